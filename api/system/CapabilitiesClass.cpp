@@ -1,5 +1,7 @@
 #include "api/system/CapabilitiesClass.h"
 
+#include <optional>
+
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerCapabilities.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -16,11 +18,15 @@ namespace {
 
 using Kind = PlayerCapabilities::Value::Kind;
 
-const PlayerCapabilities::Value* valueOf(razuvez::MethodEnv* env, const char* key, Kind kind)
+// The value when it is of the kind; else none.
+std::optional<PlayerCapabilities::Value> valueOf(razuvez::MethodEnv* env, const char* key, Kind kind)
 {
     CorePlayer* player = PlayerToplevel::from(env->toplevel())->playerCore()->player();
-    const PlayerCapabilities::Value* value = player->capabilities().find(key);
-    return value && value->kind == kind ? value : nullptr;
+    const PlayerCapabilities values = PlayerCapabilities::of(*player);
+    const PlayerCapabilities::Value* value = values.find(key);
+    if (!value || value->kind != kind)
+        return std::nullopt;
+    return *value;
 }
 
 razuvez::String* newString(razuvez::MethodEnv* env, const std::string& text)
@@ -32,25 +38,25 @@ razuvez::String* newString(razuvez::MethodEnv* env, const std::string& text)
 
 bool CapabilitiesClass::readFlag(razuvez::MethodEnv* env, const char* key)
 {
-    const PlayerCapabilities::Value* value = valueOf(env, key, Kind::Boolean);
+    const std::optional<PlayerCapabilities::Value> value = valueOf(env, key, Kind::Boolean);
     return value && value->flag;
 }
 
 razuvez::String* CapabilitiesClass::readText(razuvez::MethodEnv* env, const char* key)
 {
-    const PlayerCapabilities::Value* value = valueOf(env, key, Kind::Text);
+    const std::optional<PlayerCapabilities::Value> value = valueOf(env, key, Kind::Text);
     return value ? newString(env, value->text) : nullptr;
 }
 
 double CapabilitiesClass::readNumber(razuvez::MethodEnv* env, const char* key)
 {
-    const PlayerCapabilities::Value* value = valueOf(env, key, Kind::Number);
+    const std::optional<PlayerCapabilities::Value> value = valueOf(env, key, Kind::Number);
     return value ? value->number : 0;
 }
 
 razuvez::ArrayObject* CapabilitiesClass::languages(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
-    const PlayerCapabilities::Value* value = valueOf(env, "languages", Kind::Texts);
+    const std::optional<PlayerCapabilities::Value> value = valueOf(env, "languages", Kind::Texts);
     if (!value)
         return nullptr;
     razuvez::ArrayObject* array = razuvez::ArrayClass::of(env->toplevel())->newArray(0);

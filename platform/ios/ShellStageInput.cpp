@@ -1,9 +1,13 @@
 #include "platform/ios/ShellStageInput.h"
 
+#include "api/events/InputEventRaising.h"
+
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/stage/CTUtilities.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/util/PlatformTimer.h"
+#include "player/display/DisplayList.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -64,12 +68,24 @@ bool ShellStageInput::isBackKey(const ZephylKey& key)
     return key.flag(ZephylKey::kSpecial) && (key.code == kEscapeKey || key.code == kBackKey);
 }
 
+// The view carries no key to script yet, so the back key takes this way
+// alone; nothing follows it, as the desktop has no default action for it.
+void ShellStageInput::postBackKey(bool down)
+{
+    constexpr uint32_t kBackKeyCode = 16777238;
+    auto body = [&] {
+        if (coreplayer::DisplayList* list = m_player.view()->displayList())
+            coreplayer::api::InputEventRaising::dispatchDeviceKey(*list, down, kBackKeyCode);
+    };
+    coreplayer::PlayerEntryGuard::run(m_player, body);
+}
+
 void ShellStageInput::postKeyDown(ZephylKey& key)
 {
     if (!viewShowsList())
         return;
     if (isBackKey(key))
-        m_player.postBackKey(true);
+        postBackKey(true);
     else
         m_player.postKeyDown(key);
 }
@@ -79,7 +95,7 @@ void ShellStageInput::postKeyUp(ZephylKey& key)
     if (!viewShowsList())
         return;
     if (isBackKey(key))
-        m_player.postBackKey(false);
+        postBackKey(false);
     else
         m_player.postKeyUp(key);
 }

@@ -59,6 +59,10 @@ private:
     void postDoubleClick(double x, double y) override;
     void postTouchEvent(coreplayer::TouchEventData& data) override;
     void postGestureEvent(coreplayer::GestureEventData& data) override;
+    // The device's back key going down or up: a keyboard event of
+    // Keyboard.BACK to the focused object (else the display list's root),
+    // which the application object hears first and last.
+    void postBackKey(bool down);
     void postKeyDown(ZephylKey& key) override;
     void postKeyUp(ZephylKey& key) override;
     void postKeyPress(ZephylKey& key) override;

@@ -3,8 +3,10 @@
 // core, the idle mode the player keeps, and the capability record's values
 // converted by kind.
 
+#include <iterator>
 #include <string>
 
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/PlayerCapabilities.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "tests/api/SandboxCallerFixture.h"
@@ -15,11 +17,12 @@ namespace {
 
 using razuvez::Atom;
 
-// A device whose record a test writes: its values replace the player's own.
-class CapabilityPlayer : public HostPagePlayer {
+// A device whose values a test writes: they replace the player's own.
+class CapabilityFactory : public ComponentFactory {
 public:
-    using HostPagePlayer::HostPagePlayer;
-    void addPlatformCapabilities(PlayerCapabilities& values, int32_t) override
+    explicit CapabilityFactory(int32_t* asked) : m_asked(asked) {}
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    void addPlatformCapabilities(CorePlayer&, PlayerCapabilities& values, int32_t) override
     {
         values.setNumber("screenResolutionX", 768);
         values.setNumber("screenResolutionY", 1024);
@@ -28,18 +31,19 @@ public:
         values.setNumber("hasIME", 1);
         values.setText("maxLevelIDC", "");
         values.setBoolean("screenDPI", true);
-        ++built;
+        ++*m_asked;
     }
-    int32_t built = 0;
+
+private:
+    int32_t* m_asked;
 };
 
 class NativeApplicationApiTest : public SandboxCallerFixture {
 protected:
-    CorePlayer* makePlayer() override { return hostPlayer = device = new CapabilityPlayer(globals.get(), gc, nullptr); }
-
     void SetUp() override
     {
         SandboxCallerFixture::SetUp();
+        player->setComponentFactory(new CapabilityFactory(&asked));
         application = sandbox("app:/game.swf", kSandboxApplication);
     }
 
@@ -58,7 +62,7 @@ protected:
         return getAs(application, apiClassAtom(classes::zephyl_system_Capabilities), name);
     }
 
-    CapabilityPlayer* device = nullptr;
+    int32_t asked = 0;
     SecurityContext* application = nullptr;
 };
 
@@ -182,7 +186,7 @@ TEST_F(NativeApplicationApiTest, CapabilitiesReadTheRecordByKindAndTheDeviceRepl
     EXPECT_EQ(callAs(application, apiClassAtom(classes::zephyl_system_Capabilities), "hasMultiChannelAudio",
                      {str("AC3")}),
               "false");
-    EXPECT_EQ(device->built, 1) << "built once for the player";
+    EXPECT_EQ(asked, int32_t(std::size(values))) << "the device is asked at each read";
 }
 
 } // namespace

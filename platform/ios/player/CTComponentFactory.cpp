@@ -3,9 +3,27 @@
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTWindow.h"
+#include "platform/ios/player/PlatformCapabilities.h"
 #include "player/core/player/CorePlayer.h"
 
 namespace vyr {
+
+namespace {
+
+// The platform's values written into the player's record.
+class CapabilityRecordWriter final : public CapabilitiesObject {
+public:
+    explicit CapabilityRecordWriter(coreplayer::PlayerCapabilities& values) : m_values(values) {}
+    void setText(const char* name, const std::string& text) override { m_values.setText(name, text); }
+    void setNumber(const char* name, double number) override { m_values.setNumber(name, number); }
+    void setBoolean(const char* name, bool on) override { m_values.setBoolean(name, on); }
+    void setTexts(const char* name, const std::vector<std::string>& texts) override { m_values.setTexts(name, texts); }
+
+private:
+    coreplayer::PlayerCapabilities& m_values;
+};
+
+} // namespace
 
 coreplayer::DragManager* CTComponentFactory::createDragManager(coreplayer::CorePlayer&)
 {
@@ -23,6 +41,13 @@ coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlaye
     if (!m_windowHost)
         return nullptr;
     return new (player.gc()) CTWindow(*m_windowHost, view, onClose);
+}
+
+void CTComponentFactory::addPlatformCapabilities(coreplayer::CorePlayer&, coreplayer::PlayerCapabilities& values,
+                                                 int32_t swfVersion)
+{
+    CapabilityRecordWriter writer(values);
+    setCapabilitiesObject(writer, swfVersion);
 }
 
 } // namespace vyr

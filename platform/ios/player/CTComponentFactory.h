@@ -18,6 +18,10 @@ public:
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;
 
+    // The device's screen in pixels, system, language and processor.
+    void addPlatformCapabilities(coreplayer::CorePlayer& player, coreplayer::PlayerCapabilities& values,
+                                 int32_t swfVersion) override;
+
     // The application the stage windows ask; it outlives the windows.
     void setWindowHost(CTWindowHost* host) { m_windowHost = host; }
 

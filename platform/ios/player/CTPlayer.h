@@ -137,12 +137,6 @@ public:
     void postKeyDown(ZephylKey& key) override;
     void postKeyUp(ZephylKey& key) override;
     void postKeyPress(ZephylKey& key) override;
-    // The device's back key goes down or up: a KeyboardEvent of
-    // Keyboard.BACK to the focused object (else the display list's root),
-    // which the application object hears first and last. The view carries
-    // no key to script yet, so the key takes this way alone; and nothing
-    // follows it, as the desktop has no default action for the key.
-    void postBackKey(bool down);
 
     int32_t glApiKind() const { return m_glApiKind; }
     host::EaglContext* glContext() const { return m_glContext.get(); }
@@ -247,8 +241,6 @@ public:
     bool hasVirtualKeyboard() override { return true; }
     // The idle timer runs unless the idle mode keeps the device awake.
     void applyIdleMode() override;
-    // The device's screen, system, language and processor.
-    void addPlatformCapabilities(coreplayer::PlayerCapabilities& values, int32_t swfVersion) override;
     // "."; the requester's root URL stays the base of relative URLs.
     void initBaseUrl() override;
     // Zoom, pan, rotate, two-finger tap and swipe, made once while gestures

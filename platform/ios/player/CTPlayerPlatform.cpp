@@ -62,19 +62,6 @@ bool isCommand(const char* word, const char* name)
     return ::strcasecmp(word, name) == 0;
 }
 
-// The platform's values written into the player's record.
-class CapabilityRecordWriter final : public CapabilitiesObject {
-public:
-    explicit CapabilityRecordWriter(coreplayer::PlayerCapabilities& values) : m_values(values) {}
-    void setText(const char* name, const std::string& text) override { m_values.setText(name, text); }
-    void setNumber(const char* name, double number) override { m_values.setNumber(name, number); }
-    void setBoolean(const char* name, bool on) override { m_values.setBoolean(name, on); }
-    void setTexts(const char* name, const std::vector<std::string>& texts) override { m_values.setTexts(name, texts); }
-
-private:
-    coreplayer::PlayerCapabilities& m_values;
-};
-
 } // namespace
 
 const char* CTPlayer::localizedText(int32_t id) { return CTUtilities::stringForLocalizedId(id); }
@@ -164,12 +151,6 @@ void CTPlayer::applyIdleMode()
     application->setIdleTimerDisabled(false);
     if (systemIdleMode() == kKeepAwake)
         application->setIdleTimerDisabled(true);
-}
-
-void CTPlayer::addPlatformCapabilities(coreplayer::PlayerCapabilities& values, int32_t swfVersion)
-{
-    CapabilityRecordWriter writer(values);
-    setCapabilitiesObject(writer, swfVersion);
 }
 
 void CTPlayer::initBaseUrl()

@@ -7,6 +7,7 @@
 
 #include "player/core/player/DragManager.h"
 #include "player/core/player/MouseCursorManager.h"
+#include "player/core/player/PlayerCapabilities.h"
 
 namespace coreplayer {
 
@@ -30,6 +31,10 @@ public:
     {
         return nullptr;
     }
+
+    // The platform's side of Capabilities: its values for the root movie's
+    // version, written over the player's own.
+    virtual void addPlatformCapabilities(CorePlayer& player, PlayerCapabilities& values, int32_t swfVersion) {}
 
     // The window every native window is made through: it gets the installed
     // callback.

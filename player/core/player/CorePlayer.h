@@ -26,7 +26,6 @@
 #include "player/core/player/MovieContextScope.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
-#include "player/core/player/PlayerCapabilities.h"
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/player/RasterAllocators.h"
@@ -475,12 +474,6 @@ public:
     int32_t systemIdleMode() const { return m_systemIdleMode; }
     void setSystemIdleMode(int32_t mode) { m_systemIdleMode = mode; }
     virtual void applyIdleMode() {}
-
-    // What script learns of the player and its device, built on first use
-    // for the root movie's version.
-    const PlayerCapabilities& capabilities();
-    // The platform's values for the version, over the player's own.
-    virtual void addPlatformCapabilities(PlayerCapabilities& values, int32_t swfVersion) {}
 
     // The text relative URLs are based on when it is set: "." keeps the
     // requester's root URL as the base.
@@ -1583,7 +1576,6 @@ private:
     bool m_executeInBackground = false;
     StageRect m_stageRect;
     int32_t m_systemIdleMode = 0;
-    std::optional<PlayerCapabilities> m_capabilities;
     std::optional<std::vector<std::string>> m_supportedGestures;
 
     // The name tables: collector pointers kept in this scanned object.

@@ -1,5 +1,7 @@
 #include "player/core/player/PlayerCapabilities.h"
 
+#include "player/core/player/ComponentFactory.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 
 namespace coreplayer {
@@ -44,6 +46,14 @@ PlayerCapabilities PlayerCapabilities::playerValues(const PlatformGlobals& globa
     values.setNumber("screenResolutionY", 600);
     values.setText("screenColor", "color");
     values.setNumber("pixelAspectRatio", 1);
+    return values;
+}
+
+PlayerCapabilities PlayerCapabilities::of(CorePlayer& player)
+{
+    PlayerCapabilities values = playerValues(*player.globals());
+    if (ComponentFactory* factory = player.componentFactory())
+        factory->addPlatformCapabilities(player, values, player.swfVersion());
     return values;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the player says about itself and its device to script: named values
-// of four kinds, the player's own first, then the platform's, which may
-// replace them. Built once per player (CorePlayer::capabilities); the
-// values of a setting are read when it is built.
+// of four kinds, the player's own first, then the platform's (its component
+// factory's), which may replace them. Built for each question, so a
+// setting's value is read when it is asked.
 
 #include <cstdint>
 #include <map>
@@ -12,6 +12,7 @@
 
 namespace coreplayer {
 
+class CorePlayer;
 class PlatformGlobals;
 
 class PlayerCapabilities {
@@ -27,6 +28,8 @@ public:
 
     // The values every player answers, whatever its platform.
     static PlayerCapabilities playerValues(const PlatformGlobals& globals);
+    // The player's values with its platform's over them.
+    static PlayerCapabilities of(CorePlayer& player);
 
     void setText(const char* name, const std::string& text);
     void setNumber(const char* name, double number);

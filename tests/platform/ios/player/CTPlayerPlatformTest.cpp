@@ -13,6 +13,7 @@
 #include "platform/ios/stage/CTUtilities.h"
 #include "player/core/net/DebuggerConsole.h"
 #include "player/core/player/GLDrawableConfig.h"
+#include "player/core/player/PlayerCapabilities.h"
 #include "player/core/player/MouseCursorManager.h"
 #include "player/display/DisplayList.h"
 
@@ -171,15 +172,15 @@ TEST_F(CTPlayerPlatformTest, OnlyKeepAwakeDisablesTheIdleTimer)
     host::Application::install(nullptr);
 }
 
-// The device's values replace the player's own in the record script reads,
-// which is built once.
+// The device's values, through the player's component factory, replace the
+// player's own in the record script reads.
 TEST_F(CTPlayerPlatformTest, TheCapabilityRecordCarriesTheDevicesScreenInPixels)
 {
     host::DeviceProfile tablet;
     tablet.screenWidth = 768;
     tablet.screenHeight = 1024;
     host::DeviceProfile::install(&tablet);
-    const coreplayer::PlayerCapabilities& values = player->capabilities();
+    const coreplayer::PlayerCapabilities values = coreplayer::PlayerCapabilities::of(*player);
     host::DeviceProfile::install(nullptr);
     const double scale = CTUtilities::scale();
     const std::pair<const char*, double> numbers[] = {
@@ -191,8 +192,6 @@ TEST_F(CTPlayerPlatformTest, TheCapabilityRecordCarriesTheDevicesScreenInPixels)
     EXPECT_EQ(values.find("cpuArchitecture")->text, "ARM");
     EXPECT_EQ(values.find("version")->text, "IOS 27,0,0,129") << "the player's own";
     EXPECT_EQ(values.find("screenDPI")->number, displayDensity()) << "the device's, not the player's 72";
-    EXPECT_EQ(&player->capabilities(), &values);
-    EXPECT_EQ(player->capabilities().find("screenResolutionX")->number, 768 * scale) << "kept";
 }
 
 TEST_F(CTPlayerPlatformTest, SetActiveKeepsTheRequestAndDeactivatesThePlayer)
