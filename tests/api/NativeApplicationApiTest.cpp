@@ -157,9 +157,9 @@ TEST_F(NativeApplicationApiTest, AutoExitIsKeptWhereThePlatformEndsTheApplicatio
     EXPECT_EQ(getAs(application, app, "autoExit"), "false");
 }
 
-// The application object is a dispatcher like any: the player's activation
-// reaches it as a broadcast.
-TEST_F(NativeApplicationApiTest, TheApplicationObjectTakesListenersAndHearsItsEvents)
+// The application object is a dispatcher like any, so that the core finds
+// its keyboard listeners.
+TEST_F(NativeApplicationApiTest, TheApplicationObjectTakesListenersAsADispatcher)
 {
     const Atom app = nativeApplication();
     auto* dispatcher = EventDispatcherObject::fromObject(razuvez::atomObject(app));
