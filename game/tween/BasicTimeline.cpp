@@ -27,7 +27,6 @@ using razuvez::VmObject;
 using razuvez::builtin::compiled;
 namespace methods = block::methods;
 
-constexpr int32_t kAutoOverwrite = 2;
 constexpr double kLongAgo = -9999999999;
 constexpr int32_t kNullReferenceError = 1009;
 
@@ -823,12 +822,7 @@ Atom classInit(VmObject* self, MethodEnv* env)
     CompiledFrame frame(env);
     Slots statics(self);
     statics.setNumber(kTimelineVersion, 1.699);
-    const Atom manager = razuvez::blockClass(frame, block::classes::com_glidekit_OverwriteManager)->toAtom();
-    statics.setInteger(kTimelineOverwriteMode,
-                       truthyKey(frame, manager, "enabled")
-                           ? frame.toInt32(key(frame, manager, "mode"))
-                           : frame.toInt32(frame.callProperty(frame.publicName("init"), manager,
-                                                              razuvez::intAtom(kAutoOverwrite))));
+    statics.setInteger(kTimelineOverwriteMode, startingOverwriteMode(frame));
     return razuvez::undefinedAtom;
 }
 

@@ -30,7 +30,6 @@ namespace methods = block::methods;
 
 // The total duration of a tween that repeats without end.
 constexpr double kEndless = 999999999999;
-constexpr int32_t kAutoOverwrite = 2;
 constexpr int32_t kNullReference = 1009;
 
 // The plug-ins the class activates, in this order.
@@ -100,12 +99,7 @@ Atom classInit(VmObject* self, MethodEnv* env)
     CompiledFrame frame(env);
     Slots statics(self);
     statics.setNumber(kFullVersion, 11.698);
-    const Atom manager = razuvez::blockClass(frame, block::classes::com_glidekit_OverwriteManager)->toAtom();
-    statics.setInteger(kFullOverwriteMode,
-                       truthyKey(frame, manager, "enabled")
-                           ? frame.toInt32(key(frame, manager, "mode"))
-                           : frame.toInt32(frame.callProperty(frame.publicName("init"), manager,
-                                                              razuvez::intAtom(kAutoOverwrite))));
+    statics.setInteger(kFullOverwriteMode, startingOverwriteMode(frame));
     const Atom killTweensOf = frame.getProperty(frame.publicName("killTweensOf"), basicTweenClass(frame)->toAtom());
     statics.setAtom(kFullKillTweensOf, killTweensOf);
     statics.setAtom(kFullKillDelayedCallsTo, killTweensOf);

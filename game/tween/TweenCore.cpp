@@ -357,6 +357,15 @@ VmObject* basicTweenClass(CompiledFrame& frame)
     return razuvez::blockClass(frame, block::classes::com_glidekit_BasicTween);
 }
 
+int32_t startingOverwriteMode(CompiledFrame& frame)
+{
+    constexpr int32_t kAutoOverwrite = 2;
+    const Atom manager = razuvez::blockClass(frame, block::classes::com_glidekit_OverwriteManager)->toAtom();
+    if (truthyKey(frame, manager, "enabled"))
+        return frame.toInt32(key(frame, manager, "mode"));
+    return frame.toInt32(frame.callProperty(frame.publicName("init"), manager, razuvez::intAtom(kAutoOverwrite)));
+}
+
 bool TweenCore::setEnabled(CompiledFrame& frame, VmObject* self, bool enabled, bool ignoreTimeline)
 {
     Slots node(self);

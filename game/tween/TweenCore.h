@@ -49,6 +49,10 @@ bool isTweenCore(razuvez::CompiledFrame& frame, razuvez::Atom value);
 // BasicTween's class object, whose statics hold the library's global state.
 razuvez::VmObject* basicTweenClass(razuvez::CompiledFrame& frame);
 
+// The overwrite mode a tween class starts with: the manager's own when it is
+// already on, else the mode it answers on being turned on in AUTO.
+int32_t startingOverwriteMode(razuvez::CompiledFrame& frame);
+
 class TweenCore {
 public:
     // The base operations, which overrides extend.
