@@ -1,0 +1,84 @@
+#include "player/core/util/XmlToken.h"
+
+#include <cstdlib>
+
+#include "player/core/util/CStrings.h"
+
+namespace coreplayer {
+
+namespace {
+
+bool isLenientSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int32_t digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+} // namespace
+
+void XmlToken::reset()
+{
+    kind = kNone;
+    text.clear();
+    freeAttributes();
+}
+
+void XmlToken::freeAttributes() { attributes.clear(); }
+
+const std::string* XmlToken::findAttribute(const char* name) const
+{
+    for (const XmlAttribute& attribute : attributes) {
+        if (equalsNoCase(attribute.name.c_str(), name))
+            return &attribute.value;
+    }
+    return nullptr;
+}
+
+bool XmlToken::getIntAttribute(const char* name, int32_t& out) const
+{
+    const std::string* value = findAttribute(name);
+    return value && parseLenientInt(value->c_str(), 10, out);
+}
+
+bool XmlToken::getNumberAttribute(const char* name, double& out) const
+{
+    const std::string* value = findAttribute(name);
+    if (!value)
+        return false;
+    const char* start = value->c_str();
+    char* end = nullptr;
+    const double number = std::strtod(start, &end);
+    if (end == start)
+        return false;
+    out = number;
+    return true;
+}
+
+// Wraps in 32 bits like the player's own parser rather than saturating.
+bool parseLenientInt(const char* text, int32_t radix, int32_t& out)
+{
+    while (isLenientSpace(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint32_t value = 0;
+    bool any = false;
+    for (; digitValue(*text) < radix; ++text) {
+        value = value * uint32_t(radix) + uint32_t(digitValue(*text));
+        any = true;
+    }
+    if (!any)
+        return false;
+    out = int32_t(negative ? 0u - value : value);
+    return true;
+}
+
+} // namespace coreplayer

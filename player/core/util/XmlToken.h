@@ -1,0 +1,42 @@
+#pragma once
+
+// One token of the player's XML scanner: text, an element with its
+// attributes, an XML declaration, a DOCTYPE or a CDATA section, already
+// entity-decoded.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace coreplayer {
+
+struct XmlAttribute {
+    std::string name;
+    std::string value;
+};
+
+class XmlToken {
+public:
+    enum Kind : int32_t { kNone = 0, kElement = 1, kText = 3, kDeclaration = 4, kDoctype = 5, kCdata = 6 };
+
+    void reset();
+    void freeAttributes();
+    // The value of the first attribute of that name, case aside; null when
+    // there is none.
+    const std::string* findAttribute(const char* name) const;
+    // False, out untouched, when the attribute is absent or holds no digit
+    // where one is due.
+    bool getIntAttribute(const char* name, int32_t& out) const;
+    bool getNumberAttribute(const char* name, double& out) const;
+
+    Kind kind = kNone;
+    std::string text;
+    std::vector<XmlAttribute> attributes;
+};
+
+// The player's lenient integer reading: leading TAB, LF, CR and spaces
+// skipped, one sign, then the radix's digits up to the first other
+// character; false when no digit was read.
+bool parseLenientInt(const char* text, int32_t radix, int32_t& out);
+
+} // namespace coreplayer
