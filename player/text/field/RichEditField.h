@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,27 @@ public:
     int32_t paraFormatCount() const { return int32_t(m_paraFormats.size()); }
     ECharFormat& charFormatAt(int32_t index) { return *m_charFormats[size_t(index)]; }
     const EParaFormat& paraFormatAt(int32_t index) const { return *m_paraFormats[size_t(index)]; }
+    // Null for an index out of the table.
+    ECharFormat* findCharFormat(int32_t index) { return index >= 0 && index < charFormatCount() ? m_charFormats[size_t(index)].get() : nullptr; }
+    const EParaFormat* findParaFormat(int32_t index) const { return index >= 0 && index < paraFormatCount() ? m_paraFormats[size_t(index)].get() : nullptr; }
+
+    // ---- Text out (RichEditFieldText.cpp) ---------------------------------------
+
+    // The HTML of first..end-1 (HtmlTextWriter).
+    std::string exportHtmlText(int64_t first, int64_t end);
+    // HTML with the Html flag, else the plain text with CR between paragraphs.
+    std::string getHtmlOrPlainText();
+    // CR left out, LF written as the separator; UTF-8 from version 6, bytes
+    // before.
+    std::string getTextRange(int64_t first, int64_t end, const char* separator);
+    // The units with CR left out and LF replaced when a replacement is given.
+    std::u16string copyText(int64_t first, int64_t end, std::optional<char16_t> lineFeed) const;
+    struct FormatRun {
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    // Runs end where the character or the paragraph format changes.
+    std::vector<FormatRun> getFormatRuns(int64_t first, int64_t end) const;
 
     // ---- Break rules (RichEditFieldBreaks.cpp) ----------------------------------
 
