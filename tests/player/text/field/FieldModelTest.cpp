@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "FieldTestSupport.h"
+#include "player/swf/FontTags.h"
+#include "player/text/device/EDevice.h"
 #include "vm/platform/PlatformOutput.h"
 #include "player/text/field/EParaFormat.h"
 
@@ -90,6 +92,19 @@ TEST_F(FieldFixture, TheRecordsFontNamesTheDefaultFormat)
     EXPECT_EQ(field.charFormat.font().modernName(), "Sans");
     EXPECT_EQ(field.charFormat.size, -360);
     EXPECT_EQ(field.charFormat.color, 0xffff0000);
+}
+
+TEST_F(FieldFixture, EveryCharacterOfTheTestFontHasAGlyph)
+{
+    placedField(dejaVuFont() + "edit_text 2 bounds 0 100 0 20 font 1 height 360", 10);
+    ASSERT_TRUE(lastNode && lastNode->character());
+    const SCharacter* font = lastNode->character()->movie->findCharacter(1);
+    ASSERT_TRUE(font);
+    const uint32_t table = FontTags::codeTableOffset(*font);
+    for (const char code : std::string("az AZ-.,!?09")) {
+        SCOPED_TRACE(testing::Message() << "'" << code << "'");
+        EXPECT_NE(EDevice::glyphIndexOf(*font, table, uint8_t(code)), EDevice::kNoGlyph);
+    }
 }
 
 TEST_F(FieldFixture, AFieldWithoutOwnerOrPlayerFollowsTheNewestRules)

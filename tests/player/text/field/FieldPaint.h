@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,36 +16,9 @@
 #include "player/display/StageSettings.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/text/InkMeasure.h"
 
 namespace coreplayer::test {
-
-// Coverage on a pixel grid: its ink box, sum and centre.
-struct InkMeasure {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int64_t sum = 0;
-    double momentX = 0, momentY = 0;
-    bool inked = false;
-
-    double centreX() const { return momentX / double(sum); }
-    double centreY() const { return momentY / double(sum); }
-    void add(int32_t x, int32_t y, int32_t value)
-    {
-        if (value <= 0)
-            return;
-        if (!inked) {
-            left = right = x;
-            top = bottom = y;
-            inked = true;
-        }
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        sum += value;
-        momentX += (x + 0.5) * value;
-        momentY += (y + 0.5) * value;
-    }
-};
 
 // The list's whole stage painted at an anti-aliasing factor (4 unless
 // asked) into width x height pixels that show the stage's twips one to one.
@@ -111,43 +79,19 @@ public:
 // origin on its own unrounded pen; coverage summed and capped at 255.
 class FreeTypeLine {
 public:
-    explicit FreeTypeLine(const char* path)
-    {
-        if (FT_Init_FreeType(&m_library) == 0 && FT_New_Face(m_library, path, 0, &m_face) != 0)
-            m_face = nullptr;
-    }
-    ~FreeTypeLine()
-    {
-        if (m_face)
-            FT_Done_Face(m_face);
-        FT_Done_FreeType(m_library);
-    }
-    bool ready() const { return m_face; }
+    explicit FreeTypeLine(const char* path) : m_face(path) {}
+    bool ready() const { return m_face.ready(); }
 
     // Pixels, y down: a pen x for each character, one baseline.
     InkMeasure render(const std::u32string& text, float size, const std::vector<float>& pens, float penY, int32_t width,
                       int32_t height)
     {
         std::vector<int32_t> coverage(size_t(width * height), 0);
-        FT_Set_Char_Size(m_face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
-        for (size_t i = 0; i < text.size() && i < pens.size(); ++i) {
-            if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, text[i]), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-                continue;
-            const float penX = pens[i];
-            const float wholeX = std::floor(penX), wholeY = std::floor(penY);
-            FT_Outline_Translate(&m_face->glyph->outline, FT_Pos(std::lround((penX - wholeX) * 64)),
-                                 -FT_Pos(std::lround((penY - wholeY) * 64)));
-            if (FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-                const FT_Bitmap& bitmap = m_face->glyph->bitmap;
-                for (uint32_t row = 0; row < bitmap.rows; ++row)
-                    for (uint32_t column = 0; column < bitmap.width; ++column) {
-                        const int32_t x = int32_t(wholeX) + m_face->glyph->bitmap_left + int32_t(column);
-                        const int32_t y = int32_t(wholeY) - m_face->glyph->bitmap_top + int32_t(row);
-                        if (x >= 0 && x < width && y >= 0 && y < height)
-                            coverage[size_t(y * width + x)] += bitmap.buffer[row * bitmap.pitch + column];
-                    }
-            }
-        }
+        for (size_t i = 0; i < text.size() && i < pens.size(); ++i)
+            m_face.paintGlyph(m_face.glyphOf(text[i]), size, pens[i], penY, [&](int32_t x, int32_t y, int32_t value) {
+                if (x >= 0 && x < width && y >= 0 && y < height)
+                    coverage[size_t(y * width + x)] += value;
+            });
         InkMeasure out;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
@@ -156,23 +100,7 @@ public:
     }
 
 private:
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
+    FreeTypeFace m_face;
 };
-
-// Within a pixel of the judge's ink box, the coverage within 15 % and its
-// centre within tolerance pixels.
-inline void expectInkLike(const InkMeasure& ours, const InkMeasure& judged, double centreTolerance)
-{
-    ASSERT_TRUE(ours.inked) << "nothing drawn";
-    ASSERT_TRUE(judged.inked);
-    EXPECT_NEAR(ours.left, judged.left, 1);
-    EXPECT_NEAR(ours.right, judged.right, 1);
-    EXPECT_NEAR(ours.top, judged.top, 1);
-    EXPECT_NEAR(ours.bottom, judged.bottom, 1);
-    EXPECT_NEAR(double(ours.sum), double(judged.sum), 0.15 * double(judged.sum));
-    EXPECT_NEAR(ours.centreX(), judged.centreX(), centreTolerance);
-    EXPECT_NEAR(ours.centreY(), judged.centreY(), centreTolerance);
-}
 
 } // namespace coreplayer::test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -17,9 +18,12 @@
 namespace coreplayer::test {
 
 // DejaVu Sans of Debian's fonts-dejavu-core as an embedded DefineFont3 with
-// its layout, named "Sans", id 1.
-inline std::string dejaVuFont(int32_t version = 3, const std::string& chars = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ-.,!?0123456789")
+// its layout, named "Sans", id 1. The characters are listed in code order,
+// since the player finds a code's glyph by a binary search of its table.
+inline std::string dejaVuFont(int32_t version = 3, std::string chars = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ-.,!?0123456789")
 {
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
     return "font 1 version " + std::to_string(version) + " name \"Sans\" truetype \"" TEXT_DEJAVU_SANS "\" chars \"" + chars
         + "\" layout\n";
 }

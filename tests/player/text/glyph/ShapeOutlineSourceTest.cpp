@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagTestSupport.h"
+#include "player/text/InkMeasure.h"
 #include "player/text/glyph/CSMEntry.h"
 #include "player/text/glyph/GlyphRecordRules.h"
 #include "player/text/glyph/ShapeOutlineSource.h"
@@ -158,86 +155,10 @@ TEST_F(ShapeOutlineSourceTest, UnreadableOffsetsStopTheScript)
     EXPECT_FALSE(player->aborting());
 }
 
-// Coverage on the device grid, one glyph at a time.
-struct DeviceCoverage {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    int64_t sum = 0;
-    // Coverage-weighted sums of pixel centres.
-    double momentX = 0;
-    double momentY = 0;
-    bool inked = false;
-
-    double centreX() const { return momentX / double(sum); }
-    double centreY() const { return momentY / double(sum); }
-
-    void add(int32_t x, int32_t y, int32_t value)
-    {
-        if (value == 0)
-            return;
-        if (!inked) {
-            left = right = x;
-            top = bottom = y;
-            inked = true;
-        }
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        sum += value;
-        momentX += (x + 0.5) * value;
-        momentY += (y + 0.5) * value;
-    }
-};
-
-// FreeType's unhinted grey rendering of a glyph with its origin at the pen
-// (pixels, y down).
-class FreeTypeJudge {
-public:
-    FreeTypeJudge()
-    {
-        if (FT_Init_FreeType(&m_library) == 0 && FT_New_Face(m_library, TEXT_DEJAVU_SANS, 0, &m_face) != 0)
-            m_face = nullptr;
-    }
-    ~FreeTypeJudge()
-    {
-        if (m_face)
-            FT_Done_Face(m_face);
-        FT_Done_FreeType(m_library);
-    }
-    bool ready() const { return m_face; }
-
-    DeviceCoverage render(char32_t code, float size, float penX, float penY)
-    {
-        DeviceCoverage out;
-        FT_Set_Char_Size(m_face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
-        if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-            return out;
-        const float wholeX = std::floor(penX), wholeY = std::floor(penY);
-        FT_Outline_Translate(&m_face->glyph->outline, FT_Pos(std::lround((penX - wholeX) * 64)),
-                             -FT_Pos(std::lround((penY - wholeY) * 64)));
-        if (FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-            return out;
-        const FT_Bitmap& bitmap = m_face->glyph->bitmap;
-        for (uint32_t row = 0; row < bitmap.rows; ++row)
-            for (uint32_t column = 0; column < bitmap.width; ++column)
-                out.add(int32_t(wholeX) + m_face->glyph->bitmap_left + int32_t(column),
-                        int32_t(wholeY) - m_face->glyph->bitmap_top + int32_t(row),
-                        bitmap.buffer[row * bitmap.pitch + column]);
-        return out;
-    }
-
-private:
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-};
-
 // Image rows run upward from the rectangle's bottom edge.
-DeviceCoverage coverageOf(const GlyphImageResult& result)
+InkMeasure coverageOf(const GlyphImageResult& result)
 {
-    DeviceCoverage out;
+    InkMeasure out;
     const GlyphImage& image = *result.image;
     for (int32_t row = 0; row < image.height; ++row)
         for (int32_t column = 0; column < image.width; ++column)
@@ -247,7 +168,7 @@ DeviceCoverage coverageOf(const GlyphImageResult& result)
 
 TEST_F(ShapeOutlineSourceTest, EmbeddedDejaVuGlyphsMatchFreeType)
 {
-    FreeTypeJudge judge;
+    FreeTypeFace judge(TEXT_DEJAVU_SANS);
     ASSERT_TRUE(judge.ready()) << "needs fonts-dejavu-core";
     const std::u32string text = U"Oegklmw&AB";
     std::string chars;
@@ -283,24 +204,16 @@ TEST_F(ShapeOutlineSourceTest, EmbeddedDejaVuGlyphsMatchFreeType)
                 ShapeOutlineSource source(font, uint16_t(i));
                 const GlyphImageResult result = renderer->renderGlyphImage(order, source);
                 ASSERT_TRUE(result.image);
-                const DeviceCoverage ours = coverageOf(result);
+                const InkMeasure ours = coverageOf(result);
                 renderer->releaseGlyphImage(result.image);
-                const DeviceCoverage judged =
-                    judge.render(text[i], float(sizeTwips) / 20, inputs.penX, inputs.penY);
+                const InkMeasure judged =
+                    judge.glyphInk(judge.glyphOf(text[i]), float(sizeTwips) / 20, inputs.penX, inputs.penY);
                 SCOPED_TRACE(testing::Message() << "version " << version << " '" << char(text[i]) << "' at "
                                                 << sizeTwips / 20 << " px, pen " << inputs.penX << ", "
                                                 << inputs.penY);
-                ASSERT_TRUE(ours.inked && judged.inked);
-                EXPECT_NEAR(ours.left, judged.left, 1);
-                EXPECT_NEAR(ours.right, judged.right, 1);
-                EXPECT_NEAR(ours.top, judged.top, 1);
-                EXPECT_NEAR(ours.bottom, judged.bottom, 1);
-                EXPECT_NEAR(double(ours.sum), double(judged.sum), 0.15 * double(judged.sum));
                 // Older content samples at pixel corners, half a pixel right
                 // of and above the centres newer content samples at.
-                const double shift = version >= 9 ? 0 : 0.5;
-                EXPECT_NEAR(ours.centreX() - shift, judged.centreX(), 0.25);
-                EXPECT_NEAR(ours.centreY() + shift, judged.centreY(), 0.25);
+                expectInkLike(ours, judged, 0.25, version >= 9 ? 0 : 0.5);
             }
         }
     }
