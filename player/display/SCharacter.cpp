@@ -3,6 +3,7 @@
 #include <new>
 
 #include "player/display/BoundPixels.h"
+#include "player/display/CharacterFontFace.h"
 #include "player/display/FontKerning.h"
 #include "player/display/CharacterResourceCache.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -52,6 +53,8 @@ void SCharacter::releaseKindData()
     font.infoData = nullptr;
     delete font.kerning;
     font.kerning = nullptr;
+    delete font.engineFace;
+    font.engineFace = nullptr;
 }
 
 SBitmapCore* SCharacter::shownBitmap() const

@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class BitmapFillBinding;
 class CachedGpuResource;
+class CharacterFontFace;
 class CharacterResourceCache;
 class GpuResourceList;
 class FontKerning;
@@ -86,14 +87,19 @@ struct SCharacter {
         // 13 or 62: the form of the last DefineFontInfo tag seen.
         uint16_t infoTagCode = 0;
         // DefineFont2 and 3: the tag's bytes after the font id (flags,
-        // language, name), in the image the record holds.
+        // language, name); DefineFont4: its flags and name. In the image the
+        // record holds.
         const uint8_t* body = nullptr;
         int32_t bodyLength = 0;
         // The layout's kerning pairs; null without any. Owned.
         FontKerning* kerning = nullptr;
+        // DefineFont4: the font engine's face of the font data, made by the
+        // text code on first use, even through a constant record. Owned.
+        mutable CharacterFontFace* engineFace = nullptr;
         // 0 for DefineFont, whose count follows from its offset table.
         uint16_t glyphCount = 0;
-        // The flags byte of DefineFont2 and 3; 0 for DefineFont.
+        // The flags byte of DefineFont2 and 3, and of DefineFont4 (bold 1,
+        // italic 2, font data present 4); 0 for DefineFont.
         uint8_t fontFlags = 0;
         uint8_t languageCode = 0;
     };

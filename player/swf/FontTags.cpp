@@ -21,6 +21,7 @@ enum FontTagCode : int32_t {
     kDefineFont2 = 48,
     kDefineFontInfo2 = 62,
     kDefineFont3 = 75,
+    kDefineFont4 = 91,
 };
 
 constexpr uint8_t kFontHasLayout = 0x80;
@@ -28,6 +29,7 @@ constexpr uint8_t kFontWideOffsets = 0x08;
 constexpr uint8_t kFontWideCodes = 0x04;
 constexpr uint8_t kFontShiftJis = 0x40;
 constexpr uint8_t kFont2StyleBits = 0x43;
+constexpr uint8_t kFont4HasData = 0x04;
 constexpr uint8_t kLanguageLatin = 1;
 constexpr uint8_t kLanguageJapanese = 2;
 
@@ -68,6 +70,9 @@ bool FontTags::handle(ScriptThread& thread, int32_t code)
     case kDefineFont2:
     case kDefineFont3:
         handleFont2(thread);
+        return true;
+    case kDefineFont4:
+        handleFont4(thread);
         return true;
     case kDefineFontInfo:
     case kDefineFontInfo2:
@@ -116,6 +121,29 @@ void FontTags::handleFont2(ScriptThread& thread)
     thread.movie()->setCharacterData(thread, *record);
     if (font.fontFlags & kFontHasLayout)
         readKerning(thread, *record);
+}
+
+// Flags and a name, then the font file the font engine reads, when the
+// flags say one follows.
+void FontTags::handleFont4(ScriptThread& thread)
+{
+    SCharacter* record = newFont(thread);
+    if (!record)
+        return;
+    SwfStream& stream = thread.stream();
+    SCharacter::FontParts& font = record->font;
+    if (stream.data()) {
+        font.body = stream.data() + stream.position();
+        font.bodyLength = stream.tagEnd() - stream.position();
+    }
+    font.fontFlags = stream.readU8();
+    stream.skipString();
+    if (stream.error() || stream.position() > stream.tagEnd()) {
+        abortPlayer(thread);
+        return;
+    }
+    if (font.fontFlags & kFont4HasData)
+        thread.movie()->setCharacterData(thread, *record);
 }
 
 // The name is the length byte's count of bytes; a name cut short by the

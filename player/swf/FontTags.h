@@ -2,7 +2,8 @@
 
 // The font tags that put fonts in a movie's dictionary: DefineFont,
 // DefineFont2 and DefineFont3 make font records over their glyph offset
-// tables with the kerning pairs of their layout, DefineFontInfo and
+// tables with the kerning pairs of their layout, DefineFont4 over the font
+// file it embeds, DefineFontInfo and
 // DefineFontInfo2 give a DefineFont its codes. Each names its font in the
 // movie's font table. What the text code reads of them is the record's
 // FontParts.
@@ -27,6 +28,7 @@ public:
 private:
     static void handleFont(ScriptThread& thread);
     static void handleFont2(ScriptThread& thread);
+    static void handleFont4(ScriptThread& thread);
     static void handleFontInfo(ScriptThread& thread);
     static bool registerName(ScriptThread& thread, SCharacter& record, uint8_t style);
     static void registerInfoName(ScriptThread& thread, SCharacter& record);

@@ -9,6 +9,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/glyph/CSMEntry.h"
 #include "player/text/glyph/CSMLookup.h"
+#include "player/text/glyph/EngineOutlineSource.h"
 #include "player/text/glyph/FontIdentity.h"
 #include "player/text/glyph/GlyphRecordRules.h"
 #include "player/text/glyph/Glyphfield.h"
@@ -19,6 +20,7 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kTwipsPerPixel = 20;
+constexpr uint16_t kDefineFont4 = 91;
 constexpr uint8_t kWideOffsets = 0x08;
 constexpr uint8_t kItalic = 0x02;
 constexpr uint8_t kBold = 0x01;
@@ -46,9 +48,12 @@ uint32_t glyphCountOf(const SCharacter& font)
     return uint32_t(font.data[0] | font.data[1] << 8) / 2;
 }
 
+bool isEngineFont(const SCharacter& font) { return font.tagCode == kDefineFont4; }
+
 CSMFontSource csmSourceOf(const SCharacter& font)
 {
     CSMFontSource source;
+    source.engineFont = isEngineFont(font);
     source.tagData = font.font.body;
     source.tagLength = font.font.body ? size_t(std::max(font.font.bodyLength, 0)) : 0;
     source.bold = font.font.fontFlags & kBold;
@@ -95,8 +100,10 @@ bool SGlyphfieldRenderer::beginRun()
 bool SGlyphfieldRenderer::settleFont(const SCharacter& font)
 {
     if (m_fontIdentityOf != &font) {
-        const FontIdentityResult identity = shapeFontIdentity(font.data, size_t(std::max(font.dataLength, 0)),
-                                                              glyphCountOf(font), font.font.fontFlags & kWideOffsets);
+        const size_t length = size_t(std::max(font.dataLength, 0));
+        const FontIdentityResult identity =
+            isEngineFont(font) ? FontIdentityResult{glyphDataHash(font.data, length), false}
+                               : shapeFontIdentity(font.data, length, glyphCountOf(font), font.font.fontFlags & kWideOffsets);
         if (identity.unreadable) {
             stopScriptOf(font);
             return false;
@@ -132,6 +139,7 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
     inputs.penX = (m_a * float(x) + m_c * float(y) + m_tx) / factor;
     inputs.penY = (m_b * float(x) + m_d * float(y) + m_ty) / factor;
     inputs.gridFit = m_setup.gridFit;
+    inputs.engineFont = isEngineFont(font);
     inputs.angle = settledAngle(m_angle, inputs.gridFit);
     inputs.sizeTwips = sizeTwips;
     inputs.xScale = m_xScale;
@@ -140,7 +148,7 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
     inputs.movieSwfVersion = m_setup.movieSwfVersion;
     inputs.outsideCutoff = cutoffs.effectiveOutside;
     inputs.insideCutoff = cutoffs.effectiveInside;
-    snapPen(inputs.penX, inputs.penY, inputs.angle, inputs.gridFit, false);
+    snapPen(inputs.penX, inputs.penY, inputs.angle, inputs.gridFit, inputs.engineFont);
     GlyphImageOrder order;
     order.request = glyphRenderRequest(inputs);
     order.fontIdentity = m_fontIdentity;
@@ -148,10 +156,7 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
     order.currentSwfVersion = m_setup.currentSwfVersion;
     order.movieSwfVersion = m_setup.movieSwfVersion;
     order.useImageCache = inputs.angle == 0;
-    ShapeOutlineSource source(font, glyphIndex);
-    const GlyphImageResult image = m_renderer.renderGlyphImage(order, source);
-    if (source.unreadable())
-        stopScriptOf(font);
+    const GlyphImageResult image = imageOf(font, glyphIndex, inputs, order);
     if (!image.image)
         return;
     GlyphEntry entry;
@@ -167,6 +172,21 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
                                      cutoffs.effectiveOutside}};
     m_run->addGlyph(entry, settings);
     SRECT::unionWith(m_pixels, m_pixels, SRECT{image.left, image.right, image.top, image.bottom});
+}
+
+GlyphImageResult SGlyphfieldRenderer::imageOf(const SCharacter& font, uint16_t glyphIndex, const GlyphRecordInputs& inputs,
+                                              GlyphImageOrder& order)
+{
+    if (inputs.engineFont) {
+        order.outlineSize = glyphOutlineSize(inputs, std::nearbyint(float(inputs.sizeTwips) / 5));
+        EngineOutlineSource source(font, glyphIndex, order.outlineSize);
+        return m_renderer.renderGlyphImage(order, source);
+    }
+    ShapeOutlineSource source(font, glyphIndex);
+    const GlyphImageResult image = m_renderer.renderGlyphImage(order, source);
+    if (source.unreadable())
+        stopScriptOf(font);
+    return image;
 }
 
 std::unique_ptr<GlyphRunList> SGlyphfieldRenderer::takeRun(SRECT& pixels)

@@ -12,12 +12,13 @@
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 #include "player/render/raster/GlyphRunList.h"
+#include "player/text/glyph/GlyphRecordRules.h"
+#include "player/text/glyph/Glyphfield.h"
 
 namespace coreplayer {
 
 class CSMFontRecord;
 class CSMTable;
-class Glyphfield;
 struct SCharacter;
 
 // What an object tells of itself for its glyphs' settings.
@@ -48,7 +49,8 @@ public:
     bool beginRun();
     // The glyph of the font at the pen (twips of the object, y down, on the
     // baseline), its size in twips; skipped when it has no image. An
-    // unreadable font stops the running script of its movie.
+    // unreadable font stops the running script of its movie. A DefineFont4
+    // font keeps the font engine's face of its data from its first glyph.
     void recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips, int32_t x,
                      int32_t y);
     // The run so far, to be owned by a fill, and the device pixels its
@@ -62,6 +64,8 @@ public:
 
 private:
     bool settleFont(const SCharacter& font);
+    GlyphImageResult imageOf(const SCharacter& font, uint16_t glyphIndex, const GlyphRecordInputs& inputs,
+                             GlyphImageOrder& order);
 
     Glyphfield& m_renderer;
     GlyphRunSetup m_setup;

@@ -1,0 +1,100 @@
+#include "player/text/glyph/EngineFontFace.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "player/display/SCharacter.h"
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/FontSource.h"
+#include "player/text/fontengine/font/MemoryFontSource.h"
+#include "player/text/fontengine/scaler/GlyphScaler.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint8_t kBold = 0x01;
+constexpr uint8_t kItalic = 0x02;
+
+// The face lives outside any collector: the renderer that reads it serves
+// the players of every thread.
+void* allocate(fontengine::FontEngineClientCallbacks*, uint64_t size)
+{
+    return std::malloc(size_t(size));
+}
+
+void* reallocate(fontengine::FontEngineClientCallbacks*, void* block, uint64_t size)
+{
+    return std::realloc(block, size_t(size));
+}
+
+void release(fontengine::FontEngineClientCallbacks*, void* block)
+{
+    std::free(block);
+}
+
+} // namespace
+
+EngineFontFace* EngineFontFace::of(const SCharacter& font)
+{
+    if (font.font.engineFace)
+        return static_cast<EngineFontFace*>(font.font.engineFace);
+    if (!font.data || font.dataLength <= 0)
+        return nullptr;
+    auto* face = new (std::nothrow) EngineFontFace();
+    if (!face)
+        return nullptr;
+    if (!face->open(font)) {
+        delete face;
+        return nullptr;
+    }
+    font.font.engineFace = face;
+    return face;
+}
+
+bool EngineFontFace::open(const SCharacter& font)
+{
+    m_client = {allocate, reallocate, release, nullptr};
+    int32_t error = 0;
+    m_source = fontengine::createMemoryFontSource(&m_client, &error, font.data, font.dataLength,
+                                                  fontengine::FontSource::kMemory);
+    if (!m_source || error)
+        return false;
+    fontengine::FontStyleRequest style;
+    style.bold = font.font.fontFlags & kBold ? 1 : 0;
+    style.italic = font.font.fontFlags & kItalic ? 1 : 0;
+    m_font = fontengine::createFontObject(&m_client, &error, m_source, 0, &style);
+    if (!m_font || error)
+        return false;
+    m_scaler = fontengine::createGlyphScaler(&m_client, &error, m_font, &m_client, fontengine::GlyphScaler::kGrey, 0);
+    if (!m_scaler || error)
+        return false;
+    // The rasterizer takes lines and quadratic curves only.
+    fontengine::setCurveMode(m_scaler, &error, fontengine::OutlineCollector::kQuadratic);
+    return !error;
+}
+
+EngineFontFace::~EngineFontFace()
+{
+    release(&m_client, m_outline.words);
+    fontengine::destroyGlyphScaler(m_scaler);
+    fontengine::destroyFontObject(m_font);
+    fontengine::destroyFontSource(m_source);
+}
+
+bool EngineFontFace::needsOblique() const
+{
+    return fontengine::getSyntheticStyle(m_font, fontengine::SyntheticStyle::kItalic) != 0;
+}
+
+const fontengine::GlyphOutline* EngineFontFace::loadOutline(uint32_t glyph, int32_t transformA, int32_t transformC,
+                                                             int32_t transformD, bool hinted)
+{
+    int32_t error = 0;
+    fontengine::setRenderFlags(m_scaler, &error, hinted ? fontengine::GlyphScaler::kHinting : 0);
+    const fontengine::GlyphTransform transform{transformA, 0, transformC, transformD, 0, 0};
+    fontengine::renderGlyphOutline(m_scaler, &error, glyph, transform, &m_outline);
+    return error ? nullptr : &m_outline;
+}
+
+} // namespace coreplayer

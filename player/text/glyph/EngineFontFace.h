@@ -1,0 +1,52 @@
+#pragma once
+
+// The font engine's face of a DefineFont4 record's font data and its glyph
+// scaler, kept on the record from the first glyph asked for. Callers hold
+// the renderer lock, so players on several threads never share a face's
+// outline buffer at once.
+
+#include <cstdint>
+
+#include "player/display/CharacterFontFace.h"
+#include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/scaler/GlyphOutline.h"
+
+namespace fontengine {
+class FontSource;
+struct FontObject;
+struct GlyphScaler;
+} // namespace fontengine
+
+namespace coreplayer {
+
+struct SCharacter;
+
+class EngineFontFace final : public CharacterFontFace {
+public:
+    // The record's face, made on first use; null when the record has no
+    // font data or the engine cannot read it.
+    static EngineFontFace* of(const SCharacter& font);
+    ~EngineFontFace() override;
+    EngineFontFace(const EngineFontFace&) = delete;
+    EngineFontFace& operator=(const EngineFontFace&) = delete;
+
+    // An italic record over an upright face is sheared by the renderer.
+    bool needsOblique() const;
+    // The glyph's outline through the 16.16 transform (pixels per em, y up,
+    // c the shear), hinted or not; null when the engine reports an error.
+    // Valid until the next load.
+    const fontengine::GlyphOutline* loadOutline(uint32_t glyph, int32_t transformA, int32_t transformC,
+                                                int32_t transformD, bool hinted);
+
+private:
+    EngineFontFace() = default;
+    bool open(const SCharacter& font);
+
+    fontengine::FontEngineClientCallbacks m_client{};
+    fontengine::FontSource* m_source = nullptr;
+    fontengine::FontObject* m_font = nullptr;
+    fontengine::GlyphScaler* m_scaler = nullptr;
+    fontengine::GlyphOutline m_outline;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,197 @@
+// Glyphs of DefineFont4 fonts: the tag's record, outlines the font engine
+// reads from the embedded font file, and their images judged against
+// FreeType's grey rendering of the same file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagTestSupport.h"
+#include "player/text/InkMeasure.h"
+#include "player/text/glyph/EngineOutlineSource.h"
+#include "player/text/glyph/SGlyphfieldRenderer.h"
+#include "vm/gc/TMutex.h"
+
+namespace coreplayer::test {
+namespace {
+
+std::streamoff fileSize(const char* path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? std::streamoff(in.tellg()) : -1;
+}
+
+class EngineOutlineSourceTest : public TagFixture {
+protected:
+    const SCharacter* fontOf(const std::string& definitions, uint16_t id = 1)
+    {
+        if (!list)
+            list = hold(DisplayList::create(player));
+        movie = startOn(list, "movie version 10\n" + definitions + "frame\n", false);
+        return movie->findCharacter(id);
+    }
+
+    DisplayList* list = nullptr;
+    ScriptPlayer* movie = nullptr;
+};
+
+TEST_F(EngineOutlineSourceTest, TheTagKeepsFlagsNameAndFontFile)
+{
+    const std::string free = "font4 1 name \"Free\" italic file \"" TEXT_FREESANS "\"\n";
+    ASSERT_TRUE(fontOf(free + "font4 2 name \"Bare\" bold\n"));
+    const SCharacter* withData = movie->findCharacter(1);
+    ASSERT_EQ(withData->kind, SCharacter::kFont);
+    EXPECT_EQ(withData->tagCode, 91);
+    EXPECT_EQ(withData->font.fontFlags, 0x02 | 0x04);
+    EXPECT_EQ(withData->dataLength, fileSize(TEXT_FREESANS));
+    ASSERT_TRUE(withData->font.body);
+    EXPECT_STREQ(reinterpret_cast<const char*>(withData->font.body + 1), "Free");
+    const SCharacter* bare = movie->findCharacter(2);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->font.fontFlags, 0x01);
+    EXPECT_EQ(bare->dataLength, 0);
+    EXPECT_FALSE(EngineOutlineSource::buildEngineOutline(*bare, 36, EngineOutlineSource::kUnhintedSize))
+        << "no font file, no outline";
+    EXPECT_FALSE(player->aborting());
+}
+
+TEST_F(EngineOutlineSourceTest, UnreadableFontFilesGiveNoOutline)
+{
+    struct Case {
+        const char* name;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"no sfnt", "data hex:0102030405060708"},
+        {"a directory of tables that are not there", "data hex:000100000002002000010000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SCharacter* font = fontOf(std::string("font4 1 name \"X\" ") + c.data + "\n");
+        ASSERT_TRUE(font);
+        EXPECT_FALSE(EngineOutlineSource::buildEngineOutline(*font, 1, EngineOutlineSource::kUnhintedSize));
+    }
+}
+
+// The oblique shears the upright outline: every point moves right by a
+// fifth of its height, so the italic record's outline is the upright one
+// sheared.
+TEST_F(EngineOutlineSourceTest, AnItalicRecordOverAnUprightFaceLeans)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* upright = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n"
+                                       "font4 2 name \"Free\" italic file \"" TEXT_FREESANS "\"\n");
+    const SCharacter* italic = movie->findCharacter(2);
+    ASSERT_TRUE(upright && italic);
+    for (const char32_t code : {U'l', U'O', U'g'}) {
+        SCOPED_TRACE(testing::Message() << "'" << char(code) << "'");
+        const uint16_t glyph = uint16_t(judge.glyphOf(code));
+        const auto straight = EngineOutlineSource::buildEngineOutline(*upright, glyph, 1024);
+        const auto leaning = EngineOutlineSource::buildEngineOutline(*italic, glyph, 1024);
+        ASSERT_TRUE(straight && leaning);
+        ASSERT_EQ(straight->points.size(), leaning->points.size());
+        EXPECT_GT(straight->contourCount, 0);
+        EXPECT_EQ(straight->contourCount, leaning->contourCount);
+        for (size_t i = 0; i < straight->points.size(); ++i) {
+            const GlyphPoint& p = straight->points[i];
+            const GlyphPoint& q = leaning->points[i];
+            EXPECT_EQ(p.type, q.type);
+            EXPECT_NEAR(q.x, p.x + 0.2f * p.y, 0.05f) << "point " << i;
+            EXPECT_NEAR(q.y, p.y, 0.05f) << "point " << i;
+        }
+        EXPECT_NEAR(leaning->ymax, straight->ymax, 0.05f);
+        EXPECT_GT(leaning->xmax, straight->xmax);
+    }
+}
+
+InkMeasure inkOf(const GlyphEntry& entry)
+{
+    InkMeasure out;
+    const GlyphRunImage& image = entry.image;
+    for (int32_t row = 0; row < image.height; ++row)
+        for (int32_t column = 0; column < image.width; ++column)
+            out.add(entry.xmin + column, entry.ymax - 1 - row, image.pixels[row * image.width + column]);
+    return out;
+}
+
+// Recorded through a text object's run at a twentieth of a pixel per twip,
+// unhinted: each glyph where FreeType puts the same glyph of the same file.
+TEST_F(EngineOutlineSourceTest, RecordedGlyphsMatchFreeType)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+    ASSERT_TRUE(font);
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    SGlyphfieldRenderer run(*renderer);
+    GlyphRunSetup setup;
+    MATRIX::setScaleFloat(setup.matrix, 1.0f / 20, 1.0f / 20);
+    setup.currentSwfVersion = setup.movieSwfVersion = 10;
+    setup.gridFit = 0;
+    run.setup(setup);
+    const std::u32string text = U"Oegklmw&AB";
+    for (const int32_t sizeTwips : {240, 480, 960}) {
+        ASSERT_TRUE(run.beginRun());
+        std::vector<float> pens;
+        float penX = 20.3f;
+        for (const char32_t code : text) {
+            run.recordGlyph(*font, uint16_t(judge.glyphOf(code)), 0xff000000, sizeTwips,
+                            int32_t(std::lround(penX * 20)), 2012);
+            pens.push_back(penX);
+            penX += float(sizeTwips) / 20 * 0.9f + 0.37f;
+        }
+        SRECT pixels;
+        const std::unique_ptr<GlyphRunList> glyphs = run.takeRun(pixels);
+        ASSERT_TRUE(glyphs);
+        ASSERT_EQ(glyphs->count(), int32_t(text.size()));
+        for (int32_t i = 0; i < glyphs->count(); ++i) {
+            // Unhinted pens snap to half pixels at right angles.
+            const float snappedX = std::nearbyint(float(std::lround(pens[size_t(i)] * 20)) / 10) / 2;
+            const float snappedY = std::nearbyint(2012.0f / 10) / 2;
+            SCOPED_TRACE(testing::Message() << "'" << char(text[size_t(i)]) << "' at " << sizeTwips / 20
+                                            << " px, pen " << snappedX << ", " << snappedY);
+            expectInkLike(inkOf(glyphs->entry(i)),
+                          judge.glyphInk(judge.glyphOf(text[size_t(i)]), float(sizeTwips) / 20, snappedX, snappedY),
+                          0.25);
+        }
+        glyphs->clear();
+    }
+}
+
+// The identity of a DefineFont4 font is the hash of its whole file, so two
+// movies embedding the same file share the images of its glyphs.
+TEST_F(EngineOutlineSourceTest, TwoMoviesOfOneFontFileShareImages)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    GlyphRunSetup setup;
+    MATRIX::setScaleFloat(setup.matrix, 1.0f / 20, 1.0f / 20);
+    setup.currentSwfVersion = setup.movieSwfVersion = 10;
+    for (int32_t copy = 0; copy < 2; ++copy) {
+        const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+        ASSERT_TRUE(font);
+        SGlyphfieldRenderer run(*renderer);
+        run.setup(setup);
+        ASSERT_TRUE(run.beginRun());
+        run.recordGlyph(*font, uint16_t(judge.glyphOf(U'a')), 0xff000000, 480, 400, 400);
+        SRECT pixels;
+        run.takeRun(pixels)->clear();
+        EXPECT_EQ(renderer->cachedImages(), 1u) << "copy " << copy;
+        EXPECT_EQ(renderer->cachedOutlines(), 1u) << "copy " << copy;
+    }
+}
+
+} // namespace
+} // namespace coreplayer::test
