@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -60,13 +61,19 @@ inline void expectInkLike(const InkMeasure& ours, const InkMeasure& judged, doub
     EXPECT_NEAR(ours.centreY() + shift, judged.centreY(), centreTolerance);
 }
 
-// A face of a font file, unhinted glyphs rendered in grey, each with its
+// A face of a font file, glyphs rendered in grey (unhinted unless asked), each with its
 // origin on its own unrounded pen.
 class FreeTypeFace {
 public:
     explicit FreeTypeFace(const char* path, int32_t faceIndex = 0)
     {
-        if (FT_Init_FreeType(&m_library) == 0 && FT_New_Face(m_library, path, faceIndex, &m_face) != 0)
+        if (FT_Init_FreeType(&m_library) != 0)
+            return;
+        // Hinted CFF glyphs are judged as the renderer hints them, without
+        // emboldening their stems.
+        const FT_Bool noDarkening = 1;
+        FT_Property_Set(m_library, "cff", "no-stem-darkening", &noDarkening);
+        if (FT_New_Face(m_library, path, faceIndex, &m_face) != 0)
             m_face = nullptr;
     }
     ~FreeTypeFace()
@@ -83,10 +90,10 @@ public:
 
     // Pixels, y down; each covered pixel handed to add(x, y, coverage).
     template <class Add>
-    void paintGlyph(uint32_t glyph, float size, float penX, float penY, Add&& add)
+    void paintGlyph(uint32_t glyph, float size, float penX, float penY, Add&& add, bool hinted = false)
     {
         FT_Set_Char_Size(m_face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
-        if (FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        if (FT_Load_Glyph(m_face, glyph, (hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING) | FT_LOAD_NO_BITMAP) != 0)
             return;
         const float wholeX = std::floor(penX), wholeY = std::floor(penY);
         FT_Outline_Translate(&m_face->glyph->outline, FT_Pos(std::lround((penX - wholeX) * 64)),
@@ -101,10 +108,11 @@ public:
                     int32_t(bitmap.buffer[row * bitmap.pitch + column]));
     }
 
-    InkMeasure glyphInk(uint32_t glyph, float size, float penX, float penY)
+    InkMeasure glyphInk(uint32_t glyph, float size, float penX, float penY, bool hinted = false)
     {
         InkMeasure out;
-        paintGlyph(glyph, size, penX, penY, [&out](int32_t x, int32_t y, int32_t value) { out.add(x, y, value); });
+        paintGlyph(
+            glyph, size, penX, penY, [&out](int32_t x, int32_t y, int32_t value) { out.add(x, y, value); }, hinted);
         return out;
     }
 
