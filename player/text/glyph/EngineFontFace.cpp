@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint8_t kBold = 0x01;
 constexpr uint8_t kItalic = 0x02;
+// The basic, supplementary and ideographic planes.
+constexpr uint32_t kLastMappedCharacter = 0x2ffff;
 
 // The face lives outside any collector: the renderer that reads it serves
 // the players of every thread.
@@ -80,6 +82,26 @@ EngineFontFace::~EngineFontFace()
     fontengine::destroyGlyphScaler(m_scaler);
     fontengine::destroyFontObject(m_font);
     fontengine::destroyFontSource(m_source);
+}
+
+uint32_t EngineFontFace::characterOf(uint32_t glyph)
+{
+    if (!m_charactersMapped)
+        mapCharacters();
+    return glyph < m_characters.size() ? m_characters[glyph] : 0;
+}
+
+// From the top down, so that a glyph keeps the lowest of its characters.
+void EngineFontFace::mapCharacters()
+{
+    m_charactersMapped = true;
+    m_characters.assign(fontengine::getGlyphCount(m_scaler), 0);
+    for (uint32_t character = kLastMappedCharacter; character > 0; --character) {
+        int32_t error = 0;
+        const uint32_t glyph = m_font->characterMap.glyphForChar(&error, character);
+        if (!error && glyph != 0 && glyph < m_characters.size())
+            m_characters[glyph] = character;
+    }
 }
 
 bool EngineFontFace::needsOblique() const

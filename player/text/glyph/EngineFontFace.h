@@ -6,6 +6,7 @@
 // outline buffer at once.
 
 #include <cstdint>
+#include <vector>
 
 #include "player/display/CharacterFontFace.h"
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
@@ -30,6 +31,9 @@ public:
     EngineFontFace(const EngineFontFace&) = delete;
     EngineFontFace& operator=(const EngineFontFace&) = delete;
 
+    // The lowest character the face's character map gives the glyph, 0 for
+    // none; the map is walked once, over the planes that hold scripts.
+    uint32_t characterOf(uint32_t glyph);
     // An italic record over an upright face is sheared by the renderer.
     bool needsOblique() const;
     // The glyph's outline through the 16.16 transform (pixels per em, y up,
@@ -41,12 +45,15 @@ public:
 private:
     EngineFontFace() = default;
     bool open(const SCharacter& font);
+    void mapCharacters();
 
     fontengine::FontEngineClientCallbacks m_client{};
     fontengine::FontSource* m_source = nullptr;
     fontengine::FontObject* m_font = nullptr;
     fontengine::GlyphScaler* m_scaler = nullptr;
     fontengine::GlyphOutline m_outline;
+    std::vector<uint32_t> m_characters;
+    bool m_charactersMapped = false;
 };
 
 } // namespace coreplayer

@@ -5,10 +5,14 @@
 #include <new>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/util/ScopedLock.h"
 #include "player/display/SCharacter.h"
+#include "player/swf/FontTags.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/glyph/CSMEntry.h"
 #include "player/text/glyph/CSMLookup.h"
+#include "player/text/glyph/EngineFontFace.h"
 #include "player/text/glyph/EngineOutlineSource.h"
 #include "player/text/glyph/FontIdentity.h"
 #include "player/text/glyph/GlyphRecordRules.h"
@@ -20,7 +24,13 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kTwipsPerPixel = 20;
+constexpr uint16_t kDefineFont2 = 48;
+constexpr uint16_t kDefineFont3 = 75;
 constexpr uint16_t kDefineFont4 = 91;
+constexpr uint8_t kWideCodes = 0x04;
+// From this version on, Han and Hiragana glyphs under pixel grid fitting
+// have their stems hinted.
+constexpr int32_t kHintedHanVersion = 10;
 constexpr uint8_t kWideOffsets = 0x08;
 constexpr uint8_t kItalic = 0x02;
 constexpr uint8_t kBold = 0x01;
@@ -49,6 +59,25 @@ uint32_t glyphCountOf(const SCharacter& font)
 }
 
 bool isEngineFont(const SCharacter& font) { return font.tagCode == kDefineFont4; }
+
+bool isHanOrHiragana(uint32_t character)
+{
+    const uint32_t script = fontengine::scriptOfChar(character);
+    return character != 0 && (script == fontengine::kScriptHan || script == fontengine::kScriptHiragana);
+}
+
+// What a DefineFont2 or 3 font's code table gives the glyph; 0 when the
+// table cannot be read.
+uint32_t tableCharacterOf(const SCharacter& font, uint16_t glyph)
+{
+    if ((font.tagCode != kDefineFont2 && font.tagCode != kDefineFont3) || glyph >= font.font.glyphCount || !font.data)
+        return 0;
+    const int64_t width = font.font.fontFlags & kWideCodes ? 2 : 1;
+    const int64_t at = int64_t(FontTags::codeTableOffset(font)) + glyph * width;
+    if (at + width > font.dataLength)
+        return 0;
+    return width == 2 ? uint32_t(font.data[at] | font.data[at + 1] << 8) : font.data[at];
+}
 
 CSMFontSource csmSourceOf(const SCharacter& font)
 {
@@ -148,6 +177,8 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
     inputs.movieSwfVersion = m_setup.movieSwfVersion;
     inputs.outsideCutoff = cutoffs.effectiveOutside;
     inputs.insideCutoff = cutoffs.effectiveInside;
+    inputs.hanOrHiragana = inputs.gridFit == 1 && inputs.movieSwfVersion >= kHintedHanVersion
+                           && isHanOrHiragana(characterOf(font, glyphIndex));
     snapPen(inputs.penX, inputs.penY, inputs.angle, inputs.gridFit, inputs.engineFont);
     GlyphImageOrder order;
     order.request = glyphRenderRequest(inputs);
@@ -172,6 +203,16 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
                                      cutoffs.effectiveOutside}};
     m_run->addGlyph(entry, settings);
     SRECT::unionWith(m_pixels, m_pixels, SRECT{image.left, image.right, image.top, image.bottom});
+}
+
+// The engine's face is made and read under the renderer lock.
+uint32_t SGlyphfieldRenderer::characterOf(const SCharacter& font, uint16_t glyph)
+{
+    if (!isEngineFont(font))
+        return tableCharacterOf(font, glyph);
+    ScopedLock hold(m_renderer.rendererLock());
+    EngineFontFace* face = EngineFontFace::of(font);
+    return face ? face->characterOf(glyph) : 0;
 }
 
 GlyphImageResult SGlyphfieldRenderer::imageOf(const SCharacter& font, uint16_t glyphIndex, const GlyphRecordInputs& inputs,

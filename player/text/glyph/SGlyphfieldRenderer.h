@@ -64,6 +64,8 @@ public:
 
 private:
     bool settleFont(const SCharacter& font);
+    // The character the font gives the glyph, 0 when it cannot tell.
+    uint32_t characterOf(const SCharacter& font, uint16_t glyph);
     GlyphImageResult imageOf(const SCharacter& font, uint16_t glyphIndex, const GlyphRecordInputs& inputs,
                              GlyphImageOrder& order);
 

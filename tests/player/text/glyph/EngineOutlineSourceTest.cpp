@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -207,6 +209,89 @@ TEST_F(EngineOutlineSourceTest, TwoMoviesOfOneFontFileShareImages)
         EXPECT_EQ(renderer->cachedImages(), 1u) << "copy " << copy;
         EXPECT_EQ(renderer->cachedOutlines(), 1u) << "copy " << copy;
     }
+}
+
+// A glyph's image, with its rectangle, as a run recorded it.
+struct RecordedImage {
+    SRECT rect;
+    std::vector<uint8_t> pixels;
+
+    bool operator==(const RecordedImage& other) const
+    {
+        return rect.xmin == other.rect.xmin && rect.xmax == other.rect.xmax && rect.ymin == other.rect.ymin
+               && rect.ymax == other.rect.ymax && pixels == other.pixels;
+    }
+};
+
+RecordedImage recordOne(Glyphfield& renderer, const SCharacter& font, uint16_t glyph, int32_t movieVersion)
+{
+    SGlyphfieldRenderer run(renderer);
+    GlyphRunSetup setup;
+    MATRIX::setScaleFloat(setup.matrix, 1.0f / 20, 1.0f / 20);
+    setup.currentSwfVersion = 10;
+    setup.movieSwfVersion = movieVersion;
+    setup.gridFit = 1;
+    run.setup(setup);
+    RecordedImage out;
+    if (!run.beginRun())
+        return out;
+    run.recordGlyph(font, glyph, 0xff000000, 490, 417, 2013);
+    SRECT pixels;
+    const std::unique_ptr<GlyphRunList> glyphs = run.takeRun(pixels);
+    if (glyphs && glyphs->count() == 1) {
+        const GlyphEntry& entry = glyphs->entry(0);
+        out.rect = SRECT{entry.xmin, entry.xmax, entry.ymin, entry.ymax};
+        out.pixels.assign(entry.image.pixels, entry.image.pixels + entry.image.width * entry.image.height);
+    }
+    glyphs->clear();
+    return out;
+}
+
+// Under pixel grid fitting, movies from version 10 on hint the stems of Han
+// and Hiragana glyphs: their images change with the movie's version, those
+// of other scripts do not. The script is the character's that the font's
+// code table, or a DefineFont4 font's character map, gives the glyph.
+TEST_F(EngineOutlineSourceTest, HanAndHiraganaGlyphsAreHintedFromVersion10)
+{
+    FreeTypeFace judge(TEXT_NOTO_CJK);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-noto-cjk";
+    // In code order, as the code table keeps them.
+    const char32_t characters[] = {U'H', U'\u3042', U'\u30a2', U'\u4e2d'};
+    const bool hinted[] = {false, true, false, true};
+    std::string codes;
+    for (const char32_t c : characters)
+        codes += " " + std::to_string(uint32_t(c));
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    // The font file is 19 MB: its DefineFont4 record is made here over the
+    // file's bytes rather than through a movie.
+    const SCharacter* shapes = fontOf("font 1 version 3 name \"Cjk\" wide_codes truetype \"" TEXT_NOTO_CJK
+                                      "\" chars" + codes + " layout\n");
+    ASSERT_TRUE(shapes);
+    std::vector<uint8_t> file(size_t(std::max<std::streamoff>(fileSize(TEXT_NOTO_CJK), 0)));
+    std::ifstream(TEXT_NOTO_CJK, std::ios::binary).read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+    SCharacter engine;
+    engine.movie = movie;
+    engine.kind = SCharacter::kFont;
+    engine.tagCode = 91;
+    engine.data = file.data();
+    engine.dataLength = int32_t(file.size());
+    engine.font.fontFlags = 0x04;
+    for (const SCharacter* font : {shapes, static_cast<const SCharacter*>(&engine)}) {
+        const bool isEngine = font == &engine;
+        for (size_t i = 0; i < std::size(characters); ++i) {
+            SCOPED_TRACE(testing::Message() << (isEngine ? "DefineFont4" : "DefineFont3") << " U+" << std::hex
+                                            << uint32_t(characters[i]));
+            const uint16_t glyph = uint16_t(isEngine ? judge.glyphOf(characters[i]) : i);
+            const RecordedImage older = recordOne(*renderer, *font, glyph, 9);
+            const RecordedImage newer = recordOne(*renderer, *font, glyph, 10);
+            ASSERT_FALSE(older.pixels.empty());
+            ASSERT_FALSE(newer.pixels.empty());
+            EXPECT_EQ(older == newer, !hinted[i]);
+        }
+    }
+    engine.releaseKindData();
 }
 
 } // namespace
