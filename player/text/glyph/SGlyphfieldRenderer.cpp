@@ -60,6 +60,13 @@ uint32_t glyphCountOf(const SCharacter& font)
 
 bool isEngineFont(const SCharacter& font) { return font.tagCode == kDefineFont4; }
 
+// The hash of the font file, told apart by the record's bold and italic
+// flags: the same file drawn with a synthetic style has other outlines.
+uint32_t engineFontIdentity(const SCharacter& font, size_t length)
+{
+    return glyphDataHash(font.data, length) + (font.font.fontFlags & (kBold | kItalic));
+}
+
 bool isHanOrHiragana(uint32_t character)
 {
     const uint32_t script = fontengine::scriptOfChar(character);
@@ -131,7 +138,7 @@ bool SGlyphfieldRenderer::settleFont(const SCharacter& font)
     if (m_fontIdentityOf != &font) {
         const size_t length = size_t(std::max(font.dataLength, 0));
         const FontIdentityResult identity =
-            isEngineFont(font) ? FontIdentityResult{glyphDataHash(font.data, length), false}
+            isEngineFont(font) ? FontIdentityResult{engineFontIdentity(font, length), false}
                                : shapeFontIdentity(font.data, length, glyphCountOf(font), font.font.fontFlags & kWideOffsets);
         if (identity.unreadable) {
             stopScriptOf(font);

@@ -185,9 +185,10 @@ TEST_F(EngineOutlineSourceTest, RecordedGlyphsMatchFreeType)
     }
 }
 
-// The identity of a DefineFont4 font is the hash of its whole file, so two
-// movies embedding the same file share the images of its glyphs.
-TEST_F(EngineOutlineSourceTest, TwoMoviesOfOneFontFileShareImages)
+// The identity of a DefineFont4 font is the hash of its whole file and its
+// style flags, so two movies embedding the same file share the images of
+// its glyphs, and a record that shears the same file italic has its own.
+TEST_F(EngineOutlineSourceTest, OneFontFileSharesImagesUnlessItsStyleDiffers)
 {
     FreeTypeFace judge(TEXT_FREESANS);
     ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
@@ -197,17 +198,35 @@ TEST_F(EngineOutlineSourceTest, TwoMoviesOfOneFontFileShareImages)
     GlyphRunSetup setup;
     MATRIX::setScaleFloat(setup.matrix, 1.0f / 20, 1.0f / 20);
     setup.currentSwfVersion = setup.movieSwfVersion = 10;
-    for (int32_t copy = 0; copy < 2; ++copy) {
-        const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+    struct Case {
+        const char* style;
+        size_t images;
+    };
+    const Case cases[] = {{"", 1}, {"", 1}, {"italic ", 2}};
+    int32_t uprightWidth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a movie of the " << (*c.style ? "italic" : "upright") << " record");
+        const SCharacter* font =
+            fontOf(std::string("font4 1 name \"Free\" ") + c.style + "file \"" TEXT_FREESANS "\"\n");
         ASSERT_TRUE(font);
         SGlyphfieldRenderer run(*renderer);
         run.setup(setup);
         ASSERT_TRUE(run.beginRun());
-        run.recordGlyph(*font, uint16_t(judge.glyphOf(U'a')), 0xff000000, 480, 400, 400);
+        run.recordGlyph(*font, uint16_t(judge.glyphOf(U'l')), 0xff000000, 480, 400, 400);
         SRECT pixels;
-        run.takeRun(pixels)->clear();
-        EXPECT_EQ(renderer->cachedImages(), 1u) << "copy " << copy;
-        EXPECT_EQ(renderer->cachedOutlines(), 1u) << "copy " << copy;
+        std::unique_ptr<GlyphRunList> glyphs = run.takeRun(pixels);
+        ASSERT_TRUE(glyphs);
+        ASSERT_EQ(glyphs->count(), 1);
+        // The sheared stem's ink spans more columns than the upright one's.
+        const InkMeasure ink = inkOf(glyphs->entry(0));
+        const int32_t width = ink.right - ink.left;
+        if (*c.style)
+            EXPECT_GT(width, uprightWidth + 2);
+        else
+            uprightWidth = width;
+        glyphs->clear();
+        EXPECT_EQ(renderer->cachedImages(), c.images);
+        EXPECT_EQ(renderer->cachedOutlines(), c.images);
     }
 }
 
