@@ -14,6 +14,7 @@
 #include "api/media/SoundChannelLink.h"
 #include "api/media/SoundChannelObject.h"
 #include "api/media/SoundObject.h"
+#include "api/media/SoundPlayObserver.h"
 #include "api/media/SoundTransformConversion.h"
 #include "api/net/URLRequestObject.h"
 #include "player/core/player/CorePlayer.h"
@@ -28,6 +29,7 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
+#include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -200,6 +202,8 @@ razuvez::VmObject* SoundClass::play(SoundObject* self, double startTime, int32_t
         env->toplevel()->throwRangeError(kErrInvalidParameter);
     if (!started)
         return nullptr;
+    if (SoundPlayObserver* observer = SoundPlayObserver::current())
+        observer->soundStarted(razuvez::StringUtf8View(self->traits()->name()).c_str());
     if (sndTransform)
         scriptChannel->setSoundTransform(soundXformFromTransform(toplevelOf(env), sndTransform->toAtom()));
     return scriptChannel;

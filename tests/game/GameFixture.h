@@ -5,31 +5,45 @@
 // compiled blocks, the camera extension loaded from the folder the bundle
 // carries (over the fake torch), the store in a temporary container, the
 // game's movie on a headless stage, and the script's traces collected.
-// Tests drive the player's ticks and reach the main timeline by name.
+// Tests drive the player's ticks, touch the stage and press keys through the
+// shell's input, hand the accelerometer its readings, choose what
+// Math.random answers, and read what was played and lit, and reach the main
+// timeline's fields by name.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/events/EventDispatcherObject.h"
+#include "api/media/SoundPlayObserver.h"
 #include "game/extensions/camera/CameraScripts.h"
 #include "game/extensions/camera/CameraTorch.h"
 #include "game/library/GameBindings.h"
 #include "platform/host/audioqueue/AudioQueueFactory.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/container/ApplicationContainer.h"
+#include "platform/host/motion/MotionProvider.h"
+#include "platform/host/uikit/UITouch.h"
+#include "platform/ios/ShellStageInput.h"
 #include "platform/ios/app/CTExtensionDescriptor.h"
 #include "platform/ios/extensions/CTNativeExtensionLoader.h"
 #include "platform/ios/extensions/ExtensionEntryPoints.h"
 #include "platform/ios/media/CTSoundOutput.h"
+#include "platform/ios/stage/TouchScript.h"
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/core/runtime/RuntimeHost.h"
+#include "player/core/sensors/DeviceServices.h"
+#include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -37,6 +51,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
+#include "player/geom/Matrix.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/swf/ScriptCoreTagHost.h"
@@ -44,6 +59,7 @@
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tests/vm/core/StringConsole.h"
 #include "vm/abc/CompiledAbcRecord.h"
+#include "vm/builtins/RandomValues.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/NamespaceSet.h"
@@ -67,6 +83,56 @@ private:
     std::filesystem::path m_root;
 };
 
+// Each sound a script started, by its class, at the virtual clock's time.
+struct PlayedSound {
+    std::string name;
+    double seconds = 0;
+};
+
+class SoundRecorder final : public coreplayer::api::SoundPlayObserver {
+public:
+    explicit SoundRecorder(const host::VirtualClock& clock) : m_clock(clock) {}
+    void soundStarted(const std::string& className) override
+    {
+        played.push_back({className, double(m_clock.nowMs()) / 1000});
+    }
+    // The names since the last call, in order.
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> names;
+        for (const PlayedSound& sound : played)
+            names.push_back(sound.name);
+        played.clear();
+        return names;
+    }
+    std::vector<PlayedSound> played;
+
+private:
+    const host::VirtualClock& m_clock;
+};
+
+// What Math.random answers: the values in turn, over again once they ran out.
+class RandomSequence final : public razuvez::RandomValues {
+public:
+    double next() override
+    {
+        if (values.empty())
+            return 0;
+        const double value = values[m_next % values.size()];
+        ++m_next;
+        return value;
+    }
+    void set(std::vector<double> sequence)
+    {
+        values = std::move(sequence);
+        m_next = 0;
+    }
+    std::vector<double> values;
+
+private:
+    size_t m_next = 0;
+};
+
 class GameFixture : public stagetest::StageFixture {
 protected:
     void SetUp() override
@@ -74,6 +140,7 @@ protected:
         // Before the player, which starts its script clock from it.
         razuvez::WallClock::install(&wallClock);
         StageFixture::SetUp();
+        coreplayer::api::SoundPlayObserver::install(&sounds);
         bundle.emplace(GAME_MOVIE_DIR "/bundle");
         host::Bundle::install(&*bundle);
         camera::CameraTorch::instance().reset();
@@ -103,6 +170,12 @@ protected:
 
     void TearDown() override
     {
+        razuvez::RandomValues::install(nullptr);
+        coreplayer::api::SoundPlayObserver::install(nullptr);
+        heldTouches.clear();
+        input.reset();
+        if (stageViewAttached)
+            player->detachStageView();
         frames.reset();
         stage.reset();
         scriptHost.reset();
@@ -132,8 +205,13 @@ protected:
     {
         if (withCamera)
             ASSERT_TRUE(loadCamera());
+        // The view the shell's input hands touches and keys to, as the
+        // application's window host gives the player.
+        player->attachStageView(&*stageView);
+        stageViewAttached = true;
         std::string error;
         ASSERT_TRUE(stage->load("app:/game.swf", error)) << error;
+        input.emplace(*player, window, loop, nullptr);
     }
 
     bool loadCamera()
@@ -271,13 +349,165 @@ protected:
     {
         razuvez::Atom made = razuvez::undefinedAtom;
         EXPECT_TRUE(inCore([&] {
-            coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide());
-            const razuvez::Atom classObject =
-                core->playerToplevel()->getDefinition(env->codeContext(), core->internCString(qualifiedName));
+            const razuvez::Atom classObject = lookUp(qualifiedName);
             arguments.insert(arguments.begin(), razuvez::nullObjectAtom);
             made = razuvez::atomObject(classObject)->construct(int32_t(arguments.size() - 1), arguments.data());
         })) << qualifiedName << ": " << raisedText;
         return made;
+    }
+
+    // The definition the game's movie sees by the qualified name
+    // ("zephyl.desktop::NativeApplication", "trace").
+    razuvez::Atom definitionOf(const char* qualifiedName)
+    {
+        razuvez::Atom found = razuvez::undefinedAtom;
+        EXPECT_TRUE(inCore([&] { found = lookUp(qualifiedName); })) << qualifiedName << ": " << raisedText;
+        return found;
+    }
+
+    razuvez::Atom lookUp(const char* qualifiedName)
+    {
+        coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide());
+        return core->playerToplevel()->getDefinition(env->codeContext(), core->internCString(qualifiedName));
+    }
+
+    // The object's property (undefined when reading it raised).
+    razuvez::Atom propertyOf(razuvez::Atom object, const char* name)
+    {
+        razuvez::Atom found = razuvez::undefinedAtom;
+        EXPECT_TRUE(inCore([&] { found = read(object, name); })) << name << ": " << raisedText;
+        return found;
+    }
+
+    // The object's method called with the arguments: its answer as text, or
+    // the error raised.
+    std::string invoke(razuvez::Atom object, const char* name, std::vector<razuvez::Atom> arguments = {})
+    {
+        std::string answer;
+        const bool ran = inCore([&] {
+            const razuvez::Atom method = read(object, name);
+            arguments.insert(arguments.begin(), object);
+            answer = text(razuvez::atomObject(method)->call(int32_t(arguments.size() - 1), arguments.data()));
+        });
+        return ran ? answer : raisedText;
+    }
+
+    // A finger at a stage point (script's stage coordinates), through the
+    // shell's input as the device's touches come: the point goes to the
+    // view through the stage's own placing on it, so that a touch lands on
+    // what the script sees there whatever the stage's scale and margins.
+    void touchBegin(int32_t id, double x, double y) { touch(id, host::UITouch::kBegan, x, y); }
+    void touchMove(int32_t id, double x, double y) { touch(id, host::UITouch::kMoved, x, y); }
+    void touchEnd(int32_t id, double x, double y) { touch(id, host::UITouch::kEnded, x, y); }
+
+    // The view point, in the window's pixels (one a point), that shows the stage point.
+    std::pair<double, double> viewPoint(double stageX, double stageY)
+    {
+        constexpr double kTwipsPerPixel = 20;
+        coreplayer::MATRIX toDevice;
+        stage->displayList()->deviceMatrixFromStage(toDevice);
+        const coreplayer::SPOINT twips{int32_t(std::lround(stageX * kTwipsPerPixel)),
+                                       int32_t(std::lround(stageY * kTwipsPerPixel))};
+        coreplayer::SPOINT device;
+        coreplayer::MATRIX::transformPoint(toDevice, twips, device);
+        const double perPoint = ShellStageInput::pixelsPerPoint();
+        return {device.x / perPoint, device.y / perPoint};
+    }
+
+    void touch(int32_t id, host::UITouch::Phase phase, double stageX, double stageY)
+    {
+        const auto [x, y] = viewPoint(stageX, stageY);
+        std::shared_ptr<host::UITouch>& held = heldTouches[id];
+        if (phase == host::UITouch::kBegan)
+            held = std::make_shared<host::UITouch>();
+        ASSERT_TRUE(held) << "touch " << id << " is not down";
+        held->phase = phase;
+        held->timestamp = double(clock.nowMs()) / 1000;
+        held->x = x;
+        held->y = y;
+        const host::UITouchList list{held};
+        host::WindowInput& stageInput = input->windowInput();
+        switch (phase) {
+        case host::UITouch::kBegan:
+            stageInput.touchesBegan(list, heldTouches.size());
+            break;
+        case host::UITouch::kMoved:
+        case host::UITouch::kStationary:
+            stageInput.touchesMoved(list);
+            break;
+        case host::UITouch::kEnded:
+        case host::UITouch::kCancelled:
+            if (phase == host::UITouch::kEnded)
+                stageInput.touchesEnded(list);
+            else
+                stageInput.touchesCancelled(list);
+            heldTouches.erase(id);
+            break;
+        }
+    }
+
+    // A key by a touch file's name ("Back", "Menu", "Search", "Enter", "a"),
+    // which the application object hears.
+    void key(bool down, const char* name)
+    {
+        uint32_t code = 0;
+        bool special = false;
+        ASSERT_TRUE(TouchScript::keyForName(name, code, special)) << name;
+        if (down)
+            input->windowInput().keyDown(code, special);
+        else
+            input->windowInput().keyUp(code, special);
+    }
+
+    // A reading of the device's accelerometer, in the platform's axes and
+    // units of gravity, stamped with the virtual clock; the sensor objects
+    // get it at their next delivery.
+    void accelerate(double x, double y, double z)
+    {
+        host::MotionSample sample;
+        sample.kind = host::MotionSample::kAcceleration;
+        sample.seconds = double(clock.nowMs()) / 1000;
+        sample.values[0] = x;
+        sample.values[1] = y;
+        sample.values[2] = z;
+        host::MotionProvider::current().deliver(sample);
+    }
+
+    // Whether the device has an accelerometer (Accelerometer.isSupported).
+    void setAccelerometerSupported(bool supported)
+    {
+        coreplayer::DeviceServices& services = coreplayer::DeviceServices::current();
+        services.setCapabilities(supported, services.hasGeolocation(), services.hasDeviceRotation());
+    }
+
+    // Math.random answers these in turn from now on.
+    void randomValues(std::vector<double> values)
+    {
+        random.set(std::move(values));
+        razuvez::RandomValues::install(&random);
+    }
+
+    // The torch's calls since the test began: "initialise", "setZephylMode torch" ...
+    std::vector<std::string> torchLog() { return camera::CameraTorch::instance().log(); }
+
+    // Keys of the store as an earlier run of the game left them, written
+    // into its data and flushed to its file (the store opens at frame 1).
+    void seedStore(const std::vector<std::pair<const char*, razuvez::Atom>>& values)
+    {
+        for (const auto& [storeKey, stored] : values)
+            store(storeKey, stored);
+        EXPECT_EQ(callOn("mySharedObject", "flush"), "flushed");
+    }
+
+    // Writes the value at the end of a path of public names from the main
+    // timeline ("stage_CoachGun.autoReload").
+    void setPath(const std::string& path, razuvez::Atom stored)
+    {
+        const size_t dot = path.rfind('.');
+        EXPECT_TRUE(inCore([&] {
+            const razuvez::Atom owner = dot == std::string::npos ? root() : value(path.substr(0, dot));
+            write(owner, path.substr(dot == std::string::npos ? 0 : dot + 1).c_str(), stored);
+        })) << path << ": " << raisedText;
     }
 
     // The traces since the last call, one line each.
@@ -295,15 +525,22 @@ protected:
         return razuvez::StringUtf8View(core->convertToString(value)).c_str();
     }
 
-    // Runs the body in the core; false with the error's text in raisedText
-    // when it raised.
+    // Runs the body in the core, as the movie's code once the movie is
+    // loaded (so that display objects made and linked belong to its sandbox
+    // and their events flow through their parents); false with the error's
+    // text in raisedText when it raised.
     template <typename Body>
     bool inCore(Body body)
     {
         razuvez::TryFrame frame;
         frame.enter(core);
         if (setjmp(frame.jmpbuf()) == 0) {
+            std::optional<coreplayer::CodeContextScope> asTheMovie;
+            if (stage && stage->displayList() && stage->displayList()->rootMovie())
+                asTheMovie.emplace(core, core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide())
+                                             ->codeContext());
             body();
+            asTheMovie.reset();
             frame.leave();
             return true;
         }
@@ -326,6 +563,11 @@ protected:
     std::optional<coreplayer::ScriptCoreTagHost> scriptHost;
     std::optional<MovieStage> stage;
     std::optional<stagetest::StageFramesObserver> frames;
+    std::optional<ShellStageInput> input;
+    bool stageViewAttached = false;
+    std::map<int32_t, std::shared_ptr<host::UITouch>> heldTouches;
+    SoundRecorder sounds{clock};
+    RandomSequence random;
 };
 
 } // namespace vyr::game::test

@@ -1,9 +1,11 @@
 #include "vm/builtins/MathClass.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "vm/abc/Traits.h"
+#include "vm/builtins/RandomValues.h"
 #include "vm/core/CompatibilityFlags.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
@@ -62,8 +64,20 @@ double MathClass::atan2(ClassClosure*, double y, double x, MethodEnv*) { return 
 double MathClass::pow(ClassClosure*, double x, double y, MethodEnv*) { return MathUtils::power(x, y); }
 double MathClass::round(ClassClosure*, double x, MethodEnv*) { return std::floor(x + 0.5); }
 
+namespace {
+
+std::atomic<RandomValues*> g_randomValues{nullptr};
+
+} // namespace
+
+void RandomValues::install(RandomValues* values) { g_randomValues.store(values); }
+
+RandomValues* RandomValues::current() { return g_randomValues.load(); }
+
 double MathClass::random(ClassClosure* self, MethodEnv*)
 {
+    if (RandomValues* values = RandomValues::current())
+        return values->next();
     VmObject* math = self->toplevel()->builtinClasses()->getOrCreateClass(kClassId);
     // The table holds the Math class object under its id.
     return static_cast<MathClass*>(math)->nextRandom();

@@ -25,7 +25,8 @@ public:
     CTDeviceServices(coreplayer::PlatformGlobals& globals, host::MotionProvider& motion,
                      host::LocationProvider& location);
 
-    bool isAccelerometerSupported() override { return true; }
+    // As the motion sensors have it.
+    bool isAccelerometerSupported() override { return hasAccelerometer(); }
     bool isGeolocationSupported() override { return true; }
     bool isDeviceRotationSupported() override { return true; }
     void releaseSource(coreplayer::SensorEventSource* source) override;
