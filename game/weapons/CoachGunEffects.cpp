@@ -1,0 +1,315 @@
+// The coach gun's effects that run on their own once started: the smoke
+// curling from the muzzles after a shot, the flight of a shell thrown from
+// an open chamber, and the trail of smoke dots behind a fired one. Each
+// ejection keeps its own state in a plain object that its delayed calls and
+// completions receive, and each smoke dot travels beside it.
+
+#include <string>
+
+#include "game/GameIndices.h"
+#include "game/library/GameBindings.h"
+#include "game/weapons/CoachGunParts.h"
+#include "game/weapons/WeaponSteps.h"
+
+namespace vyr::game::weapons {
+
+namespace {
+
+using razuvez::VmObject;
+using razuvez::builtin::compiled;
+namespace methods = block::methods;
+
+constexpr double kSmokeFadeInSeconds = 3;
+constexpr double kSmokeAlpha = 0.4;
+constexpr double kSmokeHoldSeconds = 1;
+constexpr double kSmokeFadeOutSeconds = 2;
+// The thrown shell: its size and start in the gun, its flight.
+constexpr double kShellWidth = 226;
+constexpr double kShellHeight = 74;
+constexpr double kShellX = 464;
+constexpr double kShellY = -118.4;
+constexpr double kOutSeconds = 0.1;
+constexpr double kOutAlpha = 0.9;
+constexpr double kDownSeconds = 0.6;
+constexpr double kRemoveSeconds = 0.8;
+constexpr double kTrailDelay = 0.1;
+// Ranges of the flight's draws: distance [-400, -200), height (900, 1100],
+// spin (-130, -60].
+constexpr double kDistanceNear = -200;
+constexpr double kDistanceFar = -400;
+constexpr double kHeightLow = 900;
+constexpr double kHeightHigh = 1100;
+constexpr double kSpinSpread = -70;
+constexpr double kSpinStart = -60;
+// The landing sound's draw runs over (1, 100]; these split it in three.
+constexpr double kBounceSpread = -99;
+constexpr double kBounceTop = 100;
+constexpr double kFirstBounce = 33;
+constexpr double kSecondBounce = 66;
+// A smoke dot: where on the shell it is born, how it fades in, grows and goes.
+constexpr double kDotOffset = 0.25;
+constexpr double kDotAspect = 0.5;
+constexpr double kDotAlpha = 0.75;
+constexpr double kDotFadeInSeconds = 0.01;
+constexpr double kDotFadeOutSeconds = 0.25;
+constexpr double kDotGrowth = 2;
+constexpr double kDotStep = 0.25;
+constexpr double kDotLimitShare = 0.5;
+
+const char* const kPlayLoop = "playBarrelSmokeAnimation";
+const char* const kSmokeSteps[] = {"startBarrelSmokeAnimation", "fadeDownSmokeAnimation", "stopBarrelSmokeAnimation"};
+
+Atom smoke(CompiledFrame& frame, Atom self) { return field(frame, self, "mc_BarrelSmoke"); }
+
+Atom startBarrelSmokeAnimation(VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    callMethod(frame, self, "stopBarrelSmokeAnimation");
+    const Atom clip = smoke(frame, self);
+    setNumber(frame, clip, "alpha", 0);
+    tweenTo(frame, clip, kSmokeFadeInSeconds,
+            {{"alpha", frame.toAtom(kSmokeAlpha)}, {"onComplete", method(frame, self, "fadeDownSmokeAnimation")}});
+    setFlag(frame, self, "smokeAnimationActive", true);
+    setFlag(frame, clip, "visible", true);
+    callMethod(frame, self, kPlayLoop);
+    return razuvez::undefinedAtom;
+}
+
+// One step of the loop: the next frame, from "last" back to the first.
+Atom playBarrelSmokeAnimation(VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    if (!flag(frame, self, "smokeAnimationActive"))
+        return razuvez::undefinedAtom;
+    const Atom clip = smoke(frame, self);
+    if (equalsText(frame, field(frame, clip, "currentFrameLabel"), "last"))
+        frame.callProperty(frame.publicName("gotoAndStop"), clip, razuvez::intAtom(1));
+    else
+        callMethod(frame, clip, "nextFrame");
+    if (flag(frame, self, "smokeAnimationActive"))
+        delayedCall(frame, number(frame, self, "barrelSmokeFPS"), method(frame, self, kPlayLoop));
+    return razuvez::undefinedAtom;
+}
+
+Atom fadeDownSmokeAnimation(VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    const Atom clip = smoke(frame, self);
+    if (flag(frame, self, "smokeAnimationActive"))
+        tweenTo(frame, clip, kSmokeFadeOutSeconds,
+                {{"alpha", razuvez::intAtom(0)},
+                 {"delay", frame.toAtom(kSmokeHoldSeconds)},
+                 {"onComplete", method(frame, self, "stopBarrelSmokeAnimation")}});
+    else
+        setNumber(frame, clip, "alpha", 0);
+    return razuvez::undefinedAtom;
+}
+
+Atom stopBarrelSmokeAnimation(VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    const Atom clip = smoke(frame, self);
+    setFlag(frame, clip, "visible", false);
+    setNumber(frame, clip, "alpha", 0);
+    setFlag(frame, self, "smokeAnimationActive", false);
+    const Atom loop = method(frame, self, kPlayLoop);
+    killTweensOf(frame, loop);
+    killDelayedCallsTo(frame, loop);
+    killDelayedCallsTo(frame, clip);
+    for (const char* step : kSmokeSteps) {
+        const Atom function = method(frame, self, step);
+        killTweensOf(frame, function);
+        killDelayedCallsTo(frame, function);
+    }
+    setFlag(frame, self, "smokeAnimationActive", false);
+    return razuvez::undefinedAtom;
+}
+
+Atom paramsOf(CompiledFrame& frame, Atom ejection) { return arrayOf(frame, {ejection}); }
+
+// Out of the breech and back along the gun, then (tweenBulletDown) down
+// and away while it turns and fades.
+void flyShell(CompiledFrame& frame, Atom self, Atom ejection)
+{
+    const Atom bullet = field(frame, ejection, "selectedBullet");
+    const double distance = drawRandom(frame) * (kDistanceNear - kDistanceFar) + kDistanceFar;
+    const double height = drawRandom(frame) * (kHeightLow - kHeightHigh) + kHeightHigh;
+    const double spin = drawRandom(frame) * kSpinSpread + kSpinStart;
+    setNumber(frame, ejection, "randomEjectionDistance", distance);
+    setNumber(frame, ejection, "randomEjectionHeight", height);
+    setNumber(frame, ejection, "randomEjectionSpin", spin);
+    const Atom out = frame.construct(definition(frame, "com.glidekit", "BasicTimeline"),
+                                     frame.newObject({{"onComplete", method(frame, self, "tweenBulletDown")},
+                                                      {"onCompleteParams", paramsOf(frame, ejection)}}));
+    frame.callProperty(frame.publicName("append"), out,
+                       newTween(frame, bullet, kOutSeconds,
+                                {{"x", frame.toAtom(distance)},
+                                 {"alpha", frame.toAtom(kOutAlpha)},
+                                 {"ease", ease(frame, "Linear", "easeNone")}}));
+}
+
+Atom tweenBulletDown(VmObject*, Atom ejection, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom bullet = field(frame, ejection, "selectedBullet");
+    const Atom down = frame.construct(definition(frame, "com.glidekit", "BasicTimeline"));
+    frame.callProperty(frame.publicName("append"), down,
+                       newTween(frame, bullet, kDownSeconds,
+                                {{"y", field(frame, ejection, "randomEjectionHeight")},
+                                 {"alpha", razuvez::intAtom(0)},
+                                 {"ease", ease(frame, "Circ", "easeIn")}}));
+    frame.callProperty(frame.publicName("insert"), down,
+                       newTween(frame, bullet, kDownSeconds,
+                                {{"rotation", field(frame, ejection, "randomEjectionSpin")},
+                                 {"ease", ease(frame, "Linear", "easeNone")}}),
+                       razuvez::intAtom(0));
+    frame.callProperty(frame.publicName("insert"), down,
+                       newTween(frame, bullet, kDownSeconds,
+                                {{"x", frame.toAtom(2 * number(frame, ejection, "randomEjectionDistance"))},
+                                 {"ease", ease(frame, "Cubic", "easeOut")}}),
+                       razuvez::intAtom(0));
+    return razuvez::undefinedAtom;
+}
+
+// Just below the barrels; with the barrels at the bottom, at the bottom,
+// since no index lies below 0.
+void placeBelowBarrels(CompiledFrame& frame, Atom self, Atom thrown)
+{
+    const int32_t barrels = frame.toInt32(
+        frame.callProperty(frame.publicName("getChildIndex"), self, field(frame, self, "mc_Barrels")));
+    frame.callProperty(frame.publicName("setChildIndex"), self, thrown, razuvez::intAtom(barrels > 0 ? barrels - 1 : 0));
+}
+
+Atom animateEjectedRounds(VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    playSound(frame, self, "bulletSlideOutSound");
+    setFlag(frame, self, "ejectedRoundsAnimating", true);
+    const Atom thrown = frame.construct(definition(frame, "", "CoachGun_Ejected_Rounds"));
+    frame.callProperty(frame.publicName("addChild"), self, thrown);
+    const Atom bullet = field(frame, thrown, "mc_Bullet_01");
+    if (flag(frame, self, "spentRound"))
+        frame.callProperty(frame.publicName("gotoAndStop"), bullet, razuvez::intAtom(2));
+    placeBelowBarrels(frame, self, thrown);
+    setNumber(frame, thrown, "width", kShellWidth);
+    setNumber(frame, thrown, "height", kShellHeight);
+    setNumber(frame, thrown, "x", kShellX);
+    setNumber(frame, thrown, "y", kShellY);
+    setField(frame, thrown, "rotation", field(frame, field(frame, self, "mc_Barrels"), "rotation"));
+    const Atom ejection = frame.newObject({{"ejectedRoundsAll", thrown},
+                                           {"selectedBullet", bullet},
+                                           {"bulletIsFlying", razuvez::falseAtom},
+                                           {"bulletsSpawned", razuvez::undefinedAtom}});
+    flyShell(frame, self, ejection);
+    callMethod(frame, self, "tweenOutRounds");
+    delayedCall(frame, kRemoveSeconds, method(frame, self, "removeEjectedRounds"), paramsOf(frame, ejection));
+    setFlag(frame, ejection, "bulletIsFlying", true);
+    if (number(frame, bullet, "currentFrame") == 2)
+        delayedCall(frame, kTrailDelay, method(frame, self, "addSmokeTailToBullet"), paramsOf(frame, ejection));
+    setField(frame, ejection, "bulletsSpawned", razuvez::intAtom(1));
+    return razuvez::undefinedAtom;
+}
+
+Atom removeEjectedRounds(VmObject* receiver, Atom ejection, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    if (!hasParent(frame, self))
+        return razuvez::undefinedAtom;
+    frame.callProperty(frame.publicName("removeChild"), self, field(frame, ejection, "ejectedRoundsAll"));
+    if (flag(frame, self, "barrelOpen") && !flag(frame, self, "autoReload"))
+        callMethod(frame, self, "tweenInRounds");
+    setFlag(frame, self, "ejectedRoundsAnimating", false);
+    const double landing = drawRandom(frame) * kBounceSpread + kBounceTop;
+    const int32_t bounce = landing <= kFirstBounce ? 0 : landing <= kSecondBounce ? 1 : 2;
+    const Atom sound = frame.getProperty(frame.publicName(std::to_string(bounce).c_str()),
+                                         field(frame, self, "ejectSFXArray"));
+    setField(frame, self, "SoundChannel1", callMethod(frame, sound, "play"));
+    return razuvez::undefinedAtom;
+}
+
+void countDots(CompiledFrame& frame, Atom self, double change)
+{
+    setNumber(frame, self, "bulletSmokesStage", number(frame, self, "bulletSmokesStage") + change);
+}
+
+Atom addSmokeTailToBullet(VmObject* receiver, Atom ejection, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    countDots(frame, self, 1);
+    if (!flag(frame, ejection, "bulletIsFlying"))
+        return razuvez::undefinedAtom;
+    const Atom thrown = field(frame, ejection, "ejectedRoundsAll");
+    const Atom dot = frame.construct(definition(frame, "", "bullet_Smoke_Dot"));
+    frame.callProperty(frame.publicName("addChild"), thrown, dot);
+    setFlag(frame, dot, "mouseEnabled", false);
+    setFlag(frame, dot, "mouseChildren", false);
+    const Atom bullet = field(frame, thrown, "mc_Bullet_01");
+    const double bulletWidth = number(frame, bullet, "width");
+    setNumber(frame, dot, "x", number(frame, bullet, "x") + bulletWidth * kDotOffset);
+    setNumber(frame, dot, "y", number(frame, bullet, "y") - number(frame, bullet, "height") * kDotOffset);
+    const double spawned = number(frame, ejection, "bulletsSpawned");
+    setNumber(frame, dot, "width", bulletWidth / spawned);
+    setNumber(frame, dot, "scaleY", number(frame, dot, "scaleX") * kDotAspect);
+    setField(frame, dot, "rotation", field(frame, bullet, "rotation"));
+    setNumber(frame, dot, "alpha", 0);
+    setNumber(frame, ejection, "bulletsSpawned", spawned + kDotStep);
+    tweenTo(frame, dot, kDotFadeInSeconds,
+            {{"alpha", frame.toAtom(kDotAlpha)},
+             {"onComplete", method(frame, self, "spawnAnotherSmoke")},
+             {"onCompleteParams", arrayOf(frame, {ejection, dot})}});
+    return razuvez::undefinedAtom;
+}
+
+Atom spawnAnotherSmoke(VmObject* receiver, Atom ejection, Atom dot, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    if (!hasParent(frame, self))
+        return razuvez::undefinedAtom;
+    tweenTo(frame, dot, kDotFadeOutSeconds,
+            {{"alpha", razuvez::intAtom(0)},
+             {"width", frame.toAtom(number(frame, dot, "width") * kDotGrowth)},
+             {"height", frame.toAtom(number(frame, dot, "height") * kDotGrowth)},
+             {"onComplete", method(frame, self, "removeCurrentSmoke")},
+             {"onCompleteParams", arrayOf(frame, {ejection, dot})}});
+    const Atom main = mainTimeline(frame, self);
+    if (flag(frame, ejection, "bulletIsFlying")
+        && number(frame, ejection, "bulletsSpawned") < number(frame, main, "maxBulletsSpawned") * kDotLimitShare
+        && number(frame, self, "bulletSmokesStage") <= number(frame, main, "maxSmokePuffsShells"))
+        frame.callProperty(frame.publicName("addSmokeTailToBullet"), self, ejection);
+    return razuvez::undefinedAtom;
+}
+
+Atom removeCurrentSmoke(VmObject* receiver, Atom ejection, Atom dot, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    countDots(frame, self, -1);
+    if (hasParent(frame, self))
+        frame.callProperty(frame.publicName("removeChild"), field(frame, ejection, "ejectedRoundsAll"), dot);
+    return razuvez::undefinedAtom;
+}
+
+const GameBindings kCoachGunEffects{
+    compiled<&startBarrelSmokeAnimation>(methods::coachGun_All_startBarrelSmokeAnimation),
+    compiled<&playBarrelSmokeAnimation>(methods::coachGun_All_playBarrelSmokeAnimation),
+    compiled<&fadeDownSmokeAnimation>(methods::coachGun_All_fadeDownSmokeAnimation),
+    compiled<&stopBarrelSmokeAnimation>(methods::coachGun_All_stopBarrelSmokeAnimation),
+    compiled<&animateEjectedRounds>(methods::coachGun_All_animateEjectedRounds),
+    compiled<&tweenBulletDown>(methods::coachGun_All_tweenBulletDown),
+    compiled<&removeEjectedRounds>(methods::coachGun_All_removeEjectedRounds),
+    compiled<&addSmokeTailToBullet>(methods::coachGun_All_addSmokeTailToBullet),
+    compiled<&spawnAnotherSmoke>(methods::coachGun_All_spawnAnotherSmoke),
+    compiled<&removeCurrentSmoke>(methods::coachGun_All_removeCurrentSmoke),
+};
+
+} // namespace
+
+} // namespace vyr::game::weapons
