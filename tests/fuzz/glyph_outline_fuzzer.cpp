@@ -1,6 +1,6 @@
 // Glyph outlines of arbitrary font records: every glyph of the first
 // characters of a movie's dictionary that are fonts is read from its shape
-// records, normalised, placed and rendered by the process's glyph renderer
+// records, or by the font engine from a DefineFont4 font file, normalised, placed and rendered by the process's glyph renderer
 // at several sizes, pens and angles, and hinted. Broken font records must
 // end in the player's aborting flag or a skipped glyph, never in a crash or
 // a leak.
@@ -11,10 +11,12 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/text/glyph/CSMEntry.h"
+#include "player/text/glyph/EngineOutlineSource.h"
 #include "player/text/glyph/GlyphRecordRules.h"
 #include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/ShapeOutlineSource.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr int32_t kImageLimit = 1 << 20;
 constexpr uint16_t kCharacterIds = 8;
 constexpr int32_t kGlyphsPerFont = 24;
+constexpr uint16_t kDefineFont4 = 91;
 
 struct Placing {
     int32_t sizeTwips;
@@ -90,18 +93,39 @@ GlyphImageOrder orderFor(const Placing& placing, int32_t glyph, int32_t version)
     return order;
 }
 
+// Engine glyphs are fetched unhinted, and at their pixel size where pixel
+// grid fitting hints them.
+float engineOutlineSize(const Placing& placing)
+{
+    return placing.gridFit == 1 ? float(placing.sizeTwips) / 20 : EngineOutlineSource::kUnhintedSize;
+}
+
+GlyphImageResult imageOf(Glyphfield& renderer, const SCharacter& font, int32_t glyph, GlyphImageOrder& order,
+                         const Placing& placing, bool& unreadable)
+{
+    if (font.tagCode == kDefineFont4) {
+        order.outlineSize = engineOutlineSize(placing);
+        EngineOutlineSource source(font, uint16_t(glyph), order.outlineSize);
+        return renderer.renderGlyphImage(order, source);
+    }
+    ShapeOutlineSource source(font, uint16_t(glyph));
+    const GlyphImageResult result = renderer.renderGlyphImage(order, source);
+    unreadable = source.unreadable();
+    return result;
+}
+
 void renderFont(Glyphfield& renderer, const SCharacter& font, uint32_t identity, CorePlayer* player)
 {
     const int32_t version = font.movie ? font.movie->swfVersion() : 10;
     for (int32_t glyph = 0; glyph < kGlyphsPerFont && !player->aborting(); ++glyph) {
         for (const Placing& placing : kPlacings) {
-            ShapeOutlineSource source(font, uint16_t(glyph));
             GlyphImageOrder order = orderFor(placing, glyph, version);
             order.fontIdentity = identity;
-            const GlyphImageResult result = renderer.renderGlyphImage(order, source);
+            bool unreadable = false;
+            const GlyphImageResult result = imageOf(renderer, font, glyph, order, placing, unreadable);
             if (result.image)
                 renderer.releaseGlyphImage(result.image);
-            if (source.unreadable())
+            if (unreadable)
                 return;
         }
     }
@@ -113,6 +137,10 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
     movie->setImageLimit(kImageLimit);
     movie->setTagHost(&host);
     movie->receiveBytes(data, static_cast<int32_t>(size), true);
+    // The dictionary fills as the first frame is built.
+    movie->setDisplayList(DisplayList::create(player));
+    movie->setLevel(1);
+    movie->seekToFrame(0, false);
     TVgc::TMutex lock;
     if (auto renderer = Glyphfield::create(lock, movie->swfVersion())) {
         for (uint16_t id = 1; id <= kCharacterIds && !player->aborting(); ++id) {

@@ -1,11 +1,16 @@
 // The glyph outline fuzzer starts from small movies of DejaVu Sans glyphs
 // embedded as DefineFont2 and DefineFont3 (wide offsets too), hand-drawn
 // DefineFont and DefineFont3 glyphs of curves, lines and moves, and a font
-// whose glyph offset lies past its data; the movie builder writes them.
+// whose glyph offset lies past its data, and the font engine's built-in
+// font as a DefineFont4 font file, upright and sheared italic; the movie
+// builder writes them.
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "player/text/fontengine/font/BuiltinFont.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 
@@ -17,6 +22,17 @@ std::string dejaVu(int version, int fontVersion, const std::string& options, con
 {
     return "movie version " + std::to_string(version) + "\nfont 1 version " + std::to_string(fontVersion)
         + " name \"Sans\" " + options + " truetype \"" + kDejaVu + "\" chars \"" + chars + "\" layout\nframe\n";
+}
+
+std::string builtinFontHex()
+{
+    std::string hex;
+    char digits[3];
+    for (int64_t i = 0; i < fontengine::kBuiltinFontLength; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", fontengine::kBuiltinFontData[i]);
+        hex += digits;
+    }
+    return hex;
 }
 
 void write(const std::string& folder, const std::string& name, const std::string& text)
@@ -44,6 +60,9 @@ int main(int argc, char** argv)
           "  fill1 1\n  to 2000 0\n  curve 2400 -9000 0 -20480\n  move 0 -20480\n  to 0 0\n"
           "  move 500 -500\n  to 1500 -500\n  to 1500 -1500\n  to 500 -500\n  move 9000 9000\n"
           "  glyph 66 advance 100\n  move 5 5\nend\nframe\n");
+    for (const std::string style : {"", "italic "})
+        write(folder, "font4" + std::string(style.empty() ? "" : "italic"),
+              "movie version 10\nfont4 1 name \"B\" " + style + "data hex:" + builtinFontHex() + "\nframe\n");
     write(folder, "pastdata", "movie version 10\ntag 75 hex:0100000001460100" "0400ff7f1000\nframe\n");
     return 0;
 }
