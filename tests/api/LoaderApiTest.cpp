@@ -4,8 +4,10 @@
 // decoding of the same files, and the failures that arrive as events.
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderObject.h"
 #include "api/system/SecurityDomainObject.h"
+#include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/CTLoaderHost.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
@@ -1908,6 +1911,84 @@ TEST_F(LoaderSandboxTest, ListenerCountsSeenFromAnotherSandbox)
         EXPECT_EQ(hasAs(c.caller, c.type), c.answer) << c.what;
     allowDomain(home, "127.0.0.2");
     EXPECT_EQ(hasAs(other, "targeted"), "true") << "granted";
+}
+
+// Players of these globals read local files through the device's file
+// manager, as the shell's players do.
+class LoaderFileGlobals : public TestGlobals {
+public:
+    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<vyr::CTFileManager>(); }
+};
+
+class LoaderLocalFileTest : public LoaderApiTest {
+protected:
+    CorePlayer* makePlayer() override
+    {
+        globals = std::make_unique<LoaderFileGlobals>();
+        return globals->createPlatformPlayer(gc);
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& path : written)
+            std::remove(path.c_str());
+        LoaderApiTest::TearDown();
+    }
+
+    // A file under /tmp holding the bytes; its file URL.
+    std::string localFile(const char* name, const std::string& bytes)
+    {
+        const std::string path = "/tmp/LoaderLocalFileTest_" + std::to_string(getpid()) + "_" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        written.push_back(path);
+        return "file://" + path;
+    }
+
+    std::vector<std::string> written;
+};
+
+// A local movie that reads files may load another that reads files; one
+// that asks for the network takes the local-with-network sandbox when its
+// first tag arrives, and the two may not meet: the load ends with 2140
+// naming both URLs and leaves the Loader empty.
+TEST_F(LoaderLocalFileTest, LocalMoviesOfTheTwoLocalSandboxesDoNotMeet)
+{
+    const std::string home = localFile("home.swf", swf(10, "FWS", "file_attributes 8\n"));
+    movie->setSecurityContext(hold(player->securityContexts().createContext(
+        UrlResolution::fromString(home.c_str(), nullptr), kSandboxLocalWithFile, 10, true, false)));
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* attributes;
+        Journal events;
+        int32_t sandbox;
+    } const cases[] = {
+        {"reads files", "files.swf", "file_attributes 8\n", {"open", "progress", "init", "complete"},
+         kSandboxLocalWithFile},
+        {"asks for the network", "network.swf", "file_attributes 9\n", {"open", "progress", "securityError 2140"}, -1},
+    };
+    // The texts name the URLs.
+    const MessageTexts texts(core);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        const std::string loaded = localFile(c.file, swf(10, "FWS", c.attributes));
+        const razuvez::Atom loader = newLoader();
+        std::string refusal;
+        add(get(loader, "contentLoaderInfo"), "securityError",
+            listener("refusal", [&](EventObject* event) { refusal = text(get(event->toAtom(), "text")); }));
+        ASSERT_EQ(load(loader, loaded), "");
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(events, c.events);
+        if (c.sandbox < 0) {
+            EXPECT_THAT(refusal, ::testing::HasSubstr(home));
+            EXPECT_THAT(refusal, ::testing::HasSubstr(loaded));
+        }
+        const auto* content = static_cast<LoaderObject*>(razuvez::atomObject(loader))->contentObject();
+        EXPECT_EQ(read(loader, "numChildren"), content ? "1" : "0");
+        const SecurityContext* sandbox = content ? content->creatorContext() : nullptr;
+        EXPECT_EQ(sandbox ? sandbox->sandboxType() : -1, c.sandbox);
+    }
 }
 
 } // namespace

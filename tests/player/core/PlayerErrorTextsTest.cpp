@@ -62,6 +62,9 @@ TEST(PlayerErrorTextTest, ThePlayersOwnIdsHaveTheirTextsOthersNone)
         {2035, "URL Not Found."},
         {2036, "Load Never Completed."},
         {2124, "Loaded file is an unknown type."},
+        // Two refusals of one load that once shared a text.
+        {2190, "The attempted load of %1 failed as it had a Content-Disposition of attachment set."},
+        {3226, "Cannot import a SWF file when LoaderContext.allowCodeImport is false."},
         {3800, "This call requires %1 permission."},
         {1023, nullptr},
         {2999, nullptr},
