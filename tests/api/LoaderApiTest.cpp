@@ -30,17 +30,22 @@
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerSoundMixer.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/SObjectAuxiliaryData.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/media/sound/SoundMixPlayerLink.h"
+#include "player/swf/ScriptThread.h"
 #include "vm/gc/CollectionPolicy.h"
 #include "player/net/security/AccessRuleOverride.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "tests/api/MessageTexts.h"
+#include "tests/player/media/sound/SoundOutputDouble.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/vm/builtins/CompiledBlock.h"
@@ -1227,6 +1232,74 @@ TEST_F(LoaderApiTest, UnloadAndStopEndsWhatTheLoadedMovieLeftRunning)
         remove(stage, "custom", stageListener);
         remove(sprite, "activate", frameListener);
         call(timer, "stop", {});
+    }
+}
+
+// The process's mixer hears the test's recording output while it lives.
+class RecordingSoundOutput {
+public:
+    RecordingSoundOutput()
+    {
+        PlayerSoundMixer::install(&SoundMixPlayerLink::instance());
+        SoundMix::shutdownProcessMixer();
+        SoundMix::installOutputFactory(soundtest::SoundOutputDouble::make);
+    }
+    ~RecordingSoundOutput()
+    {
+        PlayerSoundMixer::install(nullptr);
+        SoundMix::shutdownProcessMixer();
+        SoundMix::installOutputFactory(nullptr);
+    }
+    RecordingSoundOutput(const RecordingSoundOutput&) = delete;
+    RecordingSoundOutput& operator=(const RecordingSoundOutput&) = delete;
+};
+
+// A loaded movie of three frames with a clip of three frames: a plain
+// unload leaves both timelines and the sound its code plays running;
+// unloadAndStop stops every timeline below the content and the sound.
+TEST_F(LoaderApiTest, UnloadAndStopStopsTheContentsTimelinesAndSounds)
+{
+    const RecordingSoundOutput output;
+    const std::string movieBytes = swf(10, "FWS",
+                                       "file_attributes 8\nsprite 2 frames 3\n  frame\n  frame\n  frame\nend\n"
+                                       "place 2 depth 1 name \"inner\"\nframe\nframe\n");
+    struct Case {
+        const char* call;
+        bool stops;
+    } const cases[] = {{"unload", false}, {"unloadAndStop", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(loadBytes(loader, bytesOf(movieBytes)), "");
+        LoaderMovie* loaded = static_cast<LoaderObject*>(razuvez::atomObject(loader))->movie();
+        ASSERT_NE(loaded, nullptr);
+        SObject* root = static_cast<LoaderObject*>(razuvez::atomObject(loader))->contentObject()->displayNode();
+        ASSERT_NE(root, nullptr);
+        SObject* inner = root->firstChild();
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(inner->thread(), nullptr);
+        const std::vector<ScriptThread*> timelines = {root->thread(), inner->thread()};
+        for (ScriptThread* timeline : timelines)
+            EXPECT_TRUE(timeline->isPlaying());
+
+        PlayerCodeContext* loadedCode = core->findMovieScriptEnv(&loaded->scriptSide())->codeContext();
+        const RaisedError played = raised([&] {
+            CodeContextScope scope(core, loadedCode);
+            razuvez::VmObject* soundClass = toplevel->apiClass(classes::zephyl_media_Sound);
+            razuvez::Atom argv[1] = {soundClass->toAtom()};
+            const razuvez::Atom sound = hold(razuvez::atomObject(soundClass->construct(0, argv)))->toAtom();
+            call(sound, "loadPCMFromByteArray", {bytesOf(std::string(4410 * 4, '\0')), core->atomFromDouble(4410),
+                                                 text("short"), razuvez::trueAtom, core->atomFromDouble(44100)});
+            hold(razuvez::atomObject(call(sound, "play", {})));
+        });
+        ASSERT_FALSE(played.raised) << played.text;
+        ASSERT_NE(SoundMix::processMixer()->channels(), nullptr);
+
+        EXPECT_EQ(asMovie([&] { return call(loader, c.call, {}); }), "undefined");
+        for (ScriptThread* timeline : timelines)
+            EXPECT_EQ(timeline->isPlaying(), !c.stops);
+        EXPECT_EQ(SoundMix::processMixer()->channels() == nullptr, c.stops);
+        player->stopSounds();
     }
 }
 
