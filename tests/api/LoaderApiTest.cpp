@@ -645,6 +645,42 @@ TEST_F(LoaderApiTest, ASecondLoadUnloadsTheFirstContent)
     EXPECT_EQ(errorOf(read(get(loader, "contentLoaderInfo"), "width")), "Error #2099");
 }
 
+// A second load while the first is still arriving: the first's stream is
+// let go, and nothing of the first movie reaches the LoaderInfo any more,
+// neither the rest of its bytes nor its end.
+TEST_F(LoaderApiTest, ASecondLoadSilencesAFirstStillArriving)
+{
+    const std::string first = swf(10, "FWS", "file_attributes 8\nbinary 1 hex:" + std::string(8000, '0') + "\n");
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(first.size()) + "\r\n\r\n";
+    server.respondAndStall(head + first.substr(0, 1000));
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(load(loader, server.url("/first.swf")), "");
+    ASSERT_TRUE(eventually([&] {
+        turn();
+        return !progress.empty() && progress.back() == "1000";
+    }));
+    EXPECT_EQ(events, (Journal{"open", "progress"}));
+    LoaderMovie* firstMovie = hold(static_cast<LoaderObject*>(razuvez::atomObject(loader))->movie());
+    ASSERT_NE(firstMovie, nullptr);
+
+    events.clear();
+    server.respond(LoopbackHttpServer::response(200, imageFile("png_rgb.png")));
+    ASSERT_EQ(load(loader, server.url("/second.png")), "");
+    server.release();
+    ASSERT_TRUE(loadEnds());
+    for (int i = 0; i < 5; ++i)
+        turn();
+    // Bytes still on their way to the first movie change nothing.
+    const std::string rest = first.substr(1000);
+    firstMovie->receiveBytes(reinterpret_cast<const uint8_t*>(rest.data()), int32_t(rest.size()), true);
+    firstMovie->endOfStream();
+    firstMovie->loadComplete(true, 10);
+    turn();
+    EXPECT_EQ(events, (Journal{"open", "progress", "init", "httpStatus 200", "complete"}));
+    EXPECT_EQ(read(get(loader, "contentLoaderInfo"), "url"), server.url("/second.png"));
+    EXPECT_EQ(text(value(loader, "content")), "[object Bitmap]");
+}
+
 // Loads over the loopback server: the events of an image in their order,
 // only on the LoaderInfo; failures as their events, each after the status.
 TEST_F(LoaderApiTest, LoadsByUrl)
