@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "player/geom/Matrix.h"
@@ -21,11 +22,15 @@
 #include "player/text/device/EDevice.h"
 #include "player/text/field/ELine.h"
 #include "player/text/field/EParaFormat.h"
+#include "player/text/field/FieldPointerState.h"
 
 namespace coreplayer {
 
 class CorePlayer;
 class SGlyphfieldRenderer;
+class FieldInputHost;
+class FieldScriptEvents;
+class RestrictSet;
 class SObject;
 class ScriptPlayer;
 struct EEdgeList;
@@ -235,11 +240,122 @@ public:
     int32_t maxScrollH();
     void setScrollH(int32_t h);
     void scrollCaretIntoView();
-    void setSelection(int64_t start, int64_t end)
+
+    // ---- Selection and hit testing (RichEditFieldSelection.cpp) ----------------
+
+    // Each end clamped on its own, their order kept; false when nothing
+    // changed. With takeFormats the caret's cell gives the current formats.
+    bool setSelection(int64_t start, int64_t end, bool noScroll = false, bool force = false, bool takeFormats = false,
+                      bool evenIfUnchanged = false);
+    // Granularity 0 characters, 1 words, 2 paragraphs.
+    void selectRange(int32_t granularity, int64_t from, int64_t to);
+    void selectWordAt(int32_t x, int32_t y);
+    bool isSelectable() const { return !(m_flags & kNoSelect); }
+    bool isEditable() const { return !isReadOnly(); }
+    // 0 normal, 1 selection: moves always extend.
+    void setTextInteractionMode(int32_t mode);
+    int32_t textInteractionMode() const { return m_textInteractionMode; }
+    // (line, offset) under a layout point; (-1, -1) for an exact test
+    // outside the lines.
+    void hitTest(int32_t x, int32_t y, bool snap, bool exact, int32_t& line, int32_t& offset);
+    int64_t charIndexAt(int32_t x, int32_t y);
+    // Script points in pixels; -1 outside.
+    int64_t getCharIndexAtPoint(double x, double y);
+    int64_t getCharIndexNearestPoint(double x, double y);
+    int32_t getLineIndexAtPoint(double x, double y);
+    int32_t getLineIndexOfChar(int64_t index) const;
+    int64_t getFirstCharInParagraph(int64_t index) const;
+    // The paragraph's CR or LF, or the text's length.
+    int64_t paragraphEndOf(int64_t index) const;
+    int64_t getParagraphLength(int64_t index) const;
+    // The cell's rectangle in the owner's twips; false for a cell out of
+    // view or of no width. In caret mode the rectangle is the caret's.
+    bool getCharBoundaries(int64_t index, SRECT& out, bool caretMode);
+
+    // ---- Pointer input (RichEditFieldPointer.cpp) ------------------------------
+
+    void setInputHost(FieldInputHost* host) { m_inputHost = host; }
+    FieldInputHost* inputHost() const { return m_inputHost; }
+    void setScriptEvents(FieldScriptEvents* events) { m_scriptEvents = events; }
+    FieldScriptEvents* scriptEvents() const { return m_scriptEvents; }
+    // A point in the field's twips; true when taken.
+    bool onMouse(int32_t x, int32_t y, int32_t kind, int32_t clickCount);
+    // One step of scrolling while a selecting pointer is held outside.
+    void autoScrollTick();
+    // The link's URL under a layout point of an HTML field; false for none.
+    // The target is empty when the link names none.
+    bool linkUrlAt(int32_t x, int32_t y, std::string& url, std::string& target, bool transform);
+    void openLink(const std::string& url, const std::string& target);
+    const FieldPointerState& pointer() const { return m_pointer; }
+    bool needsRedraw() const { return m_needsRedraw; }
+
+    // ---- Insertion and restriction (RichEditFieldInsert.cpp) --------------------
+
+    // A key's character; false when the script refused it.
+    bool typeChar(uint16_t code);
+    // Replaces the selection; typed input meets the restrict set, the
+    // embedded font's glyphs by case and maxChars.
+    void insertText(const uint16_t* units, int32_t count, bool typed, bool noScroll);
+    void insertText(std::u16string_view text, bool typed, bool noScroll = false)
     {
-        m_selStart = std::clamp<int64_t>(start, 0, m_textLength);
-        m_selEnd = std::clamp<int64_t>(end, 0, m_textLength);
+        insertText(reinterpret_cast<const uint16_t*>(text.data()), int32_t(text.size()), typed, noScroll);
     }
+    // Null for an absent pattern; clearRestrict lifts the restriction.
+    void setRestrict(const std::u16string* pattern);
+    void clearRestrict() { m_restrict.clear(); m_hasRestrict = false; }
+    const std::u16string& getRestrict() const { return m_restrict; }
+    bool hasRestrict() const { return m_hasRestrict; }
+    bool isTextAllowed(const uint16_t* units, int32_t count, bool check);
+    void setMaxChars(int32_t count) { m_maxChars = count; }
+
+    // ---- Deletion and caret movement (RichEditFieldEditing.cpp) ----------------
+
+    void deleteRange(int64_t first, int64_t end);
+    void deleteSelection(bool noScroll);
+    void forwardDelete();
+    void backwardDelete();
+    void deleteWordForward();
+    void deleteWordBackward();
+    void moveLeft(bool byWord, bool extend);
+    void moveRight(bool byWord, bool extend);
+    void moveUp(bool extend);
+    void moveDown(bool extend);
+    void pageUp(bool extend);
+    void pageDown(bool extend);
+    void moveToLineStart(bool extend);
+    void moveToLineEnd(bool extend);
+    void moveToParagraphStart();
+    void extendToParagraphStart();
+    void moveToParagraphEnd();
+    void extendToParagraphEnd();
+    int64_t wordStartBefore(int64_t index);
+    int64_t wordEndAfter(int64_t index);
+    int64_t prevWordBoundary(int64_t index);
+    int64_t nextWordBoundary(int64_t index);
+    int32_t offsetAtX(int32_t line, int32_t x, bool noAlign);
+
+    // ---- Composition and focus (RichEditFieldComposition.cpp) -------------------
+
+    void selectComposition();
+    void getComposition(int64_t& start, int64_t& end) const { start = m_imeStart; end = m_imeEnd; }
+    void setComposition(std::u16string_view text, int64_t selectionStart, int64_t selectionEnd);
+    void endComposition(std::u16string_view text);
+    void commitComposition(std::u16string_view text);
+    void setFocus(bool gained);
+    void onFocusLost();
+    void saveSelection();
+    void restoreSelection();
+    void revealCaret();
+    bool isNotPassword() const { return !(m_flags & kPassword); }
+    void setAlwaysShowSelection(bool on) { m_alwaysShowSelection = on; }
+    int64_t lastSelStart() const { return m_lastSelStart; }
+    int64_t lastSelEnd() const { return m_lastSelEnd; }
+    bool formatFromSelection() const { return m_formatFromSelection; }
+    // An HTML import lays the text out once at its end; plain text set by
+    // script leaves the selection where it is.
+    void setImportingHtml(bool on) { m_importingHtml = on; }
+    bool importingHtml() const { return m_importingHtml; }
+    void setSettingPlainText(bool on) { m_settingPlainText = on; }
 
     // ---- The record and the content (RichEditField.cpp) ------------------------
 
@@ -280,6 +396,26 @@ public:
 
 private:
     void selectCharFormat(uint16_t index);
+    // Editing (RichEditFieldSelection.cpp, RichEditFieldPointer.cpp,
+    // RichEditFieldInsert.cpp, RichEditFieldEditing.cpp).
+    int32_t walkToLine(int32_t y, bool exact);
+    int32_t offsetUnder(int32_t line, int32_t x, bool snap);
+    void scriptPointToLayout(double x, double y, int32_t& outX, int32_t& outY);
+    void devicePixelsToOwner(SRECT& rect) const;
+    int64_t outsideSurrogatePair(int64_t index, bool forward) const;
+    bool onMouseDown(const FieldPointerEvent& event);
+    bool onSingleClick(const FieldPointerEvent& event);
+    void onDoubleClick(const FieldPointerEvent& event);
+    void onTripleClick(const FieldPointerEvent& event);
+    void onMouseDrag(const FieldPointerEvent& event);
+    void extendSelectionTo(const FieldPointerEvent& event);
+    void dragScroll(const FieldPointerEvent& event);
+    void moveCaretByLines(int32_t lines);
+    void onMouseUp(const FieldPointerEvent& event);
+    bool restrictAllows(const RestrictSet& set, uint16_t& unit);
+    bool embeddedGlyphFor(uint16_t& unit, bool typed);
+    std::vector<EChar> cellsToInsert(const uint16_t* units, int32_t count, bool typed, uint16_t charIndex, uint16_t paraIndex);
+    void moveVertically(int32_t direction, bool extend);
     // Drawing (RichEditFieldDraw.cpp).
     std::unique_ptr<SGlyphfieldRenderer> advancedRun(int32_t antialiasFactor);
     void addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, RasterContext* context, int32_t antialiasFactor);
@@ -364,6 +500,25 @@ private:
     std::string m_variableName;
     int32_t m_swfVersion = 0;
     int32_t m_softKeyboardType = 0;
+    // Editing state.
+    FieldInputHost* m_inputHost = nullptr;
+    FieldScriptEvents* m_scriptEvents = nullptr;
+    FieldPointerState m_pointer;
+    int64_t m_lastSelStart = 0;
+    int64_t m_lastSelEnd = 0;
+    int32_t m_caretX = 0;
+    bool m_caretXValid = false;
+    bool m_formatFromSelection = false;
+    int32_t m_textInteractionMode = 0;
+    bool m_needsRedraw = true;
+    std::u16string m_restrict;
+    bool m_hasRestrict = false;
+    int64_t m_imeStart = 0;
+    int64_t m_imeEnd = 0;
+    bool m_imeComposing = false;
+    bool m_alwaysShowSelection = false;
+    bool m_importingHtml = false;
+    bool m_settingPlainText = false;
     MATRIX m_deviceMatrix;
     MATRIX m_inverseDeviceMatrix;
 };

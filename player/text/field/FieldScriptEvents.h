@@ -1,0 +1,21 @@
+#pragma once
+
+// The script object of a text field's owner as the field's events reach
+// it. A field without one has no script object to tell.
+
+#include <string>
+
+namespace coreplayer {
+
+class FieldScriptEvents {
+public:
+    virtual ~FieldScriptEvents() = default;
+
+    // A TextEvent ("textInput", "link") carrying the text; true when a
+    // listener prevented its default.
+    virtual bool dispatchTextEvent(const char* type, bool bubbles, bool cancelable, const std::u16string& text) = 0;
+    // A plain Event ("change", "scroll", "textInteractionModeChange").
+    virtual void dispatchEvent(const char* type, bool bubbles, bool cancelable) = 0;
+};
+
+} // namespace coreplayer
