@@ -195,7 +195,7 @@ int64_t RichEditField::getCharIndexNearestPoint(double x, double y)
     int32_t py = 0;
     scriptPointToLayout(x, y, px, py);
     DeviceBracket bracket(*m_device);
-    const int32_t line = walkToLine(py, false);
+    const int32_t line = walkToLine(std::clamp(py, m_layoutRect.ymin, std::max(m_layoutRect.ymin, m_layoutRect.ymax)), false);
     int64_t bottom = m_layoutRect.ymin;
     for (int32_t i = std::max(m_scrollV, 0); i <= line; ++i) {
         getLineMetrics(i);
@@ -203,7 +203,7 @@ int64_t RichEditField::getCharIndexNearestPoint(double x, double y)
     }
     if (py >= bottom)
         return getLineOffset(line) + m_lines[size_t(line)]->charCount();
-    return getLineOffset(line) + offsetUnder(line, px + m_scrollH, false);
+    return charIndexOf(line, offsetUnder(line, px + m_scrollH, false));
 }
 
 int32_t RichEditField::getLineIndexAtPoint(double x, double y)
