@@ -49,6 +49,26 @@ TEST_F(InsertTest, TypingMeetsTheRestrictSetByCase)
     EXPECT_EQ(linesOf(field), "hiA1") << "untyped text ignores the restrict set";
 }
 
+TEST_F(InsertTest, AnEmptiedPatternRestrictsTypingAsTheWholeTextCheckDoes)
+{
+    // From version 9 an empty pattern lets only line breaks in; before, a
+    // pattern emptied by script allows everything, typed or checked.
+    struct Case {
+        int32_t version;
+        std::string cells;
+    };
+    for (const Case& c : {Case{9, "\\r|"}, Case{8, "a1\\r|"}}) {
+        RichEditField& field = monoInput(c.version);
+        const std::u16string pattern = u"a-z";
+        const std::u16string empty;
+        field.setRestrict(&pattern);
+        field.setRestrict(&empty);
+        ASSERT_TRUE(field.hasRestrict()) << c.version;
+        field.insertText(u"a1\r", true);
+        EXPECT_EQ(linesOf(field), c.cells) << c.version;
+    }
+}
+
 TEST_F(InsertTest, TypedLettersFollowTheGlyphsOfTheEmbeddedFont)
 {
     struct Case {
