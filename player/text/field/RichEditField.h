@@ -22,6 +22,7 @@
 #include "player/text/device/EDevice.h"
 #include "player/text/field/ELine.h"
 #include "player/text/field/EParaFormat.h"
+#include "player/text/field/ImageTag.h"
 #include "player/text/field/FieldPointerState.h"
 
 namespace coreplayer {
@@ -30,6 +31,10 @@ class CorePlayer;
 class SGlyphfieldRenderer;
 class FieldInputHost;
 class FieldScriptEvents;
+class FieldOwnerNotices;
+struct HtmlFormatNode;
+class TextInputController;
+struct ZephylKey;
 class RestrictSet;
 class SObject;
 class ScriptPlayer;
@@ -221,7 +226,12 @@ public:
     // The field's bounds after fitting them to the text.
     SRECT calcAutoSizeBounds();
     bool boundsChanged() const { return m_boundsChanged; }
-    void setAutoSize(int32_t mode) { m_autoSize = mode; m_autoSizeValid = false; }
+    void setAutoSize(int32_t mode)
+    {
+        m_autoSize = mode;
+        m_autoSizeValid = false;
+        invalidateFormats();
+    }
     void setFieldBounds(const SRECT& bounds) { m_fieldBounds = bounds; m_boundsChanged = true; }
 
     // ---- Reflow and scrolling (RichEditFieldReflow.cpp) -------------------------
@@ -357,6 +367,62 @@ public:
     bool importingHtml() const { return m_importingHtml; }
     void setSettingPlainText(bool on) { m_settingPlainText = on; }
 
+    // ---- HTML and plain text in (RichEditFieldImport.cpp, HtmlTextImporter) ----
+
+    // The whole text from narrow text: HTML for an HTML field asked for
+    // HTML, else plain. False, nothing done, for the text the field already
+    // shows (unless its device matrix changed or it never had text) and
+    // for an HTML import nested in another.
+    bool importHtmlText(const char* text, bool asHtml);
+    // Bytes before version 6, UTF-8 from 6, at the selection.
+    void insertNarrowText(const char* bytes, int32_t length, bool typed);
+    std::u16string narrowToUnits(const char* bytes, int32_t length);
+    // Untyped: neither the restrict set nor maxChars apply.
+    void setPlainText(const char* text);
+    bool applyStyle(const char* name, bool elementName, HtmlFormatNode* innermost);
+    bool hasOwner() const { return m_owner != nullptr; }
+    bool hasRecordData() const;
+    const EChar* lastChar() const;
+    bool endsWithLineBreak() const;
+    // No lines, an empty last line, or a last cell of TAB, CR, LF or space.
+    bool endsInWhitespaceOrIsEmpty() const;
+    bool condenseWhite = false;
+    std::vector<ImageTag> imageTags;
+
+    // ---- Notices and small services (RichEditFieldNotices.cpp) -----------------
+
+    // The reason of a change of layout only.
+    static constexpr uint32_t kScrollReasonLayout = 0x100000;
+    // The colour of the insertion format and of every format in use; no
+    // layout, no redraw.
+    void setTextColorAll(uint32_t color);
+    // Tells the owner when a scroll value changed since it was last told;
+    // checked, when given, says whether the values were compared.
+    bool checkScrollChanged(uint32_t reason, bool* checked);
+    // The owner's older engine ran its scroll handler.
+    void clearScrollEventQueued() { m_scrollEventQueued = false; }
+    void setOwnerNotices(FieldOwnerNotices* notices) { m_ownerNotices = notices; }
+    void setTextInputController(TextInputController* controller) { m_textInputController = controller; }
+    // Keeps the native editor over the field while it edits it.
+    void updateTextInputBounds();
+    const SRECT& drawnRect() const { return m_drawnRect; }
+
+    // ---- Keys, edit commands and the clipboard (RichEditFieldCommands.cpp) ------
+
+    bool handleKeyDown(const ZephylKey& key);
+    // False for an unknown name or a refused test.
+    bool performEditCommand(const char* name);
+    void copy();
+    void cut();
+    // False only when script cancelled the pasted text.
+    bool paste();
+    bool selectAll(bool keepScroll);
+    bool selectionIsEmpty() const;
+    bool canCopy() const;
+    bool canCut() const;
+    bool canClear() const;
+    bool canPaste() const;
+
     // ---- The record and the content (RichEditField.cpp) ------------------------
 
     // Resets the formats from the display object's DefineEditText record;
@@ -461,6 +527,12 @@ private:
     // does not.
     int32_t countedLines() const;
 
+    void finishImport(int64_t savedStart, int64_t savedEnd);
+    struct ScrollState {
+        int32_t v = 0, maxV = 0, h = 0, maxH = 0;
+        bool operator==(const ScrollState&) const = default;
+    };
+
     void init(SObject* owner, ScriptPlayer* movie, const ECharFormat* format);
     void initDeviceMatrices(const ECharFormat* format);
     void readRecord();
@@ -468,6 +540,10 @@ private:
     void applyRecordFont(ECharFormat& format, uint16_t fontId);
 
     SObject* m_owner = nullptr;
+    FieldOwnerNotices* m_ownerNotices = nullptr;
+    TextInputController* m_textInputController = nullptr;
+    ScrollState m_lastScroll;
+    bool m_scrollEventQueued = false;
     CorePlayer* m_player = nullptr;
     ScriptPlayer* m_movie = nullptr;
     std::unique_ptr<EDevice> m_device;
