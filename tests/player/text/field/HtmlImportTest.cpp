@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "FieldTestSupport.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/text/field/ImageTag.h"
+#include "tests/player/net/SecurityFixture.h"
 
 namespace coreplayer::test {
 namespace {
@@ -200,6 +202,28 @@ TEST_F(HtmlImportTest, AnImageBecomesASmallSpaceCarryingItsHtml)
     EXPECT_EQ(tag.vspace, 8);
     EXPECT_EQ(tag.align, 1);
     EXPECT_TRUE(tag.checkPolicyFile);
+}
+
+TEST_F(HtmlImportTest, ImagesAreDroppedInTheApplicationSandboxOnly)
+{
+    struct Case {
+        const char* url;
+        size_t images;
+    };
+    const Case cases[] = {{"app:/game.swf", 0}, {"http://example.invalid/game.swf", 1}};
+    for (const Case& c : cases) {
+        RecordingSecurityHost host;
+        SecurityContextTable table(gc, &host);
+        RichEditField& field = htmlField(10);
+        SecurityContext* context = table.contextForMovie(UrlResolution::fromString(c.url, nullptr), 10, true,
+                                                         SecurityContextTable::kLocalWithFile, false);
+        ASSERT_NE(context, nullptr);
+        field.ownerMovie()->setSecurityContext(context);
+        field.importHtmlText("a<img src='p.png'>b", true);
+        EXPECT_EQ(field.imageTags.size(), c.images) << c.url;
+        EXPECT_EQ(cellsOf(field), c.images ? "a b" : "ab") << c.url;
+        field.ownerMovie()->setSecurityContext(nullptr);
+    }
 }
 
 // A link address holding quotes and brackets is written escaped, so that
