@@ -6,6 +6,7 @@
 #include "player/text/field/EditCommandTable.h"
 #include "player/text/field/FieldScriptEvents.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/TextInputController.h"
 
 namespace coreplayer {
 
@@ -63,6 +64,8 @@ bool RichEditField::canPaste() const { return isEditable() && host::Clipboard::c
 bool RichEditField::handleKeyDown(const ZephylKey& key)
 {
     const bool blocked = isReadOnly();
+    if ((m_flags & kPassword) && m_textInputController)
+        m_textInputController->passwordKey(key.flag(ZephylKey::kSpecial));
     if (key.flag(ZephylKey::kSpecial)) {
         const char* command = EditCommandTable::commandForKey(key.code, modifierMask(key));
         return command && performEditCommand(command);

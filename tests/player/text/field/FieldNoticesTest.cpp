@@ -7,6 +7,7 @@
 #include "FieldEditDoubles.h"
 #include "FieldTestSupport.h"
 #include "player/core/player/RootMovieInfo.h"
+#include "player/core/player/ZephylKey.h"
 #include "player/text/field/FieldOwnerNotices.h"
 #include "player/text/field/TextInputController.h"
 
@@ -28,8 +29,10 @@ class RecordingController : public TextInputController {
 public:
     bool isEditing(const RichEditField* field) override { return field == editing; }
     void setFieldBounds(const RichEditField*, const SRECT& rect) override { bounds.push_back(rect); }
+    void passwordKey(bool special) override { passwordKeys.push_back(special); }
     const RichEditField* editing = nullptr;
     std::vector<SRECT> bounds;
+    std::vector<bool> passwordKeys;
 };
 
 class Version10Root : public RootMovieInfo {
@@ -125,6 +128,24 @@ TEST_F(FieldNoticesTest, BoundsGoToTheEditorOnlyForAnEditableEditedField)
     field.updateTextInputBounds();
     EXPECT_EQ(controller.bounds.size(), 2u) << "told again once editable";
     player->setRootMovie(root);
+}
+
+TEST_F(FieldNoticesTest, KeysOfAPasswordFieldAreToldToTheEditor)
+{
+    RichEditField& field = placedField("edit_text 2 bounds 0 2000 0 300 password", 10);
+    RichEditField& plain = placedField("edit_text 2 bounds 0 2000 0 300", 10);
+    RecordingController controller;
+    field.setTextInputController(&controller);
+    plain.setTextInputController(&controller);
+    ZephylKey left;
+    left.code = 1;
+    left.flags[ZephylKey::kSpecial] = true;
+    ZephylKey letter;
+    letter.code = u'a';
+    field.handleKeyDown(left);
+    field.handleKeyDown(letter);
+    plain.handleKeyDown(letter);
+    EXPECT_EQ(controller.passwordKeys, (std::vector<bool>{true, false}));
 }
 
 TEST_F(FieldNoticesTest, SmallServices)
