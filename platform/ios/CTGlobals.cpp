@@ -12,6 +12,7 @@
 #include "platform/ios/media/NellymoserAvKit.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/sensors/CTDeviceServices.h"
+#include "platform/ios/text/DeviceFonts.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
 #include "platform/ios/player/CTViewSoundMixer.h"
@@ -85,6 +86,7 @@ void CTGlobals::install()
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
+    installDeviceFonts();
     // The players and their views reach the process's mixer.
     coreplayer::PlayerSoundMixer::install(&coreplayer::SoundMixPlayerLink::instance());
     coreplayer::ViewSoundMixer::install(&CTViewSoundMixer::instance());

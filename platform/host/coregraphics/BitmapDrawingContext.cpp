@@ -21,6 +21,8 @@ std::unique_ptr<BitmapDrawingContext> BitmapDrawingContext::create(uint8_t* pixe
         cairo_surface_destroy(surface);
         return nullptr;
     }
+    // The device's contexts stroke one pixel wide until told otherwise.
+    cairo_set_line_width(cr, 1.0);
     return std::unique_ptr<BitmapDrawingContext>(new BitmapDrawingContext(surface, cr));
 }
 
@@ -51,6 +53,62 @@ void BitmapDrawingContext::clipToRect(int32_t x, int32_t y, int32_t width, int32
 {
     cairo_rectangle(m_cairo, x, y, width, height);
     cairo_clip(m_cairo);
+}
+
+void BitmapDrawingContext::setFillColor(double red, double green, double blue, double alpha)
+{
+    m_fill[0] = red;
+    m_fill[1] = green;
+    m_fill[2] = blue;
+    m_fill[3] = alpha;
+}
+
+void BitmapDrawingContext::setStrokeColor(double red, double green, double blue, double alpha)
+{
+    m_stroke[0] = red;
+    m_stroke[1] = green;
+    m_stroke[2] = blue;
+    m_stroke[3] = alpha;
+}
+
+void BitmapDrawingContext::translate(double x, double y)
+{
+    cairo_translate(m_cairo, x, y);
+}
+
+void BitmapDrawingContext::fillRect(double x, double y, double width, double height)
+{
+    cairo_set_source_rgba(m_cairo, m_fill[0], m_fill[1], m_fill[2], m_fill[3]);
+    cairo_rectangle(m_cairo, x, y, width, height);
+    cairo_fill(m_cairo);
+}
+
+void BitmapDrawingContext::strokeSegment(double x1, double y1, double x2, double y2)
+{
+    cairo_set_source_rgba(m_cairo, m_stroke[0], m_stroke[1], m_stroke[2], m_stroke[3]);
+    cairo_move_to(m_cairo, x1, y1);
+    cairo_line_to(m_cairo, x2, y2);
+    cairo_stroke(m_cairo);
+}
+
+void BitmapDrawingContext::fillMask(int32_t x, int32_t y, const uint8_t* coverage, int32_t width, int32_t height,
+                                    int32_t rowBytes)
+{
+    if (!coverage || width <= 0 || height <= 0)
+        return;
+    // cairo only reads the image; it wants a writable pointer all the same.
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(const_cast<uint8_t*>(coverage), CAIRO_FORMAT_A8,
+                                                                width, height, rowBytes);
+    if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+        cairo_set_source_rgba(m_cairo, m_fill[0], m_fill[1], m_fill[2], m_fill[3]);
+        cairo_mask_surface(m_cairo, mask, x, y);
+    }
+    cairo_surface_destroy(mask);
+}
+
+void BitmapDrawingContext::flush()
+{
+    cairo_surface_flush(m_surface);
 }
 
 int32_t BitmapDrawingContext::width() const

@@ -30,6 +30,20 @@ public:
     // Narrows the clip to a pixel rectangle until the matching restore.
     void clipToRect(int32_t x, int32_t y, int32_t width, int32_t height);
 
+    // Colours are components from 0 to 1, not premultiplied.
+    void setFillColor(double red, double green, double blue, double alpha);
+    void setStrokeColor(double red, double green, double blue, double alpha);
+    // Moves the origin of what is drawn next until the matching restore.
+    void translate(double x, double y);
+    void fillRect(double x, double y, double width, double height);
+    // One segment at the current line width (1 until changed).
+    void strokeSegment(double x1, double y1, double x2, double y2);
+    // Paints the fill colour through a coverage image (one byte a pixel,
+    // rows of rowBytes, a multiple of 4) whose top left corner is at (x, y).
+    void fillMask(int32_t x, int32_t y, const uint8_t* coverage, int32_t width, int32_t height, int32_t rowBytes);
+    // Pending drawing reaches the pixels.
+    void flush();
+
     int32_t width() const;
     int32_t height() const;
     cairo_t* cairo() const { return m_cairo; }
@@ -39,6 +53,8 @@ private:
 
     cairo_surface_t* m_surface;
     cairo_t* m_cairo;
+    double m_fill[4] = {0, 0, 0, 1};
+    double m_stroke[4] = {0, 0, 0, 1};
 };
 
 } // namespace host

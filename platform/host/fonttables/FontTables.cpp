@@ -70,6 +70,7 @@ const Alias kAliases[] = {
 
 constexpr uint32_t kCollectionTag = 0x74746366; // 'ttcf'
 constexpr uint32_t kNameTag = 0x6E616D65;       // 'name'
+constexpr uint16_t kFamilyName = 1;
 constexpr uint16_t kFullName = 4;
 constexpr uint16_t kPostScriptName = 6;
 
@@ -188,8 +189,9 @@ std::string decodeName(const std::vector<uint8_t>& table, uint16_t platform, siz
     return out;
 }
 
-// The PostScript and full names a face's 'name' table gives it.
-std::vector<std::string> faceNames(FontFile& file, const std::vector<FontTableRecord>& tables)
+// The names of the kinds asked for that a face's 'name' table gives it.
+std::vector<std::string> namesOfKinds(FontFile& file, const std::vector<FontTableRecord>& tables, uint16_t kind,
+                                      uint16_t otherKind)
 {
     std::vector<std::string> names;
     for (const FontTableRecord& record : tables) {
@@ -204,7 +206,7 @@ std::vector<std::string> faceNames(FontFile& file, const std::vector<FontTableRe
             uint16_t length = u16(table, at + 8);
             size_t start = strings + u16(table, at + 10);
             bool readable = platform == 3 || platform == 0 || (platform == 1 && u16(table, at + 2) == 0);
-            if ((nameId != kFullName && nameId != kPostScriptName) || !readable || start + length > table.size())
+            if ((nameId != kind && nameId != otherKind) || !readable || start + length > table.size())
                 continue;
             std::string name = decodeName(table, platform, start, length);
             if (!name.empty())
@@ -279,6 +281,14 @@ void FontTables::configure(std::vector<std::string> places)
     m_places = std::move(places);
     m_indexed = false;
     m_faces.clear();
+    m_families.clear();
+}
+
+std::vector<std::string> FontTables::familyNames()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    indexPlaces();
+    return {m_families.begin(), m_families.end()};
 }
 
 void FontTables::indexFile(const std::string& path)
@@ -292,8 +302,10 @@ void FontTables::indexFile(const std::string& path)
         if (!readDirectory(file, offsets[index], tables))
             continue;
         // The first font to carry a name keeps it.
-        for (const std::string& name : faceNames(file, tables))
+        for (const std::string& name : namesOfKinds(file, tables, kFullName, kPostScriptName))
             m_faces.emplace(name, Face{path, index});
+        for (const std::string& family : namesOfKinds(file, tables, kFamilyName, kFamilyName))
+            m_families.insert(family);
     }
 }
 

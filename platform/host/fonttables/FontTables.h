@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     void configure(std::vector<std::string> places);
     // The installed name a device name stands for, or the name itself.
     static std::string aliasOf(const std::string& name);
+    // The family names the installed faces give in their 'name' tables,
+    // each once, in byte order.
+    std::vector<std::string> familyNames();
 
     static FontTables& current();
     // Tables that outlive their use; null brings the process's own back.
@@ -102,6 +106,7 @@ private:
     std::vector<std::string> m_places{"/usr/share/fonts"};
     bool m_indexed = false;
     std::map<std::string, Face> m_faces;
+    std::set<std::string> m_families;
 };
 
 } // namespace host

@@ -58,8 +58,19 @@ DeviceProfile DeviceProfile::ofThisMachine()
 {
     DeviceProfile profile;
     profile.machine = hardwareName();
-    profile.preferredLanguages = languagesOfLocale(std::getenv("LANG"));
+    profile.preferredLanguages = languagesOfLocale(localeOfEnvironment().c_str());
     return profile;
+}
+
+// As gettext reads them: the first of LANGUAGE's list, then LC_ALL, then LANG.
+std::string DeviceProfile::localeOfEnvironment()
+{
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return std::string(value, std::strcspn(value, ":"));
+    }
+    return {};
 }
 
 std::vector<std::string> DeviceProfile::languagesOfLocale(const char* lang)

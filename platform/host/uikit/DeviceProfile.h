@@ -10,8 +10,8 @@ namespace host {
 // main screen in points, how the status bar and the device are turned, and
 // the user's preferred languages. This machine passes for an iPhone on
 // system 12.0 with a 375 by 667 point screen at scale 2, held upright, its
-// hardware named by uname and its languages taken from LANG; tests install
-// the devices they need.
+// hardware named by uname and its languages taken from LANGUAGE, LC_ALL or
+// LANG; tests install the devices they need.
 class DeviceProfile {
 public:
     // The system's numbers for how an interface and a device are turned.
@@ -53,6 +53,8 @@ public:
     // The languages a LANG value names: "fr_FR.UTF-8" is fr-FR; none, "C"
     // and "POSIX" leave English.
     static std::vector<std::string> languagesOfLocale(const char* lang);
+    // The locale the environment names; empty when none is set.
+    static std::string localeOfEnvironment();
 
     static const DeviceProfile& current();
     // A profile that outlives its use; null brings the process's own back.

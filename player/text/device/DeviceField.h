@@ -27,6 +27,10 @@ public:
     // The movie of the field's display object; null when it has none.
     virtual ScriptPlayer* ownerMovie() const = 0;
     virtual CorePlayer* corePlayer() const = 0;
+    // The language of the field's font record, which picks device fonts'
+    // fallback face (2 Japanese, 3 Korean, 4 simplified, 5 traditional
+    // Chinese); Latin (1) without a record.
+    virtual int32_t fontBreakMode() { return 1; }
 
     // What drawing asks. The scale from the field's twips to device units.
     virtual const MATRIX& deviceMatrix() const = 0;

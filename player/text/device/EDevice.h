@@ -18,6 +18,7 @@
 namespace coreplayer {
 
 class DeviceField;
+class DrawingContext;
 class FontKerning;
 class GpuDrawing;
 class RColor;
@@ -51,8 +52,14 @@ public:
     void begin();
     // True when this closed the outermost bracket; false outside any.
     bool end();
+    // A bracket around drawing into a platform context; the base draws
+    // device fonts nowhere and only counts it.
+    virtual void beginDraw(DrawingContext*) { begin(); }
     // The platform's end of a bracket; the base only counts it down.
     virtual void endDraw() { end(); }
+    // Device fonts drawn into a platform context stay inside the rectangle
+    // until the bracket ends; the base draws them nowhere.
+    virtual void setClip(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax) {}
     Mode mode() const { return m_mode; }
     int32_t nesting() const { return m_nesting; }
 
@@ -118,6 +125,10 @@ public:
     static bool runIsAscii(const EChar* chars, int32_t count);
 
 protected:
+    const ColorTransform& drawColorTransform() const { return m_drawTransform; }
+    // Of the display list the field is shown on; 1 without one.
+    int32_t antialiasFactor() const;
+
     // Device fonts drawn by the platform, in device pixels.
     virtual void drawText(const EChar* chars, int32_t count, uint32_t argb, int32_t swfVersion, int32_t x, int32_t y) = 0;
     virtual void fillRect(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb) = 0;
@@ -142,7 +153,6 @@ private:
     double measureEmbedded(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning);
     void setAborting();
     int32_t swfVersion();
-    int32_t antialiasFactor() const;
     SRECT runClip() const;
     // Where the glyph's outline starts in the font's data; -1 when its
     // offset lies outside.

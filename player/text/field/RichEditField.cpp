@@ -1,3 +1,5 @@
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/surface/CGBitmapSurface.h"
 #include "player/text/field/RichEditField.h"
 
 #include <cmath>

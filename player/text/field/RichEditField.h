@@ -27,7 +27,9 @@
 
 namespace coreplayer {
 
+class CGBitmapSurface;
 class CorePlayer;
+class SBitmapCore;
 class SGlyphfieldRenderer;
 class FieldInputHost;
 class FieldScriptEvents;
@@ -167,7 +169,7 @@ public:
     bool isWordBreakAt(int64_t index);
     // 0 legacy rules, else the language of the record's font (1 Latin, 2
     // Japanese, 3 Korean, 4 simplified, 5 traditional Chinese).
-    int32_t fontBreakMode();
+    int32_t fontBreakMode() override;
 
     // ---- Measuring (RichEditFieldMeasure.cpp) -----------------------------------
 
@@ -233,6 +235,8 @@ public:
         invalidateFormats();
     }
     void setFieldBounds(const SRECT& bounds) { m_fieldBounds = bounds; m_boundsChanged = true; }
+    // The surface device fonts were drawn into last; null before.
+    const CGBitmapSurface* bitmapCache() const { return m_bitmapCache.get(); }
 
     // ---- Reflow and scrolling (RichEditFieldReflow.cpp) -------------------------
 
@@ -486,6 +490,12 @@ private:
     std::unique_ptr<SGlyphfieldRenderer> advancedRun(int32_t antialiasFactor);
     void addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, RasterContext* context, int32_t antialiasFactor);
     void drawVisibleLines();
+    // Device fonts: the field drawn into its cached surface, which fills the
+    // drawn area (RichEditFieldDeviceText.cpp).
+    void buildDeviceTextEdges(RasterContext* context, REdge*& edges, RColor*& fills);
+    SRECT deviceTextArea(SRECT& frame) const;
+    bool prepareBitmapCache(int32_t width, int32_t height);
+    void drawIntoBitmapCache(const SRECT& area, const SRECT& frame);
     void drawLineRuns(int32_t index, int32_t baseline);
     void drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline, bool password);
     double measureCells(const ELine& line, int32_t first, int32_t count);
@@ -547,6 +557,10 @@ private:
     CorePlayer* m_player = nullptr;
     ScriptPlayer* m_movie = nullptr;
     std::unique_ptr<EDevice> m_device;
+    // The surface device fonts were last drawn into, kept while the drawn
+    // area keeps its size, and the bitmap view the rasterizer fills from.
+    std::unique_ptr<CGBitmapSurface> m_bitmapCache;
+    std::unique_ptr<SBitmapCore> m_bitmapCore;
     uint32_t m_flags = 0;
     bool m_textNeverSet = true;
     SRECT m_layoutRect;

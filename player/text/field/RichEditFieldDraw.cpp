@@ -56,12 +56,16 @@ void joinAbove(EEdgeList& below, EEdgeList& above, REdge*& edges, RColor*& fills
 
 } // namespace
 
-// Only fields drawn in embedded outlines draw here: device fonts are drawn
-// into a bitmap of the platform's, which is not built yet.
+// Outlines become edges of the node; device fonts are drawn by the platform
+// into a surface that fills the field's area.
 void RichEditField::buildEdges(RasterContext* context, REdge*& edges, RColor*& fills)
 {
-    if (!usesOutlines() || !m_owner)
+    if (!m_owner)
         return;
+    if (!usesOutlines()) {
+        buildDeviceTextEdges(context, edges, fills);
+        return;
+    }
     EEdgeList text;
     EEdgeList frame;
     const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(displayList(), m_player);

@@ -53,8 +53,12 @@ bool RichEditField::setLayoutRect(const SRECT& rect)
     const bool onlyMoved = sameSize && wordWrap == m_layoutWordWrap;
     m_layoutRect = rect;
     m_layoutWordWrap = wordWrap;
-    if (onlyMoved && contentSwfVersion() >= 8)
+    if (onlyMoved && contentSwfVersion() >= 8) {
+        // The lines keep their breaks; their runs start from the new corner.
+        for (int32_t i = 0; i < lineCount(); ++i)
+            m_lines[size_t(i)]->runCache.reset();
         return false;
+    }
     invalidateFormats();
     reflow(0, 0);
     if (m_scrollV != 0)

@@ -1,0 +1,136 @@
+// Fields in device fonts drawn by the render update of their display list:
+// the device draws them into the field's cached surface, which fills the
+// field's area; judged against FreeType's rendering of the font file the
+// device's face stands for.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ios/text/DeviceFonts.h"
+#include "player/render/surface/CGBitmapSurface.h"
+#include "player/text/device/DrawingContext.h"
+#include "tests/player/text/field/FieldPaint.h"
+#include "tests/player/text/field/FieldTestSupport.h"
+
+namespace coreplayer::test {
+namespace {
+
+constexpr int32_t kWidth = 480;
+constexpr int32_t kHeight = 120;
+
+class DeviceFieldDrawTest : public FieldFixture {
+protected:
+    void SetUp() override
+    {
+        FieldFixture::SetUp();
+        vyr::installDeviceFonts();
+    }
+    void TearDown() override
+    {
+        player->setMainDisplayList(nullptr);
+        FieldFixture::TearDown();
+        EFont::installFactory(nullptr);
+        EDevice::installFactory(nullptr);
+        DrawingContext::installFactory(nullptr);
+    }
+
+    // A read-only field in the device's face for the name, alone on a new
+    // stage 10 pixels in, holding the text.
+    RichEditField& fieldOf(const std::string& font, int32_t heightTwips, const std::u16string& text,
+                           const std::string& options = "")
+    {
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField("font 1 version 2 name \"" + font + "\"\nend\nedit_text 2 bounds 0 "
+                                               + std::to_string(kWidth * 20 - 400) + " 0 "
+                                               + std::to_string(kHeight * 20 - 400) + " font 1 height "
+                                               + std::to_string(heightTwips) + " read_only " + options,
+                                           10, false, "place 2 depth 1 matrix translate 10px 10px");
+        setText(field, text);
+        return field;
+    }
+
+    // FreeType's ink of the line at the field's own pens and baseline.
+    InkMeasure judged(RichEditField& field, const char* file, const std::u32string& text, int32_t heightTwips)
+    {
+        FreeTypeLine judge(file);
+        EXPECT_TRUE(judge.ready()) << file;
+        field.getLineMetrics(0);
+        std::vector<float> pens;
+        for (size_t i = 0; i < text.size(); ++i)
+            pens.push_back(float(field.charX(0, int32_t(i), nullptr, false)));
+        const float baseline = float(field.layoutRect().ymin + field.line(0).ascent);
+        return judge.render(text, float(heightTwips) / 20, pens, baseline, kWidth, kHeight);
+    }
+};
+
+TEST_F(DeviceFieldDrawTest, DeviceTextIsDrawnWhereFreeTypeDrawsIt)
+{
+    const struct {
+        const char* font;
+        const char* file;
+    } cases[] = {
+        {"_sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+        {"_serif", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"},
+        {"_typewriter", "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},
+    };
+    for (const auto& c : cases) {
+        for (const int32_t heightTwips : {240, 360, 480}) {
+            SCOPED_TRACE(testing::Message() << c.font << " at " << heightTwips / 20 << " px");
+            RichEditField& field = fieldOf(c.font, heightTwips, u"Hamburgefonstiv");
+            StagePainter painter(*list, kWidth, kHeight);
+            painter.paint(player);
+            expectInkLike(painter.ink(SRECT{0, kWidth, 0, kHeight}),
+                          judged(field, c.file, U"Hamburgefonstiv", heightTwips), 1.0);
+        }
+    }
+}
+
+TEST_F(DeviceFieldDrawTest, ABorderedEmptyFieldDrawsOnlyItsFrame)
+{
+    RichEditField& field = fieldOf("_sans", 240, u"", "border");
+    field.borderColor = 0xFF0000FF;
+    field.backgroundColor = 0xFFFFFF00;
+    StagePainter painter(*list, kWidth, kHeight);
+    painter.paint(player);
+    // The record's bounds start 10 pixels in and end 20 short of the stage.
+    const int32_t right = kWidth - 20 + 10, bottom = kHeight - 20 + 10;
+    EXPECT_EQ(painter.at(50, 10) & 0xFFFFFF, 0x0000FFu) << "top";
+    EXPECT_EQ(painter.at(50, bottom) & 0xFFFFFF, 0x0000FFu) << "bottom";
+    EXPECT_EQ(painter.at(10, 50) & 0xFFFFFF, 0x0000FFu) << "left";
+    EXPECT_EQ(painter.at(right, 50) & 0xFFFFFF, 0x0000FFu) << "right";
+    EXPECT_EQ(painter.at(50, 50) & 0xFFFFFF, 0xFFFF00u) << "background";
+    EXPECT_EQ(painter.at(5, 5) & 0xFFFFFF, 0xFFFFFFu) << "outside";
+    EXPECT_EQ(painter.at(right + 1, 50) & 0xFFFFFF, 0xFFFFFFu) << "outside";
+}
+
+TEST_F(DeviceFieldDrawTest, MovingAFieldKeepsItsSurfaceAndResizingMakesANewOne)
+{
+    RichEditField& field = fieldOf("_sans", 240, u"Hello");
+    StagePainter painter(*list, kWidth, kHeight);
+    painter.paint(player);
+    const PlatformBitmap* first = field.bitmapCache();
+    ASSERT_NE(first, nullptr);
+    const int32_t width = first->width();
+    auto place = [&](int32_t x, int32_t y, double scale) {
+        MATRIX m;
+        m.a = m.d = int32_t(scale * MATRIX::kOne);
+        m.tx = x;
+        m.ty = y;
+        lastNode->setMatrix(m);
+        lastNode->setDirty(SObject::kChanged);
+        painter.paint(player);
+    };
+    place(400, 300, 1);
+    EXPECT_EQ(field.bitmapCache(), first) << "moved, the same surface";
+    // Drawn again where it moved to.
+    EXPECT_EQ(painter.ink(SRECT{0, 20, 0, kHeight}).sum, 0);
+    EXPECT_GT(painter.ink(SRECT{20, kWidth, 15, kHeight}).sum, 0);
+    place(400, 300, 0.5);
+    ASSERT_NE(field.bitmapCache(), nullptr);
+    EXPECT_EQ(field.bitmapCache()->width(), width / 2) << "a surface of half the size";
+}
+
+} // namespace
+} // namespace coreplayer::test
