@@ -25,6 +25,8 @@ D = "TrelbowCuriovaApple_doc."
 STAGE = "movie version 38 size 1024px 768px rate 60"
 FILE_ATTRIBUTES = "file_attributes 0x08"  # script-3 code, no network flag
 WEAPON_LABELS = ["weapon%02d" % n for n in range(1, 7)]
+# Classes of the block that are code only: no character carries them.
+CODE_CLASSES = {D + "WeaponOptionMenu"}
 
 
 def declared_classes(decls):
@@ -194,7 +196,8 @@ def preview_description(game):
 
 def main(argv):
     out_dir, font_dir, decls = argv[1], argv[2], [os.path.abspath(d) for d in argv[3:]]
-    classes = [c for c in declared_classes(decls) if not c.startswith("com.") and "ArrayTweenInfo" not in c]
+    classes = [c for c in declared_classes(decls)
+               if not c.startswith("com.") and "ArrayTweenInfo" not in c and c not in CODE_CLASSES]
     game = Game(font_dir)
     os.makedirs(out_dir, exist_ok=True)
     game_lines = game_description(game, classes, decls, out_dir)

@@ -264,8 +264,10 @@ def weapon_settings(fonts):
     for k, name in enumerate(["settings_btn_Zephyl", "settings_btn_Smoke", "settings_btn_UnlimitedAmmo",
                               "settings_btn_AutoReload", "settings_btn_Accel"]):
         second.place(1, Place(switch(name, box), k + 1, name, 40 + (k % 3) * 180, 90 + (k // 3) * 90))
-    second.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 10, "settings_txt_Zephyl",
-                          90, 96))
+    # The label is a clip, so that the menu can hide it with its switch.
+    torch_label = Clip("settings_txt_Zephyl")
+    torch_label.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 1))
+    second.place(1, Place(torch_label, 10, "settings_txt_Zephyl", 90, 96))
     clip.place(1, Place(second, 5, "settings_tab_Options_02", visible=False))
     clip.place(1, Place(red_arrows(), 6, "selectionArrow", 600, 42))
     for k, (name, caption) in enumerate((("settings_btn_Save", "SAVE"), ("settings_btn_Cancel", "CANCEL"),

@@ -22,7 +22,9 @@ using razuvez::Atom;
 constexpr uint32_t kFirstSound = 36;
 constexpr uint32_t kFirstClip = 117;
 constexpr uint32_t kFirstScreenClip = 128;
-constexpr uint32_t kClassCount = 229;
+// The classes from here on are code only: the weapon option menu.
+constexpr uint32_t kFirstCodeClass = 229;
+constexpr uint32_t kClassCount = 230;
 
 class GameClassRegistryTest : public GameBlockFixture {
 protected:
@@ -87,7 +89,7 @@ TEST_F(GameClassRegistryTest, EachClassHasItsNumberScriptBaseAndFlags)
     ASSERT_EQ(pool->classCount(), int32_t(kClassCount));
     ASSERT_EQ(pool->scriptCount(), int32_t(kClassCount - 1));
     ASSERT_EQ(::game::movie::kSoundClasses.size(), kFirstClip - kFirstSound);
-    for (uint32_t c = kFirstSound; c < kClassCount; ++c) {
+    for (uint32_t c = kFirstSound; c < kFirstCodeClass; ++c) {
         razuvez::Traits* traits = pool->classAt(int32_t(c))->instanceTraits();
         SCOPED_TRACE(nameOf(traits));
         EXPECT_EQ(nameOf(traits->base()), c < kFirstClip ? "zephyl.media.Sound" : "zephyl.display.MovieClip");
@@ -103,6 +105,12 @@ TEST_F(GameClassRegistryTest, EachClassHasItsNumberScriptBaseAndFlags)
     }
     for (const NamedClass& c : kNamedClasses)
         EXPECT_EQ(nameOf(pool->classAt(int32_t(c.classIndex))->instanceTraits()), c.name);
+    razuvez::Traits* menu = pool->classAt(int32_t(kFirstCodeClass))->instanceTraits();
+    EXPECT_EQ(nameOf(menu), "TrelbowCuriovaApple_doc.WeaponOptionMenu");
+    EXPECT_EQ(nameOf(menu->base()), "Object");
+    EXPECT_FALSE(menu->isDynamic());
+    EXPECT_TRUE(razuvez::isSlotBinding(
+        toplevel->getBinding(pool->scriptAt(int32_t(kFirstCodeClass - 1)), razuvez::Multiname(menu->ns(), menu->name()))));
 }
 
 // A sound's lookup makes its class alone; the entry script has code.

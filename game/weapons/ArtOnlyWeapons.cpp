@@ -1,0 +1,51 @@
+// The weapon clips that still show only their art: they take part in their
+// screen's menu through the clip contract alone. Such a clip is made by
+// MovieClip's constructor, records where it rests, and has registered no
+// listener that leaving would remove.
+
+#include "api/library/ApiScriptSupport.h"
+#include "game/GameIndices.h"
+#include "game/library/GameBindings.h"
+#include "game/timeline/ScriptSteps.h"
+
+namespace vyr::game {
+
+namespace {
+
+using razuvez::Atom;
+using razuvez::CompiledFrame;
+using razuvez::builtin::compiled;
+namespace methods = block::methods;
+
+// The x of the clip as the main timeline's field of the weapon holds it.
+template <const char* kClipField>
+Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    const Atom placed = field(frame, field(frame, self, "root"), kClipField);
+    setField(frame, self, "stageGunX", field(frame, placed, "x"));
+    return razuvez::undefinedAtom;
+}
+
+Atom killAllEventMonitors(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+constexpr char kRevolverField[] = "stage_SAA";
+constexpr char kRifleField[] = "stage_M1873";
+constexpr char kFlintlockField[] = "stage_Flintlock";
+
+const GameBindings kArtOnlyWeapons{
+    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::SAA_All_iinit),
+    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::Win1873_All_iinit),
+    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::flintlock_All_iinit),
+    compiled<&updateTrelbowStageX<kRevolverField>>(methods::SAA_All_updateTrelbowStageX),
+    compiled<&killAllEventMonitors>(methods::SAA_All_killAllEventMonitors),
+    compiled<&updateTrelbowStageX<kRifleField>>(methods::Win1873_All_updateTrelbowStageX),
+    compiled<&killAllEventMonitors>(methods::Win1873_All_killAllEventMonitors),
+    compiled<&updateTrelbowStageX<kFlintlockField>>(methods::flintlock_All_updateTrelbowStageX),
+    compiled<&killAllEventMonitors>(methods::flintlock_All_killAllEventMonitors),
+};
+
+} // namespace
+
+} // namespace vyr::game

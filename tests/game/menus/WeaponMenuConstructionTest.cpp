@@ -1,0 +1,203 @@
+// Entering a weapon's frame builds its menu over the shared panel clips:
+// the clip at the bottom, the menu closed on its first page, the stored
+// options (or their defaults) applied, the listeners of its options only,
+// and the gun tweened to its layout.
+
+#include "tests/game/menus/WeaponMenuFixture.h"
+
+namespace vyr::game::test {
+namespace {
+
+using razuvez::Atom;
+
+class WeaponMenuConstructionTest : public WeaponMenuFixture {};
+
+TEST_F(WeaponMenuConstructionTest, AFirstVisitIsClosedOnPageOneWithTheDefaultsAndTheWideLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+    for (const MenuWeapon* weapon : kEnterableWeapons) {
+        SCOPED_TRACE(weapon->label);
+        enter(*weapon);
+        const std::string gun = weapon->clipField;
+        EXPECT_EQ(call("getChildIndex", {value(gun)}), "0");
+        EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+        EXPECT_EQ(get("settings_Menu_All.settings_tab_01.currentFrameLabel"), "Active");
+        EXPECT_EQ(get("settings_Menu_All.settings_tab_02.currentFrameLabel"), "Deactive");
+        EXPECT_EQ(get(std::string(kFirstPage) + ".visible"), "true");
+        EXPECT_EQ(get(std::string(kSecondPage) + ".visible"), "false");
+        EXPECT_LT(number("settings_Menu_All.selectionArrow.scaleX"), 0) << "the arrow points at the first page";
+        EXPECT_EQ(get("lockOutOverlay.visible"), "true");
+        EXPECT_EQ(get(gun + ".mouseChildren"), "true");
+        EXPECT_EQ(get("warningSymbols.mouseEnabled"), "false");
+        EXPECT_EQ(get("warningSymbols.mouseChildren"), "false");
+        const struct {
+            const char* box;
+            const char* frame;
+        } boxes[] = {
+            {"settings_btn_Hints", "2"},       {"settings_btn_Dim", "1"},         {"settings_btn_Lefty", "1"},
+            {"settings_btn_rotation_01", "2"}, {"settings_btn_rotation_02", "1"}, {"settings_btn_rotation_03", "1"},
+            {"settings_btn_rotation_04", "1"},
+        };
+        for (const auto& b : boxes)
+            EXPECT_EQ(get(onFirstPage(b.box) + ".currentFrame"), b.frame) << b.box;
+        EXPECT_EQ(get(onSecondPage("settings_btn_Zephyl") + ".currentFrame"), "1");
+        EXPECT_EQ(get(onSecondPage("settings_btn_Smoke") + ".currentFrame"), "1");
+        EXPECT_EQ(get("warningSymbols.visible"), "true");
+        EXPECT_EQ(get("gear_Settings.alpha"), "1");
+        EXPECT_EQ(get("stage.orientation"), "rotatedRight");
+        EXPECT_EQ(get(gun + ".enableCameraZephyl"), "false");
+        EXPECT_EQ(get(gun + ".simulateSmokeEffects"), "false");
+        if (weapon->unlimitedAmmo && weapon != &kRifle)
+            EXPECT_EQ(get(gun + ".unlimitedAmmo"), "false");
+        wait(0.2);
+        EXPECT_NEAR(number(gun + ".x"), weapon->wide[0], 1e-9);
+        EXPECT_NEAR(number(gun + ".y"), weapon->wide[1], 1e-9);
+        EXPECT_NEAR(number(gun + ".width"), weapon->wide[2], 0.05);
+        EXPECT_NEAR(number(gun + ".height"), weapon->wide[3], 0.05);
+        EXPECT_EQ(get("lockOutOverlay.visible"), "false");
+        EXPECT_NEAR(number("warningSymbols.x"), 515.05, 1e-9);
+        EXPECT_NEAR(number("warningSymbols.y"), 540, 1e-9);
+        EXPECT_NEAR(number(gun + ".stageGunX"), weapon->wide[0], 1e-9) << "recorded at the end of the tween";
+        const std::string traces = takeTraces();
+        EXPECT_EQ(traces.find("Error"), std::string::npos) << traces;
+        // Back to the selection for the next weapon, whose screen is not
+        // this test's.
+        EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
+        runFrames(1);
+        takeTraces();
+    }
+}
+
+struct Registration {
+    const char* source;  // a path from the main timeline; "app" is the application object
+    const char* type;
+};
+
+// Every source and event a weapon's menu listens to, whatever the weapon.
+constexpr Registration kCommonRegistrations[] = {
+    {"gear_Settings", "click"},
+    {"settings_Menu_All.settings_tab_01", "mouseDown"},
+    {"settings_Menu_All.settings_tab_02", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Hints", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Dim", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_01", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_04", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_02.settings_btn_Zephyl", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke", "mouseDown"},
+    {"zoomIn", "mouseDown"},
+    {"zoomOut", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseUp"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseOut"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseDown"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseUp"},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseOut"},
+    {"stage", "mouseUp"},
+    {"stage", "rollOut"},
+    {"warningSymbols", "mouseDown"},
+    {"settings_Menu_All.settings_btn_Save", "click"},
+    {"settings_Menu_All.settings_btn_Cancel", "click"},
+    {"settings_Menu_All.settings_btn_Back", "click"},
+    {"app", "keyUp"},
+    {"", "enterFrame"},
+};
+
+class WeaponMenuListenerTest : public WeaponMenuFixture {
+protected:
+    bool registered(const std::string& source, const char* type)
+    {
+        if (source != "app")
+            return listens(source, type);
+        std::string answer;
+        const Atom target = application();
+        EXPECT_TRUE(inCore([&] {
+            Atom argv[] = {target, string(type)};
+            answer = text(razuvez::atomObject(read(target, "hasEventListener"))->call(1, argv));
+        }));
+        return answer == "true";
+    }
+
+    void expectRegistrations(const MenuWeapon& weapon, bool present)
+    {
+        for (const Registration& r : kCommonRegistrations)
+            EXPECT_EQ(registered(r.source, r.type), present) << r.source << " " << r.type;
+        EXPECT_EQ(listens(onSecondPage("settings_btn_UnlimitedAmmo"), "mouseDown"), present && weapon.unlimitedAmmo);
+        EXPECT_EQ(listens(onSecondPage("settings_btn_AutoReload"), "mouseDown"), present && weapon.reloadOptions);
+        EXPECT_EQ(listens(onSecondPage("settings_btn_Accel"), "mouseDown"), present && weapon.reloadOptions);
+    }
+};
+
+TEST_F(WeaponMenuListenerTest, EachMenuHearsItsOwnOptionsAndLeavingTakesEveryListenerOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+    for (const MenuWeapon* weapon : kEnterableWeapons) {
+        SCOPED_TRACE(weapon->label);
+        enter(*weapon);
+        expectRegistrations(*weapon, true);
+        EXPECT_EQ(listens(weapon->clipField, "mouseDown"), true);
+        EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
+        // The shared clips are off the stage now but keep their objects.
+        expectRegistrations(*weapon, false);
+        runFrames(1);
+    }
+}
+
+// Only the gear's, the timer's and the main timeline's listeners hold the
+// menu: after a full collection the weakly heard buttons still answer.
+TEST_F(WeaponMenuListenerTest, TheMenuOutlivesAFullCollection)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    collectAll();
+    collectAll();
+    EXPECT_EQ(click("gear_Settings"), "true");
+    EXPECT_EQ(get("settings_Menu_All.visible"), "true");
+    EXPECT_EQ(press("settings_Menu_All.settings_tab_02"), "true");
+    EXPECT_EQ(get(std::string(kSecondPage) + ".visible"), "true");
+    EXPECT_EQ(press(onSecondPage("settings_btn_Smoke")), "true");
+    EXPECT_EQ(get("stage_Flintlock.simulateSmokeEffects"), "true");
+}
+
+TEST_F(WeaponMenuConstructionTest, WithoutATorchItsSwitchAndLabelAreHidden)
+{
+    for (const bool supported : {false, true}) {
+        SCOPED_TRACE(supported);
+        ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+        set("cameraZephylIsSupported", razuvez::booleanAtom(supported));
+        enter(kRevolver);
+        const char* shown = supported ? "true" : "false";
+        EXPECT_EQ(get(onSecondPage("settings_btn_Zephyl") + ".visible"), shown);
+        EXPECT_EQ(get(onSecondPage("settings_txt_Zephyl") + ".visible"), shown);
+        EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
+        TearDown();
+        SetUp();
+    }
+}
+
+// A panel without its dim switch: a second build over the screen stops with
+// the runtime's null-reference error where it first reads the switch, the
+// steps before it done, and the player goes on.
+TEST_F(WeaponMenuConstructionTest, AMissingSwitchStopsTheBuildWhereItIsRead)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    EXPECT_EQ(callOn(kFirstPage, "removeChild", {value(onFirstPage("settings_btn_Dim"))}).substr(0, 8), "[object ");
+    EXPECT_TRUE(inCore([&] { write(value(kFirstPage), "settings_btn_Dim", razuvez::nullObjectAtom); }));
+    store("showHintsData", razuvez::intAtom(2));
+    EXPECT_EQ(call("FlintlockMenuBuild").substr(0, 22), "TypeError: Error #1009");
+    // The hints, applied just before the dim switch, follow the store.
+    EXPECT_EQ(get("warningSymbols.visible"), "false");
+    EXPECT_EQ(get(onFirstPage("settings_btn_Hints") + ".currentFrame"), "1");
+    // The size buttons' rows come after: a held button grows the gun by
+    // the first menu's timer alone.
+    wait(0.2);
+    const double width = number("stage_Flintlock.width");
+    EXPECT_EQ(press(onFirstPage("settings_btn_ScaleUp")), "true");
+    wait(1);
+    EXPECT_EQ(mouse(onFirstPage("settings_btn_ScaleUp"), "mouseUp"), "true");
+    EXPECT_NEAR(number("stage_Flintlock.width") / width, 1.2202, 0.0005);
+    runFrames(30);
+    EXPECT_EQ(get("currentFrameLabel"), kFlintlock.label) << "the player runs on";
+}
+
+} // namespace
+} // namespace vyr::game::test
