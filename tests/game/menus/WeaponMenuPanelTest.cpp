@@ -1,0 +1,104 @@
+// The gear opens and closes the panel with its slides and fades, the tabs
+// switch its pages and the arrow, and the panel is centred after a turn.
+
+#include "tests/game/menus/WeaponMenuFixture.h"
+
+namespace vyr::game::test {
+namespace {
+
+class WeaponMenuPanelTest : public WeaponMenuFixture {};
+
+TEST_F(WeaponMenuPanelTest, TheGearOpensAPanelNotFullyShownAndClosesAShownOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kRevolver));
+    wait(0.25);
+    EXPECT_EQ(click("gear_Settings"), "true");
+    EXPECT_EQ(get("settings_Menu_All.visible"), "true");
+    EXPECT_EQ(get("settings_Menu_All.alpha"), "0");
+    EXPECT_EQ(get("stage_SAA.mouseChildren"), "false");
+    EXPECT_EQ(call("getChildIndex", {value("warningSymbols")}), std::to_string(int(number("numChildren")) - 1));
+    EXPECT_EQ(get("warningSymbols.alpha"), "0.5");
+    EXPECT_EQ(get("warningSymbols.mouseEnabled"), "true");
+    const double arrowX = number("settings_Menu_All.selectionArrow.redArrow02.x");
+    wait(0.25);
+    EXPECT_GT(number("settings_Menu_All.alpha"), 0.2);
+    EXPECT_LT(number("settings_Menu_All.alpha"), 0.8);
+    EXPECT_EQ(get("gear_Settings.visible"), "true") << "still sliding out";
+    wait(0.3);
+    EXPECT_EQ(get("settings_Menu_All.alpha"), "1");
+    for (const char* control : {"gear_Settings", "zoomIn", "zoomOut"}) {
+        EXPECT_EQ(get(std::string(control) + ".visible"), "false") << control;
+        EXPECT_EQ(number(std::string(control) + ".x"), 1088) << control;
+    }
+
+    // The gear, shown again, closes the fully shown panel without saving.
+    EXPECT_TRUE(inCore([&] { write(value("gear_Settings"), "visible", razuvez::trueAtom); }));
+    EXPECT_EQ(click("gear_Settings"), "true");
+    EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false");
+    EXPECT_EQ(get("stage_SAA.mouseChildren"), "true");
+    EXPECT_EQ(get("zoomIn.visible"), "true");
+    EXPECT_EQ(get("zoomOut.visible"), "false");
+    EXPECT_EQ(number("settings_Menu_All.selectionArrow.redArrow02.x"), arrowX) << "the arrows rest again";
+    EXPECT_EQ(call("getChildIndex", {value("warningSymbols")}), "1") << "directly above the gun";
+    EXPECT_EQ(get("warningSymbols.alpha"), "1");
+    EXPECT_EQ(get("warningSymbols.mouseEnabled"), "false");
+    wait(0.55);
+    EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+    EXPECT_EQ(get("settings_Menu_All.alpha"), "0");
+    for (const char* control : {"gear_Settings", "zoomIn", "zoomOut"})
+        EXPECT_EQ(number(std::string(control) + ".x"), 965.5) << control;
+}
+
+TEST_F(WeaponMenuPanelTest, AClickWhileFadingOpensAgainFromNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kRevolver));
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.25);
+    ASSERT_GT(number("settings_Menu_All.alpha"), 0);
+    EXPECT_EQ(click("gear_Settings"), "true");
+    EXPECT_EQ(get("settings_Menu_All.alpha"), "0");
+    EXPECT_EQ(get("settings_Menu_All.visible"), "true");
+    wait(0.55);
+    EXPECT_EQ(get("settings_Menu_All.alpha"), "1");
+}
+
+TEST_F(WeaponMenuPanelTest, TabsSwitchThePagesTheirFramesAndTheArrow)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    const struct {
+        const char* tab;
+        bool firstShown;
+    } presses[] = {
+        {"settings_tab_02", false}, {"settings_tab_02", false}, {"settings_tab_01", true}, {"settings_tab_01", true}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.tab);
+        EXPECT_EQ(press(std::string(kPanel) + "." + p.tab), "true");
+        EXPECT_EQ(get(std::string(kFirstPage) + ".visible"), p.firstShown ? "true" : "false");
+        EXPECT_EQ(get(std::string(kSecondPage) + ".visible"), p.firstShown ? "false" : "true");
+        EXPECT_EQ(get("settings_Menu_All.settings_tab_01.currentFrameLabel"), p.firstShown ? "Active" : "Deactive");
+        EXPECT_EQ(get("settings_Menu_All.settings_tab_02.currentFrameLabel"), p.firstShown ? "Deactive" : "Active");
+        const double scaleX = number("settings_Menu_All.selectionArrow.scaleX");
+        EXPECT_EQ(scaleX < 0, p.firstShown) << "mirrored on the first page only";
+        EXPECT_EQ(std::abs(scaleX), 1);
+        EXPECT_EQ(get("settings_Menu_All.settings_tab_01.visible"), "true");
+    }
+}
+
+TEST_F(WeaponMenuPanelTest, AnOrientationChoiceCentresThePanelAQuarterSecondLater)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    EXPECT_TRUE(inCore([&] {
+        write(value(kPanel), "x", razuvez::intAtom(7));
+        write(value(kPanel), "y", razuvez::intAtom(9));
+    }));
+    EXPECT_EQ(press(onFirstPage("settings_btn_rotation_03")), "true");
+    EXPECT_EQ(get("stage.orientation"), "upsideDown");
+    wait(0.2);
+    EXPECT_EQ(number("settings_Menu_All.x"), 7);
+    wait(0.1);
+    EXPECT_EQ(number("settings_Menu_All.x"), number("stage.stageWidth") / 2);
+    EXPECT_EQ(number("settings_Menu_All.y"), number("stage.stageHeight") / 2);
+}
+
+} // namespace
+} // namespace vyr::game::test
