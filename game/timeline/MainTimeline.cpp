@@ -4,6 +4,7 @@
 // interval's first call. The screens of frames 3 to 7 stop until their own
 // scripts come; the weapon frames 8 to 11 are game/timeline/WeaponFrames.cpp.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
+#include "vm/core/VmCore.h"
 #include "vm/exec/AotHelpers.h"
 
 namespace vyr::game {
@@ -102,6 +104,24 @@ void setEditionAndLimits(CompiledFrame& frame, Atom self)
     setField(frame, self, "defaultYForWarningSymbol", intAtom(540));
 }
 
+Atom applicationObject(CompiledFrame& frame)
+{
+    return field(frame, definition(frame, "zephyl.desktop", "NativeApplication"), "nativeApplication");
+}
+
+void listen(CompiledFrame& frame, Atom target, Atom type, Atom listener, bool weak)
+{
+    frame.callProperty(frame.publicName("addEventListener"), target, type, listener, razuvez::falseAtom, intAtom(0),
+                       frame.toAtom(weak));
+}
+
+// The device's back key reaches the application object before any screen.
+void listenToTheBackKey(CompiledFrame& frame, Atom self)
+{
+    listen(frame, applicationObject(frame), field(frame, definition(frame, "zephyl.events", "KeyboardEvent"), "KEY_DOWN"),
+           method(frame, self, "onBackKeyDown"), true);
+}
+
 void prepareFreeGun(CompiledFrame& frame, Atom self)
 {
     const Atom arrayClass = definition(frame, "", "Array");
@@ -161,6 +181,7 @@ Atom frame1(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
              field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
     openStore(frame, self);
     setEditionAndLimits(frame, self);
+    listenToTheBackKey(frame, self);
     prepareFreeGun(frame, self);
     activateVolumePlugin(frame);
     setScreenEdges(frame, self);
@@ -176,6 +197,23 @@ void prepareAdverts(CompiledFrame& frame, Atom self)
     setField(frame, self, "showLoadedAd", razuvez::trueAtom);
     setField(frame, self, "delayCallForRefresh", intAtom(10));
     setField(frame, self, "userHadManuallyClosedAd", razuvez::falseAtom);
+}
+
+// The screen's sides in pixels, the longer one as the width: the game is
+// played held sideways, however the device counts its sides.
+void measureScreen(CompiledFrame& frame, Atom self)
+{
+    const Atom capabilities = definition(frame, "zephyl.system", "Capabilities");
+    const double x = frame.toNumber(field(frame, capabilities, "screenResolutionX"));
+    const double y = frame.toNumber(field(frame, capabilities, "screenResolutionY"));
+    setField(frame, self, "screenWidth", intAtom(razuvez::VmCore::doubleToInt32(std::max(x, y))));
+    setField(frame, self, "screenHeight", intAtom(razuvez::VmCore::doubleToInt32(std::min(x, y))));
+}
+
+void keepTheDeviceAwake(CompiledFrame& frame)
+{
+    setField(frame, applicationObject(frame), "systemIdleMode",
+             field(frame, definition(frame, "zephyl.desktop", "SystemIdleMode"), "KEEP_AWAKE"));
 }
 
 void startLaunchInterval(CompiledFrame& frame, Atom self)
@@ -194,12 +232,6 @@ void slidePanel(CompiledFrame& frame, Atom self, const char* panel, double dista
         frame.newObject({{"x", frame.toAtom(frame.toNumber(field(frame, clip, "x")) + distance)}, {"ease", linear}});
     frame.callProperty(frame.publicName("to"), definition(frame, "com.glidekit", "BasicTween"), clip,
                        frame.toAtom(kLoadingSeconds), vars);
-}
-
-void listen(CompiledFrame& frame, Atom target, Atom type, Atom listener, bool weak)
-{
-    frame.callProperty(frame.publicName("addEventListener"), target, type, listener, razuvez::falseAtom, intAtom(0),
-                       frame.toAtom(weak));
 }
 
 void listenToTheStage(CompiledFrame& frame, Atom self)
@@ -221,9 +253,11 @@ Atom frame2(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
     prepareAdverts(frame, self);
+    measureScreen(frame, self);
     setField(frame, self, "adHeight", intAtom(101));
     setField(frame, self, "interstitialAdIdiOS", text(frame, kInterstitialAdUnit));
     frame.callProperty(frame.publicName("stop"), self);
+    keepTheDeviceAwake(frame);
     setUpStage(frame, self);
     startLaunchInterval(frame, self);
     slidePanel(frame, self, "loadingLeft", -kLoadingPanelTravel);

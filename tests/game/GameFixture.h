@@ -33,6 +33,8 @@
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/container/ApplicationContainer.h"
 #include "platform/host/motion/MotionProvider.h"
+#include "platform/host/uikit/Application.h"
+#include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/uikit/UITouch.h"
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/app/CTExtensionDescriptor.h"
@@ -139,6 +141,11 @@ protected:
     {
         // Before the player, which starts its script clock from it.
         razuvez::WallClock::install(&wallClock);
+        host::Application::install(&application);
+        device.screenWidth = 768;
+        device.screenHeight = 1024;
+        device.scale = device.nativeScale = 1;
+        host::DeviceProfile::install(&device);
         StageFixture::SetUp();
         coreplayer::api::SoundPlayObserver::install(&sounds);
         bundle.emplace(GAME_MOVIE_DIR "/bundle");
@@ -196,6 +203,8 @@ protected:
         host::Bundle::install(nullptr);
         bundle.reset();
         StageFixture::TearDown();
+        host::DeviceProfile::install(nullptr);
+        host::Application::install(nullptr);
         razuvez::WallClock::install(nullptr);
     }
 
@@ -550,6 +559,10 @@ protected:
         return false;
     }
 
+    // The device the game runs on: a tablet held upright, as the headless
+    // program's --screen 768x1024 makes it.
+    host::Application application{{}};
+    host::DeviceProfile device = host::DeviceProfile::ofThisMachine();
     // Script time (getTimer, the tweens' clock) follows the virtual clock.
     VirtualWallClock wallClock{clock};
     std::filesystem::path folder;

@@ -28,6 +28,8 @@ TEST_F(GameHarnessTest, TheDevicesKeysReachTheApplicationObject)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());
     runFrames(2);
+    // The game swallows the back key on its menus; a weapon stage lets it by.
+    EXPECT_EQ(call("gotoAndStop", {string("weapon01")}), "undefined");
     const Atom application = propertyOf(definitionOf("zephyl.desktop::NativeApplication"), "nativeApplication");
     traceEvents(application, "keyDown");
     traceEvents(application, "keyUp");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "api/events/InputEventRaising.h"
 #include "game/extensions/camera/CameraTorch.h"
 #include "tests/game/GameFixture.h"
 
@@ -186,6 +187,60 @@ TEST_F(MainTimelineTest, TheAdvertHooksChangeNothing)
                              "positionCloseButtonY", "adControlGeneric", "deactiveAllInterferingEvents"})
         EXPECT_EQ(call(hook), "undefined") << hook;
     EXPECT_EQ(get("interstitialAdIdiOS") + get("adHeight") + get("currentFrame"), before);
+}
+
+TEST_F(MainTimelineTest, TheLoadingFrameMeasuresTheScreenSidewaysAndKeepsTheDeviceAwake)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    EXPECT_FALSE(application.idleTimerDisabled()) << "frame 1 leaves the idle timer alone";
+    runFrames(1);
+    ASSERT_EQ(get("currentFrame"), "2");
+    EXPECT_TRUE(application.idleTimerDisabled());
+    const struct {
+        double width;
+        double height;
+    } screens[] = {{768, 1024}, {1024, 768}, {600.9, 1280.7}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        device.screenWidth = screen.width;
+        device.screenHeight = screen.height;
+        if (screen.width != 768)
+            EXPECT_EQ(call("frame2"), "undefined");
+        const double wide = std::max(screen.width, screen.height);
+        const double high = std::min(screen.width, screen.height);
+        EXPECT_EQ(get("screenWidth"), std::to_string(int(wide)));
+        EXPECT_EQ(get("screenHeight"), std::to_string(int(high)));
+        EXPECT_EQ(get("stage.frameRate"), "60");
+    }
+    EXPECT_EQ(get("currentFrame"), "2");
+}
+
+// The back key as the shell sends it, to the display list with the
+// application object hearing it first and last.
+TEST_F(MainTimelineTest, TheShellsBackKeyReachesTheGameThroughTheApplicationObject)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(2);
+    // A weak listener: the game's method must outlive a collection.
+    core->gc()->collect();
+    const struct {
+        const char* label;
+        bool prevented;
+        const char* selectionDestination;
+    } cases[] = {{"home", true, "undefined"}, {"weaponSelect", true, "home"}, {"weapon03", false, "undefined"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(call("gotoAndStop", {string(c.label)}), "undefined");
+        set("canExecuteFunctionsSelection", razuvez::trueAtom);
+        set("gotoThisFrameFromSelectionMenu", razuvez::undefinedAtom);
+        bool prevented = false;
+        // The selection screen's closing is still to come: its stub may raise.
+        inCore([&] {
+            prevented = coreplayer::api::InputEventRaising::dispatchDeviceKey(*stage->displayList(), true, 16777238);
+        });
+        EXPECT_EQ(prevented, c.prevented);
+        EXPECT_EQ(get("gotoThisFrameFromSelectionMenu"), c.selectionDestination);
+    }
 }
 
 // The back key's event, cancellable as the shell sends it.
