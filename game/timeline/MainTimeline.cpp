@@ -83,13 +83,21 @@ void setUpStage(CompiledFrame& frame, Atom self)
     setField(frame, stage, "frameRate", field(frame, self, "maxFPSLimit"));
 }
 
+// A store that cannot be opened or written is kept in memory for the run:
+// start-up goes on with it, each failure told once, here.
 void openStore(CompiledFrame& frame, Atom self)
 {
     const Atom sharedObjects = definition(frame, "zephyl.net", "SharedObject");
-    setField(frame, self, "mySharedObject",
-             frame.callProperty(frame.publicName("getLocal"), sharedObjects, text(frame, kStoreName)));
+    guarded(frame, "the store could not be opened: ", [&] {
+        setField(frame, self, "mySharedObject",
+                 frame.callProperty(frame.publicName("getLocal"), sharedObjects, text(frame, kStoreName)));
+    });
+    if (razuvez::isNullOrUndefined(field(frame, self, "mySharedObject")))
+        setField(frame, self, "mySharedObject", frame.construct(sharedObjects));
     setField(frame, sharedObjects, "preventBackup", razuvez::trueAtom);
-    frame.callProperty(frame.publicName("flush"), field(frame, self, "mySharedObject"));
+    guarded(frame, "the store keeps its data in memory only: ", [&] {
+        frame.callProperty(frame.publicName("flush"), field(frame, self, "mySharedObject"));
+    });
 }
 
 Atom stored(CompiledFrame& frame, Atom self, const char* key)

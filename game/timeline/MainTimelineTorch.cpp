@@ -4,16 +4,10 @@
 // caller. The launch only asks whether a torch exists and lets the camera
 // go again at once: the option menus open it when an option needs it.
 
-#include <csetjmp>
-
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/timeline/ScriptSteps.h"
-#include "vm/builtins/BuiltinIndices.h"
-#include "vm/builtins/ClassClosure.h"
-#include "vm/core/Toplevel.h"
 #include "vm/exec/AotHelpers.h"
-#include "vm/exec/CompiledTry.h"
 
 namespace vyr::game {
 
@@ -26,40 +20,11 @@ namespace methods = block::methods;
 
 constexpr const char* kCameraPackage = "vyr.extensions.camera";
 
-// One handler over the whole call, for Errors only.
-constexpr razuvez::AotHandlerRecord kErrorHandler[] = {{0, 2, 0, 0, 0}};
-
-razuvez::Traits* errorTraits(CompiledFrame& frame)
-{
-    return static_cast<razuvez::ClassClosure*>(frame.toplevel()->builtinClass(razuvez::builtin::classes::Error))
-        ->instanceTraits();
-}
-
 Atom camera(CompiledFrame& frame) { return field(frame, definition(frame, kCameraPackage, "Camera"), "instance"); }
 
 Atom lightMode(CompiledFrame& frame, const char* constant)
 {
     return field(frame, definition(frame, kCameraPackage, "CameraParameters"), constant);
-}
-
-Atom messageOf(CompiledFrame& frame, Atom error) { return field(frame, error, "message"); }
-
-// Runs the step against the camera; an Error it raises becomes one trace
-// line, the prefix followed by its message.
-template <typename Step>
-void guarded(CompiledFrame& frame, const char* errorPrefix, Step step)
-{
-    razuvez::Traits* const types[] = {errorTraits(frame)};
-    razuvez::CompiledTry guard(frame, kErrorHandler, types);
-    if (_setjmp(guard.jmpbuf()) == 0) {
-        guard.at(1);
-        step();
-        guard.leave();
-        return;
-    }
-    guard.matchHandler();
-    trace(frame, joined(frame, errorPrefix, messageOf(frame, guard.caught())));
-    guard.leave();
 }
 
 bool cameraAccessNeeded(CompiledFrame& frame, Atom self)

@@ -1,5 +1,8 @@
 #include "game/timeline/ScriptSteps.h"
 
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/AotHelpers.h"
 
@@ -41,6 +44,12 @@ Atom method(CompiledFrame& frame, Atom object, const char* name) { return field(
 bool equalsText(CompiledFrame& frame, Atom value, const char* expected)
 {
     return razuvez::aotEquals(frame.link(), value, text(frame, expected)) != 0;
+}
+
+razuvez::Traits* errorTraits(CompiledFrame& frame)
+{
+    return static_cast<razuvez::ClassClosure*>(frame.toplevel()->builtinClass(razuvez::builtin::classes::Error))
+        ->instanceTraits();
 }
 
 } // namespace vyr::game

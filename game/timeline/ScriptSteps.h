@@ -4,8 +4,11 @@
 // words: a field of the receiver read or written by its public name, a class
 // of a package, a string, a trace line.
 
+#include <csetjmp>
+
 #include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
+#include "vm/exec/CompiledTry.h"
 
 namespace vyr::game {
 
@@ -34,5 +37,30 @@ inline razuvez::Atom valueOf(razuvez::VmObject* object)
 
 // True when the value equals the string under the script's ==.
 bool equalsText(razuvez::CompiledFrame& frame, razuvez::Atom value, const char* expected);
+
+// The Error class's instances, which the game's guarded steps catch.
+razuvez::Traits* errorTraits(razuvez::CompiledFrame& frame);
+
+// One handler over the whole step, for Errors only.
+inline constexpr razuvez::AotHandlerRecord kErrorHandler[] = {{0, 2, 0, 0, 0}};
+
+// Runs the step; an Error it raises becomes one trace line, the prefix
+// followed by its message, and the caller goes on. Any other thrown value
+// goes on to the caller's caller.
+template <typename Step>
+void guarded(razuvez::CompiledFrame& frame, const char* errorPrefix, Step step)
+{
+    razuvez::Traits* const types[] = {errorTraits(frame)};
+    razuvez::CompiledTry guard(frame, kErrorHandler, types);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(1);
+        step();
+        guard.leave();
+        return;
+    }
+    guard.matchHandler();
+    trace(frame, joined(frame, errorPrefix, field(frame, guard.caught(), "message")));
+    guard.leave();
+}
 
 } // namespace vyr::game

@@ -4,6 +4,7 @@
 // torch's log.
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "api/events/InputEventRaising.h"
@@ -24,6 +25,8 @@ protected:
                 return true;
         return false;
     }
+
+    void expectStartUpOverAStoreInMemory(const std::string& traces);
 };
 
 TEST_F(MainTimelineTest, FrameOneSetsTheStageTheStoreAndTheDefaults)
@@ -67,6 +70,45 @@ TEST_F(MainTimelineTest, FrameOneSetsTheStageTheStoreAndTheDefaults)
     store("visitCounter", razuvez::intAtom(1));
     EXPECT_EQ(callOn("mySharedObject", "flush"), "flushed");
     EXPECT_TRUE(storeFileExists()) << "trelbowCuriova.sol under " << folder;
+}
+
+// Start-up goes on over a store that cannot be opened or written, which
+// keeps the game's choices for the run.
+void MainTimelineTest::expectStartUpOverAStoreInMemory(const std::string& traces)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    EXPECT_EQ(takeTraces(), traces);
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"playHomeMusic", "1"}, {"hint01Checked", "false"}, {"maxBulletsSpawned", "4"}, {"musicIsPlaying", "false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get(c.path), c.expected) << c.path;
+    store("rotate180Data", razuvez::intAtom(2));
+    EXPECT_EQ(callOn("mySharedObject", "flush"), "Error: Error #2130") << "a writer's flush fails";
+    EXPECT_EQ(get("mySharedObject.data.rotate180Data"), "2") << "yet the data stay";
+    runFrames(1);
+    EXPECT_EQ(get("currentFrame"), "2") << "the loading frame runs";
+    EXPECT_EQ(get("stage.orientation"), "rotatedLeft") << "from the store in memory";
+    EXPECT_FALSE(storeFileExists());
+}
+
+// A file where the store's folder should be: root's rights would not stop
+// the writing. The empty store needs no writing at start-up.
+TEST_F(MainTimelineTest, AStoreThatCannotBeWrittenKeepsItsDataInMemory)
+{
+    std::ofstream(folder / "storage") << "in the way";
+    expectStartUpOverAStoreInMemory("");
+}
+
+// An application without a storage folder cannot open a store at all.
+TEST_F(MainTimelineTest, AStoreThatCannotBeOpenedIsReplacedByOneInMemory)
+{
+    runtimeHost->setStorageFolder("");
+    expectStartUpOverAStoreInMemory("the store could not be opened: Error #2134\n"
+                                    "the store keeps its data in memory only: Error #2130\n");
 }
 
 TEST_F(MainTimelineTest, StoredChoicesBecomeTheMusicAndHintFlags)
