@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "api/media/SoundChannelObject.h"
+#include "player/media/CSoundChannel.h"
 #include "tests/game/GameFixture.h"
 
 namespace vyr::game::test {
@@ -15,6 +17,19 @@ class MainTimelineMusicTest : public GameFixture {
 protected:
     double volume() { return number("musicChannel1.soundTransform.volume"); }
 
+    // Where the mixer starts the theme's channel and how often it plays it.
+    std::string startAndLoops()
+    {
+        const Atom channel = value("musicChannel1");
+        if (!razuvez::isObjectAtom(channel) || razuvez::isNull(channel))
+            return "no channel";
+        const coreplayer::CSoundChannel* playing =
+            static_cast<coreplayer::api::SoundChannelObject*>(razuvez::atomObject(channel))->channel();
+        if (!playing)
+            return "silent";
+        return std::to_string(playing->inPoint) + " x" + std::to_string(playing->loops);
+    }
+
     // Seconds of the frame clock at 60 frames a second.
     void runSeconds(double seconds) { runFrames(int64_t(seconds * 60 + 0.5)); }
 };
@@ -23,9 +38,11 @@ TEST_F(MainTimelineMusicTest, TheThemeFadesInAndOutAndAFadeOutEndsWithTheChannel
 {
     ASSERT_NO_FATAL_FAILURE(startGame());
     const Atom silent = value("musicChannel1");
+    EXPECT_EQ(startAndLoops(), "silent");
     EXPECT_EQ(call("playMusic"), "undefined");
     EXPECT_EQ(get("musicIsPlaying"), "true");
     EXPECT_NE(value("musicChannel1"), silent) << "the theme's own channel";
+    EXPECT_EQ(startAndLoops(), "0 x9999");
     runSeconds(1.5);
     EXPECT_DOUBLE_EQ(volume(), 1);
 
@@ -49,6 +66,7 @@ TEST_F(MainTimelineMusicTest, StartingAgainDuringTheFadeOutCancelsItAndRestartsT
     runSeconds(1);
     EXPECT_EQ(call("playMusic"), "undefined");
     EXPECT_NE(value("musicChannel1"), first);
+    EXPECT_EQ(startAndLoops(), "0 x9999") << "from the start again";
     EXPECT_EQ(get("musicIsPlaying"), "true");
     runSeconds(3);
     EXPECT_DOUBLE_EQ(volume(), 1) << "the cancelled fade leaves the new channel alone";
