@@ -43,6 +43,9 @@ public:
         return !HasFailure();
     }
     void stop() { TearDown(); }
+    // The two halves of start() for a run that times only the second.
+    void prepare() { SetUp(); }
+    void launch() { startGame(); }
 
     void tick() { runFrames(1); }
 
@@ -147,9 +150,9 @@ void startUpToTheFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         auto scene = std::make_unique<GameScene>();
         state.PauseTiming();
-        scene->SetUp();
+        scene->prepare();
         state.ResumeTiming();
-        scene->startGame();
+        scene->launch();
         state.PauseTiming();
         const bool shown = !scene->HasFailure();
         scene->stop();

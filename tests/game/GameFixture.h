@@ -212,8 +212,9 @@ protected:
     // application's sandbox as the program plays it, its first frame run.
     void startGame(bool withCamera = true)
     {
-        if (withCamera)
+        if (withCamera) {
             ASSERT_TRUE(loadCamera());
+        }
         // The view the shell's input hands touches and keys to, as the
         // application's window host gives the player.
         player->attachStageView(&*stageView);
