@@ -113,8 +113,9 @@ TEST_F(WeaponMenuLeavingTest, TheMenuKeyOpensAndClosesAndTheSearchKeyZoomsOncePe
 // its heap.
 TEST_F(WeaponMenuLeavingTest, TenVisitsLeaveTheListenersTimersAndHeapAtTheFirstVisitsLevel)
 {
-    GTEST_SKIP() << "after leaving, accelerometer delivery timers at the coach gun's slow interval pile up, "
-                    "twenty a second, so live timers and the heap grow with the time spent off the weapon";
+    GTEST_SKIP() << "until the selection screen's code stops its picture clip: looping, it builds a coach gun "
+                    "ten times a second, each starting two accelerometers, so live timers and the heap grow "
+                    "with the time spent off the weapon";
     ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
     int timers = 0;
     uint64_t heap = 0;
