@@ -151,9 +151,7 @@ protected:
         bundle.emplace(GAME_MOVIE_DIR "/bundle");
         host::Bundle::install(&*bundle);
         camera::CameraTorch::instance().reset();
-        folder = std::filesystem::temp_directory_path()
-                 / ("game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                    + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() / ("game-" + runName() + "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         container.emplace(folder);
         host::ApplicationContainer::install(&*container);
@@ -206,6 +204,13 @@ protected:
         host::DeviceProfile::install(nullptr);
         host::Application::install(nullptr);
         razuvez::WallClock::install(nullptr);
+    }
+
+    // The running test's name; a benchmark's scene runs outside any test.
+    static std::string runName()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return test ? test->name() : "bench";
     }
 
     // The camera extension, then the game's movie from the bundle, in the
