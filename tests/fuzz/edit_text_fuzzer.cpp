@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FuzzPlayerHost.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -21,37 +21,12 @@
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 
 namespace coreplayer {
 namespace {
 
 constexpr int32_t kImageLimit = 1 << 20;
 constexpr int32_t kWidths[] = {0, 37, 600, 2400};
-
-class FieldFuzzGlobals : public PlatformGlobals {
-public:
-    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
-};
-
-class FieldFuzzHost : public TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
-void startHeapOnce()
-{
-    static const bool started = [] {
-        TVgc::initEntryLock();
-        TVgc::GCHeap::init(TVgc::HeapSettings{});
-        return true;
-    }();
-    (void)started;
-}
 
 // The record's initial text, then the input's last bytes as codes, in line 0.
 void fill(RichEditField& field, const uint8_t* data, size_t size)
@@ -118,15 +93,15 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace coreplayer;
-    startHeapOnce();
+    startFuzzHeapOnce();
     TVgc::HeapEntryFrame entry;
     auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
     {
         TVgc::GCThreadScope scope(gc);
-        FieldFuzzGlobals globals;
+        FuzzPlayerGlobals globals;
         CorePlayer* player = globals.createPlatformPlayer(gc);
         {
-            FieldFuzzHost host(player);
+            FuzzTagHost host(player);
             play(player, host, data, size);
         }
         delete player;

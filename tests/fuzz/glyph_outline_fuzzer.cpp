@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzPlayerHost.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/ScriptPlayer.h"
@@ -24,8 +24,6 @@
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {
@@ -46,29 +44,6 @@ struct Placing {
 constexpr Placing kPlacings[] = {{65, 0, 1, false},          {240, 0, 0, false},         {960, 0.5f, 0, false},
                                  {480, 1.5707964f, 1, false}, {4000, 3.1415927f, 2, false}, {300, 0, 1, true},
                                  {1200, 0, 1, true}};
-
-class GlyphFuzzGlobals : public PlatformGlobals {
-public:
-    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
-};
-
-class GlyphFuzzHost : public TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
-void startHeapOnce()
-{
-    static const bool started = [] {
-        TVgc::initEntryLock();
-        TVgc::GCHeap::init(TVgc::HeapSettings{});
-        return true;
-    }();
-    (void)started;
-}
 
 GlyphImageOrder orderFor(const Placing& placing, int32_t glyph, int32_t version)
 {
@@ -158,15 +133,15 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace coreplayer;
-    startHeapOnce();
+    startFuzzHeapOnce();
     TVgc::HeapEntryFrame entry;
     auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
     {
         TVgc::GCThreadScope scope(gc);
-        GlyphFuzzGlobals globals;
+        FuzzPlayerGlobals globals;
         CorePlayer* player = globals.createPlatformPlayer(gc);
         {
-            GlyphFuzzHost host(player);
+            FuzzTagHost host(player);
             play(player, host, data, size);
         }
         delete player;

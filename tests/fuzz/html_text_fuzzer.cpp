@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FuzzPlayerHost.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -21,37 +21,12 @@
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 
 namespace coreplayer {
 namespace {
 
 constexpr int32_t kVersions[] = {5, 6, 7, 8, 9, 10, 12, 13};
 constexpr const char* kKinds[] = {"html", "html multiline", "html multiline word_wrap", "multiline read_only"};
-
-class HtmlFuzzGlobals : public PlatformGlobals {
-public:
-    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
-};
-
-class HtmlFuzzHost : public TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
-void startHeapOnce()
-{
-    static const bool started = [] {
-        TVgc::initEntryLock();
-        TVgc::GCHeap::init(TVgc::HeapSettings{});
-        return true;
-    }();
-    (void)started;
-}
 
 // One movie per version and kind: an edit-text field placed at depth 1.
 const std::vector<uint8_t>& movieFor(uint8_t choice)
@@ -110,16 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace coreplayer;
     if (size == 0)
         return 0;
-    startHeapOnce();
+    startFuzzHeapOnce();
     const std::string html(reinterpret_cast<const char*>(data + 1), size - 1);
     TVgc::HeapEntryFrame entry;
     auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
     {
         TVgc::GCThreadScope scope(gc);
-        HtmlFuzzGlobals globals;
+        FuzzPlayerGlobals globals;
         CorePlayer* player = globals.createPlatformPlayer(gc);
         {
-            HtmlFuzzHost host(player);
+            FuzzTagHost host(player);
             play(player, host, data[0], html);
         }
         delete player;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzPlayerHost.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -16,8 +16,6 @@
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 
 namespace coreplayer {
 namespace {
@@ -25,29 +23,6 @@ namespace {
 // Small enough that a declared length costs little to allocate.
 constexpr int32_t kImageLimit = 1 << 20;
 constexpr int kFramesStepped = 12;
-
-class TimelineFuzzGlobals : public PlatformGlobals {
-public:
-    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
-};
-
-class TimelineFuzzHost : public TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
-void startHeapOnce()
-{
-    static const bool started = [] {
-        TVgc::initEntryLock();
-        TVgc::GCHeap::init(TVgc::HeapSettings{});
-        return true;
-    }();
-    (void)started;
-}
 
 void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t size)
 {
@@ -71,15 +46,15 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace coreplayer;
-    startHeapOnce();
+    startFuzzHeapOnce();
     TVgc::HeapEntryFrame entry;
     auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
     {
         TVgc::GCThreadScope scope(gc);
-        TimelineFuzzGlobals globals;
+        FuzzPlayerGlobals globals;
         CorePlayer* player = globals.createPlatformPlayer(gc);
         {
-            TimelineFuzzHost host(player);
+            FuzzTagHost host(player);
             play(player, host, data, size);
         }
         delete player;
