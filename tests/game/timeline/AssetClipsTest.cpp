@@ -130,5 +130,63 @@ TEST_F(AssetClipsTest, PlayingOnFromALaterFrameHaltsAtTheNextStopFrame)
     }
 }
 
+// The game's movie places each named child on the clip's first frame, so a
+// new clip has it in its field at once.
+TEST_F(AssetClipsTest, NamedChildFieldsHoldTheChildrenTheFirstFramePlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const struct {
+        const char* name;
+        std::vector<const char*> children;
+    } cases[] = {
+        {"TrelbowCuriovaApple_doc::Blunderbuss_Patch_166", {"mc_Ball1", "mc_Ball2", "mc_Ball3", "mc_Ball4", "mc_Ball5"}},
+        {"m4_SmokeEffect", {"mc_ChamberSmokeChild"}},
+        {"CoachGun_Ejected_Rounds", {"mc_Bullet_01"}},
+        {"m29_CylinderBullets",
+         {"mc_Bullet_01", "mc_Bullet_02", "mc_Bullet_03", "mc_Bullet_04", "mc_Bullet_05", "mc_Bullet_06"}},
+    };
+    for (const auto& c : cases) {
+        const Atom clip = construct(c.name);
+        for (const char* child : c.children) {
+            SCOPED_TRACE(std::string(c.name) + "." + child);
+            Atom field = razuvez::undefinedAtom;
+            Atom named = razuvez::nullObjectAtom;
+            EXPECT_TRUE(inCore([&] {
+                field = read(clip, child);
+                Atom argv[2] = {clip, string(child)};
+                named = razuvez::atomObject(read(clip, "getChildByName"))->call(1, argv);
+            })) << raisedText;
+            EXPECT_FALSE(razuvez::isNull(field));
+            EXPECT_EQ(field, named);
+        }
+    }
+}
+
+// Each frame of a tutorial holder places a page clip as induvidualMovies.
+TEST_F(AssetClipsTest, ATutorialHolderHoldsItsCurrentPageInItsField)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const bool pagesBuilt = inCore([&] {
+        Atom argv[1] = {razuvez::nullObjectAtom};
+        razuvez::atomObject(lookUp("TrelbowCuriovaApple_doc::tutorial_M1873_Visual_01_265"))->construct(0, argv);
+    });
+    if (!pagesBuilt)
+        GTEST_SKIP() << "the tutorial page clips the holders place are not built yet: " << raisedText;
+    const Atom holder = construct("tutorial_Visuals_M1873");
+    Atom pages[2] = {razuvez::undefinedAtom, razuvez::undefinedAtom};
+    for (Atom& page : pages) {
+        Atom named = razuvez::nullObjectAtom;
+        EXPECT_TRUE(inCore([&] {
+            page = read(holder, "induvidualMovies");
+            Atom argv[2] = {holder, string("induvidualMovies")};
+            named = razuvez::atomObject(read(holder, "getChildByName"))->call(1, argv);
+        })) << raisedText;
+        EXPECT_FALSE(razuvez::isNull(page));
+        EXPECT_EQ(page, named);
+        EXPECT_EQ(invoke(holder, "nextFrame"), "undefined");
+    }
+    EXPECT_NE(pages[0], pages[1]) << "the next page took the field";
+}
+
 } // namespace
 } // namespace vyr::game::test
