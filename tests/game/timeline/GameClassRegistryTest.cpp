@@ -2,7 +2,9 @@
 // its number, with its base, package and flags, made on first need and
 // reached as one class object by compiled code and by string.
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/GameIndices.h"
 #include "player/core/vm/PlayerCodeContext.h"
@@ -124,6 +126,41 @@ TEST_F(GameClassRegistryTest, AScriptRunsAtTheFirstLookupOfItsClassOnly)
     for (uint32_t script = kFirstSound - 1; script < kFirstClip - 1; ++script)
         EXPECT_EQ(scriptEnv(script)->global() != nullptr, script == block::scripts::Blunderbuss_Fire) << script;
     EXPECT_EQ(definition("Blunderbuss_Fire"), fire) << "made once";
+}
+
+// FullTween's first lookup makes its base chain and, from its class
+// initialiser, the plug-ins it activates; a later lookup runs nothing again.
+TEST_F(GameClassRegistryTest, TheFirstLookupOfFullTweenMakesItsBasesAndPlugInsOnce)
+{
+    namespace scripts = block::scripts;
+    const uint32_t made[] = {
+        scripts::TweenCore_as, scripts::BasicTween_as, scripts::FullTween_as, scripts::OverwriteManager_as,
+        scripts::AutoAlphaPlugin_as, scripts::BevelFilterPlugin_as, scripts::BezierPlugin_as,
+        scripts::BezierThroughPlugin_as, scripts::BlurFilterPlugin_as, scripts::ColorMatrixFilterPlugin_as,
+        scripts::ColorTransformPlugin_as, scripts::DropShadowFilterPlugin_as, scripts::EndArrayPlugin_as,
+        scripts::FramePlugin_as, scripts::FrameLabelPlugin_as, scripts::GlowFilterPlugin_as,
+        scripts::HexColorsPlugin_as, scripts::RemoveTintPlugin_as, scripts::RoundPropsPlugin_as,
+        scripts::ShortRotationPlugin_as, scripts::TintPlugin_as, scripts::VisiblePlugin_as, scripts::VolumePlugin_as,
+    };
+    for (uint32_t script : made)
+        EXPECT_EQ(scriptEnv(script)->global(), nullptr) << script;
+    const Atom fullTween = definition("com.glidekit::FullTween");
+    std::vector<razuvez::VmObject*> globals;
+    for (uint32_t script : made) {
+        globals.push_back(scriptEnv(script)->global());
+        EXPECT_NE(globals.back(), nullptr) << script;
+    }
+    EXPECT_EQ(scriptEnv(scripts::TransformMatrixPlugin_as)->global(), nullptr) << "a plug-in it does not activate";
+    // FullTween's class initialiser turns the overwrite manager to mode 2:
+    // a mode set after it stays through the next lookup.
+    const Atom manager = definition("com.glidekit::OverwriteManager");
+    EXPECT_EQ(text(get(manager, "mode")), "2");
+    EXPECT_FALSE(raised([&] { toplevel->setPublicProperty(manager, core->internCString("mode"), razuvez::intAtom(1)); })
+                     .raised);
+    EXPECT_EQ(definition("com.glidekit::FullTween"), fullTween);
+    for (size_t i = 0; i < std::size(made); ++i)
+        EXPECT_EQ(scriptEnv(made[i])->global(), globals[i]) << made[i];
+    EXPECT_EQ(text(get(manager, "mode")), "1");
 }
 
 TEST_F(GameClassRegistryTest, ByStringAndFromCompiledCodeOneClassObjectAnswers)
