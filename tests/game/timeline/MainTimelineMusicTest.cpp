@@ -43,7 +43,12 @@ TEST_F(MainTimelineMusicTest, TheThemeFadesInAndOutAndAFadeOutEndsWithTheChannel
     EXPECT_EQ(get("musicIsPlaying"), "true");
     EXPECT_NE(value("musicChannel1"), silent) << "the theme's own channel";
     EXPECT_EQ(startAndLoops(), "0 x9999");
-    runSeconds(1.5);
+    // A new channel plays at full volume, so the fade to full over a second
+    // leaves it there from the start.
+    EXPECT_DOUBLE_EQ(volume(), 1);
+    runSeconds(0.5);
+    EXPECT_DOUBLE_EQ(volume(), 1);
+    runSeconds(1);
     EXPECT_DOUBLE_EQ(volume(), 1);
 
     EXPECT_EQ(call("stopMusic"), "undefined");

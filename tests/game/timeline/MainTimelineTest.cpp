@@ -66,6 +66,19 @@ TEST_F(MainTimelineTest, FrameOneSetsTheStageTheStoreAndTheDefaults)
     };
     for (const auto& c : cases)
         EXPECT_EQ(get(c.path), c.expected) << c.path;
+    const struct {
+        const char* definition;
+        const char* property;
+        const char* expected;
+    } services[] = {
+        {"zephyl.ui::Multitouch", "inputMode", "touchPoint"},
+        {"zephyl.net::SharedObject", "preventBackup", "true"},
+    };
+    for (const auto& c : services)
+        EXPECT_EQ(text(propertyOf(definitionOf(c.definition), c.property)), c.expected) << c.property;
+    const Atom plugins = propertyOf(definitionOf("com.glidekit::BasicTween"), "plugins");
+    EXPECT_EQ(propertyOf(plugins, "volume"), definitionOf("com.glidekit.plugins::VolumePlugin")) << "activated";
+    EXPECT_TRUE(sounds.played.empty()) << "the music waits for the home screen";
     EXPECT_EQ(get("mySharedObject.size"), "0") << "an empty store";
     store("visitCounter", razuvez::intAtom(1));
     EXPECT_EQ(callOn("mySharedObject", "flush"), "flushed");
