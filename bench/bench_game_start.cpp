@@ -4,7 +4,7 @@
 // that frame once the tweens have ended (goal: at most 1.5); and, reported
 // alone, the start-up to the first frame shown, the first lookup of
 // FullTween, and a store flush against a write and fsync of the same bytes.
-// Each tick draws the frame in both cases alike.
+// Each compared tick repaints the whole stage in both cases alike.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -47,7 +47,14 @@ public:
     void prepare() { SetUp(); }
     void launch() { startGame(); }
 
-    void tick() { runFrames(1); }
+    // Every compared tick repaints the whole stage, the idle one too, whose
+    // frame changes nothing: the ratio is then the frame's script and tween
+    // work over the same painting, not over how much of the stage moved.
+    void tick()
+    {
+        stage->displayList()->invalidateStage();
+        runFrames(1);
+    }
 
     // The loading frame with its tweens running.
     bool onTheLoadingFrame()
