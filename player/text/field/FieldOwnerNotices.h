@@ -12,6 +12,8 @@ class FieldOwnerNotices {
 public:
     // The older engine's scroll handler among a movie's actions.
     static constexpr int32_t kOlderEngineScrollAction = 20;
+    // Its change handler, run when an image's content re-laid the text out.
+    static constexpr int32_t kOlderEngineChangeAction = 19;
 
     virtual ~FieldOwnerNotices() = default;
 

@@ -56,6 +56,7 @@ void HtmlTextImporter::run(const char* text)
     readTokens(scanner);
     if (m_version >= 8)
         m_field.reflow(0, 0);
+    m_field.placeImagesVertically();
     while (!m_stack.empty())
         m_stack.pop_back();
 }

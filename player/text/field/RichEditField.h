@@ -31,7 +31,9 @@ class CGBitmapSurface;
 class CorePlayer;
 class SBitmapCore;
 class SGlyphfieldRenderer;
+class FieldImageHost;
 class FieldInputHost;
+struct SCharacter;
 class FieldScriptEvents;
 class FieldOwnerNotices;
 struct HtmlFormatNode;
@@ -393,6 +395,43 @@ public:
     bool condenseWhite = false;
     std::vector<ImageTag> imageTags;
 
+    // ---- Inline images (RichEditFieldImages.cpp) --------------------------------
+
+    // The movie's empty sprite that file images load into and holders use;
+    // null when the id holds a character of another kind.
+    static constexpr uint16_t kImagePlaceholderId = 0xfffa;
+    // The script object that makes images in movies of the script VM.
+    void setImageHost(FieldImageHost* host) { m_imageHost = host; }
+    // Running text height and character count up to the line.
+    void resetImageFlow(int32_t line);
+    // The image anchored first in the text flows beside line 0.
+    void flowFirstImage();
+    // The line of count cells was laid out: its images take their places
+    // and narrow the next line while they reach below it.
+    void flowImages(int32_t count, int32_t line);
+    // Every paragraph format's insets back to one zero entry, no image
+    // flowing.
+    void resetImageInsets();
+    // Images anchored in the last line go below the text.
+    void placeImagesVertically();
+    // Pixels through the player; above 0 is the height above the scroll.
+    void setImageY(ImageTag& image, int32_t above);
+    void setImageX(ImageTag& image);
+    void repositionImages();
+    // After the layout rectangle changed: places, positions and new holders.
+    void refreshImagesAfterLayout();
+    // The image's display object; line -1 when it is not flowing in one.
+    void loadImage(ImageTag& image, int32_t line);
+    SCharacter* imagePlaceholderCharacter();
+    // Before the cells of first..end-1 go.
+    void removeImagesInRange(int64_t first, int64_t end);
+    // A file image's content of the size (pixels) arrived in the object
+    // named by the image's id; contentRoot is the content's root node.
+    void onImageLoaded(SObject* object, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight);
+    // The image whose box holds the layout point; null for none.
+    const ImageTag* imageAt(int32_t x, int32_t y);
+    bool hasImages() const { return !imageTags.empty(); }
+
     // ---- Notices and small services (RichEditFieldNotices.cpp) -----------------
 
     // The reason of a change of layout only.
@@ -538,6 +577,28 @@ private:
     int32_t countedLines() const;
 
     void finishImport(int64_t savedStart, int64_t savedEnd);
+    // Images (RichEditFieldImages.cpp).
+    int32_t occupiedHeight(const ImageTag& image);
+    void takeMarginAsInset(ImageTag& image, const EParaFormat& para);
+    void narrowLine(int32_t line, const ImageTag& image);
+    EParaFormat& mutableParaFormatOfLine(int32_t line);
+    void anchorImageInLine(size_t index, int32_t line, bool stacking);
+    int32_t lastTextLine() const;
+    bool imageIsPlaceable(const ImageTag& image) const;
+    SRECT imageFrame() const;
+    double layoutToPixels();
+    bool usesImageHost() const;
+    SObject* createImageThroughHost(ImageTag& image, int32_t line);
+    int32_t freeChildDepth() const;
+    SObject* placeImageChild(ImageTag& image);
+    void fitSymbolToImage(ImageTag& image);
+    void detachHolder(ImageTag& image);
+    void rebuildHolder(ImageTag& image);
+    SObject* createImageHolder(int32_t imageDepth);
+    void drawHolderRectangle(SObject& holder, int32_t width, int32_t height);
+    void removeImageObject(SObject* object);
+    ImageTag* findLoadingImage(SObject* object);
+    void outlineArrivedContent(const ImageTag& image, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight);
     struct ScrollState {
         int32_t v = 0, maxV = 0, h = 0, maxH = 0;
         bool operator==(const ScrollState&) const = default;
@@ -611,6 +672,9 @@ private:
     bool m_settingPlainText = false;
     MATRIX m_deviceMatrix;
     MATRIX m_inverseDeviceMatrix;
+    FieldImageHost* m_imageHost = nullptr;
+    int64_t m_flowHeight = 0;
+    int64_t m_flowChars = 0;
 };
 
 } // namespace coreplayer

@@ -30,6 +30,7 @@ void RichEditField::deleteRange(int64_t first, int64_t end)
     int32_t lastOffset = 0;
     locateChar(first, firstLine, firstOffset);
     locateChar(end, lastLine, lastOffset);
+    removeImagesInRange(first, end);
     if (firstLine == lastLine) {
         m_lines[size_t(firstLine)]->removeChars(firstOffset, lastOffset - firstOffset);
     } else {

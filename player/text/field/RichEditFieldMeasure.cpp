@@ -127,8 +127,9 @@ void RichEditField::lineOffsets(int32_t lineIndex, LineRuns& out)
     const EParaFormat& para = paraFormatOfLine(lineIndex);
     out.indentOffset = (beginsParagraph(lineIndex) ? twipsToDevice(para.indent, false) : 0) + twipsToDevice(para.blockIndent, false)
         + (para.bullet ? twipsToDevice(kBulletIndent, false) : 0);
-    out.leftOffset = twipsToDevice(para.leftMargin, false);
-    out.rightOffset = twipsToDevice(para.rightMargin, false);
+    const bool images = hasImages();
+    out.leftOffset = twipsToDevice(images ? std::max<int32_t>(para.leftMargin, para.leftInset(lineIndex)) : para.leftMargin, false);
+    out.rightOffset = twipsToDevice(images ? std::max<int32_t>(para.rightMargin, para.rightInset(lineIndex)) : para.rightMargin, false);
     out.start = lineStart(out);
 }
 

@@ -45,6 +45,7 @@ bool RichEditField::checkScrollChanged(uint32_t reason, bool* checked)
         if (m_ownerNotices->onDisplayList())
             m_ownerNotices->queueOlderEngineAction(FieldOwnerNotices::kOlderEngineScrollAction);
     }
+    repositionImages();
     if (checked)
         *checked = true;
     return true;

@@ -291,10 +291,17 @@ void RichEditField::onMouseUp(const FieldPointerEvent& event)
     p.mouseIsDown = false;
     std::string url;
     std::string target;
-    if (linkUrlAt(event.x, event.y, url, target, false) && std::abs(event.stageX - p.downStageX) <= kLinkSlop
-        && std::abs(event.stageY - p.downStageY) <= kLinkSlop) {
-        openLink(url, target);
-        return;
+    if (linkUrlAt(event.x, event.y, url, target, false)) {
+        // An image's link is followed wherever the press began.
+        const bool onImage = (m_flags & kHtml) && imageAt(event.x, event.y);
+        if (onImage) {
+            openLink(url, target);
+            if (!p.selecting)
+                return;
+        } else if (std::abs(event.stageX - p.downStageX) <= kLinkSlop && std::abs(event.stageY - p.downStageY) <= kLinkSlop) {
+            openLink(url, target);
+            return;
+        }
     }
     if (p.downInSelection && !p.selecting) {
         const int64_t hit = outsideSurrogatePair(charIndexAt(event.x, event.y), true);
@@ -374,6 +381,11 @@ bool RichEditField::linkUrlAt(int32_t x, int32_t y, std::string& url, std::strin
     const SRECT& r = m_layoutRect;
     if (x < r.xmin || x > r.xmax || y < r.ymin || y > r.ymax)
         return false;
+    if (const ImageTag* image = imageAt(x, y)) {
+        url = image->url;
+        target = image->target;
+        return !url.empty();
+    }
     int32_t line = 0;
     int32_t offset = 0;
     hitTest(x, y, false, true, line, offset);

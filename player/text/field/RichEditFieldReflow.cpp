@@ -30,13 +30,18 @@ void RichEditField::reflow(int32_t firstLine, int32_t keepTail)
 {
     DeviceBracket bracket(*m_device);
     firstLine = std::clamp(firstLine, 0, std::max(lineCount() - 1, 0));
+    if (hasImages())
+        resetImageFlow(firstLine);
     const int32_t estimate = averageCellWidth(firstLine);
     const bool current = contentSwfVersion() >= 8;
     for (int32_t index = firstLine; index < lineCount() - keepTail; ++index) {
-        if (current)
+        if (current) {
             index = wrapParagraph(index, estimate);
-        else
+        } else {
             wrapParagraphLegacy(index, estimate);
+            if (hasImages() && index + 1 < lineCount() && line(index + 1).charCount() > 0)
+                flowImages(line(index).charCount(), index);
+        }
     }
     m_cachedTextWidth = -1;
     m_autoSizeValid = false;
@@ -60,10 +65,13 @@ bool RichEditField::setLayoutRect(const SRECT& rect)
         return false;
     }
     invalidateFormats();
+    if (hasImages())
+        resetImageInsets();
     reflow(0, 0);
     if (m_scrollV != 0)
         m_scrollV = std::max(std::min(m_scrollV, maxScroll()), 0);
     setScrollH(m_scrollH);
+    refreshImagesAfterLayout();
     return true;
 }
 

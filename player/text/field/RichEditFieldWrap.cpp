@@ -140,10 +140,14 @@ int32_t RichEditField::wrapParagraph(int32_t lineIndex, int32_t estimate)
     while (lineIndex < lineCount()) {
         ELine& line = *m_lines[size_t(lineIndex)];
         if (line.charCount() > 0 && (m_flags & kWordWrap) && !m_layoutRect.isEmpty()) {
+            if (lineIndex == 0 && hasImages() && imageTags.front().firstInText)
+                flowFirstImage();
             const int32_t split = currentWrapSplit(lineIndex, estimate, mode);
             if (split < line.charCount()) {
                 if (!moveTailToNewLine(lineIndex, split))
                     return lineIndex;
+                if (hasImages())
+                    flowImages(line.charCount(), lineIndex);
                 ++lineIndex;
                 continue;
             }
@@ -153,8 +157,11 @@ int32_t RichEditField::wrapParagraph(int32_t lineIndex, int32_t estimate)
             ++lineIndex;
             continue;
         }
-        if (outcome == HardBreak::kStop)
+        if (outcome == HardBreak::kStop) {
+            if (hasImages() && line.endsParagraph() && lineIndex + 1 < lineCount() && this->line(lineIndex + 1).charCount() > 0)
+                flowImages(line.charCount(), lineIndex);
             return lineIndex;
+        }
         if (!pullNextLine(lineIndex))
             return lineIndex;
     }
