@@ -22,7 +22,9 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/display/RichEdit.h"
+#include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
 #include "vm/gc/GCHeap.h"
 
@@ -86,6 +88,7 @@ void CTGlobals::install()
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
+    coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.
     coreplayer::PlayerSoundMixer::install(&coreplayer::SoundMixPlayerLink::instance());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "player/geom/ColorTransform.h"
 #include "player/geom/SRect.h"
 
 namespace coreplayer {
@@ -40,6 +41,9 @@ public:
     // frame's under the text's. The fills are prepared for the context when
     // there is one. Both become the caller's.
     virtual void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) = 0;
+    // The colour transform the next drawing applies to every colour: the
+    // one its node is drawn under.
+    virtual void setDrawColorTransform(const ColorTransform& transform) = 0;
     // The keys the soft keyboard shows for the field: 0 default,
     // 1 punctuation, 2 URL, 3 number, 4 contact, 5 e-mail.
     virtual int32_t softKeyboardType() const = 0;

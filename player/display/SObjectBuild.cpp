@@ -3,6 +3,7 @@
 // character and slot for the GPU), script drawings by replaying their
 // records, and bitmaps as rectangles with a bitmap fill.
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -20,6 +21,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/ShapeEdgeWalk.h"
+#include "player/display/StaticTextBuilder.h"
 #include "player/display/StrokeBuilder.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
@@ -52,6 +54,8 @@ constexpr int32_t kTwipsPerPixel = 20;
 // How far a scale may be from one bitmap pixel per device pixel and still
 // count as one to one (2^-16 times 10).
 constexpr double kOneToOneTolerance = 0.000152587890625;
+
+std::atomic<StaticTextBuilder> g_staticTextBuilder{nullptr};
 
 // The cached meshes of a character: for drawing and for drawing into a
 // mask, the morph's kept apart from the shape's.
@@ -132,6 +136,10 @@ void keepMappedEdges(CorePlayer& player, REdge*& edges)
 
 } // namespace
 
+void installStaticTextBuilder(StaticTextBuilder builder) { g_staticTextBuilder.store(builder); }
+
+StaticTextBuilder installedStaticTextBuilder() { return g_staticTextBuilder.load(); }
+
 GpuDrawing* SObject::gpuDrawing() const
 {
     GpuDrawing* gpu = m_player->gpuDrawing();
@@ -181,11 +189,18 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
         buildBitmap(context, transform, scale9, geometryOnly, gpu);
         break;
     case SCharacter::kEditText:
+        if (RichEdit* field = aux().textField)
+            field->setDrawColorTransform(transform.colorTransform);
         buildTextField(context, geometryOnly, gpu);
         break;
+    case SCharacter::kStaticText:
+        // The GPU's static text comes with its text batches.
+        if (const StaticTextBuilder builder = installedStaticTextBuilder(); builder && !gpu)
+            builder(*this, context, transform, geometryOnly, m_edges, m_fills);
+        break;
     default:
-        // Sprites without a drawing draw only their children here; static
-        // text and video are drawn by their own subsystems.
+        // Sprites without a drawing draw only their children here; video is
+        // drawn by its own subsystem.
         break;
     }
 }

@@ -13,11 +13,13 @@ constexpr uint8_t kHasY = 0x02;
 constexpr uint8_t kHasX = 0x01;
 constexpr uint16_t kDefineText2 = 33;
 constexpr uint16_t kDefineFont4 = 91;
+constexpr int32_t kMostEntryBits = 32;
 
 } // namespace
 
-StaticTextRecords::StaticTextRecords(const SCharacter& text)
+StaticTextRecords::StaticTextRecords(const SCharacter& text, FontUse fontUse)
     : m_text(text)
+    , m_fontUse(fontUse)
 {
     if (!text.data || text.dataLength <= 0 || text.kind != SCharacter::kStaticText) {
         m_failed = true;
@@ -27,7 +29,7 @@ StaticTextRecords::StaticTextRecords(const SCharacter& text)
     m_stream.readMatrix(m_textMatrix);
     m_glyphBits = m_stream.readU8();
     m_advanceBits = m_stream.readU8();
-    m_failed = m_stream.error();
+    m_failed = m_stream.error() || m_glyphBits > kMostEntryBits || m_advanceBits > kMostEntryBits;
 }
 
 bool StaticTextRecords::next(Record& record)
@@ -45,7 +47,7 @@ bool StaticTextRecords::next(Record& record)
     record.namesFont = flags & kHasFont;
     if (record.namesFont) {
         record.font = fontOf(m_stream.readU16());
-        if (!record.font)
+        if (!record.font && m_fontUse == kFontsMustBeUsable)
             return fail();
     }
     if (flags & kHasColor)

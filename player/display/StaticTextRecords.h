@@ -2,8 +2,10 @@
 
 // Reads the text records of a static text character (DefineText,
 // DefineText2) in order: the text matrix, then each record's font, colour,
-// offsets and height, then its glyph entries. A record that names a missing
-// character, one that is not a font, or data that ends early fails the read.
+// offsets and height, then its glyph entries. Data that ends early, or bit
+// counts past 32, fail the read; so does a record that names a missing
+// character, one that is not a font or a font without outlines, unless the
+// reader is asked to pass such a font on as null.
 
 #include <cstdint>
 
@@ -32,7 +34,9 @@ public:
         int32_t glyphCount = 0;
     };
 
-    explicit StaticTextRecords(const SCharacter& text);
+    enum FontUse : bool { kFontsMustBeUsable = false, kUnusableFontsAreNull = true };
+
+    explicit StaticTextRecords(const SCharacter& text, FontUse fontUse = kFontsMustBeUsable);
     StaticTextRecords(const StaticTextRecords&) = delete;
     StaticTextRecords& operator=(const StaticTextRecords&) = delete;
 
@@ -56,6 +60,7 @@ private:
     int32_t m_glyphBits = 0;
     int32_t m_advanceBits = 0;
     bool m_failed = false;
+    FontUse m_fontUse;
 };
 
 } // namespace coreplayer

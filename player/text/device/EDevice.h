@@ -103,6 +103,11 @@ public:
     // The run's glyphs at the pen (x, y) in the field's units.
     void drawRun(const EChar* chars, const EChar* next, int32_t count, uint32_t argb, int32_t x, int32_t y);
     void fillRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb);
+    // A segment one unit wide, an underline or a rule: through the GPU when
+    // the field's player draws with one, else by the platform in device
+    // fonts, else stroked into the display object's list (the border list
+    // when asked).
+    void drawSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb, bool useBorderEdges = false);
     void drawFrame(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t borderArgb, uint32_t backgroundArgb,
                    bool hasBorder, bool hasBackground);
     // The list's record of the colour, made when it has none; null for the

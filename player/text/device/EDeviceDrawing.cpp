@@ -4,20 +4,19 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
-#include "player/display/EdgeBuilder.h"
 #include "player/display/FontKerning.h"
 #include "player/display/RectangleEdges.h"
 #include "player/display/SCharacter.h"
 #include "player/display/StrokeBuilder.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
-#include "player/swf/ShapeParser.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/device/ArgbColorTransform.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/EChar.h"
 #include "player/text/device/EDevice.h"
 #include "player/text/device/EEdgeList.h"
+#include "player/text/device/GlyphOutlineEdges.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 
 namespace coreplayer {
@@ -26,7 +25,6 @@ namespace {
 
 constexpr uint16_t kDefineFont3 = 75;
 constexpr uint8_t kSmallText = 0x20;
-constexpr uint8_t kWideOffsets = 0x08;
 constexpr int32_t kFont3Em = 20480;
 constexpr int32_t kFontEm = 1024;
 constexpr int32_t kGutter = 40;
@@ -35,8 +33,6 @@ constexpr int32_t kSnapUnit = 20;
 int32_t emOf(const SCharacter& font) { return font.tagCode == kDefineFont3 ? kFont3Em : kFontEm; }
 
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-uint32_t readU32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
 
 // To the nearer multiple of the unit, a remainder of half a unit rounding up.
 int32_t roundToMultiple(int32_t v, int32_t unit)
@@ -189,46 +185,12 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
     }
 }
 
-int64_t EDevice::glyphShapeAt(const SCharacter& font, uint16_t glyph)
-{
-    const bool wide = font.font.fontFlags & kWideOffsets;
-    const int64_t entryAt = int64_t(glyph) * (wide ? 4 : 2);
-    if (entryAt + (wide ? 4 : 2) > font.dataLength)
-        return -1;
-    const int64_t shapeAt = wide ? int64_t(int32_t(readU32(font.data + entryAt))) : int64_t(readU16(font.data + entryAt));
-    return shapeAt < font.dataLength ? shapeAt : -1;
-}
+int64_t EDevice::glyphShapeAt(const SCharacter& font, uint16_t glyph) { return glyphOutlineOffset(font, glyph); }
 
 bool EDevice::drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip)
 {
-    const int64_t shapeAt = glyphShapeAt(font, glyph);
-    if (shapeAt < 0)
-        return false;
-    CorePlayer* player = m_field->corePlayer();
-    DisplayList* list = m_field->displayList();
-    ShapeParser parser(font.movie, list, font.data, int32_t(shapeAt), font.dataLength, matrix);
-    parser.setGlyphFill(color);
-    SwfStream& stream = parser.stream();
-    stream.resetBits();
-    parser.fillBits = stream.readUBits(4);
-    parser.lineBits = stream.readUBits(4);
-    EdgeBuilder builder(player, list, &m_objectList->edges);
-    builder.clip = &clip;
-    builder.edgeStyle = REdge::kNonZero;
-    for (;;) {
-        CURVE curve;
-        const int kind = parser.readShapeRecord(curve);
-        if (kind == ShapeParser::kEndOfShape || parser.error())
-            break;
-        if (kind == 0) {
-            if (builder.fill0)
-                builder.addCurve(curve);
-            continue;
-        }
-        if (kind & (ShapeParser::kFill0 | ShapeParser::kFill1))
-            builder.fill0 = parser.fill0Index() || parser.fill1Index() ? color : nullptr;
-    }
-    return !parser.error();
+    return buildGlyphOutlineEdges(m_field->corePlayer(), m_field->displayList(), font, glyph, matrix, color, &clip,
+                                  &m_objectList->edges);
 }
 
 void EDevice::fillRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb)
@@ -248,6 +210,33 @@ void EDevice::fillRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ym
         return;
     buildRectangleEdges(SRECT{xmin, xmax, ymin, ymax}, m_field->deviceMatrix(), color, m_field->displayList(),
                         &m_borderList->edges, nullptr, *m_field->corePlayer(), nullptr);
+}
+
+void EDevice::drawSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb, bool useBorderEdges)
+{
+    if (m_mode != kIdle && gpuDrawing()) {
+        drawLineGpu(1.0f, x1, y1, x2, y2, argb);
+        return;
+    }
+    if (m_mode == kDeviceFonts) {
+        drawLine(x1, y1, x2, y2, argb);
+        return;
+    }
+    EEdgeList* list = useBorderEdges ? m_borderList : m_objectList;
+    if (m_mode != kEmbeddedOutlines || !list || !m_field)
+        return;
+    RColor* color = colorRecord(argb, *list);
+    if (!color)
+        return;
+    SPOINT from, to;
+    MATRIX::transformPoint(m_field->deviceMatrix(), SPOINT{x1, y1}, from);
+    MATRIX::transformPoint(m_field->deviceMatrix(), SPOINT{x2, y2}, to);
+    CURVE segment;
+    CURVE::setLine(segment, from, to);
+    StrokeBuilder stroker(m_field->corePlayer(), m_field->displayList(), &list->edges, antialiasFactor());
+    stroker.setLineStyle(1, color);
+    stroker.addSegment(segment);
+    stroker.finishStroke();
 }
 
 void EDevice::drawFrame(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t borderArgb, uint32_t backgroundArgb,

@@ -94,6 +94,7 @@ public:
     SRECT fittedBox() override { return calcAutoSizeBounds(); }
     void requestLayout() override;
     void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) override;
+    void setDrawColorTransform(const ColorTransform& transform) override { m_device->setDrawColorTransform(transform); }
     int32_t softKeyboardType() const override { return m_softKeyboardType; }
     void setSoftKeyboardType(int32_t type) override { m_softKeyboardType = type; }
     // Style sheets are not attached to fields yet: there is none to apply.
@@ -239,6 +240,9 @@ public:
     void setFieldBounds(const SRECT& bounds) { m_fieldBounds = bounds; m_boundsChanged = true; }
     // The surface device fonts were drawn into last; null before.
     const CGBitmapSurface* bitmapCache() const { return m_bitmapCache.get(); }
+    // Lets the cached device-text surface go; the owner's drawing, which
+    // fills from it, is dropped and drawn again at the next render.
+    void releaseBitmapCache();
 
     // ---- Reflow and scrolling (RichEditFieldReflow.cpp) -------------------------
 
@@ -537,6 +541,9 @@ private:
     void drawIntoBitmapCache(const SRECT& area, const SRECT& frame);
     void drawLineRuns(int32_t index, int32_t baseline);
     void drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline, bool password);
+    void drawBullet(int32_t index, int32_t baseline);
+    // The cell's format, the field's own when its index is stale.
+    ECharFormat& formatOfCell(const EChar& cell);
     double measureCells(const ELine& line, int32_t first, int32_t count);
     void layoutEdges(int32_t& left, int32_t& right);
     double tabWidth(const EParaFormat& para, int32_t leftOffset, uint16_t formatIndex, double pen);

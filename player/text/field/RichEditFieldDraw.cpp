@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "player/display/DisplayList.h"
-#include "player/display/RectangleEdges.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
-#include "player/render/raster/GlyphRunList.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/device/EEdgeList.h"
+#include "player/text/device/GlyphRunFill.h"
 #include "player/text/field/RichEditField.h"
 #include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
@@ -25,6 +24,13 @@ constexpr uint16_t kSpace = 32;
 constexpr uint16_t kPasswordMask = '*';
 constexpr int32_t kJustifyVersion = 8;
 constexpr int32_t kAdvancedVersion = 8;
+constexpr uint16_t kBullet = 0x2022;
+// The bullet of the system code page before content was Unicode.
+constexpr uint16_t kLegacyBullet = 0x95;
+constexpr int32_t kBulletCharVersion = 6;
+constexpr int32_t kBulletColourVersion = 8;
+constexpr int32_t kBulletIndent = 360;
+constexpr uint32_t kOpaqueBlack = 0xff000000;
 // Fills order themselves within a node by the low half of their key.
 constexpr int32_t kOrderMask = 0xffff;
 
@@ -127,32 +133,13 @@ std::unique_ptr<SGlyphfieldRenderer> RichEditField::advancedRun(int32_t antialia
     return run->beginRun() ? std::move(run) : nullptr;
 }
 
-// The recorded glyphs become the top fill of the text, over the whole
-// pixels they cover.
+// The recorded glyphs become the top fill of the text; a clipping layer
+// paints no colour.
 void RichEditField::addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, RasterContext* context,
                                     int32_t antialiasFactor)
 {
-    SRECT pixels;
-    std::unique_ptr<GlyphRunList> glyphs = run.takeRun(pixels);
-    if (!glyphs || glyphs->count() == 0 || pixels.isEmpty() || ownerIsClipLayer())
-        return;
-    auto* fill = new (std::nothrow) RColor;
-    if (!fill)
-        return;
-    fill->setGlyphRun(glyphs.release(), false);
-    int32_t highest = 0;
-    for (RColor* other = text.colors; other; other = other->nextInList())
-        highest = std::max(highest, other->depthKey() & kOrderMask);
-    fill->setDepthKey(highest + 1);
-    fill->setNextInList(text.colors);
-    text.colors = fill;
-    if (context)
-        fill->prepare(context);
-    const SRECT area{pixels.xmin * antialiasFactor, pixels.xmax * antialiasFactor, pixels.ymin * antialiasFactor,
-                     pixels.ymax * antialiasFactor};
-    MATRIX identity;
-    MATRIX::setIdentity(identity, m_player);
-    buildRectangleEdges(area, identity, fill, displayList(), &text.edges, nullptr, *m_player, nullptr);
+    if (!ownerIsClipLayer())
+        coreplayer::addGlyphRunFill(run, text.edges, text.colors, context, antialiasFactor, displayList(), *m_player);
 }
 
 // From the first line scrolled to, while the lines fit the layout box; the
@@ -197,6 +184,26 @@ void RichEditField::drawLineRuns(int32_t index, int32_t baseline)
         drawRun(index, first, end - first, end < line.charCount() ? &cells[end] : nullptr, baseline, password);
         first = end;
     }
+    if (count > 0 && paraFormatOfLine(index).bullet && beginsParagraph(index))
+        drawBullet(index, baseline);
+}
+
+ECharFormat& RichEditField::formatOfCell(const EChar& cell)
+{
+    return cell.charFormat < m_charFormats.size() ? *m_charFormats[cell.charFormat] : charFormat;
+}
+
+// The bullet stands 360 twips left of the line's first cell, in the first
+// cell's font; content before version 8 draws it black.
+void RichEditField::drawBullet(int32_t index, int32_t baseline)
+{
+    const int32_t version = contentSwfVersion();
+    const EChar& firstCell = m_lines[size_t(index)]->chars()[0];
+    ECharFormat& format = formatOfCell(firstCell);
+    const EChar bullet{version >= kBulletCharVersion ? kBullet : kLegacyBullet, firstCell.charFormat, firstCell.paraFormat};
+    const int32_t x = int32_t(charX(index, 0, nullptr, false)) - m_scrollH - twipsToDevice(kBulletIndent, false);
+    m_device->selectFontForMetrics(format, version);
+    m_device->drawRun(&bullet, nullptr, 1, version >= kBulletColourVersion ? format.color : kOpaqueBlack, x, baseline);
 }
 
 void RichEditField::drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline,
@@ -211,11 +218,15 @@ void RichEditField::drawRun(int32_t index, int32_t first, int32_t count, const E
         cells = masked.data();
         next = nullptr;
     }
-    const uint16_t formatIndex = cells[0].charFormat;
-    ECharFormat& format = formatIndex < m_charFormats.size() ? *m_charFormats[formatIndex] : charFormat;
+    ECharFormat& format = formatOfCell(cells[0]);
     const int32_t x = int32_t(charX(index, first, nullptr, false));
     m_device->selectFontForMetrics(format, contentSwfVersion());
     m_device->drawRun(cells, next, count, format.color, x - m_scrollH, baseline);
+    if (format.styleFlags & ECharFormat::kUnderline) {
+        const int32_t endX = int32_t(charX(index, first + count, nullptr, false));
+        const int32_t y = baseline + m_lines[size_t(index)]->descent / 2;
+        m_device->drawSegment(x - m_scrollH, y, std::min(m_layoutRect.xmax, endX - m_scrollH), y, format.color);
+    }
 }
 
 } // namespace coreplayer

@@ -17,6 +17,7 @@ public:
     void setBox(const SRECT& box) override { m_box = box; }
     void requestLayout() override { ++layouts; }
     void buildEdges(RasterContext*, REdge*&, RColor*&) override { ++drawings; }
+    void setDrawColorTransform(const ColorTransform& transform) override { drawnUnder = transform; }
     int32_t softKeyboardType() const override { return keyboardType; }
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
     const void* styleSheetObject() const override { return styleSheet; }
@@ -41,6 +42,7 @@ public:
 
     int layouts = 0;
     int drawings = 0;
+    ColorTransform drawnUnder;
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;
     int styleApplications = 0;

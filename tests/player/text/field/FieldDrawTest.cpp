@@ -161,5 +161,90 @@ TEST_F(FieldDrawTest, ABorderedFieldDrawsItsFrameUnderItsText)
     EXPECT_EQ(painter.at(5, 5), 0xffffffffu) << "the stage outside";
 }
 
+// The darkest of a pixel's channels, 0 for black.
+int32_t darkness(uint32_t pixel)
+{
+    return 255 - std::min({int32_t(pixel >> 16 & 0xff), int32_t(pixel >> 8 & 0xff), int32_t(pixel & 0xff)});
+}
+
+TEST_F(FieldDrawTest, AnUnderlineRunsUnderItsRunEvenInAPasswordField)
+{
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "password" : "plain");
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 9200 0 2000 font 1 height 480 "
+                                               "outlines read_only" + std::string(password ? " password" : ""),
+                                           7, false, "place 2 depth 1 matrix translate 10px 10px");
+        field.charFormat.styleFlags |= ECharFormat::kUnderline;
+        setText(field, u"Ham bur");
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        field.getLineMetrics(0);
+        const ELine& line = field.line(0);
+        // Twips of the field, 200 of them from the stage's corner.
+        const int32_t y = (200 + field.layoutRect().ymin + line.ascent + line.descent / 2) / 20;
+        const int32_t from = (200 + int32_t(field.charX(0, 0, nullptr, false))) / 20;
+        const int32_t to = (200 + int32_t(field.charX(0, 7, nullptr, false))) / 20;
+        for (const int32_t x : {from + 1, (from + to) / 2, to - 1})
+            EXPECT_GT(darkness(painter.at(x, y)), 100) << "x " << x;
+        EXPECT_EQ(darkness(painter.at(to + 3, y)), 0) << "the line ends with the run";
+    }
+}
+
+TEST_F(FieldDrawTest, ABulletStandsLeftOfItsParagraphInItsVersionsColour)
+{
+    struct Case {
+        int32_t version;
+        uint32_t bullet;
+    };
+    const Case cases[] = {{7, 0x000000}, {8, 0xff0000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        // The bullet's glyph has the highest code, so the code table stays
+        // in order.
+        std::string codes;
+        for (const char c : std::string(kChars))
+            codes += " " + std::to_string(int(c));
+        RichEditField& field = placedField("font 1 version 3 name \"Sans\" truetype \"" TEXT_DEJAVU_SANS "\" chars" + codes
+                                               + " 8226 layout\nedit_text 2 bounds 0 9200 0 2000 font 1 height 480 outlines "
+                                               "read_only multiline",
+                                           c.version, false, "place 2 depth 1 matrix translate 10px 10px");
+        field.charFormat.color = 0xffff0000;
+        field.paraFormat.bullet = true;
+        setText(field, u"Ham");
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        const int32_t text = (200 + int32_t(field.charX(0, 0, nullptr, false))) / 20;
+        // The bullet's dot lies within the 18 pixels left of the text.
+        const InkMeasure dot = painter.ink(SRECT{text - 18, text - 1, 0, kHeight});
+        ASSERT_TRUE(dot.inked) << "no bullet";
+        // Glyph images (from version 8) round their coverage by a step.
+        const uint32_t centre = painter.at(int32_t(dot.centreX()), int32_t(dot.centreY()));
+        for (const int32_t shift : {16, 8, 0})
+            EXPECT_NEAR(int32_t(centre >> shift & 0xff), int32_t(c.bullet >> shift & 0xff), 2) << std::hex << centre;
+    }
+}
+
+TEST_F(FieldDrawTest, TheNodesColourTransformColoursTheField)
+{
+    list = hold(DisplayList::create(player));
+    player->setMainDisplayList(list);
+    RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 9200 0 2000 font 1 height 960 outlines "
+                                           "read_only border",
+                                       7, false, "place 2 depth 1 matrix translate 10px 10px cxform mult 0 256 256 256 add 0 0 255 0");
+    field.charFormat.color = 0xffff0000;
+    setText(field, u"H");
+    StagePainter painter(*list, kWidth, kHeight);
+    painter.paint(player);
+    const InkMeasure ink = painter.ink(SRECT{20, 100, 20, 80});
+    ASSERT_TRUE(ink.inked);
+    const uint32_t stem = painter.at(ink.left + 1, int32_t(ink.centreY()));
+    EXPECT_EQ(stem & 0xffffff, 0x0000ffu) << "red made blue: " << std::hex << stem;
+    EXPECT_EQ(painter.at(10, 50) & 0xffffff, 0x0000ffu) << "and the black border blue";
+}
+
 } // namespace
 } // namespace coreplayer::test
