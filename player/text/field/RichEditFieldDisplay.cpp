@@ -6,7 +6,15 @@
 
 namespace coreplayer {
 
-RichEdit* RichEditField::createFor(SObject* owner) { return new RichEditField(owner); }
+// A placed field shows its record's text at once; there is no variable
+// binding to pull a value from instead.
+RichEdit* RichEditField::createFor(SObject* owner)
+{
+    auto* field = new RichEditField(owner);
+    if (const char* text = field->initialText())
+        field->importHtmlText(text, true);
+    return field;
+}
 
 void RichEditField::setBox(const SRECT& box)
 {

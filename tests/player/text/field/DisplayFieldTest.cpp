@@ -24,6 +24,31 @@ TEST_F(FieldFixture, APlacedEditTextNodeOwnsAFieldReadFromItsRecord)
     EXPECT_EQ(box.ymax, 2000);
 }
 
+TEST_F(FieldFixture, APlacedFieldShowsItsRecordsTextAsHtmlOnlyInAnHtmlField)
+{
+    struct Case {
+        const char* options;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"html text \"<b>ab</b>\"", "ab"},
+        {"html text \"<p>a</p><p>b</p>\"", "a\\n|b\\n|"},
+        {"text \"<b>ab</b>\"", "<b>ab</b>"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        RichEditField& field = placedField(monoFont() + "edit_text 2 bounds 0 4000 0 2000 font 1 height 240 outlines "
+                                           "multiline read_only " + c.options);
+        EXPECT_EQ(linesOf(field), c.shown);
+    }
+    RichEditField& bold = placedField(monoFont() + "edit_text 2 bounds 0 4000 0 2000 font 1 height 240 outlines read_only "
+                                      "html text \"a<b>b</b>\"");
+    ASSERT_EQ(linesOf(bold), "ab");
+    const ELine& line = bold.line(0);
+    EXPECT_NE(line.chars()[0].charFormat, line.chars()[1].charFormat) << "the bold run has its own format";
+}
+
 TEST_F(FieldFixture, TheNodesBoundsFollowAFieldThatSizesItself)
 {
     RichEditField& field = placedField(kMonoField + "auto_size");

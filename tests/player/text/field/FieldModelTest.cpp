@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "FieldTestSupport.h"
 #include "player/swf/FontTags.h"
@@ -34,13 +35,13 @@ TEST_P(FieldRecordTest, ReadsTheRecordIntoANewField)
 {
     const RecordCase& c = GetParam();
     RichEditField& field = placedField(c.definitions, 10, false, c.raw ? "tag 26 hex:0201000200" : "place 2 depth 1");
+    // A record's text is shown once the field is placed.
+    const int32_t shown = c.initialText ? int32_t(std::strlen(c.initialText)) : 0;
     EXPECT_EQ(field.lineCount(), 1);
-    EXPECT_EQ(field.line(0).charCount(), 0);
-    EXPECT_EQ(field.textLength(), 0);
-    EXPECT_EQ(field.selStart(), 0);
-    EXPECT_EQ(field.selEnd(), 0);
+    EXPECT_EQ(field.line(0).charCount(), shown);
+    EXPECT_EQ(field.textLength(), shown);
     EXPECT_EQ(field.scrollV(), 0);
-    EXPECT_TRUE(field.textNeverSet());
+    EXPECT_EQ(field.textNeverSet(), c.initialText == nullptr);
     EXPECT_EQ(field.flags() & c.flagsSet, c.flagsSet);
     EXPECT_EQ(field.paraFormat.align, c.align);
     EXPECT_EQ(field.paraFormat.leftMargin, c.leftMargin);
