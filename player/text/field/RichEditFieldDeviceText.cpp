@@ -1,6 +1,8 @@
 #include <new>
 
+#include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/display/SObject.h"
 #include "player/display/DrawingFillMatrix.h"
 #include "player/display/RectangleEdges.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -9,6 +11,7 @@
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/text/device/DrawingContext.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/TextBitmapSource.h"
 #include "vm/gc/SpinLock.h"
 
 namespace coreplayer {
@@ -42,8 +45,27 @@ bool RichEditField::prepareBitmapCache(int32_t width, int32_t height)
         g_bitmapCacheLock, width, height, kPlatformPremultiplied32, kSurfaceCpuAddressable));
     if (!surface || !surface->createContext())
         return false;
+    if (m_player) {
+        auto* source = new (std::nothrow) TextBitmapSource(m_player->bitmapCache(), *surface, *this);
+        if (!source)
+            return false;
+        surface->setAccountingItem(source);
+        source->track();
+    }
     m_bitmapCache = std::move(surface);
     return true;
+}
+
+void RichEditField::releaseBitmapCache()
+{
+    if (!m_bitmapCache)
+        return;
+    if (m_owner) {
+        m_owner->releaseRenderData();
+        m_owner->setDirty(SObject::kChanged);
+    }
+    m_bitmapCore.reset();
+    m_bitmapCache.reset();
 }
 
 // The field drawn into the surface, whose corner shows the area's.

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/ios/text/DeviceFonts.h"
+#include "player/render/bitmap/BitmapCache.h"
 #include "player/render/surface/CGBitmapSurface.h"
 #include "player/text/device/DrawingContext.h"
+#include "player/text/field/TextBitmapSource.h"
 #include "tests/player/text/field/FieldPaint.h"
 #include "tests/player/text/field/FieldTestSupport.h"
 
@@ -130,6 +132,58 @@ TEST_F(DeviceFieldDrawTest, MovingAFieldKeepsItsSurfaceAndResizingMakesANewOne)
     place(400, 300, 0.5);
     ASSERT_NE(field.bitmapCache(), nullptr);
     EXPECT_EQ(field.bitmapCache()->width(), width / 2) << "a surface of half the size";
+}
+
+TEST_F(DeviceFieldDrawTest, TheCachedSurfaceIsAccountedAndPurgedUnlessLocked)
+{
+    RichEditField& field = fieldOf("_sans", 240, u"Hello");
+    StagePainter painter(*list, kWidth, kHeight);
+    painter.paint(player);
+    ASSERT_NE(field.bitmapCache(), nullptr);
+    BitmapCache& cache = player->bitmapCache();
+    const uint32_t bytes = uint32_t(field.bitmapCache()->byteSize());
+    EXPECT_EQ(cache.count(TextBitmapSource::kCategory), 1u);
+    EXPECT_EQ(cache.bytes(TextBitmapSource::kCategory), bytes);
+    const std::vector<uint32_t> drawn = painter.pixels;
+
+    TextBitmapSource::setPurgeLock(cache, true);
+    cache.purgeBytes(BitmapCache::kPurgeAll);
+    EXPECT_NE(field.bitmapCache(), nullptr) << "locked, the surface stays";
+    TextBitmapSource::setPurgeLock(cache, false);
+    cache.purgeBytes(BitmapCache::kPurgeAll);
+    EXPECT_EQ(field.bitmapCache(), nullptr);
+    EXPECT_EQ(lastNode->fills(), nullptr) << "nothing fills from the purged surface";
+    EXPECT_EQ(cache.bytes(TextBitmapSource::kCategory), 0u);
+
+    painter.paint(player);
+    ASSERT_NE(field.bitmapCache(), nullptr) << "drawn again";
+    EXPECT_EQ(cache.bytes(TextBitmapSource::kCategory), bytes);
+    EXPECT_EQ(painter.pixels, drawn);
+}
+
+TEST_F(DeviceFieldDrawTest, AnUnderlineRunsBelowTheBaselineAcrossTheRun)
+{
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "password" : "plain");
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField("font 1 version 2 name \"_sans\"\nend\nedit_text 2 bounds 0 9200 0 2000 font 1 "
+                                           "height 240 read_only" + std::string(password ? " password" : ""),
+                                           10, false, "place 2 depth 1 matrix translate 10px 10px");
+        field.charFormat.styleFlags |= ECharFormat::kUnderline;
+        setText(field, u"Hello world");
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        field.getLineMetrics(0);
+        const ELine& line = field.line(0);
+        // Device fonts lay out in the stage's pixels.
+        const int32_t y = field.layoutRect().ymin + line.ascent + line.descent / 2;
+        const int32_t from = int32_t(field.charX(0, 0, nullptr, false));
+        const int32_t to = int32_t(field.charX(0, 11, nullptr, false));
+        for (const int32_t x : {from + 1, (from + to) / 2, to - 2})
+            EXPECT_LT(painter.at(x, y) >> 8 & 0xff, 0x80u) << "x " << x;
+        EXPECT_EQ(painter.at(to + 3, y) & 0xffffff, 0xffffffu) << "the line ends with the run";
+    }
 }
 
 } // namespace
