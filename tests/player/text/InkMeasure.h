@@ -108,6 +108,15 @@ public:
                     int32_t(bitmap.buffer[row * bitmap.pitch + column]));
     }
 
+    // The unhinted advance at the size, pixels.
+    double advance(uint32_t glyph, float size)
+    {
+        FT_Set_Char_Size(m_face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
+        if (FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            return 0;
+        return double(m_face->glyph->linearHoriAdvance) / 65536.0;
+    }
+
     InkMeasure glyphInk(uint32_t glyph, float size, float penX, float penY, bool hinted = false)
     {
         InkMeasure out;

@@ -1,0 +1,222 @@
+// The text movie played by the main program: its fields' runs advance as
+// FreeType advances the same font file at the same size (the movie laid out
+// again here, in the test, as the program lays it out), and its HTML,
+// wrapped and mixed-script fields draw what their lines hold.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ios/text/DeviceFonts.h"
+#include "player/display/StaticTextBuilder.h"
+#include "player/text/device/DrawingContext.h"
+#include "player/text/device/StaticTextDrawing.h"
+#include "tests/player/text/field/FieldPaint.h"
+#include "tests/player/text/field/FieldTestSupport.h"
+
+namespace coreplayer::test {
+namespace {
+
+constexpr int32_t kFrameWidth = 480;
+constexpr int32_t kFrameHeight = 320;
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+constexpr const char* kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+constexpr const char32_t* kWord = U"Hamburgefonstiv";
+
+// Coverage of a white frame: how far each pixel's green is from white.
+struct Frame {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+
+    int32_t ink(int32_t x, int32_t y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        return 255 - rgba[size_t(y * width + x) * 4 + 1];
+    }
+    InkMeasure inkIn(const SRECT& box) const
+    {
+        InkMeasure out;
+        for (int32_t y = box.ymin; y < box.ymax; ++y)
+            for (int32_t x = box.xmin; x < box.xmax; ++x)
+                out.add(x, y, ink(x, y));
+        return out;
+    }
+};
+
+std::optional<Frame> readFrame(const std::filesystem::path& path)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    Frame out;
+    out.width = int32_t(image.width);
+    out.height = int32_t(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
+        return std::nullopt;
+    return out;
+}
+
+class TextOnScreenTest : public FieldFixture {
+protected:
+    void SetUp() override
+    {
+        FieldFixture::SetUp();
+        vyr::installDeviceFonts();
+        installStaticTextBuilder(StaticTextDrawing::build);
+        folder = std::filesystem::temp_directory_path()
+                 / ("text-on-screen-" + std::to_string(::getpid()) + "-"
+                    + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        player->setMainDisplayList(nullptr);
+        FieldFixture::TearDown();
+        installStaticTextBuilder(nullptr);
+        EFont::installFactory(nullptr);
+        EDevice::installFactory(nullptr);
+        DrawingContext::installFactory(nullptr);
+        if (!HasFailure())
+            std::filesystem::remove_all(folder);
+    }
+
+    // The frame the main program writes; the second frame changes nothing,
+    // so only the first is written.
+    Frame played()
+    {
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 2 --png " + folder.string() + " "
+                                    + VYR_TEXT_MOVIE + " >" + (folder / "vyr.log").string() + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::optional<Frame> frame = readFrame(folder / "frame-0001.png");
+        EXPECT_TRUE(frame) << "no frame in " << folder;
+        if (!frame)
+            return Frame{};
+        EXPECT_EQ(frame->width, kFrameWidth);
+        EXPECT_EQ(frame->height, kFrameHeight);
+        return *frame;
+    }
+
+    // The movie laid out here as the program lays it out: its node at the
+    // depth.
+    SObject* laidOut(int32_t depth)
+    {
+        if (!movie) {
+            std::ifstream in(VYR_TEXT_MOVIE, std::ios::binary);
+            const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            list = hold(DisplayList::create(player));
+            player->setMainDisplayList(list);
+            movie = arrive(bytes);
+            movie->setDisplayList(list);
+            movie->setLevel(nextLevel++);
+            movie->seekToFrame(0, false);
+            StagePainter(*list, kFrameWidth, kFrameHeight).paint(player);
+        }
+        for (SObject* node = movie->displayNode()->firstChild(); node; node = node->nextSibling())
+            if (node->depth() == depth)
+                return node;
+        ADD_FAILURE() << "nothing at depth " << depth;
+        return nullptr;
+    }
+
+    RichEditField* fieldAt(int32_t depth)
+    {
+        SObject* node = laidOut(depth);
+        return node ? static_cast<RichEditField*>(node->aux().textField) : nullptr;
+    }
+
+    // A one-line field's run advances as FreeType's unhinted advances,
+    // within a pixel.
+    void expectAdvancesLikeFreeType(int32_t depth, const char* file, float size, bool outlines, const char* what)
+    {
+        RichEditField* field = fieldAt(depth);
+        ASSERT_NE(field, nullptr);
+        FreeTypeFace face(file);
+        ASSERT_TRUE(face.ready()) << file;
+        const std::u32string text(kWord);
+        double freeTypeWidth = 0;
+        for (const char32_t code : text)
+            freeTypeWidth += face.advance(face.glyphOf(code), size);
+        // Outline fields measure in twips, device fields in pixels.
+        const double scale = outlines ? 20.0 : 1.0;
+        const double ours =
+            double(field->charX(0, int32_t(text.size()), nullptr, false) - field->charX(0, 0, nullptr, false)) / scale;
+        EXPECT_NEAR(ours, freeTypeWidth, 1.0) << what;
+    }
+
+    std::filesystem::path folder;
+    ScriptPlayer* movie = nullptr;
+};
+
+TEST_F(TextOnScreenTest, FieldRunsAdvanceAsFreeTypeAdvances)
+{
+    // Every field of the row is 16 pixels high.
+    expectAdvancesLikeFreeType(3, kDejaVu, 16, true, "embedded outlines");
+    expectAdvancesLikeFreeType(4, kDejaVu, 16, true, "embedded advanced");
+    expectAdvancesLikeFreeType(5, kLiberationSans, 16, false, "device _sans");
+    expectAdvancesLikeFreeType(6, kLiberationSerif, 16, false, "device _serif");
+}
+
+TEST_F(TextOnScreenTest, HtmlWrappedAndMixedScriptFieldsDrawTheirLines)
+{
+    const Frame frame = played();
+    ASSERT_FALSE(frame.rgba.empty());
+    // The HTML field: red ink in its first line, and a bullet left of the
+    // second paragraph's text.
+    RichEditField* html = fieldAt(7);
+    ASSERT_NE(html, nullptr);
+    ASSERT_GE(html->lineCount(), 2);
+    bool red = false;
+    for (int32_t y = 140; y < 160 && !red; ++y)
+        for (int32_t x = 10; x < 230 && !red; ++x) {
+            const uint8_t* p = &frame.rgba[size_t(y * kFrameWidth + x) * 4];
+            red = p[0] > 150 && p[1] < 90 && p[2] < 90;
+        }
+    EXPECT_TRUE(red) << "the red run";
+    html->getLineMetrics(1);
+    const int32_t secondTop = html->layoutRect().ymin + html->line(0).height;
+    const int32_t textX = int32_t(html->charX(1, 0, nullptr, false));
+    EXPECT_TRUE(frame.inkIn(SRECT{textX - 18, textX - 1, secondTop, secondTop + html->line(1).height}).inked)
+        << "the bullet";
+
+    // The wrapped field keeps within its border.
+    RichEditField* wrapped = fieldAt(8);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_GT(wrapped->lineCount(), 2);
+    // The node stands at (250, 140), its box 150 x 80 pixels.
+    EXPECT_LT(frame.ink(396, 216), 40) << "inside the frame, the background";
+    EXPECT_GT(frame.ink(250, 170), 200) << "the border's left side";
+
+    // Latin and Japanese on one line: every character inked.
+    RichEditField* mixed = fieldAt(9);
+    ASSERT_NE(mixed, nullptr);
+    const ELine& line = mixed->line(0);
+    mixed->getLineMetrics(0);
+    const int32_t top = mixed->layoutRect().ymin, bottom = top + line.ascent + line.descent;
+    for (const int32_t at : {0, 10, 11, 12}) {
+        const int32_t from = int32_t(mixed->charX(0, at, nullptr, false));
+        const int32_t to = int32_t(mixed->charX(0, at + 1, nullptr, false));
+        EXPECT_TRUE(frame.inkIn(SRECT{from, std::max(to, from + 1), top, bottom}).inked) << "character " << at;
+    }
+}
+
+} // namespace
+} // namespace coreplayer::test
