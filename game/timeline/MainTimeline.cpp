@@ -1,8 +1,8 @@
 // The document class: its constructor and the start-up frames. Frame 1 sets
 // the stage up, opens the store and reads the user's choices; frame 2 is the
 // loading screen, which stops and hands over to "home" at the launch
-// interval's first call. The screens of frames 3 to 7 stop until their own
-// scripts come; the weapon frames 8 to 11 are game/timeline/WeaponFrames.cpp.
+// interval's first call. The screens of frames 3 to 5 stop until their own
+// scripts come; the weapon frames 6 to 11 are game/timeline/WeaponFrames.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -293,8 +293,6 @@ const GameBindings kMainTimeline{
     compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame3),
     compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame4),
     compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame5),
-    compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame6),
-    compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame7),
 };
 
 } // namespace

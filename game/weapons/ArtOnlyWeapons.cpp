@@ -35,6 +35,8 @@ constexpr char kRifleField[] = "stage_M1873";
 constexpr char kFlintlockField[] = "stage_Flintlock";
 
 const GameBindings kArtOnlyWeapons{
+    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::blunderbuss_All_iinit),
+    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::ColtNavy_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::SAA_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::Win1873_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::flintlock_All_iinit),
