@@ -33,7 +33,8 @@ struct FieldPointerState {
 // A pointer event in the field's layout units, with the same point before
 // the field's own mapping.
 struct FieldPointerEvent {
-    enum Kind : int32_t { kPress = 0, kDrag = 1, kRelease = 2, kCancel = 3 };
+    // Other kinds only refresh the pointer's place.
+    enum Kind : int32_t { kPress = 0, kDrag = 1, kRelease = 2, kCancel = 3, kRefresh = 4 };
     int32_t x = 0;
     int32_t y = 0;
     int32_t stageX = 0;

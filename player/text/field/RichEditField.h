@@ -100,9 +100,9 @@ public:
     // Style sheets are not attached to fields yet: there is none to apply.
     const void* styleSheetObject() const override { return nullptr; }
     void reapplyStyleSheet() override {}
-    // Selection and links by pointer are not the field's yet: it takes no
-    // pointer input and finds no link or caret under a point.
-    bool handlePointer(int32_t, int32_t, int32_t, int32_t) override { return false; }
+    // Links and carets under a point are the display layer's questions the
+    // field does not answer yet.
+    bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) override;
     bool isReadOnly() const override { return m_flags & kReadOnly; }
     // An HTML field with a format that links somewhere.
     bool hasLinks() const override;
@@ -362,6 +362,7 @@ public:
     void endComposition(std::u16string_view text);
     void commitComposition(std::u16string_view text);
     void setFocus(bool gained);
+    void tellControllerOfFocus(bool gained, const DisplayList* list);
     void onFocusLost();
     void saveSelection();
     void restoreSelection();
@@ -464,6 +465,8 @@ public:
     // False only when script cancelled the pasted text.
     bool paste();
     bool selectAll(bool keepScroll);
+    // True when the script field took the clipboard's rich text.
+    bool pasteRichTextThroughScript();
     bool selectionIsEmpty() const;
     bool canCopy() const;
     bool canCut() const;

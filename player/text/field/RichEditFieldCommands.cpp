@@ -89,6 +89,13 @@ void RichEditField::copy()
         return;
     const std::string text = getTextRange(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd), "\r");
     host::Clipboard& clipboard = host::Clipboard::current();
+    if (m_scriptEvents && (m_flags & kRichTextClipboard)) {
+        if (const std::optional<std::string> rich = m_scriptEvents->copyRichText()) {
+            clipboard.clear();
+            clipboard.setRichAndPlainText(*rich, text, contentSwfVersion());
+            return;
+        }
+    }
     clipboard.clear();
     clipboard.setPlainText(text, contentSwfVersion());
 }
@@ -114,10 +121,18 @@ bool RichEditField::paste()
     if (m_scriptEvents) {
         allowed = !m_scriptEvents->dispatchTextEvent("textInput", true, true, narrowToUnits(text.data(), int32_t(text.size())));
     }
-    if (allowed)
+    if (allowed && !pasteRichTextThroughScript())
         insertNarrowText(text.data(), int32_t(text.size()), true);
     scrollCaretIntoView();
     return allowed;
+}
+
+bool RichEditField::pasteRichTextThroughScript()
+{
+    if (!m_scriptEvents || !(m_flags & kRichTextClipboard))
+        return false;
+    const std::optional<std::string> rich = host::Clipboard::current().richText();
+    return rich && m_scriptEvents->pasteRichText(*rich);
 }
 
 bool RichEditField::selectAll(bool keepScroll)
@@ -127,6 +142,8 @@ bool RichEditField::selectAll(bool keepScroll)
     const bool changed = setSelection(0, m_textLength);
     if (!keepScroll)
         m_scrollH = 0;
+    if (m_textInputController && m_textInputController->selectionChanged(this, 0, m_textLength))
+        m_pointer.selecting = true;
     return changed;
 }
 

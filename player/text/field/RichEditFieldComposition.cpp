@@ -6,6 +6,7 @@
 #include "player/text/field/FieldInputHost.h"
 #include "player/text/field/FieldScriptEvents.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/TextInputController.h"
 
 namespace coreplayer {
 
@@ -63,6 +64,7 @@ void RichEditField::commitComposition(std::u16string_view text)
 
 void RichEditField::setFocus(bool gained)
 {
+    DisplayList* list = displayList();
     if (gained)
         revealCaret();
     else
@@ -70,6 +72,22 @@ void RichEditField::setFocus(bool gained)
     m_pointer.mouseIsDown = m_pointer.dragSelecting = m_pointer.clickPending = m_pointer.downInSelection = false;
     if (m_textInteractionMode != 1)
         m_pointer.selecting = false;
+    tellControllerOfFocus(gained, list);
+}
+
+// A password field's masking may change with the focus, and the view wants
+// to know which kind of content its editor serves.
+void RichEditField::tellControllerOfFocus(bool gained, const DisplayList* list)
+{
+    if (!m_textInputController)
+        return;
+    if ((m_flags & kPassword) && m_textInputController->formatsChanged(1))
+        invalidateFormats();
+    if (!list || !m_owner || list->textFocusNode() != m_owner)
+        return;
+    if (gained)
+        m_textInputController->setLegacyContent(contentSwfVersion() < 6);
+    m_textInputController->setFieldFocus(gained);
 }
 
 void RichEditField::onFocusLost()

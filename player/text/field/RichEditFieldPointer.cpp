@@ -5,6 +5,8 @@
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/TextEncodings.h"
+#include "player/display/DisplayList.h"
+#include "player/render/raster/RasterContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/field/FieldInputHost.h"
 #include "player/text/field/FieldScriptEvents.h"
@@ -61,6 +63,35 @@ int64_t RichEditField::outsideSurrogatePair(int64_t index, bool forward) const
     if (before && at && isHigh(before->code) && isLow(at->code))
         return forward ? index + 1 : index - 1;
     return index;
+}
+
+// A press or release of count 0 is a move, with the button held or not; a
+// release also ends a press the field saw when it comes as a move. The
+// field's own pointer entry takes device units.
+bool RichEditField::handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount)
+{
+    if (m_flags & kUseOutlines) {
+        // The view's surface pixels to the rasterizer's sub-pixels, which
+        // the device matrix maps the field to.
+        SPOINT scaled{x, y};
+        if (DisplayList* list = displayList())
+            list->rasterContext().scalePoint(scaled);
+        x = scaled.x;
+        y = scaled.y;
+    }
+    switch (mode) {
+    case kDoubleClick:
+        return onMouse(x, y, FieldPointerEvent::kPress, std::max(clickCount, 2));
+    case kPress:
+        return onMouse(x, y, clickCount > 0 ? FieldPointerEvent::kPress : FieldPointerEvent::kDrag, clickCount);
+    case kRelease:
+        if (clickCount > 0 || m_pointer.mouseIsDown)
+            return onMouse(x, y, FieldPointerEvent::kRelease, 0);
+        onMouse(x, y, FieldPointerEvent::kRefresh, 0);
+        return false;
+    default:
+        return false;
+    }
 }
 
 bool RichEditField::onMouse(int32_t x, int32_t y, int32_t kind, int32_t clickCount)

@@ -4,6 +4,7 @@
 // records the events it hears and can refuse text input, and a window
 // with the phone's answers that tests may change.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ public:
         return cancelable && refuseText;
     }
     void dispatchEvent(const char* type, bool, bool cancelable) override { heard.push_back({type, {}, cancelable}); }
+    std::optional<std::string> copyRichText() override
+    {
+        heard.push_back({"copyRichText", {}, false});
+        return richCopy;
+    }
+    bool pasteRichText(const std::string& richText) override
+    {
+        heard.push_back({"pasteRichText", {}, false});
+        pastedRich.push_back(richText);
+        return takesRichPaste;
+    }
 
     std::vector<std::string> types() const
     {
@@ -36,6 +48,9 @@ public:
     }
 
     bool refuseText = false;
+    std::optional<std::string> richCopy;
+    bool takesRichPaste = false;
+    std::vector<std::string> pastedRich;
     std::vector<Heard> heard;
 };
 

@@ -30,7 +30,25 @@ public:
     bool isEditing(const RichEditField* field) override { return field == editing; }
     void setFieldBounds(const RichEditField*, const SRECT& rect) override { bounds.push_back(rect); }
     void passwordKey(bool special) override { passwordKeys.push_back(special); }
+    bool selectionChanged(const RichEditField*, int64_t start, int64_t end) override
+    {
+        selections.push_back({start, end});
+        return gestureInProgress;
+    }
+    bool formatsChanged(int32_t reason) override
+    {
+        formatQuestions.push_back(reason);
+        return remeasure;
+    }
+    void setLegacyContent(bool older) override { legacy.push_back(older); }
+    void setFieldFocus(bool focused) override { focus.push_back(focused); }
     const RichEditField* editing = nullptr;
+    bool gestureInProgress = false;
+    bool remeasure = false;
+    std::vector<std::pair<int64_t, int64_t>> selections;
+    std::vector<int32_t> formatQuestions;
+    std::vector<bool> legacy;
+    std::vector<bool> focus;
     std::vector<SRECT> bounds;
     std::vector<bool> passwordKeys;
 };
