@@ -76,10 +76,19 @@ bool storedNumber(WeaponMenuState& menu, const std::string& key, double& number)
     return std::isfinite(number);
 }
 
+// Where a value that converts to false counts as absent, a 0, "" or false
+// takes the default as a missing key does.
+bool storedValueFor(WeaponMenuState& menu, const std::string& key, double& number)
+{
+    if (!menu.kind().falseIsAbsent)
+        return storedNumber(menu, key, number);
+    return menu.frame().toBoolean(storedValue(menu, key)) && storedNumber(menu, key, number);
+}
+
 void loadOption(WeaponMenuState& menu, const Option& option)
 {
     double stored = 0;
-    const bool present = storedNumber(menu, keyOf(menu.kind(), option.variable, option.sharedKey), stored);
+    const bool present = storedValueFor(menu, keyOf(menu.kind(), option.variable, option.sharedKey), stored);
     menu.putInteger(option.variable, present ? menu.frame().toInt32(menu.frame().toAtom(stored)) : option.missing);
 }
 
@@ -105,19 +114,33 @@ double defaultPlacement(WeaponMenuState& menu, const PlacementValue& value)
     return value.flipped ? menu.numberOf(menu.stage(), "stageWidth") - number : number;
 }
 
+// A layout group is whole from the defaults when its x is absent (where a
+// false value counts as absent).
+bool groupFromDefaults(WeaponMenuState& menu, const char* xVariable)
+{
+    double stored = 0;
+    return menu.kind().falseIsAbsent && !storedValueFor(menu, keyOf(menu.kind(), xVariable), stored);
+}
+
 // Each placement value falls back to its own default, so that one lost key
 // cannot leave the gun without a size or a place.
 void loadPlacement(WeaponMenuState& menu)
 {
+    const bool tightDefaults = groupFromDefaults(menu, "tightZoomX");
+    const bool wideDefaults = groupFromDefaults(menu, "wideZoomX");
     for (const PlacementValue& value : kPlacementValues) {
         double stored = 0;
-        const bool present = storedNumber(menu, keyOf(menu.kind(), value.variable), stored);
+        const bool fromDefaults = value.tight ? tightDefaults : wideDefaults;
+        const bool present = !fromDefaults && storedNumber(menu, keyOf(menu.kind(), value.variable), stored);
         menu.putNumber(value.variable, present ? stored : defaultPlacement(menu, value));
     }
+    const bool symbolDefaults = groupFromDefaults(menu, "warningSymbolX");
     double stored = 0;
     menu.putNumber("warningSymbolX",
-                   storedNumber(menu, keyOf(menu.kind(), "warningSymbolX"), stored) ? stored : kWarningSymbolX);
-    menu.put("warningSymbolY", storedNumber(menu, keyOf(menu.kind(), "warningSymbolY"), stored)
+                   !symbolDefaults && storedNumber(menu, keyOf(menu.kind(), "warningSymbolX"), stored)
+                       ? stored
+                       : kWarningSymbolX);
+    menu.put("warningSymbolY", !symbolDefaults && storedNumber(menu, keyOf(menu.kind(), "warningSymbolY"), stored)
                                    ? menu.frame().toAtom(stored)
                                    : menu.mainMember("defaultYForWarningSymbol"));
 }

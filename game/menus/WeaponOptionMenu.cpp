@@ -3,6 +3,7 @@
 // its operations to them in one table of listeners and takes every one of
 // them off again when the screen is left.
 
+#include <iterator>
 #include <string>
 
 #include "api/library/ApiScriptSupport.h"
@@ -12,6 +13,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
+#include "vm/exec/AotHelpers.h"
 
 namespace vyr::game {
 
@@ -228,11 +230,15 @@ void releaseWeapon(WeaponMenuState& menu)
 {
     CompiledFrame& frame = menu.frame();
     const char* clipField = menu.kind().clipField;
+    // A weapon already gone leaves nothing to stop or empty; going on keeps
+    // the way back to the selection and the key listeners' removal.
+    const Atom clip = menu.mainMember(clipField);
+    if (razuvez::isNullOrUndefined(clip))
+        return;
     if (!razuvez::isNullOrUndefined(menu.get("stageGun"))) {
-        menu.callOn(menu.mainMember(clipField), "killAllEventMonitors");
+        menu.callOn(clip, "killAllEventMonitors");
         trace(frame, text(frame, kKillingLine));
     }
-    const Atom clip = menu.mainMember(clipField);
     emptyClip(menu, clip, "removing all children");
     frame.callProperty(frame.publicName("removeChild"), menu.main(), clip);
     setField(frame, menu.main(), clipField, razuvez::nullObjectAtom);
@@ -258,7 +264,7 @@ Atom removeEverythingAndGoBack(VmObject* self, MethodEnv* env)
         menu.callOn(menu.main(), "zl_killZephylCall");
         setField(frame, menu.main(), "cameraAccessNeeded", razuvez::falseAtom);
     }
-    const bool advertEdition = frame.toBoolean(menu.mainMember("adVersion"));
+    const bool advertEdition = menu.kind().advertLeavesHome && frame.toBoolean(menu.mainMember("adVersion"));
     menu.showFrame(menu.main(), text(frame, advertEdition ? "home" : "weaponSelect"));
     for (int32_t row : kKeyRows)
         removeRow(menu, row);
@@ -288,9 +294,68 @@ Atom unloadMagOnStart(VmObject* self, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The symbols follow the state of the weapons that show one; those weapons'
-// clips bring the reading of it.
-Atom warningSymbols(VmObject*, VmObject*, MethodEnv*) { return razuvez::undefinedAtom; }
+// The indicator shows frame 2 when the value loosely equals true and frame
+// 1 when it loosely equals false; any other value keeps its frame.
+void showFlag(CompiledFrame& frame, Atom indicator, Atom value)
+{
+    if (razuvez::aotEquals(frame.link(), value, razuvez::falseAtom))
+        frame.callProperty(frame.publicName("gotoAndStop"), indicator, razuvez::intAtom(1));
+    else if (razuvez::aotEquals(frame.link(), value, razuvez::trueAtom))
+        frame.callProperty(frame.publicName("gotoAndStop"), indicator, razuvez::intAtom(2));
+}
+
+void showOn(CompiledFrame& frame, Atom indicator, bool on)
+{
+    frame.callProperty(frame.publicName("gotoAndStop"), indicator, razuvez::intAtom(on ? 2 : 1));
+}
+
+// The chamber the gun's current round loosely names, 1 to 6, or 0.
+int32_t chamberOf(CompiledFrame& frame, Atom round)
+{
+    for (int32_t chamber = 1; chamber <= 6; ++chamber) {
+        if (razuvez::aotEquals(frame.link(), round, razuvez::intAtom(chamber)))
+            return chamber;
+    }
+    return 0;
+}
+
+void showChamber(CompiledFrame& frame, Atom gun, Atom symbols)
+{
+    static constexpr const char* kRounds[] = {"round01", "round02", "round03", "round04", "round05", "round06"};
+    static constexpr const char* kBalls[] = {"ball01", "ball02", "ball03", "ball04", "ball05", "ball06"};
+    const int32_t chamber = chamberOf(frame, field(frame, gun, "currentChamberRound"));
+    const Atom round = chamber ? field(frame, gun, kRounds[chamber - 1]) : razuvez::undefinedAtom;
+    const Atom ball = chamber ? field(frame, gun, kBalls[chamber - 1]) : razuvez::undefinedAtom;
+    showOn(frame, field(frame, symbols, "warningSymbol01"), chamber && equalsText(frame, round, "loaded"));
+    const Atom jammedSymbol = field(frame, symbols, "warningSymbol02");
+    showOn(frame, jammedSymbol, chamber && equalsText(frame, ball, "jammed"));
+    const bool primed = chamber && equalsText(frame, ball, "primed");
+    showOn(frame, field(frame, symbols, "warningSymbol03"),
+           primed || frame.toInt32(field(frame, jammedSymbol, "currentFrame")) == 2);
+    showFlag(frame, field(frame, symbols, "warningSymbol04"), field(frame, gun, "isCocked"));
+}
+
+void showFlags(CompiledFrame& frame, Atom gun, Atom symbols)
+{
+    static constexpr const char* kFlags[] = {"panPrimed", "ballJammed", "barrelPrimed", "isCocked"};
+    static constexpr const char* kSymbols[] = {"warningSymbol01", "warningSymbol02", "warningSymbol03",
+                                               "warningSymbol04"};
+    for (size_t index = 0; index < std::size(kFlags); ++index)
+        showFlag(frame, field(frame, symbols, kSymbols[index]), field(frame, gun, kFlags[index]));
+}
+
+// Every frame: the warning panel's indicators follow the weapon's state.
+Atom warningSymbols(VmObject* self, VmObject*, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    WeaponMenuState menu(frame, self);
+    switch (menu.kind().indicators) {
+    case Indicators::Chambers: showChamber(frame, menu.get("stageGun"), menu.get("warningSymbols")); break;
+    case Indicators::Flags: showFlags(frame, menu.get("stageGun"), menu.get("warningSymbols")); break;
+    case Indicators::None: break;
+    }
+    return razuvez::undefinedAtom;
+}
 
 // Each builder makes a fresh menu for its weapon and builds it.
 Atom buildMenu(VmObject* main, MethodEnv* env, WeaponMenu weapon)
@@ -306,6 +371,8 @@ Atom coachGunMenuBuild(VmObject* main, MethodEnv* env) { return buildMenu(main, 
 Atom FlintlockMenuBuild(VmObject* main, MethodEnv* env) { return buildMenu(main, env, WeaponMenu::Flintlock); }
 Atom M1873MenuBuild(VmObject* main, MethodEnv* env) { return buildMenu(main, env, WeaponMenu::M1873); }
 Atom ColtSAAMenuBuild(VmObject* main, MethodEnv* env) { return buildMenu(main, env, WeaponMenu::ColtSAA); }
+Atom ColtNavyMenuBuild(VmObject* main, MethodEnv* env) { return buildMenu(main, env, WeaponMenu::ColtNavy); }
+Atom BlunderbussMenuBuild(VmObject* main, MethodEnv* env) { return buildMenu(main, env, WeaponMenu::Blunderbuss); }
 
 #define VYR_MENU_METHOD(name) methods::TrelbowCuriovaApple_doc_WeaponOptionMenu_##name
 #define VYR_MAIN_METHOD(name) methods::TrelbowCuriovaApple_doc_MainTimeline_##name
@@ -324,6 +391,8 @@ const GameBindings kWeaponOptionMenu{
     compiled<&FlintlockMenuBuild>(VYR_MAIN_METHOD(FlintlockMenuBuild)),
     compiled<&M1873MenuBuild>(VYR_MAIN_METHOD(M1873MenuBuild)),
     compiled<&ColtSAAMenuBuild>(VYR_MAIN_METHOD(ColtSAAMenuBuild)),
+    compiled<&ColtNavyMenuBuild>(VYR_MAIN_METHOD(ColtNavyMenuBuild)),
+    compiled<&BlunderbussMenuBuild>(VYR_MAIN_METHOD(BlunderbussMenuBuild)),
 };
 
 #undef VYR_MENU_METHOD

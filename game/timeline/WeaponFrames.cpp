@@ -52,9 +52,6 @@ constexpr WeaponFrame kRifle{"Win1873_All", "stage_M1873", "M1873MenuBuild"};
 constexpr WeaponFrame kFlintlock{"flintlock_All", "stage_Flintlock", "FlintlockMenuBuild"};
 constexpr WeaponFrame kCoachGun{"coachGun_All", "stage_CoachGun", "coachGunMenuBuild"};
 
-// The two weapons whose option menus are still to come open without one.
-Atom withoutOptionMenu(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
-
 const GameBindings kWeaponFrames{
     compiled<&weaponFrame<kBlunderbuss>>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame6),
     compiled<&weaponFrame<kCapAndBall>>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame7),
@@ -62,8 +59,6 @@ const GameBindings kWeaponFrames{
     compiled<&weaponFrame<kRifle>>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame9),
     compiled<&weaponFrame<kFlintlock>>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame10),
     compiled<&weaponFrame<kCoachGun>>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame11),
-    compiled<&withoutOptionMenu>(methods::TrelbowCuriovaApple_doc_MainTimeline_BlunderbussMenuBuild),
-    compiled<&withoutOptionMenu>(methods::TrelbowCuriovaApple_doc_MainTimeline_ColtNavyMenuBuild),
 };
 
 } // namespace

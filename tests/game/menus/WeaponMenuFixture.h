@@ -31,8 +31,13 @@ inline constexpr MenuWeapon kRifle{"weapon04", "stage_M1873", "M1873", {360, 223
                                    {286, 269, 7562.9, 3300.5}, true, false};
 inline constexpr MenuWeapon kRevolver{"weapon03", "stage_SAA", "ColtSAA", {284, 276, 1662.35, 1785.6},
                                       {212, 296, 2677.95, 2876.45}, true, false};
+inline constexpr MenuWeapon kCapRevolver{"weapon02", "stage_ColtNavy", "ColtNavy", {182, 284, 1358.6, 1264.25},
+                                         {150, 260, 2367.55, 2230.2}, false, false};
+inline constexpr MenuWeapon kBlunderbuss{"weapon01", "stage_blunderbuss", "Blunderbuss", {238, 235, 1897.95, 1208.05},
+                                         {-13, 275, 2483.25, 1580.6}, false, false};
 // The weapons whose clips can be entered now.
-inline constexpr const MenuWeapon* kEnterableWeapons[] = {&kFlintlock, &kRifle, &kRevolver};
+inline constexpr const MenuWeapon* kEnterableWeapons[] = {&kFlintlock, &kRifle, &kRevolver, &kCapRevolver,
+                                                          &kBlunderbuss};
 
 inline constexpr const char* kPanel = "settings_Menu_All";
 inline constexpr const char* kFirstPage = "settings_Menu_All.settings_tab_Options_01";
