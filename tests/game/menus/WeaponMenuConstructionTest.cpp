@@ -179,24 +179,34 @@ TEST_F(WeaponMenuConstructionTest, WithoutATorchItsSwitchAndLabelAreHidden)
 // steps before it done, and the player goes on.
 TEST_F(WeaponMenuConstructionTest, AMissingSwitchStopsTheBuildWhereItIsRead)
 {
-    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
-    EXPECT_EQ(callOn(kFirstPage, "removeChild", {value(onFirstPage("settings_btn_Dim"))}).substr(0, 8), "[object ");
-    EXPECT_TRUE(inCore([&] { write(value(kFirstPage), "settings_btn_Dim", razuvez::nullObjectAtom); }));
-    store("showHintsData", razuvez::intAtom(2));
-    EXPECT_EQ(call("FlintlockMenuBuild").substr(0, 22), "TypeError: Error #1009");
-    // The hints, applied just before the dim switch, follow the store.
-    EXPECT_EQ(get("warningSymbols.visible"), "false");
-    EXPECT_EQ(get(onFirstPage("settings_btn_Hints") + ".currentFrame"), "1");
-    // The size buttons' rows come after: a held button grows the gun by
-    // the first menu's timer alone.
-    wait(0.2);
-    const double width = number("stage_Flintlock.width");
-    EXPECT_EQ(press(onFirstPage("settings_btn_ScaleUp")), "true");
-    wait(1);
-    EXPECT_EQ(mouse(onFirstPage("settings_btn_ScaleUp"), "mouseUp"), "true");
-    EXPECT_NEAR(number("stage_Flintlock.width") / width, 1.2202, 0.0005);
-    runFrames(30);
-    EXPECT_EQ(get("currentFrameLabel"), kFlintlock.label) << "the player runs on";
+    const struct {
+        const MenuWeapon* weapon;
+        const char* builder;
+    } cases[] = {{&kFlintlock, "FlintlockMenuBuild"}, {&kCapRevolver, "ColtNavyMenuBuild"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.builder);
+        const std::string gun = c.weapon->clipField;
+        ASSERT_NO_FATAL_FAILURE(startOn(*c.weapon));
+        EXPECT_EQ(callOn(kFirstPage, "removeChild", {value(onFirstPage("settings_btn_Dim"))}).substr(0, 8), "[object ");
+        EXPECT_TRUE(inCore([&] { write(value(kFirstPage), "settings_btn_Dim", razuvez::nullObjectAtom); }));
+        store("showHintsData", razuvez::intAtom(2));
+        EXPECT_EQ(call(c.builder).substr(0, 22), "TypeError: Error #1009");
+        // The hints, applied just before the dim switch, follow the store.
+        EXPECT_EQ(get("warningSymbols.visible"), "false");
+        EXPECT_EQ(get(onFirstPage("settings_btn_Hints") + ".currentFrame"), "1");
+        // The size buttons' rows come after: a held button grows the gun by
+        // the first menu's timer alone.
+        wait(0.2);
+        const double width = number(gun + ".width");
+        EXPECT_EQ(press(onFirstPage("settings_btn_ScaleUp")), "true");
+        wait(1);
+        EXPECT_EQ(mouse(onFirstPage("settings_btn_ScaleUp"), "mouseUp"), "true");
+        EXPECT_NEAR(number(gun + ".width") / width, 1.2202, 0.0005);
+        runFrames(30);
+        EXPECT_EQ(get("currentFrameLabel"), c.weapon->label) << "the player runs on";
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
