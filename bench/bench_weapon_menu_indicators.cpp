@@ -107,7 +107,7 @@ void countAllocations(benchmark::State& state, IndicatorScene& scene, Call call)
         for (int32_t i = 0; i < kBatch; ++i)
             call();
     });
-    state.counters["gcBytes"] = double(gc->allocatorBytesInUse() - bytes) / kBatch;
+    state.counters["gcBytes"] = double(int64_t(gc->allocatorBytesInUse() - bytes)) / kBatch;
     state.counters["mallocs"] = double(bench::heapAllocations() - allocations) / kBatch;
     if (gc->sweepCount() != sweeps)
         state.SkipWithError("the collector swept during the count");

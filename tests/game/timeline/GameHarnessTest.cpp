@@ -15,10 +15,13 @@ using razuvez::Atom;
 
 class GameHarnessTest : public GameFixture {
 protected:
-    // Script's trace listens to the object's events of the type.
+    // Script's trace listens to the object's events of the type, ahead of
+    // the game's own listeners, which stop the keys they handle.
     void traceEvents(Atom target, const char* type)
     {
-        EXPECT_EQ(invoke(target, "addEventListener", {string(type), definitionOf("trace")}), "undefined");
+        EXPECT_EQ(invoke(target, "addEventListener",
+                         {string(type), definitionOf("trace"), razuvez::falseAtom, razuvez::intAtom(1)}),
+                  "undefined");
     }
 
     static bool holds(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
@@ -28,7 +31,7 @@ TEST_F(GameHarnessTest, TheDevicesKeysReachTheApplicationObject)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());
     runFrames(2);
-    // The game swallows the back key on its menus; a weapon stage lets it by.
+    // On a weapon's screen the key goes to the weapon menu's listener.
     EXPECT_EQ(call("gotoAndStop", {string("weapon01")}), "undefined");
     const Atom application = propertyOf(definitionOf("zephyl.desktop::NativeApplication"), "nativeApplication");
     traceEvents(application, "keyDown");
