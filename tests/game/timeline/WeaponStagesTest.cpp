@@ -21,8 +21,8 @@ struct WeaponStage {
     bool menu;  // whether the weapon's option menu exists yet
 };
 constexpr WeaponStage kStages[] = {
-    {"weapon01", 6, "blunderbuss_All", "stage_blunderbuss", false},
-    {"weapon02", 7, "ColtNavy_All", "stage_ColtNavy", false},
+    {"weapon01", 6, "blunderbuss_All", "stage_blunderbuss", true},
+    {"weapon02", 7, "ColtNavy_All", "stage_ColtNavy", true},
     {"weapon03", 8, "SAA_All", "stage_SAA", true},
     {"weapon04", 9, "Win1873_All", "stage_M1873", true},
     {"weapon05", 10, "flintlock_All", "stage_Flintlock", true},
