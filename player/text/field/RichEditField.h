@@ -24,6 +24,7 @@
 #include "player/text/field/EParaFormat.h"
 #include "player/text/field/ImageTag.h"
 #include "player/text/field/FieldPointerState.h"
+#include "player/text/field/StyleSheetImpl.h"
 
 namespace coreplayer {
 
@@ -97,9 +98,8 @@ public:
     void setDrawColorTransform(const ColorTransform& transform) override { m_device->setDrawColorTransform(transform); }
     int32_t softKeyboardType() const override { return m_softKeyboardType; }
     void setSoftKeyboardType(int32_t type) override { m_softKeyboardType = type; }
-    // Style sheets are not attached to fields yet: there is none to apply.
-    const void* styleSheetObject() const override { return nullptr; }
-    void reapplyStyleSheet() override {}
+    const void* styleSheetObject() const override { return m_styleSheet ? m_styleSheet->scriptObject() : nullptr; }
+    void reapplyStyleSheet() override { refreshStyleSheet(); }
     // Links and carets under a point are the display layer's questions the
     // field does not answer yet.
     bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) override;
@@ -271,7 +271,9 @@ public:
     void selectRange(int32_t granularity, int64_t from, int64_t to);
     void selectWordAt(int32_t x, int32_t y);
     bool isSelectable() const { return !(m_flags & kNoSelect); }
-    bool isEditable() const { return !isReadOnly(); }
+    // A style sheet's field shows its HTML as the sheet formats it: nothing
+    // may edit the text under it.
+    bool isEditable() const { return !isReadOnly() && !m_styleSheet; }
     // 0 normal, 1 selection: moves always extend.
     void setTextInteractionMode(int32_t mode);
     int32_t textInteractionMode() const { return m_textInteractionMode; }
@@ -390,7 +392,46 @@ public:
     std::u16string narrowToUnits(const char* bytes, int32_t length);
     // Untyped: neither the restrict set nor maxChars apply.
     void setPlainText(const char* text);
+
+    // ---- Style sheets (RichEditFieldStyleSheet.cpp) -----------------------------
+
+    // Null detaches; the field keeps the formats the sheet gave until its
+    // text next changes.
+    void setStyleSheet(std::unique_ptr<StyleSheetImpl> sheet);
+    StyleSheetImpl* styleSheet() const { return m_styleSheet.get(); }
+    // The kept HTML (or, without one, the field's own) read again, so that
+    // the sheet's current styles format it.
+    void refreshStyleSheet();
+    // True when the sheet has the style and it went into the formats.
     bool applyStyle(const char* name, bool elementName, HtmlFormatNode* innermost);
+    // The HTML as last set, kept while a style sheet is attached.
+    const std::optional<std::string>& htmlSource() const { return m_htmlSource; }
+    // The link under the mouse takes the sheet's "a:hover" style, or
+    // "a:active" while the button is down, and gives it back when the mouse
+    // leaves it. The point is in the field's surface pixels.
+    void updateLinkHover(int32_t x, int32_t y, bool buttonDown);
+    // Cells kept from the system allocator, so that keeping them can fail.
+    struct SavedCells {
+        struct Free {
+            void operator()(EChar* cells) const;
+        };
+        std::unique_ptr<EChar[], Free> cells;
+        int64_t count = 0;
+    };
+    struct AnchorStyle {
+        enum State : int32_t { kNone = 0, kHover = 1, kActive = 2 };
+        int32_t state = kNone;
+        int64_t start = -1;
+        int64_t end = -1;
+        // The link's cells before the style changed them; none when they
+        // could not be kept.
+        std::optional<SavedCells> savedChars;
+    };
+    const AnchorStyle& anchorStyle() const { return m_anchorStyle; }
+    // The cells of first..end-1; none when memory runs out or the range is
+    // empty.
+    std::optional<SavedCells> saveLinkChars(int64_t first, int64_t end) const;
+    void restoreLinkChars(int64_t first, const SavedCells& saved);
     bool hasOwner() const { return m_owner != nullptr; }
     bool hasRecordData() const;
     const EChar* lastChar() const;
@@ -609,6 +650,11 @@ private:
     void removeImageObject(SObject* object);
     ImageTag* findLoadingImage(SObject* object);
     void outlineArrivedContent(const ImageTag& image, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight);
+    // Forgets the hovered link without writing its cells back.
+    void resetAnchorStyle() { m_anchorStyle = AnchorStyle(); }
+    int64_t linkRunStart(int64_t index, const ECharFormat& format) const;
+    int64_t linkRunEnd(int64_t index, const ECharFormat& format) const;
+    AnchorStyle linkUnder(int32_t x, int32_t y, bool buttonDown);
     struct ScrollState {
         int32_t v = 0, maxV = 0, h = 0, maxH = 0;
         bool operator==(const ScrollState&) const = default;
@@ -685,6 +731,9 @@ private:
     FieldImageHost* m_imageHost = nullptr;
     int64_t m_flowHeight = 0;
     int64_t m_flowChars = 0;
+    std::unique_ptr<StyleSheetImpl> m_styleSheet;
+    std::optional<std::string> m_htmlSource;
+    AnchorStyle m_anchorStyle;
 };
 
 } // namespace coreplayer

@@ -63,7 +63,7 @@ bool RichEditField::canPaste() const { return isEditable() && host::Clipboard::c
 
 bool RichEditField::handleKeyDown(const ZephylKey& key)
 {
-    const bool blocked = isReadOnly();
+    const bool blocked = !isEditable();
     if ((m_flags & kPassword) && m_textInputController)
         m_textInputController->passwordKey(key.flag(ZephylKey::kSpecial));
     if (key.flag(ZephylKey::kSpecial)) {

@@ -83,9 +83,6 @@ void RichEditField::insertNarrowText(const char* bytes, int32_t length, bool typ
     insertText(narrowToUnits(bytes, length), typed, true);
 }
 
-// Style sheets are not attached to fields yet: no style is found.
-bool RichEditField::applyStyle(const char*, bool, HtmlFormatNode*) { return false; }
-
 void RichEditField::setPlainText(const char* text)
 {
     deleteRange(0, m_textLength);
@@ -99,7 +96,7 @@ bool RichEditField::importHtmlText(const char* text, bool asHtml)
     if (asHtml) {
         if ((m_flags & kHtml) && m_importingHtml)
             return false;
-        html = m_flags & kHtml;
+        html = (m_flags & kHtml) || m_styleSheet;
         const std::string current = getHtmlOrPlainText();
         const bool equal = html ? current == text : sameIgnoringBreakKind(current, text);
         if (contentSwfVersion() >= 9 && m_formatFromSelection && m_variableName.empty()) {
@@ -114,13 +111,20 @@ bool RichEditField::importHtmlText(const char* text, bool asHtml)
                 return false;
             layoutUpdated = true;
         }
-    } else if (m_selStart == 0 && m_selEnd == 0 && int64_t(std::strlen(text)) == m_textLength
+    } else if (m_styleSheet) {
+        html = true;
+    }
+    if (!asHtml && m_selStart == 0 && m_selEnd == 0 && int64_t(std::strlen(text)) == m_textLength
                && getTextRange(0, m_textLength, "\r") == text) {
         if (!updateDeviceMatrix() && !m_textNeverSet)
             return false;
         layoutUpdated = true;
     }
     m_textNeverSet = false;
+    if (m_styleSheet) {
+        m_htmlSource = text;
+        resetAnchorStyle();
+    }
     if (!layoutUpdated)
         updateDeviceMatrix();
     const int64_t savedStart = m_selStart;

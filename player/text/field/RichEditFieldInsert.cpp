@@ -11,7 +11,7 @@ namespace coreplayer {
 
 bool RichEditField::typeChar(uint16_t code)
 {
-    if (isReadOnly())
+    if (!isEditable())
         return true;
     if (contentSwfVersion() >= 6) {
         if (m_scriptEvents && m_scriptEvents->dispatchTextEvent("textInput", true, true, std::u16string(1, char16_t(code))))

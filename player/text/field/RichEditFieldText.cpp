@@ -37,6 +37,8 @@ std::string RichEditField::exportHtmlText(int64_t first, int64_t end) { return H
 
 std::string RichEditField::getHtmlOrPlainText()
 {
+    if (m_styleSheet && m_htmlSource)
+        return *m_htmlSource;
     if (m_flags & kHtml)
         return exportHtmlText(0, m_textLength);
     return getTextRange(0, m_textLength, "\r");
