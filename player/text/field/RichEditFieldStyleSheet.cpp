@@ -141,7 +141,7 @@ RichEditField::AnchorStyle RichEditField::linkUnder(int32_t x, int32_t y, bool b
         y = mapped.y;
     }
     const SRECT& r = m_layoutRect;
-    if (x < r.xmin || x > r.xmax || y < r.ymin || y > r.ymax)
+    if (x < r.xmin || x > r.xmax || y < r.ymin || y > r.ymax || imageAt(x, y))
         return next;
     int32_t line = 0;
     int32_t offset = 0;
