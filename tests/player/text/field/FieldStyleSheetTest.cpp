@@ -20,8 +20,8 @@ constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kRed = 0xffff0000;
 constexpr uint32_t kBlue = 0xff0000ff;
 // A point inside cell i of the monospaced font, on line 0.
-int32_t cellX(int32_t i) { return 120 * i + 10; }
-constexpr int32_t kLine0Y = 100;
+int32_t linkCellX(int32_t i) { return 120 * i + 10; }
+constexpr int32_t kLinkLineY = 100;
 
 class TestSheet final : public StyleSheetImpl {
 public:
@@ -212,7 +212,7 @@ protected:
 
     void hover(RichEditField& field, int32_t cell, bool down = false)
     {
-        field.updateLinkHover(cell < 0 ? -100000 : cellX(cell), kLine0Y, down);
+        field.updateLinkHover(cell < 0 ? -100000 : linkCellX(cell), kLinkLineY, down);
     }
 
     TestSheet* sheet = nullptr;
@@ -266,7 +266,7 @@ TEST_F(LinkHoverTest, WithoutAHoverStyleOrASheetTheLinkStaysAsItIs)
 
     RichEditField& bare = monoField();
     ASSERT_TRUE(bare.importHtmlText("<a href='one'>ab</a>", true));
-    bare.updateLinkHover(cellX(0), kLine0Y, false);
+    bare.updateLinkHover(linkCellX(0), kLinkLineY, false);
     EXPECT_EQ(colours(bare), "kk");
 }
 
