@@ -36,6 +36,9 @@ struct RRun {
     // A see-through fill carries a layer chain (or is an LCD glyph run):
     // such sub-rows composite over the destination.
     bool special;
+    // A glyph run is recorded: it has no colour of a single pixel and paints
+    // whole pixels only through its span compositor.
+    bool glyphs;
     uint8_t fillCounts[kMaxSubRows];
 };
 

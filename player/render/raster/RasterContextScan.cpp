@@ -773,6 +773,8 @@ void RasterContext::receiveSubRow(RRun& run)
             run.rowsDiffer = true;
         if (fill->kind() != RColor::kSolid)
             run.needsEval = true;
+        if (RColor::isGlyphKind(fill->kind()))
+            run.glyphs = true;
         if (fill->blend() == RColor::kOpaque)
             break;
         run.translucent = true;
@@ -897,7 +899,10 @@ void RasterContext::resolveRun(RRun& run, PixelAccumulator& accumulator, int32_t
     }
     if (l < m) {
         const bool partial = run.rowsDiffer || run.subRows != m_factor;
-        if (partial || run.needsEval) {
+        // Whole pixels whose sub-rows all hold the same fills are one
+        // pixel-row span: a glyph run is painted there as it is on rows
+        // without sub-rows, where a pixel-by-pixel sum would lose it.
+        if (partial || (run.needsEval && !run.glyphs)) {
             ScratchRun<kChunk> storage;
             WidePixel* chunk = storage.data();
             for (int32_t x = l; x < m; x += kChunk) {

@@ -175,6 +175,22 @@ TEST_F(TextOnScreenTest, FieldRunsAdvanceAsFreeTypeAdvances)
     expectAdvancesLikeFreeType(6, kLiberationSerif, 16, false, "device _serif");
 }
 
+// The embedded field with advanced anti-aliasing shares its rows with the
+// outline field's sloped edges: it draws the same word as tall and as dark.
+TEST_F(TextOnScreenTest, EmbeddedFieldsDrawTheWholeWordInEitherAntiAliasing)
+{
+    const Frame frame = played();
+    ASSERT_FALSE(frame.rgba.empty());
+    // Both boxes are 220 x 25 pixels, at (10, 80) and (250, 80).
+    const InkMeasure outlines = frame.inkIn(SRECT{10, 230, 80, 105});
+    const InkMeasure advanced = frame.inkIn(SRECT{250, 470, 80, 105});
+    ASSERT_TRUE(outlines.inked);
+    ASSERT_TRUE(advanced.inked);
+    EXPECT_NEAR(advanced.bottom - advanced.top, outlines.bottom - outlines.top, 2) << "ink height";
+    EXPECT_NEAR(advanced.right - advanced.left, outlines.right - outlines.left, 3) << "ink width";
+    EXPECT_NEAR(double(advanced.sum) / double(outlines.sum), 1.0, 0.35) << "ink amount";
+}
+
 TEST_F(TextOnScreenTest, HtmlWrappedAndMixedScriptFieldsDrawTheirLines)
 {
     const Frame frame = played();

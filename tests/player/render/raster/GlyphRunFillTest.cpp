@@ -1,6 +1,7 @@
 // Glyph run fills painted by the scan converter: a grey run over white
 // judged against cairo masking the same coverage in the same colour, and
-// LCD runs giving what their row painter gives.
+// LCD runs giving what their row painter gives; both alone on their rows
+// and beside a sloped edge, whose rows are resolved from sub-rows.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "player/render/raster/GlyphRowPainter.h"
@@ -55,8 +57,17 @@ std::vector<TestSegment> rectangle(double x0, double y0, double x1, double y1)
     return {testLine(x0, y0, x1, y0), testLine(x1, y0, x1, y1), testLine(x1, y1, x0, y1), testLine(x0, y1, x0, y0)};
 }
 
+// A white sliver right of every glyph whose sloped side makes each row's
+// scan go through sub-rows, while the glyphs' own stretch of the row holds
+// the same fills on every sub-row. White over white, it changes no pixel.
+std::vector<TestSegment> slopedSliver()
+{
+    return {testLine(30.25, 0, 31.75, 0), testLine(31.75, 0, 31.5, kSide), testLine(31.5, kSide, 30.5, kSide),
+            testLine(30.5, kSide, 30.25, 0)};
+}
+
 // White under the run fill, both over the whole square.
-std::vector<uint32_t> paintOverWhite(RColor& glyphs)
+std::vector<uint32_t> paintOverWhite(RColor& glyphs, bool besideSlope)
 {
     std::vector<uint32_t> pixels(size_t(kSide * kSide), 0);
     RasterContext context;
@@ -73,6 +84,14 @@ std::vector<uint32_t> paintOverWhite(RColor& glyphs)
     std::vector<REdge> above = testEdgesFromPieces(area, &glyphs, REdge::kNonZero);
     context.addEdges(below.data(), &white, nullptr, nullptr);
     context.addEdges(above.data(), &glyphs, nullptr, nullptr);
+    RColor sliver;
+    sliver.setSolid(nullptr, 255, 255, 255, 255);
+    sliver.prepare(&context);
+    std::vector<REdge> sloped;
+    if (besideSlope) {
+        sloped = testEdgesFromPieces(testMonotonePieces(slopedSliver(), kFactor), &sliver, REdge::kNonZero);
+        context.addEdges(sloped.data(), &sliver, nullptr, nullptr);
+    }
     context.renderRuns(0, kSide * kFactor);
     return pixels;
 }
@@ -81,8 +100,9 @@ TEST(GlyphRunFillTest, GreyRunsPaintTheirCoverageAsCairoMasksIt)
 {
     const GreyGlyph first = ringGlyph(3, 4);
     const GreyGlyph second = ringGlyph(20, 18);
-    for (const uint32_t color : {0xff000000u, 0xff2080c0u}) {
-        SCOPED_TRACE(testing::Message() << std::hex << color);
+    for (const auto& [color, besideSlope] : {std::pair{0xff000000u, false}, std::pair{0xff2080c0u, false},
+                                             std::pair{0xff000000u, true}, std::pair{0xff2080c0u, true}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << color << (besideSlope ? " beside a slope" : " alone"));
         auto* list = new GlyphRunList;
         list->addGlyph(entryOf(first, color), {});
         list->addGlyph(entryOf(second, color), {});
@@ -90,7 +110,7 @@ TEST(GlyphRunFillTest, GreyRunsPaintTheirCoverageAsCairoMasksIt)
         fill.setGlyphRun(list, false);
         ASSERT_EQ(fill.kind(), RColor::kGlyphsGrey);
         ASSERT_EQ(fill.glyphRun(), list);
-        const std::vector<uint32_t> ours = paintOverWhite(fill);
+        const std::vector<uint32_t> ours = paintOverWhite(fill, besideSlope);
 
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
         cairo_t* cr = cairo_create(surface);
@@ -125,6 +145,29 @@ TEST(GlyphRunFillTest, GreyRunsPaintTheirCoverageAsCairoMasksIt)
     }
 }
 
+void expectLcdRunPaintedAsItsPainterComposites(const GlyphEntry& entry, bool besideSlope)
+{
+    auto* list = new GlyphRunList;
+    list->addGlyph(entry, {});
+    RColor fill;
+    fill.setGlyphRun(list, true);
+    ASSERT_EQ(fill.kind(), RColor::kGlyphsLcd);
+    const std::vector<uint32_t> ours = paintOverWhite(fill, besideSlope);
+
+    GlyphRunList expectedList;
+    expectedList.addGlyph(entry, {});
+    GlyphRowPainter painter(expectedList);
+    std::vector<WidePixel> span(kSide, WidePixel{255, 255, 255, 255});
+    painter.compositeLcd(5, 0, kSide, span.data());
+    for (int32_t x = 0; x < kSide; ++x) {
+        const uint32_t got = ours[size_t(5 * kSide + x)];
+        EXPECT_EQ(got >> 16 & 0xff, span[size_t(x)].red) << "column " << x;
+        EXPECT_EQ(got >> 8 & 0xff, span[size_t(x)].green) << "column " << x;
+        EXPECT_EQ(got & 0xff, span[size_t(x)].blue) << "column " << x;
+    }
+    EXPECT_EQ(ours[size_t(4 * kSide + 11)], 0xffffffffu) << "the row above is untouched";
+}
+
 TEST(GlyphRunFillTest, LcdRunsPaintWhatTheirRowPainterComposites)
 {
     // Three LCD pixels on row 5, the middle one's sub-pixels half covered.
@@ -140,25 +183,10 @@ TEST(GlyphRunFillTest, LcdRunsPaintWhatTheirRowPainterComposites)
     entry.ymax = 6;
     entry.color = 0xff000000;
     entry.image = {&bytes, bytes.data(), 3, 1};
-    auto* list = new GlyphRunList;
-    list->addGlyph(entry, {});
-    RColor fill;
-    fill.setGlyphRun(list, true);
-    ASSERT_EQ(fill.kind(), RColor::kGlyphsLcd);
-    const std::vector<uint32_t> ours = paintOverWhite(fill);
-
-    GlyphRunList expectedList;
-    expectedList.addGlyph(entry, {});
-    GlyphRowPainter painter(expectedList);
-    std::vector<WidePixel> span(kSide, WidePixel{255, 255, 255, 255});
-    painter.compositeLcd(5, 0, kSide, span.data());
-    for (int32_t x = 0; x < kSide; ++x) {
-        const uint32_t got = ours[size_t(5 * kSide + x)];
-        EXPECT_EQ(got >> 16 & 0xff, span[size_t(x)].red) << "column " << x;
-        EXPECT_EQ(got >> 8 & 0xff, span[size_t(x)].green) << "column " << x;
-        EXPECT_EQ(got & 0xff, span[size_t(x)].blue) << "column " << x;
+    for (const bool besideSlope : {false, true}) {
+        SCOPED_TRACE(besideSlope ? "beside a slope" : "alone");
+        expectLcdRunPaintedAsItsPainterComposites(entry, besideSlope);
     }
-    EXPECT_EQ(ours[size_t(4 * kSide + 11)], 0xffffffffu) << "the row above is untouched";
 }
 
 } // namespace
