@@ -69,6 +69,13 @@ public:
     int32_t layoutRun(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion, std::vector<Batch>* batches);
 
     double measureText(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion) override;
+
+    void drawGlyphRun(int32_t antialiasFactor, const coreplayer::GlyphRunTransform& transform,
+                      const coreplayer::DeviceGlyphRun& run, int32_t lineRotation, int32_t count,
+                      const coreplayer::DeviceGlyphItem* items) override;
+    // Pixels per pixel of a line's glyph run from its matrix of twips to
+    // device units at the factor; 0 without a factor.
+    static double glyphRunScale(int32_t antialiasFactor);
     // Of the height as well: ascender and the descender's size.
     double measureText(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion, int32_t* height);
 
@@ -82,6 +89,7 @@ protected:
 private:
     struct Pen;
     host::BitmapDrawingContext* graphics() const;
+    bool rendersOnGpu() const;
     fontengine::FontObject* fallbackFontFor(uint32_t codePoint);
     void drawBatch(host::BitmapDrawingContext& graphics, const Batch& batch);
     void findEngineFont(int32_t style);

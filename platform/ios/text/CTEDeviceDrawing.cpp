@@ -1,12 +1,15 @@
 #include <cmath>
+#include <cstdint>
 
 #include "platform/host/coregraphics/BitmapDrawingContext.h"
 #include "platform/ios/text/CTDrawingContext.h"
 #include "platform/ios/text/CTEDevice.h"
 #include "platform/ios/text/DeviceFaceCache.h"
 #include "platform/ios/text/DeviceGlyphImages.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/render/surface/CGBitmapSurface.h"
 #include "player/text/FontEngineHost.h"
+#include "player/text/device/DeviceGlyphRun.h"
 #include "player/text/device/ArgbColorTransform.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/EChar.h"
@@ -14,6 +17,7 @@
 #include "player/text/fontengine/font/fallback/FallbackFontRegistry.h"
 #include "player/text/fontengine/font/unicode/LanguageRecords.h"
 #include "player/text/fontengine/font/unicode/UnicodeProperties.h"
+#include "player/text/fontengine/scaler/GlyphTransform.h"
 
 namespace vyr {
 
@@ -43,6 +47,48 @@ struct Colour {
 Colour componentsOf(uint32_t argb)
 {
     return {(argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0, (argb >> 24) / 255.0};
+}
+
+constexpr double kTwipsPerPixel = 20;
+constexpr double kLayoutUnitsPerPixel = 2048;
+
+// A 2 x 2 map of y-down pixels: x' = xx x + xy y, y' = yx x + yy y.
+struct Linear {
+    double xx, xy, yx, yy;
+};
+
+// Turns counter-clockwise on the screen by quarter turns.
+Linear quarterTurns(int32_t turns)
+{
+    switch (turns) {
+    case 1:
+        return {0, 1, -1, 0};
+    case 2:
+        return {-1, 0, 0, -1};
+    case 3:
+        return {0, -1, 1, 0};
+    default:
+        return {1, 0, 0, 1};
+    }
+}
+
+int32_t combineQuarterRotations(int32_t first, int32_t second) { return ((first + second) % 4 + 4) % 4; }
+
+int32_t saturatedFixed(double value)
+{
+    const double scaled = std::nearbyint(value * 65536);
+    if (!(scaled > INT32_MIN))
+        return INT32_MIN;
+    return scaled < INT32_MAX ? int32_t(scaled) : INT32_MAX;
+}
+
+// The em (y up) at the size, turned and then through the line's map.
+fontengine::GlyphTransform emTransform(const Linear& line, const Linear& turn, double size)
+{
+    const double alongX = turn.xx * size, alongY = turn.yx * size;
+    const double upX = -turn.xy * size, upY = -turn.yy * size;
+    return {saturatedFixed(line.xx * alongX + line.xy * alongY), saturatedFixed(line.yx * alongX + line.yy * alongY),
+            saturatedFixed(line.xx * upX + line.xy * upY), saturatedFixed(line.yx * upX + line.yy * upY), 0, 0};
 }
 
 } // namespace
@@ -155,6 +201,14 @@ void CTEDevice::drawBatch(host::BitmapDrawingContext& graphics, const Batch& bat
     }
 }
 
+// In the gpu render mode the renderer applies the colour transform when it
+// draws the text's pixels: applied here too, it would count twice.
+bool CTEDevice::rendersOnGpu() const
+{
+    coreplayer::CorePlayer* player = field() ? field()->corePlayer() : nullptr;
+    return player && player->renderMode() == coreplayer::CorePlayer::kRenderGpu;
+}
+
 void CTEDevice::drawText(const EChar* chars, int32_t count, uint32_t argb, int32_t swfVersion, int32_t x, int32_t y)
 {
     host::BitmapDrawingContext* cg = graphics();
@@ -162,12 +216,50 @@ void CTEDevice::drawText(const EChar* chars, int32_t count, uint32_t argb, int32
         return;
     std::vector<Batch> batches;
     layoutRun(chars, count, swfVersion, &batches);
-    const Colour colour = componentsOf(coreplayer::applyToArgb(drawColorTransform(), argb));
+    const Colour colour = componentsOf(rendersOnGpu() ? argb : coreplayer::applyToArgb(drawColorTransform(), argb));
     cg->save();
     cg->translate(x - m_drawing->originX(), y - m_drawing->originY());
     cg->setFillColor(colour.red, colour.green, colour.blue, colour.alpha);
     for (const Batch& batch : batches)
         drawBatch(*cg, batch);
+    cg->restore();
+}
+
+// In floating point: twenty divided by the factor in whole numbers is 2 at
+// factor 8, and the run would come out a fifth too small.
+double CTEDevice::glyphRunScale(int32_t antialiasFactor)
+{
+    return antialiasFactor == 0 ? 0 : kTwipsPerPixel / antialiasFactor;
+}
+
+void CTEDevice::drawGlyphRun(int32_t antialiasFactor, const coreplayer::GlyphRunTransform& transform,
+                             const coreplayer::DeviceGlyphRun& run, int32_t lineRotation, int32_t count,
+                             const coreplayer::DeviceGlyphItem* items)
+{
+    host::BitmapDrawingContext* cg = graphics();
+    DeviceGlyphImages* images = m_cache->glyphImages();
+    if (!cg || !images || !run.font || count <= 0 || antialiasFactor == 0)
+        return;
+    const double scale = glyphRunScale(antialiasFactor);
+    const Linear line{transform.a * scale, transform.c * scale, transform.b * scale, transform.d * scale};
+    const double tx = double(transform.tx) / antialiasFactor - m_drawing->originX();
+    const double ty = double(transform.ty) / antialiasFactor - m_drawing->originY();
+    const fontengine::GlyphTransform em = emTransform(
+        line, quarterTurns(combineQuarterRotations(lineRotation, run.rotation)), run.size / kLayoutUnitsPerPixel);
+    const Colour colour = componentsOf(coreplayer::applyToArgb(transform.colorTransform, run.argb));
+    cg->save();
+    cg->setFillColor(colour.red, colour.green, colour.blue, colour.alpha);
+    for (int32_t i = 0; i < count; ++i) {
+        // Positions are the same whatever the turn: only the glyphs turn.
+        const double x = items[i].x / kLayoutUnitsPerPixel, y = -items[i].y / kLayoutUnitsPerPixel;
+        const DeviceGlyphImages::Image* image = images->image(run.font, em, uint32_t(items[i].glyph));
+        if (!image || image->width == 0)
+            continue;
+        const int32_t penX = int32_t(std::lround(line.xx * x + line.xy * y + tx));
+        const int32_t penY = int32_t(std::lround(line.yx * x + line.yy * y + ty));
+        cg->fillMask(penX + image->left, penY + image->top, image->coverage.data(), image->width, image->height,
+                     image->rowBytes);
+    }
     cg->restore();
 }
 

@@ -33,7 +33,13 @@ GlyphScaler* DeviceGlyphImages::scalerOf(FontObject* font)
 const DeviceGlyphImages::Image* DeviceGlyphImages::image(FontObject* font, double pixelSize, uint32_t glyph)
 {
     const int32_t size = int32_t(std::lround(pixelSize * 65536));
-    auto key = std::make_tuple(font, size, glyph);
+    return image(font, GlyphTransform{size, 0, 0, -size, 0, 0}, glyph);
+}
+
+const DeviceGlyphImages::Image* DeviceGlyphImages::image(FontObject* font, const GlyphTransform& linear,
+                                                         uint32_t glyph)
+{
+    auto key = std::make_tuple(font, linear.a, linear.b, linear.c, linear.d, glyph);
     auto found = m_images.find(key);
     if (found != m_images.end())
         return found->second.get();
@@ -42,7 +48,7 @@ const DeviceGlyphImages::Image* DeviceGlyphImages::image(FontObject* font, doubl
         return nullptr;
     GlyphBitmap bitmap;
     int32_t error = 0;
-    renderGlyphBitmap(scaler, &error, glyph, GlyphTransform{size, 0, 0, -size, 0, 0}, &bitmap);
+    renderGlyphBitmap(scaler, &error, glyph, GlyphTransform{linear.a, linear.b, linear.c, linear.d, 0, 0}, &bitmap);
     std::unique_ptr<Image> made;
     if (error == 0) {
         made = std::make_unique<Image>();

@@ -11,6 +11,7 @@
 
 namespace fontengine {
 struct FontObject;
+struct GlyphTransform;
 struct GlyphScaler;
 struct FontEngineClientCallbacks;
 } // namespace fontengine
@@ -38,13 +39,17 @@ public:
     // Null when the scaler refuses the font or the glyph; an empty image for
     // a glyph without ink.
     const Image* image(fontengine::FontObject* font, double pixelSize, uint32_t glyph);
+    // The glyph through a linear transform of the em (16.16 pixels per em,
+    // device y downwards; its translation is not used).
+    const Image* image(fontengine::FontObject* font, const fontengine::GlyphTransform& linear, uint32_t glyph);
 
 private:
     fontengine::GlyphScaler* scalerOf(fontengine::FontObject* font);
 
     fontengine::FontEngineClientCallbacks* m_client;
     std::map<fontengine::FontObject*, fontengine::GlyphScaler*> m_scalers;
-    std::map<std::tuple<fontengine::FontObject*, int32_t, uint32_t>, std::unique_ptr<Image>> m_images;
+    std::map<std::tuple<fontengine::FontObject*, int32_t, int32_t, int32_t, int32_t, uint32_t>, std::unique_ptr<Image>>
+        m_images;
 };
 
 } // namespace vyr

@@ -24,7 +24,10 @@ class GpuDrawing;
 class RColor;
 class RasterContext;
 class SGlyphfieldRenderer;
+struct DeviceGlyphItem;
+struct DeviceGlyphRun;
 struct EChar;
+struct GlyphRunTransform;
 struct EEdgeList;
 struct SCharacter;
 
@@ -60,6 +63,12 @@ public:
     // Device fonts drawn into a platform context stay inside the rectangle
     // until the bracket ends; the base draws them nowhere.
     virtual void setClip(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax) {}
+    // The glyphs of a text-engine line's run at their positions, turned by
+    // the line's and the run's quarter turns; the base draws them nowhere.
+    virtual void drawGlyphRun(int32_t antialiasFactor, const GlyphRunTransform& transform, const DeviceGlyphRun& run,
+                              int32_t lineRotation, int32_t count, const DeviceGlyphItem* items)
+    {
+    }
     Mode mode() const { return m_mode; }
     int32_t nesting() const { return m_nesting; }
 

@@ -8,6 +8,7 @@
 #include "platform/ios/text/CTDrawingContext.h"
 #include "platform/ios/text/DeviceGlyphImages.h"
 #include "player/render/surface/HeapBitmapSurface.h"
+#include "player/text/device/DeviceGlyphRun.h"
 #include "player/text/FontEngineHost.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/device/FontLibraryContext.h"
@@ -377,6 +378,42 @@ TEST_F(DeviceTextDrawingTest, ARegionSurfaceDrawsFromItsCorner)
     surface.unlock();
 }
 
+// The field's colour transform colours device text in software; in the gpu
+// render mode the renderer applies it to the text's pixels instead.
+TEST_F(DeviceTextDrawingTest, TheGpuRenderModeDrawsTextInItsOwnColour)
+{
+    coreplayer::ColorTransform toRed;
+    toRed.flags = 1;
+    toRed.red.offset = 255;
+    device->setDrawColorTransform(toRed);
+    struct Case {
+        int32_t mode;
+        uint32_t solid;
+    };
+    for (const Case& c : {Case{coreplayer::CorePlayer::kRenderCpu, 0xFFFF0000u},
+                          Case{coreplayer::CorePlayer::kRenderGpu, 0xFF000000u},
+                          Case{coreplayer::CorePlayer::kRenderDirect, 0xFFFF0000u}}) {
+        player->setRenderMode(c.mode);
+        auto surface = surfaceOf(40, 40);
+        ASSERT_NE(surface, nullptr);
+        CTDrawingContext context(surface.get(), nullptr);
+        device->beginDraw(&context);
+        select("_sans", 30);
+        const EChar cell{'I', 0, 0};
+        device->drawRun(&cell, nullptr, 1, 0xFF000000, 10, 32);
+        device->endDraw();
+        int32_t solid = 0;
+        for (int32_t y = 0; y < 40; ++y) {
+            for (int32_t x = 0; x < 40; ++x) {
+                const uint32_t pixel = pixelAt(*surface, x, y);
+                solid += pixel == c.solid;
+                ASSERT_TRUE(pixel == 0 || (pixel & 0x0000FFFF) == 0) << std::hex << pixel;
+            }
+        }
+        EXPECT_GT(solid, 20) << c.mode;
+    }
+}
+
 TEST_F(DeviceTextDrawingTest, DrawingOutsideABracketOrWithoutAContextDoesNothing)
 {
     auto surface = surfaceOf(8, 8);
@@ -392,6 +429,157 @@ TEST_F(DeviceTextDrawingTest, DrawingOutsideABracketOrWithoutAContextDoesNothing
         for (int32_t x = 0; x < 8; ++x)
             ASSERT_EQ(pixelAt(*surface, x, y), 0u) << x << "," << y;
     }
+}
+
+// A text-engine line's run in Liberation Sans at 24 pixels, drawn with the
+// line's pen at (kPen, kPen) pixels under the factor.
+class GlyphRunDrawing : public DeviceTextDrawingTest {
+protected:
+    static constexpr int32_t kPixels = 24;
+    static constexpr int32_t kSide = 120;
+
+    std::unique_ptr<coreplayer::HeapBitmapSurface> draw(int32_t factor, int32_t lineTurns, int32_t runTurns,
+                                                         const coreplayer::ColorTransform& colours = {},
+                                                         const std::u16string& text = u"Hgb")
+    {
+        auto surface = surfaceOf(kSide, kSide);
+        if (!surface)
+            return nullptr;
+        coreplayer::GlyphRunTransform transform;
+        // Twips to device units at the factor.
+        transform.a = transform.d = float(factor) / 20;
+        transform.tx = kPen * factor;
+        transform.ty = kPen * factor;
+        transform.colorTransform = colours;
+        coreplayer::DeviceGlyphRun run;
+        run.font = deviceFont("Liberation Sans");
+        run.size = kPixels * 2048;
+        run.argb = 0xFF000000;
+        run.rotation = runTurns;
+        const std::vector<coreplayer::DeviceGlyphItem> items = itemsOf(text);
+        CTDrawingContext context(surface.get(), nullptr);
+        device->beginDraw(&context);
+        device->drawGlyphRun(factor, transform, run, lineTurns, int32_t(items.size()), items.data());
+        device->endDraw();
+        return surface;
+    }
+    // Whole-pixel pens one FreeType advance apart, on the line's baseline.
+    std::vector<coreplayer::DeviceGlyphItem> itemsOf(const std::u16string& text)
+    {
+        std::vector<coreplayer::DeviceGlyphItem> items;
+        int32_t pen = 0;
+        for (char16_t c : text) {
+            const uint32_t glyph = FT_Get_Char_Index(judge.face, c);
+            items.push_back({pen * 2048, 0, int32_t(glyph)});
+            pen += int32_t(std::lround(judge.advance(glyph)));
+        }
+        return items;
+    }
+    static Ink inkOf(CGBitmapSurface& surface)
+    {
+        Ink ink;
+        for (int32_t y = 0; y < surface.height(); ++y) {
+            for (int32_t x = 0; x < surface.width(); ++x)
+                ink.add(x, y, (pixelAt(surface, x, y) >> 24) / 255.0);
+        }
+        return ink;
+    }
+
+    static constexpr int32_t kPen = 60;
+    FreeTypeRun judge{TEXT_LIBERATION_SANS, kPixels};
+};
+
+TEST_F(GlyphRunDrawing, ARunKeepsItsSizeUnderEveryAntialiasingFactor)
+{
+    // FreeType's glyphs at our pens.
+    Ink theirs;
+    for (const coreplayer::DeviceGlyphItem& item : itemsOf(u"Hgb")) {
+        FT_Load_Glyph(judge.face, FT_UInt(item.glyph), FT_LOAD_NO_HINTING);
+        FT_Render_Glyph(judge.face->glyph, FT_RENDER_MODE_NORMAL);
+        const FT_Bitmap& bitmap = judge.face->glyph->bitmap;
+        for (uint32_t row = 0; row < bitmap.rows; ++row) {
+            for (uint32_t column = 0; column < bitmap.width; ++column)
+                theirs.add(kPen + item.x / 2048 + judge.face->glyph->bitmap_left + int32_t(column),
+                           kPen - judge.face->glyph->bitmap_top + int32_t(row),
+                           bitmap.buffer[row * uint32_t(bitmap.pitch) + column] / 255.0);
+        }
+    }
+    ASSERT_GT(theirs.coverage, 0);
+    // At factor 8, twenty divided by the factor in whole numbers is 2, not
+    // 2.5: the run came out a fifth small, 19.2 pixels for 24.
+    for (int32_t factor : {1, 2, 4, 8}) {
+        auto surface = draw(factor, 0, 0);
+        ASSERT_NE(surface, nullptr);
+        const Ink ours = inkOf(*surface);
+        EXPECT_NEAR(ours.xmin, theirs.xmin, 1) << factor;
+        EXPECT_NEAR(ours.xmax, theirs.xmax, 1) << factor;
+        EXPECT_NEAR(ours.ymin, theirs.ymin, 1) << factor;
+        EXPECT_NEAR(ours.ymax, theirs.ymax, 1) << factor;
+        EXPECT_NEAR(ours.coverage, theirs.coverage, 0.15 * theirs.coverage) << factor;
+    }
+    EXPECT_EQ(CTEDevice::glyphRunScale(8), 2.5);
+    EXPECT_EQ(CTEDevice::glyphRunScale(0), 0);
+}
+
+TEST_F(GlyphRunDrawing, TheLineAndTheRunTurnTheGlyphsTogether)
+{
+    auto upright = draw(1, 0, 0);
+    ASSERT_NE(upright, nullptr);
+    // Line and run turns add up modulo 4: one and three make none.
+    auto unturned = draw(1, 1, 3);
+    ASSERT_NE(unturned, nullptr);
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x)
+            ASSERT_EQ(pixelAt(*unturned, x, y), pixelAt(*upright, x, y)) << x << "," << y;
+    }
+    // Each glyph turns about its pen, counter-clockwise by quarter turns,
+    // the pens staying where the line put them: a "b" upright has its ink
+    // right of its pen and above it.
+    auto b = draw(1, 0, 0, {}, u"b");
+    ASSERT_NE(b, nullptr);
+    const Ink base = inkOf(*b);
+    struct Case {
+        int32_t line, run;
+        bool leftOfPen, abovePen, sideways;
+    };
+    for (const Case& c : {Case{0, 0, false, true, false}, Case{1, 0, true, true, true},
+                          Case{0, 2, true, false, false}, Case{2, 1, false, false, true}}) {
+        auto surface = draw(1, c.line, c.run, {}, u"b");
+        ASSERT_NE(surface, nullptr);
+        const Ink turned = inkOf(*surface);
+        const std::string what = std::to_string(c.line) + "+" + std::to_string(c.run);
+        const int32_t width = base.xmax - base.xmin, height = base.ymax - base.ymin;
+        EXPECT_NEAR(turned.xmax - turned.xmin, c.sideways ? height : width, 1) << what;
+        EXPECT_NEAR(turned.ymax - turned.ymin, c.sideways ? width : height, 1) << what;
+        EXPECT_NEAR(turned.coverage, base.coverage, 0.03 * base.coverage) << what;
+        if (c.leftOfPen)
+            EXPECT_LE(turned.xmax, kPen + 1) << what;
+        else
+            EXPECT_GE(turned.xmin, kPen - 1) << what;
+        if (c.abovePen)
+            EXPECT_LE(turned.ymax, kPen + 1) << what;
+        else
+            EXPECT_GE(turned.ymin, kPen - 1) << what;
+    }
+}
+
+TEST_F(GlyphRunDrawing, TheColourTransformOfTheLineColoursTheRun)
+{
+    coreplayer::ColorTransform toRed;
+    toRed.flags = 1;
+    toRed.red.offset = 255;
+    auto surface = draw(2, 0, 0, toRed);
+    ASSERT_NE(surface, nullptr);
+    int32_t opaque = 0;
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            const uint32_t pixel = pixelAt(*surface, x, y);
+            ASSERT_EQ(pixel & 0xFFFF, 0u) << x << "," << y;
+            ASSERT_EQ(pixel >> 16 & 0xFF, pixel >> 24) << x << "," << y;
+            opaque += pixel == 0xFFFF0000;
+        }
+    }
+    EXPECT_GT(opaque, 20);
 }
 
 } // namespace
