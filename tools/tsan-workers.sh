@@ -8,7 +8,7 @@
 # another thread polls them, socket connects stopped from another
 # thread, the threaded socket connection, the platform's events and its pool
 # of background workers, a stream's media message queue, the glyph renderer's
-# caches shared by two players' threads) under
+# caches shared by two players' threads, device glyphs drawn among them) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -34,4 +34,4 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'
 "$build/tests/player/media/test_player_media" --gtest_filter='MediaMessageQueueTest.ProducerAndConsumers*'
-"$build/tests/player/text/glyph/test_player_text_glyph" --gtest_filter='GlyphfieldTest.Threads*'
+"$build/tests/player/text/glyph/test_player_text_glyph" --gtest_filter='GlyphfieldTest.Threads*:EngineOutlineSourceTest.Threads*'

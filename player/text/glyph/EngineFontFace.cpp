@@ -119,4 +119,20 @@ const fontengine::GlyphOutline* EngineFontFace::loadOutline(uint32_t glyph, int3
     return error ? nullptr : &m_outline;
 }
 
+bool EngineFontFace::renderBitmap(uint32_t glyph, int32_t a, int32_t b, int32_t c, int32_t d,
+                                  fontengine::GlyphBitmap& bitmap)
+{
+    int32_t error = 0;
+    fontengine::setRenderFlags(m_scaler, &error, 0);
+    fontengine::renderGlyphBitmap(m_scaler, &error, glyph, fontengine::GlyphTransform{a, b, c, d, 0, 0}, &bitmap);
+    return error == 0;
+}
+
+void EngineFontFace::releaseBitmap(fontengine::GlyphBitmap& bitmap)
+{
+    release(&m_client, bitmap.pixels);
+    bitmap.pixels = nullptr;
+    bitmap.capacity = 0;
+}
+
 } // namespace coreplayer

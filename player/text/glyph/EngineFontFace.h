@@ -10,6 +10,7 @@
 
 #include "player/display/CharacterFontFace.h"
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/scaler/GlyphBitmap.h"
 #include "player/text/fontengine/scaler/GlyphOutline.h"
 
 namespace fontengine {
@@ -41,6 +42,14 @@ public:
     // Valid until the next load.
     const fontengine::GlyphOutline* loadOutline(uint32_t glyph, int32_t transformA, int32_t transformC,
                                                 int32_t transformD, bool hinted);
+
+    // The glyph's grey coverage through the 16.16 map of the em (pixels per
+    // em, device y downwards: x = a u + c v, y = b u + d v), unhinted, rows
+    // from the top, its left and top from the pen's pixel. False when the
+    // engine reports an error; the caller gives the pixels back with
+    // releaseBitmap either way.
+    bool renderBitmap(uint32_t glyph, int32_t a, int32_t b, int32_t c, int32_t d, fontengine::GlyphBitmap& bitmap);
+    void releaseBitmap(fontengine::GlyphBitmap& bitmap);
 
 private:
     EngineFontFace() = default;

@@ -138,6 +138,26 @@ GlyphImageResult Glyphfield::renderGlyphImage(const GlyphImageOrder& order, Glyp
     return resultFor(image, placement);
 }
 
+// Looked up, rendered and inserted under one hold, as the outlined images are.
+GlyphImage* Glyphfield::deviceGlyphImage(const GlyphImageKey& key, DeviceGlyphSource& source)
+{
+    ScopedLock hold(m_lock);
+    if (!ensureCaches())
+        return nullptr;
+    GlyphCache::InsertionPoint point;
+    bool found;
+    auto* image = static_cast<GlyphImage*>(m_imageCache->lookup(key.words, true, found, m_stamp, &point));
+    if (!found) {
+        image = source.renderImage();
+        if (!image)
+            return nullptr;
+        if (m_imageCache->insert(point, key.words, image, m_stamp) == 0)
+            ++image->referenceCount;
+    }
+    ++image->referenceCount;
+    return image;
+}
+
 void Glyphfield::releaseGlyphImage(GlyphImage* image)
 {
     ScopedLock hold(m_lock);

@@ -12,6 +12,7 @@
 #include "player/text/glyph/CSMTable.h"
 #include "player/text/glyph/GlyphCache.h"
 #include "player/text/glyph/GlyphImage.h"
+#include "player/text/glyph/GlyphImageKey.h"
 #include "player/text/glyph/GlyphOutline.h"
 #include "player/text/glyph/GlyphPlacement.h"
 #include "player/text/glyph/GlyphfieldContext.h"
@@ -31,6 +32,15 @@ public:
     // Outlines of the SWF font tags are kept; engine outlines fetched at a
     // size for one image are used once.
     virtual bool keepsOutline() const = 0;
+};
+
+// A glyph the font engine rasterises itself, rendered on an image-cache
+// miss under the renderer lock.
+class DeviceGlyphSource {
+public:
+    virtual ~DeviceGlyphSource() = default;
+    // A new image with no reference yet; null when there is none.
+    virtual GlyphImage* renderImage() = 0;
 };
 
 // One glyph image asked for by a renderer.
@@ -88,6 +98,9 @@ public:
     void expire(int32_t stamp);
 
     GlyphImageResult renderGlyphImage(const GlyphImageOrder& order, GlyphOutlineSource& source);
+    // The device glyph's image under the key, the cache's or rendered and
+    // cached; one reference for the caller. Null when it has none.
+    GlyphImage* deviceGlyphImage(const GlyphImageKey& key, DeviceGlyphSource& source);
     void releaseGlyphImage(GlyphImage* image);
     // A run's entries hold their images from the moment they are recorded.
     GlyphRunImage imageFor(GlyphEntry& entry) override { return entry.image; }

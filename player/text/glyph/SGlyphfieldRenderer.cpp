@@ -12,7 +12,9 @@
 #include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/glyph/CSMEntry.h"
 #include "player/text/glyph/CSMLookup.h"
+#include "player/text/glyph/DeviceGlyphPens.h"
 #include "player/text/glyph/EngineFontFace.h"
+#include "player/text/glyph/EngineGlyphImage.h"
 #include "player/text/glyph/EngineOutlineSource.h"
 #include "player/text/glyph/FontIdentity.h"
 #include "player/text/glyph/GlyphRecordRules.h"
@@ -133,20 +135,27 @@ bool SGlyphfieldRenderer::beginRun()
 }
 
 // A font's identity and record are searched once per font of the run.
+bool SGlyphfieldRenderer::settleIdentity(const SCharacter& font)
+{
+    if (m_fontIdentityOf == &font)
+        return true;
+    const size_t length = size_t(std::max(font.dataLength, 0));
+    const FontIdentityResult identity =
+        isEngineFont(font) ? FontIdentityResult{engineFontIdentity(font, length), false}
+                           : shapeFontIdentity(font.data, length, glyphCountOf(font), font.font.fontFlags & kWideOffsets);
+    if (identity.unreadable) {
+        stopScriptOf(font);
+        return false;
+    }
+    m_fontIdentity = identity.identity;
+    m_fontIdentityOf = &font;
+    return true;
+}
+
 bool SGlyphfieldRenderer::settleFont(const SCharacter& font)
 {
-    if (m_fontIdentityOf != &font) {
-        const size_t length = size_t(std::max(font.dataLength, 0));
-        const FontIdentityResult identity =
-            isEngineFont(font) ? FontIdentityResult{engineFontIdentity(font, length), false}
-                               : shapeFontIdentity(font.data, length, glyphCountOf(font), font.font.fontFlags & kWideOffsets);
-        if (identity.unreadable) {
-            stopScriptOf(font);
-            return false;
-        }
-        m_fontIdentity = identity.identity;
-        m_fontIdentityOf = &font;
-    }
+    if (!settleIdentity(font))
+        return false;
     if (m_csmRecordOf != &font) {
         const CSMFontRecordSearch search =
             findCSMFontRecord(csmSourceOf(font), m_setup.movieTable, m_renderer.builtinTable());
@@ -197,19 +206,49 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
     const GlyphImageResult image = imageOf(font, glyphIndex, inputs, order);
     if (!image.image)
         return;
-    GlyphEntry entry;
-    entry.xmin = image.left;
-    entry.xmax = image.right;
-    entry.ymin = image.top;
-    entry.ymax = image.bottom;
-    entry.color = premultiplied(argb);
-    entry.image = {image.image, image.image->pixels, image.image->width, image.image->height};
     // The run keeps each distinct effective row once.
     const GlyphRunSettings settings{{cutoffs.fontSize, float(cutoffs.colorType), cutoffs.insideCutoff,
                                      cutoffs.outsideCutoff, cutoffs.one, cutoffs.effectiveInside,
                                      cutoffs.effectiveOutside}};
+    appendImage(image.image, image.left, image.top, argb, settings);
+}
+
+void SGlyphfieldRenderer::appendImage(GlyphImage* image, int32_t left, int32_t top, uint32_t argb,
+                                      const GlyphRunSettings& settings)
+{
+    GlyphEntry entry;
+    entry.xmin = left;
+    entry.xmax = left + image->width;
+    entry.ymin = top;
+    entry.ymax = top + image->height;
+    entry.color = premultiplied(argb);
+    entry.image = {image, image->pixels, image->width, image->height};
     m_run->addGlyph(entry, settings);
-    SRECT::unionWith(m_pixels, m_pixels, SRECT{image.left, image.right, image.top, image.bottom});
+    SRECT::unionWith(m_pixels, m_pixels, SRECT{entry.xmin, entry.xmax, entry.ymin, entry.ymax});
+}
+
+void SGlyphfieldRenderer::drawDeviceGlyphs(const SCharacter& font, const DeviceGlyph* glyphs, int32_t count,
+                                           const DeviceGlyphPlacement& placement, uint32_t argb)
+{
+    if (!m_run || count <= 0 || !isEngineFont(font) || !settleIdentity(font))
+        return;
+    const DeviceGlyphMap map = deviceGlyphMap(placement);
+    for (int32_t i = 0; i < count; ++i) {
+        const DevicePen pen = deviceGlyphPen(placement, glyphs[i].x, glyphs[i].y);
+        const GlyphImageKey key =
+            deviceGlyphKey(map, pen, m_fontIdentity, glyphs[i].glyph, m_setup.currentSwfVersion, m_setup.movieSwfVersion);
+        EngineGlyphImage source(font, glyphs[i].glyph, map, pen);
+        GlyphImage* image = m_renderer.deviceGlyphImage(key, source);
+        if (!image)
+            continue;
+        // Glyphs without ink take no entry.
+        if (image->width == 0 || image->height == 0) {
+            m_renderer.releaseGlyphImage(image);
+            continue;
+        }
+        appendImage(image, pen.pixelX + int32_t(image->extra[0]), pen.pixelY + int32_t(image->extra[1]), argb,
+                    GlyphRunSettings());
+    }
 }
 
 // The engine's face is made and read under the renderer lock.

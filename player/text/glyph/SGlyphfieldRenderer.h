@@ -37,6 +37,27 @@ struct GlyphRunSetup {
     bool overrideSet = false;
 };
 
+// A glyph the font engine rasterises: its id at its position in 1/2048
+// pixel of the line, y upwards.
+struct DeviceGlyph {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t glyph = 0;
+};
+
+// Where device glyphs go: the line's pixels to device pixels (y down), and
+// the em at the glyphs' size, slant and turn through the same map (pixels
+// per em, y down).
+struct DeviceGlyphPlacement {
+    float a = 1, b = 0, c = 0, d = 1;
+    float tx = 0, ty = 0;
+    float emA = 0, emB = 0, emC = 0, emD = 0;
+    // Pens on whole pixels across a map that turns or skews.
+    bool wholePixelX = false;
+    // Pens on whole pixel rows.
+    bool wholePixelY = false;
+};
+
 class SGlyphfieldRenderer {
 public:
     explicit SGlyphfieldRenderer(Glyphfield& renderer) : m_renderer(renderer) {}
@@ -53,6 +74,10 @@ public:
     // font keeps the font engine's face of its data from its first glyph.
     void recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips, int32_t x,
                      int32_t y);
+    // The glyphs of a DefineFont4 font as the font engine's own grey images,
+    // pens on quarter pixels; the images are cached by the renderer.
+    void drawDeviceGlyphs(const SCharacter& font, const DeviceGlyph* glyphs, int32_t count,
+                          const DeviceGlyphPlacement& placement, uint32_t argb);
     // The run so far, to be owned by a fill, and the device pixels its
     // glyphs cover; the context has no run afterwards. The renderer gives
     // the run's images back when the run is cleared.
@@ -64,6 +89,8 @@ public:
 
 private:
     bool settleFont(const SCharacter& font);
+    bool settleIdentity(const SCharacter& font);
+    void appendImage(GlyphImage* image, int32_t left, int32_t top, uint32_t argb, const GlyphRunSettings& settings);
     // The character the font gives the glyph, 0 when it cannot tell.
     uint32_t characterOf(const SCharacter& font, uint16_t glyph);
     GlyphImageResult imageOf(const SCharacter& font, uint16_t glyphIndex, const GlyphRecordInputs& inputs,

@@ -11,12 +11,15 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <atomic>
+#include <thread>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagTestSupport.h"
 #include "player/text/InkMeasure.h"
+#include "player/text/glyph/DeviceGlyphPens.h"
 #include "player/text/glyph/EngineOutlineSource.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "vm/gc/TMutex.h"
@@ -311,6 +314,178 @@ TEST_F(EngineOutlineSourceTest, HanAndHiraganaGlyphsAreHintedFromVersion10)
         }
     }
     engine.releaseKindData();
+}
+
+// Device glyphs: pens on quarter pixels, whole pixels across a turning map
+// only when asked, whole rows when asked.
+TEST_F(EngineOutlineSourceTest, DeviceGlyphPensSnapToQuarterPixels)
+{
+    struct Case {
+        float tx, ty, b;
+        bool wholeX, wholeY;
+        int32_t itemX;
+        float x, y;
+    };
+    const Case cases[] = {
+        {10.1f, 5.13f, 0, false, false, 0, 10.0f, 5.25f},
+        {10.2f, 5.4f, 0, true, false, 0, 10.25f, 5.5f},
+        {10.2f, 5.4f, 0.5f, true, false, 0, 10.0f, 5.5f},
+        {10.2f, 5.3f, 0, false, true, 0, 10.25f, 5.0f},
+        {10.2f, 5.3f, 0, false, false, 3 * 2048 + 512, 16.75f, 5.25f},
+    };
+    for (const Case& c : cases) {
+        DeviceGlyphPlacement placement;
+        placement.a = placement.d = 2;
+        placement.b = c.b;
+        placement.tx = c.tx;
+        placement.ty = c.ty;
+        placement.wholePixelX = c.wholeX;
+        placement.wholePixelY = c.wholeY;
+        const DevicePen pen = deviceGlyphPen(placement, c.itemX, 0);
+        SCOPED_TRACE(testing::Message() << c.tx << ", " << c.ty << " turning " << c.b);
+        EXPECT_EQ(pen.x, c.x);
+        EXPECT_EQ(pen.y, c.y);
+        EXPECT_EQ(pen.pixelX, int32_t(std::floor(c.x)));
+        EXPECT_EQ(pen.imageX, int32_t(std::floor(c.x + 0.5f)));
+    }
+}
+
+DeviceGlyphPlacement uprightAt(float pixels, float penX, float penY)
+{
+    DeviceGlyphPlacement placement;
+    placement.tx = penX;
+    placement.ty = penY;
+    placement.emA = pixels;
+    placement.emD = -pixels;
+    return placement;
+}
+
+// The font engine's own images, each where FreeType puts the same glyph of
+// the same file at the pen's nearest pixel.
+TEST_F(EngineOutlineSourceTest, DeviceGlyphsAreTheEnginesImagesWhereFreeTypePutsThem)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+    ASSERT_TRUE(font);
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    const std::u32string text = U"Hag&w";
+    for (const float pixels : {12.0f, 24.0f, 48.0f}) {
+        SGlyphfieldRenderer run(*renderer);
+        ASSERT_TRUE(run.beginRun());
+        std::vector<DeviceGlyph> glyphs;
+        std::vector<float> pens;
+        float pen = 0;
+        for (const char32_t code : text) {
+            glyphs.push_back({int32_t(std::lround(pen * 2048)), 0, judge.glyphOf(code)});
+            pens.push_back(pen);
+            pen += pixels * 0.8f + 0.3f;
+        }
+        const DeviceGlyphPlacement placement = uprightAt(pixels, 7.25f, 3 * pixels);
+        run.drawDeviceGlyphs(*font, glyphs.data(), int32_t(glyphs.size()), placement, 0xff000000);
+        SRECT covered;
+        const std::unique_ptr<GlyphRunList> drawn = run.takeRun(covered);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(drawn->count(), int32_t(text.size()));
+        for (int32_t i = 0; i < drawn->count(); ++i) {
+            const DevicePen at = deviceGlyphPen(placement, glyphs[size_t(i)].x, 0);
+            SCOPED_TRACE(testing::Message() << "'" << char(text[size_t(i)]) << "' at " << pixels << " px");
+            EXPECT_EQ(at.x, std::nearbyint((7.25f + pens[size_t(i)]) * 4) / 4);
+            expectInkLike(inkOf(drawn->entry(i)),
+                          judge.glyphInk(glyphs[size_t(i)].glyph, pixels, float(at.imageX), float(at.imageY)), 0.25);
+        }
+        drawn->clear();
+    }
+    EXPECT_FALSE(player->aborting());
+}
+
+// The image cache keeps a device glyph by the sub-pixel part of its pen:
+// pens differing only in whole pixels share one image, which keeps the
+// offsets of its bitmap from the pen's pixel in its extra words.
+TEST_F(EngineOutlineSourceTest, DeviceGlyphPensDifferingInWholePixelsShareOneImage)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\nfont4 2 name \"Bare\"\n");
+    ASSERT_TRUE(font);
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    SGlyphfieldRenderer run(*renderer);
+    ASSERT_TRUE(run.beginRun());
+    const DeviceGlyph a{0, 0, judge.glyphOf(U'a')};
+    struct Case {
+        float penX;
+        size_t images;
+    };
+    for (const Case& c : {Case{20.25f, 1}, Case{57.25f, 1}, Case{20.75f, 2}, Case{-3.25f, 2}}) {
+        run.drawDeviceGlyphs(*font, &a, 1, uprightAt(24, c.penX, 40), 0xff000000);
+        EXPECT_EQ(renderer->cachedImages(), c.images) << c.penX;
+    }
+    run.drawDeviceGlyphs(*movie->findCharacter(2), &a, 1, uprightAt(24, 20, 40), 0xff000000);
+    SRECT covered;
+    const std::unique_ptr<GlyphRunList> drawn = run.takeRun(covered);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->count(), 4) << "a font without a file draws nothing";
+    EXPECT_EQ(drawn->entry(0).image.handle, drawn->entry(1).image.handle);
+    EXPECT_NE(drawn->entry(0).image.handle, drawn->entry(2).image.handle);
+    EXPECT_EQ(drawn->entry(2).image.handle, drawn->entry(3).image.handle);
+    EXPECT_EQ(drawn->entry(1).xmin - drawn->entry(0).xmin, 37);
+    // A quarter past the pixel draws at it, three quarters past at the next.
+    EXPECT_EQ(drawn->entry(2).xmin - drawn->entry(0).xmin, 1);
+    EXPECT_EQ(drawn->entry(3).xmin - drawn->entry(0).xmin, -23);
+    const auto* image = static_cast<const GlyphImage*>(drawn->entry(2).image.handle);
+    EXPECT_EQ(drawn->entry(2).xmin, 20 + int32_t(image->extra[0]));
+    EXPECT_EQ(drawn->entry(2).ymin, 40 + int32_t(image->extra[1]));
+    drawn->clear();
+    EXPECT_FALSE(player->aborting());
+}
+
+// Two players' threads draw device glyphs of one font while a third records
+// its outlined glyphs: the image cache and the font's face are touched only
+// under the renderer lock.
+TEST_F(EngineOutlineSourceTest, ThreadsDrawDeviceGlyphsAndRecordGlyphsOfOneFont)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+    ASSERT_TRUE(font);
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    std::vector<DeviceGlyph> glyphs;
+    for (const char32_t code : std::u32string(U"Threads"))
+        glyphs.push_back({int32_t(glyphs.size()) * 30000, 0, judge.glyphOf(code)});
+    std::atomic<int32_t> drawn{0};
+    auto drawDevice = [&](float penY) {
+        SGlyphfieldRenderer run(*renderer);
+        for (int32_t round = 0; round < 40; ++round) {
+            if (!run.beginRun())
+                return;
+            run.drawDeviceGlyphs(*font, glyphs.data(), int32_t(glyphs.size()),
+                                 uprightAt(18, 0.25f * float(round % 4), penY), 0xff000000);
+            SRECT covered;
+            drawn += run.takeRun(covered)->count();
+        }
+    };
+    auto record = [&] {
+        SGlyphfieldRenderer run(*renderer);
+        GlyphRunSetup setup;
+        MATRIX::setScaleFloat(setup.matrix, 1.0f / 20, 1.0f / 20);
+        setup.currentSwfVersion = setup.movieSwfVersion = 10;
+        run.setup(setup);
+        for (int32_t round = 0; round < 20 && run.beginRun(); ++round) {
+            for (const DeviceGlyph& glyph : glyphs)
+                run.recordGlyph(*font, uint16_t(glyph.glyph), 0xff000000, 360, glyph.x / 100 + round, 400);
+        }
+    };
+    std::thread one(drawDevice, 30.0f), two(drawDevice, 60.5f), three(record);
+    one.join();
+    two.join();
+    three.join();
+    EXPECT_EQ(drawn, 2 * 40 * int32_t(glyphs.size()));
 }
 
 } // namespace
