@@ -14,6 +14,7 @@
 
 namespace coreplayer {
 
+class GpuDeviceText;
 class GpuResourceList;
 struct ColorTransform;
 class GraphicsCommandList;
@@ -60,6 +61,11 @@ public:
     virtual void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) = 0;
     // The list every cached mesh joins, the most recently used first.
     virtual GpuResourceList& meshList() = 0;
+
+    // A drawer of one text device's device-font runs, kept in the holder;
+    // null when none can be made. The device deletes it; when the renderer
+    // goes first it deletes it and clears the holder.
+    virtual GpuDeviceText* createDeviceText(GpuDeviceText*& holder) = 0;
 
     // A fill for the rectangle that follows; false when the renderer
     // refuses it, and no rectangle is emitted then.

@@ -55,6 +55,8 @@ void BitmapDrawingContext::clipToRect(int32_t x, int32_t y, int32_t width, int32
     cairo_clip(m_cairo);
 }
 
+void BitmapDrawingContext::resetClip() { cairo_reset_clip(m_cairo); }
+
 void BitmapDrawingContext::setFillColor(double red, double green, double blue, double alpha)
 {
     m_fill[0] = red;

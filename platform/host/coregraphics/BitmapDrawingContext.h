@@ -29,6 +29,8 @@ public:
     void restore();
     // Narrows the clip to a pixel rectangle until the matching restore.
     void clipToRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The whole surface is drawn into again until the matching restore.
+    void resetClip();
 
     // Colours are components from 0 to 1, not premultiplied.
     void setFillColor(double red, double green, double blue, double alpha);

@@ -69,15 +69,20 @@ public:
     int32_t layoutRun(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion, std::vector<Batch>* batches);
 
     double measureText(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion) override;
+    // Of the height as well: ascender and the descender's size.
+    double measureText(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion, int32_t* height);
 
     void drawGlyphRun(int32_t antialiasFactor, const coreplayer::GlyphRunTransform& transform,
                       const coreplayer::DeviceGlyphRun& run, int32_t lineRotation, int32_t count,
                       const coreplayer::DeviceGlyphItem* items) override;
+    // The GPU's scratch surface gets a run in the colour as given, outside
+    // the bracket's clip.
+    void drawTextInto(coreplayer::CGBitmapSurface& surface, const coreplayer::EChar* chars, int32_t count,
+                      uint32_t argb, int32_t swfVersion, int32_t x, int32_t y) override;
+    coreplayer::CGBitmapSurface* drawSurface() const override;
     // Pixels per pixel of a line's glyph run from its matrix of twips to
     // device units at the factor; 0 without a factor.
     static double glyphRunScale(int32_t antialiasFactor);
-    // Of the height as well: ascender and the descender's size.
-    double measureText(const coreplayer::EChar* chars, int32_t count, int32_t swfVersion, int32_t* height);
 
 protected:
     void getFontMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent) override;
@@ -92,6 +97,9 @@ private:
     bool rendersOnGpu() const;
     fontengine::FontObject* fallbackFontFor(uint32_t codePoint);
     void drawBatch(host::BitmapDrawingContext& graphics, const Batch& batch);
+    // The run in the colour with its pen at (x, y) of the graphics' space.
+    void drawRunOn(host::BitmapDrawingContext& graphics, const coreplayer::EChar* chars, int32_t count, uint32_t argb,
+                   int32_t swfVersion, int32_t x, int32_t y);
     void findEngineFont(int32_t style);
 
     DeviceFaceCache* m_sharedCache;

@@ -214,15 +214,39 @@ void CTEDevice::drawText(const EChar* chars, int32_t count, uint32_t argb, int32
     host::BitmapDrawingContext* cg = graphics();
     if (!cg)
         return;
+    drawRunOn(*cg, chars, count, rendersOnGpu() ? argb : coreplayer::applyToArgb(drawColorTransform(), argb),
+              swfVersion, x - m_drawing->originX(), y - m_drawing->originY());
+}
+
+// Outside the bracket's clip: the surface is the GPU's scratch, which
+// the run's box starts at.
+void CTEDevice::drawTextInto(coreplayer::CGBitmapSurface& surface, const EChar* chars, int32_t count, uint32_t argb,
+                             int32_t swfVersion, int32_t x, int32_t y)
+{
+    host::BitmapDrawingContext* cg = surface.cgContext();
+    if (!cg)
+        return;
+    cg->save();
+    cg->resetClip();
+    drawRunOn(*cg, chars, count, argb, swfVersion, x, y);
+    cg->restore();
+    cg->flush();
+}
+
+coreplayer::CGBitmapSurface* CTEDevice::drawSurface() const { return m_drawing ? m_drawing->surface() : nullptr; }
+
+void CTEDevice::drawRunOn(host::BitmapDrawingContext& graphics, const EChar* chars, int32_t count, uint32_t argb,
+                          int32_t swfVersion, int32_t x, int32_t y)
+{
     std::vector<Batch> batches;
     layoutRun(chars, count, swfVersion, &batches);
-    const Colour colour = componentsOf(rendersOnGpu() ? argb : coreplayer::applyToArgb(drawColorTransform(), argb));
-    cg->save();
-    cg->translate(x - m_drawing->originX(), y - m_drawing->originY());
-    cg->setFillColor(colour.red, colour.green, colour.blue, colour.alpha);
+    const Colour colour = componentsOf(argb);
+    graphics.save();
+    graphics.translate(x, y);
+    graphics.setFillColor(colour.red, colour.green, colour.blue, colour.alpha);
     for (const Batch& batch : batches)
-        drawBatch(*cg, batch);
-    cg->restore();
+        drawBatch(graphics, batch);
+    graphics.restore();
 }
 
 // In floating point: twenty divided by the factor in whole numbers is 2 at

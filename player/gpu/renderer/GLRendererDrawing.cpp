@@ -1,12 +1,14 @@
 #include "player/gpu/renderer/GLRendererDrawing.h"
 
 #include <algorithm>
+#include <new>
 
 #include "player/display/DrawingGeometryReplay.h"
 #include "player/display/GpuDrawingConverter.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/Scale9Mapping.h"
+#include "player/gpu/renderer/DeviceTextCache.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuBuilderPathSink.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
@@ -31,6 +33,18 @@ GLRendererDrawing::GLRendererDrawing(GLRenderer& renderer) : m_renderer(renderer
 GLRendererDrawing::~GLRendererDrawing()
 {
     m_meshes.clear();
+    // The devices' drawers go with the renderer's textures; their devices
+    // forget them.
+    const std::vector<DeviceTextCache*> caches = std::move(m_deviceTexts);
+    for (DeviceTextCache* cache : caches) {
+        cache->forgetList();
+        delete cache;
+    }
+}
+
+GpuDeviceText* GLRendererDrawing::createDeviceText(GpuDeviceText*& holder)
+{
+    return new (std::nothrow) DeviceTextCache(m_renderer, m_deviceTexts, holder);
 }
 
 GpuMesh* GLRendererDrawing::tessellateShape(ShapeParser& parser, uint32_t flags)

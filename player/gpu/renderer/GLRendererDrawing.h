@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuResourceList.h"
@@ -20,6 +21,7 @@
 
 namespace coreplayer {
 
+class DeviceTextCache;
 class GLRenderer;
 struct GpuDrawState;
 struct GpuScale9;
@@ -43,6 +45,8 @@ public:
     // The mesh must come from this drawing's tessellations.
     void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) override;
     GpuResourceList& meshList() override { return m_meshes; }
+
+    GpuDeviceText* createDeviceText(GpuDeviceText*& holder) override;
 
     bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping* scale9) override;
     void emitRectangle(float xmin, float ymin, float xmax, float ymax) override;
@@ -78,6 +82,7 @@ public:
 private:
     GLRenderer& m_renderer;
     GpuResourceList m_meshes;
+    std::vector<DeviceTextCache*> m_deviceTexts;
     // The fill of the rectangle that follows.
     std::unique_ptr<GpuFillStyle> m_fill;
     // The stroke of the outlines and segments that follow.

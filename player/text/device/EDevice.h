@@ -17,9 +17,11 @@
 
 namespace coreplayer {
 
+class CGBitmapSurface;
 class DeviceField;
 class DrawingContext;
 class FontKerning;
+class GpuDeviceText;
 class GpuDrawing;
 class RColor;
 class RasterContext;
@@ -39,7 +41,7 @@ public:
     // The field is null for a device of something other than a text field,
     // which then measures in device fonts.
     explicit EDevice(DeviceField* field) : m_field(field) {}
-    virtual ~EDevice() = default;
+    virtual ~EDevice();
     EDevice(const EDevice&) = delete;
     EDevice& operator=(const EDevice&) = delete;
 
@@ -76,8 +78,8 @@ public:
     virtual void selectFont(const ECharFormat& format, int32_t swfVersion);
     virtual void selectFontForMetrics(const ECharFormat& format, int32_t swfVersion) { selectFont(format, swfVersion); }
     const ECharFormat& selectedFormat() const { return m_format; }
-    // Forgets what the GPU's device text drew last.
-    virtual void invalidateGpuText() {}
+    // The GPU's device text looks the font up again at the next run.
+    void invalidateGpuText();
 
     // The run's width in the field's units; next is the cell after the run,
     // null at the end of the text. The kerning of the last cell with next,
@@ -130,6 +132,9 @@ public:
     void popGpuClip();
     // A segment width units wide: an underline or a rule.
     void drawLineGpu(float width, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb);
+    // The field's bounds in device pixels, which cut the boxes of device
+    // text the GPU draws.
+    void setDeviceBounds(const SRECT& bounds) { m_deviceBounds = bounds; }
 
     // ---- The run as device text takes it (EDeviceGpu.cpp) ----------------------
     // Before version 6 a byte text, a code past 255 two bytes with the high
@@ -145,6 +150,15 @@ protected:
 
     // Device fonts drawn by the platform, in device pixels.
     virtual void drawText(const EChar* chars, int32_t count, uint32_t argb, int32_t swfVersion, int32_t x, int32_t y) = 0;
+    // The run in exactly that colour into another surface, its pen at (x,
+    // y) of it, for the GPU to keep; the base draws it nowhere.
+    virtual void drawTextInto(CGBitmapSurface& surface, const EChar* chars, int32_t count, uint32_t argb,
+                              int32_t swfVersion, int32_t x, int32_t y)
+    {
+    }
+    // The surface of the drawing bracket, null outside one or without a
+    // platform.
+    virtual CGBitmapSurface* drawSurface() const { return nullptr; }
     virtual void fillRect(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb) = 0;
     virtual void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb) = 0;
 
@@ -181,6 +195,10 @@ private:
     // Device units from the field's units: the field's matrix for outlines,
     // the anti-aliasing factor for device pixels.
     MATRIX gpuMatrix() const;
+    class GpuRun;
+    // A device-font run through the GPU's device text, onto the bracket's
+    // surface.
+    void drawTextGpu(GpuDrawing& gpu, const EChar* chars, int32_t count, uint32_t argb, int32_t x, int32_t y);
     bool fillRectangleGpu(GpuDrawing& gpu, float xmin, float ymin, float xmax, float ymax, uint32_t argb);
     void drawFrameGpu(GpuDrawing& gpu, const SRECT& rect, uint32_t borderArgb, uint32_t backgroundArgb, bool hasBorder,
                       bool hasBackground);
@@ -201,6 +219,10 @@ private:
     bool m_maskPushed = false;
     bool m_scissorSet = false;
     SRECT m_pendingClip;
+    SRECT m_deviceBounds;
+    // Made at the first device-font run the GPU draws; the renderer clears
+    // it when it deletes the drawer first.
+    GpuDeviceText* m_gpuText = nullptr;
 };
 
 } // namespace coreplayer

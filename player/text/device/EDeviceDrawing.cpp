@@ -113,7 +113,10 @@ SRECT EDevice::runClip() const
 void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint32_t argb, int32_t x, int32_t y)
 {
     if (m_mode == kDeviceFonts) {
-        drawText(chars, count, argb, swfVersion(), x, y);
+        if (GpuDrawing* gpu = gpuDrawing())
+            drawTextGpu(*gpu, chars, count, argb, x, y);
+        else
+            drawText(chars, count, argb, swfVersion(), x, y);
         return;
     }
     // The GPU draws glyphs as meshes, the software renderer as edges.

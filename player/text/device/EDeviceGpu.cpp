@@ -6,6 +6,7 @@
 #include "player/display/CachedMesh.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
+#include "player/gpu/GpuDeviceText.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/swf/ShapeParser.h"
@@ -44,6 +45,65 @@ bool isLowSurrogate(char16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 bool rotatesOrSkews(const MATRIX& m) { return MATRIX::getB(m) != 0 || MATRIX::getC(m) != 0; }
 
 } // namespace
+
+// What the GPU's device text asks of the run: measured, named and drawn by
+// the platform's side of the device.
+class EDevice::GpuRun final : public DeviceTextRun {
+public:
+    GpuRun(EDevice& device, const EChar* chars, int32_t count, int32_t swfVersion)
+        : m_device(device), m_chars(chars), m_count(count), m_swfVersion(swfVersion)
+    {
+        int32_t halfExtent = 0;
+        device.getFontMetrics(m_ascent, m_descent, halfExtent);
+    }
+    int32_t width() override { return int32_t(m_device.measureText(m_chars, m_count, m_swfVersion)); }
+    int32_t ascent() override { return m_ascent; }
+    int32_t descent() override { return m_descent; }
+    std::string fontName() override { return m_device.m_format.font().nameForVersion(m_swfVersion); }
+    int32_t fontSize() override { return m_device.fontSize(); }
+    int32_t fontStyle() override
+    {
+        const uint32_t flags = m_device.m_format.styleFlags;
+        return (flags & ECharFormat::kBold ? 2 : 0) | (flags & ECharFormat::kItalic ? 1 : 0);
+    }
+    std::u16string text() override { return runToUtf16(m_chars, m_count); }
+    void drawWhite(CGBitmapSurface& surface, int32_t x, int32_t y) override
+    {
+        m_device.drawTextInto(surface, m_chars, m_count, kOpaqueWhite, m_swfVersion, x, y);
+    }
+
+private:
+    static constexpr uint32_t kOpaqueWhite = 0xffffffff;
+
+    EDevice& m_device;
+    const EChar* m_chars;
+    int32_t m_count;
+    int32_t m_swfVersion;
+    int32_t m_ascent = 0;
+    int32_t m_descent = 0;
+};
+
+EDevice::~EDevice() { delete m_gpuText; }
+
+void EDevice::invalidateGpuText()
+{
+    if (m_gpuText)
+        m_gpuText->invalidate();
+}
+
+// The renderer draws the colour as the field's colour transform leaves it.
+void EDevice::drawTextGpu(GpuDrawing& gpu, const EChar* chars, int32_t count, uint32_t argb, int32_t x, int32_t y)
+{
+    CGBitmapSurface* scratch = drawSurface();
+    if (!scratch || count <= 0)
+        return;
+    if (!m_gpuText)
+        m_gpuText = gpu.createDeviceText(m_gpuText);
+    if (!m_gpuText)
+        return;
+    GpuRun run(*this, chars, count, swfVersion());
+    m_gpuText->drawRun(run, *scratch, x, y, applyToArgb(m_drawTransform, argb), m_pendingClip, m_deviceBounds);
+}
 
 GpuDrawing* EDevice::gpuDrawing() const
 {

@@ -138,6 +138,7 @@ public:
         m_journal.push_back(m_maskMode ? "draw into mask" : "draw");
     }
     coreplayer::GpuResourceList& meshList() override { return m_meshes; }
+    coreplayer::GpuDeviceText* createDeviceText(coreplayer::GpuDeviceText*&) override { return nullptr; }
     bool fillRectangle(const coreplayer::GpuFill&, const coreplayer::RenderTransform&,
                        const coreplayer::Scale9Mapping*) override
     {

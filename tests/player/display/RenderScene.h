@@ -69,6 +69,7 @@ public:
         calls.push_back("draw " + std::to_string(static_cast<Mesh&>(mesh).id) + " " + std::to_string(ratio));
     }
     GpuResourceList& meshList() override { return list; }
+    GpuDeviceText* createDeviceText(GpuDeviceText*&) override { return nullptr; }
     bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping*) override
     {
         calls.push_back("fill " + std::to_string(int(fill.kind)));

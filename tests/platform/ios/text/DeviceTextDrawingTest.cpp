@@ -414,6 +414,36 @@ TEST_F(DeviceTextDrawingTest, TheGpuRenderModeDrawsTextInItsOwnColour)
     }
 }
 
+// What the GPU keeps of a run: drawn in the colour given, into the surface
+// given, whatever the bracket's clip and the field's colour transform.
+TEST_F(DeviceTextDrawingTest, ARunForTheGpuIsDrawnAsAskedIntoItsScratchSurface)
+{
+    auto target = surfaceOf(40, 40);
+    auto scratch = surfaceOf(40, 40);
+    ASSERT_TRUE(target && scratch);
+    coreplayer::ColorTransform toRed;
+    toRed.flags = 1;
+    toRed.red.offset = 255;
+    device->setDrawColorTransform(toRed);
+    const SRECT corner{0, 4, 0, 4};
+    CTDrawingContext context(target.get(), &corner);
+    device->beginDraw(&context);
+    EXPECT_EQ(device->drawSurface(), target.get());
+    select("_sans", 30);
+    const EChar cell{'I', 0, 0};
+    device->drawTextInto(*scratch, &cell, 1, 0xFFFFFFFF, 10, 10, 32);
+    device->endDraw();
+    EXPECT_EQ(device->drawSurface(), nullptr);
+    int32_t white = 0;
+    for (int32_t y = 0; y < 40; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+            white += pixelAt(*scratch, x, y) == 0xFFFFFFFFu;
+            ASSERT_EQ(pixelAt(*target, x, y), 0u);
+        }
+    }
+    EXPECT_GT(white, 20);
+}
+
 TEST_F(DeviceTextDrawingTest, DrawingOutsideABracketOrWithoutAContextDoesNothing)
 {
     auto surface = surfaceOf(8, 8);

@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "player/display/RenderTransform.h"
+#include "player/gpu/GpuDeviceText.h"
 #include "player/gpu/GpuPathSink.h"
+#include "player/gpu/renderer/DeviceTextCache.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
+#include "player/render/surface/HeapBitmapSurface.h"
 #include "player/swf/ShapeParser.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/LayerFixture.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"
 #include "tools/swf/RecordSink.h"
 #include "tools/swf/RecordWriter.h"
+#include "vm/gc/SpinLock.h"
 
 namespace coreplayer {
 namespace {
@@ -242,6 +246,136 @@ TEST_F(GLRendererTextTest, GlyphRecordsCutShortGiveNoMesh)
     bytes.resize(bytes.size() / 2);
     ShapeParser parser(nullptr, nullptr, bytes.data(), 0, int32_t(bytes.size()), MATRIX());
     EXPECT_EQ(drawing->tessellateGlyph(parser), nullptr);
+}
+
+// A run of "text" whose characters are bars: each character a bar two
+// pixels wide and ten high standing on the baseline, four pixels apart.
+class BarsRun final : public DeviceTextRun {
+public:
+    BarsRun(std::u16string text, int32_t ascent = 10, int32_t descent = 2)
+        : m_text(std::move(text)), m_ascent(ascent), m_descent(descent)
+    {
+    }
+    int32_t width() override { return 4 * int32_t(m_text.size()); }
+    int32_t ascent() override { return m_ascent; }
+    int32_t descent() override { return m_descent; }
+    std::string fontName() override { return "Bars"; }
+    int32_t fontSize() override { return -240; }
+    int32_t fontStyle() override { return 0; }
+    std::u16string text() override { return m_text; }
+    void drawWhite(CGBitmapSurface& surface, int32_t x, int32_t y) override
+    {
+        ++drawn;
+        host::BitmapDrawingContext* cg = surface.cgContext();
+        cg->setFillColor(1, 1, 1, 1);
+        for (size_t i = 0; i < m_text.size(); ++i)
+            cg->fillRect(x + 4 * int32_t(i), y - 10, 2, 10);
+        cg->flush();
+    }
+    static void drawInto(CairoPicture& judge, uint32_t argb, int32_t x, int32_t y, size_t count)
+    {
+        judge.colour(argb);
+        for (size_t i = 0; i < count; ++i)
+            cairo_rectangle(judge.cr.get(), x + 4 * int32_t(i), y - 10, 2, 10);
+        cairo_fill(judge.cr.get());
+    }
+
+    int32_t drawn = 0;
+
+private:
+    std::u16string m_text;
+    int32_t m_ascent;
+    int32_t m_descent;
+};
+
+class DeviceTextCacheTest : public GLRendererTextTest {
+protected:
+    std::unique_ptr<HeapBitmapSurface> scratchOf(int32_t side)
+    {
+        auto surface = std::make_unique<HeapBitmapSurface>(m_lock, side, side, kPlatformPremultiplied32,
+                                                           kSurfaceCpuAddressable);
+        return surface->createContext() ? std::move(surface) : nullptr;
+    }
+
+    GpuDeviceText* holder = nullptr;
+
+private:
+    TVgc::SpinLock m_lock;
+};
+
+// A run is drawn white once; its texture then draws it in any colour and
+// place, cut to the clip, as cairo fills the same bars.
+TEST_F(DeviceTextCacheTest, ARunIsDrawnOnceAndDrawsAgainInAnyColourAndPlace)
+{
+    auto scratch = scratchOf(64);
+    ASSERT_TRUE(scratch);
+    holder = drawing->createDeviceText(holder);
+    ASSERT_TRUE(holder);
+    auto& cache = static_cast<DeviceTextCache&>(*holder);
+    BarsRun run(u"abcd");
+    cache.drawRun(run, *scratch, 4, 20, kRedArgb, SRECT{}, SRECT{});
+    cache.drawRun(run, *scratch, 30, 40, kBlueArgb, SRECT{}, SRECT{});
+    // The clip keeps the first two bars of the third.
+    cache.drawRun(run, *scratch, 10, 60, kGreenArgb, SRECT{0, 17, 0, 64}, SRECT{});
+    renderer->endFrame();
+    EXPECT_EQ(run.drawn, 1);
+    EXPECT_EQ(cache.entryCount(), 1);
+
+    CairoPicture judge;
+    BarsRun::drawInto(judge, kRedArgb, 4, 20, 4);
+    BarsRun::drawInto(judge, kBlueArgb, 30, 40, 4);
+    BarsRun::drawInto(judge, kGreenArgb, 10, 60, 2);
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+    delete holder;
+    EXPECT_EQ(holder, nullptr);
+}
+
+// Kept runs cover at most the scratch surface's area, the least recently
+// drawn leaving first; a run cut to a small scratch surface is made again
+// when it later fits whole.
+TEST_F(DeviceTextCacheTest, KeptRunsStayWithinTheScratchAreaAndCutRunsAreMadeAgain)
+{
+    auto scratch = scratchOf(64);
+    ASSERT_TRUE(scratch);
+    holder = drawing->createDeviceText(holder);
+    ASSERT_TRUE(holder);
+    auto& cache = static_cast<DeviceTextCache&>(*holder);
+    // Boxes of 40 x 40 (ascent and descent 32) and 34 x 34 (26).
+    BarsRun large(u"abcdefgh", 24, 8), small(u"abcdefg", 20, 6), other(u"zyxwvuts", 24, 8);
+    cache.drawRun(large, *scratch, 0, 30, kRedArgb, SRECT{}, SRECT{});
+    cache.invalidate();
+    cache.drawRun(small, *scratch, 0, 30, kRedArgb, SRECT{}, SRECT{});
+    EXPECT_EQ(cache.entryCount(), 2);
+    EXPECT_EQ(cache.cachedArea(), 1600 + 1156);
+    cache.invalidate();
+    cache.drawRun(other, *scratch, 0, 30, kRedArgb, SRECT{}, SRECT{});
+    EXPECT_EQ(cache.entryCount(), 2) << "1600 more pass the 4096 of the scratch: the oldest goes";
+    EXPECT_EQ(cache.cachedArea(), 1156 + 1600);
+    cache.invalidate();
+    cache.drawRun(large, *scratch, 0, 30, kRedArgb, SRECT{}, SRECT{});
+    EXPECT_EQ(large.drawn, 2) << "the evicted run is drawn again";
+
+    auto tiny = scratchOf(16);
+    ASSERT_TRUE(tiny);
+    BarsRun cut(u"ab", 24, 8);
+    cache.invalidate();
+    cache.drawRun(cut, *tiny, 2, 30, kRedArgb, SRECT{}, SRECT{});
+    cache.drawRun(cut, *tiny, 2, 30, kRedArgb, SRECT{}, SRECT{});
+    EXPECT_EQ(cut.drawn, 1) << "the same cut again is kept";
+    cache.drawRun(cut, *scratch, 2, 30, kRedArgb, SRECT{}, SRECT{});
+    EXPECT_EQ(cut.drawn, 2) << "whole now, it is made again";
+    renderer->endFrame();
+    delete holder;
+}
+
+// The renderer's drawing goes before the device: the drawer goes with it.
+TEST_F(DeviceTextCacheTest, TheDrawerGoesWithTheRenderersDrawing)
+{
+    holder = drawing->createDeviceText(holder);
+    ASSERT_TRUE(holder);
+    renderer->endFrame();
+    drawing.reset();
+    EXPECT_EQ(holder, nullptr);
 }
 
 } // namespace gputext

@@ -12,15 +12,18 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTransform.h"
+#include "player/gpu/GpuDeviceText.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/gpu/GpuResourceList.h"
+#include "player/render/surface/HeapBitmapSurface.h"
 #include "player/swf/TagTestSupport.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/EChar.h"
 #include "player/text/device/ECharFormat.h"
 #include "player/swf/ShapeParser.h"
 #include "player/text/device/EDevice.h"
+#include "vm/gc/SpinLock.h"
 
 namespace coreplayer::test {
 namespace {
@@ -45,9 +48,44 @@ std::string rectOf(const SRECT& r)
            std::to_string(r.ymax);
 }
 
+// A device's drawer of device text: each run and what it asks of it.
+class DeviceTextJournal final : public GpuDeviceText {
+public:
+    DeviceTextJournal(std::vector<std::string>& calls, GpuDeviceText*& holder) : m_calls(calls), m_holder(holder) {}
+    ~DeviceTextJournal() override
+    {
+        m_calls.push_back("drawer gone");
+        m_holder = nullptr;
+    }
+    void drawRun(DeviceTextRun& run, CGBitmapSurface& scratch, int32_t x, int32_t y, uint32_t argb, const SRECT& clip,
+                 const SRECT& bounds) override
+    {
+        std::string text;
+        for (const char16_t unit : run.text())
+            text.push_back(char(unit));
+        m_calls.push_back("run " + text + " " + std::to_string(run.width()) + " wide, " + run.fontName() + " " +
+                          std::to_string(run.fontSize()) + " style " + std::to_string(run.fontStyle()) + " " +
+                          std::to_string(run.ascent()) + "+" + std::to_string(run.descent()) + " at " +
+                          std::to_string(x) + "," + std::to_string(y) + " " + hexOf(argb) + " clip " + rectOf(clip) +
+                          " bounds " + rectOf(bounds));
+        run.drawWhite(scratch, 1, 2);
+    }
+    void invalidate() override { m_calls.push_back("invalidate"); }
+
+private:
+    std::vector<std::string>& m_calls;
+    GpuDeviceText*& m_holder;
+};
+
 // The renderer's side of text drawing, each call a line of the journal.
 class TextGpuJournal final : public GpuDrawing {
 public:
+    GpuDeviceText* createDeviceText(GpuDeviceText*& holder) override
+    {
+        calls.push_back("drawer made");
+        lastDrawer = new DeviceTextJournal(calls, holder);
+        return lastDrawer;
+    }
     class GlyphMesh final : public GpuMesh {
     public:
         explicit GlyphMesh(int32_t id) : id(id) {}
@@ -115,6 +153,7 @@ public:
 
     std::vector<std::string> calls;
     bool masks = true;
+    GpuDeviceText* lastDrawer = nullptr;
 
 private:
     static std::string points(float x0, float y0, float x1, float y1)
@@ -151,6 +190,40 @@ private:
 };
 
 std::vector<EChar> runCells(const std::vector<uint16_t>& codes);
+
+// A device of device fonts whose runs are 7 pixels a character, in the
+// surface of its bracket when it has one.
+class PixelDevice final : public EDevice {
+public:
+    PixelDevice(DeviceField* field, std::vector<std::string>& calls) : EDevice(field), m_calls(calls) {}
+
+    CGBitmapSurface* surface = nullptr;
+
+protected:
+    void drawText(const EChar*, int32_t, uint32_t, int32_t, int32_t, int32_t) override
+    {
+        m_calls.push_back("software text");
+    }
+    void fillRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void drawLine(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    double measureText(const EChar*, int32_t count, int32_t) override { return 7.0 * count; }
+    void getFontMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent) override
+    {
+        ascent = 11;
+        descent = 3;
+        halfExtent = 7;
+    }
+    CGBitmapSurface* drawSurface() const override { return surface; }
+    void drawTextInto(CGBitmapSurface& into, const EChar*, int32_t count, uint32_t argb, int32_t, int32_t x,
+                      int32_t y) override
+    {
+        m_calls.push_back(std::string(&into == surface ? "into the surface " : "elsewhere ") + std::to_string(count) +
+                          " in " + hexOf(argb) + " at " + std::to_string(x) + "," + std::to_string(y));
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
 
 class GpuRouteTest : public TagFixture {
 protected:
@@ -361,6 +434,61 @@ TEST_F(GpuRouteTest, DeviceFontLinesSetTheirClipOnceAndLieOnPixelCentres)
     const std::vector<std::string> unmoved{"stroke ffff0000 20 under 0.5 0 0 0.5", "segment 10,0 10,20"};
     EXPECT_EQ(gpu.calls, unmoved) << "outline lines stay on the field's units";
     outlines.endDraw();
+}
+
+// Device-font runs go to one drawer the renderer made for the device, with
+// the colour after the field's transform, the clip kept for the GPU and the
+// field's bounds; the drawer asks the device to measure, name and draw the
+// run in white. A drawer the renderer deleted is made again.
+TEST_F(GpuRouteTest, DeviceFontRunsGoToTheDevicesDrawerOnItsSurface)
+{
+    field = std::make_unique<GpuTextField>(player, false);
+    auto pixels = std::make_unique<PixelDevice>(field.get(), gpu.calls);
+    TVgc::SpinLock lock;
+    HeapBitmapSurface scratch(lock, 8, 8, kPlatformPremultiplied32, kSurfaceCpuAddressable);
+    pixels->begin();
+    ECharFormat format;
+    format.set("Sans", -240, ECharFormat::kBold, 0xff000000, 10);
+    pixels->selectFont(format, 10);
+    const std::vector<EChar> cells = runCells({'a', 'b', 'c'});
+    pixels->drawRun(cells.data(), nullptr, 3, 0xff102030, 5, 20);
+    EXPECT_TRUE(gpu.calls.empty()) << "no surface, no drawing: " << ::testing::PrintToString(gpu.calls);
+
+    pixels->surface = &scratch;
+    ColorTransform moreRed;
+    moreRed.flags = 1;
+    moreRed.red.offset = 16;
+    pixels->setDrawColorTransform(moreRed);
+    pixels->setDeviceBounds(SRECT{0, 300, 0, 100});
+    pixels->pushGpuClip(SRECT{2, 60, 4, 40});
+    pixels->drawRun(cells.data(), nullptr, 3, 0xff102030, 5, 20);
+    pixels->drawRun(cells.data(), nullptr, 2, 0xff102030, 9, 40);
+    pixels->invalidateGpuText();
+    const std::string drawn = "wide, Sans -240 style 2 11+3 at ";
+    const std::vector<std::string> runs{"drawer made",
+                                        "run abc 21 " + drawn + "5,20 ff202030 clip 2,4 60,40 bounds 0,0 300,100",
+                                        "into the surface 3 in ffffffff at 1,2",
+                                        "run ab 14 " + drawn + "9,40 ff202030 clip 2,4 60,40 bounds 0,0 300,100",
+                                        "into the surface 2 in ffffffff at 1,2",
+                                        "invalidate"};
+    EXPECT_EQ(gpu.calls, runs);
+
+    // The renderer went first and deleted the drawer: the device makes another.
+    gpu.calls.clear();
+    delete gpu.lastDrawer;
+    pixels->drawRun(cells.data(), nullptr, 1, 0xff102030, 5, 20);
+    const std::vector<std::string> again{"drawer gone", "drawer made",
+                                         "run a 7 " + drawn + "5,20 ff202030 clip 2,4 60,40 bounds 0,0 300,100",
+                                         "into the surface 1 in ffffffff at 1,2"};
+    EXPECT_EQ(gpu.calls, again);
+    gpu.calls.clear();
+    player->setGpuDrawing(nullptr);
+    pixels->drawRun(cells.data(), nullptr, 1, 0xff102030, 5, 20);
+    EXPECT_EQ(gpu.calls, std::vector<std::string>{"software text"}) << "without the GPU the platform draws";
+    player->setGpuDrawing(&gpu);
+    gpu.calls.clear();
+    pixels.reset();
+    EXPECT_EQ(gpu.calls, std::vector<std::string>{"drawer gone"}) << "the device deletes its drawer";
 }
 
 TEST_F(GpuRouteTest, OutsideABracketNothingReachesTheRenderer)
