@@ -2,9 +2,26 @@
 
 #include <algorithm>
 
+#include "player/render/raster/GlyphQuadSink.h"
 #include "vm/gc/GCHeap.h"
 
 namespace coreplayer {
+
+namespace {
+
+// The quads' colours are straight: the glyph program multiplies them by
+// the coverage.
+uint32_t straightColour(uint32_t premultiplied)
+{
+    const uint32_t alpha = premultiplied >> 24;
+    if (alpha == 0 || alpha == 255)
+        return alpha == 0 ? 0 : premultiplied;
+    const auto channel = [alpha](uint32_t value) { return std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha); };
+    return alpha << 24 | channel(premultiplied >> 16 & 0xff) << 16 | channel(premultiplied >> 8 & 0xff) << 8 |
+           channel(premultiplied & 0xff);
+}
+
+} // namespace
 
 bool GlyphRunSettings::operator==(const GlyphRunSettings& other) const
 {
@@ -66,6 +83,19 @@ GlyphRunImage GlyphRunList::imageFor(GlyphEntry& entry)
     if (entry.noFetch)
         return {};
     return m_fetcher ? m_fetcher->imageFor(entry) : entry.image;
+}
+
+void GlyphRunList::drawWithGpu(GlyphQuadSink* sink)
+{
+    if (!sink || !m_fetcher)
+        return;
+    for (const RowKey& key : m_keys) {
+        GlyphEntry& entry = m_entries[size_t(key.index)];
+        const GlyphRunImage image = imageFor(entry);
+        if (image.empty() || image.width == 0 || image.height == 0)
+            continue;
+        sink->addQuad(image, *m_fetcher, entry.xmin, entry.xmax, entry.ymin, entry.ymax, straightColour(entry.color));
+    }
 }
 
 } // namespace coreplayer

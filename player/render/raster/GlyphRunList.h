@@ -60,7 +60,14 @@ public:
     virtual GlyphRunImage imageFor(GlyphEntry& entry) = 0;
     // Every entry's image released and cleared, with its fetch flag.
     virtual void releaseImages(GlyphEntry* entries, int32_t count) = 0;
+    // One more holder of an image, for a renderer that keeps it past the
+    // run, and its end. A fetcher whose images outlive every holder needs
+    // neither.
+    virtual void retainImage(const void* handle) {}
+    virtual void releaseImage(const void* handle) {}
 };
+
+class GlyphQuadSink;
 
 class GlyphRunList {
 public:
@@ -92,6 +99,10 @@ public:
     const GlyphRunSettings& settings(int32_t index) const { return m_settings[std::size_t(index)]; }
     // The entry's image: its own, or the fetcher's under its lock.
     GlyphRunImage imageFor(GlyphEntry& entry);
+    // Each glyph with an image, in the order of its first row, as a quad of
+    // its image in its colour; nothing without a sink, or without a fetcher
+    // that the sink could hold the images from.
+    void drawWithGpu(GlyphQuadSink* sink);
 
 private:
     GlyphImageFetcher* m_fetcher;

@@ -176,6 +176,17 @@ void Glyphfield::releaseImages(GlyphEntry* entries, int32_t count)
     }
 }
 
+void Glyphfield::retainImage(const void* handle)
+{
+    ScopedLock hold(m_lock);
+    ++static_cast<GlyphImage*>(const_cast<void*>(handle))->referenceCount;
+}
+
+void Glyphfield::releaseImage(const void* handle)
+{
+    releaseGlyphImage(static_cast<GlyphImage*>(const_cast<void*>(handle)));
+}
+
 GlyphImageResult Glyphfield::cachedImage(const GlyphImageOrder& order, GlyphImage* image)
 {
     GlyphPlacement placement{0, 0, image->width, image->height};

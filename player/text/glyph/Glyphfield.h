@@ -105,6 +105,8 @@ public:
     // A run's entries hold their images from the moment they are recorded.
     GlyphRunImage imageFor(GlyphEntry& entry) override { return entry.image; }
     void releaseImages(GlyphEntry* entries, int32_t count) override;
+    void retainImage(const void* handle) override;
+    void releaseImage(const void* handle) override;
 
     size_t cachedImages() const;
     size_t cachedOutlines() const;

@@ -1,12 +1,14 @@
 // The strokes, scissors and glyph meshes text drawing asks of the GL
-// renderer, drawn on Mesa's OpenGL ES and judged against cairo drawing the
-// same rectangles, outlines, segments and glyph outlines without
-// anti-aliasing.
+// renderer, its device text and its atlas of glyph images, drawn on Mesa's
+// OpenGL ES and judged against cairo drawing the same rectangles, outlines,
+// segments, glyph outlines and coverage without anti-aliasing.
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +18,11 @@
 #include "player/gpu/GpuDeviceText.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/gpu/renderer/DeviceTextCache.h"
+#include "player/gpu/renderer/GpuAtlasBatcher.h"
+#include "player/gpu/renderer/RectPacker.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
+#include "player/render/raster/GlyphRunList.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/swf/ShapeParser.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
@@ -376,6 +381,245 @@ TEST_F(DeviceTextCacheTest, TheDrawerGoesWithTheRenderersDrawing)
     renderer->endFrame();
     drawing.reset();
     EXPECT_EQ(holder, nullptr);
+}
+
+// ---- The glyph image atlas ----
+
+TEST(RectPackerTest, RequestsTakeTheSmallestFreeRectangleAndLeaveNoSlivers)
+{
+    RectPacker packer;
+    packer.reset(512, 512);
+    RectPacker::Rect placed;
+    ASSERT_TRUE(packer.allocate(512, 512, placed));
+    EXPECT_EQ(placed.width, 512);
+    EXPECT_FALSE(packer.allocate(1, 1, placed)) << "a whole page leaves nothing";
+
+    packer.reset(512, 512);
+    ASSERT_TRUE(packer.allocate(100, 20, placed));
+    EXPECT_EQ(placed.x, 0);
+    EXPECT_EQ(placed.y, 0);
+    ASSERT_EQ(packer.freeRects().size(), 2u) << "a strip below, across the page, and one beside";
+    EXPECT_EQ(packer.freeRects()[0].y, 20);
+    EXPECT_EQ(packer.freeRects()[0].width, 512);
+    EXPECT_EQ(packer.freeRects()[1].x, 100);
+    // The strip beside is the smallest that holds it.
+    ASSERT_TRUE(packer.allocate(50, 20, placed));
+    EXPECT_EQ(placed.x, 100);
+    EXPECT_EQ(placed.y, 0);
+
+    packer.reset(512, 512);
+    ASSERT_TRUE(packer.allocate(508, 505, placed));
+    EXPECT_TRUE(packer.freeRects().empty()) << "strips of 7 pixels or less are dropped";
+}
+
+TEST(RectPackerTest, AfterTrimmingNothingIsPlacedOutsideTheUsedExtent)
+{
+    RectPacker packer;
+    packer.reset(512, 512);
+    RectPacker::Rect placed;
+    ASSERT_TRUE(packer.allocate(40, 400, placed));
+    ASSERT_TRUE(packer.allocate(400, 40, placed));
+    const SRECT extent = packer.usedExtent();
+    EXPECT_EQ(extent.xmax, 400);
+    EXPECT_EQ(extent.ymax, 440);
+    packer.trimToExtent();
+    ASSERT_FALSE(packer.freeRects().empty()) << "the room inside the extent stays";
+    for (const RectPacker::Rect& free : packer.freeRects()) {
+        EXPECT_LE(free.x + free.width, extent.xmax);
+        EXPECT_LE(free.y + free.height, extent.ymax);
+    }
+    while (packer.allocate(30, 30, placed)) {
+        ASSERT_LE(placed.x + placed.width, extent.xmax);
+        ASSERT_LE(placed.y + placed.height, extent.ymax);
+    }
+}
+
+// Full-coverage images held from an owner that counts its holders.
+class AtlasImages final : public GlyphImageFetcher {
+public:
+    GlyphRunImage imageFor(GlyphEntry& entry) override { return entry.image; }
+    void releaseImages(GlyphEntry* entries, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            entries[i].image = {};
+    }
+    void retainImage(const void* handle) override { ++held[handle]; }
+    void releaseImage(const void* handle) override { --held[handle]; }
+
+    GlyphRunImage square(int32_t width, int32_t height)
+    {
+        m_pixels.push_back(std::make_unique<std::vector<uint8_t>>(size_t(width * height), uint8_t(255)));
+        const std::vector<uint8_t>& pixels = *m_pixels.back();
+        return GlyphRunImage{&pixels, pixels.data(), uint16_t(width), uint16_t(height)};
+    }
+
+    // Rows are kept from the bottom up: only the bottom one covered.
+    GlyphRunImage bottomRow(int32_t width, int32_t height)
+    {
+        GlyphRunImage image = square(width, height);
+        std::fill(m_pixels.back()->begin() + width, m_pixels.back()->end(), uint8_t(0));
+        return image;
+    }
+
+    std::map<const void*, int32_t> held;
+
+private:
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> m_pixels;
+};
+
+class GpuAtlasTest : public GLRendererTextTest {
+protected:
+    void SetUp() override
+    {
+        GLRendererTextTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            atlas = std::make_unique<GpuAtlasBatcher>(*renderer);
+    }
+    // The atlas's textures go before the renderer.
+    void TearDown() override
+    {
+        atlas.reset();
+        GLRendererTextTest::TearDown();
+    }
+    void quad(const GlyphRunImage& image, int32_t x, int32_t y, uint32_t argb)
+    {
+        atlas->addQuad(image, images, x, x + image.width, y, y + image.height, argb);
+    }
+    static void square(CairoPicture& judge, uint32_t argb, int32_t x, int32_t y, const GlyphRunImage& image)
+    {
+        judge.colour(argb);
+        cairo_rectangle(judge.cr.get(), x, y, image.width, image.height);
+        cairo_fill(judge.cr.get());
+    }
+
+    AtlasImages images;
+    std::unique_ptr<GpuAtlasBatcher> atlas;
+};
+
+// One image twice in a frame is packed and uploaded once and drawn twice;
+// each page draws its quads in their colours, as cairo fills the squares.
+TEST_F(GpuAtlasTest, AnImageDrawnTwiceIsUploadedOnceAndEveryQuadIsDrawn)
+{
+    const GlyphRunImage a = images.square(6, 9), b = images.square(12, 4), c = images.bottomRow(5, 4);
+    quad(a, 5, 5, kRedArgb);
+    quad(b, 30, 30, kBlueArgb);
+    quad(a, 40, 8, kGreenArgb);
+    quad(c, 10, 50, kBlueArgb);
+    EXPECT_EQ(atlas->itemCount(), 3);
+    atlas->flush();
+    renderer->endFrame();
+    EXPECT_EQ(atlas->pageCount(), 1);
+    EXPECT_EQ(atlas->uploads(), 3);
+    EXPECT_EQ(images.held[a.handle], 1);
+
+    CairoPicture judge;
+    square(judge, kRedArgb, 5, 5, a);
+    square(judge, kBlueArgb, 30, 30, b);
+    square(judge, kGreenArgb, 40, 8, a);
+    judge.colour(kBlueArgb);
+    cairo_rectangle(judge.cr.get(), 10, 53, 5, 1);
+    cairo_fill(judge.cr.get());
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+    atlas.reset();
+    EXPECT_EQ(images.held[a.handle], 0) << "the atlas gives its images back";
+    EXPECT_EQ(images.held[b.handle], 0);
+}
+
+TEST_F(GpuAtlasTest, APageHoldsAnImageOfItsSizeButNoneLarger)
+{
+    const GlyphRunImage whole = images.square(512, 512), wide = images.square(513, 4);
+    quad(wide, 0, 0, kRedArgb);
+    EXPECT_EQ(atlas->itemCount(), 0);
+    quad(whole, 0, 0, kRedArgb);
+    atlas->flush();
+    EXPECT_EQ(atlas->pageCount(), 1);
+    EXPECT_EQ(atlas->page(0).usedExtent().xmax, 512);
+    renderer->endFrame();
+}
+
+// A page drawn in a frame takes no new images until the frame ends; then
+// it takes them again where its extent has room. Pages too large to merge
+// stay apart.
+TEST_F(GpuAtlasTest, APageDrawnInAFrameTakesImagesAgainAfterIt)
+{
+    const GlyphRunImage tall = images.square(40, 400), wide = images.square(400, 40);
+    const GlyphRunImage small = images.square(50, 50), later = images.square(30, 30);
+    quad(tall, 0, 0, kRedArgb);
+    quad(wide, 0, 0, kRedArgb);
+    atlas->flush();
+    quad(small, 0, 0, kRedArgb);
+    atlas->flush();
+    EXPECT_EQ(atlas->pageCount(), 2) << "the drawn page took nothing new";
+    atlas->endFrame();
+    EXPECT_EQ(atlas->pageCount(), 2) << "a page of more than 0x20000 pixels is not merged";
+    quad(later, 0, 0, kRedArgb);
+    atlas->flush();
+    EXPECT_EQ(atlas->pageCount(), 2) << "the old page took it";
+    renderer->endFrame();
+}
+
+// Two small pages, the second made during the frame, become one at its end,
+// their images placed and uploaded again.
+TEST_F(GpuAtlasTest, SmallPagesAreMergedAtTheEndOfTheFrame)
+{
+    const GlyphRunImage first = images.square(30, 30), second = images.square(20, 20);
+    quad(first, 5, 5, kRedArgb);
+    atlas->flush();
+    quad(second, 40, 40, kBlueArgb);
+    atlas->flush();
+    EXPECT_EQ(atlas->pageCount(), 2);
+    EXPECT_EQ(atlas->uploads(), 2);
+    atlas->endFrame();
+    EXPECT_EQ(atlas->pageCount(), 1);
+    EXPECT_EQ(atlas->itemCount(), 2);
+    quad(first, 5, 5, kRedArgb);
+    quad(second, 40, 40, kBlueArgb);
+    atlas->flush();
+    renderer->endFrame();
+    EXPECT_EQ(atlas->uploads(), 4);
+    CairoPicture judge;
+    square(judge, kRedArgb, 5, 5, first);
+    square(judge, kBlueArgb, 40, 40, second);
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+}
+
+// A glyph run drawn on the GPU: each glyph with an image, as a quad in its
+// colour made straight again.
+TEST_F(GpuAtlasTest, AGlyphRunSendsItsGlyphsToTheAtlas)
+{
+    const GlyphRunImage a = images.square(6, 9);
+    {
+        GlyphRunList run(&images);
+        GlyphEntry glyph;
+        glyph.xmin = 10;
+        glyph.xmax = 16;
+        glyph.ymin = 20;
+        glyph.ymax = 29;
+        glyph.color = 0x80800000;
+        glyph.image = a;
+        run.addGlyph(glyph, {});
+        glyph.xmin = 30;
+        glyph.xmax = 36;
+        glyph.color = kBlueArgb;
+        run.addGlyph(glyph, {});
+        glyph.image = {};
+        run.addGlyph(glyph, {});
+        run.drawWithGpu(atlas.get());
+        run.drawWithGpu(nullptr);
+    }
+    EXPECT_EQ(atlas->itemCount(), 1);
+    atlas->flush();
+    renderer->endFrame();
+    CairoPicture judge;
+    cairo_set_source_rgba(judge.cr.get(), 1, 0, 0, 128 / 255.0);
+    cairo_rectangle(judge.cr.get(), 10, 20, 6, 9);
+    cairo_fill(judge.cr.get());
+    square(judge, kBlueArgb, 30, 20, a);
+    const Picture got = ours(), expected = judge.pixels();
+    for (size_t i = 0; i < got.size(); ++i) {
+        for (int32_t shift : {0, 8, 16})
+            ASSERT_NEAR(int32_t(got[i] >> shift & 0xff), int32_t(expected[i] >> shift & 0xff), 2) << i;
+    }
 }
 
 } // namespace gputext
