@@ -68,6 +68,75 @@ TEST_F(WeaponMenuConstructionTest, AFirstVisitIsClosedOnPageOneWithTheDefaultsAn
     }
 }
 
+// The coach gun's own options: its first frame sets defaults of its own,
+// which the menu's update overwrites; whichever of the two runs last, the
+// menu's options stand once the gun's tween to its layout ends at 0.2 s.
+TEST_F(WeaponMenuConstructionTest, TheCoachGunHasTheMenusOptionsWhenItsTweenEnds)
+{
+    const struct {
+        const char* what;
+        bool opposite;  // every option stored against its default
+        bool firstFrameLast;
+    } cases[] = {
+        {"first start", false, false},
+        {"first start, the gun's first frame after the build", false, true},
+        {"stored options", true, false},
+        {"stored options, the gun's first frame after the build", true, true},
+    };
+    const char* keys[] = {"unlimitedAmmoCoachGunData", "enableCameraZephylCoachGunData", "smokeEffectsCoachGunData",
+                          "autoReloadCoachGunData", "useAccelerometerCoachGunData"};
+    const struct {
+        const char* field;
+        const char* box;
+        bool byDefault;
+    } options[] = {
+        {"unlimitedAmmo", "settings_btn_UnlimitedAmmo", false},
+        {"enableCameraZephyl", "settings_btn_Zephyl", false},
+        {"simulateSmokeEffects", "settings_btn_Smoke", false},
+        {"autoReload", "settings_btn_AutoReload", false},
+        {"useAccelerometer", "settings_btn_Accel", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+        if (c.opposite) {
+            for (size_t k = 0; k < std::size(keys); ++k)
+                store(keys[k], razuvez::intAtom(options[k].byDefault ? 2 : 1));
+        }
+        enter(kCoachGun);
+        if (c.firstFrameLast)
+            EXPECT_EQ(callOn("stage_CoachGun", "frame1"), "undefined");
+        wait(0.1);
+        EXPECT_EQ(get("lockOutOverlay.visible"), "true") << "while the gun moves";
+        wait(0.1);
+        EXPECT_EQ(get("lockOutOverlay.visible"), "false");
+        for (const auto& option : options) {
+            const bool on = option.byDefault != c.opposite;
+            EXPECT_EQ(get(std::string("stage_CoachGun.") + option.field), on ? "true" : "false") << option.field;
+            EXPECT_EQ(get(onSecondPage(option.box) + ".currentFrame"), on ? "2" : "1") << option.box;
+        }
+        EXPECT_EQ(get("cameraAccessNeeded"), c.opposite ? "true" : "false");
+        TearDown();
+        SetUp();
+    }
+}
+
+// The gun takes its resting x again a quarter second after the build,
+// after the tween's end took it.
+TEST_F(WeaponMenuConstructionTest, TheCoachGunTakesItsRestingXAtAQuarterSecond)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kCoachGun));
+    wait(0.22);
+    EXPECT_NEAR(number("stage_CoachGun.stageGunX"), kCoachGun.wide[0], 1e-9);
+    EXPECT_TRUE(inCore([&] { write(value("stage_CoachGun"), "x", razuvez::intAtom(500)); }));
+    wait(0.05);
+    EXPECT_EQ(get("stage_CoachGun.stageGunX"), "500");
+    EXPECT_EQ(press("zoomIn"), "true");
+    EXPECT_EQ(press(onFirstPage("settings_btn_Lefty")), "true");
+    EXPECT_NEAR(number("stage_CoachGun.x"), number("stage.stageWidth") - kCoachGun.tight[0], 1e-9)
+        << "the tight layout's left-handed x by default";
+}
+
 struct Registration {
     const char* source;  // a path from the main timeline; "app" is the application object
     const char* type;

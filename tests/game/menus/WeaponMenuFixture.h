@@ -36,8 +36,8 @@ inline constexpr MenuWeapon kCapRevolver{"weapon02", "stage_ColtNavy", "ColtNavy
 inline constexpr MenuWeapon kBlunderbuss{"weapon01", "stage_blunderbuss", "Blunderbuss", {238, 235, 1897.95, 1208.05},
                                          {-13, 275, 2483.25, 1580.6}, false, false};
 // The weapons whose clips can be entered now.
-inline constexpr const MenuWeapon* kEnterableWeapons[] = {&kFlintlock, &kRifle, &kRevolver, &kCapRevolver,
-                                                          &kBlunderbuss};
+inline constexpr const MenuWeapon* kEnterableWeapons[] = {&kCoachGun,   &kFlintlock,   &kRifle,
+                                                          &kRevolver,   &kCapRevolver, &kBlunderbuss};
 
 inline constexpr const char* kPanel = "settings_Menu_All";
 inline constexpr const char* kFirstPage = "settings_Menu_All.settings_tab_Options_01";

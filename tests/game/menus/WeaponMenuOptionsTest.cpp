@@ -42,6 +42,12 @@ TEST_F(WeaponMenuOptionsTest, EachSwitchTogglesItsOptionAndWritesNothing)
          "unlimitedAmmoColtSAAData"},
         {&kRifle, "settings_btn_UnlimitedAmmo", true, "stage_M1873.tubeCapacity", "15", "100000",
          "unlimitedAmmoM1873Data"},
+        {&kCoachGun, "settings_btn_UnlimitedAmmo", true, "stage_CoachGun.unlimitedAmmo", "false", "true",
+         "unlimitedAmmoCoachGunData"},
+        {&kCoachGun, "settings_btn_AutoReload", true, "stage_CoachGun.autoReload", "false", "true",
+         "autoReloadCoachGunData"},
+        {&kCoachGun, "settings_btn_Accel", true, "stage_CoachGun.useAccelerometer", "true", "false",
+         "useAccelerometerCoachGunData"},
     };
     ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
     for (const auto& c : cases) {

@@ -40,6 +40,9 @@ TEST_F(WeaponMenuStoreTest, SaveWritesTheWeaponsOwnKeysOnly)
         expected.insert(std::string("smokeEffects") + weapon->suffix + "Data");
         if (weapon->unlimitedAmmo)
             expected.insert(std::string("unlimitedAmmo") + weapon->suffix + "Data");
+        if (weapon->reloadOptions)
+            expected.insert({std::string("autoReload") + weapon->suffix + "Data",
+                             std::string("useAccelerometer") + weapon->suffix + "Data"});
         std::set<std::string> candidates(std::begin(kSharedKeys), std::end(kSharedKeys));
         for (const char* suffix : kSuffixes) {
             for (const char* family : kPlacementFamilies)
@@ -54,6 +57,10 @@ TEST_F(WeaponMenuStoreTest, SaveWritesTheWeaponsOwnKeysOnly)
         EXPECT_EQ(stored("leftyFlipData"), "2");
         EXPECT_EQ(stored("rotate180Data"), "1");
         EXPECT_EQ(stored(std::string("smokeEffects") + weapon->suffix + "Data"), "2");
+        if (weapon->reloadOptions) {
+            EXPECT_EQ(stored(std::string("autoReload") + weapon->suffix + "Data"), "2");
+            EXPECT_EQ(stored(std::string("useAccelerometer") + weapon->suffix + "Data"), "1");
+        }
         EXPECT_NEAR(number(std::string("mySharedObject.data.wideZoomX") + weapon->suffix + "Data"), weapon->wide[0],
                     1e-9);
         EXPECT_NEAR(number(std::string("mySharedObject.data.wideWidth") + weapon->suffix + "Data"), weapon->wide[2],
