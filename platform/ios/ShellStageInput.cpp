@@ -68,14 +68,26 @@ bool ShellStageInput::isBackKey(const ZephylKey& key)
     return key.flag(ZephylKey::kSpecial) && (key.code == kEscapeKey || key.code == kBackKey);
 }
 
-// The view carries no key to script yet, so the back key takes this way
-// alone; nothing follows it, as the desktop has no default action for it.
-void ShellStageInput::postBackKey(bool down)
+// The script key code of the device's back, menu and search keys, 0 for
+// any other key.
+uint32_t ShellStageInput::deviceKeyCode(ZephylKey& key)
 {
-    constexpr uint32_t kBackKeyCode = 16777238;
+    if (isBackKey(key)) {
+        ZephylKey back(kBackKey, true, false, false, false, false, false, false, true, 0);
+        return uint32_t(coreplayer::keyEventToKeyCode(back));
+    }
+    if (!key.flag(ZephylKey::kSpecial) || (key.code != kMenuKey && key.code != kSearchKey))
+        return 0;
+    return uint32_t(coreplayer::keyEventToKeyCode(key));
+}
+
+// The view carries no key to script yet, so the device's keys take this way
+// alone; nothing follows them, as the desktop has no default action for them.
+void ShellStageInput::postDeviceKey(bool down, uint32_t keyCode)
+{
     auto body = [&] {
         if (coreplayer::DisplayList* list = m_player.view()->displayList())
-            coreplayer::api::InputEventRaising::dispatchDeviceKey(*list, down, kBackKeyCode);
+            coreplayer::api::InputEventRaising::dispatchDeviceKey(*list, down, keyCode);
     };
     coreplayer::PlayerEntryGuard::run(m_player, body);
 }
@@ -84,8 +96,8 @@ void ShellStageInput::postKeyDown(ZephylKey& key)
 {
     if (!viewShowsList())
         return;
-    if (isBackKey(key))
-        postBackKey(true);
+    if (const uint32_t device = deviceKeyCode(key))
+        postDeviceKey(true, device);
     else
         m_player.postKeyDown(key);
 }
@@ -94,8 +106,8 @@ void ShellStageInput::postKeyUp(ZephylKey& key)
 {
     if (!viewShowsList())
         return;
-    if (isBackKey(key))
-        postBackKey(false);
+    if (const uint32_t device = deviceKeyCode(key))
+        postDeviceKey(false, device);
     else
         m_player.postKeyUp(key);
 }

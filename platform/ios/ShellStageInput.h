@@ -43,10 +43,13 @@ public:
     size_t delivered() const { return m_delivered; }
 
     // The key records' special numbers of the desktop's Escape and of the
-    // device's back key.
+    // device's back, menu and search keys.
     static constexpr uint32_t kEscapeKey = 19;
     static constexpr uint32_t kBackKey = 81;
+    static constexpr uint32_t kMenuKey = 77;
+    static constexpr uint32_t kSearchKey = 90;
     static bool isBackKey(const ZephylKey& key);
+    static uint32_t deviceKeyCode(ZephylKey& key);
 
     StagePoint scaledPoint(StagePoint viewPoint) override;
     double boundsHeight() override;
@@ -59,10 +62,10 @@ private:
     void postDoubleClick(double x, double y) override;
     void postTouchEvent(coreplayer::TouchEventData& data) override;
     void postGestureEvent(coreplayer::GestureEventData& data) override;
-    // The device's back key going down or up: a keyboard event of
-    // Keyboard.BACK to the focused object (else the display list's root),
-    // which the application object hears first and last.
-    void postBackKey(bool down);
+    // A device key going down or up: a keyboard event of its key code
+    // (Keyboard.BACK, MENU, SEARCH) to the focused object (else the display
+    // list's root), which the application object hears first and last.
+    void postDeviceKey(bool down, uint32_t keyCode);
     void postKeyDown(ZephylKey& key) override;
     void postKeyUp(ZephylKey& key) override;
     void postKeyPress(ZephylKey& key) override;

@@ -12,13 +12,14 @@ struct KeyName {
     uint32_t code;
 };
 
-// The special keys' numbers the key records carry.
+// The special keys' numbers the key records carry; Menu and Search are the
+// device's keys.
 constexpr KeyName kSpecialKeyNames[] = {
     {"Left", 1},      {"Right", 2},     {"Home", 3},        {"End", 4},        {"Insert", 5},
     {"Delete", 6},    {"Clear", 7},     {"Backspace", 8},   {"Enter", 13},     {"Up", 14},
     {"Down", 15},     {"PageUp", 16},   {"PageDown", 17},   {"Tab", 18},       {"Escape", 19},
     {"Pause", 22},    {"CapsLock", 23}, {"NumLock", 24},    {"ScrollLock", 25}, {"Space", 32},
-    {"Menu", 58},     {"Back", 81},     {"Shift", 101},   {"Control", 102},   {"Command", 103},  {"Alt", 104},
+    {"Menu", 77},     {"Back", 81},     {"Search", 90},     {"Shift", 101},   {"Control", 102},   {"Command", 103},  {"Alt", 104},
 };
 constexpr uint32_t kFirstFunctionKey = 41;
 constexpr uint32_t kFunctionKeys = 15;

@@ -40,7 +40,7 @@ TEST_F(GameHarnessTest, TheDevicesKeysReachTheApplicationObject)
     const struct {
         const char* key;
         const char* code;
-    } keys[] = {{"Back", "keyCode=16777238"}};
+    } keys[] = {{"Back", "keyCode=16777238"}, {"Menu", "keyCode=16777234"}, {"Search", "keyCode=16777247"}};
     for (const auto& c : keys) {
         SCOPED_TRACE(c.key);
         key(true, c.key);

@@ -1,6 +1,7 @@
 // The desktop's Escape, SDL's "AC Back" and a touch file's "Back" are the
-// device's back key, whose script key code is Keyboard.BACK; other keys
-// keep their way.
+// device's back key, whose script key code is Keyboard.BACK; the device's
+// menu and search keys go the same way with theirs; other keys keep their
+// way.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,30 @@ TEST(ShellBackKeyTest, EscapeAndTheDevicesBackKeyAreTheBackKey)
     }
     ZephylKey back = keyOf(ShellStageInput::kBackKey, true);
     EXPECT_EQ(keyEventToKeyCode(back), 16777238) << "Keyboard.BACK";
+}
+
+TEST(ShellBackKeyTest, TheDevicesKeysCarryTheirScriptKeyCodes)
+{
+    const struct {
+        const char* name;
+        uint32_t keyCode;  // 0: not a device key
+    } named[] = {{"Escape", 16777238}, {"Back", 16777238}, {"Menu", 16777234},
+                 {"Search", 16777247}, {"Enter", 0},        {"m", 0}};
+    for (const auto& c : named) {
+        uint32_t code = 0;
+        bool special = false;
+        ASSERT_TRUE(TouchScript::keyForName(c.name, code, special)) << c.name;
+        ZephylKey key = keyOf(code, special);
+        EXPECT_EQ(ShellStageInput::deviceKeyCode(key), c.keyCode) << c.name;
+    }
+    const struct {
+        SDL_Keycode key;
+        uint32_t keyCode;
+    } typed[] = {{SDLK_MENU, 16777234}, {SDLK_AC_SEARCH, 16777247}, {SDLK_APPLICATION, 0}};
+    for (const auto& c : typed) {
+        ZephylKey key = keyOf(host::SdlTouchSource::specialKeyCode(c.key), true);
+        EXPECT_EQ(ShellStageInput::deviceKeyCode(key), c.keyCode) << SDL_GetKeyName(c.key);
+    }
 }
 
 } // namespace
