@@ -45,11 +45,14 @@ inline constexpr const char* kSecondPage = "settings_Menu_All.settings_tab_Optio
 
 class WeaponMenuFixture : public GameFixture {
 protected:
-    // The game past its loading frame, before any screen.
+    // The game on its loading frame, before any screen, its hand-over to
+    // the home screen (due 2.5 s after the start) called off so that it
+    // cannot leave the screen a test enters.
     void startOnLoadingFrame()
     {
         ASSERT_NO_FATAL_FAILURE(startGame());
         runFrames(2);
+        set("delayFunctionActive", razuvez::falseAtom);
     }
 
     // The weapon's frame entered and its first frame shown.

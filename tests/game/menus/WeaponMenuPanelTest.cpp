@@ -100,5 +100,20 @@ TEST_F(WeaponMenuPanelTest, AnOrientationChoiceCentresThePanelAQuarterSecondLate
     EXPECT_EQ(number("settings_Menu_All.y"), number("stage.stageHeight") / 2);
 }
 
+// The gear's click reaches it while it is hidden under the open panel, and
+// closes a panel that has been open for long.
+TEST_F(WeaponMenuPanelTest, TheGearClosesAPanelLongOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(3);
+    EXPECT_EQ(get("gear_Settings.visible"), "false");
+    EXPECT_EQ(click("gear_Settings"), "true");
+    EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false");
+    wait(0.55);
+    EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+    EXPECT_EQ(get("currentFrameLabel"), kFlintlock.label);
+}
+
 } // namespace
 } // namespace vyr::game::test

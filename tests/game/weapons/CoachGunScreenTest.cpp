@@ -13,6 +13,7 @@ protected:
         CoachGunFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(startGame());
         runFrames(2);
+        set("delayFunctionActive", razuvez::falseAtom);
         EXPECT_EQ(call("gotoAndStop", {string("weapon06")}), "undefined");
         // The gun tweened to its layout and its resting x taken.
         runSeconds(0.3);
