@@ -1,6 +1,8 @@
 #include "player/text/TextFormatRecord.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "player/core/player/CorePlayer.h"
 #include "vm/gc/FixedMalloc.h"
@@ -15,6 +17,30 @@ TextFormatRecord::TextFormatRecord(CorePlayer* player) : m_player(player)
     setFont(empty);
     setUrl(empty);
     setTarget(empty);
+}
+
+uint32_t TextFormatRecord::keptFontNameLength(const char16_t* units, uint32_t count)
+{
+    constexpr uint32_t kMaxFontNameUnits = 64;
+    const uint32_t limit = count < kMaxFontNameUnits ? count : kMaxFontNameUnits;
+    for (uint32_t i = 0; i < limit; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x20 || unit == 0x7f || unit == u'"' || unit == u'<' || unit == u'>' || unit == u'\\')
+            return i;
+    }
+    return limit;
+}
+
+int32_t TextFormatRecord::roundedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::nearbyint(value);
+    if (rounded <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (rounded >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
 }
 
 void TextFormatRecord::setFont(StringRep16* text)

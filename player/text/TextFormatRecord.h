@@ -57,6 +57,14 @@ public:
     // The owner lets go of the list.
     void freeTabStops();
 
+    // How many units of a font name are kept: those before the first double
+    // quote, "<", ">", backslash, DEL or control character, at most 64, so
+    // that a name never carries markup into the field's HTML.
+    static uint32_t keptFontNameLength(const char16_t* units, uint32_t count);
+    // A script number as a property of points: rounded to nearest,
+    // saturating at the int range, 0 for NaN.
+    static int32_t roundedInt(double value);
+
     void setFont(StringRep16* text);
     void setUrl(StringRep16* text);
     void setTarget(StringRep16* text);
