@@ -37,6 +37,9 @@ public:
     static constexpr uint32_t kButtonMode = 1u << 6;
     static constexpr uint32_t kNamedChildrenBound = 1u << 7;
     static constexpr uint32_t kIsInternalView = 1u << 8;
+    // A text field of type "input": focus and the soft keyboard treat it as
+    // a place to type.
+    static constexpr uint32_t kInputText = 1u << 9;
 
     DisplayObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~DisplayObjectObject() override;

@@ -71,6 +71,10 @@ public:
     virtual int32_t stageOrientation() const { return 1; }
     // The stage was turned; a window that turns tells its platform.
     virtual void setStageOrientation(int32_t orientation) {}
+    // Whether the platform's text input (its keyboard and input method)
+    // feeds the view; a view without a window has none to turn on.
+    virtual bool textInputEnabled() const { return false; }
+    virtual void setTextInputEnabled(bool enabled) {}
 };
 
 } // namespace coreplayer

@@ -54,6 +54,8 @@ struct SCharacter {
     static constexpr uint16_t kScriptShapeId = 0xfff8;
     // A movie's sprite of the display objects script makes without one.
     static constexpr uint16_t kScriptSpriteId = 0xfffa;
+    // The edit text of the text fields script makes.
+    static constexpr uint16_t kScriptTextId = 0xfff9;
     static constexpr uint16_t kEmptyClipId = 0xfffc;
     static constexpr uint16_t kLoadedRootId = 0xfffd;
     static constexpr uint16_t kTimelineRootId = 0xfffe;

@@ -63,6 +63,15 @@ SCharacter* MovieScriptSide::scriptShapeCharacter()
     return record;
 }
 
+SCharacter* MovieScriptSide::scriptTextCharacter()
+{
+    if (SCharacter* record = m_movie->findCharacter(SCharacter::kScriptTextId))
+        return record->kind == SCharacter::kEditText ? record : nullptr;
+    SCharacter* record = m_movie->createCharacter(SCharacter::kScriptTextId);
+    record->kind = SCharacter::kEditText;
+    return record;
+}
+
 SCharacter* MovieScriptSide::newScriptBitmapRecord()
 {
     SCharacter* record = SCharacter::createRuntimeRecord(m_movie, SCharacter::kScriptBitmapId, SCharacter::kBitmapWrapper,

@@ -37,6 +37,7 @@ public:
     SCharacter* rootCharacter() override;
     SCharacter* scriptSpriteCharacter() override;
     SCharacter* scriptShapeCharacter() override;
+    SCharacter* scriptTextCharacter() override;
     SCharacter* newScriptBitmapRecord() override;
     // Of the movie's security context; a movie without one reads as remote content.
     const char* sandboxType() const override;

@@ -188,6 +188,7 @@ public:
     // The empty shape the calling movie's shapes made with new show, made on
     // first use; null outside any movie's code.
     SCharacter* callingMovieScriptShape();
+    SCharacter* callingMovieScriptText();
     // A new bitmap display record of the calling movie, for one display
     // object to own; null outside any movie's code.
     SCharacter* newCallingMovieBitmapRecord();

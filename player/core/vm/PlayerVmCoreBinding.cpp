@@ -238,6 +238,12 @@ SCharacter* PlayerVmCore::callingMovieScriptShape()
     return env ? env->movie()->scriptShapeCharacter() : nullptr;
 }
 
+SCharacter* PlayerVmCore::callingMovieScriptText()
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    return env ? env->movie()->scriptTextCharacter() : nullptr;
+}
+
 SCharacter* PlayerVmCore::newCallingMovieBitmapRecord()
 {
     MovieScriptEnv* env = innermostMovieEnv();

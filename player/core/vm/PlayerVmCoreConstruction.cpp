@@ -40,6 +40,8 @@ uint32_t apiClassOfKind(int32_t kind)
         return api::classes::zephyl_text_StaticText;
     case SCharacter::kMorphShape:
         return api::classes::zephyl_display_MorphShape;
+    case SCharacter::kEditText:
+        return api::classes::zephyl_text_TextField;
     case SCharacter::kBitmapWrapper:
         return api::classes::zephyl_display_Bitmap;
     case SCharacter::kSprite:
@@ -154,10 +156,17 @@ void PlayerVmCore::bindToParentProperty(SObject* node)
     SObject* parent = node->parent();
     auto* value = static_cast<razuvez::VmObject*>(node->getScriptObject());
     auto* owner = static_cast<razuvez::VmObject*>(parent ? parent->getScriptObject() : nullptr);
-    std::string name;
-    if (!value || !owner || !node->instanceName(name))
+    if (!value || !owner)
         return;
-    razuvez::String* key = internStringObject(newStringFromUtf8CString(name.c_str()));
+    // The name's bytes go before the store, which may raise and leave by a
+    // long jump that no destructor follows.
+    razuvez::String* key = nullptr;
+    {
+        std::string name;
+        if (!node->instanceName(name))
+            return;
+        key = internStringObject(newStringFromUtf8CString(name.c_str()));
+    }
     owner->toplevel()->setPublicProperty(owner->toAtom(), key, value->toAtom());
 }
 

@@ -41,6 +41,9 @@ public:
     // The shape of no edges the shapes its code makes show, made on first
     // use; null when its id holds another kind.
     virtual SCharacter* scriptShapeCharacter() = 0;
+    // The edit text of no record data the text fields its code makes show,
+    // made on first use; null when its id holds another kind.
+    virtual SCharacter* scriptTextCharacter() { return nullptr; }
     // A new bitmap display record of the movie for one display object,
     // which owns it; null when the movie cannot make one.
     virtual SCharacter* newScriptBitmapRecord() = 0;

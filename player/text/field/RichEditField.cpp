@@ -1,5 +1,6 @@
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/surface/CGBitmapSurface.h"
+#include "player/text/glyph/TextRenderSettings.h"
 #include "player/text/field/RichEditField.h"
 
 #include <cmath>

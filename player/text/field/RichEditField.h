@@ -39,6 +39,7 @@ class FieldScriptEvents;
 class FieldOwnerNotices;
 struct HtmlFormatNode;
 class TextInputController;
+class TextRenderSettings;
 struct ZephylKey;
 class RestrictSet;
 class SObject;
@@ -238,6 +239,14 @@ public:
         invalidateFormats();
     }
     void setFieldBounds(const SRECT& bounds) { m_fieldBounds = bounds; m_boundsChanged = true; }
+    void markBoundsChanged() { m_boundsChanged = true; }
+    // Whether the device matrix could be inverted, and its inverse.
+    bool useDeviceMatrix() const { return m_useDeviceMatrix; }
+    const MATRIX& inverseDeviceMatrix() const { return m_inverseDeviceMatrix; }
+    // The anti-alias type, grid fit, thickness and sharpness its glyphs are
+    // drawn with: the definition's render settings until script changes
+    // them; null when they cannot be made.
+    TextRenderSettings* renderSettings();
     // The surface device fonts were drawn into last; null before.
     const CGBitmapSurface* bitmapCache() const { return m_bitmapCache.get(); }
     // Lets the cached device-text surface go; the owner's drawing, which
@@ -371,6 +380,7 @@ public:
     void revealCaret();
     bool isNotPassword() const { return !(m_flags & kPassword); }
     void setAlwaysShowSelection(bool on) { m_alwaysShowSelection = on; }
+    bool alwaysShowSelection() const { return m_alwaysShowSelection; }
     int64_t lastSelStart() const { return m_lastSelStart; }
     int64_t lastSelEnd() const { return m_lastSelEnd; }
     bool formatFromSelection() const { return m_formatFromSelection; }
@@ -674,6 +684,7 @@ private:
     CorePlayer* m_player = nullptr;
     ScriptPlayer* m_movie = nullptr;
     std::unique_ptr<EDevice> m_device;
+    std::unique_ptr<TextRenderSettings> m_renderSettings;
     // The surface device fonts were last drawn into, kept while the drawn
     // area keeps its size, and the bitmap view the rasterizer fills from.
     std::unique_ptr<CGBitmapSurface> m_bitmapCache;

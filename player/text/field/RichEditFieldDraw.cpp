@@ -99,17 +99,24 @@ void RichEditField::buildEdges(RasterContext* context, REdge*& edges, RColor*& f
 // settings (unset without a CSMTextSettings tag, which is advanced from
 // version 8), under a raster anti-alias factor below 5. The movie's
 // override is not held by movies yet.
+TextRenderSettings* RichEditField::renderSettings()
+{
+    if (m_renderSettings)
+        return m_renderSettings.get();
+    const SCharacter* record = m_owner ? m_owner->character() : nullptr;
+    const SCharacter::TextParts* parts = record ? &record->text : nullptr;
+    m_renderSettings = parts && parts->textSettings && parts->textSettingsLength > 0
+                           ? TextRenderSettings::fromTag(parts->textSettings, size_t(parts->textSettingsLength), 0)
+                           : TextRenderSettings::unset(0);
+    return m_renderSettings.get();
+}
+
 std::unique_ptr<SGlyphfieldRenderer> RichEditField::advancedRun(int32_t antialiasFactor)
 {
     const int32_t version = contentSwfVersion();
     if (version < kAdvancedVersion)
         return nullptr;
-    const SCharacter* record = m_owner->character();
-    const SCharacter::TextParts* parts = record ? &record->text : nullptr;
-    const std::unique_ptr<TextRenderSettings> settings =
-        parts && parts->textSettings && parts->textSettingsLength > 0
-            ? TextRenderSettings::fromTag(parts->textSettings, size_t(parts->textSettingsLength), 0)
-            : TextRenderSettings::unset(0);
+    const TextRenderSettings* settings = renderSettings();
     const int32_t movieVersion = m_movie ? m_movie->swfVersion() : version;
     if (!settings
         || !usesAdvancedAntiAliasing(settings->antiAliasType(TextRenderSettings::kNoOverride, movieVersion), false,
