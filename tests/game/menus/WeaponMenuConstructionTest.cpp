@@ -3,7 +3,10 @@
 // options (or their defaults) applied, the listeners of its options only,
 // and the gun tweened to its layout.
 
+#include "api/events/ListenerEntry.h"
+#include "api/events/ListenerList.h"
 #include "tests/game/menus/WeaponMenuFixture.h"
+#include "vm/builtins/MethodClosure.h"
 
 namespace vyr::game::test {
 namespace {
@@ -187,6 +190,54 @@ protected:
         return answer == "true";
     }
 
+    Atom dispatcher(const std::string& source)
+    {
+        if (source == "app")
+            return application();
+        return source.empty() ? root() : value(source);
+    }
+
+    // The menu's registrations of the type on the target.
+    std::vector<coreplayer::api::ListenerEntry*> entries(Atom target, const char* type)
+    {
+        std::vector<coreplayer::api::ListenerEntry*> found;
+        auto* object = coreplayer::api::EventDispatcherObject::fromObject(razuvez::atomObject(target));
+        EXPECT_NE(object, nullptr) << type;
+        coreplayer::api::ListenerList* list =
+            object ? object->findListenerList(core->internCString(type), false, 0, false, false) : nullptr;
+        for (uint32_t index = 0; list && index < list->length(); ++index)
+            found.push_back(list->at(index));
+        return found;
+    }
+
+    static razuvez::MethodClosure* closureOf(const coreplayer::api::ListenerEntry* entry)
+    {
+        razuvez::VmObject* listener = entry->liveListener();
+        return listener ? listener->asMethodClosure() : nullptr;
+    }
+
+    std::optional<Atom> menuHeardBy(Atom target, const char* type)
+    {
+        for (const coreplayer::api::ListenerEntry* entry : entries(target, type)) {
+            if (const razuvez::MethodClosure* closure = closureOf(entry))
+                return closure->effectiveReceiver();
+        }
+        return std::nullopt;
+    }
+
+    // Whether the menu's one listener of the type on the target is held weakly.
+    bool heldWeakly(Atom target, const char* type, Atom menu)
+    {
+        std::vector<bool> weak;
+        for (const coreplayer::api::ListenerEntry* entry : entries(target, type)) {
+            const razuvez::MethodClosure* closure = closureOf(entry);
+            if (closure && closure->effectiveReceiver() == menu)
+                weak.push_back(closure->isWeak());
+        }
+        EXPECT_EQ(weak.size(), 1u) << type;
+        return !weak.empty() && weak.front();
+    }
+
     void expectRegistrations(const MenuWeapon& weapon, bool present)
     {
         for (const Registration& r : kCommonRegistrations)
@@ -225,6 +276,23 @@ TEST_F(WeaponMenuListenerTest, TheMenuOutlivesAFullCollection)
     EXPECT_EQ(get(std::string(kSecondPage) + ".visible"), "true");
     EXPECT_EQ(press(onSecondPage("settings_btn_Smoke")), "true");
     EXPECT_EQ(get("stage_Flintlock.simulateSmokeEffects"), "true");
+}
+
+// Only the gear, the size timer and the main timeline hold the menu: every
+// other registration is weak.
+TEST_F(WeaponMenuListenerTest, OnlyTheGearTheSizeTimerAndTheFrameListenerHoldTheMenuStrongly)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    const std::optional<Atom> menu = menuHeardBy(dispatcher("gear_Settings"), "click");
+    ASSERT_TRUE(menu);
+    for (const Registration& r : kCommonRegistrations) {
+        const std::string source = r.source;
+        const bool strong = source == "gear_Settings" || source.empty();
+        EXPECT_EQ(heldWeakly(dispatcher(source), r.type, *menu), !strong) << source << " " << r.type;
+    }
+    Atom timer = razuvez::undefinedAtom;
+    ASSERT_TRUE(inCore([&] { timer = read(*menu, "scaleTimer"); }));
+    EXPECT_EQ(heldWeakly(timer, "timer", *menu), false);
 }
 
 TEST_F(WeaponMenuConstructionTest, WithoutATorchItsSwitchAndLabelAreHidden)
