@@ -1,26 +1,33 @@
 // The script half of TextField: its constructor, the selected text read
-// from the text, the names a rich-text format lists, and the bindings of
-// the class's natives.
+// from the text, the rich text of the clipboard as XML and the names its
+// formats list, and the bindings of the class's natives.
 
+#include <algorithm>
+#include <csetjmp>
 #include <iterator>
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/text/TextFieldObject.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/text/field/RichEditField.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
+#include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/CompiledTry.h"
 
 namespace coreplayer::api {
 
 namespace {
 
 using razuvez::Atom;
+using razuvez::CompiledFrame;
+using razuvez::Multiname;
 using razuvez::String;
 using razuvez::VmObject;
 using razuvez::builtin::classBinding;
@@ -72,6 +79,185 @@ String* selectedText(VmObject* self, razuvez::MethodEnv* env)
     const Atom begin = frame.getProperty(frame.publicName("selectionBeginIndex"), self->toAtom());
     const Atom end = frame.getProperty(frame.publicName("selectionEndIndex"), self->toAtom());
     return frame.toString(frame.callProperty(frame.publicName("substring"), text, begin, end));
+}
+
+// ---- Rich text ------------------------------------------------------------------
+// One textformat element per run of equal formatting, its text wrapped in
+// parentheses so that the reader's whitespace rules keep the run's blanks.
+
+constexpr int32_t kErrRichTextUnparsed = 2138;
+constexpr int32_t kErrNullArgument = 2007;
+
+Multiname attributeName(CompiledFrame& frame, const char* text)
+{
+    Multiname name = frame.publicName(text);
+    name.setAttribute(true);
+    return name;
+}
+
+Atom newXml(CompiledFrame& frame, String* text)
+{
+    return frame.construct(frame.getLex(frame.publicName("XML")), text->toAtom());
+}
+
+String* concat(CompiledFrame& frame, const char* a, String* b, const char* c)
+{
+    String* front = razuvez::aotConcatStrings(frame.link(), frame.core()->internCString(a), b);
+    return razuvez::aotConcatStrings(frame.link(), front, frame.core()->internCString(c));
+}
+
+Atom richTextElement(CompiledFrame& frame, Atom run, String* raw, Atom names)
+{
+    const Atom format = frame.getProperty(frame.publicName("textFormat"), run);
+    const Atom piece = frame.callProperty(frame.publicName("substring"), raw->toAtom(),
+                                          frame.getProperty(frame.publicName("beginIndex"), run),
+                                          frame.getProperty(frame.publicName("endIndex"), run));
+    String* content = razuvez::aotEscapeXmlText(frame.link(), concat(frame, "(", frame.toString(piece), ")")->toAtom());
+    const Atom element = newXml(frame, concat(frame, "<textformat>", content, "</textformat>"));
+    const int32_t count = frame.toInt32(frame.getProperty(frame.publicName("length"), names));
+    for (int32_t i = 0; i < count; ++i) {
+        const Atom name = razuvez::aotGetIndexInt(frame.link(), i, names);
+        Multiname property = frame.publicName("");
+        property.setName(frame.core()->internAtom(name));
+        const Atom value = frame.getProperty(property, format);
+        if (razuvez::isNullOrUndefined(value))
+            continue;
+        property.setAttribute(true);
+        frame.setProperty(property, element, value);
+    }
+    return element;
+}
+
+String* getXMLText(VmObject* self, int32_t beginIndex, int32_t endIndex, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom runs = frame.callProperty(frame.publicName("getTextRuns"), self->toAtom(), razuvez::intAtom(beginIndex),
+                                         razuvez::intAtom(endIndex));
+    String* raw = frame.toString(frame.callProperty(frame.publicName("getRawText"), self->toAtom()));
+    const Atom root = newXml(frame, frame.core()->internCString("<zephylrichtext version=\"1\"/>"));
+    const Atom fields =
+        PlayerToplevel::from(env->toplevel())->apiClass(classes::zephyl_text_TextField)->readSlot(kRichTextFieldsSlot);
+    const int32_t count = frame.toInt32(frame.getProperty(frame.publicName("length"), runs));
+    for (int32_t i = 0; i < count; ++i) {
+        const Atom run = razuvez::aotGetIndexInt(frame.link(), i, runs);
+        frame.callProperty(frame.publicName("appendChild"), root, richTextElement(frame, run, raw, fields));
+    }
+    return frame.toString(frame.callProperty(frame.publicName("toXMLString"), root));
+}
+
+String* copyRichText(VmObject* self, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return frame.toString(frame.callProperty(frame.publicName("getXMLText"), self->toAtom(),
+                                             frame.getProperty(frame.publicName("selectionBeginIndex"), self->toAtom()),
+                                             frame.getProperty(frame.publicName("selectionEndIndex"), self->toAtom())));
+}
+
+bool isBooleanAttribute(CompiledFrame& frame, String* name)
+{
+    razuvez::VmCore* core = frame.core();
+    return name == core->internCString("bold") || name == core->internCString("italic") ||
+           name == core->internCString("underline");
+}
+
+// A new TextFormat with the element's attributes: a name that is no
+// property of the sealed class raises ReferenceError 1056.
+Atom formatOfElement(CompiledFrame& frame, Atom element)
+{
+    const Atom format =
+        frame.construct(PlayerToplevel::from(frame.toplevel())->apiClass(classes::zephyl_text_TextFormat)->toAtom());
+    const Atom attributes = frame.callProperty(frame.publicName("attributes"), element);
+    const int32_t count = frame.toInt32(frame.callProperty(frame.publicName("length"), attributes));
+    for (int32_t i = 0; i < count; ++i) {
+        const Atom attribute = razuvez::aotGetIndexInt(frame.link(), i, attributes);
+        String* name = frame.core()->internStringObject(
+            frame.toString(frame.callProperty(frame.publicName("localName"), attribute)));
+        String* text = frame.toString(attribute);
+        Atom value = text->toAtom();
+        if (isBooleanAttribute(frame, name))
+            value = razuvez::booleanAtom(razuvez::aotStringEquals(frame.link(), text, frame.core()->internCString("true")));
+        Multiname property = frame.publicName("");
+        property.setName(name);
+        frame.setProperty(property, format, value);
+    }
+    return format;
+}
+
+// The element's text without the parentheses around it.
+String* textOfElement(CompiledFrame& frame, Atom element)
+{
+    String* text = frame.toString(frame.callProperty(frame.publicName("text"), element));
+    return frame.toString(frame.callProperty(frame.publicName("substring"), text->toAtom(), razuvez::intAtom(1),
+                                             razuvez::intAtom(text->length() - 1)));
+}
+
+Atom insertXMLText(VmObject* self, int32_t beginIndex, int32_t endIndex, String* richText, bool pasting,
+                   razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom field = self->toAtom();
+    const Atom xml = frame.call(frame.getLex(frame.publicName("XML")), razuvez::nullObjectAtom, frame.toAtom(richText));
+    const Atom version = frame.getProperty(attributeName(frame, "version"), xml);
+    if (!razuvez::aotEquals(frame.link(), version, frame.core()->internCString("1")->toAtom()))
+        frame.throwError(razuvez::Toplevel::kErrorClass, kErrRichTextUnparsed);
+    int32_t lo = std::min(beginIndex, endIndex);
+    int32_t hi = std::max(beginIndex, endIndex);
+    const Multiname textformat = frame.publicName("textformat");
+    const Atom list = razuvez::aotGetDescendants(frame.link(), &textformat, xml);
+    const int32_t count = frame.toInt32(frame.callProperty(frame.publicName("length"), list));
+    if (count == 0) {
+        frame.callProperty(frame.publicName("replaceText"), field, razuvez::intAtom(lo), razuvez::intAtom(hi),
+                           frame.core()->internCString("")->toAtom());
+        return razuvez::undefinedAtom;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const Atom element = razuvez::aotGetIndexInt(frame.link(), i, list);
+        const Atom format = formatOfElement(frame, element);
+        String* text = textOfElement(frame, element);
+        const int32_t maxChars = frame.toInt32(frame.getProperty(frame.publicName("maxChars"), field));
+        if (pasting && maxChars > 0) {
+            const int32_t length = frame.toInt32(frame.getProperty(frame.publicName("length"), field));
+            const int32_t room = razuvez::aotDoubleToInt32(nullptr, (double(hi) - lo) + (double(maxChars) - length));
+            if (room < text->length()) {
+                if (room < 1)
+                    return razuvez::undefinedAtom;
+                text = text->substring(0, room);
+            }
+        }
+        frame.callProperty(frame.publicName("replaceText"), field, razuvez::intAtom(lo), razuvez::intAtom(hi),
+                           text->toAtom());
+        frame.callProperty(frame.publicName("setTextFormat"), field, format, razuvez::intAtom(lo),
+                           razuvez::intAtom(lo + text->length()));
+        lo += text->length();
+        if (pasting)
+            frame.callProperty(frame.publicName("setSelection"), field, razuvez::intAtom(lo), razuvez::intAtom(lo));
+        hi = lo;
+    }
+    return razuvez::undefinedAtom;
+}
+
+// Whatever goes wrong, including a null text, answers false.
+bool pasteRichText(VmObject* self, String* richText, razuvez::MethodEnv* env)
+{
+    static const razuvez::AotHandlerRecord kHandlers[] = {{0, 1, 0, 0, 0}};
+    static razuvez::Traits* const kTypes[] = {nullptr};
+    CompiledFrame frame(env);
+    razuvez::CompiledTry guard(frame, kHandlers, kTypes);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(0);
+        if (!richText)
+            frame.throwError(razuvez::Toplevel::kTypeErrorClass, kErrNullArgument,
+                             frame.core()->internCString("richText"));
+        frame.callProperty(frame.publicName("insertXMLText"), self->toAtom(),
+                           frame.getProperty(frame.publicName("selectionBeginIndex"), self->toAtom()),
+                           frame.getProperty(frame.publicName("selectionEndIndex"), self->toAtom()), richText->toAtom(),
+                           razuvez::trueAtom);
+        guard.leave();
+        return true;
+    }
+    guard.matchHandler();
+    guard.leave();
+    return false;
 }
 
 const ApiBindings kTextFieldBindings{
@@ -168,6 +354,10 @@ const ApiBindings kTextFieldBindings{
         compiled<&textFieldInstanceInit>(methods::zephyl_text_TextField_iinit),
         compiled<&selectedText>(methods::zephyl_text_TextField_selectedText_get),
         compiled<&appendText>(methods::zephyl_text_TextField_appendText),
+        compiled<&getXMLText>(methods::zephyl_text_TextField_getXMLText),
+        compiled<&copyRichText>(methods::zephyl_text_TextField_copyRichText),
+        compiled<&insertXMLText>(methods::zephyl_text_TextField_insertXMLText),
+        compiled<&pasteRichText>(methods::zephyl_text_TextField_pasteRichText),
     },
     {
         classBinding<&createClassWithInstances<&Field::createInstance>, razuvez::ClassClosure, Field>(

@@ -100,6 +100,7 @@ constexpr Entry kEntries[] = {
     {2136, "The SWF file %1 contains invalid data."},
     {2137, "Security sandbox violation: %1 cannot navigate window %2 within %3 (allowScriptAccess is %4). "
             "Attempted URL was %5."},
+    {2138, "Rich text XML could not be parsed."},
     {2139, "SharedObject could not connect."},
     {2140, "Security sandbox violation: %1 cannot load %2. Local-with-filesystem and local-with-networking SWF files "
             "cannot load each other."},
