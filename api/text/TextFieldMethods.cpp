@@ -251,12 +251,26 @@ int32_t TextFieldObject::getLineIndexAtPoint(TextFieldObject* self, double x, do
     return shown.getLineIndexAtPoint(x, y);
 }
 
+// A field in a window other than the player's main one shows what script
+// selects at once: the main window's focus says nothing about it.
+bool TextFieldObject::inOtherWindow() const
+{
+    const RichEditField* shown = field();
+    SObject* node = displayNode();
+    const DisplayList* list = node ? node->getTargetDisplayList() : nullptr;
+    const Window* window = list ? list->window() : nullptr;
+    if (!window || !shown || !shown->corePlayer())
+        return false;
+    const DisplayList* main = shown->corePlayer()->mainDisplayList();
+    return !main || main->window() != window;
+}
+
 bool TextFieldObject::showsSelectionLive() const
 {
     const RichEditField* shown = field();
     if (!shown)
         return false;
-    return hasFocus() || shown->alwaysShowSelection();
+    return inOtherWindow() || hasFocus() || shown->alwaysShowSelection();
 }
 
 void TextFieldObject::selectRange(int32_t beginIndex, int32_t endIndex, razuvez::VmCore* core)

@@ -181,7 +181,10 @@ private:
     // for indexes outside the text (-1 for both: all of it).
     bool formatRange(RichEditField& shown, int32_t begin, int32_t end, int64_t& first, int64_t& last,
                      razuvez::MethodEnv* env);
-    // The field has the focus or always shows its selection.
+    // The field's display list shows in a window that is not the main one.
+    bool inOtherWindow() const;
+    // The field is in another window, has the focus or always shows its
+    // selection.
     bool showsSelectionLive() const;
     // A selection script asks for: remembered for the focus unless the
     // field shows its selection now.

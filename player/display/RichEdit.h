@@ -73,6 +73,16 @@ public:
     // The field keeps the focus when the pointer goes elsewhere, and so
     // holds off panning.
     virtual bool retainsFocus() const = 0;
+    // A change marked on the node (its change flags): the field tells its
+    // owner when that scrolled it; checked, when given, says whether the
+    // scroll values were compared. A field without owner events compares
+    // nothing.
+    virtual bool checkScrollChanged(uint32_t reason, bool* checked)
+    {
+        if (checked)
+            *checked = false;
+        return false;
+    }
 };
 
 } // namespace coreplayer

@@ -55,6 +55,11 @@ void SObject::setDirty(uint32_t changeFlags, bool* textChanged)
 {
     if (textChanged)
         *textChanged = false;
+    // Before version 7 a node already marked has told its field.
+    constexpr int32_t kFirstVersionTellingEveryChange = 7;
+    RichEdit* field = aux().textField;
+    if (field && !((m_flags & (kChanged | kChangeMark20)) && getSwfVersion() < kFirstVersionTellingEveryChange))
+        field->checkScrollChanged(changeFlags, textChanged);
     if (m_renderTarget) {
         m_renderTarget->setRedraw(true);
         if (DisplayList* list = m_renderTarget->displayList())

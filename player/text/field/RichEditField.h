@@ -497,7 +497,7 @@ public:
     void setTextColorAll(uint32_t color);
     // Tells the owner when a scroll value changed since it was last told;
     // checked, when given, says whether the values were compared.
-    bool checkScrollChanged(uint32_t reason, bool* checked);
+    bool checkScrollChanged(uint32_t reason, bool* checked) override;
     // The owner's older engine ran its scroll handler.
     void clearScrollEventQueued() { m_scrollEventQueued = false; }
     void setOwnerNotices(FieldOwnerNotices* notices) { m_ownerNotices = notices; }
