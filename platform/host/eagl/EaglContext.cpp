@@ -331,13 +331,15 @@ bool EaglContext::readFrame(const Drawable& drawable, GraphicsError* error)
                                       drawable.renderbuffer);
     const GLenum status = gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
     const size_t pixels = size_t(drawable.width) * size_t(drawable.height);
+    const bool bgra = readsBgra();
     bool read = false;
     if (status != GL_FRAMEBUFFER_COMPLETE_OES) {
         *error = GraphicsError{"glCheckFramebufferStatusOES", status};
     } else {
         m_readBack.resize(pixels * 4);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl.glReadPixels(0, 0, drawable.width, drawable.height, GL_RGBA, GL_UNSIGNED_BYTE, m_readBack.data());
+        gl.glReadPixels(0, 0, drawable.width, drawable.height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
+                        m_readBack.data());
         read = checkGl(gl, "glReadPixels", error);
     }
     gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
@@ -348,11 +350,24 @@ bool EaglContext::readFrame(const Drawable& drawable, GraphicsError* error)
     for (int32_t y = 0; y < drawable.height; ++y) {
         const uint8_t* source = m_readBack.data() + size_t(drawable.height - 1 - y) * size_t(drawable.width) * 4;
         uint32_t* row = m_frame.data() + size_t(y) * size_t(drawable.width);
+        if (bgra) {
+            std::memcpy(row, source, size_t(drawable.width) * 4);
+            continue;
+        }
         for (int32_t x = 0; x < drawable.width; ++x, source += 4)
             row[x] = uint32_t(source[3]) << 24 | uint32_t(source[0]) << 16 | uint32_t(source[1]) << 8 | source[2];
     }
     drawable.layer->present(m_frame.data(), drawable.width, drawable.height);
     return true;
+}
+
+bool EaglContext::readsBgra()
+{
+    if (!m_readsBgra) {
+        const auto* extensions = reinterpret_cast<const char*>(gl().glGetString(GL_EXTENSIONS));
+        m_readsBgra = extensions && hasExtensionToken(extensions, "GL_EXT_read_format_bgra");
+    }
+    return *m_readsBgra;
 }
 
 } // namespace host

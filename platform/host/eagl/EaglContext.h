@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/host/eagl/EaglLayer.h"
@@ -79,6 +80,9 @@ private:
     bool makeCurrent(GraphicsError* error);
     bool failLost(const char* call, GraphicsError* error) const;
     bool readFrame(const Drawable& drawable, GraphicsError* error);
+    // Whether the driver reads pixels in BGRA order, which are the screen's
+    // words as they stand, so that a frame is read without reordering.
+    bool readsBgra();
     // Whether the context can draw into the layer's window.
     bool drawsInto(EaglLayer& layer) const;
     bool presentToWindow(const Drawable& drawable, GraphicsError* error);
@@ -101,6 +105,7 @@ private:
     // Where presented renderbuffers are read from.
     GLuint m_readFramebuffer = 0;
     std::vector<uint8_t> m_readBack;
+    std::optional<bool> m_readsBgra;
     std::vector<uint32_t> m_frame;
     // Made by the first present into a window.
     std::unique_ptr<EaglWindowPresenter> m_presenter;
