@@ -110,26 +110,25 @@ TEST_F(WeaponMenuLeavingTest, TheMenuKeyOpensAndClosesAndTheSearchKeyZoomsOncePe
 
 // Ten visits: each builds a fresh menu over the re-placed panel, and
 // leaving takes back its listeners, its timers and, after a collection,
-// its heap.
+// its heap. The last visit's selection screen then runs ten seconds, in
+// which nothing of the menus moves.
 TEST_F(WeaponMenuLeavingTest, TenVisitsLeaveTheListenersTimersAndHeapAtTheFirstVisitsLevel)
 {
-    GTEST_SKIP() << "until the selection screen's code stops its picture clip: looping, it builds a coach gun "
-                    "ten times a second, each starting two accelerometers, so live timers and the heap grow "
-                    "with the time spent off the weapon";
+    constexpr int kVisits = 10;
     ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
     int timers = 0;
     uint64_t heap = 0;
-    for (int visit = 1; visit <= 10; ++visit) {
+    for (int visit = 1; visit <= kVisits; ++visit) {
         SCOPED_TRACE(visit);
         enter(kFlintlock);
         EXPECT_TRUE(listens("gear_Settings", "click"));
         EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
         EXPECT_FALSE(listens("", "enterFrame"));
         runFrames(1);
-        wait(10);
+        wait(visit == kVisits ? 10 : 2);
         const std::string traces = takeTraces();
         for (const char* error : {"#1006", "#1009", "#1010"})
-            EXPECT_EQ(traces.find(error), std::string::npos) << "ten seconds move nothing of the menu";
+            EXPECT_EQ(traces.find(error), std::string::npos) << "nothing of the menu moves after leaving";
         collectAll();
         collectAll();
         if (visit == 1) {
