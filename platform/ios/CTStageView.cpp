@@ -171,4 +171,17 @@ void CTStageView::setStageOrientation(int32_t orientation)
                                              static_cast<coreplayer::PlatformView*>(this));
 }
 
+void CTStageView::setTextInputEnabled(bool enabled)
+{
+    if (enabled == m_textInput)
+        return;
+    m_textInput = enabled;
+    if (!m_keyboard)
+        return;
+    if (enabled)
+        m_keyboard->show();
+    else
+        m_keyboard->hide();
+}
+
 } // namespace vyr

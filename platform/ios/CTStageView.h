@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/host/eagl/EaglContext.h"
+#include "platform/host/ime/SoftKeyboardController.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/SoftwareDisplayContext.h"
 #include "platform/ios/StageWindowSurface.h"
@@ -62,6 +63,13 @@ public:
     // notice (CTUtilities::kViewDidRotateNotification), once per change.
     int32_t stageOrientation() const override { return m_stageOrientation; }
     void setStageOrientation(int32_t orientation) override;
+    // The platform's text input feeds the view while it is on: turning it
+    // on asks the view's soft keyboard up, turning it off sends it down.
+    bool textInputEnabled() const override { return m_textInput; }
+    void setTextInputEnabled(bool enabled) override;
+    // The device's soft keyboard that text input brings up; null for a
+    // device without one. It must outlive the view.
+    void setKeyboard(host::SoftKeyboardController* keyboard) { m_keyboard = keyboard; }
     // Whether a present failed since the last call: the owner then
     // invalidates the whole stage, so that the next frame paints and uploads
     // every row.
@@ -103,6 +111,8 @@ private:
     std::unique_ptr<StageWindowSurface> m_windowSurface;
     bool m_fullRedraw = false;
     int32_t m_stageOrientation = 1;
+    bool m_textInput = false;
+    host::SoftKeyboardController* m_keyboard = nullptr;
 };
 
 } // namespace vyr

@@ -5,7 +5,15 @@ namespace host {
 bool SoftKeyboardController::show()
 {
     ++m_showRequests;
-    return supported() && m_showAnswer;
+    const bool cameUp = supported() && m_showAnswer;
+    m_shown = m_shown || cameUp;
+    return cameUp;
+}
+
+void SoftKeyboardController::hide()
+{
+    ++m_hideRequests;
+    m_shown = false;
 }
 
 void SoftKeyboardController::setKeyboardType(int32_t type)

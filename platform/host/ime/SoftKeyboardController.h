@@ -22,6 +22,11 @@ public:
     virtual bool show();
     void setShowAnswer(bool shown) { m_showAnswer = shown; }
     int32_t showRequests() const { return m_showRequests; }
+    // The keyboard goes down.
+    virtual void hide();
+    int32_t hideRequests() const { return m_hideRequests; }
+    // Up since a show that brought it up, until a hide.
+    bool shown() const { return m_shown; }
 
     // The code of the keys shown: 0 default, 1 punctuation, 2 URL, 3 number,
     // 4 contact, 5 e-mail.
@@ -33,6 +38,8 @@ private:
     bool m_supported;
     bool m_showAnswer = true;
     int32_t m_showRequests = 0;
+    int32_t m_hideRequests = 0;
+    bool m_shown = false;
     int32_t m_keyboardType = 0;
     int32_t m_typeUpdates = 0;
 };

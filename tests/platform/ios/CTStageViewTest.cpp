@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "platform/host/ime/SoftKeyboardController.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/CTStageView.h"
 #include "player/core/PlayerFixture.h"
@@ -151,6 +152,40 @@ TEST_F(CTStageViewTest, DisplayListDrawsIntoTheWindowAndTellsIt)
     ASSERT_EQ(window.presented().size(), 1u) << "an empty rectangle shows nothing";
     EXPECT_EQ(window.presented()[0].width, 10);
     EXPECT_EQ(window.criticalDepth(), 0);
+}
+
+// Text input turned on brings the device's soft keyboard up, when the
+// device has one, and turned off sends it down; asking twice asks once.
+TEST_F(CTStageViewTest, TextInputRaisesAndLowersTheSoftKeyboard)
+{
+    struct Case {
+        const char* device;
+        bool hasKeyboard;
+        bool supported;
+        bool upWhileOn;
+    };
+    const Case cases[] = {
+        {"with a soft keyboard", true, true, true},
+        {"whose keyboard cannot come up", true, false, false},
+        {"without a soft keyboard", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        host::SoftKeyboardController keyboard(c.supported);
+        CTStageView view(window, g_stageViewLock);
+        if (c.hasKeyboard)
+            view.setKeyboard(&keyboard);
+        EXPECT_FALSE(view.textInputEnabled());
+        view.setTextInputEnabled(true);
+        view.setTextInputEnabled(true);
+        EXPECT_TRUE(view.textInputEnabled());
+        EXPECT_EQ(keyboard.showRequests(), c.hasKeyboard ? 1 : 0);
+        EXPECT_EQ(keyboard.shown(), c.upWhileOn);
+        view.setTextInputEnabled(false);
+        EXPECT_FALSE(view.textInputEnabled());
+        EXPECT_EQ(keyboard.hideRequests(), c.hasKeyboard ? 1 : 0);
+        EXPECT_FALSE(keyboard.shown());
+    }
 }
 
 } // namespace
