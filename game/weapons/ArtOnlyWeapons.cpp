@@ -32,26 +32,18 @@ Atom killAllEventMonitors(razuvez::VmObject*, razuvez::MethodEnv*) { return razu
 
 constexpr char kRevolverField[] = "stage_SAA";
 constexpr char kRifleField[] = "stage_M1873";
-constexpr char kFlintlockField[] = "stage_Flintlock";
 constexpr char kCapRevolverField[] = "stage_ColtNavy";
-constexpr char kBlunderbussField[] = "stage_blunderbuss";
 
 const GameBindings kArtOnlyWeapons{
-    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::blunderbuss_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::ColtNavy_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::SAA_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::Win1873_All_iinit),
-    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::flintlock_All_iinit),
     compiled<&updateTrelbowStageX<kRevolverField>>(methods::SAA_All_updateTrelbowStageX),
     compiled<&killAllEventMonitors>(methods::SAA_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX<kRifleField>>(methods::Win1873_All_updateTrelbowStageX),
     compiled<&killAllEventMonitors>(methods::Win1873_All_killAllEventMonitors),
-    compiled<&updateTrelbowStageX<kFlintlockField>>(methods::flintlock_All_updateTrelbowStageX),
-    compiled<&killAllEventMonitors>(methods::flintlock_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX<kCapRevolverField>>(methods::ColtNavy_All_updateTrelbowStageX),
     compiled<&killAllEventMonitors>(methods::ColtNavy_All_killAllEventMonitors),
-    compiled<&updateTrelbowStageX<kBlunderbussField>>(methods::blunderbuss_All_updateTrelbowStageX),
-    compiled<&killAllEventMonitors>(methods::blunderbuss_All_killAllEventMonitors),
 };
 
 } // namespace

@@ -12,7 +12,12 @@ Atom basicTween(CompiledFrame& frame) { return definition(frame, "com.glidekit",
 
 void tweenTo(CompiledFrame& frame, Atom target, double seconds, std::initializer_list<CompiledFrame::Property> vars)
 {
-    frame.callProperty(frame.publicName("to"), basicTween(frame), target, frame.toAtom(seconds), frame.newObject(vars));
+    tweenTo(frame, target, seconds, frame.newObject(vars));
+}
+
+void tweenTo(CompiledFrame& frame, Atom target, double seconds, Atom vars)
+{
+    frame.callProperty(frame.publicName("to"), basicTween(frame), target, frame.toAtom(seconds), vars);
 }
 
 Atom newTween(CompiledFrame& frame, Atom target, double seconds, std::initializer_list<CompiledFrame::Property> vars)

@@ -17,6 +17,8 @@ using razuvez::CompiledFrame;
 
 // BasicTween.to(target, seconds, vars).
 void tweenTo(CompiledFrame& frame, Atom target, double seconds, std::initializer_list<CompiledFrame::Property> vars);
+// The same with vars made beforehand, for a var that is there only sometimes.
+void tweenTo(CompiledFrame& frame, Atom target, double seconds, Atom vars);
 // A new BasicTween, for a timeline.
 Atom newTween(CompiledFrame& frame, Atom target, double seconds, std::initializer_list<CompiledFrame::Property> vars);
 // BasicTween.delayedCall(seconds, function, parameters): parameters is an

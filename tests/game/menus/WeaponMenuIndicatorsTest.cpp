@@ -92,7 +92,9 @@ TEST_F(WeaponMenuIndicatorsTest, TheRevolversIndicatorsReadTheCurrentChamber)
     }
 }
 
-TEST_F(WeaponMenuIndicatorsTest, TheBlunderbussIndicatorsFollowFourFlagsByLooseEquality)
+// The clip's flags are Booleans: what is written to them is converted
+// first, and the indicator follows the flag.
+TEST_F(WeaponMenuIndicatorsTest, TheBlunderbussIndicatorsFollowItsFourFlags)
 {
     ASSERT_NO_FATAL_FAILURE(startOn(kBlunderbuss));
     const char* flags[] = {"panPrimed", "ballJammed", "barrelPrimed", "isCocked"};
@@ -102,8 +104,8 @@ TEST_F(WeaponMenuIndicatorsTest, TheBlunderbussIndicatorsFollowFourFlagsByLooseE
         const char* shownFromOn;
     } cases[] = {
         {razuvez::trueAtom, "2", "2"},     {razuvez::falseAtom, "1", "1"}, {razuvez::intAtom(1), "2", "2"},
-        {string("1"), "2", "2"},          {razuvez::intAtom(0), "1", "1"}, {razuvez::undefinedAtom, "1", "2"},
-        {razuvez::intAtom(2), "1", "2"},  {string("yes"), "1", "2"},
+        {string("1"), "2", "2"},          {razuvez::intAtom(0), "1", "1"}, {razuvez::undefinedAtom, "1", "1"},
+        {razuvez::intAtom(2), "2", "2"},  {string("yes"), "2", "2"},
     };
     for (size_t flag = 0; flag < std::size(flags); ++flag) {
         char indicator[64];

@@ -28,6 +28,9 @@ protected:
     static constexpr double kGunWidth = 1606;
     static constexpr double kGunHeight = 856.8;
 
+    // The main timeline's field of the weapon the helpers below work on.
+    std::string gunField = "stage_CoachGun";
+
     void placeGun()
     {
         ASSERT_NO_FATAL_FAILURE(startGame());
@@ -50,13 +53,13 @@ protected:
         sounds.played.clear();
     }
 
-    std::string gunGet(const std::string& path) { return get("stage_CoachGun." + path); }
-    double gunNumber(const std::string& path) { return number("stage_CoachGun." + path); }
-    void setGun(const std::string& path, razuvez::Atom stored) { setPath("stage_CoachGun." + path, stored); }
+    std::string gunGet(const std::string& path) { return get(gunField + "." + path); }
+    double gunNumber(const std::string& path) { return number(gunField + "." + path); }
+    void setGun(const std::string& path, razuvez::Atom stored) { setPath(gunField + "." + path, stored); }
     void setGunFlag(const std::string& path, bool on) { setGun(path, on ? razuvez::trueAtom : razuvez::falseAtom); }
     std::string gunCall(const char* name, std::vector<razuvez::Atom> arguments = {})
     {
-        return callOn("stage_CoachGun", name, std::move(arguments));
+        return callOn(gunField, name, std::move(arguments));
     }
 
     razuvez::Atom number(double value)
@@ -73,7 +76,7 @@ protected:
         StagePoint found;
         EXPECT_TRUE(inCore([&] {
             const razuvez::Atom point = construct("zephyl.geom::Point", {number(localX), number(localY)});
-            const razuvez::Atom clip = value("stage_CoachGun." + part);
+            const razuvez::Atom clip = value(gunField + "." + part);
             razuvez::Atom argv[] = {clip, point};
             const razuvez::Atom global = razuvez::atomObject(read(clip, "localToGlobal"))->call(1, argv);
             found = {core->convertToNumber(read(global, "x")), core->convertToNumber(read(global, "y"))};
@@ -86,7 +89,7 @@ protected:
     {
         std::array<double, 4> found{};
         EXPECT_TRUE(inCore([&] {
-            const razuvez::Atom clip = value("stage_CoachGun." + part);
+            const razuvez::Atom clip = value(gunField + "." + part);
             razuvez::Atom argv[] = {clip, value("stage")};
             const razuvez::Atom bounds = razuvez::atomObject(read(clip, "getBounds"))->call(1, argv);
             int index = 0;
@@ -101,7 +104,7 @@ protected:
     StagePoint centreOf(const std::string& part)
     {
         const std::array<double, 4> bounds = boundsOf(part);
-        const razuvez::Atom clip = value("stage_CoachGun." + part);
+        const razuvez::Atom clip = value(gunField + "." + part);
         constexpr int kSteps = 8;
         StagePoint best{bounds[0] + bounds[2] / 2, bounds[1] + bounds[3] / 2};
         double bestDistance = -1;

@@ -1,0 +1,257 @@
+// The muzzle-loaders' clips: construction, the set-up of the first frame,
+// the listeners and their removal, and what the main timeline asks of them.
+
+#include "game/weapons/MuzzleLoader.h"
+
+#include "api/library/ApiScriptSupport.h"
+#include "game/GameIndices.h"
+#include "game/library/GameBindings.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
+
+namespace vyr::game::weapons {
+
+namespace {
+
+using razuvez::MethodEnv;
+using razuvez::VmObject;
+
+// The touch listeners in the order the first frame adds them. A part of
+// null is the kind's ramrod touch area.
+struct TouchListener {
+    const char* part;
+    const char* event;
+    const char* handler;
+    bool frizzenOnly;
+};
+constexpr TouchListener kTouchListeners[] = {
+    {"mc_hitbox_Hammer", "TOUCH_BEGIN", "zl_HammerBegin", false},
+    {"mc_hitbox_Hammer", "TOUCH_MOVE", "zl_HammerMove", false},
+    {"mc_hitbox_Hammer", "TOUCH_END", "zl_HammerEnd", false},
+    {"mc_hitbox_Hammer", "TOUCH_ROLL_OUT", "zl_HammerEnd", false},
+    {"mc_hitbox_Frizzen", "TOUCH_BEGIN", "zl_FrizzenBegin", true},
+    {"mc_hitbox_Frizzen", "TOUCH_MOVE", "zl_FrizzenMove", true},
+    {"mc_hitbox_Frizzen", "TOUCH_END", "zl_FrizzenEnd", true},
+    {"mc_hitbox_Frizzen", "TOUCH_ROLL_OUT", "zl_FrizzenEnd", true},
+    {"mc_hitbox_Trigger", "TOUCH_BEGIN", "zl_TriggerBegin", false},
+    {"mc_hitbox_Trigger", "TOUCH_END", "zl_TriggerEnd", false},
+    {"mc_hitbox_Trigger", "TOUCH_ROLL_OUT", "zl_TriggerEnd", false},
+    {"mc_PanPrimer", "TOUCH_BEGIN", "zl_PrimePan_Begin", false},
+    {nullptr, "TOUCH_BEGIN", "zl_RamRodBegin", false},
+    {nullptr, "TOUCH_MOVE", "zl_RamRodMove", false},
+    {nullptr, "TOUCH_END", "zl_RamRodEnd", false},
+    {nullptr, "TOUCH_ROLL_OUT", "zl_RamRodEnd", false},
+    {"mc_Horn", "TOUCH_BEGIN", "zl_HornPrime_Begin", false},
+    {"mc_Ball", "TOUCH_BEGIN", "zl_Ball_Begin", false},
+};
+
+// Each listener of the kind: its part, its event and its handler.
+template <typename Each>
+void forEachListener(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind, Each each)
+{
+    for (const TouchListener& listener : kTouchListeners) {
+        if (listener.frizzenOnly && !kind.frizzen)
+            continue;
+        const char* part = listener.part ? listener.part : kind.ramrodTouchArea;
+        each(field(frame, self, part), touchType(frame, listener.event), method(frame, self, listener.handler));
+    }
+}
+
+Atom construct(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    // Number fields start as NaN, untyped ones undefined.
+    env->method()->declaringTraits()->initSlotDefaults(receiver, env->toplevel());
+    const Atom self = receiver->toAtom();
+    coreplayer::api::constructSuper(env, self, {});
+    frame.callProperty(frame.publicName("addFrameScript"), self, razuvez::intAtom(0), method(frame, self, "frame1"));
+    return razuvez::undefinedAtom;
+}
+
+void makeSounds(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
+{
+    for (const char* channel : {"SoundChannel1", "SoundChannel2", "SoundChannel3"})
+        setField(frame, self, channel, frame.construct(definition(frame, "zephyl.media", "SoundChannel")));
+    for (size_t index = 0; index < kMuzzleLoaderSoundFields.size(); ++index)
+        setField(frame, self, kMuzzleLoaderSoundFields[index],
+                 frame.construct(definition(frame, "", kind.soundClasses[index])));
+}
+
+void setFlags(CompiledFrame& frame, Atom self, std::initializer_list<const char*> names, bool value)
+{
+    for (const char* name : names)
+        setFlag(frame, self, name, value);
+}
+
+void setOptionsAndContract(CompiledFrame& frame, Atom self)
+{
+    setFlags(frame, self, {"autoReload", "isCocked", "triggerTouched", "hammerAnimating"}, false);
+    setFlags(frame, self, {"enableCameraZephyl", "simulateSmokeEffects", "useAccelerometer"}, true);
+    setFlags(frame, self, {"ejectedRoundsAnimating", "unlimitedAmmo"}, false);
+    setNumber(frame, self, "bulletCount", 0);
+    setFlag(frame, self, "isHalfCocked", false);
+    setNumber(frame, self, "stageGunRotation", 0);
+    setNumber(frame, self, "smokeScaleY", 1);
+    setNumber(frame, self, "bulletSmokesStage", 0);
+    setNumber(frame, self, "shortBarrelOffsetX", 0);
+    setField(frame, self, "fireBurstInitialX", field(frame, field(frame, self, "mc_FireBurst"), "x"));
+    setField(frame, self, "muzzleSmokeInitialX", field(frame, field(frame, self, "mc_BarrelSmoke"), "x"));
+}
+
+void setLock(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
+{
+    setFlag(frame, self, "canPlayHammerSound", false);
+    setNumber(frame, self, "maxHammerRotation", kind.maxHammerRotation);
+    setField(frame, self, "hammerInitialFinger", razuvez::nullObjectAtom);
+    setNumber(frame, self, "halfCockMax", kind.halfCockMax);
+    setNumber(frame, self, "hammerInitialRotation", 0);
+    setNumber(frame, self, "halfCockMin", kind.halfCockMin);
+    setNumber(frame, self, "halfCockRotation", kind.halfCockRotation);
+    setNumber(frame, self, "hammerRotationSpeed", kHammerRotationSpeed);
+    setNumber(frame, self, "maxTriggerRotation", kMaxTriggerRotation);
+    setFlag(frame, self, "startedOnHammer", false);
+}
+
+// The flask waits 100 above its place as drawn and pours at -214; the cap
+// has places of its own and is seated where it is drawn.
+void setPrimer(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
+{
+    const Atom primer = field(frame, self, "mc_PanPrimer");
+    if (kind.frizzen) {
+        setFlags(frame, self, {"frizzenClosed", "frizzenAnimating", "panPrimed", "panPrimerVisible"}, false);
+        const double staging = number(frame, primer, "y");
+        setNumber(frame, self, "panPrimerStaging", staging);
+        setNumber(frame, self, "panPrimerHidden", staging - 100);
+        setNumber(frame, self, "panPrimerActive", -214);
+        return;
+    }
+    setFlags(frame, self, {"panPrimed", "panPrimerVisible"}, false);
+    setNumber(frame, self, "panPrimerHiddenX", kind.capHiddenX);
+    setNumber(frame, self, "panPrimerHiddenY", kind.capHiddenY);
+    setNumber(frame, self, "panPrimerStagingX", kind.capStagingX);
+    setNumber(frame, self, "panPrimerStagingY", kind.capStagingY);
+    setField(frame, self, "panPrimerActiveX", field(frame, primer, "x"));
+    setField(frame, self, "panPrimerActiveY", field(frame, primer, "y"));
+}
+
+void setRamrod(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
+{
+    const Atom rod = field(frame, self, "mc_Ramrod");
+    setField(frame, self, "ramrodInitialX", field(frame, rod, "x"));
+    setField(frame, self, "ramrodInitialY", field(frame, rod, "y"));
+    setNumber(frame, self, "ramrodPulledOutX", kind.ramrodPulledOutX);
+    setNumber(frame, self, "ramrodPackY", kind.ramrodPackY);
+    if (kind.ramrodJamX)
+        setNumber(frame, self, "ramrodJamX", *kind.ramrodJamX);
+    setFlags(frame, self, {"ramrodActive", "startedOnRamRod"}, false);
+}
+
+void setHorn(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
+{
+    const Atom horn = field(frame, self, "mc_Horn");
+    setField(frame, self, "hornStagingX", field(frame, horn, "x"));
+    const double stagingY = number(frame, horn, "y");
+    setNumber(frame, self, "hornStagingY", stagingY);
+    setNumber(frame, self, "hornHiddenY", stagingY - 200);
+    setNumber(frame, self, "hornPouringX", kind.hornPouringX);
+    setNumber(frame, self, "hornPouringY", kind.hornPouringY);
+    setNumber(frame, self, "hornPouringRotation", kind.hornPouringRotation);
+    setNumber(frame, self, "hornStagingRotation", 0);
+    setFlags(frame, self, {"hornVisible", "barrelPrimed"}, false);
+}
+
+void setBall(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
+{
+    const double staging = number(frame, field(frame, self, "mc_Ball"), "x");
+    setNumber(frame, self, "ballStagingX", staging);
+    setNumber(frame, self, "ballHiddenX", staging + 200);
+    setNumber(frame, self, "ballLoadedX", staging + kind.ballLoadedOffset);
+    setFlags(frame, self, {"ballVisible", "ballLoaded", "ballJammed"}, false);
+}
+
+template <const MuzzleLoaderKind& kKind>
+Atom frame1(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    callMethod(frame, self, "stop");
+    setField(frame, definition(frame, "zephyl.ui", "Multitouch"), "inputMode",
+             field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
+    makeSounds(frame, self, kKind);
+    setOptionsAndContract(frame, self);
+    setLock(frame, self, kKind);
+    setPrimer(frame, self, kKind);
+    const Atom body = field(frame, self, "mc_Body");
+    setFlag(frame, body, "mouseEnabled", false);
+    setFlag(frame, body, "mouseChildren", false);
+    setNumber(frame, self, "barrelSmokeFPS", kBarrelSmokeSeconds);
+    setFlag(frame, self, "smokeAnimationActive", false);
+    setRamrod(frame, self, kKind);
+    setHorn(frame, self, kKind);
+    setBall(frame, self, kKind);
+    forEachListener(frame, self, kKind,
+                    [&](Atom part, Atom type, Atom handler) { listen(frame, part, type, handler); });
+    return razuvez::undefinedAtom;
+}
+
+template <const MuzzleLoaderKind& kKind>
+Atom killAllEventMonitors(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    callMethod(frame, self, "stopBarrelSmokeAnimation");
+    forEachListener(frame, self, kKind,
+                    [&](Atom part, Atom type, Atom handler) { unlisten(frame, part, type, handler); });
+    return razuvez::undefinedAtom;
+}
+
+template <const MuzzleLoaderKind& kKind>
+Atom updateTrelbowStageX(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    setField(frame, self, "stageGunX", field(frame, placedClip(frame, self, kKind), "x"));
+    return razuvez::undefinedAtom;
+}
+
+// The kick is a twentieth of the gun's width, the turn 7 degrees up; a
+// mirrored gun kicks and turns the other way, and one squeezed to no width
+// keeps the last direction.
+template <const MuzzleLoaderKind& kKind>
+Atom updateLeftFlipState(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    const Atom placed = placedClip(frame, self, kKind);
+    const double scaleX = number(frame, placed, "scaleX");
+    if (scaleX > 0)
+        setNumber(frame, self, "recoilDirection", 1);
+    else if (scaleX < 0)
+        setNumber(frame, self, "recoilDirection", -1);
+    const double direction = number(frame, self, "recoilDirection");
+    setNumber(frame, self, "recoilDistance", number(frame, placed, "width") / 20 * direction);
+    setNumber(frame, self, "recoilRotation", direction * -7);
+    return razuvez::undefinedAtom;
+}
+
+const GameBindings kMuzzleLoader{
+    razuvez::builtin::compiled<&construct>(block::methods::flintlock_All_iinit),
+    razuvez::builtin::compiled<&construct>(block::methods::blunderbuss_All_iinit),
+    VYR_MUZZLE_LOADER_KINDS(frame1),
+    VYR_MUZZLE_LOADER_KINDS(killAllEventMonitors),
+    VYR_MUZZLE_LOADER_KINDS(updateTrelbowStageX),
+    VYR_MUZZLE_LOADER_KINDS(updateLeftFlipState),
+};
+
+} // namespace
+
+void bringToFront(CompiledFrame& frame, Atom self, const char* childName)
+{
+    const int32_t top = frame.toInt32(field(frame, self, "numChildren")) - 1;
+    frame.callProperty(frame.publicName("setChildIndex"), self, field(frame, self, childName), razuvez::intAtom(top));
+}
+
+double localX(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localX"); }
+
+} // namespace vyr::game::weapons
