@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "api/ApiIndices.h"
 #include "api/events/EventRaising.h"
 #include "api/events/InputEventRaising.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/text/ScriptStyleSheetAdapter.h"
+#include "api/text/StyleSheetObject.h"
 #include "api/text/TextFormatObject.h"
 #include "player/text/field/TextFormatTransfer.h"
 #include "player/core/player/CorePlayer.h"
@@ -449,6 +452,19 @@ razuvez::String* TextFieldObject::getHtmlText(TextFieldObject* self, razuvez::Me
 void TextFieldObject::setHtmlText(TextFieldObject* self, razuvez::String* value, razuvez::MethodEnv* env)
 {
     self->importText(value, true, env);
+}
+
+razuvez::VmObject* TextFieldObject::getStyleSheet(TextFieldObject* self, razuvez::MethodEnv* env)
+{
+    // Script is the only one to give a field of its own a sheet.
+    const auto* adapter = static_cast<const ScriptStyleSheetAdapter*>(self->validField(env).styleSheet());
+    return adapter ? adapter->sheet() : nullptr;
+}
+
+void TextFieldObject::setStyleSheet(TextFieldObject* self, StyleSheetObject* value, razuvez::MethodEnv* env)
+{
+    RichEditField& shown = self->validField(env);
+    shown.setStyleSheet(value ? std::make_unique<ScriptStyleSheetAdapter>(value) : nullptr);
 }
 
 razuvez::String* TextFieldObject::getText(TextFieldObject* self, razuvez::MethodEnv* env)

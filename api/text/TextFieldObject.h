@@ -27,6 +27,7 @@ class TextRenderSettings;
 
 namespace coreplayer::api {
 
+class StyleSheetObject;
 class TextFormatObject;
 
 class TextFieldObject : public InteractiveObjectObject, public FieldScriptEvents {
@@ -115,6 +116,11 @@ public:
     static void setMouseWheelEnabled(TextFieldObject* self, bool value, razuvez::MethodEnv* env);
     static int32_t getNumLines(TextFieldObject* self, razuvez::MethodEnv* env);
     static razuvez::String* getRestrict(TextFieldObject* self, razuvez::MethodEnv* env);
+    // The sheet the field's styles come from; null for none.
+    static razuvez::VmObject* getStyleSheet(TextFieldObject* self, razuvez::MethodEnv* env);
+    // Null detaches; the field keeps the formats the sheet gave until its
+    // text next changes.
+    static void setStyleSheet(TextFieldObject* self, StyleSheetObject* value, razuvez::MethodEnv* env);
     static void setRestrict(TextFieldObject* self, razuvez::String* value, razuvez::MethodEnv* env);
     static int32_t getScrollH(TextFieldObject* self, razuvez::MethodEnv* env);
     static void setScrollH(TextFieldObject* self, int32_t value, razuvez::MethodEnv* env);

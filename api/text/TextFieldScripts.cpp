@@ -312,6 +312,8 @@ const ApiBindings kTextFieldBindings{
         native<&Field::getSelectionEndIndex>(methods::zephyl_text_TextField_selectionEndIndex_get),
         native<&Field::getSharpness>(methods::zephyl_text_TextField_sharpness_get),
         native<&Field::setSharpness>(methods::zephyl_text_TextField_sharpness_set),
+        native<&Field::getStyleSheet>(methods::zephyl_text_TextField_styleSheet_get),
+        native<&Field::setStyleSheet>(methods::zephyl_text_TextField_styleSheet_set),
         native<&Field::getText>(methods::zephyl_text_TextField_text_get),
         native<&Field::setText>(methods::zephyl_text_TextField_text_set),
         native<&Field::getTextColor>(methods::zephyl_text_TextField_textColor_get),

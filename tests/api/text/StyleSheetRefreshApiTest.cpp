@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "api/ApiIndices.h"
-#include "api/display/StyleSheetObject.h"
+#include "api/text/StyleSheetObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/DisplayListManager.h"
@@ -17,7 +17,7 @@
 namespace coreplayer::api {
 namespace {
 
-class StyleSheetApiTest : public EventApiFixture {
+class StyleSheetRefreshApiTest : public EventApiFixture {
 protected:
     void TearDown() override
     {
@@ -55,7 +55,7 @@ protected:
     std::vector<SObject*> fielded;
 };
 
-TEST_F(StyleSheetApiTest, TheFieldsOfTheSheetAreFormattedAgainOnEveryDisplayList)
+TEST_F(StyleSheetRefreshApiTest, TheFieldsOfTheSheetAreFormattedAgainOnEveryDisplayList)
 {
     showTree();
     player->displayLists().add(movie->displayList());
@@ -87,7 +87,7 @@ TEST_F(StyleSheetApiTest, TheFieldsOfTheSheetAreFormattedAgainOnEveryDisplayList
 
 // A chain deeper than the machine stack could follow: the walk keeps its
 // path on the heap.
-TEST_F(StyleSheetApiTest, AFieldAtTheEndOfAChainOfAnyDepthIsReached)
+TEST_F(StyleSheetRefreshApiTest, AFieldAtTheEndOfAChainOfAnyDepthIsReached)
 {
     constexpr int32_t kDepth = 100000;
     DisplayList* list = hold(DisplayList::create(player));
