@@ -59,6 +59,10 @@ public:
     // held or not. True when the field took it.
     enum PointerMode : int32_t { kDoubleClick = 0, kPress = 1, kRelease = 2 };
     virtual bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) = 0;
+    // The link under the pointer, in the field's surface pixels, takes its
+    // style sheet's hover style, or its active style while the button is
+    // down, and gives it back once the pointer leaves it.
+    virtual void followPointerOverLinks(int32_t x, int32_t y, bool buttonDown) = 0;
     virtual bool isReadOnly() const = 0;
     virtual bool hasLinks() const = 0;
     // The link run at the point; -1 for none.

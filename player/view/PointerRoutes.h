@@ -1,9 +1,8 @@
 #pragma once
 
 // Where the view's pointer goes besides the core's script dispatch: the
-// older engine's mouse clip events and Mouse listeners, the text fields that
-// follow the pointer, and what the button and focus tracker asks of the
-// display hierarchy (hit tests, focus, the button state machine, the soft
+// older engine's mouse clip events and Mouse listeners, and what the button
+// and focus tracker asks of the display hierarchy (hit tests, focus, the button state machine, the soft
 // keyboard wishes of script objects). The older engine and the display
 // hierarchy implement it; until a view has one, the pointer reaches none of
 // them and finds nothing under it.
@@ -25,8 +24,6 @@ public:
     // The method ("onMouseDown" and the like) of every Mouse listener; true
     // when one ran.
     virtual bool broadcastMouseListeners(const char* method) = 0;
-    // The text fields that follow the pointer (selection, links) get it.
-    virtual void trackTextFieldPointer(int32_t x, int32_t y) = 0;
 
     // The topmost interactive object under the view point; null when none.
     virtual SObject* hitTestInteractive(int32_t x, int32_t y) = 0;

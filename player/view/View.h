@@ -336,6 +336,8 @@ private:
     void dropSoftKeyboard();
     bool routeClipEvent(uint32_t mask);
     bool routeMouseListeners(const char* method);
+    // Every text field of the list with a style sheet follows the pointer
+    // over its links, in its own surface pixels.
     void routeTextFieldPointer(int32_t x, int32_t y);
     bool mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y);
     // The stage view's bounds in device pixels, from the origin.

@@ -2,6 +2,7 @@
 // touches and gestures, routed in a fixed order, and the mouse lock.
 
 #include <algorithm>
+#include <vector>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PointerInput.h"
@@ -101,10 +102,27 @@ bool View::routeMouseListeners(const char* method)
     return m_pointerRoutes && m_pointerRoutes->broadcastMouseListeners(method);
 }
 
+// The walk keeps its path on the heap: content nests sprites as deep as it
+// likes, and the machine stack must not follow it.
 void View::routeTextFieldPointer(int32_t x, int32_t y)
 {
-    if (m_pointerRoutes)
-        m_pointerRoutes->trackTextFieldPointer(x, y);
+    SObject* root = m_displayList->rootNode();
+    if (!root)
+        return;
+    const bool buttonDown = m_player->viewInput().buttonDown;
+    std::vector<SObject*> pending{root};
+    while (!pending.empty()) {
+        SObject* node = pending.back();
+        pending.pop_back();
+        for (SObject* child = node->firstChild(); child; child = child->nextSibling())
+            pending.push_back(child);
+        RichEdit* field = node->aux().textField;
+        if (!field || !field->styleSheetObject())
+            continue;
+        SPOINT point{x, y};
+        node->localToSurfacePixels(point);
+        field->followPointerOverLinks(point.x, point.y, buttonDown);
+    }
 }
 
 bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)

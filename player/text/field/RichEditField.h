@@ -104,6 +104,7 @@ public:
     // Links and carets under a point are the display layer's questions the
     // field does not answer yet.
     bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) override;
+    void followPointerOverLinks(int32_t x, int32_t y, bool buttonDown) override;
     bool isReadOnly() const override { return m_flags & kReadOnly; }
     // An HTML field with a format that links somewhere.
     bool hasLinks() const override;
@@ -418,7 +419,8 @@ public:
     const std::optional<std::string>& htmlSource() const { return m_htmlSource; }
     // The link under the mouse takes the sheet's "a:hover" style, or
     // "a:active" while the button is down, and gives it back when the mouse
-    // leaves it. The point is in the field's surface pixels.
+    // leaves it. The point is in surface pixels for device fonts, in the
+    // rasterizer's sub-pixels for outlines.
     void updateLinkHover(int32_t x, int32_t y, bool buttonDown);
     // Cells kept from the system allocator, so that keeping them can fail.
     struct SavedCells {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
+#include "player/render/raster/RasterContext.h"
 #include "player/text/TextFormatRecord.h"
 #include "player/text/field/HtmlTextImporter.h"
 #include "player/text/field/RichEditField.h"
@@ -156,6 +158,20 @@ RichEditField::AnchorStyle RichEditField::linkUnder(int32_t x, int32_t y, bool b
     next.start = linkRunStart(index, format);
     next.end = linkRunEnd(index, format);
     return next;
+}
+
+void RichEditField::followPointerOverLinks(int32_t x, int32_t y, bool buttonDown)
+{
+    if (m_flags & kUseOutlines) {
+        // The view's surface pixels to the rasterizer's sub-pixels, which
+        // the device matrix maps the field to.
+        SPOINT scaled{x, y};
+        if (DisplayList* list = displayList())
+            list->rasterContext().scalePoint(scaled);
+        x = scaled.x;
+        y = scaled.y;
+    }
+    updateLinkHover(x, y, buttonDown);
 }
 
 void RichEditField::updateLinkHover(int32_t x, int32_t y, bool buttonDown)

@@ -27,6 +27,10 @@ public:
         pointer.push_back({x, y, mode, clickCount});
         return takesPointer;
     }
+    void followPointerOverLinks(int32_t x, int32_t y, bool buttonDown) override
+    {
+        linkPointer.push_back({x, y, buttonDown ? 1 : 0, 0});
+    }
     bool isReadOnly() const override { return readOnly; }
     bool hasLinks() const override { return link >= 0; }
     int32_t linkAt(int32_t, int32_t) const override { return link; }
@@ -50,6 +54,8 @@ public:
         int32_t x, y, mode, clickCount;
     };
     std::vector<Pointer> pointer;
+    // Moves over links: mode 1 with the button down.
+    std::vector<Pointer> linkPointer;
     bool takesPointer = false;
     bool readOnly = false;
     int32_t link = -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,7 +36,6 @@ public:
         journal.push_back(method);
         return false;
     }
-    void trackTextFieldPointer(int32_t, int32_t) override {}
     SObject* hitTestInteractive(int32_t x, int32_t y) override
     {
         journal.push_back("hit " + std::to_string(x) + "," + std::to_string(y));
@@ -602,4 +602,36 @@ TEST_F(ViewPointerTest, ADoubleClickOnTheFocusedFieldGoesToItFirst)
         if (c.offered)
             EXPECT_EQ(field.pointer[0].mode, RichEdit::kDoubleClick);
     }
+}
+
+// Fields with a style sheet, nested anywhere in the list, follow every move,
+// press and release over their links with the button's state; fields
+// without one hear nothing of it.
+TEST_F(ViewPointerTest, EveryFieldWithAStyleSheetFollowsThePointerOverItsLinks)
+{
+    const int sheet = 0;
+    test::RecordingRichEdit styled(SRECT{0, 100, 0, 20});
+    styled.styleSheet = &sheet;
+    test::RecordingRichEdit plain(SRECT{0, 100, 0, 20});
+    SObject* holder = node(SCharacter::kSprite);
+    SObject* styledNode = textField(styled);
+    SObject* plainNode = textField(plain);
+    holder->setParent(list->rootNode());
+    list->rootNode()->setFirstChild(holder);
+    styledNode->setParent(holder);
+    holder->setFirstChild(styledNode);
+    plainNode->setParent(list->rootNode());
+    holder->setNextSibling(plainNode);
+
+    view->handleMouseMove(10, 5, false, false);
+    view->handleMouseDown(11, 6, 1);
+    view->handleMouseMove(12, 7, false, false);
+    view->handleMouseUp(13, 8, 1);
+    const std::vector<std::array<int32_t, 3>> expected = {{10, 5, 0}, {11, 6, 1}, {12, 7, 1}, {13, 8, 0}};
+    std::vector<std::array<int32_t, 3>> followed;
+    for (const test::RecordingRichEdit::Pointer& p : styled.linkPointer)
+        followed.push_back({p.x, p.y, p.mode});
+    EXPECT_EQ(followed, expected);
+    EXPECT_TRUE(plain.linkPointer.empty());
+    list->rootNode()->setFirstChild(nullptr);
 }
