@@ -6,15 +6,12 @@
 
 #include "api/ApiIndices.h"
 #include "api/text/StyleSheetObject.h"
-#include "api/text/TextFieldObject.h"
 #include "platform/host/clipboard/Clipboard.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/DisplayListManager.h"
-#include "player/display/RichEdit.h"
 #include "player/display/SObject.h"
-#include "player/text/field/RichEditField.h"
-#include "tests/api/ScriptProbeFixture.h"
+#include "tests/api/text/TextFieldScriptFixture.h"
 #include "vm/core/Toplevel.h"
 
 namespace coreplayer::api {
@@ -22,30 +19,9 @@ namespace {
 
 using razuvez::Atom;
 
-class TextFieldStyleSheetApiTest : public ScriptProbeFixture {
+class TextFieldStyleSheetApiTest : public TextFieldScriptFixture {
 protected:
-    // The shell installs the field engine for edit texts; the tests do as it does.
-    void SetUp() override
-    {
-        RichEdit::installFactory(RichEditField::createFor);
-        ScriptProbeFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ScriptProbeFixture::TearDown();
-        RichEdit::installFactory(nullptr);
-    }
-
-    Atom made(uint32_t classId)
-    {
-        Atom object = razuvez::undefinedAtom;
-        asMovie([&] {
-            Atom argv[1] = {PlayerToplevel::from(toplevel)->apiClass(classId)->toAtom()};
-            return object = razuvez::atomObject(argv[0])->construct(0, argv);
-        });
-        return hold(razuvez::atomObject(object))->toAtom();
-    }
-
+    // The property's value after the assignment, or the assignment's error.
     std::string assign(Atom object, const char* name, Atom value)
     {
         return asMovie([&] {
@@ -53,15 +29,6 @@ protected:
             return get(object, name);
         });
     }
-    std::string read(Atom object, const char* name)
-    {
-        return asMovie([&] { return get(object, name); });
-    }
-    std::string invoke(Atom object, const char* name, std::initializer_list<Atom> arguments)
-    {
-        return asMovie([&] { return call(object, name, arguments); });
-    }
-    RichEditField& engine(Atom field) { return *static_cast<TextFieldObject*>(razuvez::atomObject(field))->field(); }
 };
 
 TEST_F(TextFieldStyleSheetApiTest, ASheetMakesAnInputFieldRefuseTypingAndPastingUntilItIsDetached)
@@ -69,8 +36,8 @@ TEST_F(TextFieldStyleSheetApiTest, ASheetMakesAnInputFieldRefuseTypingAndPasting
     host::InProcessClipboard clipboard;
     host::Clipboard::install(&clipboard);
     clipboard.setPlainText("q", 10);
-    const Atom field = made(classes::zephyl_text_TextField);
-    const Atom sheet = made(classes::zephyl_text_StyleSheet);
+    const Atom field = newObject(classes::zephyl_text_TextField);
+    const Atom sheet = newObject(classes::zephyl_text_StyleSheet);
     assign(field, "type", str("input"));
     assign(field, "text", str("ab"));
     RichEditField& shown = engine(field);
@@ -93,10 +60,10 @@ TEST_F(TextFieldStyleSheetApiTest, ASheetMakesAnInputFieldRefuseTypingAndPasting
 
 TEST_F(TextFieldStyleSheetApiTest, WhatASheetFormsMayNotBeChangedAroundIt)
 {
-    const Atom field = made(classes::zephyl_text_TextField);
+    const Atom field = newObject(classes::zephyl_text_TextField);
     assign(field, "htmlText", str("<p>ab</p>"));
-    assign(field, "styleSheet", made(classes::zephyl_text_StyleSheet));
-    const Atom format = made(classes::zephyl_text_TextFormat);
+    assign(field, "styleSheet", newObject(classes::zephyl_text_StyleSheet));
+    const Atom format = newObject(classes::zephyl_text_TextFormat);
     const std::string refused = "Error: Error #2009";
     EXPECT_EQ(assign(field, "defaultTextFormat", format), refused);
     struct Case {
@@ -105,7 +72,7 @@ TEST_F(TextFieldStyleSheetApiTest, WhatASheetFormsMayNotBeChangedAroundIt)
     };
     const Case cases[] = {
         {"appendText", {str("c")}},
-        {"replaceText", {razuvez::intAtom(0), razuvez::intAtom(1), str("c")}},
+        {"replaceText", {i(0), i(1), str("c")}},
         {"replaceSelectedText", {str("c")}},
         {"setTextFormat", {format}},
     };
@@ -118,10 +85,10 @@ TEST_F(TextFieldStyleSheetApiTest, NewStylesFormatEveryFieldUsingTheSheetAgain)
 {
     player->displayLists().add(movie->displayList());
     const Atom root = static_cast<razuvez::VmObject*>(movie->displayNode()->getScriptObject())->toAtom();
-    const Atom sheet = made(classes::zephyl_text_StyleSheet);
-    const Atom other = made(classes::zephyl_text_StyleSheet);
-    const Atom fields[] = {made(classes::zephyl_text_TextField), made(classes::zephyl_text_TextField),
-                           made(classes::zephyl_text_TextField)};
+    const Atom sheet = newObject(classes::zephyl_text_StyleSheet);
+    const Atom other = newObject(classes::zephyl_text_StyleSheet);
+    const Atom fields[] = {newObject(classes::zephyl_text_TextField), newObject(classes::zephyl_text_TextField),
+                           newObject(classes::zephyl_text_TextField)};
     const Atom sheets[] = {sheet, sheet, other};
     for (int i = 0; i < 3; ++i) {
         invoke(root, "addChild", {fields[i]});
