@@ -200,8 +200,6 @@ TEST_P(MuzzleLoaderTest, ATriggerPressHasFourOutcomes)
         const std::string traces = takeTraces();
         EXPECT_EQ(countOf(traces, "trying to make zephyl"), p.shot ? 1u : 0u) << traces;
         EXPECT_EQ(countOf(traces, "trying to kill zephyl"), p.shot ? 1u : 0u) << traces;
-        if (p.shot)
-            runSeconds(7);
         sounds.take();
     }
 }
@@ -280,7 +278,6 @@ TEST_P(MuzzleLoaderTest, TheReportDrawsItsAlphasAndHonoursTheOptions)
     EXPECT_GT(core->convertToNumber(propertyOf(callOnValue(value(gunField), "getChildAt", 0), "scaleY")), 0);
     runSeconds(0.7);
     EXPECT_EQ(childrenOf("muzzleSmoke_PuffRight"), 0) << "each burst goes when its timeline ends";
-    runSeconds(8);
 
     const struct {
         bool smoke;
@@ -301,7 +298,6 @@ TEST_P(MuzzleLoaderTest, TheReportDrawsItsAlphasAndHonoursTheOptions)
         const std::string traces = takeTraces();
         EXPECT_EQ(countOf(traces, "zephyl"), o.torch ? 2u : 0u) << traces;
         EXPECT_EQ(sounds.take().back(), GetParam()->fireSound);
-        runSeconds(7);
     }
 }
 
