@@ -13,9 +13,13 @@
 #include "api/loading/LoadingSupport.h"
 #include "api/loading/Vm1MovieObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/display/RichEdit.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/swf/ChildRemoval.h"
 #include "player/swf/ScriptPlayerHandle.h"
@@ -279,7 +283,26 @@ void LoaderObject::constructRootObject(LoaderMovie& movie, SObject* root)
     Vm1MovieObject::createForNode(env->toplevel(), root);
 }
 
-void LoaderObject::contentReady(DisplayObjectObject* content) { installContent(content); }
+void LoaderObject::contentReady(DisplayObjectObject* content)
+{
+    installContent(content);
+    tellFieldOfContent(content);
+}
+
+// A Loader a text field made for an inline image: the field lays its text
+// out around the content's size.
+void LoaderObject::tellFieldOfContent(DisplayObjectObject* content)
+{
+    SObject* node = displayNode();
+    SObject* field = node ? node->parent() : nullptr;
+    SObject* contentNode = content ? content->displayNode() : nullptr;
+    if (!field || !contentNode || field->kind() != SCharacter::kEditText || !field->aux().textField)
+        return;
+    CorePlayer* player = node->player();
+    const double width = player->getNumericProperty(contentNode, CorePlayer::kPropertyWidth);
+    const double height = player->getNumericProperty(contentNode, CorePlayer::kPropertyHeight);
+    field->aux().textField->onImageLoaded(node, contentNode, int32_t(width), int32_t(height));
+}
 
 void LoaderObject::contentInitialized()
 {

@@ -166,6 +166,7 @@ public:
 
 private:
     void installContent(DisplayObjectObject* content);
+    void tellFieldOfContent(DisplayObjectObject* content);
     void giveImageItsDomain(LoaderMovie& movie);
     void bindApplicationDomain(LoaderMovie& movie);
     razuvez::ClassClosure* domainClass() const;

@@ -125,6 +125,7 @@ void TextFieldObject::bindFieldNode(razuvez::MethodEnv* env)
         return;
     shown->setFlags(shown->flags() | RichEditField::kHtml);
     shown->setScriptEvents(this);
+    shown->setImageHost(this);
     setDisplayFlag(kInputText, !shown->isReadOnly());
 }
 
@@ -492,6 +493,7 @@ void TextFieldObject::importText(razuvez::String* value, bool asHtml, razuvez::M
     const razuvez::StringUtf8View text(value);
     if (shown.importHtmlText(text.c_str(), asHtml))
         markDirty();
+    shown.writeVariable();
 }
 
 int32_t TextFieldObject::getLength(TextFieldObject* self, razuvez::MethodEnv* env)
@@ -511,6 +513,7 @@ void TextFieldObject::setMaxChars(TextFieldObject* self, int32_t value, razuvez:
 
 double TextFieldObject::twipsToPixels(RichEditField& shown, int32_t twips) const
 {
+    shown.updateFromVariable();
     SPOINT vector;
     vector.x = twips;
     if (!shown.usesOutlines() && shown.useDeviceMatrix())
@@ -520,6 +523,7 @@ double TextFieldObject::twipsToPixels(RichEditField& shown, int32_t twips) const
 
 int32_t TextFieldObject::pixelsToTwips(RichEditField& shown, int32_t pixels) const
 {
+    shown.updateFromVariable();
     SPOINT vector;
     vector.x = int32_t(std::clamp(int64_t(pixels) * 20, int64_t(INT32_MIN), int64_t(INT32_MAX)));
     if (!shown.usesOutlines())

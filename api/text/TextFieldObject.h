@@ -7,10 +7,13 @@
 // movie's script text record and starts dynamic, 100 by 100 pixels.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "api/display/InteractiveObjectObject.h"
+#include "player/text/field/FieldImageHost.h"
 #include "player/text/field/FieldScriptEvents.h"
 #include "player/text/field/RichEditField.h"
 
@@ -22,6 +25,7 @@ class String;
 }
 
 namespace coreplayer {
+class PlayerCodeContext;
 class TextRenderSettings;
 }
 
@@ -30,7 +34,7 @@ namespace coreplayer::api {
 class StyleSheetObject;
 class TextFormatObject;
 
-class TextFieldObject : public InteractiveObjectObject, public FieldScriptEvents {
+class TextFieldObject : public InteractiveObjectObject, public FieldScriptEvents, public FieldImageHost {
 public:
     using InteractiveObjectObject::InteractiveObjectObject;
 
@@ -69,6 +73,16 @@ public:
     // dropped and answers none.
     std::optional<std::string> copyRichText() override;
     bool pasteRichText(const std::string& richText) override;
+
+    // ---- Inline images (TextFieldImages.cpp) ----------------------------------------
+    // Children of the field's node; a script error of their making is the
+    // field's uncaught error and leaves no object.
+
+    SObject* createImageFromClass(const std::string& className, const std::string& id, int32_t width,
+                                  int32_t height) override;
+    SObject* createImageLoader(const std::string& url, const std::string& id, bool checkPolicyFile) override;
+    SObject* createImageHolder(int32_t width, int32_t height) override;
+    void removeImageChild(SObject* child) override;
 
     // ---- Natives -------------------------------------------------------------------
 
@@ -199,6 +213,13 @@ private:
     // that is no text field.
     RichEditField* activeImeField() const;
     void markFocusDirty();
+    // The work runs in the running code's context, else in the field's
+    // movie's; false when there is neither.
+    bool inImageContext(const std::function<void(PlayerCodeContext*)>& work);
+    razuvez::VmObject* constructApiObject(uint32_t classId, std::initializer_list<razuvez::Atom> arguments);
+    razuvez::Atom callMethod(razuvez::VmObject* target, const char* name, std::initializer_list<razuvez::Atom> arguments);
+    void nameImageObject(razuvez::VmObject* object, const std::string& id);
+    void addImageChild(razuvez::VmObject* child);
 };
 
 } // namespace coreplayer::api

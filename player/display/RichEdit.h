@@ -12,6 +12,7 @@
 
 namespace coreplayer {
 
+class DisplayList;
 class RColor;
 class RasterContext;
 class SObject;
@@ -87,6 +88,15 @@ public:
             *checked = false;
         return false;
     }
+
+    // A loader's content arrived in object, a child of the field's node:
+    // the field's image named like object takes the content's size
+    // (pixels); contentRoot is the content's root node.
+    virtual void onImageLoaded(SObject* object, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight) = 0;
+    // The node leaves the list while it has the focus: a field bound to a
+    // variable leaves its selection and scroll for the field that takes
+    // its place.
+    virtual void leaveWithFocus(DisplayList* list) = 0;
 };
 
 } // namespace coreplayer

@@ -1,6 +1,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/render/raster/RColor.h"
@@ -75,8 +76,11 @@ void SObject::leaveDisplayListSlots()
     DisplayList* list = getTargetDisplayList();
     if (!list)
         return;
-    if (list->focusNode() == this && !m_player->tearingDown())
+    if (list->focusNode() == this && !m_player->tearingDown()) {
+        if (RichEdit* field = aux().textField)
+            field->leaveWithFocus(list);
         list->setFocusNode(nullptr);
+    }
     if (list->focusRectNode() == this)
         list->clearFocusRect();
     if (list->textFocusNode() == this)

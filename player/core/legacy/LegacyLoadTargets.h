@@ -15,6 +15,7 @@
 
 namespace coreplayer {
 
+class LegacyVariables;
 class LoadTarget;
 class PlayerMovie;
 class ScriptPlayer;
@@ -81,6 +82,10 @@ public:
     virtual StreamDownloadSource* streamSourceOf(ScriptAtom netStream) = 0;
     // The level a Sound object's movie plays on.
     virtual int32_t levelOfSoundObject(ScriptAtom sound) = 0;
+
+    // ---- Text fields bound to variables.
+    // The engine's variables; null while it keeps none, and no field binds.
+    virtual LegacyVariables* variables() { return nullptr; }
 };
 
 } // namespace coreplayer

@@ -2,6 +2,7 @@
 #include "player/render/surface/CGBitmapSurface.h"
 #include "player/text/glyph/TextRenderSettings.h"
 #include "player/text/field/RichEditField.h"
+#include "player/core/legacy/LegacyVariables.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,6 +84,8 @@ RichEditField::RichEditField(ScriptPlayer* movie, const ECharFormat& format)
 
 RichEditField::~RichEditField()
 {
+    if (LegacyVariables* table = m_variablePath.empty() ? nullptr : variables())
+        table->removeBoundField(m_variablePath, this);
     for (int32_t i = 0; i < m_lineCount; ++i) {
         m_lines[i]->release();
         delete m_lines[i];

@@ -37,6 +37,7 @@ class FieldInputHost;
 struct SCharacter;
 class FieldScriptEvents;
 class FieldOwnerNotices;
+class LegacyVariables;
 struct HtmlFormatNode;
 class TextInputController;
 class TextRenderSettings;
@@ -114,6 +115,26 @@ public:
     bool caretRect(int32_t, SRECT&) const override { return false; }
     bool suppressesTextCursor() const override { return m_flags & kNoSelect; }
     bool retainsFocus() const override { return false; }
+    void onImageLoaded(SObject* object, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight) override;
+    void leaveWithFocus(DisplayList* list) override;
+
+    // ---- Variable binding (RichEditFieldVariables.cpp) -------------------------
+
+    // Binds again under the new name; empty unbinds and keeps the text.
+    void setVariableName(const std::string& name);
+    // Leaves the old path, and binds under the path the older engine gives
+    // the name from the owner's movie; a field of a script VM movie never
+    // binds. Pulls when it was bound before.
+    void bindVariable();
+    // The variable's value (or the initial text) into the field when the
+    // variable changed, and the editing state a focused field of the same
+    // place left.
+    void updateFromVariable();
+    // The field's text (HTML in an HTML field) into its variable.
+    void writeVariable();
+    const std::string& variablePath() const { return m_variablePath; }
+    // The older engine changed the variable.
+    void markVariableDirty() { m_variableDirty = true; }
 
     // ---- Lines and formats (RichEditFieldLines.cpp) ----------------------------
 
@@ -483,9 +504,6 @@ public:
     SCharacter* imagePlaceholderCharacter();
     // Before the cells of first..end-1 go.
     void removeImagesInRange(int64_t first, int64_t end);
-    // A file image's content of the size (pixels) arrived in the object
-    // named by the image's id; contentRoot is the content's root node.
-    void onImageLoaded(SObject* object, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight);
     // The image whose box holds the layout point; null for none.
     const ImageTag* imageAt(int32_t x, int32_t y);
     bool hasImages() const { return !imageTags.empty(); }
@@ -677,6 +695,10 @@ private:
     void readRecord();
     bool recordData(const uint8_t*& data, int32_t& length) const;
     void applyRecordFont(ECharFormat& format, uint16_t fontId);
+    LegacyVariables* variables() const;
+    void unbindVariable(LegacyVariables& table);
+    void importFromVariable(const std::string& text);
+    void restoreSavedEditing(LegacyVariables& table);
 
     SObject* m_owner = nullptr;
     FieldOwnerNotices* m_ownerNotices = nullptr;
@@ -718,6 +740,10 @@ private:
     bool m_hasInitialText = false;
     std::string m_initialText;
     std::string m_variableName;
+    // Registered with the older engine's table; empty when unbound.
+    std::string m_variablePath;
+    bool m_variableDirty = true;
+    bool m_pullingVariable = false;
     int32_t m_swfVersion = 0;
     int32_t m_softKeyboardType = 0;
     // Editing state.

@@ -116,6 +116,7 @@ SRECT RichEditField::calcAutoSizeBounds()
     if (m_autoSize == kAutoSizeNone)
         return m_fieldBounds;
     updateDeviceMatrix();
+    updateFromVariable();
     if (m_autoSizeValid)
         return m_fieldBounds;
     DeviceBracket bracket(*m_device);

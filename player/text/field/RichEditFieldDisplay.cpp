@@ -11,8 +11,8 @@ namespace coreplayer {
 RichEdit* RichEditField::createFor(SObject* owner)
 {
     auto* field = new RichEditField(owner);
-    if (const char* text = field->initialText())
-        field->importHtmlText(text, true);
+    field->bindVariable();
+    field->updateFromVariable();
     return field;
 }
 

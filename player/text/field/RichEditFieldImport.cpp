@@ -99,7 +99,7 @@ bool RichEditField::importHtmlText(const char* text, bool asHtml)
         html = (m_flags & kHtml) || m_styleSheet;
         const std::string current = getHtmlOrPlainText();
         const bool equal = html ? current == text : sameIgnoringBreakKind(current, text);
-        if (contentSwfVersion() >= 9 && m_formatFromSelection && m_variableName.empty()) {
+        if (contentSwfVersion() >= 9 && m_formatFromSelection && m_variablePath.empty()) {
             charFormat = savedCharFormat;
             paraFormat = savedParaFormat;
             m_formatFromSelection = false;

@@ -43,6 +43,8 @@ public:
     }
     bool suppressesTextCursor() const override { return noTextBeam; }
     bool retainsFocus() const override { return keepsFocus; }
+    void onImageLoaded(SObject* object, SObject*, int32_t, int32_t) override { arrivedImages.push_back(object); }
+    void leaveWithFocus(DisplayList*) override { ++focusedLeaves; }
 
     int layouts = 0;
     int drawings = 0;
@@ -62,6 +64,8 @@ public:
     SRECT caret;
     bool noTextBeam = false;
     bool keepsFocus = false;
+    std::vector<SObject*> arrivedImages;
+    int focusedLeaves = 0;
 
 private:
     SRECT m_box;

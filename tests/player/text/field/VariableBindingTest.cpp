@@ -1,0 +1,197 @@
+// Fields of older-engine movies bound to a variable by their record's
+// name or a name set later: what they show when they bind, what they write
+// back, unbinding, script VM movies that never bind, and the editing state
+// a focused bound field leaves to the field the timeline makes in its place.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FieldTestSupport.h"
+#include "player/core/legacy/LegacyVariables.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/ChildRemoval.h"
+#include "player/swf/PlaceInfo.h"
+#include "tests/player/core/legacy/RecordingLegacyTargets.h"
+
+namespace coreplayer::test {
+namespace {
+
+// Variables as text by path ("_level0:" and the name), the bound fields
+// by path, and the saved editing states by list.
+class TableVariables : public LegacyVariables {
+public:
+    std::optional<std::string> resolvePath(ScriptPlayer*, const std::string& name) override
+    {
+        if (name == "nowhere")
+            return std::nullopt;
+        return "_level0:" + name;
+    }
+    std::optional<std::string> readText(ScriptPlayer*, const std::string& path) override
+    {
+        const auto found = values.find(path);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void writeText(ScriptPlayer*, const std::string& path, const std::string& text) override { values[path] = text; }
+    void addBoundField(const std::string& path, RichEdit* field) override { bound[path].push_back(field); }
+    void removeBoundField(const std::string& path, RichEdit* field) override { std::erase(bound[path], field); }
+    SavedEditing* savedEditing(const DisplayList* list) override
+    {
+        const auto found = saved.find(list);
+        return found == saved.end() ? nullptr : &found->second;
+    }
+    void saveEditing(const DisplayList* list, const SavedEditing& state) override { saved[list] = state; }
+
+    std::map<std::string, std::string> values;
+    std::map<std::string, std::vector<RichEdit*>> bound;
+    std::map<const DisplayList*, SavedEditing> saved;
+};
+
+class VariableEngine : public RecordingLegacyTargets {
+public:
+    VariableEngine() : RecordingLegacyTargets(journal) {}
+    LegacyVariables* variables() override { return &table; }
+
+    std::vector<std::string> journal;
+    TableVariables table;
+};
+
+class VariableBindingTest : public FieldFixture {
+protected:
+    void SetUp() override
+    {
+        FieldFixture::SetUp();
+        player->setLegacyTargets(&engine);
+    }
+    void TearDown() override
+    {
+        player->setLegacyTargets(nullptr);
+        FieldFixture::TearDown();
+    }
+
+    // A field bound to "v" with the initial text, 200 × 60 pixels.
+    RichEditField& boundField(const std::string& options, bool script3 = false, int32_t version = 8)
+    {
+        return placedField(monoFont() + "edit_text 2 bounds 0 4000 0 1200 font 1 height 240 outlines multiline word_wrap "
+                               + options,
+                           version, script3);
+    }
+
+    static std::string plain(RichEditField& field) { return linesOf(field); }
+
+    VariableEngine engine;
+};
+
+TEST_F(VariableBindingTest, ABoundFieldShowsItsVariableOrGivesItItsInitialText)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        bool script3;
+        const char* shown;
+        std::optional<std::string> variableAfter;
+        size_t boundFields;
+    } const cases[] = {
+        {"an existing variable", "from <b>var</b>", false, "from var", "from <b>var</b>", 1},
+        {"a missing variable", std::nullopt, false, "init", "init", 1},
+        {"a script VM movie", "from var", true, "init", "from var", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.table.values.clear();
+        if (c.value)
+            engine.table.values["_level0:v"] = *c.value;
+        RichEditField& field = boundField("html variable \"v\" text \"init\"", c.script3);
+        EXPECT_EQ(plain(field), c.shown);
+        EXPECT_EQ(field.variablePath(), c.script3 ? "" : "_level0:v");
+        EXPECT_EQ(engine.table.bound["_level0:v"].size(), c.boundFields);
+        EXPECT_EQ(engine.table.readText(nullptr, "_level0:v"), c.variableAfter);
+        engine.table.bound.clear();
+    }
+}
+
+TEST_F(VariableBindingTest, AnEmptyNameUnbindsAndKeepsTheText)
+{
+    engine.table.values["_level0:v"] = "kept";
+    RichEditField& field = boundField("variable \"v\"");
+    ASSERT_EQ(plain(field), "kept");
+    field.setVariableName("");
+    EXPECT_EQ(field.variablePath(), "");
+    EXPECT_TRUE(engine.table.bound["_level0:v"].empty());
+    EXPECT_EQ(plain(field), "kept");
+    field.importHtmlText("changed", false);
+    field.writeVariable();
+    EXPECT_EQ(engine.table.values["_level0:v"], "kept") << "an unbound field writes nothing";
+}
+
+TEST_F(VariableBindingTest, ANewNameBindsAgainAndPullsItsVariable)
+{
+    engine.table.values["_level0:v"] = "first";
+    engine.table.values["_level0:w"] = "second";
+    RichEditField& field = boundField("variable \"v\"");
+    field.setVariableName("w");
+    EXPECT_EQ(plain(field), "second");
+    EXPECT_TRUE(engine.table.bound["_level0:v"].empty());
+    EXPECT_EQ(engine.table.bound["_level0:w"].size(), 1u);
+    field.setVariableName("nowhere");
+    EXPECT_EQ(field.variablePath(), "") << "a name that leads nowhere binds nothing";
+}
+
+TEST_F(VariableBindingTest, SetTextWritesTheHtmlFormInHtmlFields)
+{
+    struct Case {
+        const char* options;
+        const char* written;
+    } const cases[] = {
+        {"html variable \"v\"", "<P ALIGN=\"LEFT\"><FONT FACE=\"M\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
+                                "KERNING=\"0\">ab</FONT></P>"},
+        {"variable \"v\"", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        engine.table.values.clear();
+        RichEditField& field = boundField(c.options);
+        field.importHtmlText("ab", false);
+        field.writeVariable();
+        EXPECT_EQ(engine.table.values["_level0:v"], c.written);
+    }
+}
+
+// The timeline removes a focused bound field and places it again: the new
+// field takes back the selection and scroll the old one had.
+TEST_F(VariableBindingTest, AFocusedFieldMadeAgainGetsBackItsSelectionAndScroll)
+{
+    engine.table.values["_level0:v"] = "a<br>b<br>c<br>d<br>e<br>f<br>g<br>h<br>i<br>j<br>k";
+    RichEditField& first = boundField("html variable \"v\"");
+    SObject* parent = lastNode->parent();
+    SCharacter* character = lastNode->character();
+    list->setFocusNode(lastNode);
+    first.setSelection(2, 5, false);
+    first.setScrollV(3);
+    ASSERT_EQ(first.scrollV(), 3);
+
+    ChildRemoval::removeChildAtDepth(parent, 1);
+    ASSERT_EQ(engine.table.saved.count(list), 1u) << "the focused field left its state";
+    PlaceInfo info;
+    info.flags = PlaceInfo::kHasCharacter | PlaceInfo::kHasMatrix | PlaceInfo::kHasColorTransform;
+    info.character = character;
+    info.depth = 1;
+    SObject* again = CharacterPlacer::placeCharacter(player, parent, info);
+    ASSERT_NE(again, nullptr);
+    auto* second = static_cast<RichEditField*>(again->aux().textField);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->selStart(), 2);
+    EXPECT_EQ(second->selEnd(), 5);
+    EXPECT_EQ(second->scrollV(), 3);
+
+    info.depth = 2;
+    SObject* elsewhere = CharacterPlacer::placeCharacter(player, parent, info);
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_EQ(static_cast<RichEditField*>(elsewhere->aux().textField)->scrollV(), 0) << "another place keeps its own";
+}
+
+} // namespace
+} // namespace coreplayer::test
