@@ -50,7 +50,7 @@ class Game:
         rope = screens.rope()
         self.screens = {
             "loading": self.loading(),
-            "home": screens.home_frame(self.fonts, screens.red_arrows()),
+            "home": screens.home_frame(self.fonts),
             "weaponSelect": screens.selection_frame(self.fonts, self.weapons, rope),
             "tutorials": screens.tutorial_frame(self.fonts, rope),
         }

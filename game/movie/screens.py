@@ -1,6 +1,7 @@
 """The screens of the main timeline and the library's screen, asset and
 tutorial clips, with the instance names and labels the game's code reads."""
 
+import functools
 import math
 
 import texts
@@ -86,9 +87,12 @@ def warning_panel(fonts, name, classes):
     return clip
 
 
-def red_arrows(name="arrows"):
+# The symbol table binds a class to one character: a symbol with a class is
+# made once and that one character is placed wherever it shows.
+@functools.cache
+def red_arrows():
     """Two arrow heads the screens slide in one after the other."""
-    clip = Clip(name, "TrelbowCuriovaApple_doc.home_Red_Arrows_All_45")
+    clip = Clip("arrows", "TrelbowCuriovaApple_doc.home_Red_Arrows_All_45")
     head = Shape().polygon([(-14, -22), (14, 0), (-14, 22), (-6, 0)], RED)
     clip.place(1, Place(still("redArrow", head), 1, "redArrow01", -14, 0))
     clip.place(1, Place(still("redArrow", head), 2, "redArrow02", 14, 0))
@@ -179,7 +183,8 @@ def centred(name, shape_or_clip, width, height, cls=None):
     return clip
 
 
-def sound_tab(fonts):
+@functools.cache
+def sound_tab():
     """Music on (frame 1) and off (frame 2)."""
     def note(off):
         s = Shape().rect(0, 0, 60, 60, PANEL).circle(22, 42, 9, INK).rect(28, 12, 4, 30, INK).rect(28, 12, 16, 5, INK)
@@ -293,7 +298,7 @@ def zoom(sign):
     return s
 
 
-def home_frame(fonts, arrows):
+def home_frame(fonts):
     """Frame 3, the instances of the home screen, bottom to top."""
     dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
     red_bar = Shape().rect(0, 0, WIDTH, 6, RED)
@@ -314,7 +319,7 @@ def home_frame(fonts, arrows):
         ("homeLogoMarrow", still("maker", Shape().polygon([(0, 12), (12, 0), (24, 12), (12, 24)], YELLOW)), 40, 700, {}),
         ("homeSelectTrelbowShadow", still("shadow", Shape().rect(0, 0, 300, 70, 0x000000, 0.5)), 366, 386, {}),
         ("homeSelectTrelbow", button(fonts, "select", "CHOOSE A WEAPON", 300, 70), 362, 380, {}),
-        ("homeRedArrowsAll", arrows, 690, 415, {}),
+        ("homeRedArrowsAll", red_arrows(), 690, 415, {}),
         ("homeFacebook", social(fonts, "facebook", "TrelbowCuriovaApple_doc.homeScreen_Banner_Facebook_48", "f", 0x3b5a9a), 770, 690, {}),
         ("homeFacebookType", label_clip(fonts, "Page", 16, 80, 24), 830, 706, {}),
         ("homeTwitter", social(fonts, "twitter", "TrelbowCuriovaApple_doc.homeScreen_Banner_Twitter_49", "t", 0x3aa0e0), 610, 690, {}),
@@ -324,7 +329,7 @@ def home_frame(fonts, arrows):
         ("home_Quit", still("quit", Shape().circle(30, 30, 26, PANEL).bar(18, 18, 42, 42, 6, RED).bar(18, 42, 42, 18, 6, RED)),
          20, 0, {}),
         ("gear_Settings", centred("gear_Settings", gear(), 64, 64), 965.5, 40, {}),
-        ("sound_Settings", sound_tab(fonts), 880, 6, {}),
+        ("sound_Settings", sound_tab(), 880, 6, {}),
         ("homeBlackOut", still("blackout", Shape().rect(0, 0, WIDTH, HEIGHT, 0x000000, 0.6)), 0, 0, {"visible": False}),
         ("settings_Menu_All_Home", home_settings(fonts), 512, 384, {"visible": False}),
         ("settings_Quit_All_Home", quit_panel(fonts), 512, 384, {"visible": False}),
@@ -368,9 +373,14 @@ def weapon_descriptions(fonts):
 
 
 def selection_frame(fonts, weapons, rope):
+    """Frame 4. The overlay dims the screen for the renaming: it lies above
+    every control the renaming leaves dead, below the name, its stripe and
+    the Save and Cancel buttons (which the screen keeps off to the right
+    until then)."""
     dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
     red_bar = Shape().rect(0, 0, WIDTH, 6, RED)
-    title = Text(fonts.regular, texts.WEAPONS[0], 40, YELLOW, 700, 56, "center", input_chars=texts.UPPERCASE, max_length=25)
+    title = Text(fonts.regular, texts.WEAPONS[0], 40, YELLOW, 700, 56, "center",
+                 input_chars=texts.UPPERCASE + texts.UPPERCASE.lower(), max_length=25)
     return [
         ("homeBkgdWeapSelect", still("bkgd", Shape().rect(0, 0, WIDTH, HEIGHT, 0x2a2622)), 0, 0, {}),
         ("selectionWeaponImgAll", weapon_pictures(weapons), 512, 330, {}),
@@ -380,22 +390,23 @@ def selection_frame(fonts, weapons, rope):
         ("wsBarRed02", still("bar", red_bar), 0, 640, {}),
         ("wsBarRope", rope, 162, 150, {}),
         ("wsTextShadow", still("shadow", Shape().rect(0, 0, 700, 56, 0x000000, 0.4)), 166, 74, {}),
-        ("gun_Title", title, 162, 70, {}),
-        ("selectionYellowLine", still("line", Shape().rect(0, 0, 700, 4, YELLOW)), 162, 130, {}),
         ("selectionDescriptionAll", weapon_descriptions(fonts), 132, 560, {}),
         ("selecitonLeftArrow", red_arrows(), 60, 330, {"sx": -1}),
         ("selecitonRightArrow", red_arrows(), 964, 330, {}),
         ("selectionBack", button(fonts, "back", "BACK", 140, 48), 20, 706, {}),
         ("viewTutorial", button(fonts, "tutorial", "HOW TO", 140, 48), 864, 706, {}),
-        ("selectionSave", button(fonts, "save", "SAVE", 120, 44), 1088, 76, {}),
-        ("selectionCancel", button(fonts, "cancel", "CANCEL", 120, 44), 1088, 126, {}),
-        ("ws_sound_Settings", sound_tab(fonts), 965.5, 6, {}),
+        ("ws_sound_Settings", sound_tab(), 965.5, 6, {}),
         ("freeSelect_Bkgd", still("free", Shape().rect(0, 0, 300, 200, PANEL, 0.9)), 362, 200, {"visible": False}),
         ("freeSelect_Banner", still("free", Shape().rect(0, 0, 300, 40, RED)), 362, 200, {"visible": False}),
         ("freeSelect_Medals", still("free", Shape().circle(20, 20, 18, YELLOW).circle(60, 20, 18, YELLOW)), 400, 260, {"visible": False}),
-        ("freeSelect_Message", label_clip(fonts, "Free today", 22, 300, 30), 362, 320, {"visible": False}),
-        ("freeSelect_TodaysFreebie", label_clip(fonts, "Today's free weapon", 22, 300, 30), 362, 206, {"visible": False}),
+        ("freeSelect_Message", still("free", label_clip(fonts, "Free today", 22, 300, 30)), 362, 320, {"visible": False}),
+        ("freeSelect_TodaysFreebie", still("free", label_clip(fonts, "Today's free weapon", 22, 300, 30)), 362, 206,
+         {"visible": False}),
         ("weapSelectBlackOut", still("blackout", Shape().rect(0, 0, WIDTH, HEIGHT, 0x000000, 0.6)), 0, 0, {"visible": False}),
+        ("gun_Title", title, 162, 70, {}),
+        ("selectionYellowLine", still("line", Shape().rect(0, 0, 700, 4, YELLOW)), 162, 130, {}),
+        ("selectionSave", button(fonts, "save", "SAVE", 120, 44), 880, 70, {}),
+        ("selectionCancel", button(fonts, "cancel", "CANCEL", 120, 44), 880, 124, {}),
     ]
 
 
@@ -410,7 +421,7 @@ def tutorial_frame(fonts, rope):
         ("tutorialLeftArrow", red_arrows(), 60, 330, {"sx": -1}),
         ("tutorialRightArrow", red_arrows(), 964, 330, {}),
         ("tutorialBack", button(fonts, "back", "BACK", 140, 48), 20, 706, {}),
-        ("tutorial_sound_Settings", sound_tab(fonts), 1088, 6, {}),
+        ("tutorial_sound_Settings", sound_tab(), 1088, 6, {}),
         # The screen measures the rope of the selection screen too.
         ("wsBarRope", rope, 162, 150, {"visible": False}),
     ]

@@ -63,6 +63,7 @@ const GameBindings kAssetClips{
     VYR_HALTS_AT_FIRST_FRAME(Winchester44All)
     VYR_HALTS_AT_FIRST_FRAME(TrelbowCuriovaApple_doc_barrel_Smoke_V2_163)
     VYR_HALTS_AT_FIRST_FRAME(TrelbowCuriovaApple_doc_flintlock_Patch_252)
+    VYR_HALTS_AT_FIRST_FRAME(TrelbowCuriovaApple_doc_homeScreen_Settings_Sound_All_42)
     VYR_HALTS_AT_FIRST_FRAME(TrelbowCuriovaApple_doc_settingsCheckBoxAllBox_13)
     VYR_HALTS_AT_FIRST_FRAME(TrelbowCuriovaApple_doc_settingsCheckBoxAll_9)
     VYR_HALTS_AT_FIRST_FRAME(TrelbowCuriovaApple_doc_settingsCheckBoxScaleWide_108)

@@ -22,6 +22,8 @@ using razuvez::builtin::compiled;
 namespace methods = block::methods;
 
 constexpr int32_t kWeapons = 6;
+// Script strings are made over these texts, which must therefore last.
+constexpr const char* kWeaponLabels[] = {"weapon01", "weapon02", "weapon03", "weapon04", "weapon05", "weapon06"};
 
 std::string numbered(const char* prefix, int32_t weapon)
 {
@@ -66,7 +68,7 @@ Atom openWeapon(VmObject* self, VmObject*, MethodEnv* env)
     const Atom mainTimeline = field(frame, self->toAtom(), "root");
     if (!razuvez::aotEquals(frame.link(), field(frame, mainTimeline, "userIsSwiping"), razuvez::falseAtom))
         return razuvez::undefinedAtom;
-    setField(frame, mainTimeline, "gotoThisFrameFromSelectionMenu", text(frame, numbered("weapon", kWeapon).c_str()));
+    setField(frame, mainTimeline, "gotoThisFrameFromSelectionMenu", text(frame, kWeaponLabels[kWeapon - 1]));
     frame.callProperty(frame.publicName("reverseSelectionTweens"), mainTimeline);
     return razuvez::undefinedAtom;
 }

@@ -52,11 +52,13 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SObject.h"
 #include "player/geom/Matrix.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/swf/ScriptCoreTagHost.h"
+#include "player/text/field/RichEditField.h"
 #include "tests/game/tween/VirtualWallClock.h"
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tests/vm/core/StringConsole.h"
@@ -147,6 +149,8 @@ protected:
         device.scale = device.nativeScale = 1;
         host::DeviceProfile::install(&device);
         StageFixture::SetUp();
+        // The movie's text fields get their engine, as the program's globals give it.
+        coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
         coreplayer::api::SoundPlayObserver::install(&sounds);
         bundle.emplace(GAME_MOVIE_DIR "/bundle");
         host::Bundle::install(&*bundle);
@@ -200,6 +204,7 @@ protected:
         camera::CameraTorch::instance().reset();
         host::Bundle::install(nullptr);
         bundle.reset();
+        coreplayer::RichEdit::installFactory(nullptr);
         StageFixture::TearDown();
         host::DeviceProfile::install(nullptr);
         host::Application::install(nullptr);
