@@ -1,8 +1,10 @@
 // The document class: its constructor and the start-up frames. Frame 1 sets
 // the stage up, opens the store and reads the user's choices; frame 2 is the
 // loading screen, which stops and hands over to "home" at the launch
-// interval's first call. The screens of frames 3 to 5 stop until their own
-// scripts come; the weapon frames 6 to 11 are game/timeline/WeaponFrames.cpp.
+// interval's first call. The screens of frames 3 and 5 stop until their own
+// scripts come; the selection screen of frame 4 is
+// game/timeline/MainTimelineSelection.cpp, the weapon frames 6 to 11
+// game/timeline/WeaponFrames.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -286,13 +288,16 @@ Atom stopsOnItsScreen(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+// The first-use hints' own code replaces this; until then no screen shows any.
+Atom showsNoHints(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
 const GameBindings kMainTimeline{
     compiled<&constructMainTimeline>(methods::TrelbowCuriovaApple_doc_MainTimeline_iinit),
     compiled<&frame1>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame1),
     compiled<&frame2>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame2),
     compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame3),
-    compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame4),
     compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame5),
+    compiled<&showsNoHints>(methods::TrelbowCuriovaApple_doc_MainTimeline_checkIfHintIsNeeded),
 };
 
 } // namespace

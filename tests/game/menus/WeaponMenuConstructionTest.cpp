@@ -179,6 +179,15 @@ class WeaponMenuListenerTest : public WeaponMenuFixture {
 protected:
     bool registered(const std::string& source, const char* type)
     {
+        // The selection screen the menu goes back to listens to the stage too.
+        if (source == "stage") {
+            for (const coreplayer::api::ListenerEntry* entry : entries(value("stage"), type)) {
+                const razuvez::MethodClosure* closure = closureOf(entry);
+                if (!closure || closure->effectiveReceiver() != root())
+                    return true;
+            }
+            return false;
+        }
         if (source != "app")
             return listens(source, type);
         std::string answer;

@@ -56,8 +56,12 @@ protected:
     }
 
     // The weapon's frame entered and its first frame shown.
+    // From the selection screen, after its own teardown (its listeners off,
+    // its arrows stopped), as its exit does.
     void enter(const MenuWeapon& weapon)
     {
+        if (get("currentFrameLabel") == "weaponSelect")
+            EXPECT_EQ(call("killAllEventsOfWeaponSelectScreen"), "undefined");
         EXPECT_EQ(call("gotoAndStop", {string(weapon.label)}), "undefined");
         runFrames(1);
     }

@@ -282,7 +282,8 @@ TEST_F(MainTimelineTest, TheShellsBackKeyReachesTheGameThroughTheApplicationObje
         const char* label;
         bool prevented;
         const char* selectionDestination;
-    } cases[] = {{"home", true, "undefined"}, {"weaponSelect", true, "home"}, {"weapon03", false, "undefined"}};
+    // On a weapon's stage its option menu keeps the key from the platform.
+    } cases[] = {{"home", true, "undefined"}, {"weapon03", true, "undefined"}, {"weaponSelect", true, "home"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(call("gotoAndStop", {string(c.label)}), "undefined");
@@ -309,14 +310,14 @@ TEST_F(MainTimelineTest, TheBackKeyIsSwallowedOnTheMenusAndClosesTheOpenScreen)
         uint32_t keyCode;
         bool canExecute;
         bool prevented;
-        const char* outcome;  // the listener's answer: the screens' closing is still to come
+        const char* outcome;  // the listener's answer: the tutorials' closing is still to come
         const char* selectionDestination;
         const char* tutorialDestination;
     } cases[] = {
         {"home", kBack, true, true, "undefined", "undefined", "undefined"},
         {"home", 27, true, false, "undefined", "undefined", "undefined"},
         {"weaponSelect", kBack, false, true, "undefined", "undefined", "undefined"},
-        {"weaponSelect", kBack, true, true, "VerifyError: Error #1020", "home", "undefined"},
+        {"weaponSelect", kBack, true, true, "undefined", "home", "undefined"},
         {"tutorials", kBack, false, true, "undefined", "undefined", "undefined"},
         {"tutorials", kBack, true, true, "VerifyError: Error #1020", "undefined", "weaponSelect"},
         {"weapon01", kBack, true, false, "undefined", "undefined", "undefined"},
