@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "player/core/player/CorePlayer.h"
-#include "player/core/vm/PlayerToplevel.h"
-#include "player/core/vm/PlayerVmCore.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/display/SCharacter.h"
+#include "player/text/TextEngineLock.h"
 #include "player/text/fontengine/font/BuiltinFont.h"
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontSource.h"
@@ -18,8 +18,48 @@ namespace coreplayer {
 
 using namespace fontengine;
 
-FontEngineHost::FontEngineHost(CorePlayer* player)
-    : FallbackFontResolver{&FontEngineHost::resolve}, m_player(player)
+namespace {
+
+constexpr uint16_t kDefineFont4 = 91;
+// A DefineFont4 body: font data present, no style, an empty name.
+constexpr uint8_t kFontDataPresent = 0x04;
+constexpr uint8_t kFallbackBody[] = {kFontDataPresent, 0};
+
+// Workers start text code on their own threads; one of them makes the host.
+std::mutex& creationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+FontEngineHost* FontEngineHost::instance(PlatformGlobals& globals, razuvez::Toplevel* toplevel)
+{
+    if (auto* host = static_cast<FontEngineHost*>(globals.fontEngine()))
+        return host;
+    int32_t status = 0;
+    FontEngineHost* host = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(creationLock());
+        host = static_cast<FontEngineHost*>(globals.fontEngine());
+        if (!host) {
+            host = new FontEngineHost(globals.textEngineLock());
+            status = host->startError();
+            if (status == 0) {
+                globals.setFontEngine(host);
+            } else {
+                delete host;
+                host = nullptr;
+            }
+        }
+    }
+    raiseEngineError(status, toplevel);
+    return host;
+}
+
+FontEngineHost::FontEngineHost(TextEngineLockState& lock)
+    : FallbackFontResolver{&FontEngineHost::resolve}, m_lock(lock)
 {
     std::fill(std::begin(m_options), std::end(m_options), 1);
     m_client.allocate = &FontEngineHost::allocate;
@@ -38,15 +78,11 @@ FontEngineHost::~FontEngineHost()
 {
     destroyFontLibraryContext(m_context);
     destroyFallbackFontRegistry(m_fallbacks, nullptr);
-    destroyFontObject(m_builtinFont);
-    destroyFontSource(m_builtinSource);
+    destroyFontObject(m_fallbackFont);
+    destroyFontSource(m_fallbackSource);
     TVgc::GCHeap::instance()->removeOOMListener(this);
-}
-
-void FontEngineHost::create(CorePlayer* player, FontEngineHost** slot)
-{
-    *slot = new FontEngineHost(player);
-    (*slot)->reportError((*slot)->startError());
+    if (m_fallbackCharacter)
+        SCharacter::destroyRuntimeRecord(m_fallbackCharacter);
 }
 
 void* FontEngineHost::allocate(FontEngineClientCallbacks*, uint64_t size)
@@ -85,43 +121,86 @@ FontObject* FontEngineHost::resolve(FallbackFontResolver* resolver, FontEngineCl
     return resolveDeviceFont(error, host->m_context, request);
 }
 
-void FontEngineHost::reportError(int32_t error)
+void FontEngineHost::raiseEngineError(int32_t status, razuvez::Toplevel* toplevel)
 {
-    if (error == 0)
+    const ErrorKind kind = errorKindOf(status);
+    if (int32_t(kind) == 0)
         return;
-    int32_t id = errorKindOf(error) == ErrorKind::kAllocation ? kOutOfMemoryError : kFontEngineError;
-    PlayerVmCore* core = m_player->vmCore();
-    razuvez::Toplevel* toplevel = core->playerToplevel();
-    core->throwErrorWithClass(toplevel->builtinClass(razuvez::Toplevel::kErrorClass), id);
+    toplevel->throwError(kind == ErrorKind::kAllocation ? kOutOfMemoryError : kFontEngineError);
 }
 
-FontObject* FontEngineHost::builtinFont()
+FontObject* FontEngineHost::fallbackFont(razuvez::Toplevel* toplevel)
 {
-    if (m_builtinFont)
-        return m_builtinFont;
-    int32_t error = 0;
-    if (!m_builtinSource)
-        m_builtinSource = createBuiltinFontSource(&m_client, &error);
-    m_builtinFont = m_builtinSource ? openFontObject(&m_client, &error, m_builtinSource, 0) : nullptr;
-    if (m_builtinFont && m_builtinHook)
-        m_builtinHook(m_builtinFont, m_builtinHookContext);
-    reportError(error);
-    return m_builtinFont;
+    int32_t status = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_fallbackLock);
+        if (!m_fallbackFont)
+            status = makeFallbackFont();
+    }
+    raiseEngineError(status, toplevel);
+    return m_fallbackFont;
 }
 
-void FontEngineHost::setBuiltinFontHook(BuiltinFontHook hook, void* context)
+int32_t FontEngineHost::makeFallbackFont()
 {
-    m_builtinHook = hook;
-    m_builtinHookContext = context;
+    int32_t status = 0;
+    if (!m_fallbackSource)
+        m_fallbackSource = createBuiltinFontSource(&m_client, &status);
+    if (!m_fallbackSource)
+        return status;
+    m_fallbackFont = openFontObject(&m_client, &status, m_fallbackSource, 0);
+    if (!m_fallbackFont)
+        return status;
+    SCharacter* record = SCharacter::createRuntimeRecord(nullptr, 0, SCharacter::kFont, kDefineFont4);
+    record->data = kBuiltinFontData;
+    record->dataLength = int32_t(kBuiltinFontLength);
+    record->font.body = kFallbackBody;
+    record->font.bodyLength = int32_t(sizeof kFallbackBody);
+    record->font.fontFlags = kFontDataPresent;
+    m_fallbackCharacter = record;
+    m_fallbackFont->clientData = record;
+    return status;
+}
+
+void FontEngineHost::addFontOnce(std::vector<const SCharacter*>& list, const FontObject* font)
+{
+    if (!font || (font->source && font->source->kind() == FontSource::kDevice))
+        return;
+    const auto* record = static_cast<const SCharacter*>(font->clientData);
+    if (record && std::find(list.begin(), list.end(), record) == list.end())
+        list.push_back(record);
 }
 
 void FontEngineHost::memoryStatusChange(uint32_t, uint32_t to)
 {
-    if (to != TVgc::kFreeMemoryIfPossible || m_releasing)
+    if (to != TVgc::kFreeMemoryIfPossible)
         return;
-    m_releasing = true;
-    releaseCachedTables(m_context);
-    m_releasing = false;
+    TextEngineLock hold(m_lock);
+    if (hold.acquire(true))
+        releaseCachedTables(m_context);
+}
+
+void rotateByQuarterTurns(int32_t originX, int32_t originY, int32_t rotation, int32_t x, int32_t y, int32_t* outX,
+                          int32_t* outY)
+{
+    switch (rotation & 3) {
+    case 0:
+        *outX = originX + x;
+        *outY = originY + y;
+        break;
+    case 1:
+        *outX = originX - y;
+        *outY = originY + x;
+        break;
+    case 2:
+        *outX = originX - x;
+        *outY = originY - y;
+        break;
+    default:
+        *outX = originX + y;
+        *outY = originY - x;
+        break;
+    }
 }
 
 } // namespace coreplayer

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
+#include "player/core/player/TextEngineLockState.h"
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/fallback/FallbackFontRegistry.h"
@@ -12,46 +15,60 @@ class FontLibraryContext;
 class FontSource;
 } // namespace fontengine
 
+namespace razuvez {
+class Toplevel;
+}
+
 namespace coreplayer {
 
-class CorePlayer;
+class PlatformGlobals;
+struct SCharacter;
 
-// The font engine's host: its memory (FixedMalloc), its device fonts and
-// fallback fonts, its built-in font, and the script errors it reports. The
-// fallback registry resolves its descriptors through the host's address, so
-// the resolution hook is the first base.
-class FontEngineHost : public fontengine::FallbackFontResolver, public TVgc::OOMListener {
+// The font engine's host, one for the process: its memory (FixedMalloc),
+// its device fonts and fallback fonts, its built-in fallback font, and the
+// script errors it reports. The fallback registry resolves its descriptors
+// through the host's address, so the resolution hook is the first base.
+class FontEngineHost final : public fontengine::FallbackFontResolver,
+                             public TVgc::OOMListener,
+                             public PlatformTextEngine {
 public:
     static constexpr int32_t kOptionCount = 4;
     static constexpr int32_t kOutOfMemoryError = 1000;
     static constexpr int32_t kFontEngineError = 2161;
 
-    // A host for the player; a failure of its start is raised as a script
-    // error once the host is stored in slot, which then owns it.
-    static void create(CorePlayer* player, FontEngineHost** slot);
-    explicit FontEngineHost(CorePlayer* player);
+    // The process's host, kept by the globals; the first caller makes it,
+    // once however many threads ask together. A failed start is raised on
+    // the caller's toplevel and leaves no host, so the next use tries again.
+    static FontEngineHost* instance(PlatformGlobals& globals, razuvez::Toplevel* toplevel);
+
+    explicit FontEngineHost(TextEngineLockState& lock);
     ~FontEngineHost() override;
-    int32_t startError() const { return m_startError; }
     FontEngineHost(const FontEngineHost&) = delete;
     FontEngineHost& operator=(const FontEngineHost&) = delete;
+    int32_t startError() const { return m_startError; }
 
     fontengine::FontEngineClientCallbacks* client() { return &m_client; }
-    CorePlayer* player() const { return m_player; }
     fontengine::FontLibraryContext* libraryContext() const { return m_context; }
     fontengine::FallbackFontRegistry* fallbackRegistry() const { return m_fallbacks; }
+    TextEngineLockState& textEngineLock() const { return m_lock; }
 
-    // The built-in font, made on first use; null when it cannot be made.
-    fontengine::FontObject* builtinFont();
-    // Raises the script error of a non-zero error word.
-    void reportError(int32_t error);
+    // The built-in font "NotDef", made on first use; a failure is raised on
+    // the caller's toplevel. Its client data is the font's character record
+    // (fallbackFontCharacter), through which text drawing treats it as an
+    // embedded font.
+    fontengine::FontObject* fallbackFont(razuvez::Toplevel* toplevel);
+    SCharacter* fallbackFontCharacter() const { return m_fallbackCharacter; }
 
-    // Asked to free memory: device fonts give their tables back.
+    // The script error of an engine status: only its low byte tells the kind.
+    static void raiseEngineError(int32_t status, razuvez::Toplevel* toplevel);
+
+    // Keeps the character record of an embedded font used by a line;
+    // device fonts need no keeping.
+    static void addFontOnce(std::vector<const SCharacter*>& list, const fontengine::FontObject* font);
+
+    // A memory recovery purges the font caches, unless line layout holds
+    // the text-engine lock and may be reading them.
     void memoryStatusChange(uint32_t from, uint32_t to) override;
-
-    // What the glyph renderer of the text fields attaches to the built-in
-    // font once it exists; none until then.
-    using BuiltinFontHook = void (*)(fontengine::FontObject* font, void* context);
-    void setBuiltinFontHook(BuiltinFontHook hook, void* context);
 
 private:
     static void* allocate(fontengine::FontEngineClientCallbacks* client, uint64_t size);
@@ -62,23 +79,28 @@ private:
                                            fontengine::FontEngineClientCallbacks* client, int32_t* error,
                                            const fontengine::FontStyleRequest* descriptor,
                                            const fontengine::FontStyleRequest* extra);
+    int32_t makeFallbackFont();
 
     // The callbacks find their host again from the table's address.
     struct HostClient : fontengine::FontEngineClientCallbacks {
         FontEngineHost* host;
     };
 
+    TextEngineLockState& m_lock;
     fontengine::FontLibraryContext* m_context = nullptr;
     HostClient m_client;
     fontengine::FallbackFontRegistry* m_fallbacks = nullptr;
-    fontengine::FontSource* m_builtinSource = nullptr;
-    fontengine::FontObject* m_builtinFont = nullptr;
-    CorePlayer* m_player;
+    // Made once by whichever thread asks first.
+    std::mutex m_fallbackLock;
+    fontengine::FontSource* m_fallbackSource = nullptr;
+    fontengine::FontObject* m_fallbackFont = nullptr;
+    SCharacter* m_fallbackCharacter = nullptr;
     int32_t m_options[kOptionCount];
     int32_t m_startError = 0;
-    bool m_releasing = false;
-    BuiltinFontHook m_builtinHook = nullptr;
-    void* m_builtinHookContext = nullptr;
 };
+
+// Maps (x, y) of a run turned by quarter turns onto its origin in the line.
+void rotateByQuarterTurns(int32_t originX, int32_t originY, int32_t rotation, int32_t x, int32_t y, int32_t* outX,
+                          int32_t* outY);
 
 } // namespace coreplayer

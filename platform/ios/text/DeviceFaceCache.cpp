@@ -10,7 +10,7 @@ namespace vyr {
 
 DeviceFaceCache::DeviceFaceCache(coreplayer::CorePlayer* player) : m_player(player)
 {
-    auto* engine = new coreplayer::FontEngineHost(player);
+    auto* engine = new coreplayer::FontEngineHost(m_engineLock);
     if (engine->startError() == 0) {
         m_engine.reset(engine);
         m_glyphs = std::make_unique<DeviceGlyphImages>(engine->client());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host/uikit/UIFont.h"
+#include "player/core/player/TextEngineLockState.h"
 #include "player/text/device/ECharFormat.h"
 
 namespace fontengine {
@@ -75,6 +76,8 @@ private:
     std::array<Item, kCapacity> m_items;
     int32_t m_count = 0;
     std::unique_ptr<coreplayer::ECharFormat> m_remembered;
+    // The lock of the cache's own engine, which no line layout shares.
+    coreplayer::TextEngineLockState m_engineLock;
     std::unique_ptr<coreplayer::FontEngineHost> m_engine;
     std::unique_ptr<DeviceGlyphImages> m_glyphs;
     coreplayer::CorePlayer* m_player;

@@ -76,6 +76,7 @@ void PlatformGlobals::startHolding()
 // In the order the holds began with, and the settings the files gave.
 void PlatformGlobals::stopHolding()
 {
+    delete m_fontEngine.exchange(nullptr, std::memory_order_acq_rel);
     delete m_extensionTable;
     m_extensionTable = nullptr;
     delete m_liveContextLock;

@@ -18,6 +18,7 @@
 #include "player/core/player/PlayerList.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/SettingsRecord.h"
+#include "player/core/player/TextEngineLockState.h"
 #include "player/core/player/VirtualGlobals.h"
 #include "player/core/util/TRandomFast.h"
 #include "player/net/security/LocalSecurityEnforcement.h"
@@ -100,6 +101,14 @@ public:
 
     // Made on first use, by whichever worker's player asks first.
     CharsetRegistry& charsetRegistry();
+
+    // The font engine's host, shared by every player and worker: stored by
+    // the text code (which makes it once under a lock of its own), read
+    // without one, deleted by the last release.
+    PlatformTextEngine* fontEngine() const { return m_fontEngine.load(std::memory_order_acquire); }
+    void setFontEngine(PlatformTextEngine* engine) { m_fontEngine.store(engine, std::memory_order_release); }
+    // Taken around all line layout of every player; see TextEngineLock.
+    TextEngineLockState& textEngineLock() { return m_textEngineLock; }
     TRandomFast& random() { return m_random; }
 
     bool debuggerMode = false;
@@ -225,6 +234,8 @@ private:
     HashTable* m_liveContexts = nullptr;
     TVgc::TMutex* m_liveContextLock = nullptr;
     CharsetRegistry* m_charsets = nullptr;
+    std::atomic<PlatformTextEngine*> m_fontEngine{nullptr};
+    TextEngineLockState m_textEngineLock;
     TRandomFast m_random;
     PlayerAsyncTaskList m_asyncTasks;
     std::atomic<bool> m_aborting{false};
