@@ -559,11 +559,6 @@ void DisplayObjectContainerObject::setTabChildren(DisplayObjectContainerObject* 
         EventRaising::dispatchSimpleEvent(self, self->core()->internCString("tabChildrenChange"), true, false);
 }
 
-razuvez::Atom DisplayObjectContainerObject::getTextSnapshot(DisplayObjectContainerObject*, razuvez::MethodEnv*)
-{
-    return razuvez::nullObjectAtom;
-}
-
 DisplayObjectObject* DisplayObjectContainerObject::childAtIndex(DisplayObjectContainerObject* container, int32_t index,
                                                                razuvez::MethodEnv* env)
 {

@@ -63,8 +63,6 @@ public:
     static bool getTabChildren(DisplayObjectContainerObject* self, razuvez::MethodEnv* env);
     // A change dispatches "tabChildrenChange" on the container.
     static void setTabChildren(DisplayObjectContainerObject* self, bool value, razuvez::MethodEnv* env);
-    // Null while no text API collects static text.
-    static razuvez::Atom getTextSnapshot(DisplayObjectContainerObject* self, razuvez::MethodEnv* env);
 
     // The script object of the child at the index, null when it has none,
     // without a sandbox test; RangeError 2006 outside the children.

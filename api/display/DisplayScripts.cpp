@@ -110,8 +110,6 @@ const ApiBindings kDisplayBindings{
             methods::zephyl_display_DisplayObjectContainer_tabChildren_get),
         razuvez::builtin::native<&DisplayObjectContainerObject::setTabChildren>(
             methods::zephyl_display_DisplayObjectContainer_tabChildren_set),
-        razuvez::builtin::native<&DisplayObjectContainerObject::getTextSnapshot>(
-            methods::zephyl_display_DisplayObjectContainer_textSnapshot_get),
         razuvez::builtin::native<&DisplayObjectContainerObject::getObjectsUnderPoint>(
             methods::zephyl_display_DisplayObjectContainer_getObjectsUnderPoint),
         razuvez::builtin::native<&DisplayObjectContainerObject::areInaccessibleObjectsUnderPoint>(

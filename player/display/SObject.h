@@ -326,6 +326,8 @@ public:
         // From the font's glyph space through the glyph's height and place,
         // the text matrix and the walk's matrix.
         MATRIX matrix;
+        // By a text snapshot.
+        bool selected = false;
     };
     // Answers false to stop the walk.
     using StaticGlyphVisitor = std::function<bool(const StaticGlyph&)>;
@@ -341,6 +343,40 @@ public:
     // a font's codes fail, or the text is empty.
     bool getStaticText(int32_t from, int32_t to, const char16_t* separator, std::u16string& out,
                        bool* hadLineBreaks) const;
+    // A glyph's box in font units: its advance across, the font's ascent
+    // above and descent below; false for a font without layout data.
+    static bool staticGlyphBox(const SCharacter& font, uint32_t glyphIndex, SRECT& out);
+
+    // ---- Static text selection and queries (SObjectTextSelection.cpp) ---------------
+
+    // A selection of length glyphs exists afterwards (one of another length
+    // is replaced, its colour kept); false for other nodes.
+    bool ensureTextSelection(int32_t length);
+    void setSelectColor(int32_t length, uint32_t color);
+    // The glyphs from..to, inside the length, selected or not.
+    void setSelected(int32_t length, int32_t from, int32_t to, bool selected);
+    bool getSelected(int32_t from, int32_t to) const;
+    void releaseTextSelection();
+    // The running number of the glyph whose box holds the point (twips in
+    // the parent's space) plus indexBase, else -1. With bestDistance the
+    // squared distance to the nearest glyph centre so far is kept there,
+    // and bestIndex gets that glyph's number plus indexBase.
+    int32_t hitTestGlyphs(int32_t x, int32_t y, int32_t indexBase, int64_t* bestDistance, int32_t* bestIndex) const;
+    // What a snapshot reports of one glyph; lengths in pixels.
+    struct GlyphRunInfo {
+        std::u16string font;
+        bool hasFont = false;
+        uint32_t color = 0;
+        int32_t indexInRun = 0;
+        double height = 0;
+        double matrix[6] = {};
+        bool selected = false;
+        bool hasBox = false;
+        // Corners 0 to 3 as x, y.
+        double corners[8] = {};
+    };
+    // The glyphs numbered from..to in order; false when the walk failed.
+    bool getTextRunInfo(int32_t from, int32_t to, std::vector<GlyphRunInfo>& out) const;
 
     // ---- Properties (SObjectProperties.cpp) ---------------------------------------
 

@@ -1,5 +1,7 @@
 #include "player/display/SObjectAuxiliaryData.h"
 
+#include "player/display/TextSelection.h"
+
 #include "player/core/player/CorePlayer.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/PerspectiveProjection.h"
@@ -35,6 +37,7 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     TVgc::systemFree(fields.cacheAsBitmapMatrix);
     delete fields.perspective;
     delete fields.graphics;
+    delete fields.textSelection;
     if (fields.ownsTextField)
         delete fields.textField;
     TVgc::systemFree(fields.legacyData);

@@ -22,6 +22,7 @@ class CorePlayer;
 class GraphicsCommandList;
 class PerspectiveProjection;
 class RenderTarget;
+struct TextSelection;
 class RichEdit;
 class SObject;
 
@@ -47,6 +48,8 @@ struct AuxiliaryFields {
     PerspectiveProjection* perspective = nullptr;
     // Owned: what script drew into the node.
     GraphicsCommandList* graphics = nullptr;
+    // Owned: the glyphs a text snapshot selected in a static text node.
+    TextSelection* textSelection = nullptr;
     int32_t tabIndex = -1;
     ColorTransform colorTransform;
     SRECT scale9Grid;

@@ -14,6 +14,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/StaticTextRecords.h"
+#include "player/display/TextSelection.h"
 #include "player/swf/FontTags.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/SystemAlloc.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr uint16_t kDefineFont = 10;
 constexpr uint16_t kDefineFont3 = 75;
+constexpr uint16_t kDefineFont4 = 91;
+constexpr uint8_t kFontHasLayout = 0x80;
 constexpr uint16_t kDefineFontInfo2 = 62;
 constexpr uint8_t kInfoWideCodes = 0x01;
 constexpr uint8_t kInfoShiftJis = 0x10;
@@ -215,6 +218,28 @@ bool SObject::getStaticText(int32_t from, int32_t to, const char16_t* separator,
     return true;
 }
 
+// The layout data follows the code table: ascent, descent and leading, then
+// a signed advance per glyph.
+bool SObject::staticGlyphBox(const SCharacter& font, uint32_t glyphIndex, SRECT& out)
+{
+    const SCharacter::FontParts& parts = font.font;
+    if (font.tagCode == kDefineFont4 || !(parts.fontFlags & kFontHasLayout) || glyphIndex >= parts.glyphCount)
+        return false;
+    const uint32_t offset = FontTags::codeTableOffset(font);
+    if (offset == 0xffffffff)
+        return false;
+    const int64_t metrics = int64_t(offset) + int64_t(parts.glyphCount) * ((parts.fontFlags & kFontWideCodes) ? 2 : 1);
+    const int64_t advanceAt = metrics + 6 + int64_t(glyphIndex) * 2;
+    if (advanceAt + 2 > font.dataLength)
+        return false;
+    const auto u16 = [&font](int64_t at) { return uint16_t(font.data[at] | font.data[at + 1] << 8); };
+    out.xmin = 0;
+    out.xmax = int16_t(u16(advanceAt));
+    out.ymin = -int32_t(u16(metrics));
+    out.ymax = u16(metrics + 2);
+    return true;
+}
+
 bool SObject::forEachStaticGlyph(const MATRIX* matrix, const StaticGlyphVisitor& visit) const
 {
     if (m_kind != SCharacter::kStaticText || !m_character)
@@ -228,6 +253,9 @@ bool SObject::forEachStaticGlyph(const MATRIX* matrix, const StaticGlyphVisitor&
     MATRIX::setIdentity(placement, m_player);
     StaticTextRecords::Record record;
     StaticGlyph glyph;
+    const TextSelection* selection = aux().textSelection;
+    if (selection && selection->selectedCount == 0)
+        selection = nullptr;
     while (records.next(record)) {
         if (record.hasX)
             placement.tx = record.x;
@@ -247,6 +275,8 @@ bool SObject::forEachStaticGlyph(const MATRIX* matrix, const StaticGlyphVisitor&
             MATRIX local = placement;
             MATRIX toOuter = combined;
             MATRIX::concat(local, toOuter, glyph.matrix);
+            glyph.selected = selection && glyph.glyphNumber < selection->length()
+                             && selection->flags[size_t(glyph.glyphNumber)] != 0;
             if (!visit(glyph))
                 return false;
             placement.tx += glyph.advance;

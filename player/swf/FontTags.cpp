@@ -30,6 +30,7 @@ constexpr uint8_t kFontWideCodes = 0x04;
 constexpr uint8_t kFontShiftJis = 0x40;
 constexpr uint8_t kFont2StyleBits = 0x43;
 constexpr uint8_t kFont4HasData = 0x04;
+constexpr uint8_t kFont4StyleBits = 0x03;
 constexpr uint8_t kLanguageLatin = 1;
 constexpr uint8_t kLanguageJapanese = 2;
 
@@ -137,11 +138,12 @@ void FontTags::handleFont4(ScriptThread& thread)
         font.bodyLength = stream.tagEnd() - stream.position();
     }
     font.fontFlags = stream.readU8();
-    stream.skipString();
+    const char* name = stream.readString();
     if (stream.error() || stream.position() > stream.tagEnd()) {
         abortPlayer(thread);
         return;
     }
+    thread.movie()->registerCffFontName(name ? name : "", uint8_t(font.fontFlags & kFont4StyleBits), record);
     if (font.fontFlags & kFont4HasData)
         thread.movie()->setCharacterData(thread, *record);
 }

@@ -24,7 +24,7 @@ constexpr int32_t kFontBuckets = 16;
 
 ScriptPlayer::ScriptPlayer(CorePlayer* player)
     : m_player(player), m_rootMovie(this), m_exportTable(kExportBuckets, StringHashTable::kOwnsKeys), m_importedMovies(kImportBuckets),
-      m_fontTable(kFontBuckets, StringHashTable::kOwnsKeys)
+      m_fontTable(kFontBuckets, StringHashTable::kOwnsKeys), m_cffFontTable(kFontBuckets, StringHashTable::kOwnsKeys)
 {
     attachToMovie(this);
     SwfDataBlock::setMemoryOwner(m_stream.blockSlot(), player ? player->gc() : nullptr);
@@ -44,6 +44,7 @@ void ScriptPlayer::reset()
     m_exportTable.removeAll();
     m_importedMovies.removeAll();
     m_fontTable.removeAll();
+    m_cffFontTable.removeAll();
     resetTimeline();
     resetFrameState();
     // The tables belong to the old load, and their stream holds its image.

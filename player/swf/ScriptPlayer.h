@@ -15,6 +15,7 @@
 // movies): the player allocates them scanned, new (gc, kAllocFlags).
 
 #include <cstdint>
+#include <memory>
 
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/util/ArrayList.h"
@@ -260,6 +261,24 @@ public:
     // From version 9, a font missing in the style asked for is looked for in
     // the other styles (when allowed) and then in the movies imported from.
     SCharacter* findFont(const char* name, uint8_t style, bool allowFallback) const;
+    // DefineFont4 fonts, which classic text fields cannot show, have a table
+    // of their own; only script's Font looks there.
+    bool registerCffFontName(const char* name, uint8_t style, SCharacter* font);
+    SCharacter* findCffFont(const char* name, uint8_t style) const;
+    // The fonts of one table, in table order.
+    using FontVisitor = void (*)(SCharacter* font, void* user);
+    void forEachFont(bool cff, FontVisitor visit, void* user) const;
+    // The movies this one imported from, in table order.
+    using MovieVisitor = void (*)(ScriptPlayer* movie, void* user);
+    void forEachImportedMovie(MovieVisitor visit, void* user) const;
+
+    // What script's TextRenderer sets on the movie, made by the text code on
+    // first use; the movie cannot name its type.
+    class TextOptions {
+    public:
+        virtual ~TextOptions() = default;
+    };
+    std::unique_ptr<TextOptions>& textOptions() { return m_textOptions; }
 
 protected:
     // Hooks of admission and completion: the first-tag examination may refuse
@@ -367,6 +386,8 @@ private:
     StringHashTable m_exportTable;
     HashTable m_importedMovies;
     StringHashTable m_fontTable;
+    StringHashTable m_cffFontTable;
+    std::unique_ptr<TextOptions> m_textOptions;
     // Records that hold the image for their bytes.
     ArrayList m_byteUsers;
     int32_t m_progressBytes = 0;

@@ -37,19 +37,65 @@ struct FontSearch {
     SCharacter* found;
 };
 
+bool registerIn(StringHashTable& table, const char* name, uint8_t style, SCharacter* font)
+{
+    const std::string key = fontKey(name, style);
+    void* existing = nullptr;
+    if (table.lookup(key.c_str(), &existing))
+        return false;
+    char* owned = duplicateCString(key.c_str());
+    if (table.insert(owned, font))
+        return true;
+    TVgc::systemFree(owned);
+    return false;
+}
+
 } // namespace
 
 bool ScriptPlayer::registerFontName(const char* name, uint8_t style, SCharacter* font)
 {
-    const std::string key = fontKey(name, style);
-    void* existing = nullptr;
-    if (m_fontTable.lookup(key.c_str(), &existing))
-        return false;
-    char* owned = duplicateCString(key.c_str());
-    if (m_fontTable.insert(owned, font))
-        return true;
-    TVgc::systemFree(owned);
-    return false;
+    return registerIn(m_fontTable, name, style, font);
+}
+
+bool ScriptPlayer::registerCffFontName(const char* name, uint8_t style, SCharacter* font)
+{
+    return registerIn(m_cffFontTable, name, style, font);
+}
+
+SCharacter* ScriptPlayer::findCffFont(const char* name, uint8_t style) const
+{
+    void* value = nullptr;
+    if (!name || !m_cffFontTable.lookup(fontKey(name, style).c_str(), &value))
+        return nullptr;
+    return static_cast<SCharacter*>(value);
+}
+
+void ScriptPlayer::forEachFont(bool cff, FontVisitor visit, void* user) const
+{
+    struct Walk {
+        FontVisitor visit;
+        void* user;
+    } walk{visit, user};
+    (cff ? m_cffFontTable : m_fontTable).forEach(
+        [](void* font, void* user) {
+            auto* w = static_cast<Walk*>(user);
+            w->visit(static_cast<SCharacter*>(font), w->user);
+        },
+        &walk);
+}
+
+void ScriptPlayer::forEachImportedMovie(MovieVisitor visit, void* user) const
+{
+    struct Walk {
+        MovieVisitor visit;
+        void* user;
+    } walk{visit, user};
+    m_importedMovies.forEach(
+        [](void* movie, void* user) {
+            auto* w = static_cast<Walk*>(user);
+            w->visit(static_cast<ScriptPlayer*>(movie), w->user);
+        },
+        &walk);
 }
 
 SCharacter* ScriptPlayer::findFont(const char* name, uint8_t style, bool allowFallback) const

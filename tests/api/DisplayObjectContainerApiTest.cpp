@@ -327,7 +327,6 @@ TEST_F(ContainerApiTest, TabChildrenAnnouncesItsChangesAndMouseChildrenKeepsItsV
         EXPECT_EQ(journal.size(), each.heard) << each.property;
     }
     EXPECT_EQ(journal.front(), "changed:3@a");
-    EXPECT_EQ(get(B, "textSnapshot"), razuvez::nullObjectAtom);
 }
 
 TEST_F(ContainerApiTest, TheStageIsAContainerOfTheMoviesRoot)

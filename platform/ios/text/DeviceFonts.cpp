@@ -60,6 +60,7 @@ bool listDeviceFontFamilies(std::vector<std::string>& names)
 void installDeviceFonts()
 {
     coreplayer::EFont::installFactory(makeFont);
+    coreplayer::EFont::installFamilyLister([](std::vector<std::string>& names) { listDeviceFontFamilies(names); });
     coreplayer::EDevice::installFactory(makeDevice);
     coreplayer::DrawingContext::installFactory(makeDrawingContext);
 }

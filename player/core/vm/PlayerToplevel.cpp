@@ -1,5 +1,7 @@
 #include "player/core/vm/PlayerToplevel.h"
 
+#include "vm/core/MethodEnv.h"
+
 #include <cstring>
 
 #include "api/ApiIndices.h"
@@ -12,6 +14,7 @@
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/gc/WriteBarrier.h"
 #include "vm/platform/VmTime.h"
@@ -35,12 +38,19 @@ PlayerToplevel::PlayerToplevel(PlayerVmCore* core)
 {
 }
 
-PlayerToplevel::~PlayerToplevel() { TVgc::GC::clearRCSlot(&m_imeObject); }
+PlayerToplevel::~PlayerToplevel()
+{
+    TVgc::GC::clearRCSlot(&m_imeObject);
+    TVgc::GC::clearRCSlot(&m_registeredFonts[0]);
+    TVgc::GC::clearRCSlot(&m_registeredFonts[1]);
+}
 
 bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     gc->markReference(m_apiClasses);
     gc->markReference(m_imeObject);
+    gc->markReference(m_registeredFonts[0]);
+    gc->markReference(m_registeredFonts[1]);
     gc->markReference(m_codeContext);
     m_symbolMovies.gcTrace(gc);
     return Toplevel::gcTrace(gc, cursor);
@@ -49,6 +59,16 @@ bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
 PlayerVmCore* PlayerToplevel::playerCore() const { return static_cast<PlayerVmCore*>(core()); }
 
 razuvez::VmObject* PlayerToplevel::apiClass(uint32_t classId) { return m_apiClasses->getOrCreateClass(classId); }
+
+razuvez::VmObject* PlayerToplevel::registeredFonts(bool cff, razuvez::MethodEnv* env)
+{
+    razuvez::VmObject*& table = m_registeredFonts[cff ? 1 : 0];
+    if (!table) {
+        razuvez::Atom none = razuvez::undefinedAtom;
+        TVgc::GC::writeBarrierRC(core()->gc(), this, &table, env->newObject(&none, 0));
+    }
+    return table;
+}
 
 void PlayerToplevel::setApiClasses(razuvez::NativeClassTable* table)
 {

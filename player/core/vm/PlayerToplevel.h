@@ -16,6 +16,7 @@ namespace razuvez {
 class ArrayObject;
 class ClassClosure;
 class DomainEnv;
+class MethodEnv;
 }
 
 namespace coreplayer {
@@ -195,6 +196,11 @@ public:
     // for none.
     razuvez::ClassClosure* classForSymbol(const SCharacter* symbol) const;
 
+    // The fonts script registered, for the life of the toplevel: a plain
+    // object from key to Font, one for DefineFont4 fonts and one for the
+    // others, made on first use.
+    razuvez::VmObject* registeredFonts(bool cff, razuvez::MethodEnv* env);
+
     // An instance of a class bound to an embedded binary-data character
     // starts with a copy of the character's bytes.
     void byteArrayCreated(razuvez::ByteArrayObject* object) override;
@@ -216,6 +222,7 @@ private:
 
     razuvez::NativeClassTable* m_apiClasses = nullptr;
     razuvez::VmObject* m_imeObject = nullptr;
+    razuvez::VmObject* m_registeredFonts[2] = {};
     PlayerCodeContext* m_codeContext = nullptr;
     // The movie holds its toplevel's records, so it is not traced from here.
     PlayerMovie* m_ownerMovie = nullptr;

@@ -34,4 +34,16 @@ void EFont::installFactory(Factory factory) { g_factory = factory ? factory : pl
 
 EFont* EFont::createPlatformFont(ECharFormat* owner) { return g_factory(owner); }
 
+namespace {
+EFont::FamilyLister g_familyLister = nullptr;
+}
+
+void EFont::installFamilyLister(FamilyLister lister) { g_familyLister = lister; }
+
+void EFont::listDeviceFamilies(std::vector<std::string>& names)
+{
+    if (g_familyLister)
+        g_familyLister(names);
+}
+
 } // namespace coreplayer

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace coreplayer {
 
@@ -41,6 +42,12 @@ public:
     // The platform's factory; null restores the plain names-only font.
     static void installFactory(Factory factory);
     static EFont* createPlatformFont(ECharFormat* owner);
+
+    // The device's visible font families, appended to names; the platform
+    // installs its lister, and without one the device lists none.
+    using FamilyLister = void (*)(std::vector<std::string>& names);
+    static void installFamilyLister(FamilyLister lister);
+    static void listDeviceFamilies(std::vector<std::string>& names);
 
 private:
     ECharFormat* m_owner;

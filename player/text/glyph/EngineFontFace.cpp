@@ -91,6 +91,13 @@ uint32_t EngineFontFace::characterOf(uint32_t glyph)
     return glyph < m_characters.size() ? m_characters[glyph] : 0;
 }
 
+uint32_t EngineFontFace::glyphOf(uint32_t character)
+{
+    int32_t error = 0;
+    const uint32_t glyph = m_font->characterMap.glyphForChar(&error, character);
+    return error ? 0 : glyph;
+}
+
 // From the top down, so that a glyph keeps the lowest of its characters.
 void EngineFontFace::mapCharacters()
 {

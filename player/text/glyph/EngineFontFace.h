@@ -35,6 +35,8 @@ public:
     // The lowest character the face's character map gives the glyph, 0 for
     // none; the map is walked once, over the planes that hold scripts.
     uint32_t characterOf(uint32_t glyph);
+    // The glyph the face's character map gives the character, 0 for none.
+    uint32_t glyphOf(uint32_t character);
     // An italic record over an upright face is sheared by the renderer.
     bool needsOblique() const;
     // The glyph's outline through the 16.16 transform (pixels per em, y up,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/swf/ScriptPlayer.h"
 #include "player/text/glyph/CSMTable.h"
 
 namespace coreplayer {
@@ -18,7 +19,7 @@ struct CSMSettingsValues {
     float outsideCutoff = -0.56f;
 };
 
-class TextRendererOptions {
+class TextRendererOptions final : public ScriptPlayer::TextOptions {
 public:
     static constexpr int32_t kNoOverride = 999;
     static constexpr int32_t kDefaultMaxLevel = 4;
