@@ -341,8 +341,10 @@ def lever_action():
     w.add("mc_FeedDoor", still("mc_FeedDoor", Shape().rect(-20, -6, 40, 12, STEEL)), 0, 0, at=(210, -89), visible=False)
     lever = Shape().polygon([(0, 0), (-10, 20), (-60, 60), (-120, 60), (-110, 40), (-60, 40), (-20, 10)], STEEL)
     lever.ring(-85, 50, 22, 6, STEEL)
-    w.add("mc_Lever", still("mc_Lever", lever), 300, 170)
+    # The lever lies over its touch area, which takes the rest of a touch
+    # begun on the lever and the loading swipes begun beside it.
     w.touch("mc_hitbox_Lever", 280, 180, 200, 100)
+    w.add("mc_Lever", still("mc_Lever", lever), 300, 170)
     w.add("mc_Hammer", still("mc_Hammer", hammer_shape(40, 16)), 285, 118)
     w.touch("mc_hitbox_Hammer", 275, 84, 56, 70)
     w.add("mc_Trigger", still("mc_Trigger", trigger_shape(30)), 300, 168)

@@ -626,7 +626,13 @@ TEST_F(GameMovieTest, WeaponPartsAreDrawnWithinTheirWeaponAndTouchAreasLieAboveT
             const auto part = parts.find("mc_" + name.substr(10));
             if (part == parts.end())
                 continue;
-            EXPECT_GT(area->depth(), part->second->depth()) << name << " above its part";
+            // The rifle's lever takes the touch that begins on it and lets
+            // the rest of it through to its area beneath.
+            const bool partOnTop = std::string(clip.cls) == "Win1873_All" && name == "mc_hitbox_Lever";
+            if (partOnTop)
+                EXPECT_LT(area->depth(), part->second->depth()) << name << " below its part";
+            else
+                EXPECT_GT(area->depth(), part->second->depth()) << name << " above its part";
             const SRECT a = boundsOf(area), b = boundsOf(part->second);
             EXPECT_TRUE(a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax) << name << " over its part";
         }
