@@ -31,17 +31,13 @@ Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 Atom killAllEventMonitors(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
 
 constexpr char kRevolverField[] = "stage_SAA";
-constexpr char kRifleField[] = "stage_M1873";
 constexpr char kCapRevolverField[] = "stage_ColtNavy";
 
 const GameBindings kArtOnlyWeapons{
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::ColtNavy_All_iinit),
     compiled<&coreplayer::api::superOnlyInstanceInit>(methods::SAA_All_iinit),
-    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::Win1873_All_iinit),
     compiled<&updateTrelbowStageX<kRevolverField>>(methods::SAA_All_updateTrelbowStageX),
     compiled<&killAllEventMonitors>(methods::SAA_All_killAllEventMonitors),
-    compiled<&updateTrelbowStageX<kRifleField>>(methods::Win1873_All_updateTrelbowStageX),
-    compiled<&killAllEventMonitors>(methods::Win1873_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX<kCapRevolverField>>(methods::ColtNavy_All_updateTrelbowStageX),
     compiled<&killAllEventMonitors>(methods::ColtNavy_All_killAllEventMonitors),
 };
