@@ -192,6 +192,9 @@ protected:
         player->setVmCore(nullptr);
         delete core;
         coreplayer::SoundMix::shutdownProcessMixer();
+        // Sounds that ended as the mixer stopped are handed to the player,
+        // which lets them go only through the installed link.
+        player->stopSounds();
         coreplayer::PlayerSoundMixer::install(nullptr);
         host::AudioQueueFactory::setWavPath("");
         coreplayer::SoundMix::installOutputFactory(nullptr);
