@@ -104,10 +104,36 @@ protected:
                && !raised([&] { player->queuedActions().executeQueuedActions(); }).raised;
     }
 
+    // The case's loop: `on` of a new Listeners object, called with an Event
+    // of the type.
+    bool makeMethod(const char* eventType, bool bubbles = false)
+    {
+        return !raised([&] {
+                    razuvez::VmObject* listenersClass = razuvez::atomObject(coreplayer::api::listenersClassAtom);
+                    razuvez::Atom argv[1] = {coreplayer::api::listenersClassAtom};
+                    methodReceiver = listenersClass->construct(0, argv);
+                    hold(razuvez::atomObject(methodReceiver));
+                    method = hold(razuvez::atomObject(get(methodReceiver, "on")));
+                    razuvez::VmObject* eventClass = toplevel->apiClass(coreplayer::api::classes::zephyl_events_Event);
+                    razuvez::Atom eventArgv[3] = {eventClass->toAtom(), core->internCString(eventType)->toAtom(),
+                                                  razuvez::booleanAtom(bubbles)};
+                    event = hold(razuvez::atomObject(eventClass->construct(2, eventArgv)))->toAtom();
+                }).raised;
+    }
+
+    void runMethod()
+    {
+        razuvez::Atom argv[2] = {methodReceiver, event};
+        method->call(1, argv);
+    }
+
     std::unique_ptr<coreplayer::ScriptCoreTagHost> host;
     const coreplayer::api::EventTestBlock block;
     const razuvez::CompiledAbcRecord* recordList = nullptr;
     coreplayer::ScriptPlayer* movie = nullptr;
+    razuvez::Atom methodReceiver = razuvez::undefinedAtom;
+    razuvez::VmObject* method = nullptr;
+    razuvez::Atom event = razuvez::undefinedAtom;
 };
 
 // Starts the scene, registers and runs the cases inside it, where a script

@@ -94,7 +94,7 @@ public:
     {
         startScript();
         loadSprites();
-        return showSprites() && makeMethod();
+        return showSprites() && makeMethod("tick", true);
     }
 
     void stop()
@@ -105,11 +105,7 @@ public:
 
     // The compiled method run once with the plan; the event it is given is
     // the yardstick's receiver.
-    void run()
-    {
-        razuvez::Atom argv[2] = {methodReceiver, event};
-        method->call(1, argv);
-    }
+    void run() { runMethod(); }
 
     // A number atom kept for the whole run.
     razuvez::Atom number(double value)
@@ -142,25 +138,6 @@ private:
         return int32_t(g_sprites.size()) == kSprites && razuvez::isObjectAtom(listenersClassAtom);
     }
 
-    bool makeMethod()
-    {
-        return !raised([&] {
-                    razuvez::VmObject* listenersClass = razuvez::atomObject(listenersClassAtom);
-                    razuvez::Atom argv[1] = {listenersClassAtom};
-                    methodReceiver = listenersClass->construct(0, argv);
-                    ApiCallFixture::hold(razuvez::atomObject(methodReceiver));
-                    method = ApiCallFixture::hold(razuvez::atomObject(get(methodReceiver, "on")));
-                    razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_Event);
-                    razuvez::Atom eventArgv[3] = {eventClass->toAtom(), core->internCString("tick")->toAtom(),
-                                                  razuvez::trueAtom};
-                    event = eventClass->construct(2, eventArgv);
-                    ApiCallFixture::hold(razuvez::atomObject(event));
-                }).raised;
-    }
-
-    razuvez::Atom methodReceiver = razuvez::undefinedAtom;
-    razuvez::VmObject* method = nullptr;
-    razuvez::Atom event = razuvez::undefinedAtom;
 };
 
 PropertyScene* g_scene = nullptr;

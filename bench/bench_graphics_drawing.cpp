@@ -128,7 +128,7 @@ public:
         startScript();
         loadMovie("drawing.swfd", "sprite 3\n  frame\nend\nabc data " + swfbuild::hexOperand(block.stub())
                                       + "\nframe\nplace 3 depth 1\nframe\n");
-        return showFirstFrame() && makeGraphics() && makePath() && makeMethod();
+        return showFirstFrame() && makeGraphics() && makePath() && makeMethod("draw");
     }
 
     void stop()
@@ -137,11 +137,7 @@ public:
         stopScript();
     }
 
-    void run()
-    {
-        razuvez::Atom argv[2] = {methodReceiver, event};
-        method->call(1, argv);
-    }
+    void run() { runMethod(); }
 
 private:
     bool makeGraphics()
@@ -175,23 +171,6 @@ private:
                 }).raised;
     }
 
-    bool makeMethod()
-    {
-        return !raised([&] {
-                    razuvez::VmObject* listenersClass = razuvez::atomObject(listenersClassAtom);
-                    razuvez::Atom argv[1] = {listenersClassAtom};
-                    methodReceiver = listenersClass->construct(0, argv);
-                    hold(razuvez::atomObject(methodReceiver));
-                    method = hold(razuvez::atomObject(get(methodReceiver, "on")));
-                    razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_Event);
-                    razuvez::Atom eventArgv[2] = {eventClass->toAtom(), core->internCString("draw")->toAtom()};
-                    event = hold(razuvez::atomObject(eventClass->construct(1, eventArgv)))->toAtom();
-                }).raised;
-    }
-
-    razuvez::Atom methodReceiver = razuvez::undefinedAtom;
-    razuvez::VmObject* method = nullptr;
-    razuvez::Atom event = razuvez::undefinedAtom;
 };
 
 DrawingScene* g_scene = nullptr;

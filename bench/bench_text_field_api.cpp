@@ -99,7 +99,7 @@ public:
         RichEdit::installFactory(RichEditField::createFor);
         startScript();
         loadMovie("text.swfd", "abc data " + swfbuild::hexOperand(block.stub()) + "\nframe\n");
-        return showFirstFrame() && makeField() && makeMethod() && makeRuns();
+        return showFirstFrame() && makeField() && makeMethod("text") && makeRuns();
     }
 
     void stop()
@@ -109,11 +109,7 @@ public:
         RichEdit::installFactory(nullptr);
     }
 
-    void run()
-    {
-        razuvez::Atom argv[2] = {methodReceiver, event};
-        method->call(1, argv);
-    }
+    void run() { runMethod(); }
 
     RichEditField* field() { return static_cast<TextFieldObject*>(razuvez::atomObject(g_field))->field(); }
 
@@ -151,23 +147,6 @@ private:
         return edit.getFormatRuns(0, edit.textLength()).size() == size_t(kRuns);
     }
 
-    bool makeMethod()
-    {
-        return !raised([&] {
-                    razuvez::VmObject* listenersClass = razuvez::atomObject(listenersClassAtom);
-                    razuvez::Atom argv[1] = {listenersClassAtom};
-                    methodReceiver = listenersClass->construct(0, argv);
-                    hold(razuvez::atomObject(methodReceiver));
-                    method = hold(razuvez::atomObject(get(methodReceiver, "on")));
-                    razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_Event);
-                    razuvez::Atom eventArgv[2] = {eventClass->toAtom(), core->internCString("text")->toAtom()};
-                    event = hold(razuvez::atomObject(eventClass->construct(1, eventArgv)))->toAtom();
-                }).raised;
-    }
-
-    razuvez::Atom methodReceiver = razuvez::undefinedAtom;
-    razuvez::VmObject* method = nullptr;
-    razuvez::Atom event = razuvez::undefinedAtom;
 };
 
 FieldScene* g_scene = nullptr;
