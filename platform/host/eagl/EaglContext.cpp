@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -365,7 +366,9 @@ bool EaglContext::readsBgra()
 {
     if (!m_readsBgra) {
         const auto* extensions = reinterpret_cast<const char*>(gl().glGetString(GL_EXTENSIONS));
-        m_readsBgra = extensions && hasExtensionToken(extensions, "GL_EXT_read_format_bgra");
+        // BGRA bytes are the screen's ARGB words only on a little-endian machine.
+        m_readsBgra = std::endian::native == std::endian::little && extensions
+                      && hasExtensionToken(extensions, "GL_EXT_read_format_bgra");
     }
     return *m_readsBgra;
 }
