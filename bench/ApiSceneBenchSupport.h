@@ -127,6 +127,23 @@ protected:
         method->call(1, argv);
     }
 
+public:
+    // The case's loop for as long as the benchmark asks, the garbage of every
+    // 64 runs collected outside the timing once it has grown large.
+    void runBatches(benchmark::State& state)
+    {
+        uint64_t batches = 0;
+        for (auto _ : state) {
+            runMethod();
+            if (++batches % 64 == 0) {
+                state.PauseTiming();
+                collectIfLarge();
+                state.ResumeTiming();
+            }
+        }
+    }
+
+protected:
     std::unique_ptr<coreplayer::ScriptCoreTagHost> host;
     const coreplayer::api::EventTestBlock block;
     const razuvez::CompiledAbcRecord* recordList = nullptr;

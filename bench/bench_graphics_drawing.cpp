@@ -137,8 +137,6 @@ public:
         stopScript();
     }
 
-    void run() { runMethod(); }
-
 private:
     bool makeGraphics()
     {
@@ -170,7 +168,6 @@ private:
                     g_pathData = hold(data)->toAtom();
                 }).raised;
     }
-
 };
 
 DrawingScene* g_scene = nullptr;
@@ -179,15 +176,7 @@ Case drawingCase(Drawing drawing)
 {
     return [drawing](benchmark::State& state) {
         g_drawing = drawing;
-        uint64_t batches = 0;
-        for (auto _ : state) {
-            g_scene->run();
-            if (++batches % 64 == 0) {
-                state.PauseTiming();
-                g_scene->collectIfLarge();
-                state.ResumeTiming();
-            }
-        }
+        g_scene->runBatches(state);
         state.counters["bytesPerCommand"] = g_keptBytes / g_keptCommands;
     };
 }

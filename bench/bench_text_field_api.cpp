@@ -109,8 +109,6 @@ public:
         RichEdit::installFactory(nullptr);
     }
 
-    void run() { runMethod(); }
-
     RichEditField* field() { return static_cast<TextFieldObject*>(razuvez::atomObject(g_field))->field(); }
 
     const std::string html[2] = {styledHtml("<p>a</p>"), styledHtml("<p>b</p>")};
@@ -146,7 +144,6 @@ private:
             TextFormatTransfer::applyToRange(bold, edit, run * kRunLength, (run + 1) * kRunLength);
         return edit.getFormatRuns(0, edit.textLength()).size() == size_t(kRuns);
     }
-
 };
 
 FieldScene* g_scene = nullptr;
@@ -155,15 +152,7 @@ Case scriptCase(Work work)
 {
     return [work](benchmark::State& state) {
         g_work = work;
-        uint64_t batches = 0;
-        for (auto _ : state) {
-            g_scene->run();
-            if (++batches % 64 == 0) {
-                state.PauseTiming();
-                g_scene->collectIfLarge();
-                state.ResumeTiming();
-            }
-        }
+        g_scene->runBatches(state);
     };
 }
 
