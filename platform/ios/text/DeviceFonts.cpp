@@ -61,6 +61,7 @@ void installDeviceFonts()
 {
     coreplayer::EFont::installFactory(makeFont);
     coreplayer::EFont::installFamilyLister([](std::vector<std::string>& names) { listDeviceFontFamilies(names); });
+    coreplayer::EFont::installTextEngineNameMapper(mapTextEngineFontName);
     coreplayer::EDevice::installFactory(makeDevice);
     coreplayer::DrawingContext::installFactory(makeDrawingContext);
 }

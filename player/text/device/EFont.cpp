@@ -36,7 +36,8 @@ EFont* EFont::createPlatformFont(ECharFormat* owner) { return g_factory(owner); 
 
 namespace {
 EFont::FamilyLister g_familyLister = nullptr;
-}
+EFont::TextEngineNameMapper g_textEngineNameMapper = nullptr;
+} // namespace
 
 void EFont::installFamilyLister(FamilyLister lister) { g_familyLister = lister; }
 
@@ -44,6 +45,13 @@ void EFont::listDeviceFamilies(std::vector<std::string>& names)
 {
     if (g_familyLister)
         g_familyLister(names);
+}
+
+void EFont::installTextEngineNameMapper(TextEngineNameMapper mapper) { g_textEngineNameMapper = mapper; }
+
+const char* EFont::mapTextEngineName(const char* name)
+{
+    return g_textEngineNameMapper ? g_textEngineNameMapper(name) : name;
 }
 
 } // namespace coreplayer

@@ -49,6 +49,13 @@ public:
     static void installFamilyLister(FamilyLister lister);
     static void listDeviceFamilies(std::vector<std::string>& names);
 
+    // The device's name for a font name the text engine asks for ("_sans"
+    // and the other generic names); the platform installs its mapper, and
+    // without one names stay as they are.
+    using TextEngineNameMapper = const char* (*)(const char* name);
+    static void installTextEngineNameMapper(TextEngineNameMapper mapper);
+    static const char* mapTextEngineName(const char* name);
+
 private:
     ECharFormat* m_owner;
     std::string m_legacyName;

@@ -37,6 +37,8 @@ public:
     uint32_t characterOf(uint32_t glyph);
     // The glyph the face's character map gives the character, 0 for none.
     uint32_t glyphOf(uint32_t character);
+    // The engine's font of the face, for its metrics.
+    const fontengine::FontObject* font() const { return m_font; }
     // An italic record over an upright face is sheared by the renderer.
     bool needsOblique() const;
     // The glyph's outline through the 16.16 transform (pixels per em, y up,
