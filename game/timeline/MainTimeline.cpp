@@ -1,9 +1,10 @@
 // The document class: its constructor and the start-up frames. Frame 1 sets
 // the stage up, opens the store and reads the user's choices; frame 2 is the
 // loading screen, which stops and hands over to "home" at the launch
-// interval's first call. The screens of frames 3 and 5 stop until their own
-// scripts come; the selection screen of frame 4 is
-// game/timeline/MainTimelineSelection.cpp, the weapon frames 6 to 11
+// interval's first call. The home screen of frame 3 stops until its own
+// script comes; the selection screen of frame 4 is
+// game/timeline/MainTimelineSelection.cpp, the tutorials of frame 5
+// game/timeline/MainTimelineTutorial.cpp, the weapon frames 6 to 11
 // game/timeline/WeaponFrames.cpp.
 
 #include <algorithm>
@@ -280,7 +281,7 @@ Atom frame2(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The screens' own scripts replace these.
+// The screen's own script replaces this.
 Atom stopsOnItsScreen(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
@@ -296,7 +297,6 @@ const GameBindings kMainTimeline{
     compiled<&frame1>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame1),
     compiled<&frame2>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame2),
     compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame3),
-    compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame5),
     compiled<&showsNoHints>(methods::TrelbowCuriovaApple_doc_MainTimeline_checkIfHintIsNeeded),
 };
 

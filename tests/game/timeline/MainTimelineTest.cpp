@@ -310,7 +310,7 @@ TEST_F(MainTimelineTest, TheBackKeyIsSwallowedOnTheMenusAndClosesTheOpenScreen)
         uint32_t keyCode;
         bool canExecute;
         bool prevented;
-        const char* outcome;  // the listener's answer: the tutorials' closing is still to come
+        const char* outcome;  // the listener's answer
         const char* selectionDestination;
         const char* tutorialDestination;
     } cases[] = {
@@ -319,7 +319,7 @@ TEST_F(MainTimelineTest, TheBackKeyIsSwallowedOnTheMenusAndClosesTheOpenScreen)
         {"weaponSelect", kBack, false, true, "undefined", "undefined", "undefined"},
         {"weaponSelect", kBack, true, true, "undefined", "home", "undefined"},
         {"tutorials", kBack, false, true, "undefined", "undefined", "undefined"},
-        {"tutorials", kBack, true, true, "VerifyError: Error #1020", "undefined", "weaponSelect"},
+        {"tutorials", kBack, true, true, "undefined", "undefined", "weaponSelect"},
         {"weapon01", kBack, true, false, "undefined", "undefined", "undefined"},
         {"weapon06", kBack, true, false, "undefined", "undefined", "undefined"},
     };

@@ -179,8 +179,8 @@ TEST_P(SelectionExitTest, AnExitStoresTheWeaponFreezesTheScreenAndTearsItDownAft
     const std::string traces = takeTraces();
     EXPECT_EQ(traces.substr(0, expected.size()), expected);
     EXPECT_EQ(traces.substr(0, expected.size()).find("Error"), std::string::npos) << traces;
-    // A weapon's stage listens to the stage itself.
-    if (destination == "home" || destination == "tutorials") {
+    // A weapon's stage and the tutorials listen to the stage themselves.
+    if (destination == "home") {
         for (const char* type : {"mouseDown", "mouseMove", "mouseUp"})
             EXPECT_EQ(callOn("stage", "hasEventListener", {string(type)}), "false") << type;
     }
