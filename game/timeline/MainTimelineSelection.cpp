@@ -169,6 +169,14 @@ void listenWith(CompiledFrame& frame, Atom self, const Listener& listener)
                        intAtom(0), frame.toAtom(listener.weak));
 }
 
+// The advert edition opens on a newly drawn free gun.
+void offerTheFreeGun(CompiledFrame& frame, Atom self)
+{
+    run(frame, self, "checkIfNewFreeGunIsAvailable");
+    if (flag(frame, self, "showcaseFreeWeapon"))
+        run(frame, self, "freeTrelbowHighlight");
+}
+
 Atom frame4(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
@@ -186,6 +194,8 @@ Atom frame4(VmObject* receiver, MethodEnv* env)
     run(frame, self, "updateTextBox");
     for (const Listener& listener : kControls)
         listenWith(frame, self, listener);
+    if (flag(frame, self, "adVersion"))
+        offerTheFreeGun(frame, self);
     for (const Listener& listener : kArrows)
         listenWith(frame, self, listener);
     const bool showcase = flag(frame, self, "showcaseFreeWeapon");
