@@ -112,6 +112,18 @@ int32_t FontEngineHost::queryOption(FontEngineClientCallbacks* client, int32_t o
     return option >= 0 && option < kOptionCount ? host->m_options[option] : 0;
 }
 
+int32_t FontEngineHost::queryLastingOption(FontEngineClientCallbacks*, int32_t option)
+{
+    return option >= 0 && option < kOptionCount ? 1 : 0;
+}
+
+FontEngineClientCallbacks* FontEngineHost::lastingClient()
+{
+    static FontEngineClientCallbacks client{&FontEngineHost::allocate, &FontEngineHost::reallocate,
+                                            &FontEngineHost::free, &FontEngineHost::queryLastingOption};
+    return &client;
+}
+
 FontObject* FontEngineHost::resolve(FallbackFontResolver* resolver, FontEngineClientCallbacks*, int32_t* error,
                                     const FontStyleRequest* descriptor, const FontStyleRequest* extra)
 {

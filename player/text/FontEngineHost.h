@@ -48,6 +48,9 @@ public:
     int32_t startError() const { return m_startError; }
 
     fontengine::FontEngineClientCallbacks* client() { return &m_client; }
+    // The same memory and options for engine objects that the collector
+    // owns: a sweep may destroy them after the last player took the host.
+    static fontengine::FontEngineClientCallbacks* lastingClient();
     fontengine::FontLibraryContext* libraryContext() const { return m_context; }
     fontengine::FallbackFontRegistry* fallbackRegistry() const { return m_fallbacks; }
     TextEngineLockState& textEngineLock() const { return m_lock; }
@@ -75,6 +78,7 @@ private:
     static void* reallocate(fontengine::FontEngineClientCallbacks* client, void* block, uint64_t size);
     static void free(fontengine::FontEngineClientCallbacks* client, void* block);
     static int32_t queryOption(fontengine::FontEngineClientCallbacks* client, int32_t option);
+    static int32_t queryLastingOption(fontengine::FontEngineClientCallbacks* client, int32_t option);
     static fontengine::FontObject* resolve(fontengine::FallbackFontResolver* resolver,
                                            fontengine::FontEngineClientCallbacks* client, int32_t* error,
                                            const fontengine::FontStyleRequest* descriptor,

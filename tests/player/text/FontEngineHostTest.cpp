@@ -101,8 +101,11 @@ TEST_F(FontEngineHostTest, FreesWaitForAnOpenDeferredFreeScope)
 TEST_F(FontEngineHostTest, OptionsZeroToThreeAreOn)
 {
     const std::pair<int32_t, int32_t> cases[] = {{-1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}, {100, 0}};
-    for (auto [option, expected] : cases)
+    FontEngineClientCallbacks* lasting = FontEngineHost::lastingClient();
+    for (auto [option, expected] : cases) {
         EXPECT_EQ(client->queryOption(client, option), expected) << option;
+        EXPECT_EQ(lasting->queryOption(lasting, option), expected) << option;
+    }
 }
 
 TEST_F(FontEngineHostTest, OnlyTheLowByteOfAStatusTellsTheError)
