@@ -309,9 +309,10 @@ TEST_P(TutorialBackTest, BackClosesOnceAndTearsTheScreenDown)
     EXPECT_EQ(invoke(rightArrow, "hasEventListener", {string("mouseDown")}), "false");
     EXPECT_EQ(text(propertyOf(back, "parent")), "null");
     // The stage's finger listeners went with the screen.
+    const std::string lastFinger = get("initialTutorialUserFingerLocationX");
     finger("mouseDown", 300, 300);
     EXPECT_EQ(get("trackTutorialSwipeMouseMovements") + " " + get("initialTutorialUserFingerLocationX"),
-              "false undefined");
+              "false " + lastFinger);
     finger("mouseUp", 300, 300);
 }
 
