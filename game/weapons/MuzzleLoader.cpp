@@ -182,9 +182,13 @@ Atom frame1(VmObject* receiver, MethodEnv* env)
     setOptionsAndContract(frame, self);
     setLock(frame, self, kKind);
     setPrimer(frame, self, kKind);
-    const Atom body = field(frame, self, "mc_Body");
-    setFlag(frame, body, "mouseEnabled", false);
-    setFlag(frame, body, "mouseChildren", false);
+    // The body and the effects over the muzzle and the pan take no touches:
+    // the ball offered at the muzzle lies beneath the unlit fire.
+    for (const char* inert : {"mc_Body", "mc_FireBurst", "mc_PanBurst", "mc_BarrelSmoke"}) {
+        const Atom part = field(frame, self, inert);
+        setFlag(frame, part, "mouseEnabled", false);
+        setFlag(frame, part, "mouseChildren", false);
+    }
     setNumber(frame, self, "barrelSmokeFPS", kBarrelSmokeSeconds);
     setFlag(frame, self, "smokeAnimationActive", false);
     setRamrod(frame, self, kKind);

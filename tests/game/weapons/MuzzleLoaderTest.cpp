@@ -361,6 +361,21 @@ TEST_P(MuzzleLoaderTest, LoadingThroughTheMuzzleKeepsItsOrderAndTimings)
     expectTimes(timesOf("Flintlock_Rod_Store", start), {1.8}, "rod locked");
 }
 
+// The unlit fire and smoke over the muzzle take no touches, so a finger
+// reaches the ball offered there.
+TEST_P(MuzzleLoaderTest, AFingerOnTheOfferedBallLoadsIt)
+{
+    swipeRod(40);
+    runSeconds(1.2);
+    touchHandler("zl_HornPrime_Begin", "touchBegin", 0);
+    runSeconds(0.35);
+    touchHandler("zl_HornPrime_Begin", "touchBegin", 0);
+    runSeconds(0.8);
+    ASSERT_EQ(gunGet("ballVisible"), "true");
+    tap(1, "mc_Ball");
+    EXPECT_EQ(gunGet("ballLoaded"), "true");
+}
+
 // A rod swipe acts beyond 10 points only. The drawn rod swiped the other
 // way goes back without ramming. A ram before the powder counts on the
 // flintlock, not on the blunderbuss.
