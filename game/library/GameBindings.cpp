@@ -30,6 +30,11 @@ GameBindings::GameBindings(std::initializer_list<razuvez::builtin::CompiledMetho
     registered().insert(registered().end(), compiledMethods.begin(), compiledMethods.end());
 }
 
+GameBindings::GameBindings(std::span<const razuvez::builtin::CompiledMethodEntry> compiledMethods)
+{
+    registered().insert(registered().end(), compiledMethods.begin(), compiledMethods.end());
+}
+
 const razuvez::CompiledAbcRecord* bindGameScripts()
 {
     for (const razuvez::builtin::CompiledMethodEntry& entry : registered()) {

@@ -8,6 +8,7 @@
 // one beyond the block, stops the process when the block is bound.
 
 #include <initializer_list>
+#include <span>
 
 #include "vm/builtins/BuiltinBindings.h"
 
@@ -20,6 +21,8 @@ namespace vyr::game {
 class GameBindings {
 public:
     explicit GameBindings(std::initializer_list<razuvez::builtin::CompiledMethodEntry> compiledMethods);
+    // For a family whose methods come from a table of its own.
+    explicit GameBindings(std::span<const razuvez::builtin::CompiledMethodEntry> compiledMethods);
     GameBindings(const GameBindings&) = delete;
     GameBindings& operator=(const GameBindings&) = delete;
 };

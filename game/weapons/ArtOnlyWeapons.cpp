@@ -1,7 +1,8 @@
 // The weapon clips that still show only their art: they take part in their
 // screen's menu through the clip contract alone. Such a clip is made by
 // MovieClip's constructor, records where it rests, and has registered no
-// listener that leaving would remove.
+// listener that leaving would remove. It carries the resting places that
+// the tutorial pages read of it, with the values of its own set-up.
 
 #include "api/library/ApiScriptSupport.h"
 #include "game/GameIndices.h"
@@ -30,12 +31,32 @@ Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 
 Atom killAllEventMonitors(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
 
+constexpr double kMaxTriggerRotation = 10;
+constexpr double kCapPrimerActiveX = 824;
+
+Atom constructRevolver(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    coreplayer::api::constructSuper(env, self, {});
+    setField(frame, self, "maxTriggerRotation", frame.toAtom(kMaxTriggerRotation));
+    return razuvez::undefinedAtom;
+}
+
+Atom constructCapRevolver(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    constructRevolver(receiver, env);
+    CompiledFrame frame(env);
+    setField(frame, receiver->toAtom(), "panPrimerActive", frame.toAtom(kCapPrimerActiveX));
+    return razuvez::undefinedAtom;
+}
+
 constexpr char kRevolverField[] = "stage_SAA";
 constexpr char kCapRevolverField[] = "stage_ColtNavy";
 
 const GameBindings kArtOnlyWeapons{
-    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::ColtNavy_All_iinit),
-    compiled<&coreplayer::api::superOnlyInstanceInit>(methods::SAA_All_iinit),
+    compiled<&constructCapRevolver>(methods::ColtNavy_All_iinit),
+    compiled<&constructRevolver>(methods::SAA_All_iinit),
     compiled<&updateTrelbowStageX<kRevolverField>>(methods::SAA_All_updateTrelbowStageX),
     compiled<&killAllEventMonitors>(methods::SAA_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX<kCapRevolverField>>(methods::ColtNavy_All_updateTrelbowStageX),
