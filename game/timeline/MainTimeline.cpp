@@ -1,11 +1,10 @@
 // The document class: its constructor and the start-up frames. Frame 1 sets
 // the stage up, opens the store and reads the user's choices; frame 2 is the
 // loading screen, which stops and hands over to "home" at the launch
-// interval's first call. The home screen of frame 3 stops until its own
-// script comes; the selection screen of frame 4 is
-// game/timeline/MainTimelineSelection.cpp, the tutorials of frame 5
-// game/timeline/MainTimelineTutorial.cpp, the weapon frames 6 to 11
-// game/timeline/WeaponFrames.cpp.
+// interval's first call. Home is game/timeline/MainTimelineHome.cpp, the
+// selection screen of frame 4 game/timeline/MainTimelineSelection.cpp, the
+// tutorials of frame 5 game/timeline/MainTimelineTutorial.cpp and the weapon
+// frames 6 to 11 game/timeline/WeaponFrames.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -281,23 +280,10 @@ Atom frame2(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The screen's own script replaces this.
-Atom stopsOnItsScreen(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    frame.callProperty(frame.publicName("stop"), receiver->toAtom());
-    return razuvez::undefinedAtom;
-}
-
-// The first-use hints' own code replaces this; until then no screen shows any.
-Atom showsNoHints(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
-
 const GameBindings kMainTimeline{
     compiled<&constructMainTimeline>(methods::TrelbowCuriovaApple_doc_MainTimeline_iinit),
     compiled<&frame1>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame1),
     compiled<&frame2>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame2),
-    compiled<&stopsOnItsScreen>(methods::TrelbowCuriovaApple_doc_MainTimeline_frame3),
-    compiled<&showsNoHints>(methods::TrelbowCuriovaApple_doc_MainTimeline_checkIfHintIsNeeded),
 };
 
 } // namespace

@@ -1,0 +1,313 @@
+// The first-use hints: which appear on which screen for which store, where
+// and when they fade in, which touches close them for good and which only
+// hide them for the visit, and that no listener of a removed hint stays,
+// the stage's included.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/game/timeline/ScreenFixture.h"
+
+namespace vyr::game::test {
+namespace {
+
+using razuvez::Atom;
+
+constexpr const char* kArt[] = {"hint01Art", "hint02Art", "hint03Art", "hint04Art"};
+constexpr const char* kKeys[] = {"hint01CheckedData", "hint02CheckedData", "hint03CheckedData", "hint04CheckedData"};
+constexpr const char* kStageTypes[] = {"mouseDown", "mouseMove", "mouseUp"};
+
+class FirstUseHintsTest : public ScreenFixture {
+protected:
+    // Which hints the main timeline shows: "1", "234", "".
+    std::string shownHints()
+    {
+        std::string shown;
+        for (int hint = 1; hint <= 4; ++hint)
+            if (!childrenOfClass(kArt[hint - 1]).empty())
+                shown += std::to_string(hint);
+        return shown;
+    }
+
+    Atom picture(int hint)
+    {
+        const std::vector<Atom> found = childrenOfClass(kArt[hint - 1]);
+        EXPECT_EQ(found.size(), 1u) << kArt[hint - 1];
+        return found.empty() ? razuvez::nullObjectAtom : found.front();
+    }
+
+    // Which hints the store remembers as closed: "4", "".
+    std::string closedHints()
+    {
+        std::string closed;
+        for (int hint = 1; hint <= 4; ++hint)
+            if (get(std::string("mySharedObject.data.") + kKeys[hint - 1]) == "true")
+                closed += std::to_string(hint);
+        return closed;
+    }
+
+    void forgetClosedHints()
+    {
+        for (const char* key : kKeys)
+            store(key, razuvez::falseAtom);
+    }
+
+    // The selection screen with its hints, as its set-up shows them.
+    void enterSelection()
+    {
+        EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
+        EXPECT_EQ(call("checkIfHintIsNeeded"), "undefined");
+    }
+
+    // The listeners of every object a hint listens to, by event type.
+    std::vector<uint32_t> listenerCounts()
+    {
+        std::vector<uint32_t> counts;
+        for (const char* type : kStageTypes)
+            counts.push_back(listeners(value("stage"), type));
+        for (const char* object : {"viewTutorial", "selectionBack", "selectionWeaponImgAll", "gun_Title",
+                                   "selecitonLeftArrow", "selecitonRightArrow"})
+            for (const char* type : {"mouseDown", "click"})
+                counts.push_back(listeners(value(object), type));
+        return counts;
+    }
+
+    void swipe(double fromX, double y, double byX)
+    {
+        touchBegin(1, fromX, y);
+        runFrames(1);
+        touchMove(1, fromX + byX, y);
+        runFrames(1);
+        touchEnd(1, fromX + byX, y);
+        runFrames(1);
+    }
+};
+
+TEST_F(FirstUseHintsTest, HintOneShowsOnHomeAboveTheGearAndFadesInAfterASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    EXPECT_EQ(shownHints(), "1");
+    const Atom hint = picture(1);
+    EXPECT_EQ(callOn("", "getChildIndex", {hint}),
+              std::to_string(std::stoi(callOn("", "getChildIndex", {value("gear_Settings")})) + 1));
+    EXPECT_EQ(numberOf(hint, "x"), 899);
+    EXPECT_EQ(numberOf(hint, "y"), 85);
+    EXPECT_EQ(numberOf(hint, "alpha"), 0);
+    runSeconds(1);
+    EXPECT_EQ(numberOf(hint, "alpha"), 0) << "the delay";
+    runSeconds(0.25);
+    EXPECT_GT(numberOf(hint, "alpha"), 0);
+    EXPECT_LT(numberOf(hint, "alpha"), 1);
+    runSeconds(0.3);
+    EXPECT_EQ(numberOf(hint, "alpha"), 1);
+    EXPECT_EQ(get("hint01Checked"), "false");
+
+    // Remembered as closed, it shows no more; nor do hints off their screens.
+    store("hint01CheckedData", razuvez::trueAtom);
+    EXPECT_EQ(call("removeShownHints"), "undefined");
+    EXPECT_EQ(call("frame3"), "undefined");
+    EXPECT_EQ(shownHints(), "");
+    EXPECT_EQ(get("hint01Checked"), "true");
+    for (const char* label : {"tutorials", "weapon01"}) {
+        EXPECT_EQ(call("gotoAndStop", {string(label)}), "undefined");
+        EXPECT_EQ(call("checkIfHintIsNeeded"), "undefined");
+        EXPECT_EQ(shownHints(), "") << label;
+    }
+}
+
+TEST_F(FirstUseHintsTest, TheSelectionHintsShowTogetherAboveTheTutorialButtonEachAfterItsDelay)
+{
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    store("hint03CheckedData", razuvez::trueAtom);
+    enterSelection();
+    EXPECT_EQ(shownHints(), "124") << "hint 3 was closed before";
+    EXPECT_EQ(call("removeShownHints"), "undefined");
+    forgetClosedHints();
+    enterSelection();
+    EXPECT_EQ(shownHints(), "234") << "hint 1 belongs to home";
+    const int tutorial = std::stoi(callOn("", "getChildIndex", {value("viewTutorial")}));
+    const struct {
+        int hint;
+        double x, y;
+        int above;  // children between the tutorial button and the hint
+        double delay;
+    } cases[] = {
+        {2, 976, 126, 2, 0.5},
+        {3, 526, 144, 1, 0.75},
+        {4, 512, 336, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        const Atom hint = picture(c.hint);
+        EXPECT_EQ(numberOf(hint, "x"), c.x);
+        EXPECT_EQ(numberOf(hint, "y"), c.y);
+        EXPECT_EQ(callOn("", "getChildIndex", {hint}), std::to_string(tutorial + 1 + c.above));
+    }
+    // Each fades in over half a second after its delay.
+    double now = 0;
+    for (double at : {0.45, 0.7, 0.95, 1.2, 1.45, 1.55}) {
+        runSeconds(at - now);
+        now = at;
+        for (const auto& c : cases) {
+            const double alpha = numberOf(picture(c.hint), "alpha");
+            SCOPED_TRACE(testing::Message() << "hint " << c.hint << " at " << at << " s");
+            if (at < c.delay)
+                EXPECT_EQ(alpha, 0);
+            else if (at < c.delay + 0.5)
+                EXPECT_TRUE(alpha > 0 && alpha < 1) << alpha;
+            else
+                EXPECT_EQ(alpha, 1);
+        }
+    }
+}
+
+TEST_F(FirstUseHintsTest, HintOneClosesByTheGearOrItselfAndHidesForTheWeaponsButton)
+{
+    const struct {
+        const char* name;
+        const char* touched;  // null: the hint
+        const char* closed;
+        const char* label;    // the screen after the tap
+    } cases[] = {
+        {"the gear", "gear_Settings", "1", "home"},
+        {"the hint", nullptr, "1", "home"},
+        {"the weapons button", "homeSelectTrelbow", "", "weaponSelect"},
+    };
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetClosedHints();
+        EXPECT_EQ(call("removeShownHints"), "undefined");
+        EXPECT_EQ(call("gotoAndStop", {string("tutorials")}), "undefined");
+        EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
+        ASSERT_EQ(shownHints(), "1");
+        const Atom gear = value("gear_Settings");
+        const Atom button = value("homeSelectTrelbow");
+        takeTraces();
+        removeStoreFile();
+        tap(c.touched ? value(c.touched) : picture(1));
+        EXPECT_EQ(get("currentFrameLabel"), c.label);
+        EXPECT_EQ(shownHints(), "");
+        EXPECT_EQ(closedHints(), c.closed);
+        EXPECT_EQ(!storeFile().empty(), *c.closed != 0) << "flushed at once";
+        EXPECT_EQ(listeners(gear, "mouseDown"), 0u);
+        EXPECT_EQ(listeners(button, "mouseDown"), 0u);
+        EXPECT_EQ(takeTraces().find("CheckedData"), std::string::npos) << "hint 1 traces nothing";
+        // The next visit shows it again unless it was closed.
+        EXPECT_EQ(call("gotoAndStop", {string("tutorials")}), "undefined");
+        EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
+        EXPECT_EQ(shownHints(), *c.closed ? "" : "1");
+        EXPECT_EQ(call("removeShownHints"), "undefined");
+    }
+}
+
+TEST_F(FirstUseHintsTest, SelectionTouchesCloseOrHideTheirHintsAndLeaveNoListener)
+{
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    EXPECT_EQ(call("removeShownHints"), "undefined");
+    EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
+    const std::vector<uint32_t> before = listenerCounts();
+    enum class Touch { Press, Tap, Swipe };
+    const struct {
+        const char* name;
+        Touch touch;
+        const char* object;  // null: the hint of the number in `hint`
+        int hint;
+        double swipeBy;
+        std::optional<bool> swiping;
+        bool naming;
+        const char* shown;
+        const char* closed;
+        const char* traces;
+    } cases[] = {
+        {"tutorial button pressed", Touch::Press, "viewTutorial", 0, 0, false, false, "", "2",
+         "mySharedObject.data.hint02CheckedData = true\nuserIsSwiping = false\nremoving listeners\n"},
+        {"left arrow pressed", Touch::Press, "selecitonLeftArrow.redArrow01", 0, 0, false, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
+        {"right arrow pressed", Touch::Press, "selecitonRightArrow.redArrow02", 0, 0, false, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
+        {"hint 2 pressed", Touch::Press, nullptr, 2, 0, false, false, "34", "2",
+         "mySharedObject.data.hint02CheckedData = true\n"},
+        {"hint 3 tapped", Touch::Tap, nullptr, 3, 0, false, false, "24", "3",
+         "mySharedObject.data.hint03CheckedData = true\nuserIsSwiping = false\n"},
+        {"hint 4 tapped", Touch::Tap, nullptr, 4, 0, false, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
+        {"back button pressed", Touch::Press, "selectionBack", 0, 0, false, false, "", "",
+         "userIsSwiping = false\nremoving listeners\n"},
+        // Neither false nor true: the picture's own release, which asks the
+        // selection screen to close towards the weapon, lets it be.
+        {"picture tapped", Touch::Tap, "selectionWeaponImgAll", 0, 0, std::nullopt, false, "", "",
+         "userIsSwiping = null\nremoving listeners\n"},
+        {"a swipe ending on the picture", Touch::Tap, "selectionWeaponImgAll", 0, 0, true, false, "234", "", ""},
+        {"right swipe beyond a sixth", Touch::Swipe, nullptr, 0, 174, false, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
+        {"right swipe within a sixth", Touch::Swipe, nullptr, 0, 168, false, false, "234", "", ""},
+        {"right swipe while naming", Touch::Swipe, nullptr, 0, 300, false, true, "234", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetClosedHints();
+        set("userIsSwiping", razuvez::falseAtom);
+        set("userInteractingWithGunName", razuvez::booleanAtom(c.naming));
+        enterSelection();
+        ASSERT_EQ(shownHints(), "234");
+        runSeconds(1.6);
+        set("userIsSwiping", c.swiping ? razuvez::booleanAtom(*c.swiping) : razuvez::nullObjectAtom);
+        takeTraces();
+        if (c.touch == Touch::Swipe) {
+            swipe(300, 740, c.swipeBy);
+        } else {
+            // The weapon's picture lies partly under others; the rest take
+            // a finger at their middle.
+            const Atom target = c.object ? value(c.object) : picture(c.hint);
+            const bool picture = c.object && std::string(c.object) == "selectionWeaponImgAll";
+            const auto [x, y] = picture ? pointHitting(target) : pointOn(target);
+            touchBegin(1, x, y);
+            runFrames(1);
+            if (c.touch == Touch::Tap) {
+                touchEnd(1, x, y);
+                runFrames(1);
+            }
+        }
+        EXPECT_EQ(shownHints(), c.shown);
+        EXPECT_EQ(closedHints(), c.closed);
+        EXPECT_EQ(takeTraces(), c.traces);
+        if (std::string(c.shown).find('4') == std::string::npos) {
+            for (size_t type = 0; type < std::size(kStageTypes); ++type)
+                EXPECT_EQ(listeners(value("stage"), kStageTypes[type]), before[type]) << kStageTypes[type];
+        }
+        if (c.touch == Touch::Press) {
+            const auto [x, y] = pointOn(value("wsBorderBottom"));
+            touchEnd(1, x, y);
+            runFrames(1);
+        }
+        EXPECT_EQ(call("removeShownHints"), "undefined");
+        EXPECT_EQ(shownHints(), "");
+        EXPECT_EQ(listenerCounts(), before) << "every listener of every hint is gone";
+    }
+}
+
+// A screen left with its children gone: its teardown still takes the hints'
+// listeners, the stage's included, and nothing fails on the pictures gone.
+TEST_F(FirstUseHintsTest, HintsRemovedAfterTheirScreenEmptiedLeaveNoListenerAndRaiseNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    EXPECT_EQ(call("removeShownHints"), "undefined");
+    EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
+    const std::vector<uint32_t> before = listenerCounts();
+    enterSelection();
+    EXPECT_EQ(listeners(value("stage"), "mouseMove"), before[1] + 1);
+    const std::vector<uint32_t> shown = listenerCounts();
+    while (number("numChildren") > 0)
+        EXPECT_EQ(call("removeChildAt", {razuvez::intAtom(0)}).substr(0, 8), "[object ");
+    takeTraces();
+    EXPECT_EQ(call("removeShownHints"), "undefined");
+    EXPECT_EQ(takeTraces(), "userIsSwiping = undefined\nremoving listeners\n");
+    EXPECT_EQ(listeners(value("stage"), "mouseMove"), before[1]);
+    EXPECT_EQ(call("removeShownHints"), "undefined") << "once only";
+    EXPECT_EQ(takeTraces(), "");
+}
+
+} // namespace
+} // namespace vyr::game::test
