@@ -338,6 +338,8 @@ Atom killAllEventsOfWeaponSelectScreen(VmObject* receiver, MethodEnv* env)
                  method(frame, self, listener.method));
     callMethod(frame, field(frame, self, "selecitonRightArrow"), "killAllTweens");
     callMethod(frame, field(frame, self, "selecitonLeftArrow"), "killAllTweens");
+    // The hints still on show go with the screen, their stage listeners too.
+    callMethod(frame, self, "removeShownHints");
     return razuvez::undefinedAtom;
 }
 

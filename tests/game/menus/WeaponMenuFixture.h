@@ -47,12 +47,15 @@ class WeaponMenuFixture : public GameFixture {
 protected:
     // The game on its loading frame, before any screen, its hand-over to
     // the home screen (due 2.5 s after the start) called off so that it
-    // cannot leave the screen a test enters.
+    // cannot leave the screen a test enters. The first-use hints were
+    // closed long ago: the selection screen the menus leave to shows none.
     void startOnLoadingFrame()
     {
         ASSERT_NO_FATAL_FAILURE(startGame());
         runFrames(2);
         set("delayFunctionActive", razuvez::falseAtom);
+        for (const char* hint : {"hint01CheckedData", "hint02CheckedData", "hint03CheckedData", "hint04CheckedData"})
+            store(hint, razuvez::trueAtom);
     }
 
     // The weapon's frame entered and its first frame shown.
