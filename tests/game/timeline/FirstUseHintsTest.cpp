@@ -53,11 +53,34 @@ protected:
             store(key, razuvez::falseAtom);
     }
 
-    // The selection screen with its hints, as its set-up shows them.
+    // The selection screen entered afresh, its set-up showing the hints
+    // the store has not closed; a screen already on show is torn down first.
     void enterSelection()
     {
-        EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
-        EXPECT_EQ(call("checkIfHintIsNeeded"), "undefined");
+        if (get("currentFrameLabel") == "weaponSelect") {
+            EXPECT_EQ(call("killAllEventsOfWeaponSelectScreen"), "undefined");
+            goToScreen("weapon01");
+        }
+        goToScreen("weaponSelect");
+    }
+
+    // Every screen leaves as the game's do: its children removed, then the
+    // playhead moved.
+    void goToScreen(const char* label)
+    {
+        while (number("numChildren") > 0)
+            ASSERT_EQ(call("removeChildAt", {razuvez::intAtom(0)}).substr(0, 8), "[object ");
+        EXPECT_EQ(call("gotoAndStop", {string(label)}), "undefined");
+    }
+
+    // The selection screen with no hint on show, the store forgetting
+    // afterwards that they were closed.
+    void enterSelectionWithoutHints()
+    {
+        for (const char* key : kKeys)
+            store(key, razuvez::trueAtom);
+        enterSelection();
+        forgetClosedHints();
     }
 
     // The listeners of every object a hint listens to, by event type.
@@ -121,7 +144,7 @@ TEST_F(FirstUseHintsTest, TheSelectionHintsShowTogetherAboveTheTutorialButtonEac
     ASSERT_NO_FATAL_FAILURE(reachHome());
     store("hint03CheckedData", razuvez::trueAtom);
     enterSelection();
-    EXPECT_EQ(shownHints(), "124") << "hint 3 was closed before";
+    EXPECT_EQ(shownHints(), "24") << "hint 3 was closed before";
     EXPECT_EQ(call("removeShownHints"), "undefined");
     forgetClosedHints();
     enterSelection();
@@ -169,10 +192,11 @@ TEST_F(FirstUseHintsTest, HintOneClosesByTheGearOrItselfAndHidesForTheWeaponsBut
         const char* touched;  // null: the hint
         const char* closed;
         const char* label;    // the screen after the tap
+        const char* shown;    // the hints it shows
     } cases[] = {
-        {"the gear", "gear_Settings", "1", "home"},
-        {"the hint", nullptr, "1", "home"},
-        {"the weapons button", "homeSelectTrelbow", "", "weaponSelect"},
+        {"the gear", "gear_Settings", "1", "home", ""},
+        {"the hint", nullptr, "1", "home", ""},
+        {"the weapons button", "homeSelectTrelbow", "", "weaponSelect", "234"},
     };
     ASSERT_NO_FATAL_FAILURE(reachHome());
     for (const auto& c : cases) {
@@ -188,13 +212,15 @@ TEST_F(FirstUseHintsTest, HintOneClosesByTheGearOrItselfAndHidesForTheWeaponsBut
         removeStoreFile();
         tap(c.touched ? value(c.touched) : picture(1));
         EXPECT_EQ(get("currentFrameLabel"), c.label);
-        EXPECT_EQ(shownHints(), "");
+        EXPECT_EQ(shownHints(), c.shown);
         EXPECT_EQ(closedHints(), c.closed);
         EXPECT_EQ(!storeFile().empty(), *c.closed != 0) << "flushed at once";
         EXPECT_EQ(listeners(gear, "mouseDown"), 0u);
         EXPECT_EQ(listeners(button, "mouseDown"), 0u);
         EXPECT_EQ(takeTraces().find("CheckedData"), std::string::npos) << "hint 1 traces nothing";
         // The next visit shows it again unless it was closed.
+        if (get("currentFrameLabel") == "weaponSelect")
+            EXPECT_EQ(call("killAllEventsOfWeaponSelectScreen"), "undefined");
         EXPECT_EQ(call("gotoAndStop", {string("tutorials")}), "undefined");
         EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
         EXPECT_EQ(shownHints(), *c.closed ? "" : "1");
@@ -206,7 +232,7 @@ TEST_F(FirstUseHintsTest, SelectionTouchesCloseOrHideTheirHintsAndLeaveNoListene
 {
     ASSERT_NO_FATAL_FAILURE(reachHome());
     EXPECT_EQ(call("removeShownHints"), "undefined");
-    EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
+    enterSelectionWithoutHints();
     const std::vector<uint32_t> before = listenerCounts();
     enum class Touch { Press, Tap, Swipe };
     const struct {
@@ -294,7 +320,7 @@ TEST_F(FirstUseHintsTest, HintsRemovedAfterTheirScreenEmptiedLeaveNoListenerAndR
 {
     ASSERT_NO_FATAL_FAILURE(reachHome());
     EXPECT_EQ(call("removeShownHints"), "undefined");
-    EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
+    enterSelectionWithoutHints();
     const std::vector<uint32_t> before = listenerCounts();
     enterSelection();
     EXPECT_EQ(listeners(value("stage"), "mouseMove"), before[1] + 1);

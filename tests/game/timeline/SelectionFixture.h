@@ -27,12 +27,15 @@ protected:
         Point centre() const { return {x + width / 2, y + height / 2}; }
     };
 
-    // The game on its loading frame, the store holding the values.
+    // The game on its loading frame, the store holding the values. The
+    // first-use hints were closed long ago: the screen shows none.
     void startWithStore(const std::vector<std::pair<const char*, razuvez::Atom>>& stored = {})
     {
         ASSERT_NO_FATAL_FAILURE(startGame());
         runFrames(2);
         set("delayFunctionActive", razuvez::falseAtom);
+        for (const char* hint : {"hint01CheckedData", "hint02CheckedData", "hint03CheckedData", "hint04CheckedData"})
+            store(hint, razuvez::trueAtom);
         if (!stored.empty())
             seedStore(stored);
     }

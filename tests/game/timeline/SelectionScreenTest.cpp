@@ -83,9 +83,7 @@ TEST_F(SelectionScreenTest, TheSetUpRecordsTheLayoutAndTheScreensState)
     };
     for (const auto& c : cases)
         EXPECT_EQ(get(c.path).substr(0, std::string(c.expected).size()), c.expected) << c.path;
-    // Recorded before the first-use hints went in beneath the overlay.
-    EXPECT_EQ(number("grayOutIndexInitial") + number("shownHintRemovals.length"),
-              std::stod(callOn("", "getChildIndex", {value("weapSelectBlackOut")})));
+    EXPECT_EQ(get("grayOutIndexInitial"), callOn("", "getChildIndex", {value("weapSelectBlackOut")}));
     const Atom plugins = propertyOf(definitionOf("com.glidekit::BasicTween"), "plugins");
     EXPECT_EQ(propertyOf(plugins, "transformMatrix"), definitionOf("com.glidekit.plugins::TransformMatrixPlugin"));
 }
