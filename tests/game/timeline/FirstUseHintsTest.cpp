@@ -59,7 +59,7 @@ protected:
     {
         if (get("currentFrameLabel") == "weaponSelect") {
             EXPECT_EQ(call("killAllEventsOfWeaponSelectScreen"), "undefined");
-            goToScreen("weapon01");
+            goToScreen("home");
         }
         goToScreen("weaponSelect");
     }
