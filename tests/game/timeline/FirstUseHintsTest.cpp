@@ -3,7 +3,7 @@
 // hide them for the visit, and that no listener of a removed hint stays,
 // the stage's included.
 
-#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,11 +57,27 @@ protected:
     // the store has not closed; a screen already on show is torn down first.
     void enterSelection()
     {
+        if (get("currentFrameLabel").rfind("weapon0", 0) == 0)
+            leaveWeaponStage();
+        if (get("currentFrameLabel") == "tutorials")
+            EXPECT_EQ(call("killAllEventsOfTutorialScreen"), "undefined");
         if (get("currentFrameLabel") == "weaponSelect") {
             EXPECT_EQ(call("killAllEventsOfWeaponSelectScreen"), "undefined");
             goToScreen("home");
         }
         goToScreen("weaponSelect");
+    }
+
+    // A weapon stage leaves as its option menu does, by the menu's back
+    // button: its stage listeners go with it.
+    void leaveWeaponStage()
+    {
+        for (const char* button : {"gear_Settings", "settings_Menu_All.settings_btn_Back"}) {
+            const razuvez::Atom click = construct("zephyl.events::MouseEvent", {string("click"), razuvez::trueAtom});
+            ASSERT_EQ(callOn(button, "dispatchEvent", {click}), "true") << button;
+            runSeconds(0.1);
+        }
+        ASSERT_EQ(get("currentFrameLabel"), "weaponSelect");
     }
 
     // Every screen leaves as the game's do: its children removed, then the
@@ -96,14 +112,16 @@ protected:
         return counts;
     }
 
-    void swipe(double fromX, double y, double byX)
+    // The traces since the last call without the selection screen's own
+    // lines on where a touch began.
+    std::string hintTraces()
     {
-        touchBegin(1, fromX, y);
-        runFrames(1);
-        touchMove(1, fromX + byX, y);
-        runFrames(1);
-        touchEnd(1, fromX + byX, y);
-        runFrames(1);
+        std::istringstream lines(takeTraces());
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("initialUserFingerLocationX", 0) != 0)
+                kept += line + "\n";
+        return kept;
     }
 };
 
@@ -238,79 +256,84 @@ TEST_F(FirstUseHintsTest, SelectionTouchesCloseOrHideTheirHintsAndLeaveNoListene
     const struct {
         const char* name;
         Touch touch;
-        const char* object;  // null: the hint of the number in `hint`
+        const char* object;  // null: the hint of the number in `hint`, or the stage for a swipe
         int hint;
-        double swipeBy;
-        std::optional<bool> swiping;
+        double byX, byY;     // a swipe's travel
         bool naming;
         const char* shown;
         const char* closed;
         const char* traces;
+        const char* leavesTo;
     } cases[] = {
-        {"tutorial button pressed", Touch::Press, "viewTutorial", 0, 0, false, false, "", "2",
-         "mySharedObject.data.hint02CheckedData = true\nuserIsSwiping = false\nremoving listeners\n"},
-        {"left arrow pressed", Touch::Press, "selecitonLeftArrow.redArrow01", 0, 0, false, false, "23", "4",
-         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
-        {"right arrow pressed", Touch::Press, "selecitonRightArrow.redArrow02", 0, 0, false, false, "23", "4",
-         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
-        {"hint 2 pressed", Touch::Press, nullptr, 2, 0, false, false, "34", "2",
-         "mySharedObject.data.hint02CheckedData = true\n"},
-        {"hint 3 tapped", Touch::Tap, nullptr, 3, 0, false, false, "24", "3",
-         "mySharedObject.data.hint03CheckedData = true\nuserIsSwiping = false\n"},
-        {"hint 4 tapped", Touch::Tap, nullptr, 4, 0, false, false, "23", "4",
-         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
-        {"back button pressed", Touch::Press, "selectionBack", 0, 0, false, false, "", "",
-         "userIsSwiping = false\nremoving listeners\n"},
-        // Neither false nor true: the picture's own release, which asks the
-        // selection screen to close towards the weapon, lets it be.
-        {"picture tapped", Touch::Tap, "selectionWeaponImgAll", 0, 0, std::nullopt, false, "", "",
-         "userIsSwiping = null\nremoving listeners\n"},
-        {"a swipe ending on the picture", Touch::Tap, "selectionWeaponImgAll", 0, 0, true, false, "234", "", ""},
-        {"right swipe beyond a sixth", Touch::Swipe, nullptr, 0, 174, false, false, "23", "4",
-         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n"},
-        {"right swipe within a sixth", Touch::Swipe, nullptr, 0, 168, false, false, "234", "", ""},
-        {"right swipe while naming", Touch::Swipe, nullptr, 0, 300, false, true, "234", "", ""},
+        {"tutorial button pressed", Touch::Press, "viewTutorial", 0, 0, 0, false, "", "2",
+         "mySharedObject.data.hint02CheckedData = true\nuserIsSwiping = false\nremoving listeners\n", "tutorials"},
+        {"left arrow pressed", Touch::Press, "selecitonLeftArrow.redArrow01", 0, 0, 0, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n", "weaponSelect"},
+        {"right arrow pressed", Touch::Press, "selecitonRightArrow.redArrow02", 0, 0, 0, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n", "weaponSelect"},
+        {"hint 2 pressed", Touch::Press, nullptr, 2, 0, 0, false, "34", "2",
+         "mySharedObject.data.hint02CheckedData = true\n", "weaponSelect"},
+        {"hint 3 tapped", Touch::Tap, nullptr, 3, 0, 0, false, "24", "3",
+         "mySharedObject.data.hint03CheckedData = true\nuserIsSwiping = false\n", "weaponSelect"},
+        {"hint 4 tapped", Touch::Tap, nullptr, 4, 0, 0, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n", "weaponSelect"},
+        {"back button pressed", Touch::Press, "selectionBack", 0, 0, 0, false, "", "",
+         "userIsSwiping = false\nremoving listeners\n", "weaponSelect"},  // it leaves by a click
+        {"picture tapped", Touch::Tap, "selectionWeaponImgAll", 0, 0, 0, false, "", "",
+         "userIsSwiping = false\nremoving listeners\n", "weapon01"},
+        // Still a swipe when its click arrives: the picture opens nothing
+        // and the hints stay.
+        {"a swipe ending on the picture", Touch::Swipe, "selectionWeaponImgAll", 0, 0, 30, false, "234", "", "",
+         "weaponSelect"},
+        {"right swipe beyond a sixth", Touch::Swipe, nullptr, 0, 174, 0, false, "23", "4",
+         "mySharedObject.data.hint04CheckedData = true\nremoving listeners\n", "weaponSelect"},
+        {"right swipe within a sixth", Touch::Swipe, nullptr, 0, 168, 0, false, "234", "", "", "weaponSelect"},
+        {"right swipe while naming", Touch::Swipe, nullptr, 0, 300, 0, true, "234", "", "", "weaponSelect"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         forgetClosedHints();
-        set("userIsSwiping", razuvez::falseAtom);
-        set("userInteractingWithGunName", razuvez::booleanAtom(c.naming));
         enterSelection();
         ASSERT_EQ(shownHints(), "234");
         runSeconds(1.6);
-        set("userIsSwiping", c.swiping ? razuvez::booleanAtom(*c.swiping) : razuvez::nullObjectAtom);
+        set("userInteractingWithGunName", razuvez::booleanAtom(c.naming));
         takeTraces();
+        // The weapon's picture lies partly under others; the rest take a
+        // finger at their middle.
+        const Atom target = c.object ? value(c.object) : c.hint ? picture(c.hint) : razuvez::nullObjectAtom;
+        const bool picture = c.object && std::string(c.object) == "selectionWeaponImgAll";
+        const auto [x, y] = !c.object && !c.hint ? std::pair{300.0, 740.0} : picture ? pointHitting(target) : pointOn(target);
+        touchBegin(1, x, y);
+        runFrames(1);
         if (c.touch == Touch::Swipe) {
-            swipe(300, 740, c.swipeBy);
-        } else {
-            // The weapon's picture lies partly under others; the rest take
-            // a finger at their middle.
-            const Atom target = c.object ? value(c.object) : picture(c.hint);
-            const bool picture = c.object && std::string(c.object) == "selectionWeaponImgAll";
-            const auto [x, y] = picture ? pointHitting(target) : pointOn(target);
-            touchBegin(1, x, y);
+            touchMove(1, x + c.byX, y + c.byY);
             runFrames(1);
-            if (c.touch == Touch::Tap) {
-                touchEnd(1, x, y);
-                runFrames(1);
-            }
+            if (picture)
+                ASSERT_TRUE(hits(target, x + c.byX, y + c.byY, true)) << "the swipe ends on the picture";
+        }
+        if (c.touch != Touch::Press) {
+            touchEnd(1, x + c.byX, y + c.byY);
+            runFrames(1);
         }
         EXPECT_EQ(shownHints(), c.shown);
         EXPECT_EQ(closedHints(), c.closed);
-        EXPECT_EQ(takeTraces(), c.traces);
+        EXPECT_EQ(hintTraces(), c.traces);
         if (std::string(c.shown).find('4') == std::string::npos) {
             for (size_t type = 0; type < std::size(kStageTypes); ++type)
                 EXPECT_EQ(listeners(value("stage"), kStageTypes[type]), before[type]) << kStageTypes[type];
         }
         if (c.touch == Touch::Press) {
-            const auto [x, y] = pointOn(value("wsBorderBottom"));
-            touchEnd(1, x, y);
+            const auto [endX, endY] = pointOn(value("wsBorderBottom"));
+            touchEnd(1, endX, endY);
             runFrames(1);
         }
         EXPECT_EQ(call("removeShownHints"), "undefined");
         EXPECT_EQ(shownHints(), "");
         EXPECT_EQ(listenerCounts(), before) << "every listener of every hint is gone";
+        // A touch that leaves the screen finishes its exit before the next
+        // case enters, or that exit would empty the next case's screen.
+        runSeconds(1);
+        EXPECT_EQ(get("currentFrameLabel"), c.leavesTo);
     }
 }
 
@@ -329,7 +352,7 @@ TEST_F(FirstUseHintsTest, HintsRemovedAfterTheirScreenEmptiedLeaveNoListenerAndR
         EXPECT_EQ(call("removeChildAt", {razuvez::intAtom(0)}).substr(0, 8), "[object ");
     takeTraces();
     EXPECT_EQ(call("removeShownHints"), "undefined");
-    EXPECT_EQ(takeTraces(), "userIsSwiping = undefined\nremoving listeners\n");
+    EXPECT_EQ(takeTraces(), "userIsSwiping = false\nremoving listeners\n");
     EXPECT_EQ(listeners(value("stage"), "mouseMove"), before[1]);
     EXPECT_EQ(call("removeShownHints"), "undefined") << "once only";
     EXPECT_EQ(takeTraces(), "");
