@@ -110,10 +110,16 @@ TEST_F(HomeScreenTest, TheHomeFrameLaysTheScreenOutAndCountsTheVisit)
                   - (number("homeScreenSlideShowAll.homeScreenSlideShow01.width") - number("stage.stageWidth")));
     EXPECT_LT(number("slideEndX"), number("slideInitialX")) << "the pictures are wider than the stage";
 
-    // Every arrival counts one more.
+    // Every arrival counts one more; each screen is left as the game leaves
+    // it, its children gone first.
     for (const char* visits : {"1", "2"}) {
-        EXPECT_EQ(call("gotoAndStop", {string("tutorials")}), "undefined");
-        EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
+        for (const char* label : {"tutorials", "home"}) {
+            if (get("currentFrameLabel") == "tutorials")
+                EXPECT_EQ(call("killAllEventsOfTutorialScreen"), "undefined");
+            while (number("numChildren") > 0)
+                ASSERT_EQ(call("removeChildAt", {razuvez::intAtom(0)}).substr(0, 8), "[object ");
+            EXPECT_EQ(call("gotoAndStop", {string(label)}), "undefined");
+        }
         EXPECT_EQ(get("visitCount"), visits);
     }
     EXPECT_EQ(get("mySharedObject.data.visitCounter"), "3");
