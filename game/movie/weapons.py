@@ -297,12 +297,17 @@ def single_action():
     w.touch("mc_hitbox_Reload", 220, 140, 40, 70)
     # The rod's knob is its registration point; the round waits at the gate,
     # 667 to the left of it, where the loading code puts it.
-    ejector = (1035, fit.point(0, 132)[1])
+    # Its y is a whole number: a drag's bounds hold whole pixels, and the
+    # rod's bounds of no height pin it there.
+    ejector = (1035, round(fit.point(0, 132)[1]))
     w.add("mc_EjectorRod", still("mc_EjectorRod", Shape().rect(-156, -4, 156, 8, LIGHT).circle(0, 0, 8, STEEL)), 0, 0,
           at=ejector)
-    w.touch("hitbox_Ejector", 0, 0, 80, 40, at=(ejector[0] - 40, ejector[1]))
+    # The rod's touch area covers its whole travel, 440 to the left of its
+    # rest, since the finger that drags it must stay on the area.
+    w.touch("hitbox_Ejector", 0, 0, 180, 40, at=(ejector[0] - 195, ejector[1]))
     w.add("mc_ChamberRound", cartridge("Colt45_Bullet_All", 46, 8), 0, 0, at=(ejector[0] - 667, ejector[1]), visible=False)
-    w.touch("hitbox_ChamberRound", 0, 0, 60, 30, at=(ejector[0] - 667, ejector[1]))
+    # The offered round waits 550 left of its seat, under its touch area.
+    w.touch("hitbox_ChamberRound", 0, 0, 60, 30, at=(ejector[0] - 667 - 550, ejector[1]))
     w.add("mc_Hammer", still("mc_Hammer", hammer_shape(44, 18)), 205, 130)
     w.touch("mc_hitbox_Hammer", 190, 90, 60, 80)
     w.add("mc_Trigger", still("mc_Trigger", trigger_shape()), 225, 170)
