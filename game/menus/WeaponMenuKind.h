@@ -18,9 +18,12 @@ struct GunPlacement {
     double height;
 };
 
-// What the warning panel's four indicators show: nothing, the state of the
-// revolver's current chamber, or four flags of the gun.
-enum class Indicators { None, Chambers, Flags };
+// What the warning panel's lamps read of the gun: the coach gun's shells,
+// barrels and hammers; the flintlock's five lock and barrel flags; the
+// rifle's safety, magazine, chamber and hammer; the single-action
+// revolver's cartridges; the cap-and-ball's current chamber; or the
+// blunderbuss's four flags.
+enum class Indicators { Shells, Lock, Magazine, Cartridges, Chambers, Flags };
 
 struct WeaponMenuKind {
     const char* builder;
@@ -62,13 +65,13 @@ enum class WeaponMenu : int32_t { CoachGun, Flintlock, M1873, ColtSAA, ColtNavy,
 
 inline constexpr WeaponMenuKind kWeaponMenuKinds[] = {
     {"coachGunMenuBuild", "stage_CoachGun", "CoachGun", true, false, true, false, {205, 338, 3959.7, 2112.5},
-     {328, 271, 1606, 856.8}, Indicators::None, false, true},
+     {328, 271, 1606, 856.8}, Indicators::Shells, false, true},
     {"FlintlockMenuBuild", "stage_Flintlock", "Flintlock", false, false, false, false, {98, 330, 5407.25, 2147.5},
-     {161, 237, 1705.7, 677.4}, Indicators::None, false, true},
+     {161, 237, 1705.7, 677.4}, Indicators::Lock, false, true},
     {"M1873MenuBuild", "stage_M1873", "M1873", true, true, false, true, {286, 269, 7562.9, 3300.5},
-     {360, 223, 2620.45, 1143.6}, Indicators::None, false, true},
+     {360, 223, 2620.45, 1143.6}, Indicators::Magazine, false, true},
     {"ColtSAAMenuBuild", "stage_SAA", "ColtSAA", true, false, false, false, {212, 296, 2677.95, 2876.45},
-     {284, 276, 1662.35, 1785.6}, Indicators::None, false, true},
+     {284, 276, 1662.35, 1785.6}, Indicators::Cartridges, false, true},
     {"ColtNavyMenuBuild", "stage_ColtNavy", "ColtNavy", false, false, false, false, {150, 260, 2367.55, 2230.2},
      {182, 284, 1358.6, 1264.25}, Indicators::Chambers, true, false},
     {"BlunderbussMenuBuild", "stage_blunderbuss", "Blunderbuss", false, false, false, false,

@@ -294,69 +294,6 @@ Atom unloadMagOnStart(VmObject* self, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The indicator shows frame 2 when the value loosely equals true and frame
-// 1 when it loosely equals false; any other value keeps its frame.
-void showFlag(CompiledFrame& frame, Atom indicator, Atom value)
-{
-    if (razuvez::aotEquals(frame.link(), value, razuvez::falseAtom))
-        frame.callProperty(frame.publicName("gotoAndStop"), indicator, razuvez::intAtom(1));
-    else if (razuvez::aotEquals(frame.link(), value, razuvez::trueAtom))
-        frame.callProperty(frame.publicName("gotoAndStop"), indicator, razuvez::intAtom(2));
-}
-
-void showOn(CompiledFrame& frame, Atom indicator, bool on)
-{
-    frame.callProperty(frame.publicName("gotoAndStop"), indicator, razuvez::intAtom(on ? 2 : 1));
-}
-
-// The chamber the gun's current round loosely names, 1 to 6, or 0.
-int32_t chamberOf(CompiledFrame& frame, Atom round)
-{
-    for (int32_t chamber = 1; chamber <= 6; ++chamber) {
-        if (razuvez::aotEquals(frame.link(), round, razuvez::intAtom(chamber)))
-            return chamber;
-    }
-    return 0;
-}
-
-void showChamber(CompiledFrame& frame, Atom gun, Atom symbols)
-{
-    static constexpr const char* kRounds[] = {"round01", "round02", "round03", "round04", "round05", "round06"};
-    static constexpr const char* kBalls[] = {"ball01", "ball02", "ball03", "ball04", "ball05", "ball06"};
-    const int32_t chamber = chamberOf(frame, field(frame, gun, "currentChamberRound"));
-    const Atom round = chamber ? field(frame, gun, kRounds[chamber - 1]) : razuvez::undefinedAtom;
-    const Atom ball = chamber ? field(frame, gun, kBalls[chamber - 1]) : razuvez::undefinedAtom;
-    showOn(frame, field(frame, symbols, "warningSymbol01"), chamber && equalsText(frame, round, "loaded"));
-    const Atom jammedSymbol = field(frame, symbols, "warningSymbol02");
-    showOn(frame, jammedSymbol, chamber && equalsText(frame, ball, "jammed"));
-    const bool primed = chamber && equalsText(frame, ball, "primed");
-    showOn(frame, field(frame, symbols, "warningSymbol03"),
-           primed || frame.toInt32(field(frame, jammedSymbol, "currentFrame")) == 2);
-    showFlag(frame, field(frame, symbols, "warningSymbol04"), field(frame, gun, "isCocked"));
-}
-
-void showFlags(CompiledFrame& frame, Atom gun, Atom symbols)
-{
-    static constexpr const char* kFlags[] = {"panPrimed", "ballJammed", "barrelPrimed", "isCocked"};
-    static constexpr const char* kSymbols[] = {"warningSymbol01", "warningSymbol02", "warningSymbol03",
-                                               "warningSymbol04"};
-    for (size_t index = 0; index < std::size(kFlags); ++index)
-        showFlag(frame, field(frame, symbols, kSymbols[index]), field(frame, gun, kFlags[index]));
-}
-
-// Every frame: the warning panel's indicators follow the weapon's state.
-Atom warningSymbols(VmObject* self, VmObject*, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    WeaponMenuState menu(frame, self);
-    switch (menu.kind().indicators) {
-    case Indicators::Chambers: showChamber(frame, menu.get("stageGun"), menu.get("warningSymbols")); break;
-    case Indicators::Flags: showFlags(frame, menu.get("stageGun"), menu.get("warningSymbols")); break;
-    case Indicators::None: break;
-    }
-    return razuvez::undefinedAtom;
-}
-
 // Each builder makes a fresh menu for its weapon and builds it.
 Atom buildMenu(VmObject* main, MethodEnv* env, WeaponMenu weapon)
 {
@@ -386,7 +323,6 @@ const GameBindings kWeaponOptionMenu{
     compiled<&removeEverythingAndGoBack>(VYR_MENU_METHOD(removeEverythingAndGoBack)),
     compiled<&backToSelectionScreen>(VYR_MENU_METHOD(backToSelectionScreen)),
     compiled<&unloadMagOnStart>(VYR_MENU_METHOD(unloadMagOnStart)),
-    compiled<&warningSymbols>(VYR_MENU_METHOD(zl_warningSymbols)),
     compiled<&coachGunMenuBuild>(VYR_MAIN_METHOD(coachGunMenuBuild)),
     compiled<&FlintlockMenuBuild>(VYR_MAIN_METHOD(FlintlockMenuBuild)),
     compiled<&M1873MenuBuild>(VYR_MAIN_METHOD(M1873MenuBuild)),
