@@ -22,7 +22,7 @@ namespace methods = block::methods;
 // The frame script of frame N is the method frameN of the clip.
 razuvez::Multiname frameScriptName(razuvez::CompiledFrame& frame, int32_t frameNumber)
 {
-    return frame.publicName(("frame" + std::to_string(frameNumber)).c_str());
+    return frame.runtimeName(("frame" + std::to_string(frameNumber)).c_str());
 }
 
 // MovieClip's constructor, then one addFrameScript that pairs each frame's

@@ -151,7 +151,7 @@ Atom removeEjectedRounds(VmObject* receiver, Atom ejection, razuvez::MethodEnv* 
     setFlag(frame, self, "ejectedRoundsAnimating", false);
     const double landing = drawRandom(frame) * kBounceSpread + kBounceTop;
     const int32_t bounce = landing <= kFirstBounce ? 0 : landing <= kSecondBounce ? 1 : 2;
-    const Atom sound = frame.getProperty(frame.publicName(std::to_string(bounce).c_str()),
+    const Atom sound = frame.getProperty(frame.runtimeName(std::to_string(bounce).c_str()),
                                          field(frame, self, "ejectSFXArray"));
     setField(frame, self, "SoundChannel1", callMethod(frame, sound, "play"));
     return razuvez::undefinedAtom;

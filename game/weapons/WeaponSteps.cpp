@@ -62,15 +62,11 @@ Atom child(CompiledFrame& frame, Atom clip, const char* path)
 {
     Atom found = clip;
     const char* start = path;
-    char name[64];
     while (*start) {
-        size_t length = 0;
-        while (start[length] && start[length] != '.' && length + 1 < sizeof name) {
-            name[length] = start[length];
+        int32_t length = 0;
+        while (start[length] && start[length] != '.')
             ++length;
-        }
-        name[length] = '\0';
-        found = field(frame, found, name);
+        found = frame.getProperty(frame.runtimeName(start, length), found);
         start += length;
         if (*start == '.')
             ++start;

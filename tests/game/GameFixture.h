@@ -391,7 +391,7 @@ protected:
     razuvez::Atom lookUp(const char* qualifiedName)
     {
         coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide());
-        return core->playerToplevel()->getDefinition(env->codeContext(), core->internCString(qualifiedName));
+        return core->playerToplevel()->getDefinition(env->codeContext(), core->internLatin1(qualifiedName));
     }
 
     // The object's property (undefined when reading it raised).

@@ -56,6 +56,11 @@ Multiname CompiledFrame::publicName(const char* text) const
     return Multiname(m_core->publicNamespaces()->at(blockApiIndex()), m_core->internCString(text));
 }
 
+Multiname CompiledFrame::runtimeName(const char* text, int32_t length) const
+{
+    return Multiname(m_core->publicNamespaces()->at(blockApiIndex()), m_core->internLatin1(text, length));
+}
+
 Multiname CompiledFrame::packageName(const char* package, const char* text) const
 {
     Namespace* ns =

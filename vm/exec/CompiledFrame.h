@@ -62,8 +62,11 @@ public:
     const Multiname& name(uint32_t multinameIndex) const;
     // The name in the public namespace that the block's own unmarked public
     // names have (every API version's in the builtin and API blocks), as a
-    // name of its constant pool would; the text must outlive the frame's use.
+    // name of its constant pool would. The interned name points into the
+    // text, which must live as long as the core: a literal or a constant table.
     Multiname publicName(const char* text) const;
+    // The same name for text made at run time: the interned name keeps a copy.
+    Multiname runtimeName(const char* text, int32_t length = -1) const;
     // The name in a package's public namespace as the block's constant pool
     // marks it, e.g. an imported class; both texts must outlive the frame's use.
     Multiname packageName(const char* package, const char* text) const;

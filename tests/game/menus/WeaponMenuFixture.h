@@ -105,7 +105,7 @@ protected:
         razuvez::Atom found = razuvez::undefinedAtom;
         EXPECT_TRUE(inCore([&] {
             coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide());
-            found = core->playerToplevel()->getDefinition(env->codeContext(), core->internCString(qualifiedName));
+            found = core->playerToplevel()->getDefinition(env->codeContext(), core->internLatin1(qualifiedName));
         })) << qualifiedName << ": " << raisedText;
         return found;
     }

@@ -114,9 +114,9 @@ protected:
         // Outside the raising body: an error leaves it without destructors.
         const std::string name = qualifiedName;
         const size_t split = name.rfind("::");
-        razuvez::String* uri = core->internCString(split == std::string::npos ? "" : name.substr(0, split).c_str());
+        razuvez::String* uri = core->internLatin1(split == std::string::npos ? "" : name.substr(0, split).c_str());
         razuvez::String* local =
-            core->internCString(split == std::string::npos ? name.c_str() : name.substr(split + 2).c_str());
+            core->internLatin1(split == std::string::npos ? name.c_str() : name.substr(split + 2).c_str());
         razuvez::Atom found = razuvez::undefinedAtom;
         error = raised([&] {
             coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&movie->scriptSide());
@@ -143,7 +143,7 @@ protected:
     }
 
     razuvez::Atom number(double value) { return core->atomFromDouble(value); }
-    razuvez::Atom string(const char* value) { return core->internCString(value)->toAtom(); }
+    razuvez::Atom string(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     // A static function of the class called with the arguments; the text of
     // its answer or of the error it raised.
@@ -160,7 +160,7 @@ protected:
         razuvez::Atom argv[1] = {objectClass->toAtom()};
         const razuvez::Atom object = hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
         for (const auto& [name, value] : properties)
-            toplevel->setPublicProperty(object, core->internCString(name), value);
+            toplevel->setPublicProperty(object, core->internLatin1(name), value);
         return object;
     }
 
@@ -181,8 +181,8 @@ protected:
     razuvez::Atom recorder()
     {
         razuvez::Namespace* as3 = core->internNamespace(
-            core->newNamespace(core->internCString("http://zephyl.razuvez/AS3/builtin"), razuvez::Namespace::kPublic, 0));
-        const razuvez::Multiname push(as3, core->internCString("push"));
+            core->newNamespace(core->internLatin1("http://zephyl.razuvez/AS3/builtin"), razuvez::Namespace::kPublic, 0));
+        const razuvez::Multiname push(as3, core->internLatin1("push"));
         return toplevel->readProperty(journal, &push, toplevel->toDispatchTable(journal));
     }
     std::string journalText() { return text(journal); }

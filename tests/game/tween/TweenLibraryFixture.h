@@ -46,7 +46,7 @@ protected:
     void set(razuvez::Atom object, const char* name, razuvez::Atom value)
     {
         const coreplayer::RaisedError error =
-            raised([&] { toplevel->setPublicProperty(object, core->internCString(name), value); });
+            raised([&] { toplevel->setPublicProperty(object, core->internLatin1(name), value); });
         EXPECT_FALSE(error.raised) << name << ": " << error.text;
     }
 
@@ -68,7 +68,7 @@ protected:
     razuvez::Atom guarded(razuvez::Atom object, const char* className, const char* name)
     {
         auto* type = static_cast<razuvez::ClassClosure*>(razuvez::atomObject(definition(className)));
-        const razuvez::Multiname field(type->instanceTraits()->protectedNamespace(), core->internCString(name));
+        const razuvez::Multiname field(type->instanceTraits()->protectedNamespace(), core->internLatin1(name));
         return toplevel->readProperty(object, &field, toplevel->toDispatchTable(object));
     }
 
@@ -92,7 +92,7 @@ protected:
     {
         const coreplayer::RaisedError error = raised([&] {
             toplevel->getDefinition(core->movieScriptEnv(&movie->scriptSide())->codeContext(),
-                                    core->internCString(qualifiedName));
+                                    core->internLatin1(qualifiedName));
         });
         return !error.raised;
     }

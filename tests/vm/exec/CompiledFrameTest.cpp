@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,27 @@ TEST_F(CompiledFrameTest, TheCodeContextIsTheInnermostOneOutsideNativePools)
         EXPECT_EQ(core->findCodeContext(), entryContext);
     }
     core->setFrameLinkHead(nullptr);
+}
+
+// Names built while the game runs ("frame" + a number, one step of a dotted
+// path) are gone before the next look-up of the same name, which must still
+// find it interned; the sanitizer reads the old text otherwise.
+TEST_F(CompiledFrameTest, ARuntimeNameOutlivesTheTextItWasMadeFrom)
+{
+    CompiledFrame frame(envIn(nullptr, nullptr));
+    String* made = nullptr;
+    {
+        std::string built = "frame" + std::to_string(12);
+        made = frame.runtimeName(built.c_str()).name();
+        built.assign(built.size(), 'x');
+    }
+    {
+        const std::string path = "mc_Hammer.mc_Spur";
+        EXPECT_EQ(frame.runtimeName(path.c_str(), 9).name(), core->internLatin1("mc_Hammer"));
+    }
+    EXPECT_EQ(StringUtf8View(made).c_str(), std::string("frame12"));
+    EXPECT_EQ(frame.publicName("frame12").name(), made);
+    EXPECT_EQ(frame.publicName("frame12").namespaceAt(), frame.runtimeName("frame12").namespaceAt());
 }
 
 } // namespace
