@@ -32,6 +32,7 @@
 #include "platform/host/motion/SdlAccelerometer.h"
 #include "platform/ios/KeyboardTiltInput.h"
 #include "platform/ios/ScriptedMotion.h"
+#include "platform/ios/HeadlessWallClock.h"
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/stage/TouchScript.h"
 #include "platform/host/runloop/VirtualClock.h"
@@ -401,12 +402,16 @@ void installScreen(const vyr::ShellOptions& options)
 
 // Headless runs keep their clock and loop until the process ends: the
 // runtime's exit handlers still use them.
+// Script time follows the loop's clock too, or the tweens would run at the
+// machine's speed against frames and touches on the virtual one.
 void installHeadlessLoop()
 {
     static host::VirtualClock clock(0);
     static host::VirtualRunLoop loop(clock);
+    static vyr::HeadlessWallClock wallClock(clock);
     clock.install();
     host::RunLoop::installMain(&loop);
+    razuvez::WallClock::install(&wallClock);
 }
 
 } // namespace
