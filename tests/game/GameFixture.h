@@ -469,6 +469,18 @@ protected:
         }
     }
 
+    // The touches and keys of a touch file as the program's --touches
+    // reads them, timed from now: each reaches the stage before the first
+    // tick at or after its time on the virtual clock.
+    void playTouches(const std::string& path)
+    {
+        std::string error;
+        std::unique_ptr<TouchScript> script = TouchScript::load(path, &error);
+        ASSERT_TRUE(script) << error;
+        input.reset();
+        input.emplace(*player, window, loop, std::move(script));
+    }
+
     // A key by a touch file's name ("Back", "Menu", "Search", "Enter", "a"),
     // which the application object hears.
     void key(bool down, const char* name)
