@@ -59,6 +59,7 @@ razuvez::String* urlString(razuvez::VmCore* core, const SecurityContext* context
 // Indices of the player's constant strings.
 constexpr int32_t kFocusInEvent = 25;
 constexpr int32_t kFocusOutEvent = 26;
+constexpr int32_t kMouseFocusChangeEvent = 43;
 
 } // namespace
 
@@ -318,6 +319,13 @@ bool DisplayObjectObject::dispatchFocusChange(bool focusIn, ScriptEventReceiver*
     // The player's receivers of script objects are dispatchers, related ones too.
     return InputEventRaising::dispatchFocusEvent(this, type, true, false, static_cast<EventDispatcherObject*>(related),
                                                  keyCode, nullptr);
+}
+
+bool DisplayObjectObject::dispatchMouseFocusChange(ScriptEventReceiver* related)
+{
+    auto* core = static_cast<PlayerVmCore*>(this->core());
+    return InputEventRaising::dispatchFocusEvent(this, core->constantString(kMouseFocusChangeEvent), true, true,
+                                                 static_cast<EventDispatcherObject*>(related), 0, nullptr);
 }
 
 } // namespace coreplayer::api

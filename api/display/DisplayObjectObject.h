@@ -86,6 +86,7 @@ public:
     // The player's mouse, touch and gesture input hit this object.
     bool dispatchPointerEvent(const PointerEvent& event) override;
     bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) override;
+    bool dispatchMouseFocusChange(ScriptEventReceiver* related) override;
 
     bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
     bool mouseEnabled() const override { return hasDisplayFlag(kMouseEnabled); }

@@ -109,12 +109,18 @@ void InteractiveObjectObject::setButtonVariable(ButtonVariable which, bool value
         node->setScriptBoolProperty(nodeBoolOf(which), value);
 }
 
+bool InteractiveObjectObject::softKeyboardAreaOfInterest(SRECT& out) const
+{
+    if (!m_softKeyboardArea)
+        return false;
+    out = static_cast<RectangleObject*>(m_softKeyboardArea)->toIntegerRect();
+    return true;
+}
+
 bool InteractiveObjectObject::softKeyboardAreaInPixels(SRECT& out) const
 {
-    if (m_softKeyboardArea) {
-        out = static_cast<RectangleObject*>(m_softKeyboardArea)->toIntegerRect();
+    if (softKeyboardAreaOfInterest(out))
         return true;
-    }
     SObject* node = displayNode();
     if (!node)
         return false;

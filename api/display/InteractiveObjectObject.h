@@ -38,6 +38,9 @@ public:
     // What the platform's keyboard logic keeps in view, whole pixels: the
     // script's area of interest, else the object's stage bounds.
     bool softKeyboardAreaInPixels(SRECT& out) const;
+    // The script's area of interest alone, pixels of the object's own
+    // space; false, out untouched, when script set none.
+    bool softKeyboardAreaOfInterest(SRECT& out) const;
 
     // ---- The input-method bridge ---------------------------------------------------
     // Each finds the stage's input-method state and its client; without

@@ -250,6 +250,29 @@ public:
     // The node's own setting, or the list's when the node inherits it.
     bool asksForFocusRect(const SObject* node) const;
 
+    // Why the focus moves: a press of the pointer, keyboard navigation,
+    // script, the window's deactivation.
+    enum FocusReason : int32_t { kFocusByPointer = 1, kFocusByKey = 2, kFocusByScript = 3, kFocusByDeactivation = 4 };
+    // The focus moves to the node (null: nowhere) for the reason: the text
+    // focus is let go first, then the node takes the focus and the highlight;
+    // a text field takes the text focus through a focus request its script
+    // may refuse.
+    void setFocus(SObject* node, int32_t reason, uint32_t keyCode);
+    // The focused object (else the stage of the node's script object) hears
+    // "mouseFocusChange" naming the node; true when script refused the move.
+    // Nothing is asked for the focused object itself, nor of content
+    // without script objects.
+    bool dispatchMouseFocusChange(SObject* node);
+    // The highlight follows the node (null: none): a text field takes the
+    // text focus, its selection restored for script and deactivation and
+    // the whole text selected otherwise; without one, a press lets the text
+    // focus go unless its field is selecting with the pointer.
+    void updateFocusHighlight(SObject* node, bool pressed, int32_t reason);
+    // The focused text field's mark that the platform's native text input
+    // serves it.
+    bool nativeInputFocus() const { return m_nativeInputFocus; }
+    void setNativeInputFocus(bool focused) { m_nativeInputFocus = focused; }
+
     // ---- Pointer state of the view -----------------------------------------------------
 
     // The part of the stage the view shows (stage units) where it shows
@@ -434,6 +457,7 @@ private:
     bool m_rendering = false;
     bool m_transparentBackground = false;
     bool m_showsFocusRect = false;
+    bool m_nativeInputFocus = false;
     bool m_showsRedrawRegions = false;
 };
 

@@ -1,12 +1,29 @@
+#include "player/core/player/CorePlayer.h"
 #include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "player/display/RichEdit.h"
+#include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/SObjectAuxiliaryData.h"
 
 namespace coreplayer {
 
 namespace {
 
+// From here script hears of the focus moves it may refuse.
+constexpr int32_t kFirstVersionAskingScript = 9;
+
 ScriptEventReceiver* receiverOf(const SObject* node) { return node ? node->scriptObject() : nullptr; }
+
+bool alive(const SObject* node) { return node && !node->destroyed(); }
+
+RichEdit* textFieldOf(const SObject* node)
+{
+    return node && node->kind() == SCharacter::kEditText ? node->aux().textField : nullptr;
+}
+
+bool editable(const RichEdit* field) { return field && !field->isReadOnly() && !field->styleSheetObject(); }
 
 } // namespace
 
@@ -19,10 +36,20 @@ void DisplayList::applyFocus(SObject* node, bool notify)
     // A focus listener may have destroyed the node meanwhile.
     if (node && node->destroyed())
         return;
+    SObject* old = m_textFocusNode;
+    if (RichEdit* field = alive(old) ? textFieldOf(old) : nullptr)
+        field->setFocus(false);
+    if (old && m_view)
+        m_view->setTextInputEnabled(false);
     setTextFocusNode(node);
     if (!node) {
         clearFocusRect();
         return;
+    }
+    if (RichEdit* field = textFieldOf(node)) {
+        if (editable(field) && m_view)
+            m_view->setTextInputEnabled(true);
+        field->setFocus(true);
     }
     invalidateFocusRect();
     SRECT bounds;
@@ -52,7 +79,7 @@ void DisplayList::changeFocus(SObject* node, uint32_t keyCode)
 void DisplayList::dropFocus()
 {
     changeFocus(nullptr, 0);
-    setTextFocusNode(nullptr);
+    applyFocus(nullptr, false);
     clearFocusRect();
 }
 
@@ -60,6 +87,57 @@ bool DisplayList::asksForFocusRect(const SObject* node) const
 {
     const int32_t own = node->focusRectSetting();
     return own < 0 ? m_showsFocusRect : own != 0;
+}
+
+void DisplayList::setFocus(SObject* node, int32_t reason, uint32_t keyCode)
+{
+    updateFocusHighlight(nullptr, false, reason);
+    if (node && node->destroyed())
+        return;
+    applyFocus(nullptr, false);
+    if (node)
+        updateFocusHighlight(node, false, reason);
+    SObject* highlighted = alive(node) ? node : nullptr;
+    SRECT bounds;
+    bounds.setEmpty();
+    if (highlighted && highlighted->kind() != SCharacter::kTextObject)
+        highlighted->computeStageBounds(bounds, false);
+    showFocusRect(highlighted, bounds);
+    changeFocus(highlighted, keyCode);
+}
+
+bool DisplayList::dispatchMouseFocusChange(SObject* node)
+{
+    if (node && node == m_focusNode)
+        return false;
+    const DisplayNode* owner = alive(m_focusNode) ? m_focusNode : nullptr;
+    if (!owner && receiverOf(node))
+        owner = stage();
+    ScriptEventReceiver* receiver = owner ? owner->scriptObject() : nullptr;
+    return receiver && receiver->dispatchMouseFocusChange(receiverOf(node));
+}
+
+void DisplayList::updateFocusHighlight(SObject* node, bool pressed, int32_t reason)
+{
+    const bool scriptAsks = reason == kFocusByPointer && m_player->currentSwfVersion() >= kFirstVersionAskingScript;
+    if (RichEdit* field = textFieldOf(node)) {
+        if (node == m_textFocusNode)
+            return;
+        if (scriptAsks && dispatchMouseFocusChange(node))
+            return;
+        applyFocus(node, true);
+        if (!alive(m_textFocusNode) || m_textFocusNode != node)
+            return;
+        field->selectOnFocus(reason == kFocusByScript || reason == kFocusByDeactivation);
+        node->setDirty(SObject::kChanged);
+        return;
+    }
+    const RichEdit* focused = alive(m_textFocusNode) ? textFieldOf(m_textFocusNode) : nullptr;
+    if (!pressed || !focused || focused->selectingWithPointer())
+        return;
+    if (scriptAsks && dispatchMouseFocusChange(node))
+        return;
+    applyFocus(nullptr, true);
 }
 
 } // namespace coreplayer

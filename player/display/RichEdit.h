@@ -93,6 +93,13 @@ public:
     // the field's image named like object takes the content's size
     // (pixels); contentRoot is the content's root node.
     virtual void onImageLoaded(SObject* object, SObject* contentRoot, int32_t contentWidth, int32_t contentHeight) = 0;
+    // The field gains the text focus (its caret shows) or loses it.
+    virtual void setFocus(bool gained) = 0;
+    // The focus came to the field: its last selection comes back (the whole
+    // text when it never had one), or the whole text is selected.
+    virtual void selectOnFocus(bool restoreLast) = 0;
+    // A selection is being made by dragging the pointer.
+    virtual bool selectingWithPointer() const = 0;
     // The node leaves the list while it has the focus: a field bound to a
     // variable leaves its selection and scroll for the field that takes
     // its place.

@@ -110,6 +110,55 @@ TEST_F(FocusChangeApiTest, TheFocusedObjectTakesTheTextFocusAndTheHighlight)
     EXPECT_TRUE(list->focusRect().isEmpty());
 }
 
+// Before the pointer moves the focus, the focused object hears
+// "mouseFocusChange" naming the object pressed, and a listener that
+// prevents it keeps the focus where it is.
+TEST_F(FocusChangeApiTest, ThePointerAsksTheFocusedObjectWhichMayRefuseTheMove)
+{
+    bool refuse = false;
+    std::vector<std::string> asked;
+    add(atomOf(root), "mouseFocusChange", listener("M", [&](EventObject* e) {
+        const razuvez::Atom related = get(e->toAtom(), "relatedObject");
+        const auto named = razuvez::isObjectAtom(related) ? names.find(razuvez::atomObject(related)) : names.end();
+        const auto at = names.find(e->target());
+        asked.push_back((at == names.end() ? std::string("?") : at->second) + " to "
+                        + (named == names.end() ? text(related) : named->second) + " "
+                        + text(get(e->toAtom(), "cancelable")));
+        if (refuse)
+            EventObject::preventDefault(e, nullptr);
+    }));
+    const struct {
+        SObject* from;
+        SObject* to;
+        bool refused;
+        std::vector<std::string> heard;
+        SObject* focusAfter;
+    } cases[] = {
+        // The stage would be asked: this one has no script object.
+        {nullptr, c, false, {}, c},
+        {b, c, false, {"b to c true"}, c},
+        {b, b, false, {}, b},
+        {b, c, true, {"b to c true"}, b},
+    };
+    for (const auto& step : cases) {
+        focus(step.from);
+        asked.clear();
+        refuse = step.refused;
+        bool refused = false;
+        const RaisedError error = raised([&] {
+            refused = list->dispatchMouseFocusChange(step.to);
+            if (!refused)
+                list->setFocus(step.to, DisplayList::kFocusByPointer, 0);
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(refused, step.refused);
+        EXPECT_EQ(asked, step.heard);
+        EXPECT_EQ(list->focusNode(), step.focusAfter);
+        EXPECT_EQ(list->focusRectNode(), step.focusAfter) << "the pressed object is highlighted";
+        focus(nullptr);
+    }
+}
+
 // Removing an ancestor of the focused object takes the text focus and
 // the highlight without a focus event; removing the focused object itself
 // takes the focus too.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/display/DisplayPointerRoutes.h"
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/RunLoop.h"
@@ -22,6 +23,7 @@
 #include "player/core/player/PointerInput.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/text/field/FieldTextEditing.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -180,12 +182,26 @@ void CTPlayer::attachStageView(PlayerStageView* stageView)
 {
     m_stageView = stageView;
     m_view = std::make_unique<coreplayer::View>(this, mainDisplayList());
+    routeViewInput();
 }
 
 void CTPlayer::mainDisplayListChanged()
 {
-    if (m_view)
-        m_view->setDisplayList(mainDisplayList());
+    if (!m_view)
+        return;
+    m_view->setDisplayList(mainDisplayList());
+    routeViewInput();
+}
+
+void CTPlayer::routeViewInput()
+{
+    m_view->setPointerRoutes(nullptr);
+    m_view->setTextEditController(nullptr);
+    coreplayer::DisplayList* list = mainDisplayList();
+    m_pointerRoutes = list ? std::make_unique<coreplayer::api::DisplayPointerRoutes>(*list) : nullptr;
+    m_textEditing = list ? std::make_unique<coreplayer::FieldTextEditing>(*list) : nullptr;
+    m_view->setPointerRoutes(m_pointerRoutes.get());
+    m_view->setTextEditController(m_textEditing.get());
 }
 
 void CTPlayer::detachStageView()

@@ -25,6 +25,8 @@
 
 namespace coreplayer {
 class PlayerLoaderHost;
+class PointerRoutes;
+class TextEditController;
 class View;
 struct GestureEventData;
 struct TouchEventData;
@@ -279,6 +281,8 @@ private:
     // The stage view's content size from the main movie's frame.
     void sizeStageViewToMovie();
     void postMouseEventEntered(int32_t kind, int32_t x, int32_t y);
+    // The view's pointer routes and text editing follow its display list.
+    void routeViewInput();
     // The debugger connection's own alerts, which only let the user go on.
     static void showDebuggerAlert(const char* title, const char* message);
 
@@ -287,6 +291,10 @@ private:
     bool m_waitingForDebugger = false;
     std::unique_ptr<CTPlayerTimerGlue> m_timerGlue;
     PlayerStageView* m_stageView = nullptr;
+    // What the view's pointer and keys reach in its display list's
+    // hierarchy and text fields; they outlive the view.
+    std::unique_ptr<coreplayer::PointerRoutes> m_pointerRoutes;
+    std::unique_ptr<coreplayer::TextEditController> m_textEditing;
     std::unique_ptr<coreplayer::View> m_view;
     TVgc::TMutex m_fontLock;
     std::optional<std::string> m_movieParameters;

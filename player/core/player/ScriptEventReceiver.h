@@ -90,6 +90,10 @@ public:
     // receiver on the other side, null when none. True when a listener
     // prevented the default.
     virtual bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) { return false; }
+    // The pointer is about to move the focus from the receiver to related
+    // (null: nowhere): the receiver hears "mouseFocusChange". True when a
+    // listener refused the move.
+    virtual bool dispatchMouseFocusChange(ScriptEventReceiver* related) { return false; }
     // The receiver as a movie clip with frame scripts; null for every other receiver.
     virtual FrameScriptClip* frameScriptClip() { return nullptr; }
     // Where an error a listener did not catch is reported; null without script.

@@ -130,8 +130,9 @@ public:
     // variable changed, and the editing state a focused field of the same
     // place left.
     void updateFromVariable();
-    // The field's text (HTML in an HTML field) into its variable.
-    void writeVariable();
+    // The field's text (HTML in an HTML field) into its variable; false
+    // when the field is bound to none.
+    bool writeVariable();
     const std::string& variablePath() const { return m_variablePath; }
     // The older engine changed the variable.
     void markVariableDirty() { m_variableDirty = true; }
@@ -394,7 +395,9 @@ public:
     void setComposition(std::u16string_view text, int64_t selectionStart, int64_t selectionEnd);
     void endComposition(std::u16string_view text);
     void commitComposition(std::u16string_view text);
-    void setFocus(bool gained);
+    void setFocus(bool gained) override;
+    void selectOnFocus(bool restoreLast) override;
+    bool selectingWithPointer() const override { return m_pointer.dragSelecting; }
     void tellControllerOfFocus(bool gained, const DisplayList* list);
     void onFocusLost();
     void saveSelection();

@@ -69,6 +69,8 @@ void RichEditField::setFocus(bool gained)
         revealCaret();
     else
         onFocusLost();
+    if (list)
+        list->setNativeInputFocus(gained);
     m_pointer.mouseIsDown = m_pointer.dragSelecting = m_pointer.clickPending = m_pointer.downInSelection = false;
     if (m_textInteractionMode != 1)
         m_pointer.selecting = false;
@@ -112,6 +114,14 @@ void RichEditField::restoreSelection()
         setSelection(0, m_textLength);
     else
         setSelection(m_lastSelStart, m_lastSelEnd);
+}
+
+void RichEditField::selectOnFocus(bool restoreLast)
+{
+    if (restoreLast)
+        restoreSelection();
+    else
+        setSelection(0, m_textLength);
 }
 
 void RichEditField::revealCaret()

@@ -125,14 +125,15 @@ void RichEditField::restoreSavedEditing(LegacyVariables& table)
     m_owner->computeStageBounds(saved->bounds, false);
 }
 
-void RichEditField::writeVariable()
+bool RichEditField::writeVariable()
 {
     LegacyVariables* table = variables();
     if (!table || m_variablePath.empty())
-        return;
+        return false;
     ScriptPlayer* root = rootOf(m_movie);
     ActiveMovieScope scope(*m_player, root ? root->securityContext() : nullptr);
     table->writeText(m_movie, m_variablePath, getHtmlOrPlainText());
+    return true;
 }
 
 void RichEditField::leaveWithFocus(DisplayList* list)

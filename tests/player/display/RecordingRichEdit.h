@@ -45,6 +45,9 @@ public:
     bool retainsFocus() const override { return keepsFocus; }
     void onImageLoaded(SObject* object, SObject*, int32_t, int32_t) override { arrivedImages.push_back(object); }
     void leaveWithFocus(DisplayList*) override { ++focusedLeaves; }
+    void setFocus(bool gained) override { focusChanges.push_back(gained); }
+    void selectOnFocus(bool restoreLast) override { focusSelections.push_back(restoreLast); }
+    bool selectingWithPointer() const override { return dragSelecting; }
 
     int layouts = 0;
     int drawings = 0;
@@ -66,6 +69,11 @@ public:
     bool keepsFocus = false;
     std::vector<SObject*> arrivedImages;
     int focusedLeaves = 0;
+    // Gains (true) and losses of the focus, in order.
+    std::vector<bool> focusChanges;
+    // What the focus asked of the selection: true to restore the last one.
+    std::vector<bool> focusSelections;
+    bool dragSelecting = false;
 
 private:
     SRECT m_box;

@@ -117,10 +117,12 @@ TEST_F(FieldHandoffTest, FocusAsksAndTellsTheNativeInput)
         if (c.focused)
             list->setTextFocusNode(lastNode);
         field.setFocus(true);
+        EXPECT_TRUE(list->nativeInputFocus()) << c.name << ": the display list marks the native input's focus";
         EXPECT_EQ(input.formatQuestions, c.questions) << c.name;
         EXPECT_EQ(input.legacy, c.legacy) << c.name;
         EXPECT_EQ(input.focus, (c.focused ? std::vector<bool>{true} : std::vector<bool>{})) << c.name;
         field.setFocus(false);
+        EXPECT_FALSE(list->nativeInputFocus()) << c.name;
         EXPECT_EQ(input.legacy.size(), c.legacy.size()) << c.name << ": the content kind is told on gain only";
         EXPECT_EQ(input.focus, (c.focused ? std::vector<bool>{true, false} : std::vector<bool>{})) << c.name;
         list->setTextFocusNode(nullptr);
