@@ -1,12 +1,17 @@
 #include <cstring>
+#include <optional>
 
+#include "player/core/net/ActiveMovieScope.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/util/TextEncodings.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/text/field/HtmlTextImporter.h"
 #include "player/text/field/RichEditField.h"
 #include "player/text/field/TextBreakRules.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -91,6 +96,7 @@ void RichEditField::setPlainText(const char* text)
 
 bool RichEditField::importHtmlText(const char* text, bool asHtml)
 {
+    TVgc::TelemetrySpan span(".rend.text.set", m_player ? m_player->telemetry() : nullptr);
     bool layoutUpdated = false;
     bool html = asHtml;
     if (asHtml) {
@@ -139,6 +145,11 @@ bool RichEditField::importHtmlText(const char* text, bool asHtml)
         m_charFormats.resize(1);
     if (html) {
         m_importingHtml = true;
+        // What the HTML makes (classes of its images, their loads) is the
+        // field's movie's doing, whoever set the text.
+        std::optional<ActiveMovieScope> scope;
+        if (m_player)
+            scope.emplace(*m_player, m_movie ? m_movie->securityContext() : nullptr);
         HtmlTextImporter(*this).run(text);
         m_importingHtml = false;
     } else {

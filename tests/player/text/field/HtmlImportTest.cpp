@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "FieldTestSupport.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/text/field/ImageTag.h"
+#include "player/text/field/StyleSheetImpl.h"
 #include "tests/player/net/SecurityFixture.h"
+#include "vm/gc/TelemetryTarget.h"
 
 namespace coreplayer::test {
 namespace {
@@ -224,6 +227,71 @@ TEST_F(HtmlImportTest, ImagesAreDroppedInTheApplicationSandboxOnly)
         EXPECT_EQ(cellsOf(field), c.images ? "a b" : "ab") << c.url;
         field.ownerMovie()->setSecurityContext(nullptr);
     }
+}
+
+// The sandbox current while a sheet's styles are looked up.
+class ContextSheet final : public StyleSheetImpl {
+public:
+    explicit ContextSheet(CorePlayer* player) : m_player(player) {}
+    const TextFormatRecord* lookupFormat(const char*) override
+    {
+        seen.push_back(m_player->currentSecurityContext());
+        return nullptr;
+    }
+    const void* scriptObject() const override { return this; }
+
+    std::vector<SecurityContext*> seen;
+
+private:
+    CorePlayer* m_player;
+};
+
+class SpanNames final : public TVgc::TelemetryTarget {
+public:
+    bool isActive() const override { return true; }
+    uint64_t clock() override { return ++ticks; }
+    void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { names.emplace_back(name); }
+
+    uint64_t ticks = 0;
+    std::vector<std::string> names;
+};
+
+// Whoever sets the text, its HTML is read as the field's movie, whose
+// sandbox is current for the parse and left again after it; each setting
+// of text is one timed span.
+TEST_F(HtmlImportTest, TheImportRunsInTheFieldsSandboxAndIsTimed)
+{
+    RecordingSecurityHost host;
+    SecurityContextTable table(gc, &host);
+    SecurityContext* context = table.contextForMovie(UrlResolution::fromString("http://example.invalid/a.swf", nullptr),
+                                                     10, true, SecurityContextTable::kLocalWithFile, false);
+    ASSERT_NE(context, nullptr);
+    SpanNames spans;
+    gc->setTelemetry(&spans);
+    const struct {
+        const char* options;
+        bool asHtml;
+        bool parsed;  // the sheet is asked, in the field's sandbox
+    } cases[] = {{"html multiline", true, true}, {"multiline", true, false}, {"html multiline", false, false}};
+    for (const auto& c : cases) {
+        RichEditField& field = htmlField(10, c.options);
+        field.ownerMovie()->setSecurityContext(context);
+        auto sheet = std::make_unique<ContextSheet>(player);
+        ContextSheet& asked = *sheet;
+        if (c.parsed)
+            field.setStyleSheet(std::move(sheet));
+        spans.names.clear();
+        field.importHtmlText("<p>a</p>", c.asHtml);
+        EXPECT_EQ(spans.names, std::vector<std::string>{".rend.text.set"}) << c.options << " " << c.asHtml;
+        if (c.parsed) {
+            ASSERT_FALSE(asked.seen.empty());
+            for (SecurityContext* current : asked.seen)
+                EXPECT_EQ(current, context);
+        }
+        EXPECT_EQ(player->currentSecurityContext(), nullptr) << "the sandbox is left after the import";
+        field.ownerMovie()->setSecurityContext(nullptr);
+    }
+    gc->setTelemetry(nullptr);
 }
 
 // A link address holding quotes and brackets is written escaped, so that
