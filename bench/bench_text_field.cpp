@@ -4,8 +4,9 @@
 // ICU's line breaking of the same paragraphs with the same font, greedily
 // filled into the same width. Goal: the reflow at least as fast. Counters:
 // the field's bytes per character (cells, lines and formats), and the
-// re-wrap after typing one character into line 2,500 of a 5,000-line field
-// (p50 and p99 in microseconds).
+// re-wrap after typing one character into line 2,500 of a 5,000-line field,
+// and the same key typed through the field's key handling (p50 and p99 in
+// microseconds).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 
 #include "BenchPlayer.h"
 #include "BenchSupport.h"
+#include "player/core/player/ZephylKey.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
@@ -34,6 +36,7 @@ namespace {
 
 using coreplayer::EChar;
 using coreplayer::RichEditField;
+using coreplayer::ZephylKey;
 
 constexpr const char* kProse = "/usr/share/common-licenses/GPL-3";
 constexpr size_t kTextBytes = 100 * 1024;
@@ -247,6 +250,46 @@ void BM_TypingRewrap(benchmark::State& state)
     state.counters["lines"] = field.lineCount();
 }
 
+// A key typed through the field's own key handling, as the view's key
+// press hands it on, at a caret three cells into line 2,500 of a 5,000-line
+// field: insertion, the re-wrap of its paragraph and the caret kept in
+// view. The character is taken back by a backspace outside the timing, so
+// every key meets the same field.
+void BM_TypedKey(benchmark::State& state)
+{
+    std::u16string text = prose();
+    coreplayer::SObject* node = placedFieldNode(text);
+    RichEditField field(node);
+    std::u16string many;
+    while (int32_t(many.size()) < kTypingLines * 60)
+        many += text;
+    fill(field, many);
+    field.reflow(0, 0);
+    while (field.lineCount() > kTypingLines + 1)
+        field.removeLines(kTypingLines, field.lineCount() - 1);
+    const int64_t caret = field.charIndexOf(kTypedLine, 3);
+    const ZephylKey typed('x', false, false, false, false, false, false, false, true, 0);
+    const ZephylKey backspace(8, true, false, false, false, false, false, false, true, 0);
+    std::vector<double> micros;
+    int64_t missed = 0;
+    for (auto _ : state) {
+        field.setSelection(caret, caret, true);
+        const auto begun = std::chrono::steady_clock::now();
+        const bool took = field.handleKeyDown(typed);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
+        missed += took ? 0 : 1;
+        field.handleKeyDown(backspace);
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["p50_us"] = micros[micros.size() / 2];
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    }
+    state.counters["lines"] = field.lineCount();
+    if (missed)
+        state.SkipWithError("the field did not take every key");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,6 +304,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FieldReflow", BM_FieldReflow)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_HarfBuzzAndIcu", BM_HarfBuzzAndIcu)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TypingRewrap", BM_TypingRewrap)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_TypedKey", BM_TypedKey)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     delete g_host;
     delete g_player;
