@@ -821,6 +821,11 @@ int32_t breakLine(LayoutBuffer* buffer, int32_t start, int32_t end, int32_t widt
     return end;
 }
 
+int32_t breakKindAt(const LayoutBuffer* buffer, int32_t unit)
+{
+    return breakStatusAt(buffer, unit) == kBreakProhibited ? kBreakKindEmergency : kBreakKindRegular;
+}
+
 void baselinePositions(int32_t* error, const FontObject* font, int32_t size, int32_t reference, int32_t axis,
                        int32_t positions[6])
 {

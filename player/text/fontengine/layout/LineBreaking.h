@@ -58,6 +58,18 @@ struct LineBreakResult {
     int32_t hyphenated;
 };
 
+// Whether the line's break left the buffer holding state that the next
+// line's break starts from: a kept hyphenated form, whose elements the next
+// line's units count. Re-breaking an earlier line puts the form back, so a
+// client that breaks lines out of order breaks again the lines after it.
+inline bool carriesState(const LineBreakResult& result) { return result.hyphenated != 0; }
+
+enum BreakKind : int32_t { kBreakKindRegular = 0, kBreakKindEmergency = 1 };
+
+// An emergency break is one the content did not offer: the measuring pass
+// took it only because no allowed break fitted.
+int32_t breakKindAt(const LayoutBuffer* buffer, int32_t unit);
+
 constexpr int32_t kUnlimitedWidth = 2147483647;
 
 // Breaks one line from start and writes its spacing into the buffer.

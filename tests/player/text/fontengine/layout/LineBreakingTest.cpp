@@ -136,10 +136,14 @@ TEST_F(LineBreakingTest, OverlongWordEndsAtTheLastCharacterThatFits)
     struct Case {
         int32_t width;
         int32_t next;
+        int32_t kind;
     };
-    for (const Case& c : {Case{3500, 3}, Case{500, 1}, Case{8000, 8}}) {
+    for (const Case& c : {Case{3500, 3, kBreakKindEmergency}, Case{500, 1, kBreakKindEmergency},
+                          Case{8000, 8, kBreakKindRegular}}) {
         const LineBreakResult r = lineFrom(0, c.width, true);
         EXPECT_EQ(r.nextLineStart, c.next) << c.width;
+        EXPECT_EQ(breakKindAt(buffer, r.nextLineStart), c.kind) << c.width;
+        EXPECT_FALSE(carriesState(r)) << c.width;
         EXPECT_EQ(r.contentEnd, c.next) << c.width;
         EXPECT_EQ(r.naturalWidth, c.next * kLbAdvance) << c.width;
         EXPECT_TRUE(buffer->boundary(c.next) & boundary_bits::kLineStart) << c.width;
@@ -152,6 +156,7 @@ TEST_F(LineBreakingTest, TrailingSpacesHang)
     const LineBreakResult r = lineFrom(0, 2500);
     EXPECT_EQ(r.contentEnd, 2);
     EXPECT_EQ(r.nextLineStart, 4);
+    EXPECT_EQ(breakKindAt(buffer, 4), kBreakKindRegular);
     EXPECT_EQ(r.naturalWidth, 2000);
     const LineBreakResult second = lineFrom(4, 2500);
     EXPECT_EQ(second.nextLineStart, 6);
@@ -244,6 +249,8 @@ TEST_F(LineBreakingTest, HyphenatedFormThatFitsStaysInTheBuffer)
     EXPECT_EQ(hyphenator.begun, 1);
     EXPECT_EQ(hyphenator.ended, 1);
     EXPECT_EQ(r.hyphenated, 1);
+    EXPECT_TRUE(carriesState(r));
+    EXPECT_EQ(breakKindAt(buffer, 7), kBreakKindRegular);
     EXPECT_EQ(r.nextLineStart, 7);
     EXPECT_EQ(r.naturalWidth, 7000);
     EXPECT_EQ(buffer->element(6).code, uint32_t('-'));
@@ -252,6 +259,7 @@ TEST_F(LineBreakingTest, HyphenatedFormThatFitsStaysInTheBuffer)
     const LineBreakResult next = lineFrom(7, 7500);
     EXPECT_EQ(next.nextLineStart, 10);
     EXPECT_EQ(next.hyphenated, 0);
+    EXPECT_FALSE(carriesState(next));
     EXPECT_EQ(buffer->element(6).code, uint32_t('-')); // nothing before the start is undone
 
     // A form that does not fit is put back.
