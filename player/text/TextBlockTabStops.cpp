@@ -15,7 +15,8 @@ constexpr double kPixel = fontengine::kLayoutUnit;
 // Content from the version that gave a full tab a pixel keeps it.
 constexpr uint8_t kTinyTabGetsPixelByteFlag = 0x08;
 
-int32_t toLayoutUnits(double pixels) { return int32_t(std::lround(pixels * kPixel)); }
+// Truncated after adding a half, as every length handed to the layout engine.
+int32_t toLayoutUnits(double pixels) { return int32_t(pixels * kPixel + 0.5); }
 
 bool nextStopCall(fontengine::TabStopSource* source, int32_t currentWidth, fontengine::TabStop* stop)
 {

@@ -87,6 +87,21 @@ bool readEmbeddedMetrics(const SCharacter& character, EngineFontMetrics* metrics
     return true;
 }
 
+// The engine's font of a DefineFont4 record, made with the record's face
+// under the renderer's lock; its client data is the record.
+fontengine::FontObject* embeddedEngineFont(const std::string& name, bool bold, bool italic, razuvez::MethodEnv* env)
+{
+    SCharacter* character = embeddedFontCharacter(name, bold, italic, env);
+    if (!character)
+        return nullptr;
+    Glyphfield* renderer = Glyphfield::instance(character->movie ? character->movie->swfVersion() : 0);
+    if (!renderer)
+        return nullptr;
+    ScopedLock hold(renderer->rendererLock());
+    EngineFontFace* face = EngineFontFace::of(*character);
+    return face ? const_cast<fontengine::FontObject*>(face->font()) : nullptr;
+}
+
 std::string_view trimmed(std::string_view name)
 {
     while (!name.empty() && name.front() == ' ')
@@ -100,29 +115,39 @@ std::string_view trimmed(std::string_view name)
 
 EngineFontMetrics readEngineFontMetrics(const FontDescriptionObject* description, razuvez::MethodEnv* env)
 {
-    const std::string names =
-        description && description->fontName() ? razuvez::StringUtf8View(description->fontName()).c_str() : "";
-    const bool embedded = description && description->fontLookup() == FontDescriptionObject::kEmbeddedCff;
-    std::string_view rest = names;
-    while (true) {
-        const size_t comma = rest.find(',');
-        const std::string name(trimmed(rest.substr(0, comma)));
-        if (!name.empty()) {
-            EngineFontMetrics metrics;
-            if (embedded) {
-                SCharacter* character = embeddedFontCharacter(name, description->bold(), description->italic(), env);
-                if (character && readEmbeddedMetrics(*character, &metrics))
-                    return metrics;
-            } else if (const fontengine::FontObject* font =
-                           deviceFont(name, description->bold(), description->italic(), env)) {
-                return metricsOf(font);
+    const fontengine::FontObject* font = resolveEngineFont(description, env);
+    const auto* record = static_cast<const SCharacter*>(font->clientData);
+    EngineFontMetrics metrics;
+    // A DefineFont4 face is read under the renderer's lock; device fonts and
+    // the built-in font are the host's.
+    if (record && record != hostOf(env)->fallbackFontCharacter() && readEmbeddedMetrics(*record, &metrics))
+        return metrics;
+    return metricsOf(font);
+}
+
+fontengine::FontObject* resolveEngineFont(const FontDescriptionObject* description, razuvez::MethodEnv* env)
+{
+    FontEngineHost* host = hostOf(env);
+    fontengine::FontObject* found = nullptr;
+    if (description && description->fontName()) {
+        const std::string names = razuvez::StringUtf8View(description->fontName()).c_str();
+        const bool embedded = description->fontLookup() == FontDescriptionObject::kEmbeddedCff;
+        std::string_view rest = names;
+        while (!found) {
+            const size_t comma = rest.find(',');
+            const std::string name(trimmed(rest.substr(0, comma)));
+            if (!name.empty()) {
+                found = embedded ? embeddedEngineFont(name, description->bold(), description->italic(), env)
+                                 : const_cast<fontengine::FontObject*>(
+                                       deviceFont(name, description->bold(), description->italic(), env));
             }
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
         }
-        if (comma == std::string_view::npos)
-            break;
-        rest.remove_prefix(comma + 1);
     }
-    return metricsOf(hostOf(env)->fallbackFont(env->toplevel()));
+    // Raised only after the names are freed: a raise leaves by a long jump.
+    return found ? found : host->fallbackFont(env->toplevel());
 }
 
 bool hasEmbeddedEngineFont(razuvez::String* name, bool bold, bool italic, razuvez::MethodEnv* env)

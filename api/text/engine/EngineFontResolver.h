@@ -31,6 +31,13 @@ struct EngineFontMetrics {
     int32_t ascent = 0, descent = 0, lineGap = 0;
 };
 
+// The font of a run: the first of the description's comma-separated names,
+// trimmed, that gives a font (DefineFont4 fonts of the calling movie with
+// "embeddedCFF", device fonts otherwise), else the host's built-in fallback
+// font; never null (a failure to make that one is raised). An embedded
+// font's client data is its font record.
+fontengine::FontObject* resolveEngineFont(const FontDescriptionObject* description, razuvez::MethodEnv* env);
+
 // The metrics of the font the description resolves to. An embedded font's
 // face is read under the glyph renderer's lock, which keeps it.
 EngineFontMetrics readEngineFontMetrics(const FontDescriptionObject* description, razuvez::MethodEnv* env);

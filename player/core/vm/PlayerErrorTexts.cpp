@@ -124,6 +124,7 @@ constexpr Entry kEntries[] = {
             "you intend to call browser script, use navigateToURL instead."},
     {2170, "Security sandbox violation: %1 cannot send HTTP headers to %2."},
     {2174, "Only one download, upload, load or save operation can be active at a time on each FileReference."},
+    {2175, "One or more elements of the content of the TextBlock has a null ElementFormat."},
     {2176, "Certain actions, such as those that display a pop-up window, may only be invoked upon user "
             "interaction, for example by a mouse click or button press."},
     {2180, "It is illegal to move VM1 content to a different part of the displayList when it has been loaded into VM2 "
@@ -131,6 +132,7 @@ constexpr Entry kEntries[] = {
     {2184, "The ElementFormat object is locked and cannot be modified."},
     {2185, "The FontDescription object is locked and cannot be modified."},
     {2190, "The attempted load of %1 failed as it had a Content-Disposition of attachment set."},
+    {2192, "An unpaired Unicode surrogate was encountered in the input."},
     {2193, "Security sandbox violation: %1: %2 cannot access %3."},
     {2194, "Parameter %1 cannot be a Loader."},
     {2195, "Error thrown as Loader called %1."},

@@ -68,6 +68,8 @@ bool EngineFontFace::open(const SCharacter& font)
     m_font = fontengine::createFontObject(&m_client, &error, m_source, 0, &style);
     if (!m_font || error)
         return false;
+    // Text-engine lines find the record to draw through from their fonts.
+    m_font->clientData = const_cast<SCharacter*>(&font);
     m_scaler = fontengine::createGlyphScaler(&m_client, &error, m_font, &m_client, fontengine::GlyphScaler::kGrey, 0);
     if (!m_scaler || error)
         return false;
