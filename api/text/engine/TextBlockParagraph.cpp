@@ -130,7 +130,8 @@ EngineUnitAttributes unitAttributesOf(ContentElementObject* element, const Eleme
 // digit and rotation codes and the case code. Answers the new end, which a
 // case transform may move.
 int32_t applyFormatToUnits(LayoutBuffer* buffer, int32_t first, int32_t end, ContentElementObject* element,
-                           ElementFormatObject* format, fontengine::FontObject* font)
+                           ElementFormatObject* format, fontengine::FontObject* font,
+                           fontengine::FallbackFontRegistry* fallbacks)
 {
     const double size = effectiveSize(format);
     const int32_t alignment =
@@ -149,6 +150,7 @@ int32_t applyFormatToUnits(LayoutBuffer* buffer, int32_t first, int32_t end, Con
         if (unit.kind() == fontengine::kElementInlineObject || unit.kind() == fontengine::kElementGroup)
             continue;
         unit.fontOrGroupBox = font;
+        unit.fallbackRegistry = fallbacks;
         unit.languageOrContent = const_cast<fontengine::LanguageRecord*>(format->engineLanguage());
         setAttributeField(unit, attrs::kDigitCaseMask, attrs::kDigitCaseShift, format->m_digitCase);
         setAttributeField(unit, attrs::kDigitWidthMask, attrs::kDigitWidthShift, format->m_digitWidth);
@@ -231,6 +233,7 @@ void TextBlockParagraph::prepare(const TextBlockSettings& settings, razuvez::Met
     FontEngineHost* host = hostOf(env);
     m_bidiLevel = settings.bidiLevel;
     m_fallbackRegistry = host->fallbackRegistry();
+    m_builtinFont = host->fallbackFont(env->toplevel());
     m_fontPass = contextFlags(env)->hasByteFlag(kFontFeaturesPassByteFlag);
     int32_t status = 0;
     m_buffer = fontengine::createLayoutBuffer(host->client(), &status, settings.bidiLevel);
@@ -363,7 +366,7 @@ void TextBlockParagraph::applyLeafFormat(ContentElementObject* element, int32_t 
     fontengine::FontObject* font = resolveEngineFont(format->fontDescription(), env);
     FontEngineHost::addFontOnce(m_usedFonts, font);
     const int32_t charBegin = int32_t(fontengine::boundary_bits::kTextOffsetMask & m_buffer->boundary(first));
-    end = applyFormatToUnits(m_buffer, first, end, element, format, font);
+    end = applyFormatToUnits(m_buffer, first, end, element, format, font, fallbacksFor(font));
     ElementFormatObject* firstUnitBreaks = breakSourceOfFirstUnit();
     applyBreakAttributes(m_buffer, first, end - 1, format);
     if (firstUnitBreaks)
@@ -456,8 +459,15 @@ int32_t TextBlockParagraph::shapeBuffer(LayoutBuffer* buffer) const
     const int32_t count = buffer->count();
     fontengine::analyzeBreaks(buffer, 0, count, m_rules);
     fontengine::resolveAutoRotation(buffer, 0, count, m_rotate90 ? 1 : 0, 0);
-    return fontengine::placeGlyphs(buffer, 0, count, m_fallbackRegistry,
+    return fontengine::placeGlyphs(buffer, 0, count, nullptr,
                                    m_nonLinearScaling ? fontengine::kHintedAdvanceResolution : 0);
+}
+
+// Characters a font lacks come from the device's fonts for their script,
+// except in the built-in font, which shows its box for every character.
+fontengine::FallbackFontRegistry* TextBlockParagraph::fallbacksFor(const fontengine::FontObject* font) const
+{
+    return font == m_builtinFont ? nullptr : m_fallbackRegistry;
 }
 
 void TextBlockParagraph::computeLineBaselines(const TextBlockSettings& settings, int32_t start, int32_t end,
@@ -480,6 +490,13 @@ void TextBlockParagraph::computeLineBaselines(const TextBlockSettings& settings,
     const bool ideographic = settings.baselineZero <= kIdeographicBottom;
     baselines[kLineAscent] = ideographic ? baselines[kIdeographicTop] : baselines[4];
     baselines[kLineDescent] = ideographic ? baselines[kIdeographicBottom] : baselines[5];
+}
+
+void TextBlockParagraph::alignToLineBaselines(int32_t start, int32_t end, const int32_t baselines[8],
+                                              razuvez::MethodEnv* env)
+{
+    fontengine::alignBaselines(m_buffer, start, end, baselines, 8);
+    raiseStatus(env);
 }
 
 void TextBlockParagraph::raiseStatus(razuvez::MethodEnv* env) const
@@ -554,7 +571,7 @@ void TextBlockParagraph::replayFormats(LayoutBuffer* variant) const
             variant->setInlineObjectBox(i, span->graphicBox);
             setRotation(object, span->element->textRotation());
         }
-        end = applyFormatToUnits(variant, i, end, span->element, span->format, span->font);
+        end = applyFormatToUnits(variant, i, end, span->element, span->format, span->font, fallbacksFor(span->font));
         applyBreakAttributes(variant, i, end - 1, span->format);
         if (at == span->charBegin)
             applyBreakAttributes(variant, i, i, span->firstUnitBreaks);

@@ -79,6 +79,8 @@ public:
     // ascent and descent, in 1/2048 pixel, of units [start, end).
     void computeLineBaselines(const TextBlockSettings& settings, int32_t start, int32_t end, bool vertical,
                               int32_t baselines[8], razuvez::MethodEnv* env);
+    // Units [start, end) placed against a line's eight baselines values.
+    void alignToLineBaselines(int32_t start, int32_t end, const int32_t baselines[8], razuvez::MethodEnv* env);
 
     fontengine::LayoutBuffer* buffer() const { return m_buffer; }
     const std::vector<const SCharacter*>& usedFonts() const { return m_usedFonts; }
@@ -125,6 +127,7 @@ private:
                         razuvez::MethodEnv* env);
     void runPasses(razuvez::MethodEnv* env);
     int32_t shapeBuffer(fontengine::LayoutBuffer* buffer) const;
+    fontengine::FallbackFontRegistry* fallbacksFor(const fontengine::FontObject* font) const;
     void raiseStatus(razuvez::MethodEnv* env) const;
 
     // The soft-hyphen variant of text[start, end), or null with its status.
@@ -159,6 +162,7 @@ private:
     bool m_rotate90 = false;
     bool m_nonLinearScaling = false;
     fontengine::FallbackFontRegistry* m_fallbackRegistry = nullptr;
+    const fontengine::FontObject* m_builtinFont = nullptr;
 
     std::vector<TextBlockTabStop> m_lineStops;
     std::vector<std::u16string> m_lineTokens;

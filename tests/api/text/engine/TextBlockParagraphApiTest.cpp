@@ -226,6 +226,15 @@ TEST_F(TextBlockParagraphApiTest, FontNamesAreTriedInOrderTrimmedThenTheFallback
         EXPECT_EQ(fontengine::getUnitsPerEm(font), c.unitsPerEm) << c.names;
         EXPECT_EQ(fontengine::getFontSourceKind(font) == fontengine::FontSource::kDevice, !c.embedded) << c.names;
     }
+    // The fallback font draws every character as its notdef box.
+    ASSERT_EQ(prepared(text(u"Wq\u65E5", format({}, description("Nothing Such"))), true), "");
+    EXPECT_EQ(codes(), std::u16string(3, u'\0'));
+    // A device font takes what it lacks from the device's fonts of the script.
+    ASSERT_EQ(prepared(text(u"a\u65E5", format()), true), "");
+    ASSERT_EQ(units()->count(), 2);
+    EXPECT_EQ(units()->element(0).flags & flags::kFromFallbackFont, 0u);
+    EXPECT_NE(units()->element(1).flags & flags::kFromFallbackFont, 0u);
+    EXPECT_NE(units()->element(1).code, 0u);
     // Only embedded fonts are kept as used, each once.
     ASSERT_EQ(prepared(group({text(u"a", format({}, description("Free Sans", "embeddedCFF"))),
                               text(u"b", format({}, description("Free Sans", "embeddedCFF"))), text(u"c", format())})),
@@ -364,6 +373,28 @@ TEST_F(TextBlockParagraphApiTest, LineBaselinesFollowTheBaselineZeroAndTheLarges
         return razuvez::undefinedAtom;
     });
     EXPECT_EQ(std::vector<int32_t>(got, got + 8), std::vector<int32_t>(8, 0));
+}
+
+// Units sit on the line's baseline of their alignment, moved by their shift.
+TEST_F(TextBlockParagraphApiTest, UnitsAlignToTheLinesBaselines)
+{
+    const Atom hanging = format({{"alignmentBaseline", str("ascent")}, {"baselineShift", num(1)}});
+    const Atom centred = format({{"alignmentBaseline", str("ideographicCenter")}});
+    ASSERT_EQ(prepared(group({text(u"a", format()), text(u"b", hanging), text(u"c", centred)}), true), "");
+    int32_t line[8];
+    const std::string outcome = outcomeOf([&] {
+        paragraph.computeLineBaselines(settings, 0, 3, false, line, engineEnv());
+        paragraph.alignToLineBaselines(0, 3, line, engineEnv());
+        return razuvez::undefinedAtom;
+    });
+    ASSERT_EQ(outcome, "undefined");
+    struct Case {
+        int32_t unit;
+        int32_t offset;
+    };
+    const Case cases[] = {{0, line[3]}, {1, line[4] - kPx}, {2, line[1]}};
+    for (const Case& c : cases)
+        EXPECT_EQ(units()->placement(c.unit).verticalBaselineOffset, c.offset) << c.unit;
 }
 
 // The tab stops as the breaker sees them from a line lineOffset pixels
