@@ -9,6 +9,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
+#include "player/display/TextLineDrawing.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/GCWeakRef.h"
 #include "vm/gc/SystemAlloc.h"
@@ -223,6 +224,15 @@ void SObject::adoptTextField(RichEdit* field)
     setTextField(field);
     if (field)
         ensureOwnAux().ownsTextField = true;
+}
+
+void SObject::adoptTextLineDrawing(TextLineDrawing* drawing)
+{
+    TextLineDrawing* old = aux().textLine;
+    if (old == drawing)
+        return;
+    ensureOwnAux().textLine = drawing;
+    delete old;
 }
 
 void SObject::setPerspective(PerspectiveProjection* projection)

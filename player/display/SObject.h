@@ -630,6 +630,9 @@ public:
     void setTextField(RichEdit* field);
     // The node owns the field from now on.
     void adoptTextField(RichEdit* field);
+    // The node of a text-engine line owns what draws it; the one it had
+    // before is deleted.
+    void adoptTextLineDrawing(TextLineDrawing* drawing);
     void setLegacyData(void* block);
     void setCacheTarget(RenderTarget* target);
     void setCacheAsBitmapMatrix(const MATRIX* matrix);
@@ -724,6 +727,7 @@ private:
     void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                      bool geometryOnly, GpuDrawing* gpu);
     void buildTextField(RasterContext* context, bool geometryOnly, GpuDrawing* gpu);
+    void buildTextLine(RasterContext* context, const RenderTransform& transform, bool geometryOnly, GpuDrawing* gpu);
     bool meetsDirtyRect(const RasterContext& context, const Scale9Mapping* parentScale9, bool& scale9Update) const;
     bool drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                      const Scale9Mapping* scale9);
@@ -735,6 +739,8 @@ private:
     RenderTelemetry* regionTelemetry() const;
     // The node's bounds, in pixels, as the region name painted since startTime.
     void reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime) const;
+    // The update's region record of the node's kind.
+    const char* regionName(bool scale9Update) const;
 
     // One node's part of isReleasable, setDisplayListDeep and bindSubtreeToDisplayList.
     void moveToDisplayList(DisplayList* list);

@@ -7,6 +7,7 @@
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
+#include "player/display/TextLineDrawing.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
@@ -40,6 +41,7 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     delete fields.textSelection;
     if (fields.ownsTextField)
         delete fields.textField;
+    delete fields.textLine;
     TVgc::systemFree(fields.legacyData);
     // A sweep may have finalized the metadata object with the record.
     if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())

@@ -25,6 +25,7 @@ class RenderTarget;
 struct TextSelection;
 class RichEdit;
 class SObject;
+class TextLineDrawing;
 
 struct AuxiliaryFields {
     // auxFlags: bits 0-1 the focus-rectangle setting (bit 1 = not set).
@@ -38,6 +39,8 @@ struct AuxiliaryFields {
     RichEdit* textField = nullptr;
     // The node made textField for its edit-text character and deletes it.
     bool ownsTextField = false;
+    // Owned: what draws a text-engine line's node.
+    TextLineDrawing* textLine = nullptr;
     // Freed with the node; the older engine's glue sets it.
     void* legacyData = nullptr;
     // Counted.

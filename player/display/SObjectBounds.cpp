@@ -9,6 +9,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/TextLineDrawing.h"
 #include "player/swf/ScriptThread.h"
 #include "player/swf/SwfStream.h"
 
@@ -58,6 +59,8 @@ void SObject::getLocalBounds(bool withStrokes, SRECT& out) const
     }
     else if (m_kind == SCharacter::kEditText && aux().textField)
         out = aux().textField->fittedBox();
+    else if (m_kind == SCharacter::kTextObject && aux().textLine)
+        out = aux().textLine->localBounds();
     else if (m_character && drawsItsCharacterBounds(m_kind))
         out = withStrokes ? m_character->bounds : m_character->edgeBounds;
 }

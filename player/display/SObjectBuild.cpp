@@ -23,6 +23,7 @@
 #include "player/display/ShapeEdgeWalk.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/display/StrokeBuilder.h"
+#include "player/display/TextLineDrawing.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/render/bitmap/BitmapFillBinding.h"
@@ -167,6 +168,10 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
                                  bool geometryOnly, bool fillsOnly)
 {
     GpuDrawing* gpu = gpuDrawing();
+    if (m_kind == SCharacter::kTextObject && m_character) {
+        buildTextLine(context, transform, geometryOnly, gpu);
+        return;
+    }
     if (!m_character || !prepareForBuild(context, geometryOnly, gpu))
         return;
     const int32_t version = m_character->movie ? m_character->movie->swfVersion() : getSwfVersion();
@@ -373,6 +378,14 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
     }
     if (malformed)
         m_player->setAborting(true);
+}
+
+void SObject::buildTextLine(RasterContext* context, const RenderTransform& transform, bool geometryOnly,
+                            GpuDrawing* gpu)
+{
+    TextLineDrawing* line = aux().textLine;
+    if (line && prepareForBuild(context, geometryOnly, gpu))
+        line->build(*this, context, transform, geometryOnly, gpu, m_edges, m_fills);
 }
 
 // A field is hit and bounded by its box, so only a drawing in colour asks

@@ -19,6 +19,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/Scale9Mapping.h"
+#include "player/display/TextLineDrawing.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
@@ -119,8 +120,14 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
     updateChildren(context, transform, clipColor, scale9, cachePass);
     const CacheSurface* cache = ownCacheSurface(*this);
     if (telemetry && (drawn || m_bounds.isEmpty()) && !(cache && cache->active()))
-        reportRegion(*telemetry, scale9Update ? ".rend.update.object.scale9" : ".rend.update.object", context.factor(),
-                     startTime);
+        reportRegion(*telemetry, regionName(scale9Update), context.factor(), startTime);
+}
+
+const char* SObject::regionName(bool scale9Update) const
+{
+    if (scale9Update)
+        return ".rend.update.object.scale9";
+    return m_kind == SCharacter::kTextObject ? ".rend.update.object.text" : ".rend.update.object";
 }
 
 bool SObject::meetsDirtyRect(const RasterContext& context, const Scale9Mapping* scale9, bool& scale9Update) const
@@ -149,6 +156,11 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
             ensureOwnAux().auxFlags |= kAuxNotHandedOver;
         return false;
     }
+    // A text line's device glyphs drawn straight into the target come at
+    // every update, whether its kept drawing is built again or not.
+    TextLineDrawing* line = m_kind == SCharacter::kTextObject ? aux().textLine : nullptr;
+    if (line && !gpuDrawing())
+        line->drawDirect(*this, context, transform, clipColor != nullptr || getActiveMask() != nullptr);
     buildObjectDisplay(&context, transform, scale9, false, false);
     if (m_player->aborting())
         return false;

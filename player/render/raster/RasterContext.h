@@ -48,6 +48,9 @@ public:
     // The memory a locked surface maps, all of it or its locked rectangle.
     void attachSurface(const PlatformBitmap& surface);
     bool hasDestination() const { return m_row.pixels != nullptr; }
+    // The locked surface the pass paints into; null when the destination
+    // was attached without one.
+    PlatformBitmap* surface() const { return m_surface; }
     // Takes a locked surface (or none) and the pixel clip; a non-zero
     // factor replaces the current one.
     void beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor);

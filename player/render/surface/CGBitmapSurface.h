@@ -23,6 +23,7 @@ public:
     ~CGBitmapSurface() override;
 
     bool isValid() const override { return pixelsAddress() != nullptr; }
+    CGBitmapSurface* drawingSurface() override { return this; }
 
     // Makes the pixels and the drawing context; with borrowed pixels only
     // the bookkeeping, the pixels come later.

@@ -16,6 +16,7 @@ namespace coreplayer {
 
 class BitmapCacheItem;
 class BitmapGpuDrawing;
+class CGBitmapSurface;
 class SBitmapCore;
 struct ColorTransform;
 
@@ -51,6 +52,9 @@ public:
     // Every surface stores its rows top-down.
     virtual bool isBottomUp() const { return false; }
     virtual bool supportsDeviceText() const { return true; }
+    // The surface as one a 2D drawing context draws into; null for kinds
+    // without one.
+    virtual CGBitmapSurface* drawingSurface() { return nullptr; }
     virtual void willPaint() {}
     // Points the core at this surface's pixels: 32-bit, or 16-bit for a
     // 1-5-5-5 surface.

@@ -32,6 +32,8 @@ struct EngineGlyph {
     int32_t rotation = 0;
     // An inline graphic unit in place of a glyph.
     void* graphicElement = nullptr;
+    // The run's second attribute.
+    uint8_t rendering = 0;
 };
 
 class EngineLineFixture {
@@ -115,6 +117,7 @@ private:
         EngineUnitAttributes attributes;
         attributes.color = g.color;
         attributes.element = g.graphicElement;
+        attributes.rendering = g.rendering;
         attributes.write(e.clientArea);
     }
 
