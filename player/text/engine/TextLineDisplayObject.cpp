@@ -236,7 +236,8 @@ bool TextLineDisplayObject::prepareSurface(int32_t width, int32_t height)
 {
     if (m_surface && m_surface->width() == width && m_surface->height() == height)
         return true;
-    releaseSurface();
+    // Asked while the node builds its drawing again: it holds none to drop.
+    dropSurface();
     auto surface = std::unique_ptr<HeapBitmapSurface>(new (std::nothrow) HeapBitmapSurface(
         g_surfaceLock, width, height, kPlatformPremultiplied32, kSurfaceCpuAddressable));
     if (!surface || !surface->createContext())
@@ -261,6 +262,11 @@ void TextLineDisplayObject::releaseSurface()
         m_node->releaseRenderData();
         m_node->setDirty(SObject::kChanged);
     }
+    dropSurface();
+}
+
+void TextLineDisplayObject::dropSurface()
+{
     m_hasBitmapFill = m_hasFillEdges = false;
     m_surface.reset();
     m_bitmapCore.reset();
@@ -287,7 +293,7 @@ void TextLineDisplayObject::drawThroughSurface(SObject& node, RasterContext* con
     PlatformBitmap::fillRect(m_surface.get(), SRECT{0, m_surface->width(), 0, m_surface->height()}, 0);
     std::unique_ptr<DrawingContext> drawing(DrawingContext::create(m_surface.get(), nullptr, area.xmin, area.ymin));
     if (!drawing) {
-        releaseSurface();
+        dropSurface();
         return;
     }
     m_device->beginDraw(drawing.get());

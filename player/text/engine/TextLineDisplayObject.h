@@ -112,6 +112,7 @@ private:
     void drawThroughSurface(SObject& node, RasterContext* context, const RenderTransform& transform, GpuDrawing* gpu,
                             REdge*& edges, RColor*& fills);
     bool prepareSurface(int32_t width, int32_t height);
+    void dropSurface();
     void compositeSurface(SObject& node, RasterContext* context, const SRECT& area, const RenderTransform& transform,
                           GpuDrawing* gpu, REdge*& edges, RColor*& fills);
 

@@ -4,10 +4,14 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "player/text/fontengine/font/FontSource.h"
+#include "player/text/fontengine/font/MemoryFontSource.h"
 #include "tests/player/text/engine/EngineLineFixture.h"
 
 namespace coreplayer {
@@ -130,6 +134,31 @@ TEST_F(TextEngineDumpTest, ALineListsItsGlyphsAndClusters)
     ASSERT_EQ(clusters.size(), 2u);
     EXPECT_EQ(clusters[1].at("xLeft"), "1.50000000000");
     EXPECT_EQ(clusters[1].at("xRight"), "2.50000000000");
+}
+
+// The device's font: its family and style as the font's own name table
+// tells them.
+TEST_F(TextEngineDumpTest, ADeviceFontGlyphNamesItsFamily)
+{
+    std::ifstream file(TEXT_DEJAVU_SANS_BOLD, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << "needs fonts-dejavu-core";
+    int32_t error = 0;
+    fontengine::FontSource* fontSource = fontengine::createMemoryFontSource(&fixture.client, &error, bytes.data(),
+                                                                       int64_t(bytes.size()), fontengine::FontSource::kDevice);
+    ASSERT_NE(fontSource, nullptr);
+    fontengine::FontObject* font = fontengine::openFontObject(&fixture.client, &error, fontSource, 0);
+    ASSERT_NE(font, nullptr);
+    const auto* line = fixture.record({{font, 7}});
+    DumpDocument document(TextEngineDumpWriter::lineDocument(source(line)));
+    const auto glyphs = document.elements("glyph");
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].at("isEmbedded"), "n");
+    EXPECT_EQ(glyphs[0].at("fontName"), "DejaVu Sans");
+    EXPECT_EQ(glyphs[0].at("isBold"), "y");
+    EXPECT_EQ(glyphs[0].at("isItalic"), "n");
+    fontengine::destroyFontObject(font);
+    fontSource->destroy();
 }
 
 TEST_F(TextEngineDumpTest, FontNamesFromMoviesAreEscaped)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -174,6 +175,8 @@ TEST_F(TextLineGlyphWalkerTest, LongLinesTakeAnArrayOfTheirOwn)
     EXPECT_EQ(glyphCount, 120);
 }
 
+constexpr uint32_t kGreen = 0xFF00FF00;
+
 // What the text device was asked to draw, and into what.
 std::vector<std::string>* g_deviceLog = nullptr;
 const PlatformBitmap* g_target = nullptr;
@@ -204,6 +207,11 @@ public:
         if (!g_deviceLog || !m_context)
             return;
         const bool target = m_context->surface == g_target;
+        // One green pixel at the pen, as a device would leave its glyphs.
+        const int32_t x = transform.tx / factor - m_context->originX, y = transform.ty / factor - m_context->originY;
+        CGBitmapSurface* surface = m_context->surface;
+        if (surface && surface->getBits() && x >= 0 && y >= 0 && x < surface->width() && y < surface->height())
+            std::memcpy(surface->getBits() + int64_t(y) * surface->getRowBytes() + x * 4, &kGreen, 4);
         g_deviceLog->push_back(std::string(target ? "target" : "surface") + " at " + std::to_string(m_context->originX) +
                                "," + std::to_string(m_context->originY) + " f" + std::to_string(factor) + " #" +
                                std::to_string(run.argb & 0xff) + " x" + std::to_string(count) + " r" +
@@ -282,6 +290,9 @@ protected:
         context.resetEdges();
         context.releaseBackground();
         context.beginPaint(nullptr, nullptr, factor);
+        painted.assign(size_t(kSide * kSide), 0);
+        for (int32_t y = 0; y < kSide; ++y)
+            std::memcpy(&painted[size_t(y * kSide)], surface.getBits() + int64_t(y) * surface.getRowBytes(), kSide * 4);
         surface.unlock();
         g_target = nullptr;
     }
@@ -293,15 +304,24 @@ protected:
     TextLineDrawingState state;
     TextLineDisplayObject* drawing = nullptr;
     std::vector<std::string> deviceLog;
+    std::vector<uint32_t> painted;
 };
 
+// What lies below the line is painted before the device draws, and what
+// lies above it after.
 TEST_F(TextLineDisplayObjectTest, DeviceGlyphsGoStraightIntoTheSoftwareTarget)
 {
+    add(root(), rectShape(SRECT{0, 200, 0, 200}, 0xFFFF0000), 0);
     deviceLine();
+    add(root(), rectShape(SRECT{400, 600, 400, 600}, 0xFF0000FF), 2);
     paintIntoSurface();
     ASSERT_EQ(deviceLog.size(), 1u);
     EXPECT_EQ(deviceLog[0].substr(0, 11), "target at 0");
     EXPECT_EQ(drawing->memorySize(), TextLineDisplayObject::kObjectBytes);
+    EXPECT_EQ(painted[size_t(5 * kSide + 5)], 0xFFFF0000u);
+    EXPECT_EQ(painted[size_t(25 * kSide + 25)], 0xFF0000FFu);
+    EXPECT_EQ(painted[size_t(35 * kSide + 35)], 0xFFFFFFFFu);
+    EXPECT_EQ(painted[size_t(30 * kSide + 10)], kGreen);
 }
 
 TEST_F(TextLineDisplayObjectTest, UnderAColourTransformDeviceGlyphsGoThroughTheCachedSurface)
