@@ -454,29 +454,41 @@ TEST_F(OutlineLineTest, LargeGlyphsDrawAsOutlinesAndSmallerOnesAsGlyphRuns)
     EXPECT_EQ(fillKindsAt(90, true), (std::vector<int>{RColor::kGlyphsGrey}));
 }
 
-// Outlines drawn in software land where FreeType puts the same glyph of the
-// same file: the run's second attribute keeps them plain at any size.
-TEST_F(OutlineLineTest, PlainOutlinesAreWhereFreeTypePutsThem)
+// Glyphs drawn in software land where FreeType puts the same glyph of the
+// same file, by every route: the run's second attribute keeps them plain
+// outlines at any size; otherwise the glyph renderer draws them as
+// advanced glyph runs or as the engine's own images.
+TEST_F(OutlineLineTest, GlyphsAreWhereFreeTypePutsThemByEveryRoute)
 {
     test::FreeTypeFace judge(TEXT_FREESANS);
     ASSERT_TRUE(judge.ready());
-    for (const char32_t code : {U'H', U'g', U'&'}) {
-        SCOPED_TRACE(testing::Message() << char(code));
-        root()->setFirstChild(nullptr);
-        pixels.assign(kSide * kSide, 0);
-        const uint32_t glyph = judge.glyphOf(code);
-        fixture.record({{font, glyph, 24 * 2048, 2048, 0xFF000000, 0, nullptr, 1}});
-        state = TextLineDrawingState();
-        state.engineLine = fixture.recording;
-        state.outlineGlyphCount = 1;
-        state.inkBounds = SRECT{0, 30 * 20, -30 * 20, 10 * 20};
-        lineNode(6 * 20, 28 * 20);
-        paint();
-        test::InkMeasure ink;
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-                ink.add(x, y, 255 - int32_t(at(x, y) & 0xff));
-        test::expectInkLike(ink, judge.glyphInk(glyph, 24, 6, 28), 0.25);
+    struct Route {
+        const char* name;
+        uint8_t rendering;
+        bool advanced;
+        double centreTolerance;
+    };
+    const Route routes[] = {{"plain", 1, false, 0.25}, {"advanced", 0, true, 0.5}, {"image", 0, false, 0.5}};
+    for (const Route& route : routes) {
+        for (const char32_t code : {U'H', U'g', U'&'}) {
+            SCOPED_TRACE(testing::Message() << route.name << " " << char(code));
+            root()->setFirstChild(nullptr);
+            pixels.assign(kSide * kSide, 0);
+            const uint32_t glyph = judge.glyphOf(code);
+            fixture.record({{font, glyph, 24 * 2048, 2048, 0xFF000000, 0, nullptr, route.rendering}});
+            state = TextLineDrawingState();
+            state.engineLine = fixture.recording;
+            state.outlineGlyphCount = 1;
+            state.advancedRendering = route.advanced;
+            state.inkBounds = SRECT{0, 30 * 20, -30 * 20, 10 * 20};
+            lineNode(6 * 20, 28 * 20);
+            paint();
+            test::InkMeasure ink;
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x)
+                    ink.add(x, y, 255 - int32_t(at(x, y) & 0xff));
+            test::expectInkLike(ink, judge.glyphInk(glyph, 24, 6, 28), route.centreTolerance);
+        }
     }
 }
 
