@@ -492,5 +492,82 @@ TEST_F(OutlineLineTest, GlyphsAreWhereFreeTypePutsThemByEveryRoute)
     }
 }
 
+// FreeType's grey ink of a glyph turned by quarter turns (y up, counter-
+// clockwise, as the line's codes count), its pen at (penX, penY) pixels.
+test::InkMeasure turnedInk(const char* path, uint32_t glyph, int32_t size, int32_t turns, int32_t penX, int32_t penY)
+{
+    test::InkMeasure out;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return out;
+    if (FT_New_Face(library, path, 0, &face) == 0) {
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64), 72, 72);
+        const FT_Fixed c[4] = {0x10000, 0, -0x10000, 0}, s[4] = {0, 0x10000, 0, -0x10000};
+        FT_Matrix turn{c[turns & 3], -s[turns & 3], s[turns & 3], c[turns & 3]};
+        FT_Set_Transform(face, &turn, nullptr);
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0
+            && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (uint32_t row = 0; row < bitmap.rows; ++row)
+                for (uint32_t column = 0; column < bitmap.width; ++column)
+                    out.add(penX + face->glyph->bitmap_left + int32_t(column), penY - face->glyph->bitmap_top + int32_t(row),
+                            int32_t(bitmap.buffer[row * bitmap.pitch + column]));
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return out;
+}
+
+// A turned line turns its glyphs with it: each of the four rotations, of
+// the line or of an embedded run in an unturned line, puts the glyph where
+// FreeType turns it.
+TEST_F(OutlineLineTest, TurnedGlyphsAreWhereFreeTypeTurnsThem)
+{
+    const uint32_t glyph = test::FreeTypeFace(TEXT_FREESANS).glyphOf(U'F');
+    for (int32_t turns = 0; turns < 4; ++turns) {
+        for (const bool inRun : {false, true}) {
+            SCOPED_TRACE(testing::Message() << turns << " quarter turns" << (inRun ? " in a run" : ""));
+            root()->setFirstChild(nullptr);
+            pixels.assign(kSide * kSide, 0);
+            // In a run, an empty glyph before the run's one starts it at the pen.
+            if (inRun)
+                fixture.record({{font, glyph, 16 * 2048, 0, 0xFF000000, 0, nullptr, 1},
+                                {font, glyph, 16 * 2048, 2048, 0xFF000000, 0, nullptr, 1}},
+                               1, 2, turns);
+            else
+                fixture.record({{font, glyph, 16 * 2048, 2048, 0xFF000000, 0, nullptr, 1}});
+            state = TextLineDrawingState();
+            state.engineLine = fixture.recording;
+            state.outlineGlyphCount = inRun ? 2 : 1;
+            state.lineRotation = inRun ? 0 : turns;
+            state.inkBounds = SRECT{-20 * 20, 20 * 20, -20 * 20, 20 * 20};
+            lineNode(20 * 20, 20 * 20);
+            paint();
+            test::InkMeasure ink;
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x)
+                    ink.add(x, y, 255 - int32_t(at(x, y) & 0xff));
+            test::InkMeasure judged = turnedInk(TEXT_FREESANS, glyph, 16, turns, 20, 20);
+            if (inRun) {
+                // Both glyphs at the pen: the unturned one as well.
+                test::InkMeasure both = judged;
+                const test::InkMeasure upright = turnedInk(TEXT_FREESANS, glyph, 16, 0, 20, 20);
+                both.left = std::min(both.left, upright.left);
+                both.right = std::max(both.right, upright.right);
+                both.top = std::min(both.top, upright.top);
+                both.bottom = std::max(both.bottom, upright.bottom);
+                EXPECT_NEAR(ink.left, both.left, 1);
+                EXPECT_NEAR(ink.right, both.right, 1);
+                EXPECT_NEAR(ink.top, both.top, 1);
+                EXPECT_NEAR(ink.bottom, both.bottom, 1);
+            } else {
+                test::expectInkLike(ink, judged, 0.25);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace coreplayer
