@@ -16,6 +16,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/Scale9Mapping.h"
+#include "player/display/TextLineDrawing.h"
 #include "player/geom/Curve.h"
 #include "player/render/raster/REdge.h"
 #include "player/swf/ScriptPlayer.h"
@@ -94,6 +95,8 @@ bool SObject::hitTestText(const RenderTransform& transform, const SPOINT& point,
     if (m_kind == SCharacter::kEditText) {
         if (const RichEdit* field = aux().textField)
             box = field->box();
+    } else if (m_kind == SCharacter::kTextObject && aux().textLine) {
+        box = aux().textLine->logicalBounds();
     } else if (m_character) {
         box = m_character->bounds;
     }

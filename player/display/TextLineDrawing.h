@@ -25,6 +25,8 @@ public:
 
     // Twips, in the node's own space; empty without glyphs.
     virtual SRECT localBounds() const = 0;
+    // The line's box (twips, own space), which pointer tests hit.
+    virtual SRECT logicalBounds() const = 0;
     // Software only, at every update before the node's kept drawing is
     // built or reused; clipped: a clip layer or mask clips the node. What
     // cannot be drawn straight into the target is left to build.

@@ -95,6 +95,8 @@ uint64_t TextLineDisplayObject::memorySize() const
 
 SRECT TextLineDisplayObject::localBounds() const { return m_line ? m_line->inkBounds : SRECT(); }
 
+SRECT TextLineDisplayObject::logicalBounds() const { return m_line ? m_line->logicalBounds : SRECT(); }
+
 int32_t TextLineDisplayObject::surfaceWidth() const { return m_surface ? m_surface->width() : 0; }
 
 int32_t TextLineDisplayObject::surfaceHeight() const { return m_surface ? m_surface->height() : 0; }

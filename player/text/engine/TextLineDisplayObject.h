@@ -52,6 +52,7 @@ public:
     uint64_t memorySize() const;
 
     SRECT localBounds() const override;
+    SRECT logicalBounds() const override;
     void drawDirect(SObject& node, RasterContext& context, const RenderTransform& transform, bool clipped) override;
     void build(SObject& node, RasterContext* context, const RenderTransform& transform, bool geometryOnly,
                GpuDrawing* gpu, REdge*& edges, RColor*& fills) override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/core/util/ScopedLock.h"
+#include "player/display/PointHitQuery.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/text/device/DrawingContext.h"
@@ -378,6 +379,28 @@ TEST_F(TextLineDisplayObjectTest, APurgedSurfaceIsMadeAgainAtTheNextUpdate)
     paintIntoSurface();
     EXPECT_GT(drawing->surfaceWidth(), 0);
     EXPECT_EQ(deviceLog.size(), 2u);
+}
+
+// The pointer hits a line anywhere in its box, glyphs or none.
+TEST_F(TextLineDisplayObjectTest, APointerHitsTheLinesBox)
+{
+    SObject* node = deviceLine();
+    // At (10, 30) pixels: 20 wide, from 15 above the baseline to 5 below.
+    state.logicalBounds = SRECT{0, 400, -300, 100};
+    root()->collectDirtyRegions(deviceMatrix(), 0);
+    RenderTransform stage = RenderTransform::identity(player);
+    stage.matrix = deviceMatrix();
+    const auto hitAt = [&](int32_t x, int32_t y) {
+        PointHitQuery query;
+        query.point = query.stagePoint = SPOINT{x * factor, y * factor};
+        SObject* hit = nullptr;
+        root()->hitTestPoint(hit, stage, nullptr, query);
+        return hit;
+    };
+    EXPECT_EQ(hitAt(29, 20), node);
+    EXPECT_EQ(hitAt(11, 34), node);
+    EXPECT_EQ(hitAt(31, 20), nullptr);
+    EXPECT_EQ(hitAt(20, 36), nullptr);
 }
 
 TEST_F(TextLineDisplayObjectTest, TheUpdateIsReportedAsTextToTelemetry)
