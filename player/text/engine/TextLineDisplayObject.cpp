@@ -20,6 +20,7 @@
 #include "player/text/device/DeviceGlyphRun.h"
 #include "player/text/device/DrawingContext.h"
 #include "player/text/device/EDevice.h"
+#include "player/text/engine/TextLineDeviceField.h"
 #include "player/text/engine/TextLineDrawingState.h"
 #include "player/text/engine/TextLineGlyphWalker.h"
 #include "player/text/engine/TextLineSurfaceItem.h"
@@ -68,7 +69,10 @@ TextLineDisplayObject* TextLineDisplayObject::attach(SObject& node, const TextLi
 }
 
 TextLineDisplayObject::TextLineDisplayObject(CorePlayer* player, const TextLineDrawingState* line)
-    : m_player(player), m_line(line), m_device(EDevice::create(nullptr))
+    : m_player(player)
+    , m_line(line)
+    , m_deviceField(new (std::nothrow) TextLineDeviceField(player))
+    , m_device(m_deviceField ? EDevice::create(m_deviceField.get()) : nullptr)
 {
 }
 

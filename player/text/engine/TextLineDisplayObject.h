@@ -22,6 +22,7 @@ class DisplayList;
 class EDevice;
 class HeapBitmapSurface;
 class SBitmapCore;
+class TextLineDeviceField;
 struct DeviceGlyphItem;
 struct GlyphBatch;
 struct TextLineDrawingState;
@@ -127,6 +128,8 @@ private:
     // The node that owns this drawing, whose kept drawing reads the surface.
     SObject* m_node = nullptr;
     const TextLineDrawingState* m_line;
+    // What the device draws for: the line's player. The device goes first.
+    std::unique_ptr<TextLineDeviceField> m_deviceField;
     std::unique_ptr<EDevice> m_device;
     std::unique_ptr<HeapBitmapSurface> m_surface;
     std::unique_ptr<SBitmapCore> m_bitmapCore;
