@@ -23,11 +23,14 @@ constexpr int kHomeFrame = 200;
 class GameVisibleEndTest : public GameFixture {
 protected:
     // The main program's frames of the game on the fixture's device with
-    // the touch file's touches and keys.
+    // the touch file's touches and keys. Its data folder is the test's own:
+    // the user's would carry the store, and so the visits counted, from one
+    // run to the next.
     void runTheProgram(int frames, const std::string& touches)
     {
         const std::string movieDir = GAME_MOVIE_DIR;
-        const std::string command = "ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
+        const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
+                                    + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
                                     + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
                                     + (folder / "frames").string() + " --touches " + touches + " --bundle "
                                     + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
