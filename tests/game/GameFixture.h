@@ -494,6 +494,13 @@ protected:
             input->windowInput().keyUp(code, special);
     }
 
+    // Text typed on the shell's keyboard: a key press a character.
+    void type(const std::string& typed)
+    {
+        for (const char character : typed)
+            input->windowInput().keyPress(uint8_t(character));
+    }
+
     // A reading of the device's accelerometer, in the platform's axes and
     // units of gravity, stamped with the virtual clock; the sensor objects
     // get it at their next delivery.

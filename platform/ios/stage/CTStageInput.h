@@ -1,7 +1,8 @@
 #pragma once
 
 // The stage view's input from the window or a touch file: touches go to
-// the view's touch handling, keys become key records for the player.
+// the view's touch handling, keys become key records for the player;
+// Backspace and Delete go down with their key press.
 
 #include <cstdint>
 
@@ -33,6 +34,7 @@ public:
     void keyPress(uint32_t character) override;
 
 private:
+    static bool deletesText(uint32_t code, bool special);
     static ZephylKey record(uint32_t code, bool special, bool down);
 
     CTStageTouches m_touches;

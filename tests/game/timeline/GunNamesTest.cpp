@@ -23,9 +23,22 @@ protected:
         wait(1);
     }
 
-    // The runtime's text fields do not take the shell's typed keys yet:
-    // the name is written where the field keeps its text.
-    void enterName(const char* name) { setPath("gun_Title.text", string(name)); }
+    // The touch left the name's field the focus and its caret where the
+    // finger was: Backspace clears what stands before it and Delete what
+    // follows, then the name is typed on the keys.
+    void enterName(const char* name)
+    {
+        const size_t shown = get("gun_Title.text").size();
+        for (const char* deleting : {"Backspace", "Delete"}) {
+            for (size_t press = 0; press < shown; ++press) {
+                key(true, deleting);
+                key(false, deleting);
+            }
+        }
+        EXPECT_EQ(get("gun_Title.text"), "") << "cleared";
+        type(name);
+        EXPECT_EQ(get("gun_Title.text"), name) << "as typed";
+    }
 
     void press(const char* button) { tap(centreOf(button)); }
 };

@@ -66,6 +66,11 @@ TEST(TouchScriptTest, AFileOfTouchesAndKeysReachesTheStageViewWhenDue)
         "mouse 0 10,20", "touch 3",      "mouse 1 10,20", "touch 4",
         "mouse 0 40,50", "touch 3",      "mouse 1 40,50", "double 40,50",
         "touch 4",       "key down 27 held", "key press 65 held", "key up 27",
+        // The keys that delete have no typed text to bring their key
+        // press; other special keys go down and up alone.
+        "key down 8 held", "key press 8 held", "key up 8",
+        "key down 46 held", "key press 46 held", "key up 46",
+        "key down 37 held", "key up 37",
     };
     EXPECT_EQ(input.seen, expected);
 }
