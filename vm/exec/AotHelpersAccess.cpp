@@ -208,9 +208,11 @@ void aotObjectSetIndexNumber(AotFrameLink* link, VmObject* object, Atom value, d
 
 // ---- Calls and construction ------------------------------------------------------------
 
+// The generic class stays in front of its type arguments: type
+// application takes it as argv[0], as calls take their receiver.
 Atom aotApplyType(AotFrameLink* link, int32_t count, Atom* args)
 {
-    return applyTypeToAtom(link->env(), args[0], count - 1, args + 1);
+    return applyTypeToAtom(link->env(), args[0], count - 1, args);
 }
 
 Atom aotCallProperty(AotFrameLink* link, const Multiname* name, int32_t count, Atom* args)

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "vm/core/Namespace.h"
 #include "vm/core/ToplevelFixture.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/AotFrameLink.h"
+#include "vm/exec/AotHelpers.h"
 #include "vm/exec/RuntimeHelpers.h"
 
 namespace razuvez {
@@ -223,6 +226,30 @@ TEST_F(RuntimeHelpersTest, CallsOfValuesThatAreNotFunctions)
     EXPECT_EQ(raised([&] { callAtom(toplevel, str("f"), 1, argv); }), "TypeError 1006");
     EXPECT_EQ(raised([&] { applyTypeToAtom(toplevel, intAtom(1), 1, argv); }), "TypeError 1127");
     EXPECT_EQ(raised([&] { throwRangeInvalid(widgetTable->methodEnv(0)); }), "RangeError 1506");
+}
+
+// A generic class takes its type arguments after itself, as a call takes
+// its arguments after the receiver; compiled code and the interpreter hand
+// it both in one array.
+class GenericClass final : public VmObject {
+public:
+    explicit GenericClass(DispatchTable* table) : VmObject(table, nullptr) {}
+    Atom applyTypeArgs(int32_t argc, Atom* argv) override
+    {
+        received.assign(argv, argv + argc + 1);
+        return intAtom(7);
+    }
+    std::vector<Atom> received;
+};
+
+TEST_F(RuntimeHelpersTest, TypeApplicationPassesTheGenericClassInFront)
+{
+    auto* generic = hold(new (gc) GenericClass(plainTable));
+    AotFrameLink link;
+    link.envOrContext = AotFrameLink::envWord(widgetTable->methodEnv(0));
+    Atom args[3] = {generic->toAtom(), intAtom(1), intAtom(2)};
+    EXPECT_EQ(aotApplyType(&link, 3, args), intAtom(7));
+    EXPECT_EQ(generic->received, (std::vector<Atom>{generic->toAtom(), intAtom(1), intAtom(2)}));
 }
 
 TEST_F(RuntimeHelpersTest, DomainMemoryIsLittleEndian)
