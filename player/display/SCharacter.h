@@ -56,6 +56,8 @@ struct SCharacter {
     static constexpr uint16_t kScriptSpriteId = 0xfffa;
     // The edit text of the text fields script makes.
     static constexpr uint16_t kScriptTextId = 0xfff9;
+    // The text object every text line of a movie shows.
+    static constexpr uint16_t kScriptTextLineId = 0xfff1;
     static constexpr uint16_t kEmptyClipId = 0xfffc;
     static constexpr uint16_t kLoadedRootId = 0xfffd;
     static constexpr uint16_t kTimelineRootId = 0xfffe;

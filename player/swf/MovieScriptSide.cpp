@@ -72,6 +72,15 @@ SCharacter* MovieScriptSide::scriptTextCharacter()
     return record;
 }
 
+SCharacter* MovieScriptSide::scriptTextLineCharacter()
+{
+    if (SCharacter* record = m_movie->findCharacter(SCharacter::kScriptTextLineId))
+        return record->kind == SCharacter::kTextObject ? record : nullptr;
+    SCharacter* record = m_movie->createCharacter(SCharacter::kScriptTextLineId);
+    record->kind = SCharacter::kTextObject;
+    return record;
+}
+
 SCharacter* MovieScriptSide::newScriptBitmapRecord()
 {
     SCharacter* record = SCharacter::createRuntimeRecord(m_movie, SCharacter::kScriptBitmapId, SCharacter::kBitmapWrapper,

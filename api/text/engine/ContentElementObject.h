@@ -41,6 +41,7 @@ public:
     GroupElementObject* groupElement() const { return m_groupElement; }
     int32_t textRotation() const { return m_textRotation; }
     ElementFormatObject* elementFormat() const { return m_elementFormat; }
+    razuvez::VmObject* eventMirror() const { return m_eventMirror; }
 
     // The block of this element and of every element below it.
     void setTextBlock(ContentOwner* block);

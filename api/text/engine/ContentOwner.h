@@ -1,11 +1,16 @@
 #pragma once
 
-// The text block as its content elements see it: the block whose content
-// tree they are in, and the lines an edit of that tree makes stale.
+// The text block as its content elements and its lines see it: the block
+// whose content tree they are in, the lines an edit of that tree makes
+// stale, and what a line reads of the block while it is made.
 
 #include <cstdint>
 
 #include "vm/core/VmObject.h"
+
+namespace fontengine {
+class LayoutBuffer;
+}
 
 namespace coreplayer::api {
 
@@ -23,6 +28,15 @@ public:
     // position outside the content.
     virtual void invalidateFrom(int32_t position) = 0;
     virtual void invalidateAllLines() = 0;
+
+    // The content as engine units; null while the block has none built.
+    virtual fontengine::LayoutBuffer* paragraph() const = 0;
+    // Quarter turns: 0 "rotate0", 1 "rotate270", 2 "rotate180", 3 "rotate90".
+    virtual int32_t lineRotation() const = 0;
+    // Some element of the content has an event mirror.
+    virtual bool hasEventMirrors() const = 0;
+    // Script changed a line's validity: firstInvalidLine is looked for again.
+    virtual void markFirstInvalidLineStale() = 0;
 };
 
 } // namespace coreplayer::api

@@ -1,6 +1,9 @@
 #include "api/text/engine/GraphicElementObject.h"
 
 #include "api/ApiIndices.h"
+#include "api/display/DisplayObjectObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/text/fontengine/layout/LayoutBuffer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Toplevel.h"
@@ -48,6 +51,18 @@ void GraphicElementObject::makeHolder(razuvez::MethodEnv* env)
     razuvez::Atom argv[1] = {spriteClass->toAtom()};
     razuvez::VmObject* holder = razuvez::atomObject(spriteClass->construct(0, argv));
     TVgc::GC::writeBarrierRC(gc(), this, &m_holder, holder);
+}
+
+void GraphicElementObject::place(int32_t x, int32_t y, int32_t lineRotation, double alpha)
+{
+    // Quarter turns count counter-clockwise; the holder's rotation is clockwise degrees.
+    static constexpr double kDegrees[4] = {0, 270, 180, 90};
+    auto* shown = static_cast<DisplayObjectObject*>(m_holder);
+    const int32_t turns = fontengine::combineQuarterRotations(lineRotation, textRotation());
+    DisplayObjectObject::setNumber<CorePlayer::kPropertyX>(shown, x / 2048.0, nullptr);
+    DisplayObjectObject::setNumber<CorePlayer::kPropertyY>(shown, y / 2048.0, nullptr);
+    DisplayObjectObject::setNumber<CorePlayer::kPropertyRotation>(shown, kDegrees[turns & 3], nullptr);
+    DisplayObjectObject::setScale<CorePlayer::kPropertyAlpha>(shown, alpha, nullptr);
 }
 
 razuvez::VmObject* GraphicElementObject::getGraphic(GraphicElementObject* self, razuvez::MethodEnv*)

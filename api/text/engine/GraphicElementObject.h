@@ -17,8 +17,14 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     razuvez::VmObject* holder() const { return m_holder; }
+    razuvez::VmObject* graphic() const { return m_graphic; }
+    double elementWidth() const { return m_elementWidth; }
+    double elementHeight() const { return m_elementHeight; }
     // Once, by the constructor.
     void makeHolder(razuvez::MethodEnv* env);
+    // The holder where a line shows the graphic: x and y in 1/2048 pixel,
+    // turned by the line's and the element's quarter turns together.
+    void place(int32_t x, int32_t y, int32_t lineRotation, double alpha);
 
     // ---- Natives -------------------------------------------------------------------
 

@@ -119,6 +119,7 @@ constexpr Entry kEntries[] = {
     {2157, "Rejecting URL %1 because the 'asfunction:' protocol may only be used for link targets, not for "
             "networking APIs."},
     {2159, "The SharedObject Object is invalid."},
+    {2160, "The TextLine is INVALID and cannot be used to access the current state of the TextBlock."},
     {2161, "An internal error occured while laying out the text."},
     {2169, "The method %1 may not be used for browser scripting.  The URL %2 requested by %3 is being ignored.  If "
             "you intend to call browser script, use navigateToURL instead."},
@@ -129,6 +130,7 @@ constexpr Entry kEntries[] = {
             "interaction, for example by a mouse click or button press."},
     {2180, "It is illegal to move VM1 content to a different part of the displayList when it has been loaded into VM2 "
             "content."},
+    {2181, "The TextLine class does not implement this property or method."},
     {2184, "The ElementFormat object is locked and cannot be modified."},
     {2185, "The FontDescription object is locked and cannot be modified."},
     {2190, "The attempted load of %1 failed as it had a Content-Disposition of attachment set."},

@@ -189,6 +189,9 @@ public:
     // first use; null outside any movie's code.
     SCharacter* callingMovieScriptShape();
     SCharacter* callingMovieScriptText();
+    // The script side of the movie whose code is running; null outside any
+    // movie's code.
+    ScriptMovie* callingScriptMovie();
     // A new bitmap display record of the calling movie, for one display
     // object to own; null outside any movie's code.
     SCharacter* newCallingMovieBitmapRecord();

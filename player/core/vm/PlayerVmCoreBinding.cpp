@@ -244,6 +244,12 @@ SCharacter* PlayerVmCore::callingMovieScriptText()
     return env ? env->movie()->scriptTextCharacter() : nullptr;
 }
 
+ScriptMovie* PlayerVmCore::callingScriptMovie()
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    return env ? env->movie() : nullptr;
+}
+
 SCharacter* PlayerVmCore::newCallingMovieBitmapRecord()
 {
     MovieScriptEnv* env = innermostMovieEnv();

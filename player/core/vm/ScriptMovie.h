@@ -44,6 +44,9 @@ public:
     // The edit text of no record data the text fields its code makes show,
     // made on first use; null when its id holds another kind.
     virtual SCharacter* scriptTextCharacter() { return nullptr; }
+    // The text object of no data every text line its code makes shows,
+    // made on first use; null when its id holds another kind.
+    virtual SCharacter* scriptTextLineCharacter() { return nullptr; }
     // A new bitmap display record of the movie for one display object,
     // which owns it; null when the movie cannot make one.
     virtual SCharacter* newScriptBitmapRecord() = 0;
