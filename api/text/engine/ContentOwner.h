@@ -29,14 +29,16 @@ public:
     virtual void invalidateFrom(int32_t position) = 0;
     virtual void invalidateAllLines() = 0;
 
-    // The content as engine units; null while the block has none built.
-    virtual fontengine::LayoutBuffer* paragraph() const = 0;
+    // What its lines read. An owner that makes no lines has no paragraph,
+    // no rotation, no mirrors and no line to look for.
+    // The content as engine units; null while none is built.
+    virtual fontengine::LayoutBuffer* paragraph() const { return nullptr; }
     // Quarter turns: 0 "rotate0", 1 "rotate270", 2 "rotate180", 3 "rotate90".
-    virtual int32_t lineRotation() const = 0;
+    virtual int32_t lineRotation() const { return 0; }
     // Some element of the content has an event mirror.
-    virtual bool hasEventMirrors() const = 0;
+    virtual bool hasEventMirrors() const { return false; }
     // Script changed a line's validity: firstInvalidLine is looked for again.
-    virtual void markFirstInvalidLineStale() = 0;
+    virtual void markFirstInvalidLineStale() {}
 };
 
 } // namespace coreplayer::api

@@ -19,6 +19,7 @@
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/text/FontEngineHost.h"
+#include "player/text/engine/EngineUnitAttributes.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontSource.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
@@ -38,26 +39,9 @@ using fontengine::LineSink;
 // The engine status of a line the engine cannot show: Error 2161.
 constexpr int32_t kInternalEngineStatus = 4;
 
-// What the paragraph keeps of a unit's element in its client area.
-ContentElementObject* unitElement(const uint8_t* area)
-{
-    ContentElementObject* element;
-    std::memcpy(&element, area, sizeof element);
-    return element;
-}
-
-constexpr size_t kColourWordOffset = 8;
-
-uint32_t unitColourWord(const uint8_t* area)
-{
-    uint32_t word;
-    std::memcpy(&word, area + kColourWordOffset, sizeof word);
-    return word;
-}
-
 GraphicElementObject* graphicOf(const uint8_t* area)
 {
-    ContentElementObject* element = unitElement(area);
+    auto* element = static_cast<ContentElementObject*>(EngineUnitAttributes::read(area).element);
     return element && element->kind() == ContentElementObject::kGraphic ? static_cast<GraphicElementObject*>(element)
                                                                         : nullptr;
 }
@@ -385,7 +369,7 @@ private:
         int32_t mx, my;
         rotateByQuarterTurns(walk.m_frame.x, walk.m_frame.y, walk.m_frame.rotation, x, y, &mx, &my);
         walk.m_placements.push_back(
-            {graphic, mx, -my, walk.m_frame.rotation, (unitColourWord(area) >> 24) / 255.0});
+            {graphic, mx, -my, walk.m_frame.rotation, (EngineUnitAttributes::read(area).color >> 24) / 255.0});
     }
 
     std::vector<GraphicPlacement>& m_placements;
@@ -401,8 +385,11 @@ void colourFallbackUnits(fontengine::LayoutBuffer* buffer, int32_t first, int32_
             continue;
         }
         const uint32_t kind = unit.kind();
-        if (kind >= 1 && kind <= 3 && (unit.flags & fontengine::element_flags::kFromFallbackFont))
-            std::memcpy(unit.clientArea + kColourWordOffset, &word, sizeof word);
+        if (kind >= 1 && kind <= 3 && (unit.flags & fontengine::element_flags::kFromFallbackFont)) {
+            EngineUnitAttributes attributes = EngineUnitAttributes::read(unit.clientArea);
+            attributes.color = word;
+            attributes.write(unit.clientArea);
+        }
     }
 }
 
@@ -431,6 +418,7 @@ void TextLineObject::buildEngineLine(fontengine::LayoutBuffer* paragraph, razuve
     m_atoms.clear();
     const int32_t lineValues[2] = {m_baselines[6], m_baselines[7]};
     m_engineLine = fontengine::recordLine(paragraph, m_startUnit, m_endUnit, m_nextLineStartUnit, lineValues);
+    m_state.engineLine = m_engineLine;
     if (!m_engineLine || paragraph->error() != 0) {
         const int32_t status = paragraph->error() != 0 ? paragraph->error() : kInternalEngineStatus;
         destroyEngineLine();
@@ -441,23 +429,23 @@ void TextLineObject::buildEngineLine(fontengine::LayoutBuffer* paragraph, razuve
     BuildWalk walk(this, host->fallbackFontCharacter(), m_usedFonts, m_graphics);
     walk.walk();
     walk.finish();
-    m_deviceGlyphCount = walk.deviceGlyphs;
-    m_outlineGlyphCount = walk.outlineGlyphs;
+    m_state.deviceGlyphCount = walk.deviceGlyphs;
+    m_state.outlineGlyphCount = walk.outlineGlyphs;
     m_atomCount = walk.atoms;
     m_extraAscent = walk.extraAscent;
     m_extraDescent = walk.extraDescent;
     if (!walk.hasInk()) {
-        m_inkBounds.setEmpty();
+        m_state.inkBounds.setEmpty();
         return;
     }
     // Twips, y downward, one pixel more on the right and at the bottom.
     const UnitBox& ink = walk.ink();
     const auto floorTwips = [](int64_t units) { return int32_t(units >= 0 ? units * 20 / 2048 : -((-units * 20 + 2047) / 2048)); };
     const auto ceilTwips = [&](int64_t units) { return -floorTwips(-units); };
-    m_inkBounds.xmin = floorTwips(ink.left);
-    m_inkBounds.xmax = ceilTwips(int64_t(ink.right) + 2048);
-    m_inkBounds.ymin = floorTwips(-int64_t(ink.top));
-    m_inkBounds.ymax = ceilTwips(2048 - int64_t(ink.bottom));
+    m_state.inkBounds.xmin = floorTwips(ink.left);
+    m_state.inkBounds.xmax = ceilTwips(int64_t(ink.right) + 2048);
+    m_state.inkBounds.ymin = floorTwips(-int64_t(ink.top));
+    m_state.inkBounds.ymax = ceilTwips(2048 - int64_t(ink.bottom));
 }
 
 // ---- Atoms --------------------------------------------------------------------------

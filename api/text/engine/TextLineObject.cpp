@@ -17,6 +17,7 @@
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 #include "player/text/FontEngineHost.h"
+#include "player/text/engine/TextLineDisplayObject.h"
 #include "player/text/fontengine/layout/LineRecording.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/vector/ObjectVectorObject.h"
@@ -164,15 +165,16 @@ void TextLineObject::initLine(ContentOwner* block, TextLineObject* previous, Tex
     m_fitSomething = fitSomething;
     TVgc::GC::writeBarrierRC(gc(), this, &m_mirrorRegions, nullptr);
     clearGraphics();
-    m_advancedRendering = switches.advancedRendering;
-    m_devicesAsOutlines = switches.devicesAsOutlines;
-    m_deviceGlyphCount = m_outlineGlyphCount = m_atomCount = 0;
+    m_state.advancedRendering = switches.advancedRendering;
+    m_state.devicesAsOutlines = switches.devicesAsOutlines;
+    m_state.deviceGlyphCount = m_state.outlineGlyphCount = m_atomCount = 0;
     m_usedFonts.clear();
 
     takeCreationRecord(record);
     for (int32_t i = 0; i < 8; ++i)
         m_baselines[i] = baselines[i];
     m_lineRotation = block ? block->lineRotation() : 0;
+    m_state.lineRotation = m_lineRotation;
     m_extraAscent = m_extraDescent = 0;
     computeLogicalBounds();
 
@@ -216,7 +218,7 @@ void TextLineObject::computeLogicalBounds()
     const int32_t right = int32_t(std::ceil(m_textWidth * 20));
     const int32_t low = std::min(0, right);
     const int32_t high = std::max(0, right);
-    SRECT& b = m_logicalBounds;
+    SRECT& b = m_state.logicalBounds;
     switch (m_lineRotation & 3) {
     case 0:
         b.xmin = low, b.xmax = high, b.ymin = std::min(top, bottom), b.ymax = std::max(top, bottom);
@@ -242,8 +244,11 @@ void TextLineObject::attachDisplayNode(razuvez::MethodEnv* env)
     SCharacter* record = movie->scriptTextLineCharacter();
     if (!record)
         FontEngineHost::raiseEngineError(kInternalEngineStatus, env->toplevel());
-    if (SObject* node = core->createDisplayObjectForClass(this, record, nullptr))
-        bindDisplayNode(node);
+    SObject* node = core->createDisplayObjectForClass(this, record, nullptr);
+    if (!node)
+        return;
+    bindDisplayNode(node);
+    m_display = TextLineDisplayObject::attach(*node, &m_state);
 }
 
 // A reused line starts over as a fresh one; its children go later, in
@@ -253,7 +258,9 @@ void TextLineObject::resetReusedLine(razuvez::MethodEnv* env)
     using Player = CorePlayer;
     SObject* node = displayNode();
     if (node) {
-        node->setDirty(1);
+        if (m_display)
+            m_display->showLine(&m_state);
+        node->setDirty(SObject::kChanged);
         node->setCacheTarget(nullptr);
     }
     razuvez::Toplevel* toplevel = env->toplevel();
@@ -291,6 +298,7 @@ void TextLineObject::destroyEngineLine()
 {
     // The collector may sweep the line after the last player took the
     // host; the lasting client frees the same memory.
+    m_state.engineLine = nullptr;
     if (m_engineLine)
         fontengine::freeRecording(FontEngineHost::lastingClient(), m_engineLine);
     m_engineLine = nullptr;
@@ -412,6 +420,36 @@ double TextLineObject::getTotalHeight(TextLineObject* self, razuvez::MethodEnv* 
 double TextLineObject::getBaselinePosition(TextLineObject* self, razuvez::String* baseline, razuvez::MethodEnv* env)
 {
     return -self->m_baselines[engineCodeOf(baseline, kBaseline, env)] / kUnit;
+}
+
+} // namespace coreplayer::api
+
+namespace coreplayer::api {
+
+TextLineDumpSource TextLineObject::dumpSource(razuvez::MethodEnv* env)
+{
+    TextLineDumpSource source;
+    source.engineLine = m_engineLine;
+    source.ascent = m_baselines[6];
+    source.descent = m_baselines[7];
+    source.rotation = m_lineRotation;
+    source.childIndexOfGraphic = [this, env](void* element) {
+        auto* holder = static_cast<DisplayObjectObject*>(static_cast<GraphicElementObject*>(element)->holder());
+        for (int32_t i = 0; i < numChildren(this, env); ++i) {
+            if (childAtIndex(this, i, env) == holder)
+                return i;
+        }
+        return -1;
+    };
+    return source;
+}
+
+razuvez::String* TextLineObject::dump(TextLineObject* self, razuvez::MethodEnv* env)
+{
+    if (self->m_validity != LineValidity::kValid)
+        return nullptr;
+    const std::string document = TextEngineDumpWriter::lineDocument(self->dumpSource(env));
+    return env->core()->newStringFromUtf8(document.data(), int32_t(document.size()));
 }
 
 } // namespace coreplayer::api

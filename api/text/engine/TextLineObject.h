@@ -15,6 +15,8 @@
 #include "api/display/DisplayObjectContainerObject.h"
 #include "api/text/engine/TextLineValidity.h"
 #include "player/geom/SRect.h"
+#include "player/text/engine/TextEngineDump.h"
+#include "player/text/engine/TextLineDrawingState.h"
 #include "vm/core/Atom.h"
 #include "vm/gc/RCList.h"
 
@@ -30,6 +32,7 @@ class ObjectVectorObject;
 
 namespace coreplayer {
 struct SCharacter;
+class TextLineDisplayObject;
 }
 
 namespace coreplayer::api {
@@ -112,14 +115,16 @@ public:
 
     // ---- What the display node and the dump read ------------------------------------
 
-    const SRECT& inkBounds() const { return m_inkBounds; }
-    const SRECT& logicalBounds() const { return m_logicalBounds; }
-    int32_t deviceGlyphCount() const { return m_deviceGlyphCount; }
-    int32_t outlineGlyphCount() const { return m_outlineGlyphCount; }
-    bool advancedRendering() const { return m_advancedRendering; }
-    bool devicesAsOutlines() const { return m_devicesAsOutlines; }
+    const TextLineDrawingState& drawingState() const { return m_state; }
+    const SRECT& inkBounds() const { return m_state.inkBounds; }
+    const SRECT& logicalBounds() const { return m_state.logicalBounds; }
+    int32_t deviceGlyphCount() const { return m_state.deviceGlyphCount; }
+    int32_t outlineGlyphCount() const { return m_state.outlineGlyphCount; }
     const fontengine::LineRecording* engineLine() const { return m_engineLine; }
     int32_t lineRotation() const { return m_lineRotation; }
+    // The engine line as the dump writes it; graphics by their holders'
+    // places among the children.
+    TextLineDumpSource dumpSource(razuvez::MethodEnv* env);
     const int32_t* baselines() const { return m_baselines; }
     const std::vector<const SCharacter*>& usedFonts() const { return m_usedFonts; }
     int32_t atomCount() const { return m_atomCount; }
@@ -181,6 +186,8 @@ public:
     static bool getAtomWordBoundaryOnLeft(TextLineObject* self, int32_t atomIndex, razuvez::MethodEnv* env);
     static razuvez::VmObject* getAtomGraphic(TextLineObject* self, int32_t atomIndex, razuvez::MethodEnv* env);
     static double getBaselinePosition(TextLineObject* self, razuvez::String* baseline, razuvez::MethodEnv* env);
+    // Null unless the line is VALID.
+    static razuvez::String* dump(TextLineObject* self, razuvez::MethodEnv* env);
 
 private:
     friend class TextLineEngineWalk;
@@ -222,13 +229,10 @@ private:
     double m_textWidth = 0;
     int32_t m_nextLineStartUnit = 0;
     bool m_hasTabs = false;
-    SRECT m_inkBounds;
-    SRECT m_logicalBounds;
-    int32_t m_deviceGlyphCount = 0;
-    int32_t m_outlineGlyphCount = 0;
+    // What the display object draws; it reads it through its address.
+    TextLineDrawingState m_state;
+    TextLineDisplayObject* m_display = nullptr;
     int32_t m_atomCount = 0;
-    bool m_advancedRendering = false;
-    bool m_devicesAsOutlines = false;
     TVgc::RCList<GraphicElementObject> m_graphics;
     std::vector<const SCharacter*> m_usedFonts;
     AtomData m_atom;

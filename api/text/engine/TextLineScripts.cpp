@@ -105,6 +105,7 @@ const ApiBindings kTextLineBindings{
         LINE_NATIVE(getAtomWordBoundaryOnLeft, getAtomWordBoundaryOnLeft),
         LINE_NATIVE(getAtomGraphic, getAtomGraphic),
         LINE_NATIVE(getBaselinePosition, getBaselinePosition),
+        LINE_NATIVE(dump, dump),
         REGION_NATIVE(getTextLine, textLine_get),
         REGION_NATIVE(getNextRegion, nextRegion_get),
         REGION_NATIVE(getPreviousRegion, previousRegion_get),

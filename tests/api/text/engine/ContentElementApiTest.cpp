@@ -32,10 +32,6 @@ public:
     }
     void invalidateFrom(int32_t position) override { log += "from " + std::to_string(position) + ";"; }
     void invalidateAllLines() override { log += "all;"; }
-    fontengine::LayoutBuffer* paragraph() const override { return nullptr; }
-    int32_t lineRotation() const override { return 0; }
-    bool hasEventMirrors() const override { return false; }
-    void markFirstInvalidLineStale() override {}
 
     ContentElementObject* root = nullptr;
     std::string log;
