@@ -12,6 +12,9 @@
 #include <map>
 #include <vector>
 
+#include "api/events/EventObject.h"
+#include "api/events/MouseEventObject.h"
+#include "api/library/ApiScriptSupport.h"
 #include "api/text/engine/ContentOwner.h"
 #include "api/text/engine/GroupElementObject.h"
 #include "api/text/engine/TextLineObject.h"
@@ -28,17 +31,64 @@
 #include "player/text/fontengine/layout/TextAnalysis.h"
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "tests/api/text/engine/TextEngineFixture.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
 
 namespace coreplayer::api {
 
 inline razuvez::MethodEnv* g_lineTestEnv = nullptr;
+inline razuvez::Atom g_listenerClass = razuvez::undefinedAtom;
+// What the listeners heard: "name:type" and, for events related to an
+// object, "@" and that object's name.
+inline std::vector<std::string> g_heard;
+inline std::map<razuvez::VmObject*, std::string> g_names;
 
 inline razuvez::Atom textLineTestScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
 {
     g_lineTestEnv = env;
-    return textEngineTestScript(global, env);
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    g_customElementClass = defineClass(frame, global->toAtom(), 0);
+    g_listenerClass = defineClass(frame, global->toAtom(), 1);
+    return razuvez::undefinedAtom;
 }
+
+inline razuvez::Atom heardEvent(razuvez::VmObject* self, razuvez::VmObject* event, razuvez::MethodEnv* env)
+{
+    auto* heard = static_cast<EventObject*>(event);
+    std::string line = g_names[self] + ":" + razuvez::StringUtf8View(heard->type()).c_str();
+    if (isApiInstance(event->toAtom(), classes::zephyl_events_MouseEvent, env->toplevel())) {
+        if (razuvez::VmObject* related = static_cast<MouseEventObject*>(heard)->relatedObject)
+            line += "@" + g_names[related];
+    }
+    g_heard.push_back(line);
+    return razuvez::undefinedAtom;
+}
+
+constexpr const char* kTextLineTestClasses = R"(
+    script movie {
+        import zephyl.events.Event;
+        import zephyl.text.engine.ContentElement;
+        package {
+            public class CustomElement extends ContentElement { public function CustomElement(); }
+            public class Listener {
+                public function Listener();
+                public function on(e:Event):void;
+            }
+        }
+    })";
+
+// The test's block, with Listener.on bound to heardEvent.
+struct TextLineTestBlock : test::DeclaredBlock {
+    explicit TextLineTestBlock(const abcasm::Assembly& assembly) : DeclaredBlock(assembly, &textLineTestScript)
+    {
+        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
+            if (symbol.kind == abcasm::BlockSymbol::Kind::Method && !symbol.nameParts.empty()
+                && symbol.nameParts.back() == "on")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&heardEvent);
+        }
+    }
+};
 
 // The block the lines see: its content, its paragraph, its rotation and
 // how often a line asked it to look for its first invalid line again.
@@ -88,6 +138,8 @@ protected:
 
     void TearDown() override
     {
+        g_heard.clear();
+        g_names.clear();
         for (ParagraphBlock* block : blocks) {
             if (block->buffer)
                 fontengine::destroyLayoutBuffer(block->buffer);
@@ -223,14 +275,8 @@ private:
         blockTexts[block] = std::string(all.begin(), all.end());
     }
 
-    test::DeclaredBlock lineBlock{R"(
-        script movie {
-            import zephyl.text.engine.ContentElement;
-            package {
-                public class CustomElement extends ContentElement { public function CustomElement(); }
-            }
-        })",
-                                  &textLineTestScript};
+    TextLineTestBlock lineBlock{
+        abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kTextLineTestClasses)})};
     std::vector<uint8_t> fontBytes;
     fontengine::FontSource* source = nullptr;
     std::vector<ParagraphBlock*> blocks;
