@@ -8,7 +8,11 @@
 #include <map>
 #include <string>
 
+#include "player/core/player/PlatformGlobals.h"
+#include "player/text/engine/EngineUnitAttributes.h"
 #include "tests/api/text/engine/TextLineFixture.h"
+#include "vm/builtins/vector/VectorBaseObject.h"
+#include "vm/builtins/vector/VectorClass.h"
 
 namespace coreplayer::api {
 namespace {
@@ -27,6 +31,21 @@ protected:
                 argv[++argc] = argument;
             return razuvez::atomObject(function)->call(argc, argv);
         });
+    }
+    Atom text(const char* value, Atom format)
+    {
+        return make(classes::zephyl_text_engine_TextElement, {str(value), format});
+    }
+    using TextLineFixture::text;
+    Atom group(std::initializer_list<Atom> elements)
+    {
+        auto* elementClass = static_cast<razuvez::ClassClosure*>(
+            PlayerToplevel::from(toplevel)->apiClass(classes::zephyl_text_engine_ContentElement));
+        razuvez::VectorBaseObject* list = razuvez::VectorClass::of(toplevel)->newVector(elementClass, 0);
+        uint32_t index = 0;
+        for (Atom element : elements)
+            list->setByIndex(index++, element);
+        return make(classes::zephyl_text_engine_GroupElement, {hold(list)->toAtom()});
     }
     std::string read(Atom target, const char* name)
     {
@@ -267,6 +286,54 @@ TEST_F(TextLineApiTest, LineShowsOnlyItsGlyphsInk)
     EXPECT_NEAR(ink.ymin, std::floor(-font->yMax * scale * 20), 1);
     EXPECT_NEAR(ink.ymax, std::ceil((1 - font->yMin * scale) * 20), 1);
     EXPECT_GT(ink.xmax, int32_t(number(get(lineAtom(made), "textWidth")) * 20));
+}
+
+TEST_F(TextLineApiTest, TallGraphicWidensTheLineAndShowsInItsHolder)
+{
+    const Atom format = make(classes::zephyl_text_engine_ElementFormat);
+    const Atom shape = make(classes::zephyl_display_Shape);
+    const Atom graphic = make(classes::zephyl_text_engine_GraphicElement, {shape, num(12), num(60), format});
+    ParagraphBlock* block = formattedBlockOver(group({text("ab", format), graphic, text("cd", format)}));
+    TextLineObject* made = makeLine(block, 300);
+    ASSERT_TRUE(made);
+    const Atom line = lineAtom(made);
+    EXPECT_EQ(read(line, "hasGraphicElement"), "true");
+    EXPECT_GT(number(get(line, "totalAscent")), number(get(line, "ascent")));
+    EXPECT_GE(number(get(line, "totalAscent")) + number(get(line, "totalDescent")), 60);
+    EXPECT_EQ(read(line, "numChildren"), "1");
+    Atom holder = razuvez::nullObjectAtom;
+    // Read natively: a call from the test has no sandbox to reach children from.
+    EXPECT_EQ(outcomeOf([&] { return holder = DisplayObjectContainerObject::childAtIndex(made, 0, g_lineTestEnv)->toAtom(); }),
+              "[object Sprite]");
+    ASSERT_EQ(text(holder), "[object Sprite]");
+    EXPECT_EQ(read(holder, "numChildren"), "1");
+    EXPECT_EQ(call(line, "getAtomGraphic", {razuvez::intAtom(2)}), text(shape));
+    EXPECT_EQ(call(line, "getAtomGraphic", {razuvez::intAtom(1)}), "null");
+    const Box atom = atomBox(line, 2);
+    EXPECT_NEAR(number(get(holder, "x")), atom.x, 0.05);
+    EXPECT_NEAR(atom.width, 12, 0.05);
+    // A STATIC line keeps showing its graphic.
+    EXPECT_EQ(assigned(line, "validity", str("static")), "static");
+    EXPECT_EQ(read(line, "numChildren"), "1");
+}
+
+TEST_F(TextLineApiTest, FallbackGlyphsTakeTheSettingsColour)
+{
+    SettingsRecord& settings = player->globals()->settings;
+    settings.fontFallbackShown = true;
+    settings.fontFallbackColor = 0x00FF00;
+    const Atom format = make(classes::zephyl_text_engine_ElementFormat);
+    set(format, "color", num(0x123456));
+    const char16_t mixed[] = u"a\u65E5";
+    const Atom content = make(classes::zephyl_text_engine_TextElement,
+                              {core->newStringFromUtf16(mixed, 2)->toAtom(), format});
+    ParagraphBlock* block = formattedBlockOver(content);
+    TextLineObject* made = makeLine(block, 300);
+    settings.fontFallbackShown = false;
+    ASSERT_TRUE(made);
+    ASSERT_EQ(block->units, 2);
+    EXPECT_EQ(EngineUnitAttributes::read(block->buffer->element(0).clientArea).color, 0xFF123456u);
+    EXPECT_EQ(EngineUnitAttributes::read(block->buffer->element(1).clientArea).color, 0xFF00FF00u);
 }
 
 } // namespace

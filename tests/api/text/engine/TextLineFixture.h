@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "api/events/EventObject.h"
@@ -17,6 +18,8 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/text/engine/ContentOwner.h"
 #include "api/text/engine/GroupElementObject.h"
+#include "api/text/engine/TextBlockParagraph.h"
+#include "api/text/engine/TextJustifierObject.h"
 #include "api/text/engine/TextLineObject.h"
 #include "player/text/FontEngineHost.h"
 #include "player/text/fontengine/font/FontObject.h"
@@ -97,7 +100,7 @@ public:
     using ContentOwner::ContentOwner;
     ~ParagraphBlock() override
     {
-        if (buffer)
+        if (buffer && !formatted)
             fontengine::destroyLayoutBuffer(buffer);
     }
 
@@ -116,6 +119,10 @@ public:
     bool mirrors = false;
     int32_t staleMarks = 0;
     int32_t units = 0;
+    // Built by the text block's own paragraph from the elements' formats,
+    // which owns the buffer.
+    std::unique_ptr<TextBlockParagraph> formatted;
+    TextBlockSettings settings;
 };
 
 class TextLineFixture : public TextEngineFixture {
@@ -141,9 +148,10 @@ protected:
         g_heard.clear();
         g_names.clear();
         for (ParagraphBlock* block : blocks) {
-            if (block->buffer)
+            if (block->buffer && !block->formatted)
                 fontengine::destroyLayoutBuffer(block->buffer);
             block->buffer = nullptr;
+            block->formatted.reset();
         }
         fontengine::destroyJustifierRules(rules);
         fontengine::destroyFontObject(font);
@@ -174,6 +182,29 @@ protected:
         return block;
     }
 
+    // A block whose paragraph the text block's own building makes from the
+    // elements' formats.
+    ParagraphBlock* formattedBlockOver(razuvez::Atom content)
+    {
+        auto* objectClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(0));
+        auto* block = hold(new (gc, 0) ParagraphBlock(objectClass->instanceTable(), objectClass->prototype()));
+        blocks.push_back(block);
+        block->root = element(content);
+        element(content)->setTextBlock(block);
+        block->formatted = std::make_unique<TextBlockParagraph>();
+        block->settings.content = block->root;
+        block->settings.textJustifier =
+            static_cast<TextJustifierObject*>(razuvez::atomObject(make(classes::zephyl_text_engine_SpaceJustifier)));
+        const std::string failure = outcomeOf([&] {
+            block->formatted->prepare(block->settings, g_lineTestEnv);
+            block->units = block->formatted->shape(block->settings, false, g_lineTestEnv);
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(failure, "undefined");
+        block->buffer = block->formatted->buffer();
+        return block;
+    }
+
     // A line of the width after the previous one, as the block makes it;
     // null when nothing is left or nothing fits.
     TextLineObject* makeLine(ParagraphBlock* block, double width, TextLineObject* previous = nullptr)
@@ -182,8 +213,8 @@ protected:
         if (start >= block->units)
             return nullptr;
         fontengine::LineBreakResult result{};
-        fontengine::breakLine(block->buffer, start, block->units, int32_t(width * 2048 + 0.5), false, 0, rules,
-                              nullptr, nullptr, nullptr, &result);
+        fontengine::breakLine(block->buffer, start, block->units, int32_t(width * 2048 + 0.5), false, 0,
+                              rules, nullptr, nullptr, nullptr, &result);
         if (result.nextLineStart == start)
             return nullptr;
         LineCreationRecord record;
@@ -196,6 +227,11 @@ protected:
         lineBaselines(baselines);
         TextLineObject* line = nullptr;
         const std::string failure = outcomeOf([&] {
+            if (block->formatted) {
+                block->formatted->computeLineBaselines(block->settings, start, result.nextLineStart, false, baselines,
+                                                       g_lineTestEnv);
+                block->formatted->alignToLineBaselines(start, result.nextLineStart, baselines, g_lineTestEnv);
+            }
             line = TextLineObject::create(g_lineTestEnv);
             line->initLine(block, previous, nullptr, start, characterOf(block, start),
                            characterOf(block, result.contentEnd), characterOf(block, result.nextLineStart), width,
