@@ -115,6 +115,11 @@ bool TextLineObject::gcTrace(TVgc::GC* gc, size_t cursor)
     return false;
 }
 
+size_t TextLineObject::approximateSize()
+{
+    return DisplayObjectContainerObject::approximateSize() + size_t(m_display ? m_display->memorySize() : 0);
+}
+
 // ---- Links --------------------------------------------------------------------------
 
 void TextLineObject::setTextBlock(ContentOwner* block) { TVgc::GC::writeBarrierRC(gc(), this, &m_textBlock, block); }

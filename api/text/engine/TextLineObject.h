@@ -75,6 +75,8 @@ public:
     // A block's new line, VALID and empty until initLine.
     static TextLineObject* create(razuvez::MethodEnv* env);
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+    // The container's size and its display object's.
+    size_t approximateSize() override;
 
     // ---- What the block calls --------------------------------------------------------
 

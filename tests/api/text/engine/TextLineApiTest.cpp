@@ -276,6 +276,7 @@ TEST_F(TextLineApiTest, LineShowsOnlyItsGlyphsInk)
     TextLineObject* made = makeLine(blockOver(textElement("Hello world")), 300);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->outlineGlyphCount(), 11);
+    EXPECT_GT(made->approximateSize(), made->DisplayObjectContainerObject::approximateSize());
     EXPECT_EQ(made->deviceGlyphCount(), 0);
     const SRECT& ink = made->inkBounds();
     ASSERT_FALSE(ink.isEmpty());
