@@ -14,6 +14,7 @@
 #include "player/core/vm/ScriptMovie.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/SObjectAuxiliaryData.h"
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 #include "player/text/FontEngineHost.h"
@@ -268,14 +269,15 @@ void TextLineObject::resetReusedLine(razuvez::MethodEnv* env)
         node->setDirty(SObject::kChanged);
         node->setCacheTarget(nullptr);
     }
-    razuvez::Toplevel* toplevel = env->toplevel();
-    razuvez::VmCore* core = env->core();
     setAccessibilityProperties(this, nullptr, env);
     setScale<Player::kPropertyAlpha>(this, 1, env);
-    toplevel->setPublicProperty(toAtom(), core->internCString("blendMode"), core->internCString("normal")->toAtom());
+    // Script reaches neither blend modes nor scale-9 grids yet: the node's own.
+    if (node)
+        node->setBlendModeCode(AuxiliaryFields::kBlendNormal);
     setMask(this, nullptr, env);
     setNumber<Player::kPropertyRotation>(this, 0, env);
-    toplevel->setPublicProperty(toAtom(), core->internCString("scale9Grid"), razuvez::nullObjectAtom);
+    if (node)
+        node->setScale9Grid(SRECT{});
     setScale<Player::kPropertyXScale>(this, 1, env);
     setScale<Player::kPropertyYScale>(this, 1, env);
     if (node) {
@@ -291,9 +293,11 @@ void TextLineObject::resetReusedLine(razuvez::MethodEnv* env)
     TVgc::GC::writeBarrierRC(gc(), this, &m_mirrorRegions, nullptr);
 }
 
+// As many removals as there are children: one that removeChildAt leaves in
+// place (a child without a script object of its own) must not spin for ever.
 void TextLineObject::removeAllChildren(razuvez::MethodEnv* env)
 {
-    while (numChildren(this, env) > 0)
+    for (int32_t left = numChildren(this, env); left > 0; --left)
         removeChildAt(this, 0, env);
 }
 

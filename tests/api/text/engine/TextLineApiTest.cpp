@@ -318,6 +318,35 @@ TEST_F(TextLineApiTest, TallGraphicWidensTheLineAndShowsInItsHolder)
     EXPECT_EQ(read(line, "numChildren"), "1");
 }
 
+// A line made again over other content starts as a fresh one: its display
+// properties back to their defaults, the old graphic's holder gone, the new
+// one shown.
+TEST_F(TextLineApiTest, ReusedLineStartsOverAsAFreshLine)
+{
+    const Atom format = make(classes::zephyl_text_engine_ElementFormat);
+    const Atom firstGraphic = make(classes::zephyl_text_engine_GraphicElement,
+                                   {make(classes::zephyl_display_Shape), num(10), num(10), format});
+    TextLineObject* made = makeLine(formattedBlockOver(group({text("ab", format), firstGraphic})), 300);
+    ASSERT_TRUE(made);
+    const Atom line = lineAtom(made);
+    const std::pair<const char*, Atom> changes[] = {{"x", num(5)},        {"y", num(7)},       {"alpha", num(0.5)},
+                                                    {"rotation", num(30)}, {"scaleX", num(2)}, {"visible", razuvez::falseAtom},
+                                                    {"validity", str("invalid")}};
+    for (const auto& [name, value] : changes)
+        set(line, name, value);
+    const Atom secondGraphic = make(classes::zephyl_text_engine_GraphicElement,
+                                    {make(classes::zephyl_display_Shape), num(20), num(20), format});
+    ASSERT_EQ(makeLine(formattedBlockOver(group({secondGraphic, text("cd", format)})), 300, nullptr, made), made);
+    const std::pair<const char*, const char*> fresh[] = {{"x", "0"},        {"y", "0"},       {"alpha", "1"},
+                                                         {"rotation", "0"}, {"scaleX", "1"}, {"visible", "true"},
+                                                         {"validity", "valid"}};
+    for (const auto& [name, value] : fresh)
+        EXPECT_EQ(read(line, name), value) << name;
+    const Atom holder = get(secondGraphic, "graphic");
+    EXPECT_EQ(call(line, "getAtomGraphic", {razuvez::intAtom(0)}), text(holder));
+    EXPECT_NEAR(atomBox(line, 0).width, 20, 0.05);
+}
+
 TEST_F(TextLineApiTest, FallbackGlyphsTakeTheSettingsColour)
 {
     SettingsRecord& settings = player->globals()->settings;

@@ -207,7 +207,8 @@ protected:
 
     // A line of the width after the previous one, as the block makes it;
     // null when nothing is left or nothing fits.
-    TextLineObject* makeLine(ParagraphBlock* block, double width, TextLineObject* previous = nullptr)
+    TextLineObject* makeLine(ParagraphBlock* block, double width, TextLineObject* previous = nullptr,
+                             TextLineObject* reused = nullptr)
     {
         const int32_t start = previous ? previous->nextLineStartUnit() : 0;
         if (start >= block->units)
@@ -232,11 +233,11 @@ protected:
                                                        g_lineTestEnv);
                 block->formatted->alignToLineBaselines(start, result.nextLineStart, baselines, g_lineTestEnv);
             }
-            line = TextLineObject::create(g_lineTestEnv);
+            line = reused ? reused : TextLineObject::create(g_lineTestEnv);
             line->initLine(block, previous, nullptr, start, characterOf(block, start),
                            characterOf(block, result.contentEnd), characterOf(block, result.nextLineStart), width,
-                           baselines, record, false, false, LineSwitches{}, g_lineTestEnv);
-            line->finishLine(false, g_lineTestEnv);
+                           baselines, record, false, reused != nullptr, LineSwitches{}, g_lineTestEnv);
+            line->finishLine(reused != nullptr, g_lineTestEnv);
             return line->toAtom();
         });
         EXPECT_EQ(failure.find("Error"), std::string::npos) << failure;
