@@ -166,7 +166,14 @@ def game_description(game, classes, decls, out_dir):
     timeline = main_timeline(game)
     frames = timeline_lines(movie, timeline)
     sound_ids = write_sounds(movie, out_dir, sound_classes(classes))
-    bindings = dict((cls, cid) for cid, cls in movie.symbols)
+    carriers = {}
+    for cid, cls in movie.symbols:
+        carriers.setdefault(cls, []).append(cid)
+    # The symbol table binds a class to one character: the others would play as plain clips.
+    shared = sorted(cls for cls, cids in carriers.items() if len(cids) > 1)
+    if shared:
+        raise SystemExit("more than one character for the classes " + ", ".join(shared))
+    bindings = dict((cls, cids[0]) for cls, cids in carriers.items())
     bindings.update(sound_ids)
     missing = [c for c in classes if c not in bindings and c != D + "MainTimeline"]
     if missing:

@@ -38,6 +38,17 @@ def button(fonts, name, caption, width=160, height=56, rgb=RED, cls=None):
     return clip
 
 
+_CLASS_SYMBOLS = {}
+
+
+def class_symbol(cls, make):
+    """The one character that carries the class, however often it is placed:
+    the symbol table binds a class to one character only."""
+    if cls not in _CLASS_SYMBOLS:
+        _CLASS_SYMBOLS[cls] = make(cls)
+    return _CLASS_SYMBOLS[cls]
+
+
 def switch(name, cls=None, size=40):
     """A check box: frame 1 off, frame 2 on."""
     off = Shape().rect(0, 0, size, size, DARK).rect(4, 4, size - 8, size - 8, LIGHT)
@@ -212,9 +223,9 @@ def home_settings(fonts):
     names = ["settings_btn_rotation_01", "settings_btn_rotation_02", "settings_btn_rotation_03",
              "settings_btn_rotation_04", "settings_btn_ResetWarnings", "settings_btn_ResetAll", "settings_btn_ZephylOn",
              "settings_btn_ZephylOff", "settings_btn_FlickerZephylOn", "settings_btn_SmokeOn", "settings_btn_SmokeOff"]
+    box = class_symbol("TrelbowCuriovaApple_doc.settingsCheckBoxAll_9", lambda cls: switch("settingsCheckBoxAll", cls))
     for k, name in enumerate(names):
-        page.place(1, Place(switch(name, "TrelbowCuriovaApple_doc.settingsCheckBoxAll_9"), k + 1, name,
-                            40 + (k % 4) * 130, 40 + (k // 4) * 90))
+        page.place(1, Place(box, k + 1, name, 40 + (k % 4) * 130, 40 + (k // 4) * 90))
     page.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 20, "settings_txt_Zephyl",
                         40, 300))
     clip.place(1, Place(page, 2, "settings_tab_Options_01"))
@@ -255,20 +266,26 @@ def weapon_settings(fonts):
         tab.label(2, "Deactive")
         clip.place(1, Place(tab, 1 + k, "settings_tab_%02d" % k, 40 + 180 * (k - 1), 20))
     first = Clip("settings_tab_Options_01")
-    box = "TrelbowCuriovaApple_doc.settingsCheckBoxAllBox_13"
+    box = class_symbol("TrelbowCuriovaApple_doc.settingsCheckBoxAllBox_13",
+                       lambda cls: switch("settingsCheckBoxAllBox", cls))
     for k, name in enumerate(["settings_btn_Hints", "settings_btn_Dim", "settings_btn_Lefty", "settings_btn_rotation_01",
                               "settings_btn_rotation_02", "settings_btn_rotation_03", "settings_btn_rotation_04"]):
-        first.place(1, Place(switch(name, box), k + 1, name, 40 + (k % 4) * 130, 90 + (k // 4) * 90))
-    wide = "TrelbowCuriovaApple_doc.settingsCheckBoxScaleWide_108"
-    first.place(1, Place(frames_of("scale", [Shape().rect(0, 0, 60, 40, LIGHT).rect(26, 8, 8, 24, DARK).rect(18, 16, 24, 8, DARK),
-                                             Shape().rect(0, 0, 60, 40, YELLOW)], wide), 8, "settings_btn_ScaleUp", 40, 300))
-    first.place(1, Place(frames_of("scale", [Shape().rect(0, 0, 60, 40, LIGHT).rect(18, 16, 24, 8, DARK),
-                                             Shape().rect(0, 0, 60, 40, YELLOW)], wide), 9, "settings_btn_ScaleDown", 120, 300))
+        first.place(1, Place(box, k + 1, name, 40 + (k % 4) * 130, 90 + (k // 4) * 90))
+    # Both scale buttons are the one symbol; its panes let the sign drawn under each show through.
+    wide = class_symbol("TrelbowCuriovaApple_doc.settingsCheckBoxScaleWide_108",
+                        lambda cls: frames_of("settingsCheckBoxScaleWide", [Shape().rect(0, 0, 60, 40, LIGHT, 0.3),
+                                                                            Shape().rect(0, 0, 60, 40, YELLOW, 0.7)], cls))
+    plus = Shape().rect(0, 0, 60, 40, LIGHT).rect(26, 8, 8, 24, DARK).rect(18, 16, 24, 8, DARK)
+    minus = Shape().rect(0, 0, 60, 40, LIGHT).rect(18, 16, 24, 8, DARK)
+    first.place(1, Place(plus, 8, None, 40, 300))
+    first.place(1, Place(minus, 9, None, 120, 300))
+    first.place(1, Place(wide, 10, "settings_btn_ScaleUp", 40, 300))
+    first.place(1, Place(wide, 11, "settings_btn_ScaleDown", 120, 300))
     clip.place(1, Place(first, 4, "settings_tab_Options_01"))
     second = Clip("settings_tab_Options_02")
     for k, name in enumerate(["settings_btn_Zephyl", "settings_btn_Smoke", "settings_btn_UnlimitedAmmo",
                               "settings_btn_AutoReload", "settings_btn_Accel"]):
-        second.place(1, Place(switch(name, box), k + 1, name, 40 + (k % 3) * 180, 90 + (k // 3) * 90))
+        second.place(1, Place(box, k + 1, name, 40 + (k % 3) * 180, 90 + (k // 3) * 90))
     # The label is a clip, so that the menu can hide it with its switch.
     torch_label = Clip("settings_txt_Zephyl")
     torch_label.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 1))
