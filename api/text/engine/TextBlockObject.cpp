@@ -1,6 +1,9 @@
 #include "api/text/engine/TextBlockObject.h"
 
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
@@ -8,14 +11,18 @@
 #include "api/text/engine/EngineNames.h"
 #include "api/text/engine/FontDescriptionObject.h"
 #include "api/text/engine/TextJustifierObject.h"
+#include "api/text/engine/TextLineObject.h"
+#include "player/text/engine/TextEngineDump.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/vector/ObjectVectorObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
+#include "vm/core/VmCore.h"
 #include "vm/core/Toplevel.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/GCWeakRef.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer::api {
@@ -56,6 +63,9 @@ TextBlockObject::~TextBlockObject()
 {
     TVgc::GC::clearRCSlot(&m_baselineFontDescription);
     TVgc::GC::clearRCSlot(&m_content);
+    TVgc::GC::clearRCSlot(&m_firstInvalidLine);
+    TVgc::GC::clearRCSlot(&m_firstLine);
+    TVgc::GC::clearRCSlot(&m_lastLine);
     TVgc::GC::clearRCSlot(&m_textJustifier);
     TVgc::GC::clearRCSlot(&m_tabStops);
     TVgc::GC::clearRCSlot(&m_textLineCreationResult);
@@ -75,25 +85,119 @@ bool TextBlockObject::gcTrace(TVgc::GC* gc, size_t cursor)
     razuvez::VmObject::gcTrace(gc, cursor);
     gc->markReference(m_baselineFontDescription);
     gc->markReference(m_content);
+    gc->markReference(m_firstInvalidLine);
+    gc->markReference(m_firstLine);
+    gc->markReference(m_lastLine);
     gc->markReference(m_textJustifier);
     gc->markReference(m_tabStops);
     gc->markReference(m_textLineCreationResult);
+    gc->markReference(m_lastCreatedLine);
     gc->markAtom(m_userData);
     return false;
 }
 
-void TextBlockObject::invalidateCharRange(int32_t, int32_t) { invalidateLines(true); }
+void TextBlockObject::invalidateCharRange(int32_t first, int32_t count) { invalidateCharRange(first, count, true); }
 
-void TextBlockObject::invalidateFrom(int32_t) { invalidateLines(true); }
+void TextBlockObject::invalidateFrom(int32_t position) { invalidateLines(lineAtCharIndex(position), m_lastLine, true); }
 
-void TextBlockObject::invalidateAllLines() { invalidateLines(true); }
+void TextBlockObject::invalidateAllLines() { invalidateAll(true); }
 
-void TextBlockObject::invalidateLines(bool bySetter)
+void TextBlockObject::invalidateCharRange(int32_t first, int32_t count, bool bySetter)
 {
-    if (!bySetter)
+    TextLineObject* to = lineAtCharIndex(count == 0 ? first : first + count - 1);
+    invalidateLines(lineAtCharIndex(first), to ? to : m_lastLine, bySetter);
+}
+
+void TextBlockObject::invalidateLines(TextLineObject* from, TextLineObject* to, bool bySetter)
+{
+    if (from && to) {
+        TextLineObject* start = bySetter && from->previousLine() ? from->previousLine() : from;
+        bool passedTo = false;
+        for (TextLineObject* line = start; line; line = line->nextLine()) {
+            const LineValidity now = line->validity();
+            const bool invalid =
+                bySetter || !passedTo || now == LineValidity::kInvalid || now == LineValidity::kStatic;
+            line->setValidityInternal(invalid ? LineValidity::kInvalid : LineValidity::kPossiblyInvalid, false,
+                                      nullptr);
+            passedTo = passedTo || line == to;
+        }
+        markFirstInvalidLineStale();
+    }
+    if (bySetter) {
+        m_paragraphState = 0;
+        TVgc::GC::writeBarrierRC(gc(), this, &m_textLineCreationResult, static_cast<razuvez::String*>(nullptr));
+    }
+}
+
+void TextBlockObject::markFirstInvalidLineStale()
+{
+    m_firstInvalidLineStale = true;
+    TVgc::GC::writeBarrierRC(gc(), this, &m_firstInvalidLine, static_cast<TextLineObject*>(nullptr));
+}
+
+TextLineObject* TextBlockObject::lineAtCharIndex(int32_t index) const
+{
+    if (!m_content || index < 0 || index >= m_content->characterCount())
+        return nullptr;
+    int32_t end = 0;
+    for (TextLineObject* line = m_firstLine; line; line = line->nextLine()) {
+        end += line->rawTextLength();
+        if (end > index)
+            return line;
+    }
+    return nullptr;
+}
+
+void TextBlockObject::setFirstLine(TextLineObject* line)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_firstLine, line);
+}
+
+void TextBlockObject::setLastLine(TextLineObject* line) { TVgc::GC::writeBarrierRC(gc(), this, &m_lastLine, line); }
+
+void TextBlockObject::releaseLines(TextLineObject* first, TextLineObject* last, bool quiet, razuvez::MethodEnv* env)
+{
+    if (quiet && (!first || !last))
         return;
-    m_paragraphState = 0;
-    TVgc::GC::writeBarrierRC(gc(), this, &m_textLineCreationResult, static_cast<razuvez::String*>(nullptr));
+    requireArgument(first, "firstLine", env);
+    requireArgument(last, "lastLine", env);
+    bool firstSeen = false;
+    bool lastSeen = false;
+    for (TextLineObject* line = m_firstLine; line && !(firstSeen && lastSeen); line = line->nextLine()) {
+        if (line == last && !firstSeen)
+            std::swap(first, last);
+        firstSeen = firstSeen || line == first;
+        lastSeen = lastSeen || line == last;
+    }
+    if (!firstSeen || !lastSeen) {
+        if (quiet)
+            return;
+        throwInvalidParameter(env);
+    }
+    TextLineObject* before = first->previousLine();
+    TextLineObject* after = last->nextLine();
+    bool released = true;
+    for (TextLineObject* line = first; line;) {
+        TextLineObject* next = line->nextLine();
+        line->setValidityInternal(LineValidity::kInvalid, false, nullptr);
+        if (released) {
+            line->setTextBlock(nullptr);
+            line->setNextLine(nullptr);
+            line->setPreviousLine(nullptr);
+        }
+        released = released && line != last;
+        line = next;
+    }
+    if (before)
+        before->setNextLine(after);
+    if (after)
+        after->setPreviousLine(before);
+    if (!before)
+        setFirstLine(after);
+    if (!after)
+        setLastLine(before);
+    // The cache would name a released line, or miss the lines made INVALID.
+    markFirstInvalidLineStale();
 }
 
 // ---- Natives -----------------------------------------------------------------------
@@ -161,7 +265,7 @@ void TextBlockObject::setContent(TextBlockObject* self, razuvez::VmObject* value
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_content, element);
     if (element)
         element->setTextBlock(self);
-    self->invalidateLines(true);
+    self->invalidateAll(true);
 }
 
 int32_t TextBlockObject::getBidiLevel(TextBlockObject* self, razuvez::MethodEnv*) { return self->m_bidiLevel; }
@@ -171,7 +275,7 @@ void TextBlockObject::setBidiLevel(TextBlockObject* self, int32_t value, razuvez
     if (value < 0)
         throwInvalidParameter(env);
     self->m_bidiLevel = value;
-    self->invalidateLines(true);
+    self->invalidateAll(true);
 }
 
 razuvez::String* TextBlockObject::getLineRotation(TextBlockObject* self, razuvez::MethodEnv* env)
@@ -182,7 +286,7 @@ razuvez::String* TextBlockObject::getLineRotation(TextBlockObject* self, razuvez
 void TextBlockObject::setLineRotation(TextBlockObject* self, razuvez::String* value, razuvez::MethodEnv* env)
 {
     self->m_lineRotation = engineCodeOf(value, kLineRotation, env);
-    self->invalidateLines(true);
+    self->invalidateAll(true);
 }
 
 razuvez::String* TextBlockObject::getTextLineCreationResult(TextBlockObject* self, razuvez::MethodEnv*)
@@ -203,7 +307,7 @@ void TextBlockObject::setTextJustifier(TextBlockObject* self, razuvez::VmObject*
         && !isApiInstance(value->toAtom(), classes::zephyl_text_engine_EastAsianJustifier, toplevel))
         throwInvalidParameter(env);
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_textJustifier, static_cast<TextJustifierObject*>(value));
-    self->invalidateLines(true);
+    self->invalidateAll(true);
 }
 
 razuvez::ObjectVectorObject* TextBlockObject::getTabStops(TextBlockObject* self, razuvez::MethodEnv*)
@@ -216,12 +320,60 @@ void TextBlockObject::setTabStops(TextBlockObject* self, razuvez::ObjectVectorOb
     if (value && !areTabStopsOrdered(value))
         throwInvalidParameter(env);
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_tabStops, value);
-    self->invalidateLines(true);
+    self->invalidateAll(true);
 }
 
 void TextBlockObject::releaseLineCreationData(TextBlockObject* self, razuvez::MethodEnv*)
 {
+    self->m_paragraph.release();
     self->m_paragraphState = 0;
+}
+
+razuvez::VmObject* TextBlockObject::getFirstInvalidLine(TextBlockObject* self, razuvez::MethodEnv*)
+{
+    if (!self->m_firstInvalidLineStale)
+        return self->m_firstInvalidLine;
+    self->m_firstInvalidLineStale = false;
+    TextLineObject* found = self->m_firstLine;
+    while (found && found->validity() == LineValidity::kValid)
+        found = found->nextLine();
+    TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_firstInvalidLine, found);
+    return found;
+}
+
+razuvez::VmObject* TextBlockObject::getFirstLine(TextBlockObject* self, razuvez::MethodEnv*)
+{
+    return self->m_firstLine;
+}
+
+razuvez::VmObject* TextBlockObject::getLastLine(TextBlockObject* self, razuvez::MethodEnv*) { return self->m_lastLine; }
+
+razuvez::VmObject* TextBlockObject::getTextLineAtCharIndex(TextBlockObject* self, int32_t index,
+                                                           razuvez::MethodEnv* env)
+{
+    if (!self->m_content)
+        return nullptr;
+    if (index < 0 || index >= self->m_content->characterCount())
+        throwIndexOutOfBounds(env);
+    TextLineObject* line = self->lineAtCharIndex(index);
+    return line ? line : self->m_lastLine;
+}
+
+// The lines in order up to the first that is not VALID.
+razuvez::String* TextBlockObject::dump(TextBlockObject* self, razuvez::MethodEnv* env)
+{
+    std::vector<TextLineDumpSource> lines;
+    for (TextLineObject* line = self->m_firstLine; line && line->validity() == LineValidity::kValid;
+         line = line->nextLine())
+        lines.push_back(line->dumpSource(env));
+    const std::string document = TextEngineDumpWriter::blockDocument(lines);
+    return env->core()->newStringFromUtf8(document.data(), int32_t(document.size()));
+}
+
+void TextBlockObject::releaseLinesOf(TextBlockObject* self, razuvez::VmObject* firstLine, razuvez::VmObject* lastLine,
+                                     razuvez::MethodEnv* env)
+{
+    self->releaseLines(static_cast<TextLineObject*>(firstLine), static_cast<TextLineObject*>(lastLine), false, env);
 }
 
 } // namespace coreplayer::api

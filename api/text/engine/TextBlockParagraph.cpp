@@ -236,7 +236,7 @@ void TextBlockParagraph::prepare(const TextBlockSettings& settings, razuvez::Met
     m_builtinFont = host->fallbackFont(env->toplevel());
     m_fontPass = contextFlags(env)->hasByteFlag(kFontFeaturesPassByteFlag);
     int32_t status = 0;
-    m_buffer = fontengine::createLayoutBuffer(host->client(), &status, settings.bidiLevel);
+    m_buffer = fontengine::createLayoutBuffer(FontEngineHost::lastingClient(), &status, settings.bidiLevel);
     FontEngineHost::raiseEngineError(status, env->toplevel());
     copyRawText(settings.content, env);
     appendContent(settings, env);

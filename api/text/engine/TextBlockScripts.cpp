@@ -9,7 +9,9 @@
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/text/engine/EngineNames.h"
 #include "api/text/engine/TextBlockObject.h"
+#include "api/text/engine/TextLineObject.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/vector/ObjectVectorObject.h"
@@ -126,6 +128,49 @@ Atom textBlockInstanceInit(VmObject* object, VmObject* content, ObjectVectorObje
     return razuvez::undefinedAtom;
 }
 
+constexpr double kMaxLineWidth = 1000000;
+
+// The checks both ways of making a line make before the line is made.
+void checkPreviousLine(Block* self, VmObject* previousLine, VmObject* textLine, MethodEnv* env)
+{
+    auto* previous = static_cast<TextLineObject*>(previousLine);
+    if (previous
+        && (previous->validity() != LineValidity::kValid || previous->textBlock() != self || previous == textLine))
+        throwInvalidParameter(env);
+}
+
+void checkWidth(double width, bool fitSomething, MethodEnv* env)
+{
+    if ((width < 0 && !fitSomething) || width > kMaxLineWidth)
+        throwInvalidParameter(env);
+}
+
+VmObject* createTextLine(VmObject* object, VmObject* previousLine, double width, double lineOffset,
+                         bool fitSomething, MethodEnv* env)
+{
+    auto* self = static_cast<Block*>(object);
+    if (!self->content())
+        return nullptr;
+    checkPreviousLine(self, previousLine, nullptr, env);
+    checkWidth(width, fitSomething, env);
+    if (width == 0 && !fitSomething)
+        return nullptr;
+    return Block::doCreateTextLine(self, previousLine, width, lineOffset, fitSomething, nullptr, env);
+}
+
+// No content and width 0 reach line creation, which empties the line.
+VmObject* recreateTextLine(VmObject* object, VmObject* textLine, VmObject* previousLine, double width,
+                           double lineOffset, bool fitSomething, MethodEnv* env)
+{
+    auto* self = static_cast<Block*>(object);
+    if (!textLine)
+        throwInvalidParameter(env);
+    checkPreviousLine(self, previousLine, textLine, env);
+    checkWidth(width, fitSomething, env);
+    static_cast<TextLineObject*>(textLine)->setUserData(razuvez::nullObjectAtom);
+    return Block::doCreateTextLine(self, previousLine, width, lineOffset, fitSomething, textLine, env);
+}
+
 constexpr TypeConstant kLineValidities[] = {{"VALID"}, {"POSSIBLY_INVALID"}, {"INVALID"}, {"STATIC"}};
 constexpr TypeConstant kCreationResults[] = {{"SUCCESS"}, {"EMERGENCY"}, {"COMPLETE"}, {"INSUFFICIENT_WIDTH"}};
 
@@ -159,6 +204,17 @@ const ApiBindings kTextBlockBindings{
         BLOCK_NATIVE(getTabStops, private_getTabStops),
         BLOCK_NATIVE(setTabStops, private_setTabStops),
         BLOCK_NATIVE(releaseLineCreationData, releaseLineCreationData),
+        BLOCK_NATIVE(getFirstInvalidLine, firstInvalidLine_get),
+        BLOCK_NATIVE(getFirstLine, firstLine_get),
+        BLOCK_NATIVE(getLastLine, lastLine_get),
+        native<&Block::findBoundary<true, false>>(methods::zephyl_text_engine_TextBlock_findNextAtomBoundary),
+        native<&Block::findBoundary<false, false>>(methods::zephyl_text_engine_TextBlock_findPreviousAtomBoundary),
+        native<&Block::findBoundary<true, true>>(methods::zephyl_text_engine_TextBlock_findNextWordBoundary),
+        native<&Block::findBoundary<false, true>>(methods::zephyl_text_engine_TextBlock_findPreviousWordBoundary),
+        BLOCK_NATIVE(getTextLineAtCharIndex, getTextLineAtCharIndex),
+        BLOCK_NATIVE(releaseLinesOf, releaseLines),
+        BLOCK_NATIVE(dump, dump),
+        BLOCK_NATIVE(doCreateTextLine, private_DoCreateTextLine),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_text_engine_TextBlock>>(methods::TextBlock_as_init),
@@ -168,6 +224,8 @@ const ApiBindings kTextBlockBindings{
         compiled<&textJustifierSetter>(methods::zephyl_text_engine_TextBlock_textJustifier_set),
         compiled<&tabStopsGetter>(methods::zephyl_text_engine_TextBlock_tabStops_get),
         compiled<&tabStopsSetter>(methods::zephyl_text_engine_TextBlock_tabStops_set),
+        compiled<&createTextLine>(methods::zephyl_text_engine_TextBlock_createTextLine),
+        compiled<&recreateTextLine>(methods::zephyl_text_engine_TextBlock_recreateTextLine),
         NAME_CLASS(TextLineValidity, kLineValidities),
         NAME_CLASS(TextLineCreationResult, kCreationResults),
     },

@@ -428,6 +428,9 @@ public:
     virtual bool supportsEncryptedLocalStore() { return true; }
     virtual bool supportsBrowseDialogs() { return true; }
     virtual bool supportsSocketAddresses() { return true; }
+    // Whether text-engine lines may scale fonts non-linearly; no platform
+    // of this player does.
+    virtual bool supportsNonLinearFontScaling() { return false; }
     // What kind of device this is: 5 a phone, 11 a tablet; 0 unknown.
     virtual int32_t deviceClass() { return 0; }
     // Describes the surface the GPU renderer draws the main stage on; false,
