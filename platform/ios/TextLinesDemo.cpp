@@ -1,0 +1,124 @@
+#include "platform/ios/TextLinesDemo.h"
+
+#include <string>
+
+#include "api/library/ApiScriptSupport.h"
+#include "platform/ios/TextLinesIndices.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/core/String.h"
+#include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/AotHelpers.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace vyr::textlines {
+extern const ::razuvez::CompiledAbcRecord kTextLinesAbcRecord;
+extern const void* kTextLinesAbcRecordMethods[];
+} // namespace vyr::textlines
+
+namespace vyr {
+
+const TextLinesRun kTextLinesRuns[kTextLinesRunCount] = {
+    {u"The quick brown fox jumps over the lazy dog.\u2029", "Helvetica", "device", 0x000000},
+    {u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u064A\u0627 "
+     u"\u0635\u062F\u064A\u0642\u064A\u2029",
+     "Geeza Pro", "device", 0x204080},
+    {u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u4E26\u3079\u307E\u3059\u3002\u2029", "Hiragino Kaku Gothic ProN",
+     "device", 0x802020},
+    {u"FreeSans, embedded in the movie.", "FreeSans", "embeddedCFF", 0x206020},
+};
+
+namespace {
+
+using razuvez::Atom;
+using razuvez::CompiledFrame;
+using razuvez::MethodEnv;
+using razuvez::VmObject;
+
+// Stage pixels.
+constexpr double kLeft = 10;
+constexpr double kTop = 10;
+constexpr double kLineGap = 4;
+
+Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
+
+Atom text16(CompiledFrame& frame, const char16_t* value)
+{
+    const std::u16string units(value);
+    return frame.core()->newStringFromUtf16(units.data(), int32_t(units.size()))->toAtom();
+}
+
+Atom engineClass(CompiledFrame& frame, const char* name)
+{
+    return frame.getLex(frame.packageName("zephyl.text.engine", name));
+}
+
+// new TextElement(text, new ElementFormat(new FontDescription(...), size, color))
+Atom textElement(CompiledFrame& frame, const TextLinesRun& run)
+{
+    const Atom description = frame.construct(engineClass(frame, "FontDescription"), text(frame, run.fontName),
+                                             text(frame, "normal"), text(frame, "normal"), text(frame, run.fontLookup));
+    const Atom format =
+        frame.construct(engineClass(frame, "ElementFormat"), description, frame.toAtom(kTextLinesFontSize), frame.toAtom(run.color));
+    return frame.construct(engineClass(frame, "TextElement"), text16(frame, run.text), format);
+}
+
+// A Vector.<ContentElement> of the runs' elements.
+Atom elementsOf(CompiledFrame& frame)
+{
+    Atom typeArguments[] = {frame.getLex(frame.packageName("__AS3__.vec", "Vector")), engineClass(frame, "ContentElement")};
+    const Atom elements = frame.construct(razuvez::aotApplyType(frame.link(), 2, typeArguments));
+    for (const TextLinesRun& run : kTextLinesRuns)
+        frame.callProperty(frame.publicName("push"), elements, textElement(frame, run));
+    return elements;
+}
+
+void traceLine(CompiledFrame& frame, Atom line)
+{
+    const Atom trace = frame.getLex(frame.publicName("trace"));
+    const int32_t begin = frame.toInt32(frame.getProperty(frame.publicName("textBlockBeginIndex"), line));
+    const int32_t length = frame.toInt32(frame.getProperty(frame.publicName("rawTextLength"), line));
+    frame.call(trace, razuvez::nullObjectAtom,
+               text(frame, ("line " + std::to_string(begin) + " " + std::to_string(length)).c_str()));
+    frame.call(trace, razuvez::nullObjectAtom, frame.callProperty(frame.publicName("dump"), line));
+}
+
+// public function TextLines(): the block's lines one below the other.
+Atom textLinesConstruct(VmObject* self, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    coreplayer::api::constructSuper(env, self->toAtom(), {});
+    const Atom group = frame.construct(engineClass(frame, "GroupElement"), elementsOf(frame));
+    const Atom block = frame.construct(engineClass(frame, "TextBlock"), group);
+    Atom previous = razuvez::nullObjectAtom;
+    double y = kTop;
+    for (;;) {
+        const Atom line =
+            frame.callProperty(frame.publicName("createTextLine"), block, previous, frame.toAtom(kTextLinesWidth));
+        if (razuvez::isNullOrUndefined(line))
+            break;
+        y += frame.toNumber(frame.getProperty(frame.publicName("ascent"), line));
+        frame.setProperty(frame.publicName("x"), line, frame.toAtom(kLeft));
+        frame.setProperty(frame.publicName("y"), line, frame.toAtom(y));
+        y += frame.toNumber(frame.getProperty(frame.publicName("descent"), line)) + kLineGap;
+        frame.callProperty(frame.publicName("addChild"), self->toAtom(), line);
+        traceLine(frame, line);
+        previous = line;
+    }
+    return razuvez::undefinedAtom;
+}
+
+} // namespace
+
+const razuvez::CompiledAbcRecord* bindTextLinesDemo()
+{
+    using namespace textlines;
+    const void** code = kTextLinesAbcRecordMethods;
+    code[methods::TextLines_iinit] = reinterpret_cast<const void*>(&textLinesConstruct);
+    code[methods::TextLines_cinit] = reinterpret_cast<const void*>(&coreplayer::api::emptyClassInit);
+    code[methods::textlines_init] =
+        reinterpret_cast<const void*>(&coreplayer::api::classesScriptInit<classes::TextLines>);
+    return &kTextLinesAbcRecord;
+}
+
+} // namespace vyr
