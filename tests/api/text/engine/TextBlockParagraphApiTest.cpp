@@ -520,6 +520,40 @@ TEST_F(TextBlockParagraphApiTest, ASoftHyphenOffersTheHyphenMinusVariant)
     EXPECT_EQ(offered, (std::vector<std::u16string>{u"nn-nBBB", u"nnnB-BB"}));
 }
 
+// Lines a text block makes from its paragraph: the tab counted from the
+// block's origin, size 0 laid out at 12, the fallback font's boxes.
+TEST_F(TextBlockParagraphApiTest, ABlocksLinesTakeTheirTabsSizesAndFontsFromTheParagraph)
+{
+    const auto lineOf = [&](Atom content, double lineOffset) {
+        const Atom block = make(classes::zephyl_text_engine_TextBlock, {content});
+        Atom made = razuvez::nullObjectAtom;
+        const std::string failure = outcomeOf([&] {
+            return made = call(block, "createTextLine", {razuvez::nullObjectAtom, num(500), num(lineOffset)});
+        });
+        EXPECT_NE(failure.find("TextLine"), std::string::npos) << failure;
+        return razuvez::isObjectAtom(made) ? hold(razuvez::atomObject(made))->toAtom() : made;
+    };
+    const Atom freeSans = description("Free Sans", "embeddedCFF");
+    const Atom tabbed = lineOf(text(u"a\tb", format({}, freeSans)), 10);
+    const Atom afterTab = call(tabbed, "getAtomIndexAtCharIndex", {razuvez::VmCore::atomFromInt32(2)});
+    EXPECT_EQ(number(get(call(tabbed, "getAtomBounds", {afterTab}), "x")), 38);
+
+    // The built-in font's box is half an em wide.
+    struct Case {
+        const char* name;
+        Atom elementFormat;
+        double textWidth;
+    };
+    const double twelvePixels = number(get(lineOf(text(u"abc", format({}, freeSans)), 0), "textWidth"));
+    const Case cases[] = {
+        {"size 0", format({{"fontSize", num(0)}}, freeSans), twelvePixels},
+        {"no usable name", format({}, description(" Nothing , Such ")), 18},
+        {"no usable name at 20", format({{"fontSize", num(20)}}, description("")), 30},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number(get(lineOf(text(u"abc", c.elementFormat), 0), "textWidth")), c.textWidth) << c.name;
+}
+
 // Paragraphs in the device's fonts, shaped whole: the glyphs HarfBuzz gives
 // the same text and font with its default features.
 TEST_F(TextBlockParagraphApiTest, ShapedGlyphsAgreeWithHarfBuzz)
