@@ -4,6 +4,8 @@
 // nothing that may run script listeners happens while it is held: a line's
 // children and inline graphics change only after the lock is released.
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 
 #include "api/library/ApiScriptSupport.h"
@@ -53,8 +55,17 @@ TextEngineLockState& textEngineLockOf(razuvez::MethodEnv* env)
 }
 
 // A pixel length as the layout engine's 1/2048 pixel, truncated after
-// adding a half.
-int32_t layoutUnits(double pixels) { return int32_t(pixels * fontengine::kLayoutUnit + 0.5); }
+// adding a half. A NaN width passes the script's range checks, and with
+// fitSomething any width below zero is allowed: the engine measures room
+// as width minus text, so lengths are held to the longest line's span.
+int32_t layoutUnits(double pixels)
+{
+    constexpr double kLongestLine = 1000000.0 * fontengine::kLayoutUnit;
+    const double units = pixels * fontengine::kLayoutUnit + 0.5;
+    if (std::isnan(units))
+        return 0;
+    return int32_t(std::clamp(units, -kLongestLine, kLongestLine));
+}
 
 int32_t charIndexOfUnit(const fontengine::LayoutBuffer* buffer, int32_t unit)
 {

@@ -3,6 +3,7 @@
 // make stale, the replay of the breaker's carried state, and the queries on
 // character indexes with their errors.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ TEST_F(TextBlockLinesApiTest, MakingALineChecksItsArgumentsAndReportsTheOutcome)
         {1000001, true, kRefusedLine, "null"},
         {1, false, "null", "insufficientWidth"},
         {1000000, false, "[object TextLine]", "success"},
+        {std::nan(""), false, "null", "insufficientWidth"},
+        {-1e12, true, "[object TextLine]", "emergency"},
     };
     for (const Case& c : cases) {
         const Atom block = latinBlock();
