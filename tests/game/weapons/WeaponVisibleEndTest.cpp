@@ -1,0 +1,214 @@
+// The weapons as a user sees them: the main program run headless over the
+// game's bundle with a touch file writes its frames, and the same touches
+// replayed on the fixture's clock tell what the frames should show, with
+// ink where the named instances stand, and what is played.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/game/GameFixture.h"
+#include "tools/swf/PngFile.h"
+
+namespace vyr::game::test {
+namespace {
+
+class WeaponVisibleEndTest : public GameFixture {
+protected:
+    // The main program's frames of the game on the fixture's device.
+    void runTheProgram(int frames, const std::string& touches)
+    {
+        const std::string movieDir = GAME_MOVIE_DIR;
+        // The device's data in the test's own folder: the user's would carry
+        // the store from one run to the next.
+        const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
+                                    + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
+                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
+                                    + (folder / "frames").string() + " --touches " + touches + " --bundle "
+                                    + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    swfbuild::Pixels frame(int number)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%04d.png", number);
+        return swfbuild::PngFile::read((folder / "frames" / name).string());
+    }
+
+    // The share of the instance's pixels, as the frame shows its bounds on
+    // the stage (scaled to fit the screen and centred), that are not the
+    // stage's black; the part off the screen does not count.
+    double inkInside(const swfbuild::Pixels& pixels, const std::string& path)
+    {
+        double box[4] = {};
+        EXPECT_TRUE(inCore([&] {
+            const razuvez::Atom object = value(path);
+            razuvez::Atom argv[2] = {object, value("stage")};
+            const razuvez::Atom bounds = razuvez::atomObject(read(object, "getBounds"))->call(1, argv);
+            int side = 0;
+            for (const char* name : {"x", "y", "width", "height"})
+                box[side++] = core->convertToNumber(read(bounds, name));
+        })) << path << ": " << raisedText;
+        const double stageWidth = number("stage.stageWidth");
+        const double stageHeight = number("stage.stageHeight");
+        const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
+        const double x = box[0] * scale + (pixels.width - stageWidth * scale) / 2;
+        const double y = box[1] * scale + (pixels.height - stageHeight * scale) / 2;
+        const int left = std::max(0, int(x));
+        const int top = std::max(0, int(y));
+        const int right = std::min(int(pixels.width), int(x + box[2] * scale));
+        const int bottom = std::min(int(pixels.height), int(y + box[3] * scale));
+        size_t inked = 0;
+        size_t all = 0;
+        for (int row = top; row < bottom; ++row) {
+            for (int column = left; column < right; ++column) {
+                ++all;
+                inked += (pixels.argb[size_t(row) * pixels.width + size_t(column)] & 0xffffff) != 0;
+            }
+        }
+        return all ? double(inked) / double(all) : 0;
+    }
+
+    // The names of the sounds played, in order, that are among those named.
+    std::vector<std::string> playedAmong(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> among;
+        for (const std::string& name : sounds.take())
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                among.push_back(name);
+        return among;
+    }
+
+    // What a frame must show: a field down a path and its value there, and
+    // the instances with ink in their bounds.
+    struct Check {
+        int tick;
+        const char* path;
+        const char* is;
+        std::vector<const char*> inked;
+    };
+
+    // The touches replayed from the start on the fixture's clock, each
+    // check made at the tick its frame was written.
+    void replayAndCheck(const char* touches, const std::vector<Check>& checks)
+    {
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        ASSERT_NO_FATAL_FAILURE(playTouches(touches));
+        int tick = 1;
+        for (const Check& check : checks) {
+            SCOPED_TRACE(check.tick);
+            ASSERT_NO_FATAL_FAILURE(runFrames(check.tick - tick));
+            tick = check.tick;
+            EXPECT_EQ(get(check.path), check.is) << check.path;
+            const swfbuild::Pixels shot = frame(check.tick);
+            for (const char* clip : check.inked)
+                EXPECT_GT(inkInside(shot, clip), 0.05) << clip;
+        }
+    }
+};
+
+// A suite a run, so that the runs, long as they are, go side by side.
+class CoachGunVisibleEndTest : public WeaponVisibleEndTest {};
+class RifleVisibleEndTest : public WeaponVisibleEndTest {};
+class FlintlockVisibleEndTest : public WeaponVisibleEndTest {};
+class RevolverPanelVisibleEndTest : public WeaponVisibleEndTest {};
+
+// Options set through the panel and saved, the gun opened, both shells
+// seated, the gun closed, both hammers cocked and both barrels fired, all
+// by touches: the frames show the seated shells, the fire after each shot
+// and the barrel smoke 2 s after the second.
+TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
+{
+    constexpr int kFrames = 1460;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES));
+    const std::vector<Check> checks = {
+        {900, "stage_CoachGun.simulateSmokeEffects", "true", {"stage_CoachGun"}},
+        {900, "stage_CoachGun.enableCameraZephyl", "true", {}},
+        {1095, "stage_CoachGun.bulletCount", "2",
+         {"stage_CoachGun.mc_Barrels.mc_Bullet_01", "stage_CoachGun.mc_Barrels.mc_Bullet_02"}},
+        {1238, "stage_CoachGun.mc_FireBurst.visible", "true", {"stage_CoachGun.mc_FireBurst"}},
+        {1334, "stage_CoachGun.mc_FireBurst.visible", "true", {"stage_CoachGun.mc_FireBurst"}},
+        {1449, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {"stage_CoachGun.mc_BarrelSmoke"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_TOUCHES, checks));
+    EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire"}),
+              (std::vector<std::string>{"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Shell_Load",
+                                        "CoachGun_Cock", "CoachGun_Cock", "CoachGun_Fire", "CoachGun_Fire"}));
+}
+
+// Options saved through the panel, three rounds pushed in, the safety off,
+// the lever worked, the trigger pulled and the lever worked again, all by
+// touches: the frames show the muzzle fire and the fired case thrown out.
+TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
+{
+    constexpr int kFrames = 1350;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_RIFLE_TOUCHES));
+    const std::vector<Check> checks = {
+        {900, "stage_M1873.simulateSmokeEffects", "true", {"stage_M1873"}},
+        {900, "stage_M1873.enableCameraZephyl", "true", {}},
+        {1150, "stage_M1873.bulletCount", "3", {"stage_M1873"}},
+        {1260, "stage_M1873.mc_FireBurst.visible", "true", {"stage_M1873.mc_FireBurst"}},
+        {1345, "stage_M1873.mc_ChamberRound.currentLabel", "pistol1911_Full", {"stage_M1873"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_RIFLE_TOUCHES, checks));
+    EXPECT_EQ(playedAmong({"Win1873_Loading", "Win1873_Lever_Open", "Win1873_Lever_Close", "Win1873_Fire",
+                           "m4_RoundEject"}),
+              (std::vector<std::string>{"Win1873_Loading", "Win1873_Loading", "Win1873_Loading", "Win1873_Lever_Open",
+                                        "Win1873_Lever_Close", "Win1873_Fire", "m4_RoundEject", "Win1873_Lever_Open",
+                                        "Win1873_Lever_Close"}));
+    EXPECT_EQ(get("stage_M1873.bulletCount"), "2");
+}
+
+// Options saved through the panel, then the flintlock half cocked, primed,
+// shut, charged through the muzzle, full cocked and fired, all by touches:
+// the frames show the sparks, the pan's burst, the muzzle fire and the
+// barrel smoke.
+TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch)
+{
+    constexpr int kFrames = 1980;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_FLINTLOCK_TOUCHES));
+    const std::vector<Check> checks = {
+        {900, "stage_Flintlock.simulateSmokeEffects", "true", {"stage_Flintlock"}},
+        {900, "stage_Flintlock.enableCameraZephyl", "true", {}},
+        {1060, "stage_Flintlock.panPrimed", "true", {"stage_Flintlock.mc_PanPrimer"}},
+        {1600, "stage_Flintlock.ballJammed", "true", {"stage_Flintlock.mc_Ramrod"}},
+        {1895, "stage_Flintlock.isCocked", "false", {"stage_Flintlock.mc_Hammer"}},
+        {1904, "stage_Flintlock.mc_PanBurst.visible", "true", {"stage_Flintlock.mc_PanBurst"}},
+        {1908, "stage_Flintlock.mc_FireBurst.visible", "true", {"stage_Flintlock.mc_FireBurst"}},
+        {1975, "stage_Flintlock.smokeAnimationActive", "true", {"stage_Flintlock.mc_BarrelSmoke"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLINTLOCK_TOUCHES, checks));
+    EXPECT_EQ(playedAmong({"Flintlock_PrimePan", "Flintlock_Horn", "Flintlock_BallLoad", "Flintlock_Rod_Ram",
+                           "Flintlock_FullCock", "Flintlock_Fire"}),
+              (std::vector<std::string>{"Flintlock_PrimePan", "Flintlock_Horn", "Flintlock_BallLoad",
+                                        "Flintlock_Rod_Ram", "Flintlock_FullCock", "Flintlock_Fire"}));
+}
+
+// The cap revolver's option panel worked by touches and keys: smoke on,
+// left-handed, scaled up for 1 s, dragged and saved, SEARCH for the tight
+// layout, then BACK with the panel open again: the frames show the panel
+// open, the revolver mirrored and larger, the tight layout and the
+// selection screen at the end.
+TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndLeavesByTouchAndKeys)
+{
+    constexpr int kFrames = 1330;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_REVOLVER_TOUCHES));
+    const std::vector<Check> checks = {
+        {745, "settings_Menu_All.visible", "true", {"settings_Menu_All"}},
+        {970, "stage_ColtNavy.x", "842", {"stage_ColtNavy", "settings_Menu_All"}},
+        {970, "stage_ColtNavy.width", "1657.7", {}},
+        {1160, "stage_ColtNavy.width", "2367.55", {"stage_ColtNavy"}},
+        {1160, "settings_Menu_All.visible", "false", {}},
+        {1325, "currentFrameLabel", "weaponSelect", {"selectionWeaponImgAll"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_REVOLVER_TOUCHES, checks));
+    const std::string traces = takeTraces();
+    for (const char* line : {"search is hit", "running key UP event", "removing everything on stage"})
+        EXPECT_NE(traces.find(line), std::string::npos) << line;
+}
+
+} // namespace
+} // namespace vyr::game::test
