@@ -3,7 +3,10 @@
 // moving every frame, recoil, puff, muzzle fire, barrel smoke from 1.05 s),
 // the rifle's lever dragged open and shut (touch moves, the 10 ms bolt poll,
 // bolt and carrier writes, the ejected case) and the flintlock's shot
-// (sparks, pan burst, recoil, puff, barrel smoke from 1.25 s). Each is
+// (sparks, pan burst, recoil, puff, barrel smoke from 1.25 s) and the
+// single-action revolver's free spin with its gate open (a finger on the
+// cylinder moving every frame, the 10 ms poll, the advance chain, the lamps,
+// a case thrown with its trail). Each is
 // against cairo's image backend filling the same frames' paths in the same
 // colours and alphas, read back from the stage by the player's own path
 // recording (goal: at most 3x). Both sides run whole sequences of frames;
@@ -38,6 +41,7 @@
 #include "player/render/raster/RColor.h"
 #include "tests/game/weapons/LeverRifleFixture.h"
 #include "tests/game/weapons/MuzzleLoaderFixture.h"
+#include "tests/game/weapons/RevolverFixture.h"
 
 namespace {
 
@@ -50,6 +54,10 @@ constexpr int32_t kStageHeight = 768;
 // of its barrel smoke.
 constexpr int32_t kShotFrames = 120;
 constexpr int32_t kLeverSteps = 8;
+// A free spin's 36 steps slow down over about a second.
+constexpr int32_t kSpinFrames = 70;
+// A flick leaves the cylinder this far below where it began.
+constexpr double kFlick = 40;
 
 // One fill of a recorded frame: its colour, straight, and its paths in the
 // window's pixels.
@@ -399,6 +407,50 @@ private:
     StagePoint out;
 };
 
+class GateRevolverScene : public WeaponScene<vyr::game::test::RevolverFixture> {
+public:
+    // The single-action's screen with the torch and the smoke on, the
+    // hammer at half cock so that the cylinder turns by hand, and the gate
+    // open, its poll running.
+    bool start()
+    {
+        if (!setUp())
+            return false;
+        enterRevolver(vyr::game::test::kSingleAction);
+        settleAt(-25);
+        touchHandler("zl_OpenGate", "touchBegin", 0);
+        cylinder = centreOf("hitbox_Cylinder");
+        return !HasFailure() && gunFlag("gateOpen") && showsTheWholeStage();
+    }
+
+    // A case thrown from the gate, a finger on the cylinder that flicks it
+    // into a free spin and stays moving on it while it runs down.
+    void spin(const std::function<void()>& afterFrame)
+    {
+        gunCall("ejectShell");
+        touchBegin(1, cylinder.x, cylinder.y);
+        runFrames(1);
+        if (afterFrame)
+            afterFrame();
+        touchY("zl_CylinderTouchRollOut", "touchRollOut", gunNumber("initialFingerLocation") + kFlick);
+        for (int32_t frame = 1; frame < kSpinFrames; ++frame) {
+            touchMove(1, cylinder.x, cylinder.y + frame % 2);
+            runFrames(1);
+            if (afterFrame)
+                afterFrame();
+        }
+        touchEnd(1, cylinder.x, cylinder.y);
+    }
+
+    // A free spin's seven and a fifth chambers leave the next under the hammer.
+    double underTheHammer() { return firing(); }
+
+    bool gunFlag(const char* name) { return get(gunField + "." + name) == "true"; }
+
+private:
+    StagePoint cylinder;
+};
+
 // The ticks seen, the ticks a 10 ms grid would have had and their
 // difference, and how far the gaps between ticks stray from 10 ms: on
 // average, at most, and how many by more than 2 ms.
@@ -519,6 +571,32 @@ void leverFramesByCairo(benchmark::State& state)
         cairoFrames(state, frames);
 }
 
+void spinFrames(benchmark::State& state)
+{
+    GateRevolverScene scene;
+    if (!scene.start()) {
+        state.SkipWithError("the revolver's screen did not come up at 1024 x 768 with its gate open");
+        scene.stop();
+        return;
+    }
+    const double before = scene.underTheHammer();
+    scene.spin(nullptr);
+    if (scene.underTheHammer() == before) {
+        state.SkipWithError("the cylinder did not spin");
+        scene.stop();
+        return;
+    }
+    timeScene(
+        state, scene, [&] { scene.spin(nullptr); }, [] {}, kSpinFrames);
+}
+
+void spinFramesByCairo(benchmark::State& state)
+{
+    const std::vector<RecordedFrame> frames = recordedSequence<GateRevolverScene>(state, &GateRevolverScene::spin);
+    if (!frames.empty())
+        cairoFrames(state, frames);
+}
+
 constexpr double kTickSeconds = 10;
 
 void boltTimerTicks(benchmark::State& state)
@@ -589,6 +667,7 @@ int main(int argc, char** argv)
     registerPair("weaponFrames/coachGunShot", shotFrames<CoachGunScene>, shotFramesByCairo<CoachGunScene>);
     registerPair("weaponFrames/rifleLever", leverFrames, leverFramesByCairo);
     registerPair("weaponFrames/flintlockShot", shotFrames<FlintlockScene>, shotFramesByCairo<FlintlockScene>);
+    registerPair("weaponFrames/revolverSpin", spinFrames, spinFramesByCairo);
     for (auto [name, ticks] : {std::pair{"boltTimer/rifleLever10s", &boltTimerTicks},
                                std::pair{"boltTimer/timerfd10ms", &timerfdTicks}})
         benchmark::RegisterBenchmark(name, ticks)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
