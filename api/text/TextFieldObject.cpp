@@ -26,6 +26,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/field/RichEditField.h"
 #include "player/text/glyph/TextRenderSettings.h"
+#include "player/text/glyph/TextRendererOptions.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
@@ -299,10 +300,10 @@ razuvez::String* TextFieldObject::getAntiAliasType(TextFieldObject* self, razuve
 {
     RichEditField& shown = self->validField(env);
     const TextRenderSettings* settings = self->renderSettings(env);
-    const ScriptPlayer* movie = shown.ownerMovie();
+    ScriptPlayer* movie = shown.ownerMovie();
     const int32_t version = movie ? movie->swfVersion() : shown.contentSwfVersion();
-    const bool advanced =
-        settings->antiAliasType(TextRenderSettings::kNoOverride, version) == TextRenderSettings::kAdvanced;
+    const bool advanced = settings->antiAliasType(TextRendererOptions::overrideOf(movie), version)
+                          == TextRenderSettings::kAdvanced;
     return env->core()->internCString(advanced ? "advanced" : "normal");
 }
 

@@ -74,18 +74,10 @@ float numberProperty(razuvez::CompiledFrame& frame, razuvez::Atom object, const 
 
 } // namespace
 
-TextRendererOptions& TextRendererClass::optionsOf(ScriptPlayer& movie)
-{
-    std::unique_ptr<ScriptPlayer::TextOptions>& slot = movie.textOptions();
-    if (!slot)
-        slot = std::make_unique<TextRendererOptions>();
-    return static_cast<TextRendererOptions&>(*slot);
-}
-
 String* TextRendererClass::getAntiAliasType(razuvez::VmObject*, MethodEnv* env)
 {
     ScriptPlayer* movie = mainMovie(env);
-    const int32_t value = movie ? optionsOf(*movie).antiAliasOverride() : TextRendererOptions::kNoOverride;
+    const int32_t value = movie ? TextRendererOptions::of(*movie).antiAliasOverride() : TextRendererOptions::kNoOverride;
     return env->core()->internCString(TextRendererOptions::overrideName(value));
 }
 
@@ -93,14 +85,14 @@ void TextRendererClass::setAntiAliasType(razuvez::VmObject*, String* value, Meth
 {
     requireArgument(value, "antialiasType", env);
     if (ScriptPlayer* movie = mainMovie(env))
-        optionsOf(*movie).setAntiAliasOverride(
+        TextRendererOptions::of(*movie).setAntiAliasOverride(
             TextRendererOptions::overrideFromName(razuvez::StringUtf8View(value).c_str()));
 }
 
 int32_t TextRendererClass::getMaxLevel(razuvez::VmObject*, MethodEnv* env)
 {
     ScriptPlayer* movie = mainMovie(env);
-    return movie ? optionsOf(*movie).maxLevel() : TextRendererOptions::kDefaultMaxLevel;
+    return movie ? TextRendererOptions::of(*movie).maxLevel() : TextRendererOptions::kDefaultMaxLevel;
 }
 
 void TextRendererClass::setMaxLevel(razuvez::VmObject*, int32_t value, MethodEnv* env)
@@ -109,7 +101,7 @@ void TextRendererClass::setMaxLevel(razuvez::VmObject*, int32_t value, MethodEnv
     ScriptPlayer* movie = mainMovie(env);
     // The level takes effect in the process's renderer, which must exist.
     Glyphfield::instance(movie ? movie->swfVersion() : 0);
-    if (movie && optionsOf(*movie).setMaxLevel(value))
+    if (movie && TextRendererOptions::of(*movie).setMaxLevel(value))
         markMainRootChanged(player);
 }
 
@@ -154,7 +146,7 @@ void TextRendererClass::setAdvancedAntiAliasingTable(razuvez::VmObject*, String*
             rows.push_back({numberProperty(frame, element, "fontSize"), numberProperty(frame, element, "insideCutoff"),
                             numberProperty(frame, element, "outsideCutoff")});
         }
-        optionsOf(*movie).setTable(name, style, light, rows);
+        TextRendererOptions::of(*movie).setTable(name, style, light, rows);
     }
     markEveryRootChanged(player);
 }

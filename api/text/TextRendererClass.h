@@ -12,18 +12,10 @@ class String;
 class VmObject;
 } // namespace razuvez
 
-namespace coreplayer {
-class ScriptPlayer;
-class TextRendererOptions;
-} // namespace coreplayer
-
 namespace coreplayer::api {
 
 class TextRendererClass {
 public:
-    // The movie's options, made on first use.
-    static TextRendererOptions& optionsOf(ScriptPlayer& movie);
-
     static razuvez::String* getAntiAliasType(razuvez::VmObject* rendererClass, razuvez::MethodEnv* env);
     static void setAntiAliasType(razuvez::VmObject* rendererClass, razuvez::String* value, razuvez::MethodEnv* env);
     static int32_t getMaxLevel(razuvez::VmObject* rendererClass, razuvez::MethodEnv* env);

@@ -165,6 +165,35 @@ TEST_F(TextFieldApiTest, EveryPropertyReadsBackWhatItsSetterStoresOrRaises)
     EXPECT_EQ(assigned(field, "sharpness", num(NAN)), "NaN") << "NaN is stored as given";
 }
 
+// The main movie's TextRenderer.antiAliasType wins over what each field
+// asks for, until it is "default" again.
+TEST_F(TextFieldApiTest, TheMoviesAntiAliasingOverrideDecidesWhatFieldsReport)
+{
+    DisplayList* shown = movie->displayList();
+    shown->setRootMovie(movie);
+    player->setMainDisplayList(shown);
+    const Atom rendererClass = PlayerToplevel::from(toplevel)->apiClass(classes::zephyl_text_TextRenderer)->toAtom();
+    const Atom advanced = newField();
+    const Atom normal = newField();
+    assigned(advanced, "antiAliasType", str("advanced"));
+    assigned(normal, "antiAliasType", str("normal"));
+    struct Case {
+        const char* override;
+        const char* advancedReads;
+        const char* normalReads;
+    };
+    const Case cases[] = {{"off", "normal", "normal"}, {"on", "advanced", "advanced"}, {"default", "advanced", "normal"}};
+    for (const Case& c : cases) {
+        asMovie([&] {
+            toplevel->setPublicProperty(rendererClass, core->internCString("antiAliasType"), str(c.override));
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(read(advanced, "antiAliasType"), c.advancedReads) << c.override;
+        EXPECT_EQ(read(normal, "antiAliasType"), c.normalReads) << c.override;
+    }
+    player->setMainDisplayList(nullptr);
+}
+
 TEST_F(TextFieldApiTest, TextGivesCarriageReturnsAndRawTextLineFeeds)
 {
     const Atom field = newField();

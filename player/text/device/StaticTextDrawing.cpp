@@ -18,6 +18,7 @@
 #include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRenderSettings.h"
+#include "player/text/glyph/TextRendererOptions.h"
 
 namespace coreplayer {
 
@@ -196,7 +197,9 @@ bool StaticTextDrawing::asksForAdvancedAntiAliasing(const TextRenderSettings* se
 {
     if (m_node.aux().auxFlags & kAuxAdvancedAntiAliasing)
         return true;
-    return settings && settings->antiAliasType(TextRenderSettings::kNoOverride, movieVersion) == TextRenderSettings::kAdvanced;
+    return settings
+           && settings->antiAliasType(TextRendererOptions::overrideOf(m_node.character()->movie), movieVersion)
+                  == TextRenderSettings::kAdvanced;
 }
 
 // A clipping layer or a mask on the way to the root draws into coverage,
@@ -212,7 +215,7 @@ bool StaticTextDrawing::chainMasksOrClips() const
 
 std::unique_ptr<SGlyphfieldRenderer> StaticTextDrawing::advancedRun()
 {
-    const ScriptPlayer* movie = m_node.character()->movie;
+    ScriptPlayer* movie = m_node.character()->movie;
     const int32_t movieVersion = movie ? movie->swfVersion() : m_node.getSwfVersion();
     const SCharacter::TextParts& parts = m_node.character()->text;
     const std::unique_ptr<TextRenderSettings> settings =
@@ -237,6 +240,8 @@ std::unique_ptr<SGlyphfieldRenderer> StaticTextDrawing::advancedRun()
         setup.thickness = settings->thickness();
         setup.sharpness = settings->sharpness();
     }
+    setup.movieTable = TextRendererOptions::tableOf(movie);
+    setup.overrideSet = TextRendererOptions::overrideOf(movie) != TextRendererOptions::kNoOverride;
     run->setup(setup);
     return run->beginRun() ? std::move(run) : nullptr;
 }

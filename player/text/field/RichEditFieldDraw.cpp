@@ -14,6 +14,7 @@
 #include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRenderSettings.h"
+#include "player/text/glyph/TextRendererOptions.h"
 
 namespace coreplayer {
 
@@ -95,10 +96,10 @@ void RichEditField::buildEdges(RasterContext* context, REdge*& edges, RColor*& f
     joinAbove(frame, text, edges, fills);
 }
 
-// Advanced anti-aliasing: from version 8, by the definition's render
-// settings (unset without a CSMTextSettings tag, which is advanced from
-// version 8), under a raster anti-alias factor below 5. The movie's
-// override is not held by movies yet.
+// Advanced anti-aliasing: from version 8, by the movie's override or else
+// the definition's render settings (unset without a CSMTextSettings tag,
+// which is advanced from version 8), under a raster anti-alias factor below
+// 5.
 TextRenderSettings* RichEditField::renderSettings()
 {
     if (m_renderSettings)
@@ -118,9 +119,9 @@ std::unique_ptr<SGlyphfieldRenderer> RichEditField::advancedRun(int32_t antialia
         return nullptr;
     const TextRenderSettings* settings = renderSettings();
     const int32_t movieVersion = m_movie ? m_movie->swfVersion() : version;
+    const int32_t movieOverride = TextRendererOptions::overrideOf(m_movie);
     if (!settings
-        || !usesAdvancedAntiAliasing(settings->antiAliasType(TextRenderSettings::kNoOverride, movieVersion), false,
-                                     antialiasFactor))
+        || !usesAdvancedAntiAliasing(settings->antiAliasType(movieOverride, movieVersion), false, antialiasFactor))
         return nullptr;
     Glyphfield* renderer = Glyphfield::instance(movieVersion);
     if (!renderer)
@@ -136,6 +137,8 @@ std::unique_ptr<SGlyphfieldRenderer> RichEditField::advancedRun(int32_t antialia
     setup.gridFit = settings->gridFitType(renderer->defaultGridFit());
     setup.thickness = settings->thickness();
     setup.sharpness = settings->sharpness();
+    setup.movieTable = TextRendererOptions::tableOf(m_movie);
+    setup.overrideSet = movieOverride != TextRendererOptions::kNoOverride;
     run->setup(setup);
     return run->beginRun() ? std::move(run) : nullptr;
 }

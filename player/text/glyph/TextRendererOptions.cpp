@@ -1,6 +1,29 @@
 #include "player/text/glyph/TextRendererOptions.h"
 
+#include <memory>
+
 namespace coreplayer {
+
+TextRendererOptions& TextRendererOptions::of(ScriptPlayer& movie)
+{
+    std::unique_ptr<ScriptPlayer::TextOptions>& slot = movie.textOptions();
+    if (!slot)
+        slot = std::make_unique<TextRendererOptions>();
+    return static_cast<TextRendererOptions&>(*slot);
+}
+
+// Only this class is ever kept in the movie's slot.
+int32_t TextRendererOptions::overrideOf(ScriptPlayer* movie)
+{
+    const ScriptPlayer::TextOptions* options = movie ? movie->textOptions().get() : nullptr;
+    return options ? static_cast<const TextRendererOptions*>(options)->antiAliasOverride() : kNoOverride;
+}
+
+const CSMTable* TextRendererOptions::tableOf(ScriptPlayer* movie)
+{
+    const ScriptPlayer::TextOptions* options = movie ? movie->textOptions().get() : nullptr;
+    return options ? &static_cast<const TextRendererOptions*>(options)->table() : nullptr;
+}
 
 int32_t TextRendererOptions::overrideFromName(std::string_view name)
 {

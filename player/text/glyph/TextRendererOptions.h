@@ -24,6 +24,13 @@ public:
     static constexpr int32_t kNoOverride = 999;
     static constexpr int32_t kDefaultMaxLevel = 4;
 
+    // The movie's options, made on first use.
+    static TextRendererOptions& of(ScriptPlayer& movie);
+    // What the movie's text is drawn under: no override and no table of its
+    // own while script set none (or without a movie).
+    static int32_t overrideOf(ScriptPlayer* movie);
+    static const CSMTable* tableOf(ScriptPlayer* movie);
+
     // "on" 1, "default" 999, anything else 0.
     static int32_t overrideFromName(std::string_view name);
     static const char* overrideName(int32_t value);

@@ -10,6 +10,7 @@
 #include "FieldPaint.h"
 #include "FieldTestSupport.h"
 #include "player/render/raster/RColor.h"
+#include "player/text/glyph/TextRendererOptions.h"
 
 namespace coreplayer::test {
 namespace {
@@ -118,6 +119,8 @@ TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
         std::string settings;
         int32_t shift;
         bool advanced;
+        // The movie's TextRenderer.antiAliasType: "default", 1 "on", 0 "off".
+        int32_t movieOverride = TextRendererOptions::kNoOverride;
     };
     const Case cases[] = {
         {"version 7 without settings", 7, "", 2, false},
@@ -125,6 +128,10 @@ TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
         {"version 10 asking for normal", 10, "text_settings 2 flags 0\n", 2, false},
         {"version 10 asking for advanced", 10, "text_settings 2 flags 64\n", 2, true},
         {"version 10 under factor 8", 10, "", 3, false},
+        {"version 10 asking for advanced, the movie says off", 10, "text_settings 2 flags 64\n", 2, false, 0},
+        {"version 10 asking for normal, the movie says on", 10, "text_settings 2 flags 0\n", 2, true, 1},
+        {"version 7, the movie says on", 7, "", 2, false, 1},
+        {"version 10 under factor 8, the movie says on", 10, "", 3, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,11 +141,45 @@ TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
                                                "outlines read_only\n" + c.settings,
                                            c.version);
         setText(field, u"Hamburg");
+        TextRendererOptions::of(*field.ownerMovie()).setAntiAliasOverride(c.movieOverride);
         StagePainter painter(*list, kWidth, kHeight, c.shift);
         painter.paint(player);
         EXPECT_EQ(drawsGlyphRun(*lastNode), c.advanced);
         EXPECT_TRUE(painter.ink(SRECT{0, kWidth, 0, kHeight}).inked);
     }
+}
+
+// Script's table for the font's name and style sets the cutoffs its glyphs
+// are drawn with, unless the movie overrides the fields' anti-aliasing: then,
+// as for an emptied record, the built-in record of the name draws.
+TEST_F(FieldDrawTest, TheMoviesOwnTableSetsTheCutoffsUnlessItsOverrideIsSet)
+{
+    std::string arial = dejaVuFont(3, kChars);
+    arial.replace(arial.find("\"Sans\""), 6, "\"Arial\"");
+    const auto inkWith = [&](const std::vector<CSMSettingsValues>* rows, int32_t style, int32_t movieOverride) {
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField(arial + "edit_text 2 bounds 0 9000 0 2000 font 1 height 360 outlines "
+                                                   "read_only\ntext_settings 2 flags 64",
+                                           10, false, "place 2 depth 1 matrix translate 10px 10px");
+        setText(field, u"Hamburgefonstiv");
+        TextRendererOptions& options = TextRendererOptions::of(*field.ownerMovie());
+        if (rows)
+            options.setTable("Arial", style, false, *rows);
+        options.setAntiAliasOverride(movieOverride);
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        EXPECT_TRUE(drawsGlyphRun(*lastNode));
+        return painter.ink(SRECT{0, kWidth, 0, kHeight}).sum;
+    };
+    // Cutoffs far outside the glyph's edge: every glyph grows bold.
+    const std::vector<CSMSettingsValues> bold = {{10, -0.3f, -1.3f}, {30, -0.3f, -1.3f}};
+    const std::vector<CSMSettingsValues> none;
+    const int64_t builtIn = inkWith(nullptr, 0, TextRendererOptions::kNoOverride);
+    EXPECT_GT(double(inkWith(&bold, 0, TextRendererOptions::kNoOverride)), 1.3 * double(builtIn)) << "the movie's rows";
+    EXPECT_EQ(inkWith(&bold, 1, TextRendererOptions::kNoOverride), builtIn) << "rows of the bold style only";
+    EXPECT_EQ(inkWith(&bold, 0, 1), builtIn) << "the override ignores the movie's rows";
+    EXPECT_EQ(inkWith(&none, 0, TextRendererOptions::kNoOverride), builtIn) << "an emptied record";
 }
 
 TEST_F(FieldDrawTest, APasswordFieldShowsAStarForEveryCharacter)
