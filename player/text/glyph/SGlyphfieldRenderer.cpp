@@ -36,6 +36,10 @@ constexpr int32_t kHintedHanVersion = 10;
 constexpr uint8_t kWideOffsets = 0x08;
 constexpr uint8_t kItalic = 0x02;
 constexpr uint8_t kBold = 0x01;
+// A font's table hint, which only its alignment zones could change; this
+// player does not read them, so every font keeps the hint fonts are made
+// with, the "Arial" rows'.
+constexpr int32_t kDefaultFamilyClass = 1;
 
 uint32_t premultiplied(uint32_t argb)
 {
@@ -96,6 +100,7 @@ CSMFontSource csmSourceOf(const SCharacter& font)
     source.tagLength = font.font.body ? size_t(std::max(font.font.bodyLength, 0)) : 0;
     source.bold = font.font.fontFlags & kBold;
     source.italic = font.font.fontFlags & kItalic;
+    source.familyClass = kDefaultFamilyClass;
     return source;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/png/PremultipliedPng.h"
 #include "platform/ios/text/DeviceFonts.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/text/device/DrawingContext.h"
@@ -72,6 +73,82 @@ std::optional<Frame> readFrame(const std::filesystem::path& path)
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
         return std::nullopt;
     return out;
+}
+
+// One run of the frame as our layout placed it: a pen for each character
+// (pixels of the frame), on one baseline.
+struct PlacedRun {
+    std::string what;
+    const char* file = nullptr;
+    float size = 0;
+    std::u32string text;
+    std::vector<float> pens;
+    float baseline = 0;
+    // How far each glyph's summed coverage may stray from FreeType's.
+    double coverageBound = 0;
+};
+
+// FreeType's grey rendering of a run, unhinted, at the run's own pens.
+struct JudgedRun {
+    Frame frame;
+    std::vector<InkMeasure> glyphs;
+};
+
+JudgedRun judgedRun(const PlacedRun& run)
+{
+    JudgedRun out;
+    out.frame.width = kFrameWidth;
+    out.frame.height = kFrameHeight;
+    std::vector<int32_t> coverage(size_t(kFrameWidth * kFrameHeight), 0);
+    FreeTypeFace face(run.file);
+    EXPECT_TRUE(face.ready()) << run.file;
+    for (size_t i = 0; i < run.text.size() && face.ready(); ++i) {
+        const uint32_t glyph = face.glyphOf(run.text[i]);
+        out.glyphs.push_back(face.glyphInk(glyph, run.size, run.pens[i], run.baseline));
+        face.paintGlyph(glyph, run.size, run.pens[i], run.baseline, [&](int32_t x, int32_t y, int32_t value) {
+            if (x >= 0 && x < kFrameWidth && y >= 0 && y < kFrameHeight)
+                coverage[size_t(y * kFrameWidth + x)] += value;
+        });
+    }
+    // Green is what a frame's ink is read from.
+    out.frame.rgba.assign(coverage.size() * 4, 255);
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        const uint8_t level = uint8_t(255 - std::min(coverage[i], 255));
+        out.frame.rgba[i * 4] = out.frame.rgba[i * 4 + 1] = out.frame.rgba[i * 4 + 2] = level;
+    }
+    return out;
+}
+
+// Ours, FreeType's and their difference (grey where they agree, red where
+// ours has more ink, blue where FreeType has more).
+void writeComparison(const Frame& ours, const Frame& judged, const std::filesystem::path& stem)
+{
+    const auto words = [](const Frame& frame, auto&& colour) {
+        std::vector<uint32_t> out(size_t(frame.width * frame.height));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = colour(i);
+        return out;
+    };
+    const auto grey = [](const Frame& frame) {
+        return [&frame](size_t i) {
+            const uint32_t g = frame.rgba[i * 4 + 1];
+            return 0xff000000u | g << 16 | g << 8 | g;
+        };
+    };
+    const auto difference = [&](size_t i) {
+        const int32_t delta = int32_t(judged.rgba[i * 4 + 1]) - int32_t(ours.rgba[i * 4 + 1]);
+        const uint32_t more = uint32_t(std::min(255, 128 + std::abs(delta)));
+        return delta > 0 ? 0xff000000u | more << 16 | 0x8080u : 0xff808000u | more;
+    };
+    std::string error;
+    for (const auto& [name, pixels] : {std::pair{"ours", words(ours, grey(ours))},
+                                       std::pair{"freetype", words(judged, grey(judged))},
+                                       std::pair{"difference", words(ours, difference)}}) {
+        const std::string path = stem.string() + "-" + name + ".png";
+        EXPECT_TRUE(host::writePremultipliedPng(reinterpret_cast<const uint8_t*>(pixels.data()), ours.width,
+                                                ours.height, size_t(ours.width) * 4, path, error))
+            << error;
+    }
 }
 
 class TextOnScreenTest : public FieldFixture {
@@ -162,6 +239,81 @@ protected:
         EXPECT_NEAR(ours, freeTypeWidth, 1.0) << what;
     }
 
+    // A static text of the word at the depth: each glyph advances by the
+    // record's whole pixels.
+    PlacedRun staticRun(const char* what, float size, float advance, float x, float baseline, double bound)
+    {
+        PlacedRun run{what, kDejaVu, size, kWord, {}, baseline, bound};
+        for (size_t i = 0; i < run.text.size(); ++i)
+            run.pens.push_back(x + advance * float(i));
+        return run;
+    }
+
+    // A one-line field's run where its layout put it: outline fields lay
+    // out in twips of the node, standing at (x, y) pixels, device fields in
+    // pixels of the stage.
+    PlacedRun fieldRun(const char* what, int32_t depth, const char* file, float size, bool outlines, float x, float y,
+                       double bound)
+    {
+        PlacedRun run{what, file, size, kWord, {}, 0, bound};
+        RichEditField* field = fieldAt(depth);
+        if (!field) {
+            ADD_FAILURE() << what;
+            return run;
+        }
+        const float unit = outlines ? 20.0f : 1.0f;
+        field->getLineMetrics(0);
+        if (outlines) {
+            for (size_t i = 0; i < run.text.size(); ++i)
+                run.pens.push_back(x + float(field->charX(0, int32_t(i), nullptr, false)) / unit);
+        } else {
+            // A device run is drawn from its start with the font's own
+            // advances, each glyph at its pen's nearest pixel; the field's
+            // positions inside the run are whole pixels.
+            FreeTypeFace face(file);
+            double pen = field->charX(0, 0, nullptr, false);
+            for (const char32_t code : run.text) {
+                run.pens.push_back(float(std::lround(pen)));
+                pen += face.advance(face.glyphOf(code), size);
+            }
+        }
+        run.baseline = y + float(field->layoutRect().ymin + field->line(0).ascent) / unit;
+        return run;
+    }
+
+    // Every glyph of the run against FreeType's run at the same pens: in the
+    // pixel around FreeType's ink box of the glyph, the ink box within a
+    // pixel and the summed coverage within the run's bound.
+    void expectGlyphsLikeFreeType(const Frame& frame, const PlacedRun& run)
+    {
+        SCOPED_TRACE(run.what);
+        const JudgedRun judged = judgedRun(run);
+        bool failed = false;
+        for (size_t i = 0; i < judged.glyphs.size(); ++i) {
+            const InkMeasure& alone = judged.glyphs[i];
+            if (!alone.inked)
+                continue;
+            const SRECT around{alone.left - 1, alone.right + 2, alone.top - 1, alone.bottom + 2};
+            const InkMeasure ours = frame.inkIn(around);
+            const InkMeasure theirs = judged.frame.inkIn(around);
+            const std::string glyph = "glyph " + std::to_string(i) + " '" + char(run.text[i]) + "'";
+            ASSERT_TRUE(ours.inked) << glyph;
+            const bool boxed = std::abs(ours.left - theirs.left) <= 1 && std::abs(ours.right - theirs.right) <= 1
+                               && std::abs(ours.top - theirs.top) <= 1 && std::abs(ours.bottom - theirs.bottom) <= 1;
+            const double ratio = double(ours.sum) / double(theirs.sum);
+            EXPECT_TRUE(boxed) << glyph << ": ours " << ours.left << ".." << ours.right << " x " << ours.top << ".."
+                               << ours.bottom << ", FreeType's " << theirs.left << ".." << theirs.right << " x "
+                               << theirs.top << ".." << theirs.bottom;
+            EXPECT_NEAR(ratio, 1.0, run.coverageBound) << glyph << ": coverage " << ours.sum << " against " << theirs.sum;
+            failed = failed || !boxed || std::abs(ratio - 1.0) > run.coverageBound;
+        }
+        if (failed) {
+            std::string stem = run.what;
+            std::replace(stem.begin(), stem.end(), ' ', '-');
+            writeComparison(frame, judged.frame, folder / stem);
+        }
+    }
+
     std::filesystem::path folder;
     ScriptPlayer* movie = nullptr;
 };
@@ -232,6 +384,29 @@ TEST_F(TextOnScreenTest, HtmlWrappedAndMixedScriptFieldsDrawTheirLines)
         const int32_t to = int32_t(mixed->charX(0, at + 1, nullptr, false));
         EXPECT_TRUE(frame.inkIn(SRECT{from, std::max(to, from + 1), top, bottom}).inked) << "character " << at;
     }
+}
+
+// Each glyph of the frame where FreeType draws it at the pens our layout
+// chose: glyph images and device glyphs within 15 % of its coverage.
+// Outlines are filled at the player's medium quality, two sub-samples a
+// pixel each way, so that every edge falls on a half pixel: a 12 pixel
+// stem of 1.2 pixels is drawn 1.0 or 1.5 wide, and a glyph's coverage may
+// stray by a fifth.
+TEST_F(TextOnScreenTest, EveryGlyphDrawsAsFreeTypeDrawsItAtOurPens)
+{
+    const Frame frame = played();
+    ASSERT_FALSE(frame.rgba.empty());
+    constexpr double kHalfPixelEdges = 0.2;
+    const PlacedRun runs[] = {
+        staticRun("static outlines 12 px", 12, 13, 10, 22, kHalfPixelEdges),
+        staticRun("static advanced 24 px", 24, 26, 10, 64, 0.15),
+        fieldRun("field outlines", 3, kDejaVu, 16, true, 10, 80, kHalfPixelEdges),
+        fieldRun("field advanced", 4, kDejaVu, 16, true, 250, 80, 0.15),
+        fieldRun("device _sans", 5, kLiberationSans, 16, false, 0, 0, 0.15),
+        fieldRun("device _serif", 6, kLiberationSerif, 16, false, 0, 0, 0.15),
+    };
+    for (const PlacedRun& run : runs)
+        expectGlyphsLikeFreeType(frame, run);
 }
 
 } // namespace
