@@ -34,6 +34,7 @@ constexpr int32_t kFrameHeight = 320;
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 constexpr const char* kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+constexpr const char* kNotoSansCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char32_t* kWord = U"Hamburgefonstiv";
 
 // Coverage of a white frame: how far each pixel's green is from white.
@@ -86,7 +87,11 @@ struct PlacedRun {
     float baseline = 0;
     // How far each glyph's summed coverage may stray from FreeType's.
     double coverageBound = 0;
+    // Ideographs come from the fallback font.
+    const char* ideographFile = nullptr;
 };
+
+bool isIdeograph(char32_t code) { return code >= 0x3000; }
 
 // FreeType's grey rendering of a run, unhinted, at the run's own pens.
 struct JudgedRun {
@@ -100,9 +105,11 @@ JudgedRun judgedRun(const PlacedRun& run)
     out.frame.width = kFrameWidth;
     out.frame.height = kFrameHeight;
     std::vector<int32_t> coverage(size_t(kFrameWidth * kFrameHeight), 0);
-    FreeTypeFace face(run.file);
-    EXPECT_TRUE(face.ready()) << run.file;
-    for (size_t i = 0; i < run.text.size() && face.ready(); ++i) {
+    FreeTypeFace latin(run.file);
+    FreeTypeFace ideographs(run.ideographFile ? run.ideographFile : run.file);
+    EXPECT_TRUE(latin.ready() && ideographs.ready()) << run.file;
+    for (size_t i = 0; i < run.text.size() && latin.ready() && ideographs.ready(); ++i) {
+        FreeTypeFace& face = run.ideographFile && isIdeograph(run.text[i]) ? ideographs : latin;
         const uint32_t glyph = face.glyphOf(run.text[i]);
         out.glyphs.push_back(face.glyphInk(glyph, run.size, run.pens[i], run.baseline));
         face.paintGlyph(glyph, run.size, run.pens[i], run.baseline, [&](int32_t x, int32_t y, int32_t value) {
@@ -281,6 +288,50 @@ protected:
         return run;
     }
 
+    // A device field's line as the device draws it from the line's start:
+    // the font's own advances, the pen after a space moved on to a whole
+    // pixel, each glyph on its pen's nearest pixel.
+    PlacedRun deviceLine(const std::string& what, int32_t depth, const char* file, float size, int32_t index,
+                         const char* ideographFile = nullptr)
+    {
+        PlacedRun run{what, file, size, {}, {}, 0, 0.15, ideographFile};
+        RichEditField* field = fieldAt(depth);
+        if (!field || index >= field->lineCount()) {
+            ADD_FAILURE() << what;
+            return run;
+        }
+        int32_t top = field->layoutRect().ymin;
+        for (int32_t i = 0; i < index; ++i) {
+            field->getLineMetrics(i);
+            top += field->line(i).height;
+        }
+        field->getLineMetrics(index);
+        const ELine& line = field->line(index);
+        run.baseline = float(top + line.ascent);
+        FreeTypeFace latin(file);
+        FreeTypeFace ideographs(ideographFile ? ideographFile : file);
+        // Each stretch in one font is a batch drawn from the whole pixel
+        // the previous one ended on.
+        double start = field->charX(index, 0, nullptr, false);
+        double width = 0;
+        bool inIdeographs = false;
+        for (int32_t i = 0; i < line.charCount() && !isParagraphEnd(line.chars()[i].code); ++i) {
+            const char32_t code = line.chars()[i].code;
+            const bool ideograph = ideographFile && isIdeograph(code);
+            if (ideograph != inIdeographs) {
+                start += width;
+                width = 0;
+                inIdeographs = ideograph;
+            }
+            FreeTypeFace& face = ideograph ? ideographs : latin;
+            run.text.push_back(code);
+            run.pens.push_back(float(std::lround(std::trunc(start) + width)));
+            const double advance = face.advance(face.glyphOf(code), size);
+            width += code == U' ' ? std::ceil(double(std::lround(advance)) + width) - width : advance;
+        }
+        return run;
+    }
+
     // Every glyph of the run against FreeType's run at the same pens: in the
     // pixel around FreeType's ink box of the glyph, the ink box within a
     // pixel and the summed coverage within the run's bound.
@@ -296,7 +347,7 @@ protected:
             const SRECT around{alone.left - 1, alone.right + 2, alone.top - 1, alone.bottom + 2};
             const InkMeasure ours = frame.inkIn(around);
             const InkMeasure theirs = judged.frame.inkIn(around);
-            const std::string glyph = "glyph " + std::to_string(i) + " '" + char(run.text[i]) + "'";
+            const std::string glyph = "glyph " + std::to_string(i) + " of code " + std::to_string(uint32_t(run.text[i]));
             ASSERT_TRUE(ours.inked) << glyph;
             const bool boxed = std::abs(ours.left - theirs.left) <= 1 && std::abs(ours.right - theirs.right) <= 1
                                && std::abs(ours.top - theirs.top) <= 1 && std::abs(ours.bottom - theirs.bottom) <= 1;
@@ -407,6 +458,13 @@ TEST_F(TextOnScreenTest, EveryGlyphDrawsAsFreeTypeDrawsItAtOurPens)
     };
     for (const PlacedRun& run : runs)
         expectGlyphsLikeFreeType(frame, run);
+    // The wrapped field's lines in 14 pixel "_sans".
+    RichEditField* wrapped = fieldAt(8);
+    ASSERT_NE(wrapped, nullptr);
+    for (int32_t line = 0; line < wrapped->lineCount(); ++line)
+        expectGlyphsLikeFreeType(frame, deviceLine("wrapped line " + std::to_string(line), 8, kLiberationSans, 14, line));
+    // Latin and Japanese: the ideographs from Noto Sans CJK.
+    expectGlyphsLikeFreeType(frame, deviceLine("mixed line", 9, kLiberationSans, 16, 0, kNotoSansCjk));
 }
 
 } // namespace
