@@ -807,6 +807,8 @@ void RasterContext::subRowColor(RRun& run, int32_t subRow, int32_t x, uint32_t k
         out = WidePixel{};
         if (bottom.kind() != RColor::kClear)
             m_row.readRow(m_row, x, x + 1, &out);
+    } else if (RColor::isGlyphKind(bottom.kind())) {
+        out = WidePixel{};
     } else {
         bottom.evaluateAt(x, key);
         out = bottom.color();
@@ -818,8 +820,14 @@ void RasterContext::subRowColor(RRun& run, int32_t subRow, int32_t x, uint32_t k
             n = compositeGroupPixel(*this, fills, n, x, key, out, -1);
             continue;
         }
-        fill.evaluateAt(x, key);
-        overPixel(fill.color(), out);
+        // A glyph run has no colour of its own at a pixel: its compositor
+        // lays the glyphs touching the pixel over what lies below.
+        if (RColor::isGlyphKind(fill.kind())) {
+            fill.blendRun(x, x + 1, &out);
+        } else {
+            fill.evaluateAt(x, key);
+            overPixel(fill.color(), out);
+        }
         --n;
     }
 }

@@ -1,7 +1,9 @@
 // Glyph run fills painted by the scan converter: a grey run over white
 // judged against cairo masking the same coverage in the same colour, and
-// LCD runs giving what their row painter gives; both alone on their rows
-// and beside a sloped edge, whose rows are resolved from sub-rows.
+// LCD runs giving what their row painter gives; both alone on their rows,
+// beside a sloped edge, whose rows are resolved from sub-rows, and there
+// under a fill ending inside a pixel row, whose sub-rows then hold
+// different fills.
 
 #include <gtest/gtest.h>
 
@@ -66,8 +68,24 @@ std::vector<TestSegment> slopedSliver()
             testLine(30.5, kSide, 30.25, 0)};
 }
 
+// What shares the glyphs' rows, changing no pixel by more than a level:
+// white on white, and a white fill of the least opacity above the glyphs.
+enum class Company { kNone, kSlopedSliver, kFillEndingMidRow };
+
+const char* nameOf(Company company)
+{
+    switch (company) {
+    case Company::kSlopedSliver:
+        return "beside a slope";
+    case Company::kFillEndingMidRow:
+        return "beside a slope, under a fill ending inside row 5";
+    default:
+        return "alone";
+    }
+}
+
 // White under the run fill, both over the whole square.
-std::vector<uint32_t> paintOverWhite(RColor& glyphs, bool besideSlope)
+std::vector<uint32_t> paintOverWhite(RColor& glyphs, Company company)
 {
     std::vector<uint32_t> pixels(size_t(kSide * kSide), 0);
     RasterContext context;
@@ -84,11 +102,20 @@ std::vector<uint32_t> paintOverWhite(RColor& glyphs, bool besideSlope)
     std::vector<REdge> above = testEdgesFromPieces(area, &glyphs, REdge::kNonZero);
     context.addEdges(below.data(), &white, nullptr, nullptr);
     context.addEdges(above.data(), &glyphs, nullptr, nullptr);
+    RColor clear;
+    clear.setSolid(nullptr, 255, 255, 255, 1);
+    clear.prepare(&context);
+    std::vector<REdge> band;
+    if (company == Company::kFillEndingMidRow) {
+        band = testEdgesFromPieces(testMonotonePieces(rectangle(0, 0, kSide, 5.5), kFactor), &clear,
+                                   REdge::kNonZero);
+        context.addEdges(band.data(), &clear, nullptr, nullptr);
+    }
     RColor sliver;
     sliver.setSolid(nullptr, 255, 255, 255, 255);
     sliver.prepare(&context);
     std::vector<REdge> sloped;
-    if (besideSlope) {
+    if (company != Company::kNone) {
         sloped = testEdgesFromPieces(testMonotonePieces(slopedSliver(), kFactor), &sliver, REdge::kNonZero);
         context.addEdges(sloped.data(), &sliver, nullptr, nullptr);
     }
@@ -100,9 +127,9 @@ TEST(GlyphRunFillTest, GreyRunsPaintTheirCoverageAsCairoMasksIt)
 {
     const GreyGlyph first = ringGlyph(3, 4);
     const GreyGlyph second = ringGlyph(20, 18);
-    for (const auto& [color, besideSlope] : {std::pair{0xff000000u, false}, std::pair{0xff2080c0u, false},
-                                             std::pair{0xff000000u, true}, std::pair{0xff2080c0u, true}}) {
-        SCOPED_TRACE(testing::Message() << std::hex << color << (besideSlope ? " beside a slope" : " alone"));
+    for (const Company company : {Company::kNone, Company::kSlopedSliver, Company::kFillEndingMidRow})
+    for (const uint32_t color : {0xff000000u, 0xff2080c0u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << color << " " << nameOf(company));
         auto* list = new GlyphRunList;
         list->addGlyph(entryOf(first, color), {});
         list->addGlyph(entryOf(second, color), {});
@@ -110,7 +137,7 @@ TEST(GlyphRunFillTest, GreyRunsPaintTheirCoverageAsCairoMasksIt)
         fill.setGlyphRun(list, false);
         ASSERT_EQ(fill.kind(), RColor::kGlyphsGrey);
         ASSERT_EQ(fill.glyphRun(), list);
-        const std::vector<uint32_t> ours = paintOverWhite(fill, besideSlope);
+        const std::vector<uint32_t> ours = paintOverWhite(fill, company);
 
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
         cairo_t* cr = cairo_create(surface);
@@ -145,14 +172,14 @@ TEST(GlyphRunFillTest, GreyRunsPaintTheirCoverageAsCairoMasksIt)
     }
 }
 
-void expectLcdRunPaintedAsItsPainterComposites(const GlyphEntry& entry, bool besideSlope)
+void expectLcdRunPaintedAsItsPainterComposites(const GlyphEntry& entry, Company company)
 {
     auto* list = new GlyphRunList;
     list->addGlyph(entry, {});
     RColor fill;
     fill.setGlyphRun(list, true);
     ASSERT_EQ(fill.kind(), RColor::kGlyphsLcd);
-    const std::vector<uint32_t> ours = paintOverWhite(fill, besideSlope);
+    const std::vector<uint32_t> ours = paintOverWhite(fill, company);
 
     GlyphRunList expectedList;
     expectedList.addGlyph(entry, {});
@@ -183,9 +210,9 @@ TEST(GlyphRunFillTest, LcdRunsPaintWhatTheirRowPainterComposites)
     entry.ymax = 6;
     entry.color = 0xff000000;
     entry.image = {&bytes, bytes.data(), 3, 1};
-    for (const bool besideSlope : {false, true}) {
-        SCOPED_TRACE(besideSlope ? "beside a slope" : "alone");
-        expectLcdRunPaintedAsItsPainterComposites(entry, besideSlope);
+    for (const Company company : {Company::kNone, Company::kSlopedSliver, Company::kFillEndingMidRow}) {
+        SCOPED_TRACE(nameOf(company));
+        expectLcdRunPaintedAsItsPainterComposites(entry, company);
     }
 }
 
