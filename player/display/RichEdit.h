@@ -88,6 +88,10 @@ public:
             *checked = false;
         return false;
     }
+    // After a change marked on the node: a field in embedded outlines
+    // decides again whether the distance-field renderer draws its glyphs.
+    // Fields that draw no such glyphs have nothing to decide.
+    virtual void updateGlyphfield() {}
 
     // A loader's content arrived in object, a child of the field's node:
     // the field's image named like object takes the content's size

@@ -59,8 +59,10 @@ void SObject::setDirty(uint32_t changeFlags, bool* textChanged)
     // Before version 7 a node already marked has told its field.
     constexpr int32_t kFirstVersionTellingEveryChange = 7;
     RichEdit* field = aux().textField;
-    if (field && !((m_flags & (kChanged | kChangeMark20)) && getSwfVersion() < kFirstVersionTellingEveryChange))
+    if (field && !((m_flags & (kChanged | kChangeMark20)) && getSwfVersion() < kFirstVersionTellingEveryChange)) {
         field->checkScrollChanged(changeFlags, textChanged);
+        field->updateGlyphfield();
+    }
     if (m_renderTarget) {
         m_renderTarget->setRedraw(true);
         if (DisplayList* list = m_renderTarget->displayList())

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "player/display/RectangleEdges.h"
+#include "player/display/SObject.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 #include "player/render/raster/GlyphRunList.h"
@@ -19,6 +20,15 @@ namespace {
 constexpr int32_t kOrderMask = 0xffff;
 
 } // namespace
+
+bool chainMasksOrClips(const SObject& node)
+{
+    for (const SObject* at = &node; at; at = at->parent()) {
+        if (at->aux().clipDepth != 0 || ((at->flags() & SObject::kIsMask) && at->mask()))
+            return true;
+    }
+    return false;
+}
 
 void addGlyphRunFill(SGlyphfieldRenderer& run, REdge*& edges, RColor*& fills, RasterContext* context,
                      int32_t antialiasFactor, DisplayList* list, CorePlayer& player)

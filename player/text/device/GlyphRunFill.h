@@ -12,7 +12,12 @@ class DisplayList;
 class RColor;
 class RasterContext;
 class SGlyphfieldRenderer;
+class SObject;
 struct REdge;
+
+// A clipping layer or a mask on the way from the node to the root draws
+// into coverage, which glyph images cannot give.
+bool chainMasksOrClips(const SObject& node);
 
 // Takes the run out of the context; nothing is added for an empty run.
 void addGlyphRunFill(SGlyphfieldRenderer& run, REdge*& edges, RColor*& fills, RasterContext* context,

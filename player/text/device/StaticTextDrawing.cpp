@@ -202,17 +202,6 @@ bool StaticTextDrawing::asksForAdvancedAntiAliasing(const TextRenderSettings* se
                   == TextRenderSettings::kAdvanced;
 }
 
-// A clipping layer or a mask on the way to the root draws into coverage,
-// which glyph images cannot give.
-bool StaticTextDrawing::chainMasksOrClips() const
-{
-    for (const SObject* node = &m_node; node; node = node->parent()) {
-        if (node->aux().clipDepth != 0 || ((node->flags() & SObject::kIsMask) && node->mask()))
-            return true;
-    }
-    return false;
-}
-
 std::unique_ptr<SGlyphfieldRenderer> StaticTextDrawing::advancedRun()
 {
     ScriptPlayer* movie = m_node.character()->movie;
@@ -221,7 +210,7 @@ std::unique_ptr<SGlyphfieldRenderer> StaticTextDrawing::advancedRun()
     const std::unique_ptr<TextRenderSettings> settings =
         TextRenderSettings::fromTag(parts.textSettings, size_t(std::max(parts.textSettingsLength, 0)), 0);
     if (!asksForAdvancedAntiAliasing(settings.get(), movieVersion) || m_factor > TextRenderSettings::kMaxAdvancedAntiAliasFactor
-        || (m_list && m_list->recordingDrawing()) || movieVersion < kAdvancedVersion || chainMasksOrClips()
+        || (m_list && m_list->recordingDrawing()) || movieVersion < kAdvancedVersion || chainMasksOrClips(m_node)
         || !MATRIX::isUprightScale(m_textToDevice))
         return nullptr;
     Glyphfield* renderer = Glyphfield::instance(movieVersion);

@@ -51,7 +51,6 @@ private:
     RColor* outlineColor();
     RColor* newFill();
     bool asksForAdvancedAntiAliasing(const TextRenderSettings* settings, int32_t movieVersion) const;
-    bool chainMasksOrClips() const;
     std::unique_ptr<SGlyphfieldRenderer> advancedRun();
 
     SObject& m_node;

@@ -1,6 +1,7 @@
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/surface/CGBitmapSurface.h"
 #include "player/text/glyph/TextRenderSettings.h"
+#include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/field/RichEditField.h"
 #include "player/core/legacy/LegacyVariables.h"
 
@@ -128,6 +129,7 @@ void RichEditField::init(SObject* owner, ScriptPlayer* movie, const ECharFormat*
     insertLine(0);
     m_autoSizeValid = false;
     m_cachedTextWidth = m_cachedMaxLinePixels = -1;
+    updateGlyphfield();
 }
 
 void RichEditField::initDeviceMatrices(const ECharFormat* format)

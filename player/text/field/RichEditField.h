@@ -270,6 +270,17 @@ public:
     // drawn with: the definition's render settings until script changes
     // them; null when they cannot be made.
     TextRenderSettings* renderSettings();
+    // Whether the distance-field renderer draws the field's embedded glyphs:
+    // outlines from version 8 with advanced anti-aliasing in effect, nothing
+    // up the owner's chain masking or clipping with it, a device matrix
+    // without skew and no line from the first shown taller than the glyph
+    // images go. Left as it was while the player stops or aborts.
+    void updateGlyphfield() override;
+    bool useGlyphfield() const { return m_useGlyphfield; }
+    // The tallest line from the first shown in twips at the renderer's
+    // device scale, -1 until a decision measured it; the layout's changes
+    // forget it.
+    int32_t maxLinePixels() const { return m_cachedMaxLinePixels; }
     // The surface device fonts were drawn into last; null before.
     const CGBitmapSurface* bitmapCache() const { return m_bitmapCache.get(); }
     // Lets the cached device-text surface go; the owner's drawing, which
@@ -607,7 +618,14 @@ private:
     std::vector<EChar> cellsToInsert(const uint16_t* units, int32_t count, bool typed, uint16_t charIndex, uint16_t paraIndex);
     void moveVertically(int32_t direction, bool extend);
     // Drawing (RichEditFieldDraw.cpp).
-    std::unique_ptr<SGlyphfieldRenderer> advancedRun(int32_t antialiasFactor);
+    // The distance-field decision (RichEditFieldGlyphfield.cpp).
+    bool glyphfieldAllowed(int32_t antialiasFactor);
+    int32_t tallestShownLine(int32_t antialiasFactor);
+    bool prepareGlyphfield(int32_t antialiasFactor);
+    int32_t ownerMovieVersion();
+    // The field's renderer with a new run, or null when the field draws
+    // outlines only.
+    SGlyphfieldRenderer* glyphRunForDrawing();
     void addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, RasterContext* context, int32_t antialiasFactor);
     void drawVisibleLines();
     // Device fonts: the field drawn into its cached surface, which fills the
@@ -712,6 +730,11 @@ private:
     ScriptPlayer* m_movie = nullptr;
     std::unique_ptr<EDevice> m_device;
     std::unique_ptr<TextRenderSettings> m_renderSettings;
+    // Set up for the device matrix and anti-aliasing factor of the last
+    // decision that chose it.
+    std::unique_ptr<SGlyphfieldRenderer> m_glyphfield;
+    int32_t m_glyphfieldFactor = 0;
+    bool m_useGlyphfield = false;
     // The surface device fonts were last drawn into, kept while the drawn
     // area keeps its size, and the bitmap view the rasterizer fills from.
     std::unique_ptr<CGBitmapSurface> m_bitmapCache;

@@ -75,7 +75,8 @@ bool RichEditField::updateDeviceMatrix()
     computeDeviceMatrix(next);
     const bool floats = contentSwfVersion() >= 8 && MATRIX::playerUsesFloat(m_player);
     const bool moved = !sameTranslation(next, m_deviceMatrix);
-    const bool scaled = !sameScale(next, m_deviceMatrix, floats) || m_boundsChanged;
+    const bool factorChanged = m_useGlyphfield && m_glyphfieldFactor != DisplayList::getAntialiasFactor(displayList(), m_player);
+    const bool scaled = !sameScale(next, m_deviceMatrix, floats) || m_boundsChanged || factorChanged;
     if (!moved && !scaled)
         return false;
     m_boundsChanged = false;
@@ -83,6 +84,7 @@ bool RichEditField::updateDeviceMatrix()
         invalidateFormats();
     m_deviceMatrix = next;
     m_useDeviceMatrix = invert(next, m_inverseDeviceMatrix);
+    updateGlyphfield();
     setLayoutRect(layoutRectOfBounds());
     return true;
 }

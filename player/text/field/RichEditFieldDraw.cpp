@@ -11,10 +11,8 @@
 #include "player/text/device/EEdgeList.h"
 #include "player/text/device/GlyphRunFill.h"
 #include "player/text/field/RichEditField.h"
-#include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRenderSettings.h"
-#include "player/text/glyph/TextRendererOptions.h"
 
 namespace coreplayer {
 
@@ -24,7 +22,6 @@ constexpr uint16_t kTab = 9;
 constexpr uint16_t kSpace = 32;
 constexpr uint16_t kPasswordMask = '*';
 constexpr int32_t kJustifyVersion = 8;
-constexpr int32_t kAdvancedVersion = 8;
 constexpr uint16_t kBullet = 0x2022;
 // The bullet of the system code page before content was Unicode.
 constexpr uint16_t kLegacyBullet = 0x95;
@@ -77,15 +74,15 @@ void RichEditField::buildEdges(RasterContext* context, REdge*& edges, RColor*& f
     EEdgeList frame;
     const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(displayList(), m_player);
     m_device->setDrawTarget(&text, &frame, context);
-    std::unique_ptr<SGlyphfieldRenderer> run;
+    SGlyphfieldRenderer* run = nullptr;
     {
         DeviceBracket bracket(*m_device);
         updateDeviceMatrix();
-        run = advancedRun(factor);
+        run = glyphRunForDrawing();
         if (m_flags & (kBorder | kBackground))
             m_device->drawFrame(m_fieldBounds.xmin, m_fieldBounds.ymin, m_fieldBounds.xmax, m_fieldBounds.ymax,
                                 borderColor, backgroundColor, m_flags & kBorder, m_flags & kBackground);
-        m_device->setGlyphRun(run.get());
+        m_device->setGlyphRun(run);
         if (!(m_flags & kNoRedrawOnEdit))
             drawVisibleLines();
         m_device->setGlyphRun(nullptr);
@@ -96,10 +93,8 @@ void RichEditField::buildEdges(RasterContext* context, REdge*& edges, RColor*& f
     joinAbove(frame, text, edges, fills);
 }
 
-// Advanced anti-aliasing: from version 8, by the movie's override or else
-// the definition's render settings (unset without a CSMTextSettings tag,
-// which is advanced from version 8), under a raster anti-alias factor below
-// 5.
+// The definition's render settings; unset without a CSMTextSettings tag,
+// which is advanced from version 8.
 TextRenderSettings* RichEditField::renderSettings()
 {
     if (m_renderSettings)
@@ -110,37 +105,6 @@ TextRenderSettings* RichEditField::renderSettings()
                            ? TextRenderSettings::fromTag(parts->textSettings, size_t(parts->textSettingsLength), 0)
                            : TextRenderSettings::unset(0);
     return m_renderSettings.get();
-}
-
-std::unique_ptr<SGlyphfieldRenderer> RichEditField::advancedRun(int32_t antialiasFactor)
-{
-    const int32_t version = contentSwfVersion();
-    if (version < kAdvancedVersion)
-        return nullptr;
-    const TextRenderSettings* settings = renderSettings();
-    const int32_t movieVersion = m_movie ? m_movie->swfVersion() : version;
-    const int32_t movieOverride = TextRendererOptions::overrideOf(m_movie);
-    if (!settings
-        || !usesAdvancedAntiAliasing(settings->antiAliasType(movieOverride, movieVersion), false, antialiasFactor))
-        return nullptr;
-    Glyphfield* renderer = Glyphfield::instance(movieVersion);
-    if (!renderer)
-        return nullptr;
-    std::unique_ptr<SGlyphfieldRenderer> run(new (std::nothrow) SGlyphfieldRenderer(*renderer));
-    if (!run)
-        return nullptr;
-    GlyphRunSetup setup;
-    setup.matrix = m_deviceMatrix;
-    setup.antialiasFactor = antialiasFactor;
-    setup.currentSwfVersion = version;
-    setup.movieSwfVersion = movieVersion;
-    setup.gridFit = settings->gridFitType(renderer->defaultGridFit());
-    setup.thickness = settings->thickness();
-    setup.sharpness = settings->sharpness();
-    setup.movieTable = TextRendererOptions::tableOf(m_movie);
-    setup.overrideSet = movieOverride != TextRendererOptions::kNoOverride;
-    run->setup(setup);
-    return run->beginRun() ? std::move(run) : nullptr;
 }
 
 // The recorded glyphs become the top fill of the text; a clipping layer

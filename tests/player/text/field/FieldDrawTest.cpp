@@ -121,6 +121,7 @@ TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
         bool advanced;
         // The movie's TextRenderer.antiAliasType: "default", 1 "on", 0 "off".
         int32_t movieOverride = TextRendererOptions::kNoOverride;
+        int32_t heightTwips = 480;
     };
     const Case cases[] = {
         {"version 7 without settings", 7, "", 2, false},
@@ -132,20 +133,21 @@ TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
         {"version 10 asking for normal, the movie says on", 10, "text_settings 2 flags 0\n", 2, true, 1},
         {"version 7, the movie says on", 7, "", 2, false, 1},
         {"version 10 under factor 8, the movie says on", 10, "", 3, false, 1},
+        {"version 10, a line taller than 256 pixels", 10, "", 2, false, TextRendererOptions::kNoOverride, 6000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         list = hold(DisplayList::create(player));
         player->setMainDisplayList(list);
-        RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 4000 0 1000 font 1 height 480 "
-                                               "outlines read_only\n" + c.settings,
+        RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 4000 0 8000 font 1 height "
+                                               + std::to_string(c.heightTwips) + " outlines read_only\n" + c.settings,
                                            c.version);
         setText(field, u"Hamburg");
         TextRendererOptions::of(*field.ownerMovie()).setAntiAliasOverride(c.movieOverride);
-        StagePainter painter(*list, kWidth, kHeight, c.shift);
+        StagePainter painter(*list, kWidth, 400, c.shift);
         painter.paint(player);
         EXPECT_EQ(drawsGlyphRun(*lastNode), c.advanced);
-        EXPECT_TRUE(painter.ink(SRECT{0, kWidth, 0, kHeight}).inked);
+        EXPECT_TRUE(painter.ink(SRECT{0, kWidth, 0, 400}).inked);
     }
 }
 
@@ -180,6 +182,64 @@ TEST_F(FieldDrawTest, TheMoviesOwnTableSetsTheCutoffsUnlessItsOverrideIsSet)
     EXPECT_EQ(inkWith(&bold, 1, TextRendererOptions::kNoOverride), builtIn) << "rows of the bold style only";
     EXPECT_EQ(inkWith(&bold, 0, 1), builtIn) << "the override ignores the movie's rows";
     EXPECT_EQ(inkWith(&none, 0, TextRendererOptions::kNoOverride), builtIn) << "an emptied record";
+}
+
+// Lines are as tall as the mono font's height; at factor 4 the stage's
+// fifth of a twip times 20 >> 2 leaves a line's height as it is against the
+// 5120 limit.
+TEST_F(FieldDrawTest, TheDistanceFieldRendererIsChosenOnlyWhereItsConditionsHold)
+{
+    struct Case {
+        const char* name;
+        int32_t version;
+        std::string options;
+        std::string settings;
+        int32_t shift;
+        int32_t heightTwips;
+        std::string placement;
+        bool glyphfield;
+    };
+    const Case cases[] = {
+        {"version 8 outlines", 8, "outlines", "", 2, 480, "", true},
+        {"version 7", 7, "outlines", "", 2, 480, "", false},
+        {"device fonts", 10, "", "", 2, 480, "", false},
+        {"asking for normal anti-aliasing", 10, "outlines", "text_settings 2 flags 0\n", 2, 480, "", false},
+        {"under factor 8", 10, "outlines", "", 3, 480, "", false},
+        {"a line of 5120 twips", 10, "outlines", "", 2, 5120, "", true},
+        {"a line above 5120 twips", 10, "outlines", "", 2, 5140, "", false},
+        {"a clipping layer", 10, "outlines", "", 2, 480, " clip_depth 3", false},
+        {"rotated", 10, "outlines", "", 2, 480, " matrix scale 0.6 0.6 rotate 0.8 -0.8", true},
+        {"skewed", 10, "outlines", "", 2, 480, " matrix rotate 0.5 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        StagePainter painter(*list, kWidth, kHeight, c.shift);
+        RichEditField& field = placedField(monoFont() + "edit_text 2 bounds 0 8000 0 8000 font 1 height " + std::to_string(c.heightTwips)
+                                               + " read_only " + c.options + "\n" + c.settings,
+                                           c.version, false, "place 2 depth 1" + c.placement);
+        setText(field, u"ab");
+        painter.paint(player);
+        EXPECT_EQ(field.useGlyphfield(), c.glyphfield);
+    }
+}
+
+TEST_F(FieldDrawTest, TheDecisionStaysWhileThePlayerAborts)
+{
+    RichEditField& field = fieldOf(10, 480, u"Hamburg");
+    StagePainter painter(*list, kWidth, kHeight);
+    painter.paint(player);
+    ASSERT_TRUE(field.useGlyphfield());
+    MATRIX skewed;
+    MATRIX::setFromDoubles(skewed, 200, 200, 1, 0.5, 0, 1);
+    lastNode->setMatrix(skewed);
+    player->setAborting(true);
+    EXPECT_TRUE(field.updateDeviceMatrix());
+    EXPECT_TRUE(field.useGlyphfield());
+    player->setAborting(false);
+    field.updateGlyphfield();
+    EXPECT_FALSE(field.useGlyphfield());
 }
 
 TEST_F(FieldDrawTest, APasswordFieldShowsAStarForEveryCharacter)

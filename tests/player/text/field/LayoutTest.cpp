@@ -181,11 +181,13 @@ TEST_F(LayoutTest, AMoveKeepsTheMetricsAndAScaleDropsThem)
     EXPECT_TRUE(field.updateDeviceMatrix());
     EXPECT_TRUE(field.line(0).metricsValid);
     EXPECT_FALSE(field.updateDeviceMatrix());
+    const int32_t tallest = field.maxLinePixels();
+    ASSERT_GT(tallest, 0);
     MATRIX scaled;
     MATRIX::setScaleFixed(0x20000, 0x20000, scaled);
     lastNode->setMatrix(scaled);
     EXPECT_TRUE(field.updateDeviceMatrix());
-    EXPECT_FALSE(field.line(0).metricsValid);
+    EXPECT_EQ(field.maxLinePixels(), 2 * tallest) << "the line was measured again under the new scale";
 }
 
 TEST_F(LayoutTest, AFieldUnder80TwipsWideHasNoLayoutRectangle)

@@ -124,8 +124,7 @@ TEST_F(MeasureTest, AReadOnlyFieldsTrailingEmptyLineHasNoHeight)
 TEST_F(MeasureTest, ANegativeLeadingReadsNegatedFrom10)
 {
     for (const int32_t version : {9, 10}) {
-        RichEditField& field = monoField(version);
-        field.paraFormat.leading = -40;
+        RichEditField& field = monoField(version, "layout 0 0 0 0 -40");
         RichEditField::LinePixels pixels;
         ASSERT_TRUE(field.lineMetricsPixels(0, pixels));
         EXPECT_EQ(pixels.leading, version >= 10 ? -2 : 2);
