@@ -259,7 +259,9 @@ public:
     // The first font under a name and style keeps it: false for a later one.
     bool registerFontName(const char* name, uint8_t style, SCharacter* font);
     // From version 9, a font missing in the style asked for is looked for in
-    // the other styles (when allowed) and then in the movies imported from.
+    // the other styles (when allowed) and then in the movies imported from;
+    // last, in a movie of script 3 code, among the fonts its script
+    // registered, in the same order of styles.
     SCharacter* findFont(const char* name, uint8_t style, bool allowFallback) const;
     // DefineFont4 fonts, which classic text fields cannot show, have a table
     // of their own; only script's Font looks there.
@@ -334,6 +336,7 @@ private:
     void giveByteUsersCopies();
     SCharacter* findExportIn(const char* name, int32_t depth) const;
     SCharacter* findFontIn(const char* name, uint8_t style, bool allowFallback, int32_t depth) const;
+    SCharacter* findRegisteredFont(const char* name, uint8_t style, bool allowFallback) const;
 
     void clearLoadingState();
     void freeJpegTables();

@@ -1,9 +1,14 @@
 #include <cstring>
 #include <string>
 
+#include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/ScriptPlayer.h"
+#include "vm/core/VmObject.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -21,6 +26,9 @@ constexpr uint8_t kFallbackOrder[4][4] = {
     {2, 0, 3, 1}, // italic: regular, bold-italic, bold
     {3, 0, 1, 2}, // bold-italic: regular, bold, italic
 };
+
+// The style names of script's Font, which key the fonts script registered.
+constexpr const char* kScriptStyleNames[4] = {"regular", "bold", "italic", "boldItalic"};
 
 std::string fontKey(const char* name, uint8_t style)
 {
@@ -100,7 +108,32 @@ void ScriptPlayer::forEachImportedMovie(MovieVisitor visit, void* user) const
 
 SCharacter* ScriptPlayer::findFont(const char* name, uint8_t style, bool allowFallback) const
 {
-    return findFontIn(name, style, allowFallback, 0);
+    if (SCharacter* font = findFontIn(name, style, allowFallback, 0))
+        return font;
+    return findRegisteredFont(name, style, allowFallback);
+}
+
+// Fonts script registered live in the toplevel of the movie's script
+// environment, keyed by name, a space and the style's name.
+SCharacter* ScriptPlayer::findRegisteredFont(const char* name, uint8_t style, bool allowFallback) const
+{
+    PlayerVmCore* core = m_runsScript3 && m_player && name ? m_player->vmCore() : nullptr;
+    const MovieScriptEnv* env = core ? core->findMovieScriptEnv(&m_scriptSide) : nullptr;
+    PlayerToplevel* toplevel = env ? env->toplevel() : nullptr;
+    razuvez::VmObject* table = toplevel ? toplevel->registeredFontsIfAny(false) : nullptr;
+    if (!table)
+        return nullptr;
+    const uint8_t* order = kFallbackOrder[style & kStyleBits];
+    for (int32_t i = 0; i < (allowFallback ? 4 : 1); ++i) {
+        const std::string key = std::string(name) + " " + kScriptStyleNames[order[i]];
+        razuvez::String* interned = core->internStringObject(core->newStringFromUtf8(key.data(), int32_t(key.size())));
+        const razuvez::Atom font = table->getByAtom(interned->toAtom());
+        if (!razuvez::isObjectAtom(font))
+            continue;
+        if (SCharacter* record = toplevel->findSymbolForClass(razuvez::atomObject(font)->traits(), SCharacter::kFont))
+            return record;
+    }
+    return nullptr;
 }
 
 SCharacter* ScriptPlayer::findFontIn(const char* name, uint8_t style, bool allowFallback, int32_t depth) const

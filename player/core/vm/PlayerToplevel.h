@@ -200,6 +200,8 @@ public:
     // object from key to Font, one for DefineFont4 fonts and one for the
     // others, made on first use.
     razuvez::VmObject* registeredFonts(bool cff, razuvez::MethodEnv* env);
+    // The same table, null while script has registered none.
+    razuvez::VmObject* registeredFontsIfAny(bool cff) const { return m_registeredFonts[cff ? 1 : 0]; }
 
     // An instance of a class bound to an embedded binary-data character
     // starts with a copy of the character's bytes.

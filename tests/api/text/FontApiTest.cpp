@@ -17,6 +17,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/text/field/RichEditField.h"
 #include "player/text/glyph/TextRendererOptions.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/api/MessageTexts.h"
@@ -56,9 +57,9 @@ constexpr const char* kFontTestClasses = R"(
     })";
 enum FontClass { kPlain, kSans, kUnnamed, kUnbound, kNotAFont };
 
-// "Plain" (H and i), two fonts "arial" and "Arial", FreeSans as a font file
+// "Plain" (H and i, half and a quarter em wide), two fonts "arial" and "Arial", FreeSans as a font file
 // and a font file without a name.
-const std::string kFontDefinitions = std::string("font 1 version 2 name \"Plain\" layout\n  glyph 72\n  glyph 105\nend\n"
+const std::string kFontDefinitions = std::string("font 1 version 2 name \"Plain\" layout\n  glyph 72 advance 512\n  glyph 105 advance 256\nend\n"
                                                  "font 2 version 3 name \"arial\" bold layout\n  glyph 65\nend\n"
                                                  "font 3 version 2 name \"Arial\" layout\n  glyph 66\nend\n"
                                                  "font 6 version 2 name \"Other\" layout\n  glyph 67\nend\n"
@@ -216,6 +217,43 @@ TEST_F(FontApiTest, RegisteringAClassNeedsAFontSymbolAndFontInstances)
     };
     for (const Case& c : cases)
         EXPECT_EQ(registerFont(c.font).rfind(c.error, 0), 0u) << c.label << ": " << registerFont(c.font);
+}
+
+// A movie of the same script environment that defines no font: its
+// outline field measures "Hi" in "Plain" only once script registered the
+// class, and asks for it in another style only with fallback.
+TEST_F(FontApiTest, AnotherMoviesFieldMeasuresInAFontScriptRegistered)
+{
+    const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+        swfbuild::MovieDescription::build("other.swfd", "movie version 10\nframe\n", ".").movie);
+    ScriptPlayer* other = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+    other->setTagHost(host.get());
+    other->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    other->setRunsScript3(true);
+    ASSERT_EQ(core->movieScriptEnv(&other->scriptSide())->toplevel(), env()->toplevel());
+
+    ECharFormat format;
+    format.set("Plain", -240, 0, 0xff000000, 10);
+    auto widthOfHi = [&] {
+        RichEditField field(other, format);
+        field.setFlags(field.flags() | RichEditField::kUseOutlines);
+        const uint16_t formatIndex = uint16_t(field.internCharFormat(format));
+        const EChar cells[] = {{u'H', formatIndex, 0}, {u'i', formatIndex, 0}};
+        field.line(0).insertChars(0, cells, 2, false);
+        return field.textWidth();
+    };
+    const SCharacter* plain = movie->findCharacter(1);
+    EXPECT_EQ(widthOfHi(), 0) << "nothing registered yet";
+    EXPECT_EQ(other->findFont("Plain", 0, false), nullptr);
+    ASSERT_EQ(registerFont(g_fontTestClasses[kPlain]), "undefined");
+    EXPECT_EQ(widthOfHi(), 120 + 60);
+    EXPECT_EQ(other->findFont("Plain", 0, false), plain);
+    EXPECT_EQ(other->findFont("Plain", ScriptPlayer::kFontBold, false), nullptr);
+    EXPECT_EQ(other->findFont("Plain", ScriptPlayer::kFontBold, true), plain) << "bold falls back to regular";
+    ASSERT_EQ(registerFont(g_fontTestClasses[kSans]), "undefined");
+    EXPECT_EQ(other->findFont("Free Sans", 0, true), nullptr) << "a DefineFont4 font is no field's";
+    other->setRunsScript3(false);
+    EXPECT_EQ(other->findFont("Plain", 0, false), nullptr) << "only script 3 movies see registered fonts";
 }
 
 TEST_F(FontApiTest, AFontFileWithoutANameIsTheBuiltinNotdefOne)
