@@ -673,6 +673,7 @@ private:
     SRECT layoutRectOfBounds() const;
     int32_t widestLineInsets();
     void fitHorizontally(int32_t width);
+    void coverImages();
     int32_t scrollStep() const;
     // Lines whose height counts: a read-only field's trailing empty line
     // does not.

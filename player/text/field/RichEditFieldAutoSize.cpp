@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t kBulletIndent = 720;
 // The player's anti-aliasing factor where no display list tells its own.
 constexpr int32_t kDefaultAntialiasFactor = 2;
+constexpr int32_t kImagesWidenVersion = 11;
 
 bool sameTranslation(const MATRIX& a, const MATRIX& b) { return a.tx == b.tx && a.ty == b.ty; }
 
@@ -141,11 +142,29 @@ SRECT RichEditField::calcAutoSizeBounds()
             fitHorizontally(width);
         m_fieldBounds.ymax = m_fieldBounds.ymin + (text.ymax - text.ymin);
     }
+    coverImages();
     if (before.xmin != m_fieldBounds.xmin || before.xmax != m_fieldBounds.xmax || before.ymax != m_fieldBounds.ymax)
         m_boundsChanged = true;
     m_scrollV = m_scrollH = 0;
     m_autoSizeValid = true;
     return m_fieldBounds;
+}
+
+// Images may reach below the text; from version 11 they widen a field
+// that grows to the right without wrapping its lines.
+void RichEditField::coverImages()
+{
+    const double toPixels = layoutToPixels();
+    const bool widens = contentSwfVersion() >= kImagesWidenVersion && !(m_flags & kWordWrap)
+        && (m_autoSize == kAutoSizeLeft || m_autoSize == kAutoSizeCenter);
+    for (const ImageTag& image : imageTags) {
+        const double bottom = (toPixels * image.y + image.height + 2.0 * image.vspace) * 20;
+        if (bottom > m_fieldBounds.ymax)
+            m_fieldBounds.ymax = int32_t(std::min(bottom, double(INT32_MAX)));
+        const int64_t right = 20 * int64_t(image.width) + 40 * int64_t(image.hspace);
+        if (widens && right > m_fieldBounds.xmax)
+            m_fieldBounds.xmax = int32_t(std::min<int64_t>(right, INT32_MAX));
+    }
 }
 
 void RichEditField::fitHorizontally(int32_t width)

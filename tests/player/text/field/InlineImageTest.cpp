@@ -33,10 +33,11 @@ public:
 class InlineImageTest : public FieldFixture {
 protected:
     // A 400 × 200 pixel HTML field of the mono font.
-    RichEditField& imageField(const std::string& html, int32_t version = 9, const std::string& bounds = "0 8000 0 4000")
+    RichEditField& imageField(const std::string& html, int32_t version = 9, const std::string& bounds = "0 8000 0 4000",
+                              const std::string& options = "word_wrap")
     {
         RichEditField& field = placedField(monoFont() + kPicture + "edit_text 2 bounds " + bounds
-                                               + " font 1 height 240 outlines html multiline word_wrap",
+                                               + " font 1 height 240 outlines html multiline " + options,
                                            version);
         // The player does not read ExportAssets tags yet: the name is
         // entered as the tag would.
@@ -78,6 +79,33 @@ TEST_F(InlineImageTest, TwoImagesInOneLineStackFromNineAndOverlapBefore)
         EXPECT_DOUBLE_EQ(property(second.displayObject, CorePlayer::kPropertyY) - property(first.displayObject, CorePlayer::kPropertyY),
                          (second.y - first.y) / 20.0)
             << c.version;
+    }
+}
+
+// The image hangs from the bottom of line 0 (240 twips): 12 pixels, its 30
+// and twice its vspace of 8 make 1160 twips; its width and hspace make 720.
+TEST_F(InlineImageTest, AutoSizeCoversTheImagesAndFrom11TheirWidth)
+{
+    struct Case {
+        const char* name;
+        int32_t version;
+        const char* options;
+        int32_t autoSize;
+        int32_t xmax;
+    };
+    const Case cases[] = {
+        {"version 10 keeps the text's width", 10, "", RichEditField::kAutoSizeLeft, 280},
+        {"version 11 widens a left field", 11, "", RichEditField::kAutoSizeLeft, 720},
+        {"nor a wrapped one", 11, "word_wrap", RichEditField::kAutoSizeLeft, 8000},
+    };
+    for (const Case& c : cases) {
+        RichEditField& field = imageField("x<img src='a.png' width='20' height='30'>", c.version, "0 8000 0 4000", c.options);
+        ASSERT_EQ(field.imageTags.size(), 1u) << c.name;
+        ASSERT_EQ(field.imageTags[0].y, kLineHeight) << c.name;
+        field.setAutoSize(c.autoSize);
+        const SRECT bounds = field.calcAutoSizeBounds();
+        EXPECT_EQ(bounds.ymax, 1160) << c.name;
+        EXPECT_EQ(bounds.xmax, c.xmax) << c.name;
     }
 }
 
