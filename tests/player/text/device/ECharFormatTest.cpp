@@ -81,6 +81,8 @@ TEST(ECharFormatTest, EqualityIgnoresMetricsAndTargetCaseAndTheSecondIgnoresLink
     b.setUrl("x", false);
     EXPECT_FALSE(a.equals(b));
     EXPECT_TRUE(a.equalsIgnoringLink(b));
+    b.imageHtml = "<img src='p.png'>";
+    EXPECT_TRUE(a.equalsIgnoringLink(b)) << "nor the image anchored at the run";
     b.letterSpacing = 1;
     EXPECT_FALSE(a.equalsIgnoringLink(b));
 }

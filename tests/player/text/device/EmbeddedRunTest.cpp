@@ -213,6 +213,30 @@ TEST_F(EmbeddedRunTest, AFontMissingInTheFieldsMovieIsFoundInTheOtherLoadedMovie
     player->setMovies(nullptr);
 }
 
+// The name found in the movie may stand for an import of another movie's
+// font: the placeholders are followed to the font.
+TEST_F(EmbeddedRunTest, AnImportedFontsPlaceholdersAreFollowed)
+{
+    ScriptPlayer* fonts = movieOf(twoGlyphFont(3, 20480, 0), 10);
+    ScriptPlayer* own = movieOf("", 10);
+    SCharacter* second = own->createCharacter(7);
+    second->kind = SCharacter::kImportPlaceholder;
+    second->importTarget = fonts->findCharacter(1);
+    SCharacter* first = own->createCharacter(8);
+    first->kind = SCharacter::kImportPlaceholder;
+    first->importTarget = second;
+    ASSERT_TRUE(own->registerFontName("F", 0, first));
+    MovieField ownField(own, 10);
+    std::unique_ptr<EDevice> device(EDevice::create(&ownField));
+    ECharFormat format;
+    format.set("F", -240, 0, 0xff000000, 10);
+    const std::vector<EChar> cells = cellsOf(u"ab");
+    device->begin();
+    device->selectFont(format, 10);
+    EXPECT_EQ(device->measureRun(cells.data(), nullptr, 2, nullptr), 480);
+    device->endDraw();
+}
+
 TEST_F(EmbeddedRunTest, AStyleMissingInTheMovieIsFoundThroughTheFallbackFromVersion9)
 {
     const std::string boldFont = "font 1 version 3 name \"F\" bold layout\n  glyph 97 advance 20480\nend\n";

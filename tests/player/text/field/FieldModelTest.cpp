@@ -41,6 +41,8 @@ TEST_P(FieldRecordTest, ReadsTheRecordIntoANewField)
     EXPECT_EQ(field.line(0).charCount(), shown);
     EXPECT_EQ(field.textLength(), shown);
     EXPECT_EQ(field.scrollV(), 0);
+    EXPECT_EQ(field.selStart(), 0);
+    EXPECT_EQ(field.selEnd(), 0);
     EXPECT_EQ(field.textNeverSet(), c.initialText == nullptr);
     EXPECT_EQ(field.flags() & c.flagsSet, c.flagsSet);
     EXPECT_EQ(field.paraFormat.align, c.align);

@@ -211,6 +211,7 @@ TEST_F(LayoutTest, AutoSizeFitsTheBoundsToTheText)
         int32_t mode;
         std::u16string text;
         SRECT bounds;
+        int32_t width = 1240;
     };
     // "ab" is 240 twips wide and 240 high; 40 twips go round it.
     const Case cases[] = {
@@ -220,9 +221,10 @@ TEST_F(LayoutTest, AutoSizeFitsTheBoundsToTheText)
         {"center", "read_only", RichEditField::kAutoSizeCenter, u"ab", SRECT{460, 780, 0, 320}},
         {"right", "read_only", RichEditField::kAutoSizeRight, u"ab", SRECT{920, 1240, 0, 320}},
         {"word wrap keeps the width", "read_only word_wrap", RichEditField::kAutoSizeLeft, u"ab", SRECT{0, 1240, 0, 320}},
+        {"center of an odd width rounds down", "read_only", RichEditField::kAutoSizeCenter, u"ab", SRECT{460, 780, 0, 320}, 1241},
     };
     for (const Case& c : cases) {
-        RichEditField& field = monoField(1240, 2000, c.options);
+        RichEditField& field = monoField(c.width, 2000, c.options);
         setText(field, c.text);
         field.setAutoSize(c.mode);
         const SRECT bounds = field.calcAutoSizeBounds();
