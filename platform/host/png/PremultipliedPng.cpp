@@ -14,6 +14,15 @@ namespace {
 void unpremultiply(uint32_t argb, uint8_t* out)
 {
     const uint32_t alpha = argb >> 24;
+    // Stage frames are opaque nearly everywhere: a run of frames written by a
+    // headless session spent most of its time dividing by 255 here.
+    if (alpha == 255) {
+        out[0] = uint8_t(argb);
+        out[1] = uint8_t(argb >> 8);
+        out[2] = uint8_t(argb >> 16);
+        out[3] = 255;
+        return;
+    }
     for (int32_t i = 0; i < 3; ++i) {
         const uint32_t channel = argb >> (8 * i) & 0xff;
         out[i] = uint8_t(alpha == 0 ? 0 : std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
@@ -38,6 +47,8 @@ bool writePremultipliedPng(const uint8_t* bits, int32_t width, int32_t height, s
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_BGRA;
+    // A headless run writes every frame: speed counts for more than size.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     if (!png_image_write_to_file(&image, path.c_str(), 0, straight.data(), width * 4, nullptr)) {
         error = path + ": " + image.message;
         return false;
