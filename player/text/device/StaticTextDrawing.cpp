@@ -8,7 +8,9 @@
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/RectangleEdges.h"
 #include "player/display/StaticTextRecords.h"
+#include "player/display/TextSelection.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
 #include "player/swf/ScriptPlayer.h"
@@ -35,6 +37,8 @@ constexpr int32_t kAdvancedVersion = 6;
 constexpr double kMostAdvancedHeight = 5120;
 // The node's auxiliary flag that asks for advanced anti-aliasing.
 constexpr uint32_t kAuxAdvancedAntiAliasing = 0x10;
+// A selected glyph's highlight reaches this far, font units, past its box.
+constexpr int32_t kHighlightMargin = 32;
 
 int64_t unitsOf(const SCharacter& font) { return font.tagCode == kDefineFont3 ? kFont3Units : kFontUnits; }
 
@@ -100,8 +104,10 @@ bool StaticTextDrawing::drawRecords()
         if (!m_geometryOnly && m_context)
             m_clipColor->prepare(m_context);
     }
-    if (!m_geometryOnly && !m_clipColor)
+    if (!m_geometryOnly && !m_clipColor) {
         m_glyphRun = advancedRun();
+        prepareHighlight();
+    }
     StaticTextRecords::Record record;
     bool colorGiven = false;
     while (records.next(record)) {
@@ -131,8 +137,12 @@ bool StaticTextDrawing::drawGlyphs(StaticTextRecords& records, const SCharacter*
         if (!records.nextGlyph(glyph, advance))
             return false;
         // An index past the font's glyphs draws nothing but still advances.
-        if (font && glyph < glyphCount && !drawGlyph(*font, glyph, height))
-            return false;
+        if (font && glyph < glyphCount) {
+            highlightGlyph(*font, glyph, height);
+            if (!drawGlyph(*font, glyph, height))
+                return false;
+        }
+        ++m_glyphNumber;
         m_x += advance;
     }
     return true;
@@ -154,6 +164,42 @@ bool StaticTextDrawing::drawGlyph(const SCharacter& font, uint32_t glyph, int32_
     MATRIX device;
     MATRIX::concat(placement, m_textToDevice, device);
     return buildGlyphOutlineEdges(&m_player, m_list, font, glyph, device, color, nullptr, &m_edges);
+}
+
+// The selection's colour is the first fill made, so that the highlights lie
+// under every glyph.
+void StaticTextDrawing::prepareHighlight()
+{
+    const TextSelection* selection = m_node.aux().textSelection;
+    if (!selection || selection->selectedCount <= 0 || (m_list && m_list->recordingDrawing()))
+        return;
+    m_selection = selection;
+    m_highlight = newFill();
+    if (!m_highlight)
+        return;
+    const uint32_t argb = selection->color;
+    m_highlight->setSolid(&m_transform.colorTransform, int32_t(argb >> 16 & 0xff), int32_t(argb >> 8 & 0xff),
+                          int32_t(argb & 0xff), int32_t(argb >> 24));
+    if (m_context)
+        m_highlight->prepare(m_context);
+}
+
+// Fonts without layout cannot tell a glyph's box: their glyphs get none.
+void StaticTextDrawing::highlightGlyph(const SCharacter& font, uint32_t glyph, int32_t height)
+{
+    if (!m_highlight || m_glyphNumber >= m_selection->length() || !m_selection->flags[size_t(m_glyphNumber)])
+        return;
+    SRECT box;
+    if (!SObject::staticGlyphBox(font, glyph, box))
+        return;
+    box = SRECT{box.xmin - kHighlightMargin, box.xmax + kHighlightMargin, box.ymin - kHighlightMargin,
+                box.ymax + kHighlightMargin};
+    MATRIX placement = glyphScale(font, height);
+    placement.tx = m_x;
+    placement.ty = m_y;
+    MATRIX device;
+    MATRIX::concat(placement, m_textToDevice, device);
+    buildRectangleEdges(box, device, m_highlight, m_list, &m_edges, nullptr, m_player, nullptr);
 }
 
 MATRIX StaticTextDrawing::glyphScale(const SCharacter& font, int32_t height) const

@@ -4,7 +4,8 @@
 // edges in the records' colours under the node's colour transform; text
 // that asks for advanced anti-aliasing, while nothing up its chain masks or
 // clips with it, has its glyphs up to 256 pixels high drawn as images of the
-// glyph renderer in one glyph-run fill above the outlines. Malformed records
+// glyph renderer in one glyph-run fill above the outlines; glyphs a text
+// snapshot selected lie over rectangles in its colour. Malformed records
 // or glyph outlines stop the player; glyphs of a missing font or of one
 // without outlines are skipped.
 
@@ -26,6 +27,7 @@ class TextRenderSettings;
 struct REdge;
 struct RenderTransform;
 struct SCharacter;
+struct TextSelection;
 
 class StaticTextDrawing {
 public:
@@ -50,6 +52,10 @@ private:
     // clipping layer's, which all share one clip colour.
     RColor* outlineColor();
     RColor* newFill();
+    // Selected glyphs of a font that tells their boxes are drawn over a
+    // rectangle in the selection's colour.
+    void prepareHighlight();
+    void highlightGlyph(const SCharacter& font, uint32_t glyph, int32_t height);
     bool asksForAdvancedAntiAliasing(const TextRenderSettings* settings, int32_t movieVersion) const;
     std::unique_ptr<SGlyphfieldRenderer> advancedRun();
 
@@ -66,6 +72,10 @@ private:
     std::unique_ptr<SGlyphfieldRenderer> m_glyphRun;
     RColor* m_clipColor = nullptr;
     RColor* m_color = nullptr;
+    const TextSelection* m_selection = nullptr;
+    RColor* m_highlight = nullptr;
+    // The glyph's place among the text's glyphs, as the selection counts.
+    int32_t m_glyphNumber = 0;
     // 0xAARRGGBB as the records give it; m_color is made for it on use.
     uint32_t m_argb = 0;
     int32_t m_x = 0;

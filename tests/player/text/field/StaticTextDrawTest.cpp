@@ -213,6 +213,58 @@ TEST_F(StaticTextDrawTest, EntryBitCountsPast32StopThePlayerBeforeAnythingIsDraw
     EXPECT_EQ(drawn.pixels, std::vector<uint32_t>(size_t(kWidth * kHeight), 0xffffffffu));
 }
 
+// Pixels of the selection's yellow in the columns.
+int32_t yellowIn(const StagePainter& painter, int32_t from, int32_t to)
+{
+    int32_t count = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = from; x < to; ++x) {
+            const uint32_t p = painter.at(x, y);
+            count += (p >> 16 & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p & 0xff) < 60;
+        }
+    return count;
+}
+
+// A glyph selected through the text snapshot is drawn over a rectangle in
+// the selection's colour, a little larger than its box; a font without
+// layout cannot tell the box, and its glyphs get none.
+TEST_F(StaticTextDrawTest, SelectedGlyphsAreDrawnOverTheirHighlight)
+{
+    constexpr int32_t kStep = 600;
+    const auto columnOf = [](int32_t glyph) { return kPen + glyph * kStep / 20; };
+    for (const bool layout : {true, false}) {
+        SCOPED_TRACE(layout ? "with layout" : "without layout");
+        std::string definitions = textOf("Hamburg", 480, kStep);
+        if (!layout) {
+            // The font is named first in the movie; the text follows it.
+            definitions = "font 4 version 3 name \"Bare\" truetype \"" TEXT_DEJAVU_SANS "\" chars \"" + std::string(kChars)
+                          + "\"\n" + definitions;
+            definitions.replace(definitions.find("record font 1"), 13, "record font 4");
+        }
+        StagePainter& drawn = paint(definitions);
+        ASSERT_NE(lastNode, nullptr);
+        EXPECT_EQ(yellowIn(drawn, 0, kWidth), 0) << "nothing selected yet";
+        lastNode->setSelected(7, 2, 2, true);
+        drawn.paint(player);
+        const int32_t inside = yellowIn(drawn, columnOf(2), columnOf(3));
+        if (!layout) {
+            EXPECT_EQ(yellowIn(drawn, 0, kWidth), 0);
+            continue;
+        }
+        EXPECT_GT(inside, 100) << "the highlight of the 'm'";
+        EXPECT_EQ(yellowIn(drawn, 0, columnOf(2) - 2) + yellowIn(drawn, columnOf(3) + 2, kWidth), 0)
+            << "only the selected glyph's";
+        // The glyph stays dark on its highlight.
+        int32_t darkest = 765;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = columnOf(2); x < columnOf(3); ++x) {
+                const uint32_t p = drawn.at(x, y);
+                darkest = std::min(darkest, int32_t((p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff)));
+            }
+        EXPECT_LT(darkest, 60);
+    }
+}
+
 TEST_F(StaticTextDrawTest, TextUsedAsAClipDrawsOutlinesWhileClippedTextKeepsGlyphImages)
 {
     const std::string box = "shape 4\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 320px 0\n  to 320px 80px\n"
