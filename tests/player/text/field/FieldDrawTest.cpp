@@ -92,21 +92,26 @@ TEST_F(FieldDrawTest, AdvancedTextIsDrawnAsGlyphImagesWhereFreeTypeDrawsIt)
         // Pixel grid fitting snaps the pens of SWF fonts to round(8x + 4) / 8
         // pixels, half a pixel right of where they stood.
         double shiftX;
+        int32_t version = 10;
+        // Content before version 9 samples at pixel corners, half a pixel
+        // right of and above the centres newer content samples at.
+        double cornerShift = 0;
     };
     const Case cases[] = {
         {"without grid fitting", "\ntext_settings 2 flags 64", 0},
         {"with the default pixel grid fitting", "", 0.5},
+        {"in version 8 without grid fitting", "\ntext_settings 2 flags 64", 0, 8, 0.5},
     };
     for (const Case& c : cases) {
         for (const int32_t heightTwips : {360, 480, 960}) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << heightTwips / 20 << " px");
-            RichEditField& field = fieldOf(10, heightTwips, u"Hamburgefonstiv", c.settings);
+            RichEditField& field = fieldOf(c.version, heightTwips, u"Hamburgefonstiv", c.settings);
             StagePainter painter(*list, kWidth, kHeight);
             painter.paint(player);
             ASSERT_TRUE(drawsGlyphRun(*lastNode));
             InkMeasure ours = painter.ink(SRECT{0, kWidth, 0, kHeight});
             ours.momentX -= c.shiftX * double(ours.sum);
-            expectInkLike(ours, judged(field, U"Hamburgefonstiv", heightTwips), 0.5);
+            expectInkLike(ours, judged(field, U"Hamburgefonstiv", heightTwips), 0.5, c.cornerShift);
         }
     }
 }
