@@ -1,7 +1,8 @@
-// The text movie played by the main program: its fields' runs advance as
-// FreeType advances the same font file at the same size (the movie laid out
-// again here, in the test, as the program lays it out), and its HTML,
-// wrapped and mixed-script fields draw what their lines hold.
+// The text movie played by the main program: every glyph of its frame is
+// where FreeType draws the same font file at the same size at the pens the
+// runs were drawn at; its fields' runs advance as FreeType advances (the
+// movie laid out again here, in the test, as the program lays it out); and
+// its HTML, wrapped and mixed-script fields draw what their lines hold.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +36,7 @@ constexpr int32_t kFrameWidth = 480;
 constexpr int32_t kFrameHeight = 320;
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+constexpr const char* kLiberationSansBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 constexpr const char* kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 constexpr const char* kNotoSansCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char32_t* kWord = U"Hamburgefonstiv";
@@ -89,9 +93,38 @@ struct PlacedRun {
     double coverageBound = 0;
     // Ideographs come from the fallback font.
     const char* ideographFile = nullptr;
+    // Per glyph, when given: the font file, the ink of the glyph's colour
+    // (how far its green is from white, 0 to 1), and whether it is judged
+    // (underlined glyphs are not: the line is not FreeType's).
+    std::vector<const char*> files;
+    std::vector<double> inks;
+    std::vector<bool> judged;
 };
 
 bool isIdeograph(char32_t code) { return code >= 0x3000; }
+
+// The faces of a run's font files, each opened once.
+class FaceSet {
+public:
+    FreeTypeFace& of(const char* file)
+    {
+        std::unique_ptr<FreeTypeFace>& face = m_faces[file];
+        if (!face)
+            face = std::make_unique<FreeTypeFace>(file);
+        EXPECT_TRUE(face->ready()) << file;
+        return *face;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<FreeTypeFace>> m_faces;
+};
+
+const char* fileOf(const PlacedRun& run, size_t i)
+{
+    if (i < run.files.size())
+        return run.files[i];
+    return run.ideographFile && isIdeograph(run.text[i]) ? run.ideographFile : run.file;
+}
 
 // FreeType's grey rendering of a run, unhinted, at the run's own pens.
 struct JudgedRun {
@@ -105,16 +138,17 @@ JudgedRun judgedRun(const PlacedRun& run)
     out.frame.width = kFrameWidth;
     out.frame.height = kFrameHeight;
     std::vector<int32_t> coverage(size_t(kFrameWidth * kFrameHeight), 0);
-    FreeTypeFace latin(run.file);
-    FreeTypeFace ideographs(run.ideographFile ? run.ideographFile : run.file);
-    EXPECT_TRUE(latin.ready() && ideographs.ready()) << run.file;
-    for (size_t i = 0; i < run.text.size() && latin.ready() && ideographs.ready(); ++i) {
-        FreeTypeFace& face = run.ideographFile && isIdeograph(run.text[i]) ? ideographs : latin;
+    FaceSet faces;
+    for (size_t i = 0; i < run.text.size(); ++i) {
+        FreeTypeFace& face = faces.of(fileOf(run, i));
+        if (!face.ready())
+            break;
         const uint32_t glyph = face.glyphOf(run.text[i]);
+        const double ink = i < run.inks.size() ? run.inks[i] : 1.0;
         out.glyphs.push_back(face.glyphInk(glyph, run.size, run.pens[i], run.baseline));
         face.paintGlyph(glyph, run.size, run.pens[i], run.baseline, [&](int32_t x, int32_t y, int32_t value) {
             if (x >= 0 && x < kFrameWidth && y >= 0 && y < kFrameHeight)
-                coverage[size_t(y * kFrameWidth + x)] += value;
+                coverage[size_t(y * kFrameWidth + x)] += int32_t(std::lround(value * ink));
         });
     }
     // Green is what a frame's ink is read from.
@@ -291,8 +325,10 @@ protected:
     // A device field's line as the device draws it from the line's start:
     // the font's own advances, the pen after a space moved on to a whole
     // pixel, each glyph on its pen's nearest pixel.
+    // Each run of one format is drawn from its own start, bold runs in the
+    // bold face.
     PlacedRun deviceLine(const std::string& what, int32_t depth, const char* file, float size, int32_t index,
-                         const char* ideographFile = nullptr)
+                         const char* ideographFile = nullptr, const char* boldFile = nullptr)
     {
         PlacedRun run{what, file, size, {}, {}, 0, 0.15, ideographFile};
         RichEditField* field = fieldAt(depth);
@@ -308,25 +344,37 @@ protected:
         field->getLineMetrics(index);
         const ELine& line = field->line(index);
         run.baseline = float(top + line.ascent);
-        FreeTypeFace latin(file);
-        FreeTypeFace ideographs(ideographFile ? ideographFile : file);
+        FaceSet faces;
         // Each stretch in one font is a batch drawn from the whole pixel
         // the previous one ended on.
-        double start = field->charX(index, 0, nullptr, false);
+        double start = 0;
         double width = 0;
         bool inIdeographs = false;
+        int32_t runFormat = -1;
         for (int32_t i = 0; i < line.charCount() && !isParagraphEnd(line.chars()[i].code); ++i) {
-            const char32_t code = line.chars()[i].code;
+            const EChar& cell = line.chars()[i];
+            const char32_t code = cell.code;
+            const ECharFormat* format = field->findCharFormat(cell.charFormat);
             const bool ideograph = ideographFile && isIdeograph(code);
-            if (ideograph != inIdeographs) {
+            if (cell.charFormat != runFormat) {
+                start = field->charX(index, i, nullptr, false);
+                width = 0;
+                runFormat = cell.charFormat;
+            } else if (ideograph != inIdeographs) {
                 start += width;
                 width = 0;
-                inIdeographs = ideograph;
             }
-            FreeTypeFace& face = ideograph ? ideographs : latin;
+            inIdeographs = ideograph;
+            const bool bold = boldFile && format && (format->styleFlags & ECharFormat::kBold);
+            const char* face = ideograph ? ideographFile : bold ? boldFile : file;
+            const uint32_t green = format ? format->color >> 8 & 0xff : 0;
             run.text.push_back(code);
+            run.files.push_back(face);
+            run.inks.push_back(double(255 - green) / 255.0);
+            run.judged.push_back(!format || !(format->styleFlags & ECharFormat::kUnderline));
             run.pens.push_back(float(std::lround(std::trunc(start) + width)));
-            const double advance = face.advance(face.glyphOf(code), size);
+            FreeTypeFace& metrics = faces.of(face);
+            const double advance = metrics.advance(metrics.glyphOf(code), size);
             width += code == U' ' ? std::ceil(double(std::lround(advance)) + width) - width : advance;
         }
         return run;
@@ -342,7 +390,7 @@ protected:
         bool failed = false;
         for (size_t i = 0; i < judged.glyphs.size(); ++i) {
             const InkMeasure& alone = judged.glyphs[i];
-            if (!alone.inked)
+            if (!alone.inked || (i < run.judged.size() && !run.judged[i]))
                 continue;
             const SRECT around{alone.left - 1, alone.right + 2, alone.top - 1, alone.bottom + 2};
             const InkMeasure ours = frame.inkIn(around);
@@ -438,7 +486,9 @@ TEST_F(TextOnScreenTest, HtmlWrappedAndMixedScriptFieldsDrawTheirLines)
 }
 
 // Each glyph of the frame where FreeType draws it at the pens our layout
-// chose: glyph images and device glyphs within 15 % of its coverage.
+// chose: glyph images and device glyphs within 15 % of its coverage, in
+// their runs' faces and colours; underlined glyphs are left to the
+// underline's own test.
 // Outlines are filled at the player's medium quality, two sub-samples a
 // pixel each way, so that every edge falls on a half pixel: a 12 pixel
 // stem of 1.2 pixels is drawn 1.0 or 1.5 wide, and a glyph's coverage may
@@ -465,6 +515,12 @@ TEST_F(TextOnScreenTest, EveryGlyphDrawsAsFreeTypeDrawsItAtOurPens)
         expectGlyphsLikeFreeType(frame, deviceLine("wrapped line " + std::to_string(line), 8, kLiberationSans, 14, line));
     // Latin and Japanese: the ideographs from Noto Sans CJK.
     expectGlyphsLikeFreeType(frame, deviceLine("mixed line", 9, kLiberationSans, 16, 0, kNotoSansCjk));
+    // The HTML field's bold, red and plain runs and its bulleted line.
+    RichEditField* html = fieldAt(7);
+    ASSERT_NE(html, nullptr);
+    for (int32_t line = 0; line < html->lineCount(); ++line)
+        expectGlyphsLikeFreeType(frame, deviceLine("html line " + std::to_string(line), 7, kLiberationSans, 14, line,
+                                                   nullptr, kLiberationSansBold));
 }
 
 } // namespace
