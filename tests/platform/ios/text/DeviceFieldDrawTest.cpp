@@ -89,6 +89,34 @@ TEST_F(DeviceFieldDrawTest, DeviceTextIsDrawnWhereFreeTypeDrawsIt)
     }
 }
 
+// From version 8 a space ends a run in a justified paragraph, so that each
+// word is drawn where the justified line measured it: the first line's ink
+// ends where its last glyph was measured to end, at the field's right side.
+TEST_F(DeviceFieldDrawTest, JustifiedWordsAreDrawnWhereTheLineMeasuredThem)
+{
+    list = hold(DisplayList::create(player));
+    player->setMainDisplayList(list);
+    RichEditField& field = placedField("font 1 version 2 name \"_sans\"\nend\nedit_text 2 bounds 0 6000 0 2000 font 1 "
+                                       "height 280 read_only multiline word_wrap",
+                                       10, false, "place 2 depth 1 matrix translate 10px 10px");
+    field.paraFormat.align = EParaFormat::kJustify;
+    setText(field, u"Words of a paragraph that is justified spread over the width of its box");
+    ASSERT_GT(field.lineCount(), 1);
+    StagePainter painter(*list, kWidth, kHeight);
+    painter.paint(player);
+    field.getLineMetrics(0);
+    const ELine& line = field.line(0);
+    int32_t last = line.charCount() - 1;
+    while (last > 0 && (line.chars()[last].code == u' ' || isParagraphEnd(line.chars()[last].code)))
+        --last;
+    const int32_t top = field.layoutRect().ymin, bottom = top + line.ascent + line.descent;
+    const InkMeasure ink = painter.ink(SRECT{0, kWidth, top, bottom});
+    ASSERT_TRUE(ink.inked);
+    const double measuredEnd = field.charX(0, last + 1, nullptr, false);
+    EXPECT_NEAR(double(ink.right + 1), measuredEnd, 2.0);
+    EXPECT_GT(measuredEnd, double(field.layoutRect().xmax) - 4) << "the line is spread to the box";
+}
+
 TEST_F(DeviceFieldDrawTest, ABorderedEmptyFieldDrawsOnlyItsFrame)
 {
     RichEditField& field = fieldOf("_sans", 240, u"", "border");
