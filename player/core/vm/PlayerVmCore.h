@@ -218,6 +218,10 @@ public:
     // searches. Null when none is, or when the name gives no class (reported
     // as uncaught).
     SCharacter* characterForClassName(ScriptMovie* movie, const char* className);
+    // The font character bound to the class the name gives in the movie's
+    // domain, or to its nearest base class that has one. Null when none is,
+    // and when resolving the name raised: that error is dropped.
+    SCharacter* fontForClassName(ScriptMovie* movie, const char* className);
     // The class a SymbolClass entry of the character's movie bound to it;
     // null for none.
     razuvez::ClassClosure* classBoundTo(const SCharacter* character) const;
@@ -321,6 +325,9 @@ private:
     // True when the body returned; what it raised is reported as uncaught.
     template <typename Body>
     bool runReportingErrors(razuvez::Toplevel* toplevel, Body body);
+    // True when the body returned; what it raised is dropped.
+    template <typename Body>
+    bool runDroppingErrors(Body body);
     razuvez::ClassClosure* classOrThrow(MovieScriptEnv* env, const char* qualifiedName);
     void bindCharacterClass(MovieScriptEnv* env, SCharacter* character, razuvez::ClassClosure* classObject);
     void bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject);

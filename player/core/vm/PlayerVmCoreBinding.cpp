@@ -77,6 +77,21 @@ bool PlayerVmCore::runReportingErrors(razuvez::Toplevel* toplevel, Body body)
     return false;
 }
 
+template <typename Body>
+bool PlayerVmCore::runDroppingErrors(Body body)
+{
+    razuvez::TryFrame frame;
+    frame.enter(this);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        body();
+        frame.leave();
+        return true;
+    }
+    frame.resumeInCatch();
+    frame.leave();
+    return false;
+}
+
 MovieScriptEnv* PlayerVmCore::findMovieScriptEnv(const ScriptMovie* movie) const
 {
     for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
@@ -432,6 +447,17 @@ SCharacter* PlayerVmCore::characterForClassName(ScriptMovie* movie, const char* 
         CodeContextScope scope(this, env->codeContext());
         character = env->toplevel()->findSymbolForClass(classOrThrow(env, className)->instanceTraits(),
                                                         PlayerToplevel::kAnyKind);
+    });
+    return character;
+}
+
+SCharacter* PlayerVmCore::fontForClassName(ScriptMovie* movie, const char* className)
+{
+    MovieScriptEnv* env = movieScriptEnv(movie);
+    SCharacter* character = nullptr;
+    runDroppingErrors([&] {
+        CodeContextScope scope(this, env->codeContext());
+        character = env->toplevel()->findSymbolForClass(classOrThrow(env, className)->instanceTraits(), SCharacter::kFont);
     });
     return character;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
@@ -47,6 +48,7 @@ public:
     uint8_t u8() { return uint8_t(read(1)); }
     uint16_t u16() { return uint16_t(read(2)); }
     void skip(int32_t bytes) { read(bytes); }
+    bool ended() const { return m_ended; }
     // The bytes up to a NUL; a string the data ends inside ends the reads.
     std::string string()
     {
@@ -204,14 +206,17 @@ void RichEditField::applyRecordFormats(ECharFormat& format, EParaFormat* paragra
     format.setTarget(std::string());
     const uint16_t recordFlags = reader.u16();
     bool hasFont = false;
+    bool hasClass = false;
     uint16_t fontId = 0;
+    std::string className;
     if (recordFlags & kHasFont) {
         fontId = reader.u16();
         format.size = -int32_t(reader.u16());
         hasFont = true;
     } else if ((m_flags & kHasFontClass) && m_movie && m_movie->runsScript3()) {
-        reader.string();
+        className = reader.string();
         format.size = -int32_t(reader.u16());
+        hasClass = true;
     }
     uint32_t color = ECharFormat::kOpaqueBlack;
     if (recordFlags & kHasTextColor) {
@@ -233,21 +238,44 @@ void RichEditField::applyRecordFormats(ECharFormat& format, EParaFormat* paragra
             paragraph->leading = int16_t(reader.u16());
         }
     }
-    if (!hasFont) {
-        // A font class is resolved through the script domain, which fields
-        // do not reach yet; such a field keeps its font.
-        if (!((recordFlags & kHasFontClass) && m_movie && m_movie->runsScript3()))
-            format.set(kDefaultFontName, kDefaultSize, 0, color, version);
-        return;
+    if (hasFont)
+        applyRecordFont(format, m_movie ? m_movie->findCharacter(fontId) : nullptr);
+    else if (hasClass)
+        applyRecordFont(format, fontOfClass(className));
+    else
+        format.set(kDefaultFontName, kDefaultSize, 0, color, version);
+}
+
+const SCharacter* RichEditField::recordFont()
+{
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    recordData(data, length);
+    RecordReader reader(data, length);
+    const uint16_t recordFlags = reader.u16();
+    if (recordFlags & kHasFont) {
+        const uint16_t fontId = reader.u16();
+        return m_movie && !reader.ended() ? m_movie->findCharacter(fontId) : nullptr;
     }
-    applyRecordFont(format, fontId);
+    if ((recordFlags & kHasFontClass) && m_movie && m_movie->runsScript3())
+        return fontOfClass(reader.string());
+    return nullptr;
+}
+
+// An error raised while the class is resolved is dropped: the field keeps
+// its font.
+const SCharacter* RichEditField::fontOfClass(const std::string& className) const
+{
+    PlayerVmCore* core = m_player ? m_player->vmCore() : nullptr;
+    if (!core || !m_movie || className.empty())
+        return nullptr;
+    return core->fontForClassName(&m_movie->scriptSide(), className.c_str());
 }
 
 // A font whose name cannot be read whole sets the player aborting and
 // leaves the format's font.
-void RichEditField::applyRecordFont(ECharFormat& format, uint16_t fontId)
+void RichEditField::applyRecordFont(ECharFormat& format, const SCharacter* font)
 {
-    const SCharacter* font = m_movie ? m_movie->findCharacter(fontId) : nullptr;
     if (!font || font->kind != SCharacter::kFont || font->tagCode == kDefineFont4)
         return;
     const int32_t version = contentSwfVersion();

@@ -716,7 +716,11 @@ private:
     void initDeviceMatrices(const ECharFormat* format);
     void readRecord();
     bool recordData(const uint8_t*& data, int32_t& length) const;
-    void applyRecordFont(ECharFormat& format, uint16_t fontId);
+    void applyRecordFont(ECharFormat& format, const SCharacter* font);
+    // The font the record names by its id, or in a script 3 movie by its
+    // class, resolved through the movie's script domain; null for none.
+    const SCharacter* recordFont();
+    const SCharacter* fontOfClass(const std::string& className) const;
     LegacyVariables* variables() const;
     void unbindVariable(LegacyVariables& table);
     void importFromVariable(const std::string& text);

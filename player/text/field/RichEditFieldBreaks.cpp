@@ -49,18 +49,9 @@ bool RichEditField::isWordBreakAt(int64_t index)
     return canBreakAfter(index);
 }
 
-// A font class is resolved through the script domain, which fields do not
-// reach yet: such a field breaks as a Latin one.
 int32_t RichEditField::fontBreakMode()
 {
-    const uint8_t* data = nullptr;
-    int32_t length = 0;
-    if (!recordData(data, length) || length < 2)
-        return kLatinMode;
-    const uint16_t recordFlags = uint16_t(data[0] | data[1] << 8);
-    if (!(recordFlags & kHasFont) || length < 4)
-        return kLatinMode;
-    const SCharacter* font = m_movie ? m_movie->findCharacter(uint16_t(data[2] | data[3] << 8)) : nullptr;
+    const SCharacter* font = recordFont();
     if (!font || font->kind != SCharacter::kFont)
         return kLatinMode;
     if (font->tagCode == kDefineFont2 || font->tagCode == kDefineFont3) {

@@ -59,14 +59,18 @@ enum FontClass { kPlain, kSans, kUnnamed, kUnbound, kNotAFont };
 
 // "Plain" (H and i, half and a quarter em wide), two fonts "arial" and "Arial", FreeSans as a font file
 // and a font file without a name.
-const std::string kFontDefinitions = std::string("font 1 version 2 name \"Plain\" layout\n  glyph 72 advance 512\n  glyph 105 advance 256\nend\n"
+const std::string kFontDefinitions = std::string("font 1 version 2 name \"Plain\" language 3 layout\n  glyph 72 advance 512\n  glyph 105 advance 256\nend\n"
                                                  "font 2 version 3 name \"arial\" bold layout\n  glyph 65\nend\n"
                                                  "font 3 version 2 name \"Arial\" layout\n  glyph 66\nend\n"
                                                  "font 6 version 2 name \"Other\" layout\n  glyph 67\nend\n"
                                                  "font4 4 name \"Free Sans\" file \"")
                                      + kFreeSans + "\"\nfont4 5 name \"\" file \"" + kFreeSans
                                      + "\"\nsymbol 1 \"Plain\"\nsymbol 4 \"Sans\"\nsymbol 5 \"Unnamed\"\n"
-                                       "symbol 6 \"NotAFont\"\n";
+                                       "symbol 6 \"NotAFont\"\n"
+                                       "edit_text 7 bounds 0 2000 0 400 font_class \"Plain\" height 300 outlines\n"
+                                       "edit_text 8 bounds 0 2000 0 400 font_class \"Missing\" height 200 outlines\n";
+// Fields naming their fonts by class.
+const char* const kFieldPlacements = "place 7 depth 1\nplace 8 depth 2\n";
 
 class FontApiTest : public BlockMovieFixture {
 protected:
@@ -76,7 +80,7 @@ protected:
     {
         BlockMovieFixture::SetUp();
         vyr::installDeviceFonts();
-        ASSERT_NO_FATAL_FAILURE(loadMovie(kFontDefinitions));
+        ASSERT_NO_FATAL_FAILURE(loadMovie(kFontDefinitions, kFieldPlacements));
         list->setRootMovie(movie);
         player->setMainDisplayList(list);
         texts.emplace(core);
@@ -254,6 +258,25 @@ TEST_F(FontApiTest, AnotherMoviesFieldMeasuresInAFontScriptRegistered)
     EXPECT_EQ(other->findFont("Free Sans", 0, true), nullptr) << "a DefineFont4 font is no field's";
     other->setRunsScript3(false);
     EXPECT_EQ(other->findFont("Plain", 0, false), nullptr) << "only script 3 movies see registered fonts";
+}
+
+// A record naming its font by class takes the class's font for its default
+// format and its break mode; a name that gives no class leaves the field's
+// font unset and breaks as Latin, the error dropped.
+TEST_F(FontApiTest, AFieldsRecordNamesItsFontByClass)
+{
+    std::vector<SObject*> nodes;
+    for (SObject* node = movie->displayNode() ? movie->displayNode()->firstChild() : nullptr; node; node = node->nextSibling())
+        nodes.push_back(node);
+    ASSERT_EQ(nodes.size(), 2u);
+    RichEditField plain(nodes[0]);
+    EXPECT_EQ(plain.charFormat.font().modernName(), "Plain");
+    EXPECT_EQ(plain.charFormat.size, -300);
+    EXPECT_EQ(plain.fontBreakMode(), 3) << "the font's language";
+    RichEditField missing(nodes[1]);
+    EXPECT_EQ(missing.charFormat.font().modernName(), "");
+    EXPECT_EQ(missing.charFormat.size, -200);
+    EXPECT_EQ(missing.fontBreakMode(), 1);
 }
 
 TEST_F(FontApiTest, AFontFileWithoutANameIsTheBuiltinNotdefOne)
