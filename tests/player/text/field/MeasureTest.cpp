@@ -45,6 +45,8 @@ TEST_F(MeasureTest, LinesAlignByVersion)
         {"right, trailing space left out", 8, EParaFormat::kRight, u"ab ", 2, 1240 - 1 - 240 + 240, 1240 - 1 + 120},
         {"right, trailing space counts", 6, EParaFormat::kRight, u"ab ", 2, 1240 - 1 - 360 + 240, 1240 - 1},
         {"center", 8, EParaFormat::kCenter, u"ab", 0, (1240 - 240) / 2, (1240 - 240) / 2 + 240},
+        {"center, trailing space left out", 8, EParaFormat::kCenter, u"ab ", 0, (1240 - 240) / 2, (1240 - 240) / 2 + 360},
+        {"center, trailing space counts", 6, EParaFormat::kCenter, u"ab ", 0, (1240 - 360) / 2, (1240 - 360) / 2 + 360},
         {"left", 8, EParaFormat::kLeft, u"ab ", 3, 360, 360},
         {"justify, last line unstretched", 8, EParaFormat::kJustify, u"a b", 2, 240, 360},
         {"justify before 8", 7, EParaFormat::kJustify, u"a b", 2, 240, 360},
