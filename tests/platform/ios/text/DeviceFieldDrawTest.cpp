@@ -139,7 +139,14 @@ TEST_F(DeviceFieldDrawTest, MovingAFieldKeepsItsSurfaceAndResizingMakesANewOne)
 {
     RichEditField& field = fieldOf("_sans", 240, u"Hello");
     StagePainter painter(*list, kWidth, kHeight);
+    field.requestLayout();
+    const SRECT laidOut = field.layoutRect();
     painter.paint(player);
+    // Drawn into the surface from its corner, the box is given back after.
+    EXPECT_EQ(field.layoutRect().xmin, laidOut.xmin);
+    EXPECT_EQ(field.layoutRect().ymin, laidOut.ymin);
+    EXPECT_EQ(field.layoutRect().xmax, laidOut.xmax);
+    EXPECT_EQ(field.layoutRect().ymax, laidOut.ymax);
     const PlatformBitmap* first = field.bitmapCache();
     ASSERT_NE(first, nullptr);
     const int32_t width = first->width();
