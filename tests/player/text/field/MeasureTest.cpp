@@ -72,6 +72,15 @@ TEST_F(MeasureTest, JustifiedLinesStretchTheirInnerSpacesFrom8)
     EXPECT_EQ(field.charX(0, 2, nullptr, false), 240 + 320);
     EXPECT_EQ(field.charX(0, 4, nullptr, false), 480 + 640);
     EXPECT_EQ(field.charX(0, 4, nullptr, true), 480);
+
+    // A trailing space is neither stretched nor measured: the one inner
+    // space takes all of 1240 - 360.
+    RichEditField& trailing = monoField(8);
+    trailing.paraFormat.align = EParaFormat::kJustify;
+    putText(trailing, u"a b ");
+    ASSERT_TRUE(trailing.insertLine(1));
+    putText(trailing, u"d", 1);
+    EXPECT_EQ(trailing.charX(0, 2, nullptr, false), 240 + 880);
 }
 
 TEST_F(MeasureTest, TabsGoToTheNextMultipleOrStop)
