@@ -121,6 +121,7 @@ TEST_F(FieldFixture, Version6EditingCutsAWordAtTheLastCellThatFits)
     const Case cases[] = {
         {mono.c_str(), 600, u"abcdefgh", "abcd|efgh"},
         {mono.c_str(), 100, u"ab", "ab"},
+        {mono.c_str(), 100, u"a", "a"},
         {mono.c_str(), 1200, u"aaaa bbbb cccc", "aaaa bbbb| cccc"},
         {pairs.c_str(), 330, u"a" + kFace + u"a", "a|??|a"},
     };
