@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "api/events/EventObject.h"
+#include "api/library/ApiScriptSupport.h"
 #include "api/text/engine/GraphicElementObject.h"
 #include "api/text/engine/TextBlockObject.h"
 #include "api/text/engine/TextLineObject.h"
+#include "player/display/SCharacter.h"
+#include "player/swf/ScriptPlayer.h"
 #include "tests/api/text/engine/TextEngineFixture.h"
 #include "tests/vm/core/StringConsole.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/exec/CompiledFrame.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace coreplayer::api {
 namespace {
@@ -19,6 +26,58 @@ namespace {
 using razuvez::Atom;
 
 constexpr const char16_t* kLatin = u"The quick brown fox jumps over the lazy dog while the patient hen counts every grain.";
+
+// The block a listener makes its lines on, and what it heard and made:
+// "type:line made".
+Atom g_listenedBlock = razuvez::nullObjectAtom;
+std::vector<std::string> g_madeByListener;
+Atom g_lineMakerClass = razuvez::undefinedAtom;
+
+Atom linesTestScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    g_customElementClass = defineClass(frame, global->toAtom(), 0);
+    g_lineMakerClass = defineClass(frame, global->toAtom(), 1);
+    return razuvez::undefinedAtom;
+}
+
+// LineMaker.make: a first line of the listened block, 300 pixels wide.
+Atom makeLineOnEvent(razuvez::VmObject*, razuvez::VmObject* event, razuvez::MethodEnv* env)
+{
+    razuvez::VmCore* core = env->core();
+    const Atom method = env->toplevel()->getPublicProperty(g_listenedBlock, core->internCString("createTextLine"));
+    Atom argv[3] = {g_listenedBlock, razuvez::nullObjectAtom, core->atomFromDouble(300)};
+    const Atom made = razuvez::atomObject(method)->call(2, argv);
+    g_madeByListener.push_back(std::string(razuvez::StringUtf8View(static_cast<EventObject*>(event)->type()).c_str())
+                               + ":" + razuvez::StringUtf8View(core->convertToString(made)).c_str());
+    return razuvez::undefinedAtom;
+}
+
+constexpr const char* kLinesTestClasses = R"(
+    script movie {
+        import zephyl.events.Event;
+        import zephyl.text.engine.ContentElement;
+        package {
+            public class CustomElement extends ContentElement { public function CustomElement(); }
+            public class LineMaker {
+                public function LineMaker();
+                public function make(e:Event):void;
+            }
+        }
+    })";
+
+// The test's block, with LineMaker.make bound to makeLineOnEvent.
+struct LinesTestBlock : test::DeclaredBlock {
+    explicit LinesTestBlock(const abcasm::Assembly& assembly) : DeclaredBlock(assembly, &linesTestScript)
+    {
+        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
+            if (symbol.kind == abcasm::BlockSymbol::Kind::Method && !symbol.nameParts.empty()
+                && symbol.nameParts.back() == "make")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&makeLineOnEvent);
+        }
+    }
+};
 
 class TextBlockLinesApiTest : public TextEngineFixture {
 protected:
@@ -31,9 +90,12 @@ protected:
     }
     void TearDown() override
     {
+        g_listenedBlock = razuvez::nullObjectAtom;
+        g_madeByListener.clear();
         core->setConsoleStream(nullptr);
         TextEngineFixture::TearDown();
     }
+    const test::DeclaredBlock& movieBlock() const override { return linesBlock; }
 
     Atom format(const char* fontName = "Free Sans", const char* lookup = "embeddedCFF", double size = 12)
     {
@@ -95,6 +157,7 @@ protected:
     std::string result(Atom block) { return text(get(block, "textLineCreationResult")); }
 
     std::string console;
+    LinesTestBlock linesBlock{abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kLinesTestClasses)})};
 };
 
 TEST_F(TextBlockLinesApiTest, MakingALineChecksItsArgumentsAndReportsTheOutcome)
@@ -170,6 +233,22 @@ TEST_F(TextBlockLinesApiTest, ContentErrorsAreReportedAndTheResultIsNull)
         EXPECT_EQ(result(block), "null") << c.reported;
         EXPECT_NE(console.find(c.reported), std::string::npos) << console;
     }
+
+    // After a success, a line the engine cannot show: the movie holds the
+    // lines' display character as one of another kind.
+    console.clear();
+    const Atom block = latinBlock();
+    const Atom first = line(block, razuvez::nullObjectAtom, 200);
+    ASSERT_EQ(result(block), "success");
+    SCharacter* record = movie->findCharacter(SCharacter::kScriptTextLineId);
+    ASSERT_NE(record, nullptr);
+    record->kind = SCharacter::kShape;
+    const Atom second = line(block, first, 200);
+    record->kind = SCharacter::kTextObject;
+    EXPECT_EQ(text(second), "null");
+    EXPECT_EQ(result(block), "null");
+    EXPECT_NE(console.find("Error #2161: An internal error occured while laying out the text."), std::string::npos)
+        << console;
 }
 
 TEST_F(TextBlockLinesApiTest, LinesMadeAgainKeepTheListCoveringTheContent)
@@ -307,6 +386,27 @@ TEST_F(TextBlockLinesApiTest, ListenersOfALinesGraphicsMayUseTheTextEngine)
     EXPECT_EQ(console, "");
 }
 
+// A listener that hears a line's graphic holder added makes a line of its
+// own: the holder is added after the text-engine lock is released.
+TEST_F(TextBlockLinesApiTest, ListenersOfALinesGraphicsMayMakeLines)
+{
+    g_listenedBlock = latinBlock();
+    const Atom maker = hold(razuvez::atomObject(constructAtom(g_lineMakerClass, {})))->toAtom();
+    const Atom make = get(maker, "make");
+    const Atom graphic = TextEngineFixture::make(classes::zephyl_text_engine_GraphicElement,
+                                                 {TextEngineFixture::make(classes::zephyl_display_Sprite), num(20),
+                                                  num(20), format()});
+    const Atom holder = static_cast<GraphicElementObject*>(razuvez::atomObject(graphic))->holder()->toAtom();
+    call(holder, "addEventListener", {str("added"), make});
+    const Atom block = blockOf(graphic);
+    const Atom made = line(block, razuvez::nullObjectAtom, 100);
+    EXPECT_EQ(text(made), "[object TextLine]");
+    EXPECT_EQ(text(get(made, "numChildren")), "1");
+    EXPECT_EQ(g_madeByListener, (std::vector<std::string>{"added:[object TextLine]"}));
+    EXPECT_EQ(text(get(g_listenedBlock, "textLineCreationResult")), "success");
+    EXPECT_EQ(console, "");
+}
+
 // Soft hyphens make the breaker keep hyphenated forms, state that the line
 // after a hyphenated one starts from.
 TEST_F(TextBlockLinesApiTest, LinesMadeOutOfOrderBreakAsAFreshPassDoes)
@@ -353,6 +453,39 @@ TEST_F(TextBlockLinesApiTest, LinesMadeOutOfOrderBreakAsAFreshPassDoes)
         EXPECT_EQ(describe(fourth) + " " + text(get(fourth, "textWidth")), expectedLines[3]) << c.name;
         const Atom fifth = recreate(block, lines[4], fourth, c.width);
         EXPECT_EQ(describe(fifth) + " " + text(get(fifth, "textWidth")), expectedLines[4]) << c.name;
+
+        // The line made last, made again, released and collected: a line
+        // made after an earlier one breaks as the fresh pass did.
+        const Atom other = blockForCase();
+        const std::vector<Atom> kept = fill(other, c.width);
+        TVgc::GCWeakRef* last = nullptr;
+        outcomeOf([&] {
+            const Atom remade = call(other, "createTextLine", {kept[kept.size() - 2], num(c.width)});
+            last = hold(gc->weakRefFor(razuvez::atomObject(remade)));
+            return call(other, "releaseLines", {remade, remade});
+        });
+        ASSERT_NE(last, nullptr) << c.name;
+        gc->collect(false, true);
+        gc->finishLazySweep();
+        EXPECT_EQ(last->get(), nullptr) << c.name;
+        const Atom afterThird = line(other, kept[2], c.width);
+        EXPECT_EQ(describe(afterThird) + " " + text(get(afterThird, "textWidth")), expectedLines[3]) << c.name;
+        const Atom afterFirst = line(other, kept[0], c.width);
+        EXPECT_EQ(describe(afterFirst) + " " + text(get(afterFirst, "textWidth")), expectedLines[1]) << c.name;
+        const Atom fifthAgain = line(other, afterThird, c.width);
+        EXPECT_EQ(describe(fifthAgain) + " " + text(get(fifthAgain, "textWidth")), expectedLines[4]) << c.name;
+    }
+}
+
+TEST_F(TextBlockLinesApiTest, MirroredElementsGiveTheirLinesRegions)
+{
+    const Atom mirror = make(classes::zephyl_events_EventDispatcher);
+    const std::pair<Atom, const char*> cases[] = {{razuvez::nullObjectAtom, "null"}, {mirror, "1"}};
+    for (const auto& [eventMirror, regions] : cases) {
+        const Atom content = make(classes::zephyl_text_engine_TextElement, {str("mirrored"), format(), eventMirror});
+        const Atom made = line(blockOf(content), razuvez::nullObjectAtom, 300);
+        const Atom list = get(made, "mirrorRegions");
+        EXPECT_EQ(razuvez::isObjectAtom(list) ? text(get(list, "length")) : text(list), regions);
     }
 }
 
@@ -370,8 +503,13 @@ TEST_F(TextBlockLinesApiTest, DumpHoldsTheValidLinesUpToTheFirstThatIsNot)
         return count;
     };
     EXPECT_EQ(countOf("<line"), lines.size());
+    EXPECT_EQ(text(call(lines[1], "dump", {})).rfind("<?xml version='1.0' encoding='UTF-8'?>\n<line ", 0), 0u);
+    EXPECT_EQ(get(block, "firstInvalidLine"), razuvez::nullObjectAtom);
     set(lines[1], "validity", str("invalid"));
     EXPECT_EQ(countOf("<line"), 1u);
+    EXPECT_EQ(text(call(lines[1], "dump", {})), "null");
+    // The script's own change moves the block's first invalid line.
+    EXPECT_EQ(get(block, "firstInvalidLine"), lines[1]);
 }
 
 TEST_F(TextBlockLinesApiTest, QueriesOnCharacterIndexes)
