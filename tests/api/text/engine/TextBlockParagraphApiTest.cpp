@@ -320,6 +320,14 @@ TEST_F(TextBlockParagraphApiTest, ARotatedGroupIsOneNestedRunWhoseGraphicsWidenI
     EXPECT_EQ(record[6], 200 * kPx);
     EXPECT_EQ(record[7], alone[7]);
     EXPECT_EQ(std::vector<int32_t>(record, record + 6), std::vector<int32_t>(alone, alone + 6));
+
+    // Hung from the ideographic top, a 200-pixel graphic reaches below the text.
+    const Atom hung = format({{"fontSize", num(20)}, {"dominantBaseline", str("ideographicTop")}});
+    ASSERT_EQ(prepared(group({group({text(u"cd", plain), graphic(30, 200, hung)}, 0, "rotate90")})), "");
+    units()->getGroupBox(0, box);
+    std::memcpy(record, box, sizeof record);
+    EXPECT_EQ(record[6], alone[6]);
+    EXPECT_EQ(record[7], alone[0] - 200 * kPx);
 }
 
 TEST_F(TextBlockParagraphApiTest, LineBaselinesFollowTheBaselineZeroAndTheLargestFont)

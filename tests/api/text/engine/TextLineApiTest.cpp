@@ -126,6 +126,17 @@ TEST_F(TextLineApiTest, LogicalBoundsTurnWithTheBlock)
         EXPECT_EQ(bounds.ymin, want.ymin) << c.name;
         EXPECT_EQ(bounds.ymax, want.ymax) << c.name;
     }
+
+    // A line 100 pixels long, turned down the page: y from 0 to 2000 twips.
+    const Atom format = make(classes::zephyl_text_engine_ElementFormat);
+    ParagraphBlock* block = formattedBlockOver(make(classes::zephyl_text_engine_GraphicElement,
+                                                    {make(classes::zephyl_display_Shape), num(100), num(10), format}));
+    block->rotation = 3;
+    TextLineObject* down = makeLine(block, 300);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(number(get(lineAtom(down), "textWidth")), 100);
+    EXPECT_EQ(down->logicalBounds().ymin, 0);
+    EXPECT_EQ(down->logicalBounds().ymax, 2000);
 }
 
 // Atom boxes of one word, unrotated, against the same atoms' boxes under
