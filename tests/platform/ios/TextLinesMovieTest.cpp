@@ -3,7 +3,9 @@
 // as a DefineFont4 font breaks into lines 300 pixels wide, and each line's
 // glyphs, as the dump the class traces lists them, are the glyphs HarfBuzz
 // shapes the line's text into in the font the dump names, at the advances
-// HarfBuzz gives them; the main program, run headless, draws the lines.
+// HarfBuzz gives them, and at the positions the font engine's own layout
+// of the same text at the same width gives them; the main program, run
+// headless, draws the lines.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,20 @@
 #include <vector>
 
 #include "platform/ios/TextLinesDemo.h"
+#include "player/text/FontEngineHost.h"
+#include "player/text/engine/TextEngineDump.h"
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/FontSource.h"
+#include "player/text/fontengine/font/MemoryFontSource.h"
+#include "player/text/fontengine/font/unicode/LanguageRecords.h"
+#include "player/text/fontengine/font/unicode/Utf16.h"
+#include "player/text/fontengine/layout/BreakAnalysis.h"
+#include "player/text/fontengine/layout/JustifierRules.h"
+#include "player/text/fontengine/layout/LayoutBuffer.h"
+#include "player/text/fontengine/layout/LineBreaking.h"
+#include "player/text/fontengine/layout/LineRecording.h"
+#include "player/text/fontengine/layout/TextAnalysis.h"
+#include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -156,6 +172,83 @@ Shaped shape(const FontFile& file, const std::u16string& text)
     return out;
 }
 
+// The font engine's own road for the demo's text, in the same binary: one
+// paragraph with each run in its font file at the demo's size, broken at
+// the demo's width and recorded, each line's glyphs as the dump lists them.
+struct EngineLayout {
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<fontengine::FontSource*> sources;
+    std::vector<fontengine::FontObject*> fonts;
+
+    ~EngineLayout()
+    {
+        for (fontengine::FontObject* font : fonts)
+            fontengine::destroyFontObject(font);
+        for (fontengine::FontSource* source : sources)
+            fontengine::destroyFontSource(source);
+    }
+
+    std::vector<std::vector<DumpedGlyph>> lines(const std::u16string& whole)
+    {
+        using namespace fontengine;
+        FontEngineClientCallbacks* client = coreplayer::FontEngineHost::lastingClient();
+        // The files of the runs' fonts, in the runs' order.
+        const char* families[kTextLinesRunCount] = {"Liberation Sans", "Noto Naskh Arabic", "Noto Sans CJK JP",
+                                                    "FreeSans"};
+        int32_t error = 0;
+        for (const char* family : families) {
+            const FontFile& file = kFontFiles.at(family);
+            std::ifstream in(file.path, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const bool device = std::strcmp(family, "FreeSans") != 0;
+            sources.push_back(createMemoryFontSource(client, &error, bytes.back().data(), int64_t(bytes.back().size()),
+                                                     device ? FontSource::kDevice : FontSource::kMemory));
+            fonts.push_back(sources.back() ? openFontObject(client, &error, sources.back(), int32_t(file.faceIndex))
+                                           : nullptr);
+            if (!fonts.back())
+                return {};
+        }
+        LayoutBuffer* buffer = createLayoutBuffer(client, &error, 0);
+        buffer->appendText(reinterpret_cast<const uint16_t*>(whole.data()), 0, int32_t(whole.size()), decodeUtf16, 0);
+        int32_t unit = 0;
+        for (int32_t run = 0; run < kTextLinesRunCount; ++run) {
+            for (size_t k = 0; k < std::u16string(kTextLinesRuns[run].text).size(); ++k, ++unit) {
+                buffer->element(unit).fontOrGroupBox = fonts[size_t(run)];
+                buffer->element(unit).fontSize = int32_t(kTextLinesFontSize * kLayoutUnit);
+            }
+        }
+        // The demo's formats' defaults: common ligatures, kerning on.
+        namespace bits = boundary_bits;
+        for (int32_t i = 0; i <= buffer->count(); ++i)
+            buffer->boundary(i) = (buffer->boundary(i) & ~(bits::kLigatureMask | bits::kKerningMask))
+                                  | uint64_t(3) << bits::kLigatureShift | uint64_t(1) << bits::kKerningShift;
+        analyzeText(buffer, 0, buffer->count());
+        // A block's justifier for "en": spaces, lines left unjustified.
+        JustifierRules* rules = createSpaceJustifierRules(client, &error, parseLanguageTag("en", 2));
+        setLineJustification(rules, kUnjustified);
+        analyzeBreaks(buffer, 0, buffer->count(), rules);
+        int32_t end = placeGlyphs(buffer, 0, buffer->count(), nullptr, 0);
+        std::vector<std::vector<DumpedGlyph>> out;
+        const int32_t values[2] = {0, 0};
+        for (int32_t start = 0; start < end && buffer->error() == 0;) {
+            LineBreakResult line{};
+            end = breakLine(buffer, start, end, int32_t(kTextLinesWidth) * kLayoutUnit, false, 0, rules, nullptr,
+                            nullptr, nullptr, &line);
+            if (line.nextLineStart == start)
+                break;
+            coreplayer::TextLineDumpSource source;
+            source.engineLine = recordLine(buffer, start, line.contentEnd, line.nextLineStart, values);
+            bool parsed = false;
+            out.push_back(glyphsOf(coreplayer::TextEngineDumpWriter::lineDocument(source), parsed));
+            freeRecording(client, const_cast<LineRecording*>(source.engineLine));
+            start = line.nextLineStart;
+        }
+        destroyJustifierRules(rules);
+        destroyLayoutBuffer(buffer);
+        return out;
+    }
+};
+
 // The pixels of the frame the program wrote that are not the stage's white.
 int32_t inkedPixels(const std::filesystem::path& path)
 {
@@ -258,6 +351,20 @@ TEST_F(TextLinesMovieTest, EachLineHoldsTheGlyphsHarfBuzzShapesItsTextInto)
         }
     }
     EXPECT_EQ(covered, int32_t(whole.size())) << "the lines hold the whole text";
+
+    // Glyph for glyph, at the same positions, the lines the font engine
+    // itself makes of the same text at the same width.
+    EngineLayout engine;
+    const std::vector<std::vector<DumpedGlyph>> own = engine.lines(whole);
+    ASSERT_EQ(own.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::pair<uint32_t, double>> ours, theirs;
+        for (const DumpedGlyph& glyph : lines[i].glyphs)
+            ours.emplace_back(glyph.gid, glyph.x);
+        for (const DumpedGlyph& glyph : own[i])
+            theirs.emplace_back(glyph.gid, glyph.x);
+        EXPECT_EQ(ours, theirs) << "line " << i;
+    }
 }
 
 // Some 120 glyphs of 20 pixels leave well over a thousand dark pixels.
