@@ -245,19 +245,24 @@ void linesThroughScript(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kParagraphLength);
 }
 
-// The font engine's own road for the same text, font, size and width.
+// The font engine's own road for the same text, font, size and width, with
+// the format's defaults (common ligatures, kerning on) as the block sets them.
 int32_t layOutDirectly(FontEngineHost* host, fontengine::JustifierRules* rules, const fontengine::FontObject* font,
                        const std::u16string& text)
 {
     using namespace fontengine;
+    namespace bits = boundary_bits;
     int32_t error = 0;
     LayoutBuffer* buffer = createLayoutBuffer(host->client(), &error, 0);
     buffer->appendText(reinterpret_cast<const uint16_t*>(text.data()), 0, int32_t(text.size()), decodeUtf16, 0);
-    analyzeText(buffer, 0, buffer->count());
     for (int32_t i = 0; i < buffer->count(); ++i) {
         buffer->element(i).fontOrGroupBox = const_cast<FontObject*>(font);
         buffer->element(i).fontSize = 24 * kLayoutUnit;
     }
+    for (int32_t i = 0; i <= buffer->count(); ++i)
+        buffer->boundary(i) = (buffer->boundary(i) & ~(bits::kLigatureMask | bits::kKerningMask))
+                              | uint64_t(3) << bits::kLigatureShift | uint64_t(1) << bits::kKerningShift;
+    analyzeText(buffer, 0, buffer->count());
     analyzeBreaks(buffer, 0, buffer->count(), rules);
     int32_t end = placeGlyphs(buffer, 0, buffer->count(), nullptr, 0);
     const int32_t values[2] = {0, 0};
@@ -282,6 +287,8 @@ void linesDirect(benchmark::State& state)
     int32_t error = 0;
     fontengine::JustifierRules* rules =
         fontengine::createSpaceJustifierRules(host->client(), &error, fontengine::parseLanguageTag("en", 2));
+    // A block's justifier for "en" leaves its lines unjustified.
+    fontengine::setLineJustification(rules, fontengine::kUnjustified);
     for (auto _ : state)
         benchmark::DoNotOptimize(layOutDirectly(host, rules, g_scene->font, text));
     fontengine::destroyJustifierRules(rules);
