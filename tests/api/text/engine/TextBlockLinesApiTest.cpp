@@ -12,7 +12,12 @@
 #include "api/text/engine/GraphicElementObject.h"
 #include "api/text/engine/TextBlockObject.h"
 #include "api/text/engine/TextLineObject.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/display/SCharacter.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptPlayer.h"
 #include "tests/api/text/engine/TextEngineFixture.h"
 #include "tests/vm/core/StringConsole.h"
@@ -386,10 +391,14 @@ TEST_F(TextBlockLinesApiTest, ListenersOfALinesGraphicsMayUseTheTextEngine)
     EXPECT_EQ(console, "");
 }
 
-// A listener that hears a line's graphic holder added makes a line of its
-// own: the holder is added after the text-engine lock is released.
+// A listener that hears a line's graphic holder added, or removed when the
+// line is made again, makes a line of its own: the line's children change
+// after the text-engine lock is released. The movie has a sandbox, so that
+// its code may take away the children it placed.
 TEST_F(TextBlockLinesApiTest, ListenersOfALinesGraphicsMayMakeLines)
 {
+    movie->setSecurityContext(hold(player->securityContexts().createContext(
+        UrlResolution::fromString("http://127.0.0.1/lines.swf", nullptr), kSandboxRemote, 10, true, false)));
     g_listenedBlock = latinBlock();
     const Atom maker = hold(razuvez::atomObject(constructAtom(g_lineMakerClass, {})))->toAtom();
     const Atom make = get(maker, "make");
@@ -397,12 +406,17 @@ TEST_F(TextBlockLinesApiTest, ListenersOfALinesGraphicsMayMakeLines)
                                                  {TextEngineFixture::make(classes::zephyl_display_Sprite), num(20),
                                                   num(20), format()});
     const Atom holder = static_cast<GraphicElementObject*>(razuvez::atomObject(graphic))->holder()->toAtom();
-    call(holder, "addEventListener", {str("added"), make});
+    for (const char* type : {"added", "removed"})
+        call(holder, "addEventListener", {str(type), make});
     const Atom block = blockOf(graphic);
     const Atom made = line(block, razuvez::nullObjectAtom, 100);
     EXPECT_EQ(text(made), "[object TextLine]");
     EXPECT_EQ(text(get(made, "numChildren")), "1");
     EXPECT_EQ(g_madeByListener, (std::vector<std::string>{"added:[object TextLine]"}));
+    set(block, "content", element(u"words", format()));
+    EXPECT_EQ(recreate(block, made, razuvez::nullObjectAtom, 100), made);
+    EXPECT_EQ(text(get(made, "numChildren")), "0");
+    EXPECT_EQ(g_madeByListener, (std::vector<std::string>{"added:[object TextLine]", "removed:[object TextLine]"}));
     EXPECT_EQ(text(get(g_listenedBlock, "textLineCreationResult")), "success");
     EXPECT_EQ(console, "");
 }
