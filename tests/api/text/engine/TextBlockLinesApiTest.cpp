@@ -203,6 +203,10 @@ TEST_F(TextBlockLinesApiTest, MakingALineChecksItsArgumentsAndReportsTheOutcome)
     // After the last line the block is complete.
     const Atom block = latinBlock(u"short");
     const Atom only = line(block, razuvez::nullObjectAtom, 500);
+    // Width 0 leaves the block as it was.
+    EXPECT_EQ(text(line(block, razuvez::nullObjectAtom, 0)), "null");
+    EXPECT_EQ(result(block), "success");
+    EXPECT_EQ(get(block, "firstLine"), only);
     EXPECT_EQ(text(line(block, only, 500)), "null");
     EXPECT_EQ(result(block), "complete");
 
