@@ -530,6 +530,24 @@ TEST_F(TextBlockLinesApiTest, DumpHoldsTheValidLinesUpToTheFirstThatIsNot)
     EXPECT_EQ(get(block, "firstInvalidLine"), lines[1]);
 }
 
+// A block's line as its dump shows it: glyphs of the built-in fallback font
+// named as that font, and a turned block's line and glyphs turned with it.
+TEST_F(TextBlockLinesApiTest, ALinesDumpNamesTheFallbackFontAndTurnsWithTheBlock)
+{
+    const Atom block = blockOf(element(u"ab", format("Nothing Such", "device")));
+    set(block, "lineRotation", str("rotate90"));
+    const std::string dump = text(call(line(block, razuvez::nullObjectAtom, 300), "dump", {}));
+    EXPECT_NE(dump.find("<line ascent='"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("' rotation='90'>"), std::string::npos) << dump;
+    size_t glyphs = 0;
+    for (size_t at = dump.find("<glyph "); at != std::string::npos; at = dump.find("<glyph ", at + 1), ++glyphs) {
+        const std::string glyph = dump.substr(at, dump.find("/>", at) - at);
+        EXPECT_NE(glyph.find("isEmbedded='y' fontName='Builtin-Notdef'"), std::string::npos) << glyph;
+        EXPECT_NE(glyph.find(" rotation='90'"), std::string::npos) << glyph;
+    }
+    EXPECT_EQ(glyphs, 2u) << dump;
+}
+
 TEST_F(TextBlockLinesApiTest, QueriesOnCharacterIndexes)
 {
     const Atom empty = make(classes::zephyl_text_engine_TextBlock);
