@@ -2,6 +2,9 @@
 // loaded key by key with their defaults, Cancel and the gear's close putting
 // the stored values back, and a store that cannot be written.
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "tests/game/menus/WeaponMenuFixture.h"
@@ -115,30 +118,40 @@ TEST_F(WeaponMenuStoreTest, CancelAndTheGearsCloseBringTheStoredOptionsBack)
     }
 }
 
-// Each stored value stands on its own: a 0 is a value, a value that is no
-// number or a missing key falls back to that key's default alone, and a
-// handedness out of range lays the gun out right-handed.
+// Each stored value stands on its own: a 0 is a value, a text of a number
+// is that number, and a value that is no finite number or a missing key
+// falls back to that key's default alone; a handedness out of range lays
+// the gun out right-handed.
 TEST_F(WeaponMenuStoreTest, StoredValuesLoadKeyByKey)
 {
+    enum Kind { Number, Text, Null };
     const struct {
         const char* key;
-        double stored;  // NaN for a text that is no number
+        Kind kind;
+        double stored;  // a number, or the text's number (NaN for a text that is none)
         const char* path;
         double shown;
     } cases[] = {
-        {"wideZoomXFlintlockData", 0, "stage_Flintlock.x", 0},
-        {"wideZoomYFlintlockData", 0, "stage_Flintlock.y", 0},
-        {"wideWidthFlintlockData", NAN, "stage_Flintlock.width", 1705.7},
-        {"wideHeightFlintlockData", 300, "stage_Flintlock.height", 300},
-        {"wideHeightFlintlockData", 300, "stage_Flintlock.width", 1705.7},
-        {"warningSymbolXFlintlockData", 20, "warningSymbols.x", 20},
-        {"warningSymbolXFlintlockData", 20, "warningSymbols.y", 540},
-        {"leftyFlipData", 7, "stage_Flintlock.x", 161},
+        {"wideZoomXFlintlockData", Number, 0, "stage_Flintlock.x", 0},
+        {"wideZoomYFlintlockData", Number, 0, "stage_Flintlock.y", 0},
+        {"wideWidthFlintlockData", Text, NAN, "stage_Flintlock.width", 1705.7},
+        {"wideWidthFlintlockData", Number, INFINITY, "stage_Flintlock.width", 1705.7},
+        {"wideWidthFlintlockData", Null, 0, "stage_Flintlock.width", 1705.7},
+        {"wideZoomXFlintlockData", Text, 300, "stage_Flintlock.x", 300},
+        {"wideZoomYFlintlockData", Number, -INFINITY, "stage_Flintlock.y", 237},
+        {"wideHeightFlintlockData", Number, 300, "stage_Flintlock.height", 300},
+        {"wideHeightFlintlockData", Number, 300, "stage_Flintlock.width", 1705.7},
+        {"warningSymbolXFlintlockData", Number, 20, "warningSymbols.x", 20},
+        {"warningSymbolXFlintlockData", Number, 20, "warningSymbols.y", 540},
+        {"leftyFlipData", Number, 7, "stage_Flintlock.x", 161},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.path);
         ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
-        store(c.key, std::isnan(c.stored) ? string("wide") : core->atomFromDouble(c.stored));
+        const razuvez::Atom stored = c.kind == Null   ? razuvez::nullObjectAtom
+                                     : c.kind == Text ? string(std::isnan(c.stored) ? "wide" : "300")
+                                                      : core->atomFromDouble(c.stored);
+        store(c.key, stored);
         enter(kFlintlock);
         wait(0.25);
         EXPECT_NEAR(number(c.path), c.shown, 0.05);
@@ -156,6 +169,34 @@ TEST_F(WeaponMenuStoreTest, AnOrientationOutOfRangeIsLoadedAndIgnored)
     store("rotate180Data", razuvez::intAtom(7));
     enter(kFlintlock);
     EXPECT_EQ(get("stage.orientation"), orientation);
+}
+
+// A store whose file cannot be written: the menu tells the log, still
+// closes, and the options stay as saved for the rest of the run.
+TEST_F(WeaponMenuStoreTest, AFailedFlushIsToldAndTheMenuClosesKeepingTheOptions)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
+    wait(0.25);
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.6);
+    EXPECT_EQ(press(onSecondPage("settings_btn_Smoke")), "true");
+    // A file where the store's folder was: root's rights would not stop the writing.
+    std::filesystem::remove_all(folder / "storage");
+    std::ofstream(folder / "storage") << "in the way";
+    takeTraces();
+    save();
+    const std::string traces = takeTraces();
+    EXPECT_NE(traces.find("the options could not be saved: Error #2130\n"), std::string::npos) << traces;
+    EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false") << "closing";
+    EXPECT_EQ(stored("smokeEffectsFlintlockData"), "1");
+    wait(0.55);
+    EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+    // Opened and cancelled, the menu loads the kept values again.
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.6);
+    EXPECT_EQ(click("settings_Menu_All.settings_btn_Cancel"), "true");
+    EXPECT_EQ(get("stage_Flintlock.simulateSmokeEffects"), "true");
+    EXPECT_EQ(get(onSecondPage("settings_btn_Smoke") + ".currentFrame"), "2");
 }
 
 } // namespace
