@@ -3,6 +3,8 @@
 // log lines, the camera given up when held, the selection screen next; and
 // a visit leaves nothing behind for the next.
 
+#include "api/events/ListenerEntry.h"
+#include "api/events/ListenerList.h"
 #include "game/extensions/camera/CameraTorch.h"
 #include "tests/game/menus/WeaponMenuFixture.h"
 
@@ -25,6 +27,34 @@ protected:
         for (int child = 0; child < stageChildren; ++child)
             lines += "removing everything on stage\n";
         return lines;
+    }
+
+    // The live listeners of the type on the target.
+    int listenersOn(razuvez::Atom target, const char* type)
+    {
+        auto* object = coreplayer::api::EventDispatcherObject::fromObject(razuvez::atomObject(target));
+        EXPECT_NE(object, nullptr) << type;
+        coreplayer::api::ListenerList* list =
+            object ? object->findListenerList(core->internCString(type), false, 0, false, false) : nullptr;
+        int live = 0;
+        for (uint32_t index = 0; list && index < list->length(); ++index)
+            live += list->at(index)->liveListener() != nullptr;
+        return live;
+    }
+
+    // The listeners on what outlives a weapon screen: the stage, the
+    // application object and the main timeline.
+    int lastingListeners()
+    {
+        const razuvez::VmObject* app = core->applicationObject();
+        int count = 0;
+        for (const char* type : {"mouseUp", "rollOut", "mouseDown", "keyDown", "keyUp"})
+            count += listenersOn(value("stage"), type);
+        for (const char* type : {"keyDown", "keyUp"})
+            count += app ? listenersOn(app->toAtom(), type) : 0;
+        for (const char* type : {"enterFrame", "keyDown", "keyUp"})
+            count += listenersOn(root(), type);
+        return count;
     }
 
     int releases()
@@ -117,6 +147,7 @@ TEST_F(WeaponMenuLeavingTest, TenVisitsLeaveTheListenersTimersAndHeapAtTheFirstV
     constexpr int kVisits = 10;
     ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
     int timers = 0;
+    int listeners = 0;
     uint64_t heap = 0;
     for (int visit = 1; visit <= kVisits; ++visit) {
         SCOPED_TRACE(visit);
@@ -133,10 +164,12 @@ TEST_F(WeaponMenuLeavingTest, TenVisitsLeaveTheListenersTimersAndHeapAtTheFirstV
         collectAll();
         if (visit == 1) {
             timers = liveTimers();
+            listeners = lastingListeners();
             heap = gc->bytesInUse();
             continue;
         }
         EXPECT_LE(liveTimers(), timers);
+        EXPECT_LE(lastingListeners(), listeners);
         // The selection screen's own clips, made anew at each visit, move
         // the collected heap by up to 2.5 % from visit to visit, with no
         // trend; a leak of a menu per visit grows past that.
