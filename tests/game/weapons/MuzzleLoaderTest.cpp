@@ -194,6 +194,7 @@ TEST_P(MuzzleLoaderTest, ATriggerPressHasFourOutcomes)
         EXPECT_EQ(gunGet("panPrimed"), p.primed && !p.burns ? "true" : "false");
         EXPECT_EQ(gunGet("barrelPrimed"), p.powder && !p.shot ? "true" : "false");
         EXPECT_EQ(gunGet("ballJammed"), p.rammed && !p.shot ? "true" : "false");
+        EXPECT_EQ(gunGet("ballLoaded"), p.rammed && !p.shot ? "true" : "false");
         if (flintlock())
             EXPECT_EQ(gunGet("frizzenClosed"), p.cocked ? "false" : "true");
         EXPECT_EQ(childrenOf("Ambers_All"), 0) << "the sparks go after a second";
