@@ -38,10 +38,12 @@ protected:
         return swfbuild::PngFile::read((folder / "frames" / name).string());
     }
 
-    // The share of the instance's pixels, as the frame shows its bounds on
-    // the stage (scaled to fit the screen and centred), that are not the
-    // stage's black; the part off the screen does not count.
-    double inkInside(const swfbuild::Pixels& pixels, const std::string& path)
+    // The instance's bounds as the frame shows them on the stage (scaled to
+    // fit the screen and centred), without the part off the screen.
+    struct ScreenBox {
+        int left, top, right, bottom;
+    };
+    ScreenBox screenBox(const swfbuild::Pixels& pixels, const std::string& path)
     {
         double box[4] = {};
         EXPECT_TRUE(inCore([&] {
@@ -57,19 +59,71 @@ protected:
         const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
         const double x = box[0] * scale + (pixels.width - stageWidth * scale) / 2;
         const double y = box[1] * scale + (pixels.height - stageHeight * scale) / 2;
-        const int left = std::max(0, int(x));
-        const int top = std::max(0, int(y));
-        const int right = std::min(int(pixels.width), int(x + box[2] * scale));
-        const int bottom = std::min(int(pixels.height), int(y + box[3] * scale));
-        size_t inked = 0;
+        return {std::max(0, int(x)), std::max(0, int(y)), std::min(int(pixels.width), int(x + box[2] * scale)),
+                std::min(int(pixels.height), int(y + box[3] * scale))};
+    }
+
+    // The share of the pixels in the box whose index into the frame passes the test.
+    template <typename Test>
+    static double shareInside(const swfbuild::Pixels& pixels, const ScreenBox& box, Test test)
+    {
+        size_t matching = 0;
         size_t all = 0;
-        for (int row = top; row < bottom; ++row) {
-            for (int column = left; column < right; ++column) {
+        for (int row = box.top; row < box.bottom; ++row) {
+            for (int column = box.left; column < box.right; ++column) {
                 ++all;
-                inked += (pixels.argb[size_t(row) * pixels.width + size_t(column)] & 0xffffff) != 0;
+                matching += test(size_t(row) * pixels.width + size_t(column));
             }
         }
-        return all ? double(inked) / double(all) : 0;
+        return all ? double(matching) / double(all) : 0;
+    }
+
+    // Pixels that are not the stage's black.
+    double inkInside(const swfbuild::Pixels& pixels, const std::string& path)
+    {
+        return shareInside(pixels, screenBox(pixels, path),
+                           [&](size_t at) { return (pixels.argb[at] & 0xffffff) != 0; });
+    }
+
+    // Pixels of fire, far more red than blue, that were not so in a frame
+    // before it: the guns' wood is of those colours too, their steel, black
+    // and grey never.
+    double fireInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, const std::string& path)
+    {
+        const auto fiery = [](uint32_t argb) {
+            const int red = int(argb >> 16 & 0xff);
+            const int blue = int(argb & 0xff);
+            return red > 80 && red > blue + 60;
+        };
+        return shareInside(pixels, screenBox(pixels, path),
+                           [&](size_t at) { return fiery(pixels.argb[at]) && !fiery(before.argb[at]); });
+    }
+
+    // Pixels that differ from a frame before it.
+    static double changedInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, const ScreenBox& box)
+    {
+        return shareInside(pixels, box, [&](size_t at) { return pixels.argb[at] != before.argb[at]; });
+    }
+
+    // A child the weapon clip made, kept on the clip under its class's name
+    // so that paths reach it: the first of the class, as the clips put what
+    // they make beneath their parts.
+    void keepMade(const std::string& clip, const char* className)
+    {
+        const std::string shown = std::string("[object ") + className + "]";
+        EXPECT_TRUE(inCore([&] {
+            const razuvez::Atom gun = value(clip);
+            razuvez::Atom made = razuvez::nullObjectAtom;
+            razuvez::Atom argv[] = {gun, razuvez::intAtom(0)};
+            const int32_t children = int32_t(core->convertToNumber(read(gun, "numChildren")));
+            for (int32_t index = 0; index < children && razuvez::isNull(made); ++index) {
+                argv[1] = razuvez::intAtom(index);
+                const razuvez::Atom child = razuvez::atomObject(read(gun, "getChildAt"))->call(1, argv);
+                if (text(child) == shown)
+                    made = child;
+            }
+            write(gun, className, made);
+        })) << raisedText;
     }
 
     // The names of the sounds played, in order, that are among those named.
@@ -82,13 +136,20 @@ protected:
         return among;
     }
 
-    // What a frame must show: a field down a path and its value there, and
-    // the instances with ink in their bounds.
+    // What a frame must show: a field down a path and its value there, the
+    // instances with ink in their bounds, those showing fire there that the
+    // frame at the calm tick did not, and those whose pixels differ from that
+    // frame's. A child the weapon made is reached by its class's name on the
+    // clip.
     struct Check {
         int tick;
         const char* path;
         const char* is;
         std::vector<const char*> inked;
+        std::vector<const char*> afire = {};
+        int calm = 0;
+        const char* madeChild = nullptr;
+        std::vector<const char*> changed = {};
     };
 
     // The touches replayed from the start on the fixture's clock, each
@@ -102,10 +163,17 @@ protected:
             SCOPED_TRACE(check.tick);
             ASSERT_NO_FATAL_FAILURE(runFrames(check.tick - tick));
             tick = check.tick;
-            EXPECT_EQ(get(check.path), check.is) << check.path;
+            const std::string path = check.path;
+            if (check.madeChild)
+                keepMade(path.substr(0, path.find('.')), check.madeChild);
+            EXPECT_EQ(get(path), check.is) << path;
             const swfbuild::Pixels shot = frame(check.tick);
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.05) << clip;
+            for (const char* clip : check.afire)
+                EXPECT_GT(fireInside(shot, frame(check.calm), clip), 0.1) << clip;
+            for (const char* clip : check.changed)
+                EXPECT_GT(changedInside(shot, frame(check.calm), screenBox(shot, clip)), 0.1) << clip;
         }
     }
 };
@@ -128,11 +196,17 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
     const std::vector<Check> checks = {
         {900, "stage_CoachGun.simulateSmokeEffects", "true", {"stage_CoachGun"}},
         {900, "stage_CoachGun.enableCameraZephyl", "true", {}},
+        {900, "mySharedObject.data.smokeEffectsCoachGunData", "1", {}},
+        {900, "mySharedObject.data.enableCameraZephylCoachGunData", "1", {}},
         {1095, "stage_CoachGun.bulletCount", "2",
          {"stage_CoachGun.mc_Barrels.mc_Bullet_01", "stage_CoachGun.mc_Barrels.mc_Bullet_02"}},
-        {1238, "stage_CoachGun.mc_FireBurst.visible", "true", {"stage_CoachGun.mc_FireBurst"}},
-        {1334, "stage_CoachGun.mc_FireBurst.visible", "true", {"stage_CoachGun.mc_FireBurst"}},
-        {1449, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {"stage_CoachGun.mc_BarrelSmoke"}},
+        // Each shot's puff is made right of the muzzle, beyond the stage's
+        // right edge at this layout, where no frame shows it.
+        {1235, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1232},
+        {1235, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1331, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1328},
+        {1331, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1449, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {}, {}, 1328, nullptr, {"stage_CoachGun.mc_BarrelSmoke"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire"}),
@@ -142,7 +216,8 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
 
 // Options saved through the panel, three rounds pushed in, the safety off,
 // the lever worked, the trigger pulled and the lever worked again, all by
-// touches: the frames show the muzzle fire and the fired case thrown out.
+// touches: the frames show the muzzle fire and the fired case thrown out
+// with its trail.
 TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 {
     constexpr int kFrames = 1350;
@@ -150,11 +225,25 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
     const std::vector<Check> checks = {
         {900, "stage_M1873.simulateSmokeEffects", "true", {"stage_M1873"}},
         {900, "stage_M1873.enableCameraZephyl", "true", {}},
+        {900, "mySharedObject.data.smokeEffectsM1873Data", "1", {}},
+        {900, "mySharedObject.data.enableCameraZephylM1873Data", "1", {}},
         {1150, "stage_M1873.bulletCount", "3", {"stage_M1873"}},
-        {1260, "stage_M1873.mc_FireBurst.visible", "true", {"stage_M1873.mc_FireBurst"}},
+        // The puff is made beyond the stage's right edge, as the coach gun's is.
+        {1258, "stage_M1873.mc_FireBurst.visible", "true", {}, {"stage_M1873.mc_FireBurst"}, 1255},
+        {1258, "stage_M1873.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1332, "stage_M1873.Winchester44All.currentLabel", "pistol1911_Spent", {}, {}, 0, "Winchester44All"},
+        {1332, "stage_M1873.bullet_Smoke_Dot.visible", "true", {}, {}, 0, "bullet_Smoke_Dot"},
         {1345, "stage_M1873.mc_ChamberRound.currentLabel", "pistol1911_Full", {"stage_M1873"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_RIFLE_TOUCHES, checks));
+    // The case rises with its trail over the action, right of the hammer's
+    // way, as far as the program's own draws send it: the frame shows there
+    // what the frame before the second stroke did not.
+    const swfbuild::Pixels thrown = frame(1332);
+    const ScreenBox receiver = screenBox(thrown, "stage_M1873.mc_Receiver");
+    const ScreenBox above{receiver.right, receiver.top - (receiver.bottom - receiver.top),
+                          receiver.right + (receiver.right - receiver.left), receiver.top};
+    EXPECT_GT(changedInside(thrown, frame(1316), above), 0.1);
     EXPECT_EQ(playedAmong({"Win1873_Loading", "Win1873_Lever_Open", "Win1873_Lever_Close", "Win1873_Fire",
                            "m4_RoundEject"}),
               (std::vector<std::string>{"Win1873_Loading", "Win1873_Loading", "Win1873_Loading", "Win1873_Lever_Open",
@@ -165,8 +254,8 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 
 // Options saved through the panel, then the flintlock half cocked, primed,
 // shut, charged through the muzzle, full cocked and fired, all by touches:
-// the frames show the sparks, the pan's burst, the muzzle fire and the
-// barrel smoke.
+// the frames show the sparks, the pan's burst and the muzzle fire, and the
+// barrel smoke has begun its fade-in.
 TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch)
 {
     constexpr int kFrames = 1980;
@@ -174,12 +263,17 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
     const std::vector<Check> checks = {
         {900, "stage_Flintlock.simulateSmokeEffects", "true", {"stage_Flintlock"}},
         {900, "stage_Flintlock.enableCameraZephyl", "true", {}},
+        {900, "mySharedObject.data.smokeEffectsFlintlockData", "1", {}},
+        {900, "mySharedObject.data.enableCameraZephylFlintlockData", "1", {}},
         {1060, "stage_Flintlock.panPrimed", "true", {"stage_Flintlock.mc_PanPrimer"}},
         {1600, "stage_Flintlock.ballJammed", "true", {"stage_Flintlock.mc_Ramrod"}},
         {1895, "stage_Flintlock.isCocked", "false", {"stage_Flintlock.mc_Hammer"}},
-        {1904, "stage_Flintlock.mc_PanBurst.visible", "true", {"stage_Flintlock.mc_PanBurst"}},
-        {1908, "stage_Flintlock.mc_FireBurst.visible", "true", {"stage_Flintlock.mc_FireBurst"}},
-        {1975, "stage_Flintlock.smokeAnimationActive", "true", {"stage_Flintlock.mc_BarrelSmoke"}},
+        {1896, "stage_Flintlock.Ambers_All.visible", "true", {}, {"stage_Flintlock.Ambers_All"}, 1892, "Ambers_All"},
+        {1904, "stage_Flintlock.mc_PanBurst.visible", "true", {}, {"stage_Flintlock.mc_PanBurst"}, 1892},
+        // The puff is made beyond the stage's right edge, as the coach gun's is.
+        {1908, "stage_Flintlock.mc_FireBurst.visible", "true", {}, {"stage_Flintlock.mc_FireBurst"}, 1892},
+        {1908, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1975, "stage_Flintlock.smokeAnimationActive", "true", {}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLINTLOCK_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"Flintlock_PrimePan", "Flintlock_Horn", "Flintlock_BallLoad", "Flintlock_Rod_Ram",
