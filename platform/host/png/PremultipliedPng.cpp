@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -30,16 +31,44 @@ void unpremultiply(uint32_t argb, uint8_t* out)
     out[3] = uint8_t(alpha);
 }
 
-} // namespace
+// Premultiplied and straight words are alike where every pixel is opaque;
+// in memory order they are then the file's BGRA bytes on a little-endian
+// machine, and need no copy.
+bool writableAsTheyStand(const uint8_t* bits, int32_t width, int32_t height, size_t rowBytes)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y) * rowBytes);
+        for (int32_t x = 0; x < width; ++x)
+            if (row[x] >> 24 != 0xff)
+                return false;
+    }
+    return true;
+}
 
-bool writePremultipliedPng(const uint8_t* bits, int32_t width, int32_t height, size_t rowBytes,
-                           const std::string& path, std::string& error)
+std::vector<uint8_t> straightened(const uint8_t* bits, int32_t width, int32_t height, size_t rowBytes)
 {
     std::vector<uint8_t> straight(size_t(width) * size_t(height) * 4);
     for (int32_t y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y) * rowBytes);
         for (int32_t x = 0; x < width; ++x)
             unpremultiply(row[x], &straight[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+    }
+    return straight;
+}
+
+} // namespace
+
+bool writePremultipliedPng(const uint8_t* bits, int32_t width, int32_t height, size_t rowBytes,
+                           const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> straight;
+    size_t stride = rowBytes;
+    if (!writableAsTheyStand(bits, width, height, rowBytes)) {
+        straight = straightened(bits, width, height, rowBytes);
+        bits = straight.data();
+        stride = size_t(width) * 4;
     }
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -49,7 +78,7 @@ bool writePremultipliedPng(const uint8_t* bits, int32_t width, int32_t height, s
     image.format = PNG_FORMAT_BGRA;
     // A headless run writes every frame: speed counts for more than size.
     image.flags = PNG_IMAGE_FLAG_FAST;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, straight.data(), width * 4, nullptr)) {
+    if (!png_image_write_to_file(&image, path.c_str(), 0, bits, png_int_32(stride), nullptr)) {
         error = path + ": " + image.message;
         return false;
     }

@@ -66,4 +66,38 @@ TEST(PremultipliedPngTest, EachPixelIsWrittenAsItsStraightColour)
     }
 }
 
+// Rows padded past their pixels: the padding stays out of the file, whether
+// the picture is written as it stands or straightened first.
+TEST(PremultipliedPngTest, PaddedRowsAreWrittenWithoutTheirPadding)
+{
+    constexpr uint32_t kPadding = 0x12345678;
+    const struct {
+        const char* what;
+        uint32_t rows[6];  // two rows of two pixels and a padding word
+        uint8_t straight[16];
+    } cases[] = {
+        {"opaque", {0xff102030, 0xff405060, kPadding, 0xff000000, 0xffffffff, kPadding},
+         {0x10, 0x20, 0x30, 0xff, 0x40, 0x50, 0x60, 0xff, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {"one pixel translucent", {0xff102030, 0x80400000, kPadding, 0xff000000, 0xffffffff, kPadding},
+         {0x10, 0x20, 0x30, 0xff, 0x80, 0, 0, 0x80, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff}},
+    };
+    const std::string path = (std::filesystem::temp_directory_path()
+                              / ("PremultipliedPngTest-padded-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(host::writePremultipliedPng(reinterpret_cast<const uint8_t*>(c.rows), 2, 2, 3 * sizeof(uint32_t),
+                                                path, error))
+            << error;
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        const std::vector<uint8_t> read = readRgba(path, width, height);
+        ASSERT_EQ(width, 2u);
+        ASSERT_EQ(height, 2u);
+        EXPECT_EQ(read, std::vector<uint8_t>(std::begin(c.straight), std::end(c.straight)));
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
