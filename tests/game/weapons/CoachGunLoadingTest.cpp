@@ -210,28 +210,42 @@ TEST_F(CoachGunLoadingTest, AShellThrownWhileTheBarrelsAreTheBottomChildGoesToTh
     EXPECT_EQ(takeTraces().find("Error"), std::string::npos);
 }
 
+// Both automatic ejections run whenever a chamber is loaded: with one
+// loaded, the empty chamber throws a shell too. The staging then follows
+// the first swing's end and again the second ejection, so that cycle's
+// times are left to the steps.
 TEST_F(CoachGunLoadingTest, TheAutomaticCycleEjectsStagesLoadsAndClosesOnce)
 {
     const struct {
-        bool loaded;
+        bool first;
+        bool second;
         std::vector<double> unload;
         std::vector<double> load;
-        std::vector<double> close;
+        std::vector<double> close;  // with the loading, unchecked when empty
     } cycles[] = {
-        {true, {0.2, 0.5}, {2.6, 2.8}, {3.2}},
-        {false, {}, {1.5, 1.7}, {2.1}},
+        {true, true, {0.2, 0.5}, {2.6, 2.8}, {3.2}},
+        {true, false, {0.2, 0.5}, {}, {}},
+        {false, false, {}, {1.5, 1.7}, {2.1}},
     };
     for (const auto& c : cycles) {
-        SCOPED_TRACE(c.loaded);
+        SCOPED_TRACE(testing::Message() << c.first << c.second);
         setGunFlag("autoReload", true);
-        seatShells(c.loaded, c.loaded);
+        seatShells(c.first, c.second);
         const double start = now();
+        int thrown = 0;
         EXPECT_EQ(gunCall("zl_RegisterInitialLeverTouch", {touchEvent("touchBegin", 0, 0)}), "undefined");
         EXPECT_EQ(gunGet("accelUpdateInterval"), "100000") << "no speed-up with autoReload";
-        runSeconds(4);
+        for (int frame = 0; frame < 4 * 60; ++frame) {
+            const double before = gunNumber("numChildren");
+            runFrames(1);
+            thrown += int(std::max(0.0, gunNumber("numChildren") - before));
+        }
+        EXPECT_EQ(thrown, int(c.unload.size())) << "a shell image for each ejection";
         expectTimes(timesOf("CoachGun_Shell_UnLoad", start), c.unload, "ejections");
-        expectTimes(timesOf("CoachGun_Shell_Load", start), c.load, "loading");
-        expectTimes(timesOf("CoachGun_Barrel_Close", start), c.close, "closing");
+        if (!c.close.empty()) {
+            expectTimes(timesOf("CoachGun_Shell_Load", start), c.load, "loading");
+            expectTimes(timesOf("CoachGun_Barrel_Close", start), c.close, "closing");
+        }
         EXPECT_EQ(gunGet("round01IsLoaded"), "true");
         EXPECT_EQ(gunGet("round02IsLoaded"), "true");
         EXPECT_EQ(gunGet("barrelOpen"), "false");
