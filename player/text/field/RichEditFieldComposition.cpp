@@ -83,7 +83,7 @@ void RichEditField::tellControllerOfFocus(bool gained, const DisplayList* list)
 {
     if (!m_textInputController)
         return;
-    if ((m_flags & kPassword) && m_textInputController->formatsChanged(1))
+    if ((m_flags & kPassword) && m_textInputController->formatsChanged(TextInputController::kPasswordFocus))
         invalidateFormats();
     if (!list || !m_owner || list->textFocusNode() != m_owner)
         return;

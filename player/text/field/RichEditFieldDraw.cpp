@@ -11,6 +11,7 @@
 #include "player/text/device/EEdgeList.h"
 #include "player/text/device/GlyphRunFill.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/TextInputController.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRenderSettings.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint16_t kTab = 9;
 constexpr uint16_t kSpace = 32;
-constexpr uint16_t kPasswordMask = '*';
 constexpr int32_t kJustifyVersion = 8;
 constexpr uint16_t kBullet = 0x2022;
 // The bullet of the system code page before content was Unicode.
@@ -186,9 +186,10 @@ void RichEditField::drawRun(int32_t index, int32_t first, int32_t count, const E
     const EChar* cells = m_lines[size_t(index)]->chars() + first;
     std::vector<EChar> masked;
     if (password) {
-        masked.assign(cells, cells + count);
-        for (EChar& cell : masked)
-            cell.code = kPasswordMask;
+        if (m_textInputController && m_textInputController->masksSecureText()
+            && m_textInputController->formatsChanged(TextInputController::kDrawingPassword))
+            invalidateFormats();
+        masked = maskedPasswordRun(index, first, count);
         cells = masked.data();
         next = nullptr;
     }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/TextInputController.h"
 
 namespace coreplayer {
 
@@ -76,18 +77,30 @@ void RichEditField::getLineMetrics(int32_t lineIndex)
     line.metricsValid = true;
 }
 
-double RichEditField::measureCells(const ELine& line, int32_t first, int32_t count)
+double RichEditField::measureCells(int32_t lineIndex, int32_t first, int32_t count)
 {
     if (count <= 0)
         return 0;
+    const ELine& line = *m_lines[size_t(lineIndex)];
     selectCharFormat(line.chars()[first].charFormat);
     const EChar* next = first + count < line.charCount() ? &line.chars()[first + count] : nullptr;
     if (!(m_flags & kPassword))
         return m_device->measureRun(line.chars() + first, next, count, nullptr);
-    std::vector<EChar> masked(line.chars() + first, line.chars() + first + count);
+    const std::vector<EChar> masked = maskedPasswordRun(lineIndex, first, count);
+    return m_device->measureRun(masked.data(), next, count, nullptr);
+}
+
+std::vector<EChar> RichEditField::maskedPasswordRun(int32_t lineIndex, int32_t first, int32_t count)
+{
+    const EChar* cells = m_lines[size_t(lineIndex)]->chars() + first;
+    std::vector<EChar> masked(cells, cells + count);
+    if (m_textInputController && m_textInputController->masksSecureText()) {
+        m_textInputController->maskSecureText(masked.data(), count, lineIndex, this);
+        return masked;
+    }
     for (EChar& cell : masked)
         cell.code = '*';
-    return m_device->measureRun(masked.data(), next, count, nullptr);
+    return masked;
 }
 
 void RichEditField::layoutEdges(int32_t& left, int32_t& right)
@@ -159,7 +172,7 @@ const LineRuns& RichEditField::getLineRuns(int32_t lineIndex)
                    && !(line.chars()[j].code == kTab && !(m_flags & kPassword)))
                 ++j;
             run.count = j - i;
-            run.width = measureCells(line, i, run.count);
+            run.width = measureCells(lineIndex, i, run.count);
         }
         pen += run.width;
         i += run.count;
@@ -198,7 +211,7 @@ void RichEditField::trailingSpaces(int32_t lineIndex, double& width, int32_t& co
         }
         if (!isSpace(code))
             break;
-        width += measureCells(line, i, 1);
+        width += measureCells(lineIndex, i, 1);
         ++count;
     }
 }
@@ -226,7 +239,7 @@ double RichEditField::charX(int32_t lineIndex, int32_t index, int32_t* rightEdge
         lastRunTab = run.tab;
         if (position < 0 && index >= run.first && index < run.first + run.count && index > run.first
             && (!run.tab || (m_flags & kPassword)))
-            position = pen + measureCells(line, run.first, index - run.first);
+            position = pen + measureCells(lineIndex, run.first, index - run.first);
         else if (position < 0 && index == run.first)
             position = pen;
         pen += run.width;

@@ -10,6 +10,7 @@
 #include "FieldPaint.h"
 #include "FieldTestSupport.h"
 #include "player/render/raster/RColor.h"
+#include "player/text/field/TextInputController.h"
 #include "player/text/glyph/TextRendererOptions.h"
 
 namespace coreplayer::test {
@@ -253,6 +254,80 @@ TEST_F(FieldDrawTest, APasswordFieldShowsAStarForEveryCharacter)
     StagePainter painter(*list, kWidth, kHeight);
     painter.paint(player);
     expectInkLike(painter.ink(SRECT{0, kWidth, 0, kHeight}), judged(field, U"*****", 480), 0.25);
+}
+
+// A view whose secure text field masks passwords with its own character.
+class MaskingView : public TextInputController {
+public:
+    bool isEditing(const RichEditField*) override { return false; }
+    void setFieldBounds(const RichEditField*, const SRECT&) override {}
+    void passwordKey(bool) override {}
+    bool selectionChanged(const RichEditField*, int64_t, int64_t) override { return false; }
+    bool formatsChanged(int32_t reason) override
+    {
+        questions.push_back(reason);
+        return remeasure;
+    }
+    void setLegacyContent(bool) override {}
+    void setFieldFocus(bool) override {}
+    bool masksSecureText() override { return masks; }
+    void maskSecureText(EChar* cells, int32_t count, int32_t lineIndex, const RichEditField* field) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            cells[i].code = 0x25cf;
+        maskedLines.push_back(lineIndex);
+        maskedFor = field;
+    }
+
+    bool masks = true;
+    bool remeasure = false;
+    std::vector<int32_t> questions;
+    std::vector<int32_t> maskedLines;
+    const RichEditField* maskedFor = nullptr;
+};
+
+TEST_F(FieldDrawTest, AViewThatMasksSecureTextMasksThePasswordFieldItsWay)
+{
+    struct Case {
+        const char* name;
+        bool masks;
+        bool remeasure;
+        std::u32string shown;
+    } cases[] = {
+        {"the view masks", true, false, U"\u25cf\u25cf\u25cf\u25cf\u25cf"},
+        {"the view masks and asks for new metrics", true, true, U"\u25cf\u25cf\u25cf\u25cf\u25cf"},
+        {"the view leaves masking to the field", false, false, U"*****"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        // Space, "*", "a" to "d" and the view's mask, ascending.
+        RichEditField& field = placedField(
+            "font 1 version 3 name \"Sans\" truetype \"" TEXT_DEJAVU_SANS "\" chars 32 42 97 98 99 100 0x25cf layout\n"
+            "edit_text 2 bounds 0 9200 0 2000 font 1 height 480 outlines read_only password",
+            7, false, "place 2 depth 1 matrix translate 10px 10px");
+        MaskingView view;
+        view.masks = c.masks;
+        view.remeasure = c.remeasure;
+        field.setTextInputController(&view);
+        setText(field, u"ab cd");
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        EXPECT_EQ(field.line(0).metricsValid, !c.remeasure) << "metrics dropped when the view asks";
+        expectInkLike(painter.ink(SRECT{0, kWidth, 0, kHeight}), judged(field, c.shown, 480), 0.25);
+        if (c.masks) {
+            EXPECT_EQ(view.maskedFor, &field);
+            EXPECT_FALSE(view.maskedLines.empty());
+            for (const int32_t line : view.maskedLines)
+                EXPECT_EQ(line, 0);
+            EXPECT_EQ(view.questions, std::vector<int32_t>{TextInputController::kDrawingPassword})
+                << "asked once, for the one run drawn";
+        } else {
+            EXPECT_TRUE(view.questions.empty());
+        }
+        field.setTextInputController(nullptr);
+    }
 }
 
 TEST_F(FieldDrawTest, ABorderedFieldDrawsItsFrameUnderItsText)
