@@ -634,8 +634,12 @@ private:
     SRECT deviceTextArea(SRECT& frame) const;
     bool prepareBitmapCache(int32_t width, int32_t height);
     void drawIntoBitmapCache(const SRECT& area, const SRECT& frame);
-    void drawLineRuns(int32_t index, int32_t baseline);
-    void drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline, bool password);
+    bool cullsLinesAboveTarget() const;
+    // A layout y on the surface the field is drawn onto.
+    int64_t targetY(int64_t y) const;
+    void drawLineRuns(int32_t index, int32_t baseline, bool drawsText);
+    void drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline, bool password,
+                 bool drawsText);
     void drawBullet(int32_t index, int32_t baseline);
     // The cell's format, the field's own when its index is stale.
     ECharFormat& formatOfCell(const EChar& cell);

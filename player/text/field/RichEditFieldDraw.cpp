@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -117,26 +118,56 @@ void RichEditField::addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, R
 }
 
 // From the first line scrolled to, while the lines fit the layout box; the
-// first always draws.
+// first always draws. A line wholly above the target's top edge keeps its
+// underline and bullet but draws no text. The node keeps its drawing across
+// frames, so the range is the target's top edge, which only a change of the
+// field's own place moves, and never the clip of the frame being redrawn;
+// a surface may grow without redrawing the node, so nothing is cut below.
 void RichEditField::drawVisibleLines()
 {
     m_scrollV = std::clamp(m_scrollV, 0, maxScroll());
+    const bool culls = cullsLinesAboveTarget();
     int64_t y = m_layoutRect.ymin;
     for (int32_t index = m_scrollV; index < lineCount(); ++index) {
         getLineMetrics(index);
         const ELine& line = *m_lines[size_t(index)];
-        if (index > m_scrollV && y + line.ascent + line.descent > m_layoutRect.ymax)
+        const int64_t bottom = y + line.ascent + line.descent;
+        if (index > m_scrollV && bottom > m_layoutRect.ymax)
             break;
-        drawLineRuns(index, int32_t(y + line.ascent));
+        // Both ends, since a mirrored field turns its lines upside down.
+        drawLineRuns(index, int32_t(y + line.ascent), !(culls && targetY(y) < 0 && targetY(bottom) < 0));
         y += line.height;
         if (y > m_layoutRect.ymax)
             break;
     }
 }
 
+// A turned or skewed field has no vertical range, and a bitmap cache on the
+// way to the root may show lines the stage does not.
+bool RichEditField::cullsLinesAboveTarget() const
+{
+    if (MATRIX::isRotatedOrSkewed(m_deviceMatrix))
+        return false;
+    for (const SObject* node = m_owner; node; node = node->parent())
+        if (node->needsBitmapCache())
+            return false;
+    return true;
+}
+
+// Device fonts lay out in the target's pixels already.
+int64_t RichEditField::targetY(int64_t y) const
+{
+    if (!usesOutlines())
+        return y;
+    SPOINT onTarget;
+    MATRIX::transformPoint(m_deviceMatrix, SPOINT{m_layoutRect.xmin, int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))},
+                           onTarget);
+    return onTarget.y;
+}
+
 // Runs of one format each; tabs draw nothing, and from version 8 a
 // justified paragraph ends a run after each space, as it measured them.
-void RichEditField::drawLineRuns(int32_t index, int32_t baseline)
+void RichEditField::drawLineRuns(int32_t index, int32_t baseline, bool drawsText)
 {
     const ELine& line = *m_lines[size_t(index)];
     int32_t count = line.charCount();
@@ -155,7 +186,7 @@ void RichEditField::drawLineRuns(int32_t index, int32_t baseline)
         while (end < count && cells[end].charFormat == cells[first].charFormat && (cells[end].code != kTab || password)
                && !(spacesEndRuns && cells[end - 1].code == kSpace))
             ++end;
-        drawRun(index, first, end - first, end < line.charCount() ? &cells[end] : nullptr, baseline, password);
+        drawRun(index, first, end - first, end < line.charCount() ? &cells[end] : nullptr, baseline, password, drawsText);
         first = end;
     }
     if (count > 0 && paraFormatOfLine(index).bullet && beginsParagraph(index))
@@ -181,7 +212,7 @@ void RichEditField::drawBullet(int32_t index, int32_t baseline)
 }
 
 void RichEditField::drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline,
-                            bool password)
+                            bool password, bool drawsText)
 {
     const EChar* cells = m_lines[size_t(index)]->chars() + first;
     std::vector<EChar> masked;
@@ -196,7 +227,8 @@ void RichEditField::drawRun(int32_t index, int32_t first, int32_t count, const E
     ECharFormat& format = formatOfCell(cells[0]);
     const int32_t x = int32_t(charX(index, first, nullptr, false));
     m_device->selectFontForMetrics(format, contentSwfVersion());
-    m_device->drawRun(cells, next, count, format.color, x - m_scrollH, baseline);
+    if (drawsText)
+        m_device->drawRun(cells, next, count, format.color, x - m_scrollH, baseline);
     if (format.styleFlags & ECharFormat::kUnderline) {
         const int32_t endX = int32_t(charX(index, first + count, nullptr, false));
         const int32_t y = baseline + m_lines[size_t(index)]->descent / 2;

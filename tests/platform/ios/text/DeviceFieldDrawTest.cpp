@@ -221,5 +221,39 @@ TEST_F(DeviceFieldDrawTest, AnUnderlineRunsBelowTheBaselineAcrossTheRun)
     }
 }
 
+TEST_F(DeviceFieldDrawTest, LinesAboveTheStageDrawOnlyTheirUnderlinesIntoTheSurface)
+{
+    for (const bool underlined : {false, true}) {
+        SCOPED_TRACE(underlined ? "underlined" : "plain");
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        // Lines of 24 pixels from 58 pixels above the stage.
+        RichEditField& field = placedField("font 1 version 2 name \"_sans\"\nend\nedit_text 2 bounds 0 9200 0 2000 font 1 "
+                                           "height 480 read_only multiline",
+                                           10, false, "place 2 depth 1 matrix translate 10px -60px");
+        if (underlined)
+            field.charFormat.styleFlags |= ECharFormat::kUnderline;
+        setText(field, u"Ham\rbur\rger\rs");
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        CGBitmapSurface* surface = const_cast<CGBitmapSurface*>(field.bitmapCache());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(surface->lock(nullptr));
+        // The surface's first row is the box's top; the stage's top lies
+        // -ymin rows down, and the third line's ink starts below it.
+        const int32_t aboveTheStage = -field.layoutRect().ymin - 4;
+        ASSERT_GT(aboveTheStage, 40);
+        int32_t inked = 0;
+        for (int32_t y = 0; y < aboveTheStage; ++y) {
+            const uint8_t* row = surface->getBits() + size_t(y) * size_t(surface->getRowBytes());
+            for (int32_t x = 0; x < surface->width(); ++x)
+                inked += (row[x * 4] | row[x * 4 + 1] | row[x * 4 + 2] | row[x * 4 + 3]) != 0;
+        }
+        surface->unlock();
+        EXPECT_EQ(inked > 0, underlined);
+        EXPECT_GT(painter.ink(SRECT{10, kWidth, 0, 30}).sum, 0) << "the line across the stage's top draws";
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test

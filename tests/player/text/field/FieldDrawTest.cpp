@@ -9,7 +9,9 @@
 
 #include "FieldPaint.h"
 #include "FieldTestSupport.h"
+#include "player/display/RenderTarget.h"
 #include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
 #include "player/text/field/TextInputController.h"
 #include "player/text/glyph/TextRendererOptions.h"
 
@@ -370,6 +372,61 @@ TEST_F(FieldDrawTest, AnUnderlineRunsUnderItsRunEvenInAPasswordField)
         for (const int32_t x : {from + 1, (from + to) / 2, to - 1})
             EXPECT_GT(darkness(painter.at(x, y)), 100) << "x " << x;
         EXPECT_EQ(darkness(painter.at(to + 3, y)), 0) << "the line ends with the run";
+    }
+}
+
+// The node's edges lying wholly above the stage's top.
+int32_t edgesAboveTheStage(const SObject& node)
+{
+    int32_t count = 0;
+    for (const REdge* edge = node.edges(); edge; edge = edge->next)
+        count += edge->y2 <= 0;
+    return count;
+}
+
+TEST_F(FieldDrawTest, LinesAboveTheStageAreLaidOutButTheirTextIsNotDrawn)
+{
+    struct Case {
+        const char* name;
+        bool underlined;
+        bool cached;
+        bool drawnAbove;
+    } cases[] = {
+        {"lines above the stage draw nothing", false, false, false},
+        {"their underlines still draw", true, false, true},
+        {"a bitmap cache may show what the stage does not", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        // Lines of 24 pixels from 58 pixels above the stage: the first two
+        // end above it, the third crosses its top edge.
+        RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 9200 0 2000 font 1 height 480 "
+                                               "outlines read_only multiline",
+                                           7, false, "place 2 depth 1 matrix translate 10px -60px");
+        if (c.underlined)
+            field.charFormat.styleFlags |= ECharFormat::kUnderline;
+        RenderTarget* cache = c.cached ? RenderTarget::create(list, RenderTarget::kCacheAsBitmap) : nullptr;
+        if (cache) {
+            lastNode->setCacheTarget(cache);
+            cache->release();
+        }
+        setText(field, u"Ham\rbur\rger\rs");
+        ASSERT_GE(field.lineCount(), 3);
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        const SObject& node = *lastNode;
+        EXPECT_EQ(edgesAboveTheStage(node) > 0, c.drawnAbove);
+        for (int32_t line = 0; line < 3; ++line)
+            EXPECT_TRUE(field.line(line).metricsValid) << "line " << line << " is laid out";
+        int32_t ink = 0;
+        for (int32_t x = 10; x < 60; ++x)
+            for (int32_t y = 0; y < 30; ++y)
+                ink += darkness(painter.at(x, y));
+        EXPECT_GT(ink, 0) << "the line across the stage's top draws";
+        if (cache)
+            lastNode->setCacheTarget(nullptr);
     }
 }
 
