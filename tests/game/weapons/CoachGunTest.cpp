@@ -119,22 +119,33 @@ TEST_F(CoachGunTest, HammerSwipesActAtMoreThanTenAndOncePerTouch)
 
 TEST_F(CoachGunTest, ATriggerWhoseHammerIsDownClicksAndClicksBack)
 {
-    const StagePoint trigger = centreOf("mc_hitbox_Trigger");
-    touchBegin(1, trigger.x, trigger.y);
-    runSeconds(0.2);
-    EXPECT_EQ(sounds.take(), std::vector<std::string>{"CoachGun_Trigger_Press"});
-    EXPECT_EQ(gunGet("mc_Trigger.rotation"), "15");
-    touchEnd(1, trigger.x, trigger.y);
-    runSeconds(0.3);
-    // The end and the roll-out that follows it both reach the release.
-    const std::vector<std::string> released = sounds.take();
-    ASSERT_FALSE(released.empty());
-    EXPECT_TRUE(std::all_of(released.begin(), released.end(),
-                            [](const std::string& name) { return name == "CoachGun_Trigger_Release"; }));
-    EXPECT_EQ(gunGet("mc_Trigger.rotation"), "0");
-    // Let go before it turned past a degree: no click back.
-    EXPECT_EQ(gunCall("releaseTriggerRear", {touchEvent("touchEnd", 0, 0)}), "undefined");
-    EXPECT_TRUE(sounds.take().empty());
+    const struct {
+        const char* area;
+        const char* trigger;
+        const char* pulled;
+        const char* release;
+    } triggers[] = {{"mc_hitbox_Trigger", "mc_Trigger", "15", "releaseTrigger"},
+                    {"mc_hitbox_Trigger_Rear", "mc_Trigger_Rear", "10", "releaseTriggerRear"}};
+    int32_t id = 1;
+    for (const auto& t : triggers) {
+        SCOPED_TRACE(t.area);
+        const StagePoint trigger = centreOf(t.area);
+        touchBegin(id, trigger.x, trigger.y);
+        runSeconds(0.2);
+        EXPECT_EQ(sounds.take(), std::vector<std::string>{"CoachGun_Trigger_Press"});
+        EXPECT_EQ(gunGet(std::string(t.trigger) + ".rotation"), t.pulled);
+        touchEnd(id++, trigger.x, trigger.y);
+        runSeconds(0.3);
+        // The end and the roll-out that follows it both reach the release.
+        const std::vector<std::string> released = sounds.take();
+        ASSERT_FALSE(released.empty());
+        EXPECT_TRUE(std::all_of(released.begin(), released.end(),
+                                [](const std::string& name) { return name == "CoachGun_Trigger_Release"; }));
+        EXPECT_EQ(gunGet(std::string(t.trigger) + ".rotation"), "0");
+        // Let go before it turned past a degree: no click back.
+        EXPECT_EQ(gunCall(t.release, {touchEvent("touchEnd", 0, 0)}), "undefined");
+        EXPECT_TRUE(sounds.take().empty());
+    }
 }
 
 TEST_F(CoachGunTest, AFallingHammerFiresOnlyASeatedUnfiredShellInClosedBarrels)
