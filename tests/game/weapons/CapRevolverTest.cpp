@@ -101,7 +101,12 @@ TEST_F(CapRevolverTest, TheGateOffersWhatTheChamberNeedsAtHalfCock)
     tapItem("zl_PrimePan_Begin");
     EXPECT_EQ(played(), Names{"Flintlock_PrimePan"}) << "the powder pours once";
     EXPECT_EQ(gunGet("activeBallStatus"), "primed");
-    runSeconds(0.5);
+    bool poured = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        runFrames(1);
+        poured = poured || gunNumber("mc_PanPrimer.x") == 824;
+    }
+    EXPECT_TRUE(poured) << "the powder pours at x 824";
     EXPECT_EQ(gunGet("mc_BallRound.visible"), "false") << "not while the powder shows";
     runSeconds(0.6);
     EXPECT_EQ(gunGet("mc_BallRound.visible"), "true");
@@ -151,6 +156,19 @@ TEST_F(CapRevolverTest, AnItemGoesOnlyIntoTheChamberThatTookIt)
     EXPECT_EQ(gunGet("ball02"), "primed");
     EXPECT_FALSE(sideShows("mc_Balls", 2));
     EXPECT_FALSE(sideShows("mc_Balls", 3));
+
+    // Chamber 3 primed and its ball tapped just before the cylinder turns
+    // on: the ball shows on chamber 3.
+    tapItem("zl_PrimePan_Begin");
+    runSeconds(1.2);
+    ASSERT_EQ(gunGet("mc_BallRound.visible"), "true");
+    tapItem("zl_LoadChamberBall");
+    touchY("zl_CylinderTouchMove", "touchMove", 45);
+    runSeconds(0.5);
+    EXPECT_EQ(gunGet("activeRound"), "round04");
+    EXPECT_EQ(gunGet("ball03"), "loaded");
+    EXPECT_TRUE(sideShows("mc_Balls", 3));
+    EXPECT_FALSE(sideShows("mc_Balls", 4));
 }
 
 // Three degrees a point, moving left pushes it down; past 50 it rams the

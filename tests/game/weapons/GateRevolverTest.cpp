@@ -42,6 +42,34 @@ protected:
         played();
     }
 
+    // Smoke dots not seen before; each is named as it is counted.
+    int newDots()
+    {
+        int fresh = 0;
+        const int children = int(gunNumber("numChildren"));
+        for (int index = 0; index < children; ++index) {
+            const razuvez::Atom child = callOnValue(value(gunField), "getChildAt", index);
+            if (text(child) != "[object bullet_Smoke_Dot]")
+                continue;
+            EXPECT_TRUE(inCore([&] {
+                if (text(read(child, "name")) != "counted") {
+                    write(child, "name", string("counted"));
+                    ++fresh;
+                }
+            }));
+        }
+        return fresh;
+    }
+
+    // The gate's chamber made to hold a spent case again and the rod's
+    // push handled where it stands.
+    void pushAnotherCase()
+    {
+        setText("activeRoundStatus", "spent");
+        EXPECT_EQ(gunCall("setChamberRoundInvisible"), "undefined");
+        rodAt(home() - 400);
+    }
+
     void collectAll()
     {
         gc->collect(false, true);
@@ -85,6 +113,8 @@ TEST_F(GateRevolverTest, ARoundSlidingAwayTakesNoTouch)
         runSeconds(0.1);
         touchHandler("zl_LoadChamberRound", "touchBegin", 0);
         runSeconds(0.3);
+        EXPECT_EQ(gunGet("mc_ChamberRound.visible"), "false") << "the offered round slid away";
+        EXPECT_EQ(gunNumber("mc_ChamberRound.x"), gunNumber("chamberRoundHiddenX"));
         EXPECT_EQ(gunGet("activeRoundStatus"), held);
         EXPECT_EQ(gunGet("mc_ChamberRound.currentFrame"), std::string(held) == "spent" ? "2" : "1");
         EXPECT_EQ(played(), Names{});
@@ -168,6 +198,46 @@ TEST_F(GateRevolverTest, TheRodPushesTheRoundOutAndItFliesOff)
     EXPECT_EQ(played(), Names{"NineMM_Shell_Bounce_03"});
     EXPECT_EQ(gunGet("mc_ChamberRound.visible"), "true") << "a fresh round is offered";
     EXPECT_EQ(gunGet("mc_ChamberRound.currentFrame"), "1");
+}
+
+// A case flies half a second; its trail has twelve dots, each narrower,
+// and however many cases fly, no dot starts while more than ten show.
+TEST_F(GateRevolverTest, ATrailHasTwelveDotsAndTheStageAtMostElevenAtOnce)
+{
+    openOn("spent");
+    randomValues({0.5});
+    const double thrown = clock.nowMs() / 1000.0;
+    rodAt(home() - 400);
+    int dots = 0;
+    double landed = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        runFrames(1);
+        dots += newDots();
+        for (const PlayedSound& sound : sounds.played)
+            if (sound.name.rfind("NineMM_Shell_Bounce", 0) == 0)
+                landed = sound.seconds - thrown;
+    }
+    EXPECT_EQ(dots, 12);
+    EXPECT_GE(landed, 0.5);
+    EXPECT_LT(landed, 0.5 + 2.0 / 60) << "it lands on the frame its flight ends";
+
+    // Three cases thrown at once share the stage's allowance.
+    played();
+    pushAnotherCase();
+    pushAnotherCase();
+    pushAnotherCase();
+    EXPECT_EQ(childrenOf("Colt45_Bullet_All"), 4) << "three in flight and the round at the gate";
+    int most = 0;
+    dots = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        runFrames(1);
+        dots += newDots();
+        most = std::max(most, childrenOf("bullet_Smoke_Dot"));
+        EXPECT_EQ(gunNumber("bulletSmokesStage"), childrenOf("bullet_Smoke_Dot"));
+    }
+    EXPECT_EQ(most, 11) << "a dot starts while ten show, none while eleven do";
+    EXPECT_LT(dots, 36);
+    EXPECT_EQ(gunNumber("bulletSmokesStage"), 0);
 }
 
 // The landing sound splits its draw 32, 33 and 34 in 99; a live round

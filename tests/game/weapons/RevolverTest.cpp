@@ -22,6 +22,13 @@ protected:
 
     bool capAndBall() const { return GetParam()->capAndBall; }
 
+    // The gate's chamber for a firing chamber: one behind it on the
+    // single-action, two on the cap-and-ball, chamber 6 after chamber 1.
+    double loadingFor(double firingChamber) const
+    {
+        return std::fmod(firingChamber - (capAndBall() ? 3 : 2) + 6, 6) + 1;
+    }
+
     // The chamber under the hammer holds what is given, the hammer at full
     // cock.
     void arm(const char* round, const char* ball = "jammed")
@@ -143,6 +150,8 @@ TEST_P(RevolverTest, TheTriggerFiresWhatTheChamberUnderTheHammerHolds)
         const char* roundAfter;
         const char* ballAfter;
     };
+    // The embers rest on their last frame until a cap fires.
+    const auto embersPlay = [&](const Case& c) { return capAndBall() && std::string(c.round) == "loaded"; };
     const std::vector<Case> cases =
         capAndBall() ? std::vector<Case>{
                            {"loaded", "jammed", false, {"ColtNavy_Cap_Fire", "ColtNavy_Fire"}, "unloaded", "unprimed"},
@@ -169,7 +178,11 @@ TEST_P(RevolverTest, TheTriggerFiresWhatTheChamberUnderTheHammerHolds)
         if (capAndBall())
             EXPECT_EQ(gunGet("ball03"), c.ballAfter);
         EXPECT_EQ(gunGet("isCocked"), "false");
+        if (capAndBall())
+            EXPECT_EQ(gunGet("mc_Ambers.currentFrame"), embersPlay(c) ? "1" : "25");
         runSeconds(2);
+        if (capAndBall())
+            EXPECT_EQ(gunGet("mc_Ambers.currentFrame"), "25");
     }
     // At rest or half cock the trigger only moves and clicks.
     for (const double angle : {0.0, -25.0}) {
@@ -200,6 +213,7 @@ TEST_P(RevolverTest, SwipesTurnTheCylinderAndAFlickSpinsIt)
         runSeconds(0.6);
         expected = std::fmod(expected - 1 + s.chambers, 6) + 1;
         EXPECT_EQ(firing(), expected);
+        EXPECT_EQ(gunNumber("currentLoadRound"), loadingFor(expected));
         EXPECT_EQ(played().size(), size_t(s.chambers)) << "a click per chamber";
     }
     // The bookkeeping of overlapping chains comes out whole.
@@ -245,6 +259,7 @@ TEST_P(RevolverTest, AShotKicksBurstsAndSmokesFromTheDraws)
         double scaleYSign;
     } shots[] = {{0, burstX + 200, 1, 1, 1}, {top, burstX + 200 - 200 * top, 1 - 0.5 * top, 1 - 0.65 * top, -1}};
     const double restX = gunNumber("stageGunX");
+    const double restWidth = number(std::string(GetParam()->field) + ".width");
     for (const auto& s : shots) {
         SCOPED_TRACE(s.draw);
         randomValues({s.draw});
@@ -266,7 +281,10 @@ TEST_P(RevolverTest, AShotKicksBurstsAndSmokesFromTheDraws)
         runFrames(4);
         EXPECT_NEAR(number(std::string(GetParam()->field) + ".x"), restX - gunNumber("recoilDistance"), 0.05)
             << "the kick is over in 0.06 s, to the twentieth of a pixel a position keeps";
+        EXPECT_NEAR(gunNumber("recoilDistance"), restWidth / 20, 1e-9);
+        EXPECT_NEAR(number(std::string(GetParam()->field) + ".rotation"), -7, 0.01);
         runSeconds(0.7);
+        EXPECT_EQ(gunGet("mc_BarrelSmoke.visible"), "false") << "not before 1.06 s";
         EXPECT_EQ(childrenOf("muzzleSmoke_PuffRight") + childrenOf("m4_SmokeEffect"), 0);
         runSeconds(0.5);
         EXPECT_EQ(gunGet("mc_BarrelSmoke.visible"), "true") << "the barrel smokes from 1.06 s";
