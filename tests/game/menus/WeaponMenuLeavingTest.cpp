@@ -117,6 +117,23 @@ TEST_F(WeaponMenuLeavingTest, TheBackKeyLeavesAnOpenMenuAndStopsAHeldSizeButton)
     EXPECT_LT(liveTimers(), timers + 1) << "the size timer stopped";
 }
 
+// The single-action revolver left with its loading gate open: the gate's
+// poll stops with the screen.
+TEST_F(WeaponMenuLeavingTest, LeavingWithTheGateOpenStopsTheGatesPoll)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kRevolver));
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.6);
+    const int timers = liveTimers();
+    const razuvez::Atom tap = construct("zephyl.events::TouchEvent", {string("touchBegin"), razuvez::trueAtom});
+    EXPECT_EQ(dispatch("stage_SAA.mc_hitbox_Reload", tap), "true");
+    EXPECT_EQ(get("stage_SAA.boltTimer.running"), "true");
+    EXPECT_EQ(liveTimers(), timers + 1);
+    EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
+    runFrames(2);
+    EXPECT_LT(liveTimers(), timers + 1) << "the gate's poll stopped";
+}
+
 TEST_F(WeaponMenuLeavingTest, TheMenuKeyOpensAndClosesAndTheSearchKeyZoomsOncePerPress)
 {
     ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
