@@ -134,6 +134,8 @@ TEST_F(DisplayObjectApiTest, GeometryGoesThroughThePlayersPropertyModel)
         {"x", 1e300, 2147483647 / 20.0, tx, 2147483647, true},
         {"x", 0, 0, tx, 0, true},
         {"rotation", 270, -90, nullptr, 0, true},
+        {"rotation", -25, -25, nullptr, 0, true},
+        {"rotation", -50, -50, nullptr, 0, true},
         {"rotation", -540, -180, nullptr, 0, true},
         {"alpha", 0.5, 0.5, alphaMultiplier, 128, true},
         {"alpha", kNaN, 0, alphaMultiplier, 0, true},

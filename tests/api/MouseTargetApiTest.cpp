@@ -66,6 +66,31 @@ TEST_F(MouseTargetApiTest, TheScriptsSwitchesDecideTheTarget)
     }
 }
 
+// A hidden object is out of the search, while one shown fully transparent
+// is still hit where it is drawn.
+TEST_F(MouseTargetApiTest, AnInvisibleObjectIsNoTargetAndATransparentOneIs)
+{
+    const struct {
+        const char* name;
+        bool visible;
+        double alpha;
+        const SObject* target;
+    } cases[] = {
+        {"shown", true, 1, square},
+        {"hidden", false, 1, nullptr},
+        {"transparent", true, 0, square},
+        {"hidden and transparent", false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const RaisedError written = raised([&] {
+            toplevel->setPublicProperty(atomOf(square), core->internCString("visible"), razuvez::booleanAtom(c.visible));
+            toplevel->setPublicProperty(atomOf(square), core->internCString("alpha"), core->atomFromDouble(c.alpha));
+        });
+        ASSERT_FALSE(written.raised) << written.text;
+        EXPECT_EQ(list->hitTest(100, 100), static_cast<const DisplayNode*>(c.target)) << c.name;
+    }
+}
+
 // What script draws into a sprite makes it a target where the drawing
 // covers the point.
 TEST_F(MouseTargetApiTest, ASpriteDrawnByScriptIsATargetWhereItsDrawingIs)
