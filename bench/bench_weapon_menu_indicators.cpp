@@ -103,15 +103,27 @@ public:
                                                           gotoEnv);
     }
 
-    // The lamps whose display nodes carry a change for the next frame.
+    // The lamps with a change for the next frame: a frame change marks the
+    // pieces it places, not the lamp's own node.
     int32_t changedLamps()
     {
         int32_t changed = 0;
-        for (coreplayer::api::MovieClipObject* clip : clips) {
-            const coreplayer::SObject* node = clip->displayNode();
-            changed += node && (node->flags() & coreplayer::SObject::kChangeMarks) != 0;
-        }
+        for (coreplayer::api::MovieClipObject* clip : clips)
+            changed += carriesAChange(clip->displayNode());
         return changed;
+    }
+
+    static bool carriesAChange(const coreplayer::SObject* node)
+    {
+        if (!node)
+            return false;
+        if ((node->flags() & coreplayer::SObject::kChangeMarks) != 0)
+            return true;
+        for (const coreplayer::SObject* child = node->firstChild(); child; child = child->nextSibling()) {
+            if (carriesAChange(child))
+                return true;
+        }
+        return false;
     }
 
     template <typename Body>
