@@ -285,12 +285,15 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
 // Options saved through the panel, then the single-action revolver half
 // cocked, its gate opened, six rounds loaded by taps on the round offered
 // with a stroke down the cylinder between them, the gate shut, two shots
-// each from full cock, and the gate opened again for the rod to push the
-// case at the gate out, all by touches: the frames show the offered round,
-// the lamps lit, the muzzle fire, the barrel smoke and the thrown case.
+// each from full cock, and the gate opened again for the rod to push out
+// the case at the gate, the hammer half cocked to bring the other case
+// there and the rod pushed again, all by touches: the frames show the
+// offered round, the lamps lit, the muzzle fire, the barrel smoke and the
+// thrown cases. A fresh gun's chambers are empty, so the cases to push out
+// are those its own shots leave.
 TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFiredAndEmptiedByTouch)
 {
-    constexpr int kFrames = 1590;
+    constexpr int kFrames = 1760;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_SAA_TOUCHES));
     const std::vector<Check> checks = {
         {700, "stage_SAA.simulateSmokeEffects", "true", {"stage_SAA"}},
@@ -298,11 +301,15 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
         {830, "stage_SAA.mc_ChamberRound.visible", "true", {"stage_SAA.mc_ChamberRound"}},
         {1330, "warningSymbols.warningSymbol04.currentFrame", "2",
          {"warningSymbols.warningSymbol02", "warningSymbols.warningSymbol03", "warningSymbols.warningSymbol04"}},
+        {1330, "warningSymbols.warningSymbol03.currentFrame", "2", {}},
         {1330, "stage_SAA.round05", "loaded", {}},
         {1347, "stage_SAA.round01", "spent", {"stage_SAA.mc_FireBurst"}},
         {1430, "stage_SAA.mc_BarrelSmoke.visible", "true", {"stage_SAA.mc_BarrelSmoke"}},
         {1442, "stage_SAA.round02", "spent", {"stage_SAA.mc_FireBurst"}},
         {1585, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
+        {1705, "stage_SAA.activeRound", "round02", {}},
+        {1705, "stage_SAA.round01", "unloaded", {}},
+        {1705, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_SAA_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"SAA_Gate_Open", "SAA_Ejector_Back", "SAA_Bullet_Eject", "SAA_Bullet_Insert",
@@ -310,8 +317,9 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
               (std::vector<std::string>{"SAA_Gate_Open", "SAA_Bullet_Insert", "SAA_Bullet_Insert", "SAA_Bullet_Insert",
                                         "SAA_Bullet_Insert", "SAA_Bullet_Insert", "SAA_Bullet_Insert",
                                         "SAA_Gate_Closed", "SAA_Full_Cock", "SAA_Fire", "SAA_Full_Cock", "SAA_Fire",
-                                        "SAA_Gate_Open", "SAA_Bullet_Eject", "SAA_Ejector_Back"}));
-    EXPECT_EQ(get("stage_SAA.activeRoundStatus"), "unloaded") << "the case at the gate is out";
+                                        "SAA_Gate_Open", "SAA_Bullet_Eject", "SAA_Ejector_Back", "SAA_Bullet_Eject",
+                                        "SAA_Ejector_Back"}));
+    EXPECT_EQ(get("stage_SAA.activeRoundStatus"), "unloaded") << "both cases are out";
 }
 
 // The cap revolver's option panel worked by touches and keys: smoke on,
