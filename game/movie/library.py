@@ -96,6 +96,18 @@ def tutorials(weapons, fonts):
     return holders
 
 
+def chamber_smoke():
+    """The puff a shot blows out of the chamber. The guns size it to
+    1367.15 x 865.55 (the rifle to 851.5 x 539, in proportion), so its extent
+    is that at scale 1; its puff, 300 in from the left edge, drifts the few
+    hundred units the guns move it in its own units."""
+    width, height = 1367.15, 865.55
+    chamber = Clip("m4_SmokeEffect", "m4_SmokeEffect")
+    chamber.place(1, Place(Shape().rect(0, -height / 2, width, height, 0xd8d8d8, 0), 1))
+    chamber.place(1, Place(barrel_smoke(110, 10), 2, "mc_ChamberSmokeChild", 300, 0))
+    return chamber
+
+
 def assets(fonts):
     """The asset clips that no weapon places, each under its class."""
     out = []
@@ -129,9 +141,7 @@ def assets(fonts):
         bullets.place(1, Place(still("base", Shape().circle(0, 0, 9, BRASS).circle(0, 0, 3, DARK)), k + 1,
                                "mc_Bullet_%02d" % (k + 1), 22 * k, 0))
     out.append(bullets)
-    chamber = Clip("m4_SmokeEffect", "m4_SmokeEffect")
-    chamber.place(1, Place(barrel_smoke(8, 10), 1, "mc_ChamberSmokeChild"))
-    out.append(chamber)
+    out.append(chamber_smoke())
     out.append(muzzle_puff())
     out.append(still("settingsCloseAdX", Shape().circle(0, 0, 20, PANEL).bar(-8, -8, 8, 8, 4, RED).bar(-8, 8, 8, -8, 4, RED),
                      "settingsCloseAdX"))
