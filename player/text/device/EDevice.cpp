@@ -10,6 +10,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/EChar.h"
+#include "player/text/glyph/SGlyphfieldRenderer.h"
 
 namespace coreplayer {
 
@@ -22,6 +23,7 @@ constexpr uint8_t kSmallText = 0x20;
 constexpr uint8_t kWideCodes = 0x04;
 constexpr int32_t kFont3Em = 20480;
 constexpr int32_t kFontEm = 1024;
+constexpr int32_t kTwipsPerPixel = 20;
 
 // Device fonts are the platform's; this device has none and measures them as
 // nothing, as a device outside any bracket does.
@@ -100,18 +102,37 @@ void EDevice::setAborting()
         player->setAborting(true);
 }
 
-double EDevice::measureRun(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning, double)
+double EDevice::measureRun(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning,
+                           SGlyphfieldRenderer* runContext, double x)
 {
     if (lastKerning)
         *lastKerning = 0;
     if (m_mode == kDeviceFonts)
         return measureText(chars, count, swfVersion());
     if (m_mode == kEmbeddedOutlines)
-        return measureEmbedded(chars, next, count, lastKerning);
+        return measureEmbedded(chars, next, count, lastKerning, runContext, x);
     return 0;
 }
 
-double EDevice::measureEmbedded(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning)
+bool EDevice::isBlank(uint16_t code)
+{
+    return code == 0x0020 || code == 0x00a0 || (code >= 0x2000 && code <= 0x200b) || code == 0x202f || code == 0x205f
+           || code == 0x3000 || code == 0xfeff;
+}
+
+double EDevice::fittedAdvance(SGlyphfieldRenderer& run, const SCharacter& font, uint16_t glyph, uint16_t code,
+                              int32_t sizeTwips, double w, double penX, double penY)
+{
+    constexpr int32_t kPixelGridFit = 1;
+    GlyphPlacementValues placed;
+    if (run.gridFit() != kPixelGridFit || glyph == 0 || isBlank(code)
+        || !run.placeGlyph(font, glyph, sizeTwips, float(penX), float(penY), placed) || placed.values[0] == 0)
+        return w;
+    return w * placed.values[2] / placed.values[0] + double(placed.values[4]) * kTwipsPerPixel;
+}
+
+double EDevice::measureEmbedded(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning,
+                                SGlyphfieldRenderer* runContext, double x)
 {
     FontTables tables;
     if (count <= 0 || !readFontTables(tables))
@@ -124,7 +145,9 @@ double EDevice::measureEmbedded(const EChar* chars, const EChar* next, int32_t c
     const int64_t size = std::abs(int64_t(fontSize()));
     const int64_t em = emOf(font);
     const int64_t advancesAt = tables.metricsAt + 6;
+    const bool advanced = runContext && runContext->fontIdentityOf(font) != 0;
     int64_t total = 0;
+    double fractional = 0;
     for (int32_t i = 0; i < count; ++i) {
         const uint16_t glyph = glyphIndexOf(font, tables.codeTableOffset, chars[i].code);
         if (glyph == kNoGlyph)
@@ -138,12 +161,17 @@ double EDevice::measureEmbedded(const EChar* chars, const EChar* next, int32_t c
         const uint16_t following = i + 1 < count ? chars[i + 1].code : next ? next->code : 0;
         const int16_t adjustment = kerning ? kerning->adjustment(chars[i].code, following) : 0;
         advance += adjustment;
-        const int64_t w = size * advance / em + spacing;
-        total += snapping ? snapUp(int32_t(w)) : w;
+        if (advanced) {
+            const double w = double(size) * double(advance) / double(em);
+            fractional += spacing + fittedAdvance(*runContext, font, glyph, chars[i].code, int32_t(size), w, x + fractional, 0);
+        } else {
+            const int64_t w = size * advance / em + spacing;
+            total += snapping ? snapUp(int32_t(w)) : w;
+        }
         if (i == count - 1 && lastKerning)
             *lastKerning = int16_t(size * -adjustment / em);
     }
-    return double(total);
+    return advanced ? fractional : double(total);
 }
 
 void EDevice::getMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent)

@@ -83,8 +83,14 @@ public:
 
     // The run's width in the field's units; next is the cell after the run,
     // null at the end of the text. The kerning of the last cell with next,
-    // scaled to the size, goes to lastKerning when asked for.
-    double measureRun(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning, double x = 0);
+    // scaled to the size, goes to lastKerning when asked for. With the
+    // field's glyph renderer the run is measured as the renderer draws it
+    // from the pen x: advances in fractions, fitted to the pixel grid as
+    // the glyphs are placed.
+    double measureRun(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning,
+                      SGlyphfieldRenderer* runContext = nullptr, double x = 0);
+    // Characters the renderer draws no ink for keep their plain advance.
+    static bool isBlank(uint16_t code);
     void getMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent);
 
     // The embedded font of the format and where its code table starts; null
@@ -178,7 +184,16 @@ private:
     };
     bool readFontTables(FontTables& out);
     const SCharacter* selectedFont(uint32_t& codeTableOffset);
-    double measureEmbedded(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning);
+    double measureEmbedded(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning,
+                           SGlyphfieldRenderer* runContext, double x);
+    // The advance w of the glyph at the pen as the renderer fits it: under
+    // pixel grid fitting, for a glyph with ink, scaled by its placement's
+    // advance factors and moved by its fraction inside the image.
+    static double fittedAdvance(SGlyphfieldRenderer& run, const SCharacter& font, uint16_t glyph, uint16_t code,
+                                int32_t sizeTwips, double w, double penX, double penY);
+    // The run's glyphs recorded into the glyph renderer's run.
+    void recordRun(const SCharacter& font, const FontTables& tables, const EChar* chars, const EChar* next,
+                   int32_t count, uint32_t argb, int32_t x, int32_t y);
     void setAborting();
     int32_t swfVersion();
     SRECT runClip() const;

@@ -150,6 +150,10 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
         MATRIX::setScaleFloat(scale, float(double(size) / double(em)), float(double(size) / double(em)));
     else
         MATRIX::setScaleFixed(int32_t(size * 65536 / em), int32_t(size * 65536 / em), scale);
+    if (m_glyphRun) {
+        recordRun(font, tables, chars, next, count, drawnArgb, x, y);
+        return;
+    }
     int32_t penX = snapping ? roundToMultiple(x, kSnapUnit) : x;
     const int32_t penY = snapping ? roundToMultiple(y, kSnapUnit) : y;
     for (int32_t i = 0; i < count; ++i) {
@@ -161,30 +165,59 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
             setAborting();
             return;
         }
-        if (m_glyphRun) {
-            m_glyphRun->recordGlyph(font, glyph, drawnArgb, int32_t(size), penX, penY);
-        } else {
-            MATRIX glyphMatrix = scale;
-            glyphMatrix.tx = penX;
-            glyphMatrix.ty = penY;
-            MATRIX device;
-            MATRIX onField = m_field->deviceMatrix();
-            MATRIX::concat(glyphMatrix, onField, device);
-            if (snapping && factor >= 2) {
-                device.tx = roundToMultiple(device.tx, factor);
-                device.ty = roundToMultiple(device.ty, factor);
-            }
-            const bool drawn =
-                meshes ? drawGlyphGpu(*gpu, font, glyph, device, argb) : drawGlyph(font, glyph, device, color, clip);
-            if (!drawn) {
-                setAborting();
-                return;
-            }
+        MATRIX glyphMatrix = scale;
+        glyphMatrix.tx = penX;
+        glyphMatrix.ty = penY;
+        MATRIX device;
+        MATRIX onField = m_field->deviceMatrix();
+        MATRIX::concat(glyphMatrix, onField, device);
+        if (snapping && factor >= 2) {
+            device.tx = roundToMultiple(device.tx, factor);
+            device.ty = roundToMultiple(device.ty, factor);
+        }
+        const bool drawn =
+            meshes ? drawGlyphGpu(*gpu, font, glyph, device, argb) : drawGlyph(font, glyph, device, color, clip);
+        if (!drawn) {
+            setAborting();
+            return;
         }
         const uint16_t following = i + 1 < count ? chars[i + 1].code : next ? next->code : 0;
         const int64_t advance = int16_t(readU16(font.data + advanceAt)) + (kerning ? kerning->adjustment(chars[i].code, following) : 0);
         const int64_t step = size * advance / em + spacing;
         penX += int32_t(snapping ? (step + 19) / 20 * 20 : step);
+    }
+}
+
+// The renderer's pens run in fractions, unsnapped, each advance fitted as
+// measuring fits it, so that the glyphs land where the layout measured them.
+void EDevice::recordRun(const SCharacter& font, const FontTables& tables, const EChar* chars, const EChar* next,
+                        int32_t count, uint32_t argb, int32_t x, int32_t y)
+{
+    const int32_t version = swfVersion();
+    const FontKerning* kerning = version >= 8 && useKerning() ? font.font.kerning : nullptr;
+    const int32_t spacing = version >= 8 && letterSpacing() != 0 ? m_field->twipsToDevice(letterSpacing(), false) : 0;
+    const int64_t size = std::abs(int64_t(fontSize()));
+    const int64_t em = emOf(font);
+    const int64_t advancesAt = tables.metricsAt + 6;
+    const bool fitted = m_glyphRun->fontIdentityOf(font) != 0;
+    // Summed apart from the start, as measuring sums it, so that each pen is
+    // the start plus the measured width before it to the last bit.
+    double advanced = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t glyph = glyphIndexOf(font, tables.codeTableOffset, chars[i].code);
+        if (glyph == kNoGlyph)
+            continue;
+        const int64_t advanceAt = advancesAt + int64_t(glyph) * 2;
+        if (advanceAt + 2 > font.dataLength) {
+            setAborting();
+            return;
+        }
+        const double penX = double(x) + advanced;
+        m_glyphRun->recordGlyph(font, glyph, argb, int32_t(size), float(penX), float(y));
+        const uint16_t following = i + 1 < count ? chars[i + 1].code : next ? next->code : 0;
+        const int64_t advance = int16_t(readU16(font.data + advanceAt)) + (kerning ? kerning->adjustment(chars[i].code, following) : 0);
+        const double w = double(size) * double(advance) / double(em);
+        advanced += spacing + (fitted ? fittedAdvance(*m_glyphRun, font, glyph, chars[i].code, int32_t(size), w, penX, 0) : w);
     }
 }
 

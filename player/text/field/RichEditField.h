@@ -643,7 +643,7 @@ private:
     void drawBullet(int32_t index, int32_t baseline);
     // The cell's format, the field's own when its index is stale.
     ECharFormat& formatOfCell(const EChar& cell);
-    double measureCells(int32_t lineIndex, int32_t first, int32_t count);
+    double measureCells(int32_t lineIndex, int32_t first, int32_t count, double penX = 0);
     // A password run as it is shown: the view's masking, else "*" per cell.
     std::vector<EChar> maskedPasswordRun(int32_t lineIndex, int32_t first, int32_t count);
     void layoutEdges(int32_t& left, int32_t& right);

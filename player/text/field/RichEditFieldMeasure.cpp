@@ -77,17 +77,20 @@ void RichEditField::getLineMetrics(int32_t lineIndex)
     line.metricsValid = true;
 }
 
-double RichEditField::measureCells(int32_t lineIndex, int32_t first, int32_t count)
+// A field the glyph renderer draws measures its cells as they are drawn,
+// from the pen.
+double RichEditField::measureCells(int32_t lineIndex, int32_t first, int32_t count, double penX)
 {
     if (count <= 0)
         return 0;
     const ELine& line = *m_lines[size_t(lineIndex)];
     selectCharFormat(line.chars()[first].charFormat);
     const EChar* next = first + count < line.charCount() ? &line.chars()[first + count] : nullptr;
+    SGlyphfieldRenderer* run = m_useGlyphfield ? m_glyphfield.get() : nullptr;
     if (!(m_flags & kPassword))
-        return m_device->measureRun(line.chars() + first, next, count, nullptr);
+        return m_device->measureRun(line.chars() + first, next, count, nullptr, run, penX);
     const std::vector<EChar> masked = maskedPasswordRun(lineIndex, first, count);
-    return m_device->measureRun(masked.data(), next, count, nullptr);
+    return m_device->measureRun(masked.data(), next, count, nullptr, run, penX);
 }
 
 std::vector<EChar> RichEditField::maskedPasswordRun(int32_t lineIndex, int32_t first, int32_t count)
@@ -172,7 +175,7 @@ const LineRuns& RichEditField::getLineRuns(int32_t lineIndex)
                    && !(line.chars()[j].code == kTab && !(m_flags & kPassword)))
                 ++j;
             run.count = j - i;
-            run.width = measureCells(lineIndex, i, run.count);
+            run.width = measureCells(lineIndex, i, run.count, pen);
         }
         pen += run.width;
         i += run.count;
@@ -239,7 +242,7 @@ double RichEditField::charX(int32_t lineIndex, int32_t index, int32_t* rightEdge
         lastRunTab = run.tab;
         if (position < 0 && index >= run.first && index < run.first + run.count && index > run.first
             && (!run.tab || (m_flags & kPassword)))
-            position = pen + measureCells(lineIndex, run.first, index - run.first);
+            position = pen + measureCells(lineIndex, run.first, index - run.first, pen);
         else if (position < 0 && index == run.first)
             position = pen;
         pen += run.width;

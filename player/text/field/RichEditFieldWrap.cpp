@@ -83,7 +83,7 @@ double RichEditField::segmentWidth(int32_t lineIndex, int32_t first, int32_t end
         int32_t j = i + 1;
         while (j < end && line.chars()[j].charFormat == line.chars()[i].charFormat && line.chars()[j].code != kTab)
             ++j;
-        pen += measureCells(lineIndex, i, j - i);
+        pen += measureCells(lineIndex, i, j - i, pen);
         i = j;
     }
     double shift = 0;

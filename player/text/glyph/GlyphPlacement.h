@@ -53,6 +53,13 @@ struct GlyphSnapRecord {
     float advanceFactors[4] = {0, 0, 0, 0};
 };
 
+// What a glyph's placement leaves for its advance to be fitted with: the
+// four advance factors, then the fraction of the translation inside the
+// image along x and y.
+struct GlyphPlacementValues {
+    float values[6] = {0, 0, 0, 0, 0, 0};
+};
+
 static_assert(sizeof(GlyphSnapRecord) == 12 * 4, "a snap record is the image's twelve extra words");
 
 } // namespace coreplayer

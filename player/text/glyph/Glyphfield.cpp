@@ -216,6 +216,25 @@ const GlyphfieldOutline* Glyphfield::outlineFor(const GlyphImageOrder& order, Gl
     return owned.get();
 }
 
+bool Glyphfield::placeGlyph(const GlyphImageOrder& order, GlyphOutlineSource& source, GlyphPlacementValues& values)
+{
+    ScopedLock hold(m_lock);
+    if (!ensureCaches())
+        return false;
+    std::unique_ptr<GlyphfieldOutline> owned;
+    const GlyphfieldOutline* outline = outlineFor(order, source, owned);
+    if (!outline)
+        return false;
+    GlyphRenderTransform transform;
+    GlyphPlacement placement;
+    GlyphSnapRecord snap;
+    m_context->placeOutline(*outline, order.request, transform, placement, values.values, snap,
+                            order.currentSwfVersion >= kNewerContentVersion);
+    values.values[4] = transform.tx;
+    values.values[5] = transform.ty;
+    return true;
+}
+
 GlyphImage* Glyphfield::renderedImage(const GlyphImageOrder& order, const GlyphfieldOutline& outline,
                                       GlyphPlacement& placement)
 {

@@ -98,6 +98,9 @@ public:
     void expire(int32_t stamp);
 
     GlyphImageResult renderGlyphImage(const GlyphImageOrder& order, GlyphOutlineSource& source);
+    // The glyph's outline cached and placed for the order, no image made;
+    // false when it has no outline.
+    bool placeGlyph(const GlyphImageOrder& order, GlyphOutlineSource& source, GlyphPlacementValues& values);
     // The device glyph's image under the key, the cache's or rendered and
     // cached; one reference for the caller. Null when it has none.
     GlyphImage* deviceGlyphImage(const GlyphImageKey& key, DeviceGlyphSource& source);

@@ -126,6 +126,9 @@ void SGlyphfieldRenderer::setup(const GlyphRunSetup& setup)
     m_xScale = perFactor * std::sqrt(m_a * m_a + m_b * m_b);
     m_yScale = perFactor * std::sqrt(m_c * m_c + m_d * m_d);
     m_angle = -std::atan2(m_b, m_a);
+    // The movie's table may be another one now.
+    m_fontIdentityOf = nullptr;
+    m_csmRecordOf = nullptr;
 }
 
 bool SGlyphfieldRenderer::beginRun()
@@ -174,20 +177,18 @@ bool SGlyphfieldRenderer::settleFont(const SCharacter& font)
     return m_csmRecord != nullptr;
 }
 
-void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips,
-                                      int32_t x, int32_t y)
+GlyphImageOrder SGlyphfieldRenderer::orderFor(const SCharacter& font, uint16_t glyphIndex, uint32_t argb,
+                                              int32_t sizeTwips, float x, float y, GlyphRecordInputs& inputs,
+                                              CSMEntry& cutoffs)
 {
-    if (!m_run || !settleFont(font))
-        return;
     const float size = float(sizeTwips) * m_yScale / kTwipsPerPixel;
     const CSMRows rows = lookupCSMRows(*m_csmRecord, m_renderer.builtinTable(), m_setup.overrideSet,
                                        textColorClass(argb), size);
-    const CSMEntry cutoffs =
-        CSMEntry::interpolate(m_setup.thickness, m_setup.sharpness, rows.lower, rows.upper, size);
+    cutoffs = CSMEntry::interpolate(m_setup.thickness, m_setup.sharpness, rows.lower, rows.upper, size);
     const float factor = float(std::max(m_setup.antialiasFactor, 1));
-    GlyphRecordInputs inputs;
-    inputs.penX = (m_a * float(x) + m_c * float(y) + m_tx) / factor;
-    inputs.penY = (m_b * float(x) + m_d * float(y) + m_ty) / factor;
+    inputs = GlyphRecordInputs();
+    inputs.penX = (m_a * x + m_c * y + m_tx) / factor;
+    inputs.penY = (m_b * x + m_d * y + m_ty) / factor;
     inputs.gridFit = m_setup.gridFit;
     inputs.engineFont = isEngineFont(font);
     inputs.angle = settledAngle(m_angle, inputs.gridFit);
@@ -208,6 +209,17 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
     order.currentSwfVersion = m_setup.currentSwfVersion;
     order.movieSwfVersion = m_setup.movieSwfVersion;
     order.useImageCache = inputs.angle == 0;
+    return order;
+}
+
+void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips,
+                                      float x, float y)
+{
+    if (!m_run || !settleFont(font))
+        return;
+    GlyphRecordInputs inputs;
+    CSMEntry cutoffs;
+    GlyphImageOrder order = orderFor(font, glyphIndex, argb, sizeTwips, x, y, inputs, cutoffs);
     const GlyphImageResult image = imageOf(font, glyphIndex, inputs, order);
     if (!image.image)
         return;
@@ -216,6 +228,32 @@ void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphInde
                                      cutoffs.outsideCutoff, cutoffs.one, cutoffs.effectiveInside,
                                      cutoffs.effectiveOutside}};
     appendImage(image.image, image.left, image.top, argb, settings);
+}
+
+// Placement does not depend on the colour the cutoffs are chosen by.
+bool SGlyphfieldRenderer::placeGlyph(const SCharacter& font, uint16_t glyphIndex, int32_t sizeTwips, float x, float y,
+                                     GlyphPlacementValues& values)
+{
+    if (!settleFont(font))
+        return false;
+    GlyphRecordInputs inputs;
+    CSMEntry cutoffs;
+    GlyphImageOrder order = orderFor(font, glyphIndex, 0xff000000, sizeTwips, x, y, inputs, cutoffs);
+    if (inputs.engineFont) {
+        order.outlineSize = glyphOutlineSize(inputs, std::nearbyint(float(sizeTwips) / 5));
+        EngineOutlineSource source(font, glyphIndex, order.outlineSize);
+        return m_renderer.placeGlyph(order, source, values);
+    }
+    ShapeOutlineSource source(font, glyphIndex);
+    const bool placed = m_renderer.placeGlyph(order, source, values);
+    if (source.unreadable())
+        stopScriptOf(font);
+    return placed;
+}
+
+uint32_t SGlyphfieldRenderer::fontIdentityOf(const SCharacter& font)
+{
+    return settleIdentity(font) ? m_fontIdentity : 0;
 }
 
 void SGlyphfieldRenderer::appendImage(GlyphImage* image, int32_t left, int32_t top, uint32_t argb,

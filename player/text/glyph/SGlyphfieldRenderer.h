@@ -18,6 +18,7 @@
 namespace coreplayer {
 
 class CSMFontRecord;
+struct CSMEntry;
 class CSMTable;
 struct SCharacter;
 
@@ -72,8 +73,16 @@ public:
     // baseline), its size in twips; skipped when it has no image. An
     // unreadable font stops the running script of its movie. A DefineFont4
     // font keeps the font engine's face of its data from its first glyph.
-    void recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips, int32_t x,
-                     int32_t y);
+    void recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips, float x, float y);
+    // The glyph cached and placed at the pen as recordGlyph would place it,
+    // with no run needed and nothing recorded; false when it has no
+    // outline or its font cannot be read.
+    bool placeGlyph(const SCharacter& font, uint16_t glyphIndex, int32_t sizeTwips, float x, float y,
+                    GlyphPlacementValues& values);
+    // The font's identity for the caches; 0 when its data cannot be read
+    // (its movie's script is then stopped).
+    uint32_t fontIdentityOf(const SCharacter& font);
+    int32_t gridFit() const { return m_setup.gridFit; }
     // The glyphs of a DefineFont4 font as the font engine's own grey images,
     // pens on quarter pixels; the images are cached by the renderer.
     void drawDeviceGlyphs(const SCharacter& font, const DeviceGlyph* glyphs, int32_t count,
@@ -93,6 +102,10 @@ private:
     void appendImage(GlyphImage* image, int32_t left, int32_t top, uint32_t argb, const GlyphRunSettings& settings);
     // The character the font gives the glyph, 0 when it cannot tell.
     uint32_t characterOf(const SCharacter& font, uint16_t glyph);
+    // The rasterizer's order for the glyph at the pen, its cutoffs those of
+    // the glyph's colour.
+    GlyphImageOrder orderFor(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips, float x,
+                             float y, GlyphRecordInputs& inputs, CSMEntry& cutoffs);
     GlyphImageResult imageOf(const SCharacter& font, uint16_t glyphIndex, const GlyphRecordInputs& inputs,
                              GlyphImageOrder& order);
 

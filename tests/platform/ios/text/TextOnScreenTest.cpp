@@ -305,8 +305,12 @@ protected:
         const float unit = outlines ? 20.0f : 1.0f;
         field->getLineMetrics(0);
         if (outlines) {
-            for (size_t i = 0; i < run.text.size(); ++i)
-                run.pens.push_back(x + float(field->charX(0, int32_t(i), nullptr, false)) / unit);
+            // The glyph renderer, without grid fitting, draws each glyph from
+            // its measured pen's nearest half pixel.
+            for (size_t i = 0; i < run.text.size(); ++i) {
+                const float pen = x + float(field->charX(0, int32_t(i), nullptr, false)) / unit;
+                run.pens.push_back(field->useGlyphfield() ? std::nearbyint(2 * pen) / 2 : pen);
+            }
         } else {
             // A device run is drawn from its start with the font's own
             // advances, each glyph at its pen's nearest pixel; the field's

@@ -10,9 +10,14 @@
 #include "FieldPaint.h"
 #include "FieldTestSupport.h"
 #include "player/display/RenderTarget.h"
+#include "player/render/raster/GlyphRunList.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
+#include "player/swf/FontTags.h"
+#include "player/text/device/EDevice.h"
 #include "player/text/field/TextInputController.h"
+#include "player/text/glyph/Glyphfield.h"
+#include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRendererOptions.h"
 
 namespace coreplayer::test {
@@ -117,6 +122,98 @@ TEST_F(FieldDrawTest, AdvancedTextIsDrawnAsGlyphImagesWhereFreeTypeDrawsIt)
             expectInkLike(ours, judged(field, U"Hamburgefonstiv", heightTwips), 0.5, c.cornerShift);
         }
     }
+}
+
+GlyphRunList* glyphRunOf(const SObject& node)
+{
+    for (const RColor* fill = node.fills(); fill; fill = fill->nextInList())
+        if (fill->kind() == RColor::kGlyphsGrey)
+            return fill->glyphRun();
+    return nullptr;
+}
+
+// The layout measures a field the renderer draws glyph by glyph as the
+// renderer places them: a judge recording each glyph at the pen the layout
+// measured for it gets the very images, at the very pixels, the field drew.
+// Without grid fitting the advances are the font's in fractions of a twip;
+// with pixel grid fitting each is fitted to where its glyph's image lands;
+// a field drawn as outlines keeps whole twips per glyph.
+TEST_F(FieldDrawTest, AFieldTheRendererDrawsIsMeasuredWhereItsGlyphsAreDrawn)
+{
+    const std::u16string text = u"Hamburgefonstiv";
+    const int32_t heightTwips = 360;
+    struct Case {
+        const char* name;
+        std::string settings;
+        bool advanced;
+        int32_t gridFit;
+    };
+    const Case cases[] = {
+        {"pixel grid fitting", "", true, 1},
+        {"no grid fitting", "\ntext_settings 2 flags 64", true, 0},
+        {"normal anti-aliasing", "\ntext_settings 2 flags 0", false, 0},
+    };
+    double fittedWidth = 0;
+    double unfittedWidth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichEditField& field = fieldOf(10, heightTwips, text, c.settings);
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        ASSERT_EQ(field.useGlyphfield(), c.advanced);
+        const SCharacter* font = lastNode->character()->movie->findCharacter(1);
+        ASSERT_TRUE(font);
+        const uint32_t table = FontTags::codeTableOffset(*font);
+        const double width = field.charX(0, int32_t(text.size()), nullptr, true) - field.charX(0, 0, nullptr, true);
+        double plain = 0;
+        double fractional = 0;
+        const int64_t advancesAt = int64_t(table) + font->font.glyphCount + 6;
+        for (const char16_t code : text) {
+            const uint16_t glyph = EDevice::glyphIndexOf(*font, table, code);
+            const int16_t advance = int16_t(font->data[advancesAt + 2 * glyph] | font->data[advancesAt + 2 * glyph + 1] << 8);
+            plain += double(int64_t(heightTwips) * advance / 20480);
+            fractional += double(heightTwips) * advance / 20480;
+        }
+        if (!c.advanced) {
+            EXPECT_EQ(width, plain);
+            EXPECT_EQ(glyphRunOf(*lastNode), nullptr);
+            continue;
+        }
+        if (c.gridFit == 0) {
+            EXPECT_DOUBLE_EQ(width, fractional);
+            unfittedWidth = width;
+        } else {
+            fittedWidth = width;
+        }
+        GlyphRunList* drawn = glyphRunOf(*lastNode);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(drawn->count(), int32_t(text.size()));
+        SGlyphfieldRenderer judge(*Glyphfield::instance(10));
+        GlyphRunSetup setup;
+        setup.matrix = field.deviceMatrix();
+        setup.antialiasFactor = DisplayList::getAntialiasFactor(list, player);
+        setup.currentSwfVersion = 10;
+        setup.movieSwfVersion = 10;
+        setup.gridFit = c.gridFit;
+        judge.setup(setup);
+        ASSERT_TRUE(judge.beginRun());
+        const float baseline = float(field.layoutRect().ymin + field.line(0).ascent);
+        for (size_t i = 0; i < text.size(); ++i)
+            judge.recordGlyph(*font, EDevice::glyphIndexOf(*font, table, text[i]), 0xff000000, heightTwips,
+                              float(field.charX(0, int32_t(i), nullptr, true)), baseline);
+        SRECT pixels;
+        std::unique_ptr<GlyphRunList> expected = judge.takeRun(pixels);
+        ASSERT_EQ(expected->count(), drawn->count());
+        for (int32_t i = 0; i < drawn->count(); ++i) {
+            SCOPED_TRACE(testing::Message() << "glyph " << i);
+            EXPECT_EQ(drawn->entry(i).xmin, expected->entry(i).xmin);
+            EXPECT_EQ(drawn->entry(i).ymin, expected->entry(i).ymin);
+            EXPECT_EQ(drawn->entry(i).image.handle, expected->entry(i).image.handle) << "the same image: the same sub-pixel pen";
+        }
+        expected->clear();
+    }
+    EXPECT_NE(fittedWidth, 0);
+    EXPECT_NE(fittedWidth, unfittedWidth) << "fitting moves the advances";
 }
 
 TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
