@@ -237,7 +237,9 @@ public:
 
     // The x after cells first..end-1 (with widthOnly, the width from the
     // line's start), aligned unless noAlign; the aligned pen to rightEdge.
-    double segmentWidth(int32_t line, int32_t first, int32_t end, int32_t* rightEdge, bool widthOnly, bool noAlign);
+    // The cells are measured as if the pen stood penX further on.
+    double segmentWidth(int32_t line, int32_t first, int32_t end, int32_t* rightEdge, bool widthOnly, bool noAlign,
+                        double penX = 0);
     // Content of version 8 and later: wraps the paragraph from the line on
     // and answers its last line. The estimate is an average cell width, or
     // below 1 for none.
@@ -626,6 +628,9 @@ private:
     // The field's renderer with a new run, or null when the field draws
     // outlines only.
     SGlyphfieldRenderer* glyphRunForDrawing();
+    // Drawn by the renderer with its glyphs fitted to the pixel grid, which
+    // the wrap and a scale's re-layout account for.
+    bool glyphfieldFitsPixels() const;
     void addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, RasterContext* context, int32_t antialiasFactor);
     void drawVisibleLines();
     // Device fonts: the field drawn into its cached surface, which fills the

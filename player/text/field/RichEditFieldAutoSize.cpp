@@ -86,7 +86,10 @@ bool RichEditField::updateDeviceMatrix()
     m_deviceMatrix = next;
     m_useDeviceMatrix = invert(next, m_inverseDeviceMatrix);
     updateGlyphfield();
-    setLayoutRect(layoutRectOfBounds());
+    // Glyphs fitted to the pixel grid fit other widths at another scale,
+    // even when the layout rectangle keeps its size.
+    if (!setLayoutRect(layoutRectOfBounds()) && scaled && glyphfieldFitsPixels())
+        reflow(0, 0);
     return true;
 }
 

@@ -105,6 +105,12 @@ bool RichEditField::prepareGlyphfield(int32_t antialiasFactor)
     return true;
 }
 
+bool RichEditField::glyphfieldFitsPixels() const
+{
+    constexpr int32_t kPixelGridFit = 1;
+    return m_useGlyphfield && m_glyphfield && m_glyphfield->gridFit() == kPixelGridFit;
+}
+
 // A display list recording its drawing for a read-back takes outlines.
 SGlyphfieldRenderer* RichEditField::glyphRunForDrawing()
 {

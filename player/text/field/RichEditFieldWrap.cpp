@@ -49,7 +49,8 @@ int32_t RichEditField::paragraphEnd(const ELine& line)
     return line.charCount() - 1;
 }
 
-double RichEditField::segmentWidth(int32_t lineIndex, int32_t first, int32_t end, int32_t* rightEdge, bool widthOnly, bool noAlign)
+double RichEditField::segmentWidth(int32_t lineIndex, int32_t first, int32_t end, int32_t* rightEdge, bool widthOnly, bool noAlign,
+                                   double penX)
 {
     DeviceBracket bracket(*m_device);
     getLineMetrics(lineIndex);
@@ -83,7 +84,7 @@ double RichEditField::segmentWidth(int32_t lineIndex, int32_t first, int32_t end
         int32_t j = i + 1;
         while (j < end && line.chars()[j].charFormat == line.chars()[i].charFormat && line.chars()[j].code != kTab)
             ++j;
-        pen += measureCells(lineIndex, i, j - i, pen);
+        pen += measureCells(lineIndex, i, j - i, pen + penX);
         i = j;
     }
     double shift = 0;
@@ -187,14 +188,31 @@ int32_t RichEditField::currentWrapSplit(int32_t lineIndex, int32_t estimate, int
     }
     int32_t h = guess;
     bool found = false;
-    for (int32_t j = std::min(guess, length - 1); j >= 0; --j) {
-        if (breakAfter(j)) {
-            h = j;
-            found = true;
-            break;
+    const auto searchBreak = [&](int32_t from) {
+        h = from;
+        found = false;
+        for (int32_t j = std::min(from, length - 1); j >= 0; --j) {
+            if (breakAfter(j)) {
+                h = j;
+                found = true;
+                return;
+            }
+        }
+    };
+    searchBreak(guess);
+    double x = segmentWidth(lineIndex, 0, std::min(h + 1, length), nullptr, false, true);
+    // Fitted glyphs make the first guess a poor one; each new guess scales
+    // the cells kept by how far the line overshoots, and is below the last.
+    if (glyphfieldFitsPixels() && paraFormatOfLine(lineIndex).align == EParaFormat::kLeft) {
+        while (h > 0 && x > limits.right) {
+            const double overshoot = x - double(limits.left);
+            int64_t next = overshoot <= 0 ? 0 : int64_t(double(h) * double(limits.available) / overshoot);
+            if (next >= length)
+                next = paraEnd;
+            searchBreak(int32_t(next));
+            x = segmentWidth(lineIndex, 0, std::min(h + 1, length), nullptr, false, true);
         }
     }
-    double x = segmentWidth(lineIndex, 0, std::min(h + 1, length), nullptr, false, true);
     if (x > limits.right) {
         for (int32_t j = h - 1; found && x > limits.right && j >= 0; --j) {
             if (breakAfter(j)) {
@@ -227,6 +245,9 @@ int32_t RichEditField::extendFittingLine(int32_t lineIndex, int32_t h, double x,
                                          int32_t paraEnd, const BreakAfter& breakAfter)
 {
     const ELine& line = *m_lines[size_t(lineIndex)];
+    // Pieces are measured where they would stand, after the line so far,
+    // since fitted glyphs are as wide as their pens make them.
+    const double start = segmentWidth(lineIndex, 0, -1, nullptr, false, true);
     bool tookPiece = false;
     for (;;) {
         const double room = limits.right - x;
@@ -238,7 +259,7 @@ int32_t RichEditField::extendFittingLine(int32_t lineIndex, int32_t h, double x,
             }
         }
         if (next >= 0) {
-            const double piece = segmentWidth(lineIndex, h + 1, next + 1, nullptr, true, true);
+            const double piece = segmentWidth(lineIndex, h + 1, next + 1, nullptr, true, true, x - start);
             if (x + piece <= limits.right) {
                 x += piece;
                 h = next;
@@ -248,7 +269,7 @@ int32_t RichEditField::extendFittingLine(int32_t lineIndex, int32_t h, double x,
             break;
         }
         if (paraEnd - h < room && paraEnd > h) {
-            const double rest = segmentWidth(lineIndex, h + 1, paraEnd + 1, nullptr, true, true);
+            const double rest = segmentWidth(lineIndex, h + 1, paraEnd + 1, nullptr, true, true, x - start);
             if (x + rest <= limits.right)
                 return paraEnd;
         }
@@ -257,7 +278,7 @@ int32_t RichEditField::extendFittingLine(int32_t lineIndex, int32_t h, double x,
     if (contentSwfVersion() >= 9 && !found && !tookPiece) {
         while (h + 1 <= paraEnd) {
             const int32_t cells = h + 2 <= paraEnd && splitsPair(line, h + 2) ? 2 : 1;
-            const double piece = segmentWidth(lineIndex, h + 1, h + 1 + cells, nullptr, true, true);
+            const double piece = segmentWidth(lineIndex, h + 1, h + 1 + cells, nullptr, true, true, x - start);
             if (x + piece > limits.right)
                 break;
             x += piece;

@@ -216,6 +216,66 @@ TEST_F(FieldDrawTest, AFieldTheRendererDrawsIsMeasuredWhereItsGlyphsAreDrawn)
     EXPECT_NE(fittedWidth, unfittedWidth) << "fitting moves the advances";
 }
 
+// Words wrap by their fitted widths: every line fits, and no line could
+// also take the next line's first word, as a field holding just that much
+// text on one line, measured from the same pen at the same scale, shows.
+// Fitted widths change with the scale, so a field scaled after its layout
+// is wrapped again.
+TEST_F(FieldDrawTest, AWrappedFieldTheRendererFitsBreaksByTheFittedWidths)
+{
+    const std::u16string text = u"Hamburg ist so neu bis vorn im Heim fort mit einer Ausnahme";
+    const std::string definition = dejaVuFont(3, std::string(kChars) + "A") + "edit_text 2 bounds 0 2100 0 8000 font 1 height 360"
+                                   + " outlines read_only";
+    const auto placedAt = [&](const std::string& options, const std::u16string& content, const std::string& matrix) -> RichEditField& {
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField(definition + options, 10, false, "place 2 depth 1 matrix " + matrix);
+        setText(field, content);
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        return field;
+    };
+    struct Case {
+        const char* name;
+        std::string matrix;
+        double scaleAfterLayout;
+    };
+    const Case cases[] = {
+        {"as placed", "translate 10px 10px", 0},
+        {"placed at 1.7 times", "scale 1.7 1.7 translate 10px 10px", 0},
+        {"scaled to 1.7 times after its layout", "scale 1.7 1.7 translate 10px 10px", 1.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichEditField& wrapped = placedAt(" multiline word_wrap", text, c.scaleAfterLayout ? "translate 10px 10px" : c.matrix);
+        if (c.scaleAfterLayout) {
+            MATRIX scaled;
+            MATRIX::setFromDoubles(scaled, 200, 200, c.scaleAfterLayout, 0, 0, c.scaleAfterLayout);
+            lastNode->setMatrix(scaled);
+            ASSERT_TRUE(wrapped.updateDeviceMatrix());
+        }
+        ASSERT_TRUE(wrapped.useGlyphfield());
+        ASSERT_GE(wrapped.lineCount(), 3);
+        const int32_t right = wrapped.layoutRect().xmax;
+        std::vector<std::u16string> lines;
+        for (int32_t i = 0; i < wrapped.lineCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << i);
+            const std::u16string line = wrapped.getLineText(i);
+            const size_t inked = line.find_last_not_of(u" \r");
+            ASSERT_NE(inked, std::u16string::npos);
+            EXPECT_LE(wrapped.charX(i, int32_t(inked + 1), nullptr, true), right);
+            lines.push_back(line.substr(0, line.find_last_not_of(u"\r") + 1));
+        }
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << i << " and the next word");
+            const std::u16string more = lines[i] + lines[i + 1].substr(0, lines[i + 1].find(u' '));
+            RichEditField& single = placedAt("", more, c.matrix);
+            ASSERT_TRUE(single.useGlyphfield());
+            EXPECT_GT(single.charX(0, int32_t(more.size()), nullptr, true), right);
+        }
+    }
+}
+
 TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
 {
     struct Case {
