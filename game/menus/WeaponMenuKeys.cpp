@@ -19,8 +19,6 @@ using razuvez::VmObject;
 using razuvez::builtin::compiled;
 namespace methods = block::methods;
 
-constexpr double kZoomButtonSeconds = 0.3;
-
 bool isKey(CompiledFrame& frame, Atom event, const char* key)
 {
     const Atom code = field(frame, event, "keyCode");
@@ -76,13 +74,8 @@ void searchKey(WeaponMenuState& menu, Atom event)
     traceAlpha(menu);
     if (panelVisible(menu) || !mayAct(menu))
         return;
-    const bool tight = !menu.flag("zoomedOnGun");
-    menu.putFlag("zoomedOnGun", tight);
-    menu.run("UpdateSizeAndLocation");
-    const Atom button = menu.get(tight ? "zoomOut_Btn" : "zoomIn_Btn");
-    const bool right = !menu.leftHanded();
-    menu.setNumber(button, "x", frame.toNumber(menu.mainMember(right ? "hiddenRight" : "hiddenLeft")));
-    menu.tween(button, kZoomButtonSeconds, frame.newObject({{"x", menu.mainMember(right ? "visibleRight" : "visibleLeft")}}));
+    const char* zoom = menu.flag("zoomedOnGun") ? "clickToZoomOut" : "clickToZoomIn";
+    frame.callProperty(frame.publicName(zoom), menu.self(), razuvez::nullObjectAtom);
     menu.put("menuIsActive", razuvez::trueAtom);
 }
 

@@ -43,6 +43,10 @@ struct WeaponMenuKind {
     // A stored value that converts to false counts as absent, and a layout
     // whose x is absent is taken whole from the defaults.
     bool falseIsAbsent;
+    // A leftyFlip outside 1 and 2 mirrors, moves, slides and captures
+    // nothing, and the zoom buttons come in from the left; where false,
+    // every value but 1 is the right hand.
+    bool otherHandsLayNothing;
     // Leaving goes home in the advertising edition instead of back to the
     // weapon selection.
     bool advertLeavesHome;
@@ -65,17 +69,17 @@ enum class WeaponMenu : int32_t { CoachGun, Flintlock, M1873, ColtSAA, ColtNavy,
 
 inline constexpr WeaponMenuKind kWeaponMenuKinds[] = {
     {"coachGunMenuBuild", "stage_CoachGun", "CoachGun", true, false, true, false, {205, 338, 3959.7, 2112.5},
-     {328, 271, 1606, 856.8}, Indicators::Shells, false, true},
+     {328, 271, 1606, 856.8}, Indicators::Shells, false, false, true},
     {"FlintlockMenuBuild", "stage_Flintlock", "Flintlock", false, false, false, false, {98, 330, 5407.25, 2147.5},
-     {161, 237, 1705.7, 677.4}, Indicators::Lock, false, true},
+     {161, 237, 1705.7, 677.4}, Indicators::Lock, false, false, true},
     {"M1873MenuBuild", "stage_M1873", "M1873", true, true, false, true, {286, 269, 7562.9, 3300.5},
-     {360, 223, 2620.45, 1143.6}, Indicators::Magazine, false, true},
+     {360, 223, 2620.45, 1143.6}, Indicators::Magazine, false, false, true},
     {"ColtSAAMenuBuild", "stage_SAA", "ColtSAA", true, false, false, false, {212, 296, 2677.95, 2876.45},
-     {284, 276, 1662.35, 1785.6}, Indicators::Cartridges, false, true},
+     {284, 276, 1662.35, 1785.6}, Indicators::Cartridges, false, false, true},
     {"ColtNavyMenuBuild", "stage_ColtNavy", "ColtNavy", false, false, false, false, {150, 260, 2367.55, 2230.2},
-     {182, 284, 1358.6, 1264.25}, Indicators::Chambers, true, false},
+     {182, 284, 1358.6, 1264.25}, Indicators::Chambers, true, true, false},
     {"BlunderbussMenuBuild", "stage_blunderbuss", "Blunderbuss", false, false, false, false,
-     {-13, 275, 2483.25, 1580.6}, {238, 235, 1897.95, 1208.05}, Indicators::Flags, true, false},
+     {-13, 275, 2483.25, 1580.6}, {238, 235, 1897.95, 1208.05}, Indicators::Flags, true, true, false},
 };
 
 inline const WeaponMenuKind& weaponMenuKind(int32_t weapon)

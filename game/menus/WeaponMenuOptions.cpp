@@ -168,9 +168,8 @@ void saveLayout(WeaponMenuState& menu)
     const bool tight = menu.flag("zoomedOnGun");
     const Atom gun = menu.get("stageGun");
     CompiledFrame& frame = menu.frame();
-    const char* x = tight ? (menu.leftHanded() ? "tightZoomFlippedX" : "tightZoomX")
-                          : (menu.leftHanded() ? "wideZoomFlippedX" : "wideZoomX");
-    menu.put(x, field(frame, gun, "x"));
+    if (const char* x = menu.layoutX())
+        menu.put(x, field(frame, gun, "x"));
     menu.put(tight ? "tightZoomY" : "wideZoomY", field(frame, gun, "y"));
     menu.put(tight ? "tightWidth" : "wideWidth", field(frame, gun, "width"));
     menu.put(tight ? "tightHeight" : "wideHeight", field(frame, gun, "height"));
@@ -273,6 +272,9 @@ void applyDim(WeaponMenuState& menu)
 // Mirrored once: the sign tests keep a second apply from turning it back.
 void applyHandedness(WeaponMenuState& menu)
 {
+    const char* x = menu.layoutX();
+    if (!x)
+        return;
     const bool left = menu.leftHanded();
     const Atom gun = menu.get("stageGun");
     const double gunScale = menu.numberOf(gun, "scaleX");
@@ -286,9 +288,7 @@ void applyHandedness(WeaponMenuState& menu)
     const Atom shown = menu.mainMember(left ? "visibleLeft" : "visibleRight");
     for (const char* control : {"gearSettings", "zoomIn_Btn", "zoomOut_Btn"})
         setField(menu.frame(), menu.get(control), "x", shown);
-    const bool tight = menu.flag("zoomedOnGun");
-    setField(menu.frame(), gun, "x",
-             menu.get(tight ? (left ? "tightZoomFlippedX" : "tightZoomX") : (left ? "wideZoomFlippedX" : "wideZoomX")));
+    setField(menu.frame(), gun, "x", menu.get(x));
     showBox(menu, menu.onFirstPage("settings_btn_Lefty"), left);
 }
 

@@ -27,10 +27,40 @@ void setMouse(WeaponMenuState& menu, Atom clip, bool enabled, bool children)
     setField(menu.frame(), clip, "mouseChildren", razuvez::booleanAtom(children));
 }
 
+// The controls slide along the edge of the hand's side; for neither hand
+// they stay where they are.
+bool slides(WeaponMenuState& menu) { return menu.hand() != WeaponMenuState::Hand::Neither; }
+
 Atom edge(WeaponMenuState& menu, bool shown)
 {
     const bool left = menu.leftHanded();
     return menu.mainMember(shown ? (left ? "visibleLeft" : "visibleRight") : (left ? "hiddenLeft" : "hiddenRight"));
+}
+
+void slideOut(WeaponMenuState& menu)
+{
+    if (!slides(menu))
+        return;
+    CompiledFrame& frame = menu.frame();
+    const Atom hidden = edge(menu, false);
+    for (const char* control : kControls) {
+        const bool last = control == kControls[2];
+        menu.tween(menu.get(control), kPanelSeconds,
+                   last ? frame.newObject({{"x", hidden}, {"onComplete", menu.operation("makeControlsInvisible")}})
+                        : frame.newObject({{"x", hidden}}));
+    }
+}
+
+void slideIn(WeaponMenuState& menu)
+{
+    if (!slides(menu))
+        return;
+    const double hidden = menu.frame().toNumber(edge(menu, false));
+    const Atom shown = edge(menu, true);
+    for (const char* control : kControls)
+        menu.setNumber(menu.get(control), "x", hidden);
+    for (const char* control : kControls)
+        menu.tween(menu.get(control), kPanelSeconds, menu.frame().newObject({{"x", shown}}));
 }
 
 void raiseSymbols(WeaponMenuState& menu)
@@ -54,13 +84,7 @@ Atom activateMenu(VmObject* self, MethodEnv* env)
     }
     setField(frame, menu.get("stageGun"), "mouseChildren", razuvez::falseAtom);
     menu.callOn(menu.main(), "bannerVisibilityOff");
-    const Atom hidden = edge(menu, false);
-    for (const char* control : kControls) {
-        const bool last = control == kControls[2];
-        menu.tween(menu.get(control), kPanelSeconds,
-                   last ? frame.newObject({{"x", hidden}, {"onComplete", menu.operation("makeControlsInvisible")}})
-                        : frame.newObject({{"x", hidden}}));
-    }
+    slideOut(menu);
     menu.setVisible(panel, true);
     menu.setNumber(panel, "alpha", 0);
     menu.tween(panel, kPanelSeconds, frame.newObject({{"alpha", razuvez::intAtom(1)}}));
@@ -81,12 +105,7 @@ Atom deactivateMenu(VmObject* self, MethodEnv* env)
         menu.killTweensOf(menu.get(control));
     setField(frame, menu.panel(), "mouseEnabled", razuvez::falseAtom);
     setField(frame, menu.get("stageGun"), "mouseChildren", razuvez::trueAtom);
-    const double hidden = frame.toNumber(edge(menu, false));
-    const Atom shown = edge(menu, true);
-    for (const char* control : kControls)
-        menu.setNumber(menu.get(control), "x", hidden);
-    for (const char* control : kControls)
-        menu.tween(menu.get(control), kPanelSeconds, frame.newObject({{"x", shown}}));
+    slideIn(menu);
     menu.setVisible(menu.get("gearSettings"), true);
     menu.setVisible(menu.get(menu.flag("zoomedOnGun") ? "zoomOut_Btn" : "zoomIn_Btn"), true);
     menu.tween(menu.panel(), kPanelSeconds,

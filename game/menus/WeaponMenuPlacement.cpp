@@ -35,17 +35,19 @@ Atom UpdateSizeAndLocation(VmObject* self, MethodEnv* env)
     CompiledFrame frame(env);
     WeaponMenuState menu(frame, self);
     const bool tight = menu.flag("zoomedOnGun");
-    const bool left = menu.leftHanded();
-    const char* x = tight ? (left ? "tightZoomFlippedX" : "tightZoomX") : (left ? "wideZoomFlippedX" : "wideZoomX");
-    menu.tween(menu.get("stageGun"), kLayoutSeconds,
-               frame.newObject({{"x", menu.get(x)},
-                                {"y", menu.get(tight ? "tightZoomY" : "wideZoomY")},
-                                {"width", menu.get(tight ? "tightWidth" : "wideWidth")},
-                                {"height", menu.get(tight ? "tightHeight" : "wideHeight")},
-                                {"onComplete", menu.operation("hideLockOutAndUpdateRecoilX")}}));
+    const char* x = menu.layoutX();
+    if (x) {
+        menu.tween(menu.get("stageGun"), kLayoutSeconds,
+                   frame.newObject({{"x", menu.get(x)},
+                                    {"y", menu.get(tight ? "tightZoomY" : "wideZoomY")},
+                                    {"width", menu.get(tight ? "tightWidth" : "wideWidth")},
+                                    {"height", menu.get(tight ? "tightHeight" : "wideHeight")},
+                                    {"onComplete", menu.operation("hideLockOutAndUpdateRecoilX")}}));
+    }
     menu.setVisible(menu.get(tight ? "zoomIn_Btn" : "zoomOut_Btn"), false);
     menu.setVisible(menu.get(tight ? "zoomOut_Btn" : "zoomIn_Btn"), true);
-    menu.setVisible(menu.mainMember("lockOutOverlay"), true);
+    // Only the end of the gun's tween takes the overlay down again.
+    menu.setVisible(menu.mainMember("lockOutOverlay"), x != nullptr);
     menu.tween(menu.get("warningSymbols"), kLayoutSeconds,
                frame.newObject({{"x", menu.get("warningSymbolX")}, {"y", menu.get("warningSymbolY")}}));
     return razuvez::undefinedAtom;
@@ -69,7 +71,7 @@ void zoomTo(WeaponMenuState& menu, bool tight)
 {
     menu.putFlag("zoomedOnGun", tight);
     menu.run("UpdateSizeAndLocation");
-    const bool right = !menu.leftHanded();
+    const bool right = menu.hand() == WeaponMenuState::Hand::Right;
     const Atom button = menu.get(tight ? "zoomOut_Btn" : "zoomIn_Btn");
     menu.setNumber(button, "x", menu.frame().toNumber(menu.mainMember(right ? "hiddenRight" : "hiddenLeft")));
     menu.tween(button, kZoomButtonSeconds,

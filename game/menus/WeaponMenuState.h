@@ -49,9 +49,28 @@ public:
     void putInteger(const char* name, int32_t value) { put(name, razuvez::intAtom(value)); }
     void putFlag(const char* name, bool value) { put(name, razuvez::booleanAtom(value)); }
 
-    // Any leftyFlip but 1 is the right-handed layout, so that a stored
-    // value out of range cannot leave the gun without a layout.
-    bool leftHanded() { return integer("leftyFlip") == 1; }
+    enum class Hand { Right, Left, Neither };
+    // Where the kind lays nothing out for a leftyFlip out of range, it is
+    // neither hand; elsewhere the right one, so that such a stored value
+    // cannot leave the gun without a layout.
+    Hand hand()
+    {
+        const int32_t flip = integer("leftyFlip");
+        if (flip == 1)
+            return Hand::Left;
+        return flip == 2 || !kind().otherHandsLayNothing ? Hand::Right : Hand::Neither;
+    }
+    bool leftHanded() { return hand() == Hand::Left; }
+    // The x field of the layout shown for the hand; null for neither.
+    const char* layoutX()
+    {
+        const Hand shown = hand();
+        if (shown == Hand::Neither)
+            return nullptr;
+        const bool left = shown == Hand::Left;
+        return flag("zoomedOnGun") ? (left ? "tightZoomFlippedX" : "tightZoomX")
+                                   : (left ? "wideZoomFlippedX" : "wideZoomX");
+    }
 
     razuvez::Atom main() { return get("main"); }
     razuvez::Atom mainMember(const char* name) { return field(m_frame, main(), name); }
