@@ -3,6 +3,10 @@
 // options (or their defaults) applied, the listeners of its options only,
 // and the gun tweened to its layout.
 
+#include <iterator>
+#include <optional>
+#include <utility>
+
 #include "api/events/ListenerEntry.h"
 #include "api/events/ListenerList.h"
 #include "tests/game/menus/WeaponMenuFixture.h"
@@ -24,6 +28,7 @@ TEST_F(WeaponMenuConstructionTest, AFirstVisitIsClosedOnPageOneWithTheDefaultsAn
         const std::string gun = weapon->clipField;
         EXPECT_EQ(call("getChildIndex", {value(gun)}), "0");
         EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+        EXPECT_EQ(get("settings_Menu_All.alpha"), "0");
         EXPECT_EQ(get("settings_Menu_All.settings_tab_01.currentFrameLabel"), "Active");
         EXPECT_EQ(get("settings_Menu_All.settings_tab_02.currentFrameLabel"), "Deactive");
         EXPECT_EQ(get(std::string(kFirstPage) + ".visible"), "true");
@@ -206,14 +211,15 @@ protected:
         return source.empty() ? root() : value(source);
     }
 
-    // The menu's registrations of the type on the target.
-    std::vector<coreplayer::api::ListenerEntry*> entries(Atom target, const char* type)
+    // The registrations of the type on the target at priority 0, of the
+    // target and bubbling phases or of the capture phase.
+    std::vector<coreplayer::api::ListenerEntry*> entries(Atom target, const char* type, bool capture = false)
     {
         std::vector<coreplayer::api::ListenerEntry*> found;
         auto* object = coreplayer::api::EventDispatcherObject::fromObject(razuvez::atomObject(target));
         EXPECT_NE(object, nullptr) << type;
         coreplayer::api::ListenerList* list =
-            object ? object->findListenerList(core->internCString(type), false, 0, false, false) : nullptr;
+            object ? object->findListenerList(core->internCString(type), capture, 0, false, false) : nullptr;
         for (uint32_t index = 0; list && index < list->length(); ++index)
             found.push_back(list->at(index));
         return found;
@@ -302,6 +308,124 @@ TEST_F(WeaponMenuListenerTest, OnlyTheGearTheSizeTimerAndTheFrameListenerHoldThe
     Atom timer = razuvez::undefinedAtom;
     ASSERT_TRUE(inCore([&] { timer = read(*menu, "scaleTimer"); }));
     EXPECT_EQ(heldWeakly(timer, "timer", *menu), false);
+}
+
+// The cap revolver's and the blunderbuss's listeners, in the order the
+// build registers them: the source down a path from the main timeline
+// ("app" the application object, "timer" the menu's size timer, "gun" the
+// weapon clip) and whether it holds the menu strongly.
+struct Row {
+    const char* source;
+    const char* type;
+    bool strong;
+};
+
+constexpr Row kRows[] = {
+    {"gear_Settings", "click", true},
+    {"settings_Menu_All.settings_tab_01", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_02", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Hints", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Dim", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_01", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_02", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_03", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_04", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_02.settings_btn_Zephyl", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke", "mouseDown", false},
+    {"zoomIn", "mouseDown", false},
+    {"zoomOut", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseUp", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseOut", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseDown", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseUp", false},
+    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseOut", false},
+    {"timer", "timer", true},
+    {"gun", "mouseDown", false},
+    {"stage", "mouseUp", false},
+    {"stage", "rollOut", false},
+    {"warningSymbols", "mouseDown", false},
+    {"settings_Menu_All.settings_btn_Save", "click", false},
+    {"settings_Menu_All.settings_btn_Cancel", "click", false},
+    {"settings_Menu_All.settings_btn_Back", "click", false},
+    {"app", "keyDown", false},
+    {"app", "keyUp", false},
+    {"", "enterFrame", true},
+};
+
+// A second build over the screen, with one thing it reads taken away,
+// stops with 1009 there: the rows before that point are its listeners and
+// none after, so the rows go on in the table's order. Each registration is
+// made once, at priority 0, not for capture, weakly but for the gear, the
+// size timer and the frame listener.
+TEST_F(WeaponMenuListenerTest, TheRowsAreRegisteredInOrderWeaklyButThreeAtPriorityZeroWithoutCapture)
+{
+    const struct {
+        const char* missing;  // down a path from the main timeline; null: nothing missing
+        size_t firstAbsent;   // the first row the build does not reach
+    } cases[] = {
+        {nullptr, std::size(kRows)},
+        {"mySharedObject", 3},
+        {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", 14},
+        {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", 17},
+        {"settings_Menu_All.settings_btn_Save", 25},
+        {"settings_Menu_All.settings_btn_Back", 27},
+    };
+    for (const auto& [weapon, builder] : {std::pair{&kCapRevolver, "ColtNavyMenuBuild"},
+                                          std::pair{&kBlunderbuss, "BlunderbussMenuBuild"}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(builder) + " without " + (c.missing ? c.missing : "nothing"));
+            ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+            const std::optional<Atom> first = menuHeardBy(dispatcher("gear_Settings"), "click");
+            ASSERT_TRUE(first);
+            if (c.missing) {
+                const std::string path = c.missing;
+                const size_t dot = path.rfind('.');
+                if (dot != std::string::npos)
+                    EXPECT_EQ(callOn(path.substr(0, dot), "removeChild", {value(path)}).substr(0, 8), "[object ");
+                setPath(path, razuvez::nullObjectAtom);
+                EXPECT_EQ(call(builder).substr(0, 22), "TypeError: Error #1009");
+            } else {
+                EXPECT_EQ(call(builder), "undefined");
+            }
+            // The second build's menu, beside the first at the gear.
+            std::optional<Atom> second;
+            for (const coreplayer::api::ListenerEntry* entry : entries(dispatcher("gear_Settings"), "click")) {
+                const razuvez::MethodClosure* closure = closureOf(entry);
+                if (closure && closure->effectiveReceiver() != *first)
+                    second = closure->effectiveReceiver();
+            }
+            ASSERT_TRUE(second);
+            for (size_t row = 0; row < std::size(kRows); ++row) {
+                const Row& r = kRows[row];
+                SCOPED_TRACE(std::string(r.source) + " " + r.type);
+                const std::string source = r.source;
+                Atom target = razuvez::undefinedAtom;
+                if (source == "timer")
+                    EXPECT_TRUE(inCore([&] { target = read(*second, "scaleTimer"); }));
+                else
+                    target = dispatcher(source == "gun" ? weapon->clipField : source);
+                std::vector<bool> weak;
+                if (!razuvez::isNullOrUndefined(target)) {
+                    for (const coreplayer::api::ListenerEntry* entry : entries(target, r.type)) {
+                        const razuvez::MethodClosure* closure = closureOf(entry);
+                        if (closure && closure->effectiveReceiver() == *second)
+                            weak.push_back(closure->isWeak());
+                    }
+                    for (const coreplayer::api::ListenerEntry* entry : entries(target, r.type, true)) {
+                        const razuvez::MethodClosure* closure = closureOf(entry);
+                        EXPECT_FALSE(closure && closure->effectiveReceiver() == *second) << "for capture";
+                    }
+                }
+                ASSERT_EQ(weak.size(), row < c.firstAbsent ? 1u : 0u) << "row " << row + 1;
+                if (!weak.empty())
+                    EXPECT_EQ(weak.front(), !r.strong);
+            }
+            TearDown();
+            SetUp();
+        }
+    }
 }
 
 TEST_F(WeaponMenuConstructionTest, WithoutATorchItsSwitchAndLabelAreHidden)
