@@ -2,9 +2,14 @@
 // cap revolver's and the blunderbuss's menus load, save and leave by their
 // own rules.
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 
+#include "player/core/player/PointerInput.h"
 #include "tests/game/menus/WeaponMenuFixture.h"
 
 namespace vyr::game::test {
@@ -28,6 +33,20 @@ protected:
             answer = text(razuvez::atomObject(read(target, "hasEventListener"))->call(1, argv));
         }));
         return answer == "true";
+    }
+
+    bool dragging() { return player->pointerInput().dragTarget() != nullptr; }
+
+    // The folder of the store's file, once a save has made it.
+    std::filesystem::path storeFolder()
+    {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator entry(folder / "storage", error), end;
+             !error && entry != end; entry.increment(error)) {
+            if (entry->path().extension() == ".sol")
+                return entry->path().parent_path();
+        }
+        return {};
     }
 
     std::string indicators()
@@ -141,7 +160,12 @@ TEST_F(WeaponMenuIndicatorsTest, AFalseStoredValueTakesTheDefaultAndAZeroXResets
         {"warningSymbolXColtNavyData", razuvez::falseAtom, "warningSymbols.y", 540},
         {"warningSymbolXColtNavyData", razuvez::intAtom(20), "warningSymbols.y", 400},
         {"dimGearData", razuvez::intAtom(0), "gear_Settings.alpha", 1},
+        {"dimGearData", string(""), "gear_Settings.alpha", 1},
+        {"dimGearData", razuvez::intAtom(1), "gear_Settings.alpha", 0.19921875},
         {"leftyFlipData", razuvez::intAtom(0), "stage_ColtNavy.x", 182},
+        {"leftyFlipData", string(""), "stage_ColtNavy.x", 182},
+        {"leftyFlipData", razuvez::falseAtom, "stage_ColtNavy.x", 182},
+        {"warningSymbolXColtNavyData", string(""), "warningSymbols.y", 540},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.path);
@@ -155,6 +179,182 @@ TEST_F(WeaponMenuIndicatorsTest, AFalseStoredValueTakesTheDefaultAndAZeroXResets
         TearDown();
         SetUp();
     }
+}
+
+// With nothing stored, the zoom-in button takes each gun to its tight
+// layout within 0.2 s, and the left hand to the stage's width less the x.
+TEST_F(WeaponMenuIndicatorsTest, ZoomingInTakesEachGunToItsTightLayout)
+{
+    for (const MenuWeapon* weapon : {&kCapRevolver, &kBlunderbuss}) {
+        for (const bool left : {false, true}) {
+            SCOPED_TRACE(std::string(weapon->label) + (left ? " left-handed" : ""));
+            ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+            if (left)
+                store("leftyFlipData", razuvez::intAtom(1));
+            enter(*weapon);
+            wait(0.25);
+            const std::string gun = weapon->clipField;
+            EXPECT_NEAR(number(gun + ".x"), left ? 1024 - weapon->wide[0] : weapon->wide[0], 1e-9);
+            EXPECT_EQ(press("zoomIn"), "true");
+            wait(0.2);
+            EXPECT_NEAR(number(gun + ".x"), left ? 1024 - weapon->tight[0] : weapon->tight[0], 1e-9);
+            EXPECT_NEAR(number(gun + ".y"), weapon->tight[1], 1e-9);
+            // Read back through the clip's bounds in whole twips under its
+            // scale, the blunderbuss's tight width comes out 0.15 short.
+            EXPECT_NEAR(number(gun + ".width"), weapon->tight[2], 0.2);
+            EXPECT_NEAR(number(gun + ".height"), weapon->tight[3], 0.2);
+            EXPECT_EQ(number(gun + ".scaleX") < 0, left);
+            EXPECT_EQ(get("lockOutOverlay.visible"), "false");
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// The gun takes its resting x a quarter second after the build: a move
+// after the end of its tween at 0.2 s is taken then, and nothing later.
+TEST_F(WeaponMenuIndicatorsTest, TheGunTakesItsRestingXAtAQuarterSecond)
+{
+    for (const MenuWeapon* weapon : {&kCapRevolver, &kBlunderbuss}) {
+        SCOPED_TRACE(weapon->label);
+        ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+        const std::string gun = weapon->clipField;
+        wait(0.22);
+        EXPECT_NEAR(number(gun + ".stageGunX"), weapon->wide[0], 1e-9) << "taken at the tween's end";
+        setPath(gun + ".x", razuvez::intAtom(500));
+        wait(0.05);
+        EXPECT_EQ(get(gun + ".stageGunX"), "500");
+        setPath(gun + ".x", razuvez::intAtom(600));
+        wait(1);
+        EXPECT_EQ(get(gun + ".stageGunX"), "500");
+        TearDown();
+        SetUp();
+    }
+}
+
+// Cancel, the gear and the menu key each drop a scale and a drag made with
+// the panel open: the gun is back in its stored place and size 0.2 s later.
+TEST_F(WeaponMenuIndicatorsTest, EveryCloseWithoutSaveTakesTheGunBackWithinAFifthOfASecond)
+{
+    enum Closer { Cancel, Gear, MenuKey };
+    for (const MenuWeapon* weapon : {&kCapRevolver, &kBlunderbuss}) {
+        for (const Closer closer : {Cancel, Gear, MenuKey}) {
+            SCOPED_TRACE(std::string(weapon->label) + " closed by " + std::to_string(closer));
+            ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+            const std::string gun = weapon->clipField;
+            wait(0.25);
+            EXPECT_EQ(click("gear_Settings"), "true");
+            wait(0.6);
+            EXPECT_EQ(press(onFirstPage("settings_btn_ScaleUp")), "true");
+            wait(0.5);
+            EXPECT_EQ(mouse(onFirstPage("settings_btn_ScaleUp"), "mouseUp"), "true");
+            EXPECT_GT(number(gun + ".width"), weapon->wide[2] * 1.1);
+            EXPECT_EQ(press(gun), "true");
+            setPath(gun + ".x", core->atomFromDouble(weapon->wide[0] + 150));
+            setPath(gun + ".y", core->atomFromDouble(weapon->wide[1] - 40));
+            EXPECT_EQ(mouse("stage", "mouseUp"), "true");
+            if (closer == Cancel) {
+                EXPECT_EQ(click("settings_Menu_All.settings_btn_Cancel"), "true");
+            } else if (closer == Gear) {
+                // Hidden under the open panel; shown again, it closes.
+                setPath("gear_Settings.visible", razuvez::trueAtom);
+                EXPECT_EQ(click("gear_Settings"), "true");
+            } else {
+                EXPECT_EQ(key("keyDown", 16777234), "false");
+            }
+            EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false") << "closing";
+            wait(0.2);
+            EXPECT_NEAR(number(gun + ".x"), weapon->wide[0], 1e-9);
+            EXPECT_NEAR(number(gun + ".y"), weapon->wide[1], 1e-9);
+            EXPECT_NEAR(number(gun + ".width"), weapon->wide[2], 0.05);
+            EXPECT_NEAR(number(gun + ".height"), weapon->wide[3], 0.05);
+            EXPECT_EQ(stored(std::string("wideWidth") + weapon->suffix + "Data"), "undefined");
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// A close while the controls still slide out stops their slide, so the
+// step that would hide them at its end never runs.
+TEST_F(WeaponMenuIndicatorsTest, AClosingBeforeTheSlideEndsLeavesTheControlsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kCapRevolver));
+    wait(0.25);
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.25);
+    EXPECT_EQ(key("keyDown", 16777234), "false");
+    wait(1);
+    EXPECT_EQ(get("gear_Settings.visible"), "true");
+    EXPECT_EQ(get("zoomIn.visible"), "true");
+    EXPECT_EQ(number("gear_Settings.x"), 965.5);
+    EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+}
+
+// The weapon drags while the panel shows, through its fade-out too; the
+// stage's release or roll-out ends the drag, and with the panel gone a
+// press starts none.
+TEST_F(WeaponMenuIndicatorsTest, TheGunDragsWhileThePanelShowsUntilItsFadeOutEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kBlunderbuss));
+    wait(0.25);
+    EXPECT_EQ(press("stage_blunderbuss"), "true");
+    EXPECT_FALSE(dragging()) << "closed";
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.1);
+    EXPECT_EQ(press("stage_blunderbuss"), "true");
+    EXPECT_TRUE(dragging()) << "fading in";
+    EXPECT_EQ(mouse("stage", "rollOut"), "true");
+    EXPECT_FALSE(dragging());
+    wait(0.5);
+    EXPECT_EQ(press("warningSymbols"), "true");
+    EXPECT_TRUE(dragging()) << "the warning panel";
+    EXPECT_EQ(mouse("stage", "mouseUp"), "true");
+    EXPECT_FALSE(dragging());
+    EXPECT_EQ(click("settings_Menu_All.settings_btn_Save"), "true");
+    wait(0.25);
+    ASSERT_EQ(get("settings_Menu_All.visible"), "true");
+    EXPECT_EQ(press("stage_blunderbuss"), "true");
+    EXPECT_TRUE(dragging()) << "fading out";
+    EXPECT_EQ(mouse("stage", "mouseUp"), "true");
+    EXPECT_FALSE(dragging());
+    wait(0.3);
+    EXPECT_EQ(get("settings_Menu_All.visible"), "false");
+    EXPECT_EQ(press("stage_blunderbuss"), "true");
+    EXPECT_FALSE(dragging()) << "faded out";
+}
+
+// A save writes the store's file once: one file renamed into its folder.
+TEST_F(WeaponMenuIndicatorsTest, ASaveFlushesTheStoreOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(kCapRevolver));
+    wait(0.25);
+    EXPECT_EQ(click("gear_Settings"), "true");
+    EXPECT_EQ(click("settings_Menu_All.settings_btn_Save"), "true");
+    const std::filesystem::path saved = storeFolder();
+    ASSERT_FALSE(saved.empty()) << "the first save made the store's file";
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, saved.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    wait(0.6);
+    EXPECT_EQ(click("gear_Settings"), "true");
+    wait(0.6);
+    EXPECT_EQ(press(onSecondPage("settings_btn_Smoke")), "true");
+    EXPECT_EQ(click("settings_Menu_All.settings_btn_Save"), "true");
+    wait(0.6);
+    int renamed = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_MOVED_TO) && event->len && std::filesystem::path(event->name).extension() == ".sol")
+                ++renamed;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(stored("smokeEffectsColtNavyData"), "1");
 }
 
 TEST_F(WeaponMenuIndicatorsTest, SavingOnTheBlunderbussLeavesTheRevolversKeys)
