@@ -181,6 +181,68 @@ TEST_F(WeaponMenuIndicatorsTest, AFalseStoredValueTakesTheDefaultAndAZeroXResets
     }
 }
 
+// Each option stored as 1, 2 and out of range, then applied as a close
+// without Save applies it: 1 and 2 show on the screen, the weapon and the
+// option's box; a value out of range changes nothing of what the last one
+// set.
+TEST_F(WeaponMenuIndicatorsTest, EachOptionAppliesItsOnAndOffAndNothingOutOfRange)
+{
+    const struct {
+        const char* key;  // the weapon's suffix and "Data" follow when not shared
+        bool shared;
+        const char* shows;  // "gun." for the weapon clip
+        const char* on;
+        const char* off;
+        const char* box;  // on the first page, else the second
+        bool firstPage;
+    } options[] = {
+        {"showHintsData", true, "warningSymbols.visible", "true", "false", "settings_btn_Hints", true},
+        {"dimGearData", true, "gear_Settings.alpha", "0.19921875", "1", "settings_btn_Dim", true},
+        {"enableCameraZephyl", false, "gun.enableCameraZephyl", "true", "false", "settings_btn_Zephyl", false},
+        {"enableCameraZephyl", false, "cameraAccessNeeded", "true", "false", "settings_btn_Zephyl", false},
+        {"smokeEffects", false, "gun.simulateSmokeEffects", "true", "false", "settings_btn_Smoke", false},
+    };
+    for (const MenuWeapon* weapon : {&kCapRevolver, &kBlunderbuss}) {
+        ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+        const auto apply = [&](const std::string& key, int32_t value) {
+            store(key.c_str(), razuvez::intAtom(value));
+            EXPECT_EQ(click("settings_Menu_All.settings_btn_Cancel"), "true");
+        };
+        for (const auto& option : options) {
+            const std::string key = option.shared ? option.key : std::string(option.key) + weapon->suffix + "Data";
+            std::string shows = option.shows;
+            if (shows.rfind("gun.", 0) == 0)
+                shows = weapon->clipField + shows.substr(3);
+            const std::string box = option.firstPage ? onFirstPage(option.box) : onSecondPage(option.box);
+            const struct {
+                int32_t stored;
+                bool on;
+            } steps[] = {{1, true}, {5, true}, {2, false}, {99, false}, {1, true}, {-1, true}};
+            for (const auto& step : steps) {
+                SCOPED_TRACE(std::string(weapon->label) + " " + key + " " + std::to_string(step.stored) + " " + shows);
+                apply(key, step.stored);
+                EXPECT_EQ(get(shows), step.on ? option.on : option.off);
+                EXPECT_EQ(get(box + ".currentFrame"), step.on ? "2" : "1");
+            }
+            apply(key, 2);
+        }
+        // The four turns, each alone on its button; 5 leaves the last.
+        const char* turns[] = {"rotatedRight", "rotatedLeft", "upsideDown", "default"};
+        for (const int32_t stored : {1, 2, 3, 4, 5, 99}) {
+            SCOPED_TRACE(std::string(weapon->label) + " rotate180Data " + std::to_string(stored));
+            apply("rotate180Data", stored);
+            const int32_t shown = stored <= 4 ? stored : 4;
+            EXPECT_EQ(get("stage.orientation"), turns[shown - 1]);
+            for (int32_t button = 1; button <= 4; ++button) {
+                const std::string name = "settings_btn_rotation_0" + std::to_string(button);
+                EXPECT_EQ(box(kFirstPage, name.c_str()), button == shown ? "2" : "1") << name;
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 // With nothing stored, the zoom-in button takes each gun to its tight
 // layout within 0.2 s, and the left hand to the stage's width less the x.
 TEST_F(WeaponMenuIndicatorsTest, ZoomingInTakesEachGunToItsTightLayout)
