@@ -68,35 +68,38 @@ protected:
 
 TEST_F(WeaponMenuLeavingTest, BackEmptiesTheScreenWithItsLogLinesAndShowsTheSelection)
 {
-    for (const bool torch : {false, true}) {
-        SCOPED_TRACE(torch ? "torch held" : "no torch");
-        ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
-        if (torch)
-            store("enableCameraZephylColtSAAData", razuvez::intAtom(1));
-        enter(kRevolver);
-        EXPECT_EQ(get("cameraAccessNeeded"), torch ? "true" : "false");
-        EXPECT_EQ(click("gear_Settings"), "true");
-        wait(0.1);
-        const int clipChildren = int(number("stage_SAA.numChildren"));
-        const int stageChildren = int(number("numChildren")) - 1;
-        camera::CameraTorch::instance().reset();
-        takeTraces();
-        EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
-        // The selection screen's own lines follow.
-        const std::string expected = expectedLines(clipChildren, stageChildren);
-        EXPECT_EQ(takeTraces().substr(0, expected.size()), expected);
-        EXPECT_EQ(get("stage_SAA"), "null");
-        EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
-        EXPECT_EQ(get("cameraAccessNeeded"), "false");
-        EXPECT_EQ(releases(), torch ? 1 : 0);
-        EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false");
-        EXPECT_EQ(get("settings_Menu_All.mouseChildren"), "false");
-        const double alpha = number("settings_Menu_All.alpha");
-        EXPECT_LT(alpha, 1);
-        wait(0.5);
-        EXPECT_EQ(number("settings_Menu_All.alpha"), alpha) << "the fade-in was dropped, not completed";
-        TearDown();
-        SetUp();
+    for (const MenuWeapon* weapon : {&kRevolver, &kCapRevolver, &kBlunderbuss}) {
+        for (const bool torch : {false, true}) {
+            SCOPED_TRACE(std::string(weapon->label) + (torch ? " torch held" : " no torch"));
+            const std::string gun = weapon->clipField;
+            ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+            if (torch)
+                store((std::string("enableCameraZephyl") + weapon->suffix + "Data").c_str(), razuvez::intAtom(1));
+            enter(*weapon);
+            EXPECT_EQ(get("cameraAccessNeeded"), torch ? "true" : "false");
+            EXPECT_EQ(click("gear_Settings"), "true");
+            wait(0.1);
+            const int clipChildren = int(number(gun + ".numChildren"));
+            const int stageChildren = int(number("numChildren")) - 1;
+            camera::CameraTorch::instance().reset();
+            takeTraces();
+            EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
+            // The selection screen's own lines follow.
+            const std::string expected = expectedLines(clipChildren, stageChildren);
+            EXPECT_EQ(takeTraces().substr(0, expected.size()), expected);
+            EXPECT_EQ(get(gun), "null");
+            EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
+            EXPECT_EQ(get("cameraAccessNeeded"), "false");
+            EXPECT_EQ(releases(), torch ? 1 : 0);
+            EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false");
+            EXPECT_EQ(get("settings_Menu_All.mouseChildren"), "false");
+            const double alpha = number("settings_Menu_All.alpha");
+            EXPECT_LT(alpha, 1);
+            wait(0.5);
+            EXPECT_EQ(number("settings_Menu_All.alpha"), alpha) << "the fade-in was dropped, not completed";
+            TearDown();
+            SetUp();
+        }
     }
 }
 
