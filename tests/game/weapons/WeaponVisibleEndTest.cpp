@@ -325,8 +325,8 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
 // The cap revolver's option panel worked by touches and keys: smoke on,
 // left-handed, scaled up for 1 s, dragged and saved, SEARCH for the tight
 // layout, then BACK with the panel open again: the frames show the panel
-// open, the revolver mirrored and larger, the tight layout and the
-// selection screen at the end.
+// open, the revolver mirrored and larger, then saved where it was dragged,
+// the tight layout and the selection screen at the end.
 TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndLeavesByTouchAndKeys)
 {
     constexpr int kFrames = 1330;
@@ -335,6 +335,18 @@ TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndL
         {745, "settings_Menu_All.visible", "true", {"settings_Menu_All"}},
         {970, "stage_ColtNavy.x", "842", {"stage_ColtNavy", "settings_Menu_All"}},
         {970, "stage_ColtNavy.width", "1657.7", {}},
+        {970, "gear_Settings.scaleX", "-1", {}},
+        {970, "settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty.currentFrame", "2", {}},
+        {970, "settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke.currentFrame", "2", {}},
+        {970, "stage_ColtNavy.simulateSmokeEffects", "true", {}},
+        // Saved: the wide layout as dragged 30 screen points left and 15
+        // down, at the stage's four thirds of the screen's scale.
+        {1100, "settings_Menu_All.visible", "false", {"stage_ColtNavy", "gear_Settings"}},
+        {1100, "mySharedObject.data.leftyFlipData", "1", {}},
+        {1100, "mySharedObject.data.smokeEffectsColtNavyData", "1", {}},
+        {1100, "mySharedObject.data.wideZoomFlippedXColtNavyData", "802", {}},
+        {1100, "mySharedObject.data.wideZoomYColtNavyData", "304", {}},
+        {1100, "mySharedObject.data.wideWidthColtNavyData", "1657.7", {}},
         {1160, "stage_ColtNavy.width", "2367.55", {"stage_ColtNavy"}},
         {1160, "settings_Menu_All.visible", "false", {}},
         {1325, "currentFrameLabel", "weaponSelect", {"selectionWeaponImgAll"}},
