@@ -436,6 +436,39 @@ TEST_F(WeaponMenuIndicatorsTest, SavingOnTheBlunderbussLeavesTheRevolversKeys)
     EXPECT_EQ(stored("wideZoomXColtNavyData"), "111");
 }
 
+// Left by the back key while a size button is held, the panel fades in and
+// the controls slide out: for ten seconds after, nothing of the menu moves,
+// no timer of it runs and nothing raises, and the screen stays the
+// selection's.
+TEST_F(WeaponMenuIndicatorsTest, NothingOfTheMenuMovesForTenSecondsAfterLeaving)
+{
+    for (const MenuWeapon* weapon : {&kCapRevolver, &kBlunderbuss}) {
+        SCOPED_TRACE(weapon->label);
+        ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+        wait(0.25);
+        const int timers = liveTimers();
+        EXPECT_EQ(click("gear_Settings"), "true");
+        EXPECT_EQ(press(onFirstPage("settings_btn_ScaleUp")), "true");
+        wait(0.1);
+        EXPECT_EQ(key("keyDown", 16777238), "false");
+        EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
+        EXPECT_EQ(get(weapon->clipField), "null");
+        const std::string alpha = get("settings_Menu_All.alpha");
+        const std::string gearX = get("gear_Settings.x");
+        takeTraces();
+        wait(10);
+        EXPECT_EQ(get("settings_Menu_All.alpha"), alpha);
+        EXPECT_EQ(get("gear_Settings.x"), gearX);
+        EXPECT_LE(liveTimers(), timers);
+        EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
+        const std::string traces = takeTraces();
+        for (const char* error : {"#1006", "#1009", "#1010"})
+            EXPECT_EQ(traces.find(error), std::string::npos) << traces;
+        TearDown();
+        SetUp();
+    }
+}
+
 // Leaving after the weapon's field was emptied still empties the stage,
 // reaches the selection and takes the key listeners off.
 TEST_F(WeaponMenuIndicatorsTest, LeavingWithoutTheWeaponStillReachesTheSelection)
