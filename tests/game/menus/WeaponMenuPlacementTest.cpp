@@ -54,20 +54,25 @@ TEST_F(WeaponMenuPlacementTest, AHeldSizeButtonScalesByOnePercentATick)
     } cases[] = {{"settings_btn_ScaleUp", 1.2202, "mouseUp"},
                  {"settings_btn_ScaleDown", 0.8179, "mouseOut"},
                  {"settings_btn_ScaleUp", 1.2202, "mouseOut"}};
-    ASSERT_NO_FATAL_FAILURE(startOn(kFlintlock));
-    wait(0.25);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + " " + c.release);
-        const double width = number("stage_Flintlock.width");
-        const double height = number("stage_Flintlock.height");
-        EXPECT_EQ(press(onFirstPage(c.button)), "true");
-        wait(1);
-        EXPECT_EQ(mouse(onFirstPage(c.button), c.release), "true");
-        EXPECT_NEAR(number("stage_Flintlock.width") / width, c.factor, 0.0005);
-        EXPECT_NEAR(number("stage_Flintlock.height") / height, c.factor, 0.0005);
-        const double held = number("stage_Flintlock.width");
-        wait(0.5);
-        EXPECT_EQ(number("stage_Flintlock.width"), held) << "released";
+    for (const MenuWeapon* weapon : {&kFlintlock, &kCapRevolver, &kBlunderbuss}) {
+        ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+        const std::string gun = weapon->clipField;
+        wait(0.25);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(weapon->label) + " " + c.button + " " + c.release);
+            const double width = number(gun + ".width");
+            const double height = number(gun + ".height");
+            EXPECT_EQ(press(onFirstPage(c.button)), "true");
+            wait(1);
+            EXPECT_EQ(mouse(onFirstPage(c.button), c.release), "true");
+            EXPECT_NEAR(number(gun + ".width") / width, c.factor, 0.0005);
+            EXPECT_NEAR(number(gun + ".height") / height, c.factor, 0.0005);
+            const double held = number(gun + ".width");
+            wait(0.5);
+            EXPECT_EQ(number(gun + ".width"), held) << "released";
+        }
+        TearDown();
+        SetUp();
     }
 }
 

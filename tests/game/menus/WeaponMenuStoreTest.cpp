@@ -18,7 +18,7 @@ constexpr const char* kPlacementFamilies[] = {"tightZoomX", "tightZoomFlippedX",
                                               "wideWidth", "wideHeight", "warningSymbolX", "warningSymbolY"};
 constexpr const char* kOptionFamilies[] = {"unlimitedAmmo", "enableCameraZephyl", "smokeEffects", "autoReload",
                                            "useAccelerometer"};
-constexpr const char* kSuffixes[] = {"CoachGun", "Flintlock", "M1873", "ColtSAA"};
+constexpr const char* kSuffixes[] = {"CoachGun", "Flintlock", "M1873", "ColtSAA", "ColtNavy", "Blunderbuss"};
 
 class WeaponMenuStoreTest : public WeaponMenuFixture {
 protected:
