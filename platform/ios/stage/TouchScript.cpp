@@ -56,6 +56,12 @@ bool parseKeyLine(std::istringstream& words, TouchScript::Event& event)
         event.kind = TouchScript::Kind::KeyPress;
     else
         return false;
+    // A word cannot hold a space, so Space names the character it types.
+    if (event.kind == TouchScript::Kind::KeyPress && name == "Space") {
+        event.keyCode = ' ';
+        event.special = false;
+        return true;
+    }
     // Only characters are typed.
     return TouchScript::keyForName(name, event.keyCode, event.special) &&
            !(event.special && event.kind == TouchScript::Kind::KeyPress);

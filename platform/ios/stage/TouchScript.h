@@ -4,9 +4,9 @@
 // one event a line, "<ms> began|moved|ended|cancelled <id> <x> <y> [taps]"
 // (time on the main loop's clock, touch id of the file's choosing, view
 // points) or "<ms> key down|up|press <key>" (a key name such as Escape,
-// Enter, Tab, Left, Shift, or one character). Blank lines and lines
-// starting with # are skipped. Touch lines of one time and phase reach the
-// stage view as one call.
+// Enter, Tab, Left, Shift, or one character; "press Space" types a space).
+// Blank lines and lines starting with # are skipped. Touch lines of one time
+// and phase reach the stage view as one call.
 
 #include <cstdint>
 #include <map>

@@ -124,6 +124,22 @@ TEST_F(GunNamesTest, SaveKeepsTheNameForTheVisitAndTheStoreCancelPutsTheShownOne
     }
 }
 
+// The name as a touch file types it: the file's key lines go the shell's
+// way to the focused field, Backspace and Delete clearing the shown name and
+// a key press a character, a space included, until Save keeps it.
+TEST_F(GunNamesTest, ANameTypedOnATouchFilesKeyLinesIsKeptAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnSelection());
+    wait(1.5);
+    ASSERT_NO_FATAL_FAILURE(playTouches(GAME_RENAME_TOUCHES));
+    wait(1.5);
+    EXPECT_EQ(get("userInteractingWithGunName"), "true") << "the tap on the name";
+    wait(2);
+    EXPECT_EQ(get("userInteractingWithGunName"), "false") << "Save";
+    EXPECT_EQ(get("gun_Title.text"), "My Old  Gun, No. 2");
+    EXPECT_EQ(stored("gun01Name"), "My Old  Gun, No. 2");
+}
+
 class RenamingEndTest : public GunNamesTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RenamingEndTest, SwipesAndTheTutorialButtonWaitUntilTheOverlayHasFaded)

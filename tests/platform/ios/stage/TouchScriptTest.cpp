@@ -71,6 +71,7 @@ TEST(TouchScriptTest, AFileOfTouchesAndKeysReachesTheStageViewWhenDue)
         "key down 8 held", "key press 8 held", "key up 8",
         "key down 46 held", "key press 46 held", "key up 46",
         "key down 37 held", "key up 37",
+        "key press 32 held",
     };
     EXPECT_EQ(input.seen, expected);
 }
