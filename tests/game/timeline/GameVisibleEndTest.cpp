@@ -3,13 +3,16 @@
 // virtual clock tells what each frame should show. The back key pressed once
 // on the loading screen leaves the loading panels apart at frame 90 and the
 // home screen at frame 200; the touches of the weapon flow take the game
-// from home through the selection screen to a weapon.
+// from home through the selection screen to a weapon, those of the tutorial
+// flow through a weapon's tutorial and back.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/game/GameFixture.h"
 #include "tools/swf/PngFile.h"
@@ -127,7 +130,47 @@ protected:
             return "none";
         return get(std::string(clip) + ".visible") == "true" ? "visible" : "hidden";
     }
+
+    // What a frame must show: the frame's label, fields down their paths
+    // with their values there, the hints on show, and the instances with
+    // ink in their bounds.
+    struct Check {
+        int tick;
+        const char* label;
+        std::vector<std::pair<const char*, const char*>> states;
+        const char* hints;
+        std::vector<const char*> inked;
+    };
+
+    // The touches replayed from the start on the fixture's clock, each
+    // check made at a tick of the program's and against the frame it had
+    // shown by then (one a tick at 60 frames a second, one every other tick
+    // at 30), each frame unlike the one checked before it.
+    void replayAndCheck(const char* touches, const std::vector<Check>& checks)
+    {
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        ASSERT_NO_FATAL_FAILURE(playTouches(touches));
+        int tick = 1;
+        swfbuild::Pixels before = frame(1);
+        for (const Check& check : checks) {
+            SCOPED_TRACE(check.tick);
+            ASSERT_NO_FATAL_FAILURE(runFrames(check.tick - tick));
+            tick = check.tick;
+            EXPECT_EQ(get("currentFrameLabel"), check.label);
+            for (const auto& [path, is] : check.states)
+                EXPECT_EQ(get(path), is) << path;
+            EXPECT_EQ(shownHints(), check.hints);
+            const swfbuild::Pixels shot = frame(stage->framesShown());
+            for (const char* clip : check.inked)
+                EXPECT_GT(inkInside(shot, clip), 0.05) << clip << " blank";
+            EXPECT_GT(changed(before, shot), 0.01) << "unlike the screen before";
+            before = shot;
+        }
+    }
 };
+
+// A suite of its own, so that its run goes beside the others.
+class TutorialVisibleEndTest : public GameVisibleEndTest {};
 
 TEST_F(GameVisibleEndTest, TheLoadingPanelsStandApartThenTheHomeScreenShows)
 {
@@ -160,38 +203,63 @@ TEST_F(GameVisibleEndTest, TheFlowTouchesGoFromHomeThroughTheSelectionToTheSingl
 {
     constexpr int kFlowFrames = 720;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_FLOW_TOUCHES));
-    const struct {
-        int tick;
-        const char* label;
-        const char* state;  // a field down a path and its value there
-        const char* is;
-        const char* hints;  // the hints on show
-        std::vector<const char*> inked;
-    } checks[] = {
-        {178, "home", "homeBkgd.visible", "true", "1", {"homeBkgd", "homeSelectTrelbow"}},
-        {295, "weaponSelect", "selectionWeaponImgAll.currentFrame", "1", "234", {"selectionWeaponImgAll", "viewTutorial"}},
-        {337, "weaponSelect", "selectionWeaponImgAll.currentFrame", "2", "234", {"selectionWeaponImgAll", "gun_Title"}},
-        {391, "weaponSelect", "selectionDescriptionAll.currentFrame", "3", "23", {"selectionWeaponImgAll", "selecitonRightArrow"}},
-        {541, "weapon03", "musicIsPlaying", "false", "", {"stage_SAA"}},
+    const std::vector<Check> checks = {
+        {178, "home", {{"homeBkgd.visible", "true"}}, "1", {"homeBkgd", "homeSelectTrelbow"}},
+        {295, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "1"}}, "234",
+         {"selectionWeaponImgAll", "viewTutorial"}},
+        {337, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "2"}}, "234",
+         {"selectionWeaponImgAll", "gun_Title"}},
+        {391, "weaponSelect", {{"selectionDescriptionAll.currentFrame", "3"}}, "23",
+         {"selectionWeaponImgAll", "selecitonRightArrow"}},
+        {541, "weapon03", {{"musicIsPlaying", "false"}}, "", {"stage_SAA"}},
     };
-    ASSERT_NO_FATAL_FAILURE(startGame());
-    ASSERT_NO_FATAL_FAILURE(playTouches(GAME_FLOW_TOUCHES));
-    int tick = 1;
-    swfbuild::Pixels before = frame(1);
-    for (const auto& check : checks) {
-        SCOPED_TRACE(check.tick);
-        ASSERT_NO_FATAL_FAILURE(runFrames(check.tick - tick));
-        tick = check.tick;
-        EXPECT_EQ(get("currentFrameLabel"), check.label);
-        EXPECT_EQ(get(check.state), check.is) << check.state;
-        EXPECT_EQ(shownHints(), check.hints);
-        const swfbuild::Pixels shot = frame(check.tick);
-        for (const char* clip : check.inked)
-            EXPECT_GT(inkInside(shot, clip), 0.05) << clip << " blank";
-        EXPECT_GT(changed(before, shot), 0.01) << "unlike the screen before";
-        before = shot;
-    }
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLOW_TOUCHES, checks));
     EXPECT_EQ(callOn("", "getChildIndex", {value("stage_SAA")}), "0") << "the weapon lies below every placed instance";
+}
+
+// What vyr --touches tests/game/flow-tutorial.touches shows: home, the
+// selection screen, the blunderbuss's tutorial at 30 frames a second on its
+// first page with only the right arrow and the page's weapon as the page
+// starts it, its second page after the drag with the page's action played,
+// the selection screen again after the back key, and the blunderbuss's
+// stage after the picture's tap.
+TEST_F(TutorialVisibleEndTest, TheTutorialTouchesTurnAPageGoBackByTheKeyAndOpenTheBlunderbuss)
+{
+    constexpr int kFlowFrames = 900;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_TUTORIAL_TOUCHES));
+    const char* hammer = "tutorialVisualAll.induvidualMovies.trelbow.mc_Hammer.rotation";
+    const char* lamp1 = "tutorialVisualAll.induvidualMovies.trelbow_warning_01.warningSymbol01.currentFrame";
+    const char* lamp4 = "tutorialVisualAll.induvidualMovies.trelbow_warning_01.warningSymbol04.currentFrame";
+    const std::vector<Check> checks = {
+        {250, "home", {{"homeBkgd.visible", "true"}}, "1", {"homeBkgd", "homeSelectTrelbow"}},
+        {380, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "1"}}, "234",
+         {"selectionWeaponImgAll", "viewTutorial"}},
+        {450, "tutorials",
+         {{"stage.frameRate", "30"},
+          {"tutorialVisualAll.currentFrame", "1"},
+          {"tutorialDescriptionAll.currentFrame", "1"},
+          {"tutorialLeftArrow.visible", "false"},
+          {"tutorialRightArrow.visible", "true"},
+          {hammer, "0"},
+          {lamp4, "1"}},
+         "", {"tutorialVisualAll", "tutorialDescriptionAll", "tutorialRightArrow"}},
+        {615, "tutorials",
+         {{"stage.frameRate", "30"},
+          {"tutorialVisualAll.currentFrame", "2"},
+          {"tutorialDescriptionAll.currentFrame", "2"},
+          {"tutorialLeftArrow.visible", "true"},
+          {"tutorialRightArrow.visible", "true"},
+          {hammer, "-70"},
+          {lamp1, "2"},
+          {lamp4, "2"}},
+         "", {"tutorialVisualAll", "tutorialLeftArrow", "tutorialRightArrow"}},
+        {700, "weaponSelect", {{"stage.frameRate", "60"}, {"selectionWeaponImgAll.currentFrame", "1"}}, "34",
+         {"selectionWeaponImgAll", "gun_Title"}},
+        {850, "weapon01", {{"stage.frameRate", "60"}}, "", {"stage_blunderbuss"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_TUTORIAL_TOUCHES, checks));
+    EXPECT_EQ(callOn("", "getChildIndex", {value("stage_blunderbuss")}), "0")
+        << "the weapon lies below every placed instance";
 }
 
 } // namespace
