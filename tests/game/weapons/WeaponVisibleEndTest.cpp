@@ -6,9 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/host/motion/MotionProvider.h"
+#include "platform/host/motion/MotionScript.h"
+#include "platform/ios/ScriptedMotion.h"
 #include "tests/game/GameFixture.h"
 #include "tools/swf/PngFile.h"
 
@@ -18,7 +24,7 @@ namespace {
 class WeaponVisibleEndTest : public GameFixture {
 protected:
     // The main program's frames of the game on the fixture's device.
-    void runTheProgram(int frames, const std::string& touches)
+    void runTheProgram(int frames, const std::string& touches, const std::string& motion = {})
     {
         const std::string movieDir = GAME_MOVIE_DIR;
         // The device's data in the test's own folder: the user's would carry
@@ -26,7 +32,8 @@ protected:
         const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
                                     + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
                                     + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
-                                    + (folder / "frames").string() + " --touches " + touches + " --bundle "
+                                    + (folder / "frames").string() + " --touches " + touches
+                                    + (motion.empty() ? std::string() : " --motion " + motion) + " --bundle "
                                     + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -136,6 +143,25 @@ protected:
         return among;
     }
 
+    // The motion file timed from now, as the program times it from the
+    // start of its touches.
+    void playMotion(const char* path)
+    {
+        std::string error;
+        std::unique_ptr<host::MotionScript> script = host::MotionScript::load(path, &error);
+        ASSERT_TRUE(script) << error;
+        motion.emplace(std::move(script), host::MotionProvider::current(), loop);
+        ASSERT_TRUE(motion->start());
+    }
+
+    void TearDown() override
+    {
+        motion.reset();
+        GameFixture::TearDown();
+    }
+
+    std::optional<ScriptedMotion> motion;
+
     // What a frame must show: a field down a path and its value there, the
     // instances with ink in their bounds, those showing fire there that the
     // frame at the calm tick did not, and those whose pixels differ from that
@@ -152,12 +178,15 @@ protected:
         std::vector<const char*> changed = {};
     };
 
-    // The touches replayed from the start on the fixture's clock, each
-    // check made at the tick its frame was written.
-    void replayAndCheck(const char* touches, const std::vector<Check>& checks)
+    // The touches, and the motion file's readings when there is one,
+    // replayed from the start on the fixture's clock, each check made at the
+    // tick of the program's, against the frame it had shown by then.
+    void replayAndCheck(const char* touches, const std::vector<Check>& checks, const char* motionFile = nullptr)
     {
         ASSERT_NO_FATAL_FAILURE(startGame());
         ASSERT_NO_FATAL_FAILURE(playTouches(touches));
+        if (motionFile)
+            ASSERT_NO_FATAL_FAILURE(playMotion(motionFile));
         int tick = 1;
         for (const Check& check : checks) {
             SCOPED_TRACE(check.tick);
@@ -167,7 +196,7 @@ protected:
             if (check.madeChild)
                 keepMade(path.substr(0, path.find('.')), check.madeChild);
             EXPECT_EQ(get(path), check.is) << path;
-            const swfbuild::Pixels shot = frame(check.tick);
+            const swfbuild::Pixels shot = frame(stage->framesShown());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.05) << clip;
             for (const char* clip : check.afire)
@@ -180,6 +209,7 @@ protected:
 
 // A suite a run, so that the runs, long as they are, go side by side.
 class CoachGunVisibleEndTest : public WeaponVisibleEndTest {};
+class CoachGunJerkVisibleEndTest : public WeaponVisibleEndTest {};
 class RifleVisibleEndTest : public WeaponVisibleEndTest {};
 class FlintlockVisibleEndTest : public WeaponVisibleEndTest {};
 class SingleActionVisibleEndTest : public WeaponVisibleEndTest {};
@@ -212,6 +242,29 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
     EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire"}),
               (std::vector<std::string>{"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Shell_Load",
                                         "CoachGun_Cock", "CoachGun_Cock", "CoachGun_Fire", "CoachGun_Fire"}));
+}
+
+// The coach gun broken open by its lever and snapped shut by a jerk of the
+// device, read from a motion file: the gun listens fast once open, the
+// frames show it open with its shells waiting beside the breech before the
+// jerk, and closed with them gone after it, the barrels' pixels moved.
+TEST_F(CoachGunJerkVisibleEndTest, AJerkOfTheDeviceSnapsTheOpenCoachGunShut)
+{
+    constexpr int kFrames = 900;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_JERK_TOUCHES, GAME_COACHGUN_JERK_MOTION));
+    const std::vector<Check> checks = {
+        {770, "stage_CoachGun.barrelOpen", "true",
+         {"stage_CoachGun.mc_Barrels", "stage_CoachGun.mc_Barrels.mc_Bullet_01"}},
+        {770, "stage_CoachGun.accelUpdateInterval", "25", {}},
+        {770, "stage_CoachGun.accelUpdateInterval2", "50", {}},
+        {840, "stage_CoachGun.barrelOpen", "false", {"stage_CoachGun.mc_Barrels"}, {}, 770, nullptr,
+         {"stage_CoachGun.mc_Barrels"}},
+        {840, "stage_CoachGun.mc_Barrels.mc_Bullet_01.visible", "false", {}},
+        {840, "stage_CoachGun.accelUpdateInterval", "100000", {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_JERK_TOUCHES, checks, GAME_COACHGUN_JERK_MOTION));
+    EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Barrel_Close"}),
+              (std::vector<std::string>{"CoachGun_Barrel_Lever_Open", "CoachGun_Barrel_Close"}));
 }
 
 // Options saved through the panel, three rounds pushed in, the safety off,
