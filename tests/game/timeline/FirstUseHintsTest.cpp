@@ -337,6 +337,51 @@ TEST_F(FirstUseHintsTest, SelectionTouchesCloseOrHideTheirHintsAndLeaveNoListene
     }
 }
 
+// The back key once left the selection screen with hint 4's stage listeners
+// in place: they added up over visits, and a later swipe raised
+// ArgumentError 2025 on the picture they still named.
+TEST_F(FirstUseHintsTest, TheBackKeyWithHintFourShownTakesItsListenersAndALaterSwipeRaisesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    EXPECT_EQ(call("removeShownHints"), "undefined");
+    auto stageCounts = [&] {
+        std::vector<uint32_t> counts;
+        for (const char* type : kStageTypes)
+            counts.push_back(listeners(value("stage"), type));
+        return counts;
+    };
+    const std::vector<uint32_t> onHome = stageCounts();
+    enterSelectionWithoutHints();
+    const std::vector<uint32_t> without = stageCounts();
+    enterSelection();
+    ASSERT_EQ(shownHints(), "234");
+    const std::vector<uint32_t> shown = listenerCounts();
+    runSeconds(1.6);
+    key(true, "Back");
+    key(false, "Back");
+    runSeconds(0.6);
+    ASSERT_EQ(get("currentFrameLabel"), "home");
+    EXPECT_EQ(stageCounts(), onHome) << "the hints' stage listeners went with the screen";
+    tap(value("homeSelectTrelbow"));
+    runSeconds(0.5);
+    ASSERT_EQ(get("currentFrameLabel"), "weaponSelect");
+    ASSERT_EQ(shownHints(), "234");
+    EXPECT_EQ(listenerCounts(), shown) << "one visit's listeners, not two";
+    runSeconds(1.6);
+    takeTraces();
+    touchBegin(1, 300, 740);
+    runFrames(1);
+    touchMove(1, 474, 740);
+    runFrames(1);
+    touchEnd(1, 474, 740);
+    runFrames(1);
+    const std::string traces = takeTraces();
+    EXPECT_EQ(traces.find("Error"), std::string::npos) << traces;
+    EXPECT_EQ(closedHints(), "4") << "the swipe closed hint 4";
+    EXPECT_EQ(shownHints(), "23");
+    EXPECT_EQ(stageCounts(), without);
+}
+
 // A screen left with its children gone: its teardown still takes the hints'
 // listeners, the stage's included, and nothing fails on the pictures gone.
 TEST_F(FirstUseHintsTest, HintsRemovedAfterTheirScreenEmptiedLeaveNoListenerAndRaiseNothing)
