@@ -52,7 +52,7 @@ TEST_F(HomeScreenTest, TheHomeFrameLaysTheScreenOutAndCountsTheVisit)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());
     runFrames(1);
-    set("stage.frameRate", razuvez::intAtom(24));
+    EXPECT_TRUE(inCore([&] { write(value("stage"), "frameRate", razuvez::intAtom(24)); }));
     ASSERT_NO_FATAL_FAILURE(waitForHome());
     const struct {
         const char* path;

@@ -35,7 +35,7 @@ TEST_F(WeaponStagesTest, EachStageMakesItsClipAtTheBottomStopsTheMusicAndBuildsI
     runFrames(2);
     for (const WeaponStage& c : kStages) {
         SCOPED_TRACE(c.label);
-        set("stage.frameRate", razuvez::intAtom(24));
+        EXPECT_TRUE(inCore([&] { write(value("stage"), "frameRate", razuvez::intAtom(24)); }));
         EXPECT_EQ(call("playMusic"), "undefined");
         ASSERT_EQ(get("musicIsPlaying"), "true") << "the theme plays before the stage";
         takeTraces();
