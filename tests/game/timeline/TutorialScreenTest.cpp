@@ -90,6 +90,25 @@ TEST_F(TutorialScreenTest, TheScreenOpensTheStoredWeaponsTutorialAndTheFirstForA
     }
 }
 
+// The screen holds the stage as the stored rotation says, as every screen
+// does on arrival.
+TEST_F(TutorialScreenTest, TheScreenTurnsTheStageAsTheStoredRotationSays)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithStore());
+    ASSERT_NO_FATAL_FAILURE(enterSelection());
+    wait(1.5);
+    EXPECT_EQ(callOn("stage", "setOrientation", {string("default")}), "undefined");
+    ASSERT_EQ(get("stage.orientation"), "default");
+    store("rotate180Data", razuvez::intAtom(2));
+    takeTraces();
+    EXPECT_EQ(call("zl_ViewTutorial", {construct("zephyl.events::MouseEvent", {string("mouseDown")})}), "undefined");
+    wait(0.5);
+    ASSERT_EQ(get("currentFrameLabel"), "tutorials");
+    const std::string traces = takeTraces();
+    EXPECT_NE(traces.find("stage should be Rotated Left home button to the left"), std::string::npos) << traces;
+    EXPECT_EQ(get("stage.orientation"), "rotatedLeft");
+}
+
 TEST_F(TutorialScreenTest, ThePictureSitsAboveTheRopeAtHalfSizeAndTheTextOnTop)
 {
     ASSERT_NO_FATAL_FAILURE(startWithStore());
