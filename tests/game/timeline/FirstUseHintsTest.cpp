@@ -298,6 +298,7 @@ TEST_F(FirstUseHintsTest, SelectionTouchesCloseOrHideTheirHintsAndLeaveNoListene
         runSeconds(1.6);
         set("userInteractingWithGunName", razuvez::booleanAtom(c.naming));
         takeTraces();
+        removeStoreFile();
         // The weapon's picture lies partly under others; the rest take a
         // finger at their middle.
         const Atom target = c.object ? value(c.object) : c.hint ? picture(c.hint) : razuvez::nullObjectAtom;
@@ -317,6 +318,8 @@ TEST_F(FirstUseHintsTest, SelectionTouchesCloseOrHideTheirHintsAndLeaveNoListene
         }
         EXPECT_EQ(shownHints(), c.shown);
         EXPECT_EQ(closedHints(), c.closed);
+        if (*c.closed)
+            EXPECT_FALSE(storeFile().empty()) << "flushed at once";
         EXPECT_EQ(hintTraces(), c.traces);
         if (std::string(c.shown).find('4') == std::string::npos) {
             for (size_t type = 0; type < std::size(kStageTypes); ++type)
