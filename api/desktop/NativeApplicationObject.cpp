@@ -151,4 +151,11 @@ void NativeApplicationObject::setAutoExit(NativeApplicationObject* self, bool au
 
 bool NativeApplicationObject::isCompiledAOT(NativeApplicationObject*, razuvez::MethodEnv*) { return true; }
 
+void NativeApplicationObject::exit(NativeApplicationObject*, int32_t errorCode, razuvez::MethodEnv* env)
+{
+    RuntimeHost* host = coreOf(env)->appHost();
+    if (host && !playerOf(env)->isWorkerPlayer())
+        host->exitApplication(errorCode);
+}
+
 } // namespace coreplayer::api

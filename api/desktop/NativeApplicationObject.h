@@ -49,6 +49,9 @@ public:
     static bool autoExit(NativeApplicationObject* self, razuvez::MethodEnv* env);
     static void setAutoExit(NativeApplicationObject* self, bool autoExit, razuvez::MethodEnv* env);
     static bool isCompiledAOT(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    // Asks the application's runtime to end the application with the
+    // code, as its delegate lets it; nothing in a worker or without one.
+    static void exit(NativeApplicationObject* self, int32_t errorCode, razuvez::MethodEnv* env);
 
 private:
     bool m_autoExit = true;

@@ -34,6 +34,7 @@ const ApiBindings kNativeApplicationBindings{
         native<&App::autoExit>(methods::zephyl_desktop_NativeApplication_autoExit_get),
         native<&App::setAutoExit>(methods::zephyl_desktop_NativeApplication_autoExit_set),
         native<&App::isCompiledAOT>(methods::zephyl_desktop_NativeApplication_isCompiledAOT_get),
+        native<&App::exit>(methods::zephyl_desktop_NativeApplication_exit),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_desktop_NativeApplication>>(methods::NativeApplication_as_init),

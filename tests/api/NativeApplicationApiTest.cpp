@@ -5,9 +5,11 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/PlayerCapabilities.h"
+#include "player/core/runtime/ApplicationRuntime.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/vm/core/StringConsole.h"
@@ -155,6 +157,31 @@ TEST_F(NativeApplicationApiTest, AutoExitIsKeptWhereThePlatformEndsTheApplicatio
     const Atom app = nativeApplication();
     EXPECT_EQ(setAs(application, app, "autoExit", razuvez::falseAtom), "undefined");
     EXPECT_EQ(getAs(application, app, "autoExit"), "false");
+}
+
+// The application's runtime as script's exit reaches it.
+class ExitRecorder : public ApplicationRuntime {
+public:
+    void start(const char16_t*, const char16_t*, bool, bool, const char16_t*) override {}
+    void onStarted(bool, bool) override {}
+    void exitApplication(int32_t code) override { codes.push_back(code); }
+    void cancelSystemExit() override {}
+    std::vector<int32_t> codes;
+};
+
+TEST_F(NativeApplicationApiTest, ExitEndsTheApplicationWithItsCodeThroughTheRuntime)
+{
+    const Atom app = nativeApplication();
+    EXPECT_EQ(callAs(application, app, "exit", {}), "undefined") << "no host: nothing to end";
+    RuntimeHost host("/bundle", "/storage");
+    core->setAppHost(&host);
+    EXPECT_EQ(callAs(application, app, "exit", {}), "undefined") << "no runtime: nothing to end";
+    ExitRecorder recorder;
+    host.setApplicationRuntime(&recorder);
+    EXPECT_EQ(callAs(application, app, "exit", {}), "undefined");
+    EXPECT_EQ(callAs(application, app, "exit", {razuvez::intAtom(3)}), "undefined");
+    core->setAppHost(nullptr);
+    EXPECT_EQ(recorder.codes, (std::vector<int32_t>{0, 3}));
 }
 
 // The application object is a dispatcher like any, so that the core finds

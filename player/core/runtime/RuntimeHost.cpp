@@ -6,6 +6,7 @@
 #include <cctype>
 #include <vector>
 
+#include "player/core/runtime/ApplicationRuntime.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
@@ -164,6 +165,12 @@ RuntimeHost::RuntimeHost(std::string applicationFolder, std::string storageFolde
 }
 
 RuntimeHost::~RuntimeHost() = default;
+
+void RuntimeHost::exitApplication(int32_t exitCode)
+{
+    if (m_runtime)
+        m_runtime->exitApplication(exitCode);
+}
 
 razuvez::Atom RuntimeHost::checkPermission(razuvez::Toplevel* toplevel, razuvez::String* permission,
                                            std::string_view sandboxType, bool applicationDefaultRecord)

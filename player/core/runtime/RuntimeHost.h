@@ -19,6 +19,8 @@ class Toplevel;
 
 namespace coreplayer {
 
+class ApplicationRuntime;
+
 class RuntimeHost {
 public:
     // storageFolder: empty when the application has none, so "app-storage:"
@@ -53,6 +55,12 @@ public:
     void setApplicationDigest(std::string digest) { m_applicationDigest = std::move(digest); }
     const std::string& applicationDigest() const { return m_applicationDigest; }
 
+    // The runtime that ends the application when script asks it to; null
+    // (the start) leaves script's exit without effect.
+    void setApplicationRuntime(ApplicationRuntime* runtime) { m_runtime = runtime; }
+    // Asks the runtime to end the application with the code.
+    void exitApplication(int32_t exitCode);
+
     // An "app:" or "app-storage:" URL, the scheme in any case.
     bool isApplicationUrl(std::string_view url);
     // The file URL of an application URL; none for another URL or a path
@@ -71,6 +79,7 @@ private:
     std::string m_publisherId;
     std::string m_applicationDigest;
     bool m_trustApplicationDomain = false;
+    ApplicationRuntime* m_runtime = nullptr;
 };
 
 } // namespace coreplayer

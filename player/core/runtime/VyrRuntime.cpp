@@ -394,6 +394,7 @@ void VyrRuntime::startHost()
 {
     const std::string folder = m_applicationFolder ? razuvez::StringUtf8View(m_applicationFolder).c_str() : "";
     m_host = std::make_unique<RuntimeHost>(folder, applicationStorageFolder());
+    m_host->setApplicationRuntime(this);
     m_host->setApplicationIds(m_applicationId, m_publisherId);
     if (m_vmCore)
         m_vmCore->setAppHost(m_host.get());
