@@ -9,6 +9,7 @@
 
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
+#include "game/menus/OptionKeys.h"
 #include "game/menus/WeaponMenuState.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
@@ -55,7 +56,7 @@ constexpr Option kOptions[] = {
 
 std::string keyOf(const WeaponMenuKind& kind, const char* variable, bool shared = false)
 {
-    return std::string(variable) + (shared ? "" : kind.keySuffix) + "Data";
+    return optionKey(variable, shared ? "" : kind.keySuffix);
 }
 
 Atom storedValue(WeaponMenuState& menu, const std::string& key) { return menu.getNamed(menu.store(), key); }

@@ -26,7 +26,7 @@ STAGE = "movie version 38 size 1024px 768px rate 60"
 FILE_ATTRIBUTES = "file_attributes 0x08"  # script-3 code, no network flag
 WEAPON_LABELS = ["weapon%02d" % n for n in range(1, 7)]
 # Classes of the block that are code only: no character carries them.
-CODE_CLASSES = {D + "WeaponOptionMenu"}
+CODE_CLASSES = {D + "WeaponOptionMenu", D + "HomeScreenMenu"}
 
 
 def declared_classes(decls):

@@ -224,11 +224,15 @@ TEST_F(FirstUseHintsTest, HintOneClosesByTheGearOrItselfAndHidesForTheWeaponsBut
         EXPECT_EQ(call("gotoAndStop", {string("tutorials")}), "undefined");
         EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
         ASSERT_EQ(shownHints(), "1");
+        // The buttons slide in with the home screen's entry.
+        runSeconds(1.1);
         const Atom gear = value("gear_Settings");
         const Atom button = value("homeSelectTrelbow");
         takeTraces();
         removeStoreFile();
         tap(c.touched ? value(c.touched) : picture(1));
+        // The weapons button leaves after its exit.
+        runSeconds(0.45);
         EXPECT_EQ(get("currentFrameLabel"), c.label);
         EXPECT_EQ(shownHints(), c.shown);
         EXPECT_EQ(closedHints(), c.closed);

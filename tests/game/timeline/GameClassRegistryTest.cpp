@@ -24,9 +24,10 @@ using razuvez::Atom;
 constexpr uint32_t kFirstSound = 36;
 constexpr uint32_t kFirstClip = 117;
 constexpr uint32_t kFirstScreenClip = 128;
-// The classes from here on are code only: the weapon option menu.
+// The classes from here on are code only: the weapon option menu and the
+// home screen's menu.
 constexpr uint32_t kFirstCodeClass = 229;
-constexpr uint32_t kClassCount = 230;
+constexpr uint32_t kClassCount = 231;
 
 class GameClassRegistryTest : public GameBlockFixture {
 protected:
@@ -107,12 +108,16 @@ TEST_F(GameClassRegistryTest, EachClassHasItsNumberScriptBaseAndFlags)
     }
     for (const NamedClass& c : kNamedClasses)
         EXPECT_EQ(nameOf(pool->classAt(int32_t(c.classIndex))->instanceTraits()), c.name);
-    razuvez::Traits* menu = pool->classAt(int32_t(kFirstCodeClass))->instanceTraits();
-    EXPECT_EQ(nameOf(menu), "TrelbowCuriovaApple_doc.WeaponOptionMenu");
-    EXPECT_EQ(nameOf(menu->base()), "Object");
-    EXPECT_FALSE(menu->isDynamic());
-    EXPECT_TRUE(razuvez::isSlotBinding(
-        toplevel->getBinding(pool->scriptAt(int32_t(kFirstCodeClass - 1)), razuvez::Multiname(menu->ns(), menu->name()))));
+    for (const NamedClass& codeClass : {NamedClass{kFirstCodeClass, "TrelbowCuriovaApple_doc.WeaponOptionMenu"},
+                                         NamedClass{kFirstCodeClass + 1, "TrelbowCuriovaApple_doc.HomeScreenMenu"}}) {
+        const uint32_t index = codeClass.classIndex;
+        razuvez::Traits* menu = pool->classAt(int32_t(index))->instanceTraits();
+        EXPECT_EQ(nameOf(menu), codeClass.name);
+        EXPECT_EQ(nameOf(menu->base()), "Object");
+        EXPECT_FALSE(menu->isDynamic());
+        EXPECT_TRUE(razuvez::isSlotBinding(
+            toplevel->getBinding(pool->scriptAt(int32_t(index - 1)), razuvez::Multiname(menu->ns(), menu->name()))));
+    }
 }
 
 // A sound's lookup makes its class alone; the entry script has code.

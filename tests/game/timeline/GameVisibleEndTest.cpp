@@ -201,17 +201,17 @@ TEST_F(GameVisibleEndTest, TheLoadingPanelsStandApartThenTheHomeScreenShows)
 // instances stand, and a frame unlike the one checked before.
 TEST_F(GameVisibleEndTest, TheFlowTouchesGoFromHomeThroughTheSelectionToTheSingleActionRevolver)
 {
-    constexpr int kFlowFrames = 720;
+    constexpr int kFlowFrames = 804;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_FLOW_TOUCHES));
     const std::vector<Check> checks = {
         {178, "home", {{"homeBkgd.visible", "true"}}, "1", {"homeBkgd", "homeSelectTrelbow"}},
-        {295, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "1"}}, "234",
+        {379, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "1"}}, "234",
          {"selectionWeaponImgAll", "viewTutorial"}},
-        {337, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "2"}}, "234",
+        {421, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "2"}}, "234",
          {"selectionWeaponImgAll", "gun_Title"}},
-        {391, "weaponSelect", {{"selectionDescriptionAll.currentFrame", "3"}}, "23",
+        {475, "weaponSelect", {{"selectionDescriptionAll.currentFrame", "3"}}, "23",
          {"selectionWeaponImgAll", "selecitonRightArrow"}},
-        {541, "weapon03", {{"musicIsPlaying", "false"}}, "", {"stage_SAA"}},
+        {625, "weapon03", {{"musicIsPlaying", "false"}}, "", {"stage_SAA"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLOW_TOUCHES, checks));
     EXPECT_EQ(callOn("", "getChildIndex", {value("stage_SAA")}), "0") << "the weapon lies below every placed instance";

@@ -1,7 +1,7 @@
 // The home screen as the launch interval shows it: the layout its frame
 // script leaves, the visit counted in the store, the random picture set and
-// message, the background's fade, the red arrows' leapfrog and the one way
-// off the screen that stands in for the home menu.
+// message, the background's fade, the red arrows' leapfrog and the way off
+// the screen to the weapons.
 
 #include <string>
 #include <vector>
@@ -82,6 +82,9 @@ TEST_F(HomeScreenTest, TheHomeFrameLaysTheScreenOutAndCountsTheVisit)
     };
     for (const auto& c : cases)
         EXPECT_EQ(get(c.path), c.expected) << c.path;
+    // The home menu's entry starts from the places recorded and ends there;
+    // only the slides pan on.
+    runSeconds(2.3);
     EXPECT_EQ(get("rateLink"), get("crossSellLink")) << "the rating opens the game's own page";
     EXPECT_EQ(text(propertyOf(definitionOf("zephyl.ui::Multitouch"), "inputMode")), "touchPoint");
     const Atom plugins = propertyOf(definitionOf("com.glidekit::BasicTween"), "plugins");
@@ -101,7 +104,7 @@ TEST_F(HomeScreenTest, TheHomeFrameLaysTheScreenOutAndCountsTheVisit)
         {"soundStagingX", "sound_Settings.x"}, {"quitBtnStagingX", "home_Quit.x"},
         {"redLine01X", "homeBarRed01.x"},      {"redLine01Y", "homeBarRed01.y"},
         {"redLine02X", "homeBarRed02.x"},      {"redLine02Y", "homeBarRed02.y"},
-        {"slideInitialX", "homeScreenSlideShowAll.homeScreenSlideShow01.x"},
+        {"slideInitialX", "homeScreenSlideShowAll.homeScreenSlideShow02.x"},
     };
     for (const auto& c : rests)
         EXPECT_EQ(get(c.field), get(c.instance)) << c.field;
@@ -258,15 +261,18 @@ TEST_F(RedArrowsTest, TheArrowsLeapfrogAfterTwoSecondsAndRestWhenTheirTweensAreK
     EXPECT_EQ(takeTraces().find("Error"), std::string::npos);
 }
 
-// Until the home menu is built, the button to the weapons is the one way
-// off the screen: the home screen's children go, then "weaponSelect" shows.
+// The button to the weapons leaves once its exit has played: the home
+// screen's children go, then "weaponSelect" shows.
 TEST_F(HomeScreenTest, TheWeaponsButtonLeavesForTheSelectionScreen)
 {
     ASSERT_NO_FATAL_FAILURE(reachHome());
+    runSeconds(1.1);
     const Atom background = value("homeBkgd");
     const Atom button = value("homeSelectTrelbow");
     EXPECT_EQ(invoke(button, "hasEventListener", {string("click")}), "true");
     tap(button);
+    EXPECT_EQ(get("currentFrameLabel"), "home");
+    runSeconds(0.45);
     EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
     EXPECT_EQ(text(propertyOf(background, "parent")), "null");
     EXPECT_EQ(text(propertyOf(button, "parent")), "null");

@@ -221,22 +221,22 @@ class RevolverPanelVisibleEndTest : public WeaponVisibleEndTest {};
 // and the barrel smoke 2 s after the second.
 TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
 {
-    constexpr int kFrames = 1460;
+    constexpr int kFrames = 1544;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES));
     const std::vector<Check> checks = {
-        {900, "stage_CoachGun.simulateSmokeEffects", "true", {"stage_CoachGun"}},
-        {900, "stage_CoachGun.enableCameraZephyl", "true", {}},
-        {900, "mySharedObject.data.smokeEffectsCoachGunData", "1", {}},
-        {900, "mySharedObject.data.enableCameraZephylCoachGunData", "1", {}},
-        {1095, "stage_CoachGun.bulletCount", "2",
+        {984, "stage_CoachGun.simulateSmokeEffects", "true", {"stage_CoachGun"}},
+        {984, "stage_CoachGun.enableCameraZephyl", "true", {}},
+        {984, "mySharedObject.data.smokeEffectsCoachGunData", "1", {}},
+        {984, "mySharedObject.data.enableCameraZephylCoachGunData", "1", {}},
+        {1179, "stage_CoachGun.bulletCount", "2",
          {"stage_CoachGun.mc_Barrels.mc_Bullet_01", "stage_CoachGun.mc_Barrels.mc_Bullet_02"}},
         // Each shot's puff is made right of the muzzle, beyond the stage's
         // right edge at this layout, where no frame shows it.
-        {1235, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1232},
-        {1235, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
-        {1331, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1328},
-        {1331, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
-        {1449, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {}, {}, 1328, nullptr, {"stage_CoachGun.mc_BarrelSmoke"}},
+        {1319, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1316},
+        {1319, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1415, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1412},
+        {1415, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1533, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {}, {}, 1412, nullptr, {"stage_CoachGun.mc_BarrelSmoke"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire"}),
@@ -273,30 +273,30 @@ TEST_F(CoachGunJerkVisibleEndTest, AJerkOfTheDeviceSnapsTheOpenCoachGunShut)
 // with its trail.
 TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 {
-    constexpr int kFrames = 1350;
+    constexpr int kFrames = 1434;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_RIFLE_TOUCHES));
     const std::vector<Check> checks = {
-        {900, "stage_M1873.simulateSmokeEffects", "true", {"stage_M1873"}},
-        {900, "stage_M1873.enableCameraZephyl", "true", {}},
-        {900, "mySharedObject.data.smokeEffectsM1873Data", "1", {}},
-        {900, "mySharedObject.data.enableCameraZephylM1873Data", "1", {}},
-        {1150, "stage_M1873.bulletCount", "3", {"stage_M1873"}},
+        {984, "stage_M1873.simulateSmokeEffects", "true", {"stage_M1873"}},
+        {984, "stage_M1873.enableCameraZephyl", "true", {}},
+        {984, "mySharedObject.data.smokeEffectsM1873Data", "1", {}},
+        {984, "mySharedObject.data.enableCameraZephylM1873Data", "1", {}},
+        {1234, "stage_M1873.bulletCount", "3", {"stage_M1873"}},
         // The puff is made beyond the stage's right edge, as the coach gun's is.
-        {1258, "stage_M1873.mc_FireBurst.visible", "true", {}, {"stage_M1873.mc_FireBurst"}, 1255},
-        {1258, "stage_M1873.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
-        {1332, "stage_M1873.Winchester44All.currentLabel", "pistol1911_Spent", {}, {}, 0, "Winchester44All"},
-        {1332, "stage_M1873.bullet_Smoke_Dot.visible", "true", {}, {}, 0, "bullet_Smoke_Dot"},
-        {1345, "stage_M1873.mc_ChamberRound.currentLabel", "pistol1911_Full", {"stage_M1873"}},
+        {1342, "stage_M1873.mc_FireBurst.visible", "true", {}, {"stage_M1873.mc_FireBurst"}, 1339},
+        {1342, "stage_M1873.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1416, "stage_M1873.Winchester44All.currentLabel", "pistol1911_Spent", {}, {}, 0, "Winchester44All"},
+        {1416, "stage_M1873.bullet_Smoke_Dot.visible", "true", {}, {}, 0, "bullet_Smoke_Dot"},
+        {1429, "stage_M1873.mc_ChamberRound.currentLabel", "pistol1911_Full", {"stage_M1873"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_RIFLE_TOUCHES, checks));
     // The case rises with its trail over the action, right of the hammer's
     // way, as far as the program's own draws send it: the frame shows there
     // what the frame before the second stroke did not.
-    const swfbuild::Pixels thrown = frame(1332);
+    const swfbuild::Pixels thrown = frame(1416);
     const ScreenBox receiver = screenBox(thrown, "stage_M1873.mc_Receiver");
     const ScreenBox above{receiver.right, receiver.top - (receiver.bottom - receiver.top),
                           receiver.right + (receiver.right - receiver.left), receiver.top};
-    EXPECT_GT(changedInside(thrown, frame(1316), above), 0.1);
+    EXPECT_GT(changedInside(thrown, frame(1400), above), 0.1);
     EXPECT_EQ(playedAmong({"Win1873_Loading", "Win1873_Lever_Open", "Win1873_Lever_Close", "Win1873_Fire",
                            "m4_RoundEject"}),
               (std::vector<std::string>{"Win1873_Loading", "Win1873_Loading", "Win1873_Loading", "Win1873_Lever_Open",
@@ -311,22 +311,22 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 // barrel smoke has begun its fade-in.
 TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch)
 {
-    constexpr int kFrames = 1980;
+    constexpr int kFrames = 2064;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_FLINTLOCK_TOUCHES));
     const std::vector<Check> checks = {
-        {900, "stage_Flintlock.simulateSmokeEffects", "true", {"stage_Flintlock"}},
-        {900, "stage_Flintlock.enableCameraZephyl", "true", {}},
-        {900, "mySharedObject.data.smokeEffectsFlintlockData", "1", {}},
-        {900, "mySharedObject.data.enableCameraZephylFlintlockData", "1", {}},
-        {1060, "stage_Flintlock.panPrimed", "true", {"stage_Flintlock.mc_PanPrimer"}},
-        {1600, "stage_Flintlock.ballJammed", "true", {"stage_Flintlock.mc_Ramrod"}},
-        {1895, "stage_Flintlock.isCocked", "false", {"stage_Flintlock.mc_Hammer"}},
-        {1896, "stage_Flintlock.Ambers_All.visible", "true", {}, {"stage_Flintlock.Ambers_All"}, 1892, "Ambers_All"},
-        {1904, "stage_Flintlock.mc_PanBurst.visible", "true", {}, {"stage_Flintlock.mc_PanBurst"}, 1892},
+        {984, "stage_Flintlock.simulateSmokeEffects", "true", {"stage_Flintlock"}},
+        {984, "stage_Flintlock.enableCameraZephyl", "true", {}},
+        {984, "mySharedObject.data.smokeEffectsFlintlockData", "1", {}},
+        {984, "mySharedObject.data.enableCameraZephylFlintlockData", "1", {}},
+        {1144, "stage_Flintlock.panPrimed", "true", {"stage_Flintlock.mc_PanPrimer"}},
+        {1684, "stage_Flintlock.ballJammed", "true", {"stage_Flintlock.mc_Ramrod"}},
+        {1979, "stage_Flintlock.isCocked", "false", {"stage_Flintlock.mc_Hammer"}},
+        {1980, "stage_Flintlock.Ambers_All.visible", "true", {}, {"stage_Flintlock.Ambers_All"}, 1976, "Ambers_All"},
+        {1988, "stage_Flintlock.mc_PanBurst.visible", "true", {}, {"stage_Flintlock.mc_PanBurst"}, 1976},
         // The puff is made beyond the stage's right edge, as the coach gun's is.
-        {1908, "stage_Flintlock.mc_FireBurst.visible", "true", {}, {"stage_Flintlock.mc_FireBurst"}, 1892},
-        {1908, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
-        {1975, "stage_Flintlock.smokeAnimationActive", "true", {}},
+        {1993, "stage_Flintlock.mc_FireBurst.visible", "true", {}, {"stage_Flintlock.mc_FireBurst"}, 1976},
+        {1992, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {2059, "stage_Flintlock.smokeAnimationActive", "true", {}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLINTLOCK_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"Flintlock_PrimePan", "Flintlock_Horn", "Flintlock_BallLoad", "Flintlock_Rod_Ram",
@@ -346,23 +346,23 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
 // are those its own shots leave.
 TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFiredAndEmptiedByTouch)
 {
-    constexpr int kFrames = 1760;
+    constexpr int kFrames = 1844;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_SAA_TOUCHES));
     const std::vector<Check> checks = {
-        {700, "stage_SAA.simulateSmokeEffects", "true", {"stage_SAA"}},
-        {700, "stage_SAA.enableCameraZephyl", "true", {}},
-        {830, "stage_SAA.mc_ChamberRound.visible", "true", {"stage_SAA.mc_ChamberRound"}},
-        {1330, "warningSymbols.warningSymbol04.currentFrame", "2",
+        {784, "stage_SAA.simulateSmokeEffects", "true", {"stage_SAA"}},
+        {784, "stage_SAA.enableCameraZephyl", "true", {}},
+        {914, "stage_SAA.mc_ChamberRound.visible", "true", {"stage_SAA.mc_ChamberRound"}},
+        {1414, "warningSymbols.warningSymbol04.currentFrame", "2",
          {"warningSymbols.warningSymbol02", "warningSymbols.warningSymbol03", "warningSymbols.warningSymbol04"}},
-        {1330, "warningSymbols.warningSymbol03.currentFrame", "2", {}},
-        {1330, "stage_SAA.round05", "loaded", {}},
-        {1347, "stage_SAA.round01", "spent", {"stage_SAA.mc_FireBurst"}},
-        {1430, "stage_SAA.mc_BarrelSmoke.visible", "true", {"stage_SAA.mc_BarrelSmoke"}},
-        {1442, "stage_SAA.round02", "spent", {"stage_SAA.mc_FireBurst"}},
-        {1585, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
-        {1705, "stage_SAA.activeRound", "round02", {}},
-        {1705, "stage_SAA.round01", "unloaded", {}},
-        {1705, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
+        {1414, "warningSymbols.warningSymbol03.currentFrame", "2", {}},
+        {1414, "stage_SAA.round05", "loaded", {}},
+        {1431, "stage_SAA.round01", "spent", {"stage_SAA.mc_FireBurst"}},
+        {1514, "stage_SAA.mc_BarrelSmoke.visible", "true", {"stage_SAA.mc_BarrelSmoke"}},
+        {1526, "stage_SAA.round02", "spent", {"stage_SAA.mc_FireBurst"}},
+        {1669, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
+        {1789, "stage_SAA.activeRound", "round02", {}},
+        {1789, "stage_SAA.round01", "unloaded", {}},
+        {1789, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_SAA_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"SAA_Gate_Open", "SAA_Ejector_Back", "SAA_Bullet_Eject", "SAA_Bullet_Insert",
@@ -382,27 +382,27 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
 // the tight layout and the selection screen at the end.
 TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndLeavesByTouchAndKeys)
 {
-    constexpr int kFrames = 1330;
+    constexpr int kFrames = 1414;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_REVOLVER_TOUCHES));
     const std::vector<Check> checks = {
-        {745, "settings_Menu_All.visible", "true", {"settings_Menu_All"}},
-        {970, "stage_ColtNavy.x", "842", {"stage_ColtNavy", "settings_Menu_All"}},
-        {970, "stage_ColtNavy.width", "1657.7", {}},
-        {970, "gear_Settings.scaleX", "-1", {}},
-        {970, "settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty.currentFrame", "2", {}},
-        {970, "settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke.currentFrame", "2", {}},
-        {970, "stage_ColtNavy.simulateSmokeEffects", "true", {}},
+        {829, "settings_Menu_All.visible", "true", {"settings_Menu_All"}},
+        {1054, "stage_ColtNavy.x", "842", {"stage_ColtNavy", "settings_Menu_All"}},
+        {1054, "stage_ColtNavy.width", "1657.7", {}},
+        {1054, "gear_Settings.scaleX", "-1", {}},
+        {1054, "settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty.currentFrame", "2", {}},
+        {1054, "settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke.currentFrame", "2", {}},
+        {1054, "stage_ColtNavy.simulateSmokeEffects", "true", {}},
         // Saved: the wide layout as dragged 30 screen points left and 15
         // down, at the stage's four thirds of the screen's scale.
-        {1100, "settings_Menu_All.visible", "false", {"stage_ColtNavy", "gear_Settings"}},
-        {1100, "mySharedObject.data.leftyFlipData", "1", {}},
-        {1100, "mySharedObject.data.smokeEffectsColtNavyData", "1", {}},
-        {1100, "mySharedObject.data.wideZoomFlippedXColtNavyData", "802", {}},
-        {1100, "mySharedObject.data.wideZoomYColtNavyData", "304", {}},
-        {1100, "mySharedObject.data.wideWidthColtNavyData", "1657.7", {}},
-        {1160, "stage_ColtNavy.width", "2367.55", {"stage_ColtNavy"}},
-        {1160, "settings_Menu_All.visible", "false", {}},
-        {1325, "currentFrameLabel", "weaponSelect", {"selectionWeaponImgAll"}},
+        {1184, "settings_Menu_All.visible", "false", {"stage_ColtNavy", "gear_Settings"}},
+        {1184, "mySharedObject.data.leftyFlipData", "1", {}},
+        {1184, "mySharedObject.data.smokeEffectsColtNavyData", "1", {}},
+        {1184, "mySharedObject.data.wideZoomFlippedXColtNavyData", "802", {}},
+        {1184, "mySharedObject.data.wideZoomYColtNavyData", "304", {}},
+        {1184, "mySharedObject.data.wideWidthColtNavyData", "1657.7", {}},
+        {1244, "stage_ColtNavy.width", "2367.55", {"stage_ColtNavy"}},
+        {1244, "settings_Menu_All.visible", "false", {}},
+        {1409, "currentFrameLabel", "weaponSelect", {"selectionWeaponImgAll"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_REVOLVER_TOUCHES, checks));
     const std::string traces = takeTraces();
