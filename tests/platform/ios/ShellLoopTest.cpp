@@ -290,7 +290,7 @@ TEST(ShellOptionsTest, ATouchFileReachesTheStageOfAHeadlessRunOnItsClock)
     std::string line;
     bool reported = false;
     while (std::getline(in, line))
-        reported = reported || line == "touch file: 13 events delivered";
+        reported = reported || line == "touch file: 14 events delivered";
     EXPECT_TRUE(reported) << "see " << log;
     std::filesystem::remove(log);
 }
