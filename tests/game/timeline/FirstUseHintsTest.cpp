@@ -369,6 +369,8 @@ TEST_F(FirstUseHintsTest, TheBackKeyWithHintFourShownTakesItsListenersAndALaterS
     runSeconds(0.6);
     ASSERT_EQ(get("currentFrameLabel"), "home");
     EXPECT_EQ(stageCounts(), onHome) << "the hints' stage listeners went with the screen";
+    // The buttons slide in with the home screen's entry.
+    runSeconds(1.1);
     tap(value("homeSelectTrelbow"));
     runSeconds(0.5);
     ASSERT_EQ(get("currentFrameLabel"), "weaponSelect");
