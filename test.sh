@@ -29,4 +29,7 @@ done
 [ -s "$displayfile" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
 export DISPLAY=":$(cat "$displayfile")"
 cd build/test
-ctest -j "$jobs" --output-on-failure --timeout 300 "$@"
+# A suite that runs the main program headless over a touch file and then
+# replays the same touches (the game's visible ends) takes several minutes
+# under the sanitizers on two cores; the limit is there to end a hang.
+ctest -j "$jobs" --output-on-failure --timeout 900 "$@"
