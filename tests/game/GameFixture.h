@@ -253,7 +253,12 @@ protected:
     }
 
     // A tick is a frame at the game's 60 frames a second.
-    void runFrames(int64_t count) { ASSERT_EQ(runTicks(*frames, count), ShellLoop::Stop::Frames) << frames->error; }
+    // A negative count would leave the shell's loop without a frame limit, running until the suite's timeout.
+    void runFrames(int64_t count)
+    {
+        ASSERT_GE(count, 0) << "ticks to run";
+        ASSERT_EQ(runTicks(*frames, count), ShellLoop::Stop::Frames) << frames->error;
+    }
 
     // The main timeline: the root of the movie at level 0.
     razuvez::Atom root()

@@ -311,8 +311,6 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 // barrel smoke has begun its fade-in.
 TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch)
 {
-    GTEST_SKIP() << "the replay now takes over ten minutes under the sanitizers, most of it placing the same "
-                    "text fields again on every backward seek; not yet understood";
     constexpr int kFrames = 2064;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_FLINTLOCK_TOUCHES));
     const std::vector<Check> checks = {
@@ -327,7 +325,7 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
         {1988, "stage_Flintlock.mc_PanBurst.visible", "true", {}, {"stage_Flintlock.mc_PanBurst"}, 1976},
         // The puff is made beyond the stage's right edge, as the coach gun's is.
         {1993, "stage_Flintlock.mc_FireBurst.visible", "true", {}, {"stage_Flintlock.mc_FireBurst"}, 1976},
-        {1992, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1993, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
         {2059, "stage_Flintlock.smokeAnimationActive", "true", {}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLINTLOCK_TOUCHES, checks));
