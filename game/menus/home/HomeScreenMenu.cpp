@@ -287,7 +287,12 @@ Atom reverseHomeTweens(VmObject* self, MethodEnv* env)
     for (const char* button : {"gear_Settings", "sound_Settings"})
         menu.to(menu.member(button), d, {{"x", right(button)}, {"alpha", gone}});
     menu.to(menu.member("home_Quit"), d, {{"x", left("home_Quit")}, {"alpha", gone}});
-    menu.to(menu.member("homeMsg01"), menu.memberNumber("lastAnimationSpeed"),
+    // The entry's fade-in of the banner waits half a second: starting
+    // after the exit's fade, it would take over the banner's alpha and the
+    // exit would never complete, leaving the screen frozen on home.
+    const Atom banner = menu.member("homeMsg01");
+    menu.killTweensOf(banner);
+    menu.to(banner, menu.memberNumber("lastAnimationSpeed"),
             {{"alpha", gone},
              {"delay", menu.number(kMessageFadeDelay)},
              {"onComplete", menu.operation("goToWeaponSelectScreen")}});

@@ -248,5 +248,22 @@ TEST_F(HomeScreenMenuTest, TheWeaponsButtonPlaysTheExitThenLeavesAndNothingOfThe
     EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
 }
 
+// The weapons button pressed at any moment of the entry leaves all the
+// same: the banner's fade-in, held back half a second by the entry, does
+// not take the exit's last tween over when it starts.
+TEST_F(HomeScreenMenuTest, TheWeaponsButtonLeavesWhenPressedDuringTheEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(startHome());
+    for (const double pressedAfter : {0.1, 0.2, 0.35, 0.6}) {
+        SCOPED_TRACE(pressedAfter);
+        runSeconds(pressedAfter);
+        click("homeSelectTrelbow");
+        runSeconds(kExitSeconds);
+        ASSERT_EQ(get("currentFrameLabel"), "weaponSelect");
+        comeBack();
+    }
+    EXPECT_EQ(takeTraces().find("Error"), std::string::npos);
+}
+
 } // namespace
 } // namespace vyr::game::test
