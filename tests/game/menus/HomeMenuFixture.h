@@ -5,11 +5,13 @@
 // virtual clock, the pages the screen opens recorded instead of opened, and
 // the screen left and entered again as a user does it.
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/host/uikit/UrlOpener.h"
+#include "tests/game/StoreFlushes.h"
 #include "tests/game/timeline/ScreenFixture.h"
 #include "tests/platform/host/RecordingUrlOpener.h"
 
@@ -93,6 +95,9 @@ protected:
             ++found;
         return found;
     }
+
+    // The store's folder, there once home has counted the visit.
+    std::filesystem::path storeFolder() { return StoreFlushes::folderUnder(folder / "storage"); }
 
     static Stored withHintsClosed(Stored stored)
     {

@@ -121,11 +121,15 @@ TEST_F(HomePopUpsTest, TheRatingPopUpGrowsLaterClosesItAndYesKeepsTheAnswer)
                                 "but mySharedObject.data.hasRatedData = undefined\n"),
               0u);
     runSeconds(kEntrySeconds);
+    StoreFlushes flushes(storeFolder());
+    ASSERT_TRUE(flushes.watching());
     removeStoreFile();
+    flushes.take();
     click("rateAll.rateYes");
     runFrames(2);
     EXPECT_EQ(get("mySharedObject.data.hasRatedData"), "true");
-    EXPECT_NE(storeFile().find("hasRatedData"), std::string::npos) << "flushed";
+    EXPECT_EQ(flushes.take(), 1);
+    EXPECT_NE(storeFile().find("hasRatedData"), std::string::npos) << "on disk";
     EXPECT_EQ(takeOpened(), std::vector<std::string>{get("rateLink")});
     EXPECT_EQ(takeTraces(), "user just hit the rate button = true\n");
     runSeconds(0.4);
@@ -173,9 +177,12 @@ TEST_F(HomePopUpsTest, ACrossPromotionsYesKeepsItsAnswerEvenWhenItsPageCannotOpe
             EXPECT_NE(traces.find("visit count = " + std::to_string(c.visits + 1) + "\n" + c.showLines), std::string::npos)
                 << traces;
             runSeconds(kEntrySeconds);
+            StoreFlushes flushes(storeFolder());
+            ASSERT_TRUE(flushes.watching());
             click(std::string(c.popUp) + ".rateYes");
             runFrames(2);
             EXPECT_EQ(get(std::string("mySharedObject.data.") + c.flag), "true");
+            EXPECT_EQ(flushes.take(), 1);
             EXPECT_EQ(takeOpened().size(), opens ? 1u : 0u);
             runSeconds(0.55);
             EXPECT_EQ(shownPopUps(), "");

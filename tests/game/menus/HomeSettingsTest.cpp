@@ -115,30 +115,33 @@ TEST_F(HomeSettingsTest, SaveWritesTheRotationThenEachGroupOnInOrder)
         const char* name;
         std::vector<const char*> pressed;
         const char* traces;
+        int flushes;
         std::vector<std::pair<std::string, const char*>> keys;
     } cases[] = {
         {"no switch on: the rotation alone", {"settings_btn_rotation_03"},
-         "when saving rotate180 = 3\nwhen saving rotate180Data = 3\n", {}},
+         "when saving rotate180 = 3\nwhen saving rotate180Data = 3\n", 1, {}},
         {"lamp on", {"settings_btn_ZephylOn"},
-         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\nenableing all zephyl\n",
+         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\nenableing all zephyl\n", 2,
          {{"enableCameraZephylBlunderbussData", "1"}, {"enableCameraZephylCoachGunData", "1"}}},
         {"lamp on then lamp off", {"settings_btn_ZephylOn", "settings_btn_ZephylOff"},
-         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\ndisbleing all zephyl\n",
+         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\ndisbleing all zephyl\n", 2,
          {{"enableCameraZephylBlunderbussData", "2"}, {"enableCameraZephylColtNavyData", "2"},
           {"enableCameraZephylColtSAAData", "2"}, {"enableCameraZephylM1873Data", "2"},
           {"enableCameraZephylFlintlockData", "2"}, {"enableCameraZephylCoachGunData", "2"}}},
         {"lamp off and smoke on, flicker writing nothing",
          {"settings_btn_ZephylOff", "settings_btn_FlickerZephylOn", "settings_btn_SmokeOn"},
-         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\ndisbleing all zephyl\nenableing all smoke\n",
+         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\ndisbleing all zephyl\nenableing all smoke\n", 3,
          {{"enableCameraZephylM1873Data", "2"}, {"smokeEffectsM1873Data", "1"}, {"smokeEffectsColtNavyData", "1"}}},
         {"smoke off", {"settings_btn_SmokeOff", "settings_btn_rotation_04"},
-         "when saving rotate180 = 4\nwhen saving rotate180Data = 4\ndisbleing all smoke\n",
+         "when saving rotate180 = 4\nwhen saving rotate180Data = 4\ndisbleing all smoke\n", 2,
          {{"smokeEffectsFlintlockData", "2"}, {"smokeEffectsColtSAAData", "2"}}},
         {"reset warnings", {"settings_btn_ResetWarnings"},
-         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\n",
+         "when saving rotate180 = 2\nwhen saving rotate180Data = 2\n", 2,
          {{"hint01CheckedData", "false"}, {"hint04CheckedData", "false"}}},
     };
     ASSERT_NO_FATAL_FAILURE(enterHome({{"rotate180Data", razuvez::intAtom(2)}}));
+    StoreFlushes flushes(storeFolder());
+    ASSERT_TRUE(flushes.watching());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(openPanel());
@@ -147,13 +150,15 @@ TEST_F(HomeSettingsTest, SaveWritesTheRotationThenEachGroupOnInOrder)
         for (const char* pressed : c.pressed)
             press(onPage(pressed));
         takeTraces();
+        flushes.take();
         click("settings_Menu_All_Home.settings_btn_Save");
         EXPECT_EQ(takeTraces(), c.traces);
+        EXPECT_EQ(flushes.take(), c.flushes) << "one for the rotation, one for each group";
         if (c.keys.empty())
             EXPECT_EQ(storeAsJson(), "{\"rotate180Data\":3}");
         for (const auto& [key, stored] : c.keys)
             EXPECT_EQ(get("mySharedObject.data." + key), stored) << key;
-        EXPECT_NE(storeFile().find("rotate180Data"), std::string::npos) << "flushed";
+        EXPECT_NE(storeFile().find("rotate180Data"), std::string::npos) << "on disk";
         runSeconds(0.6);
         EXPECT_EQ(get("settings_Menu_All_Home.visible"), "false");
     }
@@ -174,7 +179,10 @@ TEST_F(HomeSettingsTest, ResetAllErasesEveryKeyAndTheRotationLoadsAsOne)
     press(onPage("settings_btn_ResetAll"));
     EXPECT_EQ(switches(), "2211111");
     takeTraces();
+    StoreFlushes flushes(storeFolder());
+    ASSERT_TRUE(flushes.watching());
     click("settings_Menu_All_Home.settings_btn_Save");
+    EXPECT_EQ(flushes.take(), 3) << "the rotation, the clearing, which removes the file, and the hints";
     EXPECT_EQ(takeTraces(), "when saving rotate180 = 2\nwhen saving rotate180Data = 2\n"
                             "this should reset the visit counter to 0 = undefined\n"
                             "this should set the has rated to false = undefined\n");
@@ -285,17 +293,21 @@ TEST_F(HomeSettingsTest, TheQuitDialogOpensOnceClosesByCancelAndQuitEndsTheAppli
 TEST_F(HomeSettingsTest, TheSoundButtonSwitchesTheMusicAndKeepsTheChoice)
 {
     ASSERT_NO_FATAL_FAILURE(enterHome());
+    StoreFlushes flushes(storeFolder());
+    ASSERT_TRUE(flushes.watching());
     // Each press turns the music the other way, whichever way it went.
     for (int press = 0; press < 2; ++press) {
         const bool playing = get("musicIsPlaying") == "true";
         SCOPED_TRACE(playing ? "playing" : "silent");
         const char* stored = playing ? "2" : "1";
         removeStoreFile();
+        flushes.take();
         tap(value("sound_Settings"));
         EXPECT_EQ(get("musicIsPlaying"), playing ? "false" : "true");
         EXPECT_EQ(get("playHomeMusic"), stored);
         EXPECT_EQ(get("mySharedObject.data.playHomeMusicData"), stored);
-        EXPECT_NE(storeFile().find("playHomeMusicData"), std::string::npos) << "flushed";
+        EXPECT_EQ(flushes.take(), 1);
+        EXPECT_NE(storeFile().find("playHomeMusicData"), std::string::npos) << "on disk";
         EXPECT_EQ(get("sound_Settings.currentFrame"), stored);
         runSeconds(1.05);
         EXPECT_NEAR(number("sound_Settings.alpha"), playing ? 0.7 : 1, 0.01);

@@ -2,14 +2,12 @@
 // cap revolver's and the blunderbuss's menus load, save and leave by their
 // own rules.
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 
 #include "player/core/player/PointerInput.h"
+#include "tests/game/StoreFlushes.h"
 #include "tests/game/menus/WeaponMenuFixture.h"
 
 namespace vyr::game::test {
@@ -36,18 +34,6 @@ protected:
     }
 
     bool dragging() { return player->pointerInput().dragTarget() != nullptr; }
-
-    // The folder of the store's file, once a save has made it.
-    std::filesystem::path storeFolder()
-    {
-        std::error_code error;
-        for (std::filesystem::recursive_directory_iterator entry(folder / "storage", error), end;
-             !error && entry != end; entry.increment(error)) {
-            if (entry->path().extension() == ".sol")
-                return entry->path().parent_path();
-        }
-        return {};
-    }
 
     std::string indicators()
     {
@@ -393,29 +379,17 @@ TEST_F(WeaponMenuIndicatorsTest, ASaveFlushesTheStoreOnce)
     wait(0.25);
     EXPECT_EQ(click("gear_Settings"), "true");
     EXPECT_EQ(click("settings_Menu_All.settings_btn_Save"), "true");
-    const std::filesystem::path saved = storeFolder();
+    const std::filesystem::path saved = StoreFlushes::folderUnder(folder / "storage");
     ASSERT_FALSE(saved.empty()) << "the first save made the store's file";
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, saved.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    StoreFlushes flushes(saved);
+    ASSERT_TRUE(flushes.watching());
     wait(0.6);
     EXPECT_EQ(click("gear_Settings"), "true");
     wait(0.6);
     EXPECT_EQ(press(onSecondPage("settings_btn_Smoke")), "true");
     EXPECT_EQ(click("settings_Menu_All.settings_btn_Save"), "true");
     wait(0.6);
-    int renamed = 0;
-    alignas(inotify_event) char events[4096];
-    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
-        for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            if ((event->mask & IN_MOVED_TO) && event->len && std::filesystem::path(event->name).extension() == ".sol")
-                ++renamed;
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
-    }
-    ::close(watch);
-    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(flushes.take(), 1);
     EXPECT_EQ(stored("smokeEffectsColtNavyData"), "1");
 }
 
