@@ -1,0 +1,103 @@
+#pragma once
+
+// The main program run headless over the game's bundle with a touch file,
+// its frames read back, and where a named instance stands in them: what a
+// visible end compares with the same touches replayed on the fixture's clock.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/game/GameFixture.h"
+#include "tools/swf/PngFile.h"
+
+namespace vyr::game::test {
+
+class ProgramFramesFixture : public GameFixture {
+protected:
+    // The device's data in the test's own folder: the user's would carry
+    // the store, and so the visits counted, from one run to the next.
+    void runTheProgram(int frames, const std::string& touches)
+    {
+        const std::string movieDir = GAME_MOVIE_DIR;
+        const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
+                                    + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
+                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
+                                    + (folder / "frames").string() + " --touches " + touches + " --bundle " + movieDir
+                                    + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    swfbuild::Pixels frame(int number)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%04d.png", number);
+        return swfbuild::PngFile::read((folder / "frames" / name).string());
+    }
+
+    struct ScreenBox {
+        int left, top, right, bottom;
+    };
+
+    // The instance's bounds as the frame shows them on the stage (scaled to
+    // fit the screen and centred), without the part off the screen.
+    ScreenBox screenBox(const swfbuild::Pixels& pixels, const std::string& path)
+    {
+        double box[4] = {};
+        EXPECT_TRUE(inCore([&] {
+            const razuvez::Atom object = value(path);
+            razuvez::Atom argv[2] = {object, value("stage")};
+            const razuvez::Atom bounds = razuvez::atomObject(read(object, "getBounds"))->call(1, argv);
+            int side = 0;
+            for (const char* name : {"x", "y", "width", "height"})
+                box[side++] = core->convertToNumber(read(bounds, name));
+        })) << path << ": " << raisedText;
+        const double stageWidth = number("stage.stageWidth");
+        const double stageHeight = number("stage.stageHeight");
+        const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
+        const double x = box[0] * scale + (pixels.width - stageWidth * scale) / 2;
+        const double y = box[1] * scale + (pixels.height - stageHeight * scale) / 2;
+        return {std::max(0, int(x)), std::max(0, int(y)), std::min(int(pixels.width), int(x + box[2] * scale)),
+                std::min(int(pixels.height), int(y + box[3] * scale))};
+    }
+
+    // The share of the pixels in the box whose index into the frame passes the test.
+    template <typename Test>
+    static double shareInside(const swfbuild::Pixels& pixels, const ScreenBox& box, Test test)
+    {
+        size_t matching = 0;
+        size_t all = 0;
+        for (int row = box.top; row < box.bottom; ++row) {
+            for (int column = box.left; column < box.right; ++column) {
+                ++all;
+                matching += test(size_t(row) * pixels.width + size_t(column));
+            }
+        }
+        return all ? double(matching) / double(all) : 0;
+    }
+
+    // Pixels that are not the stage's black.
+    static double inkInside(const swfbuild::Pixels& pixels, const ScreenBox& box)
+    {
+        return shareInside(pixels, box, [&](size_t at) { return (pixels.argb[at] & 0xffffff) != 0; });
+    }
+
+    // Pixels that differ from another frame's by more in some channel than
+    // the slides' slow pan shows through the bars in front of them.
+    static double changedInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& other, const ScreenBox& box)
+    {
+        constexpr int kTolerance = 48;
+        return shareInside(pixels, box, [&](size_t at) {
+            for (int shift : {0, 8, 16}) {
+                const int one = int(pixels.argb[at] >> shift & 0xff);
+                const int another = int(other.argb[at] >> shift & 0xff);
+                if (one - another > kTolerance || another - one > kTolerance)
+                    return true;
+            }
+            return false;
+        });
+    }
+};
+
+} // namespace vyr::game::test
