@@ -362,6 +362,69 @@ TEST_P(MuzzleLoaderTest, LoadingThroughTheMuzzleKeepsItsOrderAndTimings)
     expectTimes(timesOf("Flintlock_Rod_Store", start), {1.8}, "rod locked");
 }
 
+// Each leg of the rod's way, timed from the swipe that starts it: drawn,
+// then turned over the muzzle; rammed, withdrawn, brought back over the
+// stock and slid home; or put back without ramming.
+TEST_P(MuzzleLoaderTest, TheRodTakesItsTimeOverEachLeg)
+{
+    const double restX = gunNumber("ramrodInitialX");
+    const double pulledOut = gunNumber("ramrodPulledOutX");
+    const double rammedX = pick(restX + 200, gunNumber("ramrodJamX"));
+    const struct {
+        const char* what;
+        double swipe;
+        const char* path;
+        std::vector<double> stops;
+        std::vector<double> times;
+    } legs[] = {
+        {"drawn", 40, "mc_Ramrod.x", {pulledOut}, {0.3}},
+        {"turned", 0, "mc_Ramrod.rotation", {-180}, {0.8}},
+        {"rammed", GetParam()->ramSwipe, "mc_Ramrod.x", {rammedX, pulledOut, pulledOut - 500, restX},
+         {0.5, 1.0, 1.8, 2.1}},
+        {"drawn again", 40, "mc_Ramrod.x", {pulledOut}, {0.3}},
+        {"turned again", 0, "mc_Ramrod.rotation", {-180}, {0.8}},
+        {"put back", -GetParam()->ramSwipe, "mc_Ramrod.x", {pulledOut - 500, restX}, {0.8, 1.1}},
+    };
+    for (const auto& l : legs) {
+        SCOPED_TRACE(l.what);
+        // A turn follows its draw without a touch of its own.
+        if (l.swipe != 0)
+            swipeRod(l.swipe);
+        const Motion motion = follow(l.path, l.stops, l.times.back() + 0.3);
+        EXPECT_LT(motion.started, 2.5 / 60) << "it leaves at once";
+        expectTimes(motion.reached, l.times, l.path);
+    }
+    EXPECT_EQ(gunGet("ramrodActive"), "false");
+}
+
+// Powder goes only into an empty barrel: with a charge in it the horn is
+// not offered as the rod turns, and a tap on it pours nothing.
+TEST_P(MuzzleLoaderTest, TheHornPoursOnlyIntoAnEmptyBarrel)
+{
+    for (const bool charged : {false, true}) {
+        SCOPED_TRACE(charged ? "charged" : "empty");
+        setGunFlag("barrelPrimed", charged);
+        swipeRod(40);
+        runSeconds(1.2);
+        EXPECT_EQ(gunGet("hornVisible"), charged ? "false" : "true");
+        const auto staged = placeOf("mc_Horn");
+        sounds.take();
+        touchHandler("zl_HornPrime_Begin", "touchBegin", 0);
+        runSeconds(0.3);
+        if (charged) {
+            EXPECT_TRUE(sounds.take().empty());
+            EXPECT_EQ(placeOf("mc_Horn"), staged) << "it stays where it is";
+        } else {
+            EXPECT_EQ(sounds.take(), Names{"Flintlock_Horn"});
+            EXPECT_EQ(placeOf("mc_Horn"), std::make_pair(gunNumber("hornPouringX"), gunNumber("hornPouringY")));
+        }
+        EXPECT_EQ(gunGet("barrelPrimed"), "true");
+        swipeRod(-GetParam()->ramSwipe);
+        runSeconds(1.5);
+        sounds.take();
+    }
+}
+
 // The unlit fire and smoke over the muzzle take no touches, so a finger
 // reaches the ball offered there.
 TEST_P(MuzzleLoaderTest, AFingerOnTheOfferedBallLoadsIt)
