@@ -182,6 +182,14 @@ constexpr Registration kCommonRegistrations[] = {
 
 class WeaponMenuListenerTest : public WeaponMenuFixture {
 protected:
+    // An object that takes a check box's frame changes but no listener.
+    Atom standIn()
+    {
+        const Atom box = construct("Object");
+        EXPECT_TRUE(inCore([&] { write(box, "gotoAndStop", read(lookUp("Math"), "abs")); })) << raisedText;
+        return box;
+    }
+
     bool registered(const std::string& source, const char* type)
     {
         // The selection screen the menu goes back to listens to the stage too.
@@ -310,85 +318,143 @@ TEST_F(WeaponMenuListenerTest, OnlyTheGearTheSizeTimerAndTheFrameListenerHoldThe
     EXPECT_EQ(heldWeakly(timer, "timer", *menu), false);
 }
 
-// The cap revolver's and the blunderbuss's listeners, in the order the
-// build registers them: the source down a path from the main timeline
-// ("app" the application object, "timer" the menu's size timer, "gun" the
-// weapon clip) and whether it holds the menu strongly.
+// Every menu's listeners, in the order the build registers them: the
+// source down a path from the main timeline ("app" the application object,
+// "timer" the menu's size timer, "gun" the weapon clip), whether it holds
+// the menu strongly, and which menus have it.
+enum class Has { Every, UnlimitedAmmo, ReloadOptions };
+
 struct Row {
     const char* source;
     const char* type;
     bool strong;
+    Has has = Has::Every;
 };
+
+constexpr const char* kUnlimitedBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_UnlimitedAmmo";
+constexpr const char* kHintsBox = "settings_Menu_All.settings_tab_Options_01.settings_btn_Hints";
+constexpr const char* kTorchBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_Zephyl";
+constexpr const char* kReloadBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_AutoReload";
+constexpr const char* kAccelBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_Accel";
+constexpr const char* kScaleUp = "settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp";
+constexpr const char* kScaleDown = "settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown";
+constexpr const char* kSave = "settings_Menu_All.settings_btn_Save";
+constexpr const char* kBack = "settings_Menu_All.settings_btn_Back";
 
 constexpr Row kRows[] = {
     {"gear_Settings", "click", true},
     {"settings_Menu_All.settings_tab_01", "mouseDown", false},
     {"settings_Menu_All.settings_tab_02", "mouseDown", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_Hints", "mouseDown", false},
+    {kUnlimitedBox, "mouseDown", false, Has::UnlimitedAmmo},
+    {kHintsBox, "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_01.settings_btn_Dim", "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty", "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_01", "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_02", "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_03", "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_01.settings_btn_rotation_04", "mouseDown", false},
-    {"settings_Menu_All.settings_tab_Options_02.settings_btn_Zephyl", "mouseDown", false},
+    {kTorchBox, "mouseDown", false},
     {"settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke", "mouseDown", false},
+    {kReloadBox, "mouseDown", false, Has::ReloadOptions},
+    {kAccelBox, "mouseDown", false, Has::ReloadOptions},
     {"zoomIn", "mouseDown", false},
     {"zoomOut", "mouseDown", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseDown", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseUp", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", "mouseOut", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseDown", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseUp", false},
-    {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", "mouseOut", false},
+    {kScaleUp, "mouseDown", false},
+    {kScaleUp, "mouseUp", false},
+    {kScaleUp, "mouseOut", false},
+    {kScaleDown, "mouseDown", false},
+    {kScaleDown, "mouseUp", false},
+    {kScaleDown, "mouseOut", false},
     {"timer", "timer", true},
     {"gun", "mouseDown", false},
     {"stage", "mouseUp", false},
     {"stage", "rollOut", false},
     {"warningSymbols", "mouseDown", false},
-    {"settings_Menu_All.settings_btn_Save", "click", false},
+    {kSave, "click", false},
     {"settings_Menu_All.settings_btn_Cancel", "click", false},
-    {"settings_Menu_All.settings_btn_Back", "click", false},
+    {kBack, "click", false},
     {"app", "keyDown", false},
     {"app", "keyUp", false},
     {"", "enterFrame", true},
 };
 
-// A second build over the screen, with one thing it reads taken away,
-// stops with 1009 there: the rows before that point are its listeners and
-// none after, so the rows go on in the table's order. Each registration is
-// made once, at priority 0, not for capture, weakly but for the gear, the
-// size timer and the frame listener.
+bool hasRow(const MenuWeapon& weapon, const Row& row)
+{
+    switch (row.has) {
+    case Has::Every: return true;
+    case Has::UnlimitedAmmo: return weapon.unlimitedAmmo;
+    case Has::ReloadOptions: return weapon.reloadOptions;
+    }
+    return false;
+}
+
+// Where a second build over the screen stops: what it reads is taken away
+// (it stops with 1009 there), or a check box, which the options' update
+// only turns to a frame, is swapped for an object that cannot be listened
+// to (it stops with 1006 at the box's own row).
+struct Cut {
+    const char* path;   // down a path from the main timeline; null: nothing changed
+    bool swapped;       // a stand-in in place of the check box, not nothing
+    size_t firstAbsent; // the first row of the table the build does not reach
+};
+
+constexpr Cut kWhole{nullptr, false, std::size(kRows)};
+constexpr Cut kWithoutStore{"mySharedObject", false, 3};
+constexpr Cut kUnlimitedSwapped{kUnlimitedBox, true, 3};
+constexpr Cut kHintsSwapped{kHintsBox, true, 4};
+constexpr Cut kTorchSwapped{kTorchBox, true, 11};
+constexpr Cut kReloadSwapped{kReloadBox, true, 13};
+constexpr Cut kAccelSwapped{kAccelBox, true, 14};
+constexpr Cut kWithoutScaleUp{kScaleUp, false, 17};
+constexpr Cut kWithoutScaleDown{kScaleDown, false, 20};
+constexpr Cut kWithoutSave{kSave, false, 28};
+constexpr Cut kWithoutBack{kBack, false, 30};
+
+// A second build over the screen, changed at one point, stops there: the
+// rows before that point are its listeners and none after, so the rows go
+// on in the table's order. A menu without an option neither listens to its
+// box nor stops at it. Each registration is made once, at priority 0, not
+// for capture, weakly but for the gear, the size timer and the frame
+// listener.
 TEST_F(WeaponMenuListenerTest, TheRowsAreRegisteredInOrderWeaklyButThreeAtPriorityZeroWithoutCapture)
 {
     const struct {
-        const char* missing;  // down a path from the main timeline; null: nothing missing
-        size_t firstAbsent;   // the first row the build does not reach
-    } cases[] = {
-        {nullptr, std::size(kRows)},
-        {"mySharedObject", 3},
-        {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp", 14},
-        {"settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown", 17},
-        {"settings_Menu_All.settings_btn_Save", 25},
-        {"settings_Menu_All.settings_btn_Back", 27},
+        const MenuWeapon* weapon;
+        const char* builder;
+        std::vector<Cut> cuts;
+    } builds[] = {
+        {&kCoachGun, "coachGunMenuBuild",
+         {kWhole, kWithoutStore, kUnlimitedSwapped, kHintsSwapped, kTorchSwapped, kReloadSwapped, kAccelSwapped,
+          kWithoutScaleUp, kWithoutScaleDown, kWithoutSave, kWithoutBack}},
+        {&kFlintlock, "FlintlockMenuBuild", {kWhole, kWithoutStore, kUnlimitedSwapped, kReloadSwapped, kWithoutSave}},
+        {&kRifle, "M1873MenuBuild", {kWhole, kUnlimitedSwapped, kHintsSwapped, kAccelSwapped, kWithoutBack}},
+        {&kRevolver, "ColtSAAMenuBuild", {kWhole, kUnlimitedSwapped, kHintsSwapped, kWithoutScaleDown}},
+        {&kCapRevolver, "ColtNavyMenuBuild",
+         {kWhole, kWithoutStore, kWithoutScaleUp, kWithoutScaleDown, kWithoutSave, kWithoutBack}},
+        {&kBlunderbuss, "BlunderbussMenuBuild",
+         {kWhole, kWithoutStore, kWithoutScaleUp, kWithoutScaleDown, kWithoutSave, kWithoutBack}},
     };
-    for (const auto& [weapon, builder] : {std::pair{&kCapRevolver, "ColtNavyMenuBuild"},
-                                          std::pair{&kBlunderbuss, "BlunderbussMenuBuild"}}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(builder) + " without " + (c.missing ? c.missing : "nothing"));
-            ASSERT_NO_FATAL_FAILURE(startOn(*weapon));
+    for (const auto& b : builds) {
+        for (const Cut& c : b.cuts) {
+            SCOPED_TRACE(std::string(b.builder) + (c.swapped ? " with a stand-in for " : " without ") +
+                         (c.path ? c.path : "nothing"));
+            ASSERT_NO_FATAL_FAILURE(startOn(*b.weapon));
             const std::optional<Atom> first = menuHeardBy(dispatcher("gear_Settings"), "click");
             ASSERT_TRUE(first);
-            if (c.missing) {
-                const std::string path = c.missing;
+            // A box the menu has no row for stops nothing.
+            const bool stops = c.path && (!c.swapped || hasRow(*b.weapon, kRows[c.firstAbsent]));
+            if (c.path) {
+                const std::string path = c.path;
                 const size_t dot = path.rfind('.');
                 if (dot != std::string::npos)
                     EXPECT_EQ(callOn(path.substr(0, dot), "removeChild", {value(path)}).substr(0, 8), "[object ");
-                setPath(path, razuvez::nullObjectAtom);
-                EXPECT_EQ(call(builder).substr(0, 22), "TypeError: Error #1009");
-            } else {
-                EXPECT_EQ(call(builder), "undefined");
+                setPath(path, c.swapped ? standIn() : razuvez::nullObjectAtom);
             }
+            const std::string built = call(b.builder);
+            if (stops)
+                EXPECT_EQ(built.substr(0, 22), c.swapped ? "TypeError: Error #1006" : "TypeError: Error #1009");
+            else
+                EXPECT_EQ(built, "undefined");
             // The second build's menu, beside the first at the gear.
             std::optional<Atom> second;
             for (const coreplayer::api::ListenerEntry* entry : entries(dispatcher("gear_Settings"), "click")) {
@@ -405,9 +471,9 @@ TEST_F(WeaponMenuListenerTest, TheRowsAreRegisteredInOrderWeaklyButThreeAtPriori
                 if (source == "timer")
                     EXPECT_TRUE(inCore([&] { target = read(*second, "scaleTimer"); }));
                 else
-                    target = dispatcher(source == "gun" ? weapon->clipField : source);
+                    target = dispatcher(source == "gun" ? b.weapon->clipField : source);
                 std::vector<bool> weak;
-                if (!razuvez::isNullOrUndefined(target)) {
+                if (!razuvez::isNullOrUndefined(target) && !(c.swapped && source == c.path)) {
                     for (const coreplayer::api::ListenerEntry* entry : entries(target, r.type)) {
                         const razuvez::MethodClosure* closure = closureOf(entry);
                         if (closure && closure->effectiveReceiver() == *second)
@@ -418,7 +484,8 @@ TEST_F(WeaponMenuListenerTest, TheRowsAreRegisteredInOrderWeaklyButThreeAtPriori
                         EXPECT_FALSE(closure && closure->effectiveReceiver() == *second) << "for capture";
                     }
                 }
-                ASSERT_EQ(weak.size(), row < c.firstAbsent ? 1u : 0u) << "row " << row + 1;
+                const bool reached = row < c.firstAbsent || !stops;
+                ASSERT_EQ(weak.size(), reached && hasRow(*b.weapon, r) ? 1u : 0u) << "row " << row + 1;
                 if (!weak.empty())
                     EXPECT_EQ(weak.front(), !r.strong);
             }
