@@ -194,6 +194,37 @@ TEST_F(CoachGunLoadingTest, AThrownShellFliesWithinItsRangesLandsWithOneBounceAn
     }
 }
 
+// The landing draw r = 100 - 99 × random picks the first bounce up to 33,
+// the second up to 66 and the third above.
+TEST_F(CoachGunLoadingTest, TheLandingSoundSplitsTheDrawAtThirtyThreeAndSixtySix)
+{
+    const struct {
+        double draw;
+        const char* bounce;
+    } draws[] = {
+        {0.6768, "TwelveGA_Shell_Bounce_01"},  // 32.997
+        {0.6767, "TwelveGA_Shell_Bounce_02"},  // 33.007
+        {0.3435, "TwelveGA_Shell_Bounce_02"},  // 65.994
+        {0.3434, "TwelveGA_Shell_Bounce_03"},  // 66.003
+    };
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.draw);
+        seatShells(true, false);
+        openByLever();
+        randomValues({d.draw});
+        barrelGesture(-150, 0);
+        sounds.take();
+        runSeconds(0.9);
+        const std::vector<std::string> played = sounds.take();
+        EXPECT_EQ(std::count(played.begin(), played.end(), d.bounce), 1);
+        EXPECT_EQ(std::count_if(played.begin(), played.end(),
+                                [](const std::string& name) { return name.find("Bounce") != std::string::npos; }),
+                  1);
+        EXPECT_EQ(gunCall("openBarrel"), "undefined");
+        runSeconds(0.5);
+    }
+}
+
 TEST_F(CoachGunLoadingTest, AShellThrownWhileTheBarrelsAreTheBottomChildGoesToTheBottom)
 {
     EXPECT_EQ(callOn("stage_CoachGun", "setChildIndex", {value("stage_CoachGun.mc_Barrels"), razuvez::intAtom(0)}),
