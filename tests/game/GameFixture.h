@@ -260,6 +260,35 @@ protected:
         ASSERT_EQ(runTicks(*frames, count), ShellLoop::Stop::Frames) << frames->error;
     }
 
+    // How the value down the path moves over the next frames, timed from now:
+    // when it first left its present value and when it then came to each
+    // of the stops in turn (-1 where it never did).
+    struct Motion {
+        double started = -1;
+        std::vector<double> reached;
+    };
+
+    Motion follow(const std::string& path, const std::vector<double>& stops, double seconds, double within = 0.01)
+    {
+        const auto clockSeconds = [this] { return double(clock.nowMs()) / 1000; };
+        Motion motion;
+        const double start = clockSeconds();
+        const double from = number(path);
+        size_t next = 0;
+        for (int64_t frame = 0; frame < int64_t(std::lround(seconds * 60)) && next < stops.size(); ++frame) {
+            runFrames(1);
+            const double at = number(path);
+            if (motion.started < 0 && std::abs(at - from) > within)
+                motion.started = clockSeconds() - start;
+            if (motion.started >= 0 && std::abs(at - stops[next]) <= within) {
+                motion.reached.push_back(clockSeconds() - start);
+                ++next;
+            }
+        }
+        motion.reached.resize(stops.size(), -1);
+        return motion;
+    }
+
     // The main timeline: the root of the movie at level 0.
     razuvez::Atom root()
     {

@@ -221,34 +221,6 @@ protected:
 
     double now() { return double(clock.nowMs()) / 1000; }
 
-    // How a value of the gun moves over the next frames, timed from now:
-    // when it first left its present value and when it then came to each
-    // of the stops in turn (-1 where it never did).
-    struct Motion {
-        double started = -1;
-        std::vector<double> reached;
-    };
-
-    Motion follow(const std::string& path, const std::vector<double>& stops, double seconds, double within = 0.01)
-    {
-        Motion motion;
-        const double start = now();
-        const double from = gunNumber(path);
-        size_t next = 0;
-        for (int64_t frame = 0; frame < int64_t(std::lround(seconds * 60)) && next < stops.size(); ++frame) {
-            runFrames(1);
-            const double at = gunNumber(path);
-            if (motion.started < 0 && std::abs(at - from) > within)
-                motion.started = now() - start;
-            if (motion.started >= 0 && std::abs(at - stops[next]) <= within) {
-                motion.reached.push_back(now() - start);
-                ++next;
-            }
-        }
-        motion.reached.resize(stops.size(), -1);
-        return motion;
-    }
-
     // The times match within two frames.
     static void expectTimes(const std::vector<double>& actual, const std::vector<double>& expected, const char* what)
     {

@@ -93,7 +93,7 @@ TEST_F(CoachGunTimingTest, EachPartMovesForItsOwnTime)
         SCOPED_TRACE(m.what);
         m.start();
         // Positions are kept to the twip.
-        const Motion motion = follow(m.path, m.stops, m.times.back() + 0.2, 0.05);
+        const Motion motion = follow(gunField + "." + m.path, m.stops, m.times.back() + 0.2, 0.05);
         EXPECT_NEAR(motion.started, m.startsAt, 2.5 / 60);
         expectTimes(motion.reached, m.times, m.path);
         runSeconds(1);

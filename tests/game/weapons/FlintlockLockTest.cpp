@@ -4,6 +4,8 @@
 // input where the hand matters; the thresholds are driven through the
 // handlers.
 
+#include <functional>
+
 #include "tests/game/weapons/MuzzleLoaderFixture.h"
 
 namespace vyr::game::test {
@@ -144,6 +146,32 @@ TEST_F(FlintlockLockTest, AShutFrizzenKeepsTheFlaskAwayUntilTheHammerThrowsItOpe
     touchHandler("zl_FrizzenMove", "touchMove", 10.5);
     EXPECT_EQ(gunGet("frizzenClosed"), "false");
     EXPECT_EQ(gunGet("panPrimerVisible"), "false");
+}
+
+// The flask comes in 0.3 s, pours in 0.25 s and leaves in 0.5 s; the
+// frizzen shuts and is thrown open in 0.1 s.
+TEST_F(FlintlockLockTest, TheFlaskAndTheFrizzenTakeTheirTimes)
+{
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        const char* path;
+        std::vector<double> stops;
+        std::vector<double> times;
+    } motions[] = {
+        {"the flask is offered", [&] { holdHammerAt(-40); }, "mc_PanPrimer.y", {gunNumber("panPrimerStaging")}, {0.3}},
+        {"it pours and leaves", [&] { touchHandler("zl_PrimePan_Begin", "touchBegin", 0); }, "mc_PanPrimer.y",
+         {-214, gunNumber("panPrimerHidden")}, {0.25, 0.75}},
+        {"the frizzen shuts", [&] { frizzenSwipe(-20); }, "mc_Frizzen.rotation", {-90}, {0.1}},
+        {"the hammer throws it open", [&] { holdHammerAt(-25); }, "mc_Frizzen.rotation", {0}, {0.1}},
+    };
+    for (const auto& m : motions) {
+        SCOPED_TRACE(m.what);
+        m.start();
+        const Motion motion = follow(gunField + "." + m.path, m.stops, m.times.back() + 0.2, 0.05);
+        EXPECT_LT(motion.started, 2.5 / 60) << "it moves at once";
+        expectTimes(motion.reached, m.times, m.path);
+    }
 }
 
 // A tap on the flask ends a ramrod swipe's reference: the rest of the

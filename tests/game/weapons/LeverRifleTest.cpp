@@ -5,6 +5,7 @@
 // screen, which stops the rifle's timer.
 
 #include <algorithm>
+#include <functional>
 
 #include "tests/game/weapons/LeverRifleFixture.h"
 
@@ -268,6 +269,48 @@ TEST_F(LeverRifleTest, AShotKicksTheRifleBackAndTurnsItMirroredWhenItFacesLeft)
         runSeconds(0.3);
         EXPECT_DOUBLE_EQ(rifleNumber("x"), restX);
         EXPECT_EQ(rifleGet("rotation"), "0");
+    }
+}
+
+// The thumb cocks in 0.1 s and lowers in 0.2 s; the kick takes 0.04 s and
+// the return 0.2 s.
+TEST_F(LeverRifleTest, TheHammerAndTheKickTakeTheirTimes)
+{
+    const double restX = rifleNumber("x");
+    const double kick = rifleNumber("width") / 60;
+    const auto thumb = [&](bool cocked) {
+        return [=, this] {
+            setRifleText("firingMode", "semi");
+            setRifleFlag("isCocked", cocked);
+            setRifle("mc_Hammer.rotation", cocked ? -56 : 0);
+            EXPECT_EQ(rifleCall("zl_HammerTouchBegin", {touchEvent("touchBegin", 0, 0)}), "undefined");
+        };
+    };
+    const auto fire = [&] {
+        readyToFire(1);
+        EXPECT_EQ(rifleCall("zl_FireTheGun", {touchEvent("touchBegin", 0, 0)}), "undefined");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        const char* path;
+        std::vector<double> stops;
+        std::vector<double> times;
+    } motions[] = {
+        {"cocked", thumb(false), "mc_Hammer.rotation", {-56}, {0.1}},
+        {"lowered", thumb(true), "mc_Hammer.rotation", {0}, {0.2}},
+        {"kicked back and returned", fire, "x", {restX - kick, restX}, {0.04, 0.24}},
+        {"turned and turned back", fire, "rotation", {-3, 0}, {0.04, 0.24}},
+    };
+    for (const auto& m : motions) {
+        SCOPED_TRACE(m.what);
+        m.start();
+        // Positions are kept to the twip.
+        const Motion motion = follow(at(m.path), m.stops, m.times.back() + 0.2, 0.05);
+        EXPECT_LT(motion.started, 2.5 / 60) << "it moves at once";
+        for (size_t i = 0; i < m.times.size(); ++i)
+            EXPECT_NEAR(motion.reached[i], m.times[i], 2.0 / 60) << i;
+        runSeconds(1);
     }
 }
 

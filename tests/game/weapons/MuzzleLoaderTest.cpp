@@ -125,6 +125,35 @@ TEST_P(MuzzleLoaderTest, ReleaseSnapsToTheRestsWithExactBoundaries)
     EXPECT_TRUE(sounds.take().empty()) << "no band between the notches was passed";
 }
 
+// A drag turns the hammer a degree a point from where the touch found it,
+// wherever the finger came down, while it lies within its travel.
+TEST_P(MuzzleLoaderTest, TheHammerFollowsTheFingerFromWhereTheTouchFoundIt)
+{
+    const MuzzleLoaderGun& g = *GetParam();
+    const struct {
+        double from;
+        double move;
+        double to;
+    } drags[] = {
+        {0, -30, -30},
+        {g.halfCock, -10, g.halfCock - 10},
+        {g.halfCock, 20, g.halfCock + 20},
+        {g.fullCock, 15, g.fullCock + 15},
+        {g.fullCock + 1, -6, g.fullCock - 5},
+        {g.fullCock - 5, 10, g.fullCock - 5},
+        {3, -10, 3},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(testing::Message() << d.from << " by " << d.move);
+        setGun("mc_Hammer.rotation", number(d.from));
+        touchHandler("zl_HammerBegin", "touchBegin", 100);
+        touchHandler("zl_HammerMove", "touchMove", 100 + d.move);
+        EXPECT_NEAR(gunNumber("mc_Hammer.rotation"), d.to, 1e-6);
+        touchHandler("zl_HammerEnd", "touchEnd", 100 + d.move);
+        runSeconds(0.3);
+    }
+}
+
 TEST_P(MuzzleLoaderTest, EachNotchSoundsOncePerPassOfTheHammer)
 {
     const MuzzleLoaderGun& g = *GetParam();
@@ -390,7 +419,7 @@ TEST_P(MuzzleLoaderTest, TheRodTakesItsTimeOverEachLeg)
         // A turn follows its draw without a touch of its own.
         if (l.swipe != 0)
             swipeRod(l.swipe);
-        const Motion motion = follow(l.path, l.stops, l.times.back() + 0.3);
+        const Motion motion = follow(gunField + "." + l.path, l.stops, l.times.back() + 0.3);
         EXPECT_LT(motion.started, 2.5 / 60) << "it leaves at once";
         expectTimes(motion.reached, l.times, l.path);
     }
