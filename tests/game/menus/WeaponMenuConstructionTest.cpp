@@ -336,10 +336,10 @@ constexpr const char* kHintsBox = "settings_Menu_All.settings_tab_Options_01.set
 constexpr const char* kTorchBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_Zephyl";
 constexpr const char* kReloadBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_AutoReload";
 constexpr const char* kAccelBox = "settings_Menu_All.settings_tab_Options_02.settings_btn_Accel";
-constexpr const char* kScaleUp = "settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp";
-constexpr const char* kScaleDown = "settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown";
-constexpr const char* kSave = "settings_Menu_All.settings_btn_Save";
-constexpr const char* kBack = "settings_Menu_All.settings_btn_Back";
+constexpr const char* kScaleUpButton = "settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleUp";
+constexpr const char* kScaleDownButton = "settings_Menu_All.settings_tab_Options_01.settings_btn_ScaleDown";
+constexpr const char* kSaveButton = "settings_Menu_All.settings_btn_Save";
+constexpr const char* kBackButton = "settings_Menu_All.settings_btn_Back";
 
 constexpr Row kRows[] = {
     {"gear_Settings", "click", true},
@@ -359,20 +359,20 @@ constexpr Row kRows[] = {
     {kAccelBox, "mouseDown", false, Has::ReloadOptions},
     {"zoomIn", "mouseDown", false},
     {"zoomOut", "mouseDown", false},
-    {kScaleUp, "mouseDown", false},
-    {kScaleUp, "mouseUp", false},
-    {kScaleUp, "mouseOut", false},
-    {kScaleDown, "mouseDown", false},
-    {kScaleDown, "mouseUp", false},
-    {kScaleDown, "mouseOut", false},
+    {kScaleUpButton, "mouseDown", false},
+    {kScaleUpButton, "mouseUp", false},
+    {kScaleUpButton, "mouseOut", false},
+    {kScaleDownButton, "mouseDown", false},
+    {kScaleDownButton, "mouseUp", false},
+    {kScaleDownButton, "mouseOut", false},
     {"timer", "timer", true},
     {"gun", "mouseDown", false},
     {"stage", "mouseUp", false},
     {"stage", "rollOut", false},
     {"warningSymbols", "mouseDown", false},
-    {kSave, "click", false},
+    {kSaveButton, "click", false},
     {"settings_Menu_All.settings_btn_Cancel", "click", false},
-    {kBack, "click", false},
+    {kBackButton, "click", false},
     {"app", "keyDown", false},
     {"app", "keyUp", false},
     {"", "enterFrame", true},
@@ -405,10 +405,10 @@ constexpr Cut kHintsSwapped{kHintsBox, true, 4};
 constexpr Cut kTorchSwapped{kTorchBox, true, 11};
 constexpr Cut kReloadSwapped{kReloadBox, true, 13};
 constexpr Cut kAccelSwapped{kAccelBox, true, 14};
-constexpr Cut kWithoutScaleUp{kScaleUp, false, 17};
-constexpr Cut kWithoutScaleDown{kScaleDown, false, 20};
-constexpr Cut kWithoutSave{kSave, false, 28};
-constexpr Cut kWithoutBack{kBack, false, 30};
+constexpr Cut kWithoutScaleUp{kScaleUpButton, false, 17};
+constexpr Cut kWithoutScaleDown{kScaleDownButton, false, 20};
+constexpr Cut kWithoutSave{kSaveButton, false, 28};
+constexpr Cut kWithoutBack{kBackButton, false, 30};
 
 // A second build over the screen, changed at one point, stops there: the
 // rows before that point are its listeners and none after, so the rows go
