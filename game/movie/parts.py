@@ -134,15 +134,26 @@ def sparks(count, cls=None, stop=None):
 
 
 def muzzle_puff(count=28):
-    """One puff of muzzle smoke blown to the right, resting on its last frame."""
-    shapes = []
+    """One puff of muzzle smoke blown to the right, resting on its last frame.
+    The guns size it to 2183 x 1048 (the others in proportion) with its
+    registration at the muzzle, so its extent is that at scale 1, from the
+    muzzle rightwards and centred on the bore; its first cloud stays at the muzzle,
+    on its left edge, while the others billow out across it."""
+    width, height = 2183, 1048
+    puff = Clip("muzzleSmoke_PuffRight", "muzzleSmoke_PuffRight")
+    puff.place(1, Place(Shape().rect(0, -height / 2, width, height, 0xcfcfcf, 0), 1))
     for k in range(count):
         t = k / (count - 1)
+        radius = height * (0.16 + 0.2 * t)
         s = Shape()
-        for p in range(4):
-            s.circle(30 + 140 * t + p * 22 * t, (p - 1.5) * 10 * t, 14 + 30 * t, 0xcfcfcf, 0.7 * (1 - t) + 0.05)
-        shapes.append(s)
-    return frames_of("muzzleSmoke_PuffRight", shapes, "muzzleSmoke_PuffRight")
+        # A shade a cloud: clouds of one fill would cancel where they overlap.
+        for p in range(5):
+            s.circle(radius + p * width * (0.02 + 0.12 * t), (p - 2) * height * 0.04 * (0.5 + t),
+                     radius, 0xc4c4c4 + p * 0x040404, 0.7 * (1 - t) + 0.05)
+        if k:
+            puff.remove(k + 1, 2)
+        puff.place(k + 1, Place(s, 2))
+    return puff
 
 
 def cartridge_shape(length, radius, case_rgb, spent, bullet_rgb=LEAD, rim=True):

@@ -300,7 +300,9 @@ TEST_P(MuzzleLoaderTest, TheReportDrawsItsAlphasAndHonoursTheOptions)
     EXPECT_NEAR(gunNumber("mc_FireBurst.alpha"), 1 - 0.65 * 0.8, 1.0 / 256);
     EXPECT_NEAR(core->convertToNumber(propertyOf(first, "x")), pick(2300, 1577), 0.05);
     EXPECT_NEAR(core->convertToNumber(propertyOf(first, "y")), pick(-103, -32), 0.05);
-    EXPECT_NEAR(core->convertToNumber(propertyOf(first, "width")), pick(2183, 4643), 0.05);
+    // A size sets a scale held to 1/65536 and is read back through bounds in
+    // whole twips, so the blunderbuss's, twice the art's, comes back a twip short.
+    EXPECT_NEAR(core->convertToNumber(propertyOf(first, "width")), pick(2183, 4643), 0.0501);
     EXPECT_GT(core->convertToNumber(propertyOf(first, "scaleY")), 0);
     EXPECT_EQ(gunCall("forwardRecoil"), "undefined");
     EXPECT_LT(core->convertToNumber(propertyOf(callOnValue(value(gunField), "getChildAt", 0), "scaleY")), 0);

@@ -106,6 +106,23 @@ protected:
                            [&](size_t at) { return fiery(pixels.argb[at]) && !fiery(before.argb[at]); });
     }
 
+    // Pixels of smoke over what was the stage's black in a frame before it:
+    // a plain grey, however faint the alpha the shot drew makes it, where
+    // the steel the guns move there stays bluish down to its faintest edges
+    // and their fire is red.
+    double smokeInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, const std::string& path)
+    {
+        const auto smoky = [](uint32_t argb) {
+            const int red = int(argb >> 16 & 0xff);
+            const int green = int(argb >> 8 & 0xff);
+            const int blue = int(argb & 0xff);
+            return std::max({red, green, blue}) - std::min({red, green, blue}) <= 4 && red > 32;
+        };
+        return shareInside(pixels, screenBox(pixels, path), [&](size_t at) {
+            return smoky(pixels.argb[at]) && (before.argb[at] & 0xffffff) == 0;
+        });
+    }
+
     // Pixels that differ from a frame before it.
     static double changedInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, const ScreenBox& box)
     {
@@ -176,6 +193,7 @@ protected:
         int calm = 0;
         const char* madeChild = nullptr;
         std::vector<const char*> changed = {};
+        std::vector<const char*> smoky = {};
     };
 
     // The touches, and the motion file's readings when there is one,
@@ -203,6 +221,8 @@ protected:
                 EXPECT_GT(fireInside(shot, frame(check.calm), clip), 0.1) << clip;
             for (const char* clip : check.changed)
                 EXPECT_GT(changedInside(shot, frame(check.calm), screenBox(shot, clip)), 0.1) << clip;
+            for (const char* clip : check.smoky)
+                EXPECT_GT(smokeInside(shot, frame(check.calm), clip), 0.1) << clip;
         }
     }
 };
@@ -230,12 +250,17 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
         {984, "mySharedObject.data.enableCameraZephylCoachGunData", "1", {}},
         {1179, "stage_CoachGun.bulletCount", "2",
          {"stage_CoachGun.mc_Barrels.mc_Bullet_01", "stage_CoachGun.mc_Barrels.mc_Bullet_02"}},
-        // Each shot's puff is made right of the muzzle, beyond the stage's
-        // right edge at this layout, where no frame shows it.
+        // Each shot's puff billows from the muzzle, which stands at the
+        // screen's right edge at this layout: its first clouds show there
+        // before it drifts off.
         {1319, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1316},
         {1319, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1322, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 1316, "muzzleSmoke_PuffRight", {},
+         {"stage_CoachGun.muzzleSmoke_PuffRight"}},
         {1415, "stage_CoachGun.mc_FireBurst.visible", "true", {}, {"stage_CoachGun.mc_FireBurst"}, 1412},
         {1415, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1418, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 1412, "muzzleSmoke_PuffRight", {},
+         {"stage_CoachGun.muzzleSmoke_PuffRight"}},
         {1533, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {}, {}, 1412, nullptr, {"stage_CoachGun.mc_BarrelSmoke"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_TOUCHES, checks));
@@ -281,7 +306,9 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
         {984, "mySharedObject.data.smokeEffectsM1873Data", "1", {}},
         {984, "mySharedObject.data.enableCameraZephylM1873Data", "1", {}},
         {1234, "stage_M1873.bulletCount", "3", {"stage_M1873"}},
-        // The puff is made beyond the stage's right edge, as the coach gun's is.
+        // Each shot makes its own puff at the muzzle, at a place drawn at
+        // random over a span that reaches past the screen's edge at this
+        // layout, so no frame is sure to show it.
         {1342, "stage_M1873.mc_FireBurst.visible", "true", {}, {"stage_M1873.mc_FireBurst"}, 1339},
         {1342, "stage_M1873.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
         {1416, "stage_M1873.Winchester44All.currentLabel", "pistol1911_Spent", {}, {}, 0, "Winchester44All"},
@@ -323,9 +350,11 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
         {1979, "stage_Flintlock.isCocked", "false", {"stage_Flintlock.mc_Hammer"}},
         {1980, "stage_Flintlock.Ambers_All.visible", "true", {}, {"stage_Flintlock.Ambers_All"}, 1976, "Ambers_All"},
         {1988, "stage_Flintlock.mc_PanBurst.visible", "true", {}, {"stage_Flintlock.mc_PanBurst"}, 1976},
-        // The puff is made beyond the stage's right edge, as the coach gun's is.
+        // The puff billows from the muzzle as the fire fades.
         {1993, "stage_Flintlock.mc_FireBurst.visible", "true", {}, {"stage_Flintlock.mc_FireBurst"}, 1976},
         {1993, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1997, "stage_Flintlock.muzzleSmoke_PuffRight.visible", "true", {}, {}, 1976, "muzzleSmoke_PuffRight", {},
+         {"stage_Flintlock.muzzleSmoke_PuffRight"}},
         {2059, "stage_Flintlock.smokeAnimationActive", "true", {}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLINTLOCK_TOUCHES, checks));
