@@ -200,7 +200,10 @@ TEST_F(HomeSlideshowTest, TheSlideshowCyclesInTwelveSecondsAndTheLastPictureGoes
 // of the first visit's; no build object outlives its visit.
 TEST_F(HomeVisitsTest, AHundredVisitsLeaveTheListenersAndTheHeapAtTheFirstVisitsLevel)
 {
-    GTEST_SKIP() << "the seventh visit's click on the weapons button leaves the screen on home; not yet understood";
+    GTEST_SKIP() << "from about the sixtieth visit (which one moves with the collector's timing) some children "
+                    "the weapon screen's frame places have no script object yet when its frame script runs, "
+                    "which then raises Error #2025 on weapSelectBlackOut; with a full collection every visit "
+                    "the listener counts hold but the heap ends some 27 % above the first visit's; not yet understood";
     constexpr int kVisits = 100;
     const char* const stageTypes[] = {"mouseDown", "mouseUp", "mouseMove", "click", "enterFrame",
                                       "keyDown",   "keyUp",   "orientationChange", "orientationChanging"};
