@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds the runtime in Release and runs its main program. Without
-# arguments it plays the demo bundle: in a window until it is closed when a
-# display is named (DISPLAY), else headless, writing 120 frames as PNG files.
+# Builds the runtime and the game in Release and runs the main program.
+# Without arguments it plays the game: in a window until it is closed when a
+# display is named (DISPLAY), else headless, writing its frames as PNG files
+# while a touch file plays it from the home screen to a weapon.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYR_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target vyr
+cmake --build build/release -j "$(nproc)" --target vyr game_movie
 if [ $# -eq 0 ]; then
-  bundle=build/release/demo/bundle
+  bundle=build/release/game/bundle
   if [ -n "${DISPLAY:-}" ]; then
-    echo "Playing the demo bundle in a window until it is closed"
-    exec build/release/platform/ios/vyr --window --bundle "$bundle" "$bundle/scripted.swf"
+    echo "Playing the game in a window until it is closed"
+    exec build/release/platform/ios/vyr --window --bundle "$bundle" app:/game.swf
   fi
-  frames=build/release/demo-frames
+  frames=build/release/game-frames
   rm -rf "$frames"
-  echo "Playing the demo bundle headless; its frames go to $frames"
-  exec build/release/platform/ios/vyr --headless --frames 120 --png "$frames" --bundle "$bundle" "$bundle/scripted.swf"
+  echo "Playing the game headless from start-up to a weapon; its frames go to $frames"
+  exec build/release/platform/ios/vyr --headless --screen 768x1024 --frames 720 --png "$frames" \
+    --touches tests/game/flow-weapon.touches --bundle "$bundle" app:/game.swf
 fi
 exec build/release/platform/ios/vyr "$@"
