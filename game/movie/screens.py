@@ -334,9 +334,11 @@ def home_frame(fonts):
         ("homeLogoGlow", still("glow", Shape().ellipse(0, 0, 260, 70, YELLOW, 0.25)), 512, 190, {}),
         ("homeLogoTrelbow", centred("logo", logo(fonts), 400, 80), 512, 190, {}),
         ("homeLogoMarrow", still("maker", Shape().polygon([(0, 12), (12, 0), (24, 12), (12, 24)], YELLOW)), 40, 700, {}),
+        # Under the select button, which slides in across them: above it,
+        # in its own red, they would hide the caption as it passes.
+        ("homeRedArrowsAll", red_arrows(), 690, 415, {}),
         ("homeSelectTrelbowShadow", still("shadow", Shape().rect(0, 0, 300, 70, 0x000000, 0.5)), 366, 386, {}),
         ("homeSelectTrelbow", button(fonts, "select", "CHOOSE A WEAPON", 300, 70), 362, 380, {}),
-        ("homeRedArrowsAll", red_arrows(), 690, 415, {}),
         ("homeFacebook", social(fonts, "facebook", "TrelbowCuriovaApple_doc.homeScreen_Banner_Facebook_48", "f", 0x3b5a9a), 770, 690, {}),
         ("homeFacebookType", still("caption", label_clip(fonts, "Page", 16, 80, 24)), 830, 706, {}),
         ("homeTwitter", social(fonts, "twitter", "TrelbowCuriovaApple_doc.homeScreen_Banner_Twitter_49", "t", 0x3aa0e0), 610, 690, {}),

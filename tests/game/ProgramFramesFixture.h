@@ -83,6 +83,13 @@ protected:
         return shareInside(pixels, box, [&](size_t at) { return (pixels.argb[at] & 0xffffff) != 0; });
     }
 
+    // Pixels light in green, which a caption's ink is and the reds and
+    // darks around it are not: the same box moved keeps the same share.
+    static double captionInside(const swfbuild::Pixels& pixels, const ScreenBox& box)
+    {
+        return shareInside(pixels, box, [&](size_t at) { return (pixels.argb[at] >> 8 & 0xff) > 0x80; });
+    }
+
     // Pixels that differ from another frame's by more in some channel than
     // the slides' slow pan shows through the bars in front of them.
     static double changedInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& other, const ScreenBox& box)

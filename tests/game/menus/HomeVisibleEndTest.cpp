@@ -24,7 +24,8 @@ protected:
     // there, the instances with ink in their bounds, those whose pixels
     // differ from the frame at the entry's end, and the places where
     // instances stood at the entry's end that the frame no longer shows
-    // as it did.
+    // as it did, and the instances whose light caption shows as much of
+    // itself as at the entry's end, here while they move.
     struct Check {
         int tick;
         const char* shows;
@@ -32,6 +33,7 @@ protected:
         std::vector<const char*> inked = {};
         std::vector<const char*> changed = {};
         std::vector<const char*> left = {};
+        std::vector<const char*> whole = {};
     };
 
     // Each check made at a tick of the program's, against the frame it had
@@ -42,6 +44,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(playTouches(GAME_HOME_TOUCHES));
         const swfbuild::Pixels played = frame(kEntryPlayedTick);
         std::map<std::string, ScreenBox> restingPlaces;
+        std::vector<std::pair<const char*, double>> movingCaptions;
         int tick = 1;
         for (const Check& check : checks) {
             SCOPED_TRACE(check.shows);
@@ -54,10 +57,14 @@ protected:
                 EXPECT_GT(inkInside(shot, screenBox(shot, clip)), 0.05) << clip << " blank";
             for (const char* clip : check.changed)
                 EXPECT_GT(changedInside(shot, played, screenBox(shot, clip)), 0.1) << clip << " as at the entry's end";
+            for (const char* clip : check.whole)
+                movingCaptions.emplace_back(clip, captionInside(shot, screenBox(shot, clip)));
             if (tick == kEntryPlayedTick) {
                 for (const Check& later : checks)
                     for (const char* clip : later.left)
                         restingPlaces.emplace(clip, screenBox(shot, clip));
+                for (const auto& [clip, moving] : movingCaptions)
+                    EXPECT_GT(moving, 0.95 * captionInside(shot, screenBox(shot, clip))) << clip << "'s caption cut";
             }
             for (const char* clip : check.left)
                 EXPECT_GT(changedInside(shot, played, restingPlaces.at(clip)), 0.1) << clip << " still in its place";
@@ -86,6 +93,8 @@ TEST_F(HomeVisibleEndTest, TheHomeScreenEntersOpensItsPanelsShowsAPromotionAndLe
         {184, "the entry at 0.5 s, the links spread",
          {{"homeBarBlack01.x", "0"}, {"homeFacebook.x", "770"}, {"homeFacebook.alpha", "1"}},
          {"homeSelectTrelbow", "homeFacebook", "homeTwitter", "homeRate"},
+         {"homeSelectTrelbow"},
+         {},
          {"homeSelectTrelbow"}},
         {kEntryPlayedTick, "the entry at 2 s",
          {{"homeSelectTrelbow.x", "362"}, {"homeMsg01.alpha", "1"}, {"gear_Settings.alpha", "1"}},
