@@ -139,9 +139,13 @@ def blunderbuss():
     body.polygon([(300, 118), (380, 118), (380, 148), (300, 148)], STEEL)
     body.rect(355, 82, 10, 12, DARK)  # the nipple under the cap
     guard(body, 250, 150, 80, 40)
-    w.add("mc_Body", still("mc_Body", body), 0, 0)
+    # Rod and ball lie beneath the body, so that the barrel hides them once
+    # rammed, the ball, sized to pass inside the barrel's outline, over the
+    # rod that lies across it where it is offered.
     rod_length = fit.units(810)
     w.add("mc_Ramrod", still("mc_Ramrod", rod(rod_length)), 0, 0, at=(740, fit.point(0, 140)[1]))
+    w.add("mc_Ball", ball(13), 0, 0, at=(1760, -142))
+    w.add("mc_Body", still("mc_Body", body), 0, 0)
     w.touch("mc_hitbox_Ramrod", 0, 0, rod_length + 20, 30, at=(740 + 405, fit.point(0, 140)[1]))
     w.add("mc_PanPrimer", still("mc_PanPrimer", Shape().rect(-6, -8, 12, 10, 0xb04020).rect(-7, -10, 14, 3, 0xd06030)), 360, 80)
     w.add("mc_Hammer", still("mc_Hammer", hammer_shape(40, 16)), 345, 128)
@@ -150,7 +154,6 @@ def blunderbuss():
     w.touch("mc_hitbox_Trigger", 290, 172, 50, 50)
     # Tipped by 50 degrees at 1954, -488 its spout reaches the muzzle.
     w.add("mc_Horn", still("mc_Horn", horn_shape(fit.units(490))), 0, 0, at=(1680, -560))
-    w.add("mc_Ball", ball(16), 0, 0, at=(1760, -142))
     w.add("mc_PanBurst", pan_burst(), 360, 76, alpha=0)
     w.add("mc_FireBurst", fire_burst(150, 110), 800, 114, alpha=0)
     w.add("mc_BarrelSmoke", barrel_smoke(18), 800, 108, alpha=0)
@@ -173,8 +176,12 @@ def flintlock():
     body.polygon([(270, 124), (380, 124), (380, 156), (270, 156)], STEEL)
     body.rect(340, 112, 30, 8, DARK)  # the pan
     guard(body, 230, 160, 80, 40)
-    w.add("mc_Body", still("mc_Body", body), 0, 0)
+    # Rod and ball lie beneath the body, so that the barrel hides them once
+    # rammed, the ball, sized to pass inside the barrel's outline, over the
+    # rod that lies across it where it is offered.
     w.add("mc_Ramrod", still("mc_Ramrod", rod(fit.units(1100))), 0, 0, at=(1200, fit.point(0, 146)[1]))
+    w.add("mc_Ball", ball(5), 0, 0, at=(2370, -110))
+    w.add("mc_Body", still("mc_Body", body), 0, 0)
     # The flask waits over the pan (the tutorials' staging place) and pours
     # at -214.
     w.add("mc_PanPrimer", still("mc_PanPrimer", Shape().polygon([(-10, -30), (10, -30), (14, 0), (0, 8), (-14, 0)], 0x6b5a3a)
@@ -190,7 +197,6 @@ def flintlock():
     w.touch("mc_hitbox_Trigger", 270, 182, 50, 50)
     # Tipped by 50 degrees at 2514, -340 its spout reaches the muzzle.
     w.add("mc_Horn", still("mc_Horn", horn_shape(fit.units(310))), 0, 0, at=(2450, -420))
-    w.add("mc_Ball", ball(8), 0, 0, at=(2370, -110))
     w.add("mc_PanBurst", pan_burst(), 355, 108, alpha=0)
     w.add("mc_FireBurst", fire_burst(120, 60), 1000, 116, alpha=0)
     w.add("mc_BarrelSmoke", barrel_smoke(12), 1000, 110, alpha=0)

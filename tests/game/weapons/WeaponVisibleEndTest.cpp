@@ -181,9 +181,10 @@ protected:
 
     // What a frame must show: a field down a path and its value there, the
     // instances with ink in their bounds, those showing fire there that the
-    // frame at the calm tick did not, and those whose pixels differ from that
-    // frame's. A child the weapon made is reached by its class's name on the
-    // clip.
+    // frame at the calm tick did not, those whose pixels differ from that
+    // frame's, those showing smoke there, and those hidden by what stands
+    // over them, their bounds showing that frame's pixels unchanged. A child
+    // the weapon made is reached by its class's name on the clip.
     struct Check {
         int tick;
         const char* path;
@@ -194,6 +195,7 @@ protected:
         const char* madeChild = nullptr;
         std::vector<const char*> changed = {};
         std::vector<const char*> smoky = {};
+        std::vector<const char*> hidden = {};
     };
 
     // The touches, and the motion file's readings when there is one,
@@ -223,6 +225,8 @@ protected:
                 EXPECT_GT(changedInside(shot, frame(check.calm), screenBox(shot, clip)), 0.1) << clip;
             for (const char* clip : check.smoky)
                 EXPECT_GT(smokeInside(shot, frame(check.calm), clip), 0.1) << clip;
+            for (const char* clip : check.hidden)
+                EXPECT_EQ(changedInside(shot, frame(check.calm), screenBox(shot, clip)), 0) << clip;
         }
     }
 };
@@ -347,6 +351,8 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
         {984, "mySharedObject.data.enableCameraZephylFlintlockData", "1", {}},
         {1144, "stage_Flintlock.panPrimed", "true", {"stage_Flintlock.mc_PanPrimer"}},
         {1684, "stage_Flintlock.ballJammed", "true", {"stage_Flintlock.mc_Ramrod"}},
+        // Rammed home, the ball lies inside the barrel, which hides it.
+        {1700, "stage_Flintlock.mc_Ball.x", "1300", {}, {}, 1144, nullptr, {}, {}, {"stage_Flintlock.mc_Ball"}},
         {1979, "stage_Flintlock.isCocked", "false", {"stage_Flintlock.mc_Hammer"}},
         {1980, "stage_Flintlock.Ambers_All.visible", "true", {}, {"stage_Flintlock.Ambers_All"}, 1976, "Ambers_All"},
         {1988, "stage_Flintlock.mc_PanBurst.visible", "true", {}, {"stage_Flintlock.mc_PanBurst"}, 1976},
