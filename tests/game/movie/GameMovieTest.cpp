@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "player/display/DisplayList.h"
+#include "player/display/RenderTransform.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
@@ -538,6 +539,31 @@ TEST_F(GameMovieTest, MuzzleLoadersRodBallAndHornReachTheirMuzzleAndBreech)
         node->computeBounds(out, false, true, false);
         return out;
     };
+    // Rammed 1000 beyond the place it is set in, the seated ball lies under
+    // the body, its whole outline inside the body's drawing; it lies over
+    // the rod, which crosses it where it is offered and must not take its
+    // touch.
+    const auto expectRammedBallHidden = [&](SObject* weapon, const MuzzleLoader& gun) {
+        SObject* body = child(weapon, "mc_Body");
+        SObject* ball = child(weapon, "mc_Ball");
+        const SObject* rod = child(weapon, "mc_Ramrod");
+        ASSERT_TRUE(body && ball && rod);
+        EXPECT_LT(ball->depth(), body->depth()) << "the ball beneath the barrel";
+        EXPECT_LT(rod->depth(), ball->depth()) << "the offered ball over the turned rod";
+        ball->thread()->gotoFrame(1);
+        const SRECT seated = boundsOf(ball);
+        ball->thread()->gotoFrame(0);
+        const double radius = (seated.xmax - seated.xmin) / 2.0;
+        const double x = (seated.xmin + seated.xmax) / 2.0 - (gun.ballSet + 1000) * 20;
+        const double y = (seated.ymin + seated.ymax) / 2.0;
+        for (int step = 0; step < 16; ++step) {
+            const double angle = step * M_PI / 8;
+            const SPOINT point{int32_t(std::lround(x + radius * std::cos(angle))),
+                               int32_t(std::lround(y + radius * std::sin(angle)))};
+            EXPECT_TRUE(DisplayList::drawingCovers(body, RenderTransform::identity(player), point))
+                << "the barrel covers the rammed ball at " << step * 22.5 << " degrees";
+        }
+    };
     for (const MuzzleLoader& gun : kMuzzleLoaders) {
         SCOPED_TRACE(gun.cls);
         SObject* weapon = instanceOf(gun.cls);
@@ -555,6 +581,7 @@ TEST_F(GameMovieTest, MuzzleLoadersRodBallAndHornReachTheirMuzzleAndBreech)
         EXPECT_NEAR(rammedAt - length, gun.breechX, 80) << "rammed, the rod's front reaches the breech";
         EXPECT_NEAR(px(ball->matrix().tx) - gun.ballSet, muzzleX, 40) << "the ball is set in the muzzle";
         EXPECT_NEAR(px(ball->matrix().ty), muzzleY, 20);
+        expectRammedBallHidden(weapon, gun);
         // The horn hangs from its registration point, its spout lowest.
         const double spout = px(boundsOf(horn).ymax - horn->matrix().ty);
         const double angle = 50 * M_PI / 180;
