@@ -73,43 +73,56 @@ void QueuedActions::queueFrameScript(DisplayNode* clip)
     m_frameScripts.push_back(clip);
 }
 
-template <typename Visit>
-void QueuedActions::forEachList(Visit visit)
+// A run's working list is walked by index while the nodes it names go (a
+// collection mid-construction, a removal by script): its entries become
+// null in place, so the walk neither skips the node after one that went
+// nor visits it.
+template <typename Goes>
+void QueuedActions::drop(Goes goes)
 {
-    visit(m_constructions);
-    visit(m_frameScripts);
+    const auto inQueue = [&goes](NodeList& list) {
+        std::erase_if(list, [&goes](const DisplayNode* node) { return goes(node); });
+    };
+    const auto inWalk = [&goes](const DisplayNode* node) { return node && goes(node); };
+    inQueue(m_constructions);
+    inQueue(m_frameScripts);
     for (Pass& pass : m_passes) {
-        visit(pass.working);
-        visit(pass.roots);
-        visit(pass.orderRoots);
+        std::replace_if(pass.working.begin(), pass.working.end(), inWalk, nullptr);
+        inQueue(pass.roots);
+        inQueue(pass.orderRoots);
     }
 }
 
 void QueuedActions::forget(const DisplayNode* node)
 {
-    forEachList([node](NodeList& list) { std::erase(list, node); });
+    drop([node](const DisplayNode* queued) { return queued == node; });
 }
 
 void QueuedActions::forgetSubtree(const DisplayNode* root)
 {
-    const auto inside = [root](const DisplayNode* node) {
+    drop([root](const DisplayNode* node) {
         for (const DisplayNode* at = node; at; at = at->parent()) {
             if (at == root)
                 return true;
         }
         return false;
-    };
-    forEachList([&inside](NodeList& list) { std::erase_if(list, inside); });
+    });
 }
 
 void QueuedActions::forgetCollected()
 {
-    forEachList([](NodeList& list) { std::erase_if(list, [](const DisplayNode* node) { return node->collectedNow(); }); });
+    drop([](const DisplayNode* node) { return node->collectedNow(); });
 }
 
 void QueuedActions::clear()
 {
-    forEachList([](NodeList& list) { list.clear(); });
+    m_constructions.clear();
+    m_frameScripts.clear();
+    for (Pass& pass : m_passes) {
+        pass.working.clear();
+        pass.roots.clear();
+        pass.orderRoots.clear();
+    }
 }
 
 // The queue becomes the marked nodes in pre-order under their order roots,
@@ -182,8 +195,10 @@ void QueuedActions::runFrame()
     m_player.broadcasts().broadcastExitFrame();
     working().swap(roots());
     roots().clear();
-    for (size_t i = 0; i < working().size(); ++i)
-        announce(working()[i]);
+    for (size_t i = 0; i < working().size(); ++i) {
+        if (working()[i])
+            announce(working()[i]);
+    }
     working().clear();
 }
 
@@ -192,8 +207,10 @@ void QueuedActions::runConstructions()
     working().swap(m_constructions);
     m_constructions.clear();
     putInTreeOrder(working(), keepAll);
-    for (size_t i = 0; i < working().size(); ++i)
-        construct(working()[i]);
+    for (size_t i = 0; i < working().size(); ++i) {
+        if (working()[i])
+            construct(working()[i]);
+    }
     working().clear();
 }
 
@@ -204,6 +221,8 @@ void QueuedActions::runFrameScripts()
     putInTreeOrder(working(), hasDueFrameScript);
     for (size_t i = 0; i < working().size(); ++i) {
         DisplayNode* clip = working()[i];
+        if (!clip)
+            continue;
         clip->runFrameScript();
         clip->completePendingGoto();
         // What the script placed meanwhile is made now, in the order it was queued.

@@ -71,8 +71,8 @@ private:
     NodeList& working() { return m_passes[m_depth - 1].working; }
     NodeList& roots() { return m_passes[m_depth - 1].roots; }
     NodeList& orderRoots() { return m_passes[m_depth - 1].orderRoots; }
-    template <typename Visit>
-    void forEachList(Visit visit);
+    template <typename Goes>
+    void drop(Goes goes);
 
     CorePlayer& m_player;
     NodeList m_constructions;

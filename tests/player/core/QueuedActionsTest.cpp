@@ -160,6 +160,41 @@ TEST_F(QueuedActionsTest, AnOrderRootFreedByACollectionMidWalkIsNotVisited)
     EXPECT_EQ(log, (QueueLog{"construct a"}));
 }
 
+// A node made by script and run first goes in a collection set off while a
+// later node is worked: the pass still works every node after it, in
+// constructions and in frame scripts alike.
+TEST_F(QueuedActionsTest, ANodeCollectedBehindThePassLeavesTheNodesAfterItToRun)
+{
+    struct Case {
+        bool frameScripts;
+        QueueLog order;
+    };
+    const Case cases[] = {{false, {"construct orphan", "construct a", "construct b"}},
+                          {true, {"script orphan", "script a", "script b"}}};
+    for (const Case& c : cases) {
+        QueueNode orphan{log, "orphan"};
+        orphan.byScript = true;
+        const auto collectTheOrphan = [&] {
+            orphan.collected = true;
+            player->forgetCollectedDisplayObjects();
+        };
+        root.made = true;
+        for (QueueNode* node : {&orphan, &a, &b}) {
+            node->made = c.frameScripts;
+            node->frameScript = c.frameScripts;
+            if (c.frameScripts)
+                queue().queueFrameScript(node);
+            else
+                queue().queueConstruction(node);
+        }
+        a.onConstruct = c.frameScripts ? std::function<void()>() : collectTheOrphan;
+        a.onScript = c.frameScripts ? collectTheOrphan : std::function<void()>();
+        log.clear();
+        queue().executeQueuedActions();
+        EXPECT_EQ(log, c.order) << c.frameScripts;
+    }
+}
+
 TEST_F(QueuedActionsTest, AFailedConstructionIsReportedAndTheQueueGoesOn)
 {
     a.onConstruct = [&] { raiseError(); };
