@@ -200,10 +200,8 @@ TEST_F(HomeSlideshowTest, TheSlideshowCyclesInTwelveSecondsAndTheLastPictureGoes
 // of the first visit's; no build object outlives its visit.
 TEST_F(HomeVisitsTest, AHundredVisitsLeaveTheListenersAndTheHeapAtTheFirstVisitsLevel)
 {
-    GTEST_SKIP() << "from about the sixtieth visit (which one moves with the collector's timing) some children "
-                    "the weapon screen's frame places have no script object yet when its frame script runs, "
-                    "which then raises Error #2025 on weapSelectBlackOut; with a full collection every visit "
-                    "the listener counts hold but the heap ends some 27 % above the first visit's; not yet understood";
+    GTEST_SKIP() << "the listener counts hold through the hundred visits, but after a full collection the heap "
+                    "ends some 28 % above the first visit's (5.06 MB against 3.94 MB); what holds it is not yet found";
     constexpr int kVisits = 100;
     const char* const stageTypes[] = {"mouseDown", "mouseUp", "mouseMove", "click", "enterFrame",
                                       "keyDown",   "keyUp",   "orientationChange", "orientationChanging"};
