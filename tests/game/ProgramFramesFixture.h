@@ -17,15 +17,17 @@ namespace vyr::game::test {
 class ProgramFramesFixture : public GameFixture {
 protected:
     // The device's data in the test's own folder: the user's would carry
-    // the store, and so the visits counted, from one run to the next.
-    void runTheProgram(int frames, const std::string& touches)
+    // the store, and so the visits counted, from one run to the next. A
+    // motion file, when given, plays the device's sensor readings too.
+    void runTheProgram(int frames, const std::string& touches, const std::string& motion = {})
     {
         const std::string movieDir = GAME_MOVIE_DIR;
         const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
                                     + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
                                     + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
-                                    + (folder / "frames").string() + " --touches " + touches + " --bundle " + movieDir
-                                    + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
+                                    + (folder / "frames").string() + " --touches " + touches
+                                    + (motion.empty() ? std::string() : " --motion " + motion) + " --bundle "
+                                    + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -81,6 +83,11 @@ protected:
     static double inkInside(const swfbuild::Pixels& pixels, const ScreenBox& box)
     {
         return shareInside(pixels, box, [&](size_t at) { return (pixels.argb[at] & 0xffffff) != 0; });
+    }
+
+    double inkInside(const swfbuild::Pixels& pixels, const std::string& path)
+    {
+        return inkInside(pixels, screenBox(pixels, path));
     }
 
     // Pixels light in green, which a caption's ink is and the reds and

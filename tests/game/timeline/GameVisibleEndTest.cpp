@@ -6,16 +6,12 @@
 // from home through the selection screen to a weapon, those of the tutorial
 // flow through a weapon's tutorial and back.
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tests/game/GameFixture.h"
-#include "tools/swf/PngFile.h"
+#include "tests/game/ProgramFramesFixture.h"
 
 namespace vyr::game::test {
 namespace {
@@ -23,23 +19,8 @@ namespace {
 constexpr int kLoadingFrame = 90;
 constexpr int kHomeFrame = 200;
 
-class GameVisibleEndTest : public GameFixture {
+class GameVisibleEndTest : public ProgramFramesFixture {
 protected:
-    // The main program's frames of the game on the fixture's device with
-    // the touch file's touches and keys. Its data folder is the test's own:
-    // the user's would carry the store, and so the visits counted, from one
-    // run to the next.
-    void runTheProgram(int frames, const std::string& touches)
-    {
-        const std::string movieDir = GAME_MOVIE_DIR;
-        const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
-                                    + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
-                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
-                                    + (folder / "frames").string() + " --touches " + touches + " --bundle "
-                                    + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     // The Escape key going down at 1 s.
     void runTheProgramToHome()
     {
@@ -54,13 +35,6 @@ protected:
         for (size_t pixel = 0; pixel < after.argb.size(); ++pixel)
             differing += before.argb[pixel] != after.argb[pixel];
         return double(differing) / double(after.argb.size());
-    }
-
-    swfbuild::Pixels frame(int number)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", number);
-        return swfbuild::PngFile::read((folder / "frames" / name).string());
     }
 
     struct Box {
@@ -81,32 +55,6 @@ protected:
                    core->convertToNumber(read(bounds, "width")), core->convertToNumber(read(bounds, "height"))};
         })) << clip << ": " << raisedText;
         return box;
-    }
-
-    // The share of the clip's pixels that are not the stage's black.
-    double inkInside(const swfbuild::Pixels& pixels, const char* clip)
-    {
-        const double stageWidth = number("stage.stageWidth");
-        const double stageHeight = number("stage.stageHeight");
-        const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
-        Box box = boundsOf(clip);
-        box.x = box.x * scale + (pixels.width - stageWidth * scale) / 2;
-        box.y = box.y * scale + (pixels.height - stageHeight * scale) / 2;
-        box.width *= scale;
-        box.height *= scale;
-        const int left = std::max(0, int(box.x));
-        const int top = std::max(0, int(box.y));
-        const int right = std::min(int(pixels.width), int(box.x + box.width));
-        const int bottom = std::min(int(pixels.height), int(box.y + box.height));
-        size_t inked = 0;
-        size_t all = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                ++all;
-                inked += (pixels.argb[size_t(y) * pixels.width + size_t(x)] & 0xffffff) != 0;
-            }
-        }
-        return all ? double(inked) / double(all) : 0;
     }
 
     // The hints the main timeline shows, by number: "234".

@@ -4,8 +4,6 @@
 // ink where the named instances stand, and what is played.
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,83 +13,13 @@
 #include "platform/host/motion/MotionProvider.h"
 #include "platform/host/motion/MotionScript.h"
 #include "platform/ios/ScriptedMotion.h"
-#include "tests/game/GameFixture.h"
-#include "tools/swf/PngFile.h"
+#include "tests/game/ProgramFramesFixture.h"
 
 namespace vyr::game::test {
 namespace {
 
-class WeaponVisibleEndTest : public GameFixture {
+class WeaponVisibleEndTest : public ProgramFramesFixture {
 protected:
-    // The main program's frames of the game on the fixture's device.
-    void runTheProgram(int frames, const std::string& touches, const std::string& motion = {})
-    {
-        const std::string movieDir = GAME_MOVIE_DIR;
-        // The device's data in the test's own folder: the user's would carry
-        // the store from one run to the next.
-        const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
-                                    + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
-                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
-                                    + (folder / "frames").string() + " --touches " + touches
-                                    + (motion.empty() ? std::string() : " --motion " + motion) + " --bundle "
-                                    + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    swfbuild::Pixels frame(int number)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", number);
-        return swfbuild::PngFile::read((folder / "frames" / name).string());
-    }
-
-    // The instance's bounds as the frame shows them on the stage (scaled to
-    // fit the screen and centred), without the part off the screen.
-    struct ScreenBox {
-        int left, top, right, bottom;
-    };
-    ScreenBox screenBox(const swfbuild::Pixels& pixels, const std::string& path)
-    {
-        double box[4] = {};
-        EXPECT_TRUE(inCore([&] {
-            const razuvez::Atom object = value(path);
-            razuvez::Atom argv[2] = {object, value("stage")};
-            const razuvez::Atom bounds = razuvez::atomObject(read(object, "getBounds"))->call(1, argv);
-            int side = 0;
-            for (const char* name : {"x", "y", "width", "height"})
-                box[side++] = core->convertToNumber(read(bounds, name));
-        })) << path << ": " << raisedText;
-        const double stageWidth = number("stage.stageWidth");
-        const double stageHeight = number("stage.stageHeight");
-        const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
-        const double x = box[0] * scale + (pixels.width - stageWidth * scale) / 2;
-        const double y = box[1] * scale + (pixels.height - stageHeight * scale) / 2;
-        return {std::max(0, int(x)), std::max(0, int(y)), std::min(int(pixels.width), int(x + box[2] * scale)),
-                std::min(int(pixels.height), int(y + box[3] * scale))};
-    }
-
-    // The share of the pixels in the box whose index into the frame passes the test.
-    template <typename Test>
-    static double shareInside(const swfbuild::Pixels& pixels, const ScreenBox& box, Test test)
-    {
-        size_t matching = 0;
-        size_t all = 0;
-        for (int row = box.top; row < box.bottom; ++row) {
-            for (int column = box.left; column < box.right; ++column) {
-                ++all;
-                matching += test(size_t(row) * pixels.width + size_t(column));
-            }
-        }
-        return all ? double(matching) / double(all) : 0;
-    }
-
-    // Pixels that are not the stage's black.
-    double inkInside(const swfbuild::Pixels& pixels, const std::string& path)
-    {
-        return shareInside(pixels, screenBox(pixels, path),
-                           [&](size_t at) { return (pixels.argb[at] & 0xffffff) != 0; });
-    }
-
     // Pixels of fire, far more red than blue, that were not so in a frame
     // before it: the guns' wood is of those colours too, their steel, black
     // and grey never.
@@ -123,7 +51,8 @@ protected:
         });
     }
 
-    // Pixels that differ from a frame before it.
+    // Pixels that differ at all from a frame before it: the guns' stage has
+    // nothing moving behind them that a tolerance would need to pass over.
     static double changedInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, const ScreenBox& box)
     {
         return shareInside(pixels, box, [&](size_t at) { return pixels.argb[at] != before.argb[at]; });
