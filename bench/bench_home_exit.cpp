@@ -99,9 +99,8 @@ private:
 
 // One visit of home for every case: the exit is started again and again
 // from the screen as its entry left it, its clips put back and the weapons
-// button pressed anew. Leaving for the selection screen and coming back
-// costs thirty times a measured frame, and in this build it stopped after
-// a few visits on a selection-screen clip found without its script object.
+// button pressed anew: leaving for the selection screen and coming back
+// would cost thirty times a measured frame.
 class HomeExitScene : public vyr::game::test::HomeMenuFixture {
 public:
     void TestBody() override {}
