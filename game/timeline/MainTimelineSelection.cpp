@@ -329,6 +329,15 @@ Atom reverseSelectionTweens(VmObject* receiver, VmObject*, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+// An arrow still flying in would start its loop on completion, after the
+// screen is gone, and that loop would keep the removed arrow alive for ever.
+void stopArrow(CompiledFrame& frame, Atom arrow)
+{
+    frame.callProperty(frame.publicName("killTweensOf"), definition(frame, "com.glidekit", "BasicTween"), arrow,
+                       razuvez::falseAtom);
+    callMethod(frame, arrow, "killAllTweens");
+}
+
 Atom killAllEventsOfWeaponSelectScreen(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
@@ -336,8 +345,8 @@ Atom killAllEventsOfWeaponSelectScreen(VmObject* receiver, MethodEnv* env)
     for (const Listener& listener : kRemovedAtTheExit)
         unlisten(frame, sourceOf(frame, self, listener), mouseEvent(frame, listener.type),
                  method(frame, self, listener.method));
-    callMethod(frame, field(frame, self, "selecitonRightArrow"), "killAllTweens");
-    callMethod(frame, field(frame, self, "selecitonLeftArrow"), "killAllTweens");
+    for (const char* arrow : {"selecitonRightArrow", "selecitonLeftArrow"})
+        stopArrow(frame, field(frame, self, arrow));
     // The hints still on show go with the screen, their stage listeners too.
     callMethod(frame, self, "removeShownHints");
     return razuvez::undefinedAtom;

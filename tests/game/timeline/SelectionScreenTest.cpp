@@ -134,6 +134,26 @@ TEST_F(SelectionScreenTest, TheControlsFlyInToTheirPlacesAndTheArrowsStartTheirL
             << arrow << " leapfrogs";
 }
 
+// Left before its arrows have flown in (0.3 s delay, 0.5 s flight), the
+// screen's removed arrows stay at rest: their loop never starts. Under the
+// automatic overwrite policy, which the home screen's tweens put in force,
+// the flight out does not take the delayed flight in away.
+TEST_F(SelectionScreenTest, ArrowsStillFlyingInWhenTheScreenIsLeftNeverStartTheirLoops)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnSelection());
+    invoke(definitionOf("com.glidekit::OverwriteManager"), "init", {razuvez::intAtom(2)});
+    const Atom arrows[] = {value("selecitonLeftArrow"), value("selecitonRightArrow")};
+    EXPECT_EQ(call("zl_selectionBack", {razuvez::nullObjectAtom}), "undefined");
+    wait(0.5);
+    ASSERT_EQ(get("currentFrameLabel"), "home");
+    wait(4);
+    for (const Atom arrow : arrows) {
+        const Atom head = propertyOf(arrow, "redArrow01");
+        EXPECT_EQ(text(propertyOf(head, "x")), text(propertyOf(arrow, "backArrowX")));
+        EXPECT_EQ(text(propertyOf(head, "alpha")), "1");
+    }
+}
+
 struct Exit {
     const char* destination;
     double seconds;  // from the call to the new screen
