@@ -200,8 +200,6 @@ TEST_F(HomeSlideshowTest, TheSlideshowCyclesInTwelveSecondsAndTheLastPictureGoes
 // of the first visit's; no build object outlives its visit.
 TEST_F(HomeVisitsTest, AHundredVisitsLeaveTheListenersAndTheHeapAtTheFirstVisitsLevel)
 {
-    GTEST_SKIP() << "the listener counts hold through the hundred visits, but after a full collection the heap "
-                    "ends some 28 % above the first visit's (5.06 MB against 3.94 MB); what holds it is not yet found";
     constexpr int kVisits = 100;
     const char* const stageTypes[] = {"mouseDown", "mouseUp", "mouseMove", "click", "enterFrame",
                                       "keyDown",   "keyUp",   "orientationChange", "orientationChanging"};
