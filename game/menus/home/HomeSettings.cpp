@@ -235,14 +235,20 @@ void restoreAndClose(HomeMenu& menu)
     menu.run("deactivateMenu");
 }
 
-Atom clickToLoadHomeMenu(VmObject* self, VmObject*, MethodEnv* env)
+// The gear and the menu key open the panel, or undo and close it.
+void openOrClose(HomeMenu& menu)
 {
-    CompiledFrame frame(env);
-    HomeMenu menu(frame, self);
     if (!menu.visible(menu.get("settingsMenu")))
         menu.run("activateMenu");
     else
         restoreAndClose(menu);
+}
+
+Atom clickToLoadHomeMenu(VmObject* self, VmObject*, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    HomeMenu menu(frame, self);
+    openOrClose(menu);
     return razuvez::undefinedAtom;
 }
 
@@ -372,10 +378,7 @@ Atom onMenuKeyDown(VmObject* self, VmObject* event, MethodEnv* env)
     if (aPopUpShows(menu) || razuvez::aotEquals(frame.link(), menu.get("menuIsActive"), razuvez::falseAtom) == 0)
         return razuvez::undefinedAtom;
     menu.put("menuIsActive", razuvez::trueAtom);
-    if (!menu.visible(menu.get("settingsMenu")))
-        menu.run("activateMenu");
-    else
-        restoreAndClose(menu);
+    openOrClose(menu);
     return razuvez::undefinedAtom;
 }
 
