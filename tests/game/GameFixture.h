@@ -371,6 +371,21 @@ protected:
         })) << raisedText;
     }
 
+    // The call made with the receiver and the arguments copied onto the
+    // stack: the collector's reaper pins what the stack and the registers
+    // hold, so an object a test passes only in the vector's heap block could
+    // be reaped while the call allocates.
+    template <typename Call>
+    static razuvez::Atom onTheStack(razuvez::Atom receiver, const std::vector<razuvez::Atom>& arguments, Call call)
+    {
+        constexpr size_t kMostArguments = 15;
+        razuvez::Atom argv[kMostArguments + 1] = {receiver};
+        EXPECT_LE(arguments.size(), kMostArguments) << "arguments a test passes";
+        const size_t count = std::min(arguments.size(), kMostArguments);
+        std::copy_n(arguments.begin(), count, argv + 1);
+        return call(int32_t(count), argv);
+    }
+
     // The method of the object down the path ("" for the main timeline)
     // called with the arguments: its answer as text, or the error raised.
     std::string callOn(const std::string& path, const char* name, std::vector<razuvez::Atom> arguments = {})
@@ -379,8 +394,9 @@ protected:
         const bool ran = inCore([&] {
             const razuvez::Atom object = path.empty() ? root() : value(path);
             const razuvez::Atom method = read(object, name);
-            arguments.insert(arguments.begin(), object);
-            answer = text(razuvez::atomObject(method)->call(int32_t(arguments.size() - 1), arguments.data()));
+            answer = text(onTheStack(object, arguments, [&](int32_t argc, razuvez::Atom* argv) {
+                return razuvez::atomObject(method)->call(argc, argv);
+            }));
         });
         return ran ? answer : raisedText;
     }
@@ -407,8 +423,9 @@ protected:
         razuvez::Atom made = razuvez::undefinedAtom;
         EXPECT_TRUE(inCore([&] {
             const razuvez::Atom classObject = lookUp(qualifiedName);
-            arguments.insert(arguments.begin(), razuvez::nullObjectAtom);
-            made = razuvez::atomObject(classObject)->construct(int32_t(arguments.size() - 1), arguments.data());
+            made = onTheStack(razuvez::nullObjectAtom, arguments, [&](int32_t argc, razuvez::Atom* argv) {
+                return razuvez::atomObject(classObject)->construct(argc, argv);
+            });
         })) << qualifiedName << ": " << raisedText;
         return made;
     }
@@ -443,8 +460,9 @@ protected:
         std::string answer;
         const bool ran = inCore([&] {
             const razuvez::Atom method = read(object, name);
-            arguments.insert(arguments.begin(), object);
-            answer = text(razuvez::atomObject(method)->call(int32_t(arguments.size() - 1), arguments.data()));
+            answer = text(onTheStack(object, arguments, [&](int32_t argc, razuvez::Atom* argv) {
+                return razuvez::atomObject(method)->call(argc, argv);
+            }));
         });
         return ran ? answer : raisedText;
     }
