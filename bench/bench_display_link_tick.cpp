@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "HeapAllocationCount.h"
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"

@@ -17,7 +17,7 @@
 
 #include "BenchPlayer.h"
 #include "BenchSupport.h"
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/IntervalTimer.h"
 

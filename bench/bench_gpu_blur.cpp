@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/eagl/GlProgramLink.h"
+#include "host/eagl/EaglContext.h"
+#include "host/eagl/GlProgramLink.h"
 #include "player/gpu/GLTextureTarget.h"
 #include "player/gpu/filters/FilterProgramCache.h"
 #include "player/gpu/filters/GpuBlurFilter.h"

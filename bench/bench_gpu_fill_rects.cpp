@@ -13,7 +13,7 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
 #include "player/gpu/renderer/DrawSubmitter.h"
 #include "player/gpu/renderer/FillPreparer.h"

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/app/CTAppStageView.h"

@@ -18,7 +18,7 @@
 
 #include "BenchPlayer.h"
 #include "BenchSupport.h"
-#include "platform/host/runloop/EpollRunLoop.h"
+#include "host/runloop/EpollRunLoop.h"
 #include "player/core/player/PlayerAsyncTask.h"
 
 namespace {

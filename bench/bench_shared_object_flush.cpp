@@ -22,7 +22,7 @@
 #include "api/ApiIndices.h"
 #include "api/net/ScriptSharedObjectCore.h"
 #include "api/net/SharedObjectObject.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "vm/core/VmCore.h"

@@ -1,6 +1,6 @@
 #include "api/data/EncryptedItemStore.h"
 
-#include "platform/host/keychain/Keychain.h"
+#include "host/keychain/Keychain.h"
 
 namespace coreplayer::api {
 

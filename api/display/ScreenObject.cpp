@@ -3,7 +3,7 @@
 #include "api/ApiIndices.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
-#include "platform/host/screen/Screen.h"
+#include "host/screen/Screen.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/Traits.h"

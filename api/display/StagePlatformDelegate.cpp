@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/host/screen/Screen.h"
-#include "platform/host/stage/StageDevice.h"
+#include "host/screen/Screen.h"
+#include "host/stage/StageDevice.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "api/filesystem/FileReferenceObject.h"
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"

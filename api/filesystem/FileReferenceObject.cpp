@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"

@@ -8,7 +8,7 @@
 #include "api/net/RequestErrors.h"
 #include "api/net/ScriptSharedObjectCore.h"
 #include "api/net/SharedObjectObject.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "player/core/net/PlayerSandboxPolicyHost.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"

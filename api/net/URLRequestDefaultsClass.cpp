@@ -2,7 +2,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/net/RequestErrors.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"

@@ -9,7 +9,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/net/RequestErrors.h"
 #include "api/net/URLRequestDefaultsClass.h"
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/codepage/CodePage.h"
-#include "platform/host/security/SecureRandom.h"
+#include "host/codepage/CodePage.h"
+#include "host/security/SecureRandom.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"

@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/bundle/Bundle.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/PlatformFileStream.h"
 #include "vm/platform/PlatformOutput.h"
 

@@ -2,15 +2,15 @@
 
 #include <atomic>
 
-#include "platform/host/location/LocationProvider.h"
-#include "platform/host/motion/MotionProvider.h"
-#include "platform/host/thread/TSafeThread.h"
+#include "host/location/LocationProvider.h"
+#include "host/motion/MotionProvider.h"
+#include "host/thread/TSafeThread.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
 #include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/media/NellymoserAvKit.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/sensors/CTDeviceServices.h"
 #include "platform/ios/text/DeviceFonts.h"
 #include "player/display/DisplayList.h"

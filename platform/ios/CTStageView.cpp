@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/foundation/NotificationCenter.h"
+#include "host/alert/AlertSink.h"
+#include "host/foundation/NotificationCenter.h"
 #include "platform/ios/stage/CTUtilities.h"
 
 namespace vyr {

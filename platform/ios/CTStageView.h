@@ -14,9 +14,9 @@
 
 #include <memory>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/ime/SoftKeyboardController.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/eagl/EaglContext.h"
+#include "host/ime/SoftKeyboardController.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/SoftwareDisplayContext.h"
 #include "platform/ios/StageWindowSurface.h"
 #include "player/display/PlatformView.h"

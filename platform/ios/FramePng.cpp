@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/png/PremultipliedPng.h"
+#include "host/png/PremultipliedPng.h"
 
 namespace vyr {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 
 namespace vyr {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 #include "platform/ios/gl/FramebufferConfig.h"
 #include "platform/ios/gl/FramebufferConfigChoice.h"
 #include "player/core/player/GLDrawableConfig.h"

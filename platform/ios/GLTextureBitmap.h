@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 #include "player/core/player/GLResourceNode.h"
 #include "player/render/bitmap/GPUTextureSource.h"
 #include "player/render/surface/HeapBitmapSurface.h"

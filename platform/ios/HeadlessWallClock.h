@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "vm/platform/WallClock.h"
 
 namespace vyr {

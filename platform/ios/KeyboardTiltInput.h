@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/host/motion/AccelerationPump.h"
-#include "platform/host/motion/KeyboardTilt.h"
-#include "platform/host/uikit/WindowInput.h"
+#include "host/motion/AccelerationPump.h"
+#include "host/motion/KeyboardTilt.h"
+#include "host/uikit/WindowInput.h"
 
 namespace host {
 class MotionProvider;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/host/runloop/RunLoop.h"
+#include "host/runloop/RunLoop.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/FramePng.h"

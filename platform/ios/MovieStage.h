@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 #include "vm/gc/GCRoot.h"
 
 namespace coreplayer {

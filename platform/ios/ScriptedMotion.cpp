@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/host/motion/MotionProvider.h"
-#include "platform/host/runloop/RunLoop.h"
+#include "host/motion/MotionProvider.h"
+#include "host/runloop/RunLoop.h"
 #include "player/core/util/PlatformTimer.h"
 
 namespace vyr {

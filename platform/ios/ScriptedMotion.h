@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/motion/MotionScript.h"
+#include "host/motion/MotionScript.h"
 
 namespace host {
 class MotionProvider;

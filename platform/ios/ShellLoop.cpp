@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/host/runloop/RunLoop.h"
+#include "host/runloop/RunLoop.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/TextEncodings.h"

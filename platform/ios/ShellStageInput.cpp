@@ -2,7 +2,7 @@
 
 #include "api/events/InputEventRaising.h"
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "player/core/player/PlayerEntryGuard.h"

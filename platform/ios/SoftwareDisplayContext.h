@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/display/PlatformView.h"
 #include "player/render/surface/HeapBitmapSurface.h"

@@ -4,7 +4,7 @@
 // surface is locked. The first lock locks the window's surface, the last
 // unlock releases it; between them the window shows nothing new.
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 #include "player/render/surface/CGBitmapSurface.h"
 
 namespace vyr {

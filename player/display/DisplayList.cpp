@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/host/ime/ImeState.h"
+#include "host/ime/ImeState.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"

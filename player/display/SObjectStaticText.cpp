@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/TextEncodings.h"
 #include "player/display/SCharacter.h"

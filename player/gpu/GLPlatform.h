@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/gpu/GLRendererHost.h"
 #include "player/gpu/GLSampleConfig.h"

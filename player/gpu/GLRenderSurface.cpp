@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/eagl/GlProgramLink.h"
+#include "host/eagl/GlProgramLink.h"
 #include "player/gpu/GLPlatform.h"
 #include "player/gpu/GLStateCache.h"
 

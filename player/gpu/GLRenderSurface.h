@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 #include "player/geom/SRect.h"
 #include "player/gpu/GLTextureTarget.h"
 

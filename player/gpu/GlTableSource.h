@@ -4,7 +4,7 @@
 // they belong to: the table is taken afresh for every call, never kept, so
 // that a test's wrapping table is seen.
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 
 namespace coreplayer {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/http/HttpTransfer.h"
+#include "host/http/HttpTransfer.h"
 
 namespace coreplayer {
 

@@ -8,7 +8,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/RegexContexts.h"
 #include "player/net/IPAddress.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/util/AsciiCase.h"
 #include "player/core/util/CStrings.h"

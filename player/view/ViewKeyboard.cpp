@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/ime/ImeState.h"
+#include "host/ime/ImeState.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/UserEventScope.h"
 #include "player/core/player/ZephylKey.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "api/ApiIndices.h"
-#include "platform/host/keychain/SqliteKeychain.h"
+#include "host/keychain/SqliteKeychain.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/PlayerCodeContext.h"

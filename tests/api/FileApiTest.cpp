@@ -11,7 +11,7 @@
 #include <string>
 
 #include "api/ApiIndices.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"

@@ -17,7 +17,7 @@
 #include "api/ApiIndices.h"
 #include "api/filesystem/FileStreamEngine.h"
 #include "api/filesystem/FileStreamObject.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"

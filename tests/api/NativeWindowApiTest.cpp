@@ -10,7 +10,7 @@
 #include "api/ApiIndices.h"
 #include "api/display/NativeWindowInitOptionsObject.h"
 #include "api/display/NativeWindowObject.h"
-#include "platform/host/screen/Screen.h"
+#include "host/screen/Screen.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"

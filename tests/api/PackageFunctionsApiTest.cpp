@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/codepage/CodePage.h"
-#include "platform/host/security/SecureRandom.h"
+#include "host/codepage/CodePage.h"
+#include "host/security/SecureRandom.h"
 #include "player/display/DisplayList.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"

@@ -16,7 +16,7 @@
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/net/NetConnectionObject.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/PlatformGlobals.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "api/library/ApiScriptSupport.h"
-#include "platform/host/audioqueue/AudioQueueFactory.h"
+#include "host/audioqueue/AudioQueueFactory.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/media/sound/SoundMix.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "api/display/DisplayObjectObject.h"
-#include "platform/host/stage/StageDevice.h"
+#include "host/stage/StageDevice.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/display/PlatformView.h"

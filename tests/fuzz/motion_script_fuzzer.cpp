@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/motion/MotionProvider.h"
-#include "platform/host/motion/MotionScript.h"
+#include "host/motion/MotionProvider.h"
+#include "host/motion/MotionScript.h"
 
 namespace {
 

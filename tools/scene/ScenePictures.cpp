@@ -1,6 +1,6 @@
 #include "tools/scene/ScenePictures.h"
 
-#include "platform/host/png/PremultipliedPng.h"
+#include "host/png/PremultipliedPng.h"
 
 #include <unistd.h>
 

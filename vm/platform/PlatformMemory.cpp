@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/host/mach/VirtualMemory.h"
+#include "host/mach/VirtualMemory.h"
 
 namespace TVgc {
 

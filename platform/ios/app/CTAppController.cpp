@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/runloop/RunLoop.h"
-#include "platform/host/uikit/DeviceProfile.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/runloop/RunLoop.h"
+#include "host/uikit/DeviceProfile.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/player/CTPlayer.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/uikit/ApplicationDelegate.h"
-#include "platform/host/uikit/Window.h"
+#include "host/uikit/ApplicationDelegate.h"
+#include "host/uikit/Window.h"
 #include "platform/ios/app/ApplicationServices.h"
 #include "platform/ios/player/ApplicationTasks.h"
 #include "platform/ios/player/AsyncMessagePump.h"

@@ -1,7 +1,7 @@
 #include "platform/ios/app/CTAppLifecycle.h"
 
-#include "platform/host/uikit/Application.h"
-#include "platform/host/uikit/ApplicationDelegate.h"
+#include "host/uikit/Application.h"
+#include "host/uikit/ApplicationDelegate.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
 

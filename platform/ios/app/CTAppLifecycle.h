@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/host/window/WindowLifecycle.h"
+#include "host/window/WindowLifecycle.h"
 
 namespace vyr {
 

@@ -1,7 +1,7 @@
 #include "platform/ios/app/CTAppWindowHost.h"
 
-#include "platform/host/uikit/DeviceProfile.h"
-#include "platform/host/uikit/Window.h"
+#include "host/uikit/DeviceProfile.h"
+#include "host/uikit/Window.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/player/CTComponentFactory.h"

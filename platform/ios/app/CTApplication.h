@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/uikit/Application.h"
+#include "host/uikit/Application.h"
 
 namespace vyr {
 

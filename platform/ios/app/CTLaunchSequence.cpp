@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "api/ApiIndices.h"
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/bundle/XmlTree.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/bundle/XmlTree.h"
 #include "platform/ios/app/CTRuntimeCodeMovie.h"
 #include "platform/ios/extensions/CTNativeExtensionLoader.h"
 #include "platform/ios/system/CTAppDescriptor.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/alert/AlertSink.h"
+#include "host/container/ApplicationContainer.h"
 #include "player/core/player/TelemetrySettings.h"
 
 namespace vyr {

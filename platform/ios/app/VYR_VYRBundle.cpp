@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 #include "platform/ios/system/LocaleTag.h"
 #include "platform/ios/system/SystemLanguages.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/bundle/StringsTable.h"
+#include "host/bundle/StringsTable.h"
 
 namespace vyr {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 
 namespace vyr {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/host/eagl/AppleMultisample.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/eagl/AppleMultisample.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/gl/GLWindowTarget.h"
 
 namespace vyr {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <span>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/eagl/EaglLayer.h"
+#include "host/eagl/EaglContext.h"
+#include "host/eagl/EaglLayer.h"
 #include "platform/ios/GLDisplayPlatform.h"
 #include "platform/ios/gl/FramebufferConfig.h"
 #include "player/gpu/GLPlatform.h"

@@ -1,6 +1,6 @@
 #include "platform/ios/media/AudioSessionModule.h"
 
-#include "platform/host/audiosession/AudioSession.h"
+#include "host/audiosession/AudioSession.h"
 #include "player/media/SoundOutputMixer.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "platform/ios/media/CTSoundOutput.h"
 
-#include "platform/host/audioqueue/AudioQueueFactory.h"
-#include "platform/host/audiosession/AudioSession.h"
-#include "platform/host/mach/MachClock.h"
+#include "host/audioqueue/AudioQueueFactory.h"
+#include "host/audiosession/AudioSession.h"
+#include "host/mach/MachClock.h"
 #include "platform/ios/media/AudioSessionModule.h"
 #include "platform/ios/media/HostNanoseconds.h"
 #include "player/core/player/PlayerEntryGuard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/host/audioqueue/AudioQueue.h"
-#include "platform/host/audiosession/AudioSession.h"
+#include "host/audioqueue/AudioQueue.h"
+#include "host/audiosession/AudioSession.h"
 #include "player/media/SoundOutputMixer.h"
 #include "player/media/SoundOutputPlatform.h"
 

@@ -1,7 +1,7 @@
 #include "platform/ios/media/CTSpeakerOutput.h"
 
-#include "platform/host/audioqueue/AudioQueueFactory.h"
-#include "platform/host/audiosession/AudioSession.h"
+#include "host/audioqueue/AudioQueueFactory.h"
+#include "host/audiosession/AudioSession.h"
 #include "platform/ios/media/AudioSessionModule.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "vm/gc/GCHeap.h"

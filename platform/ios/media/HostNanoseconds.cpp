@@ -1,6 +1,6 @@
 #include "platform/ios/media/HostNanoseconds.h"
 
-#include "platform/host/mach/MachClock.h"
+#include "host/mach/MachClock.h"
 
 namespace vyr {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/http/HttpTransfer.h"
+#include "host/http/HttpTransfer.h"
 #include "player/net/loader/URLStream.h"
 
 namespace coreplayer {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "api/display/DisplayPointerRoutes.h"
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/runloop/RunLoop.h"
-#include "platform/host/uikit/Application.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/runloop/RunLoop.h"
+#include "host/uikit/Application.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/DebuggerListener.h"
 #include "platform/ios/LogFiles.h"

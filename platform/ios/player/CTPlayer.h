@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/runloop/RunLoop.h"
+#include "host/eagl/EaglContext.h"
+#include "host/runloop/RunLoop.h"
 #include "platform/ios/player/CTPlayerTimerGlue.h"
 #include "platform/ios/player/DeviceFontCache.h"
 #include "platform/ios/player/PlayerStageView.h"

@@ -1,6 +1,6 @@
 #include "platform/ios/player/CTPlayerConfiguration.h"
 
-#include "platform/host/defaults/UserDefaults.h"
+#include "host/defaults/UserDefaults.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 
 namespace vyr {

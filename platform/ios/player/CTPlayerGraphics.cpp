@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host/alert/AlertSink.h"
+#include "host/alert/AlertSink.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 

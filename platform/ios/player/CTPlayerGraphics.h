@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 
 namespace vyr {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/uikit/Application.h"
-#include "platform/host/uikit/DeviceProfile.h"
-#include "platform/host/uikit/UrlOpener.h"
+#include "host/uikit/Application.h"
+#include "host/uikit/DeviceProfile.h"
+#include "host/uikit/UrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/ApplicationTasks.h"
 #include "platform/ios/player/BrowserUrl.h"

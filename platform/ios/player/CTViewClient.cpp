@@ -1,6 +1,6 @@
 #include "platform/ios/player/CTViewClient.h"
 
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/player/CTWindowHost.h"

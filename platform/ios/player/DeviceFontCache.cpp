@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/host/fonttables/FontTables.h"
+#include "host/fonttables/FontTables.h"
 
 namespace vyr {
 

@@ -1,6 +1,6 @@
 #include "platform/ios/player/PlatformCapabilities.h"
 
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/LocaleTag.h"
 #include "platform/ios/system/SystemLanguages.h"

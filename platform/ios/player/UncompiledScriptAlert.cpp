@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/host/alert/AlertSink.h"
+#include "host/alert/AlertSink.h"
 
 namespace vyr {
 

@@ -1,6 +1,6 @@
 #include "platform/ios/player/WindowIdleClose.h"
 
-#include "platform/host/runloop/RunLoop.h"
+#include "host/runloop/RunLoop.h"
 #include "platform/ios/player/CTWindow.h"
 #include "player/core/player/PlayerEntryGuard.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ios/sensors/CTAccelerometerEventSource.h"
 
-#include "platform/host/foundation/NotificationCenter.h"
+#include "host/foundation/NotificationCenter.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "player/core/player/PlatformGlobals.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/host/location/LocationProvider.h"
-#include "platform/host/motion/MotionProvider.h"
+#include "host/location/LocationProvider.h"
+#include "host/motion/MotionProvider.h"
 #include "player/core/sensors/DeviceServices.h"
 
 namespace coreplayer {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 #include "player/core/sensors/SensorEventInfo.h"
 #include "player/core/sensors/SensorSubscriber.h"
 

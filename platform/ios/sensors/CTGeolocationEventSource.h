@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/host/location/LocationProvider.h"
+#include "host/location/LocationProvider.h"
 #include "player/core/sensors/GeolocationEventSource.h"
 
 namespace vyr {

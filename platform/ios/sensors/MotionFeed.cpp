@@ -1,6 +1,6 @@
 #include "platform/ios/sensors/MotionFeed.h"
 
-#include "platform/host/runloop/RunLoop.h"
+#include "host/runloop/RunLoop.h"
 
 namespace vyr {
 

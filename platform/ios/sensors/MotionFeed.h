@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/host/motion/MotionProvider.h"
+#include "host/motion/MotionProvider.h"
 
 namespace vyr {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/host/runloop/RunLoop.h"
-#include "platform/host/uikit/WindowInput.h"
+#include "host/runloop/RunLoop.h"
+#include "host/uikit/WindowInput.h"
 #include "platform/ios/stage/CTStageTouches.h"
 #include "platform/ios/stage/StageKeySink.h"
 

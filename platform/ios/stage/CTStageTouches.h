@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/host/runloop/RunLoop.h"
-#include "platform/host/uikit/UITouch.h"
+#include "host/runloop/RunLoop.h"
+#include "host/uikit/UITouch.h"
 #include "platform/ios/stage/CTGestureState.h"
 #include "platform/ios/stage/CTTouchInfo.h"
 #include "platform/ios/stage/StageInputSink.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/uikit/AffineTransform.h"
-#include "platform/host/uikit/UITouch.h"
+#include "host/uikit/AffineTransform.h"
+#include "host/uikit/UITouch.h"
 #include "platform/ios/stage/StagePoint.h"
 #include "player/core/player/PointerInput.h"
 

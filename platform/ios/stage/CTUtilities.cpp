@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/codepage/CodePage.h"
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/iokit/PowerSources.h"
-#include "platform/host/runloop/RunLoop.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/codepage/CodePage.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/iokit/PowerSources.h"
+#include "host/runloop/RunLoop.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/util/TextEncodings.h"
 

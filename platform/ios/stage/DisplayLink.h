@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/host/runloop/RunLoop.h"
+#include "host/runloop/RunLoop.h"
 
 namespace vyr {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/uikit/UITouch.h"
-#include "platform/host/uikit/WindowInput.h"
+#include "host/uikit/UITouch.h"
+#include "host/uikit/WindowInput.h"
 
 namespace vyr {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/host/thread/TSafeThread.h"
+#include "host/thread/TSafeThread.h"
 #include "platform/ios/system/PlatformEvent.h"
 #include "player/core/player/BackgroundWorkerPool.h"
 

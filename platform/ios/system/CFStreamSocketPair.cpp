@@ -1,7 +1,7 @@
 #include "platform/ios/system/CFStreamSocketPair.h"
 
-#include "platform/host/cfnetwork/SocketStreams.h"
-#include "platform/host/runloop/Sleeper.h"
+#include "host/cfnetwork/SocketStreams.h"
+#include "host/runloop/Sleeper.h"
 
 namespace vyr {
 

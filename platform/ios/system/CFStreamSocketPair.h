@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/host/cfnetwork/SocketStreamPair.h"
+#include "host/cfnetwork/SocketStreamPair.h"
 
 namespace vyr {
 

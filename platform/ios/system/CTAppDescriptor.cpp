@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/bundle/Bundle.h"
+#include "host/uikit/DeviceProfile.h"
 
 namespace vyr {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/bundle/InfoValue.h"
+#include "host/bundle/InfoValue.h"
 
 namespace host {
 class Bundle;

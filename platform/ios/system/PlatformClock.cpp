@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/host/mach/MachClock.h"
-#include "platform/host/runloop/Sleeper.h"
+#include "host/mach/MachClock.h"
+#include "host/runloop/Sleeper.h"
 #include "player/render/bitmap/CpuCount.h"
 #include "vm/platform/VmTime.h"
 

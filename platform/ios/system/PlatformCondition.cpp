@@ -1,6 +1,6 @@
 #include "platform/ios/system/PlatformCondition.h"
 
-#include "platform/host/thread/MonotonicWait.h"
+#include "host/thread/MonotonicWait.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Conditions of the platform threads. Their waits run to deadlines on the
-// monotonic clock (platform/host/thread/MonotonicWait.h makes such conditions).
+// monotonic clock (host/thread/MonotonicWait.h makes such conditions).
 
 #include <pthread.h>
 

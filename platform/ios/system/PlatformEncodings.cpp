@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/util/CharsetRegistry.h"
 #include "player/core/util/TextEncodings.h"
 

@@ -2,7 +2,7 @@
 
 #include <unicode/uloc.h>
 
-#include "platform/host/defaults/UserDefaults.h"
+#include "host/defaults/UserDefaults.h"
 #include "platform/ios/system/LocaleTag.h"
 
 namespace vyr {

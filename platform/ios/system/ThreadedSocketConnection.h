@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/thread/TSafeThread.h"
+#include "host/thread/TSafeThread.h"
 #include "platform/ios/system/PlatformSocket.h"
 #include "platform/ios/system/PlatformSocketAddress.h"
 #include "player/core/player/BufferedConnection.h"

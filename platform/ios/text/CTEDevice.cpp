@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/text/CTDrawingContext.h"
 #include "platform/ios/text/CTEFont.h"
 #include "platform/ios/text/DeviceFaceCache.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/uikit/UIFont.h"
+#include "host/uikit/UIFont.h"
 #include "player/text/device/EDevice.h"
 
 namespace fontengine {

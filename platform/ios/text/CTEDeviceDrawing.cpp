@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/host/coregraphics/BitmapDrawingContext.h"
+#include "host/coregraphics/BitmapDrawingContext.h"
 #include "platform/ios/text/CTDrawingContext.h"
 #include "platform/ios/text/CTEDevice.h"
 #include "platform/ios/text/DeviceFaceCache.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/uikit/UIFont.h"
+#include "host/uikit/UIFont.h"
 #include "player/geom/Matrix.h"
 #include "player/text/device/EFont.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/uikit/UIFont.h"
+#include "host/uikit/UIFont.h"
 #include "player/core/player/TextEngineLockState.h"
 #include "player/text/device/ECharFormat.h"
 

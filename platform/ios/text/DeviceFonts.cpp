@@ -1,6 +1,6 @@
 #include "platform/ios/text/DeviceFonts.h"
 
-#include "platform/host/uikit/UIFont.h"
+#include "host/uikit/UIFont.h"
 #include "platform/ios/text/CTDrawingContext.h"
 #include "platform/ios/text/CTEDevice.h"
 #include "platform/ios/text/CTEFont.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/AsciiCase.h"

@@ -1,6 +1,6 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 
-#include "platform/host/runloop/Sleeper.h"
+#include "host/runloop/Sleeper.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerAsyncTask.h"

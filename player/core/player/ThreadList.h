@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/host/thread/TSafeThread.h"
+#include "host/thread/TSafeThread.h"
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 
 namespace coreplayer {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/host/mach/MachClock.h"
+#include "host/mach/MachClock.h"
 
 namespace coreplayer {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "vm/core/UnicodeCase.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"

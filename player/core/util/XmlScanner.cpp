@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
 #include "player/core/util/ZephylString.h"

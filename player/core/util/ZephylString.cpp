@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/util/AsciiCase.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/NumberText15.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/TextEncodings.h"

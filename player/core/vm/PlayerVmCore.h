@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "platform/host/thread/TSafeThread.h"
+#include "host/thread/TSafeThread.h"
 #include "player/core/vm/PlayerDebuggerAgent.h"
 #include "player/core/vm/PlayerConstantStrings.h"
 #include "player/core/vm/ScriptTimeoutClock.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 
 namespace coreplayer {
 

@@ -4,7 +4,7 @@
 
 #include "player/gpu/renderer/GLBufferHost.h"
 #include "player/gpu/renderer/GLBufferNames.h"
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 #include "vm/gc/GCHeap.h"
 
 namespace coreplayer {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/http/HttpTransfer.h"
-#include "platform/host/http/HttpTransferClient.h"
+#include "host/http/HttpTransfer.h"
+#include "host/http/HttpTransferClient.h"
 
 namespace coreplayer {
 

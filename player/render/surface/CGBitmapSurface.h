@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/coregraphics/BitmapDrawingContext.h"
+#include "host/coregraphics/BitmapDrawingContext.h"
 #include "player/render/surface/PlatformBitmap.h"
 
 namespace coreplayer {

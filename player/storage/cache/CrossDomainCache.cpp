@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/security/SecureRandom.h"
+#include "host/security/SecureRandom.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/NumberText15.h"

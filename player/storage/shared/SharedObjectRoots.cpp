@@ -1,6 +1,6 @@
 #include "player/storage/shared/SharedObjectRoots.h"
 
-#include "platform/host/security/SecureRandom.h"
+#include "host/security/SecureRandom.h"
 #include "player/storage/FileManager.h"
 #include "player/storage/shared/SharedObjectNames.h"
 

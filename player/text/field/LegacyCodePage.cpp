@@ -1,6 +1,6 @@
 #include "player/text/field/LegacyCodePage.h"
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 
 namespace coreplayer {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/host/clipboard/Clipboard.h"
+#include "host/clipboard/Clipboard.h"
 #include "player/core/player/ZephylKey.h"
 #include "player/core/util/TextEncodings.h"
 #include "player/text/field/EditCommandTable.h"

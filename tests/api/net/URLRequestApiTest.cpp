@@ -16,7 +16,7 @@
 #include "api/ApiIndices.h"
 #include "api/net/URLRequestDefaultsClass.h"
 #include "api/net/URLRequestObject.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "player/core/legacy/PlayerLoaderHost.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/PlatformGlobals.h"

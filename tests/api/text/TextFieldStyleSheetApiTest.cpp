@@ -6,7 +6,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/text/StyleSheetObject.h"
-#include "platform/host/clipboard/Clipboard.h"
+#include "host/clipboard/Clipboard.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/DisplayListManager.h"

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/uikit/UrlOpener.h"
+#include "host/uikit/UrlOpener.h"
 #include "tests/game/StoreFlushes.h"
 #include "tests/game/timeline/ScreenFixture.h"
-#include "tests/platform/host/RecordingUrlOpener.h"
+#include "tests/host/RecordingUrlOpener.h"
 
 namespace vyr::game::test {
 

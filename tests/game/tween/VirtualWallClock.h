@@ -5,7 +5,7 @@
 
 #include <sys/time.h>
 
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "vm/platform/WallClock.h"
 
 namespace vyr::game::test {

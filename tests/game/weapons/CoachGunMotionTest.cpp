@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/motion/MotionProvider.h"
-#include "platform/host/motion/MotionScript.h"
+#include "host/motion/MotionProvider.h"
+#include "host/motion/MotionScript.h"
 #include "platform/ios/ScriptedMotion.h"
 #include "tests/game/weapons/CoachGunFixture.h"
 

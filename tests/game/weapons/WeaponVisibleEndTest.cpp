@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/motion/MotionProvider.h"
-#include "platform/host/motion/MotionScript.h"
+#include "host/motion/MotionProvider.h"
+#include "host/motion/MotionScript.h"
 #include "platform/ios/ScriptedMotion.h"
 #include "tests/game/ProgramFramesFixture.h"
 

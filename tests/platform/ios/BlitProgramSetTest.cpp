@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/BlitProgramSet.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GlTestFramebuffer.h"
 
 namespace vyr {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "LogFilesTestSupport.h"
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 #include "platform/ios/CTFileManager.h"
 
 namespace vyr {

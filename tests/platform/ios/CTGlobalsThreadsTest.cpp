@@ -11,7 +11,7 @@
 #include <string>
 
 #include "LogFilesTestSupport.h"
-#include "platform/host/thread/TSafeThread.h"
+#include "host/thread/TSafeThread.h"
 #include "platform/ios/CTGlobals.h"
 #include "player/core/player/SettingsFiles.h"
 #include "vm/gc/GCHeap.h"

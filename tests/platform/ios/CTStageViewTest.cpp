@@ -1,8 +1,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include "platform/host/ime/SoftKeyboardController.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/ime/SoftKeyboardController.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTStageView.h"
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"

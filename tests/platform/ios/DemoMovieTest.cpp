@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/MovieStage.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ios/GLBackBufferBitmap.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GLSurfaceFixture.h"
 #include "vm/gc/TelemetryTarget.h"
 #include "vm/platform/PlatformOutput.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "platform/ios/gl/EAGLPlatform.h"
 #include "tests/platform/ios/GLStageDoubles.h"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "player/core/player/GLResourceNode.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GlTestFramebuffer.h"
 #include "vm/gc/TelemetryTarget.h"
 

@@ -10,14 +10,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/GLBackBufferBitmap.h"
 #include "platform/ios/GLDirectDisplayContext.h"
 #include "platform/ios/GLGpuDisplayContext.h"
 #include "platform/ios/GLLayerBitmap.h"
 #include "platform/ios/gl/EAGLPlatform.h"
 #include "player/gpu/renderer/GLRenderer.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GLStageDoubles.h"
 #include "tests/player/core/PlayerFixture.h"
 

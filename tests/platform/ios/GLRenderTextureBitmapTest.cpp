@@ -10,7 +10,7 @@
 
 #include "platform/ios/GLRenderTextureBitmap.h"
 #include "player/render/bitmap/SBitmapCore.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GLSurfaceFixture.h"
 
 namespace vyr::surfacetest {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayHost.h"
 #include "platform/ios/gl/EAGLPlatform.h"
 #include "player/core/player/CorePlayer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "platform/ios/GLTextureRenderer.h"
 #include "player/gpu/GLPlatform.h"

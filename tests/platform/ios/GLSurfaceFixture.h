@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/render/surface/SurfaceLock.h"
 #include "tests/platform/ios/GLSurfaceDoubles.h"
 

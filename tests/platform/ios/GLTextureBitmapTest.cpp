@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ios/GLTextureBitmap.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GLSurfaceFixture.h"
 #include "vm/platform/PlatformOutput.h"
 

@@ -22,8 +22,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/eagl/EaglContext.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/GLGpuDisplayContext.h"
 #include "platform/ios/gl/EAGLPlatform.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTStageView.h"
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"

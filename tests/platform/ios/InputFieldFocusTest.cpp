@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/uikit/UITouch.h"
+#include "host/uikit/UITouch.h"
 #include "platform/ios/ShellStageInput.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTGlobals.h"
 
 namespace vyr {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/alert/AlertSink.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/CTStageView.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "player/display/DisplayList.h"
 #include "tests/platform/ios/GpuFrameComparison.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 #include "tools/scene/ScenePictures.h"
 
 namespace vyr::stagetest {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/host/window/SdlTouchSource.h"
+#include "host/window/SdlTouchSource.h"
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/stage/TouchScript.h"
 #include "player/core/player/ZephylKey.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/view/HeadlessView.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"

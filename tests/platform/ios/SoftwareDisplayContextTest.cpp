@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "platform/ios/SoftwareDisplayContext.h"
 
 namespace vyr {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/sensors/CTAccelerometerEventSource.h"

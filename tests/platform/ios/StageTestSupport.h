@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/MovieStage.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/window/SdlWindow.h"
+#include "host/eagl/EaglContext.h"
+#include "host/window/SdlWindow.h"
 #include "platform/ios/ShellStageInput.h"
 #include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/DisplayList.h"
@@ -25,7 +25,7 @@
 #include "tests/Eventually.h"
 #include "tests/platform/ios/FirstSprite.h"
 #include "tests/platform/ios/XTestPointer.h"
-#include "tests/platform/host/XWindowPixels.h"
+#include "tests/host/XWindowPixels.h"
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"

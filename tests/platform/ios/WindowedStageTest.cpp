@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/window/SdlWindow.h"
+#include "host/eagl/EaglContext.h"
+#include "host/window/SdlWindow.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "player/display/DisplayList.h"
-#include "tests/platform/host/XWindowPixels.h"
+#include "tests/host/XWindowPixels.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "player/core/util/FixedTrig.h"
 #include "player/core/util/NumberHelpers.h"
 #include "player/core/util/TRandomFast.h"
-#include "platform/host/mach/MachClock.h"
+#include "host/mach/MachClock.h"
 
 namespace coreplayer {
 namespace {

@@ -5,7 +5,7 @@
 #include <csetjmp>
 #include <string>
 
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "tests/player/core/PlayerFixture.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "platform/host/ime/ImeState.h"
+#include "host/ime/ImeState.h"
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/gpu/GLPlatform.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "tests/player/gpu/DescribingPlayer.h"
 #include "tests/player/gpu/TableEntryPoints.h"

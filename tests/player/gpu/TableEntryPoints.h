@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "platform/host/eagl/AppleMultisample.h"
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/AppleMultisample.h"
+#include "host/eagl/GlApi.h"
 #include "player/gpu/GLPlatform.h"
 
 namespace coreplayer::gputest {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "player/net/PlatformHttpRequest.h"
 #include "tests/Eventually.h"
 #include "tests/LoopbackHttpServer.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/ime/ImeState.h"
+#include "host/ime/ImeState.h"
 #include "player/core/PlayerFixture.h"
 #include "player/core/player/DebuggerGate.h"
 #include "player/core/player/ZephylKey.h"

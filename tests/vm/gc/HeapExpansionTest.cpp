@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/host/FaultyVirtualMemory.h"
+#include "host/FaultyVirtualMemory.h"
 #include "vm/gc/HeapEntryFrame.h"
 
 namespace TVgc {

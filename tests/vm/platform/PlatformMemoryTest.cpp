@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/host/FaultyVirtualMemory.h"
+#include "host/FaultyVirtualMemory.h"
 #include "vm/platform/PlatformMemory.h"
 
 namespace TVgc {

@@ -1,6 +1,6 @@
 #include "vm/platform/VmClock.h"
 
-#include "platform/host/mach/MachClock.h"
+#include "host/mach/MachClock.h"
 
 #include <gtest/gtest.h>
 

@@ -12,14 +12,14 @@
 #include <variant>
 #include <vector>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/container/ApplicationContainer.h"
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/uikit/DeviceProfile.h"
-#include "platform/host/uikit/UrlOpener.h"
-#include "tests/platform/host/RecordingUrlOpener.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/container/ApplicationContainer.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/uikit/DeviceProfile.h"
+#include "host/uikit/UrlOpener.h"
+#include "tests/host/RecordingUrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/CountingStreamTask.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/container/ApplicationContainer.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/uikit/DeviceProfile.h"
-#include "platform/host/uikit/Window.h"
-#include "platform/host/view/HeadlessView.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/container/ApplicationContainer.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/uikit/DeviceProfile.h"
+#include "host/uikit/Window.h"
+#include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/app/CTAppWindowHost.h"

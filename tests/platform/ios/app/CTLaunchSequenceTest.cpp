@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "api/external/NativeExtension.h"
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
 #include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/app/CTLaunchSequence.h"

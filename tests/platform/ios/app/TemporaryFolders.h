@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 
 namespace vyr {
 

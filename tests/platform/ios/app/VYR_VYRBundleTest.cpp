@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 #include "platform/ios/app/VYR_VYRBundle.h"
 #include "platform/ios/system/BundleFolder.h"
 

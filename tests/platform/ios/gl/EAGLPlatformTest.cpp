@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/eagl/EaglContext.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/eagl/EaglContext.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/gl/EAGLPlatform.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "tests/player/gpu/DescribingPlayer.h"
 

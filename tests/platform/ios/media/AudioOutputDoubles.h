@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/host/ManualAudioSink.h"
-#include "platform/host/audioqueue/AudioQueueFactory.h"
-#include "platform/host/audiosession/AudioSession.h"
-#include "platform/host/mach/MachClock.h"
+#include "host/ManualAudioSink.h"
+#include "host/audioqueue/AudioQueueFactory.h"
+#include "host/audiosession/AudioSession.h"
+#include "host/mach/MachClock.h"
 #include "player/media/SoundOutputMixer.h"
 #include "player/media/SoundOutputPlatform.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DebuggerSettings.h"

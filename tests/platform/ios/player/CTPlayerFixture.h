@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/uikit/UrlOpener.h"
-#include "tests/platform/host/RecordingUrlOpener.h"
+#include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/uikit/UrlOpener.h"
+#include "tests/host/RecordingUrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"

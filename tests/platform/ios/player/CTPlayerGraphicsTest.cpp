@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/defaults/UserDefaults.h"
+#include "host/defaults/UserDefaults.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/CTPlayerGraphics.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/uikit/Application.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/Application.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/PlatformCapabilities.h"
 #include "platform/ios/player/StageSurfaceDescription.h"

@@ -7,7 +7,7 @@
 
 #include "Eventually.h"
 #include "LoopbackHttpServer.h"
-#include "platform/host/uikit/Application.h"
+#include "host/uikit/Application.h"
 #include "platform/ios/LogFilesTestSupport.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/StageTestSupport.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "WindowTestSupport.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/render/surface/PlatformBitmap.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host/fonttables/FontTables.h"
+#include "host/fonttables/FontTables.h"
 #include "platform/ios/player/DeviceFontCache.h"
 
 namespace vyr {

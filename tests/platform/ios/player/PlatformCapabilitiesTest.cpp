@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/defaults/UserDefaults.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/bundle/Bundle.h"
+#include "host/defaults/UserDefaults.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/player/PlatformCapabilities.h"
 #include "platform/ios/system/BundleFolder.h"
 #include "player/core/util/ZephylString.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
 #include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/player/CTWindowHost.h"
 #include "platform/ios/system/CTAppDescriptor.h"

@@ -13,10 +13,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/defaults/UserDefaults.h"
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
+#include "host/bundle/Bundle.h"
+#include "host/defaults/UserDefaults.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/runloop/VirtualRunLoop.h"
 #include "platform/ios/sensors/CTAccelerometerEventSource.h"
 #include "platform/ios/sensors/CTDeviceRotationEventSource.h"
 #include "platform/ios/sensors/CTDeviceServices.h"

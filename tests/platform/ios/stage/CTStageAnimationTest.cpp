@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
 
 namespace vyr {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/codepage/CodePage.h"
-#include "platform/host/foundation/NotificationCenter.h"
-#include "platform/host/iokit/PowerSources.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/alert/AlertSink.h"
+#include "host/codepage/CodePage.h"
+#include "host/foundation/NotificationCenter.h"
+#include "host/iokit/PowerSources.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/stage/CTObjectArray.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/BundleFolder.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
 #include "platform/ios/stage/DisplayLink.h"
 
 namespace vyr {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
 
 namespace vyr {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host/bundle/Bundle.h"
+#include "host/bundle/Bundle.h"
 
 namespace vyr::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/cfnetwork/SocketStreams.h"
+#include "host/cfnetwork/SocketStreams.h"
 #include "platform/ios/system/CFStreamSocketPair.h"
 #include "tests/Eventually.h"
 #include "tests/platform/ios/system/LoopbackPeer.h"

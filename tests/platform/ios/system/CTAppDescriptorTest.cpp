@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "BundleFolder.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 
 namespace vyr {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/defaults/UserDefaults.h"
-#include "platform/host/uikit/DeviceProfile.h"
+#include "host/defaults/UserDefaults.h"
+#include "host/uikit/DeviceProfile.h"
 #include "platform/ios/system/LocaleTag.h"
 #include "platform/ios/system/SystemLanguages.h"
 

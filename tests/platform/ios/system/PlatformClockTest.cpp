@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "platform/ios/system/PlatformClock.h"
 #include "player/core/util/PlatformTimer.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/thread/MonotonicWait.h"
+#include "host/thread/MonotonicWait.h"
 #include "platform/ios/system/PlatformCondition.h"
 #include "tests/Eventually.h"
 

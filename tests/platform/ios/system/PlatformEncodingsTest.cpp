@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/host/codepage/CodePage.h"
+#include "host/codepage/CodePage.h"
 #include "platform/ios/system/PlatformEncodings.h"
 #include "player/core/util/CharsetRegistry.h"
 

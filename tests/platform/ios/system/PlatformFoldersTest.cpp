@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/system/PlatformFolders.h"
 
 namespace vyr {

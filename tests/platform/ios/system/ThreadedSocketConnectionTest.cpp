@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "platform/ios/system/ThreadedSocketConnection.h"
 #include "player/core/PlayerFixture.h"
 #include "player/core/player/PlayerAsyncTaskList.h"

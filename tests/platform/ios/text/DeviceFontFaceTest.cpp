@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/host/uikit/UIFont.h"
+#include "host/uikit/UIFont.h"
 #include "platform/ios/text/CTEFont.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "tests/platform/ios/text/DeviceTextFixture.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png/PremultipliedPng.h"
+#include "host/png/PremultipliedPng.h"
 #include "platform/ios/text/DeviceFonts.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/text/device/DrawingContext.h"

@@ -27,7 +27,7 @@
 #include "player/gpu/renderer/TextureFormatTable.h"
 #include "player/render/bitmap/GPUTextureSource.h"
 #include "player/render/bitmap/GpuTexture.h"
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/geom/ColorTransform.h"
 #include "player/gpu/renderer/GradientRampTexture.h"
 #include "player/render/bitmap/BitmapDataCore.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 
 namespace coreplayer {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/gpu/GlTableSource.h"
 
 namespace coreplayer {

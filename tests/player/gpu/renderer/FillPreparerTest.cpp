@@ -14,7 +14,7 @@
 #include "player/gpu/renderer/GpuBitmapFill.h"
 #include "player/gpu/renderer/GpuLineStyle.h"
 #include "player/gpu/renderer/GpuScale9.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/renderer/DrawFixture.h"
 
 namespace coreplayer {

@@ -14,7 +14,7 @@
 #include "player/gpu/renderer/GLBufferHost.h"
 #include "player/gpu/renderer/GLBufferNames.h"
 #include "player/gpu/renderer/GLBufferObject.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 
 namespace coreplayer {

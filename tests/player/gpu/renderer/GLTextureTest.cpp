@@ -14,7 +14,7 @@
 
 #include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/renderer/MesaTextureHost.h"
 #include "tests/player/gpu/renderer/TexturePixels.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"

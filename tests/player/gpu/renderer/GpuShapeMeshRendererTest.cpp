@@ -28,7 +28,7 @@
 #include "player/gpu/renderer/GpuSolidFill.h"
 #include "player/gpu/tess/GpuMorphRecorder.h"
 #include "player/gpu/tess/GpuShapeBuilder.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"
 

@@ -20,7 +20,7 @@
 #include "player/gpu/renderer/GradientTexture.h"
 #include "player/gpu/renderer/GradientTextureHost.h"
 #include "player/gpu/renderer/GradientTextureTable.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/MesaTextureHost.h"
 

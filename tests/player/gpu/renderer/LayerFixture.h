@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/host/eagl/GlProgramLink.h"
+#include "host/eagl/GlProgramLink.h"
 #include "player/geom/Matrix.h"
 #include "player/gpu/renderer/LayerStateHost.h"
 #include "player/gpu/renderer/LayerStateMachine.h"

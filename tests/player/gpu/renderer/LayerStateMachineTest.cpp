@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/renderer/LayerFixture.h"
 
 namespace coreplayer {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "player/gpu/renderer/OffscreenTarget.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/MesaTextureHost.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/eagl/EaglContext.h"
+#include "host/eagl/EaglContext.h"
 #include "player/gpu/GLPlatform.h"
 #include "player/gpu/renderer/ProgramGenerator.h"
-#include "tests/platform/host/GlApiWrapper.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "tests/player/gpu/DescribingPlayer.h"
 #include "tests/player/gpu/renderer/RecordingShaderSource.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/eagl/GlProgramLink.h"
+#include "host/eagl/GlProgramLink.h"
 #include "player/gpu/GLRendererHost.h"
 #include "player/gpu/GLTextureTarget.h"
 #include "player/gpu/renderer/GLRenderer.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/eagl/GlApi.h"
+#include "host/eagl/GlApi.h"
 
 namespace coreplayer {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/host/FaultyVirtualMemory.h"
+#include "host/FaultyVirtualMemory.h"
 #include "player/geom/Matrix.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"

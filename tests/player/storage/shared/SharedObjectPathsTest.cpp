@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/security/SecureRandom.h"
+#include "host/security/SecureRandom.h"
 #include "player/net/SecurityFixture.h"
 #include "player/storage/shared/SharedObjectFile.h"
 #include "player/storage/shared/SharedObjectFolders.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "platform/host/container/ApplicationContainer.h"
+#include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/net/security/SandboxPolicyHost.h"
 #include "player/storage/shared/SharedObjectCore.h"

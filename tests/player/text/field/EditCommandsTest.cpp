@@ -6,7 +6,7 @@
 
 #include "FieldEditDoubles.h"
 #include "FieldTestSupport.h"
-#include "platform/host/clipboard/Clipboard.h"
+#include "host/clipboard/Clipboard.h"
 #include "player/core/player/ZephylKey.h"
 #include "player/text/field/EditCommandTable.h"
 

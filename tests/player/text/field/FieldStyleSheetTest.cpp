@@ -9,7 +9,7 @@
 
 #include "FieldEditDoubles.h"
 #include "FieldTestSupport.h"
-#include "platform/host/clipboard/Clipboard.h"
+#include "host/clipboard/Clipboard.h"
 #include "player/text/TextFormatRecord.h"
 #include "player/text/field/StyleSheetImpl.h"
 

@@ -7,7 +7,7 @@
 
 #include "FieldEditDoubles.h"
 #include "FieldTestSupport.h"
-#include "platform/host/mach/MachClock.h"
+#include "host/mach/MachClock.h"
 #include "player/core/net/URLRequest.h"
 
 namespace coreplayer::test {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/host/fonttables/FontTables.h"
+#include "host/fonttables/FontTables.h"
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/device/DeviceFontSource.h"
 

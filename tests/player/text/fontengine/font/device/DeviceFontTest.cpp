@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/fonttables/FontTables.h"
+#include "host/fonttables/FontTables.h"
 #include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontTableReader.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/fonttables/FontTables.h"
+#include "host/fonttables/FontTables.h"
 #include "player/text/fontengine/font/device/FontLibraryContext.h"
 #include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/fontengine/font/unicode/Utf16.h"

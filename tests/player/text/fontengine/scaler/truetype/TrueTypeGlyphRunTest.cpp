@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/fonttables/FontTables.h"
+#include "host/fonttables/FontTables.h"
 #include "player/text/fontengine/FontTestSupport.h"
 #include "player/text/fontengine/font/device/FontLibraryContext.h"
 #include "player/text/fontengine/font/FontTableReader.h"

@@ -1,0 +1,81 @@
+#include "host/audioqueue/AudioQueueFactory.h"
+
+#include "host/audioqueue/ClockedSink.h"
+#include "host/audioqueue/SdlAudioSink.h"
+#include "host/audioqueue/WavFileSink.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+// The device when it opens, else the clock alone, so that timing stays the
+// same on a machine without sound.
+class DeviceOrNullSink : public AudioSink {
+public:
+    AudioQueueStatus start(AudioQueue& queue) override
+    {
+        if (m_device.start(queue) == kAudioQueueOk) {
+            m_active = &m_device;
+            return kAudioQueueOk;
+        }
+        m_active = &m_null;
+        return m_null.start(queue);
+    }
+    void stop() override
+    {
+        if (m_active)
+            m_active->stop();
+        m_active = nullptr;
+    }
+
+private:
+    SdlAudioSink m_device;
+    NullAudioSink m_null;
+    AudioSink* m_active = nullptr;
+};
+
+std::mutex g_pathLock;
+std::string g_wavPath;
+AudioQueueFactory g_processFactory;
+std::atomic<AudioQueueFactory*> g_current{nullptr};
+
+std::unique_ptr<AudioSink> processSink()
+{
+    std::lock_guard<std::mutex> hold(g_pathLock);
+    if (!g_wavPath.empty())
+        return std::make_unique<WavFileSink>(g_wavPath);
+    return std::make_unique<DeviceOrNullSink>();
+}
+
+} // namespace
+
+AudioQueueStatus AudioQueueFactory::newOutput(const AudioStreamFormat& format, AudioQueue::BufferDone callback, void* client,
+                                              std::unique_ptr<AudioQueue>* queue)
+{
+    if (format.bytesPerFrame == 0 || format.sampleRate <= 0 || !callback)
+        return kAudioQueueInvalidParameter;
+    *queue = std::make_unique<AudioQueue>(format, callback, client, processSink());
+    return kAudioQueueOk;
+}
+
+void AudioQueueFactory::setWavPath(std::string path)
+{
+    std::lock_guard<std::mutex> hold(g_pathLock);
+    g_wavPath = std::move(path);
+}
+
+AudioQueueFactory& AudioQueueFactory::current()
+{
+    AudioQueueFactory* installed = g_current.load();
+    return installed ? *installed : g_processFactory;
+}
+
+void AudioQueueFactory::install(AudioQueueFactory* factory)
+{
+    g_current.store(factory);
+}
+
+} // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/audioqueue/AudioQueue.h"
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+// Makes the process's output queues. The process's own plays through SDL
+// when a device opens, else on the null sink; with a WAV path set it
+// writes that file instead.
+class AudioQueueFactory {
+public:
+    virtual ~AudioQueueFactory() = default;
+
+    virtual AudioQueueStatus newOutput(const AudioStreamFormat& format, AudioQueue::BufferDone callback, void* client,
+                                       std::unique_ptr<AudioQueue>* queue);
+
+    // Later queues play into this file; empty brings the device back.
+    static void setWavPath(std::string path);
+
+    static AudioQueueFactory& current();
+    // A factory that outlives its use; null brings the process's own back.
+    static void install(AudioQueueFactory* factory);
+};
+
+} // namespace host

@@ -1,0 +1,242 @@
+#include "host/audioqueue/AudioQueue.h"
+
+#include "ManualAudioSink.h"
+#include "ScopedEnvironment.h"
+#include "host/audioqueue/AudioQueueFactory.h"
+#include "host/audioqueue/ClockedSink.h"
+#include "host/audioqueue/SdlAudioSink.h"
+#include "host/audioqueue/WavFileSink.h"
+#include "host/mach/MachClock.h"
+#include "host/sdl/SdlSubsystems.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+using hosttest::ManualAudioSink;
+using hosttest::pullFrom;
+
+const AudioStreamFormat kStereo16 = AudioStreamFormat::linearPcm(44100, 2, 16);
+
+// What the callback thread handed back, in order.
+struct CallbackLog {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<intptr_t> userData;
+    std::vector<std::thread::id> threads;
+
+    static void record(void* client, AudioQueue*, AudioQueueBuffer* buffer)
+    {
+        auto* log = static_cast<CallbackLog*>(client);
+        std::lock_guard<std::mutex> hold(log->lock);
+        log->userData.push_back(buffer->userData);
+        log->threads.push_back(std::this_thread::get_id());
+        log->arrived.notify_all();
+    }
+
+    bool waitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return arrived.wait_for(hold, std::chrono::seconds(10), [&] { return userData.size() >= count; });
+    }
+};
+
+AudioQueueBuffer* filledBuffer(AudioQueue& queue, std::vector<uint8_t> bytes, intptr_t userData)
+{
+    AudioQueueBuffer* buffer = nullptr;
+    EXPECT_EQ(queue.allocateBuffer(static_cast<uint32_t>(bytes.size()), &buffer), kAudioQueueOk);
+    std::memcpy(buffer->audioData, bytes.data(), bytes.size());
+    buffer->byteSize = static_cast<uint32_t>(bytes.size());
+    buffer->userData = userData;
+    return buffer;
+}
+
+class SteppedClock : public MachClock {
+public:
+    uint64_t absoluteTime() const override { return now; }
+    MachTimebase timebase() const override { return {1, 1}; }
+    uint64_t now = 1000;
+};
+
+TEST(AudioQueueTest, PullPlaysBuffersInOrderThenSilenceAndCallsEachBackOnTheQueuesThread)
+{
+    ManualAudioSink::Counts counts;
+    CallbackLog log;
+    AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::make_unique<ManualAudioSink>(&counts));
+    queue.enqueue(filledBuffer(queue, {1, 2, 3, 4}, 7), nullptr);
+    queue.enqueue(filledBuffer(queue, {5, 6, 7, 8, 9, 10, 11, 12}, 8), nullptr);
+    EXPECT_EQ(queue.queuedBuffers(), 2u);
+    EXPECT_EQ(queue.queuedBytes(), 12u);
+
+    EXPECT_EQ(pullFrom(queue, 6), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(log.userData, std::vector<intptr_t>{7});
+    EXPECT_EQ(queue.queuedBytes(), 6u);
+    EXPECT_EQ(pullFrom(queue, 8), (std::vector<uint8_t>{7, 8, 9, 10, 11, 12, 0, 0}));
+    EXPECT_EQ(log.userData, (std::vector<intptr_t>{7, 8}));
+    EXPECT_NE(log.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(queue.queuedBuffers(), 0u);
+}
+
+TEST(AudioQueueTest, RefusedRequestsAnswerTheirStatus)
+{
+    ManualAudioSink::Counts counts;
+    CallbackLog log;
+    AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::make_unique<ManualAudioSink>(&counts));
+    AudioQueueBuffer* buffer = nullptr;
+    EXPECT_EQ(queue.allocateBuffer(0, &buffer), kAudioQueueInvalidParameter);
+    ASSERT_EQ(queue.allocateBuffer(8, &buffer), kAudioQueueOk);
+    struct Case {
+        uint32_t byteSize;
+        AudioQueueStatus status;
+    } cases[] = {{0, kAudioQueueBufferEmpty}, {9, kAudioQueueInvalidBuffer}, {8, kAudioQueueOk}};
+    for (const Case& c : cases) {
+        buffer->byteSize = c.byteSize;
+        EXPECT_EQ(queue.enqueue(buffer, nullptr), c.status) << c.byteSize;
+    }
+    for (float volume : {-0.1f, 1.5f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(queue.setVolume(volume), kAudioQueueInvalidParameter) << volume;
+    EXPECT_EQ(queue.volume(), 1.0f);
+}
+
+TEST(AudioQueueTest, StartTimeIsKnownOnlyWhileRunningAndFollowsTheAudioAhead)
+{
+    SteppedClock clock;
+    MachClock::install(&clock);
+    ManualAudioSink::Counts counts;
+    CallbackLog log;
+    AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::make_unique<ManualAudioSink>(&counts));
+    std::optional<uint64_t> startTime = 5;
+    queue.enqueue(filledBuffer(queue, std::vector<uint8_t>(4 * 441), 0), &startTime);
+    EXPECT_FALSE(startTime);
+
+    ASSERT_EQ(queue.start(), kAudioQueueOk);
+    EXPECT_TRUE(queue.isRunning());
+    queue.enqueue(filledBuffer(queue, std::vector<uint8_t>(4), 1), &startTime);
+    // 441 frames ahead of it: 10 ms.
+    EXPECT_EQ(startTime, clock.now + 10000000u);
+    MachClock::install(nullptr);
+
+    queue.stop();
+    EXPECT_FALSE(queue.isRunning());
+    EXPECT_EQ(queue.queuedBuffers(), 0u);
+    EXPECT_TRUE(log.userData.empty());
+    EXPECT_EQ(counts.stops, 1);
+}
+
+TEST(AudioQueueTest, VolumeScalesSixteenBitSamples)
+{
+    ManualAudioSink::Counts counts;
+    CallbackLog log;
+    AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::make_unique<ManualAudioSink>(&counts));
+    int16_t samples[] = {1000, -1000, 32767, -32768};
+    std::vector<uint8_t> bytes(sizeof samples);
+    std::memcpy(bytes.data(), samples, sizeof samples);
+    queue.enqueue(filledBuffer(queue, bytes, 0), nullptr);
+    ASSERT_EQ(queue.setVolume(0.5f), kAudioQueueOk);
+    std::vector<uint8_t> pulled = pullFrom(queue, bytes.size());
+    int16_t played[4];
+    std::memcpy(played, pulled.data(), sizeof played);
+    EXPECT_EQ(std::vector<int16_t>(std::begin(played), std::end(played)), (std::vector<int16_t>{500, -500, 16384, -16384}));
+}
+
+TEST(AudioQueueTest, SdlDeviceOfTheDummyDriverPullsTheQueueAndGivesSdlBack)
+{
+    hosttest::ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    CallbackLog log;
+    {
+        auto sink = std::make_unique<SdlAudioSink>();
+        AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::move(sink));
+        queue.enqueue(filledBuffer(queue, std::vector<uint8_t>(4096, 1), 3), nullptr);
+        ASSERT_EQ(queue.start(), kAudioQueueOk);
+        EXPECT_EQ(SdlSubsystems::users(SdlSubsystems::User::kAudio), 1);
+        EXPECT_TRUE(log.waitFor(1));
+        queue.stop();
+    }
+    EXPECT_EQ(log.userData, std::vector<intptr_t>{3});
+    EXPECT_EQ(SdlSubsystems::users(SdlSubsystems::User::kAudio), 0);
+}
+
+TEST(AudioQueueTest, ClockedSinksPlayBuffersBackInTime)
+{
+    std::string path = ::testing::TempDir() + "ClockedSinksPlayBuffersBackInTime-" + std::to_string(getpid()) + ".wav";
+    struct Case {
+        const char* name;
+        std::unique_ptr<AudioSink> sink;
+    };
+    Case cases[2];
+    cases[0] = {"null", std::make_unique<NullAudioSink>()};
+    cases[1] = {"wav", std::make_unique<WavFileSink>(path)};
+    for (Case& c : cases) {
+        CallbackLog log;
+        {
+            AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::move(c.sink));
+            queue.enqueue(filledBuffer(queue, {1, 2, 3, 4, 5, 6, 7, 8}, 1), nullptr);
+            queue.enqueue(filledBuffer(queue, {9, 10, 11, 12}, 2), nullptr);
+            ASSERT_EQ(queue.start(), kAudioQueueOk) << c.name;
+            EXPECT_TRUE(log.waitFor(2)) << c.name;
+            queue.stop();
+        }
+        EXPECT_EQ(log.userData, (std::vector<intptr_t>{1, 2})) << c.name;
+    }
+
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(wav.size(), 56u);
+    auto little = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | wav[at + i];
+        return value;
+    };
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(little(4, 4), wav.size() - 8);
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(little(20, 2), 1u);
+    EXPECT_EQ(little(22, 2), 2u);
+    EXPECT_EQ(little(24, 4), 44100u);
+    EXPECT_EQ(little(28, 4), 44100u * 4);
+    EXPECT_EQ(little(32, 2), 4u);
+    EXPECT_EQ(little(34, 2), 16u);
+    EXPECT_EQ(little(40, 4), wav.size() - 44);
+    EXPECT_EQ(std::vector<uint8_t>(wav.begin() + 44, wav.begin() + 56), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    std::remove(path.c_str());
+}
+
+TEST(AudioQueueTest, WavSinkThatCannotCreateItsFileRefusesToStart)
+{
+    WavFileSink sink("/nonexistent-folder/out.wav");
+    CallbackLog log;
+    AudioQueue queue(kStereo16, &CallbackLog::record, &log, std::make_unique<ManualAudioSink>(nullptr));
+    EXPECT_EQ(sink.start(queue), kAudioQueueInvalidDevice);
+    EXPECT_NE(sink.error().find("/nonexistent-folder/out.wav"), std::string::npos);
+}
+
+TEST(AudioQueueTest, ProcessFactoryWritesTheWavPathWhenOneIsSet)
+{
+    std::string path = ::testing::TempDir() + "ProcessFactoryWritesTheWavPath-" + std::to_string(getpid()) + ".wav";
+    AudioQueueFactory::setWavPath(path);
+    CallbackLog log;
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueueFactory::current().newOutput(kStereo16, &CallbackLog::record, &log, &queue), kAudioQueueOk);
+    ASSERT_EQ(queue->start(), kAudioQueueOk);
+    queue.reset();
+    AudioQueueFactory::setWavPath("");
+    EXPECT_EQ(access(path.c_str(), R_OK), 0);
+    std::remove(path.c_str());
+
+    EXPECT_EQ(AudioQueueFactory::current().newOutput(AudioStreamFormat{}, &CallbackLog::record, &log, &queue),
+              kAudioQueueInvalidParameter);
+}
+
+} // namespace
+} // namespace host
