@@ -3,7 +3,7 @@
 // Lowers the syntax trees of a block's declaration files, in the order given,
 // into one ABC block through AbcBuilder, and names every class, method and
 // script it makes. The rules (names, namespaces, index order) are in
-// ARCHITECTURE.md, "ABC blocks and the assembler".
+// docs/tools-abc.md, "ABC blocks and the assembler".
 
 #include <cstdint>
 #include <map>

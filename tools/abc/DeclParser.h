@@ -1,6 +1,6 @@
 #pragma once
 
-// Reads a declaration file into its syntax tree (see ARCHITECTURE.md, "ABC
+// Reads a declaration file into its syntax tree (see docs/tools-abc.md, "ABC
 // blocks and the assembler", for the language). Placement rules that need no
 // other file (which modifiers go where, accessor and constructor shapes,
 // default values only at the end of a parameter list) are checked here.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Builds a movie from its text description (the syntax is in ARCHITECTURE.md,
+// Builds a movie from its text description (the syntax is in docs/tools-swf.md,
 // "Movies and the movie builder"): one statement per line, blocks closed by
 // "end". Errors throw DescriptionError naming the file and line: an unknown
 // statement or element, a placement of an id not defined before (unless the

@@ -14,7 +14,7 @@
 //     .miter, .color, .fill, fill_count, line_count, index_bits, records,
 //     record[i]; PlaceObject: flags, depth, class, matrix, cxform, ratio, name,
 //     clip_depth, filters, filter[i], blend, cache, visible, background,
-//     clip_actions; and so on (ARCHITECTURE.md, "Movies and the movie builder").
+//     clip_actions; and so on (docs/tools-swf.md, "Movies and the movie builder").
 // After compression (MovieWriter::pack) the layout holds header.signature,
 // header.version, header.length and zlib (the deflate stream) or
 // lzma.compressed_length, lzma.properties, lzma.data.
