@@ -208,8 +208,9 @@ void GCHeap::free(void* item, bool profile, bool oomHandling)
     const size_t pages = block ? block->size : (region->commitTop - static_cast<char*>(item)) / kBlockSize;
     std::memset(item, 0, pages * kBlockSize);
     m_partition.addAllocated(-static_cast<int64_t>(pages));
+    // The run was just cleared: a request for zeroed pages need not clear it again.
     if (block)
-        m_partition.addToFreeList(block, true);
+        m_partition.addToFreeList(block, false);
     else
         largeFree(item);
     m_oomHandling.store(saved, std::memory_order_relaxed);

@@ -35,6 +35,7 @@ struct HeapPartition::Expansion {
     uint64_t ask;
     uint64_t size;
     bool tableMoves;
+    uint64_t tablePages = 0;      // pages a moved table takes; 0: as many as its descriptors need
     char* memory = nullptr;       // start of the new committed memory
     bool contiguous = false;      // it continues the address run of the table's last block
     char* reservation = nullptr;  // a reservation made for it, when one was
@@ -448,17 +449,24 @@ int HeapPartition::expandHeap(uint64_t ask)
     return GCHeap::kExpandOk;
 }
 
+// A table that must move takes room for twice the descriptors it needs: a
+// heap grown a few pages at a time then copies its table a logarithmic
+// number of times instead of once every few growths.
 void HeapPartition::growTableRoom(Expansion& expansion)
 {
     const uint64_t extra = regionRecordAvailable() ? 1 : 2;
-    uint64_t current = m_blocks ? blockFor(m_blocks)->size : 0;
-    uint64_t need = tablePagesFor(m_numBlocks + expansion.size + extra);
-    while (need > current) {
-        expansion.size = roundUp(expansion.ask + need + extra, kMinHeapIncrement);
-        expansion.tableMoves = true;
-        current = need;
-        need = tablePagesFor(m_numBlocks + expansion.size + extra);
+    const uint64_t current = m_blocks ? blockFor(m_blocks)->size : 0;
+    if (tablePagesFor(m_numBlocks + expansion.size + extra) <= current)
+        return;
+    expansion.tableMoves = true;
+    uint64_t room = 0;
+    uint64_t want = tablePagesFor(2 * (m_numBlocks + expansion.size + extra));
+    while (want > room) {
+        room = want;
+        expansion.size = roundUp(expansion.ask + room + extra, kMinHeapIncrement);
+        want = tablePagesFor(2 * (m_numBlocks + expansion.size + extra));
     }
+    expansion.tablePages = room;
 }
 
 int HeapPartition::obtainMemory(Expansion& expansion)
@@ -589,7 +597,7 @@ void HeapPartition::installExpansion(Expansion& expansion)
     table[newLength - 1].sizePrevious = size;
 
     if (expansion.tableMoves) {
-        const uint64_t tablePages = tablePagesFor(newLength);
+        const uint64_t tablePages = expansion.tablePages ? expansion.tablePages : tablePagesFor(newLength);
         block = split(block, tablePages);
         addAllocated(tablePages);
     }

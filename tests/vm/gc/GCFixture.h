@@ -53,7 +53,7 @@ protected:
     void releaseHeldObjects() { heldObjects.reset(); }
 
     // Allocated pages less the page heap's own bookkeeping, which grows with the heap.
-    uint64_t pagesInUse() { return heap->allocatedPages() - tablePagesFor(partition().numBlocks()) - partition().regionPages(); }
+    uint64_t pagesInUse() { return heap->allocatedPages() - tablePages() - partition().regionPages(); }
 
     // Collection without the stack scan, so that stale stack words keep nothing
     // alive. A mark that a stress mode began earlier is finished first: what

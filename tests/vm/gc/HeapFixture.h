@@ -104,6 +104,9 @@ protected:
         return pages;
     }
 
+    // The pages of the descriptor table's own block, room to grow included.
+    uint64_t tablePages() { return descriptorOf(partition().blocks())->size; }
+
     static uint64_t tablePagesFor(uint64_t descriptors)
     {
         return (descriptors * sizeof(BlockDescriptor) + kPage - 1) / kPage;
