@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/ApiIndices.h"
 #include "player/core/vm/Amf0Marker.h"
+#include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ArrayObject.h"
@@ -125,7 +125,7 @@ bool PlayerAmf0Writer::isMovieClip(razuvez::VmObject* object)
     PlayerToplevel* toplevel = PlayerToplevel::from(m_toplevel);
     if (!toplevel->apiClasses())
         return false;
-    auto* movieClip = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(api::classes::zephyl_display_MovieClip));
+    auto* movieClip = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(pinnedApi::zephyl_display_MovieClip));
     return object->traits()->isSubtypeOf(movieClip->instanceTraits());
 }
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "api/ApiIndices.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
@@ -80,7 +80,7 @@ void PlayerToplevel::registerImeObject(razuvez::VmObject* ime)
     TVgc::GC::writeBarrierRC(core()->gc(), this, &m_imeObject, ime);
 }
 
-razuvez::VmObject* PlayerToplevel::workerClass() { return apiClass(api::classes::zephyl_system_Worker); }
+razuvez::VmObject* PlayerToplevel::workerClass() { return apiClass(pinnedApi::zephyl_system_Worker); }
 
 // Copied rather than borrowed: the bytes live in the movie's image, which
 // goes when the movie unloads, and the array may outlive the movie.
@@ -132,7 +132,7 @@ razuvez::ClassClosure* PlayerToplevel::classForSymbol(const SCharacter* symbol) 
     return playerCore()->classBoundTo(symbol);
 }
 
-razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(api::classes::zephyl_system_WorkerDomain); }
+razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(pinnedApi::zephyl_system_WorkerDomain); }
 
 void PlayerToplevel::setCodeContext(PlayerCodeContext* context)
 {

@@ -1,6 +1,6 @@
 #include <initializer_list>
 
-#include "api/ApiIndices.h"
+#include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/geom/ColorTransform.h"
@@ -27,22 +27,22 @@ razuvez::Atom constructWithNumbers(PlayerToplevel* toplevel, uint32_t classId, s
 
 razuvez::Atom PlayerToplevel::newRectangle(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    return constructWithNumbers(this, api::classes::zephyl_geom_Rectangle, {double(x), double(y), double(width), double(height)});
+    return constructWithNumbers(this, pinnedApi::zephyl_geom_Rectangle, {double(x), double(y), double(width), double(height)});
 }
 
 razuvez::Atom PlayerToplevel::newRectangleFromBounds(double xmin, double ymin, double xmax, double ymax)
 {
-    return constructWithNumbers(this, api::classes::zephyl_geom_Rectangle, {xmin, ymin, xmax - xmin, ymax - ymin});
+    return constructWithNumbers(this, pinnedApi::zephyl_geom_Rectangle, {xmin, ymin, xmax - xmin, ymax - ymin});
 }
 
 razuvez::Atom PlayerToplevel::newPoint(double x, double y)
 {
-    return constructWithNumbers(this, api::classes::zephyl_geom_Point, {x, y});
+    return constructWithNumbers(this, pinnedApi::zephyl_geom_Point, {x, y});
 }
 
 razuvez::Atom PlayerToplevel::newColorTransform(const ColorTransform& transform)
 {
-    return constructWithNumbers(this, api::classes::zephyl_geom_ColorTransform,
+    return constructWithNumbers(this, pinnedApi::zephyl_geom_ColorTransform,
                                 {transform.red.multiplier / 256.0, transform.green.multiplier / 256.0,
                                  transform.blue.multiplier / 256.0, transform.alpha.multiplier / 256.0,
                                  double(transform.red.offset), double(transform.green.offset),
@@ -51,7 +51,7 @@ razuvez::Atom PlayerToplevel::newColorTransform(const ColorTransform& transform)
 
 razuvez::Atom PlayerToplevel::newMatrix(const MATRIX& matrix)
 {
-    return constructWithNumbers(this, api::classes::zephyl_geom_Matrix,
+    return constructWithNumbers(this, pinnedApi::zephyl_geom_Matrix,
                                 {MATRIX::getA(matrix), MATRIX::getB(matrix), MATRIX::getC(matrix), MATRIX::getD(matrix),
                                  matrix.tx / kTwipsPerPixel, matrix.ty / kTwipsPerPixel});
 }

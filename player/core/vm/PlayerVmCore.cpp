@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/ApiIndices.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/core/vm/ApiLibrary.h"
+#include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerIsolate.h"
@@ -153,8 +153,8 @@ PlayerToplevel* PlayerVmCore::makePlayerToplevel(PlayerMovie* owner, int32_t api
     razuvez::NativeClassTable* apiClasses = razuvez::NativeClassTable::create(gc(), registeredApiLibrary().classCount);
     apiClasses->setScriptEnv(entry);
     toplevel->setApiClasses(apiClasses);
-    for (uint32_t id : {api::classes::zephyl_errors_StackOverflowError, api::classes::zephyl_errors_ScriptTimeoutError,
-                        api::classes::zephyl_errors_InvalidSWFError})
+    for (uint32_t id : {pinnedApi::zephyl_errors_StackOverflowError, pinnedApi::zephyl_errors_ScriptTimeoutError,
+                        pinnedApi::zephyl_errors_InvalidSWFError})
         toplevel->apiClass(id);
     return toplevel;
 }
@@ -237,8 +237,8 @@ razuvez::VmObject* PlayerVmCore::playerErrorClass(razuvez::Toplevel* toplevel, i
     if (!apiClasses)
         return toplevel->builtinClass(razuvez::Toplevel::kErrorClass);
     if (id == kErrStackOverflow)
-        return apiClasses->getOrCreateClass(api::classes::zephyl_errors_StackOverflowError);
-    return apiClasses->getOrCreateClass(api::classes::zephyl_errors_ScriptTimeoutError);
+        return apiClasses->getOrCreateClass(pinnedApi::zephyl_errors_StackOverflowError);
+    return apiClasses->getOrCreateClass(pinnedApi::zephyl_errors_ScriptTimeoutError);
 }
 
 void PlayerVmCore::raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id) { raiseError(toplevel, id, false); }

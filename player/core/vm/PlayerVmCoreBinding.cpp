@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/ApiIndices.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -194,7 +194,7 @@ razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, D
     razuvez::Toplevel* owner = context->domainEnv()->toplevel();
     PlayerToplevel* toplevel = owner ? PlayerToplevel::from(owner) : m_playerToplevel;
     CodeContextScope scope(this, context);
-    auto* stageClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(api::classes::zephyl_display_Stage));
+    auto* stageClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(pinnedApi::zephyl_display_Stage));
     // The constructor binds the new object to the list's root node.
     razuvez::VmObject* stage = constructBinding(list->rootNode(), stageClass);
     if (!m_stage)
@@ -301,7 +301,7 @@ void PlayerVmCore::startScriptTimeline(SObject* node, razuvez::VmObject* object,
     if (env && env->movie()->swfVersion() >= kFirstSwfVersionOfTen)
         skipChildrensNextAdvance(node);
     PlayerToplevel* toplevel = PlayerToplevel::from(object->toplevel());
-    auto* movieClip = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(api::classes::zephyl_display_MovieClip));
+    auto* movieClip = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(pinnedApi::zephyl_display_MovieClip));
     if (!object->traits()->isSubtypeOf(movieClip->instanceTraits()))
         node->thread()->stop();
 }
@@ -419,7 +419,7 @@ void PlayerVmCore::bindCharacterClass(MovieScriptEnv* env, SCharacter* character
     if (!isClassableKind(character->kind)) {
         m_player->setAborting(true);
         const char* url = env->movie()->url();
-        throwFormattedError(env->toplevel()->apiClass(api::classes::zephyl_errors_InvalidSWFError), kErrInvalidSwf,
+        throwFormattedError(env->toplevel()->apiClass(pinnedApi::zephyl_errors_InvalidSWFError), kErrInvalidSwf,
                             {newStringFromUtf8CString(url ? url : "")});
     }
     env->bind(classObject->instanceTraits(), character, classObject);
@@ -428,7 +428,7 @@ void PlayerVmCore::bindCharacterClass(MovieScriptEnv* env, SCharacter* character
 void PlayerVmCore::bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject)
 {
     razuvez::Traits* traits = classObject->instanceTraits();
-    auto* sprite = static_cast<razuvez::ClassClosure*>(env->toplevel()->apiClass(api::classes::zephyl_display_Sprite));
+    auto* sprite = static_cast<razuvez::ClassClosure*>(env->toplevel()->apiClass(pinnedApi::zephyl_display_Sprite));
     if (!traits->isSubtypeOf(sprite->instanceTraits())) {
         m_player->setAborting(true);
         throwFormattedError(env->toplevel()->builtinClass(kTypeErrorClass), kErrNotASpriteSubclass,
@@ -467,7 +467,7 @@ void PlayerVmCore::abortOnInvalidSwf(razuvez::Toplevel* toplevel)
     m_player->setAborting(true);
     MovieScriptEnv* env = innermostMovieEnv();
     const char* url = env ? env->movie()->url() : nullptr;
-    throwFormattedError(PlayerToplevel::from(toplevel)->apiClass(api::classes::zephyl_errors_InvalidSWFError),
+    throwFormattedError(PlayerToplevel::from(toplevel)->apiClass(pinnedApi::zephyl_errors_InvalidSWFError),
                         kErrInvalidSwf, {newStringFromUtf8CString(url ? url : "")});
 }
 

@@ -5,10 +5,10 @@
 #include <csetjmp>
 #include <string>
 
-#include "api/ApiIndices.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -35,19 +35,19 @@ uint32_t apiClassOfKind(int32_t kind)
 {
     switch (kind) {
     case SCharacter::kShape:
-        return api::classes::zephyl_display_Shape;
+        return pinnedApi::zephyl_display_Shape;
     case SCharacter::kStaticText:
-        return api::classes::zephyl_text_StaticText;
+        return pinnedApi::zephyl_text_StaticText;
     case SCharacter::kMorphShape:
-        return api::classes::zephyl_display_MorphShape;
+        return pinnedApi::zephyl_display_MorphShape;
     case SCharacter::kEditText:
-        return api::classes::zephyl_text_TextField;
+        return pinnedApi::zephyl_text_TextField;
     case SCharacter::kBitmapWrapper:
-        return api::classes::zephyl_display_Bitmap;
+        return pinnedApi::zephyl_display_Bitmap;
     case SCharacter::kSprite:
     case SCharacter::kMovieRoot:
     case SCharacter::kStagePlaceholder:
-        return api::classes::zephyl_display_MovieClip;
+        return pinnedApi::zephyl_display_MovieClip;
     default:
         return 0;
     }
@@ -108,7 +108,7 @@ bool PlayerVmCore::constructTimelineObject(SObject* node, DisplayScriptSide* eve
     CodeContextScope scope(this, env->codeContext());
     razuvez::VmObject* object = constructBinding(node, classObject);
     razuvez::Traits* traits = object ? object->traits() : classObject->instanceTraits();
-    if (!object || !isSubclassOf(traits, toplevel, api::classes::zephyl_display_DisplayObject))
+    if (!object || !isSubclassOf(traits, toplevel, pinnedApi::zephyl_display_DisplayObject))
         throwFormattedError(toplevel->builtinClass(kTypeErrorClass), kErrNotADisplayObject,
                             {formatTraitsName(classObject->instanceTraits())});
     if (m_player->aborting() || !node->getScriptObject())
@@ -122,7 +122,7 @@ bool PlayerVmCore::constructTimelineObject(SObject* node, DisplayScriptSide* eve
             events->dispatchDisplayEvent(node, DisplayScriptSide::kAddedToStage);
     }
     const bool spriteLike = node->kind() == SCharacter::kSprite || node->kind() == SCharacter::kMovieRoot;
-    if (spriteLike && ownsTimeline(node) && !isSubclassOf(traits, toplevel, api::classes::zephyl_display_MovieClip))
+    if (spriteLike && ownsTimeline(node) && !isSubclassOf(traits, toplevel, pinnedApi::zephyl_display_MovieClip))
         node->thread()->stop();
     return true;
 }
