@@ -1,6 +1,6 @@
-#include "platform/ios/extensions/ExtensionScriptBlocks.h"
+#include "api/external/ExtensionScriptBlocks.h"
 
-namespace vyr {
+namespace coreplayer::api {
 
 namespace {
 
@@ -24,4 +24,4 @@ std::vector<const razuvez::CompiledAbcRecord*> ExtensionScriptBlocks::bindAll()
     return records;
 }
 
-} // namespace vyr
+} // namespace coreplayer::api

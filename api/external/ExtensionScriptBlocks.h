@@ -10,7 +10,7 @@ namespace razuvez {
 struct CompiledAbcRecord;
 }
 
-namespace vyr {
+namespace coreplayer::api {
 
 class ExtensionScriptBlocks {
 public:
@@ -25,4 +25,4 @@ public:
     static std::vector<const razuvez::CompiledAbcRecord*> bindAll();
 };
 
-} // namespace vyr
+} // namespace coreplayer::api

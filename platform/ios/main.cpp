@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "api/external/ExtensionScriptBlocks.h"
 #include "game/library/GameBindings.h"
 #include "host/audioqueue/AudioQueueFactory.h"
 #include "host/bundle/Bundle.h"
@@ -53,7 +54,6 @@
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/CTLaunchSequence.h"
 #include "platform/ios/extensions/ExtensionEntryPoints.h"
-#include "platform/ios/extensions/ExtensionScriptBlocks.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -177,7 +177,7 @@ void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::game::bindGameScripts()};
-    for (const razuvez::CompiledAbcRecord* record : vyr::ExtensionScriptBlocks::bindAll())
+    for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
     vyr::ExtensionEntryPoints::install(vyr::kLinkedExtensionEntryPoints);

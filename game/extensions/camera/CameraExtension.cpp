@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string>
 
+#include "api/external/ExtensionScriptBlocks.h"
 #include "api/external/ZREInterface.h"
 #include "game/extensions/camera/CameraScripts.h"
 #include "game/extensions/camera/CameraTorch.h"
-#include "platform/ios/extensions/ExtensionScriptBlocks.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void initializeContext(void*, const uint8_t*, ZREContext, uint32_t* count, const
 }
 
 // Linked with the initializer the table names, so the library's code comes too.
-const vyr::ExtensionScriptBlocks::Registration kScriptBlock{&vyr::camera::bindCameraScripts};
+const coreplayer::api::ExtensionScriptBlocks::Registration kScriptBlock{&vyr::camera::bindCameraScripts};
 
 } // namespace
 

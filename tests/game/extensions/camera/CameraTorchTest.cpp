@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "api/external/ExtensionScriptBlocks.h"
 #include "api/external/NativeExtension.h"
 #include "game/extensions/camera/CameraScripts.h"
 #include "game/extensions/camera/CameraTorch.h"
@@ -16,7 +17,6 @@
 #include "platform/ios/app/CTExtensionDescriptor.h"
 #include "platform/ios/extensions/CTNativeExtensionLoader.h"
 #include "platform/ios/extensions/ExtensionEntryPoints.h"
-#include "platform/ios/extensions/ExtensionScriptBlocks.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContextTable.h"
