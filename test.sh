@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project once with clang, AddressSanitizer, UndefinedBehaviorSanitizer
+# Checks that no include runs up the floors of the house, then builds the
+# project once with clang, AddressSanitizer, UndefinedBehaviorSanitizer
 # and the fuzzers' coverage instrumentation, fuzzes each target for a bounded
 # time, then runs every test through CTest (last, so that its summary closes
 # the output). The window tests run on a virtual X server of their own,
@@ -7,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
+tools/check-floors.py .
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
