@@ -6,6 +6,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "vm/gc/GC.h"
 
 namespace coreplayer::api {
 
@@ -32,8 +33,7 @@ bool DisplayPointerRoutes::broadcastMouseListeners(const char*) { return false; 
 
 SObject* DisplayPointerRoutes::hitTestInteractive(int32_t x, int32_t y)
 {
-    // Every node of a list is an SObject.
-    return static_cast<SObject*>(m_list.hitTest(x, y));
+    return m_list.findMouseTarget(SPOINT{x, y}, false);
 }
 
 bool DisplayPointerRoutes::dispatchMouseFocusChange(SObject* target) { return m_list.dispatchMouseFocusChange(target); }
@@ -43,9 +43,11 @@ void DisplayPointerRoutes::setFocusByMouse(SObject* object)
     m_list.setFocus(object, DisplayList::kFocusByPointer, 0);
 }
 
-// The buttons' state machine is not built yet: no button changes its state
-// under the pointer, and none is tracked.
-bool DisplayPointerRoutes::updateButtonState(SObject*, bool, int32_t) { return false; }
+bool DisplayPointerRoutes::updateButtonState(SObject* object, bool buttonDown, int32_t kind)
+{
+    TVgc::GCWeakRef* ref = object ? m_list.collector()->weakRefFor(object) : nullptr;
+    return m_list.updateButtonTracking(ref, buttonDown, kind);
+}
 
 SObject* DisplayPointerRoutes::trackedObject(bool scriptTracked)
 {

@@ -20,6 +20,7 @@
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
+#include "player/media/sound/DefinedSound.h"
 #include "player/media/sound/Id3Reader.h"
 #include "player/media/sound/Mp3FrameHeader.h"
 #include "player/media/sound/ScriptSampleRing.h"
@@ -61,8 +62,6 @@ constexpr int32_t kErrStream = 2032;
 constexpr int32_t kErrDigest = 2042;
 // The sampler puts listeners of network delivery under this frame.
 constexpr const char* kDeliveryFrame = "[io]";
-
-uint32_t readLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 struct Id3Property {
     const char* frameId;
@@ -174,18 +173,10 @@ bool SoundObject::hasSource() const { return m_loader || hasEncodedData() || m_s
 // block that owns them; bytes nobody here can hold are copied.
 void SoundObject::adoptCharacter(const SCharacter& character, SecurityContext* movieContext)
 {
-    constexpr int32_t kFixedFields = 5;
-    constexpr int32_t kSeekField = 2;
-    if (!character.data || character.dataLength < kFixedFields)
+    int32_t offset = 0;
+    if (!DefinedSound::readHeader(character.data, character.dataLength, m_record, offset))
         return;
     const uint8_t* bytes = character.data;
-    const int32_t format = bytes[0];
-    int32_t offset = kFixedFields;
-    int32_t seekSamples = 0;
-    if (soundCodec(format) == kSoundCodecMp3 && character.dataLength >= kFixedFields + kSeekField) {
-        seekSamples = int16_t(uint16_t(bytes[5] | bytes[6] << 8));
-        offset += kSeekField;
-    }
     const int32_t length = character.dataLength - offset;
     if (character.dataBlock && character.dataBlock->ownsData) {
         character.dataBlock->addRef();
@@ -197,10 +188,7 @@ void SoundObject::adoptCharacter(const SCharacter& character, SecurityContext* m
         m_dataLength = m_dataCapacity = length;
         m_record.data = m_data.get();
     }
-    m_record.format = format;
-    m_record.sampleCount = int32_t(std::min<uint32_t>(readLe32(bytes + 1), INT32_MAX - 1));
     m_record.dataLength = length;
-    m_record.seekSamples = seekSamples;
     m_record.complete = 1;
     m_bytesLoaded = m_bytesTotal = length;
     m_startDeferred = false;

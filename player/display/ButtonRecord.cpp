@@ -27,8 +27,17 @@ void ButtonRecord::startList(const SCharacter& button, SwfStream& stream)
         stream.skip(2);
 }
 
-bool ButtonRecord::read(SwfStream& stream, bool button2, int32_t version)
+bool ButtonRecord::startColorTransforms(const SCharacter& button, SwfStream& stream)
 {
+    if (isButton2(button) || !button.button.colorTransformData)
+        return false;
+    stream.attachRaw(button.button.colorTransformData, 0, button.button.colorTransformDataLength);
+    return true;
+}
+
+bool ButtonRecord::read(SwfStream& stream, bool button2, int32_t version, SwfStream* colorTransforms)
+{
+    badFilters = false;
     flags = stream.readU8();
     if (!flags || stream.error())
         return false;
@@ -38,12 +47,22 @@ bool ButtonRecord::read(SwfStream& stream, bool button2, int32_t version)
     colorTransform = ColorTransform();
     if (button2)
         stream.readColorTransform(colorTransform, true);
+    else if (colorTransforms && !colorTransforms->error())
+        colorTransforms->readColorTransform(colorTransform, false);
+    filterData = nullptr;
+    filterDataLength = filterCount = 0;
+    blendMode = kNormalBlend;
     if (version >= kFirstVersionWithButtonFilters) {
-        PlaceInfo skipped;
-        if ((flags & kHasFilterList) && !FilterList::read(stream, skipped))
+        PlaceInfo filters;
+        if ((flags & kHasFilterList) && !FilterList::read(stream, filters)) {
+            badFilters = true;
             return false;
+        }
+        filterData = filters.filterData;
+        filterDataLength = filters.filterDataLength;
+        filterCount = filters.filterCount;
         if (flags & kHasBlendMode)
-            stream.readU8();
+            blendMode = stream.readU8();
     }
     return !stream.error();
 }

@@ -345,6 +345,10 @@ void DisplayList::attachImeClient(void* client)
 
 void DisplayList::forgetNode(SObject* node)
 {
+    if (m_hitCache.target == node) {
+        m_hitCache.valid = false;
+        storePointer(&m_hitCache.target, nullptr);
+    }
     for (const int32_t slot : {kTrackedA, kTrackedB}) {
         if (m_tracked[slot].object && trackedButton(slot) == node)
             forgetTrackedButton(slot);

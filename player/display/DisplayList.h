@@ -313,6 +313,21 @@ public:
     // over and its state, so a pressed or hovered button stays so; else up.
     int32_t takeOverTrackedButton(SObject* node);
 
+    // ---- Button state machine (DisplayListButtons.cpp) ------------------------------
+
+    // The pointer kind whose buttons newer content tracks in slot B.
+    static constexpr int32_t kSecondPointer = 1;
+    // Feeds the object now under the pointer (null: none) and the button's
+    // state to the machine of the pointer's slot; true when a transition ran.
+    bool updateButtonTracking(TVgc::GCWeakRef* objectRef, bool down, int32_t pointerKind);
+    // One transition of a slot: its state, the object's visible state and
+    // event, and what the slot tracks after it.
+    void buttonTransition(TVgc::GCWeakRef* objectRef, int32_t type, bool slotB);
+    // The interactive object under the view's pixel, as hitTest finds it;
+    // none outside the stage's clip. The answer is kept for the same point
+    // and flag until the list changes or the target goes.
+    SObject* findMouseTarget(SPOINT pixels, bool childrenFirst);
+
     // ---- Removal ---------------------------------------------------------------------
 
     // A node that leaves the list: the tracked slots naming it are forgotten.
@@ -377,7 +392,9 @@ private:
     static bool keyMatches(const TrackedButton& slot, const SObject* node);
 
     void createRootNode();
+    bool trackButtons(TVgc::GCWeakRef* objectRef, bool down, int32_t pointerKind, bool takeUpAgain);
     // The mouse target search's steps.
+    SObject* searchMouseTarget(const SPOINT& device, bool childrenFirst, const SObject* excluded);
     SObject* nearMissChoice(SObject* hit, const NearestHit& nearest) const;
     bool nearMissInsideHit(const SObject* hit, const SObject* near, int32_t distance) const;
     // Render pass steps (DisplayListRender.cpp).
@@ -445,6 +462,13 @@ private:
     int32_t m_gestureListeners = 0;
     TimelineRebuild* m_pendingRebuild = nullptr;
     TrackedButton m_tracked[kTrackedSlotCount];
+    // The last mouse target search's answer, while valid.
+    struct MouseTargetCache {
+        bool valid = false;
+        bool childrenFirst = false;
+        SObject* target = nullptr;
+        SPOINT point;
+    } m_hitCache;
     // Waiting for their next layout, and laid out at the last device scale.
     TVgc::WeakRefList<SObject> m_scaleSensitive;
     TVgc::WeakRefList<SObject> m_scaleSensitivePending;

@@ -88,15 +88,41 @@ DisplayNode* DisplayList::hitTest(int32_t x, int32_t y)
 DisplayNode* DisplayList::hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded)
 {
     const int32_t factor = m_stageTarget->antialiasFactor();
-    const SPOINT point{deviceUnits(x, factor), deviceUnits(y, factor)};
+    // Every node of a list is an SObject.
+    return searchMouseTarget(SPOINT{deviceUnits(x, factor), deviceUnits(y, factor)}, false,
+                             static_cast<const SObject*>(excluded));
+}
+
+SObject* DisplayList::findMouseTarget(SPOINT pixels, bool childrenFirst)
+{
+    const int32_t factor = m_stageTarget->antialiasFactor();
+    const SPOINT point{deviceUnits(pixels.x, factor), deviceUnits(pixels.y, factor)};
+    const SRECT& clip = m_stageTarget->clipRect();
+    if (point.x < clip.xmin || point.x > clip.xmax || point.y < clip.ymin || point.y > clip.ymax)
+        return nullptr;
+    if (m_hitCache.valid && m_hitCache.childrenFirst == childrenFirst && m_hitCache.point.x == point.x
+        && m_hitCache.point.y == point.y)
+        return m_hitCache.target;
+    // A search while the list waits for its calculation pass is not kept.
+    m_hitCache.valid = !m_needsCalc;
+    m_hitCache.childrenFirst = childrenFirst;
+    m_hitCache.point = point;
+    SObject* target = searchMouseTarget(point, childrenFirst, nullptr);
+    storePointer(&m_hitCache.target, target);
+    return target;
+}
+
+SObject* DisplayList::searchMouseTarget(const SPOINT& point, bool childrenFirst, const SObject* excluded)
+{
+    const int32_t factor = m_stageTarget->antialiasFactor();
     NearestHit nearest;
     nearest.init(point, kNearMissPixels * factor, kNearMissPixels * factor, m_stageTarget->clipRect());
     PointHitQuery query;
     query.point = point;
     query.stagePoint = point;
     query.nearest = &nearest;
-    // Every node of a list is an SObject.
-    query.excluded = static_cast<const SObject*>(excluded);
+    query.childrenFirst = childrenFirst;
+    query.excluded = excluded;
     RenderTransform transform = RenderTransform::identity(m_player);
     transform.matrix = m_stageMatrix;
     transform.colorTransform = m_stageColorTransform;

@@ -135,6 +135,7 @@ void DisplayList::calculate()
     if (m_needsCalc) {
         m_rootNode->collectDirtyRegions(m_stageMatrix, 0);
         m_needsCalc = false;
+        m_hitCache.valid = false;
     }
     collectChangedBounds();
 }

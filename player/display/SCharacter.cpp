@@ -1,11 +1,14 @@
 #include "player/display/SCharacter.h"
 
+#include <memory>
 #include <new>
 
 #include "player/display/BoundPixels.h"
 #include "player/display/CharacterFontFace.h"
 #include "player/display/FontKerning.h"
 #include "player/display/CharacterResourceCache.h"
+#include "player/media/sound/DefinedSound.h"
+#include "player/media/sound/SoundMix.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -55,6 +58,23 @@ void SCharacter::releaseKindData()
     font.kerning = nullptr;
     delete font.engineFace;
     font.engineFace = nullptr;
+    if (soundRecord) {
+        if (SoundMix* mixer = SoundMix::processMixer())
+            mixer->stopSoundData(soundRecord);
+        delete soundRecord;
+        soundRecord = nullptr;
+    }
+}
+
+const SoundData* SCharacter::definedSound()
+{
+    if (!soundRecord && kind == kSound) {
+        auto record = std::make_unique<SoundData>();
+        record->owner = movie;
+        if (DefinedSound::describe(data, dataLength, *record))
+            soundRecord = record.release();
+    }
+    return soundRecord;
 }
 
 SBitmapCore* SCharacter::shownBitmap() const

@@ -21,6 +21,7 @@ class GpuResourceList;
 class FontKerning;
 class SBitmapCore;
 class ScriptPlayer;
+struct SoundData;
 struct SwfDataBlock;
 
 struct SCharacter {
@@ -147,6 +148,10 @@ struct SCharacter {
     // The pixels a bitmap record or wrapper draws: the script bitmap data
     // it is bound to, the record's own core, or the wrapped bitmap's.
     SBitmapCore* shownBitmap() const;
+    // A sound record's playable record over its bytes, made on first use;
+    // null when the bytes are too short. Channels playing it stop when the
+    // kind data is released.
+    const SoundData* definedSound();
     // Renderer resources shared by the character's instances, by a key of
     // the caller's choosing; each also joins the front of the renderer's
     // list. False when the resource cannot be stored: it stays the caller's
@@ -197,6 +202,7 @@ struct SCharacter {
     // Per kind; only the parts of the record's kind mean anything.
     uint8_t shapeFlags = 0;
     SBitmapCore* bitmapCore = nullptr;
+    SoundData* soundRecord = nullptr;
     ButtonParts button;
     TextParts text;
     FontParts font;

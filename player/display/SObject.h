@@ -263,6 +263,9 @@ public:
     // by its mouse-interest flag, an older-engine one when its placement or
     // its class handles a mouse or button event.
     bool wantsMouseEvents() const;
+    // A button that keeps hearing a press dragged onto it from elsewhere: its
+    // script's "trackAsMenu", else its character's track-as-menu flag.
+    bool isTrackAsMenu() const;
     // The two listener counts (touch, gesture) of the script objects bound
     // to the node and its descendants, added to first and second.
     void countListeners(int32_t& first, int32_t& second) const;

@@ -28,6 +28,14 @@ bool SObject::wantsMouseEvents() const
     return events & kMouseAndButtonEvents;
 }
 
+bool SObject::isTrackAsMenu() const
+{
+    constexpr uint8_t kTrackAsMenuFlag = 0x1;
+    const SCharacter* record = character();
+    const bool flagged = record && record->kind == SCharacter::kButton && (record->button.buttonFlags & kTrackAsMenuFlag);
+    return getScriptBoolProperty(ScriptBool::kTrackAsMenu, flagged);
+}
+
 void SObject::countListeners(int32_t& first, int32_t& second) const
 {
     walkSubtreeParentsFirst(this, [&](const SObject* node) {

@@ -131,11 +131,18 @@ SObject* CharacterPlacer::placeCharacter(CorePlayer* player, SObject* parent, co
 }
 
 // Up, unless a timeline places again the button a tracked slot was keyed
-// to: it keeps that slot and its state.
+// to: it keeps that slot and its state. An older button shows the state's
+// records at once; a script button shows its state object when its script
+// object sets it.
 void CharacterPlacer::startButton(SObject* parent, SObject* node)
 {
     DisplayList* list = node->getTargetDisplayList();
-    node->setButtonStateField(list ? list->takeOverTrackedButton(node) : DisplayList::kButtonUp);
+    const int32_t state = list ? list->takeOverTrackedButton(node) : DisplayList::kButtonUp;
+    const ScriptPlayer* movie = node->character()->movie;
+    if (movie && !movie->runsScript3())
+        node->player()->setButtonState(node, state, false);
+    else
+        node->setButtonStateField(state);
     startFramelessTimeline(parent, node);
 }
 

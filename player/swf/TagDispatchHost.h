@@ -77,6 +77,9 @@ public:
     // indices below; a missing state, or one without a node, stays null.
     enum ButtonState : int32_t { kUpState = 0, kOverState = 1, kDownState = 2, kHitTestState = 3, kButtonStateCount = 4 };
     virtual void scriptButtonStates(const SObject* node, SObject* states[kButtonStateCount]) const {}
+    // The script button bound to the node shows the object of the state (1
+    // to 4) in place of the children it had; false when the node has none.
+    virtual bool showScriptButtonState(SObject* node, int32_t state) { return false; }
     // The script core's lists of the frame: display objects whose script
     // objects are to be made (true when the core took the node, which it
     // then holds until it is made) and those whose frame scripts are to run.

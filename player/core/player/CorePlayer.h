@@ -1082,6 +1082,9 @@ public:
     void setMainDisplayList(DisplayList* list) { m_mainDisplayList = list; }
     // The main display list's root movie; null without either.
     ScriptPlayer* rootScriptMovie() const;
+    // The button shows the children of the state, 1 to 4 (CorePlayerButtons.cpp);
+    // force sets it again when it is the current state.
+    void setButtonState(SObject* button, int32_t state, bool force);
 
     // The movie whose version and rules govern the older engine's lookups
     // now, and the one whose data holds the code it runs; null when unset.
