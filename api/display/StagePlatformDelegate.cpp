@@ -38,7 +38,25 @@ int32_t indexOf(const char* const (&names)[N], razuvez::String* name)
     return -1;
 }
 
+// The stage orientation that shows the stage upright on a device held that
+// way: the device's left turn is the stage's right one.
+int32_t uprightStageOrientation(host::StageDevice::Orientation held)
+{
+    using Orientation = host::StageDevice::Orientation;
+    switch (held) {
+    case Orientation::kRotatedLeft: return Orientation::kRotatedRight;
+    case Orientation::kRotatedRight: return Orientation::kRotatedLeft;
+    case Orientation::kUpsideDown: return Orientation::kUpsideDown;
+    default: return Orientation::kDefault;
+    }
+}
+
 } // namespace
+
+StagePlatformDelegate::StagePlatformDelegate()
+    : m_orientation(uprightStageOrientation(host::StageDevice::current().deviceOrientation()))
+{
+}
 
 const char* StagePlatformDelegate::displayStateName() const { return kDisplayStates[m_displayState]; }
 

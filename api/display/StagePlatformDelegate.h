@@ -22,6 +22,11 @@ class StagePlatformDelegate {
 public:
     enum DisplayState : int32_t { kNormal = 0, kFullScreen = 1, kFullScreenInteractive = 2 };
 
+    // The stage starts turned the way that shows it upright on the device
+    // as the device is held: a device held on its side starts its stage
+    // sideways, at the size its view has.
+    StagePlatformDelegate();
+
     const char* displayStateName() const;
     // ArgumentError 2008 for a name outside the display states; SecurityError
     // 2152 for full screen while the device's settings refuse it.
@@ -47,7 +52,7 @@ public:
 
 private:
     int32_t m_displayState = kNormal;
-    int32_t m_orientation = 0;
+    int32_t m_orientation;
     int32_t m_aspectRatio = 2;
     bool m_autoOrients = true;
 };

@@ -85,6 +85,8 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
             options.headless = true;
         } else if (arg == "--window") {
             options.window = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--scale") {
             if (!readScale(i + 1 < argc ? argv[++i] : nullptr, options.scale))
                 options.error = "--scale needs a number above 0, at most 8";
@@ -140,6 +142,11 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
 bool showsWindow(const ShellOptions& options, const char* display)
 {
     return options.window || (!options.headless && display && *display);
+}
+
+host::StageDevice::Orientation heldOrientation(const ShellOptions& options)
+{
+    return options.screenWidth > options.screenHeight ? host::StageDevice::kRotatedLeft : host::StageDevice::kDefault;
 }
 
 std::u16string contentUrl(const ShellOptions& options)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/stage/StageDevice.h"
+
 namespace host {
 class RunLoop;
 }
@@ -53,16 +55,25 @@ struct ShellOptions {
     // "gpu", "direct" or "cpu" in place of the descriptor's render mode;
     // empty for the descriptor's.
     std::string renderMode;
+    // The runtime's self-tests run and print, and the run's figures are
+    // printed at its end; otherwise the program prints nothing but errors.
+    bool verbose = false;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
 // "vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu] [content]".
+// [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu]
+// [--verbose] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named
 // (display: the environment's DISPLAY) and the run is not headless.
 bool showsWindow(const ShellOptions& options, const char* display);
+// How the device of the screen the command line names is held: a screen
+// wider than it is high is a device lying on its side, home key to the
+// right, whose stage shows upright turned right at the screen's size; any
+// other, or none named, is held upright.
+host::StageDevice::Orientation heldOrientation(const ShellOptions& options);
 // The content URL the runtime starts with: the file under "app:/".
 std::u16string contentUrl(const ShellOptions& options);
 

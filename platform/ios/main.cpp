@@ -10,6 +10,9 @@
 // player's VM core, has the player load the content movie given on the
 // command line (a path or a URL) and plays it on the stage (each frame
 // written as a PNG with --png) and starts the stage view's display link.
+// The workload and the program are self-tests, run and printed with
+// --verbose only, as are the run's figures at its end: otherwise the
+// program prints nothing but errors.
 #include <cinttypes>
 #include <csetjmp>
 #include <cstdio>
@@ -38,6 +41,7 @@
 #include "platform/ios/stage/TouchScript.h"
 #include "host/runloop/VirtualClock.h"
 #include "host/runloop/VirtualRunLoop.h"
+#include "host/stage/StageDevice.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/uikit/Window.h"
 #include "platform/ios/CTGlobals.h"
@@ -241,6 +245,19 @@ void reportRuntime(coreplayer::VyrRuntime& runtime)
                 player->internCapacity());
 }
 
+// The runtime as it came up, the collector's workload and the program on
+// the player's core, each printed.
+bool runSelfTests(coreplayer::VyrRuntime& runtime)
+{
+    reportRuntime(runtime);
+    TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    std::printf("page heap up: %" PRIu64 " pages\n", uint64_t(heap->heapSize()));
+    GC* gc = new GC(heap, TVgc::CollectorSettings());
+    runWorkload(gc, heap);
+    delete gc;
+    return runVm(runtime);
+}
+
 // The frame loop's counters once the loop ended.
 void reportLoop(vyr::ShellLoop& loop, vyr::ShellLoop::Stop stop, coreplayer::CorePlayer& player)
 {
@@ -313,26 +330,22 @@ public:
     void finish(vyr::ShellLoop& loop, vyr::ShellLoop::Stop stop)
     {
         m_player->stopMovieTimer();
-        reportLoop(loop, stop, *m_player);
-        if (m_stage && m_frames)
+        if (m_options.verbose)
+            reportLoop(loop, stop, *m_player);
+        if (m_options.verbose && m_stage && m_frames)
             std::printf("movie frames shown: %d\n", m_stage->framesShown());
         m_frames.reset();
         m_stage.reset();
         m_tagHost.reset();
-        std::printf("runtime torn down at exit\n");
+        if (m_options.verbose)
+            std::printf("runtime torn down at exit\n");
     }
     vyr::CTPlayer* player() const { return m_player; }
 
 private:
     bool start(coreplayer::VyrRuntime& runtime)
     {
-        reportRuntime(runtime);
-        TVgc::GCHeap* heap = TVgc::GCHeap::instance();
-        std::printf("page heap up: %" PRIu64 " pages\n", uint64_t(heap->heapSize()));
-        GC* gc = new GC(heap, TVgc::CollectorSettings());
-        runWorkload(gc, heap);
-        delete gc;
-        if (!runVm(runtime))
+        if (m_options.verbose && !runSelfTests(runtime))
             return false;
         m_player = static_cast<vyr::CTPlayer*>(runtime.player());
         if (!m_player || !m_tagHost)
@@ -387,8 +400,8 @@ std::unique_ptr<host::SdlWindow> openWindow(const vyr::ShellOptions& options, bo
     return window;
 }
 
-// The device's screen the command line names, its pixels one point each;
-// otherwise the device keeps its own.
+// The device's screen the command line names, its pixels one point each,
+// held as its shape says; otherwise the device keeps its own.
 void installScreen(const vyr::ShellOptions& options)
 {
     if (options.screenWidth == 0)
@@ -399,6 +412,9 @@ void installScreen(const vyr::ShellOptions& options)
     device.scale = 1;
     device.nativeScale = 1;
     host::DeviceProfile::install(&device);
+    static host::StageDevice held;
+    held.setDeviceOrientation(vyr::heldOrientation(options));
+    host::StageDevice::install(&held);
 }
 
 // Headless runs keep their clock and loop until the process ends: the
@@ -424,7 +440,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] "
                      "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] "
-                     "[--render-mode gpu|direct|cpu] [content]\n",
+                     "[--render-mode gpu|direct|cpu] [--verbose] [content]\n",
                      options.error.c_str());
         return 2;
     }
@@ -531,11 +547,12 @@ int main(int argc, char** argv)
         window->setInput(nullptr, 0);
     tiltInput.reset();
     accelerometer.reset();
-    if (scripted)
+    if (options.verbose && scripted)
         std::printf("touch file: %zu events delivered\n", stageInput->delivered());
-    if (scriptedMotion)
+    if (options.verbose && scriptedMotion)
         std::printf("motion file: %zu samples delivered\n", scriptedMotion->delivered());
-    std::printf("idle timer: %s\n", application.idleTimerDisabled() ? "disabled" : "enabled");
+    if (options.verbose)
+        std::printf("idle timer: %s\n", application.idleTimerDisabled() ? "disabled" : "enabled");
     scriptedMotion.reset();
     stageInput.reset();
     start.finish(loop, stop);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/display/DisplayObjectObject.h"
+#include "api/display/StagePlatformDelegate.h"
 #include "host/stage/StageDevice.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
@@ -461,6 +462,34 @@ TEST_F(StageApiTest, TurningTheStageSwapsItsSides)
         EXPECT_EQ(read("stageWidth"), each.width) << each.orientation;
         EXPECT_EQ(read("stageHeight"), each.height) << each.orientation;
     }
+}
+
+// A stage made on a device held on its side starts turned the way that
+// shows it upright there: a turn to that orientation keeps its sides, and
+// only a turn upright swaps them.
+TEST_F(StageApiTest, AStageOnADeviceHeldOnItsSideStartsSideways)
+{
+    const struct {
+        host::StageDevice::Orientation held;
+        const char* starts;
+    } cases[] = {{host::StageDevice::kRotatedLeft, "rotatedRight"},
+                 {host::StageDevice::kRotatedRight, "rotatedLeft"},
+                 {host::StageDevice::kUpsideDown, "upsideDown"},
+                 {host::StageDevice::kUnknown, "default"}};
+    for (const auto& c : cases) {
+        device.setDeviceOrientation(c.held);
+        EXPECT_EQ(StagePlatformDelegate().orientationName(), std::string(c.starts)) << c.starts;
+    }
+    device.setDeviceOrientation(host::StageDevice::kRotatedLeft);
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(write("scaleMode", str("noScale")), "");
+    EXPECT_EQ(read("orientation"), "rotatedRight");
+    EXPECT_EQ(invoke("setOrientation", {str("rotatedRight")}), "ok");
+    EXPECT_EQ(read("stageWidth"), "550");
+    EXPECT_EQ(read("stageHeight"), "400");
+    EXPECT_EQ(invoke("setOrientation", {str("default")}), "ok");
+    EXPECT_EQ(read("stageWidth"), "400");
+    EXPECT_EQ(read("stageHeight"), "550");
 }
 
 } // namespace

@@ -308,7 +308,7 @@ TEST(ScriptedMovieProgramTest, AJerkOfAMotionFileMakesTheBallHopOnce)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string log = (folder / "vyr.log").string();
-    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 24 --motion " + VYR_BALL_JERK +
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --verbose --frames 24 --motion " + VYR_BALL_JERK +
                                 " --bundle " + VYR_SCRIPTED_BUNDLE + " --png " + folder.string() +
                                 " app:/scripted.swf >" + log + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,11 +152,16 @@ TEST(ShellOptionsTest, TheScreenIsNamedInPixelsWidthFirst)
         int32_t width;
         int32_t height;
         bool taken;
+        // A screen wider than high is a device on its side.
+        host::StageDevice::Orientation held = host::StageDevice::kDefault;
     } cases[] = {
-        {"768x1024", 768, 1024, true}, {"1024x768", 1024, 768, true}, {"1x8192", 1, 8192, true},
-        {"0x768", 0, 0, false},        {"768x8193", 0, 0, false},     {"768X1024", 0, 0, false},
-        {"768x", 0, 0, false},         {"x1024", 0, 0, false},        {"768x1024x2", 0, 0, false},
-        {"-768x1024", 0, 0, false},    {nullptr, 0, 0, false},
+        {"768x1024", 768, 1024, true}, {"1024x768", 1024, 768, true, host::StageDevice::kRotatedLeft},
+        {"1x8192", 1, 8192, true},     {"8192x1", 8192, 1, true, host::StageDevice::kRotatedLeft},
+        {"512x512", 512, 512, true},   {"0x768", 0, 0, false},
+        {"768x8193", 0, 0, false},     {"768X1024", 0, 0, false},
+        {"768x", 0, 0, false},         {"x1024", 0, 0, false},
+        {"768x1024x2", 0, 0, false},   {"-768x1024", 0, 0, false},
+        {nullptr, 0, 0, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"vyr", "--screen"};
@@ -166,6 +172,7 @@ TEST(ShellOptionsTest, TheScreenIsNamedInPixelsWidthFirst)
         EXPECT_EQ(options.error, c.taken ? "" : refused) << line;
         EXPECT_EQ(options.screenWidth, c.width) << line;
         EXPECT_EQ(options.screenHeight, c.height) << line;
+        EXPECT_EQ(heldOrientation(options), c.held) << line;
     }
 }
 
@@ -184,6 +191,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* audioWav = "";
         const char* renderMode = "";
         const char* motion = "";
+        bool verbose = false;
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -205,6 +213,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--render-mode", "auto"}, false, -1, -1, "", "--render-mode needs gpu, direct or cpu"},
         {{"--render-mode"}, false, -1, -1, "", "--render-mode needs gpu, direct or cpu"},
         {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
+        {{"--verbose", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "", "", true},
         {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
         {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
         {{"--headless"}, true, -1, -1, "", "--headless needs --frames or --seconds"},
@@ -235,6 +244,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.audioWavFile, c.audioWav) << line;
         EXPECT_EQ(options.renderMode, c.renderMode) << line;
         EXPECT_EQ(options.motionFile, c.motion) << line;
+        EXPECT_EQ(options.verbose, c.verbose) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
@@ -278,20 +288,33 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
     std::filesystem::remove(latin1);
 }
 
+// The run tells what it did only when asked: the self-tests and the run's
+// figures print with --verbose, and without it none of them does.
 TEST(ShellOptionsTest, ATouchFileReachesTheStageOfAHeadlessRunOnItsClock)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string log = (folder / ("touches-" + std::to_string(getpid()) + ".log")).string();
-    // Thirty ticks are half a second: every event of the file is due.
-    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 30 --touches " + VYR_TOUCH_FILE +
-                                " " + VYR_SCRIPTED_MOVIE + " >" + log + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
-    std::ifstream in(log);
-    std::string line;
-    bool reported = false;
-    while (std::getline(in, line))
-        reported = reported || line == "touch file: 14 events delivered";
-    EXPECT_TRUE(reported) << "see " << log;
+    for (const bool verbose : {true, false}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        // Thirty ticks are half a second: every event of the file is due.
+        const std::string command = std::string(VYR_PROGRAM) + " --headless" + (verbose ? " --verbose" : "") +
+                                    " --frames 30 --touches " + VYR_TOUCH_FILE + " " + VYR_SCRIPTED_MOVIE + " >" + log +
+                                    " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+        std::ifstream in(log);
+        std::string line;
+        std::vector<std::string> lines;
+        while (std::getline(in, line))
+            lines.push_back(line);
+        const auto printed = [&](const std::string& start) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& each) { return each.rfind(start, 0) == 0; });
+        };
+        EXPECT_EQ(printed("touch file: 14 events delivered"), verbose) << "see " << log;
+        for (const char* start : {"fibonacci(30) = 832040", "after allocating 100000 cells", "runtime up:",
+                                  "main loop ended by the frame count", "runtime torn down at exit"})
+            EXPECT_EQ(printed(start), verbose) << start << ", see " << log;
+    }
     std::filesystem::remove(log);
 }
 

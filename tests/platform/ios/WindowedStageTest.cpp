@@ -181,7 +181,7 @@ TEST(WindowedProgramTest, ClosingTheWindowEndsTheProgramWithStatusZero)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* argv[] = {VYR_PROGRAM, "--window", VYR_SCRIPTED_MOVIE, nullptr};
+    const char* argv[] = {VYR_PROGRAM, "--window", "--verbose", VYR_SCRIPTED_MOVIE, nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, VYR_PROGRAM, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
