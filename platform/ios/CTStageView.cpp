@@ -57,17 +57,16 @@ CTStageView::CTStageView(host::HeadlessView& window, TVgc::SpinLock& lock, std::
     , m_sink(window)
     , m_layer(window.width(), window.height())
 {
+    m_layer.setFrameSink(&m_sink);
+    // A window on a display takes the frames straight from GL.
+    m_layer.showInWindow(window.nativeWindow());
     if (gl) {
-        m_layer.setFrameSink(&m_sink);
-        // A window on a display takes the frames straight from GL.
-        m_layer.showInWindow(window.nativeWindow());
         m_display = std::make_unique<SoftwareDisplayContext>(lock, std::move(gl), m_layer, *this, window.width(),
                                                              window.height(), coreplayer::kPlatformPremultiplied32);
         if (!m_display->isReady() || !m_display->createScreenContext()) {
             logLine("stage view: the display context could not be set up (" +
                     describe(m_display->lastError()) + "), drawing into the window");
             m_display.reset();
-            m_layer.setFrameSink(nullptr);
         }
     }
     if (!m_display)
@@ -99,11 +98,24 @@ void CTStageView::present(const SRECT& rect)
 {
     if (rect.isEmpty() || rect.xmax <= rect.xmin || rect.ymax <= rect.ymin)
         return;
+    SRECT::unionWith(m_painted, m_painted, rect);
+}
+
+void CTStageView::presentFrame()
+{
+    if (m_painted.isEmpty())
+        return;
+    const SRECT shown = m_painted;
+    m_painted.setEmpty();
+    m_window.enterCritical();
     if (!m_display) {
-        m_window.present(host::HeadlessView::Rect{rect.xmin, rect.ymin, rect.xmax - rect.xmin, rect.ymax - rect.ymin});
+        m_window.present(
+            host::HeadlessView::Rect{shown.xmin, shown.ymin, shown.xmax - shown.xmin, shown.ymax - shown.ymin});
+        m_window.leaveCritical();
         return;
     }
     const bool presented = m_display->present();
+    m_window.leaveCritical();
     // Both are asked, so that a failure of one is not kept for later.
     const bool delivered = m_sink.takeDelivered();
     if (!presented)
@@ -127,6 +139,8 @@ bool CTStageView::takeFullRedraw()
 
 bool CTStageView::windowResized()
 {
+    // What was painted at the old size is painted again at the new one.
+    m_painted.setEmpty();
     if (!m_display) {
         m_windowSurface = std::make_unique<StageWindowSurface>(m_lock, m_window);
         return true;

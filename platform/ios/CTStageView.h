@@ -4,13 +4,17 @@
 // Its answers (may it draw now, full screen, back buffer) and the notices it
 // gets are the window's, so that a test installs a window to steer it.
 //
-// With an OpenGL ES context the view draws in software into the screen
-// bitmap of a SoftwareDisplayContext, whose unlocks upload the painted rows;
-// each present shows the whole screen through GL on a layer of the window's
-// size: drawn straight into the window when it is one of a display, else
-// read back from the layer, copied into the window's memory and presented
-// there. Without one (EGL can make no context) the
-// view draws straight into the window's memory.
+// The view shows a frame at a time: the rectangles painted since the last
+// frame are presented once, as one rectangle covering them all. Without an
+// OpenGL ES context it draws in software straight into the window's memory,
+// which the window shows over the frame's rectangle: the shell's own way,
+// since GL would only copy the same pixels through a texture. With one the
+// view draws into the screen bitmap of a SoftwareDisplayContext, whose
+// unlocks upload the painted rows, and each frame shows the whole screen
+// through GL on the layer. The layer, of the window's size, is also where
+// the GL display contexts of the gpu and direct modes draw: its frames go
+// straight into the window when it is one of a display, else they are read
+// back, copied into the window's memory and presented there.
 
 #include <memory>
 
@@ -47,10 +51,13 @@ public:
     bool canDrawNow() const override { return m_window.canDrawNow(); }
     void enterWindowSection() override { m_window.enterCritical(); }
     void leaveWindowSection() override { m_window.leaveCritical(); }
-    // Through GL the whole screen is shown, whatever the rectangle; a
+    // The painted rectangle waits for the frame's present.
+    void present(const coreplayer::SRECT& rect) override;
+    // The rectangles painted since the last frame are shown, inside the
+    // window's section; through GL the whole screen, whatever they cover. A
     // present that fails is logged and asks for the whole stage again
     // (takeFullRedraw).
-    void present(const coreplayer::SRECT& rect) override;
+    void presentFrame() override;
 
     // After the window was resized: the layer and the screen bitmap (or the
     // window surface) take its size. The platform bitmap is a new one, so
@@ -109,6 +116,8 @@ private:
     host::EaglLayer m_layer;
     std::unique_ptr<SoftwareDisplayContext> m_display;
     std::unique_ptr<StageWindowSurface> m_windowSurface;
+    // What the frame painted so far; empty when nothing.
+    coreplayer::SRECT m_painted;
     bool m_fullRedraw = false;
     int32_t m_stageOrientation = 1;
     bool m_textInput = false;

@@ -189,7 +189,9 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
             error = url + ": the movie's frame does not fit a window";
             return;
         }
-        m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock, CTStageView::shellContext());
+        // Software frames go straight into the window's memory; the GL
+        // display contexts of the gpu and direct modes draw on its layer.
+        m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock);
         coreplayer::DisplayList* list = coreplayer::DisplayList::create(&m_player);
         m_held.list = list;
         m_player.setMainDisplayList(list);

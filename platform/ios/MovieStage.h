@@ -5,8 +5,9 @@
 // from the working folder, or a URL its provider reads: "file:", "app:",
 // "app-storage:", http and https), and once the load ended the movie is the
 // root movie on the player's main display list, shown by a stage view over
-// the window at the movie's frame size, which presents through the shell's
-// OpenGL ES context where EGL makes one. The player's frame clock runs at
+// the window at the movie's frame size, which paints the software frames
+// into the window's memory and shows each frame once (the GL render modes
+// draw on its layer with the player's context). The player's frame clock runs at
 // the movie's rate; the player's ticks render its frames through a player
 // view whose display context draws into the stage view, and each movie
 // frame they reach (the player's frame steps the timelines) is, when asked,

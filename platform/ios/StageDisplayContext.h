@@ -2,7 +2,8 @@
 
 // The display context of a stage view: the view's surface (its screen
 // bitmap, or the window's memory) is what the display list draws into, and
-// each painted region is shown as the stage view presents it.
+// the regions a frame painted are shown once, as the stage view presents
+// its frames.
 
 #include "platform/ios/CTStageView.h"
 #include "player/core/player/DisplayContext.h"
@@ -18,6 +19,8 @@ public:
     coreplayer::PlatformView* stageView() override { return &m_view; }
     // The window takes the size and the stage view follows it.
     bool resize(const coreplayer::SRECT& size, const coreplayer::SRECT& pixelSize) override;
+    // The stage view shows what the frame painted.
+    void present(int32_t) override { m_view.presentFrame(); }
     coreplayer::GpuRenderer* gpuRenderer() override { return m_view.gpuRenderer(); }
 
 protected:

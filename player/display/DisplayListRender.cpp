@@ -2,7 +2,7 @@
 // change marks into dirty rectangles, then each rectangle (or, with the GPU,
 // all of them in one frame) is painted: surface locked, background, the
 // tree's render update, the focus rectangle and the redraw outline, paint,
-// unlock, present.
+// unlock; the frame is presented once, when its rectangles are painted.
 
 #include <algorithm>
 
@@ -79,6 +79,8 @@ void DisplayList::renderPending()
     } else {
         for (int32_t i = 0; i < count && !m_player->aborting(); ++i)
             paintDirtyRect(rects[i]);
+        if (count > 0 && m_view)
+            m_view->presentFrame();
     }
     clearDirtyRects();
 }
@@ -150,7 +152,7 @@ bool DisplayList::updateDisplayFrame(const SRECT* rects, int32_t count)
     GpuRenderer* gpu = getGPURenderer();
     PlatformBitmap* surface = m_stageTarget->surface();
     // The window must not show a half-painted surface: its section is held
-    // from the lock to the present.
+    // from the lock until the painted rectangle is handed to the view.
     if (gpu)
         gpu->beginRender();
     else if (m_view)

@@ -45,8 +45,13 @@ public:
     // never shows a half-painted frame.
     virtual void enterWindowSection() {}
     virtual void leaveWindowSection() {}
-    // The painted rectangle, in pixels, is shown.
+    // The painted rectangle, in pixels, is shown: at once, or, by a view
+    // that shows a frame at a time, with the others painted since its last
+    // presentFrame.
     virtual void present(const SRECT& rect) {}
+    // The frame's painted rectangles are shown, once, by a view that shows a
+    // frame at a time; the others show each at once.
+    virtual void presentFrame() {}
 
     // The pointer as the view last saw it, for the recheck after a frame:
     // the state (PointerDisplayList's, -1 while it has seen none), whether

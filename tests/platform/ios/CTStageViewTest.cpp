@@ -148,10 +148,16 @@ TEST_F(CTStageViewTest, DisplayListDrawsIntoTheWindowAndTellsIt)
     EXPECT_EQ(window.criticalDepth(), 1);
     view.present(SRECT{0, 10, 0, 5});
     view.present(SRECT());
+    view.present(SRECT{20, 30, 10, 12});
     view.leaveWindowSection();
-    ASSERT_EQ(window.presented().size(), 1u) << "an empty rectangle shows nothing";
-    EXPECT_EQ(window.presented()[0].width, 10);
+    EXPECT_TRUE(window.presented().empty()) << "the paints wait for the frame";
+    view.presentFrame();
+    ASSERT_EQ(window.presented().size(), 1u) << "the frame is shown once";
+    EXPECT_EQ(window.presented()[0].width, 30) << "over both paints; an empty rectangle adds nothing";
+    EXPECT_EQ(window.presented()[0].height, 12);
     EXPECT_EQ(window.criticalDepth(), 0);
+    view.presentFrame();
+    EXPECT_EQ(window.presented().size(), 1u) << "nothing painted since: nothing shown";
 }
 
 // Text input turned on brings the device's soft keyboard up, when the

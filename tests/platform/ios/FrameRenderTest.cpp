@@ -284,31 +284,39 @@ protected:
     FrameWindow window;
 };
 
-TEST_F(FrameRenderTest, ChangesFarApartArePaintedOneRectangleAtATime)
+// Three changes far apart are painted one rectangle at a time and the frame
+// is shown once, over the rectangle that covers them.
+TEST_F(FrameRenderTest, ChangesFarApartArePaintedOneRectangleAtATimeAndPresentedOnce)
 {
     CTStageView view(window, g_frameRenderLock);
     DisplayList* list = attach(view);
     const size_t presentedBefore = window.presented().size();
     list->invalidateRegion(SRECT{4, 8, 4, 8});
     list->invalidateRegion(SRECT{50, 54, 20, 24});
+    list->invalidateRegion(SRECT{30, 34, 4, 8});
     list->renderFrame();
 
-    ASSERT_EQ(window.presented().size(), presentedBefore + 2) << "one software paint per rectangle";
-    EXPECT_EQ(window.depthAtLock, (std::vector<int32_t>{1, 1})) << "the window's section is held while locked";
-    EXPECT_EQ(window.depthAtPresent, (std::vector<int32_t>{1, 1})) << "and while the paint is shown";
+    EXPECT_EQ(window.depthAtLock, (std::vector<int32_t>{1, 1, 1}))
+        << "one software paint per rectangle, the window's section held while locked";
+    ASSERT_EQ(window.presented().size(), presentedBefore + 1) << "one present for the frame";
+    const host::HeadlessView::Rect shown = window.presented().back();
+    EXPECT_EQ(rectText(SRECT{shown.x, shown.x + shown.width, shown.y, shown.y + shown.height}), "2,56,2,26")
+        << "over all three paints";
+    EXPECT_EQ(window.depthAtPresent, (std::vector<int32_t>{1})) << "and while the frame is shown";
     EXPECT_EQ(window.criticalDepth(), 0);
     EXPECT_FALSE(window.surfaceLocked());
     // Each change widened by the anti-aliased border of two pixels.
     EXPECT_EQ(window.pixel(2, 2), kOpaqueBackground);
     EXPECT_EQ(window.pixel(9, 9), kOpaqueBackground);
     EXPECT_EQ(window.pixel(55, 25), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(28, 2), kOpaqueBackground);
     EXPECT_EQ(window.pixel(1, 1), kMarker) << "outside the change";
-    EXPECT_EQ(window.pixel(30, 15), kMarker) << "between the changes";
-    EXPECT_EQ(countPixels(kOpaqueBackground), 2 * 8 * 8);
+    EXPECT_EQ(window.pixel(20, 15), kMarker) << "between the changes";
+    EXPECT_EQ(countPixels(kOpaqueBackground), 3 * 8 * 8);
     EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
 
     list->renderFrame();
-    EXPECT_EQ(window.presented().size(), presentedBefore + 2) << "nothing changed: nothing painted";
+    EXPECT_EQ(window.presented().size(), presentedBefore + 1) << "nothing changed: nothing painted";
 }
 
 TEST_F(FrameRenderTest, WhatCannotBePaintedIsRepaintedWholeNextFrame)

@@ -1,6 +1,6 @@
-// A movie file played on the stage of the headless window, presented through
-// OpenGL ES where EGL makes a context, its frames written as PNG files that
-// libpng reads back.
+// A movie file played on the stage of the headless window, painted into the
+// window's memory and shown a frame at a time, its frames written as PNG
+// files that libpng reads back.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,7 +12,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -279,117 +278,89 @@ frame
     EXPECT_EQ(stage.framesShown(), 3);
 }
 
-// A red disc with anti-aliased edges, crossed by a translucent green band
-// that a sprite moves down each frame.
-const char* const kPresentMovie = R"(movie version 10 size 48px 32px rate 30
+// Three squares far apart, each stepped a pixel down by its sprite on the
+// second frame: three dirty rectangles in one tick.
+const char* const kThreeChangesMovie = R"(movie version 10 size 90px 30px rate 30
 shape 1 version 3
   fill solid #ff0000
-  move 210 10
-  fill0 1
-  curve 410 10 410 210
-  curve 410 410 210 410
-  curve 10 410 10 210
-  curve 10 10 210 10
-end
-shape 2 version 3
-  fill solid #00ff0080
   move 0 0
   fill0 1
-  to 890 0
-  to 890 130
-  to 0 130
+  to 6px 0
+  to 6px 6px
+  to 0 6px
   to 0 0
 end
-sprite 3 frames 2
-  place 2 depth 1 matrix translate 3px 5
+sprite 2 frames 2
+  place 1 depth 1
   frame
-  place depth 1 move matrix translate 3px 125
+  place depth 1 move matrix translate 0 1px
   frame
 end
-place 1 depth 1 matrix translate 5px 3px
-place 3 depth 2
+place 2 depth 1 matrix translate 2px 2px
+place 2 depth 2 matrix translate 42px 12px
+place 2 depth 3 matrix translate 82px 22px
 frame
 frame
 )";
 
-// Every pixel the window shows (read back from the presented GL frame) is
-// the one painted into the screen bitmap; distinct colours counted.
-size_t expectWindowShowsScreen(const host::HeadlessView& window, coreplayer::HeapBitmapSurface& screen)
+// The software frames go straight into the window's memory, no GL between:
+// a tick paints each of its three dirty rectangles there and shows the
+// frame once, over what they cover together.
+TEST_F(MovieStageTest, ATickPaintsItsRectanglesIntoTheWindowAndPresentsOnce)
 {
-    std::set<uint32_t> colours;
-    EXPECT_TRUE(screen.lock(nullptr));
-    if (!screen.getBits())
-        return 0;
-    int32_t mismatches = 0;
-    for (int32_t y = 0; y < screen.height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(screen.getBits() + int64_t(y) * screen.getRowBytes());
-        for (int32_t x = 0; x < screen.width(); ++x) {
-            colours.insert(row[x]);
-            if (window.pixel(x, y) != row[x] && ++mismatches <= 3)
-                ADD_FAILURE() << "at " << x << "," << y << ": window " << std::hex << window.pixel(x, y)
-                              << ", painted " << row[x];
-        }
-    }
-    // Read only: nothing is uploaded again.
-    screen.unlock(true);
-    EXPECT_EQ(mismatches, 0);
-    return colours.size();
-}
-
-TEST_F(MovieStageTest, FramesPresentedThroughGlReadBackAsPainted)
-{
-    if (!CTStageView::shellContext())
-        GTEST_SKIP() << "EGL cannot make an OpenGL ES 1 context";
     MovieStage stage(*player, window, *tagHost);
     std::string error;
-    ASSERT_TRUE(stage.load(writeMovie(kPresentMovie), error)) << error;
-    ASSERT_NE(stage.view()->displayContext(), nullptr) << "the view presents through GL";
-    coreplayer::HeapBitmapSurface& screen = *stage.view()->displayContext()->screenBitmap();
-    EXPECT_EQ(stage.view()->platformBitmap(), &screen) << "the list paints the screen bitmap";
+    ASSERT_TRUE(stage.load(writeMovie(kThreeChangesMovie), error)) << error;
+    EXPECT_EQ(stage.view()->displayContext(), nullptr) << "no GL display context";
+    EXPECT_EQ(stage.view()->platformBitmap(), stage.view()->windowSurface()) << "the list paints the window";
     ASSERT_EQ(window.presented().size(), 1u);
-    EXPECT_EQ(window.presented()[0].width, 48);
-    EXPECT_EQ(window.presented()[0].height, 32) << "the whole screen is shown";
-    EXPECT_GE(expectWindowShowsScreen(window, screen), 8u) << "edges, overlap and stage";
-    EXPECT_EQ(window.pixel(0, 0), 0xffffffffu);
+    EXPECT_EQ(window.presented()[0].width, 90) << "the first frame shows the whole stage";
 
-    // The second frame repaints the band's rows; the rows it leaves keep
-    // what the texture was given before.
+    // Between the squares, where no rectangle reaches: a paint covering
+    // them all would clear it.
+    constexpr uint32_t kMarker = 0xff010203;
+    setPaintedPixel(*stage.view(), 25, 15, kMarker);
     StageFramesObserver observer(stage);
-    ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
+    size_t presented = window.presented().size();
+    int64_t ticks = 0;
+    while (stage.framesShown() < 2 && ticks++ < 8) {
+        ASSERT_EQ(runTicks(observer, 1), ShellLoop::Stop::Frames) << observer.error;
+        EXPECT_LE(window.presented().size(), presented + 1) << "at most one present a tick";
+        presented = window.presented().size();
+    }
     player->stopMovieTimer();
     ASSERT_EQ(stage.framesShown(), 2);
-    EXPECT_GE(expectWindowShowsScreen(window, screen), 8u);
-    EXPECT_EQ(window.pixel(10, 1), 0xffffffffu) << "the band has left the top rows";
+    const host::HeadlessView::Rect shown = window.presented().back();
+    EXPECT_LE(shown.x, 2);
+    EXPECT_GE(shown.x + shown.width, 88) << "over all three squares";
+    EXPECT_EQ(window.pixel(25, 15), kMarker) << "painted rectangle by rectangle";
+    EXPECT_EQ(window.pixel(4, 2), 0xffffffffu) << "the first square left its top row";
+    EXPECT_EQ(window.pixel(84, 28), 0xffff0000u) << "the last square moved a row down";
 }
 
+// A frame painted while the window is locked elsewhere cannot be painted:
+// the next one paints the whole stage.
 TEST_F(MovieStageTest, AFrameTheWindowCouldNotTakeIsPaintedWholeNextTime)
 {
-    if (!CTStageView::shellContext())
-        GTEST_SKIP() << "EGL cannot make an OpenGL ES 1 context";
-    struct InstalledLog : host::AlertSink {
-        InstalledLog() { install(this); }
-        ~InstalledLog() override { install(nullptr); }
-    } log;
     MovieStage stage(*player, window, *tagHost);
     std::string error;
-    ASSERT_TRUE(stage.load(writeMovie(kPresentMovie), error)) << error;
+    ASSERT_TRUE(stage.load(writeMovie(kThreeChangesMovie), error)) << error;
     // A pixel no frame changes: only a whole repaint clears it.
     constexpr uint32_t kMarker = 0xff010203;
-    setPaintedPixel(*stage.view(), 46, 30, kMarker);
+    setPaintedPixel(*stage.view(), 25, 15, kMarker);
 
     StageFramesObserver observer(stage);
     int32_t rowBytes = 0;
     ASSERT_NE(window.lockSurface(rowBytes), nullptr);
+    const size_t presented = window.presented().size();
     ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
     window.unlockSurface();
-    ASSERT_EQ(log.logLines().size(), 1u);
-    EXPECT_NE(log.logLines()[0].find("did not reach the window"), std::string::npos) << log.logLines()[0];
-    EXPECT_EQ(window.pixel(46, 30), 0xffffffffu) << "the window kept the first frame";
+    EXPECT_EQ(window.presented().size(), presented) << "nothing painted, nothing shown";
+    EXPECT_EQ(window.pixel(84, 28), 0xffffffffu) << "the window kept the first frame";
 
     ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
     player->stopMovieTimer();
-    EXPECT_EQ(window.pixel(46, 30), 0xffffffffu) << "the whole stage was painted again";
-    EXPECT_EQ(log.logLines().size(), 1u);
+    EXPECT_EQ(window.pixel(25, 15), 0xffffffffu) << "the whole stage was painted again";
     EXPECT_FALSE(stage.view()->takeFullRedraw());
 }
 
