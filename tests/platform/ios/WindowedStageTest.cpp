@@ -133,13 +133,16 @@ void expectSamePictures(const std::vector<Picture>& shown, const std::vector<Pic
     }
 }
 
+// The software frames, painted into the window's memory and shown through
+// SDL's window surface, are those a headless stage paints.
 TEST_F(WindowedStageTest, WindowShowsTheFramesOfAHeadlessStage)
 {
     const std::vector<int32_t> frames = {1, 6, 17};
     host::HeadlessView headless;
     const std::vector<Picture> expected = playDemo(headless, frames, [&] { return stagetest::windowPicture(headless); });
     const std::vector<Picture> shown = playDemo(*window, frames, [&] { return windowShows(*window); });
-    EXPECT_TRUE(window->presented().empty()) << "frames went through GL into the window, not through its memory";
+    EXPECT_FALSE(window->presented().empty())
+        << "the software frames reached the window through its memory and SDL's window surface";
     expectSamePictures(shown, expected, frames);
 }
 
