@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/ios/media/AvCodecLibrary.h"
 
 namespace vyr {
 
@@ -27,7 +21,9 @@ AacSoundDecoder::~AacSoundDecoder()
 void AacSoundDecoder::close()
 {
     m_session.close();
-    swr_free(&m_resampler);
+    // A resampler is made only once the libraries decoded a frame.
+    if (m_resampler)
+        coreplayer::AvCodecLibrary::get()->resamplerFree(&m_resampler);
     m_resamplerRate = 0;
     m_resamplerFormat = -1;
     m_resamplerChannels = 0;
@@ -51,8 +47,8 @@ void AacSoundDecoder::initFromRecord(coreplayer::SoundData* record, bool reset)
 void AacSoundDecoder::configure(const uint8_t* config, int32_t length)
 {
     close();
-    m_session.open(AV_CODEC_ID_AAC, [config, length](AVCodecContext& context) {
-        context.extradata = static_cast<uint8_t*>(av_mallocz(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE));
+    m_session.open(AV_CODEC_ID_AAC, [config, length](AVCodecContext& context, const coreplayer::AvCodecLibrary& av) {
+        context.extradata = static_cast<uint8_t*>(av.mallocz(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!context.extradata)
             return false;
         std::memcpy(context.extradata, config, size_t(length));
@@ -74,13 +70,15 @@ bool AacSoundDecoder::prepareResampler(const AVFrame& frame)
     if (m_resampler && m_resamplerRate == frame.sample_rate && m_resamplerFormat == frame.format &&
         m_resamplerChannels == frame.ch_layout.nb_channels)
         return true;
-    swr_free(&m_resampler);
+    // A decoded frame means the libraries are open.
+    const coreplayer::AvCodecLibrary& av = *coreplayer::AvCodecLibrary::get();
+    av.resamplerFree(&m_resampler);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout source = frame.ch_layout;
-    if (swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &source,
-                            static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
-        swr_init(m_resampler) < 0) {
-        swr_free(&m_resampler);
+    if (av.resamplerAllocSetOpts(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &source,
+                                 static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
+        av.resamplerInit(m_resampler) < 0) {
+        av.resamplerFree(&m_resampler);
         return false;
     }
     m_resamplerRate = frame.sample_rate;
@@ -93,7 +91,8 @@ void AacSoundDecoder::appendFrame(const AVFrame& frame)
 {
     if (!prepareResampler(frame))
         return;
-    const int room = swr_get_out_samples(m_resampler, frame.nb_samples);
+    const coreplayer::AvCodecLibrary& av = *coreplayer::AvCodecLibrary::get();
+    const int room = av.resamplerOutSamples(m_resampler, frame.nb_samples);
     if (room <= 0)
         return;
     m_pcm.erase(m_pcm.begin(), m_pcm.begin() + static_cast<ptrdiff_t>(m_readFrame * kOutputChannels));
@@ -101,8 +100,8 @@ void AacSoundDecoder::appendFrame(const AVFrame& frame)
     const size_t start = m_pcm.size();
     m_pcm.resize(start + size_t(room) * kOutputChannels);
     auto* out = reinterpret_cast<uint8_t*>(m_pcm.data() + start);
-    const int converted = swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(frame.extended_data),
-                                      frame.nb_samples);
+    const int converted = av.resamplerConvert(m_resampler, &out, room,
+                                              const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
     m_pcm.resize(start + size_t(std::max(converted, 0)) * kOutputChannels);
 }
 

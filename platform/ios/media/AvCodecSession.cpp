@@ -2,24 +2,22 @@
 
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
+#include "platform/ios/media/AvCodecLibrary.h"
 
 namespace coreplayer {
 
-bool AvCodecSession::open(int32_t codecId, const std::function<bool(AVCodecContext&)>& configure)
+bool AvCodecSession::open(int32_t codecId,
+                          const std::function<bool(AVCodecContext&, const AvCodecLibrary&)>& configure)
 {
     close();
-    const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
+    const AvCodecLibrary* av = AvCodecLibrary::get();
+    const AVCodec* codec = av ? av->findDecoder(static_cast<AVCodecID>(codecId)) : nullptr;
     if (!codec)
         return false;
-    m_context = avcodec_alloc_context3(codec);
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
-    if (!m_context || !m_packet || !m_frame || !configure(*m_context) ||
-        avcodec_open2(m_context, codec, nullptr) < 0) {
+    m_context = av->allocContext(codec);
+    m_packet = av->packetAlloc();
+    m_frame = av->frameAlloc();
+    if (!m_context || !m_packet || !m_frame || !configure(*m_context, *av) || av->open(m_context, codec, nullptr) < 0) {
         close();
         return false;
     }
@@ -28,18 +26,25 @@ bool AvCodecSession::open(int32_t codecId, const std::function<bool(AVCodecConte
 
 void AvCodecSession::close()
 {
-    avcodec_free_context(&m_context);
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
+    // Nothing was made before the libraries were opened.
+    const AvCodecLibrary* av = m_context || m_packet || m_frame ? AvCodecLibrary::get() : nullptr;
+    if (!av)
+        return;
+    av->freeContext(&m_context);
+    av->packetFree(&m_packet);
+    av->frameFree(&m_frame);
 }
 
 bool AvCodecSession::send(const uint8_t* data, int32_t length)
 {
-    if (!m_context || length <= 0 || av_new_packet(m_packet, length) < 0)
+    if (!m_context || length <= 0)
+        return false;
+    const AvCodecLibrary& av = *AvCodecLibrary::get();
+    if (av.newPacket(m_packet, length) < 0)
         return false;
     std::memcpy(m_packet->data, data, size_t(length));
-    const int sent = avcodec_send_packet(m_context, m_packet);
-    av_packet_unref(m_packet);
+    const int sent = av.sendPacket(m_context, m_packet);
+    av.packetUnref(m_packet);
     return sent >= 0;
 }
 
@@ -47,8 +52,9 @@ AVFrame* AvCodecSession::receive()
 {
     if (!m_context)
         return nullptr;
-    av_frame_unref(m_frame);
-    return avcodec_receive_frame(m_context, m_frame) == 0 ? m_frame : nullptr;
+    const AvCodecLibrary& av = *AvCodecLibrary::get();
+    av.frameUnref(m_frame);
+    return av.receiveFrame(m_context, m_frame) == 0 ? m_frame : nullptr;
 }
 
 } // namespace coreplayer

@@ -2,7 +2,8 @@
 
 // One libavcodec decoder with the packet it is fed through and the frame it
 // answers into, made and freed together. The platform's kits decode through
-// it; each one configures the context its codec needs.
+// it; each one configures the context its codec needs. The libraries are
+// opened by the first session that opens (AvCodecLibrary).
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@ struct AVPacket;
 
 namespace coreplayer {
 
+class AvCodecLibrary;
+
 class AvCodecSession {
 public:
     AvCodecSession() = default;
@@ -21,9 +24,10 @@ public:
     AvCodecSession& operator=(const AvCodecSession&) = delete;
 
     // Opens the decoder of the codec id (an AVCodecID) after `configure` has
-    // set the context's fields; a configuration answering false, or anything
-    // libavcodec refuses, leaves the session closed.
-    bool open(int32_t codecId, const std::function<bool(AVCodecContext&)>& configure);
+    // set the context's fields, through the library it is given; missing
+    // libraries, a configuration answering false, or anything libavcodec
+    // refuses, leave the session closed.
+    bool open(int32_t codecId, const std::function<bool(AVCodecContext&, const AvCodecLibrary&)>& configure);
     void close();
     bool isOpen() const { return m_context != nullptr; }
     // The open decoder's context, for settings changed between packets.

@@ -3,11 +3,7 @@
 #include <cmath>
 #include <new>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
-}
+#include "platform/ios/media/AvCodecLibrary.h"
 
 namespace coreplayer {
 
@@ -32,10 +28,10 @@ std::unique_ptr<NellymoserAvDecoder> NellymoserAvDecoder::create()
 
 bool NellymoserAvDecoder::open()
 {
-    return m_session.open(AV_CODEC_ID_NELLYMOSER, [](AVCodecContext& context) {
+    return m_session.open(AV_CODEC_ID_NELLYMOSER, [](AVCodecContext& context, const AvCodecLibrary& av) {
         // The frames carry no rate; the decoder's output does not depend on it.
         context.sample_rate = 44100;
-        av_channel_layout_default(&context.ch_layout, 1);
+        av.channelLayoutDefault(&context.ch_layout, 1);
         return true;
     });
 }

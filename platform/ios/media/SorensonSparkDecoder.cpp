@@ -2,11 +2,7 @@
 
 #include <new>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
+#include "platform/ios/media/AvCodecLibrary.h"
 #include "player/media/video/H263PictureHeader.h"
 
 namespace coreplayer {
@@ -26,7 +22,7 @@ SorensonSparkDecoder* SorensonSparkDecoder::create(int32_t width, int32_t height
 }
 
 bool SorensonSparkDecoder::open() {
-    return m_session.open(AV_CODEC_ID_FLV1, [this](AVCodecContext& context) {
+    return m_session.open(AV_CODEC_ID_FLV1, [this](AVCodecContext& context, const AvCodecLibrary&) {
         context.width = m_width;
         context.height = m_height;
         context.thread_count = 1;

@@ -97,12 +97,10 @@ void CTPlayer::createGLContext()
         setRenderMode(kRenderGpu);
         return;
     }
-    // Without a context of its own the player still runs: it draws in
-    // software.
+    // The player draws in software, whose frames the stage view paints
+    // straight into the window: it needs no GL context, nor GL loaded.
+    m_glContext.reset();
     m_glApiKind = kGlApiEs1;
-    m_glContext = graphics.makeContext(*this, Api::kGles1, nullptr);
-    if (m_glContext && !host::EaglContext::setCurrent(m_glContext.get(), &error))
-        logLine(("player: OpenGL ES 1.1 context not made current (" + std::string(error.call) + ")\n").c_str());
 }
 
 int32_t CTPlayer::createSharedGlContext()

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "host/alert/AlertSink.h"
-#include "platform/ios/CTStageView.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 
 namespace vyr {
@@ -33,11 +32,6 @@ int32_t CTPlayerGraphics::renderingEngineType()
 std::shared_ptr<host::EaglContext> CTPlayerGraphics::makeContext(const CTPlayer&, host::EaglContext::Api api,
                                                                  const host::EaglContext* shareGroupOf)
 {
-    // Every stage view presents through the shell's OpenGL ES 1.1 context,
-    // made once for the process: a player of that version takes it rather
-    // than paying for a context of its own.
-    if (api == host::EaglContext::Api::kGles1 && !shareGroupOf)
-        return CTStageView::shellContext();
     host::GraphicsError error;
     auto context = host::EaglContext::create(api, &error, shareGroupOf);
     if (!context)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -316,6 +317,30 @@ TEST(ShellOptionsTest, ATouchFileReachesTheStageOfAHeadlessRunOnItsClock)
             EXPECT_EQ(printed(start), verbose) << start << ", see " << log;
     }
     std::filesystem::remove(log);
+}
+
+// A headless run in software loads what the movie uses: no codec library
+// (the kits open theirs when they first decode) and no GL driver (the
+// frames reach the window without GL), as the dynamic loader reports the
+// files it opens.
+TEST(ShellOptionsTest, AHeadlessSoftwareRunLoadsNeitherTheCodecsNorTheGlDriver)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string log = (folder / ("loaded-" + std::to_string(getpid()) + ".log")).string();
+    const std::string command = "LD_DEBUG=files LD_DEBUG_OUTPUT=" + log + " " + std::string(VYR_PROGRAM) +
+                                " --headless --frames 4 " + VYR_SCRIPTED_MOVIE + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string loaded;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("loaded-" + std::to_string(getpid()) + ".log", 0) != 0)
+            continue;
+        std::ifstream in(entry.path());
+        loaded += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove(entry.path());
+    }
+    ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "the loader's report was read";
+    for (const char* library : {"libavcodec", "libavutil", "libswresample", "libEGL_mesa", "libLLVM", "libgallium"})
+        EXPECT_EQ(loaded.find(std::string("file=") + library), std::string::npos) << library;
 }
 
 } // namespace

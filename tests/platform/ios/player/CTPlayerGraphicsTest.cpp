@@ -134,13 +134,12 @@ TEST_F(CTPlayerGraphicsTest, TheEngineTypeChoosesTheOpenGlEsVersionAndGpuRenderi
         bool hasContext;
         bool gpuRendering;
     } cases[] = {
-        {"software", 1, {}, {Api::kGles1}, 1, true, false},
+        {"software", 1, {}, {}, 1, false, false},
         {"gpu", 3, {}, {Api::kGles2}, 3, true, true},
         {"direct", 4, {}, {Api::kGles3}, 4, true, true},
         {"direct without ES 3", 4, {Api::kGles3}, {Api::kGles3, Api::kGles2}, 4, true, true},
-        {"gpu without ES 2", 3, {Api::kGles2}, {Api::kGles2, Api::kGles1}, 1, true, false},
-        {"no context at all", 4, {Api::kGles3, Api::kGles2, Api::kGles1},
-         {Api::kGles3, Api::kGles2, Api::kGles1}, 1, false, false},
+        {"gpu without ES 2", 3, {Api::kGles2}, {Api::kGles2}, 1, false, false},
+        {"direct without ES 3 nor 2", 4, {Api::kGles3, Api::kGles2}, {Api::kGles3, Api::kGles2}, 1, false, false},
     };
     for (const auto& c : cases) {
         graphics.engineType = c.engine;
@@ -183,10 +182,13 @@ TEST_F(CTPlayerGraphicsTest, TheSharedContextJoinsTheMainContextsShareGroupWithA
         graphics.engineType = c.engine;
         graphics.refusedApis.clear();
         auto made = makePlayer();
-        ASSERT_NE(made->glContext(), nullptr) << c.name;
+        const bool software = c.engine == CTPlayerConfiguration::kEngineSoftware;
+        ASSERT_EQ(made->glContext() == nullptr, software) << c.name << ": software frames need no GL";
         GLuint texture = 0;
-        made->glContext()->gl().glGenTextures(1, &texture);
-        made->glContext()->gl().glBindTexture(GL_TEXTURE_2D, texture);
+        if (!software) {
+            made->glContext()->gl().glGenTextures(1, &texture);
+            made->glContext()->gl().glBindTexture(GL_TEXTURE_2D, texture);
+        }
         graphics.refusedApis = c.refused;
         graphics.requests.clear();
         const bool made2 = !c.asked.empty() && c.refused.size() < c.asked.size();
@@ -197,7 +199,8 @@ TEST_F(CTPlayerGraphicsTest, TheSharedContextJoinsTheMainContextsShareGroupWithA
         EXPECT_EQ(asked, c.asked) << c.name;
         if (!made2) {
             EXPECT_EQ(made->sharedGlContext(), nullptr) << c.name;
-            EXPECT_EQ(host::EaglContext::current(), made->glContext()) << c.name << ": the stage's stays current";
+            if (!software)
+                EXPECT_EQ(host::EaglContext::current(), made->glContext()) << c.name << ": the stage's stays current";
             continue;
         }
         ASSERT_NE(made->sharedGlContext(), nullptr) << c.name;

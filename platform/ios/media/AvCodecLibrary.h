@@ -1,0 +1,53 @@
+#pragma once
+
+// libavcodec, libavutil and libswresample as the platform's kits call them,
+// opened the first time a kit decodes: a movie that plays no video, AAC or
+// Nellymoser sound never loads them, nor the many codecs they bring. The
+// entry points are looked up once, each with the type its header declares.
+
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+}
+
+namespace coreplayer {
+
+class AvCodecLibrary {
+public:
+    // The opened libraries; null when one of them, or an entry point, is
+    // missing (told once on the alert sink, with the loader's reason).
+    static const AvCodecLibrary* get();
+
+    decltype(&::avcodec_find_decoder) findDecoder = nullptr;
+    decltype(&::avcodec_alloc_context3) allocContext = nullptr;
+    decltype(&::avcodec_open2) open = nullptr;
+    decltype(&::avcodec_free_context) freeContext = nullptr;
+    decltype(&::avcodec_send_packet) sendPacket = nullptr;
+    decltype(&::avcodec_receive_frame) receiveFrame = nullptr;
+    decltype(&::av_packet_alloc) packetAlloc = nullptr;
+    decltype(&::av_packet_free) packetFree = nullptr;
+    decltype(&::av_new_packet) newPacket = nullptr;
+    decltype(&::av_packet_unref) packetUnref = nullptr;
+    decltype(&::av_frame_alloc) frameAlloc = nullptr;
+    decltype(&::av_frame_free) frameFree = nullptr;
+    decltype(&::av_frame_unref) frameUnref = nullptr;
+    decltype(&::av_mallocz) mallocz = nullptr;
+    decltype(&::av_channel_layout_default) channelLayoutDefault = nullptr;
+    decltype(&::swr_alloc_set_opts2) resamplerAllocSetOpts = nullptr;
+    decltype(&::swr_init) resamplerInit = nullptr;
+    decltype(&::swr_free) resamplerFree = nullptr;
+    decltype(&::swr_get_out_samples) resamplerOutSamples = nullptr;
+    decltype(&::swr_convert) resamplerConvert = nullptr;
+
+private:
+    AvCodecLibrary() = default;
+    // False with the reason when a library or an entry point is missing.
+    bool load(std::string& why);
+};
+
+} // namespace coreplayer
