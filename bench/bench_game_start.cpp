@@ -4,12 +4,17 @@
 // that frame once the tweens have ended (goal: at most 1.5); and, reported
 // alone, the start-up to the first frame shown, the first lookup of
 // FullTween, and a store flush against a write and fsync of the same bytes.
-// Each compared tick repaints the whole stage in both cases alike.
+// Each compared tick repaints the whole stage in both cases alike. Beside
+// them, the main program's own start: `vyr --headless` over the game's
+// bundle to its first frame, the processor time of the whole process
+// (start-up, the first tick and the exit) and its peak resident memory
+// (goals: at most 0.12 s and 90 MB).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "ProgramRun.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -227,6 +233,34 @@ void writeAndFsync(benchmark::State& state)
     scene->stop();
 }
 
+void programToTheFirstFrame(benchmark::State& state)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench-game-start-" + std::to_string(getpid()));
+    double cpu = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const benchprogram::ProgramRun run = benchprogram::runProgram(
+            {VYR_PROGRAM, "--headless", "--screen", "768x1024", "--frames", "1", "--bundle",
+             std::string(GAME_MOVIE_DIR) + "/bundle", "app:/game.swf"},
+            {"XDG_DATA_HOME=" + (folder / "device").string()}, folder / "run.txt");
+        if (!run.error.empty()) {
+            state.SkipWithError(run.error.c_str());
+            break;
+        }
+        cpu += run.cpuSeconds;
+        peak = std::max(peak, run.peakMegabytes);
+        state.SetIterationTime(run.cpuSeconds);
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["cpu_s"] = state.iterations() ? cpu / double(state.iterations()) : 0;
+    state.counters["cpu_goal_s"] = 0.12;
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_goal_MB"] = 90;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +272,10 @@ int main(int argc, char** argv)
     bench::registerPair("store/flush", storeFlush, "store/write_fsync", writeAndFsync, 0);
     benchmark::RegisterBenchmark("start_up_to_first_frame", startUpToTheFirstFrame)->Iterations(5);
     benchmark::RegisterBenchmark("first_full_tween_lookup", firstFullTweenLookup)->Iterations(5);
+    benchmark::RegisterBenchmark("program_to_first_frame", programToTheFirstFrame)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     bench::runWithRatios({{"/loading", "/idle",
                            "A loading tick over the idle tick of the same frame (goal: at most 1.5)", false, 24,
                            nullptr},
