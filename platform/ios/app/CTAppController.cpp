@@ -16,6 +16,7 @@
 #include "platform/ios/app/TelemetrySettingsFile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "platform/ios/system/PlatformClock.h"
+#include "player/core/player/PlatformEvents.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -33,8 +34,6 @@ constexpr uint64_t kInitialHeapPages = 256;
 // The page heap's request for as much free memory as its users can give.
 constexpr size_t kAllFreeMemory = 0xffffffff;
 constexpr const char* kLocalNotificationName = "application:didReceiveLocalNotification:";
-constexpr int32_t kPlatformEventDeactivated = 7;
-constexpr int32_t kPlatformEventActivated = 8;
 constexpr int32_t kFirstApiVersionWithOpenUrlReason = 25;
 constexpr const char* kDefaultInvokeReason = "standard";
 constexpr const char* kOpenUrlInvokeReason = "openUrl";
@@ -430,7 +429,7 @@ void CTAppController::willResignActive(host::Application&)
         // A player held for its debugger draws nothing until it connects.
         if (!target->waitingForDebugger())
             target->scheduleRender();
-        target->onPlatformEvent(kPlatformEventDeactivated, nullptr);
+        target->onPlatformEvent(coreplayer::platformEvent::kStageCovered, nullptr);
         target->setApplicationActive(false);
     });
     // A resigned application's player goes on ticking, slowly.
@@ -454,7 +453,7 @@ void CTAppController::didBecomeActive(host::Application& application)
             output->resumeOutput();
         coreplayer::CorePlayer* target = player();
         static_cast<CTPlayer*>(target)->setApplicationActive(true);
-        target->onPlatformEvent(kPlatformEventActivated, nullptr);
+        target->onPlatformEvent(coreplayer::platformEvent::kStageVisibleAgain, nullptr);
         if (m_bgTask != host::Application::kBackgroundTaskInvalid) {
             application.endBackgroundTask(m_bgTask);
             m_bgTask = host::Application::kBackgroundTaskInvalid;

@@ -21,14 +21,14 @@ public:
     // screen; null while no window shows the stage.
     void setStageView(coreplayer::View* view) { m_stageView = view; }
 
-    void onPlatformEvent5(coreplayer::CorePlayer& player) override { enterBackground(player); }
-    void onPlatformEvent6(coreplayer::CorePlayer& player) override { leaveBackground(player); }
-    void onPlatformEvent7(coreplayer::CorePlayer& player) override { goOffscreen(player); }
-    void onPlatformEvent8(coreplayer::CorePlayer& player) override { comeBackOnscreen(player); }
-    void onPlatformEvent10(coreplayer::CorePlayer& player) override { forcePause(player); }
-    void onPlatformEvent11(coreplayer::CorePlayer& player) override { forceResume(player); }
-    void onPlatformEvent12(coreplayer::CorePlayer& player) override { pauseRequested(player); }
-    void onPlatformEvent13(coreplayer::CorePlayer& player) override { resumeRequested(player); }
+    void onApplicationToBackground(coreplayer::CorePlayer& player) override { enterBackground(player); }
+    void onApplicationToForeground(coreplayer::CorePlayer& player) override { leaveBackground(player); }
+    void onStageCovered(coreplayer::CorePlayer& player) override { goOffscreen(player); }
+    void onStageVisibleAgain(coreplayer::CorePlayer& player) override { comeBackOnscreen(player); }
+    void onForcedPause(coreplayer::CorePlayer& player) override { forcePause(player); }
+    void onForcedPauseEnd(coreplayer::CorePlayer& player) override { forceResume(player); }
+    void onPauseRequest(coreplayer::CorePlayer& player) override { pauseRequested(player); }
+    void onResumeRequest(coreplayer::CorePlayer& player) override { resumeRequested(player); }
 
     void enterBackground(coreplayer::CorePlayer& player);
     void leaveBackground(coreplayer::CorePlayer& player);

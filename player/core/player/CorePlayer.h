@@ -126,18 +126,18 @@ class CorePlayer : public TVgc::GCRoot,
                    public SoundMixClient {
 public:
     // A registered object told of the platform events that the player
-    // passes on, in list order.
+    // passes on (PlatformEvents.h), in list order, one operation each.
     class EventListener {
     public:
         virtual ~EventListener() = default;
-        virtual void onPlatformEvent5(CorePlayer& player) {}
-        virtual void onPlatformEvent6(CorePlayer& player) {}
-        virtual void onPlatformEvent7(CorePlayer& player) {}
-        virtual void onPlatformEvent8(CorePlayer& player) {}
-        virtual void onPlatformEvent10(CorePlayer& player) {}
-        virtual void onPlatformEvent11(CorePlayer& player) {}
-        virtual void onPlatformEvent12(CorePlayer& player) {}
-        virtual void onPlatformEvent13(CorePlayer& player) {}
+        virtual void onApplicationToBackground(CorePlayer& player) {}
+        virtual void onApplicationToForeground(CorePlayer& player) {}
+        virtual void onStageCovered(CorePlayer& player) {}
+        virtual void onStageVisibleAgain(CorePlayer& player) {}
+        virtual void onForcedPause(CorePlayer& player) {}
+        virtual void onForcedPauseEnd(CorePlayer& player) {}
+        virtual void onPauseRequest(CorePlayer& player) {}
+        virtual void onResumeRequest(CorePlayer& player) {}
     };
 
     // The stage rectangle: x from xmin to xmax, y from ymin to ymax, in pixels.
@@ -251,6 +251,7 @@ public:
     // The refresh a memory warning asked for, if any; then the page heap
     // gives its free pages back while it is over its soft limit.
     void runPendingDisplayRefresh();
+    // Types 3 to 13 of PlatformEvents.h; any other type is ignored.
     void onPlatformEvent(int32_t type, const int32_t* data);
     void addEventListener(EventListener* listener) { m_eventListeners.add(listener); }
     void removeEventListener(EventListener* listener);
@@ -1342,6 +1343,10 @@ private:
     void deleteQueuedMessages();
     void drainMessages(int32_t budgetMs);
     void reportHold(int32_t count, int32_t reportValue);
+    // The platform events the player answers itself.
+    void startBackgroundRefresh();
+    void stopBackgroundRefresh();
+    void resumeNonSelective();
     void broadcastPlatformEvent(int32_t type);
     void restartFrameTimer(int32_t intervalMs);
     // The request queue's steps (net/CorePlayerUrlQueue.cpp).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/core/player/PlatformEvents.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/player/RenderedView.h"
@@ -32,6 +33,35 @@ constexpr double kSlowestFrameRate = 0.01;
 constexpr double kFastestFrameRate = 1000;
 // The log file of the player's life events: pauses, resumptions, threads.
 constexpr int32_t kLifeEventsCategory = 2;
+
+using ListenerOperation = void (CorePlayer::EventListener::*)(CorePlayer&);
+
+// The platform events the player passes on, each to its listeners' operation.
+struct PassedEvent {
+    int32_t type;
+    ListenerOperation operation;
+};
+
+constexpr PassedEvent kPassedEvents[] = {
+    {platformEvent::kToBackground, &CorePlayer::EventListener::onApplicationToBackground},
+    {platformEvent::kToForeground, &CorePlayer::EventListener::onApplicationToForeground},
+    {platformEvent::kStageCovered, &CorePlayer::EventListener::onStageCovered},
+    {platformEvent::kStageVisibleAgain, &CorePlayer::EventListener::onStageVisibleAgain},
+    {platformEvent::kForcedPause, &CorePlayer::EventListener::onForcedPause},
+    {platformEvent::kForcedPauseEnds, &CorePlayer::EventListener::onForcedPauseEnd},
+    {platformEvent::kPauseRequest, &CorePlayer::EventListener::onPauseRequest},
+    {platformEvent::kResumeRequest, &CorePlayer::EventListener::onResumeRequest},
+};
+
+// Null for a type the player does not pass on.
+ListenerOperation listenerOperationFor(int32_t type)
+{
+    for (const PassedEvent& passed : kPassedEvents) {
+        if (passed.type == type)
+            return passed.operation;
+    }
+    return nullptr;
+}
 
 // Without recursion: display trees nest as deep as content makes them.
 void releaseRenderDataOfTree(SObject* root)
@@ -114,51 +144,52 @@ std::string CorePlayer::movieFileName() const
 void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
 {
     switch (type) {
-    case 3:
-        m_backgroundRefresh = true;
-        if (capabilityBit0())
-            throttle();
+    case platformEvent::kBackgroundRefreshOn:
+        startBackgroundRefresh();
         return;
-    case 4:
-        m_backgroundRefresh = false;
+    case platformEvent::kBackgroundRefreshOff:
+        stopBackgroundRefresh();
         return;
-    case 9:
+    case platformEvent::kScreenResolution:
         // The older engine's screen resolution arrives with that engine.
         return;
-    case 13:
+    case platformEvent::kResumeRequest:
         if (data)
             break;
-        if (m_paused) {
-            logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
-            resume();
-        }
-        reportIdleTimer(m_globals->idleTimerState());
+        resumeNonSelective();
         return;
     default:
-        if (type < 3 || type > 13)
-            return;
         break;
     }
     broadcastPlatformEvent(type);
 }
 
+void CorePlayer::startBackgroundRefresh()
+{
+    m_backgroundRefresh = true;
+    if (capabilityBit0())
+        throttle();
+}
+
+void CorePlayer::stopBackgroundRefresh() { m_backgroundRefresh = false; }
+
+void CorePlayer::resumeNonSelective()
+{
+    if (m_paused) {
+        logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
+        resume();
+    }
+    reportIdleTimer(m_globals->idleTimerState());
+}
+
 void CorePlayer::broadcastPlatformEvent(int32_t type)
 {
+    const ListenerOperation operation = listenerOperationFor(type);
+    if (!operation)
+        return;
     for (int32_t i = 0; i < m_eventListeners.count(); ++i) {
-        auto* listener = static_cast<EventListener*>(m_eventListeners.get(i));
-        if (!listener)
-            continue;
-        switch (type) {
-        case 5: listener->onPlatformEvent5(*this); break;
-        case 6: listener->onPlatformEvent6(*this); break;
-        case 7: listener->onPlatformEvent7(*this); break;
-        case 8: listener->onPlatformEvent8(*this); break;
-        case 10: listener->onPlatformEvent10(*this); break;
-        case 11: listener->onPlatformEvent11(*this); break;
-        case 12: listener->onPlatformEvent12(*this); break;
-        case 13: listener->onPlatformEvent13(*this); break;
-        default: break;
-        }
+        if (auto* listener = static_cast<EventListener*>(m_eventListeners.get(i)))
+            (listener->*operation)(*this);
     }
 }
 

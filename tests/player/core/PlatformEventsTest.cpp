@@ -117,14 +117,14 @@ TEST_F(PlatformEventsTest, AbortStatusPutsGlobalsAndPlayerIntoAbortingAndReaches
 class CountingListener : public CorePlayer::EventListener {
 public:
     CountingListener(Journal& journal, std::string name) : journal(journal), name(std::move(name)) {}
-    void onPlatformEvent5(CorePlayer&) override { note(5); }
-    void onPlatformEvent6(CorePlayer&) override { note(6); }
-    void onPlatformEvent7(CorePlayer&) override { note(7); }
-    void onPlatformEvent8(CorePlayer&) override { note(8); }
-    void onPlatformEvent10(CorePlayer&) override { note(10); }
-    void onPlatformEvent11(CorePlayer&) override { note(11); }
-    void onPlatformEvent12(CorePlayer&) override { note(12); }
-    void onPlatformEvent13(CorePlayer&) override { note(13); }
+    void onApplicationToBackground(CorePlayer&) override { note(5); }
+    void onApplicationToForeground(CorePlayer&) override { note(6); }
+    void onStageCovered(CorePlayer&) override { note(7); }
+    void onStageVisibleAgain(CorePlayer&) override { note(8); }
+    void onForcedPause(CorePlayer&) override { note(10); }
+    void onForcedPauseEnd(CorePlayer&) override { note(11); }
+    void onPauseRequest(CorePlayer&) override { note(12); }
+    void onResumeRequest(CorePlayer&) override { note(13); }
 
 private:
     void note(int type) { journal.push_back(name + " " + std::to_string(type)); }

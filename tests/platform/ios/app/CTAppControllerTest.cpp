@@ -108,8 +108,8 @@ public:
 
 class PlatformEventCounter : public coreplayer::CorePlayer::EventListener {
 public:
-    void onPlatformEvent7(coreplayer::CorePlayer&) override { ++deactivated; }
-    void onPlatformEvent8(coreplayer::CorePlayer&) override { ++activated; }
+    void onStageCovered(coreplayer::CorePlayer&) override { ++deactivated; }
+    void onStageVisibleAgain(coreplayer::CorePlayer&) override { ++activated; }
     int deactivated = 0;
     int activated = 0;
 };
