@@ -1,5 +1,5 @@
 // The home theme of the screens before the weapon stages: it fades in over
-// a second when started and out over two when stopped, and the channel is
+// a second from silence when started and out over two when stopped, and the channel is
 // stopped at the end of the fade unless the music was started again
 // meanwhile. Without audio, `play` gives no channel: the previous, silent
 // one stays, so that the next start and stop still find a channel, and the
@@ -61,9 +61,11 @@ Atom playMusic(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
     killTweensOf(frame, method(frame, self, "stopHomeMusic"));
     killTweensOf(frame, field(frame, self, "musicChannel1"));
     frame.callProperty(frame.publicName("stop"), field(frame, self, "musicChannel1"));
+    // The channel starts silent, so that the fade to full brings the theme in
+    // over its second rather than at full volume from the first sample.
+    const Atom silence = frame.construct(definition(frame, "zephyl.media", "SoundTransform"), razuvez::intAtom(0));
     const Atom channel = frame.callProperty(frame.publicName("play"), field(frame, self, "homeThemeMusic"),
-                                            razuvez::intAtom(0), razuvez::intAtom(kThemeLoops),
-                                            razuvez::nullObjectAtom);
+                                            razuvez::intAtom(0), razuvez::intAtom(kThemeLoops), silence);
     if (razuvez::isNullOrUndefined(channel))
         return razuvez::undefinedAtom;
     setField(frame, self, "musicChannel1", channel);

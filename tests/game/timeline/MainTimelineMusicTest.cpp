@@ -43,11 +43,11 @@ TEST_F(MainTimelineMusicTest, TheThemeFadesInAndOutAndAFadeOutEndsWithTheChannel
     EXPECT_EQ(get("musicIsPlaying"), "true");
     EXPECT_NE(value("musicChannel1"), silent) << "the theme's own channel";
     EXPECT_EQ(startAndLoops(), "0 x9999");
-    // A new channel plays at full volume, so the fade to full over a second
-    // leaves it there from the start.
-    EXPECT_DOUBLE_EQ(volume(), 1);
+    // The theme's channel starts silent and the default ease, a quadratic
+    // out, brings it three quarters of the way up by half the second.
+    EXPECT_DOUBLE_EQ(volume(), 0);
     runSeconds(0.5);
-    EXPECT_DOUBLE_EQ(volume(), 1);
+    EXPECT_NEAR(volume(), 0.75, 0.02);
     runSeconds(1);
     EXPECT_DOUBLE_EQ(volume(), 1);
 
