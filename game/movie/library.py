@@ -2,8 +2,8 @@
 throw, hint pictures, the tutorial pages and their holders."""
 
 import texts
-from parts import (BRASS, DARK, LEAD, PAPER, RED, STEEL, barrel_smoke, cartridge, flame_shape, frames_of, muzzle_puff,
-                   shotshell, smoke_dot, still)
+from parts import (BRASS, DARK, LEAD, PAPER, RED, STEEL, barrel_smoke, cartridge, extent, flame_shape, frames_of,
+                   muzzle_puff, shotshell, smoke_dot, still)
 from screens import PANEL, WIDTH, YELLOW, label_clip, panel, warning_panel, weapon_settings
 from swfd import Clip, Place, Shape
 
@@ -58,7 +58,7 @@ def page_clip(cls, frames, weapon, lamps, fonts, menu=False):
     scale = weapon_scale_on_page(weapon)
     clip.place(1, Place(weapon.clip, 1, "trelbow", weapon.rest_x, on_page(0, weapon.layout.y)[1], scale, scale))
     if menu:
-        clip.place(1, Place(weapon_settings(fonts), 2, "popUpMenuTutorial", *on_page(512, 330), 1.6, 1.6))
+        clip.place(1, Place(weapon_settings(fonts)[0], 2, "popUpMenuTutorial", *on_page(512, 330), 1.6, 1.6))
     else:
         clip.place(1, Place(lamps, 2, "trelbow_warning_01", *on_page(392, 540), 1 / PAGE_SCALE, 1 / PAGE_SCALE))
     clip.add_frames(frames)
@@ -96,6 +96,41 @@ def tutorials(weapons, fonts):
     return holders
 
 
+# Each hint's box (left, top, width, height), the tip of its pointer, from
+# the registration point where the game places it, and the size of its
+# words: hint 1 under the gear at 965.5, 40; hint 2 under the tutorial
+# button at 800 to 940, right of the weapon's picture; hint 3 small under
+# the weapon's name; hint 4 across the stage below the picture, its two
+# heads at the arrows. Every one lies wholly on the 1024 x 768 stage.
+HINT_SHAPES = [((-250, 20, 360, 48), (58, -8), 19), ((-150, 20, 174, 62), (-106, -70), 16),
+               ((-95, 16, 190, 40), (0, -16), 17), ((-130, -22, 260, 44), None, 19)]
+HINT_SPAN = 410  # hint 4's arrow, each way from the middle, to just short of the arrows
+
+
+def hint_art(fonts, name, words, box, tip, size):
+    """A hint: its words in a box with a pointer to what it is about, or,
+    without a tip, a double-headed arrow through the box."""
+    left, top, width, height = box
+    hint = Clip(name, name)
+    art = Shape()
+    if tip:
+        base = min(max(tip[0], left + 24), left + width - 24)
+        art.polygon([(base - 16, top + 2), (base + 16, top + 2), tip], YELLOW)
+    else:
+        art.rect(-HINT_SPAN + 24, -4, 2 * HINT_SPAN - 48, 8, YELLOW)
+        for side in (-1, 1):
+            art.polygon([(side * HINT_SPAN, 0), (side * (HINT_SPAN - 30), -18), (side * (HINT_SPAN - 30), 18)], YELLOW)
+    hint.place(1, Place(art, 1))
+    hint.place(1, Place(panel(width, height, PANEL, 0.92, YELLOW), 2, None, left, top))
+    # A finger anywhere over the hint, between its box and its pointer too, takes it.
+    x0, y0, x1, y1 = extent(hint)
+    hint.place(1, Place(Shape().rect(x0, y0, x1 - x0, y1 - y0, 0xffffff, 0), 4))
+    lines = words.count("\n") + 1
+    words_top = top + (height - lines * size * 1.25) / 2 - 2
+    hint.place(1, Place(label_clip(fonts, words, size, width - 12, height - 4), 3, None, left + 6, words_top))
+    return hint
+
+
 def chamber_smoke():
     """The puff a shot blows out of the chamber. The guns size it to
     1367.15 x 865.55 (the rifle to 851.5 x 539, in proportion), so its extent
@@ -131,11 +166,8 @@ def assets(fonts):
     out.append(frames_of("bullet_Smoke", drift, "bullet_Smoke"))
     out.append(smoke_dot())
     out.append(still("flamethrower_Flame", flame_shape(160, 60, 9), "flamethrower_Flame"))
-    for k, words in enumerate(texts.HINTS, start=1):
-        hint = Clip("hint%02dArt" % k, "hint%02dArt" % k)
-        hint.place(1, Place(panel(360, 120, PANEL, 0.9, YELLOW), 1))
-        hint.place(1, Place(label_clip(fonts, words, 22, 320, 80), 2, None, 20, 30))
-        out.append(hint)
+    for k, (words, (box, tip, size)) in enumerate(zip(texts.HINTS, HINT_SHAPES), start=1):
+        out.append(hint_art(fonts, "hint%02dArt" % k, words, box, tip, size))
     bullets = Clip("m29_CylinderBullets", "m29_CylinderBullets")
     for k in range(6):
         bullets.place(1, Place(still("base", Shape().circle(0, 0, 9, BRASS).circle(0, 0, 3, DARK)), k + 1,

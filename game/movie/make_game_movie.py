@@ -48,9 +48,11 @@ class Game:
         self.weapons = [make() for make in weapons.ALL]
         self.weapon_clips = [w.clip for w in self.weapons]
         rope = screens.rope()
+        self.home_panel, self.home_panel_layout = screens.home_settings(self.fonts)
+        self.weapon_panel, self.weapon_panel_layouts = screens.weapon_settings(self.fonts)
         self.screens = {
             "loading": self.loading(),
-            "home": screens.home_frame(self.fonts),
+            "home": screens.home_frame(self.fonts, self.home_panel),
             "weaponSelect": screens.selection_frame(self.fonts, self.weapons, rope),
             "tutorials": screens.tutorial_frame(self.fonts, rope),
         }
@@ -78,7 +80,7 @@ class Game:
             ("zoomIn", zoom_in, 965.5, 120, {}),
             ("zoomOut", zoom_out, 965.5, 200, {}),
             ("gear_Settings", gear, 965.5, 40, {}),
-            ("settings_Menu_All", screens.weapon_settings(self.fonts), 512, 384, {"alpha": 0.0}),
+            ("settings_Menu_All", self.weapon_panel, 512, 384, {"alpha": 0.0}),
             ("lockOutOverlay", screens.stage_overlay(), 0, 0, {"visible": False}),
         ]
 
@@ -129,6 +131,7 @@ def preview_timeline(game):
         layout = weapon.layout
         frames.append([("stage", weapon.clip, layout.x, layout.y, {"sx": layout.scale, "sy": layout.scale})] +
                       game.stage_items[:4])
+    frames += [items for items, _ in panel_frames(game)]
     for number, items in enumerate(frames, start=1):
         first = 1 + 100 * (number - 1)
         timeline.place(number, Place(backdrop, first))
@@ -138,6 +141,46 @@ def preview_timeline(game):
     # never loops back over them.
     timeline.add_frames(len(frames) + 1)
     return timeline
+
+
+PANEL_AT = (512, 384)
+# Where the weapon menus put the warning lamps until the user moves them.
+WARNING_LAMPS_X = 515.05
+
+
+def second_page_shown(panel):
+    """The weapon panel as its second tab shows it: the first page taken out,
+    the second made visible."""
+    clip = Clip("settings_Menu_All")
+    for item in panel.frames[0]:
+        if item.name == "settings_tab_Options_01":
+            continue
+        clip.place(1, Place(item.char, item.depth, item.name, item.x, item.y, item.sx, item.sy, item.rotation,
+                            item.alpha, None if item.name == "settings_tab_Options_02" else item.visible))
+    return clip
+
+
+def panel_frames(game):
+    """The preview's frames of the open panels, each with the layout it
+    shows: the weapon panel's two pages over the warning lamps where the
+    menu puts them by default, and the home panel."""
+    name, lamps, _, y, options = game.stage_items[0]
+    lamps = (name, lamps, WARNING_LAMPS_X, y, options)
+    first, second = game.weapon_panel_layouts
+    return [([lamps, ("settings_Menu_All", game.weapon_panel, *PANEL_AT, {})], first),
+            ([lamps, ("settings_Menu_All", second_page_shown(game.weapon_panel), *PANEL_AT, {})], second),
+            ([("settings_Menu_All_Home", game.home_panel, *PANEL_AT, {})], game.home_panel_layout)]
+
+
+def panel_table(game, first_frame):
+    """Where the preview's panel frames show their switches, with the end of
+    each switch's row, and their buttons, in stage pixels: a line each."""
+    lines = ["# frame kind left top right bottom [row end]: the open panels of preview.swf"]
+    for number, (_, layout) in enumerate(panel_frames(game), start=first_frame):
+        for kind in ("switch", "button"):
+            for rect in layout.stage_rects(kind, PANEL_AT):
+                lines.append("%d %s %s" % (number, kind, " ".join("%g" % v for v in rect)))
+    return lines
 
 
 def write_sounds(movie, out_dir, names):
@@ -210,8 +253,13 @@ def main(argv):
     game_lines = game_description(game, classes, decls, out_dir)
     with open(os.path.join(out_dir, "game.swfd"), "w") as out:
         out.write("\n".join(game_lines) + "\n")
+    preview = preview_description(game)
     with open(os.path.join(out_dir, "preview.swfd"), "w") as out:
-        out.write("\n".join(preview_description(game)) + "\n")
+        out.write("\n".join(preview) + "\n")
+    # After the screens, the tutorials and the weapon stages.
+    first_panel = 1 + len(game.screens) - 1 + len(library.PAGES) + len(game.weapons)
+    with open(os.path.join(out_dir, "preview-panels.txt"), "w") as out:
+        out.write("\n".join(panel_table(game, first_panel)) + "\n")
 
 
 if __name__ == "__main__":

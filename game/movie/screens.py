@@ -215,32 +215,100 @@ def popup(fonts, name, words, with_answers):
     return clip
 
 
+# A panel's rows: a switch and its caption beside it, in the panel's ink.
+CAPTION_SIZE, CAPTION_GAP = 17, 10
+
+
+class PanelLayout:
+    """What a panel shows where, in the panel's own coordinates from its top
+    left: the switches with the end of the row each caption may fill, and
+    the command buttons; the preview's table of them is read by the test of
+    the panels' frames."""
+
+    def __init__(self, width, height, top):
+        self.width, self.height, self.top = width, height, top
+        self.switches = []  # (left, top, right, bottom, row end)
+        self.buttons = []  # (left, top, right, bottom)
+
+    def stage_rects(self, kind, origin):
+        """The rectangles of the kind on a stage where the panel's
+        registration point stands at `origin`."""
+        dx, dy = origin[0] - self.width / 2, origin[1] - self.top
+        rows = self.switches if kind == "switch" else self.buttons
+        return [tuple(v + (dx if k % 2 == 0 else dy) for k, v in enumerate(row)) for row in rows]
+
+
+def caption(fonts, words, width, size=CAPTION_SIZE):
+    return label_clip(fonts, words, size, width, size + 12, align="left")
+
+
+def switch_row(layout, page, fonts, entries, x, y, pitch, box, caption_width, first_depth, size=CAPTION_SIZE):
+    """Switches left to right from x, each followed by its caption. An entry
+    names its caption when the menu reaches it: as a text field it retitles,
+    or, with `held`, as a clip holding the words, which it fades with its
+    switch."""
+    depth = first_depth
+    for k, entry in enumerate(entries):
+        name, words = entry[0], entry[1]
+        caption_name = entry[2] if len(entry) > 2 else None
+        held = len(entry) > 3 and entry[3]
+        left = x + k * pitch
+        page.place(1, Place(box, depth, name, left, y))
+        words_clip = caption(fonts, words, caption_width, size)
+        if held:
+            words_clip = still(caption_name, words_clip)
+        page.place(1, Place(words_clip, depth + 1, caption_name, left + 40 + CAPTION_GAP, y + 20 - (size + 12) / 2))
+        row_end = left + pitch if k + 1 < len(entries) else layout.width - 8
+        layout.switches.append((left, y, left + 40, y + 40, row_end))
+        depth += 2
+    return depth
+
+
+def panel_title(fonts, words, width):
+    return label_clip(fonts, words, 15, width, 22, YELLOW, True, "left")
+
+
+ROTATIONS = ["Right", "Left", "Upside down", "Upright"]
+
+
 def home_settings(fonts):
-    """The home panel: eleven switches, the lamp label, Save and Cancel."""
+    """The home panel: eleven switches with their captions, Save and Cancel."""
+    layout = PanelLayout(640, 430, 215)
     clip = Clip("settings_Menu_All_Home")
-    clip.place(1, Place(panel(600, 460, PANEL, 0.95, YELLOW), 1))
+    clip.place(1, Place(panel(layout.width, layout.height, PANEL, 0.95, YELLOW), 1))
     page = Clip("settings_tab_Options_01")
-    names = ["settings_btn_rotation_01", "settings_btn_rotation_02", "settings_btn_rotation_03",
-             "settings_btn_rotation_04", "settings_btn_ResetWarnings", "settings_btn_ResetAll", "settings_btn_ZephylOn",
-             "settings_btn_ZephylOff", "settings_btn_FlickerZephylOn", "settings_btn_SmokeOn", "settings_btn_SmokeOff"]
     box = class_symbol("TrelbowCuriovaApple_doc.settingsCheckBoxAll_9", lambda cls: switch("settingsCheckBoxAll", cls))
-    for k, name in enumerate(names):
-        page.place(1, Place(box, k + 1, name, 40 + (k % 4) * 130, 40 + (k // 4) * 90))
-    page.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 20, "settings_txt_Zephyl",
-                        40, 300))
+    page.place(1, Place(panel_title(fonts, "SCREEN ROTATION", 300), 1, None, 20, 16))
+    depth = switch_row(layout, page, fonts, [("settings_btn_rotation_%02d" % (k + 1), words)
+                                             for k, words in enumerate(ROTATIONS)], 20, 42, 152, box, 100, 2, 16)
+    page.place(1, Place(panel_title(fonts, "FOR EVERY WEAPON", 300), depth, None, 20, 100))
+    rows = [[("settings_btn_ResetWarnings", "Show the hints again"), ("settings_btn_ResetAll", "Erase all saved data")],
+            [("settings_btn_ZephylOn", "Camera lamp on for all"),
+             # Its words are the ones the menu writes back on closing.
+             ("settings_btn_ZephylOff", "DISABLE ALL ZEPHYL FX", "settings_txt_Zephyl")],
+            [("settings_btn_FlickerZephylOn", "Lamp flickers")],
+            [("settings_btn_SmokeOn", "Smoke on for all"), ("settings_btn_SmokeOff", "Smoke off for all")]]
+    for k, row in enumerate(rows):
+        depth = switch_row(layout, page, fonts, row, 20, 128 + 52 * k, 310, box, 250, depth + 1, 16)
     clip.place(1, Place(page, 2, "settings_tab_Options_01"))
-    clip.place(1, Place(button(fonts, "save", "SAVE"), 3, "settings_btn_Save", 120, 380))
-    clip.place(1, Place(button(fonts, "cancel", "CANCEL"), 4, "settings_btn_Cancel", 320, 380))
-    return centred_clip(clip, 600, 460)
+    for k, (name, words) in enumerate((("settings_btn_Save", "SAVE"), ("settings_btn_Cancel", "CANCEL"))):
+        clip.place(1, Place(button(fonts, name.split("_")[-1].lower(), words), 3 + k, name, 140 + 200 * k, 352))
+        layout.buttons.append((140 + 200 * k, 352, 300 + 200 * k, 408))
+    return shifted_clip(clip, layout.width / 2, layout.top), layout
+
+
+def shifted_clip(clip, dx, dy):
+    """The same children, shifted so the registration point lies at dx, dy of the art."""
+    for placements in clip.frames:
+        for item in placements:
+            item.x -= dx
+            item.y -= dy
+    return clip
 
 
 def centred_clip(clip, width, height):
     """The same children, shifted so the registration point is the middle."""
-    for placements in clip.frames:
-        for item in placements:
-            item.x -= width / 2
-            item.y -= height / 2
-    return clip
+    return shifted_clip(clip, width / 2, height / 2)
 
 
 def quit_panel(fonts):
@@ -252,10 +320,19 @@ def quit_panel(fonts):
     return centred_clip(clip, 440, 220)
 
 
+# The weapon panel hangs from above the stage's middle, where the menu keeps
+# its registration point, and ends above the warning lamps' row, which the
+# open menu raises over everything else.
+WEAPON_PANEL = (660, 390, 324)
+
+
 def weapon_settings(fonts):
-    """The weapon panel: two tabs, two option pages, the arrow and the buttons."""
+    """The weapon panel: two tabs, two option pages, the arrow and the
+    buttons; with the layout of its first page and of its second."""
+    width, height, top = WEAPON_PANEL
+    first_layout, second_layout = PanelLayout(width, height, top), PanelLayout(width, height, top)
     clip = Clip("settings_Menu_All")
-    clip.place(1, Place(still("settings_art_BlackBox", panel(640, 480, PANEL, 0.95, YELLOW)), 1, "settings_art_BlackBox"))
+    clip.place(1, Place(still("settings_art_BlackBox", panel(width, height, PANEL, 0.95, YELLOW)), 1, "settings_art_BlackBox"))
     for k in (1, 2):
         tab = Clip("tab")
         tab.place(1, Place(panel(160, 44, YELLOW), 1))
@@ -264,38 +341,48 @@ def weapon_settings(fonts):
         tab.place(2, Place(panel(160, 44, 0x5a5c60), 1))
         tab.label(1, "Active")
         tab.label(2, "Deactive")
-        clip.place(1, Place(tab, 1 + k, "settings_tab_%02d" % k, 40 + 180 * (k - 1), 20))
-    first = Clip("settings_tab_Options_01")
+        clip.place(1, Place(tab, 1 + k, "settings_tab_%02d" % k, 24 + 180 * (k - 1), 16))
     box = class_symbol("TrelbowCuriovaApple_doc.settingsCheckBoxAllBox_13",
                        lambda cls: switch("settingsCheckBoxAllBox", cls))
-    for k, name in enumerate(["settings_btn_Hints", "settings_btn_Dim", "settings_btn_Lefty", "settings_btn_rotation_01",
-                              "settings_btn_rotation_02", "settings_btn_rotation_03", "settings_btn_rotation_04"]):
-        first.place(1, Place(box, k + 1, name, 40 + (k % 4) * 130, 90 + (k // 4) * 90))
+    first = Clip("settings_tab_Options_01")
+    depth = switch_row(first_layout, first, fonts, [("settings_btn_Hints", "Show hints"), ("settings_btn_Dim", "Dim the gear"),
+                                                    ("settings_btn_Lefty", "Left hand")], 24, 80, 212, box, 150, 1)
+    first.place(1, Place(panel_title(fonts, "SCREEN ROTATION", 300), depth, None, 24, 136))
+    depth = switch_row(first_layout, first, fonts, [("settings_btn_rotation_%02d" % (k + 1), words)
+                                                    for k, words in enumerate(ROTATIONS)], 20, 162, 158, box, 116,
+                       depth + 1, 16)
     # Both scale buttons are the one symbol; its panes let the sign drawn under each show through.
     wide = class_symbol("TrelbowCuriovaApple_doc.settingsCheckBoxScaleWide_108",
                         lambda cls: frames_of("settingsCheckBoxScaleWide", [Shape().rect(0, 0, 60, 40, LIGHT, 0.3),
                                                                             Shape().rect(0, 0, 60, 40, YELLOW, 0.7)], cls))
-    plus = Shape().rect(0, 0, 60, 40, LIGHT).rect(26, 8, 8, 24, DARK).rect(18, 16, 24, 8, DARK)
+    # One outline for the cross: two bars of one fill would cancel where they cross.
+    plus = Shape().rect(0, 0, 60, 40, LIGHT).polygon([(26, 8), (34, 8), (34, 16), (42, 16), (42, 24), (34, 24), (34, 32),
+                                                      (26, 32), (26, 24), (18, 24), (18, 16), (26, 16)], DARK)
     minus = Shape().rect(0, 0, 60, 40, LIGHT).rect(18, 16, 24, 8, DARK)
-    first.place(1, Place(plus, 8, None, 40, 300))
-    first.place(1, Place(minus, 9, None, 120, 300))
-    first.place(1, Place(wide, 10, "settings_btn_ScaleUp", 40, 300))
-    first.place(1, Place(wide, 11, "settings_btn_ScaleDown", 120, 300))
+    first.place(1, Place(plus, depth, None, 24, 232))
+    first.place(1, Place(minus, depth + 1, None, 96, 232))
+    first.place(1, Place(wide, depth + 2, "settings_btn_ScaleUp", 24, 232))
+    first.place(1, Place(wide, depth + 3, "settings_btn_ScaleDown", 96, 232))
+    first.place(1, Place(caption(fonts, "Weapon size", 200), depth + 4, None, 96 + 60 + CAPTION_GAP, 238))
+    # The two buttons read as one switch, the caption beside the second.
+    first_layout.switches.append((24, 232, 156, 272, width - 8))
     clip.place(1, Place(first, 4, "settings_tab_Options_01"))
     second = Clip("settings_tab_Options_02")
-    for k, name in enumerate(["settings_btn_Zephyl", "settings_btn_Smoke", "settings_btn_UnlimitedAmmo",
-                              "settings_btn_AutoReload", "settings_btn_Accel"]):
-        second.place(1, Place(box, k + 1, name, 40 + (k % 3) * 180, 90 + (k // 3) * 90))
-    # The label is a clip, so that the menu can hide it with its switch.
-    torch_label = Clip("settings_txt_Zephyl")
-    torch_label.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 1))
-    second.place(1, Place(torch_label, 10, "settings_txt_Zephyl", 90, 96))
+    rows = [[("settings_btn_Zephyl", "Camera lamp on shots", "settings_txt_Zephyl", True), ("settings_btn_Smoke", "Smoke")],
+            [("settings_btn_UnlimitedAmmo", "Unlimited ammunition"), ("settings_btn_AutoReload", "Automatic reload")],
+            [("settings_btn_Accel", "Accelerometer")]]
+    depth = 1
+    for k, row in enumerate(rows):
+        depth = switch_row(second_layout, second, fonts, row, 24, 80 + 64 * k, 320, box, 260, depth)
     clip.place(1, Place(second, 5, "settings_tab_Options_02", visible=False))
-    clip.place(1, Place(red_arrows(), 6, "selectionArrow", 600, 42))
-    for k, (name, caption) in enumerate((("settings_btn_Save", "SAVE"), ("settings_btn_Cancel", "CANCEL"),
-                                         ("settings_btn_Back", "BACK"))):
-        clip.place(1, Place(button(fonts, name, caption), 7 + k, name, 40 + 200 * k, 400))
-    return centred_clip(clip, 640, 480)
+    clip.place(1, Place(red_arrows(), 6, "selectionArrow", 420, 38))
+    for layout in (first_layout, second_layout):
+        for k, name in enumerate(("settings_btn_Save", "settings_btn_Cancel", "settings_btn_Back")):
+            layout.buttons.append((24 + 212 * k, 318, 184 + 212 * k, 374))
+    for k, (name, words) in enumerate((("settings_btn_Save", "SAVE"), ("settings_btn_Cancel", "CANCEL"),
+                                       ("settings_btn_Back", "BACK"))):
+        clip.place(1, Place(button(fonts, name, words), 7 + k, name, 24 + 212 * k, 318))
+    return shifted_clip(clip, width / 2, top), (first_layout, second_layout)
 
 
 def stage_overlay():
@@ -315,7 +402,12 @@ def zoom(sign):
     return s
 
 
-def home_frame(fonts):
+# The music tab of the selection and tutorial screens, wholly on the stage
+# at its right edge; the screens fly it in from off the stage.
+SOUND_TAB_X = 950
+
+
+def home_frame(fonts, settings_panel):
     """Frame 3, the instances of the home screen, bottom to top."""
     dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
     red_bar = Shape().rect(0, 0, WIDTH, 6, RED)
@@ -350,7 +442,7 @@ def home_frame(fonts):
         ("gear_Settings", centred("gear_Settings", gear(), 64, 64), 965.5, 40, {}),
         ("sound_Settings", sound_tab(), 880, 6, {}),
         ("homeBlackOut", still("blackout", Shape().rect(0, 0, WIDTH, HEIGHT, 0x000000, 0.6)), 0, 0, {"visible": False}),
-        ("settings_Menu_All_Home", home_settings(fonts), 512, 384, {"visible": False}),
+        ("settings_Menu_All_Home", settings_panel, 512, 384, {"visible": False}),
         ("settings_Quit_All_Home", quit_panel(fonts), 512, 384, {"visible": False}),
     ]
     for name, words in texts.POPUPS.items():
@@ -413,8 +505,9 @@ def selection_frame(fonts, weapons, rope):
         ("selecitonLeftArrow", red_arrows(), 60, 330, {"sx": -1}),
         ("selecitonRightArrow", red_arrows(), 964, 330, {}),
         ("selectionBack", button(fonts, "back", "BACK", 140, 48), 20, 706, {}),
-        ("viewTutorial", button(fonts, "tutorial", "HOW TO", 140, 48), 864, 706, {}),
-        ("ws_sound_Settings", sound_tab(), 965.5, 6, {}),
+        # Up at the right, where the hint about it points.
+        ("viewTutorial", button(fonts, "tutorial", "HOW TO", 140, 44), 800, 8, {}),
+        ("ws_sound_Settings", sound_tab(), SOUND_TAB_X, 0, {}),
         ("freeSelect_Bkgd", still("free", Shape().rect(0, 0, 300, 200, PANEL, 0.9)), 362, 200, {"visible": False}),
         ("freeSelect_Banner", still("free", Shape().rect(0, 0, 300, 40, RED)), 362, 200, {"visible": False}),
         ("freeSelect_Medals", still("free", Shape().circle(20, 20, 18, YELLOW).circle(60, 20, 18, YELLOW)), 400, 260, {"visible": False}),
@@ -435,12 +528,13 @@ def tutorial_frame(fonts, rope):
         ("tutorialBkgd", still("bkgd", Shape().rect(0, 0, WIDTH, HEIGHT, 0x24282c)), 0, 0, {}),
         ("tutorialBorderTop", still("border", dark_bar), 0, 0, {}),
         ("tutorialBorderBottom", still("border", dark_bar), 0, HEIGHT - 60, {}),
-        ("tutorialRope", still("rope", Shape().rect(0, 0, 700, 8, 0x9a7a4a)), 162, 600, {}),
-        ("tutorialTextShadow", still("shadow", Shape().rect(0, 0, 800, 60, 0x000000, 0.4)), 112, 620, {}),
+        # The page's words stand at the top, at 84.5: their bar behind them, the rope under it.
+        ("tutorialRope", still("rope", Shape().rect(0, 0, 700, 8, 0x9a7a4a)), 162, 112, {}),
+        ("tutorialTextShadow", still("shadow", Shape().rect(0, 0, 800, 48, 0x000000, 0.4)), 112, 60.5, {}),
         ("tutorialLeftArrow", red_arrows(), 60, 330, {"sx": -1}),
         ("tutorialRightArrow", red_arrows(), 964, 330, {}),
         ("tutorialBack", button(fonts, "back", "BACK", 140, 48), 20, 706, {}),
-        ("tutorial_sound_Settings", sound_tab(), 1088, 6, {}),
+        ("tutorial_sound_Settings", sound_tab(), SOUND_TAB_X, 0, {}),
         # The screen measures the rope of the selection screen too.
         ("wsBarRope", rope, 162, 150, {"visible": False}),
     ]

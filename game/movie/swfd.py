@@ -255,7 +255,8 @@ class Text:
         self.width, self.height, self.align = width, height, align
         self.input = input_chars is not None
         self.max_length = max_length
-        font.chars.update(text)
+        # A line break has no glyph.
+        font.chars.update(text.replace("\n", ""))
         if input_chars:
             font.chars.update(input_chars)
 

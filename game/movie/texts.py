@@ -48,8 +48,8 @@ PROMOTIONS = {"upgrade": "Get the full edition: every weapon, no adverts.", "fac
               "tsarvik2": "More weapons: edition two.", "marrowBanner": "From the same workshop: a new game.",
               "marrow": "Take a look at our newest game."}
 
-HINTS = ["Drag the hammer back with your thumb.", "Pull the trigger to fire.", "Open the gear for options.",
-         "Swipe between pages."]
+HINTS = ["Tap the gear for the options.", "Tap HOW TO to learn\nthe weapons.", "Tap it to rename it.",
+         "Swipe, or tap an arrow."]
 
 POPUPS = {"rateAll": "Would you rate the game?", "crossPromoteMarrowAll": "Our newest game is out.",
           "crossPromoteSarvik1All": "Edition one has more weapons.", "crossPromoteSarvik2All": "Edition two has more weapons.",

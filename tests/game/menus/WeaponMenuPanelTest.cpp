@@ -1,12 +1,60 @@
 // The gear opens and closes the panel with its slides and fades, the tabs
 // switch its pages and the arrow, and the panel is centred after a turn.
 
+#include <string>
+
 #include "tests/game/menus/WeaponMenuFixture.h"
 
 namespace vyr::game::test {
 namespace {
 
-class WeaponMenuPanelTest : public WeaponMenuFixture {};
+class WeaponMenuPanelTest : public WeaponMenuFixture {
+protected:
+    struct Box {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool meets(const Box& other) const
+        {
+            return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+        }
+    };
+
+    // The object's bounds on the stage.
+    Box boundsOf(const std::string& path)
+    {
+        Box box;
+        EXPECT_TRUE(inCore([&] {
+            const razuvez::Atom object = value(path);
+            razuvez::Atom argv[2] = {object, value("stage")};
+            const razuvez::Atom bounds = razuvez::atomObject(read(object, "getBounds"))->call(1, argv);
+            box.left = core->convertToNumber(read(bounds, "x"));
+            box.top = core->convertToNumber(read(bounds, "y"));
+            box.right = box.left + core->convertToNumber(read(bounds, "width"));
+            box.bottom = box.top + core->convertToNumber(read(bounds, "height"));
+        })) << path << ": " << raisedText;
+        return box;
+    }
+};
+
+// The open menu raises the lamps and their count over everything: where
+// every weapon's menu puts them, they stay clear of the panel's buttons.
+TEST_F(WeaponMenuPanelTest, TheRaisedLampsLieClearOfThePanelsButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnLoadingFrame());
+    for (const MenuWeapon* weapon : kEnterableWeapons) {
+        SCOPED_TRACE(weapon->label);
+        enter(*weapon);
+        wait(0.3);
+        EXPECT_EQ(click("gear_Settings"), "true");
+        wait(0.6);
+        ASSERT_EQ(get("settings_Menu_All.alpha"), "1");
+        const Box lamps = boundsOf("warningSymbols");
+        EXPECT_GT(lamps.bottom, lamps.top);
+        for (const char* button : {"settings_btn_Save", "settings_btn_Cancel", "settings_btn_Back"})
+            EXPECT_FALSE(lamps.meets(boundsOf(std::string(kPanel) + "." + button))) << button;
+        EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
+        wait(0.6);
+    }
+}
 
 TEST_F(WeaponMenuPanelTest, TheGearOpensAPanelNotFullyShownAndClosesAShownOne)
 {

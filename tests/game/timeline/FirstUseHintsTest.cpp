@@ -3,6 +3,7 @@
 // hide them for the visit, and that no listener of a removed hint stays,
 // the stage's included.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +202,61 @@ TEST_F(FirstUseHintsTest, TheSelectionHintsShowTogetherAboveTheTutorialButtonEac
                 EXPECT_EQ(alpha, 1);
         }
     }
+}
+
+// Each hint lies wholly on the stage and reaches to what it points at: hint
+// 1 the gear, 2 the tutorial button, 3 the weapon's name, 4 both arrows;
+// together the selection hints leave three quarters of the weapon's
+// picture in view.
+TEST_F(FirstUseHintsTest, EachHintLiesOnTheStageAtWhatItPointsAtAndLeavesTheWeaponInView)
+{
+    constexpr double kReach = 24;  // the most between a hint's art and its anchor
+    const auto apart = [](const Box& a, const Box& b) {
+        return std::max({0.0, a.left - b.right, b.left - a.right, a.top - b.bottom, b.top - a.bottom});
+    };
+    const auto onStage = [&](const Box& box) {
+        return box.left >= 0 && box.top >= 0 && box.right <= number("stage.stageWidth")
+               && box.bottom <= number("stage.stageHeight");
+    };
+    ASSERT_NO_FATAL_FAILURE(reachHome());
+    runSeconds(1.6);
+    const Box first = boundsOf(picture(1));
+    EXPECT_TRUE(onStage(first)) << first.left << " " << first.top << " " << first.right << " " << first.bottom;
+    EXPECT_LE(apart(first, boundsOf(value("gear_Settings"))), kReach);
+
+    enterSelection();
+    runSeconds(1.6);
+    ASSERT_EQ(shownHints(), "234");
+    const struct {
+        int hint;
+        std::vector<const char*> anchors;
+    } cases[] = {
+        {2, {"viewTutorial"}},
+        {3, {"gun_Title"}},
+        {4, {"selecitonLeftArrow", "selecitonRightArrow"}},
+    };
+    std::vector<Box> hints;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        const Box box = boundsOf(picture(c.hint));
+        hints.push_back(box);
+        EXPECT_TRUE(onStage(box)) << box.left << " " << box.top << " " << box.right << " " << box.bottom;
+        for (const char* anchor : c.anchors)
+            EXPECT_LE(apart(box, boundsOf(value(anchor))), kReach) << anchor;
+    }
+    const Box weapon = boundsOf(value("selectionWeaponImgAll.weaponImg"));
+    int covered = 0;
+    int all = 0;
+    for (int y = int(weapon.top); y < int(weapon.bottom); ++y) {
+        for (int x = int(weapon.left); x < int(weapon.right); ++x) {
+            ++all;
+            covered += std::any_of(hints.begin(), hints.end(), [&](const Box& h) {
+                return x >= h.left && x < h.right && y >= h.top && y < h.bottom;
+            });
+        }
+    }
+    ASSERT_GT(all, 0);
+    EXPECT_LE(double(covered) / all, 0.25);
 }
 
 TEST_F(FirstUseHintsTest, HintOneClosesByTheGearOrItselfAndHidesForTheWeaponsButton)

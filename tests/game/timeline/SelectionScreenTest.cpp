@@ -98,8 +98,8 @@ TEST_F(SelectionScreenTest, TheControlsFlyInToTheirPlacesAndTheArrowsStartTheirL
         double start;
         double placed;
     } cases[] = {
-        {"viewTutorial.x", 1088, 864},
-        {"ws_sound_Settings.x", 1088, 965.5},
+        {"viewTutorial.x", 1088, 800},
+        {"ws_sound_Settings.x", 1088, 950},
         {"selectionBack.x", -146, 20},
         {"selectionDescriptionAll.alpha", 0, 1},
         {"selecitonLeftArrow.x", 132, 60},

@@ -153,7 +153,7 @@ TEST_F(TutorialScreenTest, TheControlsFlyInFromTheirTableValues)
         {"tutorialRightArrow.x", 512, 964},
         {"tutorialRightArrow.alpha", 0, 1},
         {"tutorialTextShadow.alpha", 0, 1},
-        {"tutorial_sound_Settings.x", 1088, 1088},
+        {"tutorial_sound_Settings.x", 1088, 950},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(number(c.path), c.start, 0.5) << c.path << " as the set-up leaves it";
