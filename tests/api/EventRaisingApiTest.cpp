@@ -200,16 +200,30 @@ TEST_F(EventRaisingApiTest, RenderListenersTakenOffTheStageJoinWithTheirSubtree)
 // subtree take no machine stack per level.
 class DeepChainTest : public EventRaisingApiTest {
 protected:
-    // Each sprite added under the one before, off every display list:
-    // nothing asks a flow. The deepest is last.
+    // Each sprite under the one before, off every display list: nothing
+    // asks a flow. The deepest is last.
     std::vector<SObject*> chain(int32_t depth)
     {
         std::vector<SObject*> nodes{newSprite("top")};
-        for (int32_t level = 1; level < depth; ++level) {
+        for (int32_t level = 1; level < depth; ++level)
             nodes.push_back(newSprite(level + 1 == depth ? "deepest" : ""));
-            ChildRemoval::addChildAt(nodes.back(), nodes[nodes.size() - 2], 0, false);
-        }
+        join(nodes, 0, nodes.size());
         return nodes;
+    }
+
+    // Hangs each of nodes[from, to) under the one before it. A child added
+    // walks the ancestors of its new parent (no container goes into its own
+    // subtree) and its own subtree: joined as halves, each join walks only
+    // the two pieces it joins, where one sprite at a time under the last
+    // would walk the whole chain above it each time.
+    void join(const std::vector<SObject*>& nodes, size_t from, size_t to)
+    {
+        if (to - from < 2)
+            return;
+        const size_t middle = from + (to - from) / 2;
+        join(nodes, from, middle);
+        join(nodes, middle, to);
+        ChildRemoval::addChildAt(nodes[middle], nodes[middle - 1], 0, false);
     }
 };
 
