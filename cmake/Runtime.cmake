@@ -3,6 +3,11 @@
 # the runtime itself, whose errors travel by long jump.
 add_compile_options(-fno-rtti -Wall -Wextra -Wno-unused-parameter)
 add_compile_options($<$<CONFIG:Debug>:-O1> -fno-omit-frame-pointer)
+# clang's programs link with lld: the sanitized test programs are large, and
+# lld links them in under half the processor time of the system linker.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_link_options(-fuse-ld=lld)
+endif()
 
 if(VYR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)

@@ -5,6 +5,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-Xclang -fno-pch-timestamp)
 endif()
 
+# vyr_test_code_options(<target>)
+# A test program's own code compiles without optimisation: the runtime
+# libraries it calls keep the build's -O1, where the tests spend their time,
+# while the optimiser and the instruction selection it brings cost about half
+# of compiling test code, under the same sanitizers.
+function(vyr_test_code_options name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # GoogleTest's headers cost more to compile than most test files: one
 # precompiled header serves every test program (all of them compile with the
 # same flags, which reusing a precompiled header requires).
@@ -12,6 +21,7 @@ add_library(vyr_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/TestPch.cpp)
 target_include_directories(vyr_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(vyr_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(vyr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+vyr_test_code_options(vyr_test_pch)
 
 # vyr_add_suite_tests(<program> <prefix> <labels> <environment>)
 # Adds one CTest entry per test suite of the program, found when CTest starts
@@ -62,6 +72,7 @@ function(vyr_test_suite name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_precompile_headers(${name} REUSE_FROM vyr_test_pch)
+  vyr_test_code_options(${name})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYR_TEST_UNITY_BATCH})
   # intercept_tls_get_addr=0: LeakSanitizer's walk of the dynamic TLS that
   # AddressSanitizer records for dlopen'd modules (Mesa's drivers) reads a

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are absent.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang ccache pkg-config
+  cmake ninja-build g++ clang lld ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libssl-dev libcurl4-openssl-dev libffi-dev libpcre2-dev libicu-dev
   python3-fonttools libfreetype-dev
