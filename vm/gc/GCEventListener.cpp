@@ -1,6 +1,7 @@
 #include "vm/gc/GCEventListener.h"
 
 #include "vm/gc/GC.h"
+#include "vm/gc/PresweepCount.h"
 
 namespace TVgc {
 
@@ -48,14 +49,15 @@ void GC::unlinkListeners()
 void GC::runPresweepHooks()
 {
     // The last sweep of a dying collector frees everything, read or not.
-    m_inPresweep = !m_destroying;
+    if (!m_destroying)
+        presweep::enter(m_inPresweep);
     for (GCEventListener* listener = m_listeners; listener;) {
         // A hook may destroy its own listener.
         GCEventListener* next = listener->m_next;
         listener->presweep();
         listener = next;
     }
-    m_inPresweep = false;
+    presweep::leave(m_inPresweep);
 }
 
 void GC::runPostsweepHooks()

@@ -6,6 +6,7 @@
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/PresweepCount.h"
 #include "vm/gc/ScratchSegmentRoot.h"
 #include "vm/platform/RegisterArea.h"
 #include "vm/platform/ThreadStackBase.h"
@@ -150,7 +151,7 @@ void GC::abandonCollection()
         m_marking = false;
         m_finalMarking = false;
         m_sweeping = false;
-        m_inPresweep = false;
+        presweep::leave(m_inPresweep);
         m_markDepth = 0;
     }
     // The long jump skips every nested scope of this thread, so all of them let go.

@@ -1,13 +1,16 @@
 #include "vm/gc/GCWeakRef.h"
 
 #include "vm/gc/GC.h"
+#include "vm/gc/PresweepCount.h"
 #include "vm/gc/SmallBlock.h"
 
 namespace TVgc {
 
+std::atomic<int32_t> presweep::running{0};
+
 void* GCWeakRef::get() const
 {
-    if (m_referent) {
+    if (m_referent && presweep::running.load(std::memory_order_relaxed) != 0) {
         GC* gc = GC::collectorOf(m_referent);
         if (gc->inPresweep())
             gc->markReference(m_referent);
