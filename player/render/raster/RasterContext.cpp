@@ -135,7 +135,6 @@ void RasterContext::resetEdges()
     m_gpuUploadFlags = 0;
     std::fill_n(m_classCounts, 3, 0);
     m_activeEdges = nullptr;
-    m_lastInserted = nullptr;
     m_edgeAllocator.reset();
 }
 
@@ -201,13 +200,15 @@ void RasterContext::queueEdges(REdge* edges, bool clearBandCopies)
 
 void RasterContext::activateEdges(int32_t y)
 {
+    RActiveEdge* arrivals = nullptr;
+    RActiveEdge** tail = &arrivals;
     for (REdge* edge = bucket(m_currentY - m_clip.ymin); edge; edge = edge->bucketNext) {
         if (y >= edge->y2 || !edge->fill0 || !edge->fill0->context())
             continue;
         void* memory = m_edgeAllocator.tryAllocate();
         // The rest of the bucket goes unpainted rather than the process down.
         if (!memory)
-            return;
+            break;
         auto* active = new (memory) RActiveEdge();
         active->setup(*edge, y, m_factor == 1, m_floatEdges);
         if (m_bandIndex >= 0) {
@@ -217,33 +218,60 @@ void RasterContext::activateEdges(int32_t y)
         }
         active->edgeClass = edgeClassOf(*edge, m_factor - 1, m_clip);
         m_classCounts[active->edgeClass] += 1;
-        insertActive(active);
+        *tail = active;
+        tail = &active->next;
     }
+    insertActive(sortedByX(arrivals));
 }
 
-void RasterContext::insertActive(RActiveEdge* edge)
+// A stable merge sort of a chain linked through `next`.
+RActiveEdge* RasterContext::sortedByX(RActiveEdge* chain)
 {
-    RActiveEdge* at = m_lastInserted ? m_lastInserted : m_activeEdges;
-    m_lastInserted = edge;
-    if (!at) {
-        m_activeEdges = edge;
-        return;
+    if (!chain || !chain->next)
+        return chain;
+    RActiveEdge* middle = chain;
+    for (RActiveEdge* fast = chain->next; fast && fast->next; fast = fast->next->next)
+        middle = middle->next;
+    RActiveEdge* second = middle->next;
+    middle->next = nullptr;
+    RActiveEdge* a = sortedByX(chain);
+    RActiveEdge* b = sortedByX(second);
+    RActiveEdge* merged = nullptr;
+    RActiveEdge** tail = &merged;
+    while (a && b) {
+        RActiveEdge*& lower = b->x < a->x ? b : a;
+        *tail = lower;
+        tail = &lower->next;
+        lower = lower->next;
     }
-    while (at->next && at->next->x < edge->x)
-        at = at->next;
-    while (at && at->x > edge->x)
-        at = at->prev;
-    if (!at) {
-        edge->next = m_activeEdges;
-        m_activeEdges->prev = edge;
-        m_activeEdges = edge;
-        return;
+    *tail = a ? a : b;
+    return merged;
+}
+
+// The arrivals, in order of x, go in with one walk of the list: each is
+// found its place from where the one before it went, not from the list's
+// start, so a row's new edges cost one pass however far apart they lie.
+void RasterContext::insertActive(RActiveEdge* arrivals)
+{
+    RActiveEdge* before = nullptr;
+    while (arrivals) {
+        RActiveEdge* edge = arrivals;
+        arrivals = arrivals->next;
+        RActiveEdge* after = before ? before->next : m_activeEdges;
+        while (after && after->x < edge->x) {
+            before = after;
+            after = after->next;
+        }
+        edge->prev = before;
+        edge->next = after;
+        if (before)
+            before->next = edge;
+        else
+            m_activeEdges = edge;
+        if (after)
+            after->prev = edge;
+        before = edge;
     }
-    edge->prev = at;
-    edge->next = at->next;
-    if (at->next)
-        at->next->prev = edge;
-    at->next = edge;
 }
 
 void RasterContext::unlinkActive(RActiveEdge* edge)
@@ -254,8 +282,6 @@ void RasterContext::unlinkActive(RActiveEdge* edge)
         m_activeEdges = edge->next;
     if (edge->next)
         edge->next->prev = edge->prev;
-    if (m_lastInserted == edge)
-        m_lastInserted = edge->prev ? edge->prev : edge->next;
     m_classCounts[edge->edgeClass] -= 1;
 }
 

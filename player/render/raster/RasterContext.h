@@ -207,7 +207,8 @@ private:
     int32_t paintBands(int32_t top, int32_t bottom, int32_t left, int32_t right);
     void resetPassAllocators();
     RectSource* newRectSource();
-    void insertActive(RActiveEdge* edge);
+    static RActiveEdge* sortedByX(RActiveEdge* chain);
+    void insertActive(RActiveEdge* arrivals);
     void unlinkActive(RActiveEdge* edge);
     bool paintAlignedRows(int32_t endY);
     RColor* oneFillRowFill(int32_t endY, int32_t& activated);
@@ -255,7 +256,6 @@ private:
     RColor* m_fillHead = nullptr;
     RColor* m_fillTail = nullptr;
     int32_t m_lastRunX = 0;
-    RActiveEdge* m_lastInserted = nullptr;
     ChunkedAllocator m_edgeAllocator;
     TempAlloc m_tempAlloc;
     int32_t m_classCounts[3] = {};

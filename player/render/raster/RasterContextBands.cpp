@@ -59,7 +59,6 @@ void RasterContext::copyForBand(const RasterContext& main)
     m_floatEdges = main.m_floatEdges;
     m_fillHead = m_fillTail = nullptr;
     m_activeEdges = nullptr;
-    m_lastInserted = nullptr;
     m_runHead = m_runCursor = nullptr;
     std::fill_n(m_classCounts, 3, 0);
     m_rowShift = 0;

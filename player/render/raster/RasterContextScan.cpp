@@ -245,7 +245,6 @@ void RasterContext::renderRuns(int32_t firstY, int32_t bandFirstY, int32_t endY)
         m_runAllocator->reset();
     }
     m_activeEdges = nullptr;
-    m_lastInserted = nullptr;
 }
 
 // Where every active edge is a vertical line on pixel boundaries, rows
