@@ -440,10 +440,10 @@ public:
     // The kept list is current: entries can be read without a rebuild.
     bool childListValid() const { return m_childList && !(m_flags & kChildListStale); }
     SObject* childListEntry(uint64_t index) const;
-    // Another child leaves: the list is rebuilt on next use, a known count drops.
-    void noteChildRemoved();
-    // A child was linked after the last one: a valid list takes it as it is.
-    void noteChildAppended(SObject* child);
+    // The child left the chain: a valid list drops its entry.
+    void noteChildRemoved(const SObject* child);
+    // The child was linked at index of the list: a valid list takes it there.
+    void noteChildInserted(SObject* child, uint64_t index);
 
     // ---- Depths ------------------------------------------------------------------
 

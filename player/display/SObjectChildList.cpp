@@ -17,6 +17,33 @@ void SObjectChildList::append(SObject* child)
     ++m_count;
 }
 
+// Entries moved within the array stay in it: the one barrier of the store
+// grays the whole array again for a marker that has passed it.
+void SObjectChildList::insert(int32_t index, SObject* child)
+{
+    if (m_count == m_capacity)
+        grow();
+    std::memmove(&m_entries[index + 1], &m_entries[index], sizeof(SObject*) * static_cast<size_t>(m_count - index));
+    TVgc::GC::writeBarrier(collector(), m_entries, &m_entries[index], child);
+    ++m_count;
+}
+
+void SObjectChildList::erase(int32_t index)
+{
+    --m_count;
+    std::memmove(&m_entries[index], &m_entries[index + 1], sizeof(SObject*) * static_cast<size_t>(m_count - index));
+    TVgc::GC::writeBarrier(collector(), m_entries, &m_entries[m_count], nullptr);
+}
+
+int32_t SObjectChildList::indexOf(const SObject* child) const
+{
+    for (int32_t i = 0; i < m_count; ++i) {
+        if (m_entries[i] == child)
+            return i;
+    }
+    return -1;
+}
+
 void SObjectChildList::grow()
 {
     const int32_t capacity = m_capacity ? m_capacity * 2 : kInitialCapacity;
@@ -52,23 +79,35 @@ SObject* SObject::childListEntry(uint64_t index) const
     return m_childList->entries()[index];
 }
 
-void SObject::noteChildRemoved()
+// A valid list loses the child's entry; a child it does not list (a hidden
+// video) leaves it as it is.
+void SObject::noteChildRemoved(const SObject* child)
 {
+    if (childListValid()) {
+        if (const int32_t index = m_childList->indexOf(child); index >= 0) {
+            m_childList->erase(index);
+            --m_childListCount;
+        }
+        return;
+    }
     m_flags |= kChildListStale;
     if (m_childListCount)
         --m_childListCount;
 }
 
-// A list that is missing, empty or stale is rebuilt on next use instead.
-void SObject::noteChildAppended(SObject* child)
+// A list that is missing or stale, or an index past its end, is rebuilt on
+// next use instead.
+void SObject::noteChildInserted(SObject* child, uint64_t index)
 {
-    if (child->m_nextSibling || !m_childList || !m_childList->count() || (m_flags & kChildListStale)) {
+    if (!childListValid() || index > m_childListCount) {
         m_flags |= kChildListStale;
         if (m_childListCount)
             ++m_childListCount;
         return;
     }
-    m_childList->append(child);
+    if (hiddenFromChildList(*this, *child))
+        return;
+    m_childList->insert(static_cast<int32_t>(index), child);
     ++m_childListCount;
 }
 

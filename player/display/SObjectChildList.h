@@ -22,6 +22,12 @@ public:
 
     void clear() { m_count = 0; }
     void append(SObject* child);
+    // The entries from index on move up one for the child.
+    void insert(int32_t index, SObject* child);
+    // The entry at index leaves; those after it move down one.
+    void erase(int32_t index);
+    // The child's index, -1 when it is not listed.
+    int32_t indexOf(const SObject* child) const;
     int32_t count() const { return m_count; }
     SObject* const* entries() const { return m_entries; }
 

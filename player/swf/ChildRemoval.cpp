@@ -63,8 +63,29 @@ void detach(SObject* node)
     node->setFlags(SObject::kDetached);
 }
 
+// The node's neighbour in a valid kept list, when nothing unlisted lies
+// between them in the chain: an array read instead of a walk of the chain.
+bool listedPrevious(const SObject* parent, const SObject* node, SObject*& previous)
+{
+    if (!parent->childListValid())
+        return false;
+    const uint64_t count = parent->childListCount();
+    for (uint64_t i = 0; i < count; ++i) {
+        if (parent->childListEntry(i) != node)
+            continue;
+        previous = i ? parent->childListEntry(i - 1) : nullptr;
+        return previous ? previous->nextSibling() == node : parent->firstChild() == node;
+    }
+    return false;
+}
+
 SObject* previousInChain(SObject* parent, SObject* node, bool& found)
 {
+    SObject* listed = nullptr;
+    if (listedPrevious(parent, node, listed)) {
+        found = true;
+        return listed;
+    }
     SObject* previous = nullptr;
     for (SObject* child = parent->firstChild(); child; previous = child, child = child->nextSibling()) {
         if (child == node) {
@@ -294,7 +315,7 @@ void ChildRemoval::removeDisplayObject(SObject* node, bool dispatchEvents)
     node->setFlags(SObject::kScriptControlled);
     node->setDepth(SObject::kInsertedByScriptDepth);
     unlinkFromChain(parent, previous, node);
-    parent->noteChildRemoved();
+    parent->noteChildRemoved(node);
     // The stage redraws where the node was before its own cache becomes its target.
     node->invalidateSubtreeArea();
     if (RenderTarget* cache = node->aux().cacheTarget; cache && node->needsBitmapCache()) {
@@ -350,9 +371,10 @@ void ChildRemoval::addChildAt(SObject* node, SObject* container, uint64_t index,
             return;
         }
         unlinkFromChain(oldParent, previous, node);
-        oldParent->noteChildRemoved();
+        oldParent->noteChildRemoved(node);
         node->invalidateSubtreeArea();
     }
+    const uint64_t listIndex = index;
     SObject* previous = nullptr;
     if (!container->childListValid() || index == 0 || container->childListCount() < index) {
         for (SObject* child = container->firstChild(); child && index > 0; child = child->nextSibling(), --index)
@@ -382,7 +404,7 @@ void ChildRemoval::addChildAt(SObject* node, SObject* container, uint64_t index,
     }
     node->setDirty(SObject::kChanged);
     node->setFlags(SObject::kScriptControlled | SObject::kCacheRedraw);
-    container->noteChildAppended(node);
+    container->noteChildInserted(node, listIndex);
     container->propagateDirty();
     container->setFlags(SObject::kDescendantChanged);
     if (side && side->isShape(node))

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"
@@ -9,6 +10,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/ChildRemoval.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/RCObject.h"
 #include "tests/player/swf/TestMovieRoot.h"
@@ -315,6 +317,29 @@ TEST_F(DisplayObjectTest, ChildListLeavesOutHiddenVideoAboveVersion12)
         ASSERT_EQ(count, version > 12 ? 1u : 2u) << "version " << version;
         EXPECT_EQ(list[0], shapeChild);
         EXPECT_EQ(container->childListCount(), count);
+
+        // Moves and removals patch the kept list as a rebuild would read,
+        // an unlisted video in the chain between listed neighbours included.
+        const auto kept = [container] {
+            std::vector<const SObject*> entries;
+            for (uint64_t i = 0; container->childListValid() && i < container->childListCount(); ++i)
+                entries.push_back(container->childListEntry(i));
+            return entries;
+        };
+        const auto rebuilt = [container] {
+            container->markChildListStale();
+            uint64_t rebuiltCount = 0;
+            SObject* const* entries = container->getChildList(rebuiltCount);
+            return std::vector<const SObject*>(entries, entries + rebuiltCount);
+        };
+        ChildRemoval::addChildAt(videoChild, container, 0, false);
+        std::vector<const SObject*> before = kept();
+        EXPECT_EQ(before, rebuilt()) << "version " << version;
+        ChildRemoval::removeDisplayObject(shapeChild, false);
+        before = kept();
+        EXPECT_EQ(container->firstChild(), videoChild);
+        EXPECT_EQ(videoChild->nextSibling(), nullptr);
+        EXPECT_EQ(before, rebuilt()) << "version " << version;
         container->setThread(nullptr);
         owner->setRootObject(nullptr);
         videoChild->setCharacter(nullptr);

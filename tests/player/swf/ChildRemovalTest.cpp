@@ -36,6 +36,18 @@ std::string childrenOf(const SObject* node)
     return out;
 }
 
+// Names of the kept child list's entries, read without a rebuild; "stale"
+// when the list would be rebuilt on next use.
+std::string listedChildrenOf(const SObject* node)
+{
+    if (!node->childListValid())
+        return "stale";
+    std::string out;
+    for (uint64_t i = 0; i < node->childListCount(); ++i)
+        out += nodeName(node->childListEntry(i)) + " ";
+    return out;
+}
+
 class UnloadHandlerObject : public TimelineScriptObject {
 public:
     SecurityContext* securityContext() const override { return context; }
@@ -267,11 +279,59 @@ TEST_F(ChildRemovalTest, AddingAtAnIndexMovesTheNodeWithItsEvents)
     EXPECT_EQ(childrenOf(box), "1:x -61440:a 2:y ");
     EXPECT_EQ(a->parent(), box);
     EXPECT_TRUE(a->hasFlags(SObject::kScriptControlled | SObject::kCacheRedraw | SObject::kChanged));
-    EXPECT_TRUE(box->hasFlags(SObject::kChildListStale)) << "inserted inside the list";
+    EXPECT_EQ(listedChildrenOf(box), "x a y ") << "the kept list takes the child in its place";
     EXPECT_EQ(removalHost->side.journal, (std::vector<std::string>{"93 a", "94 a", "7 a", "8 a"}));
 
     ChildRemoval::addChildAt(a, box, 3, false);
     EXPECT_EQ(childrenOf(box), "1:x 2:y -61440:a ") << "past the last child: at the end";
+}
+
+// Moves within a container, moves between containers and removals patch
+// the kept child lists, which then read as a rebuild from the chain would.
+TEST_F(ChildRemovalTest, KeptChildListsFollowMovesAndRemovals)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare
+                                    + "sprite 2\n  place 1 depth 1 name \"p\"\n  place 1 depth 2 name \"q\"\n"
+                                      "  place 1 depth 3 name \"r\"\n  place 1 depth 4 name \"s\"\n  frame\nend\n"
+                                      "sprite 3\n  place 1 depth 1 name \"t\"\n  frame\nend\n"
+                                      "place 2 depth 1 name \"box\"\nplace 3 depth 2 name \"other\"\nframe\n",
+                                true);
+    SObject* root = movie->displayNode();
+    SObject* box = childNamed(root, "box");
+    SObject* other = childNamed(root, "other");
+    for (SObject* container : {box, other}) {
+        uint64_t count = 0;
+        container->getChildList(count);
+        for (SObject* child = container->firstChild(); child; child = child->nextSibling())
+            holdScriptObject(child);
+    }
+    struct Step {
+        const char* name;
+        const char* into; // "box", "other", or null for a removal
+        uint64_t index;
+        const char* box;
+        const char* other;
+    };
+    for (const Step& step : {Step{"s", "box", 0, "s p q r ", "t "}, Step{"s", "box", 2, "p q s r ", "t "},
+                             Step{"p", "box", 3, "q s r p ", "t "}, Step{"q", "other", 0, "s r p ", "q t "},
+                             Step{"t", "box", 1, "s t r p ", "q "}, Step{"r", nullptr, 0, "s t p ", "q "},
+                             Step{"s", "other", 1, "t p ", "q s "}}) {
+        SObject* node = childNamed(box, step.name) ? childNamed(box, step.name) : childNamed(other, step.name);
+        ASSERT_NE(node, nullptr) << step.name;
+        if (step.into)
+            ChildRemoval::addChildAt(node, std::string(step.into) == "box" ? box : other, step.index, true);
+        else
+            ChildRemoval::removeDisplayObject(node, true);
+        const std::string where = std::string(step.name) + " to " + (step.into ? step.into : "nowhere");
+        EXPECT_EQ(listedChildrenOf(box), step.box) << where;
+        EXPECT_EQ(listedChildrenOf(other), step.other) << where;
+        for (SObject* container : {box, other}) {
+            std::string chain;
+            for (SObject* child = container->firstChild(); child; child = child->nextSibling())
+                chain += nodeName(child) + " ";
+            EXPECT_EQ(listedChildrenOf(container), chain) << where;
+        }
+    }
 }
 
 TEST_F(ChildRemovalTest, SwapDepthsTradesPlacesOrMovesToAnEmptyDepth)

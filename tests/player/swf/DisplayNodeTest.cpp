@@ -105,8 +105,9 @@ TEST_F(DisplayNodeTest, ChildrenAreInTheListsOrderAndFollowItsChanges)
     EXPECT_EQ(root->childAt(-1), nullptr);
     SObject* second = a->nextSibling();
     a->setNextSibling(nullptr);
-    root->noteChildRemoved();
-    EXPECT_EQ(root->childCount(), 1) << "a stale list is rebuilt";
+    root->noteChildRemoved(second);
+    EXPECT_EQ(root->childCount(), 1) << "the kept list drops the child";
+    EXPECT_EQ(root->childAt(1), nullptr);
     a->setNextSibling(second);
     root->markChildListStale();
     EXPECT_EQ(root->childCount(), 2);
