@@ -44,7 +44,7 @@ void downsample(const SRECT& currentRect, int32_t& stepsLeftX, int32_t& stepsLef
     }
     pass.setDestination(0.0f, 0.0f, w, h);
     if (stepsLeftX == 0 && stepsLeftY == 0) {
-        pass.addBorder(BlurPlan::kBorder);
+        pass.addBorder(GpuBlurPlan::kBorder);
         pass.flags |= GpuFilterPass::kClear | GpuFilterPass::kClearBorder;
     }
 }
@@ -55,7 +55,7 @@ void upscale(const SRECT& currentRect, const BlurAxis& x, const BlurAxis& y, flo
     pass.linear = true;
     const float rx = std::ceil(x.radius);
     const float ry = std::ceil(y.radius);
-    const float border = float(BlurPlan::kBorder);
+    const float border = float(GpuBlurPlan::kBorder);
     FilterRectF inner = floatRect(currentRect);
     inner = {inner.x0 + border, inner.y0 + border, inner.x1 - border, inner.y1 - border};
     const float ex = outputWidth > 0.0f ? rx / outputWidth * inner.width() : 0.0f;
@@ -76,8 +76,8 @@ int32_t GpuBlurFilter::passCount(const SRECT& inputRect, const FilterRectF& outp
         m_passes = 1;
         return m_passes;
     }
-    m_x = BlurPlan::planAxis(record.blurX, m_quality, scaleX(), inputRect.xmax - inputRect.xmin);
-    m_y = BlurPlan::planAxis(record.blurY, m_quality, scaleY(), inputRect.ymax - inputRect.ymin);
+    m_x = GpuBlurPlan::planAxis(record.blurX, m_quality, scaleX(), inputRect.xmax - inputRect.xmin);
+    m_y = GpuBlurPlan::planAxis(record.blurY, m_quality, scaleY(), inputRect.ymax - inputRect.ymin);
     m_stepsLeftX = m_x.steps;
     m_stepsLeftY = m_y.steps;
     m_outputWidth = outputRect.width();
@@ -95,7 +95,7 @@ void GpuBlurFilter::setupPass(int32_t index, const SRECT& currentRect, const SRE
         pass.key = kInputKey;
         copyInput(inputRect, pass);
         if (m_x.steps == 0 && m_y.steps == 0) {
-            pass.addBorder(BlurPlan::kBorder);
+            pass.addBorder(GpuBlurPlan::kBorder);
             pass.flags |= GpuFilterPass::kClear | GpuFilterPass::kClearBorder;
         }
     } else if (index < m_passes - 3) {
@@ -116,9 +116,9 @@ void GpuBlurFilter::emitFragment(int32_t index, ShaderSourceBase& builder)
     if (m_quality == 0)
         return;
     if (index == m_passes - 3)
-        BlurPlan::emitSeparable(m_x.taps, builder);
+        GpuBlurPlan::emitSeparable(m_x.taps, builder);
     else if (index == m_passes - 2)
-        BlurPlan::emitSeparable(m_y.taps, builder);
+        GpuBlurPlan::emitSeparable(m_y.taps, builder);
 }
 
 void GpuBlurFilter::setUniforms(int32_t index, const GpuFilterPass&, GlProgramBase& program, float, float,
@@ -127,9 +127,9 @@ void GpuBlurFilter::setUniforms(int32_t index, const GpuFilterPass&, GlProgramBa
     if (m_quality == 0)
         return;
     if (index == m_passes - 3)
-        BlurPlan::setSeparableUniforms(m_x, m_quality, true, texelW, program);
+        GpuBlurPlan::setSeparableUniforms(m_x, m_quality, true, texelW, program);
     else if (index == m_passes - 2)
-        BlurPlan::setSeparableUniforms(m_y, m_quality, false, texelH, program);
+        GpuBlurPlan::setSeparableUniforms(m_y, m_quality, false, texelH, program);
 }
 
 } // namespace coreplayer

@@ -4,7 +4,7 @@
 // at most 4, a horizontal and a vertical pass, and a linear scale back up
 // to the output grown by the radius.
 
-#include "player/gpu/filters/BlurPlan.h"
+#include "player/gpu/filters/GpuBlurPlan.h"
 #include "player/gpu/filters/GpuFilter.h"
 
 namespace coreplayer {

@@ -93,8 +93,8 @@ int32_t GpuShadowFilter::passCount(const SRECT& inputRect, const FilterRectF&)
         return 0;
     }
     m_quality = std::clamp(record.quality, 0, kMaxQuality);
-    m_x = BlurPlan::planAxis(record.blurX, m_quality, scaleX(), m_inputWidth);
-    m_y = BlurPlan::planAxis(record.blurY, m_quality, scaleY(), m_inputHeight);
+    m_x = GpuBlurPlan::planAxis(record.blurX, m_quality, scaleX(), m_inputWidth);
+    m_y = GpuBlurPlan::planAxis(record.blurY, m_quality, scaleY(), m_inputHeight);
     m_stepsLeftX = m_x.steps;
     m_stepsLeftY = m_y.steps;
     computeMargins();
@@ -166,7 +166,7 @@ void GpuShadowFilter::setupAlpha(const SRECT& currentRect, GpuFilterPass& pass) 
     pass.source = {float(copy.xmin), float(copy.ymin), float(copy.xmax), float(copy.ymax)};
     pass.setDestination(0.0f, 0.0f, float(m_inputWidth), float(m_inputHeight));
     if (m_x.steps == 0 && m_y.steps == 0) {
-        pass.addBorder(BlurPlan::kBorder);
+        pass.addBorder(GpuBlurPlan::kBorder);
         pass.flags |= GpuFilterPass::kClear | GpuFilterPass::kClearBorder;
     }
     setBorderColour(pass);
@@ -184,7 +184,7 @@ void GpuShadowFilter::setupComposite(const SRECT& currentRect, GpuFilterPass& pa
     pass.setDestination(0.0f, 0.0f, m.left + float(m_inputWidth) + m.right,
                         m.top + float(m_inputHeight) + m.bottom);
     pass.secondSource = {m_copied.x0 - m.left, m_copied.y0 - m.top, m_copied.x1 + m.right, m_copied.y1 + m.bottom};
-    const SRECT image = inset(currentRect, BlurPlan::kBorder);
+    const SRECT image = inset(currentRect, GpuBlurPlan::kBorder);
     pass.source = {float(image.xmin) - m.left / m_x.scale, float(image.ymin) - m.top / m_y.scale,
                    float(image.xmax) + m.right / m_x.scale, float(image.ymax) + m.bottom / m_y.scale};
     pass.outputOffsetX = -m.left;
@@ -197,9 +197,9 @@ void GpuShadowFilter::emitFragment(int32_t index, ShaderSourceBase& builder)
         builder.addBody(ShaderSourceBase::kFragment, invertsAlpha() ? "cur_color.rgba = vec4(1.0-cur_color.a);\n"
                                                                     : "cur_color = vec4(cur_color.a);\n");
     } else if (index == m_passes - 3) {
-        BlurPlan::emitSeparable(m_x.taps, builder);
+        GpuBlurPlan::emitSeparable(m_x.taps, builder);
     } else if (index == m_passes - 2) {
-        BlurPlan::emitSeparable(m_y.taps, builder);
+        GpuBlurPlan::emitSeparable(m_y.taps, builder);
     } else if (index == m_passes - 1) {
         emitComposite(builder);
     }
@@ -280,9 +280,9 @@ void GpuShadowFilter::setUniforms(int32_t index, const GpuFilterPass&, GlProgram
                                   float texelW, float texelH)
 {
     if (index == m_passes - 3)
-        BlurPlan::setSeparableUniforms(m_x, m_quality, true, texelW, program);
+        GpuBlurPlan::setSeparableUniforms(m_x, m_quality, true, texelW, program);
     else if (index == m_passes - 2)
-        BlurPlan::setSeparableUniforms(m_y, m_quality, false, texelH, program);
+        GpuBlurPlan::setSeparableUniforms(m_y, m_quality, false, texelH, program);
     else if (index == m_passes - 1)
         setCompositeUniforms(program, texelW, texelH);
 }

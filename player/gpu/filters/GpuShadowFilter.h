@@ -6,7 +6,7 @@
 // one pass that composites the shifted blur with the copy. The kinds share
 // every pass and differ in the composite's code.
 
-#include "player/gpu/filters/BlurPlan.h"
+#include "player/gpu/filters/GpuBlurPlan.h"
 #include "player/gpu/filters/GpuFilter.h"
 
 namespace coreplayer {

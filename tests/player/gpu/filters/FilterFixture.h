@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "player/gpu/filters/BlurPlan.h"
+#include "player/gpu/filters/GpuBlurPlan.h"
 #include "player/gpu/filters/FilterProgramCache.h"
 #include "player/gpu/filters/GpuFilter.h"
 #include "player/gpu/filters/GpuFilterHost.h"
@@ -68,7 +68,7 @@ inline std::vector<double> filterBoxWeights(float radius)
 {
     const float b = std::max(radius - 0.5f, 0.0f);
     std::vector<double> w{1.0};
-    const int32_t taps = BlurPlan::tapCount(radius);
+    const int32_t taps = GpuBlurPlan::tapCount(radius);
     for (int32_t i = 1; i <= 2 * (taps / 2); ++i)
         w.push_back(b >= float(i) ? 1.0 : b > float(i - 1) ? b - float(i - 1) : 0.0);
     double total = w[0];

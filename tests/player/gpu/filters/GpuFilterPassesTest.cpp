@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "player/gpu/filters/BlurPlan.h"
+#include "player/gpu/filters/GpuBlurPlan.h"
 #include "player/gpu/filters/GpuBlurFilter.h"
 #include "player/gpu/filters/GpuColorMatrixFilter.h"
 #include "player/gpu/filters/GpuConvolutionFilter.h"
@@ -229,7 +229,7 @@ TEST_F(GpuFilterPassesTest, ConvolutionOf36ElementsOrMoreLeavesTheImage)
 
 // Blur
 
-TEST_F(GpuFilterPassesTest, BlurPlanHalvesUntilTheRadiusIsAtMost4)
+TEST_F(GpuFilterPassesTest, GpuBlurPlanHalvesUntilTheRadiusIsAtMost4)
 {
     struct Case {
         double blur;
@@ -245,7 +245,7 @@ TEST_F(GpuFilterPassesTest, BlurPlanHalvesUntilTheRadiusIsAtMost4)
         {9, 1, 5, 4.5f, 1, 5.0f / 3}, {40, 1, 64, 20, 3, 8}, {8, 2, 64, 8.4f, 2, 4},
     };
     for (const Case& c : cases) {
-        const BlurAxis axis = BlurPlan::planAxis(c.blur, c.quality, 1.0f, c.size);
+        const BlurAxis axis = GpuBlurPlan::planAxis(c.blur, c.quality, 1.0f, c.size);
         EXPECT_FLOAT_EQ(axis.radius, c.radius) << c.blur;
         EXPECT_EQ(axis.steps, c.steps) << c.blur;
         EXPECT_FLOAT_EQ(axis.scale, c.scale) << c.blur;
@@ -257,7 +257,7 @@ TEST_F(GpuFilterPassesTest, TapCountsFollowTheRadiusRatio)
     const std::pair<float, int32_t> cases[] = {{0.0f, 0}, {1.0f, 3}, {2.0f, 3}, {2.001f, 5}, {4.0f, 5},
                                                {4.001f, 7}, {6.0f, 7}, {6.001f, 9}};
     for (auto [ratio, taps] : cases)
-        EXPECT_EQ(BlurPlan::tapCount(ratio), taps) << ratio;
+        EXPECT_EQ(GpuBlurPlan::tapCount(ratio), taps) << ratio;
 }
 
 TEST_F(GpuFilterPassesTest, GaussianWeightsAtRadius3MergeIntoTwoPairFetches)
@@ -265,7 +265,7 @@ TEST_F(GpuFilterPassesTest, GaussianWeightsAtRadius3MergeIntoTwoPairFetches)
     const BlurAxis axis{3.0f, 0, 1.0f, 5};
     float weights[3];
     float offsets[2];
-    BlurPlan::pairWeights(axis, 2, weights, offsets);
+    GpuBlurPlan::pairWeights(axis, 2, weights, offsets);
     const double raw[5] = {1, std::exp(-0.5), std::exp(-2.0), std::exp(-4.5), std::exp(-8.0)};
     const double total = raw[0] + 2 * (raw[1] + raw[2] + raw[3] + raw[4]);
     EXPECT_NEAR(weights[0], raw[0] / total, 1e-6);

@@ -1,4 +1,4 @@
-#include "player/gpu/filters/BlurPlan.h"
+#include "player/gpu/filters/GpuBlurPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace coreplayer {
 namespace {
 
 constexpr float kDownsampleRadius = 4.0f;
-constexpr int32_t kMaxPairs = BlurPlan::kMaxTaps / 2;
+constexpr int32_t kMaxPairs = GpuBlurPlan::kMaxTaps / 2;
 constexpr int32_t kMaxWeights = 2 * kMaxPairs + 1;
 constexpr float kThird = 0.33333334f;
 constexpr int32_t kBoxQuality = 1;
@@ -36,7 +36,7 @@ void rawWeights(const BlurAxis& axis, int32_t quality, int32_t count, float* w)
 
 } // namespace
 
-BlurAxis BlurPlan::planAxis(double blur, int32_t quality, float scale, int32_t size)
+BlurAxis GpuBlurPlan::planAxis(double blur, int32_t quality, float scale, int32_t size)
 {
     BlurAxis axis;
     const float width = std::max(float((blur - 1.0) * double(scale) + 1.0), 1.0f);
@@ -58,7 +58,7 @@ BlurAxis BlurPlan::planAxis(double blur, int32_t quality, float scale, int32_t s
     return axis;
 }
 
-int32_t BlurPlan::tapCount(float ratio)
+int32_t GpuBlurPlan::tapCount(float ratio)
 {
     if (ratio <= 0.0f)
         return 0;
@@ -71,7 +71,7 @@ int32_t BlurPlan::tapCount(float ratio)
     return 9;
 }
 
-void BlurPlan::pairWeights(const BlurAxis& axis, int32_t quality, float* weights, float* offsets)
+void GpuBlurPlan::pairWeights(const BlurAxis& axis, int32_t quality, float* weights, float* offsets)
 {
     const int32_t taps = std::min(axis.taps, kMaxTaps);
     if (taps < 3)
@@ -93,7 +93,7 @@ void BlurPlan::pairWeights(const BlurAxis& axis, int32_t quality, float* weights
     }
 }
 
-void BlurPlan::emitSeparable(int32_t taps, ShaderSourceBase& builder)
+void GpuBlurPlan::emitSeparable(int32_t taps, ShaderSourceBase& builder)
 {
     if (taps < 3)
         return;
@@ -121,7 +121,7 @@ void BlurPlan::emitSeparable(int32_t taps, ShaderSourceBase& builder)
     builder.addBody(ShaderSourceBase::kVertex, vertex.c_str());
 }
 
-void BlurPlan::setSeparableUniforms(const BlurAxis& axis, int32_t quality, bool horizontal, float texel,
+void GpuBlurPlan::setSeparableUniforms(const BlurAxis& axis, int32_t quality, bool horizontal, float texel,
                                     GlProgramBase& program)
 {
     if (axis.taps < 3)

@@ -21,7 +21,7 @@ struct BlurAxis {
     int32_t taps = 0;
 };
 
-class BlurPlan {
+class GpuBlurPlan {
 public:
     static constexpr int32_t kMaxTaps = 9;
     // The border kept around the image while it is blurred.
