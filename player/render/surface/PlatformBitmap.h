@@ -98,12 +98,14 @@ public:
     // an edge is lost and what it uncovers keeps its old pixels.
     static void scroll(PlatformBitmap* surface, int32_t dx, int32_t dy, int32_t height, int32_t width);
     // Copies the source rectangle (either corner order) to point of the
-    // destination, both clipped to the surfaces, between the 32-bit
-    // formats: opaque source pixels stay opaque, premultiplied ones blend
-    // over the destination unless replace. With a mask each source pixel
-    // is first scaled by the alpha of the mask pixel that lies as far from
-    // maskPoint. The destination rectangle goes to changed when something
-    // was copied. 16-bit surfaces are not copied.
+    // destination, both clipped to the surfaces, between any two formats:
+    // opaque source pixels stay opaque, premultiplied ones blend over the
+    // destination unless replace (between premultiplied surfaces), and
+    // 16-bit results are dithered by destination position. With a 32-bit
+    // mask each source pixel is first scaled by the alpha of the mask pixel
+    // that lies as far from maskPoint. The destination rectangle goes to
+    // changed when something was copied. Copies above 65536 pixels are
+    // spread over the idle background workers.
     static void copyPixels(PlatformBitmap& source, PlatformBitmap& destination, const SRECT& sourceRect,
                            const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
                            SRECT* changed);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/render/raster/RasterTables.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/SurfaceRowBands.h"
 
@@ -9,45 +10,154 @@ namespace coreplayer {
 
 namespace {
 
-using RowConverter = void (*)(uint32_t* destination, const uint32_t* source, int32_t count);
+// A run of count pixels from source to destination; the destination's row
+// y and column x of the first pixel pick the dither of 16-bit results.
+using RowConverter = void (*)(void* destination, const void* source, int32_t count, int32_t y, int32_t x);
 
-void copyRow32(uint32_t* destination, const uint32_t* source, int32_t count)
+uint32_t* words(void* row)
+{
+    return static_cast<uint32_t*>(row);
+}
+
+const uint32_t* words(const void* row)
+{
+    return static_cast<const uint32_t*>(row);
+}
+
+uint16_t* halfWords(void* row)
+{
+    return static_cast<uint16_t*>(row);
+}
+
+const uint16_t* halfWords(const void* row)
+{
+    return static_cast<const uint16_t*>(row);
+}
+
+void copyRow16(void* destination, const void* source, int32_t count, int32_t, int32_t)
+{
+    std::memmove(destination, source, size_t(count) * 2);
+}
+
+void copyRow32(void* destination, const void* source, int32_t count, int32_t, int32_t)
 {
     std::memmove(destination, source, size_t(count) * 4);
 }
 
-void opaqueRow32(uint32_t* destination, const uint32_t* source, int32_t count)
+void opaqueRow32(void* destination, const void* source, int32_t count, int32_t, int32_t)
 {
+    uint32_t* to = words(destination);
+    const uint32_t* from = words(source);
     for (int32_t i = 0; i < count; ++i)
-        destination[i] = source[i] | 0xff000000;
+        to[i] = from[i] | 0xff000000;
+}
+
+uint32_t expand555(const RasterTables& t, uint32_t pixel)
+{
+    return 0xff000000 | t.expand5To8[(pixel >> 10) & 31] << 16 | t.expand5To8[(pixel >> 5) & 31] << 8
+           | t.expand5To8[pixel & 31];
+}
+
+void expandRow16To32(void* destination, const void* source, int32_t count, int32_t, int32_t)
+{
+    const RasterTables& t = rasterTables();
+    uint32_t* to = words(destination);
+    const uint16_t* from = halfWords(source);
+    for (int32_t i = 0; i < count; ++i)
+        to[i] = expand555(t, from[i]);
+}
+
+uint8_t ditherAt(const RasterTables& t, int32_t y, int32_t x)
+{
+    return t.ditherMatrix4x4[(y & 3) * 4 + (x & 3)];
+}
+
+// Each channel already holds its dither; the tables saturate at 31.
+uint16_t pack555(const RasterTables& t, uint32_t red, uint32_t green, uint32_t blue)
+{
+    return uint16_t(t.pack555Red[std::min(red >> 3, 32u)] | t.pack555Green[std::min(green >> 3, 32u)]
+                    | t.pack555Blue[std::min(blue >> 3, 32u)]);
+}
+
+uint16_t packDithered(const RasterTables& t, uint32_t word, uint32_t dither)
+{
+    return pack555(t, ((word >> 16) & 0xff) + dither, ((word >> 8) & 0xff) + dither, (word & 0xff) + dither);
+}
+
+void packRow32To16(void* destination, const void* source, int32_t count, int32_t y, int32_t x)
+{
+    const RasterTables& t = rasterTables();
+    uint16_t* to = halfWords(destination);
+    const uint32_t* from = words(source);
+    for (int32_t i = 0; i < count; ++i)
+        to[i] = packDithered(t, from[i], ditherAt(t, y, x + i));
+}
+
+// Premultiplied source over a 1-5-5-5 destination, the destination's
+// channels widened to 8 bits and scaled by what the source leaves.
+void blendRow32Over16(void* destination, const void* source, int32_t count, int32_t y, int32_t x)
+{
+    const RasterTables& t = rasterTables();
+    uint16_t* to = halfWords(destination);
+    const uint32_t* from = words(source);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t s = from[i];
+        const uint32_t a = s >> 24;
+        const uint32_t dither = ditherAt(t, y, x + i);
+        if (a == 0)
+            continue;
+        if (a == 255) {
+            to[i] = packDithered(t, s, dither);
+            continue;
+        }
+        const uint32_t w = 256 - a;
+        const uint32_t d = to[i];
+        const auto channel = [&](int32_t sourceShift, int32_t destinationShift) {
+            return dither + ((t.expand5To8[(d >> destinationShift) & 31] * w) >> 8) + ((s >> sourceShift) & 0xff);
+        };
+        to[i] = pack555(t, channel(16, 10), channel(8, 5), channel(0, 0));
+    }
 }
 
 // Premultiplied source over the destination, two channels per multiply.
-void blendRow32Over32(uint32_t* destination, const uint32_t* source, int32_t count)
+void blendRow32Over32(void* destination, const void* source, int32_t count, int32_t, int32_t)
 {
+    uint32_t* to = words(destination);
+    const uint32_t* from = words(source);
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t s = source[i];
+        const uint32_t s = from[i];
         const uint32_t a = s >> 24;
         if (a == 0)
             continue;
         if (a == 255) {
-            destination[i] = s;
+            to[i] = s;
             continue;
         }
         const uint32_t w = 256 - a;
-        const uint32_t d = destination[i];
+        const uint32_t d = to[i];
         const uint32_t redBlue = ((d & 0x00ff00ff) * w >> 8) & 0x00ff00ff;
         const uint32_t alphaGreen = ((d >> 8) & 0x00ff00ff) * w & 0xff00ff00;
-        destination[i] = (redBlue | alphaGreen) + s;
+        to[i] = (redBlue | alphaGreen) + s;
     }
 }
 
-// [destination format][source format] of the two 32-bit formats.
+// [destination format][source format].
+constexpr RowConverter kRowConverters[3][3] = {
+    {copyRow16, packRow32To16, blendRow32Over16},
+    {expandRow16To32, copyRow32, blendRow32Over32},
+    {expandRow16To32, opaqueRow32, blendRow32Over32},
+};
+
 RowConverter rowConverter(uint32_t destination, uint32_t source, bool replace)
 {
-    if (source == kPlatformOpaque32)
-        return destination == kPlatformOpaque32 ? copyRow32 : opaqueRow32;
-    return replace && destination == kPlatformPremultiplied32 ? copyRow32 : blendRow32Over32;
+    if (replace && destination == kPlatformPremultiplied32 && source == kPlatformPremultiplied32)
+        return copyRow32;
+    return kRowConverters[destination][source];
+}
+
+bool isPixelFormat(uint32_t format)
+{
+    return format <= kPlatformPremultiplied32;
 }
 
 bool is32Bit(uint32_t format)
@@ -89,10 +199,14 @@ struct CopyRows {
     int32_t sourceStep;
     const uint8_t* mask;
     int32_t maskStep;
+    // The destination's first pixel, for the dither of 16-bit rows.
+    int32_t x;
+    int32_t y;
     int32_t width;
     int32_t height;
+    // Fills the scratch row from the source row first when set.
+    RowConverter toScratch;
     RowConverter convert;
-    uint32_t sourceFormat;
     bool masked;
     bool sameSurface;
 };
@@ -103,25 +217,33 @@ struct CopyRows {
 void copyRowBand(void* data, int32_t firstRow, int32_t rowCount)
 {
     const CopyRows& rows = *static_cast<const CopyRows*>(data);
-    std::vector<uint32_t> scratch(rows.masked || rows.sameSurface ? size_t(rows.width) : 0);
+    std::vector<uint32_t> scratch(rows.toScratch ? size_t(rows.width) + 1 : 0);
     const bool upwards = rows.sameSurface && rows.destination > rows.source;
     for (int32_t i = 0; i < rowCount; ++i) {
-        const int64_t y = firstRow + (upwards ? rowCount - 1 - i : i);
-        auto* to = reinterpret_cast<uint32_t*>(rows.destination + y * rows.destinationStep);
-        const auto* from = reinterpret_cast<const uint32_t*>(rows.source + y * rows.sourceStep);
-        if (scratch.empty()) {
-            rows.convert(to, from, rows.width);
-            continue;
+        const int32_t y = firstRow + (upwards ? rowCount - 1 - i : i);
+        uint8_t* to = rows.destination + int64_t(y) * rows.destinationStep;
+        const uint8_t* from = rows.source + int64_t(y) * rows.sourceStep;
+        if (rows.toScratch) {
+            rows.toScratch(scratch.data(), from, rows.width, rows.y + y, rows.x);
+            if (rows.masked)
+                multiplyByMaskAlpha(scratch.data(), words(rows.mask + int64_t(y) * rows.maskStep), rows.width);
+            from = reinterpret_cast<const uint8_t*>(scratch.data());
         }
-        if (rows.sourceFormat == kPlatformOpaque32)
-            opaqueRow32(scratch.data(), from, rows.width);
-        else
-            copyRow32(scratch.data(), from, rows.width);
-        if (rows.masked)
-            multiplyByMaskAlpha(scratch.data(), reinterpret_cast<const uint32_t*>(rows.mask + y * rows.maskStep),
-                                rows.width);
-        rows.convert(to, scratch.data(), rows.width);
+        rows.convert(to, from, rows.width, rows.y + y, rows.x);
     }
+}
+
+// What fills the scratch row: premultiplied words for a mask, or the
+// source row as it is when it shares the destination's pixels.
+RowConverter scratchConverter(uint32_t sourceFormat, bool masked, bool sameSurface)
+{
+    if (masked && sourceFormat == kPlatformPremultiplied32)
+        return copyRow32;
+    if (masked)
+        return kRowConverters[kPlatformPremultiplied32][sourceFormat];
+    if (sameSurface)
+        return sourceFormat == kPlatform555 ? copyRow16 : copyRow32;
+    return nullptr;
 }
 
 // Bands of one surface would read rows another band writes.
@@ -164,7 +286,7 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
                                 const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
                                 SRECT* changed)
 {
-    if (!is32Bit(source.format()) || !is32Bit(destination.format()) || isEmpty(sourceRect))
+    if (!isPixelFormat(source.format()) || !isPixelFormat(destination.format()) || isEmpty(sourceRect))
         return;
     const bool masked = mask && maskPoint && mask->isValid() && is32Bit(mask->format());
     SRECT from;
@@ -201,6 +323,7 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
     uint8_t* destinationFirst = pixelAddress(destination, to, &destinationStep);
     const uint8_t* maskFirst = masked ? pixelAddress(*mask, maskArea, &maskStep) : nullptr;
     if (sourceFirst && destinationFirst && (!masked || maskFirst)) {
+        const bool sameSurface = &source == &destination && overlaps(from, to);
         const uint32_t convertedFormat = masked ? uint32_t(kPlatformPremultiplied32) : source.format();
         CopyRows rows{destinationFirst,
                       destinationStep,
@@ -208,12 +331,14 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
                       sourceStep,
                       maskFirst,
                       maskStep,
+                      to.xmin,
+                      to.ymin,
                       to.xmax - to.xmin,
                       to.ymax - to.ymin,
+                      scratchConverter(source.format(), masked, sameSurface),
                       rowConverter(destination.format(), convertedFormat, replace),
-                      source.format(),
                       masked,
-                      &source == &destination && overlaps(from, to)};
+                      sameSurface};
         copyRows(rows);
     }
     if (masked)

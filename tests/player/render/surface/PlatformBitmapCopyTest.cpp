@@ -1,12 +1,15 @@
-// Pixel copies between 32-bit surfaces: clipping, format conversion,
-// blending or replacing, alpha masks, and copies within one surface.
+// Pixel copies between surfaces of the three formats: clipping, format
+// conversion and dither, blending or replacing, alpha masks, copies within
+// one surface, and the row bands of large copies.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/geom/ColorTransform.h"
 #include "player/render/bitmap/CpuCount.h"
 #include "player/render/surface/HeapBitmapSurface.h"
@@ -172,14 +175,209 @@ TEST(PlatformBitmapCopyTest, BandedWorkCoversEveryRowOnce)
     overrideCpuCount(0);
 }
 
-TEST(PlatformBitmapCopyTest, SixteenBitSurfacesAreNotCopied)
+// Pixels of every format, read as words.
+uint32_t pixelAt(CopySurface& surface, int32_t x, int32_t y)
 {
-    CopySurface from(2, 2, kPlatformOpaque32, 0xffffffff);
-    HeapBitmapSurface to(sharedSurfaceLock(), 2, 2, kPlatform555, 0x100);
-    ASSERT_TRUE(to.createContext());
-    SRECT changed{0, 0, 0, 0};
-    PlatformBitmap::copyPixels(*from.surface, to, SRECT{0, 2, 0, 2}, SPOINT{0, 0}, nullptr, nullptr, true, &changed);
-    EXPECT_EQ(changed.xmax, 0);
+    if (surface.surface->format() != kPlatform555)
+        return surface.at(x, y);
+    return reinterpret_cast<uint16_t*>(surface.surface->getBits() + int64_t(y) * surface.surface->getRowBytes())[x];
+}
+
+void setPixel(CopySurface& surface, int32_t x, int32_t y, uint32_t value)
+{
+    if (surface.surface->format() != kPlatform555)
+        surface.at(x, y) = value;
+    else
+        reinterpret_cast<uint16_t*>(surface.surface->getBits() + int64_t(y) * surface.surface->getRowBytes())[x] =
+            uint16_t(value);
+}
+
+// fillRect leaves 1-5-5-5 surfaces alone.
+void fillAll(CopySurface& surface, uint32_t value)
+{
+    for (int32_t y = 0; y < surface.surface->height(); ++y)
+        for (int32_t x = 0; x < surface.surface->width(); ++x)
+            setPixel(surface, x, y, value);
+}
+
+// Pixel (0, 0) has dither 7. Sources: full red in 1-5-5-5, red with a
+// meaningless alpha 0 in opaque, half red premultiplied; destinations are
+// full blue. The mask halves the source before it is converted.
+TEST(PlatformBitmapCopyTest, EveryFormatPairConvertsMaskedOrNot)
+{
+    const uint32_t sourcePixel[] = {0x7c00, 0x00ff0000, 0x80800000};
+    const uint32_t destinationPixel[] = {0x001f, 0xff0000ff, 0xff0000ff};
+    struct Case {
+        uint32_t sourceFormat;
+        uint32_t destinationFormat;
+        bool masked;
+        bool replace;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {kPlatform555, kPlatform555, false, false, 0x7c00},
+        {kPlatformOpaque32, kPlatform555, false, false, 0x7c00},
+        // Red 7 + 128, blue 7 + 255 x 128 / 256: both 16 of 31.
+        {kPlatformPremultiplied32, kPlatform555, false, false, 0x4010},
+        {kPlatform555, kPlatformOpaque32, false, false, 0xffff0000},
+        {kPlatformOpaque32, kPlatformOpaque32, false, false, 0x00ff0000},
+        {kPlatformPremultiplied32, kPlatformOpaque32, false, false, 0xff80007f},
+        {kPlatform555, kPlatformPremultiplied32, false, false, 0xffff0000},
+        {kPlatformOpaque32, kPlatformPremultiplied32, false, false, 0xffff0000},
+        {kPlatformPremultiplied32, kPlatformPremultiplied32, false, false, 0xff80007f},
+        {kPlatformPremultiplied32, kPlatformPremultiplied32, false, true, 0x80800000},
+        {kPlatform555, kPlatform555, true, false, 0x4010},
+        {kPlatformOpaque32, kPlatform555, true, false, 0x4010},
+        {kPlatformPremultiplied32, kPlatform555, true, false, 0x2018},
+        {kPlatform555, kPlatformOpaque32, true, false, 0xff7f0080},
+        {kPlatformOpaque32, kPlatformOpaque32, true, false, 0xff7f0080},
+        {kPlatformPremultiplied32, kPlatformOpaque32, true, false, 0xff4000bf},
+        {kPlatform555, kPlatformPremultiplied32, true, false, 0xff7f0080},
+        {kPlatformOpaque32, kPlatformPremultiplied32, true, true, 0x7f7f0000},
+        {kPlatformPremultiplied32, kPlatformPremultiplied32, true, false, 0xff4000bf},
+        {kPlatformPremultiplied32, kPlatformPremultiplied32, true, true, 0x40400000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sourceFormat << " to " << c.destinationFormat
+                                          << (c.masked ? " masked" : "") << (c.replace ? " replacing" : ""));
+        CopySurface from(2, 2, c.sourceFormat, 0);
+        fillAll(from, sourcePixel[c.sourceFormat]);
+        CopySurface to(2, 2, c.destinationFormat, 0);
+        fillAll(to, destinationPixel[c.destinationFormat]);
+        CopySurface mask(2, 2, kPlatformPremultiplied32, 0x80000000);
+        const SPOINT maskPoint{0, 0};
+        PlatformBitmap::copyPixels(*from.surface, *to.surface, SRECT{0, 2, 0, 2}, SPOINT{0, 0},
+                                   c.masked ? mask.surface.get() : nullptr, c.masked ? &maskPoint : nullptr,
+                                   c.replace, nullptr);
+        EXPECT_EQ(pixelAt(to, 0, 0), c.result) << std::hex << pixelAt(to, 0, 0);
+    }
+}
+
+// The dither follows the destination's pixel, not the source's: grey 121
+// reaches level 16 only where the dither is 7.
+TEST(PlatformBitmapCopyTest, SixteenBitResultsAreDitheredByDestinationPosition)
+{
+    CopySurface white(1, 1, kPlatformOpaque32, 0xffffffff);
+    CopySurface grey(1, 1, kPlatformOpaque32, 0xff797979);
+    CopySurface to(4, 1, kPlatform555, 0);
+    fillAll(to, 0);
+    copyAt(white, to, SRECT{0, 1, 0, 1}, SPOINT{0, 0}, false);
+    EXPECT_EQ(pixelAt(to, 0, 0), 0x7fffu);
+    copyAt(grey, to, SRECT{0, 1, 0, 1}, SPOINT{0, 0}, false);
+    copyAt(grey, to, SRECT{0, 1, 0, 1}, SPOINT{1, 0}, false);
+    EXPECT_EQ(pixelAt(to, 0, 0), 16u << 10 | 16u << 5 | 16u);
+    EXPECT_EQ(pixelAt(to, 1, 0), 15u << 10 | 15u << 5 | 15u);
+}
+
+// A pool whose workers run their bands at once on the caller, counting
+// them.
+class CountingPool : public BackgroundWorkerPool {
+public:
+    explicit CountingPool(int32_t workers)
+        : m_workers(size_t(workers), Worker{&m_started})
+    {
+    }
+
+    int32_t acquireIdleThreads(int32_t wanted, BackgroundWorker** out, bool) override
+    {
+        const int32_t count = std::min(wanted, int32_t(m_workers.size()));
+        for (int32_t i = 0; out && i < count; ++i)
+            out[i] = &m_workers[size_t(i)];
+        return count;
+    }
+    int32_t started() const { return m_started; }
+
+private:
+    struct Worker : BackgroundWorker {
+        explicit Worker(int32_t* started)
+            : started(started)
+        {
+        }
+        void startJob(int32_t, void* data) override
+        {
+            ++*started;
+            static_cast<RowBandRecord*>(data)->run();
+        }
+        void waitForJob() override {}
+        int32_t* started;
+    };
+
+    int32_t m_started = 0;
+    std::vector<Worker> m_workers;
+};
+
+int32_t bandsStartedFor(int32_t width, int32_t height)
+{
+    CountingPool pool(2);
+    BackgroundWorkerPool::install(&pool);
+    overrideCpuCount(3);
+    CopySurface from(width, height, kPlatformOpaque32, 0xff808080);
+    CopySurface to(width, height, kPlatformOpaque32, 0);
+    copyAt(from, to, SRECT{0, width, 0, height}, SPOINT{0, 0}, false);
+    overrideCpuCount(0);
+    BackgroundWorkerPool::install(nullptr);
+    return pool.started();
+}
+
+TEST(PlatformBitmapCopyTest, OnlyCopiesAboveSixtyFiveThousandPixelsGoToTheWorkers)
+{
+    EXPECT_EQ(bandsStartedFor(256, 256), 0);
+    EXPECT_EQ(bandsStartedFor(257, 256), 2);
+}
+
+// A gradient into 1-5-5-5 on two workers: bands of 85 rows, whose dither
+// rows only come out right from the band's true position.
+TEST(PlatformBitmapCopyTest, BandsOnTheWorkersEqualOneThread)
+{
+    const auto copyGradient = [](bool withWorkers, bool masked) {
+        std::unique_ptr<InstalledWorkerPool> pool = withWorkers ? std::make_unique<InstalledWorkerPool>(2) : nullptr;
+        overrideCpuCount(withWorkers ? 3 : 1);
+        CopySurface from(257, 256, kPlatformPremultiplied32, 0);
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 257; ++x)
+                from.at(x, y) = uint32_t(x & 0xff) * 0x01000000u + uint32_t((x + y) & 0xff) * 0x010000u / 2
+                                + uint32_t(y) / 2;
+        CopySurface mask(257, 256, kPlatformPremultiplied32, 0xc0000000);
+        CopySurface to(257, 256, kPlatform555, 0);
+        fillAll(to, 0x1234);
+        const SPOINT maskPoint{0, 0};
+        PlatformBitmap::copyPixels(*from.surface, *to.surface, SRECT{0, 257, 0, 256}, SPOINT{0, 0},
+                                   masked ? mask.surface.get() : nullptr, masked ? &maskPoint : nullptr, false,
+                                   nullptr);
+        overrideCpuCount(0);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 257; ++x)
+                pixels.push_back(pixelAt(to, x, y));
+        return pixels;
+    };
+    for (bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "unmasked");
+        EXPECT_TRUE(copyGradient(true, masked) == copyGradient(false, masked));
+    }
+}
+
+// An overlapping copy within one surface large enough for bands still
+// reads every pixel before it is overwritten.
+TEST(PlatformBitmapCopyTest, ALargeCopyWithinOneSurfaceDoesNotSmear)
+{
+    InstalledWorkerPool pool(3);
+    overrideCpuCount(4);
+    for (const SPOINT shift : {SPOINT{3, 2}, SPOINT{-2, -3}}) {
+        SCOPED_TRACE(::testing::Message() << shift.x << "," << shift.y);
+        CopySurface both(262, 261, kPlatformOpaque32, 0);
+        for (int32_t y = 0; y < 261; ++y)
+            for (int32_t x = 0; x < 262; ++x)
+                both.at(x, y) = 0xff000000 | uint32_t(y) << 12 | uint32_t(x);
+        const SRECT area{2, 259, 3, 259};
+        copyAt(both, both, area, SPOINT{area.xmin + shift.x, area.ymin + shift.y}, false);
+        int32_t wrong = 0;
+        for (int32_t y = area.ymin; y < area.ymax; ++y)
+            for (int32_t x = area.xmin; x < area.xmax; ++x)
+                wrong += both.at(x + shift.x, y + shift.y) != (0xff000000 | uint32_t(y) << 12 | uint32_t(x));
+        EXPECT_EQ(wrong, 0);
+    }
+    overrideCpuCount(0);
 }
 
 } // namespace
