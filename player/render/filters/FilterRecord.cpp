@@ -130,13 +130,22 @@ void readGradient(RecordBytes& in, FilterRecord& record)
 
 void readConvolution(RecordBytes& in, FilterRecord& record)
 {
-    record.matrixX = in.u8();
-    record.matrixY = in.u8();
+    // A stored size may reach 255 x 255; a filter made by script cannot
+    // exceed 15 x 15, so the stored matrix keeps its top-left 15 x 15
+    // entries and the rest of its rows are read past.
+    const int32_t storedX = in.u8();
+    const int32_t storedY = in.u8();
+    record.matrixX = std::min(storedX, FilterRecord::kMaxMatrixSide);
+    record.matrixY = std::min(storedY, FilterRecord::kMaxMatrixSide);
     record.divisor = in.f32();
     record.bias = in.f32();
-    record.matrix.resize(size_t(record.matrixX) * size_t(record.matrixY));
-    for (float& value : record.matrix)
-        value = in.f32();
+    record.matrix.assign(size_t(record.matrixX) * size_t(record.matrixY), 0.0f);
+    for (int32_t y = 0; y < storedY; ++y)
+        for (int32_t x = 0; x < storedX; ++x) {
+            const float value = in.f32();
+            if (x < record.matrixX && y < record.matrixY)
+                record.matrix[size_t(y) * size_t(record.matrixX) + size_t(x)] = value;
+        }
     record.defaultColor = in.rgba();
     const uint8_t flags = in.u8();
     record.preserveAlpha = (flags & 0x01) != 0;

@@ -38,6 +38,8 @@ struct FilterRecord {
     // Channels a displacement component names.
     enum Channel : int32_t { kRed = 1, kGreen = 2, kBlue = 4, kAlpha = 8 };
     static constexpr int32_t kMaxGradientEntries = 16;
+    // The largest side of a convolution matrix.
+    static constexpr int32_t kMaxMatrixSide = 15;
     static constexpr double kMaxBlur = 255.0;
     static constexpr float kMaxDisplacementScale = 65535.0f;
 

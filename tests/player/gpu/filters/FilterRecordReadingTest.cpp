@@ -1,6 +1,7 @@
 // Filter records read from a placement's filter bytes: every kind's fields
 // in record order with their conversions, long gradients cut to 16 entries,
-// ids without a filter consumed alone; and the blur quality factors.
+// convolution matrices cut to what script can make, ids without a filter
+// consumed alone; and the blur quality factors.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,42 @@ TEST(FilterRecordReadingTest, ConvolutionAndColourMatrix)
     EXPECT_FALSE(convolution.preserveAlpha);
     EXPECT_TRUE(convolution.clamp);
     EXPECT_EQ(records[1].colorMatrix[19], 19.0f);
+}
+
+// Stored sizes reach 255; the matrix keeps what a script filter could have,
+// its top-left 15 x 15, and the next record still starts where it should.
+TEST(FilterRecordReadingTest, ALargeConvolutionIsCutToFifteenByFifteenAndReadPast)
+{
+    struct Case {
+        int32_t storedX;
+        int32_t storedY;
+        int32_t keptX;
+        int32_t keptY;
+    };
+    for (const Case c : {Case{17, 16, 15, 15}, Case{255, 1, 15, 1}, Case{15, 15, 15, 15}, Case{0, 3, 0, 3}}) {
+        SCOPED_TRACE(::testing::Message() << c.storedX << " x " << c.storedY);
+        FilterBytes in;
+        in.u8(5).u8(uint32_t(c.storedX)).u8(uint32_t(c.storedY)).f32(1).f32(0);
+        for (int32_t y = 0; y < c.storedY; ++y)
+            for (int32_t x = 0; x < c.storedX; ++x)
+                in.f32(float(x + 1000 * y));
+        in.rgba(1, 2, 3, 4).u8(0x03);
+        in.u8(1).fixed(2).fixed(3).u8(1 << 3);
+        const std::vector<FilterRecord> records = in.read(2);
+        ASSERT_EQ(records.size(), 2u);
+        const FilterRecord& convolution = records[0];
+        EXPECT_EQ(convolution.matrixX, c.keptX);
+        EXPECT_EQ(convolution.matrixY, c.keptY);
+        std::vector<float> kept;
+        for (int32_t y = 0; y < c.keptY; ++y)
+            for (int32_t x = 0; x < c.keptX; ++x)
+                kept.push_back(float(x + 1000 * y));
+        EXPECT_EQ(convolution.matrix, kept);
+        EXPECT_EQ(convolution.defaultColor, 0x04010203u);
+        EXPECT_TRUE(convolution.preserveAlpha);
+        EXPECT_EQ(records[1].kind, FilterRecord::kBlur);
+        EXPECT_EQ(records[1].blurY, 3.0);
+    }
 }
 
 TEST(FilterRecordReadingTest, AnIdWithoutAFilterIsConsumedAlone)
