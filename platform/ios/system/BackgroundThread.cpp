@@ -68,8 +68,7 @@ void BackgroundThread::runJobs()
     }
 }
 
-// Kinds without work here (filter bands, YUV rows, texture bands, worker
-// jobs) are reported done like kJobNone until the code that starts them
+// Kinds without work here (YUV rows, texture bands, worker jobs) are reported done like kJobNone until the code that starts them
 // exists.
 void BackgroundThread::runJob()
 {
@@ -78,6 +77,7 @@ void BackgroundThread::runJob()
     case coreplayer::kJobRenderRuns:
         static_cast<coreplayer::RasterContext*>(data)->renderBand();
         break;
+    case coreplayer::kJobFilterBand:
     case coreplayer::kJobColorTransformBand:
     case coreplayer::kJobPixelCopyBand:
     case coreplayer::kJobCompressionPart:

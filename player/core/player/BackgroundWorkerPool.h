@@ -15,6 +15,9 @@ enum BackgroundJobKind : int32_t {
     // Paints a band of scan lines: the data is the band's RasterContext,
     // which holds the band's rows (RasterContext::renderBand).
     kJobRenderRuns = 1,
+    // A bitmap filter over a band of destination rows: the data is a
+    // RowBandRecord.
+    kJobFilterBand = 2,
     // A colour transform and a pixel copy over a band of a surface's rows:
     // the data is a RowBandRecord.
     kJobColorTransformBand = 3,

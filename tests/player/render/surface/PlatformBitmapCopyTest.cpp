@@ -288,7 +288,7 @@ public:
     int32_t started() const { return m_started; }
 
 private:
-    struct Worker : BackgroundWorker {
+    struct Worker final : BackgroundWorker {
         explicit Worker(int32_t* started)
             : started(started)
         {
