@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "player/geom/ArgbColor.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/swf/FilterList.h"
 
@@ -189,7 +190,9 @@ bool readRecord(RecordBytes& in, uint8_t id, FilterRecord& record)
     }
 }
 
-uint8_t channelOf(uint32_t argb, int32_t component)
+} // namespace
+
+uint8_t displacementChannel(uint32_t argb, int32_t component)
 {
     switch (component) {
     case FilterRecord::kRed:
@@ -204,8 +207,6 @@ uint8_t channelOf(uint32_t argb, int32_t component)
         return 128;
     }
 }
-
-} // namespace
 
 std::vector<FilterRecord> FilterRecord::readList(const FilterList& list)
 {
@@ -238,10 +239,11 @@ void scanDisplacementMap(FilterRecord& record)
         for (int32_t y = 0; y < map->height(); ++y) {
             const uint32_t* row = map->rowAddress(y);
             for (int32_t x = 0; x < map->width(); ++x) {
+                const uint32_t straight = map->transparent() ? unpremultiplyArgb(row[x]) : row[x];
                 record.maxDisplacementX =
-                    std::max(record.maxDisplacementX, std::abs(int32_t(channelOf(row[x], record.componentX)) - 128));
+                    std::max(record.maxDisplacementX, std::abs(int32_t(displacementChannel(straight, record.componentX)) - 128));
                 record.maxDisplacementY =
-                    std::max(record.maxDisplacementY, std::abs(int32_t(channelOf(row[x], record.componentY)) - 128));
+                    std::max(record.maxDisplacementY, std::abs(int32_t(displacementChannel(straight, record.componentY)) - 128));
             }
         }
     }

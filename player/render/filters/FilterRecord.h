@@ -105,8 +105,12 @@ struct FilterRecord {
 // How far quality box passes reach, relative to one box width.
 float blurQualityFactor(int32_t quality);
 
-// Once per record: the largest |channel - 128| of the map's channels that
-// the two components name (0 for a component naming none).
+// The 8-bit channel a displacement component names; 128, which moves
+// nothing, for a component naming none.
+uint8_t displacementChannel(uint32_t argb, int32_t component);
+
+// Once per record: the largest |channel - 128| of the map's straight
+// channels that the two components name (0 for a component naming none).
 void scanDisplacementMap(FilterRecord& record);
 
 } // namespace coreplayer
