@@ -393,6 +393,7 @@ private:
 
     void createRootNode();
     bool trackButtons(TVgc::GCWeakRef* objectRef, bool down, int32_t pointerKind, bool takeUpAgain);
+    void trackHighlightedButton(SObject* node, bool pressed, int32_t reason);
     // The mouse target search's steps.
     SObject* searchMouseTarget(const SPOINT& device, bool childrenFirst, const SObject* excluded);
     SObject* nearMissChoice(SObject* hit, const NearestHit& nearest) const;

@@ -6,6 +6,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/SObjectAuxiliaryData.h"
+#include "vm/gc/GC.h"
 
 namespace coreplayer {
 
@@ -133,11 +134,23 @@ void DisplayList::updateFocusHighlight(SObject* node, bool pressed, int32_t reas
         return;
     }
     const RichEdit* focused = alive(m_textFocusNode) ? textFieldOf(m_textFocusNode) : nullptr;
-    if (!pressed || !focused || focused->selectingWithPointer())
+    if (pressed && focused && !focused->selectingWithPointer()) {
+        if (scriptAsks && dispatchMouseFocusChange(node))
+            return;
+        applyFocus(nullptr, true);
+    }
+    trackHighlightedButton(node, pressed, reason);
+}
+
+// A highlighted button or sprite shows its over state, as under a resting
+// pointer, and its focus rectangle is drawn while it is tracked.
+void DisplayList::trackHighlightedButton(SObject* node, bool pressed, int32_t reason)
+{
+    const int32_t kind = node && node->character() ? node->kind() : -1;
+    if (kind != SCharacter::kButton && kind != SCharacter::kSprite && kind != SCharacter::kMovieRoot)
         return;
-    if (scriptAsks && dispatchMouseFocusChange(node))
-        return;
-    applyFocus(nullptr, true);
+    if (m_view && updateButtonTracking(collector()->weakRefFor(node), pressed, reason))
+        invalidateFocusRect();
 }
 
 } // namespace coreplayer

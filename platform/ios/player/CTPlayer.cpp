@@ -24,6 +24,7 @@
 #include "player/display/DisplayList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/field/FieldTextEditing.h"
+#include "player/view/DisplayFocusMoves.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -195,11 +196,14 @@ void CTPlayer::routeViewInput()
 {
     m_view->setPointerRoutes(nullptr);
     m_view->setTextEditController(nullptr);
+    m_view->setFocusMoves(nullptr);
     coreplayer::DisplayList* list = mainDisplayList();
     m_pointerRoutes = list ? std::make_unique<coreplayer::api::DisplayPointerRoutes>(*list) : nullptr;
     m_textEditing = list ? std::make_unique<coreplayer::FieldTextEditing>(*list) : nullptr;
+    m_focusMoves = list ? std::make_unique<coreplayer::DisplayFocusMoves>(*list) : nullptr;
     m_view->setPointerRoutes(m_pointerRoutes.get());
     m_view->setTextEditController(m_textEditing.get());
+    m_view->setFocusMoves(m_focusMoves.get());
 }
 
 void CTPlayer::detachStageView()

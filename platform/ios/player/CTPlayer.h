@@ -24,6 +24,7 @@
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {
+class FocusMoves;
 class PlayerLoaderHost;
 class PointerRoutes;
 class TextEditController;
@@ -295,6 +296,7 @@ private:
     // hierarchy and text fields; they outlive the view.
     std::unique_ptr<coreplayer::PointerRoutes> m_pointerRoutes;
     std::unique_ptr<coreplayer::TextEditController> m_textEditing;
+    std::unique_ptr<coreplayer::FocusMoves> m_focusMoves;
     std::unique_ptr<coreplayer::View> m_view;
     TVgc::TMutex m_fontLock;
     std::optional<std::string> m_movieParameters;
