@@ -2,14 +2,14 @@
 
 // The native part of a script TextSnapshot: the snapshot of a container's
 // static text that the container's textSnapshot getter attaches, owned by
-// the object. Ranges of snapshot indexes are clamped into the text; with no
-// static text every query answers its empty value.
+// the object. Its end indexes lie one past the range; with no static text,
+// or a container too deep to snapshot, every query answers its empty value.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "player/display/TextSnapshotRecord.h"
+#include "player/display/TextSnapshotCore.h"
 #include "vm/core/Atom.h"
 #include "vm/core/VmObject.h"
 
@@ -51,17 +51,7 @@ public:
                             razuvez::MethodEnv* env);
 
 private:
-    struct Range {
-        int32_t begin;
-        int32_t end;
-    };
-    // begin and end pulled into the text, end not before begin.
-    Range clamp(int32_t begin, int32_t end) const;
-    // Calls visit(entry, local from, local to) for every node the range covers.
-    template <typename Visit>
-    void forEachCovered(Range range, Visit visit) const;
-
-    std::unique_ptr<TextSnapshotRecord> m_record;
+    std::unique_ptr<TextSnapshotCore> m_core;
 };
 
 } // namespace coreplayer::api

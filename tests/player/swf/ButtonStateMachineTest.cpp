@@ -459,5 +459,27 @@ TEST_F(ButtonStateMachineTest, TheMouseTargetIsKeptForTheSamePointUntilTheListCh
     EXPECT_EQ(list->findMouseTarget(SPOINT{10, 10}, false), nullptr) << "found while the list waits for its pass: not kept";
 }
 
+// From version 17 a near object takes over a hit one only when it comes
+// after the hit's branch at the top of the tree: under a movie's root it
+// never does.
+TEST_F(ButtonStateMachineTest, TheNearMissOrderTestStartsWithVersion17)
+{
+    const std::string big = "shape 20\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 200px 0\n  to 200px 200px\n"
+                            "  to 0 200px\n  to 0 0\nend\nsprite 21\n  place 20 depth 1\n  frame\nend\n";
+    const std::string small = "shape 22\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 2px 0\n  to 2px 2px\n"
+                              "  to 0 2px\n  to 0 0\nend\nsprite 23\n  place 22 depth 1\n  frame\nend\n";
+    for (const int32_t version : {16, 17}) {
+        movie.version = version;
+        list->attachView(nullptr);
+        list = hold(DisplayList::create(player));
+        list->attachView(&view);
+        shown = startOn(list, "movie version 10\n" + big + small + "place 21 depth 1\nplace 23 depth 2 matrix translate 50px 50px\nframe\n", true);
+        SObject* bigNode = shown->displayNode()->firstChild();
+        SObject* smallNode = bigNode->nextSibling();
+        // 7 device units off the small square's corner at 1040, 1040.
+        EXPECT_EQ(list->findMouseTarget(SPOINT{1045, 1045}, false), version == 16 ? smallNode : bigNode) << version;
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test
