@@ -19,6 +19,7 @@
 
 namespace coreplayer {
 
+class BitmapCache;
 class BitmapCacheItem;
 class LivePixelSource;
 class PlatformBitmap;
@@ -136,6 +137,20 @@ public:
     // The renderer the core's texture was made by, registered with it.
     IGPURenderInterface* gpuRenderer() const { return m_gpuRenderer; }
     SBitmapCore* halfLevel() const { return m_halfLevel; }
+    SBitmapCore* parentLevel() const { return m_parentLevel; }
+    // The next smaller level, made on first ask with no pixels until it is
+    // locked; null for a core without levels or with an odd side or one
+    // below 2. The level's memory is accounted in cache.
+    SBitmapCore* makeHalfLevel(BitmapCache& cache);
+    // Fills a level's pixels, all or the rectangle in level pixels (bounds
+    // inclusive), by 2 x 2 box averages of its parent's; answers whether it
+    // has pixels afterwards.
+    bool buildLevel(const SRECT* rect);
+    // Rebuilds the part of each smaller level that holds pixels under the
+    // changed rectangle of this core.
+    void invalidateLevels(const SRECT& rect);
+    // Destroys every smaller level.
+    void dropLevels();
 
     bool releaseWhenShared() const { return m_releaseWhenShared; }
     void setReleaseWhenShared() { m_releaseWhenShared = true; }
@@ -216,6 +231,8 @@ private:
     void readIndexed(int32_t x, int32_t y, int32_t bits, WidePixel& out);
     // One pixel of a sampled format as a 0xAARRGGBB word; 0 for the others.
     uint32_t sampleWord(int32_t x, int32_t y);
+    // One level row's columns [first, end) from the locked parent.
+    void halveRowFrom(SBitmapCore& parent, int32_t row, int32_t first, int32_t end);
     void sampleBilinear(int32_t x, int32_t y, WidePixel& out);
     void sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY, bool opaqueFill, WidePixel& out);
 
