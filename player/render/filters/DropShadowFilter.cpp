@@ -1,0 +1,224 @@
+#include "player/render/filters/DropShadowFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/geom/ArgbColor.h"
+#include "player/render/filters/BoxBlur.h"
+#include "player/render/filters/FilterRecord.h"
+#include "player/render/surface/PlatformBitmap.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr double kQuarterTurn = 1.57079632;
+constexpr double kNoBlurWidth = 1.00001;
+constexpr uint32_t kPairMask = 0x00ff00ff;
+
+struct Spread {
+    double wx;
+    double wy;
+    int32_t hx;
+    int32_t hy;
+};
+
+Spread spreadOf(const FilterRecord& record, double scaleX, double scaleY)
+{
+    const double wx = (record.blurX - 1.0) * scaleX + 1.0;
+    const double wy = (record.blurY - 1.0) * scaleY + 1.0;
+    const double factor = blurQualityFactor(record.quality);
+    return {wx, wy, int32_t(std::lrint((std::max(wx, 1.0) * factor + 1.0) * 0.5)),
+            int32_t(std::lrint((std::max(wy, 1.0) * factor + 1.0) * 0.5))};
+}
+
+// E + d × (256 − E's alpha) / 256, two channels per multiply.
+uint32_t over(uint32_t e, uint32_t d)
+{
+    const uint32_t k = 256 - (e >> 24);
+    return e + ((((d & kPairMask) * k) >> 8) & kPairMask) + ((((d >> 8) & kPairMask) * k) & ~kPairMask);
+}
+
+uint32_t wordAt(const uint8_t* row, int32_t x)
+{
+    uint32_t word;
+    std::memcpy(&word, row + int64_t(x) * 4, 4);
+    return word;
+}
+
+bool contains(const SRECT& r, int32_t x, int32_t y)
+{
+    return x >= r.xmin && x < r.xmax && y >= r.ymin && y < r.ymax;
+}
+
+// The blurred alpha of the source over a rectangle of source pixels.
+struct AlphaPlane {
+    SRECT area;
+    int32_t u;
+    int32_t v;
+    std::vector<uint8_t> alpha;
+
+    uint8_t at(int32_t x, int32_t y) const { return alpha[size_t(y - area.ymin) * size_t(u) + size_t(x - area.xmin)]; }
+};
+
+} // namespace
+
+ShadowOffset ShadowOffset::of(double distance, double angle, double scaleX, double scaleY)
+{
+    const double dist = std::isnan(distance) ? 0.0 : distance;
+    const double turned = std::isnan(angle) ? kQuarterTurn : angle + kQuarterTurn;
+    const double x = dist * std::sin(turned) * scaleX;
+    const double y = dist * std::cos(turned) * scaleY;
+    const double phi = std::atan2(x, y);
+    const double r = std::sqrt(x * x + y * y);
+    const int32_t dxw = int32_t(std::lrint(r * std::sin(phi) * 256.0 + 65536.0));
+    const int32_t dyw = int32_t(std::lrint(65536.0 - r * std::cos(phi) * 256.0));
+    return {dxw / 256 - 256, dyw / 256 - 256, dxw % 256, dyw % 256};
+}
+
+SRECT DropShadowFilter::growBounds(const SRECT& limit, const SRECT& source, int32_t unit, double scaleX,
+                                   double scaleY) const
+{
+    const Spread spread = spreadOf(m_record, scaleX, scaleY);
+    const ShadowOffset o = ShadowOffset::of(m_record.distance, m_record.angle, scaleX, scaleY);
+    SRECT out = source;
+    out.xmin += std::min(0, o.ix - spread.hx) * unit;
+    out.xmax += std::max(0, o.ix + spread.hx) * unit;
+    out.ymin += std::min(0, o.iy - spread.hy) * unit;
+    out.ymax += std::max(0, o.iy + spread.hy) * unit;
+    if (m_record.inner)
+        SRECT::intersect(out, out, limit);
+    return out;
+}
+
+bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, PlatformBitmap& destination,
+                             const SRECT& destinationRect, const SRECT& limit, double scaleX, double scaleY) const
+{
+    if (destination.format() != kPlatformPremultiplied32 || &source == &destination)
+        return false;
+    const uint32_t sourceFormat = source.format();
+    if (sourceFormat != kPlatformOpaque32 && sourceFormat != kPlatformPremultiplied32)
+        return false;
+    const FilterRecord& r = m_record;
+    const Spread spread = spreadOf(r, scaleX, scaleY);
+    const ShadowOffset o = ShadowOffset::of(r.distance, r.angle, scaleX, scaleY);
+    const int32_t ox = destinationRect.xmin - sourceRect.xmin;
+    const int32_t oy = destinationRect.ymin - sourceRect.ymin;
+
+    // Where the effect is drawn, in source pixels, and the source pixels it
+    // reads, both within the surfaces.
+    SRECT readable;
+    SRECT::intersect(readable, sourceRect, limit);
+    SRECT::intersect(readable, readable, SRECT{0, source.width(), 0, source.height()});
+    SRECT drawn = growBounds(limit, sourceRect, 1, scaleX, scaleY);
+    SRECT::intersect(drawn, drawn,
+                     SRECT{-ox, destination.width() - ox, -oy, destination.height() - oy});
+    if (drawn.isEmpty())
+        return true;
+
+    // The plane covers every texel a drawn pixel samples, the blur's reach
+    // around them and one more for the bilinear step.
+    const int32_t tx = spread.hx + 1;
+    const int32_t ty = spread.hy + 1;
+    AlphaPlane plane;
+    const int64_t xmin = int64_t(drawn.xmin) - o.ix - 1 - tx;
+    const int64_t xmax = int64_t(drawn.xmax) - o.ix + tx;
+    const int64_t ymin = int64_t(drawn.ymin) - o.iy - 1 - ty;
+    const int64_t ymax = int64_t(drawn.ymax) - o.iy + ty;
+    if (xmin < INT32_MIN || ymin < INT32_MIN || xmax > INT32_MAX || ymax > INT32_MAX)
+        return false;
+    plane.area = SRECT{int32_t(xmin), int32_t(xmax), int32_t(ymin), int32_t(ymax)};
+    plane.u = int32_t(xmax - xmin);
+    plane.v = int32_t(ymax - ymin);
+    if (!m_player.isBitmapSizeAllowed(plane.u, plane.v))
+        return false;
+
+    const bool inverted = r.inner;
+    plane.alpha.assign(size_t(plane.u) * size_t(plane.v), inverted ? 0xff : 0);
+    SRECT read;
+    SRECT::intersect(read, readable, plane.area);
+    if (!source.lock(readable.isEmpty() ? nullptr : &readable))
+        return false;
+    // An opaque source's alpha byte means nothing: it reads as 255.
+    auto sourceWord = [&](int32_t x, int32_t y) {
+        const uint32_t word = wordAt(source.mappedAddress(x, y), 0);
+        return sourceFormat == kPlatformOpaque32 ? word | 0xff000000 : word;
+    };
+    if (!read.isEmpty()) {
+        for (int32_t y = read.ymin; y < read.ymax; ++y) {
+            for (int32_t x = read.xmin; x < read.xmax; ++x) {
+                const uint8_t a = uint8_t(sourceWord(x, y) >> 24);
+                plane.alpha[size_t(y - plane.area.ymin) * size_t(plane.u) + size_t(x - plane.area.xmin)] =
+                    inverted ? uint8_t(255 - a) : a;
+            }
+        }
+    }
+    if (spread.wx > kNoBlurWidth || spread.wy > kNoBlurWidth) {
+        std::vector<uint8_t> transposed(plane.alpha.size());
+        boxBlurPass8(plane.alpha.data(), plane.u, transposed.data(), plane.v, uint32_t(plane.u), uint32_t(plane.v),
+                     uint32_t(std::max(r.quality, 0)), std::max(spread.wx, 1.0));
+        boxBlurPass8(transposed.data(), plane.v, plane.alpha.data(), plane.u, uint32_t(plane.v), uint32_t(plane.u),
+                     uint32_t(std::max(r.quality, 0)), std::max(spread.wy, 1.0));
+    }
+
+    if (!destination.lock(nullptr)) {
+        source.unlock(true);
+        return false;
+    }
+    const bool drawSourceAfter = !r.knockout && !r.inner && r.compositeSource;
+    const uint32_t fx = uint32_t(o.fx);
+    const uint32_t fy = uint32_t(o.fy);
+    const uint32_t weightA = fy * (256 - fx) / 256;
+    const uint32_t weightB = (256 - fy) * fx / 256;
+    const uint32_t weightC = (256 - fy) * (256 - fx) / 256;
+    const uint32_t weightD = 256 - weightA - weightB - weightC;
+    const uint32_t tint = premultiplyArgb(r.color | 0xff000000, r.color >> 24);
+    for (int32_t y = drawn.ymin; y < drawn.ymax; ++y) {
+        uint8_t* out = destination.mappedAddress(0, y + oy);
+        int32_t lastAlpha = -1;
+        uint32_t effect = 0;
+        for (int32_t x = drawn.xmin; x < drawn.xmax; ++x) {
+            const int32_t qx = x - o.ix - 1;
+            const int32_t qy = y - o.iy - 1;
+            const uint32_t q00 = plane.at(qx, qy);
+            const uint32_t q10 = plane.at(qx + 1, qy);
+            const uint32_t q01 = plane.at(qx, qy + 1);
+            const uint32_t q11 = plane.at(qx + 1, qy + 1);
+            const uint32_t a = q00 == q10 && q00 == q01 && q00 == q11
+                                   ? q00
+                                   : (q00 * weightD + q10 * weightA + q01 * weightB + q11 * weightC) >> 8;
+            if (int32_t(a) != lastAlpha) {
+                lastAlpha = int32_t(a);
+                effect = premultiplyArgb(tint, std::min<uint32_t>(255, (a * uint32_t(r.strength)) >> 8));
+            }
+            const bool inside = contains(readable, x, y);
+            const uint32_t s = inside ? sourceWord(x, y) : 0;
+            uint32_t word;
+            if (r.inner) {
+                if (!inside)
+                    word = 0;
+                else if (!r.compositeSource || r.knockout)
+                    word = premultiplyArgb(effect, s >> 24);
+                else if ((s >> 24) == 0xff)
+                    word = over(effect, s);
+                else
+                    word = premultiplyArgb(over(effect, unpremultiplyArgb(s) | 0xff000000), s >> 24);
+            } else if (r.knockout && inside) {
+                word = premultiplyArgb(effect, 255 - (s >> 24));
+            } else {
+                word = effect;
+            }
+            if (drawSourceAfter && inside)
+                word = over(s, word);
+            std::memcpy(out + int64_t(x + ox) * 4, &word, 4);
+        }
+    }
+    destination.unlock(false);
+    source.unlock(true);
+    return true;
+}
+
+} // namespace coreplayer
