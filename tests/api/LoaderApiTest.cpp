@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,6 +38,7 @@
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/swf/ScriptThread.h"
+#include "tests/StreamBytes.h"
 #include "vm/gc/CollectionPolicy.h"
 #include "player/net/security/AccessRuleOverride.h"
 #include "player/net/security/SecurityContext.h"
@@ -74,7 +74,7 @@ constexpr const char* kLoadEventTypes[] = {"open",     "progress", "init",      
 std::string imageFile(const std::string& name)
 {
     std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::string>(in);
 }
 
 // PIL's straight RGBA pixels of an image: width and height, then the pixels.

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "player/storage/settings/SettingsManager.h"
 #include "player/storage/shared/SharedObjectRoots.h"
 #include "player/storage/shared/SharedObjectStore.h"
+#include "tests/StreamBytes.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "vm/core/VmObject.h"
@@ -82,7 +82,7 @@ public:
 std::string fileText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::string>(in);
 }
 
 std::string bytesOf(std::initializer_list<int> values)

@@ -25,6 +25,7 @@
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
+#include "tests/StreamBytes.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/exec/CompiledFrame.h"
@@ -130,7 +131,7 @@ std::vector<uint8_t> fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return vyr::test::streamBytes(in);
 }
 
 std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes, size_t from = 0)

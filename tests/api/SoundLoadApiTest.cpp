@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "player/core/player/RootMovieInfo.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
+#include "tests/StreamBytes.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/media/sound/SoundOutputDouble.h"
@@ -44,7 +44,7 @@ constexpr const char* kSoundEventTypes[] = {"open", "progress", "id3", "complete
 std::string mp3Fixture(const char* name)
 {
     std::ifstream in(std::string(VYR_MP3_FIXTURES) + "/" + name + ".mp3", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::string>(in);
 }
 
 // An ID3 tag of version 2.3 at the start of a file: one text frame.

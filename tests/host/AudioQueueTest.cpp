@@ -8,6 +8,7 @@
 #include "host/audioqueue/WavFileSink.h"
 #include "host/mach/MachClock.h"
 #include "host/sdl/SdlSubsystems.h"
+#include "tests/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST(AudioQueueTest, ClockedSinksPlayBuffersBackInTime)
     }
 
     std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> wav = vyr::test::streamBytes<std::vector<uint8_t>>(file);
     ASSERT_GE(wav.size(), 56u);
     auto little = [&](size_t at, int bytes) {
         uint32_t value = 0;

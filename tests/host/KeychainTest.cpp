@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "host/keychain/SqliteKeychain.h"
+#include "tests/StreamBytes.h"
 
 namespace host {
 namespace {
@@ -88,7 +88,7 @@ TEST_F(KeychainFixture, ValuesAreSealedInOwnerOnlyFiles)
     EXPECT_EQ(modeOf(folder / "com.a.db"), 0600u);
     EXPECT_EQ(modeOf(folder / SqliteKeychain::kKeyFile), 0600u);
     std::ifstream in(folder / "com.a.db", std::ios::binary);
-    const std::string database(std::istreambuf_iterator<char>(in), {});
+    const std::string database = vyr::test::streamBytes<std::string>(in);
     EXPECT_EQ(database.find(secret), std::string::npos);
 
     // A value moved to another row no longer opens.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -27,6 +26,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/text/field/RichEditField.h"
+#include "tests/StreamBytes.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "vm/abc/PoolObject.h"
@@ -88,7 +88,7 @@ constexpr const char* kPicture = "shape 3\n  fill solid #00ff00\n  move 0 0\n  f
 std::string imageFile(const std::string& name)
 {
     std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::string>(in);
 }
 
 // PIL's size of the image: the first two words of its decoding.

@@ -13,13 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/StreamBytes.h"
 
 extern char** environ;
 
@@ -75,7 +76,7 @@ public:
     static std::string readAll(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return vyr::test::streamBytes<std::string>(in);
     }
 
 private:

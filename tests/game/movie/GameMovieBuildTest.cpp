@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
+#include "tests/StreamBytes.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 
@@ -18,7 +18,7 @@ namespace {
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
 }
 
 TEST(GameMovieBuildTest, ASecondBuildGivesTheSameBytes)

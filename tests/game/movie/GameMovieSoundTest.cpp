@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/StreamBytes.h"
 #include "tests/game/movie/GameMovieNames.h"
 #include "tests/game/movie/GameMovieTags.h"
 #include "tools/swf/SwfTestSupport.h"
@@ -35,7 +35,7 @@ struct Sound {
 std::map<std::string, Sound> decodedSounds()
 {
     std::ifstream in(std::string(GAME_MOVIE_DIR) + "/game.swf", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> bytes = vyr::test::streamBytes<std::vector<uint8_t>>(in);
     const GameMovieTags tags(bytes);
     std::map<uint16_t, std::string> names;
     for (const auto& [name, id] : tags.symbols())

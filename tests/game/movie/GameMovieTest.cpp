@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
+#include "tests/StreamBytes.h"
 #include "tests/game/movie/GameMovieNames.h"
 #include "tests/game/movie/GameMovieTags.h"
 #include "tools/abc/AbcWriter.h"
@@ -62,7 +62,7 @@ protected:
     static Bytes readGameFile(const std::string& name)
     {
         std::ifstream in(std::string(GAME_MOVIE_DIR) + "/" + name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return vyr::test::streamBytes<Bytes>(in);
     }
 
     static SObject* child(const SObject* parent, std::string_view name)
@@ -216,7 +216,7 @@ TEST_F(GameMovieTest, TheCodeStubIsTheIdentityOfTheGameBlock)
         const size_t bar = std::min(all.find('|', from), all.size());
         const std::string file = all.substr(from, bar - from);
         std::ifstream in(file);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string text = vyr::test::streamBytes<std::string>(in);
         files.push_back(abcasm::DeclParser::parse(file, text));
         from = bar + 1;
     }

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "api/events/ListenerList.h"
 #include "api/events/EventDispatcherObject.h"
+#include "tests/StreamBytes.h"
 #include "tests/game/GameFixture.h"
 
 namespace vyr::game::test {
@@ -110,7 +110,7 @@ protected:
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
             if (entry.path().filename() == "trelbowCuriova.sol") {
                 std::ifstream in(entry.path(), std::ios::binary);
-                return std::string(std::istreambuf_iterator<char>(in), {});
+                return vyr::test::streamBytes<std::string>(in);
             }
         return {};
     }

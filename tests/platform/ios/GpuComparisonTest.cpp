@@ -36,6 +36,7 @@
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/StreamBytes.h"
 #include "tests/platform/ios/GLStageDoubles.h"
 #include "tests/platform/ios/GpuFrameComparison.h"
 #include "tests/platform/ios/SceneJudgement.h"
@@ -98,7 +99,7 @@ public:
 std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
 }
 
 class GpuComparisonFixture : public coreplayer::PlayerFixture {

@@ -10,18 +10,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTGlobals.h"
+#include "tests/StreamBytes.h"
 
 namespace vyr {
 
 inline std::string fileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::string>(in);
 }
 
 class TemporaryDocuments : public host::ApplicationContainer {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +30,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "tests/StreamBytes.h"
 #include "tools/swf/MovieDescription.h"
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tools/swf/MovieWriter.h"
@@ -392,7 +392,7 @@ TEST_F(MovieStageTest, TheMainMovieComesThroughThePlayersUrlLayerFromAPathTheApp
 {
     const std::string path = writeMovie(paddedMovieText(folder / "padding.bin"));
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = vyr::test::streamBytes<std::string>(in);
     ASSERT_GT(bytes.size(), 65536u) << "read on the provider's file thread";
     const std::filesystem::path application = folder / "application";
     std::filesystem::create_directories(application / "movies");
@@ -440,7 +440,7 @@ TEST_F(MovieStageTest, TheProgramPlaysItsContentFromTheApplicationFolderAndOverH
 {
     const std::string path = writeMovie(paddedMovieText(folder / "padding.bin"));
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = vyr::test::streamBytes<std::string>(in);
     const std::filesystem::path bundle = folder / "bundle";
     std::filesystem::create_directories(bundle);
     std::filesystem::copy_file(path, bundle / "stage.swf");

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"
+#include "tests/StreamBytes.h"
 
 namespace vyr {
 namespace {
@@ -335,7 +335,7 @@ TEST(ShellOptionsTest, AHeadlessSoftwareRunLoadsNeitherTheCodecsNorTheGlDriver)
         if (entry.path().filename().string().rfind("loaded-" + std::to_string(getpid()) + ".log", 0) != 0)
             continue;
         std::ifstream in(entry.path());
-        loaded += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        loaded += vyr::test::streamBytes<std::string>(in);
         std::filesystem::remove(entry.path());
     }
     ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "the loader's report was read";

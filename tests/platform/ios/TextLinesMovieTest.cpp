@@ -23,7 +23,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -47,6 +46,7 @@
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptCoreTagHost.h"
+#include "tests/StreamBytes.h"
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tests/vm/core/StringConsole.h"
 #include "vm/abc/CompiledAbcRecord.h"
@@ -199,7 +199,7 @@ struct EngineLayout {
         for (const char* family : families) {
             const FontFile& file = kFontFiles.at(family);
             std::ifstream in(file.path, std::ios::binary);
-            bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            bytes.push_back(vyr::test::streamBytes(in));
             const bool device = std::strcmp(family, "FreeSans") != 0;
             sources.push_back(createMemoryFontSource(client, &error, bytes.back().data(), int64_t(bytes.back().size()),
                                                      device ? FontSource::kDevice : FontSource::kMemory));

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "player/storage/FileManager.h"
+#include "tests/StreamBytes.h"
 
 namespace coreplayer {
 
@@ -25,7 +25,7 @@ public:
             setLastError(kFileMissing);
             return nullptr;
         }
-        return std::make_unique<BytesStream>(path, std::string(std::istreambuf_iterator<char>(in), {}));
+        return std::make_unique<BytesStream>(path, vyr::test::streamBytes<std::string>(in));
     }
     bool logsFolder(std::string&) override { return refused(); }
     std::unique_ptr<FileStream> openTemporaryStream() override

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatcher.h"
+#include "tests/StreamBytes.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 
@@ -33,7 +33,7 @@ inline Bytes builtMovie(const std::string& name, const std::string& form)
     const std::string path = std::string(SWF_PLAYER_MOVIE_FORMS) + "/player-swf-movies-" + name + "." + form + ".swf";
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return vyr::test::streamBytes<Bytes>(in);
 }
 
 // The same movie written by the builder with its layout, packed as asked, for

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/StreamBytes.h"
 
 namespace swfbuild::test {
 
@@ -49,7 +50,7 @@ inline void writeFile(const std::string& path, const Bytes& bytes)
 inline Bytes readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return vyr::test::streamBytes<Bytes>(in);
 }
 
 // Runs a shell command and answers its standard output; a failing command

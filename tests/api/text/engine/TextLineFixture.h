@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,6 +32,7 @@
 #include "player/text/fontengine/layout/LineBreaking.h"
 #include "player/text/fontengine/layout/TextAnalysis.h"
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
+#include "tests/StreamBytes.h"
 #include "tests/api/text/engine/TextEngineFixture.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
@@ -134,7 +134,7 @@ protected:
         TextEngineFixture::SetUp();
         host = FontEngineHost::instance(*player->globals(), toplevel);
         std::ifstream in(kEngineFreeSans, std::ios::binary);
-        fontBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fontBytes = vyr::test::streamBytes(in);
         int32_t error = 0;
         source = fontengine::createMemoryFontSource(host->client(), &error, fontBytes.data(),
                                                     int64_t(fontBytes.size()), fontengine::FontSource::kMemory);

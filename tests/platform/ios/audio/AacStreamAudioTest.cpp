@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "player/media/MediaMessage.h"
 #include "player/media/sound/StreamAudioDecoder.h"
 #include "player/media/sound/StreamAudioFormat.h"
+#include "tests/StreamBytes.h"
 
 namespace vyr {
 namespace {
@@ -35,7 +35,7 @@ uint32_t bigEndian(const uint8_t* bytes, int32_t count)
 std::vector<AudioTag> readAudioTags(const std::string& name)
 {
     std::ifstream file(std::string(VYR_AUDIO_FIXTURES) + "/" + name, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = vyr::test::streamBytes<std::vector<uint8_t>>(file);
     std::vector<AudioTag> tags;
     for (size_t at = 13; at + 11 <= bytes.size();) {
         const uint32_t size = bigEndian(&bytes[at + 1], 3);

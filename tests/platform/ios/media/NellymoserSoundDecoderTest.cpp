@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/ios/media/NellymoserAvKit.h"
 #include "player/media/sound/NellymoserSoundDecoder.h"
 #include "player/media/sound/SoundDecoderFactory.h"
+#include "tests/StreamBytes.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace coreplayer;
 std::vector<uint8_t> soundFixture(const std::string& name)
 {
     std::ifstream in(std::string(VYR_SOUND_FIXTURES) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
 }
 
 class NellymoserSoundDecoderTest : public ::testing::Test {

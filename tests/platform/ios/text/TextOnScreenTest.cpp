@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +25,7 @@
 #include "player/display/StaticTextBuilder.h"
 #include "player/text/device/DrawingContext.h"
 #include "player/text/device/StaticTextDrawing.h"
+#include "tests/StreamBytes.h"
 #include "tests/player/text/field/FieldPaint.h"
 #include "tests/player/text/field/FieldTestSupport.h"
 
@@ -239,7 +239,7 @@ protected:
     {
         if (!movie) {
             std::ifstream in(VYR_TEXT_MOVIE, std::ios::binary);
-            const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const Bytes bytes = vyr::test::streamBytes<Bytes>(in);
             list = hold(DisplayList::create(player));
             player->setMainDisplayList(list);
             movie = arrive(bytes);

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/media/sound/AdpcmSoundDecoder.h"
 #include "player/media/sound/SoundSampleEstimate.h"
+#include "tests/StreamBytes.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int32_t kAdpcmMono16 = kSoundCodecAdpcm | 2;
 std::vector<uint8_t> adpcmFixture(const std::string& name)
 {
     std::ifstream in(std::string(VYR_SOUND_FIXTURES) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
 }
 
 std::vector<int16_t> ffmpegDecoding(const std::string& name)
@@ -127,7 +127,7 @@ TEST(SoundSampleEstimate, FramesByCodec)
 {
     const std::vector<uint8_t> mp3 = [] {
         std::ifstream in(std::string(VYR_MP3_FIXTURES) + "/mono-44100.mp3", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return vyr::test::streamBytes<std::vector<uint8_t>>(in);
     }();
     std::vector<uint8_t> bytes(1000, 0x00);
     bytes[0] = 0x80;  // 4-bit codes

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/media/sound/G711Codec.h"
+#include "tests/StreamBytes.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using namespace coreplayer;
 std::vector<uint8_t> readG711Table(const std::string& name)
 {
     std::ifstream in(std::string(VYR_G711_TABLES) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
 }
 
 struct LawCase {

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/media/sound/Mp3Decoder.h"
 #include "player/media/sound/Mp3FrameHeader.h"
+#include "tests/StreamBytes.h"
 #include "tests/player/media/sound/LibmadReference.h"
 
 namespace {
@@ -26,7 +26,7 @@ using Samples = std::vector<int16_t>;
 Bytes readMp3Fixture(const std::string& name)
 {
     std::ifstream in(std::string(VYR_MP3_FIXTURES) + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<Bytes>(in);
 }
 
 // Where frame n starts, walking headers from the first byte.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/media/sound/Mp3FrameHeader.h"
 #include "player/media/sound/Mp3SoundDecoder.h"
+#include "tests/StreamBytes.h"
 #include "tests/player/media/sound/LibmadReference.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr int32_t kMp3Stereo22k = 0x20 | (2 << 2) | 2 | 1;
 Mp3Bytes mp3Fixture(const std::string& name)
 {
     std::ifstream in(std::string(VYR_MP3_FIXTURES) + "/" + name + ".mp3", std::ios::binary);
-    return Mp3Bytes(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<Mp3Bytes>(in);
 }
 
 // Every frame of the bytes as libmad decodes them, the last one too: the

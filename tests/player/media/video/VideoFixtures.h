@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/StreamBytes.h"
 
 namespace coreplayer::testing {
 
@@ -19,7 +20,7 @@ struct FlvVideoTag {
 
 inline std::vector<uint8_t> readFixture(const std::string& name) {
     std::ifstream in(std::string(VYR_VIDEO_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return vyr::test::streamBytes(in);
 }
 
 inline uint32_t bigEndian(const uint8_t* p, int count) {

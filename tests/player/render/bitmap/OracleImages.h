@@ -12,18 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/render/bitmap/SBitmapCore.h"
+#include "tests/StreamBytes.h"
 
 namespace coreplayer::bitmaptest {
 
 inline std::vector<uint8_t> oracleFile(const std::string& name)
 {
     std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
 }
 
 struct OracleImage {

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "player/net/security/SandboxPolicyHost.h"
 #include "player/storage/shared/SharedObjectCore.h"
 #include "player/storage/shared/SharedObjectStore.h"
+#include "tests/StreamBytes.h"
 
 namespace coreplayer {
 
@@ -134,7 +134,7 @@ private:
 inline std::string wholeFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return vyr::test::streamBytes<std::string>(in);
 }
 
 inline void writeWholeFile(const std::filesystem::path& path, const std::string& bytes)

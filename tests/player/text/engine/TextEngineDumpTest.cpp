@@ -5,13 +5,13 @@
 #include <libxml/tree.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "player/text/fontengine/font/FontSource.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
+#include "tests/StreamBytes.h"
 #include "tests/player/text/engine/EngineLineFixture.h"
 
 namespace coreplayer {
@@ -141,7 +141,7 @@ TEST_F(TextEngineDumpTest, ALineListsItsGlyphsAndClusters)
 TEST_F(TextEngineDumpTest, ADeviceFontGlyphNamesItsFamily)
 {
     std::ifstream file(TEXT_DEJAVU_SANS_BOLD, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> bytes = vyr::test::streamBytes<std::vector<uint8_t>>(file);
     ASSERT_FALSE(bytes.empty()) << "needs fonts-dejavu-core";
     int32_t error = 0;
     fontengine::FontSource* fontSource = fontengine::createMemoryFontSource(&fixture.client, &error, bytes.data(),

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "player/text/fontengine/font/FontSource.h"
 #include "player/text/glyph/EngineFontFace.h"
 #include "player/text/glyph/Glyphfield.h"
+#include "tests/StreamBytes.h"
 #include "tests/player/display/RenderScene.h"
 #include "tests/player/text/InkMeasure.h"
 #include "tests/player/text/engine/EngineLineFixture.h"
@@ -422,7 +422,7 @@ protected:
     {
         TextLineDisplayObjectTest::SetUp();
         std::ifstream file(TEXT_FREESANS, std::ios::binary);
-        fontBytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        fontBytes = vyr::test::streamBytes(file);
         if (fontBytes.empty())
             GTEST_SKIP() << "needs fonts-freefont-otf";
         font = fixture.embeddedFont("FreeSans");

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,14 @@
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontSource.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
+#include "tests/StreamBytes.h"
 
 namespace fontengine::test {
 
 inline std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return vyr::test::streamBytes(in);
 }
 
 inline std::string fixturePath(const std::string& name)
