@@ -17,6 +17,7 @@ namespace coreplayer {
 class BitmapCacheItem;
 class BitmapGpuDrawing;
 class CGBitmapSurface;
+struct PixelSource;
 class SBitmapCore;
 struct ColorTransform;
 
@@ -107,6 +108,10 @@ public:
     // changed when something was copied. Copies above 65536 pixels are
     // spread over the idle background workers.
     static void copyPixels(PlatformBitmap& source, PlatformBitmap& destination, const SRECT& sourceRect,
+                           const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
+                           SRECT* changed);
+    // The same from a surface or a locked core.
+    static void copyPixels(const PixelSource& source, PlatformBitmap& destination, const SRECT& sourceRect,
                            const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
                            SRECT* changed);
     // Applies the transform to the 32-bit pixels of the rectangle.

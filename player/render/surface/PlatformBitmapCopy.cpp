@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "player/render/raster/RasterTables.h"
+#include "player/render/surface/PixelSource.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/SurfaceRowBands.h"
 
@@ -286,18 +287,27 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
                                 const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
                                 SRECT* changed)
 {
-    if (!isPixelFormat(source.format()) || !isPixelFormat(destination.format()) || isEmpty(sourceRect))
+    PixelSource pixels = PixelSource::fromPlatformBitmap(source);
+    copyPixels(pixels, destination, sourceRect, point, mask, maskPoint, replace, changed);
+    pixels.release();
+}
+
+void PlatformBitmap::copyPixels(const PixelSource& source, PlatformBitmap& destination, const SRECT& sourceRect,
+                                const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
+                                SRECT* changed)
+{
+    if (!isPixelFormat(source.format) || !isPixelFormat(destination.format()) || isEmpty(sourceRect))
         return;
     const bool masked = mask && maskPoint && mask->isValid() && is32Bit(mask->format());
     SRECT from;
     SRECT to;
-    if (!clipCopyRects(source.width(), source.height(), destination.width(), destination.height(), sourceRect, point,
+    if (!clipCopyRects(source.width, source.height, destination.width(), destination.height(), sourceRect, point,
                        from, to))
         return;
     SRECT fromForMask;
     SRECT maskArea;
     if (masked
-        && (!clipCopyRects(source.width(), source.height(), mask->width(), mask->height(), sourceRect, *maskPoint,
+        && (!clipCopyRects(source.width, source.height, mask->width(), mask->height(), sourceRect, *maskPoint,
                            fromForMask, maskArea)
             || !clipMaskRects(from, to, fromForMask, maskArea)))
         return;
@@ -305,26 +315,31 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
         return;
     if (changed)
         *changed = to;
-    if (!source.lock(&from))
+    if (source.bitmap && !source.bitmap->lock(&from))
         return;
+    const auto unlockSource = [&source] {
+        if (source.bitmap)
+            source.bitmap->unlock(true);
+    };
     if (!destination.lock(&to)) {
-        source.unlock(true);
+        unlockSource();
         return;
     }
     if (masked && !mask->lock(&maskArea)) {
         destination.unlock(false);
-        source.unlock(true);
+        unlockSource();
         return;
     }
     int32_t sourceStep = 0;
     int32_t destinationStep = 0;
     int32_t maskStep = 0;
-    const uint8_t* sourceFirst = pixelAddress(source, from, &sourceStep);
+    const uint8_t* sourceFirst =
+        source.bitmap ? pixelAddress(*source.bitmap, from, &sourceStep) : source.coreAddress(from, &sourceStep);
     uint8_t* destinationFirst = pixelAddress(destination, to, &destinationStep);
     const uint8_t* maskFirst = masked ? pixelAddress(*mask, maskArea, &maskStep) : nullptr;
     if (sourceFirst && destinationFirst && (!masked || maskFirst)) {
-        const bool sameSurface = &source == &destination && overlaps(from, to);
-        const uint32_t convertedFormat = masked ? uint32_t(kPlatformPremultiplied32) : source.format();
+        const bool sameSurface = source.bitmap == &destination && overlaps(from, to);
+        const uint32_t convertedFormat = masked ? uint32_t(kPlatformPremultiplied32) : source.format;
         CopyRows rows{destinationFirst,
                       destinationStep,
                       sourceFirst,
@@ -335,7 +350,7 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
                       to.ymin,
                       to.xmax - to.xmin,
                       to.ymax - to.ymin,
-                      scratchConverter(source.format(), masked, sameSurface),
+                      scratchConverter(source.format, masked, sameSurface),
                       rowConverter(destination.format(), convertedFormat, replace),
                       masked,
                       sameSurface};
@@ -344,7 +359,7 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
     if (masked)
         mask->unlock(true);
     destination.unlock(false);
-    source.unlock(true);
+    unlockSource();
 }
 
 } // namespace coreplayer

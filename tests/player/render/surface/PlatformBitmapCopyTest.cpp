@@ -12,7 +12,9 @@
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/geom/ColorTransform.h"
 #include "player/render/bitmap/CpuCount.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/surface/PixelSource.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/SurfaceLock.h"
 #include "tests/player/render/raster/InstalledWorkerPool.h"
@@ -378,6 +380,54 @@ TEST(PlatformBitmapCopyTest, ALargeCopyWithinOneSurfaceDoesNotSmear)
         EXPECT_EQ(wrong, 0);
     }
     overrideCpuCount(0);
+}
+
+// A core source is locked while the source lives and converts by its own
+// format: 1-5-5-5, opaque or premultiplied 32-bit; indices are not copied.
+TEST(PlatformBitmapCopyTest, BitmapCoresAreCopiedFromByTheirFormat)
+{
+    struct Case {
+        const char* name;
+        uint32_t coreFormat;
+        bool hasAlpha;
+        uint32_t pixel;
+        uint32_t copyFormat;
+        uint32_t result; // on premultiplied blue
+    };
+    const Case cases[] = {
+        {"16-bit", bmRgb555, false, 0x7c00, kPlatform555, 0xffff0000},
+        {"32-bit without alpha", bmArgb32, false, 0x00ff0000, kPlatformOpaque32, 0xffff0000},
+        {"32-bit with alpha", bmArgb32, true, 0x80800000, kPlatformPremultiplied32, 0xff80007f},
+        {"indexed", bmIndexed8, false, 0, PixelSource::kNoCopyFormat, 0xff0000ff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SBitmapCore core;
+        ASSERT_TRUE(core.createBits(c.coreFormat, 2, 2, nullptr, false, true));
+        core.setHasAlpha(c.hasAlpha);
+        core.lockBits();
+        for (int32_t y = 0; y < 2; ++y) {
+            uint8_t* row = core.pixels() + int64_t(y) * core.rowBytes();
+            for (int32_t x = 0; x < 2; ++x) {
+                if (c.coreFormat == bmArgb32)
+                    reinterpret_cast<uint32_t*>(row)[x] = c.pixel;
+                else if (c.coreFormat == bmRgb555)
+                    reinterpret_cast<uint16_t*>(row)[x] = uint16_t(c.pixel);
+            }
+        }
+        core.unlockBits();
+        PixelSource source = PixelSource::fromBitmapCore(core);
+        EXPECT_EQ(core.lockCount(), 1);
+        EXPECT_EQ(source.format, c.copyFormat);
+        EXPECT_EQ((std::vector<int32_t>{source.width, source.height}), (std::vector<int32_t>{2, 2}));
+        CopySurface to(3, 3, kPlatformPremultiplied32, 0xff0000ff);
+        PlatformBitmap::copyPixels(source, *to.surface, SRECT{0, 2, 0, 2}, SPOINT{1, 1}, nullptr, nullptr, false,
+                                   nullptr);
+        source.release();
+        EXPECT_EQ(core.lockCount(), 0);
+        EXPECT_EQ(to.at(2, 2), c.result) << std::hex << to.at(2, 2);
+        EXPECT_EQ(to.at(0, 0), 0xff0000ffu);
+    }
 }
 
 } // namespace
