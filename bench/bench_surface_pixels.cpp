@@ -1,7 +1,7 @@
 // Bulk pixel work on platform surfaces: a 2048x2048 rectangle fill against
-// pixman_fill on the same size (goal 0.5x or better), and colour transforms
-// and pixel copies between surfaces in bytes per second beside memcpy of as
-// many bytes.
+// pixman_fill on the same size (goal 0.5x or better), colour transforms,
+// and pixel copies between every pair of surface formats, masked or not,
+// beside pixman's SRC and OVER composites and memcpy of as many bytes.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -77,13 +77,14 @@ void BM_SurfaceColorTransform(benchmark::State& state)
 // Wall time: the work runs in bands on the background workers.
 BENCHMARK(BM_SurfaceColorTransform)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// 0: opaque to opaque (a row copy); 1: premultiplied blended over
-// premultiplied; 2: the same through a mask of alpha 0x80.
+// Arguments: destination format, source format, masked (a mask of alpha
+// 0x80). Premultiplied sources blend over the destination.
 void BM_SurfaceCopyPixels(benchmark::State& state)
 {
-    const uint32_t format = state.range(0) == 0 ? kPlatformOpaque32 : kPlatformPremultiplied32;
-    HeapBitmapSurface from(g_benchSurfaceLock, kSide, kSide, format, 0);
-    HeapBitmapSurface to(g_benchSurfaceLock, kSide, kSide, format, 0);
+    const auto destinationFormat = uint32_t(state.range(0));
+    const auto sourceFormat = uint32_t(state.range(1));
+    HeapBitmapSurface from(g_benchSurfaceLock, kSide, kSide, sourceFormat, 0);
+    HeapBitmapSurface to(g_benchSurfaceLock, kSide, kSide, destinationFormat, 0);
     HeapBitmapSurface mask(g_benchSurfaceLock, kSide, kSide, kPlatformPremultiplied32, 0);
     if (!from.createContext() || !to.createContext() || !mask.createContext()) {
         state.SkipWithError("no surface");
@@ -93,7 +94,7 @@ void BM_SurfaceCopyPixels(benchmark::State& state)
     PlatformBitmap::fillRect(&to, {0, kSide, 0, kSide}, 0xff102030);
     PlatformBitmap::fillRect(&mask, {0, kSide, 0, kSide}, 0x80000000);
     const SPOINT origin{0, 0};
-    PlatformBitmap* masking = state.range(0) == 2 ? &mask : nullptr;
+    PlatformBitmap* masking = state.range(2) != 0 ? &mask : nullptr;
     for (auto _ : state) {
         PlatformBitmap::copyPixels(from, to, {0, kSide, 0, kSide}, origin, masking, masking ? &origin : nullptr, false,
                                    nullptr);
@@ -101,7 +102,32 @@ void BM_SurfaceCopyPixels(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
-BENCHMARK(BM_SurfaceCopyPixels)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Wall time: copies this large run in bands on the background workers when
+// a pool is installed; without one, on this thread.
+BENCHMARK(BM_SurfaceCopyPixels)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"to", "from", "masked"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// pixman's 32-bit composite of the same size, the anchor of the copies:
+// 0 PIXMAN_OP_SRC, 1 PIXMAN_OP_OVER.
+void BM_PixmanComposite(benchmark::State& state)
+{
+    std::vector<uint32_t> from(static_cast<size_t>(kSide) * kSide, 0xc0806040);
+    std::vector<uint32_t> to(static_cast<size_t>(kSide) * kSide, 0xff102030);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, from.data(), kSide * 4);
+    pixman_image_t* destination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, to.data(), kSide * 4);
+    const pixman_op_t op = state.range(0) == 0 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    for (auto _ : state) {
+        pixman_image_composite32(op, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kSide, kSide);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(source);
+    pixman_image_unref(destination);
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_PixmanComposite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpySurfaceBytes(benchmark::State& state)
 {
