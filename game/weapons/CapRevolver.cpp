@@ -14,7 +14,7 @@ namespace {
 using razuvez::MethodEnv;
 using razuvez::VmObject;
 
-constexpr RevolverSound kSounds[] = {
+constexpr WeaponSound kSounds[] = {
     {"fireSound", "ColtNavy_Fire"},
     {"dryFireSound", "ColtNavy_DryFire"},
     {"cylinderAdvanceSound", "ColtNavy_Cylinder_Advance"},
@@ -155,7 +155,7 @@ Atom cycleTheGun(VmObject* receiver, MethodEnv* env)
 }
 
 const GameBindings kCapRevolverClip{
-    razuvez::builtin::compiled<&constructRevolver>(block::methods::ColtNavy_All_iinit),
+    razuvez::builtin::compiled<&constructWeaponClip>(block::methods::ColtNavy_All_iinit),
     razuvez::builtin::compiled<&frame1>(block::methods::ColtNavy_All_frame1),
     razuvez::builtin::compiled<&killAllEventMonitors>(block::methods::ColtNavy_All_killAllEventMonitors),
     razuvez::builtin::compiled<&cycleTheGun>(block::methods::ColtNavy_All_cycleTheGun),

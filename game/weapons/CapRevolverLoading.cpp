@@ -58,13 +58,6 @@ void slideIn(CompiledFrame& frame, Atom clip, Atom to, double alpha, double seco
     tweenTo(frame, clip, seconds, {{"x", to}, {"alpha", frame.toAtom(alpha)}});
 }
 
-Atom updateControls(VmObject* receiver, VmObject*, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    callMethod(frame, receiver->toAtom(), "monitorBoltActivity");
-    return razuvez::undefinedAtom;
-}
-
 Atom monitorBoltActivity(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);

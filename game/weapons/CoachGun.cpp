@@ -1,14 +1,11 @@
 // The coach gun's clip: its construction, the set-up of its first frame, its
 // listeners and their removal, and what the main timeline asks of it.
 
-#include "api/library/ApiScriptSupport.h"
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/CoachGunParts.h"
 #include "game/weapons/WeaponSteps.h"
-#include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
-#include "vm/core/MethodInfo.h"
 #include "vm/exec/AotHelpers.h"
 
 namespace vyr::game::weapons {
@@ -18,8 +15,7 @@ namespace {
 using razuvez::builtin::compiled;
 namespace methods = block::methods;
 
-// Each sound field and the class of its sound.
-constexpr const char* kSounds[][2] = {
+constexpr WeaponSound kSounds[] = {
     {"fireSound", "CoachGun_Fire"},
     {"barrelSwingOpenSound", "CoachGun_Barrel_Open"},
     {"barrelSwingClosedSound", "CoachGun_Barrel_Close"},
@@ -89,27 +85,6 @@ bool accelerometerSupported(CompiledFrame& frame)
     return frame.toBoolean(field(frame, definition(frame, "zephyl.sensors", "Accelerometer"), "isSupported"));
 }
 
-Atom construct(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    // Number fields start as NaN, untyped ones undefined.
-    env->method()->declaringTraits()->initSlotDefaults(receiver, env->toplevel());
-    const Atom self = receiver->toAtom();
-    coreplayer::api::constructSuper(env, self, {});
-    frame.callProperty(frame.publicName("addFrameScript"), self, razuvez::intAtom(0), method(frame, self, "frame1"));
-    return razuvez::undefinedAtom;
-}
-
-void makeSounds(CompiledFrame& frame, Atom self)
-{
-    setField(frame, self, "SoundChannel1", frame.construct(definition(frame, "zephyl.media", "SoundChannel")));
-    for (const auto& sound : kSounds)
-        setField(frame, self, sound[0], frame.construct(definition(frame, "", sound[1])));
-    setField(frame, self, "ejectSFXArray",
-             arrayOf(frame, {field(frame, self, "bulletBouncheSound01"), field(frame, self, "bulletBouncheSound02"),
-                             field(frame, self, "bulletBouncheSound03")}));
-}
-
 void setStartState(CompiledFrame& frame, Atom self)
 {
     for (const char* name : {"isCocked", "isCockedRear", "barrelOpen", "barrelIsAnimating", "userTouchedBarrels",
@@ -140,13 +115,7 @@ void setStartState(CompiledFrame& frame, Atom self)
 // The fire, the smoke and the body take no touches and show nothing yet.
 void quietEffects(CompiledFrame& frame, Atom self)
 {
-    const Atom fire = field(frame, self, "mc_FireBurst");
-    callMethod(frame, fire, "stop");
-    setNumber(frame, fire, "alpha", 0);
-    const Atom smoke = field(frame, self, "mc_BarrelSmoke");
-    callMethod(frame, smoke, "stop");
-    setFlag(frame, smoke, "visible", false);
-    setNumber(frame, smoke, "alpha", 0);
+    quietFireAndSmoke(frame, self);
     for (const char* inert : {"mc_FireBurst", "mc_BarrelSmoke", "mc_Frame"}) {
         setFlag(frame, field(frame, self, inert), "mouseChildren", false);
         setFlag(frame, field(frame, self, inert), "mouseEnabled", false);
@@ -188,10 +157,10 @@ Atom frame1(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    callMethod(frame, self, "stop");
-    setField(frame, definition(frame, "zephyl.ui", "Multitouch"), "inputMode",
-             field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
-    makeSounds(frame, self);
+    beginFirstFrame(frame, self);
+    makeSoundChannels(frame, self, 1);
+    makeSounds(frame, self, kSounds);
+    makeLandingSounds(frame, self);
     setStartState(frame, self);
     quietEffects(frame, self);
     hideShells(frame, self);
@@ -230,7 +199,7 @@ Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 }
 
 const GameBindings kCoachGun{
-    compiled<&construct>(methods::coachGun_All_iinit),
+    compiled<&constructWeaponClip>(methods::coachGun_All_iinit),
     compiled<&frame1>(methods::coachGun_All_frame1),
     compiled<&killAllEventMonitors>(methods::coachGun_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX>(methods::coachGun_All_updateTrelbowStageX),

@@ -4,12 +4,11 @@
 // ejection keeps its own state in a plain object that its delayed calls and
 // completions receive, and each smoke dot travels beside it.
 
-#include <string>
-
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/BarrelSmoke.h"
 #include "game/weapons/CoachGunParts.h"
+#include "game/weapons/ThrownShell.h"
 #include "game/weapons/WeaponSteps.h"
 
 namespace vyr::game::weapons {
@@ -38,20 +37,16 @@ constexpr double kHeightLow = 900;
 constexpr double kHeightHigh = 1100;
 constexpr double kSpinSpread = -70;
 constexpr double kSpinStart = -60;
-// The landing sound's draw runs over (1, 100]; these split it in three.
-constexpr double kBounceSpread = -99;
-constexpr double kBounceTop = 100;
-constexpr double kFirstBounce = 33;
-constexpr double kSecondBounce = 66;
-// A smoke dot: where on the shell it is born, how it fades in, grows and goes.
-constexpr double kDotOffset = 0.25;
-constexpr double kDotAspect = 0.5;
-constexpr double kDotAlpha = 0.75;
-constexpr double kDotFadeInSeconds = 0.01;
-constexpr double kDotFadeOutSeconds = 0.25;
-constexpr double kDotGrowth = 2;
-constexpr double kDotStep = 0.25;
-constexpr double kDotLimitShare = 0.5;
+// A fired shell's trail: its dots are born a quarter of the shell in from
+// its corner, in the thrown group, and a trail spawns half as many as the
+// other weapons'.
+constexpr ShellSmokeTrail kTrail{
+    .place = ShellSmokeTrail::Place::InThrownGroup,
+    .onlyWhileFlying = true,
+    .offset = 0.25,
+    .fadeInSeconds = 0.01,
+    .spawnShare = 0.5,
+};
 
 Atom paramsOf(CompiledFrame& frame, Atom ejection) { return arrayOf(frame, {ejection}); }
 
@@ -149,75 +144,7 @@ Atom removeEjectedRounds(VmObject* receiver, Atom ejection, razuvez::MethodEnv* 
     if (flag(frame, self, "barrelOpen") && !flag(frame, self, "autoReload"))
         callMethod(frame, self, "tweenInRounds");
     setFlag(frame, self, "ejectedRoundsAnimating", false);
-    const double landing = drawRandom(frame) * kBounceSpread + kBounceTop;
-    const int32_t bounce = landing <= kFirstBounce ? 0 : landing <= kSecondBounce ? 1 : 2;
-    const Atom sound = frame.getProperty(frame.runtimeName(std::to_string(bounce).c_str()),
-                                         field(frame, self, "ejectSFXArray"));
-    setField(frame, self, "SoundChannel1", callMethod(frame, sound, "play"));
-    return razuvez::undefinedAtom;
-}
-
-void countDots(CompiledFrame& frame, Atom self, double change)
-{
-    setNumber(frame, self, "bulletSmokesStage", number(frame, self, "bulletSmokesStage") + change);
-}
-
-Atom addSmokeTailToBullet(VmObject* receiver, Atom ejection, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    countDots(frame, self, 1);
-    if (!flag(frame, ejection, "bulletIsFlying"))
-        return razuvez::undefinedAtom;
-    const Atom thrown = field(frame, ejection, "ejectedRoundsAll");
-    const Atom dot = frame.construct(definition(frame, "", "bullet_Smoke_Dot"));
-    frame.callProperty(frame.publicName("addChild"), thrown, dot);
-    setFlag(frame, dot, "mouseEnabled", false);
-    setFlag(frame, dot, "mouseChildren", false);
-    const Atom bullet = field(frame, thrown, "mc_Bullet_01");
-    const double bulletWidth = number(frame, bullet, "width");
-    setNumber(frame, dot, "x", number(frame, bullet, "x") + bulletWidth * kDotOffset);
-    setNumber(frame, dot, "y", number(frame, bullet, "y") - number(frame, bullet, "height") * kDotOffset);
-    const double spawned = number(frame, ejection, "bulletsSpawned");
-    setNumber(frame, dot, "width", bulletWidth / spawned);
-    setNumber(frame, dot, "scaleY", number(frame, dot, "scaleX") * kDotAspect);
-    setField(frame, dot, "rotation", field(frame, bullet, "rotation"));
-    setNumber(frame, dot, "alpha", 0);
-    setNumber(frame, ejection, "bulletsSpawned", spawned + kDotStep);
-    tweenTo(frame, dot, kDotFadeInSeconds,
-            {{"alpha", frame.toAtom(kDotAlpha)},
-             {"onComplete", method(frame, self, "spawnAnotherSmoke")},
-             {"onCompleteParams", arrayOf(frame, {ejection, dot})}});
-    return razuvez::undefinedAtom;
-}
-
-Atom spawnAnotherSmoke(VmObject* receiver, Atom ejection, Atom dot, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (!hasParent(frame, self))
-        return razuvez::undefinedAtom;
-    tweenTo(frame, dot, kDotFadeOutSeconds,
-            {{"alpha", razuvez::intAtom(0)},
-             {"width", frame.toAtom(number(frame, dot, "width") * kDotGrowth)},
-             {"height", frame.toAtom(number(frame, dot, "height") * kDotGrowth)},
-             {"onComplete", method(frame, self, "removeCurrentSmoke")},
-             {"onCompleteParams", arrayOf(frame, {ejection, dot})}});
-    const Atom main = mainTimeline(frame, self);
-    if (flag(frame, ejection, "bulletIsFlying")
-        && number(frame, ejection, "bulletsSpawned") < number(frame, main, "maxBulletsSpawned") * kDotLimitShare
-        && number(frame, self, "bulletSmokesStage") <= number(frame, main, "maxSmokePuffsShells"))
-        frame.callProperty(frame.publicName("addSmokeTailToBullet"), self, ejection);
-    return razuvez::undefinedAtom;
-}
-
-Atom removeCurrentSmoke(VmObject* receiver, Atom ejection, Atom dot, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    countDots(frame, self, -1);
-    if (hasParent(frame, self))
-        frame.callProperty(frame.publicName("removeChild"), field(frame, ejection, "ejectedRoundsAll"), dot);
+    playLandingBounce(frame, self);
     return razuvez::undefinedAtom;
 }
 
@@ -229,9 +156,9 @@ const GameBindings kCoachGunEffects{
     compiled<&animateEjectedRounds>(methods::coachGun_All_animateEjectedRounds),
     compiled<&tweenBulletDown>(methods::coachGun_All_tweenBulletDown),
     compiled<&removeEjectedRounds>(methods::coachGun_All_removeEjectedRounds),
-    compiled<&addSmokeTailToBullet>(methods::coachGun_All_addSmokeTailToBullet),
-    compiled<&spawnAnotherSmoke>(methods::coachGun_All_spawnAnotherSmoke),
-    compiled<&removeCurrentSmoke>(methods::coachGun_All_removeCurrentSmoke),
+    compiled<&addSmokeTailToBullet<kTrail>>(methods::coachGun_All_addSmokeTailToBullet),
+    compiled<&spawnAnotherSmoke<kTrail>>(methods::coachGun_All_spawnAnotherSmoke),
+    compiled<&removeCurrentSmoke<kTrail>>(methods::coachGun_All_removeCurrentSmoke),
 };
 
 } // namespace

@@ -316,29 +316,11 @@ Atom forwardRecoil(VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// A mirrored gun kicks and turns the other way.
 Atom updateLeftFlipState(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const Atom gun = placedGun(frame, self);
-    const double scaleX = number(frame, gun, "scaleX");
-    if (scaleX > 0)
-        setField(frame, self, "recoilDirection", razuvez::intAtom(1));
-    else if (scaleX < 0)
-        setField(frame, self, "recoilDirection", razuvez::intAtom(-1));
-    const double direction = number(frame, self, "recoilDirection");
-    setNumber(frame, self, "recoilDistance", direction * number(frame, gun, "width") / kRecoilWidthDivisor);
-    setNumber(frame, self, "recoilRotation", direction * kRecoilTurn);
-    return razuvez::undefinedAtom;
-}
-
-Atom hideAndRemoveMuzzleZephyl(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom fire = field(frame, receiver->toAtom(), "mc_FireBurst");
-    setFlag(frame, fire, "visible", false);
-    callMethod(frame, fire, "stop");
+    followFacing(frame, self, placedGun(frame, self), kRecoilWidthDivisor, kRecoilTurn);
     return razuvez::undefinedAtom;
 }
 
@@ -359,7 +341,7 @@ const GameBindings kCoachGunFiring{
     compiled<&hideSmokeBurst>(methods::coachGun_All_hideSmokeBurst),
     compiled<&forwardRecoil>(methods::coachGun_All_forwardRecoil),
     compiled<&updateLeftFlipState>(methods::coachGun_All_updateLeftFlipState),
-    compiled<&hideAndRemoveMuzzleZephyl>(methods::coachGun_All_hideAndRemoveMuzzleZephyl),
+    compiled<&hideMuzzleFire>(methods::coachGun_All_hideAndRemoveMuzzleZephyl),
 };
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 using razuvez::MethodEnv;
 using razuvez::VmObject;
 
-constexpr RevolverSound kSounds[] = {
+constexpr WeaponSound kSounds[] = {
     {"fireSound", "SAA_Fire"},
     {"dryFireSound", "SAA_Dry_Fire"},
     {"cylinderAdvanceSound", "SAA_Cylinder_Advance"},
@@ -135,7 +135,7 @@ Atom cycleTheGun(VmObject* receiver, MethodEnv* env)
 }
 
 const GameBindings kGateRevolverClip{
-    razuvez::builtin::compiled<&constructRevolver>(block::methods::SAA_All_iinit),
+    razuvez::builtin::compiled<&constructWeaponClip>(block::methods::SAA_All_iinit),
     razuvez::builtin::compiled<&frame1>(block::methods::SAA_All_frame1),
     razuvez::builtin::compiled<&killAllEventMonitors>(block::methods::SAA_All_killAllEventMonitors),
     razuvez::builtin::compiled<&cycleTheGun>(block::methods::SAA_All_cycleTheGun),

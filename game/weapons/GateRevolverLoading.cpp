@@ -9,6 +9,7 @@
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/Revolver.h"
+#include "game/weapons/ThrownShell.h"
 
 namespace vyr::game::weapons {
 
@@ -38,19 +39,14 @@ constexpr double kSpinSpread = -175;
 constexpr double kSpinStart = -35;
 constexpr double kFlightSeconds = 0.5;
 constexpr double kSpinLead = 0.01;
-// The landing sound's draw runs over (1, 100]; these split it in three.
-constexpr double kBounceTop = 100;
-constexpr double kBounceSpread = -99;
-constexpr double kFirstBounce = 33;
-constexpr double kSecondBounce = 66;
-// A smoke dot: its shape against the case, how it shows, grows and goes,
-// and how much narrower each next one is.
-constexpr double kDotAspect = 0.5;
-constexpr double kDotAlpha = 0.75;
-constexpr double kDotFadeInSeconds = 0.02;
-constexpr double kDotFadeOutSeconds = 0.25;
-constexpr double kDotGrowth = 2;
-constexpr double kDotStep = 0.25;
+// A spent case's trail: every call adds a dot just above the case.
+constexpr ShellSmokeTrail kTrail{
+    .place = ShellSmokeTrail::Place::AboveCase,
+    .onlyWhileFlying = false,
+    .offset = 0,
+    .fadeInSeconds = 0.02,
+    .spawnShare = 1,
+};
 
 Atom round(CompiledFrame& frame, Atom self) { return field(frame, self, "mc_ChamberRound"); }
 Atom roundArea(CompiledFrame& frame, Atom self) { return field(frame, self, "hitbox_ChamberRound"); }
@@ -105,13 +101,6 @@ Atom onCloseGate(VmObject* receiver, MethodEnv* env)
         return razuvez::undefinedAtom;
     callMethod(frame, self, "tweenOutChamberRound");
     setFlag(frame, roundArea(frame, self), "visible", false);
-    return razuvez::undefinedAtom;
-}
-
-Atom updateControls(VmObject* receiver, VmObject*, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    callMethod(frame, receiver->toAtom(), "monitorBoltActivity");
     return razuvez::undefinedAtom;
 }
 
@@ -314,85 +303,6 @@ Atom ejectShell(VmObject* receiver, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// Landed: one of the three bounces, split 32, 33 and 34 in 99.
-Atom removeEjectedShell(VmObject* receiver, Atom ejection, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    setFlag(frame, ejection, "bulletIsFlying", false);
-    if (hasParent(frame, self))
-        frame.callProperty(frame.publicName("removeChild"), self, field(frame, ejection, "ejectBullet"));
-    const double draw = drawRandom(frame) * kBounceSpread + kBounceTop;
-    static constexpr const char* kIndices[] = {"0", "1", "2"};
-    const int32_t index = draw <= kFirstBounce ? 0 : draw <= kSecondBounce ? 1 : 2;
-    const Atom sound = frame.getProperty(frame.publicName(kIndices[index]), field(frame, self, "ejectSFXArray"));
-    setField(frame, self, "SoundChannel1", callMethod(frame, sound, "play"));
-    return razuvez::undefinedAtom;
-}
-
-void countDots(CompiledFrame& frame, Atom self, double change)
-{
-    setNumber(frame, self, "bulletSmokesStage", number(frame, self, "bulletSmokesStage") + change);
-}
-
-// One dot of the trail, just above the case, narrower than the last.
-Atom addSmokeTailToBullet(VmObject* receiver, Atom ejection, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    countDots(frame, self, 1);
-    const Atom bullet = field(frame, ejection, "ejectBullet");
-    const Atom dot = frame.construct(definition(frame, "", "bullet_Smoke_Dot"));
-    const int32_t above = frame.toInt32(frame.callProperty(frame.publicName("getChildIndex"), self, bullet)) + 1;
-    frame.callProperty(frame.publicName("addChildAt"), self, dot, razuvez::intAtom(above));
-    makeInert(frame, dot);
-    setField(frame, dot, "x", field(frame, bullet, "x"));
-    setField(frame, dot, "y", field(frame, bullet, "y"));
-    const double spawned = number(frame, ejection, "bulletsSpawned");
-    setNumber(frame, dot, "width", number(frame, bullet, "width") / spawned);
-    setNumber(frame, dot, "scaleY", number(frame, dot, "scaleX") * kDotAspect);
-    setField(frame, dot, "rotation", field(frame, bullet, "rotation"));
-    setNumber(frame, dot, "alpha", 0);
-    setNumber(frame, ejection, "bulletsSpawned", spawned + kDotStep);
-    tweenTo(frame, dot, kDotFadeInSeconds,
-            {{"alpha", frame.toAtom(kDotAlpha)},
-             {"onComplete", method(frame, self, "spawnAnotherSmoke")},
-             {"onCompleteParams", arrayOf(frame, {ejection, dot})}});
-    return razuvez::undefinedAtom;
-}
-
-// The dot grows as it fades, and while the case flies the next one starts
-// within the main timeline's limits, counted over every trail.
-Atom spawnAnotherSmoke(VmObject* receiver, Atom ejection, Atom dot, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (!hasParent(frame, self))
-        return razuvez::undefinedAtom;
-    tweenTo(frame, dot, kDotFadeOutSeconds,
-            {{"alpha", razuvez::intAtom(0)},
-             {"width", frame.toAtom(number(frame, dot, "width") * kDotGrowth)},
-             {"height", frame.toAtom(number(frame, dot, "height") * kDotGrowth)},
-             {"onComplete", method(frame, self, "removeCurrentSmoke")},
-             {"onCompleteParams", arrayOf(frame, {ejection, dot})}});
-    const Atom main = mainTimeline(frame, self);
-    if (flag(frame, ejection, "bulletIsFlying")
-        && number(frame, ejection, "bulletsSpawned") < number(frame, main, "maxBulletsSpawned")
-        && number(frame, self, "bulletSmokesStage") <= number(frame, main, "maxSmokePuffsShells"))
-        frame.callProperty(frame.publicName("addSmokeTailToBullet"), self, ejection);
-    return razuvez::undefinedAtom;
-}
-
-Atom removeCurrentSmoke(VmObject* receiver, Atom, Atom dot, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    countDots(frame, self, -1);
-    if (hasParent(frame, self))
-        frame.callProperty(frame.publicName("removeChild"), self, dot);
-    return razuvez::undefinedAtom;
-}
-
 const GameBindings kGateRevolverLoading{
     compiled<&zl_OpenGate>(methods::SAA_All_zl_OpenGate),
     compiled<&onCloseGate>(methods::SAA_All_onCloseGate),
@@ -406,10 +316,10 @@ const GameBindings kGateRevolverLoading{
     compiled<&zl_DragChargingHandleMove>(methods::SAA_All_zl_DragChargingHandleMove),
     compiled<&zl_DragChargingHandleEnd>(methods::SAA_All_zl_DragChargingHandleEnd),
     compiled<&ejectShell>(methods::SAA_All_ejectShell),
-    compiled<&removeEjectedShell>(methods::SAA_All_removeEjectedShell),
-    compiled<&addSmokeTailToBullet>(methods::SAA_All_addSmokeTailToBullet),
-    compiled<&spawnAnotherSmoke>(methods::SAA_All_spawnAnotherSmoke),
-    compiled<&removeCurrentSmoke>(methods::SAA_All_removeCurrentSmoke),
+    compiled<&landEjectedShell>(methods::SAA_All_removeEjectedShell),
+    compiled<&addSmokeTailToBullet<kTrail>>(methods::SAA_All_addSmokeTailToBullet),
+    compiled<&spawnAnotherSmoke<kTrail>>(methods::SAA_All_spawnAnotherSmoke),
+    compiled<&removeCurrentSmoke<kTrail>>(methods::SAA_All_removeCurrentSmoke),
 };
 
 } // namespace

@@ -2,14 +2,11 @@
 // frame with the geometry of the action read from the art, its listeners
 // and their removal, and what the main timeline asks of it.
 
-#include "api/library/ApiScriptSupport.h"
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/LeverRifleParts.h"
 #include "game/weapons/WeaponSteps.h"
-#include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
-#include "vm/core/MethodInfo.h"
 
 namespace vyr::game::weapons::rifle {
 
@@ -29,7 +26,7 @@ constexpr double kRoundAheadOfBolt = 260;
 constexpr int32_t kPollMilliseconds = 10;
 constexpr double kBarrelSmokeFrameSeconds = 0.05;
 
-constexpr const char* kSounds[][2] = {
+constexpr WeaponSound kSounds[] = {
     {"fireSound", "Win1873_Fire"},
     {"boltLockForwardSound", "Win1873_Lever_Close"},
     {"boltRackBackSound", "Win1873_Lever_Open"},
@@ -77,38 +74,10 @@ Atom eventType(CompiledFrame& frame, const Listener& listener)
     return field(frame, definition(frame, "zephyl.events", listener.eventClass), listener.event);
 }
 
-Atom construct(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    // Number fields start as NaN, untyped ones undefined.
-    env->method()->declaringTraits()->initSlotDefaults(receiver, env->toplevel());
-    const Atom self = receiver->toAtom();
-    coreplayer::api::constructSuper(env, self, {});
-    frame.callProperty(frame.publicName("addFrameScript"), self, razuvez::intAtom(0), method(frame, self, "frame1"));
-    return razuvez::undefinedAtom;
-}
-
-void makeSounds(CompiledFrame& frame, Atom self)
-{
-    for (const char* channel : {"SoundChannel1", "SoundChannel2", "SoundChannel3"})
-        setField(frame, self, channel, frame.construct(definition(frame, "zephyl.media", "SoundChannel")));
-    for (const auto& sound : kSounds)
-        setField(frame, self, sound[0], frame.construct(definition(frame, "", sound[1])));
-    setField(frame, self, "ejectSFXArray",
-             arrayOf(frame, {field(frame, self, "bulletBouncheSound01"), field(frame, self, "bulletBouncheSound02"),
-                             field(frame, self, "bulletBouncheSound03")}));
-}
-
 // The fire and the smoke show nothing yet; the chamber holds a fired case.
 void quietParts(CompiledFrame& frame, Atom self)
 {
-    const Atom fire = field(frame, self, "mc_FireBurst");
-    callMethod(frame, fire, "stop");
-    setNumber(frame, fire, "alpha", 0);
-    const Atom smoke = field(frame, self, "mc_BarrelSmoke");
-    callMethod(frame, smoke, "stop");
-    setFlag(frame, smoke, "visible", false);
-    setNumber(frame, smoke, "alpha", 0);
+    quietFireAndSmoke(frame, self);
     frame.callProperty(frame.publicName("gotoAndStop"), field(frame, self, "mc_ChamberRound"), text(frame, kFired));
     callMethod(frame, field(frame, self, "mc_Lever"), "stop");
     callMethod(frame, field(frame, self, "mc_Bolt"), "stop");
@@ -184,10 +153,10 @@ Atom frame1(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    callMethod(frame, self, "stop");
-    setField(frame, definition(frame, "zephyl.ui", "Multitouch"), "inputMode",
-             field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
-    makeSounds(frame, self);
+    beginFirstFrame(frame, self);
+    makeSoundChannels(frame, self, 3);
+    makeSounds(frame, self, kSounds);
+    makeLandingSounds(frame, self);
     quietParts(frame, self);
     setStartState(frame, self);
     readGeometry(frame, self);
@@ -220,7 +189,7 @@ Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 }
 
 const GameBindings kLeverRifle{
-    compiled<&construct>(methods::Win1873_All_iinit),
+    compiled<&constructWeaponClip>(methods::Win1873_All_iinit),
     compiled<&frame1>(methods::Win1873_All_frame1),
     compiled<&killAllEventMonitors>(methods::Win1873_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX>(methods::Win1873_All_updateTrelbowStageX),

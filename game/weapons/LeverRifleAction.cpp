@@ -205,13 +205,6 @@ Atom zl_MoveFingerOnStage(VmObject* receiver, VmObject* event, razuvez::MethodEn
     return razuvez::undefinedAtom;
 }
 
-Atom updateControls(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    callMethod(frame, receiver->toAtom(), "monitorBoltActivity");
-    return razuvez::undefinedAtom;
-}
-
 Atom shutOffTimer(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);

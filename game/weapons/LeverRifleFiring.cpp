@@ -269,21 +269,11 @@ Atom forwardRecoil(VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// A rifle facing left kicks and turns the other way; a scale of 0 keeps the
-// facing it had.
 Atom updateLeftFlipState(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const Atom rifle = placedRifle(frame, self);
-    const double scaleX = number(frame, rifle, "scaleX");
-    if (scaleX > 0)
-        setField(frame, self, "recoilDirection", razuvez::intAtom(1));
-    else if (scaleX < 0)
-        setField(frame, self, "recoilDirection", razuvez::intAtom(-1));
-    const double direction = number(frame, self, "recoilDirection");
-    setNumber(frame, self, "recoilDistance", direction * (number(frame, rifle, "width") / kRecoilWidthDivisor));
-    setNumber(frame, self, "recoilRotation", direction * kRecoilTurn);
+    followFacing(frame, self, placedRifle(frame, self), kRecoilWidthDivisor, kRecoilTurn);
     return razuvez::undefinedAtom;
 }
 

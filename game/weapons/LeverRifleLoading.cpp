@@ -8,6 +8,7 @@
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/LeverRifleParts.h"
+#include "game/weapons/ThrownShell.h"
 #include "game/weapons/WeaponSteps.h"
 
 namespace vyr::game::weapons::rifle {
@@ -54,10 +55,6 @@ constexpr double kRotateCount = 2;
 constexpr double kDropY = 1000;
 constexpr double kDropSeconds = 0.6;
 // The landing sound's draw runs over (1, 100]; these split it in three.
-constexpr double kBounceTop = 100;
-constexpr double kBounceSpread = -99;
-constexpr double kFirstBounce = 33;
-constexpr double kSecondBounce = 66;
 
 Atom chamberRound(CompiledFrame& frame, Atom self) { return field(frame, self, "mc_ChamberRound"); }
 
@@ -72,12 +69,6 @@ bool acceptsRound(CompiledFrame& frame, Atom self)
 }
 
 Atom newCartridge(CompiledFrame& frame) { return frame.construct(definition(frame, "", "Winchester44All")); }
-
-void makeInert(CompiledFrame& frame, Atom clip)
-{
-    setFlag(frame, clip, "mouseEnabled", false);
-    setFlag(frame, clip, "mouseChildren", false);
-}
 
 Atom spawnNewLoadRound(VmObject* receiver, razuvez::MethodEnv* env)
 {
@@ -274,22 +265,6 @@ Atom tweenBulletDown(VmObject* receiver, Atom ejection, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The bounce sounds even when the rifle has left the stage.
-Atom removeEjectedShell(VmObject* receiver, Atom ejection, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    setFlag(frame, ejection, "bulletIsFlying", false);
-    if (hasParent(frame, self))
-        frame.callProperty(frame.publicName("removeChild"), self, field(frame, ejection, "ejectBullet"));
-    const double landing = kBounceTop + kBounceSpread * drawRandom(frame);
-    const int32_t bounce = landing <= kFirstBounce ? 0 : landing <= kSecondBounce ? 1 : 2;
-    static constexpr const char* kIndices[] = {"0", "1", "2"};
-    const Atom sound = frame.getProperty(frame.publicName(kIndices[bounce]), field(frame, self, "ejectSFXArray"));
-    setField(frame, self, "SoundChannel1", callMethod(frame, sound, "play"));
-    return razuvez::undefinedAtom;
-}
-
 const GameBindings kLeverRifleLoading{
     compiled<&spawnNewLoadRound>(methods::Win1873_All_spawnNewLoadRound),
     compiled<&tweenLoadRoundIntoTube>(methods::Win1873_All_tweenLoadRoundIntoTube),
@@ -297,7 +272,7 @@ const GameBindings kLeverRifleLoading{
     compiled<&tweenChamberRoundIntoPosition>(methods::Win1873_All_tweenChamberRoundIntoPosition),
     compiled<&ejectShell>(methods::Win1873_All_ejectShell),
     compiled<&tweenBulletDown>(methods::Win1873_All_tweenBulletDown),
-    compiled<&removeEjectedShell>(methods::Win1873_All_removeEjectedShell),
+    compiled<&landEjectedShell>(methods::Win1873_All_removeEjectedShell),
 };
 
 } // namespace

@@ -3,12 +3,9 @@
 
 #include "game/weapons/MuzzleLoader.h"
 
-#include "api/library/ApiScriptSupport.h"
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
-#include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
-#include "vm/core/MethodInfo.h"
 
 namespace vyr::game::weapons {
 
@@ -58,21 +55,9 @@ void forEachListener(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& ki
     }
 }
 
-Atom construct(VmObject* receiver, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    // Number fields start as NaN, untyped ones undefined.
-    env->method()->declaringTraits()->initSlotDefaults(receiver, env->toplevel());
-    const Atom self = receiver->toAtom();
-    coreplayer::api::constructSuper(env, self, {});
-    frame.callProperty(frame.publicName("addFrameScript"), self, razuvez::intAtom(0), method(frame, self, "frame1"));
-    return razuvez::undefinedAtom;
-}
-
 void makeSounds(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
 {
-    for (const char* channel : {"SoundChannel1", "SoundChannel2", "SoundChannel3"})
-        setField(frame, self, channel, frame.construct(definition(frame, "zephyl.media", "SoundChannel")));
+    makeSoundChannels(frame, self, 3);
     for (size_t index = 0; index < kMuzzleLoaderSoundFields.size(); ++index)
         setField(frame, self, kMuzzleLoaderSoundFields[index],
                  frame.construct(definition(frame, "", kind.soundClasses[index])));
@@ -175,9 +160,7 @@ Atom frame1(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    callMethod(frame, self, "stop");
-    setField(frame, definition(frame, "zephyl.ui", "Multitouch"), "inputMode",
-             field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
+    beginFirstFrame(frame, self);
     makeSounds(frame, self, kKind);
     setOptionsAndContract(frame, self);
     setLock(frame, self, kKind);
@@ -219,29 +202,19 @@ Atom updateTrelbowStageX(VmObject* receiver, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The kick is a twentieth of the gun's width, the turn 7 degrees up; a
-// mirrored gun kicks and turns the other way, and one squeezed to no width
-// keeps the last direction.
+// The kick is a twentieth of the gun's width, the turn 7 degrees up.
 template <const MuzzleLoaderKind& kKind>
 Atom updateLeftFlipState(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const Atom placed = placedClip(frame, self, kKind);
-    const double scaleX = number(frame, placed, "scaleX");
-    if (scaleX > 0)
-        setNumber(frame, self, "recoilDirection", 1);
-    else if (scaleX < 0)
-        setNumber(frame, self, "recoilDirection", -1);
-    const double direction = number(frame, self, "recoilDirection");
-    setNumber(frame, self, "recoilDistance", number(frame, placed, "width") / 20 * direction);
-    setNumber(frame, self, "recoilRotation", direction * -7);
+    followFacing(frame, self, placedClip(frame, self, kKind), 20, -7);
     return razuvez::undefinedAtom;
 }
 
 const GameBindings kMuzzleLoader{
-    razuvez::builtin::compiled<&construct>(block::methods::flintlock_All_iinit),
-    razuvez::builtin::compiled<&construct>(block::methods::blunderbuss_All_iinit),
+    razuvez::builtin::compiled<&constructWeaponClip>(block::methods::flintlock_All_iinit),
+    razuvez::builtin::compiled<&constructWeaponClip>(block::methods::blunderbuss_All_iinit),
     VYR_MUZZLE_LOADER_KINDS(frame1),
     VYR_MUZZLE_LOADER_KINDS(killAllEventMonitors),
     VYR_MUZZLE_LOADER_KINDS(updateTrelbowStageX),

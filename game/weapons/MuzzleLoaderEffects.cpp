@@ -38,12 +38,6 @@ Atom addEffect(CompiledFrame& frame, Atom self, const char* className)
     return clip;
 }
 
-void makeInert(CompiledFrame& frame, Atom clip)
-{
-    setFlag(frame, clip, "mouseEnabled", false);
-    setFlag(frame, clip, "mouseChildren", false);
-}
-
 void place(CompiledFrame& frame, Atom clip, const Placement& at)
 {
     setNumber(frame, clip, "y", at.y);

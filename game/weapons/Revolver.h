@@ -71,12 +71,6 @@ struct RevolverListener {
     const char* handler;
 };
 
-// A sound field and the class of its sound.
-struct RevolverSound {
-    const char* field;
-    const char* soundClass;
-};
-
 // The lever down this far blocks the cylinder and the hammer.
 inline constexpr double kLeverBlocks = 70;
 
@@ -106,18 +100,14 @@ inline Atom placedRevolver(CompiledFrame& frame, Atom self, const RevolverKind& 
 double eventX(CompiledFrame& frame, razuvez::VmObject* event);
 double eventY(CompiledFrame& frame, razuvez::VmObject* event);
 
-void makeInert(CompiledFrame& frame, Atom clip);
 // The set-up both clips share, before their own: the channels and sounds,
 // the options and flags, the hammer's, the trigger's, the cylinder's and
 // the smoke's numbers and the bolt timer, not started.
-void setUpRevolver(CompiledFrame& frame, Atom self, const RevolverKind& kind, std::span<const RevolverSound> sounds);
+void setUpRevolver(CompiledFrame& frame, Atom self, const RevolverKind& kind, std::span<const WeaponSound> sounds);
 void listenAll(CompiledFrame& frame, Atom self, std::span<const RevolverListener> listeners);
 // What leaving asks: the barrel smoke stopped, every listener of the first
 // frame removed, and the bolt timer stopped, which would tick on unheard.
 void releaseRevolver(CompiledFrame& frame, Atom self, std::span<const RevolverListener> listeners);
-// The constructor of both: Number fields NaN, untyped ones undefined, and
-// the first frame's script.
-razuvez::Atom constructRevolver(razuvez::VmObject* receiver, razuvez::MethodEnv* env);
 void showFrame(CompiledFrame& frame, Atom clip, Atom frameOrLabel);
 void stopTimer(CompiledFrame& frame, Atom self);
 

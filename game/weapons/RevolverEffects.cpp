@@ -198,15 +198,6 @@ Atom startBarrelSmokeAnimation(VmObject* receiver, MethodEnv* env)
     return weapons::startBarrelSmokeAnimation(receiver, env);
 }
 
-Atom hideAndRemoveMuzzleZephyl(VmObject* receiver, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom fire = field(frame, receiver->toAtom(), "mc_FireBurst");
-    setFlag(frame, fire, "visible", false);
-    callMethod(frame, fire, "stop");
-    return razuvez::undefinedAtom;
-}
-
 Atom animatePrimer(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
@@ -225,7 +216,8 @@ const GameBindings kRevolverEffects{
     VYR_REVOLVERS(playBarrelSmokeAnimation),
     VYR_REVOLVERS(fadeDownSmokeAnimation),
     VYR_REVOLVERS(stopBarrelSmokeAnimation),
-    VYR_REVOLVERS(hideAndRemoveMuzzleZephyl),
+    razuvez::builtin::compiled<&hideMuzzleFire>(block::methods::ColtNavy_All_hideAndRemoveMuzzleZephyl),
+    razuvez::builtin::compiled<&hideMuzzleFire>(block::methods::SAA_All_hideAndRemoveMuzzleZephyl),
     razuvez::builtin::compiled<&animatePrimer>(block::methods::ColtNavy_All_animatePrimer),
 };
 

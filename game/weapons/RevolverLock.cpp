@@ -222,22 +222,12 @@ Atom updateTrelbowStageX(VmObject* receiver, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// A mirrored gun kicks and turns the other way; one squeezed to no width
-// keeps the last direction.
 template <const RevolverKind& kKind>
 Atom updateLeftFlipState(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const Atom placed = placedRevolver(frame, self, kKind);
-    const double scaleX = number(frame, placed, "scaleX");
-    if (scaleX > 0)
-        setNumber(frame, self, "recoilDirection", 1);
-    else if (scaleX < 0)
-        setNumber(frame, self, "recoilDirection", -1);
-    const double direction = number(frame, self, "recoilDirection");
-    setNumber(frame, self, "recoilDistance", number(frame, placed, "width") / kKickFraction * direction);
-    setNumber(frame, self, "recoilRotation", direction * kKickTurn);
+    followFacing(frame, self, placedRevolver(frame, self, kKind), kKickFraction, kKickTurn);
     return razuvez::undefinedAtom;
 }
 
@@ -265,12 +255,6 @@ int chamberNamed(CompiledFrame& frame, Atom name)
 
 double eventX(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localX"); }
 double eventY(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localY"); }
-
-void makeInert(CompiledFrame& frame, Atom clip)
-{
-    setFlag(frame, clip, "mouseEnabled", false);
-    setFlag(frame, clip, "mouseChildren", false);
-}
 
 void showFrame(CompiledFrame& frame, Atom clip, Atom frameOrLabel)
 {

@@ -1,10 +1,7 @@
 // What the two revolvers' first frames and their leaving have in common.
 
-#include "api/library/ApiScriptSupport.h"
 #include "game/weapons/Revolver.h"
-#include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
-#include "vm/core/MethodInfo.h"
 
 namespace vyr::game::weapons {
 
@@ -27,17 +24,6 @@ void setFlags(CompiledFrame& frame, Atom self, std::initializer_list<const char*
 {
     for (const char* name : names)
         setFlag(frame, self, name, value);
-}
-
-void makeSounds(CompiledFrame& frame, Atom self, std::span<const RevolverSound> sounds)
-{
-    for (const char* channel : {"SoundChannel1", "SoundChannel2", "SoundChannel3"})
-        setField(frame, self, channel, frame.construct(definition(frame, "zephyl.media", "SoundChannel")));
-    for (const RevolverSound& sound : sounds)
-        setField(frame, self, sound.field, frame.construct(definition(frame, "", sound.soundClass)));
-    setField(frame, self, "ejectSFXArray",
-             arrayOf(frame, {field(frame, self, "bulletBouncheSound01"), field(frame, self, "bulletBouncheSound02"),
-                             field(frame, self, "bulletBouncheSound03")}));
 }
 
 void setOptionsAndChambers(CompiledFrame& frame, Atom self, const RevolverKind& kind)
@@ -102,12 +88,12 @@ void forEachListener(CompiledFrame& frame, Atom self, std::span<const RevolverLi
 
 } // namespace
 
-void setUpRevolver(CompiledFrame& frame, Atom self, const RevolverKind& kind, std::span<const RevolverSound> sounds)
+void setUpRevolver(CompiledFrame& frame, Atom self, const RevolverKind& kind, std::span<const WeaponSound> sounds)
 {
-    callMethod(frame, self, "stop");
-    setField(frame, definition(frame, "zephyl.ui", "Multitouch"), "inputMode",
-             field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
+    beginFirstFrame(frame, self);
+    makeSoundChannels(frame, self, 3);
     makeSounds(frame, self, sounds);
+    makeLandingSounds(frame, self);
     setOptionsAndChambers(frame, self, kind);
     setShotValues(frame, self);
     setLockAndCylinder(frame, self);
@@ -126,16 +112,6 @@ void releaseRevolver(CompiledFrame& frame, Atom self, std::span<const RevolverLi
     forEachListener(frame, self, listeners,
                     [&](Atom dispatcher, Atom type, Atom handler) { unlisten(frame, dispatcher, type, handler); });
     stopTimer(frame, self);
-}
-
-razuvez::Atom constructRevolver(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    env->method()->declaringTraits()->initSlotDefaults(receiver, env->toplevel());
-    const Atom self = receiver->toAtom();
-    coreplayer::api::constructSuper(env, self, {});
-    frame.callProperty(frame.publicName("addFrameScript"), self, razuvez::intAtom(0), method(frame, self, "frame1"));
-    return razuvez::undefinedAtom;
 }
 
 } // namespace vyr::game::weapons

@@ -1,5 +1,9 @@
 #include "game/weapons/WeaponSteps.h"
 
+#include "api/library/ApiScriptSupport.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
 #include "vm/exec/AotHelpers.h"
 
 namespace vyr::game::weapons {
@@ -127,6 +131,88 @@ double drawRandom(CompiledFrame& frame)
 Atom callMethod(CompiledFrame& frame, Atom object, const char* name)
 {
     return frame.callProperty(frame.publicName(name), object);
+}
+
+void makeInert(CompiledFrame& frame, Atom clip)
+{
+    setFlag(frame, clip, "mouseEnabled", false);
+    setFlag(frame, clip, "mouseChildren", false);
+}
+
+Atom constructWeaponClip(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    env->method()->declaringTraits()->initSlotDefaults(receiver, env->toplevel());
+    const Atom self = receiver->toAtom();
+    coreplayer::api::constructSuper(env, self, {});
+    frame.callProperty(frame.publicName("addFrameScript"), self, razuvez::intAtom(0), method(frame, self, "frame1"));
+    return razuvez::undefinedAtom;
+}
+
+Atom updateControls(razuvez::VmObject* receiver, razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    callMethod(frame, receiver->toAtom(), "monitorBoltActivity");
+    return razuvez::undefinedAtom;
+}
+
+Atom hideMuzzleFire(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom fire = field(frame, receiver->toAtom(), "mc_FireBurst");
+    setFlag(frame, fire, "visible", false);
+    callMethod(frame, fire, "stop");
+    return razuvez::undefinedAtom;
+}
+
+void makeSoundChannels(CompiledFrame& frame, Atom self, int count)
+{
+    static constexpr const char* kChannels[] = {"SoundChannel1", "SoundChannel2", "SoundChannel3"};
+    for (int channel = 0; channel < count; ++channel)
+        setField(frame, self, kChannels[channel], frame.construct(definition(frame, "zephyl.media", "SoundChannel")));
+}
+
+void makeSounds(CompiledFrame& frame, Atom self, std::span<const WeaponSound> sounds)
+{
+    for (const WeaponSound& sound : sounds)
+        setField(frame, self, sound.field, frame.construct(definition(frame, "", sound.soundClass)));
+}
+
+void makeLandingSounds(CompiledFrame& frame, Atom self)
+{
+    setField(frame, self, "ejectSFXArray",
+             arrayOf(frame, {field(frame, self, "bulletBouncheSound01"), field(frame, self, "bulletBouncheSound02"),
+                             field(frame, self, "bulletBouncheSound03")}));
+}
+
+void beginFirstFrame(CompiledFrame& frame, Atom self)
+{
+    callMethod(frame, self, "stop");
+    setField(frame, definition(frame, "zephyl.ui", "Multitouch"), "inputMode",
+             field(frame, definition(frame, "zephyl.ui", "MultitouchInputMode"), "TOUCH_POINT"));
+}
+
+void followFacing(CompiledFrame& frame, Atom self, Atom placed, double widthDivisor, double turn)
+{
+    const double scaleX = number(frame, placed, "scaleX");
+    if (scaleX > 0)
+        setNumber(frame, self, "recoilDirection", 1);
+    else if (scaleX < 0)
+        setNumber(frame, self, "recoilDirection", -1);
+    const double direction = number(frame, self, "recoilDirection");
+    setNumber(frame, self, "recoilDistance", number(frame, placed, "width") / widthDivisor * direction);
+    setNumber(frame, self, "recoilRotation", direction * turn);
+}
+
+void quietFireAndSmoke(CompiledFrame& frame, Atom self)
+{
+    const Atom fire = field(frame, self, "mc_FireBurst");
+    callMethod(frame, fire, "stop");
+    setNumber(frame, fire, "alpha", 0);
+    const Atom smoke = field(frame, self, "mc_BarrelSmoke");
+    callMethod(frame, smoke, "stop");
+    setFlag(frame, smoke, "visible", false);
+    setNumber(frame, smoke, "alpha", 0);
 }
 
 } // namespace vyr::game::weapons

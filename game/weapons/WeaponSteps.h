@@ -3,17 +3,30 @@
 // What the weapon clips' compiled methods say most often: tweens and
 // delayed calls of the tween library, a sound started on the clip's channel,
 // weak touch listeners, the main timeline the clip sits on, and children
-// reached down a path of instance names.
+// reached down a path of instance names; and the steps every clip's set-up
+// takes: its constructor, its channels and sounds, its quiet effects.
 
 #include <initializer_list>
+#include <span>
 
 #include "game/timeline/ScriptSteps.h"
 #include "vm/exec/CompiledFrame.h"
+
+namespace razuvez {
+class MethodEnv;
+class VmObject;
+}
 
 namespace vyr::game::weapons {
 
 using razuvez::Atom;
 using razuvez::CompiledFrame;
+
+// A sound field of a clip and the class of its sound.
+struct WeaponSound {
+    const char* field;
+    const char* soundClass;
+};
 
 // BasicTween.to(target, seconds, vars).
 void tweenTo(CompiledFrame& frame, Atom target, double seconds, std::initializer_list<CompiledFrame::Property> vars);
@@ -57,5 +70,32 @@ void setFlag(CompiledFrame& frame, Atom object, const char* name, bool value);
 double drawRandom(CompiledFrame& frame);
 // The public method of the object called without arguments.
 Atom callMethod(CompiledFrame& frame, Atom object, const char* name);
+// The clip takes no touches, nor do its children.
+void makeInert(CompiledFrame& frame, Atom clip);
+
+// The constructor of every weapon clip: Number fields NaN, untyped ones
+// undefined, and the first frame's script.
+razuvez::Atom constructWeaponClip(razuvez::VmObject* receiver, razuvez::MethodEnv* env);
+// The clip's updateControls, on each tick of its bolt timer: its
+// monitorBoltActivity.
+razuvez::Atom updateControls(razuvez::VmObject* receiver, razuvez::VmObject* event, razuvez::MethodEnv* env);
+// The hideAndRemoveMuzzleZephyl of a clip with one fire: the muzzle fire
+// hidden and stopped.
+razuvez::Atom hideMuzzleFire(razuvez::VmObject* receiver, razuvez::MethodEnv* env);
+// The clip's SoundChannel1 to SoundChannelN.
+void makeSoundChannels(CompiledFrame& frame, Atom self, int count);
+// Each sound field of the clip with a new sound of its class.
+void makeSounds(CompiledFrame& frame, Atom self, std::span<const WeaponSound> sounds);
+// The three landing sounds of a thrown case, in the clip's ejectSFXArray.
+void makeLandingSounds(CompiledFrame& frame, Atom self);
+// The start of every clip's first frame: the clip stops there, and touches
+// come as touch points.
+void beginFirstFrame(CompiledFrame& frame, Atom self);
+// The recoil follows the way the placed gun faces: a mirrored gun kicks
+// (its width over widthDivisor) and turns (by turn degrees) the other way,
+// and one squeezed to no width keeps the last direction.
+void followFacing(CompiledFrame& frame, Atom self, Atom placed, double widthDivisor, double turn);
+// The muzzle fire and the barrel smoke stopped and showing nothing yet.
+void quietFireAndSmoke(CompiledFrame& frame, Atom self);
 
 } // namespace vyr::game::weapons
