@@ -49,33 +49,14 @@ bool CorePlayer::queueUrlRequest(URLRequest* request)
         }
     }
     const int32_t version = currentSwfVersion();
-    if (request->hasTargetObject() && (version > 7 || isStreamLoad(request->flags)) && replacePending(request, sameTargetObject))
+    if (request->hasTargetObject() && (version > 7 || isStreamLoad(request->flags))
+        && m_urlRequests.replace(request, sameTargetObject))
         return true;
     if (!request->target.empty() && (version > 8 || request->flags == URLRequest::kTargetIsPath) && !targetReachable(*request) &&
-        replacePending(request, sameWindow))
+        m_urlRequests.replace(request, sameWindow))
         return true;
-    if (m_urlRequestTail)
-        m_urlRequestTail->next = request;
-    else
-        m_urlRequestHead = request;
-    m_urlRequestTail = request;
+    m_urlRequests.append(request);
     return true;
-}
-
-bool CorePlayer::replacePending(URLRequest* request, bool (*same)(const URLRequest&, const URLRequest&))
-{
-    URLRequest* previous = nullptr;
-    for (URLRequest* pending = m_urlRequestHead; pending; previous = pending, pending = pending->next) {
-        if (!same(*pending, *request))
-            continue;
-        request->next = pending->next;
-        (previous ? previous->next : m_urlRequestHead) = request;
-        if (m_urlRequestTail == pending)
-            m_urlRequestTail = request;
-        delete pending;
-        return true;
-    }
-    return false;
 }
 
 // A window name that names a clip the requester reaches is a load into

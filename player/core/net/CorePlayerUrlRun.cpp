@@ -81,21 +81,19 @@ void CorePlayer::doUrlRequests(bool discard)
     TVgc::TelemetrySpan span(".network.dourlrequests", telemetry());
     if (!discard && checkQuitRequested())
         discard = true;
-    URLRequest* request = m_urlRequestHead;
-    m_urlRequestHead = nullptr;
-    m_urlRequestTail = nullptr;
+    URLRequest* request = m_urlRequests.detach();
     // Requests queued while these run wait for the next run. The walk keeps
     // its own link, so that a run started from inside a request (a button's
     // action) loses none of these.
-    URLRequest* const outerCurrent = m_urlRequestCurrent;
+    URLRequest* const outerCurrent = m_urlRequests.current();
     while (request) {
         URLRequest* next = request->next;
         request->next = nullptr;
-        m_urlRequestCurrent = next;
+        m_urlRequests.setCurrent(next);
         runUrlRequest(request, discard);
         request = next;
     }
-    m_urlRequestCurrent = outerCurrent;
+    m_urlRequests.setCurrent(outerCurrent);
 }
 
 void CorePlayer::runUrlRequest(URLRequest* request, bool discard)

@@ -16,6 +16,7 @@
 
 #include "player/core/net/LocalSecurityNotice.h"
 #include "player/core/net/NetworkHandlerList.h"
+#include "player/core/net/URLRequestChain.h"
 #include "player/core/net/URLStreamQueue.h"
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
@@ -31,6 +32,7 @@
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/PlayerLibraryCache.h"
 #include "player/core/player/PlayerSettingsStore.h"
+#include "player/core/player/PlayerSoundState.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/net/WindowNameTable.h"
@@ -643,8 +645,8 @@ public:
     // request stays the caller's.
     void performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context);
     // The first queued request, and during a run the one after the request in hand.
-    URLRequest* urlRequestHead() const { return m_urlRequestHead; }
-    URLRequest* urlRequestCurrent() const { return m_urlRequestCurrent; }
+    URLRequest* urlRequestHead() const { return m_urlRequests.head(); }
+    URLRequest* urlRequestCurrent() const { return m_urlRequests.current(); }
     // Stream starts put off to the next frame advance.
     URLStreamQueue& urlStreams() { return m_urlStreams; }
     // The settings files bar local files to content neither trusted nor the application's.
@@ -936,22 +938,22 @@ public:
     bool autoQualityOn() const { return m_autoQualityOn; }
     void setAutoQualityOn(bool on) { m_autoQualityOn = on; }
     const AutoQuality& autoQuality() const { return m_autoQuality; }
-    int32_t soundBufferTime() const { return m_soundBufferTime; }
+    int32_t soundBufferTime() const { return m_sound.bufferTime; }
     // Seconds, from a caller that was allowed to change it.
-    void storeSoundBufferTime(int32_t seconds) { m_soundBufferTime = seconds; }
+    void storeSoundBufferTime(int32_t seconds) { m_sound.bufferTime = seconds; }
 
     // ---- Sound (CorePlayerSound.cpp) -----------------------------------------
     // What the process's mixer asks of the player that started a channel;
     // the mixer's threads ask too, so the transform is read under soundLock.
-    bool soundPaused() const override { return m_soundPaused; }
-    bool soundMuted() const override { return m_soundMuted; }
+    bool soundPaused() const override { return m_sound.paused; }
+    bool soundMuted() const override { return m_sound.muted; }
     SoundXform globalSoundTransform() const override;
     int32_t soundClock() const override;
     void soundOutputActive(bool active) override { soundActive(active); }
     // Kept under soundLock until the frame's completions run.
     void channelCompleted(CSoundChannel* channel) override;
-    void setSoundPaused(bool paused) { m_soundPaused = paused; }
-    void setSoundMuted(bool muted) { m_soundMuted = muted; }
+    void setSoundPaused(bool paused) { m_sound.paused = paused; }
+    void setSoundMuted(bool muted) { m_sound.muted = muted; }
     void setGlobalSoundTransform(const SoundXform& xform);
     // The channels that ended by themselves tell their listeners
     // ("soundComplete").
@@ -1053,7 +1055,7 @@ public:
     EditTextTable& editTextTable() { return m_editTextTable; }
     ArrayList& deferredActions() { return m_deferredActions; }
     HashTable* nativeFunctionNames() const { return m_nativeFunctionNames; }
-    TVgc::TMutex& soundLock() { return m_soundLock; }
+    TVgc::TMutex& soundLock() { return m_sound.lock; }
     TVgc::TMutex& wakeLock() { return m_wakeLock; }
     TVgc::TMutex& messageLock() { return m_messageLock; }
     uint32_t collectionCount() const { return m_collectionCount; }
@@ -1350,7 +1352,6 @@ private:
     void broadcastPlatformEvent(int32_t type);
     void restartFrameTimer(int32_t intervalMs);
     // The request queue's steps (net/CorePlayerUrlQueue.cpp).
-    bool replacePending(URLRequest* request, bool (*same)(const URLRequest&, const URLRequest&));
     bool targetReachable(const URLRequest& request);
     void runUrlRequest(URLRequest* request, bool discard);
     void callAsFunction(URLRequest& request);
@@ -1414,18 +1415,13 @@ private:
     HashTable* m_nativeFunctionNames = nullptr;
     EditTextTable m_editTextTable;
     ArrayList m_deferredActions;
-    TVgc::TMutex m_soundLock;
     TVgc::TMutex m_wakeLock;
     TVgc::TMutex m_messageLock;
 
     int32_t m_quality = 1;
     AutoQuality m_autoQuality;
     bool m_autoQualityOn = false;
-    int32_t m_soundBufferTime = 5;
-    SoundXform m_soundTransform;
-    std::atomic<bool> m_soundPaused{false};
-    std::atomic<bool> m_soundMuted{false};
-    std::vector<CSoundChannel*> m_completedChannels;
+    PlayerSoundState m_sound;
     double m_startTime = 0;
     int32_t m_apiVersion = 66;
     int32_t m_descriptorApiVersion = 0;
@@ -1512,9 +1508,7 @@ private:
     int32_t m_userRequestDepth = 0;
     bool m_userActionFlag = true;
     bool m_userActionFlag2 = true;
-    URLRequest* m_urlRequestHead = nullptr;
-    URLRequest* m_urlRequestTail = nullptr;
-    URLRequest* m_urlRequestCurrent = nullptr;
+    URLRequestChain m_urlRequests;
     URLStreamQueue m_urlStreams;
     LegacyLoadTargets* m_legacyTargets = nullptr;
     int32_t m_allowScriptAccess = kScriptAccessUnset;

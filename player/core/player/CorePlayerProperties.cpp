@@ -283,7 +283,7 @@ void CorePlayer::setSoundBufferTime(double seconds)
     const SecurityContext* active = m_activeSecurityContext;
     if (application && (!active || (active != application && !active->canAccess(application, false))))
         return;
-    m_soundBufferTime = clampedTruncation(seconds);
+    m_sound.bufferTime = clampedTruncation(seconds);
 }
 
 bool CorePlayer::setQualityByName(const char* name)

@@ -20,14 +20,14 @@ constexpr int32_t kFirstCatchUpSwfVersion = 6;
 
 SoundXform CorePlayer::globalSoundTransform() const
 {
-    ScopedLock hold(const_cast<TVgc::TMutex&>(m_soundLock));
-    return m_soundTransform;
+    ScopedLock hold(const_cast<TVgc::TMutex&>(m_sound.lock));
+    return m_sound.transform;
 }
 
 void CorePlayer::setGlobalSoundTransform(const SoundXform& xform)
 {
-    ScopedLock hold(m_soundLock);
-    m_soundTransform = xform;
+    ScopedLock hold(m_sound.lock);
+    m_sound.transform = xform;
 }
 
 int32_t CorePlayer::soundClock() const
@@ -37,15 +37,15 @@ int32_t CorePlayer::soundClock() const
 
 void CorePlayer::channelCompleted(CSoundChannel* channel)
 {
-    ScopedLock hold(m_soundLock);
-    m_completedChannels.push_back(channel);
+    ScopedLock hold(m_sound.lock);
+    m_sound.completedChannels.push_back(channel);
 }
 
 std::vector<CSoundChannel*> CorePlayer::takeCompletedChannels()
 {
-    ScopedLock hold(m_soundLock);
+    ScopedLock hold(m_sound.lock);
     std::vector<CSoundChannel*> taken;
-    taken.swap(m_completedChannels);
+    taken.swap(m_sound.completedChannels);
     return taken;
 }
 
@@ -79,7 +79,7 @@ bool CorePlayer::tickSound(int32_t now)
 
 ScriptThread* CorePlayer::findSyncTimeline()
 {
-    if (m_soundMuted)
+    if (m_sound.muted)
         return nullptr;
     ScriptThreadListIterator walk(m_streamSoundTimelines);
     while (ScriptThread* timeline = walk.next()) {

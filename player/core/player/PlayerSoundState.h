@@ -1,0 +1,28 @@
+#pragma once
+
+// The player's side of its sounds: whether they are paused or muted (read by
+// the mixer's threads), the global transform, read and written under the
+// lock, the stream buffer time in seconds, and the channels that ended by
+// themselves, kept under the lock until the frame tells their listeners.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "player/media/SoundXform.h"
+#include "vm/gc/TMutex.h"
+
+namespace coreplayer {
+
+struct CSoundChannel;
+
+struct PlayerSoundState {
+    TVgc::TMutex lock;
+    int32_t bufferTime = 5;
+    SoundXform transform;
+    std::atomic<bool> paused{false};
+    std::atomic<bool> muted{false};
+    std::vector<CSoundChannel*> completedChannels;
+};
+
+} // namespace coreplayer
