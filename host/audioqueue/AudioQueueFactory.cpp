@@ -3,9 +3,11 @@
 #include "host/audioqueue/ClockedSink.h"
 #include "host/audioqueue/SdlAudioSink.h"
 #include "host/audioqueue/WavFileSink.h"
+#include "host/mach/MachClock.h"
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace host {
 
@@ -39,15 +41,18 @@ private:
 
 std::mutex g_pathLock;
 std::string g_wavPath;
+std::optional<uint64_t> g_wavStart;
+bool g_wavWritten = false;
 AudioQueueFactory g_processFactory;
 std::atomic<AudioQueueFactory*> g_current{nullptr};
 
 std::unique_ptr<AudioSink> processSink()
 {
     std::lock_guard<std::mutex> hold(g_pathLock);
-    if (!g_wavPath.empty())
-        return std::make_unique<WavFileSink>(g_wavPath);
-    return std::make_unique<DeviceOrNullSink>();
+    if (g_wavPath.empty())
+        return std::make_unique<DeviceOrNullSink>();
+    g_wavWritten = true;
+    return std::make_unique<WavFileSink>(g_wavPath, g_wavStart);
 }
 
 } // namespace
@@ -65,6 +70,23 @@ void AudioQueueFactory::setWavPath(std::string path)
 {
     std::lock_guard<std::mutex> hold(g_pathLock);
     g_wavPath = std::move(path);
+    g_wavStart.reset();
+    g_wavWritten = false;
+}
+
+void AudioQueueFactory::startWavClock()
+{
+    std::lock_guard<std::mutex> hold(g_pathLock);
+    g_wavStart = MachClock::current().absoluteTime();
+}
+
+bool AudioQueueFactory::finishWav(const AudioStreamFormat& format, std::string& error)
+{
+    std::lock_guard<std::mutex> hold(g_pathLock);
+    if (g_wavPath.empty() || g_wavWritten)
+        return true;
+    g_wavWritten = true;
+    return WavFileSink::writeSilence(g_wavPath, format, g_wavStart.value_or(MachClock::current().absoluteTime()), error);
 }
 
 AudioQueueFactory& AudioQueueFactory::current()

@@ -19,6 +19,13 @@ public:
 
     // Later queues play into this file; empty brings the device back.
     static void setWavPath(std::string path);
+    // Now is the WAV file's start: what a queue plays later sits in the
+    // file at its time from now, silence before it.
+    static void startWavClock();
+    // Ends the WAV file of a run: one in which no queue played gets a file
+    // of silence in the format, from the clock's start to now. False with
+    // the reason when it could not be written.
+    static bool finishWav(const AudioStreamFormat& format, std::string& error);
 
     static AudioQueueFactory& current();
     // A factory that outlives its use; null brings the process's own back.

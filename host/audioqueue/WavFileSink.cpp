@@ -1,10 +1,13 @@
 #include "host/audioqueue/WavFileSink.h"
 
 #include "host/audioqueue/AudioQueue.h"
+#include "host/mach/MachClock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace host {
 
@@ -16,6 +19,18 @@ void putLittle(uint8_t* at, uint32_t value, int bytes)
         at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Whole frames of the format from the host time to now.
+uint64_t framesSince(uint64_t startedAt, const AudioStreamFormat& format)
+{
+    const MachClock& clock = MachClock::current();
+    const uint64_t now = clock.absoluteTime();
+    if (now <= startedAt)
+        return 0;
+    const MachTimebase base = clock.timebase();
+    const long double nanoseconds = static_cast<long double>(now - startedAt) * base.numer / base.denom;
+    return static_cast<uint64_t>(nanoseconds / 1e9L * format.sampleRate);
+}
+
 } // namespace
 
 WavFileSink::~WavFileSink()
@@ -23,16 +38,20 @@ WavFileSink::~WavFileSink()
     stop();
 }
 
+bool WavFileSink::writeSilence(const std::string& path, const AudioStreamFormat& format, uint64_t startedAt,
+                               std::string& error)
+{
+    WavFileSink file(path, startedAt);
+    const bool written = file.open(format) && file.writeSilenceSinceStart() && file.finish();
+    error = file.error();
+    return written;
+}
+
 AudioQueueStatus WavFileSink::start(AudioQueue& queue)
 {
-    m_format = queue.format();
-    m_dataBytes = 0;
-    m_file = std::fopen(m_path.c_str(), "wb");
-    if (!m_file) {
-        fail("cannot create");
+    if (!open(queue.format()))
         return kAudioQueueInvalidDevice;
-    }
-    if (!writeHeader(0)) {
+    if (!writeSilenceSinceStart()) {
         std::fclose(m_file);
         m_file = nullptr;
         return kAudioQueueInvalidDevice;
@@ -43,14 +62,59 @@ AudioQueueStatus WavFileSink::start(AudioQueue& queue)
 void WavFileSink::stop()
 {
     ClockedSink::stop();
+    finish();
+}
+
+bool WavFileSink::open(const AudioStreamFormat& format)
+{
+    m_format = format;
+    m_dataBytes = 0;
+    m_file = std::fopen(m_path.c_str(), "wb");
+    if (!m_file) {
+        fail("cannot create");
+        return false;
+    }
+    if (!writeHeader(0)) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool WavFileSink::writeSilenceSinceStart()
+{
+    if (!m_startedAt)
+        return true;
+    uint64_t remaining = framesSince(*m_startedAt, m_format) * m_format.bytesPerFrame;
+    const std::vector<uint8_t> silence(64 * 1024, 0);
+    while (remaining > 0) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(remaining, silence.size()));
+        if (!consume(silence.data(), piece))
+            return false;
+        remaining -= piece;
+    }
+    return true;
+}
+
+// The header's sizes written and the file closed; false after a failure.
+bool WavFileSink::finish()
+{
     if (!m_file)
-        return;
-    uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, std::numeric_limits<uint32_t>::max() - 36));
-    if (std::fseek(m_file, 0, SEEK_SET) != 0 || !writeHeader(size))
+        return true;
+    const uint32_t size =
+        static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, std::numeric_limits<uint32_t>::max() - 36));
+    bool finished = true;
+    if (std::fseek(m_file, 0, SEEK_SET) != 0 || !writeHeader(size)) {
         fail("cannot finish");
-    if (std::fclose(m_file) != 0)
+        finished = false;
+    }
+    if (std::fclose(m_file) != 0) {
         fail("cannot close");
+        finished = false;
+    }
     m_file = nullptr;
+    return finished;
 }
 
 bool WavFileSink::consume(const uint8_t* bytes, size_t count)

@@ -1,6 +1,7 @@
 #include "platform/ios/MovieStage.h"
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -257,6 +258,7 @@ bool MovieStage::catchUp(std::string& error)
 // Before the clock runs, the player renders the frame the movie starts on.
 bool MovieStage::showFirstFrame(std::string& error)
 {
+    m_firstTick = m_player.displayLinkTicks();
     auto body = [this] { m_player.renderDisplayLists(); };
     if (!coreplayer::PlayerEntryGuard::run(m_player, body)) {
         error = "the player stopped painting";
@@ -281,10 +283,12 @@ bool MovieStage::repaintAfterFailedPresent(std::string& error)
 bool MovieStage::writeFrame(std::string& error)
 {
     ++m_framesShown;
+    m_frameTick = int64_t(m_player.displayLinkTicks() - m_firstTick) + 1;
     if (m_folder.empty())
         return true;
+    // Frames the clock advanced within one tick show one picture, the last.
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", m_framesShown);
+    std::snprintf(name, sizeof name, "frame-%04" PRId64 ".png", m_frameTick);
     return writeFramePng(m_window, (std::filesystem::path(m_folder) / name).string(), error);
 }
 

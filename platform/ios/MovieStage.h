@@ -49,7 +49,10 @@ public:
     // (its error id and text, and the URL) when the load failed.
     bool load(const std::string& content, std::string& error);
     // PNG files frame-NNNN.png go to the folder (made when missing) from
-    // the first frame on; false with the reason when it cannot be made.
+    // the first frame on, NNNN the display-link tick that showed the frame,
+    // the first frame's counted as 1: on the clock of the touch files and
+    // of the WAV sink, whatever the movie's frame rate. False with the
+    // reason when the folder cannot be made.
     bool writeFramesTo(const std::string& folder, std::string& error);
     // Writes the movie frames the player's clock advanced since the last
     // call, as its ticks rendered them; false with the reason when a frame
@@ -57,6 +60,9 @@ public:
     bool catchUp(std::string& error);
 
     int32_t framesShown() const { return m_framesShown; }
+    // The tick, counted as the PNG files' names count it, at which the
+    // frame now shown was shown.
+    int64_t frameShownAtTick() const { return m_frameTick; }
     coreplayer::DisplayList* displayList() const { return m_held.list; }
     // Null until a movie is loaded.
     CTStageView* view() const { return m_view.get(); }
@@ -89,6 +95,10 @@ private:
     std::string m_folder;
     int32_t m_framesShown = 0;
     int32_t m_clockFrames = 0;
+    // The display link's count when the first frame was shown, and the
+    // tick of the frame shown last.
+    uint64_t m_firstTick = 0;
+    int64_t m_frameTick = 0;
 };
 
 } // namespace vyr

@@ -23,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/external/ExtensionScriptBlocks.h"
@@ -58,6 +59,7 @@
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/CTLaunchSequence.h"
 #include "platform/ios/extensions/ExtensionEntryPoints.h"
+#include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -400,20 +402,28 @@ std::unique_ptr<host::SdlWindow> openWindow(const vyr::ShellOptions& options, bo
     return window;
 }
 
-// The device's screen the command line names, its pixels one point each,
-// held as its shape says; otherwise the device keeps its own.
-void installScreen(const vyr::ShellOptions& options)
+// The device's screen the command line names, its pixels one point each;
+// without one, the device's own, on its side when the bundle's descriptor
+// asks for landscape. A screen wider than high is held on its side.
+void installScreen(const vyr::ShellOptions& options, bool landscape)
 {
-    if (options.screenWidth == 0)
-        return;
     static host::DeviceProfile device = host::DeviceProfile::ofThisMachine();
-    device.screenWidth = options.screenWidth;
-    device.screenHeight = options.screenHeight;
-    device.scale = 1;
-    device.nativeScale = 1;
+    vyr::ShellOptions screen = options;
+    if (options.screenWidth != 0) {
+        device.screenWidth = options.screenWidth;
+        device.screenHeight = options.screenHeight;
+        device.scale = 1;
+        device.nativeScale = 1;
+    } else if (landscape && device.screenWidth < device.screenHeight) {
+        std::swap(device.screenWidth, device.screenHeight);
+        screen.screenWidth = int32_t(device.screenWidth);
+        screen.screenHeight = int32_t(device.screenHeight);
+    } else {
+        return;
+    }
     host::DeviceProfile::install(&device);
     static host::StageDevice held;
-    held.setDeviceOrientation(vyr::heldOrientation(options));
+    held.setDeviceOrientation(vyr::heldOrientation(screen));
     host::StageDevice::install(&held);
 }
 
@@ -445,10 +455,10 @@ int main(int argc, char** argv)
         return 2;
     }
     vyr::CTPlayerConfiguration::overrideRenderMode(options.renderMode);
-    installScreen(options);
     std::filesystem::path bundleFolder;
     if (!installBundle(options, bundleFolder))
         return 2;
+    installScreen(options, vyr::CTAppDescriptor::activeDescriptor().wantsLandscape());
     if (!installAutomationConfiguration(options))
         return 2;
     std::unique_ptr<vyr::TouchScript> touches;
@@ -542,6 +552,9 @@ int main(int argc, char** argv)
         windowEvents.emplace(*window);
         loop.setEvents(&*windowEvents);
     }
+    // The WAV file's time zero is the loop's first tick, the touch files' too.
+    if (!options.audioWavFile.empty())
+        host::AudioQueueFactory::startWavClock();
     const vyr::ShellLoop::Stop stop = loop.run(options);
     if (window)
         window->setInput(nullptr, 0);
@@ -558,6 +571,12 @@ int main(int argc, char** argv)
     start.finish(loop, stop);
     if (stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed)
         controller.setExitCode(1);
+    // A run that played no sound still gets its file, silence as long as the run.
+    std::string wavError;
+    if (!host::AudioQueueFactory::finishWav(vyr::CTSoundOutput::outputFormat(), wavError)) {
+        std::fprintf(stderr, "vyr: %s\n", wavError.c_str());
+        controller.setExitCode(1);
+    }
     controller.willTerminate(application);
     return controller.exitCode();
 }

@@ -31,10 +31,11 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    swfbuild::Pixels frame(int number)
+    // The frame the program showed at the tick, which names its file.
+    swfbuild::Pixels frame(int64_t tick)
     {
         char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", number);
+        std::snprintf(name, sizeof name, "frame-%04lld.png", static_cast<long long>(tick));
         return swfbuild::PngFile::read((folder / "frames" / name).string());
     }
 

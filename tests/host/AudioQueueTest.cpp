@@ -7,11 +7,13 @@
 #include "host/audioqueue/SdlAudioSink.h"
 #include "host/audioqueue/WavFileSink.h"
 #include "host/mach/MachClock.h"
+#include "host/runloop/VirtualClock.h"
 #include "host/sdl/SdlSubsystems.h"
 #include "tests/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -211,6 +213,72 @@ TEST(AudioQueueTest, ClockedSinksPlayBuffersBackInTime)
     EXPECT_EQ(little(40, 4), wav.size() - 44);
     EXPECT_EQ(std::vector<uint8_t>(wav.begin() + 44, wav.begin() + 56), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     std::remove(path.c_str());
+}
+
+// The WAV bytes of a file and its data's length as its header gives it.
+std::vector<uint8_t> wavBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+uint32_t dataLength(const std::vector<uint8_t>& wav)
+{
+    return wav.size() < 44 ? 0 : uint32_t(wav[40]) | uint32_t(wav[41]) << 8 | uint32_t(wav[42]) << 16 | uint32_t(wav[43]) << 24;
+}
+
+// On the run's clock: a queue that starts half a second after the WAV
+// clock's start plays into the file after half a second of silence, and a
+// run in which nothing plays still ends with a file, silence as long as it.
+TEST(AudioQueueTest, TheWavFileStartsAtItsClockWithSilenceAndARunWithoutSoundIsSilenceOfItsLength)
+{
+    const std::string played = ::testing::TempDir() + "WavClockPlayed-" + std::to_string(getpid()) + ".wav";
+    const std::string silent = ::testing::TempDir() + "WavClockSilent-" + std::to_string(getpid()) + ".wav";
+    VirtualClock clock(0);
+    clock.install();
+    constexpr uint32_t kHalfSecond = 22050 * 4;  // 16-bit stereo at 44100 Hz
+
+    AudioQueueFactory::setWavPath(played);
+    AudioQueueFactory::startWavClock();
+    clock.advanceMs(500);
+    CallbackLog log;
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueueFactory::current().newOutput(kStereo16, &CallbackLog::record, &log, &queue), kAudioQueueOk);
+    queue->enqueue(filledBuffer(*queue, {1, 2, 3, 4, 5, 6, 7, 8}, 1), nullptr);
+    ASSERT_EQ(queue->start(), kAudioQueueOk);
+    // The sink's thread times its pulls from when it runs: the clock moves
+    // on until it has pulled the buffer.
+    for (int step = 0; step < 1000; ++step) {
+        clock.advanceMs(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard<std::mutex> hold(log.lock);
+        if (!log.userData.empty())
+            break;
+    }
+    EXPECT_TRUE(log.waitFor(1));
+    queue.reset();
+    std::string error;
+    EXPECT_TRUE(AudioQueueFactory::finishWav(kStereo16, error)) << error;
+    std::vector<uint8_t> wav = wavBytes(played);
+    ASSERT_GE(wav.size(), 44u + kHalfSecond + 8);
+    EXPECT_EQ(dataLength(wav), wav.size() - 44) << "the file a queue played into is left as it wrote it";
+    EXPECT_TRUE(std::all_of(wav.begin() + 44, wav.begin() + 44 + kHalfSecond, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(std::vector<uint8_t>(wav.begin() + 44 + kHalfSecond, wav.begin() + 44 + kHalfSecond + 8),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    AudioQueueFactory::setWavPath(silent);
+    AudioQueueFactory::startWavClock();
+    clock.advanceMs(1500);
+    EXPECT_TRUE(AudioQueueFactory::finishWav(kStereo16, error)) << error;
+    wav = wavBytes(silent);
+    EXPECT_EQ(wav.size(), 44u + 3 * kHalfSecond);
+    EXPECT_EQ(dataLength(wav), 3 * kHalfSecond);
+    EXPECT_TRUE(std::all_of(wav.begin() + 44, wav.end(), [](uint8_t b) { return b == 0; }));
+
+    AudioQueueFactory::setWavPath("");
+    EXPECT_TRUE(AudioQueueFactory::finishWav(kStereo16, error)) << "no file asked for, none written";
+    std::remove(played.c_str());
+    std::remove(silent.c_str());
 }
 
 TEST(AudioQueueTest, WavSinkThatCannotCreateItsFileRefusesToStart)

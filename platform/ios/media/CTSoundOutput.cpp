@@ -68,6 +68,11 @@ void CTSoundOutput::applyPlaybackMode()
     AudioSessionModule::applyPlaybackMode(m_mixer.playbackMode(), m_mixer.speakerphone());
 }
 
+host::AudioStreamFormat CTSoundOutput::outputFormat()
+{
+    return host::AudioStreamFormat::linearPcm(kOutputRate, 2, 16);
+}
+
 bool CTSoundOutput::open()
 {
     AudioSessionModule::initialize();
@@ -77,7 +82,7 @@ bool CTSoundOutput::open()
     }
     applyPlaybackMode();
     m_mixer.allocateScratchBuffers();
-    m_streamFormat = host::AudioStreamFormat::linearPcm(kOutputRate, 2, 16);
+    m_streamFormat = outputFormat();
     m_bufferBytes = kBufferBytes;
     if (!createQueue())
         return false;

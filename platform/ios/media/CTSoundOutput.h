@@ -33,6 +33,8 @@ public:
     // lives.
     static std::unique_ptr<coreplayer::SoundOutputPlatform> make(coreplayer::SoundOutputMixer& mixer);
     static CTSoundOutput* processOutput();
+    // The format of the queue it plays into.
+    static host::AudioStreamFormat outputFormat();
 
     void setSpeakerphone(int32_t value) override;
     int32_t speakerphone() const override;

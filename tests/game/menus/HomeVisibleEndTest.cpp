@@ -52,7 +52,7 @@ protected:
             tick = check.tick;
             for (const auto& [path, is] : check.states)
                 EXPECT_EQ(get(path), is) << path;
-            const swfbuild::Pixels shot = frame(stage->framesShown());
+            const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, screenBox(shot, clip)), 0.05) << clip << " blank";
             for (const char* clip : check.changed)

@@ -108,7 +108,7 @@ protected:
             for (const auto& [path, is] : check.states)
                 EXPECT_EQ(get(path), is) << path;
             EXPECT_EQ(shownHints(), check.hints);
-            const swfbuild::Pixels shot = frame(stage->framesShown());
+            const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.05) << clip << " blank";
             EXPECT_GT(changed(before, shot), 0.01) << "unlike the screen before";

@@ -145,7 +145,7 @@ protected:
             if (check.madeChild)
                 keepMade(path.substr(0, path.find('.')), check.madeChild);
             EXPECT_EQ(get(path), check.is) << path;
-            const swfbuild::Pixels shot = frame(stage->framesShown());
+            const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.05) << clip;
             for (const char* clip : check.afire)

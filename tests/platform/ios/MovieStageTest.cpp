@@ -11,10 +11,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "ProgramFrames.h"
 #include "host/alert/AlertSink.h"
 #include "host/runloop/VirtualRunLoop.h"
 #include "host/view/HeadlessView.h"
@@ -123,11 +125,26 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
     EXPECT_EQ(stage.framesShown(), 1 + player->frameClock().advanceCount());
     EXPECT_EQ(player->frameClock().advanceCount(), 10) << "a third of a second at 30 frames a second";
 
-    int32_t files = 0;
+    // Each file is named by the tick that showed its frame, the first
+    // frame's being 1: at 30 frames a second every other tick.
+    std::set<int> ticks;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "frames"))
-        files += entry.path().extension() == ".png";
-    EXPECT_EQ(files, stage.framesShown());
-    const std::optional<ReadPng> last = readPng(folder / "frames" / "frame-0011.png");
+        if (entry.path().extension() == ".png")
+            ticks.insert(std::stoi(entry.path().stem().string().substr(std::string("frame-").size())));
+    ASSERT_EQ(int32_t(ticks.size()), stage.framesShown());
+    EXPECT_EQ(*ticks.begin(), 1);
+    std::vector<int> gaps;
+    for (auto tick = std::next(ticks.begin()); tick != ticks.end(); ++tick)
+        gaps.push_back(*tick - *std::prev(tick));
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_LE(gaps.front(), 2) << "the clock's first frame after the first frame's";
+    for (size_t k = 1; k < gaps.size(); ++k)
+        EXPECT_EQ(gaps[k], 2) << "the tick of frame " << k + 2;
+    EXPECT_LE(*ticks.rbegin(), 21);
+    EXPECT_EQ(stage.frameShownAtTick(), *ticks.rbegin());
+    char lastName[32];
+    std::snprintf(lastName, sizeof lastName, "frame-%04d.png", *ticks.rbegin());
+    const std::optional<ReadPng> last = readPng(folder / "frames" / lastName);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->width, 40u);
     EXPECT_EQ(last->height, 30u);
@@ -457,20 +474,21 @@ TEST_F(MovieStageTest, TheProgramPlaysItsContentFromTheApplicationFolderAndOverH
                                     (folder / (std::string(source.name) + ".log")).string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    const struct {
-        const char* file;
-        uint8_t red;
-    } frames[] = {{"frame-0001.png", 0x33}, {"frame-0002.png", 0xff}, {"frame-0003.png", 0x33}};
-    for (const auto& frame : frames) {
-        SCOPED_TRACE(frame.file);
-        const std::optional<ReadPng> fromFolder = readPng(folder / "application" / frame.file);
-        const std::optional<ReadPng> fromHttp = readPng(folder / "http" / frame.file);
+    const std::vector<std::filesystem::path> application = stagetest::framesInOrder(folder / "application");
+    const std::vector<std::filesystem::path> http = stagetest::framesInOrder(folder / "http");
+    ASSERT_EQ(application.size(), 3u) << "the first frame and the two the clock reached";
+    ASSERT_EQ(http.size(), 3u);
+    const uint8_t reds[] = {0x33, 0xff, 0x33};
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(application[k].filename().string());
+        EXPECT_EQ(application[k].filename(), http[k].filename()) << "shown at the same ticks";
+        const std::optional<ReadPng> fromFolder = readPng(application[k]);
+        const std::optional<ReadPng> fromHttp = readPng(http[k]);
         ASSERT_TRUE(fromFolder && fromHttp);
         EXPECT_EQ(fromFolder->rgba, fromHttp->rgba);
         ASSERT_EQ(fromFolder->width, 40u);
-        EXPECT_EQ(fromFolder->rgba[(15 * 40 + 25) * 4], frame.red) << "the square's place; the two frames loop";
+        EXPECT_EQ(fromFolder->rgba[(15 * 40 + 25) * 4], reds[k]) << "the square's place; the two frames loop";
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "http" / "frame-0004.png"));
 }
 
 // A red square placed hidden on the first frame and shown on the second.
@@ -535,16 +553,15 @@ TEST_F(MovieStageTest, TheProgramHidesWhatTheFirstPlacementsHide)
         const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 2 --png " + frames.string()
                                     + run.options + " " + path + " >" + (folder / run.name).string() + ".log 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const struct {
-            const char* file;
-            uint8_t red;
-        } shown[] = {{"frame-0001.png", 0x33}, {"frame-0002.png", 0xff}};
-        for (const auto& frame : shown) {
-            SCOPED_TRACE(frame.file);
-            const std::optional<ReadPng> png = readPng(frames / frame.file);
+        const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(frames);
+        ASSERT_EQ(shown.size(), 2u);
+        const uint8_t reds[] = {0x33, 0xff};
+        for (size_t k = 0; k < shown.size(); ++k) {
+            SCOPED_TRACE(shown[k].filename().string());
+            const std::optional<ReadPng> png = readPng(shown[k]);
             ASSERT_TRUE(png);
             ASSERT_EQ(png->width, 40u);
-            EXPECT_EQ(png->rgba[(15 * 40 + 20) * 4], frame.red);
+            EXPECT_EQ(png->rgba[(15 * 40 + 20) * 4], reds[k]);
         }
     }
 }

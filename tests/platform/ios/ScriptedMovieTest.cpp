@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFrames.h"
 #include "platform/ios/ScriptedDemo.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/PointerInput.h"
@@ -266,16 +267,16 @@ TEST(ScriptedMovieProgramTest, TheMainProgramWritesTheFramesOfTheMoves)
                                 VYR_SCRIPTED_MOVIE + " >" + log + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
     // Two ticks a frame: the first frame and twelve more.
+    const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
+    ASSERT_EQ(shown.size(), 13u);
     for (int32_t frame = 1; frame <= 13; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", frame);
-        const std::optional<scene::Picture> written = readFramePng((folder / name).string());
-        ASSERT_TRUE(written) << (folder / name);
+        const std::filesystem::path& file = shown[size_t(frame - 1)];
+        const std::optional<scene::Picture> written = readFramePng(file.string());
+        ASSERT_TRUE(written) << file;
         // The program's stage keeps the player's default quality, a factor of 4.
         expectScene(*written, ScriptedScene{runnerXOn(frame), 40}, 4, "scripted-program-frame-" + std::to_string(frame));
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "frame-0014.png"));
     std::filesystem::remove_all(folder);
 }
 
@@ -291,7 +292,9 @@ TEST(ScriptedMovieProgramTest, ATapOfATouchFileMakesTheBallHop)
     const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 24 --touches " + VYR_BALL_TAP +
                                 " --png " + folder.string() + " " + VYR_SCRIPTED_MOVIE + " >" + log + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
-    const std::optional<scene::Picture> last = readFramePng((folder / "frame-0013.png").string());
+    const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
+    ASSERT_EQ(shown.size(), 13u);
+    const std::optional<scene::Picture> last = readFramePng(shown.back().string());
     ASSERT_TRUE(last);
     expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-tap-frame-13");
     std::filesystem::remove_all(folder);
@@ -318,7 +321,9 @@ TEST(ScriptedMovieProgramTest, AJerkOfAMotionFileMakesTheBallHopOnce)
     while (std::getline(in, line))
         reported = reported || line == "motion file: 5 samples delivered";
     EXPECT_TRUE(reported) << "see " << log;
-    const std::optional<scene::Picture> last = readFramePng((folder / "frame-0013.png").string());
+    const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
+    ASSERT_EQ(shown.size(), 13u);
+    const std::optional<scene::Picture> last = readFramePng(shown.back().string());
     ASSERT_TRUE(last);
     expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-jerk-frame-13");
     std::filesystem::remove_all(folder);
