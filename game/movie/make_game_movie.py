@@ -16,6 +16,7 @@ import re
 import sys
 
 import library
+import parts
 import screens
 import sounds
 import weapons
@@ -248,8 +249,9 @@ def main(argv):
     out_dir, font_dir, decls = argv[1], argv[2], [os.path.abspath(d) for d in argv[3:]]
     classes = [c for c in declared_classes(decls)
                if not c.startswith("com.") and "ArrayTweenInfo" not in c and c not in CODE_CLASSES]
-    game = Game(font_dir)
     os.makedirs(out_dir, exist_ok=True)
+    parts.register_materials(out_dir)
+    game = Game(font_dir)
     game_lines = game_description(game, classes, decls, out_dir)
     with open(os.path.join(out_dir, "game.swfd"), "w") as out:
         out.write("\n".join(game_lines) + "\n")

@@ -2,12 +2,84 @@
 cartridges, touch areas and the small clips of the asset classes."""
 
 import math
+import os
 import random
+import struct
+import zlib
 
-from swfd import Clip, Place, Shape
+from swfd import Bitmap, BitmapFill, Clip, LinearFill, Place, Shape
 
 STEEL, DARK, WOOD, BRASS, LIGHT = 0x50565e, 0x2a2d32, 0x7a4a26, 0xb8892e, 0x9aa3ad
 WOOD_DARK, LEAD, PAPER, RED = 0x5a3419, 0x8c8f94, 0xe8e2cf, 0xc0282d
+
+
+# Metal shades from a lit top edge down to its shadowed underside; wood is
+# a grain generated here, laid along the part.
+STEEL_SHADES = ((0, 0x8e98a4), (70, 0x5e6570), (160, 0x474d57), (255, 0x23272e))
+BRASS_SHADES = ((0, 0xf4d77c), (90, 0xc8992f), (200, 0x8e6220), (255, 0x5e3e10))
+DARK_STEEL_SHADES = ((0, 0x4a5058), (120, 0x2a2d32), (255, 0x15171a))
+GRAIN_SIZE = (256, 48)  # the grain's tile in pixels, which repeats along and across a part
+
+
+def metal(shades):
+    return lambda left, top, right, bottom: LinearFill(((left + right) / 2, top), ((left + right) / 2, bottom), shades)
+
+
+def grain(bitmap):
+    return lambda left, top, right, bottom: BitmapFill(bitmap, (left, top), 1)
+
+
+def wood_grain_pixels(base, seed):
+    """Rows of RGBA: streaks of darker and lighter wood along x, bent by a
+    slow wave and broken by knots, periodic across the tile so that it
+    repeats without a seam."""
+    width, height = GRAIN_SIZE
+    rng = random.Random(seed)
+    waves = [(rng.randint(1, 3), rng.uniform(0, 2 * math.pi), rng.uniform(2, 6)) for _ in range(3)]
+    streaks = [(rng.uniform(0, height), rng.uniform(0.6, 2.2), rng.uniform(-0.3, 0.3)) for _ in range(14)]
+    r0, g0, b0 = base >> 16 & 0xff, base >> 8 & 0xff, base & 0xff
+    rows = []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            bend = sum(amp * math.sin(2 * math.pi * n * x / width + phase) for n, phase, amp in waves)
+            shade = 0.0
+            for centre, thickness, depth in streaks:
+                distance = (y + bend - centre) % height
+                distance = min(distance, height - distance)
+                shade += depth * math.exp(-(distance / thickness) ** 2)
+            shade += 0.08 * math.sin(2 * math.pi * 7 * x / width + y * 0.7)
+            k = max(0.55, min(1.35, 1 + shade))
+            row += bytes((min(255, int(r0 * k)), min(255, int(g0 * k)), min(255, int(b0 * k)), 255))
+        rows.append(bytes(row))
+    return rows
+
+
+def write_png(path, rows):
+    """An 8-bit RGBA PNG of the rows, written the same byte for byte each time."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    height, width = len(rows), len(rows[0]) // 4
+    raw = b"".join(b"\x00" + row for row in rows)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+WOOD_BITMAPS = {}
+
+
+def register_materials(out_dir):
+    """The wood grains written beside the descriptions, and the shading of
+    the weapons' metal and wood."""
+    os.makedirs(os.path.join(out_dir, "art"), exist_ok=True)
+    for rgb, name, seed in ((WOOD, "wood", 11), (WOOD_DARK, "wood-dark", 23)):
+        path = os.path.join("art", name + ".png")
+        write_png(os.path.join(out_dir, path), wood_grain_pixels(rgb, seed))
+        WOOD_BITMAPS[rgb] = Bitmap(path)
+        Shape.MATERIALS[rgb] = grain(WOOD_BITMAPS[rgb])
+    Shape.MATERIALS[STEEL] = metal(STEEL_SHADES)
+    Shape.MATERIALS[BRASS] = metal(BRASS_SHADES)
 
 
 def enlarged(char, factor, made):

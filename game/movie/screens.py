@@ -396,10 +396,12 @@ def rope():
 
 
 def zoom(sign):
-    s = Shape().circle(30, 30, 28, PANEL).ring(30, 30, 22, 4, LIGHT).rect(18, 28, 24, 5, LIGHT)
+    s = Shape().circle(30, 30, 28, PANEL).ring(30, 30, 22, 4, LIGHT)
     if sign > 0:
-        s.rect(28, 18, 5, 24, LIGHT)
-    return s
+        # One outline for the cross: two bars of one fill would cancel where they cross.
+        return s.polygon([(28, 18), (33, 18), (33, 28), (42, 28), (42, 33), (33, 33), (33, 42), (28, 42), (28, 33),
+                          (18, 33), (18, 28), (28, 28)], LIGHT)
+    return s.rect(18, 28, 24, 5, LIGHT)
 
 
 # The music tab of the selection and tutorial screens, wholly on the stage

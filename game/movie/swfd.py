@@ -15,20 +15,27 @@ def colour(rgb, alpha=1.0):
 
 class Shape:
     """Filled outlines only: the software renderer draws no strokes, so a thin
-    line is a thin filled outline too."""
+    line is a thin filled outline too. A fill is a plain colour, or, for a
+    colour a material was registered for, the material's shading over the
+    outline's own box: a gradient or a bitmap."""
+
+    # rgb -> function(left, top, right, bottom) giving a LinearFill or BitmapFill
+    MATERIALS = {}
 
     def __init__(self):
         self.fills = []
         self.paths = []  # (fill index, [("move"|"to"|"curve", numbers...)])
 
-    def fill(self, rgb, alpha=1.0):
-        key = colour(rgb, alpha)
+    def fill(self, rgb, alpha=1.0, box=None):
+        material = Shape.MATERIALS.get(rgb) if box and alpha == 1.0 else None
+        key = material(*box) if material else colour(rgb, alpha)
         if key not in self.fills:
             self.fills.append(key)
         return self.fills.index(key) + 1
 
     def polygon(self, points, rgb, alpha=1.0):
-        index = self.fill(rgb, alpha)
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        index = self.fill(rgb, alpha, (min(xs), min(ys), max(xs), max(ys)))
         steps = [("move", points[0][0], points[0][1])]
         steps += [("to", x, y) for x, y in points[1:]]
         steps.append(("to", points[0][0], points[0][1]))
@@ -39,7 +46,7 @@ class Shape:
         return self.polygon([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], rgb, alpha)
 
     def ellipse(self, cx, cy, rx, ry, rgb, alpha=1.0):
-        index = self.fill(rgb, alpha)
+        index = self.fill(rgb, alpha, (cx - rx, cy - ry, cx + rx, cy + ry))
         steps = [("move", cx + rx, cy)]
         control = 1 / math.cos(math.pi / 8)
         for i in range(8):
@@ -78,7 +85,7 @@ class Shape:
     def scaled(self, factor):
         """The same outlines and fills, every coordinate times `factor`."""
         copy = Shape()
-        copy.fills = list(self.fills)
+        copy.fills = [f if isinstance(f, str) else f.scaled(factor) for f in self.fills]
         copy.paths = [(index, [(step[0],) + tuple(v * factor for v in step[1:]) for step in steps])
                       for index, steps in self.paths]
         return copy
@@ -90,9 +97,12 @@ class Shape:
             for step in steps:
                 yield from zip(step[1::2], step[2::2])
 
-    def lines(self, shape_id):
+    def bitmaps(self):
+        return [f.bitmap for f in self.fills if isinstance(f, BitmapFill)]
+
+    def lines(self, shape_id, ids):
         out = ["shape %d version 3" % shape_id]
-        out += ["  fill solid %s" % f for f in self.fills]
+        out += ["  fill " + (("solid " + f) if isinstance(f, str) else f.spec(ids)) for f in self.fills]
         current = None
         for index, steps in self.paths:
             for step in steps:
@@ -112,6 +122,71 @@ class Shape:
             out.append("  move 0 0")
         out.append("end")
         return out
+
+
+class LinearFill:
+    """A gradient from one point to another, its stops (ratio 0 to 255, rgb)
+    spread along that line and padded beyond its ends."""
+
+    def __init__(self, start, end, stops):
+        self.start, self.end, self.stops = start, end, tuple(stops)
+
+    def key(self):
+        return (self.start, self.end, self.stops)
+
+    def __eq__(self, other):
+        return isinstance(other, LinearFill) and self.key() == other.key()
+
+    def __hash__(self):
+        return hash(self.key())
+
+    def scaled(self, factor):
+        return LinearFill(tuple(v * factor for v in self.start), tuple(v * factor for v in self.end), self.stops)
+
+    def spec(self, ids):
+        (x0, y0), (x1, y1) = self.start, self.end
+        # The gradient's square runs from -16384 to 16384 twips along its x.
+        length = max(math.hypot(x1 - x0, y1 - y0), 0.05) * 20 / 32768
+        angle = math.atan2(y1 - y0, x1 - x0)
+        a, b = length * math.cos(angle), length * math.sin(angle)
+        matrix = "translate %d %d scale %.5f %.5f rotate %.5f %.5f" % (twips((x0 + x1) / 2), twips((y0 + y1) / 2),
+                                                                       a, a, b, -b)
+        return "linear matrix %s %s" % (matrix, " ".join("stop %d %s" % (r, colour(rgb)) for r, rgb in self.stops))
+
+
+class Bitmap:
+    """A lossless bitmap from a PNG file beside the description."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self, bitmap_id):
+        return ['bitmap %d lossless png "%s"' % (bitmap_id, self.path)]
+
+
+class BitmapFill:
+    """A bitmap repeated over the outline, a bitmap pixel `pixel` pixels
+    wide, its corner at `origin`."""
+
+    def __init__(self, bitmap, origin, pixel):
+        self.bitmap, self.origin, self.pixel = bitmap, tuple(origin), pixel
+
+    def key(self):
+        return (id(self.bitmap), self.origin, self.pixel)
+
+    def __eq__(self, other):
+        return isinstance(other, BitmapFill) and self.key() == other.key()
+
+    def __hash__(self):
+        return hash(self.key())
+
+    def scaled(self, factor):
+        return BitmapFill(self.bitmap, tuple(v * factor for v in self.origin), self.pixel * factor)
+
+    def spec(self, ids):
+        return "bitmap %d matrix translate %d %d scale %.5f %.5f" % (ids[id(self.bitmap)], twips(self.origin[0]),
+                                                                    twips(self.origin[1]), self.pixel * 20,
+                                                                    self.pixel * 20)
 
 
 class Place:
@@ -201,8 +276,12 @@ class Movie:
 
     def add_shape(self, shape):
         if id(shape) not in self.ids:
+            for bitmap in shape.bitmaps():
+                if id(bitmap) not in self.ids:
+                    self.ids[id(bitmap)] = self.new_id()
+                    self.lines += bitmap.lines(self.ids[id(bitmap)])
             self.ids[id(shape)] = self.new_id()
-            self.lines += shape.lines(self.ids[id(shape)])
+            self.lines += shape.lines(self.ids[id(shape)], self.ids)
         return self.ids[id(shape)]
 
     def add_clip(self, clip):
