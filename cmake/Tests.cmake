@@ -92,3 +92,17 @@ function(vyr_gc_stress_run name)
   vyr_add_suite_tests(${name} "gc-stress/" gc-stress
     "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endfunction()
+
+# vyr_gc_greedy_suites(<program> <suite>...)
+# Suites of a program with a stress run that also run, as "gc-greedy/<suite>"
+# with the label gc-stress, with a full collection at every allocation: the
+# incremental mode can miss an object a suite holds where the collector
+# cannot see it, the greedy mode loses it at once. Only suites that finish in
+# seconds so.
+function(vyr_gc_greedy_suites program)
+  foreach(suite IN LISTS ARGN)
+    add_test(NAME gc-greedy/${suite} COMMAND ${program} --gtest_filter=${suite}.*)
+    set_tests_properties(gc-greedy/${suite} PROPERTIES LABELS gc-stress ENVIRONMENT
+      "VYR_GC_STRESS=greedy;ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+  endforeach()
+endfunction()

@@ -3,7 +3,8 @@
 # register a stress run with vyr_gc_stress_run) with every collector their
 # fixtures make in one stress mode (tests/vm/gc/CollectorStress.h):
 #   greedy          a full collection at every allocation (the default; some
-#                   tests take minutes, which is why CI runs only the next one)
+#                   tests take minutes, which is why CI runs it only for the
+#                   few quick suites vyr_gc_greedy_suites names)
 #   incremental     what ./test.sh runs as the gc-stress entries
 #   nonincremental  full collections from a threshold of 16 pages
 # It uses the build of ./test.sh, bringing it up to date first.

@@ -6,6 +6,7 @@
 
 #include "vm/abc/PoolObject.h"
 #include "vm/core/AbcEnv.h"
+#include "vm/core/CodeContext.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/VmCore.h"
@@ -55,6 +56,12 @@ String* describe(Atom, int32_t n, MethodEnv* env)
 }
 
 Atom noop(Atom, MethodEnv*) { return undefinedAtom; }
+
+// The context of a movie's code, as the player makes one.
+class MovieCodeContext : public CodeContext {
+public:
+    explicit MovieCodeContext(TVgc::GC* gc) : CodeContext(gc, nullptr, nullptr) {}
+};
 
 class CompiledFrameTest : public CompiledCodeFixture {
 protected:
@@ -131,8 +138,9 @@ TEST_F(CompiledFrameTest, TheDefaultXmlNamespaceComesFromTheInnermostLinkThatHas
 TEST_F(CompiledFrameTest, TheCodeContextIsTheInnermostOneOutsideNativePools)
 {
     EXPECT_EQ(core->findCodeContext(), nullptr);
-    auto* entryContext = reinterpret_cast<CodeContext*>(uintptr_t(0x1000));
-    auto* blockContext = reinterpret_cast<CodeContext*>(uintptr_t(0x2000));
+    // Code contexts are collector objects, which the ABC environment marks.
+    CodeContext* entryContext = hold(new (gc) MovieCodeContext(gc));
+    CodeContext* blockContext = hold(new (gc) MovieCodeContext(gc));
     AbcEnv* abcEnv = hold(AbcEnv::create(gc, pool, nullptr));
     abcEnv->setCodeContext(blockContext);
 

@@ -67,16 +67,18 @@ protected:
         const auto stub = abcasm::CompiledCodeStub::forBlock(bytes);
         stubBytes.assign(stub.begin(), stub.end());
         DomainEnv* builtin = toplevel->abcEnv()->domainEnv();
-        DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, core->builtinDomain()), builtin);
-        AbcByteSource* source = AbcByteSource::create(gc, stubBytes.data(), uint32_t(stubBytes.size()));
+        // The fixture's fields are no roots: what the test reads later is held.
+        DomainEnv* domainEnv =
+            hold(DomainEnv::create(core, hold(Domain::create(core, core->builtinDomain())), builtin));
+        AbcByteSource* source = hold(AbcByteSource::create(gc, stubBytes.data(), uint32_t(stubBytes.size())));
         ScriptEnv* script =
-            core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, PoolObject::kNativeApiVersion);
-        VmObject* global = script->initGlobal();
-        PoolObject* pool = script->scope()->abcEnv()->pool();
+            hold(core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, PoolObject::kNativeApiVersion));
+        VmObject* global = hold(script->initGlobal());
+        PoolObject* pool = hold(script->scope()->abcEnv()->pool());
         Traits* heroTraits = pool->classAt(0)->instanceTraits();
         const Multiname heroName(heroTraits->ns(), heroTraits->name());
-        heroClass = static_cast<ClassClosure*>(
-            atomObject(toplevel->readProperty(global->toAtom(), &heroName, global->dispatchTable())));
+        heroClass = hold(static_cast<ClassClosure*>(
+            atomObject(toplevel->readProperty(global->toAtom(), &heroName, global->dispatchTable()))));
         return pool;
     }
 
