@@ -1,6 +1,7 @@
 #include "host/motion/AccelerationPump.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -28,18 +29,31 @@ AccelerationPump::AccelerationPump(MotionProvider& provider, Reading reading)
 {
 }
 
-void AccelerationPump::stop()
+bool AccelerationPump::stop(std::string* error)
 {
     if (!m_running)
-        return;
+        return true;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_stopping = true;
     }
     m_wake.notify_all();
-    pthread_join(m_thread, nullptr);
     m_running = false;
+    const int fault = pthread_join(m_thread, nullptr);
+    if (fault != 0) {
+        // The stop stays asked for, so the thread ends at its next wait;
+        // detached, it needs no one to wait for it.
+        std::string reason = std::string("motion thread not joined: ") + std::strerror(fault);
+        if (fault == EDEADLK) {
+            if (const int detachFault = pthread_detach(m_thread))
+                reason += std::string(", nor detached: ") + std::strerror(detachFault);
+        }
+        if (error)
+            *error = reason;
+        return false;
+    }
     m_stopping = false;
+    return true;
 }
 
 bool AccelerationPump::start(std::string* error)

@@ -30,7 +30,10 @@ public:
     // False, with the system's reason in error, when no thread could be made.
     bool start(std::string* error);
     // Waits for the thread's end; the reading is not called afterwards.
-    void stop();
+    // False, with the system's reason in error, when the thread could not be
+    // waited for: called from the pump's own thread (from the reading or a
+    // listener), which then ends once its current reading returns.
+    bool stop(std::string* error = nullptr);
 
 private:
     static void* threadMain(void* self);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/motion/AccelerationPump.h"
@@ -118,6 +120,48 @@ TEST(AccelerationPumpTest, ReadingsFlowOnlyWhileTheAccelerometerIsStartedAndStop
     pump.stop();
     provider.stop(MotionSample::kAcceleration);
     EXPECT_EQ(size_t(reads), heard.samples.size()) << "nothing is read while the accelerometer is not started";
+}
+
+// A stop asked for from the pump's own thread cannot wait for that thread:
+// it says so, and the thread still reads no more.
+TEST(AccelerationPumpTest, AStopFromTheReadingSaysItCannotWaitAndNoReadingFollows)
+{
+    MotionProvider provider;
+    Heard heard;
+    std::mutex lock;
+    std::condition_variable stopped;
+    int32_t reads = 0;
+    bool stopReturned = false;
+    bool stopJoined = true;
+    std::string stopError;
+    AccelerationPump* self = nullptr;
+    AccelerationPump pump(provider, [&](double, double (&acceleration)[3]) {
+        std::string error;
+        const bool joined = self->stop(&error);
+        std::lock_guard<std::mutex> hold(lock);
+        ++reads;
+        stopReturned = true;
+        stopJoined = joined;
+        stopError = error;
+        stopped.notify_all();
+        acceleration[0] = acceleration[1] = acceleration[2] = 0;
+        return true;
+    });
+    self = &pump;
+    std::string error;
+    ASSERT_TRUE(pump.start(&error)) << error;
+    provider.start(MotionSample::kAcceleration, 0.005, &hear, &heard);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ASSERT_TRUE(stopped.wait_for(hold, std::chrono::seconds(10), [&] { return stopReturned; }));
+        EXPECT_FALSE(stopJoined);
+        EXPECT_EQ(stopError.rfind("motion thread not joined: ", 0), 0u) << stopError;
+    }
+    // Ten reading intervals: a thread still running would have read again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    provider.stop(MotionSample::kAcceleration);
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(reads, 1);
 }
 
 } // namespace
