@@ -137,7 +137,12 @@ GLuint compile(const host::GlApi& gl, GLenum kind, const char* text)
         return 0;
     gl.glShaderSource(shader, 1, &text, nullptr);
     gl.glCompileShader(shader);
-    return shader;
+    GLint compiled = GL_FALSE;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE)
+        return shader;
+    gl.glDeleteShader(shader);
+    return 0;
 }
 
 const GLushort kQuadIndices[] = {0, 1, 3, 0, 3, 2};
@@ -161,8 +166,9 @@ GLuint BlitProgramSet::program(const host::GlApi& gl, int32_t type)
     return slot.program;
 }
 
-// A program that does not link is not kept, nor are its shaders: a type
-// that never builds is asked again every frame.
+// A shader that does not compile makes no program; a program that does not
+// link is not kept, nor are its shaders: a type that never builds is asked
+// again every frame.
 GLuint BlitProgramSet::build(const host::GlApi& gl, const char* fragment)
 {
     const GLuint vertexShader = compile(gl, GL_VERTEX_SHADER, kVertexShader);

@@ -59,14 +59,16 @@ TEST_F(BlitProgramSetTest, TheTypesWithAProgramBuildItOnceAndOthersBuildNothing)
     const struct {
         int32_t type;
         bool built;
-        // Shaders made for the request.
+        // Shaders and programs made for the request.
         int32_t shaders;
+        int32_t programs;
     } cases[] = {
-        {0, true, 2},   {1, true, 2},   {3, true, 2},  {4, true, 2},  {9, true, 2},   {12, true, 2},
-        {13, true, 2},  {14, true, 2},
-        // Rectangle textures do not exist on OpenGL ES: the program never
-        // links, and nothing of the attempt is kept.
-        {2, false, 2},  {5, false, 0},  {15, false, 0}, {-1, false, 0}, {16, false, 0},
+        {0, true, 2, 1},   {1, true, 2, 1},   {3, true, 2, 1},  {4, true, 2, 1},  {9, true, 2, 1},
+        {12, true, 2, 1},  {13, true, 2, 1},  {14, true, 2, 1},
+        // Rectangle textures do not exist on OpenGL ES: the fragment shader
+        // does not compile, no program is linked, and nothing of the attempt
+        // is kept.
+        {2, false, 2, 0},  {5, false, 0, 0},  {15, false, 0, 0}, {-1, false, 0, 0}, {16, false, 0, 0},
     };
     for (const auto& c : cases) {
         host::GlApiWrapper wrapper(*eagl);
@@ -74,7 +76,9 @@ TEST_F(BlitProgramSetTest, TheTypesWithAProgramBuildItOnceAndOthersBuildNothing)
         EXPECT_EQ(program != 0, c.built) << "type " << c.type;
         EXPECT_EQ(wrapper.calls("glCreateShader"), c.shaders) << "type " << c.type;
         EXPECT_EQ(wrapper.calls("glDeleteShader"), c.shaders) << "type " << c.type;
-        EXPECT_EQ(wrapper.calls("glDeleteProgram"), c.shaders && !c.built ? 1 : 0) << "type " << c.type;
+        EXPECT_EQ(wrapper.calls("glCreateProgram"), c.programs) << "type " << c.type;
+        EXPECT_EQ(wrapper.calls("glLinkProgram"), c.programs) << "type " << c.type;
+        EXPECT_EQ(wrapper.calls("glDeleteProgram"), 0) << "type " << c.type;
         if (c.built)
             EXPECT_TRUE(gl().glIsProgram(program)) << "type " << c.type;
         wrapper.resetCalls();
