@@ -9,12 +9,14 @@
 
 namespace coreplayer {
 
-GLBufferObject::GLBufferObject(GLBufferHost& host) : m_host(host), m_name(host.bufferNames().take()) {}
+GLBufferObject::GLBufferObject(GLBufferHost& host) : m_host(&host), m_name(host.bufferNames().take()) {}
 
 GLBufferObject::~GLBufferObject()
 {
+    if (!m_host)
+        return;
     release();
-    m_host.unregisterBuffer(this);
+    m_host->unregisterBuffer(this);
 }
 
 bool GLBufferObject::setVertices(int32_t count, int32_t components, int32_t componentSize, const void* data)
@@ -40,7 +42,7 @@ bool GLBufferObject::fill(Kind kind, int32_t count, int32_t components, int32_t 
     m_count = count;
     m_components = components;
     m_componentSize = componentSize;
-    const host::GlApi& gl = m_host.bufferNames().gl();
+    const host::GlApi& gl = m_host->bufferNames().gl();
     gl.glBindBuffer(target(), m_name);
     gl.glBufferData(target(), GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     // Draws from client memory need no buffer bound.
@@ -55,18 +57,27 @@ uint32_t GLBufferObject::target() const
 
 void GLBufferObject::bind()
 {
-    m_host.bufferNames().gl().glBindBuffer(target(), m_name);
+    if (m_host)
+        m_host->bufferNames().gl().glBindBuffer(target(), m_name);
 }
 
 void GLBufferObject::unbind()
 {
-    m_host.bufferNames().gl().glBindBuffer(target(), 0);
+    if (m_host)
+        m_host->bufferNames().gl().glBindBuffer(target(), 0);
 }
 
 void GLBufferObject::release()
 {
-    m_host.bufferNames().giveBack(m_name);
+    if (m_host)
+        m_host->bufferNames().giveBack(m_name);
     m_name = 0;
+}
+
+void GLBufferObject::leaveHost()
+{
+    release();
+    m_host = nullptr;
 }
 
 } // namespace coreplayer

@@ -30,6 +30,10 @@ public:
     void unbind();
     // The name goes back to the renderer's unused names.
     void release();
+    // The renderer lets its buffers go (a lost context, its own end): the
+    // name goes back and the buffer asks nothing of the renderer again, so
+    // that it may outlive it.
+    void leaveHost();
 
     uint32_t buffer() const { return m_name; }
     int32_t components() const { return m_components; }
@@ -40,7 +44,7 @@ private:
     uint32_t target() const;
     bool fill(Kind kind, int32_t count, int32_t components, int32_t componentSize, const void* data);
 
-    GLBufferHost& m_host;
+    GLBufferHost* m_host;
     uint32_t m_name;
     Kind m_kind = kVertices;
     int32_t m_count = 0;

@@ -501,7 +501,7 @@ void GLRenderer::releaseResources()
 void GLRenderer::releaseBuffers()
 {
     for (size_t i = m_buffers.size(); i > 0; --i)
-        m_buffers[i - 1]->release();
+        m_buffers[i - 1]->leaveHost();
     m_buffers.clear();
 }
 

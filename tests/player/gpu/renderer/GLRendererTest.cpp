@@ -580,6 +580,26 @@ TEST_F(GLRendererDrawTest, ReleasingOrTearingDownLeavesNoGLObjectOfTheRenderers)
     }
 }
 
+// A shape's cached mesh may keep its buffers past the renderer (the
+// renderer goes with its display context, the shape with the collector):
+// such a buffer has no name and lets itself go without the renderer.
+TEST_F(GLRendererDrawTest, ABufferThatOutlivesItsRendererGoesWithoutIt)
+{
+    display.layer = &*screen;
+    const auto before = liveObjects(gl());
+    GLRenderer& r = makeOwn();
+    const float vertices[4] = {0, 0, 1, 1};
+    std::unique_ptr<GLBufferObject> kept = r.createBuffer();
+    ASSERT_TRUE(kept->setVertices(2, 2, sizeof(float), vertices));
+    renderer.reset();
+    EXPECT_EQ(liveObjects(gl()), before);
+    EXPECT_FALSE(kept->hasBuffer());
+    EXPECT_FALSE(kept->setVertices(2, 2, sizeof(float), vertices));
+    kept->bind();
+    kept->unbind();
+    kept.reset();
+}
+
 struct PooledTarget {
     int32_t width;
     int32_t height;
