@@ -110,7 +110,7 @@ bool GLRenderTextureBitmap::makeSamplingTexture(const host::GlApi& gl)
 
 void GLRenderTextureBitmap::releaseGLTexture()
 {
-    if (!displayContext().displayHost().playerTearingDown()) {
+    if (hasDisplayContext() && !displayContext().displayHost().playerTearingDown()) {
         giveBackTarget();
         deleteSamplingTexture();
     }

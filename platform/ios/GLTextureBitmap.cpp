@@ -125,7 +125,8 @@ bool GLTextureBitmap::makeTexture(const host::GlApi& gl)
 
 void GLTextureBitmap::releaseGLTexture()
 {
-    if (m_texture != 0 && !m_context.displayHost().playerTearingDown() && m_context.makeCurrent()) {
+    if (m_texture != 0 && hasDisplayContext() && !m_context.displayHost().playerTearingDown()
+        && m_context.makeCurrent()) {
         const GLuint name = m_texture;
         gl()->glDeleteTextures(1, &name);
     }

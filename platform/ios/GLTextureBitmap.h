@@ -72,6 +72,10 @@ protected:
     bool mapsOnlyLockedRect() const override { return true; }
 
     GLDisplayContext& displayContext() const { return m_context; }
+    // False once the display context went before the bitmap: its end let go
+    // of the bitmap's GL objects and of the bitmap, which asks it nothing
+    // more.
+    bool hasDisplayContext() const { return list() != nullptr; }
     const host::GlApi* gl() const;
     // The pixels are the renderer's, or there are none.
     bool hasNoCpuPixels() const;

@@ -88,6 +88,20 @@ TEST_F(GLRenderTextureBitmapTest, TargetsComeFromThePoolAndGoBackToIt)
     EXPECT_EQ(pooled.framebufferCount(), 1);
 }
 
+// A script's bitmap may outlive the view's display context: the context's
+// end lets go of the bitmap's texture, target and sampling texture, and the
+// bitmap's own end then asks the context nothing.
+TEST_F(GLRenderTextureBitmapTest, ABitmapThatOutlivesItsDisplayContextGoesWithoutIt)
+{
+    auto bitmap = make(16, 16);
+    ASSERT_TRUE(bitmap->bindAsTarget(nullptr, GLRenderTextureBitmap::kPlainTarget));
+    display.reset();
+    EXPECT_EQ(bitmap->target(), nullptr);
+    EXPECT_EQ(bitmap->texture(), 0u);
+    EXPECT_EQ(bitmap->samplingTexture(), 0u);
+    bitmap.reset();
+}
+
 TEST_F(GLRenderTextureBitmapTest, DrawingThroughAPooledTargetReachesTheTexture)
 {
     for (const int32_t kind : {0, GLRenderTextureBitmap::kPlainTarget}) {
