@@ -197,7 +197,12 @@ void GLDisplayContext::configureTarget(bool directMode, int32_t level, bool dept
     if (!m_target && m_platform)
         m_target = m_platform->makeScreenTarget(*this);
     if (m_target)
-        m_target->configure(directMode, level, depthAndStencil);
+        m_target->configure(directMode, level, targetsTakeStencil(depthAndStencil));
+}
+
+bool GLDisplayContext::targetsTakeStencil(bool asked) const
+{
+    return asked || engineKind() == FramebufferConfigChoice::kGpuEngine;
 }
 
 bool GLDisplayContext::useConfiguration(int32_t surfaceKind, int32_t index)
@@ -411,7 +416,8 @@ std::unique_ptr<coreplayer::GLTextureTarget> GLDisplayContext::acquireFramebuffe
                                                                                         int32_t height)
 {
     return m_targetPool.acquire(kind, width, height,
-                                GLTargetPool::Settings{m_choice.antiAliasLevel(), m_host.depthAndStencil()});
+                                GLTargetPool::Settings{m_choice.antiAliasLevel(),
+                                                       targetsTakeStencil(m_host.depthAndStencil())});
 }
 
 std::unique_ptr<coreplayer::GLTextureTarget> GLDisplayContext::makeFramebufferTarget()

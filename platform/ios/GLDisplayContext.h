@@ -245,6 +245,10 @@ private:
     bool targetSupportsLevel(int32_t level) override { return m_platform && m_platform->targetSupportsLevel(level); }
     void releaseTargetObjects() override;
     void configureTarget(bool directMode, int32_t level, bool depthAndStencil) override;
+    // Whether the targets the screen is drawn through take depth and
+    // stencil buffers: those the application asks for, and always in the
+    // gpu mode, whose masks are stencil levels.
+    bool targetsTakeStencil(bool asked) const;
     bool useConfiguration(int32_t surfaceKind, int32_t index) override;
     void setProjection();
     void deleteScratchTexture();

@@ -90,12 +90,6 @@ public:
     std::vector<uint32_t> pixels;
 };
 
-// Masks are stencil levels: the targets need their buffers.
-class StencilStageHost : public gl_stage::StageHost {
-public:
-    bool depthAndStencil() override { return true; }
-};
-
 std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -227,7 +221,9 @@ protected:
     }
 
     gl_stage::StagePlayer* stage = nullptr;
-    StencilStageHost host;
+    // The application's setting as the game's descriptor leaves it: no
+    // depth and stencil asked for, which the gpu mode's masks need all the same.
+    gl_stage::StageHost host;
     std::shared_ptr<host::EaglContext> eaglContext;
     host::HeadlessView window;
 };
@@ -257,6 +253,7 @@ const MovieCase kMovies[] = {
     {"fill_rules", "fill-rules.swf"},
     {"shared_edges", "shared-edges.swf"},
     {"sprites_masks", "sprites-masks.swf"},
+    {"circle_clips", "circle-clips.swf"},
     {"colours", "colours.swf"},
     {"blends", "blends.swf"},
     {"alpha_groups", "alpha-groups.swf", kAliasedLayerBounds},
