@@ -16,6 +16,7 @@ class SoundDecoder;
 class SoundMix;
 class SoundMixClient;
 class SoundChannelListener;
+class ScriptThread;
 class AccessContext;
 struct SoundData;
 
@@ -74,6 +75,12 @@ struct CSoundChannel {
     // The movie that started the channel: a timeline's, or the one whose
     // script made the sound. Only compared, never read.
     const void* movie = nullptr;
+    // The timeline that started a timeline sound: the sound transforms of
+    // its display object and of that object's parents apply. The player
+    // reads them on its own thread (SoundMix::refreshTimelineTransform), so
+    // the audio thread never walks the display list.
+    ScriptThread* timeline = nullptr;
+    SoundXform timelineTransform;
     // The sandbox of the code that made the sound, which SoundMixer's
     // access rules ask about, and the sandbox of the sound's content,
     // recorded for the spectrum's owners. The player keeps its contexts

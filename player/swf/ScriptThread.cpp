@@ -1,6 +1,7 @@
 #include "player/swf/ScriptThread.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerSoundMixer.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TimelineScriptObject.h"
@@ -24,6 +25,8 @@ ScriptThread::ScriptThread() : m_codeTagsDone(kCodeTagBuckets) {}
 
 ScriptThread::~ScriptThread()
 {
+    if (PlayerSoundMixer* mixer = PlayerSoundMixer::installed())
+        mixer->detachTimeline(this);
     if (m_registryPlayer) {
         m_registryPlayer->timelines().remove(this);
         m_registryPlayer->loadTimelines().remove(this);

@@ -9,6 +9,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class ScriptThread;
 struct CSoundChannel;
 
 class PlayerSoundMixer {
@@ -33,6 +34,8 @@ public:
     // The player leaves the foreground and comes back.
     virtual void suspendForPlayer(CorePlayer& player) = 0;
     virtual void resumeForPlayer(CorePlayer& player) = 0;
+    // A timeline being destroyed: the channels it started ask it nothing more.
+    virtual void detachTimeline(const ScriptThread* timeline) = 0;
 
 protected:
     ~PlayerSoundMixer() = default;

@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "player/core/player/ObjectAccess.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/media/SoundChannelListener.h"
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundDecoderFactory.h"
 #include "player/media/sound/SoundEnvelope.h"
 #include "player/media/sound/SoundMixClient.h"
 #include "player/media/sound/ScriptSampleRing.h"
+#include "player/swf/ScriptThread.h"
+#include "player/swf/StreamSoundState.h"
 
 namespace coreplayer {
 
@@ -368,6 +372,7 @@ bool SoundMix::startChannel(CSoundChannel* channel, int32_t versionClass)
     }
     if (channel->scriptStarted)
         m_snapshotEnabled = true;
+    refreshTimelineTransform(*channel);
     if (!channel->startDeferred && !prepareChannel(channel))
         return false;
     channel->previous = SoundFrameMemory{};
@@ -538,6 +543,8 @@ void SoundMix::startDeferredChannels(const SoundMixClient* player)
                 }
                 c->startDeferred = false;
             }
+            if (c->player == player)
+                refreshTimelineTransform(*c);
             if (needsScriptSamples(*c, player) && refillCount < kMaxChannels) {
                 c->addRef();
                 refills[refillCount++] = c;
@@ -721,7 +728,47 @@ int32_t SoundMix::fillTimelineChannel(CSoundChannel& channel, uint8_t* destinati
 SoundXform SoundMix::transformOf(const CSoundChannel& channel) const
 {
     const SoundXform global = channel.player ? channel.player->globalSoundTransform() : SoundXform{};
-    return channel.transform ? SoundXform::concat(global, *channel.transform) : global;
+    if (channel.transform)
+        return SoundXform::concat(global, *channel.transform);
+    // Identity for a channel no timeline started.
+    return SoundXform::concat(channel.timelineTransform, global);
+}
+
+namespace {
+
+// The sound transforms of the timeline's display object and of its parents
+// below the stage, each sprite's or movie root's after those inside it; a
+// timeline without a display object plays under its streaming sound's.
+SoundXform timelineSoundTransform(ScriptThread& timeline)
+{
+    const SObject* node = timeline.displayNode();
+    if (!node)
+        return timeline.streamSoundState()->transform;
+    SoundXform chain;
+    for (; node && node->parent(); node = node->parent()) {
+        const int32_t kind = node->kind();
+        ScriptThread* own = node->thread();
+        if (own && own->displayNode() == node && (kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot || kind == SCharacter::kStagePlaceholder))
+            chain = SoundXform::concat(chain, own->streamSoundState()->transform);
+    }
+    return chain;
+}
+
+} // namespace
+
+void SoundMix::refreshTimelineTransform(CSoundChannel& channel)
+{
+    if (channel.timeline)
+        channel.timelineTransform = timelineSoundTransform(*channel.timeline);
+}
+
+void SoundMix::detachTimeline(const ScriptThread* timeline)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (CSoundChannel* c = m_channels; c; c = c->next) {
+        if (c->timeline == timeline)
+            c->timeline = nullptr;
+    }
 }
 
 void SoundMix::measurePeaks(CSoundChannel& channel, const int16_t* samples)

@@ -102,6 +102,9 @@ public:
     // sound's format became known start, and the player's script-fed
     // channels are asked for more samples.
     void startDeferredChannels(const SoundMixClient* player);
+    // A timeline being destroyed: its channels play on under the transform
+    // last read from it, and ask it nothing more.
+    void detachTimeline(const ScriptThread* timeline);
 
     // The output has played buffer index at time (player clock).
     void bufferPlayed(int32_t index, int32_t time);
@@ -137,6 +140,8 @@ private:
     int32_t fillTimelineChannel(CSoundChannel& channel, uint8_t* destination, int32_t need);
     void restartLoop(CSoundChannel& channel);
     SoundXform transformOf(const CSoundChannel& channel) const;
+    // A timeline channel's transform read again from its player.
+    static void refreshTimelineTransform(CSoundChannel& channel);
     static void applyFadeIn(int16_t* samples);
     static void measurePeaks(CSoundChannel& channel, const int16_t* samples);
     void sum(int32_t heard, int16_t* output);

@@ -56,4 +56,10 @@ void SoundMixPlayerLink::resumeForPlayer(CorePlayer& player)
         mixer->resumeForPlayer(&player);
 }
 
+void SoundMixPlayerLink::detachTimeline(const ScriptThread* timeline)
+{
+    if (SoundMix* mixer = SoundMix::processMixer())
+        mixer->detachTimeline(timeline);
+}
+
 } // namespace coreplayer

@@ -18,6 +18,7 @@ public:
     void stopChannelsOfPlayer(CorePlayer& player) override;
     void suspendForPlayer(CorePlayer& player) override;
     void resumeForPlayer(CorePlayer& player) override;
+    void detachTimeline(const ScriptThread* timeline) override;
 };
 
 } // namespace coreplayer

@@ -32,6 +32,7 @@ public:
     void stopChannelsOfPlayer(CorePlayer&) override { journal.push_back("sound stop"); }
     void suspendForPlayer(CorePlayer&) override { journal.push_back("sound suspend"); }
     void resumeForPlayer(CorePlayer&) override { journal.push_back("sound resume"); }
+    void detachTimeline(const ScriptThread*) override {}
     Journal& journal;
     bool plays = false;
 };
