@@ -115,11 +115,19 @@ TEST_F(PlatformUrlStreamTest, A307OrAPutIsNotFollowedAndItsAnswerIsTheResponse)
         const char* method;
         int32_t status;
     };
+    size_t requestsSoFar = 0;
     for (const Case& c : {Case{"POST", 307}, Case{"PUT", 302}}) {
         journal.clear();
         server.respond(LoopbackHttpServer::response(c.status, "moved", "Location: /elsewhere\r\n"));
         NetworkLoader* loader = load(server.url("/form"), c.method, "a=1");
-        ASSERT_TRUE(finishes()) << c.method;
+        ++requestsSoFar;
+        // The case's own load ended and its own request reached the server:
+        // under load the journal's end may still be the previous case's.
+        ASSERT_TRUE(eventually([&] {
+            player->serviceAsync(50);
+            return ended() && loader->stream() && loader->stream()->status() != 0
+                && server.requests().size() >= requestsSoFar;
+        })) << c.method;
         EXPECT_EQ(loader->stream()->status(), c.status) << c.method;
         EXPECT_EQ(server.requests().back().method, c.method);
         EXPECT_EQ(server.requests().back().body, "a=1");
