@@ -457,8 +457,9 @@ TEST_F(WeaponMenuIndicatorsTest, LeavingWithoutTheWeaponStillReachesTheSelection
         takeTraces();
         EXPECT_EQ(click("settings_Menu_All.settings_btn_Back"), "true");
         const std::string traces = takeTraces();
-        // The selection screen's own clips raise 1020 as it comes up.
-        EXPECT_EQ(traces.find("#1009"), std::string::npos) << traces;
+        // The selection screen's own clips raise no error as it comes up.
+        for (const char* error : {"#1009", "#1020"})
+            EXPECT_EQ(traces.find(error), std::string::npos) << traces;
         EXPECT_NE(traces.find("removing everything on stage"), std::string::npos);
         EXPECT_EQ(get("currentFrameLabel"), "weaponSelect");
         EXPECT_FALSE(applicationListens("keyUp")) << "the menu's key listeners are gone";
