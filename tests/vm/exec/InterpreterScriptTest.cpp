@@ -56,6 +56,13 @@ Atom compiledDictionaryClass(VmObject*, MethodEnv* env)
     return frame.getLex(frame.packageName("zephyl.utils", "Dictionary"));
 }
 
+// return zephyl.utils.ByteArray
+Atom compiledByteArrayClass(VmObject*, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return frame.getLex(frame.packageName("zephyl.utils", "ByteArray"));
+}
+
 class InterpreterScriptTest : public ScriptBlockFixture {
 protected:
     // function times(a:int, b:Number):Number { return a * b }
@@ -448,10 +455,14 @@ TEST_F(InterpreterScriptTest, BuiltinClassesOfPackagesAreFoundByTheirPackagesNam
         const char* function;
         const char* package;
         const char* className;
+        uint32_t classId;
     } cases[] = {
-        {"dictionary", "zephyl.utils", "Dictionary"},
-        {"proxy", "zephyl.utils", "Proxy"},
-        {"object", "", "Object"},
+        {"dictionary", "zephyl.utils", "Dictionary", builtin::classes::zephyl_utils_Dictionary},
+        {"proxy", "zephyl.utils", "Proxy", builtin::classes::zephyl_utils_Proxy},
+        // Defined by a script of its own, with the interfaces before it.
+        {"byteArray", "zephyl.utils", "ByteArray", builtin::classes::zephyl_utils_ByteArray},
+        {"ioError", "zephyl.errors", "IOError", builtin::classes::zephyl_errors_IOError},
+        {"object", "", "Object", builtin::classes::Object},
     };
     for (const auto& c : cases) {
         CodeBuilder code;
@@ -460,13 +471,14 @@ TEST_F(InterpreterScriptTest, BuiltinClassesOfPackagesAreFoundByTheirPackagesNam
         function(c.function, {}, "", code);
     }
     compiledFunction("compiledDictionary", {}, "", &compiledDictionaryClass);
+    compiledFunction("compiledByteArray", {}, "", &compiledByteArrayClass);
     load();
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(callError(c.function, {}), "") << c.function;
-    EXPECT_EQ(call("dictionary", {}), builtinClass(builtin::classes::zephyl_utils_Dictionary)->toAtom());
-    EXPECT_EQ(call("proxy", {}), builtinClass(builtin::classes::zephyl_utils_Proxy)->toAtom());
-    EXPECT_EQ(call("object", {}), builtinClass(builtin::classes::Object)->toAtom());
+        EXPECT_EQ(call(c.function, {}), builtinClass(c.classId)->toAtom()) << c.function;
+    }
     EXPECT_EQ(call("compiledDictionary", {}), builtinClass(builtin::classes::zephyl_utils_Dictionary)->toAtom());
+    EXPECT_EQ(call("compiledByteArray", {}), builtinClass(builtin::classes::zephyl_utils_ByteArray)->toAtom());
 }
 
 } // namespace
