@@ -216,10 +216,10 @@ bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, ra
 
 namespace {
 
-razuvez::String* touchIntent(EventDispatcherObject* dispatcher, uint8_t toolFlags)
+razuvez::String* touchIntent(EventDispatcherObject* dispatcher, uint8_t auxFlags)
 {
-    const char* intent = (toolFlags & TouchEventData::kPen)      ? "pen"
-                         : (toolFlags & TouchEventData::kEraser) ? "eraser"
+    const char* intent = (auxFlags & TouchEventData::kPen)      ? "pen"
+                         : (auxFlags & TouchEventData::kEraser) ? "eraser"
                                                                  : "unknown";
     return dispatcher->core()->internCString(intent);
 }
@@ -240,11 +240,11 @@ bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, ra
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_TouchEvent, type, bubbles, cancelable,
             {razuvez::intAtom(touch.id), booleanAtom(touch.primaryPoint), number(dispatcher, p.localX),
-             number(dispatcher, p.localY), number(dispatcher, touch.sizeX), number(dispatcher, touch.sizeY),
+             number(dispatcher, p.localY), number(dispatcher, touch.contactX), number(dispatcher, touch.contactY),
              number(dispatcher, touch.pressure), p.related, booleanAtom(p.keys.ctrl()), booleanAtom(p.keys.alt),
              booleanAtom(p.keys.shift), booleanAtom(p.keys.command), booleanAtom(p.keys.control),
-             number(dispatcher, timestamp), touchIntent(dispatcher, touch.toolFlags)->toAtom(),
-             razuvez::nullObjectAtom, booleanAtom((touch.toolFlags & TouchEventData::kCanceled) != 0)});
+             number(dispatcher, timestamp), touchIntent(dispatcher, touch.auxFlags)->toAtom(),
+             razuvez::nullObjectAtom, booleanAtom((touch.auxFlags & TouchEventData::kCanceled) != 0)});
         auto* touchEvent = static_cast<TouchEventObject*>(event);
         touchEvent->takePlayerSamples(std::exchange(touch.samples, {}));
         touchEvent->toolButtons = touch.buttonsDown;

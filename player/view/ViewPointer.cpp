@@ -328,14 +328,14 @@ bool View::handleDoubleClick(int32_t x, int32_t y, int32_t clickCount)
 bool View::handleTouch(TouchEventData& data)
 {
     constexpr uint8_t kTouchPhases = 0x3f;
-    if ((data.stageFlags & kTouchPhases) == 0 || !m_displayList || m_displayList->touchListeners() <= 0)
+    if ((data.stage & kTouchPhases) == 0 || !m_displayList || m_displayList->touchListeners() <= 0)
         return false;
-    const bool moved = data.stageFlags == TouchEventData::kMoved;
+    const bool moved = data.stage == TouchEventData::kMoved;
     if (!m_player || m_player->paused() || (moved && m_player->viewInput().inputBlocked) || quitRequested()
         || !playerRunning())
         return false;
     const bool result = m_player->pointerInput().dispatchTouchEvent(*m_displayList, data, nullptr);
-    if (data.stageFlags & (TouchEventData::kBegan | TouchEventData::kEnded))
+    if (data.stage & (TouchEventData::kBegan | TouchEventData::kEnded))
         m_client->releasePointer();
     return result;
 }

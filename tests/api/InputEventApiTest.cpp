@@ -139,11 +139,11 @@ TEST_F(InputEventApiTest, ATouchBeginsEndsAndTapsTheObjectItBeganOn)
     data.x = 2300;
     data.y = 1460;
     data.pressure = 0.5f;
-    data.stageFlags = TouchEventData::kBegan;
+    data.stage = TouchEventData::kBegan;
     bool handled = false;
     EXPECT_TRUE(player->pointerInput().dispatchTouchEvent(list, data, &handled));
     EXPECT_TRUE(handled);
-    data.stageFlags = TouchEventData::kEnded;
+    data.stage = TouchEventData::kEnded;
     player->pointerInput().dispatchTouchEvent(list, data, nullptr);
     const std::string point = " touchPointID=7 isPrimaryTouchPoint=true localX=5 stageY=73 pressure=0.5 touchIntent=unknown";
     EXPECT_EQ(seen, (std::vector<std::string>{"C type=touchBegin" + point, "C type=touchEnd" + point,
@@ -301,9 +301,9 @@ TEST_F(InputEventApiTest, ATouchRecordsToolContactAndSamplesReachItsEvent)
         TouchEventData data;
         data.x = 2300;
         data.y = 1460;
-        data.sizeX = 3;
-        data.sizeY = 4;
-        data.toolFlags = each.flags;
+        data.contactX = 3;
+        data.contactY = 4;
+        data.auxFlags = each.flags;
         data.samples = {2300, 1460, 0.5f, 2320, 1480, 0.25f};
         seen.clear();
         const RaisedError error = raised([&] {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static const char* const kLongNames[] = {"/h/m.swf/options.sol", "", "/H/M.SWF/OPTIONS.SOL", "#localhost/a"};
     const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-    SharedObjectFile::holdsLongName(file, kLongNames[data[0] % 4]);
+    SharedObjectFile::fileHoldsLongName(file, kLongNames[data[0] % 4]);
     SharedObjectFile::Body body;
     if (!SharedObjectFile::parse(file, body))
         return 0;

@@ -69,12 +69,12 @@ coreplayer::TouchEventData& CTTouchInfo::currentTouchEventData(StagePoint movieP
     m_data.id = m_id;
     m_data.x = static_cast<float>(moviePoint.x);
     m_data.y = static_cast<float>(moviePoint.y);
-    m_data.sizeX = 1.0F;
-    m_data.sizeY = 1.0F;
+    m_data.contactX = 1.0F;
+    m_data.contactY = 1.0F;
     m_data.pressure = 1.0F;
     m_data.primaryPoint = m_isMouse;
     m_data.timestamp = static_cast<uint64_t>(razuvez::currentTimeMillis());
-    m_data.stageFlags = stageOf(m_touch->phase);
+    m_data.stage = stageOf(m_touch->phase);
     return m_data;
 }
 

@@ -266,7 +266,7 @@ bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, TouchEventData& 
     if (!target || !target->scriptObject())
         return false;
     // The flags are worked in this order; a point the player does not know ends the work.
-    const uint8_t flags = data.stageFlags;
+    const uint8_t flags = data.stage;
     const bool known = (!(flags & TouchEventData::kBegan) || touchBegan(data, target))
                        && (!(flags & TouchEventData::kProximityBegin)
                            || proximity(data, TouchEventData::kProximityBegin, hit, target))

@@ -41,11 +41,13 @@ struct TouchEventData {
     float x = 0;
     float y = 0;
     // The contact's size; NaN while the shell measures none.
-    float sizeX = std::numeric_limits<float>::quiet_NaN();
-    float sizeY = std::numeric_limits<float>::quiet_NaN();
+    float contactX = std::numeric_limits<float>::quiet_NaN();
+    float contactY = std::numeric_limits<float>::quiet_NaN();
     float pressure = 0;
-    uint8_t stageFlags = 0;
-    uint8_t toolFlags = 0;
+    // The phase bits above.
+    uint8_t stage = 0;
+    // The tool and cancel bits above.
+    uint8_t auxFlags = 0;
     // The tool's buttons held, one bit each.
     uint8_t buttonsDown = 0;
     // The positions the point passed since its last record: x, y (pointer

@@ -135,7 +135,7 @@ bool SharedObjectFile::parse(const std::string& file, Body& body)
     return true;
 }
 
-bool SharedObjectFile::holdsLongName(const std::string& file, const std::string& longName)
+bool SharedObjectFile::fileHoldsLongName(const std::string& file, const std::string& longName)
 {
     if (file.size() < kMinimumLength)
         return false;

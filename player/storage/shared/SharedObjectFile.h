@@ -39,7 +39,7 @@ public:
     static bool parse(const std::string& file, Body& body);
     // Whether the first long-name record among the top-level records holds
     // the text, ignoring ASCII case.
-    static bool holdsLongName(const std::string& file, const std::string& longName);
+    static bool fileHoldsLongName(const std::string& file, const std::string& longName);
 
 private:
     static void appendU16(std::string& out, uint16_t value);

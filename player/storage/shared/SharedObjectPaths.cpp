@@ -253,7 +253,8 @@ bool SharedObjectPaths::findLongNameFile(const std::string& domainFolder, const 
         const bool sameExtension = entry.name.size() >= 4 &&
                                    equalsNoCase(entry.name.substr(entry.name.size() - 4).c_str(), extension.c_str());
         std::string bytes;
-        if (sameExtension && readWholeFile(files, candidate, bytes) && SharedObjectFile::holdsLongName(bytes, longName)) {
+        if (sameExtension && readWholeFile(files, candidate, bytes)
+            && SharedObjectFile::fileHoldsLongName(bytes, longName)) {
             path = candidate;
             return true;
         }

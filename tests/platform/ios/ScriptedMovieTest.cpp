@@ -170,9 +170,9 @@ protected:
         data.y = y;
         bool handled = false;
         auto body = [&] {
-            data.stageFlags = TouchEventData::kBegan;
+            data.stage = TouchEventData::kBegan;
             player->pointerInput().dispatchTouchEvent(*stage->displayList(), data, &handled);
-            data.stageFlags = TouchEventData::kEnded;
+            data.stage = TouchEventData::kEnded;
             player->pointerInput().dispatchTouchEvent(*stage->displayList(), data, nullptr);
         };
         EXPECT_TRUE(coreplayer::PlayerEntryGuard::run(*player, body));

@@ -193,7 +193,7 @@ TEST_F(PointerInputTest, TouchesBeginMoveAndTapWhereTheyBegan)
     auto touch = [&](int32_t id, uint8_t flags, PointerNode& at) {
         TouchEventData data;
         data.id = id;
-        data.stageFlags = flags;
+        data.stage = flags;
         data.x = static_cast<float>(at.x0 + 1);
         data.y = static_cast<float>(at.y0 + 1);
         return input().dispatchTouchEvent(list, data, nullptr);
@@ -224,7 +224,7 @@ TEST_F(PointerInputTest, HoverRollsWithProximityEventsAndLeavesBeforeThePrimaryT
         TouchEventData data;
         data.id = id;
         data.primaryPoint = primary;
-        data.stageFlags = flags;
+        data.stage = flags;
         data.x = static_cast<float>(at.x0 + 1);
         data.y = static_cast<float>(at.y0 + 1);
         return input().dispatchTouchEvent(list, data, nullptr);
@@ -290,7 +290,7 @@ TEST_F(PointerInputTest, ATouchDragFollowsAndEndsWithItsOwnTouchPoint)
     auto touch = [&](int32_t id, uint8_t flags, int32_t x, int32_t y) {
         TouchEventData data;
         data.id = id;
-        data.stageFlags = flags;
+        data.stage = flags;
         data.x = static_cast<float>(x);
         data.y = static_cast<float>(y);
         input().dispatchTouchEvent(list, data, nullptr);
@@ -329,7 +329,7 @@ TEST_F(PointerInputTest, PausedPlayerDropsPointerInput)
     player->setPaused(true);
     EXPECT_FALSE(mouse(PointerInput::kMove, a));
     TouchEventData data;
-    data.stageFlags = TouchEventData::kBegan;
+    data.stage = TouchEventData::kBegan;
     EXPECT_FALSE(input().dispatchTouchEvent(list, data, nullptr));
     EXPECT_TRUE(log.empty());
 }

@@ -288,7 +288,7 @@ TEST_F(ViewPointerTest, TouchesAndGesturesWithoutListenersOrPhaseAreDroppedFirst
         list->addListenerCounts(c.listeners, 0);
         client->releases = 0;
         TouchEventData touch;
-        touch.stageFlags = c.phase;
+        touch.stage = c.phase;
         view->handleTouch(touch);
         EXPECT_EQ(client->releases, c.releases) << c.name;
         list->addListenerCounts(-c.listeners, 0);

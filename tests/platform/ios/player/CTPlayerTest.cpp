@@ -395,7 +395,7 @@ TEST_F(CTPlayerTest, TouchesGoInOnlyInTouchPointModeAndGesturesInGestureModeElse
         ASSERT_TRUE(probe->setInputMode(c.mode));
         probe->requestTeardown();
         coreplayer::TouchEventData touch;
-        touch.stageFlags = coreplayer::TouchEventData::kBegan;
+        touch.stage = coreplayer::TouchEventData::kBegan;
         coreplayer::GestureEventData gesture;
         gesture.type = "gestureZoom";
         if (c.gesture)

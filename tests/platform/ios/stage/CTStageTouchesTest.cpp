@@ -42,7 +42,7 @@ public:
     void postDoubleClick(double x, double y) override { seen.push_back("double " + number(x) + "," + number(y)); }
     void postTouchEvent(coreplayer::TouchEventData& data) override
     {
-        seen.push_back("touch " + std::to_string(data.stageFlags) + " id+" + std::to_string(data.id - firstId) +
+        seen.push_back("touch " + std::to_string(data.stage) + " id+" + std::to_string(data.id - firstId) +
                        (data.primaryPoint ? " primary" : ""));
     }
     void postGestureEvent(coreplayer::GestureEventData& data) override

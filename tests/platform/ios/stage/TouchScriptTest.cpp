@@ -31,7 +31,7 @@ public:
     }
     void postTouchEvent(coreplayer::TouchEventData& data) override
     {
-        seen.push_back("touch " + std::to_string(data.stageFlags));
+        seen.push_back("touch " + std::to_string(data.stage));
     }
     void postGestureEvent(coreplayer::GestureEventData& data) override { seen.push_back(data.type); }
     void postKeyDown(ZephylKey& key) override { seen.push_back("key down " + describe(key)); }

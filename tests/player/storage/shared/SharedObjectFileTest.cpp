@@ -34,8 +34,8 @@ TEST(SharedObjectFile, BodyBytesAreExact)
     EXPECT_EQ(body.serverWord, 0x01020304u);
     EXPECT_EQ(body.name, "options");
     EXPECT_EQ(file.substr(body.dataStart, body.dataEnd - body.dataStart), kSoundSection);
-    EXPECT_TRUE(SharedObjectFile::holdsLongName(file, "/H/OPTIONS.SOL"));
-    EXPECT_FALSE(SharedObjectFile::holdsLongName(file, "/h/options.so"));
+    EXPECT_TRUE(SharedObjectFile::fileHoldsLongName(file, "/H/OPTIONS.SOL"));
+    EXPECT_FALSE(SharedObjectFile::fileHoldsLongName(file, "/h/options.so"));
     EXPECT_FALSE(SharedObjectFile::compose(std::string(65536, 'n'), 0, "", "", file));
 }
 
