@@ -1,7 +1,11 @@
 // The weapon carousel: the arrows and a sideways drag anywhere on the stage
 // step the pictures and the descriptions together, wrapping at both ends.
 // A touch that moves far enough from where it began is a swipe, which the
-// picture's release then leaves alone.
+// picture's release then leaves alone. The advert edition lets a step go
+// on past every weapon it does not offer.
+
+#include <algorithm>
+#include <iterator>
 
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
@@ -24,9 +28,15 @@ struct Step {
     const char* wrapsOn;  // the picture clip's label at the end it leaves
     const char* wrapsTo;
     const char* step;     // the clips' method otherwise
+    const char* goesOn;   // the advert edition's scroll to the next weapon it offers
+    const char* stepper;  // the main timeline's step method, which calls that scroll
 };
-constexpr Step kRight = {"lastFrame", "firstFrame", "nextFrame"};
-constexpr Step kLeft = {"firstFrame", "lastFrame", "prevFrame"};
+constexpr Step kRight = {"lastFrame", "firstFrame", "nextFrame", "adVersionRightScroll", "gotoNextWeaponRight"};
+constexpr Step kLeft = {"firstFrame", "lastFrame", "prevFrame", "adVersionLeftScroll", "gotoPrevWeaponLeft"};
+
+// The pictures the advert edition lets be chosen, beside the free gun of
+// the day; the first is among them, so a scroll ends there at the latest.
+constexpr int32_t kAlwaysOffered[] = {1, 7, 10, 14, 19};
 
 // The pictures decide; the descriptions follow them.
 void stepWeapons(CompiledFrame& frame, Atom self, const Step& direction)
@@ -44,6 +54,25 @@ void stepWeapons(CompiledFrame& frame, Atom self, const Step& direction)
         callMethod(frame, descriptions, direction.step);
     }
     run(frame, self, "updateTextBox");
+    if (flag(frame, self, "adVersion"))
+        run(frame, self, direction.goesOn);
+}
+
+bool isOffered(CompiledFrame& frame, Atom self, int32_t picture)
+{
+    return std::find(std::begin(kAlwaysOffered), std::end(kAlwaysOffered), picture) != std::end(kAlwaysOffered)
+           || picture == frame.toInt32(field(frame, self, "freeGunOfTheDay"));
+}
+
+// Steps on, through the step method that calls it again, until the
+// pictures show a weapon the edition offers.
+void scrollToAnOfferedWeapon(CompiledFrame& frame, Atom self, const Step& direction)
+{
+    const Atom pictures = field(frame, self, "selectionWeaponImgAll");
+    if (isOffered(frame, self, currentFrame(frame, pictures)))
+        callMethod(frame, pictures, "stop");
+    else
+        run(frame, self, direction.stepper);
 }
 
 Atom gotoNextWeaponRight(VmObject* receiver, MethodEnv* env)
@@ -57,6 +86,20 @@ Atom gotoPrevWeaponLeft(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     stepWeapons(frame, receiver->toAtom(), kLeft);
+    return razuvez::undefinedAtom;
+}
+
+Atom adVersionRightScroll(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    scrollToAnOfferedWeapon(frame, receiver->toAtom(), kRight);
+    return razuvez::undefinedAtom;
+}
+
+Atom adVersionLeftScroll(VmObject* receiver, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    scrollToAnOfferedWeapon(frame, receiver->toAtom(), kLeft);
     return razuvez::undefinedAtom;
 }
 
@@ -169,6 +212,8 @@ const GameBindings kCarousel{
     VYR_CAROUSEL_METHOD(weapSelect_UserSwipingOnStage),
     VYR_CAROUSEL_METHOD(weapSelect_UserEndsStageClick),
     VYR_CAROUSEL_METHOD(resetFingerStatusNull),
+    VYR_CAROUSEL_METHOD(adVersionRightScroll),
+    VYR_CAROUSEL_METHOD(adVersionLeftScroll),
 };
 
 #undef VYR_CAROUSEL_METHOD

@@ -169,12 +169,12 @@ void listenWith(CompiledFrame& frame, Atom self, const Listener& listener)
                        intAtom(0), frame.toAtom(listener.weak));
 }
 
-// The advert edition opens on a newly drawn free gun.
+// The advert edition opens on a newly drawn free gun, else on the first
+// weapon at or right of the stored one that it lets be chosen.
 void offerTheFreeGun(CompiledFrame& frame, Atom self)
 {
     run(frame, self, "checkIfNewFreeGunIsAvailable");
-    if (flag(frame, self, "showcaseFreeWeapon"))
-        run(frame, self, "freeTrelbowHighlight");
+    run(frame, self, flag(frame, self, "showcaseFreeWeapon") ? "freeTrelbowHighlight" : "adVersionRightScroll");
 }
 
 Atom frame4(VmObject* receiver, MethodEnv* env)

@@ -2,7 +2,8 @@
 // the descriptions together; a drag steps a weapon for every threshold its
 // start is moved by; a touch that moved further than the unselect distance
 // is a swipe, whose release on the picture opens nothing, and a plain tap
-// on the picture opens its weapon.
+// on the picture opens its weapon. The advert edition steps only between
+// the weapons it offers.
 
 #include <cmath>
 #include <string>
@@ -45,6 +46,47 @@ TEST_F(CarouselTest, TheArrowsWrapAtBothEndsWithPictureDescriptionAndName)
         showWeapon(c.from);
         tap(centreOf(c.arrow));
         EXPECT_EQ(shownWeapon(), std::to_string(c.to) + " " + std::to_string(c.to) + " " + kDefaultNames[c.to - 1]);
+        leaveSelection();
+    }
+}
+
+// The advert edition offers the free gun of the day (weapon 4 here, kept
+// until far ahead) and the first weapon: the set-up and every arrow go on
+// in their direction to the next of them, wrapping at the ends, where this
+// edition shows the stored weapon and steps through every one.
+TEST_F(CarouselTest, TheAdvertEditionStepsOnlyBetweenTheWeaponsItOffers)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithStore());
+    store("freeGunOfTheDayData", razuvez::intAtom(4));
+    store("freeGunRollOverDateData", construct("Date", {core->atomFromDouble(4102444800000.0)}));
+    const struct {
+        bool advert;
+        int32_t stored;
+        int32_t opensOn;
+        const char* arrow;
+        int32_t shows;
+    } cases[] = {
+        {false, 3, 3, "selecitonRightArrow", 4},
+        {false, 1, 1, "selecitonRightArrow", 2},
+        {true, 1, 1, "selecitonRightArrow", 4},
+        {true, 4, 4, "selecitonLeftArrow", 1},
+        // The set-up scrolls right from the stored weapon; the arrows then
+        // wrap over the end they face.
+        {true, 2, 4, "selecitonRightArrow", 1},
+        {true, 5, 1, "selecitonLeftArrow", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.advert ? "advert" : "this") + " edition, stored " + std::to_string(c.stored) + " "
+                     + c.arrow);
+        set("adVersion", c.advert ? razuvez::trueAtom : razuvez::falseAtom);
+        showWeapon(c.stored);
+        EXPECT_EQ(get("showcaseFreeWeapon"), "false");
+        const auto shows = [](int32_t weapon) {
+            return std::to_string(weapon) + " " + std::to_string(weapon) + " " + kDefaultNames[weapon - 1];
+        };
+        EXPECT_EQ(shownWeapon(), shows(c.opensOn));
+        tap(centreOf(c.arrow));
+        EXPECT_EQ(shownWeapon(), shows(c.shows));
         leaveSelection();
     }
 }
