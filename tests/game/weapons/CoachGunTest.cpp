@@ -112,9 +112,17 @@ TEST_F(CoachGunTest, HammerSwipesActAtMoreThanTenAndOncePerTouch)
         EXPECT_EQ(gunCall("zl_FingerMovesUpOrDownHammer", {touchEvent("touchMove", 100 + m.move, 0)}), "undefined");
         EXPECT_EQ(gunGet("isCocked"), m.cocks ? "true" : "false");
     }
-    // Dragging on along the same touch after a cock does nothing more.
-    EXPECT_EQ(gunCall("zl_FingerMovesUpOrDownHammer", {touchEvent("touchMove", 50, 0)}), "undefined");
-    EXPECT_EQ(gunGet("isCockedRear"), "false");
+    // A cock ends what the touch can do: dragging on along it, further
+    // left towards the rear hammer or back right over the cocked one, does
+    // nothing more.
+    setGunFlag("isCocked", false);
+    setGunFlag("isCockedRear", false);
+    EXPECT_EQ(gunCall("zl_RegisterInitialHammerTouch", {touchEvent("touchBegin", 100, 0)}), "undefined");
+    for (double x : {89.0, 60.0, 150.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(gunCall("zl_FingerMovesUpOrDownHammer", {touchEvent("touchMove", x, 0)}), "undefined");
+        EXPECT_EQ(gunGet("isCocked") + " " + gunGet("isCockedRear"), "true false");
+    }
 }
 
 TEST_F(CoachGunTest, ATriggerWhoseHammerIsDownClicksAndClicksBack)

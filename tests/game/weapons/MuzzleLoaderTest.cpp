@@ -181,28 +181,29 @@ TEST_P(MuzzleLoaderTest, EachNotchSoundsOncePerPassOfTheHammer)
 TEST_P(MuzzleLoaderTest, ATriggerPressHasFourOutcomes)
 {
     const MuzzleLoaderGun& g = *GetParam();
+    // An open frizzen gives the flint nothing to strike: the flintlock's
+    // priming stays in its pan. The cap lock has no frizzen.
+    const bool capLock = !flintlock();
     const struct {
         const char* what;
         bool cocked;
         bool primed;
+        bool shut;
         bool powder;
         bool rammed;
-        Names sounds;
         bool burns;
         bool shot;
     } presses[] = {
-        {"half cock: a click", false, true, true, true, {"Flintlock_Trigger"}, false, false},
-        {"no priming: a dry strike", true, false, true, true, {"Flintlock_Trigger", g.dryFireSound}, false, false},
-        {"primed, not rammed: the priming burns", true, true, true, false, {"Flintlock_Trigger", g.dryFireSound}, true,
-         false},
-        {"primed, no powder: the priming burns", true, true, false, true, {"Flintlock_Trigger", g.dryFireSound}, true,
-         false},
-        {"primed and charged: the shot", true, true, true, true, {"Flintlock_Trigger", g.dryFireSound, g.fireSound},
-         true, true},
+        {"half cock: a click", false, true, true, true, true, false, false},
+        {"no priming: a dry strike", true, false, true, true, true, false, false},
+        {"primed, not rammed: the priming burns", true, true, true, true, false, true, false},
+        {"primed, no powder: the priming burns", true, true, true, false, true, true, false},
+        {"primed and charged: the shot", true, true, true, true, true, true, true},
+        {"pan primed, frizzen open", true, true, false, true, true, capLock, capLock},
     };
     for (const auto& p : presses) {
         SCOPED_TRACE(p.what);
-        arm(p.primed, true, p.powder, p.rammed);
+        arm(p.primed, p.shut, p.powder, p.rammed);
         if (!p.cocked) {
             setGun("mc_Hammer.rotation", number(g.halfCock));
             setGunFlag("isCocked", false);
@@ -212,10 +213,14 @@ TEST_P(MuzzleLoaderTest, ATriggerPressHasFourOutcomes)
         touchHandler("zl_TriggerBegin", "touchBegin", 0);
         EXPECT_EQ(childrenOf("Ambers_All"), p.burns ? 1 : 0);
         runSeconds(1.2);
-        Names expected = p.sounds;
+        Names expected = {"Flintlock_Trigger"};
+        if (p.cocked)
+            expected.push_back(g.dryFireSound);
         // On the flintlock the fall knocks the shut frizzen open, which sounds.
-        if (flintlock() && p.cocked)
-            expected.insert(expected.begin() + 2, "Flintlock_FrizenOpen");
+        if (flintlock() && p.cocked && p.shut)
+            expected.push_back("Flintlock_FrizenOpen");
+        if (p.shot)
+            expected.push_back(g.fireSound);
         EXPECT_EQ(sounds.take(), expected);
         EXPECT_DOUBLE_EQ(gunNumber("mc_Hammer.rotation"), p.cocked ? 0 : g.halfCock);
         EXPECT_EQ(gunGet("isHalfCocked"), p.cocked ? "false" : "true");
@@ -225,7 +230,7 @@ TEST_P(MuzzleLoaderTest, ATriggerPressHasFourOutcomes)
         EXPECT_EQ(gunGet("ballJammed"), p.rammed && !p.shot ? "true" : "false");
         EXPECT_EQ(gunGet("ballLoaded"), p.rammed && !p.shot ? "true" : "false");
         if (flintlock())
-            EXPECT_EQ(gunGet("frizzenClosed"), p.cocked ? "false" : "true");
+            EXPECT_EQ(gunGet("frizzenClosed"), p.shut && !p.cocked ? "true" : "false");
         EXPECT_EQ(childrenOf("Ambers_All"), 0) << "the sparks go after a second";
         const std::string traces = takeTraces();
         EXPECT_EQ(countOf(traces, "trying to make zephyl"), p.shot ? 1u : 0u) << traces;

@@ -132,6 +132,23 @@ TEST(GpuFillPathSweep, FigureEightCrossesIntoSeparateChains)
     EXPECT_DOUBLE_EQ(tess_test::triangleArea(shape.mesh, path), 5000);
 }
 
+TEST(GpuFillPathSweep, ATrapezoidWithoutHeightOnItsLeftStartsAChain)
+{
+    // Two triangles meeting in one point, whose edges run on through it: the
+    // second column's trapezoid starts in that point, where the first one's
+    // ends, along edges that continue the first one's. It is not linked on.
+    TessShape shape;
+    GpuFillPath& path =
+        fillWith(shape, {polyline({{0, 0}, {50, 50}, {100, 0}, {100, 100}, {50, 50}, {0, 100}})}, true);
+    ASSERT_EQ(path.trapezoids().count(), 2u);
+    const GpuTrapezoid& second = path.trapezoids()[1];
+    EXPECT_EQ(std::make_tuple(second.xLeft, second.yUpperLeft, second.yLowerLeft), std::make_tuple(50, 50, 50));
+    EXPECT_EQ(path.trapezoids()[0].next, GpuTrapezoid::kNone);
+    EXPECT_EQ(second.prev, GpuTrapezoid::kNone);
+    EXPECT_EQ(chainCount(path), 2u);
+    EXPECT_DOUBLE_EQ(tess_test::triangleArea(shape.mesh, path), 5000);
+}
+
 TEST(GpuFillPathSweep, ColumnsOfOneRegionLinkIntoOneChain)
 {
     // A pentagon: columns cut at each vertex x, linked across them.
