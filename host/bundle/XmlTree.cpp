@@ -11,6 +11,7 @@ namespace host {
 namespace {
 
 struct TreeBuilder {
+    XML_Parser parser = nullptr;
     std::unique_ptr<XmlNode> root;
     std::vector<XmlNode*> open;
 };
@@ -18,6 +19,10 @@ struct TreeBuilder {
 void onStart(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* builder = static_cast<TreeBuilder*>(data);
+    if (builder->open.size() >= kMaxXmlDepth) {
+        XML_StopParser(builder->parser, XML_FALSE);
+        return;
+    }
     auto node = std::make_unique<XmlNode>();
     node->name = name;
     for (const XML_Char** pair = attributes; pair[0]; pair += 2)
@@ -44,6 +49,18 @@ void onText(void* data, const XML_Char* text, int length)
 
 } // namespace
 
+XmlNode::~XmlNode()
+{
+    std::vector<std::unique_ptr<XmlNode>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<XmlNode>& child : node->children)
+            pending.push_back(std::move(child));
+        node->children.clear();
+    }
+}
+
 const XmlNode* XmlNode::child(const char* childName) const
 {
     for (const auto& node : children) {
@@ -68,6 +85,7 @@ std::unique_ptr<XmlNode> parseXml(const std::string& text)
     if (!parser)
         return nullptr;
     TreeBuilder builder;
+    builder.parser = parser;
     XML_SetUserData(parser, &builder);
     XML_SetElementHandler(parser, onStart, onEnd);
     XML_SetCharacterDataHandler(parser, onText);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "host/bundle/Bundle.h"
 
@@ -56,6 +58,41 @@ TEST_F(BundleTest, MissingOrMalformedFilesGiveNoSettings)
     Bundle bundle(folder.string());
     EXPECT_EQ(bundle.descriptorSetting("initialWindow", "renderMode"), std::nullopt);
     EXPECT_TRUE(bundle.settingsList("UIBackgroundModes").empty());
+}
+
+// Nesting: a document as deep as the reader allows is read; one level more,
+// or the 200,000 levels of a hostile descriptor, gives no tree at all.
+TEST(XmlTreeTest, ElementsNestedDeeperThanTheBoundAreRefused)
+{
+    const auto nested = [](size_t depth) {
+        std::string text;
+        for (size_t level = 0; level < depth; ++level)
+            text += "<a>";
+        for (size_t level = 0; level < depth; ++level)
+            text += "</a>";
+        return text;
+    };
+    const struct {
+        size_t depth;
+        bool read;
+    } cases[] = {{1, true}, {kMaxXmlDepth, true}, {kMaxXmlDepth + 1, false}, {200000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        EXPECT_EQ(parseXml(nested(c.depth)) != nullptr, c.read);
+    }
+}
+
+// A tree built by hand far deeper than any stack could recurse is freed.
+TEST(XmlTreeTest, ADeepTreeIsFreedWithoutRecursion)
+{
+    auto root = std::make_unique<XmlNode>();
+    XmlNode* leaf = root.get();
+    for (int level = 0; level < 1000000; ++level) {
+        leaf->children.push_back(std::make_unique<XmlNode>());
+        leaf = leaf->children.back().get();
+    }
+    root.reset();
+    SUCCEED();
 }
 
 TEST_F(BundleTest, InfoValuesConvertAsThePlatformsObjectsDo)

@@ -256,7 +256,8 @@ bool CTLaunchSequence::readDescriptorText(std::string& text)
     }
     // Script's XML object would refuse it.
     if (!host::parseXml(text)) {
-        reportFailure("its descriptor " + path + " is not well-formed XML.");
+        reportFailure("its descriptor " + path + " is not well-formed XML, or its elements nest deeper than "
+                      + std::to_string(host::kMaxXmlDepth) + " levels.");
         return false;
     }
     return true;

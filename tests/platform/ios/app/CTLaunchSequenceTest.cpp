@@ -261,6 +261,13 @@ TEST_F(CTLaunchSequenceTest, NetworkContentSkipsTheSignatureAndRunsAsTheMaximumV
 // The descriptor is read through a script File and FileStream: their errors tell why.
 TEST_F(CTLaunchSequenceTest, ADescriptorThatCannotBeReadIsToldAndNothingStarts)
 {
+    const std::string kNotReadable = "META-INF/VYR/application.xml is not well-formed XML, or its elements nest "
+                                     "deeper than 256 levels.";
+    std::string deep;
+    for (int level = 0; level < 200000; ++level)
+        deep += "<a>";
+    for (int level = 0; level < 200000; ++level)
+        deep += "</a>";
     const struct {
         const char* name;
         std::optional<std::string> text;
@@ -269,8 +276,8 @@ TEST_F(CTLaunchSequenceTest, ADescriptorThatCannotBeReadIsToldAndNothingStarts)
     } cases[] = {
         {"missing", std::nullopt, false, "META-INF/VYR/application.xml cannot be read (Error: Error #3003)."},
         {"a folder", std::nullopt, true, "META-INF/VYR/application.xml cannot be read (Error: Error #3006)."},
-        {"malformed", "<application><id>game</application>", false,
-         "META-INF/VYR/application.xml is not well-formed XML."},
+        {"malformed", "<application><id>game</application>", false, kNotReadable},
+        {"nested 200,000 levels deep", deep, false, kNotReadable},
     };
     writeInfo({{"CTInitialWindowContent", "main.swf"}});
     for (const auto& c : cases) {
