@@ -8,7 +8,9 @@
 # another thread polls them, socket connects stopped from another
 # thread, the threaded socket connection, the platform's events and its pool
 # of background workers, a stream's media message queue, the glyph renderer's
-# caches shared by two players' threads, device glyphs drawn among them) under
+# caches shared by two players' threads, device glyphs drawn among them, the
+# network loaders whose transfer threads post to a player that cancels their
+# tasks, over loopback servers of the tests) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -21,7 +23,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
 ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout test_player_core \
-  test_platform_ios_system test_player_media test_player_text_glyph
+  test_platform_ios_system test_player_media test_player_text_glyph test_player_net test_platform_ios_net
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
@@ -30,8 +32,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
-  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:PlayerListTest.*:NetworkHandlerList.*'
+  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:AsyncTaskListTest.ACancelWaits*:PlayerListTest.*:NetworkHandlerList.*'
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'
 "$build/tests/player/media/test_player_media" --gtest_filter='MediaMessageQueueTest.ProducerAndConsumers*'
 "$build/tests/player/text/glyph/test_player_text_glyph" --gtest_filter='GlyphfieldTest.Threads*:EngineOutlineSourceTest.Threads*'
+"$build/tests/player/net/test_player_net" --gtest_filter='PlatformUrlStream*:NetworkLoader*:StreamEvents*:LoadFile*:PlayerLoaderHost*:Referer*'
+"$build/tests/platform/ios/net/test_platform_ios_net"

@@ -4,11 +4,12 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/util/ScopedLock.h"
 
 namespace coreplayer {
 
 PlayerAsyncTask::PlayerAsyncTask(PlayerAsyncTaskList& list, CorePlayer* owner)
-    : m_owner(owner), m_hasOwner(owner != nullptr)
+    : m_list(&list), m_owner(owner), m_hasOwner(owner != nullptr)
 {
     m_id = list.nextId();
     list.link(this);
@@ -16,7 +17,10 @@ PlayerAsyncTask::PlayerAsyncTask(PlayerAsyncTaskList& list, CorePlayer* owner)
 
 void PlayerAsyncTask::cancel()
 {
-    m_cancelled = true;
+    {
+        ScopedLock hold(m_list->lock());
+        m_cancelled = true;
+    }
     onCancel();
 }
 

@@ -36,6 +36,8 @@ public:
     // Teardown gives a thread still inside the task the rest of its budget.
     virtual void waitForStop(int32_t remainingMs, int32_t limitMs) {}
 
+    // Under the list's lock, which the threads that post for the task read
+    // the flag under.
     void cancel();
     // Closes the client, when the task has one.
     void closeClient();
@@ -60,6 +62,7 @@ private:
     friend class PlayerAsyncTaskIterator;
     friend class PlayerAsyncTaskList;
 
+    PlayerAsyncTaskList* m_list;
     bool m_registered = true;
     bool m_cancelled = false;
     uint64_t m_id = 0;

@@ -218,6 +218,28 @@ TEST_F(AsyncTaskListTest, FindAnswersLiveTasksAndFindCancelledTheCancelledOnes)
     EXPECT_EQ(tasks.find(99), nullptr);
 }
 
+// A thread that found the task alive under the list's lock posts for it
+// before a cancel lands: the cancel waits for the lock.
+TEST_F(AsyncTaskListTest, ACancelWaitsForAThreadThatHoldsTheList)
+{
+    PlayerAsyncTaskList& tasks = globals->asyncTasks();
+    JournalTask* task = newTask(player, "task");
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::thread poster([&] {
+        ScopedLock hold(tasks.lock());
+        holding.set_value();
+        release.get_future().wait();
+    });
+    holding.get_future().wait();
+    std::future<void> cancelled = std::async(std::launch::async, [&] { task->cancel(); });
+    EXPECT_EQ(cancelled.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    cancelled.wait();
+    poster.join();
+    EXPECT_TRUE(task->cancelled());
+}
+
 TEST_F(AsyncTaskListTest, PostIfAliveLeavesTheMessageWithTheCallerWhenTheTaskIsGone)
 {
     JournalTask* task = newTask(player, "task");
