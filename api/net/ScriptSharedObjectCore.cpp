@@ -170,23 +170,29 @@ void ScriptSharedObjectCore::readProperties(razuvez::Toplevel* toplevel, razuvez
     }
 }
 
-void ScriptSharedObjectCore::readData(const std::string& file, size_t start, size_t end)
+bool ScriptSharedObjectCore::readData(const std::string& file, size_t start, size_t end)
 {
     razuvez::Toplevel* toplevel = liveToplevel();
     if (!toplevel)
-        return;
+        return true;
     razuvez::TryFrame frame;
     frame.enter(toplevel->core());
     if (setjmp(frame.jmpbuf()) == 0) {
         if (razuvez::VmObject* data = m_owner->dataObject())
             readProperties(toplevel, data, file, start, end);
         frame.leave();
-        return;
+        return true;
     }
     // Damaged bytes load nothing at all rather than a part.
     frame.resumeInCatch();
     frame.leave();
     createData(true);
+    return false;
+}
+
+void ScriptSharedObjectCore::logLine(const std::string& line)
+{
+    m_player.logLine((line + "\n").c_str());
 }
 
 void ScriptSharedObjectCore::createData(bool replace)

@@ -37,7 +37,8 @@ public:
 
 protected:
     bool writeData(std::string& section) override;
-    void readData(const std::string& file, size_t start, size_t end) override;
+    bool readData(const std::string& file, size_t start, size_t end) override;
+    void logLine(const std::string& line) override;
     void createData(bool replace) override;
     bool forgetOwner() override;
     bool ownerReachable() const override;

@@ -64,13 +64,22 @@ void SharedObjectCore::loadFile(const std::string& olderLayoutPath)
     std::string file;
     if (path.empty() || !m_files.exists(path) || !readWholeFile(m_files, path, file))
         return;
+    // The next save writes over a damaged file in the current place, which
+    // is therefore kept aside; the saves never write a file of the older
+    // layout.
     if (file.size() >= SharedObjectFile::kMinimumLength) {
         SharedObjectFile::Body body;
-        if (!SharedObjectFile::parse(file, body))
+        if (!SharedObjectFile::parse(file, body)) {
+            if (!migrate)
+                keepUnreadable(path);
             return;
+        }
         m_serverWord = body.serverWord;
         if (body.name.size() == m_name.size() && equalsNoCase(body.name.c_str(), m_name.c_str())) {
-            readData(file, body.dataStart, body.dataEnd);
+            if (!readData(file, body.dataStart, body.dataEnd) && !migrate) {
+                keepUnreadable(path);
+                return;
+            }
             afterRead();
         }
     }
@@ -80,6 +89,16 @@ void SharedObjectCore::loadFile(const std::string& olderLayoutPath)
         if (flush(false, 0) && path != targetPath())
             m_files.deleteFile(path);
     }
+}
+
+void SharedObjectCore::keepUnreadable(const std::string& path)
+{
+    const std::string keptAs = path + kUnreadableSuffix;
+    if (m_files.moveItem(path, keptAs, true))
+        logLine("The shared object file " + path + " cannot be read: it is kept as " + keptAs
+                + " and the object starts empty.");
+    else
+        logLine("The shared object file " + path + " cannot be read, nor kept aside: the object starts empty.");
 }
 
 bool SharedObjectCore::serialize(std::string& bytes, bool& empty)

@@ -33,6 +33,9 @@ public:
     };
     // 2 of the file's last two characters: a.sol is written as a.sxx.
     static constexpr const char* kTemporarySuffix = "xx";
+    // Added to the name of a file that cannot be read, which is kept so
+    // that the next save does not write over what it held.
+    static constexpr const char* kUnreadableSuffix = ".unreadable";
     // A variable's change flag: changed here and not yet sent; sent and
     // awaiting the server's success. Both: changed again since it was sent.
     static constexpr uint8_t kChanged = 1;
@@ -132,7 +135,8 @@ public:
 protected:
     // Answers whether a property was written.
     virtual bool writeData(std::string& section) = 0;
-    virtual void readData(const std::string& file, size_t start, size_t end) = 0;
+    // False when the bytes are damaged: nothing of them was loaded.
+    virtual bool readData(const std::string& file, size_t start, size_t end) = 0;
     // With replace, the data become a new empty object.
     virtual void createData(bool replace) = 0;
     virtual void afterRead() {}
@@ -141,6 +145,8 @@ protected:
     // A data section that could not be written makes no file.
     virtual bool lastWriteFailed() const { return false; }
     virtual bool playerGoingAway() const { return false; }
+    // A line of the player's diagnostic log; a core without a player has none.
+    virtual void logLine(const std::string& line) {}
 
     // The player's clock in milliseconds, which paces automatic sends.
     virtual double clockMilliseconds() const { return 0; }
@@ -175,6 +181,8 @@ private:
     std::string resolvedUri(const std::string& uri) const;
 
     void loadFile(const std::string& olderLayoutPath);
+    // Moves the file aside and says so in the log.
+    void keepUnreadable(const std::string& path);
     // Replaces the file through its temporary sibling, or deletes both.
     bool writeFile(const std::string& bytes, bool deleteInstead);
     bool deleteFiles(const std::string& target, const std::string& temporary);

@@ -158,31 +158,54 @@ TEST_F(CoreFixture, AFullVolumeOrAMissingFolderFailsAndKeepsTheOldFile)
     EXPECT_TRUE(blocked->isDirty());
 }
 
-TEST_F(CoreFixture, LoadingAcceptsOtherCaseAndIgnoresDamage)
+// A file that is no shared object file, or whose data are damaged, loads
+// nothing; it is kept beside under another name, so that the next save
+// does not write over it, and the log says so. A file too short for a
+// header holds no data, and another object's file at the same place is
+// left alone.
+TEST_F(CoreFixture, LoadingAcceptsOtherCaseAndKeepsADamagedFileAside)
 {
     const std::string second = store.roots().root(SharedObjectRoots::kInstallation) + "/h.example/m.swf/";
+    const std::string path = second + "prefs.sol";
+    const std::string keptAs = path + SharedObjectCore::kUnreadableSuffix;
     std::string section = std::string(4, '\0') + std::string("\0\1k\2\0\1v\0", 8);
     std::string good;
     ASSERT_TRUE(SharedObjectFile::compose("PREFS", 0, section, "", good));
+    std::string damagedData = good;
+    damagedData[damagedData.size() - 3] = '\x7f';
     const struct {
         const char* label;
         std::string bytes;
         bool loads;
+        bool keptAside;
     } cases[] = {
-        {"name in other case", good, true},
-        {"short", good.substr(0, 9), false},
-        {"cut", good.substr(0, good.size() - 3), false},
-        {"length past end", good.substr(0, 5) + "\xff" + good.substr(6), false},
+        {"name in other case", good, true, false},
+        {"shorter than a header: no data", good.substr(0, 9), false, false},
+        {"cut", good.substr(0, good.size() - 3), false, true},
+        {"length past end", good.substr(0, 5) + "\xff" + good.substr(6), false, true},
+        {"damaged data", damagedData, false, true},
         {"another name", [&] {
              std::string other;
              SharedObjectFile::compose("other", 0, section, "", other);
              return other;
-         }(), false},
+         }(), false, false},
     };
     for (const auto& c : cases) {
-        writeWholeFile(second + "prefs.sol", c.bytes);
+        SCOPED_TRACE(c.label);
+        fs::remove(keptAs);
+        writeWholeFile(path, c.bytes);
         auto core = open("prefs");
-        EXPECT_EQ(core->data.count("k"), c.loads ? 1u : 0u) << c.label;
+        EXPECT_EQ(core->data.count("k"), c.loads ? 1u : 0u);
+        EXPECT_EQ(fs::exists(keptAs), c.keptAside);
+        EXPECT_EQ(fs::exists(path), !c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(wholeFile(keptAs), c.bytes);
+            EXPECT_EQ(core->logged, (std::vector<std::string>{"The shared object file " + path
+                                                              + " cannot be read: it is kept as " + keptAs
+                                                              + " and the object starts empty."}));
+        } else {
+            EXPECT_TRUE(core->logged.empty());
+        }
     }
 }
 

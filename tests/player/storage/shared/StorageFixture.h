@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "host/container/ApplicationContainer.h"
@@ -75,6 +76,7 @@ public:
 
     std::map<std::string, std::string> data;
     int closedOwners = 0;
+    std::vector<std::string> logged;
 
 protected:
     bool writeData(std::string& section) override
@@ -88,18 +90,23 @@ protected:
         }
         return !data.empty();
     }
-    void readData(const std::string& file, size_t start, size_t end) override
+    // A damaged record loads nothing at all.
+    bool readData(const std::string& file, size_t start, size_t end) override
     {
+        std::map<std::string, std::string> read;
         size_t at = start + 4;
         while (at < end) {
             std::string name;
             std::string value;
             if (!readText(file, at, end, name) || at >= end || file[at++] != '\x02' || !readText(file, at, end, value))
-                return;
-            data[name] = value;
+                return false;
+            read[name] = value;
             ++at;
         }
+        data = std::move(read);
+        return true;
     }
+    void logLine(const std::string& line) override { logged.push_back(line); }
     void createData(bool replace) override
     {
         if (replace)
