@@ -40,12 +40,14 @@ for target in $targets; do
   pids+=("$!:$target")
 done
 failed=0
+stat() { grep -E "^stat::$1:" "$build/fuzz/$name.log" | awk '{print $2}'; }
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}
   target=${entry#*:}
   name=$(basename "$target" _fuzzer)
   if wait "$pid"; then
-    echo "fuzz: $name $(grep -E '^stat::number_of_executed_units' "$build/fuzz/$name.log" | awk '{print $2}') inputs, no finding"
+    # The rate shows a target too slow to explore much in the time given.
+    echo "fuzz: $name $(stat number_of_executed_units) inputs ($(stat average_exec_per_sec) a second), no finding"
   else
     tail -50 "$build/fuzz/$name.log"
     echo "fuzz: $name found a failing input"

@@ -1,13 +1,17 @@
 #pragma once
 
-// A VM core with the builtin library started, fresh for every input so that
-// one input never changes how the next is read, and torn down after it (the
-// leak check sees what the input left behind). The body's refusals are
-// caught by a try frame; anything else that stops the process is a finding.
+// A VM core with the builtin library started once for the process and
+// serving every input, torn down at the exit: starting the library for each
+// input would leave the fuzzer a few inputs a second. Each input runs in a try frame of its own,
+// which catches the body's refusals; anything else that stops the process
+// is a finding. Deep input meets the stack limit as on the player's core:
+// an error the input's try frame catches, before the machine's stack ends.
 
 #include <csetjmp>
+#include <cstdlib>
 
 #include "vm/builtins/BuiltinLibrary.h"
+#include "vm/core/ExceptionRecord.h"
 #include "vm/core/TestPlayerVmCore.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/TryFrame.h"
@@ -27,44 +31,74 @@ public:
     template <typename Body>
     static void run(Body body)
     {
-        startHeapOnce();
+        Started& started = startOnce();
         TVgc::HeapEntryFrame entry;
-        auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
-        {
-            TVgc::GCThreadScope scope(gc);
-            auto* core = new TestPlayerVmCore(gc);
-            runOn(core, body);
-            delete core;
-        }
-        delete gc;
+        TVgc::GCThreadScope scope(started.gc);
+        TryFrame frame;
+        frame.enter(started.core);
+        if (setjmp(frame.jmpbuf()) == 0)
+            body(started.toplevel);
+        else
+            frame.resumeInCatch();
+        frame.leave();
     }
 
 private:
-    static void startHeapOnce()
+    class Core : public TestPlayerVmCore {
+    public:
+        using TestPlayerVmCore::TestPlayerVmCore;
+        void stackOverflow(Toplevel* toplevel) override
+        {
+            TestPlayerVmCore::stackOverflow(toplevel);
+            raiseException(ExceptionRecord::create(this, internLatin1("stack overflow")->toAtom()));
+        }
+    };
+
+    struct Started {
+        TVgc::GC* gc = nullptr;
+        Core* core = nullptr;
+        Toplevel* toplevel = nullptr;
+        // The toplevel lives as long as the process.
+        TVgc::GCRoot* root = nullptr;
+    };
+
+    static Started& startOnce()
     {
-        static const bool started = [] {
+        static Started* started = [] {
             TVgc::initEntryLock();
             TVgc::GCHeap::init(TVgc::HeapSettings{});
-            return true;
+            auto* made = new Started;
+            TVgc::HeapEntryFrame entry;
+            made->gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
+            TVgc::GCThreadScope scope(made->gc);
+            made->core = new Core(made->gc);
+            made->root = new TVgc::GCRoot(made->gc, &made->toplevel, sizeof made->toplevel);
+            TryFrame frame;
+            frame.enter(made->core);
+            if (setjmp(frame.jmpbuf()) != 0)
+                std::abort();
+            loadBuiltinAbc(made->core);
+            made->toplevel = made->core->initBuiltinToplevel();
+            frame.leave();
+            // Gone before the leak check at the process's exit, which cannot
+            // see the pointers the collector's pages hold.
+            std::atexit(&tearDown);
+            return made;
         }();
-        (void)started;
+        return *started;
     }
 
-    template <typename Body>
-    static void runOn(VmCore* core, Body& body)
+    static void tearDown()
     {
-        Toplevel* toplevel = nullptr;
-        TVgc::GCRoot root(core->gc(), &toplevel, sizeof toplevel);
-        TryFrame frame;
-        frame.enter(core);
-        if (setjmp(frame.jmpbuf()) == 0) {
-            loadBuiltinAbc(core);
-            toplevel = core->initBuiltinToplevel();
-            body(toplevel);
-        } else {
-            frame.resumeInCatch();
+        Started& started = startOnce();
+        TVgc::HeapEntryFrame entry;
+        {
+            TVgc::GCThreadScope scope(started.gc);
+            delete started.root;
+            delete started.core;
         }
-        frame.leave();
+        delete started.gc;
+        delete &started;
     }
 };
 
