@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "host/foundation/InputFile.h"
 #include "host/motion/MotionProvider.h"
 
 namespace host {
@@ -86,20 +86,10 @@ std::unique_ptr<MotionScript> MotionScript::parse(const std::string& text, std::
 
 std::unique_ptr<MotionScript> MotionScript::load(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error)
-            *error = path + ": cannot be read";
+    const std::optional<std::string> text = host::readInputFile(path, error);
+    if (!text)
         return nullptr;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        if (error)
-            *error = path + ": cannot be read";
-        return nullptr;
-    }
-    std::unique_ptr<MotionScript> script = parse(text.str(), error);
+    std::unique_ptr<MotionScript> script = parse(*text, error);
     if (!script && error)
         *error = path + ": " + *error;
     return script;

@@ -177,6 +177,14 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
             error = playerMessage(kUnknownFileType, m_player, url);
             return;
         }
+        // The stream ended before the movie did: its later frames would
+        // never come.
+        if (movie->bytesLoaded() < movie->declaredLength()) {
+            error = playerMessage(kLoadNeverCompleted, m_player, url) + " (the movie holds "
+                    + std::to_string(movie->bytesLoaded()) + " of the " + std::to_string(movie->declaredLength())
+                    + " bytes its header declares)";
+            return;
+        }
         // What the loader takes of the movie's first tag: the root movie runs
         // script 3 when its attributes say so.
         movie->setFileAttributes(movie->leadingFileAttributes());

@@ -307,7 +307,7 @@ bool startStage(vyr::MovieStage& stage, const vyr::ShellOptions& options)
 class StageStart : public vyr::ApplicationStarter {
 public:
     StageStart(const vyr::ShellOptions& options, const host::Bundle& bundle)
-        : m_options(options), m_launch(vyr::CTAppDescriptor::activeDescriptor(), bundle)
+        : m_options(options), m_bundle(bundle), m_launch(vyr::CTAppDescriptor::activeDescriptor(), bundle)
     {
     }
 
@@ -321,6 +321,11 @@ public:
             m_tagHost = std::make_unique<coreplayer::ScriptCoreTagHost>(runtime.player());
         m_launch.setExtensionHost(m_tagHost.get());
         m_launch.startApplication(arguments, runtime);
+        // The command line's movie plays without a descriptor; a refused
+        // start stops the run when nothing else names what to play, or
+        // when the bundle's descriptor is there but cannot be used.
+        if (m_launch.failed() && (m_options.contentPath.empty() || descriptorPresent()))
+            return;
         m_started = start(runtime);
     }
     void dispatchInitialInvokeEvent() override { m_launch.dispatchInitialInvokeEvent(); }
@@ -345,6 +350,12 @@ public:
     vyr::CTPlayer* player() const { return m_player; }
 
 private:
+    bool descriptorPresent() const
+    {
+        std::error_code error;
+        return std::filesystem::exists(m_bundle.descriptorPath(), error) || error;
+    }
+
     bool start(coreplayer::VyrRuntime& runtime)
     {
         if (m_options.verbose && !runSelfTests(runtime))
@@ -362,6 +373,7 @@ private:
     }
 
     const vyr::ShellOptions& m_options;
+    const host::Bundle& m_bundle;
     vyr::CTLaunchSequence m_launch;
     vyr::CTPlayer* m_player = nullptr;
     std::unique_ptr<coreplayer::ScriptCoreTagHost> m_tagHost;

@@ -235,6 +235,7 @@ std::string CTLaunchSequence::extensionsFolder() const
 
 void CTLaunchSequence::reportFailure(const std::string& reason)
 {
+    m_failed = true;
     const std::string message = "The application cannot start: " + reason;
     host::AlertSink::current().logLine((message + "\n").c_str());
     host::AlertSink::current().showAlert(kAlertTitle, message.c_str());

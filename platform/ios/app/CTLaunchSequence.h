@@ -68,6 +68,8 @@ public:
     // movie's would. It outlives the sequence; until one is set the launch
     // loads no extension.
     void setExtensionHost(coreplayer::TagDispatchHost* host) { m_extensionHost = host; }
+    // Whether the start was refused, after telling why.
+    bool failed() const { return m_failed; }
 
     // What the factory's windows call when they close: told to the
     // sequence that started the application.
@@ -120,6 +122,7 @@ private:
     const host::Bundle& m_bundle;
     coreplayer::TagDispatchHost* m_extensionHost = nullptr;
     WindowId m_initialWindow = 0;
+    bool m_failed = false;
 };
 
 } // namespace vyr

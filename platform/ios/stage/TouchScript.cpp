@@ -1,7 +1,8 @@
 #include "platform/ios/stage/TouchScript.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "host/foundation/InputFile.h"
 
 namespace vyr {
 
@@ -170,15 +171,10 @@ std::unique_ptr<TouchScript> TouchScript::parse(const std::string& text, std::st
 
 std::unique_ptr<TouchScript> TouchScript::load(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error)
-            *error = path + ": cannot be read";
+    const std::optional<std::string> text = host::readInputFile(path, error);
+    if (!text)
         return nullptr;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::unique_ptr<TouchScript> script = parse(text.str(), error);
+    std::unique_ptr<TouchScript> script = parse(*text, error);
     if (!script && error)
         *error = path + ": " + *error;
     return script;

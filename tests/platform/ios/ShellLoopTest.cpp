@@ -179,6 +179,7 @@ TEST(ShellOptionsTest, TheScreenIsNamedInPixelsWidthFirst)
 
 TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
 {
+    const char* const kBundleNeedsAMovie = "--bundle needs the movie to play, such as app:/main.swf for the bundle's own";
     struct Case {
         std::vector<const char*> args;
         bool headless;
@@ -198,6 +199,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{}, false, -1, -1, "", ""},
         {{"--bundle", "/apps/Game.app", "main.swf"}, false, -1, -1, "main.swf", "", "/apps/Game.app"},
         {{"--bundle"}, false, -1, -1, "", "--bundle needs a folder"},
+        {{"--bundle", "/apps/Game.app"}, false, -1, -1, "", kBundleNeedsAMovie},
         {{"--bundle", ""}, false, -1, -1, "", "--bundle needs a folder"},
         {{"--automation-config", "run.json", "a.swf"}, false, -1, -1, "a.swf", "", "", "run.json"},
         {{"--automation-config"}, false, -1, -1, "", "--automation-config needs a file"},
@@ -262,17 +264,20 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
     const std::string missing = (folder / ("no-bundle-" + pid)).string();
     const std::string latin1 = (folder / ("automation-latin1-" + pid)).string();
     std::ofstream(latin1) << "caf\xe9";
+    const std::string aFolder = folder.string();
     const struct {
         std::string args;
         std::string firstLine;
     } cases[] = {
-        {"--bundle " + missing, "vyr: the bundle " + missing + " is not a folder"},
+        {"--bundle " + missing + " a.swf", "vyr: the bundle " + missing + " is not a folder"},
         {"--automation-config " + missing, "vyr: the automation configuration " + missing + " cannot be read"},
         {"--automation-config " + latin1, "vyr: the automation configuration " + latin1 + " is not UTF-8"},
         {"--touches " + missing, "vyr: " + missing + ": cannot be read"},
         {"--touches " + latin1, "vyr: " + latin1 + ": line 1: not an event: caf\xe9"},
         {"--motion " + missing, "vyr: " + missing + ": cannot be read"},
         {"--motion " + latin1, "vyr: " + latin1 + ": line 1: not a sample: caf\xe9"},
+        {"--touches " + aFolder, "vyr: " + aFolder + ": not a regular file"},
+        {"--motion /dev/zero", "vyr: /dev/zero: not a regular file"},
     };
     const std::string log = missing + ".log";
     for (const auto& c : cases) {
@@ -287,6 +292,49 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
     }
     std::filesystem::remove(log);
     std::filesystem::remove(latin1);
+}
+
+// A movie cut short, or a bundle whose descriptor is there but cannot be
+// read, ends a headless run with a failure that says what failed; without
+// a descriptor the command line's movie plays.
+TEST(ShellOptionsTest, AMovieOrDescriptorThatCannotBeUsedEndsTheRunWithAFailure)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("unplayable-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "broken" / "META-INF" / "VYR");
+    std::filesystem::create_directories(folder / "empty");
+    std::ofstream(folder / "broken" / "META-INF" / "VYR" / "application.xml") << "<application><id>x</application>";
+    std::ifstream in(VYR_DEMO_MOVIE, std::ios::binary);
+    const std::string movie(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(movie.size(), 200u);
+    const std::string cut = (folder / "cut.swf").string();
+    std::ofstream(cut, std::ios::binary) << movie.substr(0, movie.size() / 2);
+    const std::string cutEarly = (folder / "cut-early.swf").string();
+    std::ofstream(cutEarly, std::ios::binary) << movie.substr(0, 64);
+    const std::string log = (folder / "run.log").string();
+    const struct {
+        std::string args;
+        int status;
+        std::string told;
+    } cases[] = {
+        {cut, 1, "Error #2036: Load Never Completed. URL: file://" + cut + " (the movie holds "},
+        {cutEarly, 1, "Error #2036: Load Never Completed. URL: file://" + cutEarly + " (the movie holds 64 of the "},
+        {"--bundle " + (folder / "broken").string() + " " + VYR_SCRIPTED_MOVIE, 1,
+         "The application cannot start: its descriptor " + (folder / "broken").string()
+             + "/META-INF/VYR/application.xml is not well-formed XML"},
+        {"--verbose --bundle " + (folder / "empty").string() + " " + VYR_SCRIPTED_MOVIE, 0, "movie frames shown: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 2 " + c.args + " >" + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::ifstream output(log);
+        const std::string text(std::istreambuf_iterator<char>(output), {});
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The run tells what it did only when asked: the self-tests and the run's
