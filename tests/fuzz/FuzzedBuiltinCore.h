@@ -9,6 +9,10 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define VYR_FUZZ_LEAK_CHECK 1
+#endif
 
 #include "vm/builtins/BuiltinLibrary.h"
 #include "vm/core/ExceptionRecord.h"
@@ -41,6 +45,10 @@ public:
         else
             frame.resumeInCatch();
         frame.leave();
+        // What the input made goes now, finalizers included: the fuzzer's
+        // leak check after an input cannot follow the collector's pages, so
+        // objects left for a later collection would read as the input's leaks.
+        started.gc->collect(false);
     }
 
 private:
@@ -54,6 +62,13 @@ private:
         }
     };
 
+    struct LeakCheckPause {
+#ifdef VYR_FUZZ_LEAK_CHECK
+        LeakCheckPause() { __lsan_disable(); }
+        ~LeakCheckPause() { __lsan_enable(); }
+#endif
+    };
+
     struct Started {
         TVgc::GC* gc = nullptr;
         Core* core = nullptr;
@@ -65,6 +80,10 @@ private:
     static Started& startOnce()
     {
         static Started* started = [] {
+            // The started core lives in the collector's pages, where the
+            // leak check that the fuzzer runs after an input cannot follow
+            // its pointers: what starting it allocates is not the input's.
+            LeakCheckPause pause;
             TVgc::initEntryLock();
             TVgc::GCHeap::init(TVgc::HeapSettings{});
             auto* made = new Started;
