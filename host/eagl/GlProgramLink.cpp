@@ -2,9 +2,7 @@
 
 namespace host {
 
-namespace {
-
-GLuint compiledShader(const GlApi& gl, GLenum kind, const char* source)
+GLuint compileGlShader(const GlApi& gl, GLenum kind, const char* source)
 {
     const GLuint shader = gl.glCreateShader(kind);
     if (shader == 0)
@@ -19,13 +17,11 @@ GLuint compiledShader(const GlApi& gl, GLenum kind, const char* source)
     return 0;
 }
 
-} // namespace
-
 GLuint linkGlProgram(const GlApi& gl, const char* vertexSource, const char* fragmentSource,
                      std::span<const GlAttributeBinding> attributes)
 {
-    const GLuint vertex = compiledShader(gl, GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = vertex ? compiledShader(gl, GL_FRAGMENT_SHADER, fragmentSource) : 0;
+    const GLuint vertex = compileGlShader(gl, GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = vertex ? compileGlShader(gl, GL_FRAGMENT_SHADER, fragmentSource) : 0;
     const GLuint program = fragment ? gl.glCreateProgram() : 0;
     GLint linked = GL_FALSE;
     if (program != 0) {

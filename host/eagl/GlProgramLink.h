@@ -9,6 +9,10 @@
 
 namespace host {
 
+// The compiled shader of the kind; 0 when it does not compile, the shader
+// deleted again.
+GLuint compileGlShader(const GlApi& gl, GLenum kind, const char* source);
+
 struct GlAttributeBinding {
     GLuint index;
     const char* name;

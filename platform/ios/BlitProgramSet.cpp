@@ -1,5 +1,7 @@
 #include "platform/ios/BlitProgramSet.h"
 
+#include "host/eagl/GlProgramLink.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -130,21 +132,6 @@ FragmentSource fragmentFor(int32_t type)
     }
 }
 
-GLuint compile(const host::GlApi& gl, GLenum kind, const char* text)
-{
-    const GLuint shader = gl.glCreateShader(kind);
-    if (shader == 0)
-        return 0;
-    gl.glShaderSource(shader, 1, &text, nullptr);
-    gl.glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    gl.glDeleteShader(shader);
-    return 0;
-}
-
 const GLushort kQuadIndices[] = {0, 1, 3, 0, 3, 2};
 
 } // namespace
@@ -171,8 +158,8 @@ GLuint BlitProgramSet::program(const host::GlApi& gl, int32_t type)
 // again every frame.
 GLuint BlitProgramSet::build(const host::GlApi& gl, const char* fragment)
 {
-    const GLuint vertexShader = compile(gl, GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragmentShader = vertexShader ? compile(gl, GL_FRAGMENT_SHADER, fragment) : 0;
+    const GLuint vertexShader = host::compileGlShader(gl, GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragmentShader = vertexShader ? host::compileGlShader(gl, GL_FRAGMENT_SHADER, fragment) : 0;
     const GLuint program = fragmentShader ? gl.glCreateProgram() : 0;
     GLint linked = GL_FALSE;
     if (program != 0) {
