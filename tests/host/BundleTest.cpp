@@ -176,7 +176,7 @@ TEST_F(BundleTest, ImagesAreFoundAtTheScreensScaleFirst)
 TEST_F(BundleTest, TheExecutableIsNamedByTheInfoDictionaryOrIsThisProgram)
 {
     Bundle unnamed(folder.string());
-    EXPECT_EQ(unnamed.executableName(), "test_platform_host");
+    EXPECT_EQ(unnamed.executableName(), "test_host");
     write("Info.plist", R"(<plist version="1.0"><dict><key>CFBundleExecutable</key><string>Game</string></dict></plist>)");
     Bundle named(folder.string());
     EXPECT_EQ(named.executableName(), "Game");
