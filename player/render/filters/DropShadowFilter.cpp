@@ -54,15 +54,74 @@ bool contains(const SRECT& r, int32_t x, int32_t y)
     return x >= r.xmin && x < r.xmax && y >= r.ymin && y < r.ymax;
 }
 
-// The blurred alpha of the source over a rectangle of source pixels.
+// The blurred alpha of the source over a rectangle of source pixels; a
+// texel beyond it reads 0.
 struct AlphaPlane {
     SRECT area;
     int32_t u;
     int32_t v;
     std::vector<uint8_t> alpha;
 
-    uint8_t at(int32_t x, int32_t y) const { return alpha[size_t(y - area.ymin) * size_t(u) + size_t(x - area.xmin)]; }
+    uint32_t at(int32_t x, int32_t y) const
+    {
+        if (!contains(area, x, y))
+            return 0;
+        return alpha[size_t(y - area.ymin) * size_t(u) + size_t(x - area.xmin)];
+    }
 };
+
+// Bilinear sampling of the plane at a pixel moved by the offset, in 1/256
+// pixel; the weights sum to exactly 256.
+class PlaneSampler {
+public:
+    PlaneSampler(const AlphaPlane& plane, const ShadowOffset& o) : m_plane(plane), m_o(o)
+    {
+        const uint32_t fx = uint32_t(o.fx);
+        const uint32_t fy = uint32_t(o.fy);
+        m_a = fy * (256 - fx) / 256;
+        m_b = (256 - fy) * fx / 256;
+        m_c = (256 - fy) * (256 - fx) / 256;
+        m_d = 256 - m_a - m_b - m_c;
+    }
+
+    // The plane at (x, y) less the offset: where a shadow comes from.
+    uint32_t behind(int32_t x, int32_t y) const
+    {
+        const int32_t qx = x - m_o.ix - 1;
+        const int32_t qy = y - m_o.iy - 1;
+        return blend(m_plane.at(qx, qy), m_plane.at(qx + 1, qy), m_plane.at(qx, qy + 1), m_plane.at(qx + 1, qy + 1),
+                     m_d, m_a, m_b, m_c);
+    }
+
+    // The plane at (x, y) plus the offset, the weights mirrored.
+    uint32_t ahead(int32_t x, int32_t y) const
+    {
+        const int32_t qx = x + m_o.ix;
+        const int32_t qy = y + m_o.iy;
+        return blend(m_plane.at(qx, qy), m_plane.at(qx + 1, qy), m_plane.at(qx, qy + 1), m_plane.at(qx + 1, qy + 1),
+                     m_c, m_b, m_a, m_d);
+    }
+
+private:
+    static uint32_t blend(uint32_t q00, uint32_t q10, uint32_t q01, uint32_t q11, uint32_t w00, uint32_t w10,
+                          uint32_t w01, uint32_t w11)
+    {
+        if (q00 == q10 && q00 == q01 && q00 == q11)
+            return q00;
+        return (q00 * w00 + q10 * w10 + q01 * w01 + q11 * w11) >> 8;
+    }
+
+    const AlphaPlane& m_plane;
+    ShadowOffset m_o;
+    uint32_t m_a, m_b, m_c, m_d;
+};
+
+// The bevel and gradient kinds never invert the plane and draw over the
+// source where their full flag asks it.
+bool isBevelLike(int32_t kind)
+{
+    return kind == FilterRecord::kBevel || kind == FilterRecord::kGradientGlow || kind == FilterRecord::kGradientBevel;
+}
 
 } // namespace
 
@@ -79,16 +138,31 @@ ShadowOffset ShadowOffset::of(double distance, double angle, double scaleX, doub
     return {dxw / 256 - 256, dyw / 256 - 256, dxw % 256, dyw % 256};
 }
 
+uint32_t DropShadowFilter::effectColor(int32_t sampled) const
+{
+    const uint32_t tint = premultiplyArgb(m_record.color | 0xff000000, m_record.color >> 24);
+    return premultiplyArgb(tint, std::min<uint32_t>(255, (uint32_t(sampled) * uint32_t(m_record.strength)) >> 8));
+}
+
 SRECT DropShadowFilter::growBounds(const SRECT& limit, const SRECT& source, int32_t unit, double scaleX,
                                    double scaleY) const
 {
     const Spread spread = spreadOf(m_record, scaleX, scaleY);
     const ShadowOffset o = ShadowOffset::of(m_record.distance, m_record.angle, scaleX, scaleY);
     SRECT out = source;
-    out.xmin += std::min(0, o.ix - spread.hx) * unit;
-    out.xmax += std::max(0, o.ix + spread.hx) * unit;
-    out.ymin += std::min(0, o.iy - spread.hy) * unit;
-    out.ymax += std::max(0, o.iy + spread.hy) * unit;
+    if (m_record.twoSided) {
+        const int32_t gx = (spread.hx + std::abs(o.ix)) * unit;
+        const int32_t gy = (spread.hy + std::abs(o.iy)) * unit;
+        out.xmin -= gx;
+        out.xmax += gx;
+        out.ymin -= gy;
+        out.ymax += gy;
+    } else {
+        out.xmin += std::min(0, o.ix - spread.hx) * unit;
+        out.xmax += std::max(0, o.ix + spread.hx) * unit;
+        out.ymin += std::min(0, o.iy - spread.hy) * unit;
+        out.ymax += std::max(0, o.iy + spread.hy) * unit;
+    }
     if (m_record.inner)
         SRECT::intersect(out, out, limit);
     return out;
@@ -119,15 +193,20 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
     if (drawn.isEmpty())
         return true;
 
-    // The plane covers every texel a drawn pixel samples, the blur's reach
-    // around them and one more for the bilinear step.
+    // The plane covers every texel a drawn pixel samples, on one side or on
+    // both, the blur's reach around them and one more for the bilinear step.
     const int32_t tx = spread.hx + 1;
     const int32_t ty = spread.hy + 1;
+    // One-sided kinds sample behind the pixel, two-sided ones on both sides.
+    const int32_t lowX = r.twoSided ? -std::abs(o.ix) : -o.ix;
+    const int32_t highX = r.twoSided ? std::abs(o.ix) + 1 : -o.ix;
+    const int32_t lowY = r.twoSided ? -std::abs(o.iy) : -o.iy;
+    const int32_t highY = r.twoSided ? std::abs(o.iy) + 1 : -o.iy;
     AlphaPlane plane;
-    const int64_t xmin = int64_t(drawn.xmin) - o.ix - 1 - tx;
-    const int64_t xmax = int64_t(drawn.xmax) - o.ix + tx;
-    const int64_t ymin = int64_t(drawn.ymin) - o.iy - 1 - ty;
-    const int64_t ymax = int64_t(drawn.ymax) - o.iy + ty;
+    const int64_t xmin = int64_t(drawn.xmin) + lowX - 1 - tx;
+    const int64_t xmax = int64_t(drawn.xmax) + highX + tx;
+    const int64_t ymin = int64_t(drawn.ymin) + lowY - 1 - ty;
+    const int64_t ymax = int64_t(drawn.ymax) + highY + ty;
     if (xmin < INT32_MIN || ymin < INT32_MIN || xmax > INT32_MAX || ymax > INT32_MAX)
         return false;
     plane.area = SRECT{int32_t(xmin), int32_t(xmax), int32_t(ymin), int32_t(ymax)};
@@ -136,7 +215,8 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
     if (!m_player.isBitmapSizeAllowed(plane.u, plane.v))
         return false;
 
-    const bool inverted = r.inner;
+    const bool bevelLike = isBevelLike(r.kind);
+    const bool inverted = r.inner && !bevelLike;
     plane.alpha.assign(size_t(plane.u) * size_t(plane.v), inverted ? 0xff : 0);
     SRECT read;
     SRECT::intersect(read, readable, plane.area);
@@ -168,31 +248,21 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
         source.unlock(true);
         return false;
     }
-    const bool drawSourceAfter = !r.knockout && !r.inner && r.compositeSource;
-    const uint32_t fx = uint32_t(o.fx);
-    const uint32_t fy = uint32_t(o.fy);
-    const uint32_t weightA = fy * (256 - fx) / 256;
-    const uint32_t weightB = (256 - fy) * fx / 256;
-    const uint32_t weightC = (256 - fy) * (256 - fx) / 256;
-    const uint32_t weightD = 256 - weightA - weightB - weightC;
-    const uint32_t tint = premultiplyArgb(r.color | 0xff000000, r.color >> 24);
+    const bool full = bevelLike && r.onTop;
+    const bool drawSourceAfter = !r.knockout && !r.inner && r.compositeSource && !full;
+    // Drawn over the source, which is first copied where the effect lands.
+    const bool overSource = r.compositeSource && !r.knockout;
+    const PlaneSampler sampler(plane, o);
     for (int32_t y = drawn.ymin; y < drawn.ymax; ++y) {
         uint8_t* out = destination.mappedAddress(0, y + oy);
-        int32_t lastAlpha = -1;
+        int32_t lastSample = INT32_MIN;
         uint32_t effect = 0;
         for (int32_t x = drawn.xmin; x < drawn.xmax; ++x) {
-            const int32_t qx = x - o.ix - 1;
-            const int32_t qy = y - o.iy - 1;
-            const uint32_t q00 = plane.at(qx, qy);
-            const uint32_t q10 = plane.at(qx + 1, qy);
-            const uint32_t q01 = plane.at(qx, qy + 1);
-            const uint32_t q11 = plane.at(qx + 1, qy + 1);
-            const uint32_t a = q00 == q10 && q00 == q01 && q00 == q11
-                                   ? q00
-                                   : (q00 * weightD + q10 * weightA + q01 * weightB + q11 * weightC) >> 8;
-            if (int32_t(a) != lastAlpha) {
-                lastAlpha = int32_t(a);
-                effect = premultiplyArgb(tint, std::min<uint32_t>(255, (a * uint32_t(r.strength)) >> 8));
+            const int32_t sampled = r.twoSided ? int32_t(sampler.ahead(x, y)) - int32_t(sampler.behind(x, y))
+                                               : int32_t(sampler.behind(x, y));
+            if (sampled != lastSample) {
+                lastSample = sampled;
+                effect = effectColor(sampled);
             }
             const bool inside = contains(readable, x, y);
             const uint32_t s = inside ? sourceWord(x, y) : 0;
@@ -206,6 +276,8 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
                     word = over(effect, s);
                 else
                     word = premultiplyArgb(over(effect, unpremultiplyArgb(s) | 0xff000000), s >> 24);
+            } else if (full && inside) {
+                word = r.knockout ? effect : over(effect, overSource ? s : wordAt(out, x + ox));
             } else if (r.knockout && inside) {
                 word = premultiplyArgb(effect, 255 - (s >> 24));
             } else {

@@ -3,7 +3,9 @@
 // A blurred, coloured copy of the source's alpha, moved by a distance along
 // an angle, drawn below the source (outer), inside it (inner), with the
 // source cut out (knockout) or without the source (hide object). The glow
-// is the same effect without the move.
+// is the same effect without the move. The bevel and gradient kinds share
+// the plane, the blur, the sampling and the writing, and give their own
+// colours.
 
 #include <cstdint>
 
@@ -34,6 +36,7 @@ public:
         : m_record(record), m_player(player)
     {
     }
+    virtual ~DropShadowFilter() = default;
 
     // How far the effect reaches around the source; within the limit for
     // inner effects.
@@ -46,6 +49,14 @@ public:
     // player refuses the alpha plane's size.
     bool apply(PlatformBitmap& source, const SRECT& sourceRect, PlatformBitmap& destination,
                const SRECT& destinationRect, const SRECT& limit, double scaleX, double scaleY) const;
+
+protected:
+    const FilterRecord& record() const { return m_record; }
+
+    // The premultiplied colour drawn for a sampled effect value: the
+    // plane's alpha for one-sided kinds, the lit-minus-shaded difference
+    // (-255..255) for two-sided ones.
+    virtual uint32_t effectColor(int32_t sampled) const;
 
 private:
     const FilterRecord& m_record;
