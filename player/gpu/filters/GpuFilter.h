@@ -9,7 +9,7 @@
 
 #include "player/gpu/filters/FilterProgramCache.h"
 #include "player/gpu/filters/GpuFilterPass.h"
-#include "player/render/filters/FilterRecord.h"
+#include "player/render/filters/BitmapFilter.h"
 
 namespace coreplayer {
 

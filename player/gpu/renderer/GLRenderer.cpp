@@ -14,6 +14,7 @@
 #include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/RenderLayer.h"
 #include "player/render/bitmap/GPUTextureSource.h"
+#include "player/render/filters/NodeList.h"
 
 namespace coreplayer {
 
@@ -604,32 +605,30 @@ GLRendererFilterHost& GLRenderer::filterHost()
     return *m_filterHost;
 }
 
-std::unique_ptr<GpuFilter> GLRenderer::createFilterRenderer(FilterRecord& record)
+std::unique_ptr<FilterGpuObject> GLRenderer::createFilterRenderer(BitmapFilter& filter)
 {
-    return GpuFilterFactory::create(filterHost(), record);
+    return GpuFilterFactory::create(filterHost(), filter.parameters());
 }
 
-GpuFilter* GLRenderer::gpuFilterOf(FilterRecord& record)
+GpuFilter* GLRenderer::gpuFilterOf(BitmapFilter& filter)
 {
-    auto* filter = static_cast<GpuFilter*>(record.gpuObject.get());
-    if (!filter || !filter->madeFor(filterHost())) {
-        record.gpuObject = createFilterRenderer(record);
-        filter = static_cast<GpuFilter*>(record.gpuObject.get());
-    }
-    return filter;
+    const auto* made = static_cast<const GpuFilter*>(filter.gpuResource());
+    if (made && !made->madeFor(filterHost()))
+        filter.releaseGpuResource();
+    filter.attachGpuResource(*this);
+    return static_cast<GpuFilter*>(filter.gpuResource());
 }
 
 bool GLRenderer::applyFilters(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
-                              FilterRecord* records, int32_t count, const GpuDrawState* context, float scaleX,
-                              float scaleY)
+                              const NodeList& list, const GpuDrawState* context, float scaleX, float scaleY)
 {
     m_skipDraw = false;
     std::vector<GpuFilter*> filters;
-    for (int32_t i = 0; i < count; ++i) {
-        GpuFilter* filter = gpuFilterOf(records[i]);
-        if (!filter)
+    for (BitmapFilter* filter = list.head(); filter; filter = filter->nextFilter()) {
+        GpuFilter* gpu = gpuFilterOf(*filter);
+        if (!gpu)
             return false;
-        filters.push_back(filter);
+        filters.push_back(gpu);
     }
     const RenderLayer* layer = m_layers.currentLayer();
     if (filters.empty() || !layer)

@@ -34,6 +34,7 @@
 #include "player/gpu/tess/GpuMorphRecorder.h"
 #include "player/gpu/tess/GpuShapeBuilder.h"
 #include "player/render/bitmap/IGPURenderInterface.h"
+#include "player/render/filters/BitmapFilter.h"
 
 namespace coreplayer {
 
@@ -41,7 +42,7 @@ class GLBufferObject;
 class GLRendererFilterHost;
 class GLRendererParts;
 class GpuFilter;
-struct FilterRecord;
+class NodeList;
 struct GpuDrawState;
 
 class GLRenderer : public IGPURenderInterface,
@@ -50,6 +51,7 @@ class GLRenderer : public IGPURenderInterface,
                    public GpuDrawHost,
                    public GradientTextureHost,
                    public GLBufferHost,
+                   public FilterGpuMaker,
                    private LayerStateHost {
 public:
     // Why the frame holds the view's GPU lock.
@@ -246,16 +248,18 @@ public:
     GLRendererHost& host() const { return m_host; }
 
     // GPU filters.
-    // The GPU object of the record's kind; none past the displacement map.
-    std::unique_ptr<GpuFilter> createFilterRenderer(FilterRecord& record);
-    // The records' filters in order over the source's rectangle (texels),
+    // The GPU object of the filter's kind; none past the displacement map.
+    std::unique_ptr<FilterGpuObject> createFilterRenderer(BitmapFilter& filter) override;
+    // Filters holding this renderer's objects are on its resource list.
+    GLResourceList& listenerOwner() override { return *this; }
+    // The list's filters in order over the source's rectangle (texels),
     // the last drawn into the current target at the destination rectangle
     // (pixels, rows from the top) with the context's colour transform and
-    // blend, normal without one. Each record keeps its object for later
-    // frames. False, with nothing drawn, when a record gets no object; an
-    // empty rectangle draws nothing and succeeds.
-    bool applyFilters(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, FilterRecord* records,
-                      int32_t count, const GpuDrawState* context, float scaleX, float scaleY);
+    // blend, normal without one. Each filter keeps its object for later
+    // frames. False, with nothing drawn, when a filter gets no object or
+    // the list is empty; an empty rectangle draws nothing and succeeds.
+    bool applyFilters(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
+                      const NodeList& filters, const GpuDrawState* context, float scaleX, float scaleY);
     GLRendererFilterHost& filterHost();
 
     // Shapes are built one at a time, every one through these two: the
@@ -358,9 +362,9 @@ private:
     GpuShapeBuilder m_tessellator;
     GpuMorphRecorder m_tessellatorCompanion{m_tessellator};
 
-    // GPU filters: the record's object, made again for a record whose
+    // GPU filters: the filter's object, made again for a filter whose
     // object another renderer made.
-    GpuFilter* gpuFilterOf(FilterRecord& record);
+    GpuFilter* gpuFilterOf(BitmapFilter& filter);
     std::unique_ptr<GLRendererFilterHost> m_filterHost;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -144,13 +145,13 @@ uint32_t DropShadowFilter::effectColor(int32_t sampled) const
     return premultiplyArgb(tint, std::min<uint32_t>(255, (uint32_t(sampled) * uint32_t(m_record.strength)) >> 8));
 }
 
-SRECT DropShadowFilter::growBounds(const SRECT& limit, const SRECT& source, int32_t unit, double scaleX,
-                                   double scaleY) const
+SRECT DropShadowFilter::growBounds(const FilterRecord& record, const SRECT& limit, const SRECT& source,
+                                   int32_t unit, double scaleX, double scaleY)
 {
-    const Spread spread = spreadOf(m_record, scaleX, scaleY);
-    const ShadowOffset o = ShadowOffset::of(m_record.distance, m_record.angle, scaleX, scaleY);
+    const Spread spread = spreadOf(record, scaleX, scaleY);
+    const ShadowOffset o = ShadowOffset::of(record.distance, record.angle, scaleX, scaleY);
     SRECT out = source;
-    if (m_record.twoSided) {
+    if (record.twoSided) {
         const int32_t gx = (spread.hx + std::abs(o.ix)) * unit;
         const int32_t gy = (spread.hy + std::abs(o.iy)) * unit;
         out.xmin -= gx;
@@ -163,7 +164,7 @@ SRECT DropShadowFilter::growBounds(const SRECT& limit, const SRECT& source, int3
         out.ymin += std::min(0, o.iy - spread.hy) * unit;
         out.ymax += std::max(0, o.iy + spread.hy) * unit;
     }
-    if (m_record.inner)
+    if (record.inner)
         SRECT::intersect(out, out, limit);
     return out;
 }
@@ -187,7 +188,7 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
     SRECT readable;
     SRECT::intersect(readable, sourceRect, limit);
     SRECT::intersect(readable, readable, SRECT{0, source.width(), 0, source.height()});
-    SRECT drawn = growBounds(limit, sourceRect, 1, scaleX, scaleY);
+    SRECT drawn = growBounds(m_record, limit, sourceRect, 1, scaleX, scaleY);
     SRECT::intersect(drawn, drawn,
                      SRECT{-ox, destination.width() - ox, -oy, destination.height() - oy});
     if (drawn.isEmpty())

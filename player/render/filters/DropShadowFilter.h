@@ -38,9 +38,11 @@ public:
     }
     virtual ~DropShadowFilter() = default;
 
-    // How far the effect reaches around the source; within the limit for
-    // inner effects.
-    SRECT growBounds(const SRECT& limit, const SRECT& source, int32_t unit, double scaleX, double scaleY) const;
+    // How far the effect a record describes reaches around the source: to
+    // the offset side for one-sided kinds, by the offset every way for
+    // two-sided ones; within the limit for inner effects.
+    static SRECT growBounds(const FilterRecord& record, const SRECT& limit, const SRECT& source, int32_t unit,
+                            double scaleX, double scaleY);
 
     // The destination rectangle shows the source rectangle (the limit being
     // where the source content lies); the effect is drawn where it reaches

@@ -1,25 +1,15 @@
 #pragma once
 
-// The player's filter parameters as the renderers read them, one record per
-// filter of a display object's list, and the reading of a placement's
-// filter bytes into records. A record keeps the GPU object a renderer made
-// for it, so that later frames reuse it.
+// The parameters of one filter as the kinds' kernels on both renderers read
+// them; a BitmapFilter holds one for its kind.
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace coreplayer {
 
 class BitmapDataCore;
-class FilterList;
-
-// What a renderer keeps with a record; it goes with the record.
-class FilterGpuObject {
-public:
-    virtual ~FilterGpuObject() = default;
-};
 
 struct FilterRecord {
     enum Kind : int32_t {
@@ -91,15 +81,7 @@ struct FilterRecord {
     std::array<uint8_t, kMaxGradientEntries> gradientRatios{};
     std::array<uint32_t, kMaxGradientEntries> gradientColors{};
 
-    // The renderer's object for the record, made at its first GPU use.
-    std::unique_ptr<FilterGpuObject> gpuObject;
-
     int32_t elementCount() const { return int32_t(matrix.size()); }
-
-    // The records of a placement's list in order; ids the player has no
-    // filter for are consumed alone and give none. A record cut short keeps
-    // zeros where its bytes ran out.
-    static std::vector<FilterRecord> readList(const FilterList& list);
 };
 
 // How far quality box passes reach, relative to one box width.

@@ -1,8 +1,9 @@
-// The renderer runs a display object's filters on Mesa: each record gets
-// its GPU object once, the chain reads the object's texture and then the
-// renderer's filter targets, and the last filter draws into the current
-// target with the object's blend; a record without a GPU object fails the
-// chain before anything is drawn.
+// The renderer runs a display object's filters on Mesa: each filter gets
+// its GPU object once and sits on the renderer's resource list while it
+// holds it, the chain reads the object's texture and then the renderer's
+// filter targets, and the last filter draws into the current target with
+// the object's blend; a filter without a GPU object fails the chain before
+// anything is drawn.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "player/gpu/filters/GpuFilter.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuDrawState.h"
+#include "player/render/filters/NodeList.h"
 #include "tests/player/gpu/filters/FilterFixture.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"
@@ -64,8 +66,7 @@ protected:
         EXPECT_TRUE(renderer->beginFrameAndClear(&all, 1, 0xff00ff00));
         FilterImage red{8, 8, std::vector<uint32_t>(64, 0xffff0000)};
         FilterInputTexture source(*renderer, red);
-        const bool applied = renderer->applyFilters(source, sourceRect, SRECT{10, 18, 10, 18}, records.data(),
-                                                    int32_t(records.size()), context, 1.0f, 1.0f);
+        const bool applied = renderer->applyFilters(source, sourceRect, SRECT{10, 18, 10, 18}, records, context, 1.0f, 1.0f);
         renderer->endFrame();
         return applied;
     }
@@ -77,14 +78,16 @@ protected:
     PaintingDrawHalf draw{*this, log};
     std::optional<ScreenLayer> screen;
     std::unique_ptr<GLRenderer> renderer;
-    std::vector<FilterRecord> records;
+    void add(const FilterRecord& parameters) { records.append(BitmapFilter::create(parameters)); }
+
+    NodeList records;
 };
 
 TEST_F(GLRendererFiltersTest, TheChainEndsInTheCurrentTargetBlendedOverIt)
 {
     // Red and blue exchanged, then half the alpha.
-    records.push_back(colourMatrix({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
-    records.push_back(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0}));
+    add(colourMatrix({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
+    add(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0}));
     ASSERT_TRUE(filterOpaqueRed(SRECT{0, 8, 0, 8}));
     const uint32_t blended = at(12, 12);
     EXPECT_EQ(blended >> 24, 0u) << std::hex << blended;
@@ -93,12 +96,40 @@ TEST_F(GLRendererFiltersTest, TheChainEndsInTheCurrentTargetBlendedOverIt)
     for (auto [x, y] : {std::pair{9, 12}, {18, 12}, {12, 9}, {12, 18}})
         EXPECT_EQ(at(x, y), kGreenScreen) << x << "," << y;
 
-    // The records keep their objects for the next frame.
-    const FilterGpuObject* first = records[0].gpuObject.get();
+    // The filters keep their objects for the next frame.
+    const FilterGpuObject* first = records.head()->gpuResource();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(filterOpaqueRed(SRECT{0, 8, 0, 8}));
-    EXPECT_EQ(records[0].gpuObject.get(), first);
+    EXPECT_EQ(records.head()->gpuResource(), first);
     EXPECT_NEAR(double((at(12, 12) >> 16) & 0xff), 128.0, 1.0);
+}
+
+// A filter holding an object is on the renderer's list; a lost context
+// takes the objects and the filters leave the list, to be made again at
+// their next use; a filter deleted first leaves the list itself.
+TEST_F(GLRendererFiltersTest, FiltersHoldTheirObjectsOnTheRenderersList)
+{
+    add(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+    add(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0}));
+    ASSERT_TRUE(filterOpaqueRed(SRECT{0, 8, 0, 8}));
+    BitmapFilter* head = records.head();
+    BitmapFilter* tail = records.tail();
+    EXPECT_EQ(head->list(), renderer.get());
+    EXPECT_EQ(tail->list(), renderer.get());
+
+    renderer->releaseAll();
+    EXPECT_EQ(head->gpuResource(), nullptr);
+    EXPECT_EQ(head->list(), nullptr);
+    EXPECT_EQ(tail->list(), nullptr);
+
+    ASSERT_TRUE(filterOpaqueRed(SRECT{0, 8, 0, 8}));
+    EXPECT_NE(head->gpuResource(), nullptr);
+    EXPECT_NEAR(double((at(12, 12) >> 16) & 0xff), 128.0, 1.0);
+    const void* gone[] = {static_cast<GLResourceNode*>(head), static_cast<GLResourceNode*>(tail)};
+    records.clear();
+    for (const GLResourceNode* node = renderer->head(); node; node = node->next())
+        for (const void* filter : gone)
+            EXPECT_NE(static_cast<const void*>(node), filter);
 }
 
 TEST_F(GLRendererFiltersTest, TheLastPassTakesTheObjectsColourTransform)
@@ -119,7 +150,7 @@ TEST_F(GLRendererFiltersTest, TheLastPassTakesTheObjectsColourTransform)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         records.clear();
-        records.push_back(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+        add(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
         GpuDrawState context;
         context.colorTransform = c.transform;
         ASSERT_TRUE(filterOpaqueRed(SRECT{0, 8, 0, 8}, &context));
@@ -130,7 +161,7 @@ TEST_F(GLRendererFiltersTest, TheLastPassTakesTheObjectsColourTransform)
     }
 }
 
-TEST_F(GLRendererFiltersTest, ARecordWithoutAGpuObjectFailsTheChain)
+TEST_F(GLRendererFiltersTest, AFilterWithoutAGpuObjectFailsTheChain)
 {
     auto shader = [] {
         FilterRecord record;
@@ -140,8 +171,8 @@ TEST_F(GLRendererFiltersTest, ARecordWithoutAGpuObjectFailsTheChain)
     auto identity = [] { return colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}); };
     for (bool shaderFirst : {true, false}) {
         records.clear();
-        records.push_back(shaderFirst ? shader() : identity());
-        records.push_back(shaderFirst ? identity() : shader());
+        add(shaderFirst ? shader() : identity());
+        add(shaderFirst ? identity() : shader());
         EXPECT_FALSE(filterOpaqueRed(SRECT{0, 8, 0, 8})) << shaderFirst;
         EXPECT_EQ(at(12, 12), kGreenScreen) << shaderFirst;
     }
@@ -149,7 +180,7 @@ TEST_F(GLRendererFiltersTest, ARecordWithoutAGpuObjectFailsTheChain)
 
 TEST_F(GLRendererFiltersTest, AnEmptySourceSucceedsWithoutDrawing)
 {
-    records.push_back(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+    add(colourMatrix({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
     EXPECT_TRUE(filterOpaqueRed(SRECT{}));
     EXPECT_EQ(at(12, 12), kGreenScreen);
 }

@@ -1,15 +1,19 @@
-// Filter records read from a placement's filter bytes: every kind's fields
-// in record order with their conversions, long gradients cut to 16 entries,
+// Filters read from a display tag's filter list: every kind's fields in
+// record order with their conversions, long gradients cut to 16 entries,
 // convolution matrices cut to what script can make, ids without a filter
-// consumed alone; and the blur quality factors.
+// consumed alone, where the list ends and how it fails; and the blur
+// quality factors.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "player/render/filters/FilterRecord.h"
+#include "player/render/filters/BitmapFilter.h"
+#include "player/render/filters/NodeList.h"
+#include "player/render/filters/ParseFilterList.h"
 #include "player/swf/FilterList.h"
+#include "player/swf/SwfStream.h"
 
 namespace coreplayer {
 namespace {
@@ -31,15 +35,22 @@ public:
         return u32(bits);
     }
     FilterBytes& rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return u8(r).u8(g).u8(b).u8(a); }
+    // The parameters of the filters a placement's list of count records
+    // gives.
     std::vector<FilterRecord> read(int32_t count) const
     {
-        return FilterRecord::readList(FilterList(bytes.data(), int32_t(bytes.size()), count));
+        NodeList list;
+        EXPECT_TRUE(ParseFilterList(list, FilterList(bytes.data(), int32_t(bytes.size()), count)));
+        std::vector<FilterRecord> records;
+        for (const BitmapFilter* filter = list.head(); filter; filter = filter->nextFilter())
+            records.push_back(filter->parameters());
+        return records;
     }
 
     std::vector<uint8_t> bytes;
 };
 
-TEST(FilterRecordReadingTest, ShadowFamilyFieldsAndFlags)
+TEST(ParseFilterListTest, ShadowFamilyFieldsAndFlags)
 {
     FilterBytes in;
     // Drop shadow: inner, composite, quality 3; blur x stored as 256.
@@ -85,7 +96,7 @@ TEST(FilterRecordReadingTest, ShadowFamilyFieldsAndFlags)
     EXPECT_EQ(bevel.quality, 15);
 }
 
-TEST(FilterRecordReadingTest, GradientsKeepSixteenEntriesAndReadPastTheRest)
+TEST(ParseFilterListTest, GradientsKeepSixteenEntriesAndReadPastTheRest)
 {
     FilterBytes in;
     in.u8(7).u8(20);
@@ -109,7 +120,7 @@ TEST(FilterRecordReadingTest, GradientsKeepSixteenEntriesAndReadPastTheRest)
     EXPECT_EQ(records[1].quality, 2);
 }
 
-TEST(FilterRecordReadingTest, ConvolutionAndColourMatrix)
+TEST(ParseFilterListTest, ConvolutionAndColourMatrix)
 {
     FilterBytes in;
     in.u8(5).u8(2).u8(1).f32(3).f32(-4).f32(0.5f).f32(1.5f).rgba(1, 2, 3, 4).u8(0x02);
@@ -132,7 +143,7 @@ TEST(FilterRecordReadingTest, ConvolutionAndColourMatrix)
 
 // Stored sizes reach 255; the matrix keeps what a script filter could have,
 // its top-left 15 x 15, and the next record still starts where it should.
-TEST(FilterRecordReadingTest, ALargeConvolutionIsCutToFifteenByFifteenAndReadPast)
+TEST(ParseFilterListTest, ALargeConvolutionIsCutToFifteenByFifteenAndReadPast)
 {
     struct Case {
         int32_t storedX;
@@ -166,7 +177,7 @@ TEST(FilterRecordReadingTest, ALargeConvolutionIsCutToFifteenByFifteenAndReadPas
     }
 }
 
-TEST(FilterRecordReadingTest, AnIdWithoutAFilterIsConsumedAlone)
+TEST(ParseFilterListTest, AnIdWithoutAFilterIsConsumedAlone)
 {
     FilterBytes in;
     in.u8(9).u8(1).fixed(2).fixed(2).u8(1 << 3);
@@ -176,7 +187,53 @@ TEST(FilterRecordReadingTest, AnIdWithoutAFilterIsConsumedAlone)
     EXPECT_EQ(records[0].quality, 1);
 }
 
-TEST(FilterRecordReadingTest, BlurQualityFactors)
+// Where the list ends, and its failures: the answer is the position after
+// the list, or 0; the error flag tells a damaged stream from a list that
+// runs past its tag.
+TEST(ParseFilterListTest, PositionsAndFailures)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t start;
+        int32_t tagEnd;
+        bool startInError;
+        int32_t answer;
+        bool error;
+        int32_t filters;
+    };
+    // A blur record after its id: x, y, passes.
+    const std::vector<uint8_t> blur{1, 0, 0, 2, 0, 0, 0, 2, 0, 1 << 3};
+    auto list = [&](std::vector<uint8_t> head, int32_t blurs, std::vector<uint8_t> tail = {}) {
+        for (int32_t i = 0; i < blurs; ++i)
+            head.insert(head.end(), blur.begin(), blur.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {"no filters: the position after the count", {7, 0, 9}, 1, 3, false, 2, false, 0},
+        {"two blurs", list({2}, 2, {0xee}), 0, 22, false, 21, false, 2},
+        {"id 9 alone, then a blur", list({2, 9}, 1), 0, 12, false, 12, false, 1},
+        {"past the tag's end: 0, no error", list({3}, 2), 0, 21, false, 0, false, 2},
+        {"a record cut short: 0 with the error", list({1, 1, 0, 0}, 0), 0, 4, false, 0, true, 1},
+        {"a stream in error", list({1}, 1), 0, 11, true, 0, true, 0},
+        {"a position outside the data", list({1}, 1), 12, 11, false, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwfStream stream;
+        stream.attachRaw(c.bytes.data(), c.start, int32_t(c.bytes.size()));
+        stream.setTagEnd(c.tagEnd);
+        if (c.startInError)
+            stream.setError();
+        NodeList filters;
+        EXPECT_EQ(ParseFilterList(filters, stream), c.answer);
+        EXPECT_EQ(stream.error(), c.error);
+        EXPECT_EQ(filters.count(), c.filters);
+    }
+}
+
+TEST(ParseFilterListTest, BlurQualityFactors)
 {
     const std::pair<int32_t, float> cases[] = {{0, 0.0f}, {1, 1.0f}, {2, 2.1f}, {5, 3.5f},
                                                {10, 4.6f}, {11, 5.0f}, {15, 7.0f}, {-3, -1.0f}};
