@@ -6,7 +6,7 @@
 // factor F), that must be painted again: an invalidation widened by the
 // anti-aliased border and clipped to the surface, at most three rectangles
 // between calls. Counted by the nodes that draw into it; the renderer's
-// cache targets extend it.
+// cache targets (BitmapCacheTarget) extend it.
 
 #include <cstdint>
 #include <utility>
@@ -102,9 +102,12 @@ public:
     // nothing recorded until it gets another.
     void releaseSurface();
 
-private:
+protected:
+    // Targets are made by create (or a subclass's) and freed by release.
     RenderTarget(DisplayList* displayList, uint32_t cacheFlags);
-    ~RenderTarget();
+    virtual ~RenderTarget();
+
+private:
 
     int32_t m_refCount = 1;
     DisplayList* m_displayList;

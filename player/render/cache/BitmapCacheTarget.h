@@ -1,0 +1,146 @@
+#pragma once
+
+// The render target of a display object drawn through a bitmap cache: one
+// surface holding the object as drawn at its transform, and one holding
+// what its filters made of it. This part keeps the cache's parameters and
+// state and decides when each surface must be made again: larger, in
+// another format, or (in software, where surfaces only grow) when less
+// than three quarters of it would be used; the GPU wants exact sizes.
+
+#include <cstdint>
+#include <memory>
+
+#include "player/display/RenderTarget.h"
+#include "player/render/filters/NodeList.h"
+
+namespace coreplayer {
+
+class CacheSurfaceHost;
+class CachedSurfaceItem;
+class PlatformBitmap;
+
+class BitmapCacheTarget final : public RenderTarget {
+public:
+    enum State : uint32_t {
+        // The player renders in mode 2 (read when the target is made).
+        kRenderMode2 = 0x001,
+        // No surface could be made; none is asked for until a reset.
+        kCreationFailed = 0x002,
+        kWasVisible = 0x004,
+        // The filter surface is new: the filters must run again.
+        kFilterSurfaceNew = 0x008,
+        kWasFiltered = 0x010,
+        kForceRedraw = 0x020,
+        kSizeWarned = 0x040,
+        kSurfaceLocked = 0x080,
+        kFilterSurfaceLocked = 0x100,
+        // A 3-D object draws into this target.
+        kDraws3D = 0x200,
+    };
+    static constexpr int32_t kUnset = -1;
+    // The background colour of a cache without an opaque background.
+    static constexpr uint32_t kNoBackground = 0xffffffff;
+    // Cache flags that need a surface: cached, filtered, 3-D.
+    static constexpr uint32_t kNeedsSurfaceMask = 0x32;
+
+    struct CacheParameters {
+        uint32_t flags = 0;
+        // Twips.
+        int32_t scrollX = 0;
+        int32_t scrollY = 0;
+        int32_t scrollWidth = 0;
+        int32_t scrollHeight = 0;
+        // 0x00RRGGBB.
+        uint32_t backgroundColor = kNoBackground;
+
+        bool operator==(const CacheParameters&) const = default;
+    };
+
+    // A new target counted once, for its creator; initial, when given, is
+    // both the current and the previous parameters.
+    static BitmapCacheTarget* create(DisplayList* displayList, CacheSurfaceHost* host,
+                                     const CacheParameters* initial, bool renderMode2);
+
+    const CacheParameters& parameters() const { return m_parameters; }
+    void setParameters(const CacheParameters& parameters);
+    const CacheParameters& previousParameters() const { return m_previousParameters; }
+    NodeList& filterList() { return m_filterList; }
+    const NodeList& filterList() const { return m_filterList; }
+    bool filtered() const { return m_parameters.flags & kFilters; }
+    bool opaque() const { return m_parameters.flags & kOpaqueBackground; }
+
+    uint32_t state() const { return m_state; }
+    void setState(uint32_t bits, bool on) { m_state = on ? m_state | bits : m_state & ~bits; }
+    bool updating() const { return m_updating; }
+    void setUpdating(bool on) { m_updating = on; }
+    bool evicted() const { return m_evicted; }
+    bool cacheActive() const { return m_cacheActive; }
+    void setCacheActive(bool on) { m_cacheActive = on; }
+
+    // ---- Surfaces -----------------------------------------------------------------
+
+    // The sizes the surfaces are wanted at, in pixels (kUnset until sized).
+    void setSurfaceSize(int32_t width, int32_t height);
+    void setFilterSize(int32_t width, int32_t height);
+    int32_t surfaceWidth() const { return m_surfaceWidth; }
+    int32_t surfaceHeight() const { return m_surfaceHeight; }
+    int32_t allocatedWidth() const { return m_allocatedWidth; }
+    int32_t allocatedHeight() const { return m_allocatedHeight; }
+    int32_t filterAllocatedWidth() const { return m_filterAllocatedWidth; }
+    int32_t filterAllocatedHeight() const { return m_filterAllocatedHeight; }
+    PlatformBitmap* unfilteredSurface() const { return m_unfiltered.get(); }
+    PlatformBitmap* filterSurface() const { return m_filterSurface.get(); }
+
+    // The format the unfiltered surface is wanted in: premultiplied (2)
+    // unless the target is opaque and unfiltered outside render mode 2 and
+    // not forced, then opaque (1), or 16-bit (0) over a 16-bit parent.
+    uint32_t wantedFormat(const RenderTarget& parent, bool forcePremultiplied) const;
+    bool needsNewSurface(const RenderTarget& parent, bool forcePremultiplied, bool gpu);
+    bool needsNewFilterSurface(bool gpu);
+    // Makes the surfaces asked for that need it, each accounted under the
+    // object's character type; the unfiltered one invalidated whole, the
+    // filter one marked new. False, with the failure kept, when the host
+    // cannot make one or its size is past what a surface can hold.
+    bool ensureSurfaces(const RenderTarget& parent, int32_t characterType, bool forcePremultiplied,
+                        bool wantUnfiltered, bool wantFilterSurface, uint32_t unfilteredFlags, uint32_t filterFlags);
+    // Frees the surfaces that are now too large or of the wrong format;
+    // true when it freed any.
+    bool shrinkSurfaces(const RenderTarget& parent, bool forcePremultiplied);
+    // Frees both surfaces; with reset the target is as made, its failure
+    // forgotten and its previous parameters the current ones.
+    void releaseSurfaces(bool reset);
+    // The accounting purged one of the surfaces: the cache draws again.
+    void dropPurgedSurface(CachedSurfaceItem& item);
+
+private:
+    BitmapCacheTarget(DisplayList* displayList, CacheSurfaceHost* host, bool renderMode2);
+    ~BitmapCacheTarget() override;
+
+    bool gpu() const;
+    std::unique_ptr<PlatformBitmap> makeSurface(int32_t width, int32_t height, uint32_t format, uint32_t flags,
+                                                int32_t category, int32_t characterType);
+    void dropUnfiltered();
+    void dropFilterSurface();
+
+    CacheSurfaceHost* m_host;
+    CacheParameters m_parameters;
+    CacheParameters m_previousParameters;
+    NodeList m_filterList;
+    uint32_t m_state = 0;
+    bool m_updating = false;
+    bool m_evicted = false;
+    bool m_cacheActive = false;
+
+    int32_t m_surfaceWidth = kUnset;
+    int32_t m_surfaceHeight = kUnset;
+    int32_t m_allocatedWidth = kUnset;
+    int32_t m_allocatedHeight = kUnset;
+    std::unique_ptr<PlatformBitmap> m_unfiltered;
+    int32_t m_filterWidth = 0;
+    int32_t m_filterHeight = 0;
+    int32_t m_filterAllocatedWidth = kUnset;
+    int32_t m_filterAllocatedHeight = kUnset;
+    std::unique_ptr<PlatformBitmap> m_filterSurface;
+};
+
+} // namespace coreplayer
