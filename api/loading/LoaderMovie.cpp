@@ -50,6 +50,12 @@ void LoaderMovie::dispatchSecurityError(int32_t errorId, const char*)
         m_loader->attachmentRefused(url() ? url() : "");
 }
 
+void LoaderMovie::dispatchImportRefused(const char* importerUrl, const char* exporterUrl)
+{
+    if (m_loader)
+        m_loader->importRefused(importerUrl, exporterUrl);
+}
+
 void LoaderMovie::dispatchOpen()
 {
     if (m_loader)

@@ -31,6 +31,7 @@ public:
     // LoaderLink
     bool hasLoader() const override { return m_loader != nullptr; }
     void dispatchSecurityError(int32_t errorId, const char* message) override;
+    void dispatchImportRefused(const char* importerUrl, const char* exporterUrl) override;
     void dispatchOpen() override;
     void dispatchProgress(int32_t bytesLoaded, int32_t bytesTotal) override;
     void setLoaderBytesTotal(int32_t bytesTotal) override;

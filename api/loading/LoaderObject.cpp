@@ -372,6 +372,14 @@ void LoaderObject::attachmentRefused(const char* url)
     failWithSecurityError(kErrAttachment, url, "");
 }
 
+void LoaderObject::importRefused(const char* importerUrl, const char* exporterUrl)
+{
+    razuvez::VmCore* vm = core();
+    EventRaising::dispatchSecurityErrorEvent(
+        m_contentLoaderInfo, kErrImportRefused,
+        {vm->newStringFromUtf8CString(importerUrl), vm->newStringFromUtf8CString(exporterUrl)});
+}
+
 void LoaderObject::refuseCodeImport()
 {
     removeContent(false, false);

@@ -70,6 +70,7 @@ public:
     static constexpr int32_t kErrUploadRefused = 2049;       // SecurityErrorEvent
     static constexpr int32_t kErrHeadersRefused = 2170;      // SecurityErrorEvent
     static constexpr int32_t kErrAttachment = 2190;          // SecurityErrorEvent
+    static constexpr int32_t kErrImportRefused = 2125;      // SecurityErrorEvent
     static constexpr int32_t kErrParentRefused = 2047;       // SecurityErrorEvent
     static constexpr int32_t kErrAddChildThrew = 2195;       // AsyncErrorEvent
     static constexpr int32_t kErrOlderEngineContentMoved = 2180; // ArgumentError
@@ -130,6 +131,9 @@ public:
     // SWF data arrived for a load that refuses code: the content goes and
     // the load ends; a load from bytes raises 3226 (or 3015) to its caller.
     void refuseCodeImport();
+    // The loaded movie imported from a movie of the other script engine:
+    // told, and the load goes on.
+    void importRefused(const char* importerUrl, const char* exporterUrl);
     // The loaded movie's sandbox may not meet the loading tree's: the error
     // id with the two URLs.
     void refuseAdmission(int32_t errorId, const char* requestingUrl, const char* loadedUrl);

@@ -11,6 +11,7 @@
 #include "player/swf/SceneInfo.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/FontTags.h"
+#include "player/swf/ImportTags.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -171,7 +172,7 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         handleEnableTelemetry(thread);
         return true;
     default:
-        return FontTags::handle(thread, code) || isSkippedCode(code);
+        return FontTags::handle(thread, code) || ImportTags::handle(thread, code) || isSkippedCode(code);
     }
 }
 

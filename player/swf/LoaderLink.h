@@ -18,6 +18,9 @@ public:
     // A Loader object exists for this load.
     virtual bool hasLoader() const = 0;
     virtual void dispatchSecurityError(int32_t errorId, const char* message) = 0;
+    // The movie's import from a movie of the other script engine was
+    // refused: the Loader's "securityError" with both URLs.
+    virtual void dispatchImportRefused(const char* importerUrl, const char* exporterUrl) {}
     virtual void dispatchOpen() = 0;
     virtual void dispatchProgress(int32_t bytesLoaded, int32_t bytesTotal) = 0;
     virtual void setLoaderBytesTotal(int32_t bytesTotal) = 0;

@@ -47,6 +47,7 @@ void ScriptPlayer::reset()
     m_cffFontTable.removeAll();
     resetTimeline();
     resetFrameState();
+    endImportWait();
     // The tables belong to the old load, and their stream holds its image.
     freeJpegTables();
     giveByteUsersCopies();
@@ -65,6 +66,7 @@ void ScriptPlayer::clearHeaderState()
     m_headerCount = 0;
     m_bytesLoaded = 0;
     m_completionNotified = false;
+    m_loadedComplete = false;
     delete m_responseHeaders;
     m_responseHeaders = nullptr;
 }
@@ -228,6 +230,7 @@ void ScriptPlayer::loadComplete(bool success, int32_t)
         return;
     }
     m_completionNotified = true;
+    m_loadedComplete = success;
 }
 
 } // namespace coreplayer

@@ -9,7 +9,8 @@
 // ScriptPlayerArrival.cpp (payload kinds and the sniff buffer),
 // ScriptPlayerImage.cpp (the container, the header and frame counting),
 // ScriptPlayerDictionary.cpp (characters and exports), ScriptPlayerLevels.cpp
-// (the level chain and which movies own their code).
+// (the level chain and which movies own their code), ScriptPlayerImports.cpp
+// (waiting for and completing imports from other movies).
 //
 // Movies are collector objects that hold other movies (root, host, imported
 // movies): the player allocates them scanned, new (gc, kAllocFlags).
@@ -39,6 +40,7 @@ class CorePlayer;
 class HttpHeaders;
 class LoaderLink;
 class MovieRootObject;
+class PolicyCheckRequest;
 class ScriptPlayerHandle;
 class SecurityContext;
 class SwfDecompressor;
@@ -103,6 +105,8 @@ public:
     virtual void pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, bool fromNetwork);
     // A successful completion while data is held is deferred until release.
     virtual void loadComplete(bool success, int32_t version);
+    // The load ended with success (and was not deferred).
+    bool loadedComplete() const { return m_loadedComplete; }
 
     void streamOpened();
     void beginHeldData(int32_t mode);
@@ -251,6 +255,30 @@ public:
     void addImportedMovie(ScriptPlayer* movie);
     SCharacter* findExport(const char* name) const;
 
+    // ---- Imports from other movies (ScriptPlayerImports.cpp) -------------------
+
+    // An import tag read by the thread leaves the movie waiting for the
+    // exporter loaded into the level; the tag's body (from its URL on) is
+    // read again up to limit once the exporter is there.
+    struct PendingImport {
+        int32_t level = -1;
+        int32_t position = 0;
+        int32_t limit = 0;
+        uint16_t tagCode = 0;
+    };
+    void beginImport(ScriptThread& thread, const PendingImport& pending);
+    const PendingImport& pendingImport() const { return m_pendingImport; }
+    bool importCheckPending() const { return m_importCheckPending; }
+    // Whether the movie's tag steps may go on: no import is pending, or the
+    // pending one could be completed now.
+    bool importsReady();
+    // The exporter has loaded: the import completes at once or once the
+    // policy check between the two movies answers.
+    void checkImport(ScriptPlayer* exporter);
+    // Enters the imported records (doImport) or not, lets the held actions
+    // go and ends the wait.
+    void completeImport(ScriptPlayer* exporter, bool doImport);
+
     // ---- Fonts by name (ScriptPlayerFonts.cpp) --------------------------------
 
     // Style bits: 0x1 bold, 0x2 italic, 0x40 the third flag (a DefineFont2 or
@@ -335,6 +363,14 @@ private:
     void clearDictionary();
     void giveByteUsersCopies();
     SCharacter* findExportIn(const char* name, int32_t depth) const;
+
+    // Imports (ScriptPlayerImports.cpp).
+    bool importsReadyAt(int32_t depth);
+    void enterImports(ScriptPlayer* exporter);
+    // The exporter's DoInitAction bodies, queued once per importer.
+    void queueInitActionsOf(ScriptPlayer* exporter);
+    void endImportWait();
+    static void importCheckAnswered(PolicyCheckRequest& request, bool allowed);
     SCharacter* findFontIn(const char* name, uint8_t style, bool allowFallback, int32_t depth) const;
     SCharacter* findRegisteredFont(const char* name, uint8_t style, bool allowFallback) const;
 
@@ -383,6 +419,11 @@ private:
     int32_t m_heldLength = 0;
     bool m_completionDeferred = false;
     bool m_completionNotified = false;
+    bool m_loadedComplete = false;
+    PendingImport m_pendingImport;
+    bool m_importCheckPending = false;
+    // The timeline that read the pending import: its actions are held.
+    ScriptThread* m_importThread = nullptr;
 
     SCharacter* m_dictionary[kBucketCount] = {};
     SCharacter* m_removedCharacters = nullptr;

@@ -2,6 +2,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerSoundMixer.h"
+#include "player/swf/ActionList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TimelineScriptObject.h"
@@ -77,6 +78,8 @@ void ScriptThread::destroySpriteTimeline()
     m_stream.attachBlock(nullptr, 0, 0);
     m_bytesLoaded = 0;
     m_codeTagsDone.removeAll();
+    for (ActionList*& held : m_importHold)
+        TVgc::GC::writeBarrier(collector(), this, &held, nullptr);
 }
 
 bool ScriptThread::codeTagDone(int32_t bodyStart) const
@@ -103,6 +106,48 @@ SCharacter* ScriptThread::findExport(const char* name) const
     if (!found && m_hostMovie)
         found = m_hostMovie->findExport(name);
     return found;
+}
+
+ActionList* ScriptThread::playerList(HeldList which) const
+{
+    CorePlayer* player = m_movie ? m_movie->player() : nullptr;
+    if (!player)
+        return nullptr;
+    switch (which) {
+    case kHeldFrame:
+        return player->frameActions();
+    case kHeldInit:
+        return player->initActions();
+    case kHeldLoad:
+        return player->loadActions();
+    default:
+        return player->earlyActions();
+    }
+}
+
+void ScriptThread::holdQueuedActions()
+{
+    CorePlayer* player = m_movie ? m_movie->player() : nullptr;
+    if (!player)
+        return;
+    const bool runningActions = player->actionContexts().current() != nullptr;
+    for (int32_t i = 0; i < kHeldListCount; ++i) {
+        ActionList* from = playerList(HeldList(i));
+        if (!from)
+            continue;
+        if (!m_importHold[i])
+            TVgc::GC::writeBarrier(collector(), this, &m_importHold[i], ActionList::create(collector()));
+        from->moveBlocksOf(this, *m_importHold[i], i == kHeldFrame && runningActions);
+    }
+}
+
+void ScriptThread::releaseHeldActions()
+{
+    for (int32_t i = 0; i < kHeldListCount; ++i) {
+        ActionList* to = playerList(HeldList(i));
+        if (m_importHold[i] && to)
+            m_importHold[i]->moveBlocksOf(this, *to, false);
+    }
 }
 
 } // namespace coreplayer

@@ -195,6 +195,17 @@ public:
     // The timeline's streaming-sound state, made on first use.
     StreamSoundState* streamSoundState();
 
+    // While its movie waits for an import, the actions queued for the
+    // timeline wait here: the player's frame, init, load and early lists
+    // each have a list of their own (made on first use).
+    enum HeldList : int32_t { kHeldFrame = 0, kHeldInit = 1, kHeldLoad = 2, kHeldEarly = 3, kHeldListCount = 4 };
+    // The timeline's blocks move from the player's lists to the hold; the
+    // head of the frame list stays while the player runs actions.
+    void holdQueuedActions();
+    // The held blocks go back to the ends of the player's lists.
+    void releaseHeldActions();
+    ActionList* heldActions(HeldList which) const { return m_importHold[which]; }
+
 protected:
     SwfStream m_stream;
     ScriptPlayer* m_movie = nullptr;
@@ -224,8 +235,11 @@ protected:
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;
     std::unique_ptr<StreamSoundState> m_streamSound;
+    ActionList* m_importHold[kHeldListCount] = {};
 
 private:
+    // The player's list that a held list mirrors.
+    ActionList* playerList(HeldList which) const;
     // The movie's own root object on its display list (script movies name it "root<n>").
     bool makeRootObject();
     // Exact seeks going back: the stream at the first frame again, while a

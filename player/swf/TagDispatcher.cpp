@@ -34,8 +34,11 @@ int32_t TagDispatcher::processSwfTag(ScriptThread& thread)
     if (movie->contentBlocked())
         return kWaiting;
     CorePlayer* player = movie->player();
+    const bool ready = movie->importsReady();
     if (player->aborting())
         return kAborting;
+    if (!ready && !(movie->requestFlags() & ScriptPlayer::kRequestStreamSound))
+        return waitForData(thread);
 
     SwfStream& stream = thread.stream();
     const int code = stream.readTagHeader(thread.bytesLoaded(), nullptr);

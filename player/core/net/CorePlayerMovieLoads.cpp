@@ -102,7 +102,9 @@ int32_t CorePlayer::openUrlInNewLevel(const char* url, SecurityContext* context)
     const std::unique_ptr<URLRequest> request(new URLRequest(*this));
     request->url = url ? url : "";
     request->target = "_level" + std::to_string(level);
-    request->flags = URLRequest::kNewLevel;
+    // A plain movie load: the kind bits of a sound load would make the
+    // exporter a sound movie that no level holds.
+    request->flags = URLRequest::kGet;
     request->securityContext = context;
     auto security = std::make_unique<UrlStreamSecurity>(this, context, UrlStreamSecurity::kMovieLoad);
     openUrlRequest(*request, request->flags, security);

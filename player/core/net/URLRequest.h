@@ -32,7 +32,6 @@ public:
         kNoBrowserWindow = 0x20,
         kTargetIsPath = 0x40,
         kLoadVariables = 0x80,
-        kNewLevel = 0x100,
         kStreamLoad800 = 0x800,
         kStreamLoad1000 = 0x1000,
         kDataLoad2000 = 0x2000,

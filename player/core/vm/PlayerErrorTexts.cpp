@@ -92,6 +92,7 @@ constexpr Entry kEntries[] = {
             "was not set when this media was loaded."},
     {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
     {2124, "Loaded file is an unknown type."},
+    {2125, "Security sandbox violation: %1 cannot use characters imported from %2: the two movies run different script engines."},
     {2127, "FileReference POST data cannot be type ByteArray."},
     {2130, "Unable to flush SharedObject."},
     {2131, "Definition %1 cannot be found."},

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Eventually.h"
 #include "LoopbackHttpServer.h"
 #include "ProgramFrames.h"
 #include "host/alert/AlertSink.h"
@@ -638,6 +639,55 @@ TEST(ShellPngOptionTest, PngFolderIsTakenOnlyHeadless)
             EXPECT_EQ(options.pngFolder, c.folder);
         }
     }
+}
+
+// A SWF 8 movie over HTTP places a shape it imports from a second movie of
+// the same server: nothing shows while the exporter loads, then the shape.
+TEST_F(MovieStageTest, AShapeImportedFromAnExporterOverHttpIsPlacedOnceTheExporterHasLoaded)
+{
+    const auto movieBytes = [](const std::string& text) {
+        const std::vector<uint8_t> bytes =
+            swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("import.swfd", text, ".").movie);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string library = movieBytes(R"(movie version 8 size 40px 30px rate 30
+shape 4 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 10px 0
+  to 10px 10px
+  to 0 10px
+  to 0 0
+end
+export 4 "box"
+frame
+)");
+    const std::string main = movieBytes(R"(movie version 8 size 40px 30px rate 30
+background #336699
+import version 2 "lib.swf" 1 "box"
+place 1 depth 1 matrix translate 20px 10px
+frame
+frame
+)");
+    LoopbackHttpServer server;
+    server.respond(LoopbackHttpServer::response(200, main));
+    server.respond(LoopbackHttpServer::response(200, library));
+
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(server.url("/main.swf"), error)) << error;
+    EXPECT_EQ(window.pixel(25, 15), 0xff336699u) << "nothing placed while the exporter loads";
+    StageFramesObserver observer(stage);
+    // The exporter's bytes come on the server's thread, in real time.
+    EXPECT_TRUE(eventually([&] {
+        return runTicks(observer, 2) == ShellLoop::Stop::Frames && window.pixel(25, 15) == 0xffff0000u;
+    })) << observer.error;
+    player->stopMovieTimer();
+    EXPECT_EQ(window.pixel(5, 5), 0xff336699u);
+    const std::vector<RecordedHttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, "/lib.swf");
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(LoadFileTest, ImportsOpenIntoLevelsOfTheirOwnAtOnce)
 {
     EXPECT_EQ(player->openUrlInNewLevel("lib.swf", requester), CorePlayer::kFirstImportLevel);
     EXPECT_EQ(stream().target(), ScriptAtom::fromInt(CorePlayer::kFirstImportLevel));
-    EXPECT_EQ(stream().kindFlags(), uint32_t(URLRequest::kNewLevel));
+    EXPECT_EQ(stream().kindFlags(), uint32_t(URLRequest::kGet)) << "a movie load, not a sound load into the level";
     EXPECT_EQ(stream().security()->purpose(), UrlStreamSecurity::kMovieLoad);
     EXPECT_EQ(player->openUrlInNewLevel("lib2.swf", requester), CorePlayer::kFirstImportLevel + 1);
     EXPECT_THAT(journal, ::testing::ElementsAre("start http://content.example/dir/lib.swf",
