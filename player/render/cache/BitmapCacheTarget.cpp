@@ -56,6 +56,7 @@ BitmapCacheTarget::~BitmapCacheTarget()
 {
     dropFilterSurface();
     dropUnfiltered();
+    RenderTarget::assign(m_parentTarget, nullptr);
 }
 
 void BitmapCacheTarget::setParameters(const CacheParameters& parameters)
@@ -83,7 +84,8 @@ bool BitmapCacheTarget::gpu() const
 
 uint32_t BitmapCacheTarget::wantedFormat(const RenderTarget& parent, bool forcePremultiplied) const
 {
-    if (filtered() || !opaque() || forcePremultiplied || (m_state & kRenderMode2))
+    if (filtered() || !opaque() || forcePremultiplied || (m_state & kRenderMode2) ||
+        MATRIX::isRotatedOrSkewed(m_contentMatrix))
         return kPlatformPremultiplied32;
     return parent.pixelFormat() != kPlatform555 ? kPlatformOpaque32 : kPlatform555;
 }

@@ -2,20 +2,26 @@
 
 // The render target of a display object drawn through a bitmap cache: one
 // surface holding the object as drawn at its transform, and one holding
-// what its filters made of it. This part keeps the cache's parameters and
-// state and decides when each surface must be made again: larger, in
-// another format, or (in software, where surfaces only grow) when less
-// than three quarters of it would be used; the GPU wants exact sizes.
+// what its filters made of it. It keeps the cache's parameters and state
+// and decides when each surface must be made again: larger, in another
+// format, or (in software, where surfaces only grow) when less than three
+// quarters of it would be used; the GPU wants exact sizes. Before each
+// frame's drawing, validation (BitmapCacheTargetValidate.cpp) places the
+// surfaces in device space, decides whether the object is cached at all,
+// what of the surfaces must be drawn again and what of the parent painted.
 
 #include <cstdint>
 #include <memory>
 
 #include "player/display/RenderTarget.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
 #include "player/render/filters/NodeList.h"
 
 namespace coreplayer {
 
 class CacheSurfaceHost;
+class CacheValidationHost;
 class CachedSurfaceItem;
 class PlatformBitmap;
 
@@ -42,6 +48,39 @@ public:
     static constexpr uint32_t kNoBackground = 0xffffffff;
     // Cache flags that need a surface: cached, filtered, 3-D.
     static constexpr uint32_t kNeedsSurfaceMask = 0x32;
+
+    // The object as the display list renders it: into its parent's device
+    // space (sub-pixels), under its concatenated colour transform.
+    struct RenderRecord {
+        MATRIX matrix;
+        ColorTransform transform;
+    };
+
+    // What one validation knows of the object and its frame.
+    struct Validation {
+        CacheValidationHost& host;
+        // The target the object draws into.
+        RenderTarget& parent;
+        // The display list's anti-aliasing factor: 1, 2, 4, 8 or 16.
+        int32_t factor = 1;
+        double stageScaleX = 1.0;
+        double stageScaleY = 1.0;
+        // The object is visible in its parent.
+        bool visible = true;
+        // The object was marked dirty (flag 2) since the last frame.
+        bool moved = false;
+        // The object's content changed in a way only drawing shows.
+        bool contentChanged = false;
+        // A sprite or clip without drawing commands: a scroll only moves
+        // its pixels.
+        bool scrollsByMoving = false;
+        // The display list suspends caching.
+        bool cachingSuspended = false;
+        // The view's content in pixels; empty tests nothing off screen.
+        SRECT contentPixels;
+        // The display list's clip, sub-pixels; empty clips nothing.
+        SRECT clip;
+    };
 
     struct CacheParameters {
         uint32_t flags = 0;
@@ -92,8 +131,9 @@ public:
     PlatformBitmap* filterSurface() const { return m_filterSurface.get(); }
 
     // The format the unfiltered surface is wanted in: premultiplied (2)
-    // unless the target is opaque and unfiltered outside render mode 2 and
-    // not forced, then opaque (1), or 16-bit (0) over a 16-bit parent.
+    // unless the target is opaque, unfiltered and upright outside render
+    // mode 2 and not forced, then opaque (1), or 16-bit (0) over a 16-bit
+    // parent.
     uint32_t wantedFormat(const RenderTarget& parent, bool forcePremultiplied) const;
     bool needsNewSurface(const RenderTarget& parent, bool forcePremultiplied, bool gpu);
     bool needsNewFilterSurface(bool gpu);
@@ -112,6 +152,40 @@ public:
     // The accounting purged one of the surfaces: the cache draws again.
     void dropPurgedSurface(CachedSurfaceItem& item);
 
+    // ---- Validation ---------------------------------------------------------------
+
+    // The object's bounds in the parent's device space become the cache
+    // bounds, relative to the object's origin and snapped out to whole
+    // pixels; bounds grows through the filters as they reach.
+    void computeCacheBounds(const RenderRecord& record, SRECT& bounds, int32_t factor, int32_t swfVersion,
+                            double stageScaleX, double stageScaleY);
+    // Answers whether the object must be drawn into its surface; the
+    // record's matrix then draws it there. Dirty rectangles of the surface
+    // and of the parents say what to paint.
+    bool validate(Validation& frame, RenderRecord& record);
+    // True when the object is drawn without its cache: nothing asks for a
+    // surface, a surface could not be made, a size is refused or empty.
+    bool cannotCache(CacheValidationHost& host) const;
+    bool isOnScreen(const Validation& frame) const;
+
+    const SRECT& cacheBounds() const { return m_cacheBounds; }
+    const SRECT& filteredBounds() const { return m_filteredBounds; }
+    const SRECT& deviceBounds() const { return m_deviceBounds; }
+    const SRECT& cachedDeviceBounds() const { return m_cachedDeviceBounds; }
+    const SRECT& visibleBounds() const { return m_visibleBounds; }
+    SPOINT origin() const { return m_origin; }
+    SPOINT filterOffset() const { return m_filterOffset; }
+    int32_t filterWidth() const { return m_filterWidth; }
+    int32_t filterHeight() const { return m_filterHeight; }
+    const MATRIX& contentMatrix() const { return m_contentMatrix; }
+    const ColorTransform& contentTransform() const { return m_contentTransform; }
+    const ColorTransform& surfaceTransform() const { return m_surfaceTransform; }
+    const MATRIX& drawMatrix() const { return m_drawMatrix; }
+    // Pixels the surface's contents move by before the next update.
+    SPOINT pendingScroll() const { return m_pendingScroll; }
+    void clearPendingScroll() { m_pendingScroll = SPOINT{}; }
+    RenderTarget* parentTarget() const { return m_parentTarget; }
+
 private:
     BitmapCacheTarget(DisplayList* displayList, CacheSurfaceHost* host, bool renderMode2);
     ~BitmapCacheTarget() override;
@@ -121,6 +195,16 @@ private:
                                                 int32_t category, int32_t characterType);
     void dropUnfiltered();
     void dropFilterSurface();
+
+    // Validation's steps.
+    void splitTransform(const RenderRecord& record);
+    void placeSurfaces(const Validation& frame, const RenderRecord& record);
+    bool decideCaching(Validation& frame, const RenderRecord& record, bool& shrunk);
+    bool decideRedraw(Validation& frame, const RenderRecord& record, bool activated);
+    void scrollByMoving(Validation& frame, const RenderRecord& record, bool& redraw);
+    void repaintAround(const Validation& frame, bool widen);
+    void invalidateWholeSurface();
+    SPOINT scrollOrigin(const RenderRecord& record, int32_t shift) const;
 
     CacheSurfaceHost* m_host;
     CacheParameters m_parameters;
@@ -141,6 +225,32 @@ private:
     int32_t m_filterAllocatedWidth = kUnset;
     int32_t m_filterAllocatedHeight = kUnset;
     std::unique_ptr<PlatformBitmap> m_filterSurface;
+
+    // Validation's record, sub-pixels unless said otherwise.
+    RenderTarget* m_parentTarget = nullptr;
+    int32_t m_factor = 1;
+    SRECT m_cacheBounds;
+    SRECT m_filteredBounds;
+    SRECT m_deviceBounds;
+    SRECT m_cachedDeviceBounds;
+    SRECT m_visibleBounds;
+    SRECT m_previousDeviceBounds;
+    SRECT m_previousCachedDeviceBounds;
+    SRECT m_previousVisibleBounds;
+    SPOINT m_origin;
+    SPOINT m_filterOffset;
+    // Pixels.
+    SPOINT m_pendingScroll;
+    MATRIX m_contentMatrix;
+    ColorTransform m_contentTransform;
+    ColorTransform m_surfaceTransform;
+    MATRIX m_previousContentMatrix;
+    ColorTransform m_previousContentTransform;
+    ColorTransform m_previousSurfaceTransform;
+    // The record's translation at the last validation.
+    SPOINT m_previousTranslation;
+    MATRIX m_drawMatrix;
+    bool m_validatedOnce = false;
 };
 
 } // namespace coreplayer
