@@ -22,6 +22,7 @@ namespace coreplayer {
 
 class CacheSurfaceHost;
 class CacheValidationHost;
+class CorePlayer;
 class CachedSurfaceItem;
 class PlatformBitmap;
 
@@ -186,6 +187,27 @@ public:
     void clearPendingScroll() { m_pendingScroll = SPOINT{}; }
     RenderTarget* parentTarget() const { return m_parentTarget; }
 
+    // ---- Update and composite (BitmapCacheTargetUpdate.cpp) ---------------------
+
+    // Moves the unfiltered surface's pixels by the pending scroll.
+    void applyPendingScroll();
+    // Runs the filter list from the unfiltered surface into the filter
+    // surface, each filter reading the one before it through a surface of
+    // its own that goes once the next has run; then the content's colour
+    // transform, which filters do not see. False when a surface is missing
+    // or a filter fails.
+    bool applyFilters(CorePlayer& player, double scaleX, double scaleY);
+    // The surface can be copied one to one into the destination: no clip
+    // or mask in force, no colour transform or layer to apply, the linear
+    // part it was drawn with, whole pixels, and a 16-bit destination only
+    // under an opaque background.
+    bool canCompositeByCopy(const PlatformBitmap& destination, const RenderRecord& record, bool clipped,
+                            bool layered, int32_t factor) const;
+    // Blends the filtered (or unfiltered) surface into the destination at
+    // its place, within clip (pixels); true when done or nothing lies in
+    // the clip.
+    bool compositeByCopy(PlatformBitmap& destination, const SRECT& clip, int32_t factor);
+
 private:
     BitmapCacheTarget(DisplayList* displayList, CacheSurfaceHost* host, bool renderMode2);
     ~BitmapCacheTarget() override;
@@ -205,6 +227,8 @@ private:
     void repaintAround(const Validation& frame, bool widen);
     void invalidateWholeSurface();
     SPOINT scrollOrigin(const RenderRecord& record, int32_t shift) const;
+    // The same a, b, c and d, exactly.
+    static bool sameLinearPart(const MATRIX& a, const MATRIX& b);
 
     CacheSurfaceHost* m_host;
     CacheParameters m_parameters;

@@ -72,12 +72,6 @@ bool alphaOnly(const ColorTransform& t)
            unscaled(t.blue);
 }
 
-bool sameLinearPart(const MATRIX& a, const MATRIX& b)
-{
-    return MATRIX::getA(a) == MATRIX::getA(b) && MATRIX::getB(a) == MATRIX::getB(b) &&
-           MATRIX::getC(a) == MATRIX::getC(b) && MATRIX::getD(a) == MATRIX::getD(b);
-}
-
 // What the cache draws from, the scroll origin aside: a scroll alone may
 // be served by moving the pixels already drawn.
 bool sameDrawing(const BitmapCacheTarget::CacheParameters& a, const BitmapCacheTarget::CacheParameters& b)
@@ -99,6 +93,12 @@ MATRIX movedToOrigin(const MATRIX& placed)
 }
 
 } // namespace
+
+bool BitmapCacheTarget::sameLinearPart(const MATRIX& a, const MATRIX& b)
+{
+    return MATRIX::getA(a) == MATRIX::getA(b) && MATRIX::getB(a) == MATRIX::getB(b) &&
+           MATRIX::getC(a) == MATRIX::getC(b) && MATRIX::getD(a) == MATRIX::getD(b);
+}
 
 void BitmapCacheTarget::computeCacheBounds(const RenderRecord& record, SRECT& bounds, int32_t factor,
                                            int32_t swfVersion, double stageScaleX, double stageScaleY)

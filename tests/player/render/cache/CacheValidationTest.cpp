@@ -245,6 +245,16 @@ TEST_F(CacheValidationTest, AScrollMovesThePixelsAndDrawsTheUncoveredStrip)
     EXPECT_EQ(strip[0].ymax, 50);
     // The content is drawn shifted by the scroll origin.
     EXPECT_EQ(target->drawMatrix().tx, -40);
+    // The update moves what the surface holds before drawing the strip.
+    PlatformBitmap& surface = *target->unfilteredSurface();
+    PlatformBitmap::fillRect(&surface, SRECT{0, 100, 0, 50}, 0);
+    PlatformBitmap::fillRect(&surface, SRECT{60, 61, 0, 50}, 0xffffffff);
+    target->applyPendingScroll();
+    EXPECT_EQ(target->pendingScroll().x, 0);
+    ASSERT_TRUE(surface.lock(nullptr));
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(surface.mappedAddress(50, 20)), 0xffffffffu);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(surface.mappedAddress(60, 20)), 0u);
+    surface.unlock(false);
     painted();
 
     // An object with drawings of its own draws again.

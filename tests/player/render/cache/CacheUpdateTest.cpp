@@ -1,0 +1,217 @@
+// Bringing a cache up to date and compositing it: the filter chain through
+// a surface of its own between two filters, the content's colour applied
+// after the filters, the copy of a surface into its parent at its place,
+// and when a copy can serve.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "player/core/PlayerFixture.h"
+#include "player/display/RenderTarget.h"
+#include "player/render/bitmap/BitmapCache.h"
+#include "player/render/cache/BitmapCacheTarget.h"
+#include "player/render/cache/CacheSurfaceHost.h"
+#include "player/render/cache/CacheValidationHost.h"
+#include "player/render/filters/BitmapFilter.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/surface/SurfaceLock.h"
+
+namespace coreplayer {
+namespace cache_update_test {
+
+using Target = BitmapCacheTarget;
+
+class Hosts;
+
+// A surface that tells its host when it goes.
+class CountedSurface final : public HeapBitmapSurface {
+public:
+    CountedSurface(int32_t& live, int32_t width, int32_t height, uint32_t format, uint32_t flags)
+        : HeapBitmapSurface(sharedSurfaceLock(), width, height, format, flags), m_live(live)
+    {
+        ++m_live;
+    }
+    ~CountedSurface() override { --m_live; }
+
+private:
+    int32_t& m_live;
+};
+
+class Hosts final : public CacheSurfaceHost, public CacheValidationHost {
+public:
+    std::unique_ptr<PlatformBitmap> createCacheSurface(int32_t width, int32_t height, uint32_t format,
+                                                       uint32_t flags) override
+    {
+        made.push_back(flags);
+        auto surface = std::make_unique<CountedSurface>(live, width, height, format, flags | 0x100);
+        return surface->createContext() ? std::move(surface) : nullptr;
+    }
+    BitmapCache* bitmapCache() override { return &cache; }
+    bool drawsWithGpu() const override { return false; }
+    bool bitmapSizeAllowed(int32_t width, int32_t height) override { return width >= 0 && height >= 0; }
+    int32_t swfVersion() override { return 10; }
+    void sendWarning(int32_t, const char*, const char*) override {}
+
+    BitmapCache cache;
+    int32_t live = 0;
+    std::vector<uint32_t> made;
+};
+
+uint32_t pixelAt(PlatformBitmap& surface, int32_t x, int32_t y)
+{
+    EXPECT_TRUE(surface.lock(nullptr));
+    const uint32_t pixel = *reinterpret_cast<uint32_t*>(surface.mappedAddress(x, y));
+    surface.unlock(false);
+    return pixel;
+}
+
+FilterRecord swapRedAndBlue()
+{
+    FilterRecord p;
+    p.kind = FilterRecord::kColorMatrix;
+    p.colorMatrix = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    return p;
+}
+
+FilterRecord boxOfNine()
+{
+    FilterRecord p;
+    p.kind = FilterRecord::kConvolution;
+    p.matrixX = p.matrixY = 3;
+    p.matrix.assign(9, 1.0f);
+    p.divisor = 9.0f;
+    return p;
+}
+
+class CacheUpdateTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        parent = RenderTarget::create(nullptr, 0);
+        target = Target::create(nullptr, &hosts, nullptr, false);
+    }
+    void TearDown() override
+    {
+        target->release();
+        parent->release();
+        PlayerFixture::TearDown();
+    }
+    // The object at (tx, ty) pixels, 8 x 8, at factor 1, validated and
+    // given its surfaces, the unfiltered one filled with colour.
+    void cacheAt(int32_t tx, int32_t ty, uint32_t flags, uint32_t colour, const ColorTransform& transform = {})
+    {
+        Target::CacheParameters p;
+        p.flags = flags;
+        target->setParameters(p);
+        Target::RenderRecord record;
+        record.matrix.tx = tx;
+        record.matrix.ty = ty;
+        record.transform = transform;
+        SRECT bounds{tx, tx + 8, ty, ty + 8};
+        target->computeCacheBounds(record, bounds, 1, 10, 1.0, 1.0);
+        Target::Validation v{hosts, *parent};
+        target->validate(v, record);
+        ASSERT_TRUE(target->ensureSurfaces(*parent, 2, false, true, target->filtered(), 0x4101, 0x2101));
+        PlatformBitmap::fillRect(target->unfilteredSurface(), SRECT{0, 8, 0, 8}, colour);
+    }
+
+    Hosts hosts;
+    RenderTarget* parent = nullptr;
+    Target* target = nullptr;
+};
+
+TEST_F(CacheUpdateTest, TwoFiltersPassThroughASurfaceDeletedAfter)
+{
+    target->filterList().append(BitmapFilter::create(swapRedAndBlue()));
+    target->filterList().append(BitmapFilter::create(boxOfNine()));
+    cacheAt(0, 0, RenderTarget::kCacheAsBitmap | RenderTarget::kFilters, 0xffff0000);
+    ASSERT_NE(target->filterSurface(), nullptr);
+    // The 3 x 3 box reaches a pixel each way.
+    EXPECT_EQ(target->filterWidth(), 10);
+    const size_t surfacesBefore = hosts.made.size();
+    const int32_t liveBefore = hosts.live;
+
+    ASSERT_TRUE(target->applyFilters(*player, 1.0, 1.0));
+    ASSERT_EQ(hosts.made.size(), surfacesBefore + 1);
+    EXPECT_EQ(hosts.made.back(), 0x2100u);
+    EXPECT_EQ(hosts.live, liveBefore);
+
+    PlatformBitmap& out = *target->filterSurface();
+    // Blue where the red object lay, its edge pixels the box's clamped sums.
+    EXPECT_EQ(pixelAt(out, 5, 5), 0xff0000ffu);
+    EXPECT_EQ(pixelAt(out, 1, 1), 0xff0000ffu);
+    EXPECT_EQ(pixelAt(out, 8, 8), 0xff0000ffu);
+    EXPECT_EQ(pixelAt(out, 0, 0), 0u);
+    EXPECT_EQ(pixelAt(out, 9, 4), 0u);
+}
+
+TEST_F(CacheUpdateTest, TheContentsColourIsAppliedAfterTheFilters)
+{
+    ColorTransform noRed;
+    noRed.flags = 1;
+    noRed.red.multiplier = 0;
+    target->filterList().append(BitmapFilter::create(swapRedAndBlue()));
+    cacheAt(0, 0, RenderTarget::kCacheAsBitmap | RenderTarget::kFilters, 0xffff0080, noRed);
+    ASSERT_TRUE(target->applyFilters(*player, 1.0, 1.0));
+    // Swapped to 0xff8000ff by the filter, then its red taken away.
+    EXPECT_EQ(pixelAt(*target->filterSurface(), 3, 3), 0xff0000ffu);
+}
+
+TEST_F(CacheUpdateTest, ASurfaceIsCopiedToItsPlaceWithinTheClip)
+{
+    cacheAt(8, 4, RenderTarget::kCacheAsBitmap, 0xff00ff00);
+    HeapBitmapSurface stage(sharedSurfaceLock(), 32, 32, kPlatformPremultiplied32, 0x100);
+    ASSERT_TRUE(stage.createContext());
+    PlatformBitmap::fillRect(&stage, SRECT{0, 32, 0, 32}, 0xff000000);
+
+    EXPECT_TRUE(target->compositeByCopy(stage, SRECT{0, 32, 0, 10}, 1));
+    EXPECT_EQ(pixelAt(stage, 8, 4), 0xff00ff00u);
+    EXPECT_EQ(pixelAt(stage, 15, 9), 0xff00ff00u);
+    EXPECT_EQ(pixelAt(stage, 15, 10), 0xff000000u);
+    EXPECT_EQ(pixelAt(stage, 7, 4), 0xff000000u);
+    EXPECT_EQ(pixelAt(stage, 16, 4), 0xff000000u);
+    // Nothing of it in the clip: done, nothing drawn.
+    EXPECT_TRUE(target->compositeByCopy(stage, SRECT{20, 32, 20, 32}, 1));
+    EXPECT_EQ(pixelAt(stage, 20, 20), 0xff000000u);
+}
+
+TEST_F(CacheUpdateTest, ACopyServesOnlyTheTransformTheSurfaceWasDrawnWith)
+{
+    cacheAt(8, 4, RenderTarget::kCacheAsBitmap, 0xff00ff00);
+    HeapBitmapSurface stage(sharedSurfaceLock(), 32, 32, kPlatformPremultiplied32, 0x100);
+    HeapBitmapSurface stage16(sharedSurfaceLock(), 32, 32, kPlatform555, 0x100);
+    ASSERT_TRUE(stage.createContext());
+    ASSERT_TRUE(stage16.createContext());
+    Target::RenderRecord moved;
+    moved.matrix.tx = 12;
+    Target::RenderRecord turned;
+    MATRIX::setRotation(turned.matrix, 1.0f);
+    Target::RenderRecord tinted;
+    tinted.transform.flags = 1;
+    tinted.transform.red.multiplier = 128;
+    struct Case {
+        const char* name;
+        PlatformBitmap* destination;
+        const Target::RenderRecord* record;
+        bool clipped;
+        bool layered;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"moved by whole pixels", &stage, &moved, false, false, true},
+        {"turned by a degree", &stage, &turned, false, false, false},
+        {"under a colour transform", &stage, &tinted, false, false, false},
+        {"under a clip or mask", &stage, &moved, true, false, false},
+        {"in a layer", &stage, &moved, false, true, false},
+        {"transparent over 16 bits", &stage16, &moved, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(target->canCompositeByCopy(*c.destination, *c.record, c.clipped, c.layered, 1), c.copies) << c.name;
+}
+
+} // namespace cache_update_test
+} // namespace coreplayer
