@@ -350,11 +350,15 @@ int32_t SBitmapCore::textureFormatRow(uint32_t format)
 bool SBitmapCore::bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode)
 {
     SBitmapCore* level = this;
-    for (int32_t skipped = 0; skipped < lod && level->m_halfLevel; ++skipped)
-        level = level->m_halfLevel;
+    for (int32_t skipped = 0; skipped < lod; ++skipped) {
+        SBitmapCore* smaller = level->smallerLevel();
+        if (!smaller)
+            break;
+        level = smaller;
+    }
     if (level->ensureTexture(renderer, unit, filterMode))
         return true;
-    for (SBitmapCore* other = this; other; other = other->m_halfLevel)
+    for (SBitmapCore* other = this; other; other = other->smallerLevel())
         if (other != level && other->ensureTexture(renderer, unit, filterMode))
             return true;
     return false;

@@ -142,6 +142,9 @@ public:
     // locked; null for a core without levels or with an odd side or one
     // below 2. The level's memory is accounted in cache.
     SBitmapCore* makeHalfLevel(BitmapCache& cache);
+    // The next smaller level, made in the cache of the core's own item;
+    // null when there is none and none can be made.
+    SBitmapCore* smallerLevel();
     // Fills a level's pixels, all or the rectangle in level pixels (bounds
     // inclusive), by 2 x 2 box averages of its parent's; answers whether it
     // has pixels afterwards.
@@ -184,8 +187,9 @@ public:
 
     // The GPU texture: made by the asking renderer, allocated and filled
     // with the pixels when it has no storage, then bound. lod levels are
-    // skipped where smaller levels exist; a texture that cannot be had at
-    // one size is tried at the others.
+    // skipped, made where the core's cache can account them; a texture that
+    // cannot be had at one size is tried at full size, then at each smaller
+    // level in turn.
     bool bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode) override;
     void unbindTexture(IGPURenderInterface* renderer, int32_t unit) override;
     // The texture's storage goes (its GL name stays with keep); a release

@@ -47,6 +47,14 @@ SBitmapCore* SBitmapCore::makeHalfLevel(BitmapCache& cache)
     return level;
 }
 
+SBitmapCore* SBitmapCore::smallerLevel()
+{
+    if (m_halfLevel)
+        return m_halfLevel;
+    BitmapCache* cache = m_cacheItem ? m_cacheItem->owner() : nullptr;
+    return cache ? makeHalfLevel(*cache) : nullptr;
+}
+
 void SBitmapCore::halveRowFrom(SBitmapCore& parent, int32_t row, int32_t first, int32_t end)
 {
     auto* out = reinterpret_cast<uint32_t*>(m_bits.get() + int64_t(row) * m_rowBytes.get());

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "player/gpu/renderer/GLRenderer.h"
+#include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/BitmapCoreItem.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
@@ -180,6 +182,54 @@ TEST_F(BitmapCoreTextureTest, WhileADecodeRunsOnlyTheRenderersTeardownReleasesAt
     EXPECT_FALSE(core->hasGpuTexture()) << "the teardown cannot wait";
     EXPECT_EQ(core->gpuRenderer(), nullptr);
     core->signalDecodeDone();
+}
+
+// The item of a core whose pixels are made by the test.
+class HeldPixels final : public BitmapCoreItem {
+public:
+    using BitmapCoreItem::BitmapCoreItem;
+    int32_t category() const override { return 1; }
+    bool canPurge() const override { return false; }
+
+protected:
+    void buildPixels() override {}
+};
+
+// Levels to skip are made as the upload asks for them, accounted in the
+// cache of the core's item, and the level's own pixels are what is bound.
+TEST_F(BitmapCoreTextureTest, SkippedLevelsAreMadeForTheUpload)
+{
+    BitmapCache cache;
+    auto core = makeCore(bmArgb32);
+    core->setCacheItem(new HeldPixels(&cache, *core));
+    ASSERT_EQ(core->halfLevel(), nullptr);
+    ASSERT_TRUE(core->bindTexture(renderer.get(), 0, 1, 1));
+    SBitmapCore* level = core->halfLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->width(), 1);
+    ASSERT_NE(level->gpuTexture(), nullptr);
+    EXPECT_EQ(core->gpuTexture(), nullptr);
+    EXPECT_EQ(cache.count(2), 1u);
+    // The channels' truncated means of the four colours.
+    const std::vector<uint8_t> rgba = readTexturePixels(context->gl(), level->gpuTexture()->name(), 1, 1);
+    const bool swapped = (level->textureFlags(renderer.get()) & 0x1) != 0;
+    const uint32_t r = rgba[swapped ? 2 : 0];
+    const uint32_t b = rgba[swapped ? 0 : 2];
+    EXPECT_EQ(uint32_t(rgba[3]) << 24 | r << 16 | uint32_t(rgba[1]) << 8 | b, 0xdf632428u);
+
+    // No level below 1 x 1: the skip stops at the smallest there is.
+    auto single = makeCore(bmArgb32);
+    single->setCacheItem(new HeldPixels(&cache, *single));
+    ASSERT_TRUE(single->bindTexture(renderer.get(), 0, 3, 1));
+    ASSERT_NE(single->halfLevel(), nullptr);
+    EXPECT_EQ(single->halfLevel()->halfLevel(), nullptr);
+    EXPECT_NE(single->halfLevel()->gpuTexture(), nullptr);
+
+    // A core without an item gets no level: its own pixels are bound.
+    auto plain = makeCore(bmArgb32);
+    ASSERT_TRUE(plain->bindTexture(renderer.get(), 0, 1, 1));
+    EXPECT_EQ(plain->halfLevel(), nullptr);
+    EXPECT_NE(plain->gpuTexture(), nullptr);
 }
 
 TEST_F(BitmapCoreTextureTest, FlagsFollowAlphaAndHalvableSizes)
