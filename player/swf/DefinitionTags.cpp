@@ -57,6 +57,8 @@ enum TagCode : int32_t {
     kDefineBinaryData = 87,
     kDefineBitsJpeg4 = 90,
     kEnableTelemetry = 93,
+    // The sound of a file loaded as a sound, in the movie made around it.
+    kLoadedSound = 1022,
 };
 
 // Codes that no handler of this runtime reads: moved over as handled.
@@ -163,6 +165,7 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         handleBinaryData(thread);
         return true;
     case kDefineSound:
+    case kLoadedSound:
         handleSound(thread);
         return true;
     case kDefineSceneAndFrameLabelData:
@@ -440,7 +443,8 @@ void DefinitionTags::handleBinaryData(ScriptThread& thread)
 // count and (for MP3) seek samples are read from them when a Sound adopts it.
 void DefinitionTags::handleSound(ScriptThread& thread)
 {
-    SCharacter* record = newCharacter(thread, SCharacter::kSound, false);
+    // The tag code tells a loaded file's sound from a movie's own.
+    SCharacter* record = newCharacter(thread, SCharacter::kSound, true);
     if (!record)
         return;
     thread.movie()->setCharacterData(thread, *record);

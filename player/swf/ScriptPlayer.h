@@ -43,6 +43,7 @@ class MovieRootObject;
 class PolicyCheckRequest;
 class ScriptPlayerHandle;
 class SecurityContext;
+class SoundTarget;
 class SwfDecompressor;
 class TagDispatchHost;
 struct SCharacter;
@@ -144,6 +145,10 @@ public:
     void setUrl(const char* url);
     const char* url() const { return m_url; }
     void setLoaderLink(LoaderLink* link) { m_loaderLink = link; }
+    // The older engine's sound object a sound load reports its ID3 data to;
+    // borrowed, null when none.
+    void setSoundTarget(SoundTarget* target) { m_soundTarget = target; }
+    SoundTarget* soundTarget() const { return m_soundTarget; }
     LoaderLink* loaderLink() const { return m_loaderLink; }
     void setTelemetry(TVgc::TelemetryTarget* telemetry) { m_telemetry = telemetry; }
     // Images declared longer than this are refused with kOutOfMemory before
@@ -340,6 +345,7 @@ private:
     bool hasScriptLoader() const;
     void pushSniffedMovie(int32_t chunkLength);
     void receiveMovieChunk(const uint8_t* data, int32_t length);
+    void pushEventSoundMovie();
     void holdChunk(const uint8_t* data, int32_t length);
 
     // The image (ScriptPlayerImage.cpp).
@@ -382,6 +388,7 @@ private:
     ScriptPlayer* m_rootMovie;
     MovieRootObject* m_rootObject = nullptr;
     LoaderLink* m_loaderLink = nullptr;
+    SoundTarget* m_soundTarget = nullptr;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
     ScriptPlayerHandle* m_handle = nullptr;
     char* m_url = nullptr;

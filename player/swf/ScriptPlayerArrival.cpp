@@ -8,9 +8,12 @@
 #include "player/core/util/CStrings.h"
 #include "player/media/sound/Mp3FrameHeader.h"
 #include "player/net/HttpHeaders.h"
+#include "player/swf/LoadedSoundMovie.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/PayloadSignatures.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/SoundTarget.h"
+#include "player/swf/SwfWriter.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
 #include "vm/gc/TelemetrySpan.h"
@@ -31,25 +34,6 @@ bool startsXmlText(const uint8_t* bytes, int32_t count)
 bool startsRiff(const uint8_t* bytes, int32_t count)
 {
     return count >= 4 && startsWithNoCase(std::string(reinterpret_cast<const char*>(bytes), 4).c_str(), "RIFF");
-}
-
-// The first valid MPEG audio frame in the bytes that is the whole rest or is
-// followed by another frame header.
-bool findMp3Frame(const uint8_t* bytes, int32_t count)
-{
-    for (int32_t at = 0; count - at > 3; ++at) {
-        Mp3FrameInfo header;
-        if (bytes[at] != 0xff || !parseMp3FrameHeader(bytes + at, header))
-            continue;
-        const int32_t frameLength = header.frameBits / 8;
-        const int32_t rest = count - at;
-        if (frameLength <= 0)
-            continue;
-        Mp3FrameInfo next;
-        if (rest == frameLength || (rest >= frameLength + 4 && parseMp3FrameHeader(bytes + at + frameLength, next)))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -150,7 +134,7 @@ void ScriptPlayer::examineSniffBuffer()
         m_payloadKind = kDataJpegXr;
     else if (swfVersion() > kLastVersionWithoutImages && isAtfSignature(bytes, count))
         m_payloadKind = kDataAtf;
-    else if (isSoundRequest() && count > 3 && !startsRiff(bytes, count) && findMp3Frame(bytes, count))
+    else if (isSoundRequest() && count > 3 && !startsRiff(bytes, count) && findMp3FramePair(bytes, count) >= 0)
         m_payloadKind = (m_requestFlags & kRequestStreamSound) ? kDataMp3Stream : kDataMp3Sound;
 }
 
@@ -242,9 +226,22 @@ void ScriptPlayer::endOfStream()
     const bool movieLike = m_payloadKind == kDataUnknown || m_payloadKind == kDataMovie;
     if (movieLike && m_sniffBuffer && !soundLoad)
         pushMovieData(m_sniffBuffer, m_sniffLength, nullptr, true);
+    if (m_payloadKind == kDataMp3Sound && m_sniffBuffer)
+        pushEventSoundMovie();
     if (!(soundLoad && m_payloadKind == kDataUnknown))
         processLoadedData();
     freeSniffBuffer();
+}
+
+// The sound goes in as the movie of one sound definition, as a movie's
+// own sounds do.
+void ScriptPlayer::pushEventSoundMovie()
+{
+    SwfWriter movie;
+    LoadedSoundMovie::write(m_sniffBuffer, m_sniffLength, swfVersion(), movie);
+    pushMovieData(movie.data(), movie.length(), nullptr, true);
+    if (m_soundTarget)
+        m_soundTarget->reportId3(SoundTarget::kWholeFile, m_sniffBuffer, m_sniffLength);
 }
 
 } // namespace coreplayer

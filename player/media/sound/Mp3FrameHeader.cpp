@@ -71,4 +71,21 @@ bool parseMp3FrameHeader(const uint8_t* bytes, Mp3FrameInfo& info)
     return true;
 }
 
+int32_t findMp3FramePair(const uint8_t* bytes, int32_t count)
+{
+    for (int32_t at = 0; count - at > 3; ++at) {
+        Mp3FrameInfo header;
+        if (bytes[at] != 0xff || !parseMp3FrameHeader(bytes + at, header))
+            continue;
+        const int32_t frameLength = header.frameBits / 8;
+        const int32_t rest = count - at;
+        if (frameLength <= 0)
+            continue;
+        Mp3FrameInfo next;
+        if (rest == frameLength || (rest >= frameLength + 4 && parseMp3FrameHeader(bytes + at + frameLength, next)))
+            return at;
+    }
+    return -1;
+}
+
 } // namespace coreplayer

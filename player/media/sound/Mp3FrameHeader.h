@@ -21,4 +21,8 @@ struct Mp3FrameInfo {
 // length cannot be told from the header.
 bool parseMp3FrameHeader(const uint8_t* bytes, Mp3FrameInfo& info);
 
+// Where the first valid frame starts that is the whole rest of the bytes or
+// is followed by another valid header; -1 when there is none.
+int32_t findMp3FramePair(const uint8_t* bytes, int32_t count);
+
 } // namespace coreplayer
