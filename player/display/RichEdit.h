@@ -13,6 +13,7 @@
 namespace coreplayer {
 
 class DisplayList;
+class GpuDrawing;
 class RColor;
 class RasterContext;
 class SObject;
@@ -42,6 +43,9 @@ public:
     // frame's under the text's. The fills are prepared for the context when
     // there is one. Both become the caller's.
     virtual void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) = 0;
+    // The field drawn straight through the GPU renderer under its owner's
+    // current transform; nothing is kept for the software renderer.
+    virtual void drawWithGpu(RasterContext* context, GpuDrawing& gpu) = 0;
     // The colour transform the next drawing applies to every colour: the
     // one its node is drawn under.
     virtual void setDrawColorTransform(const ColorTransform& transform) = 0;

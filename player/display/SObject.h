@@ -732,6 +732,8 @@ private:
     void buildTextField(RasterContext* context, bool geometryOnly, GpuDrawing* gpu);
     void buildTextLine(RasterContext* context, const RenderTransform& transform, bool geometryOnly, GpuDrawing* gpu);
     bool meetsDirtyRect(const RasterContext& context, const Scale9Mapping* parentScale9, bool& scale9Update) const;
+    // Fields, static text and text-engine lines.
+    bool drawsText() const;
     bool drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                      const Scale9Mapping* scale9);
     void updateChildren(RasterContext& context, RenderTransform& transform, RColor* clipColor,

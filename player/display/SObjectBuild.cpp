@@ -199,9 +199,8 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
         buildTextField(context, geometryOnly, gpu);
         break;
     case SCharacter::kStaticText:
-        // The GPU's static text comes with its text batches.
-        if (const StaticTextBuilder builder = installedStaticTextBuilder(); builder && !gpu)
-            builder(*this, context, transform, geometryOnly, m_edges, m_fills);
+        if (const StaticTextBuilder builder = installedStaticTextBuilder(); builder && !(gpu && geometryOnly))
+            builder(*this, context, transform, geometryOnly, gpu, m_edges, m_fills);
         break;
     default:
         // Sprites without a drawing draw only their children here; video is
@@ -389,13 +388,16 @@ void SObject::buildTextLine(RasterContext* context, const RenderTransform& trans
 }
 
 // A field is hit and bounded by its box, so only a drawing in colour asks
-// the field for its edges. The GPU routes of fields are not built yet.
+// the field for its edges, or draws it through the GPU.
 void SObject::buildTextField(RasterContext* context, bool geometryOnly, GpuDrawing* gpu)
 {
     RichEdit* field = aux().textField;
-    if (!field || geometryOnly || gpu)
+    if (!field || geometryOnly)
         return;
-    field->buildEdges(context, m_edges, m_fills);
+    if (gpu)
+        field->drawWithGpu(context, *gpu);
+    else
+        field->buildEdges(context, m_edges, m_fills);
 }
 
 void SObject::buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,

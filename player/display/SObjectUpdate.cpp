@@ -164,10 +164,18 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
     buildObjectDisplay(&context, transform, scale9, false, false);
     if (m_player->aborting())
         return false;
+    // The glyph images a text object sent lie above what it drew before.
+    if (GpuDrawing* gpu = gpuDrawing(); gpu && drawsText())
+        gpu->endTextObject();
     if (!gpuDrawing() && !registerEdges(context, transform, clipColor))
         ensureOwnAux().auxFlags |= kAuxNotHandedOver;
     m_flags |= kDrawn;
     return true;
+}
+
+bool SObject::drawsText() const
+{
+    return m_kind == SCharacter::kEditText || m_kind == SCharacter::kStaticText || m_kind == SCharacter::kTextObject;
 }
 
 bool SObject::registerEdges(RasterContext& context, RenderTransform& transform, RColor* clipColor)

@@ -1,11 +1,13 @@
 #pragma once
 
-// The text library's builder of a static text node's software drawing: the
-// display layer cannot name the text folders, so the text library installs
-// it. It builds into the edges and fills given, which become the node's.
+// The text library's builder of a static text node's drawing: the display
+// layer cannot name the text folders, so the text library installs it. It
+// builds into the edges and fills given, which become the node's; given the
+// GPU, it draws through it instead and builds nothing.
 
 namespace coreplayer {
 
+class GpuDrawing;
 class RColor;
 class RasterContext;
 class SObject;
@@ -13,7 +15,7 @@ struct REdge;
 struct RenderTransform;
 
 using StaticTextBuilder = void (*)(SObject& node, RasterContext* context, const RenderTransform& transform,
-                                   bool geometryOnly, REdge*& edges, RColor*& fills);
+                                   bool geometryOnly, GpuDrawing* gpu, REdge*& edges, RColor*& fills);
 
 // Null leaves static text undrawn.
 void installStaticTextBuilder(StaticTextBuilder builder);

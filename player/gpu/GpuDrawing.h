@@ -14,6 +14,7 @@
 
 namespace coreplayer {
 
+class GlyphQuadSink;
 class GpuDeviceText;
 class GpuResourceList;
 struct ColorTransform;
@@ -62,6 +63,12 @@ public:
     // The list every cached mesh joins, the most recently used first.
     virtual GpuResourceList& meshList() = 0;
 
+    // Where glyph runs drawn from glyph images send their glyphs, for the
+    // renderer to draw them by pages; null when it cannot take them.
+    virtual GlyphQuadSink* glyphQuads() { return nullptr; }
+    // A text object is drawn: the glyphs it sent are drawn now, above what
+    // it drew before.
+    virtual void endTextObject() {}
     // A drawer of one text device's device-font runs, kept in the holder;
     // null when none can be made. The device deletes it; when the renderer
     // goes first it deletes it and clears the holder.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "player/gpu/renderer/GLRenderer.h"
-#include "player/gpu/renderer/GpuDrawState.h"
+#include "player/gpu/renderer/GlyphQuads.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
 #include "player/render/surface/CGBitmapSurface.h"
 
@@ -187,9 +187,6 @@ void DeviceTextCache::drawEntry(Entry& entry, const SRECT& rect, uint32_t argb, 
     const SRECT shown = intersectionOf(rect, clip);
     if (shown.xmin >= shown.xmax || shown.ymin >= shown.ymax || !entry.valid())
         return;
-    GpuDrawState state;
-    const int32_t factor = std::max(m_renderer.superSampling(), 1);
-    MATRIX::setScaleFixed(factor * MATRIX::kOne, factor * MATRIX::kOne, state.matrix);
     const float x0 = float(shown.xmin), x1 = float(shown.xmax), y0 = float(shown.ymin), y1 = float(shown.ymax);
     const float positions[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     const float u0 = x0 - float(rect.xmin), u1 = x1 - float(rect.xmin);
@@ -197,9 +194,7 @@ void DeviceTextCache::drawEntry(Entry& entry, const SRECT& rect, uint32_t argb, 
     const float textureCoordinates[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
     const uint32_t colours[4] = {argb, argb, argb, argb};
     static const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
-    if (m_renderer.prepareGlyphFill(state, &entry))
-        m_renderer.drawTexturedTriangles(positions, textureCoordinates, reinterpret_cast<const uint8_t*>(colours),
-                                         indices, 6);
+    drawGlyphTriangles(m_renderer, entry, positions, textureCoordinates, colours, indices, 6);
 }
 
 } // namespace coreplayer

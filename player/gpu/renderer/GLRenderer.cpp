@@ -11,6 +11,7 @@
 #include "player/gpu/renderer/GLBufferObject.h"
 #include "player/gpu/renderer/GLRendererFilterHost.h"
 #include "player/gpu/renderer/GLRendererParts.h"
+#include "player/gpu/renderer/GpuAtlasBatcher.h"
 #include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/RenderLayer.h"
 #include "player/render/bitmap/GPUTextureSource.h"
@@ -192,6 +193,8 @@ bool GLRenderer::clearFrameRects(const SRECT* rects, int32_t count, const SRECT&
 
 void GLRenderer::endFrame()
 {
+    if (m_glyphAtlas)
+        m_glyphAtlas->endFrame();
     if (m_multiRectClear) {
         m_layers.endMask();
         m_multiRectClear = false;
@@ -481,8 +484,18 @@ bool GLRenderer::uniqueDepthActive() const
     return m_layers.uniqueDepthActive();
 }
 
+GpuAtlasBatcher& GLRenderer::glyphAtlas()
+{
+    if (!m_glyphAtlas)
+        m_glyphAtlas = std::make_unique<GpuAtlasBatcher>(*this);
+    return *m_glyphAtlas;
+}
+
 void GLRenderer::releaseResources()
 {
+    // The atlas's textures go with the renderer's own below.
+    if (m_glyphAtlas)
+        m_glyphAtlas->clear();
     GLResourceList::releaseResources();
     m_gradients.clear();
     // GL keeps a program that is in use until another replaces it.

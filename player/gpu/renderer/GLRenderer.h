@@ -41,6 +41,7 @@ namespace coreplayer {
 class GLBufferObject;
 class GLRendererFilterHost;
 class GLRendererParts;
+class GpuAtlasBatcher;
 class GpuFilter;
 class NodeList;
 struct GpuDrawState;
@@ -109,7 +110,11 @@ public:
     int32_t stencilMode() const override;
     bool stencilEvenOdd() const override;
     bool uniqueDepthActive() const override;
+    // The pages and queued quads of the glyph atlas go too.
     void releaseResources() override;
+    // The atlas glyph runs send their images to, made on first request;
+    // its pages take images again at the end of each frame.
+    GpuAtlasBatcher& glyphAtlas();
     CorePlayer* surfaceHandle() const override { return m_host.player(); }
     void clampTextureSize(int32_t& width, int32_t& height) const override;
     int32_t gpuVendor() const override { return m_capabilities.vendor; }
@@ -366,6 +371,7 @@ private:
     // object another renderer made.
     GpuFilter* gpuFilterOf(BitmapFilter& filter);
     std::unique_ptr<GLRendererFilterHost> m_filterHost;
+    std::unique_ptr<GpuAtlasBatcher> m_glyphAtlas;
 };
 
 } // namespace coreplayer

@@ -9,6 +9,7 @@
 #include "player/display/RenderTransform.h"
 #include "player/display/Scale9Mapping.h"
 #include "player/gpu/renderer/DeviceTextCache.h"
+#include "player/gpu/renderer/GpuAtlasBatcher.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuBuilderPathSink.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
@@ -41,6 +42,10 @@ GLRendererDrawing::~GLRendererDrawing()
         delete cache;
     }
 }
+
+GlyphQuadSink* GLRendererDrawing::glyphQuads() { return &m_renderer.glyphAtlas(); }
+
+void GLRendererDrawing::endTextObject() { m_renderer.glyphAtlas().flush(); }
 
 GpuDeviceText* GLRendererDrawing::createDeviceText(GpuDeviceText*& holder)
 {

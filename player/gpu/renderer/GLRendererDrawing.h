@@ -47,6 +47,9 @@ public:
     GpuResourceList& meshList() override { return m_meshes; }
 
     GpuDeviceText* createDeviceText(GpuDeviceText*& holder) override;
+    // The renderer's glyph atlas, flushed at the end of each text object.
+    GlyphQuadSink* glyphQuads() override;
+    void endTextObject() override;
 
     bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping* scale9) override;
     void emitRectangle(float xmin, float ymin, float xmax, float ymax) override;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <new>
 
+#include "player/gpu/renderer/GlyphImageTexture.h"
+
 namespace coreplayer {
 
 namespace {
@@ -42,9 +44,13 @@ GpuAtlasItem* GpuAtlasBatcher::itemOf(const GlyphRunImage& image, GlyphImageFetc
 void GpuAtlasBatcher::addQuad(const GlyphRunImage& image, GlyphImageFetcher& owner, int32_t xmin, int32_t xmax,
                               int32_t ymin, int32_t ymax, uint32_t argb)
 {
-    if (image.empty() || image.width < 1 || image.height < 1 || image.width > kMaxImageSide
-        || image.height > kMaxImageSide)
+    if (image.empty() || image.width < 1 || image.height < 1)
         return;
+    // Larger than a page: not batched, drawn now from a texture of its own.
+    if (image.width > kMaxImageSide || image.height > kMaxImageSide) {
+        GlyphImageTexture::draw(m_renderer, image, xmin, xmax, ymin, ymax, argb);
+        return;
+    }
     GpuAtlasItem* item = itemOf(image, owner);
     if (!item)
         return;

@@ -29,7 +29,8 @@ public:
     GpuAtlasBatcher(const GpuAtlasBatcher&) = delete;
     GpuAtlasBatcher& operator=(const GpuAtlasBatcher&) = delete;
 
-    // Images empty or larger than a page are not drawn.
+    // Empty images are not drawn; images larger than a page are not batched
+    // but drawn at once, each from a texture of its own.
     void addQuad(const GlyphRunImage& image, GlyphImageFetcher& owner, int32_t xmin, int32_t xmax, int32_t ymin,
                  int32_t ymax, uint32_t argb) override;
     // Places the queued images, uploads and draws every page.

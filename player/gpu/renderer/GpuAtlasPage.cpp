@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "player/gpu/renderer/GLRenderer.h"
-#include "player/gpu/renderer/GpuDrawState.h"
+#include "player/gpu/renderer/GlyphQuads.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
 
 namespace coreplayer {
@@ -98,13 +98,8 @@ void GpuAtlasPage::flush()
             ++m_uploads;
         }
         m_fullUpload = false;
-        GpuDrawState state;
-        const int32_t factor = std::max(m_renderer.superSampling(), 1);
-        MATRIX::setScaleFixed(factor * MATRIX::kOne, factor * MATRIX::kOne, state.matrix);
-        if (m_renderer.prepareGlyphFill(state, this))
-            m_renderer.drawTexturedTriangles(m_positions.data(), m_textureCoordinates.data(),
-                                             reinterpret_cast<const uint8_t*>(m_colours.data()), m_indices.data(),
-                                             int32_t(m_indices.size()));
+        drawGlyphTriangles(m_renderer, *this, m_positions.data(), m_textureCoordinates.data(), m_colours.data(),
+                           m_indices.data(), int32_t(m_indices.size()));
     }
     clearQuads();
     m_full = true;

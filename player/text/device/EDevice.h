@@ -197,9 +197,6 @@ private:
     void setAborting();
     int32_t swfVersion();
     SRECT runClip() const;
-    // Where the glyph's outline starts in the font's data; -1 when its
-    // offset lies outside.
-    static int64_t glyphShapeAt(const SCharacter& font, uint16_t glyph);
     // False when the glyph's outline is malformed (the player then aborts).
     bool drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip);
     // The glyph's mesh, made once and kept on the font, in the colour under

@@ -221,7 +221,6 @@ void EDevice::recordRun(const SCharacter& font, const FontTables& tables, const 
     }
 }
 
-int64_t EDevice::glyphShapeAt(const SCharacter& font, uint16_t glyph) { return glyphOutlineOffset(font, glyph); }
 
 bool EDevice::drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip)
 {

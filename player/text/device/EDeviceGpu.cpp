@@ -3,17 +3,16 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/TextEncodings.h"
-#include "player/display/CachedMesh.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/gpu/GpuDeviceText.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
-#include "player/swf/ShapeParser.h"
 #include "player/text/device/ArgbColorTransform.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/EChar.h"
 #include "player/text/device/EDevice.h"
+#include "player/text/device/GlyphMeshes.h"
 
 namespace coreplayer {
 
@@ -149,30 +148,7 @@ void EDevice::drawFrameGpu(GpuDrawing& gpu, const SRECT& rect, uint32_t borderAr
 
 bool EDevice::drawGlyphGpu(GpuDrawing& gpu, const SCharacter& font, uint16_t glyph, const MATRIX& matrix, uint32_t argb)
 {
-    // The font's meshes are a cache beside its definition, which they leave as it is.
-    auto& record = const_cast<SCharacter&>(font);
-    auto* cached = static_cast<CachedMesh*>(record.findCachedResource(glyph));
-    if (!cached) {
-        const int64_t shapeAt = glyphShapeAt(font, glyph);
-        if (shapeAt < 0)
-            return false;
-        ShapeParser parser(font.movie, m_field->displayList(), font.data, int32_t(shapeAt), font.dataLength, matrix);
-        GpuMesh* mesh = gpu.tessellateGlyph(parser);
-        if (!mesh)
-            return !parser.error();
-        cached = new CachedMesh(mesh);
-        // A cache that could not be made leaves the mesh with us; one that
-        // refused the entry deleted it.
-        if (!record.cacheResource(gpu.meshList(), glyph, cached)) {
-            if (!record.resourceCache)
-                delete cached;
-            return true;
-        }
-    }
-    RenderTransform transform = transformOf(matrix);
-    transform.colorTransform = m_drawTransform;
-    gpu.drawGlyph(cached->mesh(), argb, transform);
-    return true;
+    return drawGlyphMesh(gpu, m_field->displayList(), font, glyph, matrix, argb, m_drawTransform);
 }
 
 void EDevice::pushGpuClip(const SRECT& rect)

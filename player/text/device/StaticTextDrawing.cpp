@@ -15,6 +15,9 @@
 #include "player/render/raster/RasterContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/device/ArgbColorTransform.h"
+#include "player/gpu/GpuDrawing.h"
+#include "player/render/raster/GlyphRunList.h"
+#include "player/text/device/GlyphMeshes.h"
 #include "player/text/device/GlyphOutlineEdges.h"
 #include "player/text/device/GlyphRunFill.h"
 #include "player/text/glyph/Glyphfield.h"
@@ -59,27 +62,35 @@ DisplayList* targetListOf(const SObject& node)
 } // namespace
 
 void StaticTextDrawing::build(SObject& node, RasterContext* context, const RenderTransform& transform,
-                              bool geometryOnly, REdge*& edges, RColor*& fills)
+                              bool geometryOnly, GpuDrawing* gpu, REdge*& edges, RColor*& fills)
 {
     if (!node.character() || !node.player())
         return;
-    StaticTextDrawing drawing(node, context, transform, geometryOnly, edges, fills);
+    StaticTextDrawing drawing(node, context, transform, geometryOnly, gpu, edges, fills);
     if (!drawing.drawRecords()) {
         node.player()->abortExecution();
         return;
     }
-    if (drawing.m_glyphRun && !geometryOnly)
+    if (!drawing.m_glyphRun || geometryOnly)
+        return;
+    if (!gpu) {
         addGlyphRunFill(*drawing.m_glyphRun, edges, fills, context, drawing.m_factor, drawing.m_list, *node.player());
+        return;
+    }
+    SRECT pixels;
+    if (std::unique_ptr<GlyphRunList> glyphs = drawing.m_glyphRun->takeRun(pixels))
+        glyphs->drawWithGpu(gpu->glyphQuads());
 }
 
 StaticTextDrawing::StaticTextDrawing(SObject& node, RasterContext* context, const RenderTransform& transform,
-                                     bool geometryOnly, REdge*& edges, RColor*& fills)
+                                     bool geometryOnly, GpuDrawing* gpu, REdge*& edges, RColor*& fills)
     : m_node(node)
     , m_player(*node.player())
     , m_list(targetListOf(node))
     , m_context(context)
     , m_transform(transform)
     , m_geometryOnly(geometryOnly)
+    , m_gpu(gpu)
     , m_edges(edges)
     , m_fills(fills)
 {
@@ -96,7 +107,8 @@ bool StaticTextDrawing::drawRecords()
     MATRIX textMatrix = records.textMatrix();
     MATRIX outer = m_transform.matrix;
     MATRIX::concat(textMatrix, outer, m_textToDevice);
-    if (m_node.aux().clipDepth != 0) {
+    // On the GPU a clipping layer's meshes mark the stencil as they are drawn.
+    if (m_node.aux().clipDepth != 0 && !m_gpu) {
         m_clipColor = newFill();
         if (!m_clipColor)
             return true;
@@ -106,7 +118,8 @@ bool StaticTextDrawing::drawRecords()
     }
     if (!m_geometryOnly && !m_clipColor) {
         m_glyphRun = advancedRun();
-        prepareHighlight();
+        if (!m_gpu)
+            prepareHighlight();
     }
     StaticTextRecords::Record record;
     bool colorGiven = false;
@@ -155,14 +168,16 @@ bool StaticTextDrawing::drawGlyph(const SCharacter& font, uint32_t glyph, int32_
         m_glyphRun->recordGlyph(font, uint16_t(glyph), argb, height, m_x, m_y);
         return true;
     }
-    RColor* color = m_clipColor ? m_clipColor : outlineColor();
-    if (!color)
-        return true;
     MATRIX placement = glyphScale(font, height);
     placement.tx = m_x;
     placement.ty = m_y;
     MATRIX device;
     MATRIX::concat(placement, m_textToDevice, device);
+    if (m_gpu)
+        return drawGlyphMesh(*m_gpu, m_list, font, uint16_t(glyph), device, m_argb, m_transform.colorTransform);
+    RColor* color = m_clipColor ? m_clipColor : outlineColor();
+    if (!color)
+        return true;
     return buildGlyphOutlineEdges(&m_player, m_list, font, glyph, device, color, nullptr, &m_edges);
 }
 

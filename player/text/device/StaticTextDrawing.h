@@ -5,7 +5,8 @@
 // that asks for advanced anti-aliasing, while nothing up its chain masks or
 // clips with it, has its glyphs up to 256 pixels high drawn as images of the
 // glyph renderer in one glyph-run fill above the outlines; glyphs a text
-// snapshot selected lie over rectangles in its colour. Malformed records
+// snapshot selected lie over rectangles in its colour. On the GPU the
+// outlines are glyph meshes and the images go to the renderer's atlas. Malformed records
 // or glyph outlines stop the player; glyphs of a missing font or of one
 // without outlines are skipped.
 
@@ -18,6 +19,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class DisplayList;
+class GpuDrawing;
 class RColor;
 class RasterContext;
 class SGlyphfieldRenderer;
@@ -33,7 +35,7 @@ class StaticTextDrawing {
 public:
     // The builder the display layer calls for static text nodes.
     static void build(SObject& node, RasterContext* context, const RenderTransform& transform, bool geometryOnly,
-                      REdge*& edges, RColor*& fills);
+                      GpuDrawing* gpu, REdge*& edges, RColor*& fills);
 
     ~StaticTextDrawing();
     StaticTextDrawing(const StaticTextDrawing&) = delete;
@@ -41,7 +43,7 @@ public:
 
 private:
     StaticTextDrawing(SObject& node, RasterContext* context, const RenderTransform& transform, bool geometryOnly,
-                      REdge*& edges, RColor*& fills);
+                      GpuDrawing* gpu, REdge*& edges, RColor*& fills);
 
     // False when the records or an outline are malformed.
     bool drawRecords();
@@ -65,6 +67,7 @@ private:
     RasterContext* m_context;
     const RenderTransform& m_transform;
     bool m_geometryOnly;
+    GpuDrawing* m_gpu;
     REdge*& m_edges;
     RColor*& m_fills;
     int32_t m_factor = 1;

@@ -97,6 +97,7 @@ public:
     SRECT fittedBox() override { return calcAutoSizeBounds(); }
     void requestLayout() override;
     void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) override;
+    void drawWithGpu(RasterContext* context, GpuDrawing& gpu) override;
     void setDrawColorTransform(const ColorTransform& transform) override { m_device->setDrawColorTransform(transform); }
     int32_t softKeyboardType() const override { return m_softKeyboardType; }
     void setSoftKeyboardType(int32_t type) override { m_softKeyboardType = type; }
@@ -639,6 +640,11 @@ private:
     SRECT deviceTextArea(SRECT& frame) const;
     bool prepareBitmapCache(int32_t width, int32_t height);
     void drawIntoBitmapCache(const SRECT& area, const SRECT& frame);
+    // The GPU's routes (RichEditFieldGpu.cpp): outlines as glyph meshes or
+    // glyph images, device fonts through the device's run textures, which
+    // the cached surface serves as scratch.
+    void drawOutlinesWithGpu(RasterContext* context, GpuDrawing& gpu);
+    void drawDeviceTextWithGpu();
     bool cullsLinesAboveTarget() const;
     // A layout y on the surface the field is drawn onto.
     int64_t targetY(int64_t y) const;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -15,7 +16,15 @@
 
 #include "host/eagl/EaglContext.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
+#include "platform/ios/text/DeviceFonts.h"
 #include "player/display/DisplayList.h"
+#include "player/display/RichEdit.h"
+#include "player/display/StaticTextBuilder.h"
+#include "player/text/device/DrawingContext.h"
+#include "player/text/device/EDevice.h"
+#include "player/text/device/EFont.h"
+#include "player/text/device/StaticTextDrawing.h"
+#include "player/text/field/RichEditField.h"
 #include "tests/platform/ios/GpuFrameComparison.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -207,6 +216,53 @@ TEST_F(RenderModeFramesTest, TheDemoMovieRunsThroughEachMode)
     // by three quarters of the step (0.74 measured; the mean stays near
     // 0.03).
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::FrameBounds{.edgeMax = 0.8});
+}
+
+// Text in every form the gpu mode draws it: static text as glyph meshes and
+// as glyph images of the atlas, fields in an embedded font (both
+// anti-aliasings), fields in device fonts through the runs' textures with
+// an underline, a bullet, a border and a background. Text edges have a
+// bound of their own, widened from 0.65: a glyph mesh's coverage comes from
+// 4 samples where the software counts it finer, and across a stem thinner
+// than a pixel the whole step lies in that one pixel (0.74 measured; the
+// mean stays near 0.01).
+constexpr gpu_comparison::FrameBounds kTextEdgeBounds{.edgeMax = 0.8};
+
+// The text library's fields, static text and device fonts, as the main
+// program installs them.
+class RenderModeTextFramesTest : public RenderModeFramesTest {
+protected:
+    void SetUp() override
+    {
+        RenderModeFramesTest::SetUp();
+        coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
+        coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
+        installDeviceFonts();
+    }
+    void TearDown() override
+    {
+        coreplayer::installStaticTextBuilder(nullptr);
+        coreplayer::RichEdit::installFactory(nullptr);
+        coreplayer::EFont::installFactory(nullptr);
+        coreplayer::EDevice::installFactory(nullptr);
+        coreplayer::DrawingContext::installFactory(nullptr);
+        RenderModeFramesTest::TearDown();
+    }
+};
+
+TEST_F(RenderModeTextFramesTest, TheTextMovieDrawsItsTextThroughTheGpu)
+{
+    constexpr int32_t kFrames = 4;
+    const Played software = play(VYR_TEXT_MOVIE, "cpu", kFrames);
+    const Played gpu = play(VYR_TEXT_MOVIE, "gpu", kFrames);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    ASSERT_EQ(software.frames.size(), size_t(kFrames));
+    // The last frame shows the text: dark pixels on the white stage.
+    const Picture& shown = software.frames.back();
+    EXPECT_GT(std::count_if(shown.pixels.begin(), shown.pixels.end(),
+                            [](uint32_t p) { return (p >> 8 & 0xff) < 0x40; }),
+              1000);
+    expectCloseFrames(gpu, software, "gpu", kTextEdgeBounds);
 }
 
 // The comparison suite's movies and the movie of strokes and gradients,

@@ -17,6 +17,7 @@ public:
     void setBox(const SRECT& box) override { m_box = box; }
     void requestLayout() override { ++layouts; }
     void buildEdges(RasterContext*, REdge*&, RColor*&) override { ++drawings; }
+    void drawWithGpu(RasterContext*, GpuDrawing&) override { ++gpuDrawings; }
     void setDrawColorTransform(const ColorTransform& transform) override { drawnUnder = transform; }
     int32_t softKeyboardType() const override { return keyboardType; }
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
@@ -51,6 +52,7 @@ public:
 
     int layouts = 0;
     int drawings = 0;
+    int gpuDrawings = 0;
     ColorTransform drawnUnder;
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;

@@ -70,6 +70,7 @@ public:
     }
     GpuResourceList& meshList() override { return list; }
     GpuDeviceText* createDeviceText(GpuDeviceText*&) override { return nullptr; }
+    void endTextObject() override { calls.push_back("end text"); }
     bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping*) override
     {
         calls.push_back("fill " + std::to_string(int(fill.kind)));

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "player/display/CacheSurface.h"
 #include "player/display/PlatformCompositor.h"
 #include "player/display/RenderTarget.h"
 #include "player/render/raster/LayerStack.h"
+#include "tests/player/display/RecordingRichEdit.h"
 #include "tests/player/display/RenderScene.h"
 
 namespace coreplayer {
@@ -176,6 +179,27 @@ TEST_F(GpuUpdateTest, AlphaLayersDrawOnlyInsideALayerAndNestingStopsAt24)
         EXPECT_EQ(leaf->hasFlags(SObject::kDrawn), !c.drawn.empty());
         root()->setFirstChild(nullptr);
     }
+}
+
+// A field on the GPU is drawn through the renderer at every update, and
+// keeps nothing for the software renderer; the glyphs a text object sent
+// are drawn when it ends, shapes ending nothing.
+TEST_F(GpuUpdateTest, AFieldIsDrawnThroughTheRendererAndEndsItsTextObject)
+{
+    SCharacter* text = record(SCharacter::kEditText, 37, SRECT{0, 40 * kPx, 0, 20 * kPx}, {});
+    test::RecordingRichEdit field(SRECT{0, 40 * kPx, 0, 20 * kPx});
+    SObject* node = add(root(), text, 1);
+    node->setTextField(&field);
+    add(root(), square(0, 0, 10, 0xffff0000), 2);
+    for (int32_t frame = 1; frame <= 2; ++frame) {
+        gpu.calls.clear();
+        paint();
+        EXPECT_EQ(field.gpuDrawings, frame);
+        EXPECT_EQ(field.drawings, 0);
+        EXPECT_EQ(std::count(gpu.calls.begin(), gpu.calls.end(), "end text"), 1) << "frame " << frame;
+        EXPECT_EQ(node->edges(), nullptr);
+    }
+    node->setTextField(nullptr);
 }
 
 // The layers and composes of the walk, with the blend stack (tag:mode per

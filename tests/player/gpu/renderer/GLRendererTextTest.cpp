@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "player/gpu/renderer/RectPacker.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
+#include "player/render/raster/GlyphQuadSink.h"
 #include "player/render/raster/GlyphRunList.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/swf/ShapeParser.h"
@@ -556,6 +558,77 @@ TEST_F(GpuAtlasTest, APageDrawnInAFrameTakesImagesAgainAfterIt)
     atlas->flush();
     EXPECT_EQ(atlas->pageCount(), 2) << "the old page took it";
     renderer->endFrame();
+}
+
+// Images larger than a page are not batched: each is drawn at once from a
+// texture of its own, its rows running upwards as the atlas's do, and
+// nothing keeps it afterwards.
+TEST_F(GpuAtlasTest, AnImageLargerThanAPageIsDrawnFromATextureOfItsOwn)
+{
+    const GlyphRunImage wide = images.bottomRow(600, 10), tall = images.bottomRow(6, 520);
+    quad(wide, -540, 20, kBlueArgb);
+    quad(tall, 40, -501, kRedArgb);
+    EXPECT_EQ(atlas->itemCount(), 0);
+    EXPECT_EQ(atlas->pageCount(), 0);
+    atlas->flush();
+    renderer->endFrame();
+    EXPECT_EQ(images.held[wide.handle], 0);
+    EXPECT_EQ(images.held[tall.handle], 0);
+    CairoPicture judge;
+    judge.colour(kBlueArgb);
+    cairo_rectangle(judge.cr.get(), 0, 29, 60, 1);
+    cairo_fill(judge.cr.get());
+    judge.colour(kRedArgb);
+    cairo_rectangle(judge.cr.get(), 40, 18, 6, 1);
+    cairo_fill(judge.cr.get());
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+}
+
+// The texture names GL holds among the first few hundred.
+std::set<GLuint> liveTextureNames(const host::GlApi& gl)
+{
+    std::set<GLuint> names;
+    for (GLuint name = 1; name < 512; ++name) {
+        if (gl.glIsTexture(name))
+            names.insert(name);
+    }
+    return names;
+}
+
+// The drawing's glyph sink is the renderer's atlas: what a text object
+// sends is drawn when it ends, and the atlas's pages go, textures and all,
+// with the renderer's resources.
+TEST_F(GLRendererTextTest, TheRenderersAtlasDrawsAtEachTextObjectsEndAndGoesWithItsResources)
+{
+    AtlasImages images;
+    const GlyphRunImage a = images.square(6, 9);
+    const std::set<GLuint> before = liveTextureNames(context->gl());
+    GlyphQuadSink* sink = drawing->glyphQuads();
+    ASSERT_EQ(sink, &renderer->glyphAtlas());
+    sink->addQuad(a, images, 5, 11, 5, 14, kRedArgb);
+    EXPECT_EQ(renderer->glyphAtlas().pageCount(), 0) << "queued, not yet placed";
+    drawing->endTextObject();
+    ASSERT_EQ(renderer->glyphAtlas().pageCount(), 1);
+    EXPECT_EQ(renderer->glyphAtlas().page(0).quadCount(), 0) << "drawn";
+    renderer->endFrame();
+    CairoPicture judge;
+    judge.colour(kRedArgb);
+    cairo_rectangle(judge.cr.get(), 5, 5, 6, 9);
+    cairo_fill(judge.cr.get());
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+    EXPECT_EQ(images.held[a.handle], 1);
+
+    std::set<GLuint> made;
+    for (GLuint name : liveTextureNames(context->gl())) {
+        if (!before.count(name))
+            made.insert(name);
+    }
+    EXPECT_EQ(made.size(), 1u) << "one page";
+    renderer->releaseResources();
+    EXPECT_EQ(renderer->glyphAtlas().pageCount(), 0);
+    EXPECT_EQ(images.held[a.handle], 0);
+    for (GLuint name : made)
+        EXPECT_FALSE(context->gl().glIsTexture(name)) << name;
 }
 
 // Two small pages, the second made during the frame, become one at its end,
