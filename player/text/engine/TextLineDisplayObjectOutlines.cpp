@@ -1,5 +1,6 @@
 // The outline-font glyphs of a text-engine line: plain outlines as edges,
-// or, drawn by the glyph renderer, advanced glyph runs and glyph images.
+// or, drawn by the glyph renderer, advanced glyph runs and glyph images,
+// which on the GPU go to the renderer's atlas.
 
 #include <cmath>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/geom/Curve.h"
+#include "player/gpu/GpuDrawing.h"
+#include "player/render/raster/GlyphRunList.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
@@ -79,7 +82,7 @@ double largestOf(const MATRIX& m)
 class TextLineDisplayObject::Outlines {
 public:
     Outlines(SObject& node, RasterContext* context, const RenderTransform& transform, bool geometryOnly,
-             bool advancedRendering, REdge*& edges, RColor*& fills)
+             bool advancedRendering, GpuDrawing* gpu, REdge*& edges, RColor*& fills)
         : m_node(node)
         , m_player(*node.player())
         , m_list(node.getTargetDisplayList() ? node.getTargetDisplayList() : node.player()->mainDisplayList())
@@ -87,6 +90,7 @@ public:
         , m_transform(transform)
         , m_geometryOnly(geometryOnly)
         , m_advancedRendering(advancedRendering)
+        , m_gpu(gpu)
         , m_edges(edges)
         , m_fills(fills)
     {
@@ -111,10 +115,18 @@ public:
             drawImages(*run, *font, batch, items, count);
             break;
         default:
-            drawPlain(*font, batch, items, count);
+            // The GPU has no meshes of the font engine's outlines.
+            if (!m_gpu)
+                drawPlain(*font, batch, items, count);
             return;
         }
-        addGlyphRunFill(*run, m_edges, m_fills, m_context, m_factor, m_list, m_player);
+        if (!m_gpu) {
+            addGlyphRunFill(*run, m_edges, m_fills, m_context, m_factor, m_list, m_player);
+            return;
+        }
+        SRECT pixels;
+        if (std::unique_ptr<GlyphRunList> glyphs = run->takeRun(pixels))
+            glyphs->drawWithGpu(m_gpu->glyphQuads());
     }
 
 private:
@@ -156,6 +168,7 @@ private:
         if (!run)
             return OutlineRoute::kPlain;
         OutlineRouteQuery query;
+        query.gpu = m_gpu != nullptr;
         query.rendering = batch.rendering != 0;
         query.advancedRendering = m_advancedRendering;
         query.matrixScale = largestOf(m_transform.matrix);
@@ -316,6 +329,7 @@ private:
     const RenderTransform& m_transform;
     bool m_geometryOnly;
     bool m_advancedRendering;
+    GpuDrawing* m_gpu;
     REdge*& m_edges;
     RColor*& m_fills;
     int32_t m_factor = 1;
@@ -330,14 +344,12 @@ private:
 void TextLineDisplayObject::buildOutlines(SObject& node, RasterContext* context, const RenderTransform& transform,
                                           bool geometryOnly, GpuDrawing* gpu, REdge*& edges, RColor*& fills)
 {
-    if (gpu)
-        return;
     const bool all = m_line->devicesAsOutlines;
     TextLineGlyphWalker walker(all ? TextLineGlyphWalker::kAllGlyphs : TextLineGlyphWalker::kOutlineFontGlyphs,
                                m_line->outlineGlyphCount + (all ? m_line->deviceGlyphCount : 0));
     if (!walker.usable())
         return;
-    Outlines outlines(node, context, transform, geometryOnly, m_line->advancedRendering, edges, fills);
+    Outlines outlines(node, context, transform, geometryOnly, m_line->advancedRendering, gpu, edges, fills);
     walker.walk(m_line->engineLine, m_line->lineRotation,
                 [&outlines](const GlyphBatch& batch, const DeviceGlyphItem* items, int32_t count) {
                     outlines.draw(batch, items, count);

@@ -44,6 +44,12 @@ struct FrameBounds {
     double slope = 0;
 };
 
+// Text's edges, widened from 0.65: a glyph mesh's coverage comes from 4
+// samples where the software counts it finer, and across a stem thinner
+// than a pixel the whole step lies in that one pixel (0.74 measured over
+// static text, fields and text-engine lines; the mean stays near 0.01).
+constexpr FrameBounds kTextBounds{.edgeMax = 0.8};
+
 // Levels a channel may span over 3 x 3 pixels of a gradient's slope.
 constexpr int32_t kSlopeLevels = 48;
 

@@ -221,13 +221,8 @@ TEST_F(RenderModeFramesTest, TheDemoMovieRunsThroughEachMode)
 // Text in every form the gpu mode draws it: static text as glyph meshes and
 // as glyph images of the atlas, fields in an embedded font (both
 // anti-aliasings), fields in device fonts through the runs' textures with
-// an underline, a bullet, a border and a background. Text edges have a
-// bound of their own, widened from 0.65: a glyph mesh's coverage comes from
-// 4 samples where the software counts it finer, and across a stem thinner
-// than a pixel the whole step lies in that one pixel (0.74 measured; the
-// mean stays near 0.01).
-constexpr gpu_comparison::FrameBounds kTextEdgeBounds{.edgeMax = 0.8};
-
+// an underline, a bullet, a border and a background; text edges within the
+// bound of their own.
 // The text library's fields, static text and device fonts, as the main
 // program installs them.
 class RenderModeTextFramesTest : public RenderModeFramesTest {
@@ -262,7 +257,7 @@ TEST_F(RenderModeTextFramesTest, TheTextMovieDrawsItsTextThroughTheGpu)
     EXPECT_GT(std::count_if(shown.pixels.begin(), shown.pixels.end(),
                             [](uint32_t p) { return (p >> 8 & 0xff) < 0x40; }),
               1000);
-    expectCloseFrames(gpu, software, "gpu", kTextEdgeBounds);
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kTextBounds);
 }
 
 // The comparison suite's movies and the movie of strokes and gradients,

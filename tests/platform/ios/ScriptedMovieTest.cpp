@@ -8,7 +8,6 @@
 // scene the script should have left; the main program, run headless,
 // writes the same frames as PNG files.
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -33,6 +32,7 @@
 #include "player/swf/ScriptCoreTagHost.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
+#include "tests/platform/ios/WrittenFrame.h"
 #include "tests/vm/core/StringConsole.h"
 #include "tools/scene/Scene.h"
 #include "vm/abc/CompiledAbcRecord.h"
@@ -106,23 +106,6 @@ void expectScene(const scene::Picture& ours, const ScriptedScene& s, int32_t fac
                                << ", cairo's " << result.judged;
     if (result.wrong > 0)
         scene::writeFailureComparison(testing::TempDir(), name, ours, judge.judged);
-}
-
-// A PNG file the main program wrote, as opaque ARGB words.
-std::optional<scene::Picture> readFramePng(const std::string& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return std::nullopt;
-    image.format = PNG_FORMAT_BGRA;
-    scene::Picture picture{int32_t(image.width), int32_t(image.height),
-                           std::vector<uint32_t>(size_t(image.width) * size_t(image.height))};
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
-        return std::nullopt;
-    for (uint32_t& pixel : picture.pixels)
-        pixel |= 0xff000000u;
-    return picture;
 }
 
 class ScriptedMovieTest : public stagetest::StageFixture {
@@ -272,7 +255,7 @@ TEST(ScriptedMovieProgramTest, TheMainProgramWritesTheFramesOfTheMoves)
     for (int32_t frame = 1; frame <= 13; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         const std::filesystem::path& file = shown[size_t(frame - 1)];
-        const std::optional<scene::Picture> written = readFramePng(file.string());
+        const std::optional<scene::Picture> written = stagetest::readFramePng(file.string());
         ASSERT_TRUE(written) << file;
         // The program's stage keeps the player's default quality, a factor of 4.
         expectScene(*written, ScriptedScene{runnerXOn(frame), 40}, 4, "scripted-program-frame-" + std::to_string(frame));
@@ -294,7 +277,7 @@ TEST(ScriptedMovieProgramTest, ATapOfATouchFileMakesTheBallHop)
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
     const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
     ASSERT_EQ(shown.size(), 13u);
-    const std::optional<scene::Picture> last = readFramePng(shown.back().string());
+    const std::optional<scene::Picture> last = stagetest::readFramePng(shown.back().string());
     ASSERT_TRUE(last);
     expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-tap-frame-13");
     std::filesystem::remove_all(folder);
@@ -323,7 +306,7 @@ TEST(ScriptedMovieProgramTest, AJerkOfAMotionFileMakesTheBallHopOnce)
     EXPECT_TRUE(reported) << "see " << log;
     const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
     ASSERT_EQ(shown.size(), 13u);
-    const std::optional<scene::Picture> last = readFramePng(shown.back().string());
+    const std::optional<scene::Picture> last = stagetest::readFramePng(shown.back().string());
     ASSERT_TRUE(last);
     expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-jerk-frame-13");
     std::filesystem::remove_all(folder);
