@@ -209,18 +209,23 @@ def muzzle_puff(count=28):
     """One puff of muzzle smoke blown to the right, resting on its last frame.
     The guns size it to 2183 x 1048 (the others in proportion) with its
     registration at the muzzle, so its extent is that at scale 1, from the
-    muzzle rightwards and centred on the bore; its first cloud stays at the muzzle,
-    on its left edge, while the others billow out across it."""
+    muzzle rightwards and centred on the bore. Its clouds keep to the first
+    sixth of that width and to a seventh of its height either side of the
+    bore, so that with the drift the guns give it the puff stays on the
+    stage: its first cloud sits at the muzzle, on its left edge, and the
+    others billow out from it."""
     width, height = 2183, 1048
+    reach, rise = width * 0.16, height * 0.14
     puff = Clip("muzzleSmoke_PuffRight", "muzzleSmoke_PuffRight")
     puff.place(1, Place(Shape().rect(0, -height / 2, width, height, 0xcfcfcf, 0), 1))
     for k in range(count):
         t = k / (count - 1)
-        radius = height * (0.16 + 0.2 * t)
+        radius = height * (0.05 + 0.06 * t)
+        spread = (reach - 2 * radius) * (0.25 + 0.75 * t)
         s = Shape()
         # A shade a cloud: clouds of one fill would cancel where they overlap.
         for p in range(5):
-            s.circle(radius + p * width * (0.02 + 0.12 * t), (p - 2) * height * 0.04 * (0.5 + t),
+            s.circle(radius + spread * p / 4, (p - 2) * (rise - radius) / 2 * (0.4 + 0.6 * t) * (1 if p % 2 else -1),
                      radius, 0xc4c4c4 + p * 0x040404, 0.7 * (1 - t) + 0.05)
         if k:
             puff.remove(k + 1, 2)

@@ -35,7 +35,10 @@ class Fit:
 class Layout:
     """The weapon's default wide layout on its stage (its menu's defaults):
     the clip's x and y there and its width and height, and the scale at which
-    the drawing is meant to be seen in it."""
+    the drawing is meant to be seen in it. The muzzle's place in the clip is
+    the code's, so the scale alone decides where a shot lands: each is small
+    enough that the fire, the puff and the barrel smoke stay on the stage and
+    left of the gear and zoom buttons, through the recoil too."""
 
     def __init__(self, x, y, width, height, scale):
         self.x, self.y, self.width, self.height, self.scale = x, y, width, height, scale
@@ -130,7 +133,7 @@ def blunderbuss():
     # the muzzle is near 1560 and the rod, 810 long, rams to the breech from
     # 1211.
     fit = Fit(2.668, (360, 80), (386, -234))
-    w = Weapon("blunderbuss_All", fit, Layout(238, 235, 1897.95, 1208.05, 0.39), -368.4)
+    w = Weapon("blunderbuss_All", fit, Layout(238, 235, 1897.95, 1208.05, 0.27), -368.4)
     body = Shape()
     body.polygon([(0, 150), (60, 110), (300, 100), (330, 120), (330, 150), (260, 160), (120, 230), (20, 250), (0, 235)], WOOD)
     body.polygon([(300, 100), (680, 100), (680, 130), (300, 135)], WOOD_DARK)
@@ -155,8 +158,8 @@ def blunderbuss():
     # Tipped by 50 degrees at 1954, -488 its spout reaches the muzzle.
     w.add("mc_Horn", still("mc_Horn", horn_shape(fit.units(490))), 0, 0, at=(1680, -560))
     w.add("mc_PanBurst", pan_burst(), 360, 76, alpha=0)
-    w.add("mc_FireBurst", fire_burst(150, 110), 800, 114, alpha=0)
-    w.add("mc_BarrelSmoke", barrel_smoke(18), 800, 108, alpha=0)
+    w.add("mc_FireBurst", fire_burst(120, 88), 800, 114, alpha=0)
+    w.add("mc_BarrelSmoke", barrel_smoke(14), 800, 108, alpha=0)
     return w.finish(0, 800)
 
 
@@ -166,7 +169,7 @@ def flintlock():
     # 1100 the muzzle is at 2300, where the smoke burst starts, and the rod
     # rests from 1200 to the muzzle.
     fit = Fit(3.141, (355, 114), (274, -110))
-    w = Weapon("flintlock_All", fit, Layout(161, 237, 1705.7, 677.4, 0.3), -414.4)
+    w = Weapon("flintlock_All", fit, Layout(161, 237, 1705.7, 677.4, 0.28), -414.4)
     body = Shape()
     body.polygon(squeezed([(0, 170), (70, 120), (280, 110), (310, 125), (310, 160), (240, 168), (110, 240), (15, 262),
                            (0, 250)], 230, 0.53), WOOD)
@@ -198,8 +201,8 @@ def flintlock():
     # Tipped by 50 degrees at 2514, -340 its spout reaches the muzzle.
     w.add("mc_Horn", still("mc_Horn", horn_shape(fit.units(310))), 0, 0, at=(2450, -420))
     w.add("mc_PanBurst", pan_burst(), 355, 108, alpha=0)
-    w.add("mc_FireBurst", fire_burst(120, 60), 1000, 116, alpha=0)
-    w.add("mc_BarrelSmoke", barrel_smoke(12), 1000, 110, alpha=0)
+    w.add("mc_FireBurst", fire_burst(96, 48), 1000, 116, alpha=0)
+    w.add("mc_BarrelSmoke", barrel_smoke(10), 1000, 110, alpha=0)
     return w.finish(squeezed([(0, 0)], 230, 0.53)[0][0], 1000)
 
 
@@ -247,7 +250,7 @@ def colt_navy():
     # waits at 967 and pours at 824. The bore lies at -271 and the smoke
     # burst starts at the muzzle, 1680.
     fit = Fit(2.95, (275, 140), (398, -173))
-    w = Weapon("ColtNavy_All", fit, Layout(182, 284, 1358.6, 1264.25, 0.48), -300)
+    w = Weapon("ColtNavy_All", fit, Layout(182, 284, 1358.6, 1264.25, 0.275), -300)
     body = revolver_frame(Shape(), 710, False)
     w.add("mc_Body", still("mc_Body", body), 0, 0)
     crane = Clip("mc_Crane")
@@ -279,8 +282,8 @@ def colt_navy():
     w.add("mc_Trigger", still("mc_Trigger", trigger_shape()), 225, 170)
     w.touch("mc_hitbox_Trigger", 225, 195, 50, 50)
     w.add("mc_Ambers", sparks(25, "Ambers_All"), 220, 100)
-    w.add("mc_FireBurst", fire_burst(110, 70), 710, 108, alpha=0)
-    w.add("mc_BarrelSmoke", barrel_smoke(12), 710, 100, alpha=0)
+    w.add("mc_FireBurst", fire_burst(88, 56), 710, 108, alpha=0)
+    w.add("mc_BarrelSmoke", barrel_smoke(10), 710, 100, alpha=0)
     return w.finish(30, 710)
 
 
@@ -290,7 +293,7 @@ def single_action():
     # gate; the bore lies at -271 and the smoke burst starts at the muzzle,
     # 1480.
     fit = Fit(2.95, (275, 140), (411, -173))
-    w = Weapon("SAA_All", fit, Layout(284, 276, 1662.35, 1785.6, 0.48), -244.4)
+    w = Weapon("SAA_All", fit, Layout(284, 276, 1662.35, 1785.6, 0.26), -244.4)
     muzzle = 637.4
     body = revolver_frame(Shape(), muzzle, True)
     body.polygon([(340, 126), (muzzle - 30, 126), (muzzle - 30, 138), (340, 138)], STEEL)  # ejector housing
@@ -318,8 +321,8 @@ def single_action():
     w.touch("mc_hitbox_Hammer", 190, 90, 60, 80)
     w.add("mc_Trigger", still("mc_Trigger", trigger_shape()), 225, 170)
     w.touch("mc_hitbox_Trigger", 225, 195, 50, 50)
-    w.add("mc_FireBurst", fire_burst(110, 70), muzzle, 108, alpha=0)
-    w.add("mc_BarrelSmoke", barrel_smoke(12), muzzle, 100, alpha=0)
+    w.add("mc_FireBurst", fire_burst(88, 56), muzzle, 108, alpha=0)
+    w.add("mc_BarrelSmoke", barrel_smoke(10), muzzle, 100, alpha=0)
     return w.finish(30, muzzle)
 
 
@@ -328,7 +331,7 @@ def lever_action():
     # the tube to 383, -89; the bore lies at -140 and the smoke burst starts
     # between 1500 and 1800, past the muzzle.
     fit = Fit(2.56, (410, 135), (210, -89))
-    w = Weapon("Win1873_All", fit, Layout(360, 223, 2620.45, 1143.6, 0.39), -292.7)
+    w = Weapon("Win1873_All", fit, Layout(360, 223, 2620.45, 1143.6, 0.25), -292.7)
     stock = Shape()
     stock.polygon([(0, 170), (60, 130), (250, 120), (280, 140), (280, 170), (220, 176), (100, 240), (10, 258), (0, 248)], WOOD)
     stock.polygon([(420, 130), (700, 128), (700, 150), (430, 152)], WOOD)
@@ -362,8 +365,8 @@ def lever_action():
     w.touch("mc_hitbox_Trigger", 300, 188, 40, 40)
     w.add("mc_Safety", safety_clip(), 250, 140)
     w.touch("mc_hitbox_Safe", 250, 140, 30, 30)
-    w.add("mc_FireBurst", fire_burst(120, 60), 950, 115, alpha=0)
-    w.add("mc_BarrelSmoke", barrel_smoke(12), 950, 108, alpha=0)
+    w.add("mc_FireBurst", fire_burst(96, 48), 950, 115, alpha=0)
+    w.add("mc_BarrelSmoke", barrel_smoke(10), 950, 108, alpha=0)
     return w.finish(0, 950, "mc_MaxSize")
 
 
@@ -385,7 +388,7 @@ def coach_gun():
     # so the hinge is 35 ahead of a shell's middle, and the smoke burst
     # starts at the muzzle, 1679.
     fit = Fit(3.04, (380, 162), (499, 30.6))
-    w = Weapon("coachGun_All", fit, Layout(328, 271, 1606, 856.8, 0.40), -322.65)
+    w = Weapon("coachGun_All", fit, Layout(328, 271, 1606, 856.8, 0.29), -322.65)
     frame = Shape()
     frame.polygon([(0, 160), (60, 120), (250, 110), (300, 120), (300, 160), (230, 170), (110, 240), (10, 258), (0, 248)], WOOD)
     frame.polygon([(290, 100), (334, 100), (334, 150), (380, 150), (380, 170), (290, 170)], STEEL)
@@ -414,8 +417,8 @@ def coach_gun():
     w.touch("mc_hitbox_Trigger_Rear", 285, 190, 30, 40)
     w.add("mc_Trigger", still("mc_Trigger", trigger_shape(30)), 265, 168)
     w.touch("mc_hitbox_Trigger", 260, 190, 30, 40)
-    w.add("mc_FireBurst", fire_burst(140, 90), 380 + muzzle, 114, alpha=0)
-    w.add("mc_BarrelSmoke", barrel_smoke(16), 380 + muzzle, 104, alpha=0)
+    w.add("mc_FireBurst", fire_burst(112, 72), 380 + muzzle, 114, alpha=0)
+    w.add("mc_BarrelSmoke", barrel_smoke(13), 380 + muzzle, 104, alpha=0)
     return w.finish(0, 380 + muzzle)
 
 

@@ -43,8 +43,29 @@ protected:
         int left, top, right, bottom;
     };
 
-    // The instance's bounds as the frame shows them on the stage (scaled to
-    // fit the screen and centred), without the part off the screen.
+    // Where the frame shows the stage: scaled to fit the screen and centred.
+    struct StageOnScreen {
+        double scale, left, top;
+    };
+
+    StageOnScreen stageOnScreen(const swfbuild::Pixels& pixels)
+    {
+        const double stageWidth = number("stage.stageWidth");
+        const double stageHeight = number("stage.stageHeight");
+        const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
+        return {scale, (pixels.width - stageWidth * scale) / 2, (pixels.height - stageHeight * scale) / 2};
+    }
+
+    // The stage's own box on the screen.
+    ScreenBox stageBox(const swfbuild::Pixels& pixels)
+    {
+        const StageOnScreen on = stageOnScreen(pixels);
+        return {int(on.left), int(on.top), int(on.left + number("stage.stageWidth") * on.scale),
+                int(on.top + number("stage.stageHeight") * on.scale)};
+    }
+
+    // The instance's bounds as the frame shows them on the stage, without
+    // the part off the screen.
     ScreenBox screenBox(const swfbuild::Pixels& pixels, const std::string& path)
     {
         double box[4] = {};
@@ -56,13 +77,11 @@ protected:
             for (const char* name : {"x", "y", "width", "height"})
                 box[side++] = core->convertToNumber(read(bounds, name));
         })) << path << ": " << raisedText;
-        const double stageWidth = number("stage.stageWidth");
-        const double stageHeight = number("stage.stageHeight");
-        const double scale = std::min(pixels.width / stageWidth, pixels.height / stageHeight);
-        const double x = box[0] * scale + (pixels.width - stageWidth * scale) / 2;
-        const double y = box[1] * scale + (pixels.height - stageHeight * scale) / 2;
-        return {std::max(0, int(x)), std::max(0, int(y)), std::min(int(pixels.width), int(x + box[2] * scale)),
-                std::min(int(pixels.height), int(y + box[3] * scale))};
+        const StageOnScreen on = stageOnScreen(pixels);
+        const double x = box[0] * on.scale + on.left;
+        const double y = box[1] * on.scale + on.top;
+        return {std::max(0, int(x)), std::max(0, int(y)), std::min(int(pixels.width), int(x + box[2] * on.scale)),
+                std::min(int(pixels.height), int(y + box[3] * on.scale))};
     }
 
     // The share of the pixels in the box whose index into the frame passes the test.

@@ -29,15 +29,18 @@ TEST_F(WeaponMenuPlacementTest, ZoomingTweensTheGunAndSlidesTheOtherButtonIn)
         EXPECT_EQ(get("lockOutOverlay.visible"), "false");
         EXPECT_NEAR(number("stage_M1873.x"), left ? width - kRifle.tight[0] : kRifle.tight[0], 1e-9);
         EXPECT_NEAR(number("stage_M1873.y"), kRifle.tight[1], 1e-9);
-        EXPECT_NEAR(number("stage_M1873.width"), kRifle.tight[2], 0.1);
-        EXPECT_NEAR(number("stage_M1873.height"), kRifle.tight[3], 0.1);
+        // The matrix's fixed point holds the scale to a 65536th, so the
+        // width to a 65536th of the clip's own width, 0.16 for the rifle's,
+        // and its bounds to a twip.
+        EXPECT_NEAR(number("stage_M1873.width"), kRifle.tight[2], 0.25);
+        EXPECT_NEAR(number("stage_M1873.height"), kRifle.tight[3], 0.25);
         wait(0.1);
         EXPECT_EQ(number("zoomOut.x"), left ? 58.5 : 965.5);
         EXPECT_EQ(press("zoomOut"), "true");
         EXPECT_EQ(get("zoomIn.visible"), "true");
         EXPECT_EQ(get("zoomOut.visible"), "false");
         wait(0.3);
-        EXPECT_NEAR(number("stage_M1873.width"), kRifle.wide[2], 0.1);
+        EXPECT_NEAR(number("stage_M1873.width"), kRifle.wide[2], 0.25);
         EXPECT_EQ(number("zoomIn.x"), left ? 58.5 : 965.5);
         TearDown();
         SetUp();

@@ -3,6 +3,7 @@
 // game's code uses, the main timeline's frames, the library's clips with their
 // frames, labels and named children, and the start states the screens rely on.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -621,6 +622,135 @@ TEST_F(GameMovieTest, EachWeaponHasItsWideLayoutsProportionsAndIsSeenWholeThere)
             EXPECT_LE(layout.x + scale * px(own.xmax), 1024) << name;
             EXPECT_GE(layout.y + scale * px(own.ymin), 0) << name;
             EXPECT_LE(layout.y + scale * px(own.ymax), 768) << name;
+        }
+    }
+}
+
+// A weapon's shot as its code makes it, in the clip's coordinates: the
+// tight layout's x, y, width and height; the recoil, which kicks the gun back
+// by its width over `kickDivisor` and turns it by `turn` degrees about its
+// registration point; the puff, placed from `puffFrom` to `puffTo` on the
+// bore's `puffY`, sized `puffWidth` x `puffHeight` and drifting `drift`
+// forward. At the tight layout the revolvers' muzzles lie under the button
+// column whatever the art's scale that keeps them whole at the wide layout.
+struct ShotOf {
+    const char* cls;
+    double tightX, tightY, tightWidth, tightHeight;
+    double kickDivisor, turn;
+    double puffFrom, puffTo, puffY, puffWidth, puffHeight, drift;
+    bool clearWhenTight;
+};
+
+const ShotOf kShots[] = {
+    {"blunderbuss_All", -13, 275, 2483.25, 1580.6, 20, -7, 1577, 1577, -32, 4643, 2228, 200, true},
+    {"ColtNavy_All", 150, 260, 2367.55, 2230.2, 20, -7, 1680, 1880, -271, 2621.2, 1258.2, 300, false},
+    {"SAA_All", 212, 296, 2677.95, 2876.45, 20, -7, 1480, 1680, -271, 2621.2, 1258.2, 300, false},
+    {"Win1873_All", 286, 269, 7562.9, 3300.5, 60, -3, 1500, 1800, -140, 1635.6, 785.1, 300, true},
+    {"flintlock_All", 98, 330, 5407.25, 2147.5, 20, -7, 2300, 2300, -103, 2183, 1048, 300, true},
+    {"coachGun_All", 205, 338, 3959.7, 2112.5, 18, -8, 1679, 1679, -103, 2183, 1048, 300, true},
+};
+
+struct Box {
+    double left, top, right, bottom;
+    bool meets(const Box& other) const
+    {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+TEST_F(GameMovieTest, EveryShotLiesOnTheStageClearOfTheGearAndZoomButtons)
+{
+    const auto boxOf = [](const SObject* node) {
+        SRECT out;
+        node->computeBounds(out, false, true, false);
+        return Box{px(out.xmin), px(out.ymin), px(out.xmax), px(out.ymax)};
+    };
+    const auto join = [](Box a, const Box& b) {
+        return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    };
+    // What a child shows over all its frames, in its parent's coordinates.
+    const auto everyFrame = [&](SObject* node) {
+        Box all = boxOf(node);
+        for (int frame = 1; frame < node->thread()->frameCount(); ++frame) {
+            node->thread()->gotoFrame(frame);
+            all = join(all, boxOf(node));
+        }
+        node->thread()->gotoFrame(0);
+        return all;
+    };
+    // The puff's clouds over its frames, as shares of its clear frame.
+    SObject* puff = instanceOf("muzzleSmoke_PuffRight");
+    ASSERT_NE(puff, nullptr);
+    const Box frameBox = boxOf(puff->firstChild());
+    Box clouds{1e9, 1e9, -1e9, -1e9};
+    for (int frame = 0; frame < puff->thread()->frameCount(); ++frame) {
+        puff->thread()->gotoFrame(frame);
+        for (const SObject* cloud = puff->firstChild()->nextSibling(); cloud; cloud = cloud->nextSibling())
+            clouds = join(clouds, boxOf(cloud));
+    }
+    const double puffWide = frameBox.right - frameBox.left, puffHigh = frameBox.bottom - frameBox.top;
+
+    showMainFrame(6);
+    const auto button = [&](const char* name) { return boxOf(child(game->displayNode(), name)); };
+    const Box gear = button("gear_Settings"), zoomIn = button("zoomIn"), zoomOut = button("zoomOut");
+    for (const ShotOf& shot : kShots) {
+        SCOPED_TRACE(shot.cls);
+        SObject* weapon = instanceOf(shot.cls);
+        ASSERT_NE(weapon, nullptr);
+        const Box whole = boxOf(weapon);
+        const WideLayout& wide = *std::find_if(kWideLayouts.begin(), kWideLayouts.end(),
+                                               [&](const WideLayout& layout) { return layout.cls == shot.cls; });
+        std::vector<std::pair<std::string, Box>> inks;
+        for (const char* effect : {"mc_FireBurst", "mc_BarrelSmoke"})
+            inks.emplace_back(effect, everyFrame(child(weapon, effect)));
+        // Mirrored by every other shot, the puff reaches as far up as down.
+        const double across = shot.puffWidth / puffWide, upDown = shot.puffHeight / puffHigh;
+        const double reach = std::max(-clouds.top, clouds.bottom) * upDown;
+        inks.emplace_back("puff", Box{shot.puffFrom + clouds.left * across, shot.puffY - reach,
+                                      shot.puffTo + shot.drift + clouds.right * across, shot.puffY + reach});
+        struct Layout {
+            const char* name;
+            double x, y, width;
+            Box shown;
+            bool wholly;
+        };
+        const Layout layouts[] = {
+            {"wide", wide.x, wide.y, wide.width, zoomIn, true},
+            {"tight", shot.tightX, shot.tightY, shot.tightWidth, zoomOut, false},
+        };
+        for (const Layout& layout : layouts) {
+            if (!layout.wholly && !shot.clearWhenTight)
+                continue;
+            const double scale = layout.width / (whole.right - whole.left);
+            // Right-handed, then mirrored about the stage's middle with the
+            // buttons at the left edge; at rest, then at the recoil's end.
+            for (const int facing : {1, -1}) {
+                const auto mirrored = [&](Box b) {
+                    return facing > 0 ? b : Box{1024 - b.right, b.top, 1024 - b.left, b.bottom};
+                };
+                const Box buttons[] = {mirrored(gear), mirrored(layout.shown)};
+                for (const bool kicked : {false, true}) {
+                    const double turn = kicked ? facing * shot.turn * M_PI / 180 : 0;
+                    const double x = (facing > 0 ? layout.x : 1024 - layout.x) - (kicked ? facing * layout.width / shot.kickDivisor : 0);
+                    for (const auto& [name, ink] : inks) {
+                        Box on{1e9, 1e9, -1e9, -1e9};
+                        for (const double u : {ink.left, ink.right})
+                            for (const double v : {ink.top, ink.bottom}) {
+                                const double sx = facing * scale * u, sy = scale * v;
+                                const double stageX = x + sx * std::cos(turn) - sy * std::sin(turn);
+                                const double stageY = layout.y + sx * std::sin(turn) + sy * std::cos(turn);
+                                on = join(on, Box{stageX, stageY, stageX, stageY});
+                            }
+                        const std::string where = std::string(layout.name) + (facing > 0 ? " right-handed " : " left-handed ")
+                                                  + (kicked ? "kicked " : "at rest ") + name;
+                        if (layout.wholly)
+                            EXPECT_TRUE(on.left >= 0 && on.right <= 1024 && on.top >= 0 && on.bottom <= 768)
+                                << where << " at " << on.left << ", " << on.top << " to " << on.right << ", " << on.bottom;
+                        for (const Box& b : buttons)
+                            EXPECT_FALSE(on.meets(b)) << where << " under a button at " << b.left << ", " << b.top;
+                    }
+                }
+            }
         }
     }
 }
