@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "player/render/cache/CacheValidationHost.h"
 #include "player/render/filters/BitmapFilter.h"
 #include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/SurfaceLock.h"
+#include "tests/player/render/raster/InstalledWorkerPool.h"
 
 namespace coreplayer {
 namespace cache_update_test {
@@ -102,7 +105,8 @@ protected:
     }
     // The object at (tx, ty) pixels, 8 x 8, at factor 1, validated and
     // given its surfaces, the unfiltered one filled with colour.
-    void cacheAt(int32_t tx, int32_t ty, uint32_t flags, uint32_t colour, const ColorTransform& transform = {})
+    void cacheAt(int32_t tx, int32_t ty, uint32_t flags, uint32_t colour, const ColorTransform& transform = {},
+                 int32_t side = 8)
     {
         Target::CacheParameters p;
         p.flags = flags;
@@ -111,12 +115,12 @@ protected:
         record.matrix.tx = tx;
         record.matrix.ty = ty;
         record.transform = transform;
-        SRECT bounds{tx, tx + 8, ty, ty + 8};
+        SRECT bounds{tx, tx + side, ty, ty + side};
         target->computeCacheBounds(record, bounds, 1, 10, 1.0, 1.0);
         Target::Validation v{hosts, *parent};
         target->validate(v, record);
         ASSERT_TRUE(target->ensureSurfaces(*parent, 2, false, true, target->filtered(), 0x4101, 0x2101));
-        PlatformBitmap::fillRect(target->unfilteredSurface(), SRECT{0, 8, 0, 8}, colour);
+        PlatformBitmap::fillRect(target->unfilteredSurface(), SRECT{0, side, 0, side}, colour);
     }
 
     Hosts hosts;
@@ -147,6 +151,100 @@ TEST_F(CacheUpdateTest, TwoFiltersPassThroughASurfaceDeletedAfter)
     EXPECT_EQ(pixelAt(out, 8, 8), 0xff0000ffu);
     EXPECT_EQ(pixelAt(out, 0, 0), 0u);
     EXPECT_EQ(pixelAt(out, 9, 4), 0u);
+}
+
+// Every kind of filter first in a list of two, a blur after it, over a
+// cached object large enough to be cut into bands: the chain's surface is
+// the same pixel for pixel whether one worker or four draw the bands, and
+// the filters changed the object.
+class FilterChainTest : public CacheUpdateTest {
+protected:
+    static constexpr int32_t kSide = 80;
+
+    void TearDown() override
+    {
+        if (map)
+            map->removeBinding(nullptr);
+        CacheUpdateTest::TearDown();
+    }
+
+    // The chain's output for the object: a square and a half-transparent
+    // band on transparency.
+    std::vector<uint32_t> chained(const FilterRecord& first, int32_t workers)
+    {
+        InstalledWorkerPool pool(workers);
+        target->release();
+        target = Target::create(nullptr, &hosts, nullptr, false);
+        FilterRecord blur;
+        blur.kind = FilterRecord::kBlur;
+        blur.blurX = blur.blurY = 3.0;
+        target->filterList().append(BitmapFilter::create(first));
+        target->filterList().append(BitmapFilter::create(blur));
+        cacheAt(0, 0, RenderTarget::kCacheAsBitmap | RenderTarget::kFilters, 0, {}, kSide);
+        PlatformBitmap::fillRect(target->unfilteredSurface(), SRECT{20, 60, 16, 56}, 0xffc04020);
+        PlatformBitmap::fillRect(target->unfilteredSurface(), SRECT{8, 72, 62, 70}, 0x80402010);
+        EXPECT_TRUE(target->applyFilters(*player, 1.0, 1.0));
+        std::vector<uint32_t> out;
+        PlatformBitmap* surface = target->filterSurface();
+        if (!surface)
+            return out;
+        EXPECT_TRUE(surface->lock(nullptr));
+        for (int32_t y = 0; y < surface->height(); ++y)
+            for (int32_t x = 0; x < surface->width(); ++x)
+                out.push_back(*reinterpret_cast<uint32_t*>(surface->mappedAddress(x, y)));
+        surface->unlock(false);
+        return out;
+    }
+
+    BitmapDataCore* map = nullptr;
+};
+
+TEST_F(FilterChainTest, EveryKindDrawsAlikeOnOneAndFourWorkers)
+{
+    map = new BitmapDataCore(*player, kSide, kSide, false, 0xff40c0a0, true);
+    std::vector<FilterRecord> kinds(9);
+    kinds[0].kind = FilterRecord::kDropShadow;
+    kinds[0].color = 0xff000000;
+    kinds[0].distance = 5.0;
+    kinds[0].angle = 0.785398163;
+    kinds[1].kind = FilterRecord::kBlur;
+    kinds[1].quality = 3;
+    kinds[2].kind = FilterRecord::kGlow;
+    kinds[2].color = 0xffff0000;
+    kinds[2].inner = true;
+    kinds[3].kind = FilterRecord::kBevel;
+    kinds[3].highlightColor = 0xffffffff;
+    kinds[3].color = 0xff000000;
+    kinds[3].distance = 4.0;
+    kinds[3].angle = 0.785398163;
+    kinds[3].twoSided = true;
+    kinds[3].inner = true;
+    for (int32_t i : {4, 7}) {
+        kinds[size_t(i)].kind = i == 4 ? FilterRecord::kGradientGlow : FilterRecord::kGradientBevel;
+        kinds[size_t(i)].twoSided = i == 7;
+        kinds[size_t(i)].distance = 4.0;
+        kinds[size_t(i)].gradientCount = 3;
+        kinds[size_t(i)].gradientRatios = {0, 128, 255};
+        kinds[size_t(i)].gradientColors = {0xff000000, 0x00000000, 0xffffff00};
+    }
+    kinds[5].kind = FilterRecord::kConvolution;
+    kinds[5].matrixX = kinds[5].matrixY = 3;
+    kinds[5].matrix = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    kinds[6] = swapRedAndBlue();
+    kinds[8].kind = FilterRecord::kDisplacementMap;
+    kinds[8].map = map;
+    kinds[8].componentX = FilterRecord::kRed;
+    kinds[8].componentY = FilterRecord::kGreen;
+    kinds[8].scaleX = kinds[8].scaleY = 12.0f;
+    kinds[8].mode = FilterRecord::kClamp;
+    for (const FilterRecord& first : kinds) {
+        SCOPED_TRACE(first.kind);
+        const std::vector<uint32_t> alone = chained(first, 1);
+        const std::vector<uint32_t> shared = chained(first, 4);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_EQ(alone, shared);
+        EXPECT_TRUE(std::any_of(alone.begin(), alone.end(), [](uint32_t p) { return p != 0 && p != 0xffc04020; }));
+    }
 }
 
 TEST_F(CacheUpdateTest, TheContentsColourIsAppliedAfterTheFilters)
