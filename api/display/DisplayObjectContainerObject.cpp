@@ -296,16 +296,22 @@ razuvez::VmObject* DisplayObjectContainerObject::addChildAt(DisplayObjectContain
                                                             razuvez::VmObject* child, int32_t index,
                                                             razuvez::MethodEnv* env)
 {
-    checkAddable(env, self, child);
-    SObject* container = self->displayNode();
+    insertChild(self, child, index, env);
+    return child;
+}
+
+void DisplayObjectContainerObject::insertChild(DisplayObjectObject* parent, razuvez::VmObject* child, int32_t index,
+                                               razuvez::MethodEnv* env)
+{
+    checkAddable(env, parent, child);
+    SObject* container = parent->displayNode();
     SObject* node = asDisplayObject(child)->displayNode();
     if (!container || !node)
-        return child;
+        return;
     if (index != 0 && (index < 0 || index > childCount(container)))
         env->toplevel()->throwRangeError(kErrIndexOutOfRange);
     checkNotAncestor(env, container, node);
     ChildRemoval::addChildAt(node, container, static_cast<uint64_t>(index), true);
-    return child;
 }
 
 razuvez::VmObject* DisplayObjectContainerObject::removeChild(DisplayObjectContainerObject* self,

@@ -64,6 +64,10 @@ public:
     // A change dispatches "tabChildrenChange" on the container.
     static void setTabChildren(DisplayObjectContainerObject* self, bool value, razuvez::MethodEnv* env);
 
+    // addChildAt's work with any display object as the parent (a button's
+    // state object goes in this way).
+    static void insertChild(DisplayObjectObject* parent, razuvez::VmObject* child, int32_t index,
+                            razuvez::MethodEnv* env);
     // The script object of the child at the index, null when it has none,
     // without a sandbox test; RangeError 2006 outside the children.
     static DisplayObjectObject* childAtIndex(DisplayObjectContainerObject* container, int32_t index,

@@ -15,6 +15,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RichEdit.h"
+#include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -107,6 +108,18 @@ void InteractiveObjectObject::setButtonVariable(ButtonVariable which, bool value
 {
     if (SObject* node = displayNode())
         node->setScriptBoolProperty(nodeBoolOf(which), value);
+}
+
+bool InteractiveObjectObject::trackAsMenuVariable() const
+{
+    constexpr uint8_t kTrackAsMenuFlag = 0x1;
+    const SObject* node = displayNode();
+    if (!node)
+        return false;
+    const SCharacter* character = node->character();
+    const bool menuButton = character && character->kind == SCharacter::kButton
+                            && (character->button.buttonFlags & kTrackAsMenuFlag);
+    return node->getScriptBoolProperty(SObject::ScriptBool::kTrackAsMenu, menuButton);
 }
 
 bool InteractiveObjectObject::softKeyboardAreaOfInterest(SRECT& out) const

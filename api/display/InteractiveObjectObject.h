@@ -33,6 +33,9 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     void setButtonVariable(ButtonVariable which, bool value);
+    // The node's "trackAsMenu", true by default only for a button character
+    // that tracks as a menu; false without a node.
+    bool trackAsMenuVariable() const;
     // What tabEnabled reads while script never set it.
     virtual bool defaultTabEnabled() const { return false; }
     // What the platform's keyboard logic keeps in view, whole pixels: the

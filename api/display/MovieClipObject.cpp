@@ -44,7 +44,6 @@ constexpr int32_t kFirstVersionRunningNewContent = 10;
 // Of the calling code's compatibility flags: an unknown label of a timeline
 // without scene data is an error, not a jump to the first frame.
 constexpr uint64_t kUnknownLabelRaises = 1u << 0;
-constexpr uint8_t kTrackAsMenuFlag = 0x1;
 
 // 64 bits, so no frame's key wraps onto another's or onto the empty key 0.
 razuvez::Atom frameScriptKey(int32_t frame) { return (razuvez::Atom(uint32_t(frame)) + 1) * 8; }
@@ -324,13 +323,7 @@ int32_t MovieClipObject::getTotalFrames(MovieClipObject* self, razuvez::MethodEn
 
 bool MovieClipObject::getTrackAsMenu(MovieClipObject* self, razuvez::MethodEnv*)
 {
-    SObject* node = self->displayNode();
-    if (!node || !self->timeline())
-        return false;
-    const SCharacter* character = node->character();
-    const bool menuButton = character && character->kind == SCharacter::kButton
-                            && (character->button.buttonFlags & kTrackAsMenuFlag);
-    return node->getScriptBoolProperty(SObject::ScriptBool::kTrackAsMenu, menuButton);
+    return self->timeline() && self->trackAsMenuVariable();
 }
 
 void MovieClipObject::setTrackAsMenu(MovieClipObject* self, bool value, razuvez::MethodEnv*)

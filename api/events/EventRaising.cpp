@@ -7,6 +7,7 @@
 #include "api/ApiIndices.h"
 #include "api/events/EventObject.h"
 #include "api/events/ResponseHeaderScripts.h"
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -34,17 +35,8 @@ std::string_view beforeQuery(std::string_view url) { return url.substr(0, url.fi
 // The environment EventDispatcher's instances run the private method in.
 razuvez::MethodEnv* httpStatusMethodEnv(EventDispatcherObject* dispatcher)
 {
-    auto* dispatcherClass = static_cast<razuvez::ClassClosure*>(
-        PlayerToplevel::from(dispatcher->toplevel())->apiClass(classes::zephyl_events_EventDispatcher));
-    razuvez::DispatchTable* table = dispatcherClass->instanceTable();
-    const razuvez::MethodInfo* wanted =
-        table->traits()->pool()->methodAt(int32_t(methods::zephyl_events_EventDispatcher_private_dispatchHttpStatusEvent));
-    for (uint32_t i = 0; i < table->methodCount(); ++i) {
-        razuvez::MethodEnv* env = table->methodEnv(i);
-        if (env && env->method() == wanted)
-            return env;
-    }
-    TVgc::GCHeap::failInconsistentState("EventDispatcher's instances lack the method of their own class");
+    return ownMethodEnv(dispatcher->toplevel(), classes::zephyl_events_EventDispatcher,
+                        methods::zephyl_events_EventDispatcher_private_dispatchHttpStatusEvent);
 }
 
 } // namespace

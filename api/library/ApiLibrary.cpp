@@ -25,6 +25,7 @@ static_assert(pinnedApi::zephyl_display_Bitmap == classes::zephyl_display_Bitmap
 static_assert(pinnedApi::zephyl_display_MorphShape == classes::zephyl_display_MorphShape);
 static_assert(pinnedApi::zephyl_display_Shape == classes::zephyl_display_Shape);
 static_assert(pinnedApi::zephyl_text_TextField == classes::zephyl_text_TextField);
+static_assert(pinnedApi::zephyl_display_SimpleButton == classes::zephyl_display_SimpleButton);
 static_assert(pinnedApi::zephyl_display_Sprite == classes::zephyl_display_Sprite);
 static_assert(pinnedApi::zephyl_display_Stage == classes::zephyl_display_Stage);
 static_assert(pinnedApi::zephyl_display_MovieClip == classes::zephyl_display_MovieClip);

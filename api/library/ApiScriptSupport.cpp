@@ -79,18 +79,29 @@ bool isApiInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
     return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
 }
 
-razuvez::VmObject* boundMethod(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex, Atom receiver)
+razuvez::MethodEnv* ownMethodEnv(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex, uint32_t* slot)
 {
     auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
     razuvez::DispatchTable* table = classObject->instanceTable();
     const razuvez::MethodInfo* wanted = table->traits()->pool()->methodAt(int32_t(methodIndex));
     for (uint32_t id = 0; id < table->methodCount(); ++id) {
         razuvez::MethodEnv* env = table->methodEnv(id);
-        if (env && env->method() == wanted)
-            return razuvez::atomObject(
-                toplevel->methodClosure(table, razuvez::makeBinding(razuvez::BindingKind::Method, id), receiver));
+        if (env && env->method() == wanted) {
+            if (slot)
+                *slot = id;
+            return env;
+        }
     }
     TVgc::GCHeap::failInconsistentState("an API class lacks a method of its own");
+}
+
+razuvez::VmObject* boundMethod(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex, Atom receiver)
+{
+    uint32_t slot = 0;
+    ownMethodEnv(toplevel, classId, methodIndex, &slot);
+    auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
+    return razuvez::atomObject(toplevel->methodClosure(classObject->instanceTable(),
+                                                       razuvez::makeBinding(razuvez::BindingKind::Method, slot), receiver));
 }
 
 Atom emptyClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }

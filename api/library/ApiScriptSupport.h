@@ -32,6 +32,12 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
 // True for an object of the API class or of a class extending it.
 bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
 
+// The environment the API class's instances run its method in (private ones
+// included), for native work the player starts outside any call; slot, when
+// given, becomes the method's place in the instances' table.
+razuvez::MethodEnv* ownMethodEnv(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex,
+                                 uint32_t* slot = nullptr);
+
 // A method of the API class, private ones included, bound to the receiver:
 // the closure script gets when it reads the method.
 razuvez::VmObject* boundMethod(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex,

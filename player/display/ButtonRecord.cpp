@@ -1,8 +1,10 @@
 #include "player/display/ButtonRecord.h"
 
 #include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/swf/FilterList.h"
 #include "player/swf/PlaceInfo.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfStream.h"
 
 namespace coreplayer {
@@ -65,6 +67,26 @@ bool ButtonRecord::read(SwfStream& stream, bool button2, int32_t version, SwfStr
             blendMode = stream.readU8();
     }
     return !stream.error();
+}
+
+PlaceInfo ButtonRecord::placement(const SObject& button, SCharacter* shown) const
+{
+    PlaceInfo info;
+    info.flags = PlaceInfo::kHasCharacter | PlaceInfo::kHasMatrix | PlaceInfo::kHasColorTransform;
+    info.matrix = matrix;
+    info.colorTransform = colorTransform;
+    info.character = shown;
+    info.depth = button.depth() + depth;
+    info.blendMode = blendMode;
+    info.visible = 1;
+    info.swfVersion = button.character()->movie->swfVersion();
+    if (filterData) {
+        info.flags |= PlaceInfo::kHasFilters;
+        info.filterData = filterData;
+        info.filterDataLength = filterDataLength;
+        info.filterCount = filterCount;
+    }
+    return info;
 }
 
 } // namespace coreplayer

@@ -10,7 +10,9 @@
 
 namespace coreplayer {
 
+class SObject;
 class SwfStream;
+struct PlaceInfo;
 struct SCharacter;
 
 struct ButtonRecord {
@@ -40,6 +42,9 @@ struct ButtonRecord {
     // colorTransforms when given.
     bool read(SwfStream& stream, bool button2, int32_t version, SwfStream* colorTransforms = nullptr);
     static bool isButton2(const SCharacter& button);
+    // The record's character shown under the button, at the button's depth
+    // plus the record's.
+    PlaceInfo placement(const SObject& button, SCharacter* shown) const;
 };
 
 } // namespace coreplayer

@@ -46,8 +46,12 @@ struct SCharacter {
     // Ids the runtime gives the records it makes itself, at the top of the
     // 16-bit range so that no movie's ids meet them.
     static constexpr uint16_t kRemovedId = 0xfff3;
-    // The records of the bitmaps script makes, one for each.
+    // The records of the bitmaps script makes, one for each; they never
+    // enter a dictionary, so the button of the same id meets none of them.
     static constexpr uint16_t kScriptBitmapId = 0xfff6;
+    // A movie's button of no records, which the buttons script makes
+    // without a symbol show.
+    static constexpr uint16_t kScriptButtonId = 0xfff6;
     static constexpr uint16_t kImageWrapperId = 0xfff4;
     static constexpr uint16_t kStagePlaceholderId = 0xfff5;
     static constexpr uint16_t kScriptVideoId = 0xfff7;

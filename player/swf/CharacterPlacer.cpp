@@ -132,8 +132,9 @@ SObject* CharacterPlacer::placeCharacter(CorePlayer* player, SObject* parent, co
 
 // Up, unless a timeline places again the button a tracked slot was keyed
 // to: it keeps that slot and its state. An older button shows the state's
-// records at once; a script button shows its state object when its script
-// object sets it.
+// records at once. A script button shows its state objects once its script
+// object has made them, so until then it carries no state but the one it
+// took over.
 void CharacterPlacer::startButton(SObject* parent, SObject* node)
 {
     DisplayList* list = node->getTargetDisplayList();
@@ -141,7 +142,7 @@ void CharacterPlacer::startButton(SObject* parent, SObject* node)
     const ScriptPlayer* movie = node->character()->movie;
     if (movie && !movie->runsScript3())
         node->player()->setButtonState(node, state, false);
-    else
+    else if (state != DisplayList::kButtonUp)
         node->setButtonStateField(state);
     startFramelessTimeline(parent, node);
 }

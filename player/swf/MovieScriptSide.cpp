@@ -72,6 +72,15 @@ SCharacter* MovieScriptSide::scriptTextCharacter()
     return record;
 }
 
+SCharacter* MovieScriptSide::scriptButtonCharacter()
+{
+    if (SCharacter* record = m_movie->findCharacter(SCharacter::kScriptButtonId))
+        return record->kind == SCharacter::kButton ? record : nullptr;
+    SCharacter* record = m_movie->createCharacter(SCharacter::kScriptButtonId);
+    record->kind = SCharacter::kButton;
+    return record;
+}
+
 SCharacter* MovieScriptSide::scriptTextLineCharacter()
 {
     if (SCharacter* record = m_movie->findCharacter(SCharacter::kScriptTextLineId))

@@ -38,6 +38,7 @@ public:
     SCharacter* scriptSpriteCharacter() override;
     SCharacter* scriptShapeCharacter() override;
     SCharacter* scriptTextCharacter() override;
+    SCharacter* scriptButtonCharacter() override;
     SCharacter* scriptTextLineCharacter() override;
     SCharacter* newScriptBitmapRecord() override;
     // Of the movie's security context; a movie without one reads as remote content.

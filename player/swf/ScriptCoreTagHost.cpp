@@ -4,6 +4,7 @@
 #include "player/core/player/FrameScriptClip.h"
 #include "player/core/player/ScriptEventReceiver.h"
 #include "player/core/player/QueuedActions.h"
+#include "player/core/player/ScriptButton.h"
 #include "player/core/vm/EventReceiverLookup.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SObject.h"
@@ -81,6 +82,29 @@ void ScriptCoreTagHost::completePendingGoto(SObject* node)
 bool ScriptCoreTagHost::constructScriptObject(SObject* node)
 {
     return core()->constructTimelineObject(node, displayScriptSide());
+}
+
+ScriptButton* ScriptCoreTagHost::scriptButton(const SObject* node) const
+{
+    ScriptEventReceiver* receiver = eventReceiver(node);
+    return receiver ? receiver->scriptButton() : nullptr;
+}
+
+void ScriptCoreTagHost::scriptButtonStates(const SObject* node, SObject* states[kButtonStateCount]) const
+{
+    static_assert(kButtonStateCount == ScriptButton::kStateCount);
+    ScriptButton* button = scriptButton(node);
+    for (int32_t i = 0; i < kButtonStateCount; ++i)
+        states[i] = button ? button->stateNode(i) : nullptr;
+}
+
+bool ScriptCoreTagHost::showScriptButtonState(SObject* node, int32_t state)
+{
+    ScriptButton* button = scriptButton(node);
+    if (!button)
+        return false;
+    button->showState(state);
+    return true;
 }
 
 void ScriptCoreTagHost::bindToParentProperty(SObject* node) { core()->bindToParentProperty(node); }

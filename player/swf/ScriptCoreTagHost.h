@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class FrameScriptClip;
 class PlayerVmCore;
+class ScriptButton;
 
 class ScriptCoreTagHost : public TagDispatchHost {
 public:
@@ -35,6 +36,9 @@ public:
     void runFrameScript(SObject* node) override;
     void completePendingGoto(SObject* node) override;
     bool constructScriptObject(SObject* node) override;
+    // The states of the node's SimpleButton, which shows them.
+    void scriptButtonStates(const SObject* node, SObject* states[kButtonStateCount]) const override;
+    bool showScriptButtonState(SObject* node, int32_t state) override;
     void bindToParentProperty(SObject* node) override;
     // The node's script object as the events API receives the player's events.
     ScriptEventReceiver* eventReceiver(const SObject* node) const override;
@@ -45,6 +49,8 @@ private:
     PlayerVmCore* core() const;
     // Null unless the node's script object is a movie clip.
     FrameScriptClip* frameScriptClip(const SObject* node) const;
+    // Null unless the node's script object is a button.
+    ScriptButton* scriptButton(const SObject* node) const;
 
     std::unique_ptr<DisplayScriptSide> m_displayScriptSide;
 };

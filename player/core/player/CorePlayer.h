@@ -955,6 +955,8 @@ public:
     void setSoundPaused(bool paused) { m_sound.paused = paused; }
     void setSoundMuted(bool muted) { m_sound.muted = muted; }
     void setGlobalSoundTransform(const SoundXform& xform);
+    const SoundXform& buttonSoundTransform() const { return m_sound.buttonTransform; }
+    void setButtonSoundTransform(const SoundXform& xform) { m_sound.buttonTransform = xform; }
     // The channels that ended by themselves tell their listeners
     // ("soundComplete").
     void sendSoundCompletions();

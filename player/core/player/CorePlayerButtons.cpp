@@ -27,26 +27,6 @@ uint8_t maskOf(int32_t state)
 
 enum class PassEnd { kDone, kAborted };
 
-PlaceInfo placementOf(const SObject& button, const ButtonRecord& record, SCharacter* shown)
-{
-    PlaceInfo info;
-    info.flags = PlaceInfo::kHasCharacter | PlaceInfo::kHasMatrix | PlaceInfo::kHasColorTransform;
-    info.matrix = record.matrix;
-    info.colorTransform = record.colorTransform;
-    info.character = shown;
-    info.depth = button.depth() + record.depth;
-    info.blendMode = record.blendMode;
-    info.visible = 1;
-    info.swfVersion = button.character()->movie->swfVersion();
-    if (record.filterData) {
-        info.flags |= PlaceInfo::kHasFilters;
-        info.filterData = record.filterData;
-        info.filterDataLength = record.filterDataLength;
-        info.filterCount = record.filterCount;
-    }
-    return info;
-}
-
 // One pass over the records, read afresh: those shown in one mask and not
 // in the other are removed (placing false) or placed.
 PassEnd recordPass(CorePlayer* player, SObject* button, uint8_t inMask, uint8_t notInMask, bool placing)
@@ -69,7 +49,7 @@ PassEnd recordPass(CorePlayer* player, SObject* button, uint8_t inMask, uint8_t 
         SCharacter* shown = movie->findCharacter(record.id);
         if (!shown || shown == &character)
             continue;
-        CharacterPlacer::placeCharacter(player, button, placementOf(*button, record, shown));
+        CharacterPlacer::placeCharacter(player, button, record.placement(*button, shown));
         if (player->aborting())
             return PassEnd::kAborted;
     }

@@ -2,8 +2,9 @@
 
 // The player's side of its sounds: whether they are paused or muted (read by
 // the mixer's threads), the global transform, read and written under the
-// lock, the stream buffer time in seconds, and the channels that ended by
-// themselves, kept under the lock until the frame tells their listeners.
+// lock, the buttons' transform, the stream buffer time in seconds, and the
+// channels that ended by themselves, kept under the lock until the frame
+// tells their listeners.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,8 @@ struct PlayerSoundState {
     TVgc::TMutex lock;
     int32_t bufferTime = 5;
     SoundXform transform;
+    // Every button's sounds, one value for all (read on the player's thread).
+    SoundXform buttonTransform;
     std::atomic<bool> paused{false};
     std::atomic<bool> muted{false};
     std::vector<CSoundChannel*> completedChannels;

@@ -18,6 +18,7 @@ namespace coreplayer {
 class AccessContext;
 class FrameScriptClip;
 class PlayerMovie;
+class ScriptButton;
 struct GestureEventData;
 struct TouchEventData;
 
@@ -96,6 +97,8 @@ public:
     virtual bool dispatchMouseFocusChange(ScriptEventReceiver* related) { return false; }
     // The receiver as a movie clip with frame scripts; null for every other receiver.
     virtual FrameScriptClip* frameScriptClip() { return nullptr; }
+    // The receiver as a script button; null for every other receiver.
+    virtual ScriptButton* scriptButton() { return nullptr; }
     // Where an error a listener did not catch is reported; null without script.
     virtual razuvez::Toplevel* toplevel() const { return nullptr; }
     // A render event reaches only dispatchers on the stage.

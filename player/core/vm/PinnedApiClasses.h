@@ -23,6 +23,7 @@ inline constexpr uint32_t zephyl_display_Bitmap = 480;
 inline constexpr uint32_t zephyl_display_MorphShape = 481;
 inline constexpr uint32_t zephyl_display_Shape = 482;
 inline constexpr uint32_t zephyl_text_TextField = 486;
+inline constexpr uint32_t zephyl_display_SimpleButton = 504;
 inline constexpr uint32_t zephyl_display_Sprite = 509;
 inline constexpr uint32_t zephyl_display_Stage = 512;
 inline constexpr uint32_t zephyl_display_MovieClip = 515;

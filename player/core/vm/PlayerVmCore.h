@@ -189,6 +189,7 @@ public:
     // first use; null outside any movie's code.
     SCharacter* callingMovieScriptShape();
     SCharacter* callingMovieScriptText();
+    SCharacter* callingMovieScriptButton();
     // The script side of the movie whose code is running; null outside any
     // movie's code.
     ScriptMovie* callingScriptMovie();
@@ -228,6 +229,8 @@ public:
     // Content whose characters contradict its classes: the player stops its
     // scripts and InvalidSWFError 2136 names the calling movie's URL.
     [[noreturn]] void abortOnInvalidSwf(razuvez::Toplevel* toplevel);
+    // InvalidSWFError 2136 naming the calling movie's URL, the scripts left running.
+    [[noreturn]] void throwInvalidSwf(razuvez::Toplevel* toplevel);
 
     // The call-stack sampler, with the player's pseudo frames registered
     // and enabled as the platform's settings say.

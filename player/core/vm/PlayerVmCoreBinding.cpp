@@ -259,6 +259,12 @@ SCharacter* PlayerVmCore::callingMovieScriptText()
     return env ? env->movie()->scriptTextCharacter() : nullptr;
 }
 
+SCharacter* PlayerVmCore::callingMovieScriptButton()
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    return env ? env->movie()->scriptButtonCharacter() : nullptr;
+}
+
 ScriptMovie* PlayerVmCore::callingScriptMovie()
 {
     MovieScriptEnv* env = innermostMovieEnv();
@@ -465,6 +471,11 @@ SCharacter* PlayerVmCore::fontForClassName(ScriptMovie* movie, const char* class
 void PlayerVmCore::abortOnInvalidSwf(razuvez::Toplevel* toplevel)
 {
     m_player->setAborting(true);
+    throwInvalidSwf(toplevel);
+}
+
+void PlayerVmCore::throwInvalidSwf(razuvez::Toplevel* toplevel)
+{
     MovieScriptEnv* env = innermostMovieEnv();
     const char* url = env ? env->movie()->url() : nullptr;
     throwFormattedError(PlayerToplevel::from(toplevel)->apiClass(pinnedApi::zephyl_errors_InvalidSWFError),

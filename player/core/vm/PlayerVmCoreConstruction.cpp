@@ -44,6 +44,8 @@ uint32_t apiClassOfKind(int32_t kind)
         return pinnedApi::zephyl_text_TextField;
     case SCharacter::kBitmapWrapper:
         return pinnedApi::zephyl_display_Bitmap;
+    case SCharacter::kButton:
+        return pinnedApi::zephyl_display_SimpleButton;
     case SCharacter::kSprite:
     case SCharacter::kMovieRoot:
     case SCharacter::kStagePlaceholder:

@@ -47,6 +47,9 @@ public:
     // The text object of no data every text line its code makes shows,
     // made on first use; null when its id holds another kind.
     virtual SCharacter* scriptTextLineCharacter() { return nullptr; }
+    // The button of no records the buttons its code makes without a symbol
+    // show, made on first use; null when its id holds another kind.
+    virtual SCharacter* scriptButtonCharacter() { return nullptr; }
     // A new bitmap display record of the movie for one display object,
     // which owns it; null when the movie cannot make one.
     virtual SCharacter* newScriptBitmapRecord() = 0;
