@@ -206,6 +206,11 @@ def flintlock():
     return w.finish(squeezed([(0, 0)], 230, 0.53)[0][0], 1000)
 
 
+# The side view's chambers lie this far above and below the cylinder's axis
+# at their highest and lowest, as a share of its height.
+CHAMBER_REACH = 0.42
+
+
 def cylinder_frames(count, width, height, chambers=6):
     """The side view of a cylinder turning by one chamber over `count` frames."""
     shapes = []
@@ -213,7 +218,7 @@ def cylinder_frames(count, width, height, chambers=6):
         s = Shape().rect(-width / 2, -height / 2, width, height, STEEL)
         for flute in range(chambers):
             a = (flute + k / max(1, count - 1)) * 2 * math.pi / chambers
-            y = math.sin(a) * height * 0.42
+            y = math.sin(a) * height * CHAMBER_REACH
             if math.cos(a) > 0:
                 s.rect(-width / 2 + 6, y - 4, width - 12, 8, DARK)
         shapes.append(s)
@@ -232,7 +237,10 @@ def front_cylinder():
 
 
 def revolver_frame(s, barrel_to, top_strap):
-    s.polygon([(40, 150), (70, 120), (150, 110), (200, 120), (170, 180), (120, 260), (60, 280), (30, 270), (50, 200)], WOOD)
+    # The grip falls from under the hammer to the heel, leaving clear the
+    # air behind the frame where the gate offers its cap or round.
+    s.polygon([(140, 112), (200, 118), (212, 180), (185, 235), (160, 285), (118, 292), (106, 270), (128, 215), (140, 160)],
+              WOOD)
     s.polygon([(150, 100), (330, 100), (330, 180), (200, 180), (170, 150)], STEEL)
     if top_strap:
         s.rect(200, 84, 140, 16, STEEL)
@@ -243,45 +251,61 @@ def revolver_frame(s, barrel_to, top_strap):
     return s
 
 
+def powder_flask(spout):
+    """A flask lying on its side, its spout `spout` to the left of its
+    registration point, which is where the gate offers it and where it pours."""
+    s = Shape()
+    s.polygon([(-48, -18), (-30, -34), (-6, -32), (4, -14), (-4, 4), (-28, 8), (-46, 0)], 0x6b5a3a)
+    s.polygon([(-44, -20), (-30, -30), (-10, -29), (-20, -22)], 0x8a7650)
+    s.polygon([(-46, -12), (spout + 4, -3), (spout, 0), (spout + 4, 3), (-46, -2)], BRASS)
+    return s
+
+
 def colt_navy():
     # The chamber at the loading gate lies at y -75 under the rammer, whose
-    # rest is 1085.5; the cap seats at 236 at the cylinder's rear, the ball at
-    # 560 at its mouth (offered at + 150, the tutorials' 710), the powder
-    # waits at 967 and pours at 824. The bore lies at -271 and the smoke
-    # burst starts at the muzzle, 1680.
+    # rest is 1085.5, and the chamber under the hammer at -335.55, where the
+    # tutorials seat the cap that fires: the cylinder spans both. The cap
+    # seats at 236 at the cylinder's rear and is offered 350 behind it, in
+    # the air behind the frame; the ball seats at 560 at its mouth (offered
+    # at + 150, the tutorials' 710); the powder waits at 967 and pours at 824,
+    # its spout then at the mouth. The bore lies at -271 and the smoke burst
+    # starts at the muzzle, 1680.
     fit = Fit(2.95, (275, 140), (398, -173))
     w = Weapon("ColtNavy_All", fit, Layout(182, 284, 1358.6, 1264.25, 0.275), -300)
     body = revolver_frame(Shape(), 710, False)
     w.add("mc_Body", still("mc_Body", body), 0, 0)
+    loading_y, firing_y = fit.units(-75 + 173) + 140, fit.units(-335.55 + 173) + 140
+    axis, reach = (loading_y + firing_y) / 2, (loading_y - firing_y) / 2
+    length, height = 110, reach / CHAMBER_REACH
     crane = Clip("mc_Crane")
-    crane.place(1, Place(frames_of("mc_Cylinder", cylinder_frames(5, 110, 80), labels={1: "first", 5: "last"}), 1,
+    crane.place(1, Place(frames_of("mc_Cylinder", cylinder_frames(5, length, height), labels={1: "first", 5: "last"}), 1,
                          "mc_Cylinder"))
-    for holder, depth, shape in (("mc_Bullets", 2, Shape().rect(-5, -5, 10, 10, 0xb04020)),
-                                 ("mc_Balls", 3, Shape().circle(0, 0, 6, LEAD))):
+    # A cap on the nipple behind each chamber and a ball in its mouth, each
+    # shown once its chamber has it.
+    for holder, depth, shape, x in (("mc_Bullets", 2, Shape().rect(-5, -5, 10, 10, 0xb04020), -length / 2 - 3),
+                                    ("mc_Balls", 3, Shape().circle(0, 0, 6, LEAD), length / 2 - 4)):
         group = Clip(holder)
         for k in range(6):
-            x = -60 if holder == "mc_Bullets" else 50
-            group.place(1, Place(still("chamber", shape), k + 1, "mc_Bullet_%02d" % (k + 1), x, -30 + 12 * k,
+            group.place(1, Place(still("chamber", shape), k + 1, "mc_Bullet_%02d" % (k + 1), x, -reach + 2 * reach * k / 5,
                                  visible=False))
         crane.place(1, Place(group, depth, holder))
-    w.add("mc_Crane", crane, 275, 140)
-    w.touch("hitbox_Cylinder", 275, 140, 120, 90)
+    w.add("mc_Crane", crane, 275, axis)
+    w.touch("hitbox_Cylinder", 275, axis, 120, height + 10)
     w.add("mc_Cylinder_Front_All", front_cylinder(), 0, 0, at=(1250, 150))
     lever = Shape().polygon([(0, -5), (150, 0), (150, 10), (0, 6)], STEEL).rect(140, 0, 14, 30, STEEL).circle(0, 0, 7, DARK)
     w.add("mc_EjectorRod", still("mc_EjectorRod", lever), 0, 0, at=(1230, -200))
     w.touch("hitbox_PushRod", 0, 0, 190, 50, at=(1440, -170))
     w.add("mc_PushRod", still("mc_PushRod", Shape().rect(-136, -5, 136, 10, LIGHT).rect(-8, -8, 8, 16, STEEL)), 0, 0,
           at=(1085.5, -75))
-    w.add("mc_PanPrimer", still("mc_PanPrimer", Shape().polygon([(-14, -34), (14, -34), (18, 0), (-18, 0)], 0x6b5a3a)),
-          0, 0, at=(967, -90))
+    w.add("mc_PanPrimer", still("mc_PanPrimer", powder_flask(fit.units(560 - 824))), 0, 0, at=(967, -75))
     w.add("mc_BallRound", still("mc_BallRound", Shape().circle(0, 0, 9, LEAD)), 0, 0, at=(560, -75))
-    w.add("mc_ChamberRound", still("mc_ChamberRound", Shape().rect(-6, -6, 12, 12, 0xb04020)), 0, 0, at=(236, -75),
-          visible=False)
+    w.add("mc_ChamberRound", still("mc_ChamberRound", Shape().rect(-6, -6, 12, 12, 0xb04020).rect(-7, -7, 14, 3, 0xd06030)),
+          0, 0, at=(236, -75), visible=False)
     w.add("mc_Hammer", still("mc_Hammer", hammer_shape(44, 18)), 205, 130)
     w.touch("mc_hitbox_Hammer", 190, 90, 60, 80)
     w.add("mc_Trigger", still("mc_Trigger", trigger_shape()), 225, 170)
     w.touch("mc_hitbox_Trigger", 225, 195, 50, 50)
-    w.add("mc_Ambers", sparks(25, "Ambers_All"), 220, 100)
+    w.add("mc_Ambers", sparks(25, "Ambers_All"), 221, 86)
     w.add("mc_FireBurst", fire_burst(88, 56), 710, 108, alpha=0)
     w.add("mc_BarrelSmoke", barrel_smoke(10), 710, 100, alpha=0)
     return w.finish(30, 710)

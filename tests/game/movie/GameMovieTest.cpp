@@ -626,6 +626,72 @@ TEST_F(GameMovieTest, EachWeaponHasItsWideLayoutsProportionsAndIsSeenWholeThere)
     }
 }
 
+// The cap-and-ball revolver's gate works on the chambers of its cylinder:
+// the chamber at the gate lies on the rammer's line at y -75, the one under
+// the hammer where the tutorials seat the cap that fires; caps seat at the
+// cylinder's rear (236) and are offered 350 behind it, balls seat at its
+// mouth (560), and the powder pours at 824 with its spout at the mouth.
+TEST_F(GameMovieTest, TheCapRevolversCapsPowderAndBallsLieOnItsCylinder)
+{
+    const auto boxOf = [](const SObject* node) {
+        SRECT out;
+        node->computeBounds(out, false, true, false);
+        return out;
+    };
+    SObject* revolver = instanceOf("ColtNavy_All");
+    ASSERT_NE(revolver, nullptr);
+    SObject* crane = child(revolver, "mc_Crane");
+    ASSERT_NE(crane, nullptr);
+    // The cylinder in the revolver's coordinates.
+    SRECT side = boxOf(child(crane, "mc_Cylinder"));
+    side.xmin += crane->matrix().tx, side.xmax += crane->matrix().tx;
+    side.ymin += crane->matrix().ty, side.ymax += crane->matrix().ty;
+    const auto onCylinder = [&](double x, double y, double slack) {
+        return x * 20 >= side.xmin - slack * 20 && x * 20 <= side.xmax + slack * 20 && y * 20 >= side.ymin
+               && y * 20 <= side.ymax;
+    };
+    const struct {
+        const char* what;
+        double x, y;
+    } seats[] = {{"the cap at the gate", 236, -75}, {"the cap under the hammer", 236, -335.55},
+                 {"the ball at the gate", 560, -75}};
+    for (const auto& seat : seats)
+        EXPECT_TRUE(onCylinder(seat.x, seat.y, 0)) << seat.what;
+    EXPECT_NEAR(px(side.xmin), 236, 10) << "caps seat on the nipples at the cylinder's rear";
+    EXPECT_NEAR(px(side.xmax), 560, 10) << "balls seat in the chambers' mouths";
+    for (const char* name : {"mc_ChamberRound", "mc_BallRound", "mc_PushRod", "mc_PanPrimer"})
+        EXPECT_NEAR(px(child(revolver, name)->matrix().ty), -75, 0.05) << name << " on the gate's line";
+
+    // Offered 350 behind its seat, the cap waits in the air behind the
+    // frame, not on the grip.
+    SObject* body = child(revolver, "mc_Body");
+    const SRECT cap = boxOf(child(revolver, "mc_ChamberRound"));
+    for (const double x : {cap.xmin, cap.xmax})
+        for (const double y : {cap.ymin, cap.ymax}) {
+            const SPOINT corner{int32_t(x - 350 * 20), int32_t(y)};
+            EXPECT_FALSE(DisplayList::drawingCovers(body, RenderTransform::identity(player), corner))
+                << "the offered cap on the body at " << corner.x / 20.0 << ", " << corner.y / 20.0;
+        }
+    // Pouring at 824, the flask's spout is at the chambers' mouths.
+    SObject* powder = child(revolver, "mc_PanPrimer");
+    const double spout = px(boxOf(powder).xmin - powder->matrix().tx);
+    EXPECT_NEAR(824 + spout, 560, 15);
+
+    // Each chamber's cap and ball, shown once it has them, on the cylinder's
+    // rear and front.
+    for (const auto& [holder, x] : {std::pair<const char*, double>{"mc_Bullets", 236}, {"mc_Balls", 560}}) {
+        SObject* group = child(crane, holder);
+        ASSERT_NE(group, nullptr) << holder;
+        for (const SObject* one = group->firstChild(); one; one = one->nextSibling()) {
+            SRECT own = boxOf(one);
+            const double middleX = px((own.xmin + own.xmax) / 2 + crane->matrix().tx);
+            const double middleY = px((own.ymin + own.ymax) / 2 + crane->matrix().ty);
+            EXPECT_NEAR(middleX, x, 30) << holder << " " << nodeName(one);
+            EXPECT_TRUE(onCylinder(middleX, middleY, 30)) << holder << " " << nodeName(one);
+        }
+    }
+}
+
 // A weapon's shot as its code makes it, in the clip's coordinates: the
 // tight layout's x, y, width and height; the recoil, which kicks the gun back
 // by its width over `kickDivisor` and turns it by `turn` degrees about its
