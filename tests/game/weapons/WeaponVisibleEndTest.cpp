@@ -187,12 +187,14 @@ class SingleActionVisibleEndTest : public WeaponVisibleEndTest {};
 class RevolverPanelVisibleEndTest : public WeaponVisibleEndTest {};
 
 // Options set through the panel and saved, the gun opened, both shells
-// seated, the gun closed, both hammers cocked and both barrels fired, all
-// by touches: the frames show the seated shells, the fire after each shot
-// and the barrel smoke 2 s after the second.
-TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
+// seated, the gun closed, both hammers cocked and both barrels fired, the
+// gun opened again and both fired shells thrown out by swipes along the
+// barrels, all by touches: the frames show the seated shells, the fire
+// after each shot, the barrel smoke 2 s after the second and each thrown
+// shell in its flight.
+TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedFiredAndEmptiedByTouch)
 {
-    constexpr int kFrames = 1544;
+    constexpr int kFrames = 1740;
     ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES));
     const std::vector<Check> checks = {
         {984, "stage_CoachGun.simulateSmokeEffects", "true", {"stage_CoachGun"}},
@@ -212,11 +214,23 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedAndFiredByTouch)
         {1418, "stage_CoachGun.muzzleSmoke_PuffRight.visible", "true", {}, {}, 1412, "muzzleSmoke_PuffRight", {},
          {"stage_CoachGun.muzzleSmoke_PuffRight"}},
         {1533, "stage_CoachGun.mc_BarrelSmoke.visible", "true", {}, {}, 1412, nullptr, {"stage_CoachGun.mc_BarrelSmoke"}},
+        {1615, "stage_CoachGun.barrelOpen", "true", {}},
+        // Each swipe throws one fired shell out of the breech, shell 1 first.
+        {1640, "stage_CoachGun.round01IsLoaded", "false", {}, {}, 0, "CoachGun_Ejected_Rounds"},
+        {1640, "stage_CoachGun.round02IsLoaded", "true", {"stage_CoachGun.CoachGun_Ejected_Rounds"}, {}, 1615,
+         "CoachGun_Ejected_Rounds", {"stage_CoachGun.CoachGun_Ejected_Rounds"}},
+        {1640, "stage_CoachGun.CoachGun_Ejected_Rounds.mc_Bullet_01.currentFrame", "2", {}, {}, 0,
+         "CoachGun_Ejected_Rounds"},
+        {1730, "stage_CoachGun.round02IsLoaded", "false", {"stage_CoachGun.CoachGun_Ejected_Rounds"}, {}, 1615,
+         "CoachGun_Ejected_Rounds", {"stage_CoachGun.CoachGun_Ejected_Rounds"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_TOUCHES, checks));
-    EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire"}),
+    EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire",
+                           "CoachGun_Shell_UnLoad"}),
               (std::vector<std::string>{"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Shell_Load",
-                                        "CoachGun_Cock", "CoachGun_Cock", "CoachGun_Fire", "CoachGun_Fire"}));
+                                        "CoachGun_Cock", "CoachGun_Cock", "CoachGun_Fire", "CoachGun_Fire",
+                                        "CoachGun_Barrel_Lever_Open", "CoachGun_Shell_UnLoad",
+                                        "CoachGun_Shell_UnLoad"}));
 }
 
 // The coach gun broken open by its lever and snapped shut by a jerk of the
