@@ -65,6 +65,19 @@ unsigned long ServerConnection::windowOfProcess(pid_t pid)
     return found;
 }
 
+bool ServerConnection::windowSize(unsigned long window, int32_t& width, int32_t& height)
+{
+    auto* display = static_cast<Display*>(m_display);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth))
+        return false;
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
 void ServerConnection::askToClose(unsigned long window)
 {
     auto* display = static_cast<Display*>(m_display);

@@ -30,6 +30,9 @@ public:
     bool open() const { return m_display != nullptr; }
     // The top-level window of the process, once it is shown; 0 until then.
     unsigned long windowOfProcess(pid_t pid);
+    // The window's width and height in the server's pixels; false when the
+    // server cannot say.
+    bool windowSize(unsigned long window, int32_t& width, int32_t& height);
     // What a window manager sends when the user closes a window.
     void askToClose(unsigned long window);
 

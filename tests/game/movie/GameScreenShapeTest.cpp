@@ -2,17 +2,31 @@
 // first frame turns the stage right, which on a portrait screen makes the
 // portrait frame with the stage at three quarters from y 224, and on a
 // landscape screen, a device held on its side, keeps the landscape frame
-// with the stage one to one.
+// with the stage one to one. In a window of a display server of the test's
+// own, on the machine's own screen, the bundle's descriptor asks for
+// landscape, and the window opens on its side.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/host/ScopedEnvironment.h"
+#include "tests/host/XWindowPixels.h"
 #include "tools/swf/PngFile.h"
+
+extern char** environ;
 
 namespace coreplayer::test {
 namespace {
@@ -53,6 +67,130 @@ TEST(GameScreenShapeTest, TheFrameTakesTheShapeOfTheScreenAndTheStageFollows)
         }
         std::filesystem::remove_all(folder);
     }
+}
+
+// The process's exit status, or -1 when it has not ended in time.
+int waitForExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+// A display server of the test's own on a display it picks, started within
+// a bounded wait and stopped with the test.
+class OwnDisplay {
+public:
+    OwnDisplay()
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1600x24", "-nolisten", "tcp", nullptr};
+        const bool spawned =
+            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        // The server writes its display's number once it takes connections.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+        while (spawned && std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+            char c = 0;
+            if (read(pipeEnds[0], &c, 1) == 1)
+                number += c;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        close(pipeEnds[0]);
+        if (!spawned)
+            m_pid = 0;
+        if (number.find('\n') != std::string::npos)
+            m_name = ":" + number.substr(0, number.find('\n'));
+    }
+    ~OwnDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_name;
+};
+
+TEST(GameWindowTest, TheWindowOpensLandscapeAsTheDescriptorAsks)
+{
+    OwnDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    hosttest::ScopedEnvironment onIt("DISPLAY", display.name().c_str());
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("game-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string log = (folder / "run.txt").string();
+    const std::string bundle = std::string(GAME_MOVIE_DIR) + "/bundle";
+    // A store of its own, so that the user's is left alone.
+    const std::string data = "XDG_DATA_HOME=" + (folder / "device").string();
+    std::vector<std::string> environment = {data, "ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0"};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        if (line.rfind("XDG_DATA_HOME=", 0) != 0 && line.rfind("ASAN_OPTIONS=", 0) != 0)
+            environment.push_back(line);
+    }
+    std::vector<char*> envp;
+    for (std::string& line : environment)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char* argv[] = {VYR_PROGRAM, "--window", "--bundle", bundle.c_str(), "app:/game.swf", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VYR_PROGRAM, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    windowtest::ServerConnection server;
+    EXPECT_TRUE(server.open());
+    unsigned long shown = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shown && std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+        shown = server.open() ? server.windowOfProcess(pid) : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(shown, 0u) << "the program showed no window";
+    int32_t width = 0, height = 0;
+    if (shown) {
+        EXPECT_TRUE(server.windowSize(shown, width, height));
+        server.askToClose(shown);
+    }
+    const int status = waitForExit(pid, std::chrono::seconds(60));
+    if (status < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::ifstream in(log);
+    std::stringstream output;
+    output << in.rdbuf();
+    EXPECT_EQ(status, 0) << output.str();
+    EXPECT_GT(width, height) << "a landscape window, not " << width << " x " << height;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
