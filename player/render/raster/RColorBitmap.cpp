@@ -271,8 +271,9 @@ void RColor::prepareBitmap()
                                                      double(r.c) * r.c + double(r.d) * r.d,
                                                      double(r.a) * r.a + double(r.c) * r.c,
                                                      double(r.b) * r.b + double(r.d) * r.d})));
-        while (step >= kHalfLevelStep && core->halfLevel()) {
-            core = core->halfLevel();
+        // Levels are made as they are first asked for.
+        while (step >= kHalfLevelStep && core->smallerLevel()) {
+            core = core->smallerLevel();
             for (int32_t* value : {&r.a, &r.b, &r.c, &r.d, &r.tx, &r.ty})
                 *value /= 2;
             ++r.mipCount;

@@ -459,5 +459,48 @@ TEST(BitmapFillTest, PreparingAndQueueingTouchTheBitmapsCacheItem)
     EXPECT_EQ(core.cacheItem()->stamp(), 9u);
 }
 
+// A fill that shows a bitmap at a quarter of its size samples the level two
+// halvings down, made for it in the cache of the bitmap's item; without an
+// item only the bitmap itself is there to sample.
+TEST(BitmapFillTest, AQuarterSizeFillSamplesTheSecondLevel)
+{
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmArgb32, 32, 32, nullptr, false, false));
+    core.lockBits();
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const uint32_t word = 0xff000000 | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | uint32_t((x ^ y) * 8);
+            std::memcpy(core.pixels() + int64_t(y) * core.rowBytes() + 4 * x, &word, 4);
+        }
+    core.unlockBits();
+    BitmapCache cache;
+    core.setCacheItem(new FillTestCacheItem(&cache));
+    FillPainter painter(8, false, 8);
+    painter.setUp(core, {4, 0, 0, 4, 0, 0}, true);
+    EXPECT_EQ(painter.fill.bitmapFill()->mipCount, 2);
+    painter.paint();
+    ASSERT_NE(core.halfLevel(), nullptr);
+    SBitmapCore* quarter = core.halfLevel()->halfLevel();
+    ASSERT_NE(quarter, nullptr);
+    EXPECT_EQ(quarter->width(), 8);
+    quarter->lockBits();
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            uint32_t word;
+            std::memcpy(&word, quarter->pixels() + int64_t(y) * quarter->rowBytes() + 4 * x, 4);
+            EXPECT_EQ(painter.pixels[size_t(y * 8 + x)], word) << x << "," << y;
+        }
+    quarter->unlockBits();
+    painter.fill.releasePrepared();
+
+    SBitmapCore alone;
+    ASSERT_TRUE(alone.createBits(bmArgb32, 32, 32, nullptr, false, false));
+    FillPainter unlevelled(8, false, 8);
+    unlevelled.setUp(alone, {4, 0, 0, 4, 0, 0}, true);
+    EXPECT_EQ(unlevelled.fill.bitmapFill()->mipCount, 0);
+    EXPECT_EQ(alone.halfLevel(), nullptr);
+    unlevelled.fill.releasePrepared();
+}
+
 } // namespace
 } // namespace coreplayer
