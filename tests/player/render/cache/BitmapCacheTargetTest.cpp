@@ -248,6 +248,34 @@ TEST_F(BitmapCacheTargetTest, SomeCharacterTypesKeepTheirSurfaces)
     }
 }
 
+// A surface that may stop reporting its size, as one whose pixels went.
+class SizelessSurface final : public HeapBitmapSurface {
+public:
+    using HeapBitmapSurface::HeapBitmapSurface;
+    int64_t byteSize() const override { return sizeless ? 0 : HeapBitmapSurface::byteSize(); }
+    bool sizeless = false;
+};
+
+// The item keeps the size the surface had when it was made, so that what
+// the cache added it takes away again.
+TEST(CachedSurfaceItemTest, ASurfaceWithoutASizeReportsTheOneItWasMadeWith)
+{
+    BitmapCache cache;
+    BitmapCacheTarget* target = BitmapCacheTarget::create(nullptr, nullptr, nullptr, false);
+    SizelessSurface surface(sharedSurfaceLock(), 10, 5, kPlatformPremultiplied32, 0x100);
+    ASSERT_TRUE(surface.createContext());
+    auto* item = new CachedSurfaceItem(&cache, CachedSurfaceItem::kCachedSurface, *target, surface, 2);
+    surface.setAccountingItem(item);
+    item->track();
+    EXPECT_EQ(cache.bytes(CachedSurfaceItem::kCachedSurface), 200u);
+    surface.sizeless = true;
+    EXPECT_EQ(item->byteSize(), 200u);
+    surface.setAccountingItem(nullptr);
+    EXPECT_EQ(cache.bytes(CachedSurfaceItem::kCachedSurface), 0u);
+    EXPECT_EQ(cache.count(CachedSurfaceItem::kCachedSurface), 0u);
+    target->release();
+}
+
 TEST_F(BitmapCacheTargetTest, AFailureToMakeASurfaceLastsUntilAReset)
 {
     host.refuse = true;
