@@ -41,8 +41,26 @@ private:
 
 std::mutex g_pathLock;
 std::string g_wavPath;
+bool g_wavPaced = false;
 std::optional<uint64_t> g_wavStart;
 bool g_wavWritten = false;
+class PacedWavSink;
+PacedWavSink* g_pacedSink = nullptr;
+
+// The paced file of the queue playing now, known to the pump while it lives.
+class PacedWavSink : public WavFileSink {
+public:
+    PacedWavSink(std::string path, std::optional<uint64_t> startedAt) : WavFileSink(std::move(path), startedAt, true)
+    {
+        g_pacedSink = this;
+    }
+    ~PacedWavSink() override
+    {
+        std::lock_guard<std::mutex> hold(g_pathLock);
+        if (g_pacedSink == this)
+            g_pacedSink = nullptr;
+    }
+};
 AudioQueueFactory g_processFactory;
 std::atomic<AudioQueueFactory*> g_current{nullptr};
 
@@ -52,6 +70,8 @@ std::unique_ptr<AudioSink> processSink()
     if (g_wavPath.empty())
         return std::make_unique<DeviceOrNullSink>();
     g_wavWritten = true;
+    if (g_wavPaced)
+        return std::make_unique<PacedWavSink>(g_wavPath, g_wavStart);
     return std::make_unique<WavFileSink>(g_wavPath, g_wavStart);
 }
 
@@ -66,10 +86,11 @@ AudioQueueStatus AudioQueueFactory::newOutput(const AudioStreamFormat& format, A
     return kAudioQueueOk;
 }
 
-void AudioQueueFactory::setWavPath(std::string path)
+void AudioQueueFactory::setWavPath(std::string path, bool paced)
 {
     std::lock_guard<std::mutex> hold(g_pathLock);
     g_wavPath = std::move(path);
+    g_wavPaced = paced && !g_wavPath.empty();
     g_wavStart.reset();
     g_wavWritten = false;
 }
@@ -78,6 +99,21 @@ void AudioQueueFactory::startWavClock()
 {
     std::lock_guard<std::mutex> hold(g_pathLock);
     g_wavStart = MachClock::current().absoluteTime();
+}
+
+bool AudioQueueFactory::wavIsPaced()
+{
+    std::lock_guard<std::mutex> hold(g_pathLock);
+    return g_wavPaced;
+}
+
+bool AudioQueueFactory::pumpWav(std::string& error)
+{
+    std::lock_guard<std::mutex> hold(g_pathLock);
+    if (!g_pacedSink || g_pacedSink->pump())
+        return true;
+    error = g_pacedSink->error();
+    return false;
 }
 
 bool AudioQueueFactory::finishWav(const AudioStreamFormat& format, std::string& error)

@@ -18,7 +18,14 @@ public:
                                        std::unique_ptr<AudioQueue>* queue);
 
     // Later queues play into this file; empty brings the device back.
-    static void setWavPath(std::string path);
+    // Paced, the file takes their audio only when pumped, once a turn of a
+    // loop on a virtual clock, so that where a sound lies in it follows the
+    // loop's clock rather than the machine's speed.
+    static void setWavPath(std::string path, bool paced = false);
+    static bool wavIsPaced();
+    // The paced file's turn: the audio of the queue playing into it, up to
+    // now. False with the reason once the file could not be written.
+    static bool pumpWav(std::string& error);
     // Now is the WAV file's start: what a queue plays later sits in the
     // file at its time from now, silence before it.
     static void startWavClock();

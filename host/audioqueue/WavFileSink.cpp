@@ -51,6 +51,13 @@ AudioQueueStatus WavFileSink::start(AudioQueue& queue)
 {
     if (!open(queue.format()))
         return kAudioQueueInvalidDevice;
+    if (m_paced) {
+        // The silence up to now waits for the first pump, which knows how
+        // much the client queued to start with.
+        m_queue = &queue;
+        m_firstPump = true;
+        return kAudioQueueOk;
+    }
     if (!writeSilenceSinceStart()) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -62,7 +69,37 @@ AudioQueueStatus WavFileSink::start(AudioQueue& queue)
 void WavFileSink::stop()
 {
     ClockedSink::stop();
+    m_queue = nullptr;
     finish();
+}
+
+bool WavFileSink::pump()
+{
+    if (!m_queue || !m_file)
+        return m_error.empty();
+    const uint64_t bytesPerFrame = m_format.bytesPerFrame;
+    const uint64_t due = m_startedAt ? framesSince(*m_startedAt, m_format) : 0;
+    if (m_firstPump) {
+        m_firstPump = false;
+        const uint64_t starting = m_queue->queuedBytes() / bytesPerFrame;
+        const uint64_t written = m_dataBytes / bytesPerFrame;
+        if (due > written + starting && !writeSilence(due - written - starting))
+            return false;
+    }
+    std::vector<uint8_t> piece;
+    while (m_dataBytes / bytesPerFrame < due) {
+        const uint64_t wanted = due - m_dataBytes / bytesPerFrame;
+        m_queue->waitForCallbacks();
+        const uint64_t queued = m_queue->queuedBytes() / bytesPerFrame;
+        if (queued == 0)
+            return writeSilence(wanted);
+        piece.resize(static_cast<size_t>(std::min(wanted, queued) * bytesPerFrame));
+        m_queue->pull(piece.data(), piece.size());
+        if (!consume(piece.data(), piece.size()))
+            return false;
+    }
+    m_queue->waitForCallbacks();
+    return true;
 }
 
 bool WavFileSink::open(const AudioStreamFormat& format)
@@ -84,9 +121,12 @@ bool WavFileSink::open(const AudioStreamFormat& format)
 
 bool WavFileSink::writeSilenceSinceStart()
 {
-    if (!m_startedAt)
-        return true;
-    uint64_t remaining = framesSince(*m_startedAt, m_format) * m_format.bytesPerFrame;
+    return !m_startedAt || writeSilence(framesSince(*m_startedAt, m_format));
+}
+
+bool WavFileSink::writeSilence(uint64_t frames)
+{
+    uint64_t remaining = frames * m_format.bytesPerFrame;
     const std::vector<uint8_t> silence(64 * 1024, 0);
     while (remaining > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(remaining, silence.size()));

@@ -392,6 +392,22 @@ private:
     host::SdlWindow& m_window;
 };
 
+// A headless run's WAV file, pumped at each turn of the main loop: it takes
+// the sound played up to the loop's clock, so that a sound started at a
+// tick lies in the file at that tick's time.
+class WavPump : public vyr::ShellEvents {
+public:
+    void pumpEvents() override
+    {
+        if (m_error.empty())
+            host::AudioQueueFactory::pumpWav(m_error);
+    }
+    const std::string& error() const { return m_error; }
+
+private:
+    std::string m_error;
+};
+
 // With a display, the stage view draws into a window of the device's
 // screen, through GL contexts of the window's display; null (told why)
 // when one was wanted and cannot be had, or, without a display, a null
@@ -503,7 +519,7 @@ int main(int argc, char** argv)
     installCompiledBlocks();
     vyr::CTGlobals::install();
     if (!options.audioWavFile.empty())
-        host::AudioQueueFactory::setWavPath(options.audioWavFile);
+        host::AudioQueueFactory::setWavPath(options.audioWavFile, options.headless);
 
     vyr::CTApplication application(std::vector<std::string>(argv, argv + argc));
     host::Window applicationWindow;
@@ -565,9 +581,14 @@ int main(int argc, char** argv)
         loop.setEvents(&*windowEvents);
     }
     // The WAV file's time zero is the loop's first tick, the touch files' too.
-    if (!options.audioWavFile.empty())
+    WavPump wavPump;
+    if (!options.audioWavFile.empty()) {
         host::AudioQueueFactory::startWavClock();
+        if (options.headless)
+            loop.setEvents(&wavPump);
+    }
     const vyr::ShellLoop::Stop stop = loop.run(options);
+    wavPump.pumpEvents();
     if (window)
         window->setInput(nullptr, 0);
     tiltInput.reset();
@@ -584,8 +605,8 @@ int main(int argc, char** argv)
     if (stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed)
         controller.setExitCode(1);
     // A run that played no sound still gets its file, silence as long as the run.
-    std::string wavError;
-    if (!host::AudioQueueFactory::finishWav(vyr::CTSoundOutput::outputFormat(), wavError)) {
+    std::string wavError = wavPump.error();
+    if (!wavError.empty() || !host::AudioQueueFactory::finishWav(vyr::CTSoundOutput::outputFormat(), wavError)) {
         std::fprintf(stderr, "vyr: %s\n", wavError.c_str());
         controller.setExitCode(1);
     }

@@ -19,14 +19,16 @@ protected:
     // The device's data in the test's own folder: the user's would carry
     // the store, and so the visits counted, from one run to the next. A
     // motion file, when given, plays the device's sensor readings too.
-    void runTheProgram(int frames, const std::string& touches, const std::string& motion = {})
+    void runTheProgram(int frames, const std::string& touches, const std::string& motion = {},
+                       const std::string& wav = {})
     {
         const std::string movieDir = GAME_MOVIE_DIR;
         const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
                                     + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
                                     + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
                                     + (folder / "frames").string() + " --touches " + touches
-                                    + (motion.empty() ? std::string() : " --motion " + motion) + " --bundle "
+                                    + (motion.empty() ? std::string() : " --motion " + motion)
+                                    + (wav.empty() ? std::string() : " --audio-wav " + wav) + " --bundle "
                                     + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }

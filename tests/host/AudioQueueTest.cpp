@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -279,6 +280,79 @@ TEST(AudioQueueTest, TheWavFileStartsAtItsClockWithSilenceAndARunWithoutSoundIsS
     EXPECT_TRUE(AudioQueueFactory::finishWav(kStereo16, error)) << "no file asked for, none written";
     std::remove(played.c_str());
     std::remove(silent.c_str());
+}
+
+// A client that mixes as a sound output does: one buffer of 1024 frames,
+// silent when the queue opens, refilled as each is played out with what
+// was started since, a sound's first frame marked.
+struct MixingClient {
+    static constexpr uint32_t kBytes = 4096;
+    AudioQueue* queue = nullptr;
+    AudioQueueBuffer* buffer = nullptr;
+    std::atomic<bool> started{false};
+
+    void fill(AudioQueueBuffer* into)
+    {
+        std::memset(into->audioData, 0, kBytes);
+        if (started.exchange(false))
+            into->audioData[0] = 0x7f;
+        into->byteSize = kBytes;
+        queue->enqueue(into, nullptr);
+    }
+    static void refill(void* client, AudioQueue*, AudioQueueBuffer* buffer)
+    {
+        static_cast<MixingClient*>(client)->fill(buffer);
+    }
+};
+
+// Paced by a loop of 60 turns a second on the virtual clock, the file takes
+// each buffer as it is mixed: the silence queued at the opening ends where
+// the file has reached, so the first sound lies at the moment it started,
+// and a later one within a turn of its own.
+TEST(AudioQueueTest, APacedWavFilePutsEachSoundWithinATurnOfItsStart)
+{
+    const std::string path = ::testing::TempDir() + "WavPaced-" + std::to_string(getpid()) + ".wav";
+    VirtualClock clock(0);
+    clock.install();
+    AudioQueueFactory::setWavPath(path, true);
+    EXPECT_TRUE(AudioQueueFactory::wavIsPaced());
+    AudioQueueFactory::startWavClock();
+    std::string error;
+    // Turn n of the loop at n / 60 s; the sounds start at the turns given,
+    // the first one opening the output.
+    const std::vector<int> soundTurns = {30, 47, 100, 161};
+    MixingClient client;
+    std::unique_ptr<AudioQueue> queue;
+    for (int turn = 1; turn <= 200; ++turn) {
+        clock.setMs(uint64_t(turn) * 1000 / 60);
+        if (std::find(soundTurns.begin(), soundTurns.end(), turn) != soundTurns.end()) {
+            if (!queue) {
+                ASSERT_EQ(AudioQueueFactory::current().newOutput(kStereo16, &MixingClient::refill, &client, &queue),
+                          kAudioQueueOk);
+                client.queue = queue.get();
+                ASSERT_EQ(queue->allocateBuffer(MixingClient::kBytes, &client.buffer), kAudioQueueOk);
+                ASSERT_EQ(queue->start(), kAudioQueueOk);
+                client.fill(client.buffer);
+            }
+            client.started = true;
+        }
+        ASSERT_TRUE(AudioQueueFactory::pumpWav(error)) << error;
+    }
+    queue.reset();
+    AudioQueueFactory::setWavPath("");
+    const std::vector<uint8_t> wav = wavBytes(path);
+    ASSERT_EQ(dataLength(wav), wav.size() - 44);
+    EXPECT_NEAR(double(wav.size() - 44) / 4 / 44100, 200 / 60.0, 0.001) << "the file as long as the run";
+    std::vector<double> marks;
+    for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
+        if (wav[at] == 0x7f)
+            marks.push_back(double(at - 44) / 4 / 44100);
+    }
+    ASSERT_EQ(marks.size(), soundTurns.size());
+    EXPECT_NEAR(marks[0], soundTurns[0] / 60.0, 1 / 44100.0) << "the first sound where it started";
+    for (size_t k = 1; k < marks.size(); ++k)
+        EXPECT_NEAR(marks[k], soundTurns[k] / 60.0, 1 / 60.0) << "sound " << k;
+    std::remove(path.c_str());
 }
 
 TEST(AudioQueueTest, WavSinkThatCannotCreateItsFileRefusesToStart)

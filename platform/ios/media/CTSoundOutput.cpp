@@ -158,7 +158,10 @@ bool CTSoundOutput::close()
 void CTSoundOutput::getFormat(int32_t* format, int32_t* bufferCount, int32_t* bufferBytes)
 {
     *format = (*format & 0xfff0) | kOutputFormatBits;
-    *bufferCount = 2;
+    // A device plays one buffer while the next waits, mixed ahead; a file
+    // paced by the run's loop takes each buffer as it is mixed, so a sound
+    // lands in it when it starts rather than a buffer later.
+    *bufferCount = host::AudioQueueFactory::wavIsPaced() ? 1 : 2;
     *bufferBytes = kBufferBytes;
     // The output starts over closed, its queue and listener given back.
     close();

@@ -4,6 +4,8 @@
 // ink where the named instances stand, and what is played.
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,6 +182,7 @@ protected:
 
 // A suite a run, so that the runs, long as they are, go side by side.
 class CoachGunVisibleEndTest : public WeaponVisibleEndTest {};
+class CoachGunSoundVisibleEndTest : public WeaponVisibleEndTest {};
 class CoachGunJerkVisibleEndTest : public WeaponVisibleEndTest {};
 class RifleVisibleEndTest : public WeaponVisibleEndTest {};
 class FlintlockVisibleEndTest : public WeaponVisibleEndTest {};
@@ -231,6 +234,44 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedFiredAndEmptiedByTo
                                         "CoachGun_Cock", "CoachGun_Cock", "CoachGun_Fire", "CoachGun_Fire",
                                         "CoachGun_Barrel_Lever_Open", "CoachGun_Shell_UnLoad",
                                         "CoachGun_Shell_UnLoad"}));
+}
+
+// The first shot of the coach gun's touches, its trigger touched at
+// 21.95 s, tick 1317 of the run's clock: its report starts in the run's WAV
+// file within a tick of that time, the half second before it silent.
+TEST_F(CoachGunSoundVisibleEndTest, TheShotIsHeardAtTheTickItIsFired)
+{
+    constexpr int kFrames = 1340;
+    constexpr double kTriggerSeconds = 21.95;
+    const std::string wav = (folder / "run.wav").string();
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES, {}, wav));
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    const auto little = [&](size_t at, int count) {
+        uint32_t value = 0;
+        for (int k = count - 1; k >= 0; --k)
+            value = value << 8 | uint8_t(bytes[at + size_t(k)]);
+        return value;
+    };
+    ASSERT_EQ(little(22, 2), 2u) << "stereo";
+    ASSERT_EQ(little(34, 2), 16u) << "16-bit";
+    const double rate = little(24, 4);
+    const size_t frames = (bytes.size() - 44) / 4;
+    EXPECT_NEAR(double(frames) / rate, kFrames / 60.0, 2.0 / 60) << "the file as long as the run";
+    const auto loud = [&](size_t frame) {
+        for (size_t channel = 0; channel < 2; ++channel) {
+            const int16_t sample = int16_t(little(44 + frame * 4 + channel * 2, 2));
+            if (sample > 50 || sample < -50)
+                return true;
+        }
+        return false;
+    };
+    size_t onset = size_t((kTriggerSeconds - 0.5) * rate);
+    while (onset < frames && !loud(onset))
+        ++onset;
+    ASSERT_LT(onset, frames) << "no report";
+    EXPECT_NEAR(double(onset) / rate, kTriggerSeconds, 1.0 / 60);
 }
 
 // The coach gun broken open by its lever and snapped shut by a jerk of the
