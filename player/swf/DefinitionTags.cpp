@@ -481,10 +481,7 @@ void DefinitionTags::handleEnableDebugger2(ScriptThread& thread)
     TagDispatchHost* host = movie->tagHost();
     if (!host)
         return;
-    const int32_t movieMode = movie->runsScript3() ? TagDispatchHost::kScriptDebugging : TagDispatchHost::kOlderEngineDebugging;
-    if (host->debuggerMode() == TagDispatchHost::kUndecided)
-        host->setDebuggerMode(movieMode);
-    if (host->debuggerMode() != movieMode)
+    if (!host->debuggingEngineOf(movie->runsScript3()))
         return;
     SwfStream& stream = thread.stream();
     stream.skip(2);

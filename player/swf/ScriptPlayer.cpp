@@ -67,6 +67,7 @@ void ScriptPlayer::clearHeaderState()
     m_bytesLoaded = 0;
     m_completionNotified = false;
     m_loadedComplete = false;
+    m_debugScanPending = true;
     delete m_responseHeaders;
     m_responseHeaders = nullptr;
 }

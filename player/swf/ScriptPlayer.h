@@ -362,6 +362,8 @@ private:
     void parseMovieHeader();
     void readFrameHeader();
     void countArrivedFrames();
+    void scanForDebugInfo();
+    void requestDebugInfo();
     void freeDecompressor();
 
     // Dictionary (ScriptPlayerDictionary.cpp).
@@ -448,6 +450,8 @@ private:
     bool m_contentBlocked = false;
     bool m_playToEndOnComplete = false;
     bool m_hasDebugId = false;
+    // The first frame's tags are still to be looked at for a debugger's tag.
+    bool m_debugScanPending = true;
     uint8_t m_debugId[16] = {};
     TagDispatchHost* m_tagHost = nullptr;
     ScriptPlayer* m_nextLevelMovie = nullptr;

@@ -2,12 +2,15 @@
 #include <cstring>
 #include <string>
 
+#include "player/core/net/URLRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/net/HttpHeaders.h"
+#include "player/swf/MovieDebugInfo.h"
 #include "player/swf/PayloadSignatures.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfDecompressor.h"
+#include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SystemAlloc.h"
 #include "vm/gc/TelemetrySpan.h"
 
@@ -210,6 +213,8 @@ void ScriptPlayer::parseMovieHeader()
         readFrameHeader();
     if (!m_headerParsed)
         return;
+    if (m_debugScanPending)
+        scanForDebugInfo();
     if (m_bytesLoaded < m_declaredLength)
         countArrivedFrames();
     else
@@ -265,6 +270,51 @@ void ScriptPlayer::countArrivedFrames()
         if (code == kShowFrameTag)
             ++m_framesLoaded;
     }
+}
+
+// A DebugID or EnableDebugger2 tag before the first frame's end announces a
+// debug-information file beside the movie.
+void ScriptPlayer::scanForDebugInfo()
+{
+    const int32_t length = m_bytesLoaded - m_firstTagOffset;
+    if (!image() || length < 0)
+        return;
+    switch (MovieDebugInfo::scanDebuggerTags(image() + m_firstTagOffset, length)) {
+    case MovieDebugInfo::kScanIncomplete:
+        if (m_bytesLoaded < m_declaredLength)
+            return;
+        break;
+    case MovieDebugInfo::kAnnounced:
+        if (m_tagHost && m_tagHost->debuggingEngineOf(m_runsScript3))
+            requestDebugInfo();
+        break;
+    case MovieDebugInfo::kNotAnnounced:
+    // The tag reader meets a broken header too, and aborts the player there.
+    case MovieDebugInfo::kScanMalformed:
+        break;
+    }
+    m_debugScanPending = false;
+}
+
+// The file is loaded for the movie of this level; the debugger's reader
+// takes its bytes. Without a debugger nobody would read it.
+void ScriptPlayer::requestDebugInfo()
+{
+    if (m_runsScript3 || !m_player || !m_url || !m_securityContext || !m_tagHost || !m_tagHost->debuggerEnabled())
+        return;
+    const std::string url = MovieDebugInfo::debugInfoUrl(m_url);
+    if (url.empty())
+        return;
+    auto* request = new URLRequest(*m_player);
+    request->url = url;
+    request->target = "_level" + std::to_string(level());
+    request->flags = URLRequest::kGet | URLRequest::kNoBrowserWindow | URLRequest::kDebugInfoLoad;
+    request->securityContext = m_securityContext;
+    if (!m_player->queueUrlRequest(request))
+        return;
+    if (m_tagHost)
+        m_tagHost->debugInfoRequested(this);
+    m_player->doUrlRequests(false);
 }
 
 } // namespace coreplayer

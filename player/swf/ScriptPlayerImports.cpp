@@ -22,17 +22,6 @@ constexpr uint16_t kDoInitAction = 59;
 // keep a table of the movies they imported from.
 constexpr int32_t kFirstCheckedImportVersion = 6;
 
-// The player's level movie of the level; null when the level holds none
-// that the player loaded.
-ScriptPlayer* movieAtLevel(const CorePlayer& player, int32_t level)
-{
-    for (PlayerMovie* movie = player.movies(); movie; movie = movie->nextMovie) {
-        if (movie->level == level)
-            return movie->loadedMovie();
-    }
-    return nullptr;
-}
-
 // The sandbox a movie's timeline code runs in: its older-engine object's
 // when it has one, else the movie's own.
 const SecurityContext* timelineContext(const ScriptPlayer& movie)
@@ -95,7 +84,7 @@ bool ScriptPlayer::importsReadyAt(int32_t depth)
         return true;
     if (m_importCheckPending || !m_player || depth > kMaxImportSteps)
         return false;
-    ScriptPlayer* exporter = movieAtLevel(*m_player, m_pendingImport.level);
+    ScriptPlayer* exporter = m_player->movieAtLevel(m_pendingImport.level);
     if (!exporter || !exporter->m_loadedComplete)
         return false;
     if (exporter != this && (exporter->m_deliveryStopped || !exporter->importsReadyAt(depth + 1)))

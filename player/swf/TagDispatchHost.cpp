@@ -11,6 +11,14 @@
 
 namespace coreplayer {
 
+bool TagDispatchHost::debuggingEngineOf(bool script3)
+{
+    const int32_t mode = script3 ? kScriptDebugging : kOlderEngineDebugging;
+    if (m_debuggerMode == kUndecided)
+        m_debuggerMode = mode;
+    return m_debuggerMode == mode;
+}
+
 namespace {
 std::atomic<bool> uncompiledCodeAlertShown{false};
 } // namespace

@@ -157,6 +157,12 @@ public:
 
     int32_t debuggerMode() const { return m_debuggerMode; }
     void setDebuggerMode(int32_t mode) { m_debuggerMode = mode; }
+    // The first movie that announces debugging decides the engine the
+    // player debugs; whether a movie of its engine is debugged.
+    bool debuggingEngineOf(bool script3);
+    // A movie asked for its debug-information file: the debugger waits for
+    // it before the movie starts.
+    virtual void debugInfoRequested(ScriptPlayer* movie) {}
     virtual bool debuggerEnabled() const { return false; }
     virtual bool debuggerConnected() const { return false; }
     // The debugger holds the player stopped: the dirty walk waits.

@@ -50,7 +50,11 @@ LoadTarget* PlayerLoaderHost::wrapSink(ScriptPlayer* sink) { return MovieLoadTar
 LoadTarget* PlayerLoaderHost::newDebugInfoLoader(ScriptAtom target)
 {
     LegacyLoadTargets* legacy = m_player.legacyTargets();
-    return wrapSink(m_player.newDebugInfoLoader(legacy ? legacy->movieOfTarget(target) : nullptr));
+    ScriptPlayer* described = legacy ? legacy->movieOfTarget(target) : nullptr;
+    // A movie asks for its file by its level.
+    if (!described && target.kind() == ScriptAtom::kInteger)
+        described = m_player.movieAtLevel(target.asInt());
+    return wrapSink(m_player.newDebugInfoLoader(described));
 }
 
 LoadTarget* PlayerLoaderHost::levelZeroMovie() { return wrap(levelZeroOf(m_player)); }

@@ -111,6 +111,15 @@ int32_t CorePlayer::openUrlInNewLevel(const char* url, SecurityContext* context)
     return level;
 }
 
+ScriptPlayer* CorePlayer::movieAtLevel(int32_t level) const
+{
+    for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {
+        if (movie->level == level)
+            return movie->loadedMovie();
+    }
+    return nullptr;
+}
+
 PlayerMovie* CorePlayer::findMovieByUrl(const char* url, const SecurityContext* context)
 {
     UrlResolution resolved;

@@ -32,6 +32,8 @@ public:
         kNoBrowserWindow = 0x20,
         kTargetIsPath = 0x40,
         kLoadVariables = 0x80,
+        // The debug-information file of a movie, for the debugger's reader.
+        kDebugInfoLoad = 0x400,
         kStreamLoad800 = 0x800,
         kStreamLoad1000 = 0x1000,
         kDataLoad2000 = 0x2000,

@@ -866,6 +866,8 @@ public:
     int32_t openUrlInNewLevel(const char* url, SecurityContext* context);
     // The level movie loaded from the URL as the context resolves it (case ignored); null when none.
     PlayerMovie* findMovieByUrl(const char* url, const SecurityContext* context);
+    // The movie the player loaded into the level; null when none.
+    ScriptPlayer* movieAtLevel(int32_t level) const;
     // What the player's loads ask of the player's movies, the platform's
     // stream and the older engine; borrowed, null: nothing loads.
     void setLoaderHost(LoaderHost* host) { m_loaderHost = host; }

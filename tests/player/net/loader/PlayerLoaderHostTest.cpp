@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "player/swf/DataLoadPlayer.h"
 #include "player/swf/LoadSinks.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptPlayerHandle.h"
+#include "player/swf/TagDispatchHost.h"
 
 namespace coreplayer {
 namespace {
@@ -167,6 +170,154 @@ TEST_F(PlayerLoaderHostTest, RefusalsReachTheDebuggerWithoutUserInformation)
     player->setDebuggerConsole(&console);
     playerHost->traceRefusal(7, "http://user:secret@example.com/a.swf", "file:///b.swf");
     EXPECT_EQ(console.lines, (std::vector<std::string>{"7 http://example.com/a.swf file:///b.swf"}));
+}
+
+} // namespace
+} // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+// Movies without script code whose host records that the debugger waits.
+class DebugInfoTagHost : public TagDispatchHost {
+public:
+    using TagDispatchHost::TagDispatchHost;
+    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
+    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
+    void runPendingScripts() override {}
+    void debugInfoRequested(ScriptPlayer* movie) override { waitedFor.push_back(movie); }
+    bool debuggerEnabled() const override { return debugger; }
+    std::vector<ScriptPlayer*> waitedFor;
+    bool debugger = true;
+};
+
+class RecordingDebugInfoReader : public DebugInfoReader {
+public:
+    void readDebugInfo(const uint8_t* bytes, int32_t count, ScriptPlayerHandle* movie) override
+    {
+        read.push_back(std::string(reinterpret_cast<const char*>(bytes), size_t(count)));
+        describedMovies.push_back(movie ? movie->movie() : nullptr);
+    }
+    std::vector<std::string> read;
+    std::vector<ScriptPlayer*> describedMovies;
+};
+
+// An uncompressed SWF 6 file of one frame: an empty RECT, 12 frames a
+// second, then the tags given.
+std::string movieWithTags(const std::string& tags)
+{
+    std::string file("FWS\x06\0\0\0\0\x00\x00\x0c\x01\x00", 13);
+    file += tags;
+    const uint32_t length = uint32_t(file.size());
+    for (int i = 0; i < 4; ++i)
+        file[size_t(4 + i)] = char(length >> (8 * i));
+    return file;
+}
+const std::string kDebugIdTag = std::string("\xd0\x0f", 2) + std::string(16, '\x5a');
+const std::string kShowFrameTag("\x40\x00", 2);
+const std::string kEndTag("\x00\x00", 2);
+// A Metadata tag of 40 bytes.
+const std::string kFillerTag = std::string("\x68\x13", 2) + std::string(40, 'x');
+
+class DebugInfoRequestTest : public PlayerLoaderHostTest {
+protected:
+    void SetUp() override
+    {
+        PlayerLoaderHostTest::SetUp();
+        tagHost.emplace(player);
+        player->setLoaderHost(&*playerHost);
+        player->setDebugInfoReader(&reader);
+    }
+    void TearDown() override
+    {
+        player->setDebugInfoReader(nullptr);
+        player->setLoaderHost(nullptr);
+        PlayerLoaderHostTest::TearDown();
+        tagHost.reset();
+    }
+    // The level-0 movie from the URL with the bytes arrived; the URLs the
+    // player's streams started for, the movie's own first.
+    ScriptPlayer* arrive(const char* url, const std::string& bytes, bool script3 = false)
+    {
+        ScriptPlayer* root = startRoot(url);
+        root->setSecurityContext(context(url, 6));
+        root->setTagHost(&*tagHost);
+        root->setRunsScript3(script3);
+        root->receiveBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), true);
+        return root;
+    }
+
+    std::optional<DebugInfoTagHost> tagHost;
+    RecordingDebugInfoReader reader;
+};
+
+TEST_F(DebugInfoRequestTest, AMovieAnnouncingDebuggingAsksForTheFileBesideIt)
+{
+    const struct {
+        const char* movie;
+        const char* file;
+    } cases[] = {
+        {"http://example.com/dir/movie.swf?a=1", "http://example.com/dir/movie.swd?a=1"},
+        {"http://example.com/x.php", "http://example.com/x.php.swd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.movie);
+        journal.clear();
+        tagHost->waitedFor.clear();
+        ScriptPlayer* root = arrive(c.movie, movieWithTags(kDebugIdTag + kShowFrameTag + kEndTag));
+        EXPECT_EQ(journal, Journal{std::string("start ") + c.file});
+        EXPECT_EQ(tagHost->waitedFor, std::vector<ScriptPlayer*>{root});
+        EXPECT_EQ(tagHost->debuggerMode(), TagDispatchHost::kOlderEngineDebugging);
+
+        stream().head(200, 4);
+        stream().data("SWD!");
+        stream().end();
+        ASSERT_FALSE(reader.read.empty());
+        EXPECT_EQ(reader.read.back(), "SWD!");
+        EXPECT_EQ(reader.describedMovies.back(), root) << "the file describes the movie of its level";
+        root->reset();
+        tagHost->setDebuggerMode(TagDispatchHost::kUndecided);
+    }
+}
+
+TEST_F(DebugInfoRequestTest, NothingIsAskedForPastTheFirstFrameOrByTheOtherEngine)
+{
+    const struct {
+        const char* name;
+        std::string tags;
+        bool script3;
+        int32_t mode;
+        bool debugger = true;
+    } cases[] = {
+        {"a player without a debugger", kDebugIdTag + kShowFrameTag + kEndTag, false, TagDispatchHost::kUndecided, false},
+        {"a DebugID after the first frame", kShowFrameTag + kDebugIdTag + kEndTag, false, TagDispatchHost::kUndecided},
+        {"no tag of the debugger", kFillerTag + kShowFrameTag + kEndTag, false, TagDispatchHost::kUndecided},
+        {"a script-3 movie", kDebugIdTag + kShowFrameTag + kEndTag, true, TagDispatchHost::kUndecided},
+        {"a player debugging the other engine", kDebugIdTag + kShowFrameTag + kEndTag, false,
+         TagDispatchHost::kScriptDebugging},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        tagHost->setDebuggerMode(c.mode);
+        tagHost->debugger = c.debugger;
+        ScriptPlayer* root = arrive("http://example.com/movie.swf", movieWithTags(c.tags), c.script3);
+        EXPECT_TRUE(root->headerParsed());
+        EXPECT_TRUE(journal.empty()) << journal.front();
+        EXPECT_TRUE(tagHost->waitedFor.empty());
+        root->reset();
+    }
+}
+
+TEST_F(DebugInfoRequestTest, AnAnnouncementStillArrivingIsLookedForAgainWhenMoreComes)
+{
+    const std::string bytes = movieWithTags(kFillerTag + kDebugIdTag + kShowFrameTag + kEndTag);
+    const size_t first = 40;
+    ScriptPlayer* root = arrive("http://example.com/movie.swf", bytes.substr(0, first));
+    EXPECT_TRUE(root->headerParsed());
+    EXPECT_TRUE(journal.empty()) << "the first tag has not all come";
+    root->receiveBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + first, int32_t(bytes.size() - first), true);
+    EXPECT_EQ(journal, Journal{"start http://example.com/movie.swd"});
 }
 
 } // namespace
