@@ -2,19 +2,31 @@
 // against pixman's separable convolution with a box kernel of the same
 // width (edge pixels repeated on both sides). The blur's time should stay
 // flat as the width grows; pixman's grows with the kernel's area (seconds
-// from width 32 on), so only its narrow cases run.
+// from width 32 on), so only its narrow cases run. The drop shadow of the
+// same image at quality 2 should stay within 1.5 times the blur alone at
+// that quality (BM_BoxBlur/8/2).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include <pixman.h>
 
+#include "BenchPlayer.h"
+#include "BenchSupport.h"
 #include "player/render/filters/BoxBlur.h"
+#include "player/render/filters/DropShadowFilter.h"
+#include "player/render/filters/FilterRecord.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+#include "vm/gc/SpinLock.h"
 
 namespace {
+
+coreplayer::CorePlayer* g_player = nullptr;
+TVgc::SpinLock g_surfaceLock;
 
 constexpr int32_t kSide = 1024;
 constexpr int32_t kStride = kSide * 4;
@@ -49,7 +61,42 @@ void BM_BoxBlur(benchmark::State& state)
 }
 BENCHMARK(BM_BoxBlur)
     ->ArgsProduct({{2, 8, 32, 128}, {1, 3}})
+    ->Args({8, 2})
     ->Unit(benchmark::kMillisecond);
+
+// A black shadow 4 pixels away of the image's alpha, blurred by the width
+// at quality 2, drawn under the image.
+void BM_DropShadow(benchmark::State& state)
+{
+    const std::vector<uint32_t> image = randomImage();
+    coreplayer::HeapBitmapSurface source(g_surfaceLock, kSide, kSide, coreplayer::kPlatformPremultiplied32, 0x100);
+    coreplayer::HeapBitmapSurface destination(g_surfaceLock, kSide, kSide, coreplayer::kPlatformPremultiplied32,
+                                              0x100);
+    if (!source.createContext() || !destination.createContext() || !source.lock(nullptr)) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    for (int32_t y = 0; y < kSide; ++y)
+        std::copy_n(image.data() + size_t(y) * kSide, kSide,
+                    reinterpret_cast<uint32_t*>(source.getBits() + int64_t(y) * source.getRowBytes()));
+    source.unlock(false);
+    coreplayer::FilterRecord record;
+    record.kind = coreplayer::FilterRecord::kDropShadow;
+    record.color = 0xff000000;
+    record.blurX = record.blurY = double(state.range(0));
+    record.quality = 2;
+    record.distance = 4.0;
+    record.angle = 0.785398163;
+    const coreplayer::DropShadowFilter filter(record, *g_player);
+    const coreplayer::SRECT whole{0, kSide, 0, kSide};
+    for (auto _ : state) {
+        if (!filter.apply(source, whole, destination, whole, whole, 1.0, 1.0)) {
+            state.SkipWithError("the filter failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DropShadow)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_PixmanBox(benchmark::State& state)
 {
@@ -85,4 +132,16 @@ BENCHMARK(BM_PixmanBox)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const bench::BenchCollector collector;
+    bench::BenchGlobals globals;
+    g_player = globals.createPlatformPlayer(collector.gc());
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_player;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -223,15 +223,16 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
     SRECT::intersect(read, readable, plane.area);
     if (!source.lock(readable.isEmpty() ? nullptr : &readable))
         return false;
-    // An opaque source's alpha byte means nothing: it reads as 255.
-    auto sourceWord = [&](int32_t x, int32_t y) {
-        const uint32_t word = wordAt(source.mappedAddress(x, y), 0);
-        return sourceFormat == kPlatformOpaque32 ? word | 0xff000000 : word;
-    };
+    // The readable part of a source row, addressed once per row; an opaque
+    // source's alpha byte means nothing: it reads as 255.
+    const uint32_t opaqueBits = sourceFormat == kPlatformOpaque32 ? 0xff000000 : 0;
+    auto sourceRow = [&](int32_t y) { return source.mappedAddress(readable.xmin, y); };
+    auto sourceWord = [&](const uint8_t* row, int32_t x) { return wordAt(row, x - readable.xmin) | opaqueBits; };
     if (!read.isEmpty()) {
         for (int32_t y = read.ymin; y < read.ymax; ++y) {
+            const uint8_t* row = sourceRow(y);
             for (int32_t x = read.xmin; x < read.xmax; ++x) {
-                const uint8_t a = uint8_t(sourceWord(x, y) >> 24);
+                const uint8_t a = uint8_t(sourceWord(row, x) >> 24);
                 plane.alpha[size_t(y - plane.area.ymin) * size_t(plane.u) + size_t(x - plane.area.xmin)] =
                     inverted ? uint8_t(255 - a) : a;
             }
@@ -256,6 +257,7 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
     const PlaneSampler sampler(plane, o);
     for (int32_t y = drawn.ymin; y < drawn.ymax; ++y) {
         uint8_t* out = destination.mappedAddress(0, y + oy);
+        const uint8_t* row = y >= readable.ymin && y < readable.ymax ? sourceRow(y) : nullptr;
         int32_t lastSample = INT32_MIN;
         uint32_t effect = 0;
         for (int32_t x = drawn.xmin; x < drawn.xmax; ++x) {
@@ -265,8 +267,8 @@ bool DropShadowFilter::apply(PlatformBitmap& source, const SRECT& sourceRect, Pl
                 lastSample = sampled;
                 effect = effectColor(sampled);
             }
-            const bool inside = contains(readable, x, y);
-            const uint32_t s = inside ? sourceWord(x, y) : 0;
+            const bool inside = row && x >= readable.xmin && x < readable.xmax;
+            const uint32_t s = inside ? sourceWord(row, x) : 0;
             uint32_t word;
             if (r.inner) {
                 if (!inside)
