@@ -134,14 +134,10 @@ BENCHMARK(BM_PixmanBox)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        benchmark::RunSpecifiedBenchmarks();
+        delete g_player;
+        return 0;
+    });
 }

@@ -241,22 +241,18 @@ void BM_DeviceTextCjkFallbackLine(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    vyr::installDeviceFonts();
-    benchmark::RegisterBenchmark("BM_DeviceText", BM_DeviceText)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_CairoText", BM_CairoText)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DeviceTextCjkFallbackLine", BM_DeviceTextCjkFallbackLine)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks();
-    coreplayer::EFont::installFactory(nullptr);
-    coreplayer::EDevice::installFactory(nullptr);
-    coreplayer::DrawingContext::installFactory(nullptr);
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        vyr::installDeviceFonts();
+        benchmark::RegisterBenchmark("BM_DeviceText", BM_DeviceText)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_CairoText", BM_CairoText)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_DeviceTextCjkFallbackLine", BM_DeviceTextCjkFallbackLine)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RunSpecifiedBenchmarks();
+        coreplayer::EFont::installFactory(nullptr);
+        coreplayer::EDevice::installFactory(nullptr);
+        coreplayer::DrawingContext::installFactory(nullptr);
+        delete g_player;
+        return 0;
+    });
 }

@@ -149,19 +149,15 @@ void BM_YardstickTimerFrames(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    bench::registerPair("BM_PlayerIdleTick", BM_PlayerIdleTick, "BM_YardstickIdleTick", BM_YardstickIdleTick, 0);
-    bench::registerPair("BM_PlayerTimerFrames", BM_PlayerTimerFrames, "BM_YardstickTimerFrames",
-                        BM_YardstickTimerFrames, 0);
-    bench::runWithRatios({"Player", "Yardstick",
-                          "time against the yardstick (idle tick goal <= 1, timer frames goal <= 2)", false, 30,
-                          nullptr});
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        bench::registerPair("BM_PlayerIdleTick", BM_PlayerIdleTick, "BM_YardstickIdleTick", BM_YardstickIdleTick, 0);
+        bench::registerPair("BM_PlayerTimerFrames", BM_PlayerTimerFrames, "BM_YardstickTimerFrames",
+                            BM_YardstickTimerFrames, 0);
+        bench::runWithRatios({"Player", "Yardstick",
+                              "time against the yardstick (idle tick goal <= 1, timer frames goal <= 2)", false, 30,
+                              nullptr});
+        delete g_player;
+        return 0;
+    });
 }

@@ -124,20 +124,16 @@ void BM_LibxmlHtmlWrite(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    g_host = new FieldHost(g_player);
-    benchmark::RegisterBenchmark("BM_ImportHtmlText", BM_ImportHtmlText)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_LibxmlHtmlRead", BM_LibxmlHtmlRead)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ExportHtmlText", BM_ExportHtmlText)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_LibxmlHtmlWrite", BM_LibxmlHtmlWrite)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_host;
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        g_host = new FieldHost(g_player);
+        benchmark::RegisterBenchmark("BM_ImportHtmlText", BM_ImportHtmlText)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LibxmlHtmlRead", BM_LibxmlHtmlRead)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ExportHtmlText", BM_ExportHtmlText)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LibxmlHtmlWrite", BM_LibxmlHtmlWrite)->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        delete g_host;
+        delete g_player;
+        return 0;
+    });
 }

@@ -119,18 +119,14 @@ void BM_BackwardGoto(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    g_host = new PlacementHost(g_player);
-    benchmark::RegisterBenchmark("BM_AnimationFrame", BM_AnimationFrame)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BackwardGoto", BM_BackwardGoto)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_host;
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        g_host = new PlacementHost(g_player);
+        benchmark::RegisterBenchmark("BM_AnimationFrame", BM_AnimationFrame)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BackwardGoto", BM_BackwardGoto)->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        delete g_host;
+        delete g_player;
+        return 0;
+    });
 }

@@ -178,26 +178,22 @@ void BM_YardstickRunLoopWakeRoundTrip(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    host::EpollRunLoop loop;
-    if (!loop.valid())
-        return 1;
-    g_loop = &loop;
-    g_player = new LoopPlayer(&globals, collector.gc(), loop);
-    g_task = new coreplayer::PlayerAsyncTask(globals.asyncTasks(), g_player);
-    bench::registerPair("BM_PlayerQueuePostAndDrain", BM_PlayerQueuePostAndDrain, "BM_YardstickQueuePostAndDrain",
-                        BM_YardstickQueuePostAndDrain, 0);
-    bench::registerPair("BM_PlayerRunLoopWakeRoundTrip", BM_PlayerRunLoopWakeRoundTrip, "BM_YardstickRunLoopWakeRoundTrip",
-                        BM_YardstickRunLoopWakeRoundTrip, 0);
-    bench::runWithRatios({"Player", "Yardstick",
-                          "time against the yardstick (queue goal <= 1.25, i.e. >= 0.8x its messages per second; "
-                          "wake-up goal <= 2)",
-                          false, 36, nullptr});
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        host::EpollRunLoop loop;
+        if (!loop.valid())
+            return 1;
+        g_loop = &loop;
+        g_player = new LoopPlayer(&globals, collector.gc(), loop);
+        g_task = new coreplayer::PlayerAsyncTask(globals.asyncTasks(), g_player);
+        bench::registerPair("BM_PlayerQueuePostAndDrain", BM_PlayerQueuePostAndDrain, "BM_YardstickQueuePostAndDrain",
+                            BM_YardstickQueuePostAndDrain, 0);
+        bench::registerPair("BM_PlayerRunLoopWakeRoundTrip", BM_PlayerRunLoopWakeRoundTrip, "BM_YardstickRunLoopWakeRoundTrip",
+                            BM_YardstickRunLoopWakeRoundTrip, 0);
+        bench::runWithRatios({"Player", "Yardstick",
+                              "time against the yardstick (queue goal <= 1.25, i.e. >= 0.8x its messages per second; "
+                              "wake-up goal <= 2)",
+                              false, 36, nullptr});
+        delete g_player;
+        return 0;
+    });
 }

@@ -74,17 +74,13 @@ void BM_YardstickInternHit(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    ModernMovie movie;
-    g_player->setRootMovie(&movie);
-    internAll();
-    bench::registerPair("BM_PlayerInternHit", BM_PlayerInternHit, "BM_YardstickInternHit", BM_YardstickInternHit, 0);
-    bench::runWithRatios({"Player", "Yardstick", "time per lookup against std::unordered_set (goal <= 1.5)", false, 30, nullptr});
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        ModernMovie movie;
+        g_player->setRootMovie(&movie);
+        internAll();
+        bench::registerPair("BM_PlayerInternHit", BM_PlayerInternHit, "BM_YardstickInternHit", BM_YardstickInternHit, 0);
+        bench::runWithRatios({"Player", "Yardstick", "time per lookup against std::unordered_set (goal <= 1.5)", false, 30, nullptr});
+        return 0;
+    });
 }

@@ -192,27 +192,24 @@ void cairoExtents(benchmark::State& state, const std::vector<Segment>& segments)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    bench::Version13Movie root;
-    coreplayer::CorePlayer* player = globals.createPlatformPlayer(collector.gc());
-    player->setRootMovie(&root);
-    const std::vector<Segment> segments = outline();
-    const std::vector<uint8_t> bytes = shapeBytes(segments);
-    using Case = std::function<void(benchmark::State&)>;
-    bench::registerPair("shape1000/edges", Case([player, &bytes](benchmark::State& state) {
-                            buildEdges(state, player, bytes);
-                        }),
-                        "shape1000/cairo", Case([&segments](benchmark::State& state) {
-                            cairoExtents(state, segments);
-                        }),
-                        0);
-    bench::runWithRatios({"/edges", "/cairo",
-                          "Speed of parsing and edge building over cairo's path and fill extents (goal: at least 1.0)",
-                          true, 20, nullptr});
-    delete player;
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        bench::Version13Movie root;
+        coreplayer::CorePlayer* player = globals.createPlatformPlayer(collector.gc());
+        player->setRootMovie(&root);
+        const std::vector<Segment> segments = outline();
+        const std::vector<uint8_t> bytes = shapeBytes(segments);
+        using Case = std::function<void(benchmark::State&)>;
+        bench::registerPair("shape1000/edges", Case([player, &bytes](benchmark::State& state) {
+                                buildEdges(state, player, bytes);
+                            }),
+                            "shape1000/cairo", Case([&segments](benchmark::State& state) {
+                                cairoExtents(state, segments);
+                            }),
+                            0);
+        bench::runWithRatios({"/edges", "/cairo",
+                              "Speed of parsing and edge building over cairo's path and fill extents (goal: at least 1.0)",
+                              true, 20, nullptr});
+        delete player;
+        return 0;
+    });
 }

@@ -193,28 +193,25 @@ void registerCase(const std::string& name, coreplayer::CorePlayer* player, const
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    bench::Version13Movie root;
-    coreplayer::CorePlayer* player = globals.createPlatformPlayer(collector.gc());
-    player->setRootMovie(&root);
-    const Style styles[] = {
-        {"round", StrokeBuilder::kRoundJoin, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND},
-        {"bevel", StrokeBuilder::kBevelJoin | kFlatCaps, CAIRO_LINE_JOIN_BEVEL, CAIRO_LINE_CAP_BUTT},
-        {"miter", StrokeBuilder::kMiterJoin | kFlatCaps, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_CAP_BUTT},
-    };
-    const std::vector<Polyline> walks = polylines();
-    for (double width : {1.0, 3.0, 8.0})
-        for (const Style& style : styles)
-            registerCase("polylines2000_" + std::to_string(int(width)) + "px_" + style.name, player, walks, width, style);
-    registerCase("lines2000_1px", player, shortLines(), 1.0, styles[1]);
-    bench::runWithRatios({"/stroker", "/cairo",
-                          "Speed of stroking and painting at factor 4 over cairo_stroke (goal: at least 1.0 at 1 and "
-                          "3 px, 0.8 with round joins and caps at 8 px)",
-                          true, 32, nullptr});
-    delete player;
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        bench::Version13Movie root;
+        coreplayer::CorePlayer* player = globals.createPlatformPlayer(collector.gc());
+        player->setRootMovie(&root);
+        const Style styles[] = {
+            {"round", StrokeBuilder::kRoundJoin, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND},
+            {"bevel", StrokeBuilder::kBevelJoin | kFlatCaps, CAIRO_LINE_JOIN_BEVEL, CAIRO_LINE_CAP_BUTT},
+            {"miter", StrokeBuilder::kMiterJoin | kFlatCaps, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_CAP_BUTT},
+        };
+        const std::vector<Polyline> walks = polylines();
+        for (double width : {1.0, 3.0, 8.0})
+            for (const Style& style : styles)
+                registerCase("polylines2000_" + std::to_string(int(width)) + "px_" + style.name, player, walks, width, style);
+        registerCase("lines2000_1px", player, shortLines(), 1.0, styles[1]);
+        bench::runWithRatios({"/stroker", "/cairo",
+                              "Speed of stroking and painting at factor 4 over cairo_stroke (goal: at least 1.0 at 1 and "
+                              "3 px, 0.8 with round joins and caps at 8 px)",
+                              true, 32, nullptr});
+        delete player;
+        return 0;
+    });
 }

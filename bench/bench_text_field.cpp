@@ -294,20 +294,16 @@ void BM_TypedKey(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bench::BenchCollector collector;
-    bench::BenchGlobals globals;
-    g_player = globals.createPlatformPlayer(collector.gc());
-    g_host = new FieldHost(g_player);
-    benchmark::RegisterBenchmark("BM_FieldReflow", BM_FieldReflow)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_HarfBuzzAndIcu", BM_HarfBuzzAndIcu)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_TypingRewrap", BM_TypingRewrap)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_TypedKey", BM_TypedKey)->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_host;
-    delete g_player;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPlayerBenchmarks(argc, argv, [](auto& globals, const auto& collector) {
+        g_player = globals.createPlatformPlayer(collector.gc());
+        g_host = new FieldHost(g_player);
+        benchmark::RegisterBenchmark("BM_FieldReflow", BM_FieldReflow)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_HarfBuzzAndIcu", BM_HarfBuzzAndIcu)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_TypingRewrap", BM_TypingRewrap)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_TypedKey", BM_TypedKey)->Unit(benchmark::kMicrosecond);
+        benchmark::RunSpecifiedBenchmarks();
+        delete g_host;
+        delete g_player;
+        return 0;
+    });
 }
