@@ -9,6 +9,7 @@
 namespace coreplayer {
 
 class BitmapCache;
+class SBitmapCore;
 
 class BitmapCacheItem {
 public:
@@ -28,6 +29,9 @@ public:
     virtual void rebuild() = 0;
     virtual void track();
     virtual void untrack();
+    // Items of pixels decoded from a source may make a level of them
+    // straight from it, reduction times smaller on each side.
+    virtual bool decodeReduced(SBitmapCore& level, int32_t reduction) { return false; }
 
     // Marks the item as just used.
     void touch();

@@ -188,6 +188,19 @@ void buildCharacterBits(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharact
     core.restoreHolds(lockCount, pinCount);
 }
 
+bool decodeReducedLevel(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie, SBitmapCore& level,
+                        int32_t reduction)
+{
+    BitsBuilder builder(core, host, movie);
+    builder.reader.attachRaw(core.sourceBytes(), 0, core.sourceLength());
+    const int32_t code = builder.reader.readTagHeader(core.sourceLength(), nullptr);
+    if (code != kTagLossless && code != kTagLosslessWithAlpha)
+        return false;
+    builder.tagCode = code;
+    builder.reader.skip(2);
+    return decodeLosslessReduced(builder, level, reduction);
+}
+
 bool queryHasAlpha(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie)
 {
     if (!core.hasBits() && core.decodeOnDemand())

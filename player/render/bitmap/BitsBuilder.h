@@ -81,6 +81,11 @@ void buildCharacterBits(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharact
 int32_t startBits(BitsBuilder& builder, bool headerOnly);
 void decodeBits(BitsBuilder& builder);
 void finishBits(BitsBuilder& builder);
+// Decodes the character's data straight into level, reduction (2, 4 or 8)
+// times smaller on each side, without the full-size pixels; lossless tags
+// only. False, the level left without pixels, for anything else.
+bool decodeReducedLevel(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie, SBitmapCore& level,
+                        int32_t reduction);
 // Whether the bitmap has alpha, decoding first a core sized from its header.
 bool queryHasAlpha(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie);
 

@@ -30,4 +30,9 @@ void CharacterImageItem::buildPixels()
     buildCharacterBits(core(), m_host, m_movie, false);
 }
 
+bool CharacterImageItem::decodeReduced(SBitmapCore& level, int32_t reduction)
+{
+    return decodeReducedLevel(core(), m_host, m_movie, level, reduction);
+}
+
 } // namespace coreplayer

@@ -19,6 +19,7 @@ public:
 
     int32_t category() const override { return kCategory; }
     bool canPurge() const override;
+    bool decodeReduced(SBitmapCore& level, int32_t reduction) override;
 
 protected:
     void buildPixels() override;

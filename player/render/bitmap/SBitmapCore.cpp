@@ -597,10 +597,14 @@ void SBitmapCore::readPixelBlack(SBitmapCore&, int32_t, int32_t, WidePixel& out)
 
 uint32_t SBitmapCore::sampleWord(int32_t x, int32_t y)
 {
-    const uint8_t* row = m_lockedBits.get() + int64_t(y) * m_rowBytes.get();
-    switch (m_format.get()) {
+    return wordOf(m_format.get(), m_lockedBits.get() + int64_t(y) * m_rowBytes.get(), x, m_palette);
+}
+
+uint32_t SBitmapCore::wordOf(uint32_t format, const uint8_t* row, int32_t x, const BitmapPalette* palette)
+{
+    switch (format) {
     case bmIndexed8:
-        return paletteColor(row[x]);
+        return palette ? palette->colors[row[x]] : 0;
     case bmRgb555: {
         uint16_t word;
         std::memcpy(&word, row + 2 * x, sizeof word);

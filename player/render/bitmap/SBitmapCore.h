@@ -142,6 +142,11 @@ public:
     // locked; null for a core without levels or with an odd side or one
     // below 2. The level's memory is accounted in cache.
     SBitmapCore* makeHalfLevel(BitmapCache& cache);
+    // One pixel of a row of a sampled format (3, 4 or 5) as a 0xAARRGGBB
+    // word; 0 for the others.
+    static uint32_t wordOf(uint32_t format, const uint8_t* row, int32_t x, const BitmapPalette* palette);
+    // Each channel the truncated mean of the four words'.
+    static uint32_t averageOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     // The next smaller level, made in the cache of the core's own item;
     // null when there is none and none can be made.
     SBitmapCore* smallerLevel();
@@ -237,6 +242,9 @@ private:
     uint32_t sampleWord(int32_t x, int32_t y);
     // One level row's columns [first, end) from the locked parent.
     void halveRowFrom(SBitmapCore& parent, int32_t row, int32_t first, int32_t end);
+    // With no pixels anywhere above, a level is decoded straight from the
+    // top core's data at its own size; true when that made its pixels.
+    bool decodeFromTop();
     void sampleBilinear(int32_t x, int32_t y, WidePixel& out);
     void sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY, bool opaqueFill, WidePixel& out);
 

@@ -1,5 +1,7 @@
 // The chain of smaller levels below a bitmap: each a 32-bit core of half the
-// width and height of its parent, built on first lock by 2 x 2 box averages.
+// width and height of its parent, built on first lock by 2 x 2 box averages,
+// or, while nothing above has pixels, decoded straight at its size from the
+// top core's data when its item can.
 
 #include <algorithm>
 
@@ -8,10 +10,7 @@
 
 namespace coreplayer {
 
-namespace {
-
-// Each of the four channels is the truncated mean of the four words'.
-uint32_t averageOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+uint32_t SBitmapCore::averageOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8) {
@@ -21,6 +20,8 @@ uint32_t averageOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     }
     return out;
 }
+
+namespace {
 
 bool halvesFrom(uint32_t format)
 {
@@ -63,11 +64,41 @@ void SBitmapCore::halveRowFrom(SBitmapCore& parent, int32_t row, int32_t first, 
                                parent.sampleWord(2 * x, 2 * row + 1), parent.sampleWord(2 * x + 1, 2 * row + 1));
 }
 
+bool SBitmapCore::decodeFromTop()
+{
+    // Factor: how many times larger than this level's parent the candidate is.
+    int32_t factor = 1;
+    SBitmapCore* candidate = m_parentLevel;
+    while (!candidate->m_bits.get() && candidate->m_parentLevel) {
+        candidate = candidate->m_parentLevel;
+        factor *= 2;
+    }
+    BitmapCacheItem* source = candidate->m_cacheItem;
+    if (candidate->m_bits.get() || !source)
+        return false;
+    if (factor > 4) {
+        // The level three below the top is decoded whole; this one halves
+        // down from it.
+        SBitmapCore* third = candidate->m_halfLevel->m_halfLevel->m_halfLevel;
+        third->buildLevel(nullptr);
+        return false;
+    }
+    const int32_t lockCount = m_lockCount;
+    const int32_t pinCount = m_pinCount;
+    const bool decoded = source->decodeReduced(*this, 2 * factor);
+    restoreHolds(lockCount, pinCount);
+    if (decoded && m_cacheItem)
+        m_cacheItem->track();
+    return decoded;
+}
+
 bool SBitmapCore::buildLevel(const SRECT* rect)
 {
     SBitmapCore* parent = m_parentLevel;
     if (!parent)
         return hasBits();
+    if (!m_bits.get() && decodeFromTop())
+        return true;
     const int32_t width = m_width.get();
     const int32_t height = m_height.get();
     const int32_t firstColumn = rect ? std::max(rect->xmin, 0) : 0;

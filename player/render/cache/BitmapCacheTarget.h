@@ -59,6 +59,8 @@ public:
 
     // What one validation knows of the object and its frame.
     struct Validation {
+        Validation(CacheValidationHost& host, RenderTarget& parent) : host(host), parent(parent) {}
+
         CacheValidationHost& host;
         // The target the object draws into.
         RenderTarget& parent;

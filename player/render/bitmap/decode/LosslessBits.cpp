@@ -1,8 +1,10 @@
 #include "player/render/bitmap/decode/LosslessBits.h"
 
 #include <cstring>
+#include <vector>
 
 #include "player/render/bitmap/BitmapDecodeHost.h"
+#include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/RowInflater.h"
@@ -81,7 +83,65 @@ void inflateRows(BitsBuilder& builder, RowInflater& inflater, uint32_t format)
     core.unlockBits();
 }
 
+// A row's words halved in both directions within a block of rows.
+void halveBlock(std::vector<uint32_t>& words, int32_t width, int32_t rows)
+{
+    for (int32_t y = 0; y < rows / 2; ++y) {
+        const uint32_t* top = words.data() + size_t(2 * y) * size_t(width);
+        const uint32_t* bottom = top + width;
+        uint32_t* out = words.data() + size_t(y) * size_t(width / 2);
+        for (int32_t x = 0; x < width / 2; ++x)
+            out[x] = SBitmapCore::averageOfFour(top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]);
+    }
+}
+
+bool reducible(uint32_t format, int32_t reduction)
+{
+    const bool sampled = format == bmIndexed8 || format == bmRgb555 || format == bmArgb32;
+    return sampled && (reduction == 2 || reduction == 4 || reduction == 8);
+}
+
 } // namespace
+
+bool decodeLosslessReduced(BitsBuilder& builder, SBitmapCore& level, int32_t reduction)
+{
+    const bool withAlpha = builder.tagCode == kTagLosslessWithAlpha;
+    const LosslessHeader header = readLosslessHeader(builder.reader);
+    if (!reducible(header.format, reduction) || !builder.host.isBitmapSizeAllowed(header.width, header.height) ||
+        header.width / reduction != level.width() || header.height / reduction != level.height() ||
+        header.width % reduction || header.height % reduction)
+        return false;
+    const SwfStream& reader = builder.reader;
+    RowInflater inflater(reader.data() + reader.position(), reader.tagEnd() - reader.position());
+    BitmapPalette palette;
+    if (header.format == bmIndexed8 && !readPalette(inflater, withAlpha, header.colorCount, palette))
+        return false;
+    if (!level.createBits(bmArgb32, level.width(), level.height(), nullptr, false, false))
+        return false;
+    level.setHasAlpha(withAlpha);
+    const int32_t rowBytes = int32_t(rowBytesFor(header.format, header.width));
+    std::vector<uint8_t> rows(size_t(rowBytes) * size_t(reduction));
+    std::vector<uint32_t> words(size_t(header.width) * size_t(reduction));
+    level.lockBits();
+    bool intact = level.pixels() != nullptr;
+    for (int32_t y = 0; intact && y < level.height(); ++y) {
+        for (int32_t r = 0; r < reduction && intact; ++r) {
+            uint8_t* row = rows.data() + size_t(r) * size_t(rowBytes);
+            intact = inflater.readRow(row, rowBytes);
+            swapRow(row, header.format, header.width);
+            for (int32_t x = 0; x < header.width; ++x)
+                words[size_t(r) * size_t(header.width) + size_t(x)] =
+                    SBitmapCore::wordOf(header.format, row, x, &palette);
+        }
+        for (int32_t width = header.width, height = reduction; height > 1; width /= 2, height /= 2)
+            halveBlock(words, width, height);
+        std::memcpy(level.pixels() + int64_t(y) * level.rowBytes(), words.data(), size_t(level.width()) * 4);
+    }
+    level.unlockBits();
+    if (!intact)
+        level.releaseBits(false);
+    return intact;
+}
 
 void decodeLosslessBits(BitsBuilder& builder)
 {
