@@ -26,6 +26,21 @@ namespace coreplayer {
 
 namespace {
 
+// Edges a change made stale (the node or a parent moved since they were
+// built, and no render has rebuilt them yet) go before a hit test builds
+// its own under the transform it is given.
+void dropStaleEdges(SObject& node)
+{
+    if (!node.edges() && !node.fills())
+        return;
+    for (const SObject* at = &node; at; at = at->parent()) {
+        if (at->hasFlags(SObject::kChanged)) {
+            node.releaseRenderData();
+            return;
+        }
+    }
+}
+
 // Timelines of these versions count a clip layer by its plain shape test.
 constexpr int32_t kLastVersionWithoutWinding = 5;
 
@@ -157,6 +172,7 @@ bool SObject::hitTestShape(const RenderTransform& transform, const Scale9Mapping
         return hitTestText(transform, point, candidate);
     if (shapeOnly)
         return wantsMouseEvents() && windingOf(transform, point, true, nullptr);
+    dropStaleEdges(*this);
     if (contains(m_bounds, point)) {
         buildObjectDisplay(nullptr, transform, scale9, true, false);
         const bool hit = m_edges && REdge::hitTest(m_edges, m_fills, point);
@@ -187,6 +203,7 @@ SObject* SObject::windingOf(const RenderTransform& transform, const SPOINT& poin
         own = hitTestShape(transform, nullptr, point, nullptr, false) ? 1 : 0;
     } else {
         int32_t& total = count ? *count : own;
+        dropStaleEdges(*this);
         buildObjectDisplay(nullptr, transform, nullptr, true, fillsOnly);
         for (const REdge* edge = m_edges; edge; edge = edge->next) {
             if (point.y < edge->y1 || point.y >= edge->y2 || !edge->fill0 || edge->fill1)

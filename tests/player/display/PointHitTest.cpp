@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "player/core/player/CorePlayer.h"
 #include "player/display/NearestHit.h"
 #include "player/display/PointHitQuery.h"
 #include "tests/player/display/RenderScene.h"
@@ -103,6 +104,30 @@ TEST_F(PointHitTest, TheTopmostDrawingUnderThePointIsHitAsMasksAndClipLayersCutI
     EXPECT_TRUE(holder->hitTestShapes(SPOINT{32 * factor, 32 * factor}, nullptr));
     EXPECT_FALSE(holder->hitTestShapes(SPOINT{6 * factor, 6 * factor}, nullptr));
     EXPECT_FALSE(holed->hitTestShapes(SPOINT{18 * factor, 6 * factor}, nullptr));
+}
+
+// A move by script marks the node changed; until a frame renders, its edges
+// are those built where it was drawn. A hit test in the meantime finds it
+// where it now is, itself or inside a moved container.
+TEST_F(PointHitTest, AMovedDrawingIsHitWhereItIsNowBeforeAFrameRenders)
+{
+    SObject* moved = add(root(), box(0, 0, 10, 10), 1);
+    SObject* holder = add(root(), container(), 2, 20 * kHitPixel, 0);
+    SObject* held = add(holder, box(0, 0, 10, 10), 1);
+    paint();
+    ASSERT_EQ(topAt(5, 5), moved);
+    ASSERT_EQ(topAt(25, 5), held);
+    player->setPropertyByIndex(moved, CorePlayer::kPropertyX, 40);
+    player->setPropertyByIndex(holder, CorePlayer::kPropertyY, 20);
+    EXPECT_EQ(topAt(5, 5), nullptr) << "nothing is left where it was drawn";
+    EXPECT_EQ(topAt(45, 5), moved);
+    EXPECT_EQ(topAt(25, 5), nullptr);
+    EXPECT_EQ(topAt(25, 25), held) << "the container's move reaches its child";
+    EXPECT_TRUE(moved->hitTestShapes(SPOINT{45 * factor, 5 * factor}, nullptr)) << "the script's shape test";
+    EXPECT_FALSE(moved->hitTestShapes(SPOINT{5 * factor, 5 * factor}, nullptr));
+    paint();
+    EXPECT_EQ(topAt(45, 5), moved);
+    EXPECT_EQ(topAt(25, 25), held);
 }
 
 // A point 3 device units beside a small shape (4 units wide) with a
