@@ -10,6 +10,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/geom/AffineMatrix.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/GC.h"
@@ -70,6 +71,16 @@ TagDispatchHost* hostOf(const SObject* node)
     return TagDispatchHost::of(node);
 }
 
+// A display list's root, the stage, belongs to no movie of its own: the
+// host of the list's root movie hands its events to its script object.
+TagDispatchHost* eventHostOf(const SObject* node)
+{
+    if (TagDispatchHost* host = hostOf(node))
+        return host;
+    const DisplayList* list = node->getTargetDisplayList();
+    return list && list->rootNode() == node && list->rootMovie() ? list->rootMovie()->tagHost() : nullptr;
+}
+
 } // namespace
 
 bool SObject::collectedNow() const
@@ -89,7 +100,7 @@ PointerDisplayList* SObject::pointerList() const
 
 ScriptEventReceiver* SObject::scriptObject() const
 {
-    const TagDispatchHost* host = hostOf(this);
+    const TagDispatchHost* host = eventHostOf(this);
     return host && getScriptObject() ? host->eventReceiver(this) : nullptr;
 }
 

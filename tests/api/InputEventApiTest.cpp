@@ -13,6 +13,7 @@
 #include "api/events/TextEventObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PointerInput.h"
+#include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/api/SandboxedTreeFixture.h"
@@ -148,6 +149,45 @@ TEST_F(InputEventApiTest, ATouchBeginsEndsAndTapsTheObjectItBeganOn)
     const std::string point = " touchPointID=7 isPrimaryTouchPoint=true localX=5 stageY=73 pressure=0.5 touchIntent=unknown";
     EXPECT_EQ(seen, (std::vector<std::string>{"C type=touchBegin" + point, "C type=touchEnd" + point,
                                               "C type=touchTap" + point, "B type=touchTap eventPhase=3"}));
+}
+
+// A finger where the display list shows nothing has the stage for its
+// target: the stage's own listeners hear the touch, its end and its tap,
+// as they hear a press there.
+TEST_F(InputEventApiTest, ATouchWhereNothingIsShownReachesTheStagesListeners)
+{
+    placeTree();
+    // The list shows the movie as the player's loading of a root movie leaves it.
+    DisplayList* list = movie->displayList();
+    list->setRootMovie(movie);
+    razuvez::VmObject* stage = nullptr;
+    const RaisedError made = raised([&] { stage = core->createStageObject(toplevel->codeContext(), list); });
+    ASSERT_FALSE(made.raised) << made.text;
+    ASSERT_EQ(list->rootNode()->getScriptObject(), stage) << "the stage object stands for the list's root";
+    names[stage] = "stage";
+    for (const char* type : {"touchBegin", "touchEnd", "touchTap", "mouseDown"})
+        add(stage->toAtom(), type, recording("S", {"type", "eventPhase", "stageX", "stageY"}));
+    TouchEventData data;
+    data.id = 4;
+    data.primaryPoint = true;
+    data.x = 600;
+    data.y = 400;
+    bool handled = false;
+    PointerInput& input = player->pointerInput();
+    const RaisedError touched = raised([&] {
+        ASSERT_EQ(list->hitTest(600, 400), nullptr) << "the tree's sprites draw nothing";
+        data.stage = TouchEventData::kBegan;
+        EXPECT_TRUE(input.dispatchTouchEvent(*list, data, &handled));
+        data.stage = TouchEventData::kEnded;
+        EXPECT_TRUE(input.dispatchTouchEvent(*list, data, nullptr));
+        input.dispatchMouseEvent(*list, PointerInput::kLeftDown, 600, 400, 1, nullptr);
+    });
+    ASSERT_FALSE(touched.raised) << touched.text;
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(seen, (std::vector<std::string>{"S type=touchBegin eventPhase=2 stageX=30 stageY=20",
+                                              "S type=touchEnd eventPhase=2 stageX=30 stageY=20",
+                                              "S type=touchTap eventPhase=2 stageX=30 stageY=20",
+                                              "S type=mouseDown eventPhase=2 stageX=30 stageY=20"}));
 }
 
 TEST_F(InputEventApiTest, AGestureRecordGivesOneEventPerPhaseItNames)
