@@ -72,8 +72,13 @@ void TextFieldObject::imeConfirmComposition(const std::u16string& text, bool)
 bool TextFieldObject::imeGetTextBounds(int32_t start, int32_t, SRECT& rect)
 {
     RichEditField* active = activeImeField();
+    if (!active)
+        return false;
+    // A device font's boxes come back through the field's place on the
+    // stage, as script's getCharBoundaries finds them.
+    active->updateDeviceMatrix();
     SRECT box;
-    if (!active || !active->getCharBoundaries(start, box, false))
+    if (!active->getCharBoundaries(start, box, false))
         return false;
     const int32_t scrollX = active->scrollH() / 20;
     rect.xmin = box.xmin / 20 - scrollX;

@@ -25,6 +25,18 @@ namespace {
 
 using razuvez::Atom;
 
+// The shell's device fonts, which measure text in the test program, for
+// the life of a test.
+struct DeviceFonts {
+    DeviceFonts() { vyr::installDeviceFonts(); }
+    ~DeviceFonts()
+    {
+        EFont::installFactory(nullptr);
+        EDevice::installFactory(nullptr);
+        DrawingContext::installFactory(nullptr);
+    }
+};
+
 class TextFieldSelectionApiTest : public TextFieldScriptFixture {
 protected:
     Atom placedField(const char* text)
@@ -94,15 +106,7 @@ TEST_F(TextFieldSelectionApiTest, AnEmptySelectionIsRememberedOnlyByAFieldThatDo
 TEST_F(TextFieldSelectionApiTest, AChangeThatScrollsTheFieldSendsScrollUnderItsPseudoFrame)
 {
     // Lines have a height only in a font the device measures.
-    vyr::installDeviceFonts();
-    struct DeviceFontsGo {
-        ~DeviceFontsGo()
-        {
-            EFont::installFactory(nullptr);
-            EDevice::installFactory(nullptr);
-            DrawingContext::installFactory(nullptr);
-        }
-    } deviceFontsGo;
+    const DeviceFonts deviceFonts;
     std::string lines;
     for (int32_t n = 0; n < 40; ++n)
         lines += "line\n";
@@ -125,6 +129,35 @@ TEST_F(TextFieldSelectionApiTest, AChangeThatScrollsTheFieldSendsScrollUnderItsP
     EXPECT_EQ(scrolls, 1) << "nothing scrolled";
     set(field, "text", str("one line"));
     EXPECT_EQ(scrolls, 2) << "the text no longer scrolls";
+}
+
+// The input method asks the focused field where a character lies: in a
+// device font the box is the one script reads from getCharBoundaries, in
+// whole pixels; past the text, or without the focus, there is none.
+TEST_F(TextFieldSelectionApiTest, TheInputMethodFindsACharacterOfADeviceFontFieldWhereScriptDoes)
+{
+    const DeviceFonts deviceFonts;
+    const Atom field = placedField("abcdef");
+    DisplayList* list = root->getTargetDisplayList();
+    ASSERT_NE(list, nullptr);
+    SRECT bounds;
+    EXPECT_FALSE(object(field)->imeGetTextBounds(2, 3, bounds)) << "not focused";
+    list->applyFocus(object(field)->displayNode(), true);
+    const auto pixels = [&](int32_t index, const char* side) {
+        const std::string value = outcome([&] { return get(call(field, "getCharBoundaries", {i(index)}), side); });
+        return int32_t(std::stod(value));
+    };
+    for (int32_t index : {0, 2, 5}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(object(field)->imeGetTextBounds(index, index + 1, bounds));
+        EXPECT_EQ(bounds.xmin, pixels(index, "left"));
+        EXPECT_EQ(bounds.xmax, pixels(index, "right"));
+        EXPECT_EQ(bounds.ymin, pixels(index, "top"));
+        EXPECT_EQ(bounds.ymax, pixels(index, "bottom"));
+        EXPECT_LT(bounds.xmin, bounds.xmax) << "the device measured the character";
+    }
+    EXPECT_FALSE(object(field)->imeGetTextBounds(6, 7, bounds)) << "past the text";
+    list->applyFocus(nullptr, true);
 }
 
 TEST_F(TextFieldSelectionApiTest, LineMetricsTakeOneArgument)
