@@ -1,14 +1,31 @@
 #include "vm/gc/SystemAlloc.h"
 
+#include "vm/gc/AllocationRefusal.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/platform/VmAllocation.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace TVgc {
 
+namespace {
+
+std::atomic<AllocationRefusal> refusalHook{nullptr};
+
+} // namespace
+
+void setAllocationRefusal(AllocationRefusal refusal)
+{
+    refusalHook.store(refusal);
+}
+
 void* systemAlloc(size_t size, int flags)
 {
+    if (flags & kSystemAllocCanFail) {
+        if (const AllocationRefusal refuse = refusalHook.load(); refuse && refuse(size))
+            return nullptr;
+    }
     void* memory = razuvez::vmMalloc(size);
     for (int attempt = 0; !memory; ++attempt) {
         if (flags & kSystemAllocCanFail)

@@ -15,6 +15,7 @@
 #include "player/view/View.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/player/display/NodeLookup.h"
+#include "vm/gc/AllocationRefusal.h"
 
 namespace coreplayer::api {
 namespace {
@@ -132,6 +133,38 @@ TEST_F(LinkHoverApiTest, TheLinkUnderThePointerIsStyledWhileItIsThere)
         });
         ASSERT_FALSE(error.raised) << error.text;
         EXPECT_EQ(colours(), s.colours) << s.act << " at " << s.cell;
+    }
+}
+
+// A link whose cells cannot be kept for giving back is left as it is
+// rather than styled for good; once memory is there again it is styled
+// while the pointer is on it.
+bool refuseTwoCells(size_t size) { return size == 2 * sizeof(EChar); }
+
+TEST_F(LinkHoverApiTest, ALinkWhoseCellsCannotBeKeptStaysUnstyled)
+{
+    attachSheet("a:hover { color: #FF0000 }");
+    struct Refusal {
+        Refusal() { TVgc::setAllocationRefusal(refuseTwoCells); }
+        ~Refusal() { TVgc::setAllocationRefusal(nullptr); }
+    };
+    const struct {
+        bool refused;
+        int32_t cell; // -1: beside the field
+        const char* colours;
+    } steps[] = {
+        {true, 1, "kkkkk"},
+        {true, -1, "kkkkk"},
+        {false, 1, "rrkkk"},
+        {false, -1, "kkkkk"},
+    };
+    for (const auto& s : steps) {
+        std::optional<Refusal> refusal;
+        if (s.refused)
+            refusal.emplace();
+        const RaisedError error = raised([&] { view->handleMouseMove(s.cell < 0 ? 300 : charX(s.cell), kLineY, false, false); });
+        ASSERT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(colours(), s.colours) << (s.refused ? "refused " : "") << s.cell;
     }
 }
 
