@@ -136,9 +136,6 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         options.error = "--frames runs only --headless";
     if (options.error.empty() && !options.pngFolder.empty() && !options.headless)
         options.error = "--png writes frames only --headless";
-    // The shell plays only the movie the command line names.
-    if (options.error.empty() && !options.bundleFolder.empty() && options.contentPath.empty())
-        options.error = "--bundle needs the movie to play, such as app:/main.swf for the bundle's own";
     return options;
 }
 

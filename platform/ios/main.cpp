@@ -326,6 +326,12 @@ public:
         // when the bundle's descriptor is there but cannot be used.
         if (m_launch.failed() && (m_options.contentPath.empty() || descriptorPresent()))
             return;
+        // The shell plays only the movie the command line names; a bundle's
+        // descriptor was told about first.
+        if (!m_options.bundleFolder.empty() && m_options.contentPath.empty()) {
+            std::fprintf(stderr, "vyr: --bundle needs the movie to play, such as app:/main.swf for the bundle's own\n");
+            return;
+        }
         m_started = start(runtime);
     }
     void dispatchInitialInvokeEvent() override { m_launch.dispatchInitialInvokeEvent(); }

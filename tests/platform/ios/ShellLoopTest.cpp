@@ -179,7 +179,6 @@ TEST(ShellOptionsTest, TheScreenIsNamedInPixelsWidthFirst)
 
 TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
 {
-    const char* const kBundleNeedsAMovie = "--bundle needs the movie to play, such as app:/main.swf for the bundle's own";
     struct Case {
         std::vector<const char*> args;
         bool headless;
@@ -199,7 +198,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{}, false, -1, -1, "", ""},
         {{"--bundle", "/apps/Game.app", "main.swf"}, false, -1, -1, "main.swf", "", "/apps/Game.app"},
         {{"--bundle"}, false, -1, -1, "", "--bundle needs a folder"},
-        {{"--bundle", "/apps/Game.app"}, false, -1, -1, "", kBundleNeedsAMovie},
+        // Without a movie the run tells, after the bundle's descriptor.
+        {{"--bundle", "/apps/Game.app"}, false, -1, -1, "", "", "/apps/Game.app"},
         {{"--bundle", ""}, false, -1, -1, "", "--bundle needs a folder"},
         {{"--automation-config", "run.json", "a.swf"}, false, -1, -1, "a.swf", "", "", "run.json"},
         {{"--automation-config"}, false, -1, -1, "", "--automation-config needs a file"},
@@ -296,7 +296,8 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
 
 // A movie cut short, or a bundle whose descriptor is there but cannot be
 // read, ends a headless run with a failure that says what failed; without
-// a descriptor the command line's movie plays.
+// a descriptor the command line's movie plays, and without a movie named a
+// missing or broken descriptor ends the run all the same.
 TEST(ShellOptionsTest, AMovieOrDescriptorThatCannotBeUsedEndsTheRunWithAFailure)
 {
     const std::filesystem::path folder =
@@ -323,6 +324,14 @@ TEST(ShellOptionsTest, AMovieOrDescriptorThatCannotBeUsedEndsTheRunWithAFailure)
          "The application cannot start: its descriptor " + (folder / "broken").string()
              + "/META-INF/VYR/application.xml is not well-formed XML"},
         {"--verbose --bundle " + (folder / "empty").string() + " " + VYR_SCRIPTED_MOVIE, 0, "movie frames shown: "},
+        // Without a movie named, what the descriptor lacks is told all the same.
+        {"--bundle " + (folder / "broken").string(), 1,
+         "The application cannot start: its descriptor " + (folder / "broken").string()
+             + "/META-INF/VYR/application.xml is not well-formed XML"},
+        {"--bundle " + (folder / "empty").string(), 1,
+         "The application cannot start: its descriptor " + (folder / "empty").string()
+             + "/META-INF/VYR/application.xml cannot be read"},
+        {"", 1, "The application cannot start: its descriptor "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
