@@ -175,6 +175,23 @@ TEST_F(MainTimelineTest, TheLoadingFrameStopsAndHandsOverToHomeAfterTheLaunchDel
     EXPECT_EQ(get("currentFrameLabel"), "weaponSelect") << "the interval never jumps again";
 }
 
+// Every child a frame places has its script object by the time script can
+// ask for it by index, on the loading frame and at home alike.
+TEST_F(MainTimelineTest, EveryChildTheFramesPlaceIsFoundByItsIndex)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(1);
+    for (const char* label : {"loading", "home"}) {
+        SCOPED_TRACE(label);
+        if (std::string(label) == "home")
+            EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
+        const int32_t count = int32_t(number("numChildren"));
+        EXPECT_GE(count, 1);
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_NE(call("getChildAt", {razuvez::intAtom(i)}), "null") << "child " << i << " of " << count;
+    }
+}
+
 TEST_F(MainTimelineTest, TheLoadingPanelsSlideApartEvenlyOverThreeSeconds)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());
