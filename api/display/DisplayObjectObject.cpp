@@ -59,6 +59,7 @@ razuvez::String* urlString(razuvez::VmCore* core, const SecurityContext* context
 // Indices of the player's constant strings.
 constexpr int32_t kFocusInEvent = 25;
 constexpr int32_t kFocusOutEvent = 26;
+constexpr int32_t kKeyFocusChangeEvent = 37;
 constexpr int32_t kMouseFocusChangeEvent = 43;
 
 } // namespace
@@ -325,6 +326,13 @@ bool DisplayObjectObject::dispatchMouseFocusChange(ScriptEventReceiver* related)
 {
     auto* core = static_cast<PlayerVmCore*>(this->core());
     return InputEventRaising::dispatchFocusEvent(this, core->constantString(kMouseFocusChangeEvent), true, true,
+                                                 static_cast<EventDispatcherObject*>(related), 0, nullptr);
+}
+
+bool DisplayObjectObject::dispatchKeyFocusChange(ScriptEventReceiver* related)
+{
+    auto* core = static_cast<PlayerVmCore*>(this->core());
+    return InputEventRaising::dispatchFocusEvent(this, core->constantString(kKeyFocusChangeEvent), true, true,
                                                  static_cast<EventDispatcherObject*>(related), 0, nullptr);
 }
 

@@ -87,6 +87,7 @@ public:
     bool dispatchPointerEvent(const PointerEvent& event) override;
     bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) override;
     bool dispatchMouseFocusChange(ScriptEventReceiver* related) override;
+    bool dispatchKeyFocusChange(ScriptEventReceiver* related) override;
 
     bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
     bool mouseEnabled() const override { return hasDisplayFlag(kMouseEnabled); }

@@ -263,6 +263,10 @@ public:
     // Nothing is asked for the focused object itself, nor of content
     // without script objects.
     bool dispatchMouseFocusChange(SObject* node);
+    // The same asker hears "keyFocusChange" naming the node (null: out of
+    // the content) before a focus key moves the focus; true when script
+    // refused the move.
+    bool dispatchKeyFocusChange(SObject* node);
     // The highlight follows the node (null: none): a text field takes the
     // text focus, its selection restored for script and deactivation and
     // the whole text selected otherwise; without one, a press lets the text

@@ -26,6 +26,16 @@ RichEdit* textFieldOf(const SObject* node)
 
 bool editable(const RichEdit* field) { return field && !field->isReadOnly() && !field->styleSheetObject(); }
 
+// Who hears of a move the focus is about to make: the focused object, else
+// the stage when the node has a script object.
+ScriptEventReceiver* focusChangeAsker(DisplayList& list, const SObject* node)
+{
+    const DisplayNode* owner = alive(list.focusNode()) ? list.focusNode() : nullptr;
+    if (!owner && receiverOf(node))
+        owner = list.stage();
+    return owner ? owner->scriptObject() : nullptr;
+}
+
 } // namespace
 
 void DisplayList::applyFocus(SObject* node, bool notify)
@@ -111,11 +121,14 @@ bool DisplayList::dispatchMouseFocusChange(SObject* node)
 {
     if (node && node == m_focusNode)
         return false;
-    const DisplayNode* owner = alive(m_focusNode) ? m_focusNode : nullptr;
-    if (!owner && receiverOf(node))
-        owner = stage();
-    ScriptEventReceiver* receiver = owner ? owner->scriptObject() : nullptr;
+    ScriptEventReceiver* receiver = focusChangeAsker(*this, node);
     return receiver && receiver->dispatchMouseFocusChange(receiverOf(node));
+}
+
+bool DisplayList::dispatchKeyFocusChange(SObject* node)
+{
+    ScriptEventReceiver* receiver = focusChangeAsker(*this, node);
+    return receiver && receiver->dispatchKeyFocusChange(receiverOf(node));
 }
 
 void DisplayList::updateFocusHighlight(SObject* node, bool pressed, int32_t reason)

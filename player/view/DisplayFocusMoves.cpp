@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PointerInput.h"
+#include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
@@ -17,7 +19,8 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kNoReference = -1;
-// From here the first key lies a little above and left of the stage.
+// From here the first key lies a little above and left of the stage, and
+// script hears of each move first and may refuse it.
 constexpr int32_t kFirstVersionWithStageMargin = 9;
 // The pointer kind of a press made by the Enter key.
 constexpr int32_t kKeyPress = 5;
@@ -190,14 +193,29 @@ void DisplayFocusMoves::tabToNext(bool backward, int32_t* wrap)
     SObject* textFocus = m_list.textFocusNode();
     if (alive(textFocus))
         m_list.showFocusRect(textFocus, stageBounds(textFocus));
-    int32_t reference = referenceKey();
     const std::vector<TabRecord> order = buildTabOrder();
     if (order.empty()) {
         m_list.clearFocusRect();
         if (wrap)
             *wrap = backward ? -1 : 1;
+        if (asksScript())
+            m_list.dispatchKeyFocusChange(nullptr);
         return;
     }
+    const int32_t at = nextRecord(order, backward, wrap);
+    SObject* chosen = at >= 0 ? order[at].object : nullptr;
+    if (asksScript() && m_list.dispatchKeyFocusChange(chosen)) {
+        if (wrap)
+            *wrap = 0;
+        return;
+    }
+    if (chosen)
+        highlight(chosen);
+}
+
+int32_t DisplayFocusMoves::nextRecord(const std::vector<TabRecord>& order, bool backward, int32_t* wrap) const
+{
+    int32_t reference = referenceKey();
     const SObject* highlighted = m_list.focusRectNode();
     const auto own = std::find_if(order.begin(), order.end(), [&](const TabRecord& r) { return r.object == highlighted; });
     if (own != order.end() && highlighted->aux().tabIndex >= 0)
@@ -219,7 +237,7 @@ void DisplayFocusMoves::tabToNext(bool backward, int32_t* wrap)
     if (at < 0) {
         if (wrap) {
             *wrap = signal;
-            return;
+            return -1;
         }
         at = backward ? n - 1 : 0;
     }
@@ -228,12 +246,12 @@ void DisplayFocusMoves::tabToNext(bool backward, int32_t* wrap)
         if (at < 0 || at >= n) {
             if (wrap) {
                 *wrap = signal;
-                return;
+                return -1;
             }
             at = backward ? n - 1 : 0;
         }
     }
-    highlight(order[at].object);
+    return at;
 }
 
 void DisplayFocusMoves::arrowToNext(Direction direction)
@@ -253,8 +271,13 @@ void DisplayFocusMoves::arrowToNext(Direction direction)
         if (liesIn(direction, f, r) && (!best.object || beats(direction, f, r, best.bounds)))
             best = ArrowCandidate{candidate, r};
     }
-    if (best.object)
+    if (best.object && !(asksScript() && m_list.dispatchKeyFocusChange(best.object)))
         highlight(best.object);
+}
+
+bool DisplayFocusMoves::asksScript() const
+{
+    return m_list.player()->currentSwfVersion() >= kFirstVersionWithStageMargin;
 }
 
 void DisplayFocusMoves::highlight(SObject* object)
@@ -270,7 +293,8 @@ void DisplayFocusMoves::rememberTabFocus()
     m_list.forgetFocusToRestore();
 }
 
-// A press and a release of the highlighted button, as a pointer would make.
+// A press and a release of the highlighted button, as a pointer would make,
+// and its script object hears "click" at the pointer's last place.
 void DisplayFocusMoves::activateTabFocus()
 {
     SObject* highlighted = m_list.focusRectNode();
@@ -281,6 +305,14 @@ void DisplayFocusMoves::activateTabFocus()
     TVgc::GCWeakRef* ref = m_list.collector()->weakRefFor(highlighted);
     m_list.updateButtonTracking(ref, true, kKeyPress);
     m_list.updateButtonTracking(ref, false, kKeyPress);
+    ScriptEventReceiver* receiver = alive(highlighted) ? highlighted->scriptObject() : nullptr;
+    if (!receiver)
+        return;
+    const PointerInput& pointer = m_list.player()->pointerInput();
+    PointerEvent click{"click"};
+    click.stageX = pointer.mouseX();
+    click.stageY = pointer.mouseY();
+    receiver->dispatchPointerEvent(click);
 }
 
 bool DisplayFocusMoves::canTakeTabFocus(SObject* object)

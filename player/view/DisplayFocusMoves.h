@@ -38,9 +38,12 @@ public:
     std::vector<TabRecord> buildTabOrder() const;
     // The highlight moves along the tab order. With wrap, a move past either
     // end sets it (-1 backward, 1 forward) and keeps the focus; without,
-    // the move wraps around.
+    // the move wraps around. From SWF 9 on script hears "keyFocusChange"
+    // first (naming nothing at a wrap) and may refuse the move, which then
+    // leaves the focus and clears the signal.
     void tabToNext(bool backward, int32_t* wrap);
-    // The highlight moves to the nearest candidate in the direction.
+    // The highlight moves to the nearest candidate in the direction, unless
+    // script refuses the move (SWF 9 on).
     void arrowToNext(Direction direction);
 
     void rememberTabFocus() override;
@@ -52,6 +55,10 @@ public:
 
 private:
     int32_t referenceKey() const;
+    // The record a move reaches; -1 when it would pass an end and wrap asks
+    // for the signal, which it then sets.
+    int32_t nextRecord(const std::vector<TabRecord>& order, bool backward, int32_t* wrap) const;
+    bool asksScript() const;
     void highlight(SObject* object);
 
     DisplayList& m_list;

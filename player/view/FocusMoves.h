@@ -20,7 +20,8 @@ public:
     virtual void rememberTabFocus() = 0;
     virtual void moveTabFocus(bool backward) = 0;
     virtual void moveInDirection(Direction direction) = 0;
-    // The tab focus object acts as if clicked.
+    // The tab focus object acts as if clicked: a button or an object that
+    // wants mouse events is pressed and released, and hears "click".
     virtual void activateTabFocus() = 0;
     virtual bool canTakeTabFocus(SObject* object) = 0;
     // Whether script handles the focus rectangle itself.

@@ -323,7 +323,9 @@ bool View::handleFocusKey(ZephylKey& key, int32_t* outCode)
     case kSpace: {
         constexpr int32_t kFirstVersionActivatingTabFocusOnly = 9;
         const int32_t version = m_player->swfVersion();
-        if (version >= kFirstVersionWithEditCommands && !m_focusMoves->hasFocusRectHandler() && list.focusNode())
+        // A focused object the highlight is not on takes the key as text.
+        if (version >= kFirstVersionWithEditCommands && !m_focusMoves->hasFocusRectHandler() && list.focusNode()
+            && list.focusNode() != list.focusRectNode())
             return false;
         if (version < kFirstVersionActivatingTabFocusOnly || m_focusMoves->canTakeTabFocus(list.focusRectNode()))
             m_focusMoves->activateTabFocus();

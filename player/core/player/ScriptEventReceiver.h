@@ -95,6 +95,10 @@ public:
     // (null: nowhere): the receiver hears "mouseFocusChange". True when a
     // listener refused the move.
     virtual bool dispatchMouseFocusChange(ScriptEventReceiver* related) { return false; }
+    // The keyboard is about to move the focus from the receiver to related
+    // (null: out of the content): the receiver hears "keyFocusChange" with
+    // the Shift key's state. True when a listener refused the move.
+    virtual bool dispatchKeyFocusChange(ScriptEventReceiver* related) { return false; }
     // The receiver as a movie clip with frame scripts; null for every other receiver.
     virtual FrameScriptClip* frameScriptClip() { return nullptr; }
     // The receiver as a script button; null for every other receiver.

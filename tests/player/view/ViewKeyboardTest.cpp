@@ -292,6 +292,36 @@ TEST_F(ViewKeyboardTest, TabMovesTheFocusAndArrowsOnlyWhileTheRectangleShowsWith
     }
 }
 
+// From SWF 10 Enter presses the highlighted object when that object holds
+// the focus, as a Tab leaves it; another focused object takes the key as
+// text instead.
+TEST_F(ViewKeyboardTest, FromSwf10EnterPressesTheHighlightedObjectWhenItHoldsTheFocus)
+{
+    SObject* other = hold(SObject::create(player));
+    const SRECT shown{0, 100, 0, 50};
+    const struct {
+        const char* name;
+        int32_t version;
+        SObject* focused;
+        bool handled;
+        std::vector<std::string> moves;
+    } cases[] = {
+        {"the highlighted object focused", 10, focus, true, {"activate"}},
+        {"another object focused", 10, other, false, {}},
+        {"another object focused before 10", 9, other, true, {"activate"}},
+    };
+    for (const auto& c : cases) {
+        movie.version = c.version;
+        list->setFocusNode(c.focused);
+        list->showFocusRect(focus, shown);
+        list->setTextFocusNode(nullptr);
+        ZephylKey key = special(13);
+        EXPECT_EQ(view->handleFocusKey(key), c.handled) << c.name;
+        EXPECT_EQ(journal(), c.moves) << c.name;
+    }
+    list->setFocusNode(focus);
+}
+
 TEST_F(ViewKeyboardTest, MenuAndBackAreNeverTakenAsText)
 {
     movie.version = 10;
