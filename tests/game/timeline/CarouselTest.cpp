@@ -91,12 +91,16 @@ TEST_F(CarouselTest, TheAdvertEditionStepsOnlyBetweenTheWeaponsItOffers)
     }
 }
 
-// The device shows the stage at three quarters, so a touch lands on every
-// fourth of a stage pixel's third: distances of whole fours of pixels are
-// travelled exactly. The table's threshold and unselect distance are such.
+// The device shows the stage at three quarters: a touch lands on a device
+// pixel, a third of four stage pixels, and comes back to the stage a few
+// thousandths of a pixel from where the test put it. Moves are whole fours of
+// pixels, far above that noise, and a move meant to end on a boundary stops a
+// device pixel short of it, so that the noise cannot carry it over. The
+// table's threshold and unselect distance are whole fours.
 constexpr double kStep = 4;
 constexpr double kThreshold = 168;
 constexpr double kUnselect = 24;
+constexpr double kDevicePixel = kStep / 3;
 
 // Moves from the touch's start, in pixels and in thresholds; the touch
 // starts in the picture and ends where its last move took it.
@@ -118,19 +122,20 @@ TEST_F(CarouselTest, ADragStepsOncePerThresholdItsStartMovesByAndASwipeOpensNoth
     ASSERT_NO_FATAL_FAILURE(startWithStore());
     const Drag cases[] = {
         {"a tap", 0.5, {}, 3, false},
-        {"the unselect distance right", 0.5, {{0, kUnselect, 0}}, 3, false},
+        {"up to the unselect distance right", 0.5, {{0, kUnselect - kDevicePixel, 0}}, 3, false},
         {"less than the unselect distance up", 0.5, {{0, 0, -kUnselect + kStep}}, 3, false},
         {"beyond the unselect distance down", 0.5, {{0, 0, kUnselect + kStep}}, 3, true},
         {"beyond the unselect distance left", 0.5, {{0, -kUnselect - kStep, 0}}, 3, true},
-        {"exactly a threshold right", 0.2, {{1, 0, 0}}, 3, true},
+        {"up to a threshold right", 0.2, {{1, -kDevicePixel, 0}}, 3, true},
         {"just above a threshold right", 0.2, {{1, kStep, 0}}, 2, true},
         {"just above a threshold left", 0.8, {{-1, -kStep, 0}}, 4, true},
         {"2.5 thresholds left in one move", 0.95, {{-2.5, 0, 0}}, 4, true},
         {"2.5 thresholds left in two moves", 0.95, {{-1.25, 0, 0}, {-2.5, 0, 0}}, 5, true},
         {"2.5 thresholds right in five moves", 0.05, {{0.5, 0, 0}, {1, 0, 0}, {1.5, 0, 0}, {2, 0, 0}, {2.5, 0, 0}}, 1,
          true},
-        // Back at its start the finger is a threshold short of the moved start.
-        {"right and back", 0.5, {{1.2, 0, 0}, {0, 0, 0}}, 2, true},
+        // Back by its start the finger is just short of a threshold from the
+        // moved start.
+        {"right and back", 0.5, {{1.2, 0, 0}, {0, kDevicePixel, 0}}, 2, true},
         {"right and further back", 0.5, {{1.2, 0, 0}, {0, -kStep, 0}}, 3, true},
     };
     for (const Drag& c : cases) {
