@@ -52,8 +52,8 @@ coreplayer::CorePlayer* g_player = nullptr;
 
 void startMovie(coreplayer::CorePlayer& player)
 {
-    player.setMovieFrameInterval(kFrameMs);
-    player.setMovieRunning(true);
+    player.frameTimer().setMovieFrameInterval(kFrameMs);
+    player.frameTimer().movieRunning = true;
     player.frameClock().start(player.getTimer());
 }
 

@@ -84,7 +84,7 @@ public:
     {
         DeviceServices::setCurrent(&services);
         startScript();
-        player->setMovieFrameInterval(1000.0 / 30);
+        player->frameTimer().setMovieFrameInterval(1000.0 / 30);
         loadMovie("sensors.swfd", "abc data " + swfbuild::hexOperand(block.stub()) + "\nframe\n");
         if (!showFirstFrame() || !razuvez::isObjectAtom(listenersClassAtom))
             return false;

@@ -55,7 +55,7 @@ public:
     bool start()
     {
         startScript();
-        player->setMovieFrameInterval(1000.0 / 30);
+        player->frameTimer().setMovieFrameInterval(1000.0 / 30);
         loadMovie("timers.swfd", "abc data " + swfbuild::hexOperand(block.stub()) + "\nframe\n");
         if (!showFirstFrame() || !razuvez::isObjectAtom(listenersClassAtom))
             return false;

@@ -69,7 +69,7 @@ public:
     {
         SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
-        player->setLoaderHost(loaderHost.get());
+        player->loading().loaderHost = loaderHost.get();
         web = sandbox(g_server->url("/"), kSandboxRemote);
         local = sandbox("file://" + g_filePath, kSandboxLocalWithFile);
         bool made = false;
@@ -93,7 +93,7 @@ public:
     void stop()
     {
         object()->closeTransfer();
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         loaderHost.reset();
         TearDown();
     }

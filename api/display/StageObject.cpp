@@ -152,7 +152,7 @@ void StageObject::requireChildAccess(DisplayObjectObject* child, const char* ope
 
 // ---- Presentation ---------------------------------------------------------------------
 
-double StageObject::getFrameRate(StageObject*, razuvez::MethodEnv* env) { return playerOf(env)->frameRate(); }
+double StageObject::getFrameRate(StageObject*, razuvez::MethodEnv* env) { return playerOf(env)->frameTimer().frameRate; }
 
 void StageObject::setFrameRate(StageObject* self, double rate, razuvez::MethodEnv* env)
 {
@@ -163,7 +163,7 @@ void StageObject::setFrameRate(StageObject* self, double rate, razuvez::MethodEn
 razuvez::String* StageObject::getQuality(StageObject* self, razuvez::MethodEnv* env)
 {
     self->requireOwnerPermissions(env);
-    return stringOrNull(env, playerOf(env)->qualityName());
+    return stringOrNull(env, playerOf(env)->renderQuality().name());
 }
 
 void StageObject::setQuality(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env)

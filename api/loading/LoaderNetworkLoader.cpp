@@ -36,7 +36,7 @@ LoaderNetworkLoader* LoaderNetworkLoader::open(CorePlayer& player, LoaderObject&
                                                const URLStreamLoadRequest& request,
                                                std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin)
 {
-    LoaderHost* host = player.loaderHost();
+    LoaderHost* host = player.loading().loaderHost;
     if (!host)
         return nullptr;
     auto* made = new LoaderNetworkLoader(*host, loader, movie, requestContext);

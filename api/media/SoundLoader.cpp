@@ -35,7 +35,7 @@ SoundLoader* SoundLoader::open(CorePlayer& player, SoundObject& sound, SecurityC
                                const UrlResolution& url, const URLStreamLoadRequest& request, bool checkPolicyFile,
                                std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin)
 {
-    LoaderHost* host = player.loaderHost();
+    LoaderHost* host = player.loading().loaderHost;
     if (!host)
         return nullptr;
     auto* loader = new SoundLoader(*host, sound, requestContext);

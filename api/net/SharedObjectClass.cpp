@@ -155,7 +155,7 @@ SharedObjectObject* SharedObjectClass::createObject(CorePlayer& player, SharedOb
     auto* object = static_cast<SharedObjectObject*>(razuvez::atomObject(construct(0, argv)));
     auto* core = new ScriptSharedObjectCore(store, files, object, player);
     object->attachCore(core);
-    core->setSendInterval(player.frameInterval());
+    core->setSendInterval(player.frameTimer().frameInterval);
     return object;
 }
 

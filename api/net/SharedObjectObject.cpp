@@ -163,7 +163,7 @@ void SharedObjectObject::setFps(SharedObjectObject* self, double updatesPerSecon
     ScriptSharedObjectCore* core = self->checkedCore(env);
     const CorePlayer* player = PlayerToplevel::from(env->toplevel())->playerCore()->player();
     if (updatesPerSecond < 0)
-        core->setSendInterval(player->frameInterval());
+        core->setSendInterval(player->frameTimer().frameInterval);
     else if (updatesPerSecond == 0)
         core->setSendInterval(std::numeric_limits<double>::infinity());
     else

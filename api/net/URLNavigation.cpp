@@ -156,7 +156,7 @@ URLNavigation::Outcome URLNavigation::navigate(CorePlayer& player, SecurityConte
     const int32_t access = player.checkUrlAccess(url.c_str(), context, CorePlayer::kAccessNavigation, bodyNeedsCheck);
     if (access != CorePlayer::kUrlAccessAllowed)
         return accessRefusal(access, callerUrl, url);
-    if (!player.navigationAllowed(url.c_str(), context, player.userEventActive()))
+    if (!player.navigationAllowed(url.c_str(), context, player.userActions().userEventActive))
         return accessRefusal(kAccessSchemeRefused, callerUrl, url);
     const std::string windowName = window ? window : "_blank";
     SecurityContext* page = nullptr;
@@ -178,7 +178,7 @@ URLNavigation::Outcome URLNavigation::navigate(CorePlayer& player, SecurityConte
     record->target = windowName;
     record->headers = headers;
     record->securityContext = context;
-    record->userInitiated = player.userEventActive();
+    record->userInitiated = player.userActions().userEventActive;
     record->trusted = player.isContextTrusted(context);
     record->flags = body ? URLRequest::kPost : URLRequest::kGet;
     if (body)
@@ -223,7 +223,7 @@ URLNavigation::Outcome URLNavigation::send(CorePlayer& player, SecurityContext* 
     bool contentTypeGiven = false;
     if (URLRequestState::Failure failed = request->headerBlock(block, contentTypeGiven))
         return refusal(failed.id, {failed.argument});
-    LoaderHost* host = player.loaderHost();
+    LoaderHost* host = player.loading().loaderHost;
     if (!host)
         return {};
     const std::optional<std::vector<uint8_t>> body = request->bodyBytes();

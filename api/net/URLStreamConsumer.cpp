@@ -50,7 +50,7 @@ URLStreamConsumer* URLStreamConsumer::open(CorePlayer& player, URLStreamObject& 
                                            const UrlResolution& url, const URLStreamLoadRequest& request,
                                            std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin)
 {
-    LoaderHost* host = player.loaderHost();
+    LoaderHost* host = player.loading().loaderHost;
     if (!host)
         return nullptr;
     auto* consumer = new URLStreamConsumer(*host, object, requestContext, creatorContext);

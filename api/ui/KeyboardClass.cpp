@@ -46,7 +46,7 @@ razuvez::String* KeyboardClass::getPhysicalKeyboardType(razuvez::VmObject*, razu
 bool KeyboardClass::isAccessible(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
     CorePlayer* player = playerOf(env);
-    const SecurityContext* keyOwner = player->keyState().securityContext;
+    const SecurityContext* keyOwner = player->inputState().keyState.securityContext;
     if (!keyOwner)
         return true;
     const SecurityContext* caller = player->currentSecurityContext();

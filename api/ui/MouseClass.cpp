@@ -60,7 +60,7 @@ razuvez::String* MouseClass::getCursor(razuvez::VmObject*, razuvez::MethodEnv* e
     int32_t kind = player->mouseCursorKind();
     if (kind < 0 || kind >= int32_t(std::size(kCursorNames))) {
         kind = 0;
-        player->setMouseCursorKind(kind);
+        player->inputState().mouseCursorKind = kind;
     }
     return env->core()->internCString(kCursorNames[kind]);
 }

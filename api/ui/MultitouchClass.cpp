@@ -91,7 +91,7 @@ razuvez::VectorBaseObject* MultitouchClass::getSupportedGestures(razuvez::VmObje
         names = player->supportedGestureList();
     } else {
         player->fillSupportedGestures();
-        names = player->supportedGestures() ? &*player->supportedGestures() : nullptr;
+        names = player->inputState().supportedGestures ? &*player->inputState().supportedGestures : nullptr;
     }
     if (!names)
         return nullptr;
@@ -113,12 +113,12 @@ int32_t MultitouchClass::getMaxTouchPoints(razuvez::VmObject*, razuvez::MethodEn
 
 bool MultitouchClass::getMapTouchToMouse(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
-    return playerOf(env)->mouseEmulation();
+    return playerOf(env)->inputState().mouseEmulation;
 }
 
 void MultitouchClass::setMapTouchToMouse(razuvez::VmObject*, bool value, razuvez::MethodEnv* env)
 {
-    playerOf(env)->setMouseEmulation(value);
+    playerOf(env)->inputState().mouseEmulation = value;
 }
 
 } // namespace coreplayer::api

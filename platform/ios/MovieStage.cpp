@@ -218,8 +218,8 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         }
         movie->setDisplayList(list);
         movie->seekToFrame(0, false);
-        m_player.setMovieFrameInterval(movie->frameInterval());
-        m_player.setMovieRunning(true);
+        m_player.frameTimer().setMovieFrameInterval(movie->frameInterval());
+        m_player.frameTimer().movieRunning = true;
         m_player.startMovie();
         // The first frame's scripts run before it is shown: the document
         // class is made and its first frame script runs on frame 1.

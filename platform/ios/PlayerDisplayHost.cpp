@@ -26,7 +26,7 @@ coreplayer::DisplayList* PlayerDisplayHost::list() const
 // its drawable, inside the first frame.
 int32_t PlayerDisplayHost::stageQuality()
 {
-    return 1 << std::clamp(m_player.quality(), 0, kHighestQualityShift);
+    return 1 << std::clamp(m_player.renderQuality().quality, 0, kHighestQualityShift);
 }
 
 bool PlayerDisplayHost::depthAndStencil()

@@ -243,7 +243,7 @@ void reportRuntime(coreplayer::VyrRuntime& runtime)
         return;
     }
     std::printf("runtime up: player quality %s, API version %d, maximum SWF version %d, %u names interned in %u slots\n",
-                player->qualityName(), player->apiVersion(), runtime.maxSwfVersion(), player->internCount(),
+                player->renderQuality().name(), player->apiVersion(), runtime.maxSwfVersion(), player->internCount(),
                 player->internCapacity());
 }
 

@@ -31,7 +31,7 @@ void DisplayList::applyViewResize(int32_t mode)
         return;
     chooseQualityFlags();
     StageMatrixRequest request;
-    request.shift = m_player->quality();
+    request.shift = m_player->renderQuality().quality;
     const CorePlayer::StageRect& stageRect = m_player->stageRect();
     const bool stageRectSet = stageRect.xmax > stageRect.xmin && stageRect.ymax > stageRect.ymin;
     request.frame = shownFrame();
@@ -105,11 +105,11 @@ void DisplayList::chooseQualityFlags()
 {
     StageSettings& settings = m_stageSettings;
     if (governingSwfVersion() > kLastOldQualityVersion) {
-        settings.qualityFlagA = m_player->quality() == 0;
-        settings.qualityFlagB = m_player->bestQuality();
+        settings.qualityFlagA = m_player->renderQuality().quality == 0;
+        settings.qualityFlagB = m_player->renderQuality().bestQuality;
         return;
     }
-    settings.qualityFlagA = m_rootMovie && m_rootMovie->frameCount() >= 2 && !m_player->bestQuality();
+    settings.qualityFlagA = m_rootMovie && m_rootMovie->frameCount() >= 2 && !m_player->renderQuality().bestQuality;
     settings.qualityFlagB = false;
 }
 

@@ -30,7 +30,7 @@ void View::setFullScreen(bool on, bool interactive)
     const bool wasChanging = m_changingFullScreen;
     m_changingFullScreen = true;
     if (m_player) {
-        ViewInputState& input = m_player->viewInput();
+        ViewInputState& input = m_player->inputState().viewInput;
         if (input.fullScreenRequestActive)
             input.fullScreenPending = false;
     }

@@ -73,9 +73,9 @@ void View::settleButtonChange()
 
 bool View::trackButtonsAt(int32_t x, int32_t y, bool buttonDown, int32_t clickCount)
 {
-    if (m_player->paused())
+    if (m_player->frameTimer().paused)
         return false;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     const bool pressHeld = input.pointerHeld;
     SObject* hit = m_pointerRoutes ? m_pointerRoutes->hitTestInteractive(x, y) : nullptr;
     bool result = false;
@@ -192,7 +192,7 @@ bool View::trackButtonState(SObject* hit, bool buttonDown, bool pressHeld)
 
 int32_t View::cursorKind()
 {
-    const ViewInputState& input = m_player->viewInput();
+    const ViewInputState& input = m_player->inputState().viewInput;
     const bool locked = isMouseLocked();
     int32_t kind;
     if (input.forcedCursorKind != 0) {
@@ -222,7 +222,7 @@ int32_t View::trackedCursorKind(SObject* tracked)
                                 && m_pointerRoutes->hasButtonModeAncestor(tracked));
     if (!buttonLike)
         return kArrowCursor;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     if (!input.handCursorObject.holds(tracked)) {
         input.handCursorObject = tracked;
         input.handCursorWanted = tracked->getScriptBoolProperty(SObject::ScriptBool::kUseHandCursor, true);

@@ -92,7 +92,7 @@ const char* editCommandOf(uint32_t code)
 
 bool View::playerTakesKeys()
 {
-    return m_player && m_displayList && !m_player->paused() && !m_player->viewInput().inputBlocked
+    return m_player && m_displayList && !m_player->frameTimer().paused && !m_player->inputState().viewInput.inputBlocked
            && !m_player->checkQuitRequested();
 }
 
@@ -103,7 +103,7 @@ SObject* View::keyTarget() const
 
 void View::recordKey(const ZephylKey& key, bool down)
 {
-    ZephylKey& state = m_player->keyState();
+    ZephylKey& state = m_player->inputState().keyState;
     state = key;
     SObject* focus = m_displayList->focusNode();
     if (focus && m_keyRoutes) {
@@ -120,11 +120,11 @@ bool View::routeKeyEvent(const char* type, bool cancelable, uint32_t clipMask, c
         return false;
     if (SObject* target = keyTarget()) {
         const bool prevented = m_keyRoutes->dispatchKeyboardEvent(
-            target, type, cancelable, scriptCharCode(key), keyEventToKeyCode(key), m_player->keyState().modifiers);
+            target, type, cancelable, scriptCharCode(key), keyEventToKeyCode(key), m_player->inputState().keyState.modifiers);
         if (cancelable)
             m_swallowNextKeyPress = prevented;
     }
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     input.inKeyClipEvent = true;
     bool handled = m_keyRoutes->broadcastClipEvent(clipMask);
     input.inKeyClipEvent = false;
@@ -145,7 +145,7 @@ bool View::handleKeyDown(ZephylKey& key, bool* outPrevented)
     if (!playerTakesKeys())
         return false;
     recordKey(key, true);
-    m_savedKeyModifiers = m_player->keyState().modifiers;
+    m_savedKeyModifiers = m_player->inputState().keyState.modifiers;
     const bool handled = routeKeyEvent("keyDown", true, kKeyDownClipEvent, "onKeyDown", key);
     if (outPrevented)
         *outPrevented = m_swallowNextKeyPress;
@@ -162,7 +162,7 @@ bool View::handleKeyUp(ZephylKey& key)
     if (!playerTakesKeys())
         return false;
     recordKey(key, false);
-    m_player->keyState().modifiers = m_savedKeyModifiers;
+    m_player->inputState().keyState.modifiers = m_savedKeyModifiers;
     return routeKeyEvent("keyUp", false, kKeyUpClipEvent, "onKeyUp", key);
 }
 
@@ -196,7 +196,7 @@ int32_t View::runEditCommand(const ZephylKey& key)
     const char* command = editCommandOf(key.code);
     if (!target || m_keyRoutes->hasTextField(target) || !command)
         return kNoCommand;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     const bool paste = key.code == kPaste;
     if (paste)
         input.pasteDeadline = m_keyRoutes->nowMs() + m_keyRoutes->scriptTimeLimitMs();
@@ -251,7 +251,7 @@ bool View::handleKeyPress(ZephylKey& key, bool forced, int32_t* outCode)
     }
     if (outCode)
         *outCode = 0;
-    if (!m_player || !m_displayList || m_player->paused() || m_player->viewInput().inputBlocked)
+    if (!m_player || !m_displayList || m_player->frameTimer().paused || m_player->inputState().viewInput.inputBlocked)
         return false;
     SObject* focus = m_displayList->textFocusNode();
     if (runKeyPressHandlers(keyEventToKeyCode(key))) {
@@ -284,7 +284,7 @@ bool View::handleFocusKey(ZephylKey& key, int32_t* outCode)
 {
     if (outCode)
         *outCode = 0;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     if (input.keyEventFlags & ViewInputState::kKeyEventUsed) {
         input.keyEventFlags = 0;
         return true;

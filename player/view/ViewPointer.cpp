@@ -59,7 +59,7 @@ bool View::mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t
 
 bool View::playerRunning() const
 {
-    return m_player->movieRunning() && m_player->modalDepth() == 0;
+    return m_player->frameTimer().movieRunning && m_player->modalDepth() == 0;
 }
 
 bool View::quitRequested() const
@@ -89,7 +89,7 @@ void View::setMouseLock(bool locked)
 bool View::mouseLockAllowed()
 {
     return m_player && m_client->isFullScreen() && m_player->allowsFullScreenMouseLock()
-        && !m_player->privacyForbidsMouseLock() && m_player->viewInput().mouseLockForbidden <= 0;
+        && !m_player->privacyForbidsMouseLock() && m_player->inputState().viewInput.mouseLockForbidden <= 0;
 }
 
 bool View::routeClipEvent(uint32_t mask)
@@ -109,7 +109,7 @@ void View::routeTextFieldPointer(int32_t x, int32_t y)
     SObject* root = m_displayList->rootNode();
     if (!root)
         return;
-    const bool buttonDown = m_player->viewInput().buttonDown;
+    const bool buttonDown = m_player->inputState().viewInput.buttonDown;
     std::vector<SObject*> pending{root};
     while (!pending.empty()) {
         SObject* node = pending.back();
@@ -129,7 +129,7 @@ bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)
 {
     if (mouseSwallowed(&EventListener::onMouseMove, x, y))
         return false;
-    if (!m_player || !m_displayList || m_player->paused() || m_player->viewInput().inputBlocked || quitRequested())
+    if (!m_player || !m_displayList || m_player->frameTimer().paused || m_player->inputState().viewInput.inputBlocked || quitRequested())
         return false;
     PointerInput& pointer = m_player->pointerInput();
     if (!force && x == pointer.mouseX() && y == pointer.mouseY())
@@ -138,7 +138,7 @@ bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)
         return false;
     SRECT content;
     m_client->getContentPixelSize(content);
-    const ViewInputState& input = m_player->viewInput();
+    const ViewInputState& input = m_player->inputState().viewInput;
     bool result = false;
     if (m_player->swfVersion() >= kFirstVersionFollowingHeldMoves && input.mouseButtonState > 0)
         result |= routeClipEvent(kMouseMoveClipEvent);
@@ -173,11 +173,11 @@ bool View::handleMouseDown(int32_t x, int32_t y, int32_t clickCount)
 {
     if (quitRequested() || mouseSwallowed(&EventListener::onMouseDown, x, y))
         return false;
-    if (!m_player || !m_displayList || m_player->paused())
+    if (!m_player || !m_displayList || m_player->frameTimer().paused)
         return false;
     if (isMouseLocked())
         x = y = 0;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     const FlagOnExit pointerHeld(input.pointerHeld, true);
     if (input.inputBlocked)
         return false;
@@ -206,7 +206,7 @@ void View::armViewportPan(int32_t x, int32_t y)
 {
     if (trackedObject() || focusBlocksPan() || m_displayList->viewport().isEmpty())
         return;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     input.panStartX = x;
     input.panStartY = y;
     input.panArmed = true;
@@ -224,7 +224,7 @@ void View::panViewport(int32_t x, int32_t y)
     const CorePlayer::StageRect& stageRect = m_player->stageRect();
     SRECT stage;
     MATRIX::transformRect(toDevice, SRECT{stageRect.xmin, stageRect.xmax, stageRect.ymin, stageRect.ymax}, stage);
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     const int32_t dx = std::max(std::min(input.panStartX - x, std::max(stage.xmax - content.xmax, 0)),
                                 std::min(stage.xmin - content.xmin, 0));
     const int32_t dy = std::max(std::min(input.panStartY - y, std::max(stage.ymax - content.ymax, 0)),
@@ -252,11 +252,11 @@ bool View::handleMouseUp(int32_t x, int32_t y, int32_t clickCount)
     const UserEventScope userEvent(m_player);
     if (mouseSwallowed(&EventListener::onMouseUp, x, y))
         return false;
-    if (!m_player || !m_displayList || m_player->paused())
+    if (!m_player || !m_displayList || m_player->frameTimer().paused)
         return false;
     if (isMouseLocked())
         x = y = 0;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     if (!input.mouseDownSeen)
         return false;
     input.mouseDownSeen = false;
@@ -297,9 +297,9 @@ bool View::handleDoubleClick(int32_t x, int32_t y, int32_t clickCount)
     if (quitRequested())
         return false;
     m_client->releasePointer();
-    if (!m_player || !m_displayList || m_player->paused())
+    if (!m_player || !m_displayList || m_player->frameTimer().paused)
         return false;
-    ViewInputState& input = m_player->viewInput();
+    ViewInputState& input = m_player->inputState().viewInput;
     const FlagOnExit pointerHeld(input.pointerHeld, false);
     if (!playerRunning())
         return false;
@@ -331,7 +331,7 @@ bool View::handleTouch(TouchEventData& data)
     if ((data.stage & kTouchPhases) == 0 || !m_displayList || m_displayList->touchListeners() <= 0)
         return false;
     const bool moved = data.stage == TouchEventData::kMoved;
-    if (!m_player || m_player->paused() || (moved && m_player->viewInput().inputBlocked) || quitRequested()
+    if (!m_player || m_player->frameTimer().paused || (moved && m_player->inputState().viewInput.inputBlocked) || quitRequested()
         || !playerRunning())
         return false;
     const bool result = m_player->pointerInput().dispatchTouchEvent(*m_displayList, data, nullptr);
@@ -344,7 +344,7 @@ bool View::handleGesture(const GestureEventData& data)
 {
     if (!m_displayList || m_displayList->gestureListeners() <= 0)
         return false;
-    if (!m_player || quitRequested() || m_player->paused() || !playerRunning())
+    if (!m_player || quitRequested() || m_player->frameTimer().paused || !playerRunning())
         return false;
     const bool result = m_player->pointerInput().dispatchGestureEvent(*m_displayList, data, nullptr);
     m_client->releasePointer();

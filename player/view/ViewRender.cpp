@@ -418,7 +418,7 @@ void View::flushInvalidRects()
         m_displayContext->invalidateVideoPlanes();
     SRECT rects[DirtyRects::kCapacity];
     const int32_t count = m_displayList->collectDirtyRects(rects);
-    const bool paused = m_player && m_player->paused();
+    const bool paused = m_player && m_player->frameTimer().paused;
     for (int32_t i = 0; i < count; ++i) {
         if (paused && !m_forcedRedraw)
             continue;

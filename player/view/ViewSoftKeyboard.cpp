@@ -51,14 +51,14 @@ void View::decideSoftKeyboard(SObject* focus, SObject* hit)
         dropSoftKeyboard();
         return;
     }
-    if (m_player->viewInput().softKeyboardRaised)
+    if (m_player->inputState().viewInput.softKeyboardRaised)
         dropSoftKeyboard();
 }
 
 void View::dropSoftKeyboard()
 {
     m_client->lowerSoftKeyboard();
-    m_player->viewInput().softKeyboardRaised = false;
+    m_player->inputState().viewInput.softKeyboardRaised = false;
 }
 
 void View::raiseKeyboardFor(SObject* focused)

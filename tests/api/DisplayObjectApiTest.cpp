@@ -154,11 +154,11 @@ TEST_F(DisplayObjectApiTest, GeometryGoesThroughThePlayersPropertyModel)
             EXPECT_DOUBLE_EQ(each.stored(square), each.storedValue) << each.property << " " << each.written;
         EXPECT_EQ(square->hasFlags(SObject::kChanged), each.changes) << each.property << " " << each.written;
     }
-    player->clearMousePositionQueried();
+    player->inputState().mousePositionQueried = false;
     for (const char* property : {"mouseX", "mouseY"}) {
         readNumber(s, property);
-        EXPECT_TRUE(player->mousePositionQueried()) << property;
-        player->clearMousePositionQueried();
+        EXPECT_TRUE(player->inputState().mousePositionQueried) << property;
+        player->inputState().mousePositionQueried = false;
     }
 }
 

@@ -146,8 +146,8 @@ TEST_F(EventRaisingApiTest, EnterFrameFromTheFrameLoopReachesTheListenerAtItsTar
     showLoadedTree();
     add(atomOf(c), "enterFrame", listener("C"));
     add(atomOf(b), "enterFrame", listener("B capture"), true);
-    player->setMovieFrameInterval(1000.0 / 60);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
     player->frameClock().start(player->getTimer());
     clock.advanceMs(17);
     const RaisedError error = raised([&] { player->doPlay(true); });

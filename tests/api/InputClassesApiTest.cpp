@@ -25,16 +25,17 @@ public:
         modesAsked.push_back(mode);
         if (mode != 0 && (mode & supportedModes) == 0)
             return false;
-        storeInputMode(mode);
+        inputState().inputMode = mode;
         return true;
     }
     void fillSupportedGestures() override
     {
-        if (!supportedGestures())
-            setSupportedGestures({"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap", "gestureSwipe"});
+        if (!inputState().supportedGestures)
+            inputState().supportedGestures =
+                std::vector<std::string>{"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap", "gestureSwipe"};
     }
     int32_t maxTouchPoints() override { return touchPoints; }
-    void startIn(int32_t mode) { storeInputMode(mode); }
+    void startIn(int32_t mode) { inputState().inputMode = mode; }
     bool supportsCursor() override { return false; }
     int32_t physicalKeyboardType() override { return 0; }
     bool hasVirtualKeyboard() override { return true; }
@@ -175,9 +176,9 @@ TEST_F(InputClassesApiTest, AnEmulatedInputModeIsSetOnceWithoutPassingThroughNon
 TEST_F(InputClassesApiTest, MapTouchToMouseIsThePlayersEmulationSwitch)
 {
     EXPECT_EQ(assign(multitouch(), "mapTouchToMouse", razuvez::falseAtom), "");
-    EXPECT_FALSE(player->mouseEmulation());
+    EXPECT_FALSE(player->inputState().mouseEmulation);
     EXPECT_EQ(outcome([&] { return get(multitouch(), "mapTouchToMouse"); }), "false");
-    player->setMouseEmulation(true);
+    player->inputState().mouseEmulation = true;
     EXPECT_EQ(outcome([&] { return get(multitouch(), "mapTouchToMouse"); }), "true");
 }
 
@@ -270,9 +271,9 @@ TEST_F(InputClassesApiTest, AKeyOfOtherContentIsNotAccessibleToCodeWithoutASecur
 {
     SecurityContext* owner = player->defaultSecurityContext();
     ASSERT_NE(owner, nullptr);
-    player->keyState().securityContext = owner;
+    player->inputState().keyState.securityContext = owner;
     EXPECT_EQ(outcome([&] { return call(keyboard(), "isAccessible", {}); }), "false");
-    player->keyState().securityContext = nullptr;
+    player->inputState().keyState.securityContext = nullptr;
 }
 
 TEST_F(InputClassesApiTest, WithoutAPointerNoCursorIsShownOrChosen)

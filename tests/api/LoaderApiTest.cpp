@@ -219,7 +219,7 @@ protected:
     {
         ScriptProbeFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
-        player->setLoaderHost(loaderHost.get());
+        player->loading().loaderHost = loaderHost.get();
         player->setPolicyFileChecks(&policyChecks);
         player->setRootMovie(&rootMovie);
         movie->setSecurityContext(hold(player->securityContexts().createContext(
@@ -231,7 +231,7 @@ protected:
         promisePlan = PromisePlan();
         player->setRootMovie(nullptr);
         player->setPolicyFileChecks(nullptr);
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         ScriptProbeFixture::TearDown();
     }
 
@@ -1790,9 +1790,9 @@ TEST_F(LoaderSandboxTest, TransfersTheTargetRefuses)
         const razuvez::Atom request = newApiObject(classes::zephyl_net_URLRequest, {text(target.url("/i.png"))});
         if (c.shape)
             c.shape(request);
-        player->setUserEventActive(c.duringUserEvent);
+        player->userActions().userEventActive = c.duringUserEvent;
         const std::string answer = asMovie([&] { return call(loader, "load", {request}); });
-        player->setUserEventActive(false);
+        player->userActions().userEventActive = false;
         ASSERT_EQ(answer, "undefined");
         ASSERT_TRUE(loadEnds());
         EXPECT_EQ(events, c.events);

@@ -153,7 +153,7 @@ protected:
     // The player's frame: timelines, "enterFrame", the queued actions.
     void playFrame()
     {
-        player->setMovieRunning(true);
+        player->frameTimer().movieRunning = true;
         player->doPlay(false);
     }
 

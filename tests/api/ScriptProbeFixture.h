@@ -90,7 +90,7 @@ protected:
     {
         EventApiFixture::SetUp();
         recordList = &probeBlock.record;
-        player->setMovieFrameInterval(1000.0 / 30);
+        player->frameTimer().setMovieFrameInterval(1000.0 / 30);
         loadMovie("abc data " + hexOperand(probeBlock.stub()) + "\nframe\nframe\n");
         ASSERT_NO_FATAL_FAILURE(showSecondFrame());
         movieCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();

@@ -112,7 +112,7 @@ protected:
     {
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
-        player->setLoaderHost(loaderHost.get());
+        player->loading().loaderHost = loaderHost.get();
         player->setPolicyFileChecks(&policyChecks);
         player->setRootMovie(&rootMovie);
         PlayerSoundMixer::install(&SoundMixPlayerLink::instance());
@@ -129,7 +129,7 @@ protected:
         SoundMix::installOutputFactory(nullptr);
         player->setRootMovie(nullptr);
         player->setPolicyFileChecks(nullptr);
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         EventApiFixture::TearDown();
     }
 
@@ -317,9 +317,9 @@ TEST_F(SoundLoadApiTest, FailuresAndRefusalsEndWithTheirEvents)
             set(made, "requestHeaders", headers->toAtom());
         }
         // An upload is sent only while a user's event runs.
-        player->setUserEventActive(std::string(c.method) == "POST");
+        player->userActions().userEventActive = std::string(c.method) == "POST";
         ASSERT_EQ(load(caller, sound, made), "") << c.name;
-        player->setUserEventActive(false);
+        player->userActions().userEventActive = false;
         ASSERT_TRUE(loadEnds()) << c.name;
         EXPECT_EQ(events, c.events) << c.name;
     }

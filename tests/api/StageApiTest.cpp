@@ -181,7 +181,7 @@ TEST_F(StageApiTest, TheFrameRateIsHeldWithinItsLimitsAndNaNIsIgnored)
         EXPECT_EQ(write("frameRate", number(each.written)), "") << each.written;
         CodeContextScope scope(core, treeCode());
         EXPECT_EQ(core->convertToNumber(get(stage, "frameRate")), each.read) << each.written;
-        EXPECT_EQ(player->movieFrameInterval(), 1000.0 / each.read) << each.written;
+        EXPECT_EQ(player->frameTimer().movieFrameInterval, 1000.0 / each.read) << each.written;
     }
 }
 
@@ -189,8 +189,8 @@ TEST_F(StageApiTest, TheFrameRateIsHeldWithinItsLimitsAndNaNIsIgnored)
 TEST_F(StageApiTest, ARunningFrameTimerFollowsTheRate)
 {
     ASSERT_NO_FATAL_FAILURE(showStage());
-    player->setMovieFrameInterval(100);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(100);
+    player->frameTimer().movieRunning = true;
     ASSERT_TRUE(player->startMovieTimer());
     hostJournal.clear();
     EXPECT_EQ(write("frameRate", number(40)), "");

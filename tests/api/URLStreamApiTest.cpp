@@ -165,7 +165,7 @@ protected:
         container.emplace(std::filesystem::temp_directory_path() / ("url-stream-" + std::to_string(getpid())));
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
-        player->setLoaderHost(loaderHost.get());
+        player->loading().loaderHost = loaderHost.get();
         player->setPolicyFileChecks(&policyChecks);
         showTree();
     }
@@ -174,7 +174,7 @@ protected:
     {
         reentryPlan = ReentryPlan();
         player->setPolicyFileChecks(nullptr);
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         EventApiFixture::TearDown();
         container.reset();
     }

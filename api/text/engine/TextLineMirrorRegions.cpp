@@ -409,7 +409,7 @@ void TextLineObject::sendCrossing(const std::vector<TextLineMirrorRegionObject*>
 {
     razuvez::VmObject* eventClass = PlayerToplevel::from(toplevel())->apiClass(classes::zephyl_events_MouseEvent);
     razuvez::VmCore* vmCore = core();
-    const bool buttonDown = static_cast<PlayerVmCore*>(vmCore)->player()->viewInput().buttonDown;
+    const bool buttonDown = static_cast<PlayerVmCore*>(vmCore)->player()->inputState().viewInput.buttonDown;
     for (TextLineMirrorRegionObject* region : regions) {
         EventDispatcherObject* mirror = dispatcherOf(region->mirror());
         if (!mirror || !mirror->hasListenersFor(type, false))

@@ -315,7 +315,7 @@ void CTAppController::processASyncMessages()
     } service{target};
     auto serve = [](void* context) {
         coreplayer::CorePlayer* served = static_cast<Service*>(context)->player;
-        served->serviceAsyncWhenIdle(asyncBudgetMs(served->movieFrameInterval()));
+        served->serviceAsyncWhenIdle(asyncBudgetMs(served->frameTimer().movieFrameInterval));
     };
     // A run cut short leaves the mark: the next notice finds it set and
     // the messages wait for the next service pass of the player.
@@ -353,7 +353,7 @@ void CTAppController::playerTimerAction()
         if (!target->doPlay(true))
             return;
         target->deliverStreamData();
-        target->serviceAsyncWhenIdle(asyncBudgetMs(target->movieFrameInterval()));
+        target->serviceAsyncWhenIdle(asyncBudgetMs(target->frameTimer().movieFrameInterval));
         if (CTSoundOutput* output = CTSoundOutput::processOutput(); output && output->isOpen())
             output->pump();
     });
@@ -396,7 +396,7 @@ void CTAppController::redrawTimerAction()
 bool CTAppController::playerCountsActiveSound() const
 {
     coreplayer::CorePlayer* target = player();
-    return target && target->idleBlockCount() > 0;
+    return target && target->holds().idleBlockCount > 0;
 }
 
 bool CTAppController::isAudioAllowedInBackground() const

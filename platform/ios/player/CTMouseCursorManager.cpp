@@ -27,7 +27,7 @@ int32_t CTMouseCursorManager::setCursor(const char* name)
         return kNullName;
     for (size_t kind = 0; kind < std::size(kCursorNames); ++kind) {
         if (std::strcmp(kCursorNames[kind], name) == 0) {
-            m_player.setMouseCursorKind(int32_t(kind));
+            m_player.inputState().mouseCursorKind = int32_t(kind);
             return kAccepted;
         }
     }

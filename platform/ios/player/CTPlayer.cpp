@@ -55,20 +55,20 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     m_loop.setWakeHandler(&CTPlayer::onWake, this);
     setComponentFactory(new CTComponentFactory());
     initBaseUrl();
-    setQuality(CTPlayerConfiguration::displayQuality());
+    renderQuality().quality = CTPlayerConfiguration::displayQuality();
     m_timerGlue = std::make_unique<CTPlayerTimerGlue>(*this, m_loop);
     createGLContext();
     setInputMode(kGestureInput);
     setUncompiledCodeHandler(&showUncompiledScriptAlert);
     m_loaderHost = std::make_unique<CTLoaderHost>(*this);
-    setLoaderHost(m_loaderHost.get());
+    loading().loaderHost = m_loaderHost.get();
 }
 
 CTPlayer::~CTPlayer()
 {
     if (!tearingDown())
         teardown();
-    setLoaderHost(nullptr);
+    loading().loaderHost = nullptr;
     m_asyncService.setPlayer(nullptr);
     m_loop.setWakeHandler(nullptr, nullptr);
 }
@@ -290,7 +290,7 @@ void CTPlayer::postDoubleClick(double x, double y)
 void CTPlayer::postMouseEvent(int32_t kind, double x, double y)
 {
     auto body = [&] {
-        if (mouseEmulation() && m_view)
+        if (inputState().mouseEmulation && m_view)
             postMouseEventEntered(kind, static_cast<int32_t>(x), static_cast<int32_t>(y));
     };
     coreplayer::PlayerEntryGuard::run(*this, body);
@@ -370,7 +370,7 @@ int32_t CTPlayer::wakeBudgetMs() const
 {
     if (!movieStarted())
         return kOtherPlayerBudgetMs;
-    return static_cast<int32_t>(movieFrameInterval() / kWakeBudgetDivisor);
+    return static_cast<int32_t>(frameTimer().movieFrameInterval / kWakeBudgetDivisor);
 }
 
 void CTPlayer::requestAsyncService()

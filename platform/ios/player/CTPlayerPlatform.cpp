@@ -95,7 +95,7 @@ bool CTPlayer::setInputMode(int32_t mode)
 {
     if (mode != 0 && (mode & supportedInputModes()) == 0)
         return false;
-    storeInputMode(mode);
+    inputState().inputMode = mode;
     return true;
 }
 
@@ -138,9 +138,10 @@ bool CTPlayer::keyLeavesFullScreen(const coreplayer::ZephylKey& key)
 
 void CTPlayer::fillSupportedGestures()
 {
-    if ((supportedInputModes() & kGestureInput) == 0 || supportedGestures())
+    if ((supportedInputModes() & kGestureInput) == 0 || inputState().supportedGestures)
         return;
-    setSupportedGestures({"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap", "gestureSwipe"});
+    inputState().supportedGestures =
+        std::vector<std::string>{"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap", "gestureSwipe"};
 }
 
 void CTPlayer::applyIdleMode()
@@ -155,7 +156,7 @@ void CTPlayer::applyIdleMode()
 
 void CTPlayer::initBaseUrl()
 {
-    setBaseUrlOverride(".");
+    loading().baseUrlOverride = ".";
 }
 
 void CTPlayer::dispatchInitialInvokeEvent()

@@ -7,9 +7,9 @@ namespace vyr {
 
 void PlayerStateListener::applyPause(coreplayer::CorePlayer& player)
 {
-    if (player.paused())
+    if (player.frameTimer().paused)
         return;
-    player.setMovieRunning(false);
+    player.frameTimer().movieRunning = false;
     player.pause();
 }
 
@@ -24,86 +24,86 @@ void PlayerStateListener::refreshStage(coreplayer::CorePlayer& player)
 
 void PlayerStateListener::applyResume(coreplayer::CorePlayer& player)
 {
-    if (player.forcedPause() || player.inBackground() || !player.paused())
+    if (player.holds().forcedPause || player.holds().inBackground || !player.frameTimer().paused)
         return;
-    player.setMovieRunning(true);
+    player.frameTimer().movieRunning = true;
     player.resume();
 }
 
 void PlayerStateListener::enterBackground(coreplayer::CorePlayer& player)
 {
-    if (player.inBackground())
+    if (player.holds().inBackground)
         return;
     player.logMovieLine("Player in background [%s]\r\n");
-    player.setInBackground(true);
+    player.holds().inBackground = true;
     applyPause(player);
     refreshStage(player);
 }
 
 void PlayerStateListener::leaveBackground(coreplayer::CorePlayer& player)
 {
-    if (!player.inBackground())
+    if (!player.holds().inBackground)
         return;
     player.logMovieLine("Player in foreground [%s]\r\n");
-    player.setInBackground(false);
+    player.holds().inBackground = false;
     applyResume(player);
 }
 
 void PlayerStateListener::goOffscreen(coreplayer::CorePlayer& player)
 {
-    if (player.offscreen())
+    if (player.holds().offscreen)
         return;
     player.logMovieLine("Player offscreen [%s]\r\n");
-    player.setOffscreen(true);
-    if (player.idleBlockCount() < 1 || player.backgroundRefresh())
+    player.holds().offscreen = true;
+    if (player.holds().idleBlockCount < 1 || player.holds().backgroundRefresh)
         player.throttle();
-    player.setMovieRunning(false);
+    player.frameTimer().movieRunning = false;
 }
 
 void PlayerStateListener::comeBackOnscreen(coreplayer::CorePlayer& player)
 {
-    if (!player.offscreen())
+    if (!player.holds().offscreen)
         return;
     player.logMovieLine("Player back onscreen [%s]\r\n");
-    player.setOffscreen(false);
+    player.holds().offscreen = false;
     player.unthrottle();
-    player.setMovieRunning(true);
+    player.frameTimer().movieRunning = true;
 }
 
 void PlayerStateListener::forcePause(coreplayer::CorePlayer& player)
 {
     if (m_stageView && m_stageView->isFullScreen())
         m_stageView->setFullScreen(false, false);
-    if (player.forcedPause())
+    if (player.holds().forcedPause)
         return;
     player.logMovieLine("Player forced to pause [%s]\r\n");
-    player.setForcedPause(true);
+    player.holds().forcedPause = true;
     applyPause(player);
     refreshStage(player);
 }
 
 void PlayerStateListener::forceResume(coreplayer::CorePlayer& player)
 {
-    if (!player.forcedPause())
+    if (!player.holds().forcedPause)
         return;
     player.logMovieLine("Player forced to resume [%s]\r\n");
-    player.setForcedPause(false);
+    player.holds().forcedPause = false;
     applyResume(player);
 }
 
 void PlayerStateListener::pauseRequested(coreplayer::CorePlayer& player)
 {
-    if (player.paused())
+    if (player.frameTimer().paused)
         return;
     player.logMovieLine("Player kEventPlayerPause event [%s]\r\n");
-    player.setMovieRunning(false);
+    player.frameTimer().movieRunning = false;
     player.pause();
     refreshStage(player);
 }
 
 void PlayerStateListener::resumeRequested(coreplayer::CorePlayer& player)
 {
-    if (!player.paused())
+    if (!player.frameTimer().paused)
         return;
     player.logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
     applyResume(player);

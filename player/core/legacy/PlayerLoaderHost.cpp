@@ -49,7 +49,7 @@ LoadTarget* PlayerLoaderHost::wrapSink(ScriptPlayer* sink) { return MovieLoadTar
 
 LoadTarget* PlayerLoaderHost::newDebugInfoLoader(ScriptAtom target)
 {
-    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
     ScriptPlayer* described = legacy ? legacy->movieOfTarget(target) : nullptr;
     // A movie asks for its file by its level.
     if (!described && target.kind() == ScriptAtom::kInteger)
@@ -61,7 +61,7 @@ LoadTarget* PlayerLoaderHost::levelZeroMovie() { return wrap(levelZeroOf(m_playe
 
 LoadTarget* PlayerLoaderHost::newStreamLoader(ScriptAtom target)
 {
-    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
     return wrapSink(m_player.newStreamLoader(legacy ? legacy->streamSourceOf(target) : nullptr));
 }
 
@@ -73,14 +73,14 @@ LoadTarget* PlayerLoaderHost::newPolicyFileLoader() { return wrapSink(m_player.n
 
 LoadTarget* PlayerLoaderHost::newSoundMovie(ScriptAtom target, bool forSoundObject, ScriptAtom, void*)
 {
-    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
     const int32_t level = forSoundObject ? (legacy ? legacy->levelOfSoundObject(target) : kNoLevel) : levelNumber(target);
     return wrap(m_player.newSoundMovie(level));
 }
 
 LoadTarget* PlayerLoaderHost::newMovieForClip(ScriptAtom path, SecurityContext* context)
 {
-    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
     return wrap(m_player.newMovieForClip(legacy ? legacy->clipAtPath(path, context) : nullptr));
 }
 
@@ -91,7 +91,7 @@ LoadTarget* PlayerLoaderHost::levelMovie(int32_t level, void*)
 
 int32_t PlayerLoaderHost::levelNumber(ScriptAtom value)
 {
-    if (LegacyLoadTargets* legacy = m_player.legacyTargets())
+    if (LegacyLoadTargets* legacy = m_player.loading().legacyTargets)
         return legacy->levelNumber(value);
     return value.kind() == ScriptAtom::kInteger ? value.asInt() : kNoLevel;
 }

@@ -34,7 +34,7 @@ void ActiveMovieScope::initForObject(ScriptAtom object)
 {
     if (object.bits == ScriptAtom::kNull || object.bits == ScriptAtom::kUndefined)
         return;
-    if (LegacyLoadTargets* engine = m_player.legacyTargets())
+    if (LegacyLoadTargets* engine = m_player.loading().legacyTargets)
         enter(engine->securityContextOf(object));
 }
 

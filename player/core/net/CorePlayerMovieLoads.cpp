@@ -65,9 +65,9 @@ NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target,
     SecurityContext* context = security ? security->context() : nullptr;
     if (localFileReadDisabledFor(context) && isFileUrl(url))
         return nullptr;
-    if (target.kind() == ScriptAtom::kName && (!m_legacyTargets || !m_legacyTargets->movieOfClip(request.target.c_str())))
+    if (target.kind() == ScriptAtom::kName && (!m_loading.legacyTargets || !m_loading.legacyTargets->movieOfClip(request.target.c_str())))
         return nullptr;
-    if (!m_loaderHost)
+    if (!m_loading.loaderHost)
         return nullptr;
     m_globals->asyncTasks().purge(this);
 
@@ -89,7 +89,7 @@ NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target,
     streamRequest.method = methodOf(flags);
     streamRequest.userAgent = kUserAgent;
 
-    auto* loader = new NetworkLoader(*m_loaderHost);
+    auto* loader = new NetworkLoader(*m_loading.loaderHost);
     loader->openRequest(streamRequest, request.takeListener(), nullptr, callerValue);
     if (!loader->startStream())
         loader->stream()->cancel();
@@ -98,7 +98,7 @@ NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target,
 
 int32_t CorePlayer::openUrlInNewLevel(const char* url, SecurityContext* context)
 {
-    const int32_t level = m_nextImportLevel++;
+    const int32_t level = m_loading.nextImportLevel++;
     const std::unique_ptr<URLRequest> request(new URLRequest(*this));
     request->url = url ? url : "";
     request->target = "_level" + std::to_string(level);

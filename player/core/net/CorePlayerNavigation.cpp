@@ -77,7 +77,7 @@ std::string CorePlayer::uniqueWindowName(const char* windowName)
 
 void CorePlayer::resolveUrlPlain(const char* url, UrlResolution& out)
 {
-    if (hasBaseUrlOverride()) {
+    if (m_loading.hasBaseUrlOverride()) {
         resolveUrl(url, nullptr, out);
         return;
     }

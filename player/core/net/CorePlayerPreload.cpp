@@ -33,13 +33,13 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out)
 
 void CorePlayer::preloadMovies()
 {
-    if (m_preloading)
+    if (m_loading.preloading)
         return;
-    m_preloading = true;
+    m_loading.preloading = true;
     const std::vector<std::string> entries = std::exchange(m_globals->preloadSwfs, {});
     for (const std::string& entry : entries)
         preloadMovie(entry);
-    m_preloading = false;
+    m_loading.preloading = false;
 }
 
 // The lines name files on the machine, never a password of a URL.

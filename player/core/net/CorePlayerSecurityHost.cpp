@@ -96,7 +96,7 @@ SecurityContext* CorePlayer::defaultSecurityContext()
 
 bool CorePlayer::reportsViolations()
 {
-    return m_userActionFlag && m_debuggerConsole;
+    return m_userActions.userActionFlag && m_debuggerConsole;
 }
 
 void CorePlayer::traceViolation(const char* message, const char* firstUrl, const char* secondUrl)

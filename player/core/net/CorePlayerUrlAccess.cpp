@@ -104,7 +104,7 @@ int32_t CorePlayer::checkUrlAccess(const char* url, const SecurityContext* conte
 
 void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32_t furtherMessageId)
 {
-    if (!m_userActionFlag || !m_debuggerConsole)
+    if (!m_userActions.userActionFlag || !m_debuggerConsole)
         return;
     m_debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
     // The console may be read on another machine: no URL's password reaches it.
@@ -123,7 +123,7 @@ bool CorePlayer::isContextTrusted(const SecurityContext* context) const
         if (record && (record->isApplicationSandbox() || record->isPlayerSettings()))
             return true;
     }
-    return m_userEventActive || m_userRequestDepth > 0 || m_globals->contentTrusted;
+    return m_userActions.userEventActive || m_userActions.userRequestDepth > 0 || m_globals->contentTrusted;
 }
 
 } // namespace coreplayer

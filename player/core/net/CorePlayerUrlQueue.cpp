@@ -68,14 +68,14 @@ bool CorePlayer::targetReachable(const URLRequest& request)
         const PlayerMovie* movie = movieNamedByTarget(target);
         return movie && (!request.securityContext || request.securityContext->mayAccess(movie->securityContext()));
     }
-    return m_legacyTargets && m_legacyTargets->reachesClip(target, request.securityContext);
+    return m_loading.legacyTargets && m_loading.legacyTargets->reachesClip(target, request.securityContext);
 }
 
 PlayerMovie* CorePlayer::movieNamedByTarget(const char* target)
 {
     const int32_t level = parseLevelName(target, false, !namesIgnoreCase());
     if (level < 0)
-        return m_legacyTargets ? m_legacyTargets->movieOfClip(target) : nullptr;
+        return m_loading.legacyTargets ? m_loading.legacyTargets->movieOfClip(target) : nullptr;
     for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {
         if (movie->level == level)
             return movie;

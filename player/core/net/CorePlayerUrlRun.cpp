@@ -29,12 +29,12 @@ public:
     UserRequestScope(CorePlayer& player, bool trusted) : m_player(trusted ? &player : nullptr)
     {
         if (m_player)
-            m_player->raiseUserRequestDepth();
+            m_player->userActions().raiseUserRequestDepth();
     }
     ~UserRequestScope()
     {
         if (m_player)
-            m_player->lowerUserRequestDepth();
+            m_player->userActions().lowerUserRequestDepth();
     }
 
 private:
@@ -69,7 +69,7 @@ void onUrlRequestAuthorized(PolicyCheckRequest& check, bool allowed)
         ActiveMovieScope scope(*check.player(), authorized.context);
         check.player()->performUrlRequest(request, true, authorized.context);
     } else {
-        answeredWithData(check.player()->legacyTargets(), request.targetObject());
+        answeredWithData(check.player()->loading().legacyTargets, request.targetObject());
     }
     request.setTargetObject(ScriptAtom::undefined());
 }
@@ -131,21 +131,21 @@ void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
 void CorePlayer::callAsFunction(URLRequest& request)
 {
     const ScriptAtom target = request.loadTarget();
-    if (!request.userInitiated || !m_legacyTargets || target.kind() != ScriptAtom::kObject)
+    if (!request.userInitiated || !m_loading.legacyTargets || target.kind() != ScriptAtom::kObject)
         return;
     const std::string call = skipSpacesThenStartsWithNoCase(request.url.c_str(), "asfunction:");
     const size_t comma = call.find(',');
     const std::string name = call.substr(0, comma);
     const std::string argument = comma == std::string::npos ? std::string() : call.substr(comma + 1);
-    ActiveMovieScope scope(*this, m_legacyTargets->securityContextOf(target));
+    ActiveMovieScope scope(*this, m_loading.legacyTargets->securityContextOf(target));
     UserRequestScope trust(*this, request.trusted);
-    m_legacyTargets->callFunction(target, name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
+    m_loading.legacyTargets->callFunction(target, name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
 }
 
 SecurityContext* CorePlayer::accessContextFor(const URLRequest& request)
 {
     if (request.hasTargetObject())
-        return m_legacyTargets ? m_legacyTargets->securityContextOf(request.targetObject()) : nullptr;
+        return m_loading.legacyTargets ? m_loading.legacyTargets->securityContextOf(request.targetObject()) : nullptr;
     PlayerMovie* movie = movieNamedByTarget(request.target.c_str());
     if (!movie)
         return request.securityContext;
@@ -177,7 +177,7 @@ int32_t CorePlayer::accessTypeFor(const URLRequest& request)
 // A base override only moves URLs of content that resolves them itself.
 UrlResolution CorePlayer::requestUrlFor(const URLRequest& request)
 {
-    if (currentSwfVersion() <= 5 || !hasBaseUrlOverride())
+    if (currentSwfVersion() <= 5 || !m_loading.hasBaseUrlOverride())
         return UrlResolution::fromString(request.url.c_str(), nullptr);
     UrlResolution resolved;
     resolveUrl(request.url.c_str(), request.securityContext, resolved);
@@ -203,16 +203,16 @@ bool CorePlayer::suspiciousPost(const URLRequest& request)
 
 void CorePlayer::reportRefusal(URLRequest& request)
 {
-    if (answeredWithData(m_legacyTargets, request.targetObject()))
+    if (answeredWithData(m_loading.legacyTargets, request.targetObject()))
         return;
     LoadListener* listener = request.listener();
-    if (!listener || !m_legacyTargets)
+    if (!listener || !m_loading.legacyTargets)
         return;
     PlayerMovie* movie = request.target.empty() ? nullptr : movieNamedByTarget(request.target.c_str());
     LoadEventArguments arguments;
     arguments.kind = LoadEventArguments::kError;
     arguments.errorCode = "IllegalRequest";
-    m_legacyTargets->broadcastLoadEvent(listener->object, "onLoadError", m_legacyTargets->clipObjectOf(movie), arguments);
+    m_loading.legacyTargets->broadcastLoadEvent(listener->object, "onLoadError", m_loading.legacyTargets->clipObjectOf(movie), arguments);
     request.deleteListener();
 }
 

@@ -4,14 +4,14 @@
 
 namespace coreplayer {
 
-LocalDialogScope::LocalDialogScope(CorePlayer& player, bool offering) : m_player(player), m_saved(player.userActionFlag2())
+LocalDialogScope::LocalDialogScope(CorePlayer& player, bool offering) : m_player(player), m_saved(player.userActions().userActionFlag2)
 {
-    player.setUserActionFlag2(offering);
+    player.userActions().userActionFlag2 = offering;
 }
 
 LocalDialogScope::~LocalDialogScope()
 {
-    m_player.setUserActionFlag2(m_saved);
+    m_player.userActions().userActionFlag2 = m_saved;
 }
 
 } // namespace coreplayer

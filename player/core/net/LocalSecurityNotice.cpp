@@ -42,7 +42,7 @@ std::string LocalSecurityNotice::settingsPageUrl(bool forAuthors)
 void LocalSecurityNotice::offer(const char* contentUrl, const char* otherText, bool otherIsLocal, int32_t contentVersion,
     int32_t otherVersion)
 {
-    if (m_state != kNotShown || !m_player.userActionFlag2())
+    if (m_state != kNotShown || !m_player.userActions().userActionFlag2)
         return;
     if (contentVersion <= kLastOldVersion && otherVersion <= kLastOldVersion && !mayShowForOldContent())
         return;

@@ -8,7 +8,7 @@ namespace coreplayer {
 // The player's own trust, never a sandbox's: the table's first context is
 // trusted, and taking its answer would let every request skip the body check.
 URLRequest::URLRequest(CorePlayer& player)
-    : GCRoot(player.gc()), trusted(player.isContextTrusted(nullptr)), m_legacy(player.legacyTargets())
+    : GCRoot(player.gc()), trusted(player.isContextTrusted(nullptr)), m_legacy(player.loading().legacyTargets)
 {
 }
 

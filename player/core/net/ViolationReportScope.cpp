@@ -4,14 +4,14 @@
 
 namespace coreplayer {
 
-ViolationReportScope::ViolationReportScope(CorePlayer& player, bool reporting) : m_player(player), m_saved(player.userActionFlag())
+ViolationReportScope::ViolationReportScope(CorePlayer& player, bool reporting) : m_player(player), m_saved(player.userActions().userActionFlag)
 {
-    player.setUserActionFlag(reporting);
+    player.userActions().userActionFlag = reporting;
 }
 
 ViolationReportScope::~ViolationReportScope()
 {
-    m_player.setUserActionFlag(m_saved);
+    m_player.userActions().userActionFlag = m_saved;
 }
 
 } // namespace coreplayer

@@ -62,37 +62,11 @@ void CorePlayer::constructGuardedSteps()
     m_constructed = true;
 }
 
-const char* CorePlayer::qualityName() const
-{
-    switch (m_quality) {
-    case 0:
-        return "LOW";
-    case 1:
-        return "MEDIUM";
-    case 2:
-        return m_bestQuality ? "BEST" : "HIGH";
-    case 3:
-        return "8X8";
-    case 4:
-        return "16X16";
-    default:
-        return nullptr;
-    }
-}
-
 void CorePlayer::setAborting(bool on)
 {
     m_aborting = on;
     if (on && m_vmCore)
         finishIsolateOfAbortingPlayer(m_vmCore);
-}
-
-void CorePlayer::setHold(bool release)
-{
-    if (!release)
-        ++m_holdCount;
-    else if (m_holdCount > 0)
-        --m_holdCount;
 }
 
 void CorePlayer::setComponentFactory(ComponentFactory* factory)

@@ -18,8 +18,8 @@
 #include "player/core/net/NetworkHandlerList.h"
 #include "player/core/net/URLRequestChain.h"
 #include "player/core/net/URLStreamQueue.h"
-#include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
+#include "player/core/player/FrameTimerState.h"
 #include "player/core/player/SoundPacing.h"
 #include "player/core/player/GpuListeners.h"
 #include "player/core/player/GradRampHashTable.h"
@@ -27,9 +27,13 @@
 #include "player/core/player/MovieContextScope.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
+#include "player/core/player/PlayerHolds.h"
+#include "player/core/player/PlayerInputState.h"
+#include "player/core/player/PlayerLoadState.h"
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/player/RasterAllocators.h"
+#include "player/core/player/RenderQuality.h"
 #include "player/core/player/PlayerLibraryCache.h"
 #include "player/core/player/PlayerSettingsStore.h"
 #include "player/core/player/PlayerSoundState.h"
@@ -37,8 +41,8 @@
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/net/WindowNameTable.h"
 #include "player/core/player/ThreadList.h"
-#include "player/core/player/ViewInputState.h"
-#include "player/core/player/ZephylKey.h"
+#include "player/core/player/UserActionState.h"
+#include "player/core/player/SessionMetrics.h"
 #include "player/core/vm/ScriptTimeoutLimit.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
@@ -258,9 +262,12 @@ public:
     void addEventListener(EventListener* listener) { m_eventListeners.add(listener); }
     void removeEventListener(EventListener* listener);
 
+    // The holds of network transfers and of playing sounds on the device's
+    // idle timer.
     void keepAwake(bool add);
     void soundActive(bool add);
-    int32_t transferInterval() const { return m_transferInterval; }
+    PlayerHolds& holds() { return m_holds; }
+    const PlayerHolds& holds() const { return m_holds; }
 
     int32_t renderMode();
     void setRenderMode(int32_t mode);
@@ -275,24 +282,12 @@ public:
     void setMovieStarted(bool on) { m_movieStarted = on; }
     bool displayRefreshPending() const { return m_displayRefreshPending; }
     void setDisplayRefreshPending(bool on) { m_displayRefreshPending = on; }
-    bool backgroundRefresh() const { return m_backgroundRefresh; }
-    bool throttled() const { return m_throttled; }
-    // The frame timer's interval in milliseconds, the root movie's frame
-    // interval, and the count of running frame timers.
-    int32_t frameInterval() const { return m_frameInterval; }
-    double movieFrameInterval() const { return m_movieFrameInterval; }
-    // The rate follows: 1000 / ms, 0 without an interval.
-    void setMovieFrameInterval(double ms);
-    // Frames per second, as the movie declared it or script set it.
-    double frameRate() const { return m_frameRate; }
     // Script's rate, held within 0.01 and 1000, with its interval; a running
     // frame timer restarts for it. A rate that is not a number keeps the
     // current one.
     void setFrameRate(double rate);
-    bool movieRunning() const { return m_movieRunning; }
-    void setMovieRunning(bool on) { m_movieRunning = on; }
-    int32_t timerRunning() const { return m_timerRunning; }
-    void setTimerRunning(int32_t count) { m_timerRunning = count; }
+    FrameTimerState& frameTimer() { return m_frameTimer; }
+    const FrameTimerState& frameTimer() const { return m_frameTimer; }
 
     // ---- Platform interface (CorePlayerPlatform.cpp) -------------------------
 
@@ -327,19 +322,16 @@ public:
     void setUncompiledCodeHandler(UncompiledCodeHandler handler) { m_uncompiledCodeHandler = handler; }
     // Bit 0 touch points, bit 1 gestures; none without the platform's input service.
     virtual int32_t supportedInputModes() { return 0; }
-    virtual int32_t inputMode() { return m_inputMode; }
+    virtual int32_t inputMode() { return m_input.inputMode; }
     virtual bool setInputMode(int32_t mode);
-    // Whether the primary touch also reaches the player as the mouse.
-    bool mouseEmulation() const { return m_mouseEmulation; }
-    void setMouseEmulation(bool on) { m_mouseEmulation = on; }
+    // The input state the view, the shell and script share; a platform
+    // stores the input mode its own rule took there.
+    PlayerInputState& inputState() { return m_input; }
+    const PlayerInputState& inputState() const { return m_input; }
     // How many touch points the device tells apart; none without touch input.
     virtual int32_t maxTouchPoints() { return 0; }
     // Whether the key ends full screen before anything else sees it.
     virtual bool keyLeavesFullScreen(const ZephylKey& key) { return false; }
-    // The last key the view received, with its state bits.
-    ZephylKey& keyState() { return m_keyState; }
-    // The pointer and key hand-offs between the view's input events.
-    ViewInputState& viewInput() { return m_viewInput; }
     // The runtime that started the player, for a platform whose host
     // services reach the application through it.
     virtual void setRuntime(VyrRuntime* runtime) {}
@@ -472,8 +464,7 @@ public:
     // the Mouse class's cursor kind.
     virtual int32_t physicalKeyboardType() { return 1; }
     virtual bool hasVirtualKeyboard() { return false; }
-    virtual int32_t mouseCursorKind() { return m_mouseCursorKind; }
-    void setMouseCursorKind(int32_t kind) { m_mouseCursorKind = kind; }
+    virtual int32_t mouseCursorKind() { return m_input.mouseCursorKind; }
 
     // The application's idle mode (0 normal, 1 the device kept awake),
     // which the platform applies to the device's idle timer.
@@ -484,12 +475,10 @@ public:
     // The text relative URLs are based on when it is set: "." keeps the
     // requester's root URL as the base.
     virtual void initBaseUrl() {}
-    const std::string& baseUrlOverride() const { return m_baseUrlOverride; }
 
     // The gestures the device recognises, by their event names in the
     // platform's order; none until the platform made the list.
     virtual void fillSupportedGestures() {}
-    const std::optional<std::vector<std::string>>& supportedGestures() const { return m_supportedGestures; }
     // The names while the player supports gestures, the list made on first
     // use; null when it has none or an empty one.
     const std::vector<std::string>* supportedGestureList();
@@ -519,7 +508,7 @@ public:
     // next frame one interval from now. Once per movie session.
     void startMovie();
     void endMovieSession();
-    bool sessionActive() const { return m_sessionActive; }
+    const SessionMetrics& sessionMetrics() const { return m_metrics; }
     void stopMovieTimer();
     // Script hears "pause"; no frames, the background threads stop at their
     // next safe point. A second call repeats all of it.
@@ -581,8 +570,6 @@ public:
     // removes them before they go.
     void addPointerList(PointerDisplayList* list) { m_pointerLists.push_back(list); }
     void removePointerList(PointerDisplayList* list) { std::erase(m_pointerLists, list); }
-    // The shell handed a press to the view and waits for its release.
-    void setDeferredPress(bool on) { m_deferredPress = on; }
     // Whether the platform shows a pointer that rests over content.
     virtual bool supportsCursor() { return true; }
     // A display node goes: no pointer state or queue names it any more.
@@ -653,10 +640,11 @@ public:
     bool localFileReadDisabledFor(const SecurityContext* context) const;
     // The movie a level name or a clip path names; null when none.
     PlayerMovie* movieNamedByTarget(const char* target);
-    // Borrowed seam: the older engine's objects, clip loaders and clip paths,
-    // as the queue and the loads reach them; null without the engine.
-    void setLegacyTargets(LegacyLoadTargets* targets) { m_legacyTargets = targets; }
-    LegacyLoadTargets* legacyTargets() const { return m_legacyTargets; }
+    // What the loads share: the loader host and the older engine's targets
+    // they reach, the base URL override, the queued main movie, the import
+    // levels.
+    PlayerLoadState& loading() { return m_loading; }
+    const PlayerLoadState& loading() const { return m_loading; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
@@ -749,18 +737,9 @@ public:
     // took the check, which it completes once the user answered. A player
     // without one refuses the check.
     virtual bool askUserPermission(SecurityDomainRecord* record, PolicyCheckRequest* request) { return false; }
-    // A user event is being dispatched: every context counts as trusted.
-    bool userEventActive() const { return m_userEventActive; }
-    void setUserEventActive(bool on) { m_userEventActive = on; }
-    // A user-initiated request runs; while any does, every context counts as trusted.
-    void raiseUserRequestDepth() { ++m_userRequestDepth; }
-    void lowerUserRequestDepth() { m_userRequestDepth = m_userRequestDepth > 0 ? m_userRequestDepth - 1 : 0; }
-    int32_t userRequestDepth() const { return m_userRequestDepth; }
-    // Event dispatch's user-action states; the first lets refusals be traced.
-    bool userActionFlag() const { return m_userActionFlag; }
-    void setUserActionFlag(bool on) { m_userActionFlag = on; }
-    bool userActionFlag2() const { return m_userActionFlag2; }
-    void setUserActionFlag2(bool on) { m_userActionFlag2 = on; }
+    // Whether what runs now comes from the user.
+    UserActionState& userActions() { return m_userActions; }
+    const UserActionState& userActions() const { return m_userActions; }
     // Stopping or aborting: checks complete nothing.
     bool stopping() const { return m_tearingDown || m_aborting; }
     // Seams, borrowed: the policy files, and the attached debugger's console.
@@ -868,12 +847,6 @@ public:
     PlayerMovie* findMovieByUrl(const char* url, const SecurityContext* context);
     // The movie the player loaded into the level; null when none.
     ScriptPlayer* movieAtLevel(int32_t level) const;
-    // What the player's loads ask of the player's movies, the platform's
-    // stream and the older engine; borrowed, null: nothing loads.
-    void setLoaderHost(LoaderHost* host) { m_loaderHost = host; }
-    LoaderHost* loaderHost() const { return m_loaderHost; }
-    // Levels that movies opened for their imports take, counted up from here.
-    static constexpr int32_t kFirstImportLevel = 0x10000;
     // The user agent of the player's loads.
     static constexpr const char* kUserAgent =
         "Mozilla/5.0 (iOS; U; en) AppleWebKit/533.19.4 (KHTML, like Gecko) KelvaneVYR/27.0";
@@ -900,12 +873,6 @@ public:
     // and files that cannot be read, are named on the standard error stream.
     void preloadMovies();
 
-    // Relative URLs of requests without a requester resolve against the
-    // text instead of the main movie's URL; "." and empty mean the main
-    // movie's URL.
-    void setBaseUrlOverride(std::string text) { m_baseUrlOverride = std::move(text); }
-    bool hasBaseUrlOverride() const { return !m_baseUrlOverride.empty() && m_baseUrlOverride != "."; }
-
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
     CorePlayer* rootPlayer() const { return m_rootPlayer; }
@@ -930,16 +897,8 @@ public:
 
     // ---- Members and their small operations ----------------------------------
 
-    int32_t quality() const { return m_quality; }
-    void setQuality(int32_t quality) { m_quality = quality; }
-    bool bestQuality() const { return m_bestQuality; }
-    void setBestQuality(bool on) { m_bestQuality = on; }
-    // "LOW", "MEDIUM", "HIGH" ("BEST" while bestQuality), "8X8", "16X16".
-    const char* qualityName() const;
-    int32_t autoQualityFrames() const { return m_autoQuality.framesSinceChange(); }
-    bool autoQualityOn() const { return m_autoQualityOn; }
-    void setAutoQualityOn(bool on) { m_autoQualityOn = on; }
-    const AutoQuality& autoQuality() const { return m_autoQuality; }
+    RenderQuality& renderQuality() { return m_renderQuality; }
+    const RenderQuality& renderQuality() const { return m_renderQuality; }
     int32_t soundBufferTime() const { return m_sound.bufferTime; }
     // Seconds, from a caller that was allowed to change it.
     void storeSoundBufferTime(int32_t seconds) { m_sound.bufferTime = seconds; }
@@ -964,8 +923,6 @@ public:
     void sendSoundCompletions();
     // Every channel of the player stops; ends not yet told never are.
     void stopSounds();
-    // Quality words of the named settings carry it in bit 5.
-    bool linearQuality() const { return m_linearQuality; }
     double startTime() const { return m_startTime; }
 
     int32_t apiVersion() const { return m_apiVersion; }
@@ -981,37 +938,19 @@ public:
     // relative URLs.
     bool resolveUrlsAgainstRootMovie() const { return m_resolveUrlsAgainstRootMovie; }
     void setResolveUrlsAgainstRootMovie(bool on) { m_resolveUrlsAgainstRootMovie = on; }
-    // Queues the main movie's URL (UTF-8); the loader takes it once, empty
-    // when none is queued. A new main movie has no full-screen source
-    // rectangle.
+    // Queues the main movie's URL (UTF-8) for the loader, which takes it
+    // once. A new main movie has no full-screen source rectangle.
     void loadMovie(std::string url)
     {
         resetFullScreenSourceRect();
-        m_queuedMovieUrl = std::move(url);
+        m_loading.queuedMovieUrl = std::move(url);
     }
-    std::string takeQueuedMovie() { return std::exchange(m_queuedMovieUrl, std::string()); }
-    const std::string& queuedMovie() const { return m_queuedMovieUrl; }
     uint16_t maxCallDepth() const { return m_maxCallDepth; }
     // A movie's ScriptLimits tag sets it.
     void setMaxCallDepth(uint16_t depth) { m_maxCallDepth = depth; }
     bool updateCheckDone() const { return m_updateCheckDone; }
     bool timerFlag() const { return m_timerFlag; }
 
-    // Raised when release is false, lowered (never below 0) when it is true.
-    void setHold(bool release);
-    int32_t holdCount() const { return m_holdCount; }
-
-    bool paused() const { return m_paused; }
-    void setPaused(bool paused) { m_paused = paused; }
-    // Three independent reasons the platform holds the player: its stage is
-    // covered, the application is in the background, the system forced a
-    // pause.
-    bool offscreen() const { return m_offscreen; }
-    void setOffscreen(bool on) { m_offscreen = on; }
-    bool inBackground() const { return m_inBackground; }
-    void setInBackground(bool on) { m_inBackground = on; }
-    bool forcedPause() const { return m_forcedPause; }
-    void setForcedPause(bool on) { m_forcedPause = on; }
     // A line of the life-events log whose one "%s" takes the movie's file name.
     void logMovieLine(const char* format);
     // Script asked, during an input or timer event, for the display to be
@@ -1019,8 +958,6 @@ public:
     bool updateAfterEventRequested() const { return m_updateAfterEventRequested; }
     void requestUpdateAfterEvent() { m_updateAfterEventRequested = true; }
     void clearUpdateAfterEvent() { m_updateAfterEventRequested = false; }
-    int32_t keepAwakeCount() const { return m_keepAwakeCount; }
-    int32_t idleBlockCount() const { return m_idleBlockCount; }
 
     bool tearingDown() const { return m_tearingDown; }
     void setTearingDown(bool on) { m_tearingDown = on; }
@@ -1060,7 +997,6 @@ public:
     ArrayList& deferredActions() { return m_deferredActions; }
     HashTable* nativeFunctionNames() const { return m_nativeFunctionNames; }
     TVgc::TMutex& soundLock() { return m_sound.lock; }
-    TVgc::TMutex& wakeLock() { return m_wakeLock; }
     TVgc::TMutex& messageLock() { return m_messageLock; }
     uint32_t collectionCount() const { return m_collectionCount; }
 
@@ -1215,10 +1151,6 @@ public:
     // with the player's teardown.
     NetContext& netContext();
 
-    // Set by every read of the mouse position in an object's space.
-    bool mousePositionQueried() const { return m_mousePositionQueried; }
-    void clearMousePositionQueried() { m_mousePositionQueried = false; }
-
     // ---- Timelines, display lists and queued actions (CorePlayerTimelines.cpp) --
 
     // Every timeline of the player, for the frame loop's walks (the main
@@ -1295,9 +1227,6 @@ public:
 protected:
     // The player's way on without the GPU.
     virtual void gpuFailureFallback() {}
-    // The platform's own rule of which modes it takes has decided.
-    void storeInputMode(int32_t mode) { m_inputMode = mode; }
-    void setSupportedGestures(std::vector<std::string> names) { m_supportedGestures = std::move(names); }
 
 private:
     std::vector<CSoundChannel*> takeCompletedChannels();
@@ -1419,34 +1348,20 @@ private:
     HashTable* m_nativeFunctionNames = nullptr;
     EditTextTable m_editTextTable;
     ArrayList m_deferredActions;
-    TVgc::TMutex m_wakeLock;
     TVgc::TMutex m_messageLock;
 
-    int32_t m_quality = 1;
-    AutoQuality m_autoQuality;
-    bool m_autoQualityOn = false;
+    RenderQuality m_renderQuality;
     PlayerSoundState m_sound;
     double m_startTime = 0;
     int32_t m_apiVersion = 66;
     int32_t m_descriptorApiVersion = 0;
     int32_t m_swfVersionLimit = kDefaultSwfVersionLimit;
     bool m_resolveUrlsAgainstRootMovie = false;
-    std::string m_queuedMovieUrl;
     SRECT m_fullScreenSourceRect;
     UncompiledCodeHandler m_uncompiledCodeHandler = nullptr;
     uint16_t m_maxCallDepth = 256;
-    int32_t m_holdCount = 0;
-    int32_t m_keepAwakeCount = 0;
-    int32_t m_idleBlockCount = 0;
     uint32_t m_capabilityFlags = 0;
     uint32_t m_collectionCount = 0;
-    bool m_bestQuality = false;
-    bool m_linearQuality = false;
-    bool m_mousePositionQueried = false;
-    bool m_paused = false;
-    bool m_offscreen = false;
-    bool m_inBackground = false;
-    bool m_forcedPause = false;
     bool m_updateAfterEventRequested = false;
     bool m_tearingDown = false;
     bool m_aborting = false;
@@ -1508,20 +1423,13 @@ private:
     PolicyFileChecks* m_policyFileChecks = nullptr;
     DebuggerConsole* m_debuggerConsole = nullptr;
     DebuggerGate* m_debuggerGate = nullptr;
-    bool m_userEventActive = false;
-    int32_t m_userRequestDepth = 0;
-    bool m_userActionFlag = true;
-    bool m_userActionFlag2 = true;
+    UserActionState m_userActions;
     URLRequestChain m_urlRequests;
     URLStreamQueue m_urlStreams;
-    LegacyLoadTargets* m_legacyTargets = nullptr;
     int32_t m_allowScriptAccess = kScriptAccessUnset;
-    std::string m_baseUrlOverride;
     WindowNameTable m_windowNames;
-    LoaderHost* m_loaderHost = nullptr;
+    PlayerLoadState m_loading;
     std::unique_ptr<UrlResolution> m_mainUrl;
-    int32_t m_nextImportLevel = kFirstImportLevel;
-    bool m_preloading = false;
     SharedObjectList* m_sharedObjects = nullptr;
     std::unique_ptr<PlayerSettingsStore> m_settingsStore;
     std::unique_ptr<PlayerLibraryCache> m_libraryCache;
@@ -1536,13 +1444,8 @@ private:
     // Platform events, holds and display settings.
     bool m_movieStarted = false;
     bool m_displayRefreshPending = false;
-    bool m_backgroundRefresh = false;
-    bool m_throttled = false;
-    int32_t m_frameInterval = 0;
-    double m_movieFrameInterval = 0;
-    double m_frameRate = 0;
-    bool m_movieRunning = false;
-    int32_t m_timerRunning = 0;
+    FrameTimerState m_frameTimer;
+    PlayerHolds m_holds;
     FrameClock m_frameClock;
     SoundPacing m_soundPacing;
     RenderPacer m_renderPacer;
@@ -1555,7 +1458,6 @@ private:
     bool m_noRender = false;
     int32_t m_displayUpdateNesting = 0;
     uint64_t m_recordedViewPixelSize = 0;
-    bool m_deferredPress = false;
     bool m_fastTimerLimit = false;
     bool m_quitSuppressed = false;
     bool m_quitSent = false;
@@ -1564,28 +1466,15 @@ private:
     int32_t m_tickBlockCount = 0;
     bool m_mediaCallActive = false;
     bool m_hasMainDisplayList = false;
-    bool m_sessionActive = false;
-    // The profiling totals behind the session metrics line.
-    int32_t m_metricsStartTime = 0;
-    int32_t m_lastMetricsTime = 0;
-    int32_t m_lastMemorySample = 0;
-    uint64_t m_peakMemory = 0;
-    int32_t m_scriptTimeTotal = 0;
-    int32_t m_renderTimeTotal = 0;
-    int32_t m_transferInterval = 0;
+    SessionMetrics m_metrics;
+    PlayerInputState m_input;
     int32_t m_renderMode = kRenderAuto;
     bool m_renderModeKnown = false;
     bool m_depthAndStencil = false;
     bool m_depthAndStencilKnown = false;
-    int32_t m_inputMode = 0;
-    bool m_mouseEmulation = true;
-    int32_t m_mouseCursorKind = 0;
-    ZephylKey m_keyState;
-    ViewInputState m_viewInput;
     bool m_executeInBackground = false;
     StageRect m_stageRect;
     int32_t m_systemIdleMode = 0;
-    std::optional<std::vector<std::string>> m_supportedGestures;
 
     // The name tables: collector pointers kept in this scanned object.
     StringRep16* m_emptyString = nullptr;

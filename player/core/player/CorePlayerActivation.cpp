@@ -56,44 +56,44 @@ void CorePlayer::setActive(bool active)
 
 void CorePlayer::startMovie()
 {
-    if (m_sessionActive || !startMovieTimer())
+    if (m_metrics.sessionActive || !startMovieTimer())
         return;
-    m_sessionActive = true;
+    m_metrics.sessionActive = true;
     m_movieStarted = true;
     const int32_t now = getTimer();
     m_frameClock.start(now);
     m_renderPacer.start(getTimer(), m_frameClock.frameBaseTime());
     // The first frame falls one interval from now.
     m_frameClock.setFramesDue(1);
-    m_frameClock.scheduleNextFrame(m_movieFrameInterval);
+    m_frameClock.scheduleNextFrame(m_frameTimer.movieFrameInterval);
     m_frameClock.setFramesDue(0);
     // The movie-start telemetry joins with telemetry.
 }
 
 void CorePlayer::stopMovieTimer()
 {
-    if (m_timerRunning <= 0)
+    if (m_frameTimer.timerRunning <= 0)
         return;
     stopFrameTimer();
-    --m_timerRunning;
+    --m_frameTimer.timerRunning;
 }
 
 void CorePlayer::endMovieSession()
 {
-    if (m_sessionActive) {
+    if (m_metrics.sessionActive) {
         runPendingDisplayRefresh();
         stopMovieTimer();
         if (profiling())
             writeMetrics(kMetricsSessionEnd);
         stopSounds();
-        m_sessionActive = false;
+        m_metrics.sessionActive = false;
         m_movieStarted = false;
     }
-    m_metricsStartTime = 0;
-    m_lastMetricsTime = 0;
-    m_peakMemory = 0;
-    m_scriptTimeTotal = 0;
-    m_renderTimeTotal = 0;
+    m_metrics.metricsStartTime = 0;
+    m_metrics.lastMetricsTime = 0;
+    m_metrics.peakMemory = 0;
+    m_metrics.scriptTimeTotal = 0;
+    m_metrics.renderTimeTotal = 0;
 }
 
 void CorePlayer::pause()
@@ -110,7 +110,7 @@ void CorePlayer::pause()
                 thread->markForSuspend();
         }
     }
-    m_paused = true;
+    m_frameTimer.paused = true;
 }
 
 bool CorePlayer::profiling() const
@@ -128,17 +128,17 @@ void CorePlayer::updateProfile()
 {
     const int32_t tick = m_frameClock.tickTime();
     const int32_t mark = m_renderPacer.renderMark();
-    if (m_metricsStartTime == 0)
-        m_metricsStartTime = getTimer();
-    m_renderTimeTotal += getTimer() - mark;
-    m_scriptTimeTotal += mark - tick;
-    if (tick - m_lastMemorySample > kMemorySamplePeriodMs) {
-        m_peakMemory = std::max(m_peakMemory, m_gc->ownedPages() * kPageBytes);
-        m_lastMemorySample = tick;
+    if (m_metrics.metricsStartTime == 0)
+        m_metrics.metricsStartTime = getTimer();
+    m_metrics.renderTimeTotal += getTimer() - mark;
+    m_metrics.scriptTimeTotal += mark - tick;
+    if (tick - m_metrics.lastMemorySample > kMemorySamplePeriodMs) {
+        m_metrics.peakMemory = std::max(m_metrics.peakMemory, m_gc->ownedPages() * kPageBytes);
+        m_metrics.lastMemorySample = tick;
     }
-    if (tick - m_lastMetricsTime >= kMetricsPeriodMs) {
+    if (tick - m_metrics.lastMetricsTime >= kMetricsPeriodMs) {
         writeMetrics(kMetricsPeriodic);
-        m_lastMetricsTime = tick;
+        m_metrics.lastMetricsTime = tick;
     }
 }
 
@@ -150,7 +150,7 @@ void CorePlayer::writeMetrics(int32_t reason)
 
 void CorePlayer::writeSessionMetrics()
 {
-    const int32_t time = m_frameClock.tickTime() - m_metricsStartTime;
+    const int32_t time = m_frameClock.tickTime() - m_metrics.metricsStartTime;
     const int32_t frames = m_frameClock.advanceCount();
     // The URL leaves out any user name and password the movie's address carried.
     const std::string url = urlWithoutUserInfo(m_movies ? m_movies->url() : nullptr);
@@ -159,8 +159,8 @@ void CorePlayer::writeSessionMetrics()
                 "render=%d,url=\"%s\"\r\n",
                 currentSwfVersion(), kRenderMode, kScriptVm, m_rootMovie ? m_rootMovie->frameWidth() : 0,
                 m_rootMovie ? m_rootMovie->frameHeight() : 0, movieFrameRate(), averageFps(frames, time), time,
-                frames, m_frameClock.skipCount(), static_cast<int32_t>(m_peakMemory >> 10), m_scriptTimeTotal,
-                m_renderTimeTotal, url.c_str());
+                frames, m_frameClock.skipCount(), static_cast<int32_t>(m_metrics.peakMemory >> 10), m_metrics.scriptTimeTotal,
+                m_metrics.renderTimeTotal, url.c_str());
     writeCategoryLog(kMetricsCategory, line.text() ? line.text() : "");
 }
 

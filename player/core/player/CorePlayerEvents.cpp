@@ -89,7 +89,7 @@ void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
         // collector's own allocations.
         if (!m_gc->isMarking() && !m_gc->isSweeping())
             m_bitmapCache.purgeOlderThan(BitmapCache::kPurgeAll);
-        if (m_movieStarted && !m_paused)
+        if (m_movieStarted && !m_frameTimer.paused)
             m_displayRefreshPending = true;
     } else if (newStatus == TVgc::kMemoryAbort) {
         m_globals->setAborting();
@@ -166,16 +166,16 @@ void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
 
 void CorePlayer::startBackgroundRefresh()
 {
-    m_backgroundRefresh = true;
+    m_holds.backgroundRefresh = true;
     if (capabilityBit0())
         throttle();
 }
 
-void CorePlayer::stopBackgroundRefresh() { m_backgroundRefresh = false; }
+void CorePlayer::stopBackgroundRefresh() { m_holds.backgroundRefresh = false; }
 
 void CorePlayer::resumeNonSelective()
 {
-    if (m_paused) {
+    if (m_frameTimer.paused) {
         logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
         resume();
     }
@@ -202,26 +202,26 @@ void CorePlayer::keepAwake(bool add)
 {
     int32_t count;
     {
-        ScopedLock hold(m_wakeLock);
+        ScopedLock hold(m_holds.wakeLock);
         if (add)
-            ++m_keepAwakeCount;
-        else if (m_keepAwakeCount > 0)
-            --m_keepAwakeCount;
-        count = m_keepAwakeCount;
+            ++m_holds.keepAwakeCount;
+        else if (m_holds.keepAwakeCount > 0)
+            --m_holds.keepAwakeCount;
+        count = m_holds.keepAwakeCount;
     }
     reportHold(count, kKeepAwakeReport);
     if (count > 0) {
-        if (static_cast<int32_t>(m_movieFrameInterval) < kShortestTransferFrame)
+        if (static_cast<int32_t>(m_frameTimer.movieFrameInterval) < kShortestTransferFrame)
             return;
-        m_transferInterval = kTransferInterval;
+        m_frameTimer.transferInterval = kTransferInterval;
     } else {
-        if (m_transferInterval == 0)
+        if (m_frameTimer.transferInterval == 0)
             return;
-        m_transferInterval = 0;
+        m_frameTimer.transferInterval = 0;
     }
-    if (m_timerRunning >= 1) {
+    if (m_frameTimer.timerRunning >= 1) {
         stopFrameTimer();
-        --m_timerRunning;
+        --m_frameTimer.timerRunning;
     }
     startMovieTimer();
 }
@@ -231,18 +231,18 @@ void CorePlayer::soundActive(bool add)
     int32_t before;
     int32_t count;
     {
-        ScopedLock hold(m_wakeLock);
-        before = m_idleBlockCount;
+        ScopedLock hold(m_holds.wakeLock);
+        before = m_holds.idleBlockCount;
         if (add)
-            ++m_idleBlockCount;
-        else if (m_idleBlockCount > 0)
-            --m_idleBlockCount;
-        count = m_idleBlockCount;
+            ++m_holds.idleBlockCount;
+        else if (m_holds.idleBlockCount > 0)
+            --m_holds.idleBlockCount;
+        count = m_holds.idleBlockCount;
     }
     reportHold(count, kIdleBlockReport);
-    if (add && m_throttled)
+    if (add && m_frameTimer.throttled)
         unthrottle();
-    else if (!add && before <= 1 && hasCapabilityFlags() && !m_throttled)
+    else if (!add && before <= 1 && hasCapabilityFlags() && !m_frameTimer.throttled)
         throttle();
 }
 
@@ -302,20 +302,20 @@ void CorePlayer::setRenderMode(int32_t mode)
 bool CorePlayer::startFrameTimer(int32_t intervalMs)
 {
     const int32_t interval = intervalMs < 1 ? 1 : intervalMs;
-    m_frameInterval = interval;
-    if (m_timerRunning > 0)
+    m_frameTimer.frameInterval = interval;
+    if (m_frameTimer.timerRunning > 0)
         return true;
     if (!startFrameTimer(interval, kPlatformTimerArgument))
         return false;
-    ++m_timerRunning;
+    ++m_frameTimer.timerRunning;
     return true;
 }
 
 bool CorePlayer::startMovieTimer()
 {
-    if (!m_movieRunning)
+    if (!m_frameTimer.movieRunning)
         return false;
-    return startFrameTimer(static_cast<int32_t>(std::lround(m_movieFrameInterval)));
+    return startFrameTimer(static_cast<int32_t>(std::lround(m_frameTimer.movieFrameInterval)));
 }
 
 void CorePlayer::restartFrameTimer(int32_t intervalMs)
@@ -326,9 +326,9 @@ void CorePlayer::restartFrameTimer(int32_t intervalMs)
 
 void CorePlayer::resume()
 {
-    if (!m_paused)
+    if (!m_frameTimer.paused)
         return;
-    m_paused = false;
+    m_frameTimer.paused = false;
     startMovieTimer();
     resumeSound();
     logMovieLine("Player resumed [%s]\r\n");
@@ -343,43 +343,37 @@ void CorePlayer::resume()
 
 void CorePlayer::throttle()
 {
-    if (m_throttled)
+    if (m_frameTimer.throttled)
         return;
     m_broadcasts.broadcastThrottle("throttle", kThrottledFrameRate);
-    m_throttled = true;
+    m_frameTimer.throttled = true;
     restartFrameTimer(kThrottledInterval);
 }
 
 void CorePlayer::unthrottle()
 {
-    if (!m_throttled)
+    if (!m_frameTimer.throttled)
         return;
-    m_throttled = false;
-    restartFrameTimer(m_frameInterval);
+    m_frameTimer.throttled = false;
+    restartFrameTimer(m_frameTimer.frameInterval);
     m_broadcasts.broadcastThrottle("resume", movieFrameRate());
-}
-
-void CorePlayer::setMovieFrameInterval(double ms)
-{
-    m_movieFrameInterval = ms;
-    m_frameRate = ms > 0 ? 1000.0 / ms : 0;
 }
 
 void CorePlayer::setFrameRate(double rate)
 {
     if (std::isnan(rate))
         return;
-    m_frameRate = std::clamp(rate, kSlowestFrameRate, kFastestFrameRate);
-    m_movieFrameInterval = 1000.0 / m_frameRate;
-    if (m_timerRunning < 1 || m_throttled)
+    m_frameTimer.frameRate = std::clamp(rate, kSlowestFrameRate, kFastestFrameRate);
+    m_frameTimer.movieFrameInterval = 1000.0 / m_frameTimer.frameRate;
+    if (m_frameTimer.timerRunning < 1 || m_frameTimer.throttled)
         return;
-    m_frameInterval = static_cast<int32_t>(std::lround(m_movieFrameInterval));
-    restartFrameTimer(m_frameInterval);
+    m_frameTimer.frameInterval = static_cast<int32_t>(std::lround(m_frameTimer.movieFrameInterval));
+    restartFrameTimer(m_frameTimer.frameInterval);
 }
 
 double CorePlayer::movieFrameRate() const
 {
-    return m_movieFrameInterval > 0 ? 1000.0 / m_movieFrameInterval : 0;
+    return m_frameTimer.movieFrameInterval > 0 ? 1000.0 / m_frameTimer.movieFrameInterval : 0;
 }
 
 void CorePlayer::logMovieLine(const char* format)

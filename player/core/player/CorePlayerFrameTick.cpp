@@ -76,10 +76,10 @@ bool CorePlayer::tickWorksNow()
 
 bool CorePlayer::beginFrameTick()
 {
-    if (m_tickBlockCount > 0 || m_paused || m_modalDepth > 0 || m_mediaCallActive)
+    if (m_tickBlockCount > 0 || m_frameTimer.paused || m_modalDepth > 0 || m_mediaCallActive)
         return false;
-    serviceAsync(FrameClock::asyncBudgetMs(m_movieFrameInterval));
-    if (!m_movieRunning)
+    serviceAsync(FrameClock::asyncBudgetMs(m_frameTimer.movieFrameInterval));
+    if (!m_frameTimer.movieRunning)
         return false;
     runPendingDisplayRefresh();
     return true;
@@ -89,10 +89,10 @@ bool CorePlayer::networkIdle(bool pacing)
 {
     if (checkQuitRequested())
         return false;
-    m_frameClock.beginTick(getTimer(), m_paused);
+    m_frameClock.beginTick(getTimer(), m_frameTimer.paused);
     // A handler that did work wants the frame now.
     const bool networkWorked = m_networkHandlers.pollAll();
-    if (tickSound(m_frameClock.tickTime()) && !m_paused) {
+    if (tickSound(m_frameClock.tickTime()) && !m_frameTimer.paused) {
         // A heard streaming sound sets the pace, whatever the timer says.
         if (ScriptThread* sync = findSyncTimeline()) {
             m_frameClock.setFramesDue(std::max(soundPacedFrames(*sync), 0));
@@ -109,8 +109,8 @@ bool CorePlayer::networkIdle(bool pacing)
 void CorePlayer::advanceFrame()
 {
     m_renderPacer.adapt(m_globals->adaptRate, m_frameClock.tickTime(), m_frameClock.lastAdvanceTime(),
-                        m_frameClock.framesDue(), m_movieFrameInterval);
-    m_frameClock.scheduleNextFrame(m_movieFrameInterval);
+                        m_frameClock.framesDue(), m_frameTimer.movieFrameInterval);
+    m_frameClock.scheduleNextFrame(m_frameTimer.movieFrameInterval);
     m_frameClock.countFrames();
     for (int32_t due = m_frameClock.framesDue(); due > 0; --due) {
         m_bitmapCache.tick();
@@ -161,7 +161,7 @@ void CorePlayer::refreshPointers()
         // Without a cursor only a pointer that is down rests on the content.
         const bool resting = supportsCursor() ? state != PointerDisplayList::kNoPointer
                                               : state == PointerDisplayList::kPointerDown;
-        if (!resting || m_deferredPress || !list->underPointer())
+        if (!resting || m_input.deferredPress || !list->underPointer())
             continue;
         list->updatePointerPosition();
         m_pointerInput.recheckPointer(*list);
@@ -212,10 +212,10 @@ void CorePlayer::addRenderedView(RenderedView* view)
 // Re-applying the display lists' views on a change joins with the display list.
 void CorePlayer::adaptQuality()
 {
-    if (!m_autoQualityOn)
+    if (!m_renderQuality.autoQualityOn)
         return;
     const int32_t elapsed = getTimer() - m_frameClock.tickTime();
-    m_quality = m_autoQuality.sample(elapsed, m_movieFrameInterval, m_frameClock.framesDue(), m_quality);
+    m_renderQuality.quality = m_renderQuality.autoQuality.sample(elapsed, m_frameTimer.movieFrameInterval, m_frameClock.framesDue(), m_renderQuality.quality);
 }
 
 void CorePlayer::deliverStreamData()

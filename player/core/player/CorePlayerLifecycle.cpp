@@ -117,7 +117,7 @@ void CorePlayer::teardown()
         // 17. Window, active display list, vmCore: with them.
         m_systemIdleMode = 0;
         // 18. Dead scripts; the server string and owned texts come with their subsystems.
-        m_baseUrlOverride.clear();
+        m_loading.baseUrlOverride.clear();
         freeDeadScripts();
         // 19. Canvas and asset caches, native function names; the
         //     cross-domain cache went with the settings.
@@ -128,20 +128,20 @@ void CorePlayer::teardown()
         delete m_collectorHooks;
         m_collectorHooks = nullptr;
         // 22. Notification styles, net monitor: with them.
-        m_supportedGestures.reset();
+        m_input.supportedGestures.reset();
         // 23. The collector scope closes here.
     }
     // 24. A collector owned by the globals is deleted: with the worker players.
     // 25. The worker aggregate ended with the main player's VM core, which
     //     goes before the player (endPrimordialIsolate).
     // 26. No holds remain; the platform hears that the idle timer may run.
-    m_idleBlockCount = 0;
+    m_holds.idleBlockCount = 0;
     {
-        ScopedLock hold(m_wakeLock);
-        m_keepAwakeCount = 0;
+        ScopedLock hold(m_holds.wakeLock);
+        m_holds.keepAwakeCount = 0;
     }
     reportIdleTimer(0);
-    m_transferInterval = 0;
+    m_frameTimer.transferInterval = 0;
 }
 
 void CorePlayer::unloadAllMovies()

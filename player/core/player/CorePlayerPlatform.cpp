@@ -70,29 +70,29 @@ bool CorePlayer::setInputMode(int32_t mode)
 {
     if (mode != 0 && (mode & ~supportedInputModes()) != 0)
         return false;
-    m_inputMode = mode;
+    m_input.inputMode = mode;
     return true;
 }
 
 bool CorePlayer::setInputModeGeneric(int32_t mode)
 {
     if (m_globals->virtualGlobals().acceptsInputMode(mode)) {
-        m_inputMode = mode;
+        m_input.inputMode = mode;
         m_globals->emulatedInputMode = mode;
         return true;
     }
     if (mode != 0 && (mode & supportedInputModes()) == 0)
         return false;
-    m_inputMode = mode;
+    m_input.inputMode = mode;
     return true;
 }
 
 const std::vector<std::string>* CorePlayer::supportedGestureList()
 {
     constexpr int32_t kGestureInput = 2;
-    if ((supportedInputModes() & kGestureInput) != 0 && !m_supportedGestures)
+    if ((supportedInputModes() & kGestureInput) != 0 && !m_input.supportedGestures)
         fillSupportedGestures();
-    return m_supportedGestures && !m_supportedGestures->empty() ? &*m_supportedGestures : nullptr;
+    return m_input.supportedGestures && !m_input.supportedGestures->empty() ? &*m_input.supportedGestures : nullptr;
 }
 
 uintptr_t CorePlayer::lowestStackAddress()

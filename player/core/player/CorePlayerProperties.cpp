@@ -142,7 +142,7 @@ double CorePlayer::getNumericProperty(SObject* node, int32_t index)
 
 double CorePlayer::mouseInNodeSpace(SObject* node, int32_t index)
 {
-    m_mousePositionQueried = true;
+    m_input.mousePositionQueried = true;
     double x = m_pointerInput.mouseX();
     double y = m_pointerInput.mouseY();
     node->localFromPointer(x, y);
@@ -260,11 +260,11 @@ void CorePlayer::setHighQuality(SObject* node, double value)
 {
     const int32_t level = value != 0 ? kHighQualityLevel : 0;
     const bool best = value > 1.5;
-    m_autoQualityOn = false;
-    if (level == m_quality && best == m_bestQuality)
+    m_renderQuality.autoQualityOn = false;
+    if (level == m_renderQuality.quality && best == m_renderQuality.bestQuality)
         return;
-    m_quality = level;
-    m_bestQuality = best;
+    m_renderQuality.quality = level;
+    m_renderQuality.bestQuality = best;
     if (DisplayList* list = node->getTargetDisplayList())
         list->setNeedsCalc();
 }
@@ -293,10 +293,10 @@ bool CorePlayer::setQualityByName(const char* name)
     for (const QualityName& entry : kQualityNames) {
         if (strcasecmp(entry.name, name) != 0)
             continue;
-        m_quality = entry.word & kQualityLevelMask;
-        m_autoQualityOn = entry.word & kQualityAuto;
-        m_bestQuality = entry.word & kQualityBest;
-        m_linearQuality = entry.word & kQualityLinear;
+        m_renderQuality.quality = entry.word & kQualityLevelMask;
+        m_renderQuality.autoQualityOn = entry.word & kQualityAuto;
+        m_renderQuality.bestQuality = entry.word & kQualityBest;
+        m_renderQuality.linearQuality = entry.word & kQualityLinear;
         if (m_mainDisplayList)
             m_mainDisplayList->applyViewResize(DisplayList::kResizeAndInvalidate);
         return true;

@@ -40,7 +40,7 @@ void CorePlayer::endModal()
         return;
     // The section may have outlasted the frame timer's platform timer.
     if (m_timerFlag) {
-        const auto interval = static_cast<int32_t>(std::lround(m_movieFrameInterval));
+        const auto interval = static_cast<int32_t>(std::lround(m_frameTimer.movieFrameInterval));
         restartFrameTimer(interval > 0 ? interval : kModalFallbackIntervalMs);
     }
     m_vmCore->resumeScriptTimer();

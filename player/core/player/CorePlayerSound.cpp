@@ -100,7 +100,7 @@ int32_t CorePlayer::soundPacedFrames(ScriptThread& timeline)
     tick.catchesUp = currentSwfVersion() >= kFirstCatchUpSwfVersion;
     tick.tickTime = m_frameClock.tickTime();
     tick.nextFrameTime = m_frameClock.nextFrameTime();
-    tick.frameIntervalMs = m_movieFrameInterval;
+    tick.frameIntervalMs = m_frameTimer.movieFrameInterval;
     tick.samplesPerBlock = channel.sound->samplesPerBlock;
     tick.rateShift = soundRateShift(channel.sound->format);
     return m_soundPacing.framesDue(tick);

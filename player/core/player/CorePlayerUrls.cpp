@@ -9,8 +9,8 @@ void CorePlayer::resolveUrl(const char* url, const SecurityContext* context, Url
 {
     UrlResolution override;
     const UrlResolution* base = nullptr;
-    if (!context && hasBaseUrlOverride()) {
-        override.set(m_baseUrlOverride.c_str(), nullptr);
+    if (!context && m_loading.hasBaseUrlOverride()) {
+        override.set(m_loading.baseUrlOverride.c_str(), nullptr);
         base = &override;
     } else if (!context && m_mainUrl) {
         base = m_mainUrl.get();

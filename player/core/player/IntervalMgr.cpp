@@ -36,7 +36,7 @@ int32_t IntervalMgr::add(IntervalTimer* timer)
     m_timers.push_back(Slot{id, timer, timer->baseTime() + timer->interval()});
     if (timer->done())
         m_purgeNeeded = true;
-    const double frameInterval = m_player.movieFrameInterval();
+    const double frameInterval = m_player.frameTimer().movieFrameInterval;
     if (timer->isFastAt(frameInterval)) {
         ++m_fastCount;
         if (m_countedInterval != frameInterval)
@@ -109,7 +109,7 @@ void IntervalMgr::dispatchFast()
         return;
     const bool wasDispatching = m_dispatching;
     m_dispatching = true;
-    const double frameInterval = m_player.movieFrameInterval();
+    const double frameInterval = m_player.frameTimer().movieFrameInterval;
     if (m_countedInterval != frameInterval)
         recountFastTimers(frameInterval);
     if (m_fastCount != 0) {
@@ -144,7 +144,7 @@ bool IntervalMgr::dispatchOne(IntervalTimer& timer, Mode mode)
 {
     if (timer.done())
         return false;
-    if (mode == Mode::BetweenFrames && timer.effectiveInterval() > m_player.movieFrameInterval())
+    if (mode == Mode::BetweenFrames && timer.effectiveInterval() > m_player.frameTimer().movieFrameInterval)
         return false;
     timer.beforeDispatch();
     if (timer.done())
@@ -181,7 +181,7 @@ void IntervalMgr::purge()
     if (!m_purgeNeeded)
         return;
     m_purgeNeeded = false;
-    const double frameInterval = m_player.movieFrameInterval();
+    const double frameInterval = m_player.frameTimer().movieFrameInterval;
     std::erase_if(m_timers, [&](const Slot& slot) {
         IntervalTimer* timer = slot.timer;
         if (!timer->done())

@@ -52,7 +52,7 @@ double IntervalTimer::nextFireTime() const
     if (!m_player.fastTimerLimit())
         return m_baseTime + m_interval;
     const double interval = effectiveInterval();
-    if (m_player.movieFrameInterval() > interval)
+    if (m_player.frameTimer().movieFrameInterval > interval)
         return m_alignedFireTime;
     return m_baseTime + interval;
 }
@@ -73,7 +73,7 @@ void IntervalTimer::schedule()
             m_baseTime = now + r;
         }
     }
-    if (isFastAt(m_player.movieFrameInterval()))
+    if (isFastAt(m_player.frameTimer().movieFrameInterval))
         alignToGrid();
     m_scheduled = true;
     if (m_id != 0)

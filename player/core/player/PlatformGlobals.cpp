@@ -129,13 +129,13 @@ int32_t PlatformGlobals::idleTimerState()
     ScopedLock hold(m_lock);
     int32_t state = kIdleAllowed;
     m_players.forEach([&](const CorePlayer* player) {
-        if (player->paused())
+        if (player->frameTimer().paused)
             return true;
-        if (player->keepAwakeCount() > 0) {
+        if (player->holds().keepAwakeCount > 0) {
             state = kKeepAwake;
             return false;
         }
-        if (player->idleBlockCount() > 0)
+        if (player->holds().idleBlockCount > 0)
             state = kIdleBlocked;
         return true;
     });

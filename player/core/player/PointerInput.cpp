@@ -94,7 +94,7 @@ void PointerInput::sendAlong(const Chain& chain, const char* type, DisplayNode* 
 bool PointerInput::dispatchMouseEvent(PointerDisplayList& list, int32_t kind, int32_t x, int32_t y,
                                       int32_t clickCount, bool* handled)
 {
-    if (m_player.paused() || kind < kMove || kind > kDragMove)
+    if (m_player.frameTimer().paused || kind < kMove || kind > kDragMove)
         return false;
     m_delivered = false;
     m_x = m_sendX = x;
@@ -252,7 +252,7 @@ const PointerInput::TouchNames PointerInput::kProximityNames{"proximityOut", "pr
 
 bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, TouchEventData& data, bool* handled)
 {
-    if (m_player.paused())
+    if (m_player.frameTimer().paused)
         return false;
     m_delivered = false;
     m_sendX = static_cast<int32_t>(std::lround(data.x));
@@ -400,7 +400,7 @@ void PointerInput::endStep(TouchState& state, DisplayNode* hit, const TouchNames
 
 bool PointerInput::dispatchGestureEvent(PointerDisplayList& list, const GestureEventData& data, bool* handled)
 {
-    if (m_player.paused())
+    if (m_player.frameTimer().paused)
         return false;
     m_delivered = false;
     DisplayNode* target = data.sameTarget ? m_gestureTarget.get() : nullptr;
@@ -478,7 +478,7 @@ void PointerInput::stopTouchDrag(int32_t touchPointId)
 void PointerInput::updateDropTarget()
 {
     DisplayNode* dragged = m_dragTarget.get();
-    if (m_player.paused() || !dragged)
+    if (m_player.frameTimer().paused || !dragged)
         return;
     PointerDisplayList* list = dragged->pointerList();
     if (!list)
@@ -489,7 +489,7 @@ void PointerInput::updateDropTarget()
 void PointerInput::updateDrag(int32_t x, int32_t y)
 {
     DisplayNode* dragged = m_dragTarget.get();
-    if (m_player.paused() || !dragged)
+    if (m_player.frameTimer().paused || !dragged)
         return;
     // An object taken off every display list has no stage to follow.
     if (!dragged->pointerList()) {

@@ -8,14 +8,14 @@ UserEventScope::UserEventScope(CorePlayer* player) : m_player(player)
 {
     if (!m_player)
         return;
-    m_saved = m_player->userEventActive();
-    m_player->setUserEventActive(true);
+    m_saved = m_player->userActions().userEventActive;
+    m_player->userActions().userEventActive = true;
 }
 
 UserEventScope::~UserEventScope()
 {
     if (m_player)
-        m_player->setUserEventActive(m_saved);
+        m_player->userActions().userEventActive = m_saved;
 }
 
 } // namespace coreplayer

@@ -305,7 +305,7 @@ void NetworkLoader::setTargetUrls()
 
 LegacyLoadTargets* NetworkLoader::legacyTargets() const
 {
-    return m_host.player().legacyTargets();
+    return m_host.player().loading().legacyTargets;
 }
 
 bool NetworkLoader::broadcast(const char* name, const LoadEventArguments& arguments)

@@ -98,7 +98,7 @@ void URLStream::takeTarget(const URLStreamRequest& request)
 // been lent another since.
 void URLStream::setScriptTarget(ScriptAtom object, bool holdReference)
 {
-    LegacyLoadTargets* holder = holdReference && object.kind() == ScriptAtom::kObject ? m_player->legacyTargets() : nullptr;
+    LegacyLoadTargets* holder = holdReference && object.kind() == ScriptAtom::kObject ? m_player->loading().legacyTargets : nullptr;
     if (holder)
         holder->retainObject(object);
     if (m_targetHolder)

@@ -31,7 +31,7 @@ bool samePath(const std::string& a, const std::string& b)
 
 LegacyVariables* RichEditField::variables() const
 {
-    LegacyLoadTargets* engine = m_player ? m_player->legacyTargets() : nullptr;
+    LegacyLoadTargets* engine = m_player ? m_player->loading().legacyTargets : nullptr;
     return engine ? engine->variables() : nullptr;
 }
 

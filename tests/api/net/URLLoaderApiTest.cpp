@@ -52,7 +52,7 @@ protected:
     {
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
-        player->setLoaderHost(loaderHost.get());
+        player->loading().loaderHost = loaderHost.get();
         core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
         showTree();
         core->setAppHost(&appHost);
@@ -63,7 +63,7 @@ protected:
     {
         core->setConsoleStream(nullptr);
         core->setAppHost(nullptr);
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         EventApiFixture::TearDown();
     }
 

@@ -65,7 +65,7 @@ TEST_F(URLNavigationTest, ChecksInOrderThenQueues)
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(player->setAllowNetworking(c.networking));
         ASSERT_TRUE(player->setAllowScriptAccess(c.scriptAccess));
-        player->setUserEventActive(c.userEvent);
+        player->userActions().userEventActive = c.userEvent;
         SecurityContext* context = contextOf(c.sandbox, kCaller);
         URLRequestState request(c.sandbox == kSandboxApplication);
         if (c.url)
@@ -107,7 +107,7 @@ TEST_F(URLNavigationTest, MissingCallerOrRequest)
 TEST_F(URLNavigationTest, HeadersOrAPostBodyWaitForAPolicyCheck)
 {
     player->setPolicyFileChecks(&policyFiles);
-    player->setUserEventActive(true);
+    player->userActions().userEventActive = true;
     SecurityContext* context = contextOf(kSandboxRemote, kCaller);
     struct PolicyCase {
         const char* label;

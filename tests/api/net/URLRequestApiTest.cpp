@@ -68,12 +68,12 @@ protected:
         remote = std::make_unique<RequestCallerMovie>(kRemoteUrl, "remote", sandbox(kRemoteUrl, kSandboxRemote));
         app = std::make_unique<RequestCallerMovie>(kAppUrl, "application", sandbox(kAppUrl, kSandboxApplication));
         loaderHost.emplace(*player);
-        player->setLoaderHost(&*loaderHost);
+        player->loading().loaderHost = &*loaderHost;
     }
 
     void TearDown() override
     {
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         core->setAppHost(nullptr);
         SandboxCallerFixture::TearDown();
         host::DeviceProfile::install(nullptr);
@@ -377,7 +377,7 @@ protected:
     {
         EXPECT_TRUE(player->setAllowNetworking(c.networking));
         EXPECT_TRUE(player->setAllowScriptAccess(c.scriptAccess));
-        player->setUserEventActive(c.userEvent);
+        player->userActions().userEventActive = c.userEvent;
         RequestCallerMovie& movie = c.application ? *app : *remote;
         const Atom r = request(movie, c.url);
         std::vector<Atom> headers;
@@ -463,7 +463,7 @@ TEST_F(NetFunctionApiTest, ANavigationTheQueueRefusesRaisesAnIOError)
     // Local files are barred to all but trusted content; the queue drops
     // the record and the caller hears of it.
     globals->localFileReadDisable = true;
-    player->setUserEventActive(true);
+    player->userActions().userEventActive = true;
     RequestCallerMovie local("file:///content/movie.swf", "localWithFile",
                              sandbox("file:///content/movie.swf", kSandboxLocalWithFile));
     const Atom r = request(local, "file:///content/other.html");
@@ -553,7 +553,7 @@ TEST_F(NetFunctionApiTest, ASendReachesTheServerAndItsAnswerGoesNowhere)
         const size_t heardBefore = server.requests().size();
         server.respond(LoopbackHttpServer::response(200, "an answer nobody reads"));
         RequestCallerMovie& movie = c.application ? *app : *remote;
-        player->setUserEventActive(!c.application);
+        player->userActions().userEventActive = !c.application;
         const Atom r = request(movie, server.url(c.path).c_str());
         set(r, "method", str(c.method));
         set(r, "data", str(c.data));

@@ -58,7 +58,7 @@ protected:
         movie->displayList()->setRootMovie(movie);
         movie->displayList()->attachView(&window);
         movie->displayList()->applyViewResize(DisplayList::kResizeOnly);
-        player->setMovieRunning(true);
+        player->frameTimer().movieRunning = true;
         view.emplace(player, movie->displayList());
     }
     void TearDown() override

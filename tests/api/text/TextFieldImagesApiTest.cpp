@@ -161,7 +161,7 @@ protected:
         probeConstructions = 0;
         ASSERT_NO_FATAL_FAILURE(loadMovie(kPicture));
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
-        player->setLoaderHost(loaderHost.get());
+        player->loading().loaderHost = loaderHost.get();
         player->setPolicyFileChecks(&policies);
         player->setRootMovie(&rootMovie);
         movie->setSecurityContext(hold(player->securityContexts().createContext(
@@ -171,7 +171,7 @@ protected:
     {
         player->setRootMovie(nullptr);
         player->setPolicyFileChecks(nullptr);
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         BlockMovieFixture::TearDown();
         RichEdit::installFactory(nullptr);
     }

@@ -99,7 +99,7 @@ TEST_F(BitmapFillMovieTest, SmoothedFillsAreBilinearFromMediumQualityInNewerMovi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player->setQuality(c.quality);
+        player->renderQuality().quality = c.quality;
         showMovie(c.version, "format 3 gradient 2 1 #000000 #ffffff", c.options, c.frames);
         const std::set<uint32_t> colours = coloursAcross();
         if (c.smoothed) {
@@ -120,8 +120,8 @@ TEST_F(BitmapFillMovieTest, MinifiedFillsAreAveragedAtTheBestQuality)
 {
     for (const bool best : {false, true}) {
         SCOPED_TRACE(best ? "best" : "high");
-        player->setQuality(2);
-        player->setBestQuality(best);
+        player->renderQuality().quality = 2;
+        player->renderQuality().bestQuality = best;
         showMovie(10, "format 3 checker 40 40 1 #000000 #ffffff", "", 1, "scale 10.526316 10.526316 translate 40px 0");
         int32_t darkest = 255, lightest = 0;
         for (int32_t x = 41; x < 63; ++x) {
@@ -138,7 +138,7 @@ TEST_F(BitmapFillMovieTest, MinifiedFillsAreAveragedAtTheBestQuality)
         }
         stage.reset();
     }
-    player->setBestQuality(false);
+    player->renderQuality().bestQuality = false;
 }
 
 // Each bitmap pixel covers eight device pixels from the shape's left edge:
@@ -147,7 +147,7 @@ TEST_F(BitmapFillMovieTest, MagnifiedPixelsStartAtTheirOwnColumns)
 {
     for (const int32_t quality : {0, 1, 2}) {
         SCOPED_TRACE(quality);
-        player->setQuality(quality);
+        player->renderQuality().quality = quality;
         showMovie(10, "gradient 3 1 #ff0000 #0000ff", "hard");
         for (int32_t x = 40; x < 64; ++x) {
             const uint32_t expected = x < 48 ? 0xffff0000 : x < 56 ? 0xff80007f : 0xff0000ff;

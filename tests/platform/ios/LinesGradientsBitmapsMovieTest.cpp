@@ -105,7 +105,7 @@ TEST_P(LinesGradientsBitmapsMovieTest, FramesMatchTheSceneDrawnByCairo)
     if (c.knownFault)
         GTEST_SKIP() << c.knownFault;
     if (c.quality >= 0)
-        player->setQuality(c.quality);
+        player->renderQuality().quality = c.quality;
     MovieStage stage(*player, window, *tagHost);
     std::string error;
     ASSERT_TRUE(stage.load(VYR_LINES_MOVIE, error)) << error;

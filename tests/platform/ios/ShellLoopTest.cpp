@@ -40,8 +40,8 @@ protected:
 
 TEST_F(ShellLoopTest, HeadlessLoopRunsTheTicksAskedFor)
 {
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 30);
+    player->frameTimer().movieRunning = true;
     player->startMovie();
     ShellOptions options;
     options.headless = true;
@@ -55,8 +55,8 @@ TEST_F(ShellLoopTest, HeadlessLoopRunsTheTicksAskedFor)
 
 TEST_F(ShellLoopTest, LoopEndsWithThePlayersQuitOrTheTimeLimit)
 {
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 30);
+    player->frameTimer().movieRunning = true;
     player->startMovie();
     ShellOptions options;
     options.seconds = 2;
@@ -93,8 +93,8 @@ public:
 
 TEST_F(ShellLoopTest, WindowEventsArePumpedEachTurnAndAClosedWindowEndsTheLoop)
 {
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 30);
+    player->frameTimer().movieRunning = true;
     player->startMovie();
     ShellOptions options;
     options.headless = true;

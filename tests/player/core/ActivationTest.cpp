@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         RecordingPlayerFixture::SetUp();
-        player->setMovieFrameInterval(kActivationSixtyFps);
-        player->setMovieRunning(true);
+        player->frameTimer().setMovieFrameInterval(kActivationSixtyFps);
+        player->frameTimer().movieRunning = true;
         player->broadcasts().registry(BroadcastType::Throttle).add(&throttleListener);
         root.urlText = "http://user:secret@example.com/games/main.swf";
         player->setMovies(&root);
@@ -53,7 +53,7 @@ TEST_F(ActivationTest, StartMovieStartsTheClockOneFrameAhead)
     const int32_t now = player->getTimer();
     player->startMovie();
     EXPECT_THAT(journal, ::testing::ElementsAre("start timer 17"));
-    EXPECT_TRUE(player->sessionActive());
+    EXPECT_TRUE(player->sessionMetrics().sessionActive);
     EXPECT_EQ(player->frameClock().tickTime(), now);
     EXPECT_DOUBLE_EQ(player->frameClock().frameBaseTime(), now + kActivationSixtyFps);
     EXPECT_DOUBLE_EQ(player->frameClock().nextFrameTime(), now + kActivationSixtyFps);
@@ -72,10 +72,10 @@ TEST_F(ActivationTest, StartMovieStartsTheClockOneFrameAhead)
 
 TEST_F(ActivationTest, StartMovieWaitsForARunningMovie)
 {
-    player->setMovieRunning(false);
+    player->frameTimer().movieRunning = false;
     player->startMovie();
     EXPECT_TRUE(journal.empty());
-    EXPECT_FALSE(player->sessionActive());
+    EXPECT_FALSE(player->sessionMetrics().sessionActive);
 }
 
 TEST_F(ActivationTest, PauseAndResumeStopAndRestartTheTimerAndTellScript)
@@ -84,7 +84,7 @@ TEST_F(ActivationTest, PauseAndResumeStopAndRestartTheTimerAndTellScript)
     journal.clear();
     player->pause();
     EXPECT_THAT(journal, ::testing::ElementsAre("throttle pause 0", "stop timer", "log 2 Player paused [main.swf]\r\n"));
-    EXPECT_TRUE(player->paused());
+    EXPECT_TRUE(player->frameTimer().paused);
     journal.clear();
     player->resume();
     EXPECT_THAT(journal, ::testing::ElementsAre("start timer 17", "log 2 Player resumed [main.swf]\r\n", "throttle resume 60"));

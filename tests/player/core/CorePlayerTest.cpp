@@ -27,9 +27,9 @@ TEST_F(CorePlayerTest, MainPlayerDefaults)
 {
     EXPECT_TRUE(player->isConstructed());
     EXPECT_EQ(player->rootPlayer(), player);
-    EXPECT_EQ(player->quality(), 1);
-    EXPECT_STREQ(player->qualityName(), "MEDIUM");
-    EXPECT_EQ(player->autoQualityFrames(), 1000);
+    EXPECT_EQ(player->renderQuality().quality, 1);
+    EXPECT_STREQ(player->renderQuality().name(), "MEDIUM");
+    EXPECT_EQ(player->renderQuality().autoQuality.framesSinceChange(), 1000);
     EXPECT_EQ(player->soundBufferTime(), 5);
     EXPECT_EQ(player->apiVersion(), 66);
     EXPECT_EQ(player->maxCallDepth(), 256);
@@ -48,12 +48,12 @@ TEST_F(CorePlayerTest, QualityNames)
 {
     const std::pair<int32_t, const char*> names[] = {{0, "LOW"}, {1, "MEDIUM"}, {2, "HIGH"}, {3, "8X8"}, {4, "16X16"}};
     for (auto [quality, name] : names) {
-        player->setQuality(quality);
-        EXPECT_STREQ(player->qualityName(), name);
+        player->renderQuality().quality = quality;
+        EXPECT_STREQ(player->renderQuality().name(), name);
     }
-    player->setQuality(2);
-    player->setBestQuality(true);
-    EXPECT_STREQ(player->qualityName(), "BEST");
+    player->renderQuality().quality = 2;
+    player->renderQuality().bestQuality = true;
+    EXPECT_STREQ(player->renderQuality().name(), "BEST");
 }
 
 TEST_F(CorePlayerTest, WorkerPlayerDiffers)
@@ -70,12 +70,12 @@ TEST_F(CorePlayerTest, WorkerPlayerDiffers)
 
 TEST_F(CorePlayerTest, HoldCountNeverGoesBelowZero)
 {
-    player->setHold(true);
-    EXPECT_EQ(player->holdCount(), 0);
-    player->setHold(false);
-    player->setHold(false);
-    player->setHold(true);
-    EXPECT_EQ(player->holdCount(), 1);
+    player->holds().setHold(true);
+    EXPECT_EQ(player->holds().holdCount, 0);
+    player->holds().setHold(false);
+    player->holds().setHold(false);
+    player->holds().setHold(true);
+    EXPECT_EQ(player->holds().holdCount, 1);
 }
 
 TEST_F(CorePlayerTest, DragManagerIsMadeOnceAndNotWhileTearingDownOrAborting)

@@ -30,15 +30,15 @@ TEST_F(DisplayPropertiesTest, QualityNamesSetEverySettingOfTheirWord)
     };
     for (const Case& each : cases) {
         ASSERT_TRUE(player->setQualityByName(each.name)) << each.name;
-        EXPECT_EQ(player->quality(), each.level) << each.name;
-        EXPECT_EQ(player->autoQualityOn(), each.automatic) << each.name;
-        EXPECT_EQ(player->bestQuality(), each.best) << each.name;
-        EXPECT_EQ(player->linearQuality(), each.linear) << each.name;
-        EXPECT_STREQ(player->qualityName(), each.readBack) << each.name;
+        EXPECT_EQ(player->renderQuality().quality, each.level) << each.name;
+        EXPECT_EQ(player->renderQuality().autoQualityOn, each.automatic) << each.name;
+        EXPECT_EQ(player->renderQuality().bestQuality, each.best) << each.name;
+        EXPECT_EQ(player->renderQuality().linearQuality, each.linear) << each.name;
+        EXPECT_STREQ(player->renderQuality().name(), each.readBack) << each.name;
     }
     EXPECT_FALSE(player->setQualityByName("ultra"));
     EXPECT_FALSE(player->setQualityByName(nullptr));
-    EXPECT_STREQ(player->qualityName(), "MEDIUM") << "an unknown name changes nothing";
+    EXPECT_STREQ(player->renderQuality().name(), "MEDIUM") << "an unknown name changes nothing";
 }
 
 // The older engine's two-way switch: off is the low level, on the high
@@ -46,12 +46,12 @@ TEST_F(DisplayPropertiesTest, QualityNamesSetEverySettingOfTheirWord)
 TEST_F(DisplayPropertiesTest, HighQualitySwitchesBetweenLowAndHigh)
 {
     SObject* node = hold(SObject::create(player));
-    player->setAutoQualityOn(true);
+    player->renderQuality().autoQualityOn = true;
     const std::pair<double, const char*> cases[] = {{0, "LOW"}, {1, "HIGH"}, {2, "BEST"}, {0.5, "HIGH"}};
     for (const auto& [value, name] : cases) {
         player->setPropertyByIndex(node, CorePlayer::kPropertyHighQuality, value);
-        EXPECT_STREQ(player->qualityName(), name) << value;
-        EXPECT_FALSE(player->autoQualityOn()) << value;
+        EXPECT_STREQ(player->renderQuality().name(), name) << value;
+        EXPECT_FALSE(player->renderQuality().autoQualityOn) << value;
     }
 }
 

@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         RecordingPlayerFixture::SetUp();
-        player->setMovieFrameInterval(kSixtyFps);
-        player->setMovieRunning(true);
+        player->frameTimer().setMovieFrameInterval(kSixtyFps);
+        player->frameTimer().movieRunning = true;
         origin = player->getTimer();
         player->frameClock().start(origin);
         task = newTask(player, "load");
@@ -124,13 +124,13 @@ TEST_F(FrameTickTest, AutomaticQualityAdaptsOnlyWhenOn)
     // Ticks that take no time are fast: low rises to medium, high stays.
     const Case cases[] = {{false, 0, 0}, {true, 0, 1}, {true, 2, 2}};
     for (const Case& c : cases) {
-        player->setAutoQualityOn(c.on);
-        player->setQuality(c.quality);
+        player->renderQuality().autoQualityOn = c.on;
+        player->renderQuality().quality = c.quality;
         for (int i = 0; i < 5; ++i) {
             clock.advanceMs(17);
             player->doPlay(true);
         }
-        EXPECT_EQ(player->quality(), c.after) << c.on << " " << c.quality;
+        EXPECT_EQ(player->renderQuality().quality, c.after) << c.on << " " << c.quality;
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(FrameTickTest, WithoutPacingEveryTickAdvancesAFrame)
 
 TEST_F(FrameTickTest, QueuedWorkRunsBeforeTheMovieButNoFrame)
 {
-    player->setMovieRunning(false);
+    player->frameTimer().movieRunning = false;
     task->post(newMessage("early"));
     player->doPlay(true);
     EXPECT_THAT(journal, ::testing::ElementsAre("deliver early", "discard early"));
@@ -152,7 +152,7 @@ TEST_F(FrameTickTest, QueuedWorkRunsBeforeTheMovieButNoFrame)
 
 TEST_F(FrameTickTest, PausedTickDoesNoWork)
 {
-    player->setPaused(true);
+    player->frameTimer().paused = true;
     task->post(newMessage("held"));
     player->doPlay(true);
     EXPECT_TRUE(journal.empty());
@@ -168,7 +168,7 @@ TEST_F(FrameTickTest, QueuedWorkStopsPastAThirdOfTheFrameInterval)
     // Each message takes 3 ms; the drain stops once the budget is exceeded.
     const Case cases[] = {{kSixtyFps, 2}, {1000.0 / 30, 4}};
     for (const Case& c : cases) {
-        player->setMovieFrameInterval(c.interval);
+        player->frameTimer().setMovieFrameInterval(c.interval);
         for (int i = 0; i < 5; ++i)
             task->post(newMessage("m", 3));
         journal.clear();
@@ -240,7 +240,7 @@ TEST_F(FrameTickTest, ModalSectionStopsFrameWorkAndStreamData)
 
 TEST_F(FrameTickTest, TimePacingBetweenFramesRunsOnlyTheFastTimers)
 {
-    player->setMovieFrameInterval(1000.0 / 30);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 30);
     player->frameClock().start(player->getTimer());
     player->doPlay(true);
     const int32_t frames = framesAdvanced();

@@ -51,8 +51,8 @@ protected:
 
     void useFrameInterval(double interval)
     {
-        player->setMovieFrameInterval(interval);
-        player->setMovieRunning(true);
+        player->frameTimer().setMovieFrameInterval(interval);
+        player->frameTimer().movieRunning = true;
         player->frameClock().start(player->getTimer());
     }
 

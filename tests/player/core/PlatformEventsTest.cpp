@@ -33,7 +33,7 @@ TEST_F(PlatformEventsTest, RequestToFreeMemoryMarksARefreshOnlyForAStartedRunnin
         SCOPED_TRACE(::testing::Message() << c.started << c.paused << c.tearingDown);
         player->setDisplayRefreshPending(false);
         player->setMovieStarted(c.started);
-        player->setPaused(c.paused);
+        player->frameTimer().paused = c.paused;
         player->setTearingDown(c.tearingDown);
         player->memoryStatusChange(TVgc::kFreeMemoryIfPossible, TVgc::kFreeMemoryIfPossible);
         EXPECT_EQ(player->displayRefreshPending(), c.refresh);
@@ -82,8 +82,8 @@ TEST_F(PlatformEventsTest, APendingRefreshRunsAtTheNextTickPauseOrSessionEnd)
     collectFromRootsOnly();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caller);
-        player->setPaused(false);
-        player->setMovieRunning(true);
+        player->frameTimer().paused = false;
+        player->frameTimer().movieRunning = true;
         player->startMovie();
         PurgeableBitmapItem item(&player->bitmapCache());
         item.track();
@@ -91,7 +91,7 @@ TEST_F(PlatformEventsTest, APendingRefreshRunsAtTheNextTickPauseOrSessionEnd)
         EXPECT_EQ(player->bitmapCache().bytes(0), 64u) << "nothing pending, nothing purged";
         player->setDisplayRefreshPending(true);
         player->startMovie();
-        player->setPaused(false);
+        player->frameTimer().paused = false;
         c.run(*player);
         EXPECT_EQ(player->bitmapCache().bytes(0), 0u);
         EXPECT_FALSE(player->displayRefreshPending());
@@ -154,13 +154,13 @@ TEST_F(PlatformEventsTest, ListenersGetTheOperationOfTheirTypeInListOrder)
 TEST_F(PlatformEventsTest, BackgroundEventsSetAndClearTheRefreshAndMayThrottle)
 {
     player->onPlatformEvent(3, nullptr);
-    EXPECT_TRUE(player->backgroundRefresh());
-    EXPECT_FALSE(player->throttled());
+    EXPECT_TRUE(player->holds().backgroundRefresh);
+    EXPECT_FALSE(player->frameTimer().throttled);
     player->onPlatformEvent(4, nullptr);
-    EXPECT_FALSE(player->backgroundRefresh());
+    EXPECT_FALSE(player->holds().backgroundRefresh);
     player->setCapabilityBit0(true);
     player->onPlatformEvent(3, nullptr);
-    EXPECT_TRUE(player->throttled());
+    EXPECT_TRUE(player->frameTimer().throttled);
     EXPECT_THAT(journal, ElementsAre("stop timer", "start timer 250"));
 }
 
@@ -185,11 +185,11 @@ TEST_F(PlatformEventsTest, ResumeWithoutDataLogsTheMovieNameWhenPaused)
         JournalMovie root(journal, "root");
         root.urlText = c.url;
         player->setMovies(&root);
-        player->setPaused(true);
+        player->frameTimer().paused = true;
         journal.clear();
         player->onPlatformEvent(13, nullptr);
         EXPECT_THAT(journal, ElementsAre(c.line, c.resumed, "idle 0"));
-        EXPECT_FALSE(player->paused());
+        EXPECT_FALSE(player->frameTimer().paused);
     }
     player->setMovies(nullptr);
     journal.clear();
@@ -205,7 +205,7 @@ TEST_F(PlatformEventsTest, HoldsReportTheirIdleTimerStates)
     player->soundActive(false);
     player->soundActive(false);
     EXPECT_THAT(journal, ElementsAre("idle 1", "idle 2", "idle 0", "idle 0", "idle 0"));
-    EXPECT_EQ(player->idleBlockCount(), 0);
+    EXPECT_EQ(player->holds().idleBlockCount, 0);
 }
 
 TEST_F(PlatformEventsTest, LastSoundEndingThrottlesAPlayerWithCapabilityFlagsAndANewSoundUnthrottles)
@@ -214,34 +214,34 @@ TEST_F(PlatformEventsTest, LastSoundEndingThrottlesAPlayerWithCapabilityFlagsAnd
     player->soundActive(true);
     player->soundActive(true);
     player->soundActive(false);
-    EXPECT_FALSE(player->throttled()) << "a sound still plays";
+    EXPECT_FALSE(player->frameTimer().throttled) << "a sound still plays";
     player->soundActive(false);
-    EXPECT_TRUE(player->throttled());
+    EXPECT_TRUE(player->frameTimer().throttled);
     player->soundActive(true);
-    EXPECT_FALSE(player->throttled());
+    EXPECT_FALSE(player->frameTimer().throttled);
     EXPECT_THAT(journal, ElementsAre("idle 2", "idle 2", "idle 2", "idle 0", "stop timer", "start timer 250", "idle 2",
                                      "stop timer", "start timer 0"));
 }
 
 TEST_F(PlatformEventsTest, TransfersShortenOnlySlowFrameIntervals)
 {
-    player->setMovieRunning(true);
-    player->setMovieFrameInterval(16.6);
+    player->frameTimer().movieRunning = true;
+    player->frameTimer().setMovieFrameInterval(16.6);
     player->keepAwake(true);
-    EXPECT_EQ(player->transferInterval(), 0);
+    EXPECT_EQ(player->frameTimer().transferInterval, 0);
     player->keepAwake(false);
     EXPECT_THAT(journal, ElementsAre("idle 1", "idle 0"));
 
     journal.clear();
-    player->setMovieFrameInterval(33.3);
+    player->frameTimer().setMovieFrameInterval(33.3);
     ASSERT_TRUE(player->startFrameTimer(33));
     player->keepAwake(true);
-    EXPECT_EQ(player->transferInterval(), 20);
+    EXPECT_EQ(player->frameTimer().transferInterval, 20);
     player->keepAwake(false);
-    EXPECT_EQ(player->transferInterval(), 0);
+    EXPECT_EQ(player->frameTimer().transferInterval, 0);
     EXPECT_THAT(journal, ElementsAre("start timer 33", "idle 1", "stop timer", "start timer 33", "idle 0",
                                      "stop timer", "start timer 33"));
-    EXPECT_EQ(player->timerRunning(), 1);
+    EXPECT_EQ(player->frameTimer().timerRunning, 1);
 }
 
 TEST_F(PlatformEventsTest, RenderModeComesFromTheDescriptorOnce)

@@ -147,13 +147,13 @@ TEST_F(PlatformGlobalsTest, TheActivityLevelFollowsTheRunningPlayers)
         {"nothing held", [] {}, 0},
         {"sound on the other", [&] { other->soundActive(true); }, 2},
         {"awake on the first", [&] { player->keepAwake(true); }, 1},
-        {"first paused", [&] { player->setPaused(true); }, 2},
-        {"other paused too", [&] { other->setPaused(true); }, 0},
+        {"first paused", [&] { player->frameTimer().paused = true; }, 2},
+        {"other paused too", [&] { other->frameTimer().paused = true; }, 0},
         {"other resumed, sound off", [&] {
-             other->setPaused(false);
+             other->frameTimer().paused = false;
              other->soundActive(false);
          }, 0},
-        {"first resumed", [&] { player->setPaused(false); }, 1},
+        {"first resumed", [&] { player->frameTimer().paused = false; }, 1},
         {"awake off", [&] { player->keepAwake(false); }, 0},
     };
     for (const Step& step : steps) {

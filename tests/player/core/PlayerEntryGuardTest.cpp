@@ -111,7 +111,7 @@ TEST_F(TeardownTest, StepsRunInOrder)
     player->teardown();
     EXPECT_THAT(journal, ElementsAre("drag manager deleted, unregistered", "cancel transfer", "delete transfer",
                                      "unload root", "release root", "idle 0"));
-    EXPECT_EQ(player->keepAwakeCount(), 0);
+    EXPECT_EQ(player->holds().keepAwakeCount, 0);
     EXPECT_EQ(player->movies(), nullptr);
 }
 

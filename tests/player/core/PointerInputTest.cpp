@@ -326,7 +326,7 @@ TEST_F(PointerInputTest, ADragWhoseObjectLeftTheDisplayListEnds)
 
 TEST_F(PointerInputTest, PausedPlayerDropsPointerInput)
 {
-    player->setPaused(true);
+    player->frameTimer().paused = true;
     EXPECT_FALSE(mouse(PointerInput::kMove, a));
     TouchEventData data;
     data.stage = TouchEventData::kBegan;
@@ -366,8 +366,8 @@ TEST_F(PointerInputTest, AFrameRechecksWhatMovedUnderARestingPointer)
         {"a press the view holds", true, PointerStage::kPointerUp, true, true, true, false},
         {"the pointer over another list", true, PointerStage::kPointerUp, true, false, false, false},
     };
-    player->setMovieFrameInterval(1000.0 / 60);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
     player->addPointerList(&list);
     for (const Case& c : cases) {
         input().clear();
@@ -381,14 +381,14 @@ TEST_F(PointerInputTest, AFrameRechecksWhatMovedUnderARestingPointer)
         list.pointerState = c.state;
         list.refreshable = c.refreshable;
         list.pointerOver = c.over;
-        player->setDeferredPress(c.deferredPress);
+        player->inputState().deferredPress = c.deferredPress;
         player->frameClock().start(player->getTimer());
         player->doPlay(true);
         const PointerLog expected = c.rechecked ? PointerLog{"a mouseOut b", "b mouseOver a"} : PointerLog{};
         EXPECT_EQ(only({"mouseOut", "mouseOver"}), expected) << c.name;
         EXPECT_EQ(list.positionUpdates, c.rechecked ? 1 : 0) << c.name;
     }
-    player->setDeferredPress(false);
+    player->inputState().deferredPress = false;
     player->removePointerList(&list);
     log.clear();
     player->doPlay(true);

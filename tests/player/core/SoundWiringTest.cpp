@@ -43,8 +43,8 @@ protected:
     {
         RecordingPlayerFixture::SetUp();
         PlayerSoundMixer::install(&mixer);
-        player->setMovieFrameInterval(1000.0 / 60);
-        player->setMovieRunning(true);
+        player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+        player->frameTimer().movieRunning = true;
         player->frameClock().start(player->getTimer());
     }
     void TearDown() override
@@ -65,8 +65,8 @@ protected:
     {
         RecordingPlayer* started = makePlayer();
         started->setRootMovie(&rootInfo);
-        started->setMovieFrameInterval(1000.0 / 60);
-        started->setMovieRunning(true);
+        started->frameTimer().setMovieFrameInterval(1000.0 / 60);
+        started->frameTimer().movieRunning = true;
         started->frameClock().start(started->getTimer());
         return started;
     }
@@ -127,9 +127,9 @@ TEST_F(SoundWiringTest, TheMixersQuestionsAreAnsweredFromThePlayer)
     EXPECT_EQ(player->globalSoundTransform().volume, 50);
     EXPECT_EQ(player->soundClock(), player->getTimer());
     player->soundOutputActive(true);
-    EXPECT_EQ(player->idleBlockCount(), 1);
+    EXPECT_EQ(player->holds().idleBlockCount, 1);
     player->soundOutputActive(false);
-    EXPECT_EQ(player->idleBlockCount(), 0);
+    EXPECT_EQ(player->holds().idleBlockCount, 0);
 }
 
 TEST_F(SoundWiringTest, AHeardStreamingSoundPacesTheFramesInPlaceOfTheTimer)

@@ -305,8 +305,8 @@ TEST_F(DisplayListPointerTest, AFrameRechecksTheRestingPointerOfAListWithAView)
         {"the pointer elsewhere", true, PointerDisplayList::kPointerDown, false, true, false},
         {"a hidden window", true, PointerDisplayList::kPointerDown, true, false, false},
     };
-    player->setMovieFrameInterval(1000.0 / 60);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
     PointerView view;
     for (const Case& c : cases) {
         view.state = c.state;

@@ -293,8 +293,8 @@ TEST_F(DisplayNodeTest, NodesAndListsTheCollectorFreesLeaveThePlayerAtTheirSweep
     DisplayList::create(player);
     collectNow();
     EXPECT_EQ(queue.pendingConstructions(), 1) << "the placed node stays";
-    player->setMovieFrameInterval(1000.0 / 60);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
     player->frameClock().start(player->getTimer());
     player->doPlay(true);
     queue.clear();

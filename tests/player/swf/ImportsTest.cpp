@@ -101,7 +101,7 @@ protected:
         return loaded;
     }
     // The exporter, its tags run: its names are given.
-    ScriptPlayer* exporter(int32_t level = CorePlayer::kFirstImportLevel, int32_t version = 6)
+    ScriptPlayer* exporter(int32_t level = PlayerLoadState::kFirstImportLevel, int32_t version = 6)
     {
         ScriptPlayer* library = levelMovie(exporterText(version), kLibraryUrl, level, version, true);
         EXPECT_EQ(dispatchAll(*library), TagDispatcher::kEnded);
@@ -146,12 +146,12 @@ TEST_F(ImportsTest, ActionsWaitInTheHoldUntilTheExporterCompletesAndItsCheckAnsw
     ScriptPlayer* main = importer("do_action hex:0600\nimport \"http://other.test/lib.swf\" 3 \"box\"\n"
                                   "do_action hex:0700\nframe\n");
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
-    EXPECT_EQ(main->pendingImport().level, CorePlayer::kFirstImportLevel) << "the exporter loads into a level of its own";
+    EXPECT_EQ(main->pendingImport().level, PlayerLoadState::kFirstImportLevel) << "the exporter loads into a level of its own";
     EXPECT_EQ(player->frameActions()->count(), 0);
     EXPECT_EQ(main->heldActions(ScriptThread::kHeldFrame)->count(), 1) << "the action before the tag";
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting) << "no exporter yet";
 
-    ScriptPlayer* library = levelMovie(exporterText(6), "http://other.test/lib.swf", CorePlayer::kFirstImportLevel, 6, false);
+    ScriptPlayer* library = levelMovie(exporterText(6), "http://other.test/lib.swf", PlayerLoadState::kFirstImportLevel, 6, false);
     EXPECT_EQ(dispatchAll(*library), TagDispatcher::kEnded);
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting) << "the exporter's load has not completed";
     library->loadComplete(true, 6);
@@ -174,7 +174,7 @@ TEST_F(ImportsTest, ARefusedCheckReleasesTheActionsAndImportsNothing)
 {
     HeldPolicyChecks checks;
     player->setPolicyFileChecks(&checks);
-    ScriptPlayer* library = levelMovie(exporterText(6), "http://other.test/lib.swf", CorePlayer::kFirstImportLevel, 6, true);
+    ScriptPlayer* library = levelMovie(exporterText(6), "http://other.test/lib.swf", PlayerLoadState::kFirstImportLevel, 6, true);
     EXPECT_EQ(dispatchAll(*library), TagDispatcher::kEnded);
     player->initActions()->clear();
     ScriptPlayer* main = importer("do_action hex:0600\nimport \"http://other.test/lib.swf\" 3 \"box\"\nframe\n");
@@ -211,7 +211,7 @@ TEST_F(ImportsTest, TheVersionsAndTagsThatImportNothingLetTheTimelineRunOn)
 
 TEST_F(ImportsTest, ASwf8MovieReadsImportAssets2PastItsReservedBytes)
 {
-    ScriptPlayer* library = exporter(CorePlayer::kFirstImportLevel, 8);
+    ScriptPlayer* library = exporter(PlayerLoadState::kFirstImportLevel, 8);
     ScriptPlayer* main = importer("import version 2 \"lib.swf\" 3 \"box\"\nframe\n", 8);
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kEnded);
     ASSERT_NE(main->findCharacter(3), nullptr);
@@ -222,7 +222,7 @@ TEST_F(ImportsTest, ASwf8MovieReadsImportAssets2PastItsReservedBytes)
 // movie's ImportAssets2 is read past them too.
 TEST_F(ImportsTest, ASwf7MoviesImportAssets2IsReadPastItsReservedBytes)
 {
-    ScriptPlayer* library = exporter(CorePlayer::kFirstImportLevel, 7);
+    ScriptPlayer* library = exporter(PlayerLoadState::kFirstImportLevel, 7);
     ScriptPlayer* main = importer("import version 2 \"lib.swf\" 3 \"box\" 4 \"clip\"\nframe\n", 7);
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kEnded);
     ASSERT_NE(main->findCharacter(3), nullptr);
@@ -254,7 +254,7 @@ TEST_F(ImportsTest, OlderMoviesCompleteAtOnceOnlyFromOlderExporters)
     } cases[] = {{5, 5, true}, {5, 6, false}, {6, 5, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.importerVersion) + " from " + std::to_string(c.exporterVersion));
-        ScriptPlayer* library = exporter(CorePlayer::kFirstImportLevel, c.exporterVersion);
+        ScriptPlayer* library = exporter(PlayerLoadState::kFirstImportLevel, c.exporterVersion);
         ScriptPlayer* main = importer("import \"lib.swf\" 3 \"box\"\nframe\n", c.importerVersion);
         EXPECT_EQ(dispatchAll(*main), TagDispatcher::kEnded);
         EXPECT_EQ(main->findCharacter(3), c.imported ? library->findCharacter(3) : nullptr);
@@ -267,7 +267,7 @@ TEST_F(ImportsTest, OlderMoviesCompleteAtOnceOnlyFromOlderExporters)
 TEST_F(ImportsTest, MoviesImportingFromEachOtherWaitWithoutEnd)
 {
     ScriptPlayer* library = levelMovie("movie version 6\nimport \"main.swf\" 1 \"x\"\nframe\n", kLibraryUrl,
-                                       CorePlayer::kFirstImportLevel, 6, false);
+                                       PlayerLoadState::kFirstImportLevel, 6, false);
     ScriptPlayer* main = levelMovie("movie version 6\nimport \"lib.swf\" 3 \"box\"\nframe\n", kMainUrl, 0, 6, false);
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
     EXPECT_EQ(dispatchAll(*library), TagDispatcher::kWaiting);

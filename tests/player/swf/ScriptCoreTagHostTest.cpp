@@ -288,8 +288,8 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
 
     // One frame of the frame loop steps the timeline on to its third frame,
     // which keeps what the second placed, and runs the queued actions.
-    player->setMovieFrameInterval(1000.0 / 60);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
     player->frameClock().start(player->getTimer());
     const RaisedError error = raised([&] { player->doPlay(true); });
     ASSERT_FALSE(error.raised) << error.text;

@@ -44,7 +44,7 @@ public:
                                uint32_t) override
     {
         journal.push_back(std::string(type) + " " + std::to_string(charCode) + "/" + std::to_string(keyCode)
-                          + (m_player.userEventActive() ? " user" : ""));
+                          + (m_player.userActions().userEventActive ? " user" : ""));
         return preventedTypes.count(type) != 0;
     }
     bool broadcastClipEvent(uint32_t mask) override
@@ -73,8 +73,8 @@ public:
     bool hasTextField(SObject*) override { return false; }
     bool dispatchEditCommand(SObject*, const char* type) override
     {
-        journal.push_back(std::string(type) + (m_player.viewInput().pasteDeadline >= 0 ? " deadline "
-                                                   + std::to_string(m_player.viewInput().pasteDeadline) : ""));
+        journal.push_back(std::string(type) + (m_player.inputState().viewInput.pasteDeadline >= 0 ? " deadline "
+                                                   + std::to_string(m_player.inputState().viewInput.pasteDeadline) : ""));
         return false;
     }
     bool dispatchTextInput(SObject*, const std::u16string& text, const ZephylKey&) override
@@ -159,7 +159,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        player->setMovieRunning(true);
+        player->frameTimer().movieRunning = true;
         list = hold(DisplayList::create(player));
         focus = hold(SObject::create(player));
         list->setFocusNode(focus);
@@ -205,10 +205,10 @@ TEST_F(ViewKeyboardTest, AKeyDownReachesScriptThenTheOlderEngineAndEnterActsForT
     for (auto c : cases) {
         view->handleKeyDown(c.key);
         EXPECT_EQ(journal(), c.journal);
-        EXPECT_FALSE(player->userEventActive());
-        EXPECT_TRUE(player->keyState().flag(ZephylKey::kDown));
+        EXPECT_FALSE(player->userActions().userEventActive);
+        EXPECT_TRUE(player->inputState().keyState.flag(ZephylKey::kDown));
         view->handleKeyUp(c.key);
-        EXPECT_FALSE(player->keyState().flag(ZephylKey::kDown));
+        EXPECT_FALSE(player->inputState().keyState.flag(ZephylKey::kDown));
         journal();
     }
 }
@@ -349,7 +349,7 @@ TEST_F(ViewKeyboardTest, FromSwf10EditCommandsReachAFocusedObjectThatIsNoTextFie
             view->handleKeyPress(key, false);
             const std::vector<std::string> seen = journal();
             EXPECT_EQ(!seen.empty() && seen[0] == c.event, version == 10) << c.event << " at " << version;
-            EXPECT_EQ(player->viewInput().pasteDeadline, -1);
+            EXPECT_EQ(player->inputState().viewInput.pasteDeadline, -1);
         }
     }
 }
@@ -540,7 +540,7 @@ TEST_F(ViewKeyboardTest, AKeyEndsTheCompositionByCancellingOrCommittingIt)
 TEST_F(ViewKeyboardTest, LeavingFullScreenSettlesAPendingRequestOnlyWhileOneIsServed)
 {
     for (const bool requestActive : {true, false}) {
-        ViewInputState& input = player->viewInput();
+        ViewInputState& input = player->inputState().viewInput;
         input.fullScreenRequestActive = requestActive;
         input.fullScreenPending = true;
         client->fullScreen = true;

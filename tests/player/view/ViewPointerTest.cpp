@@ -138,7 +138,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        player->setMovieRunning(true);
+        player->frameTimer().movieRunning = true;
         list = hold(DisplayList::create(player));
         view.emplace(player, list);
         view->setPointerRoutes(&routes);
@@ -195,7 +195,7 @@ TEST_F(ViewPointerTest, AMoveToWhereThePointerIsGoesNoFurtherUnlessForced)
 
 TEST_F(ViewPointerTest, APressAndItsReleaseKeepThePressStateAndRouteInOrder)
 {
-    ViewInputState& input = player->viewInput();
+    ViewInputState& input = player->inputState().viewInput;
     view->handleMouseDown(10, 20, 1);
     EXPECT_EQ(journal(), (std::vector<std::string>{"clip 16", "onMouseDown", "hit 10,20", "button 1 down"}));
     EXPECT_TRUE(input.mouseDownSeen);
@@ -243,7 +243,7 @@ TEST_F(ViewPointerTest, InOldContentAPressOutsideTheStageMarksTheButtonPressedOu
     for (const auto& c : cases) {
         movie.version = c.version;
         view->handleMouseDown(c.x, c.y, 1);
-        EXPECT_EQ(player->viewInput().mouseButtonState, c.state) << c.version << " at " << c.x;
+        EXPECT_EQ(player->inputState().viewInput.mouseButtonState, c.state) << c.version << " at " << c.x;
         view->handleMouseUp(c.x, c.y, 1);
     }
 }
@@ -254,14 +254,14 @@ TEST_F(ViewPointerTest, APressAListenerSwallowsLeavesThePressStateAlone)
     view->addEventListener(&listener);
     EXPECT_FALSE(view->handleMouseDown(10, 20, 1));
     view->removeEventListener(&listener);
-    EXPECT_FALSE(player->viewInput().pointerHeld);
-    EXPECT_FALSE(player->viewInput().mouseDownSeen);
+    EXPECT_FALSE(player->inputState().viewInput.pointerHeld);
+    EXPECT_FALSE(player->inputState().viewInput.mouseDownSeen);
     EXPECT_EQ(journal(), std::vector<std::string>{});
 }
 
 TEST_F(ViewPointerTest, AReleaseAfterAPanArmedPressTracksNoButtons)
 {
-    ViewInputState& input = player->viewInput();
+    ViewInputState& input = player->inputState().viewInput;
     view->handleMouseDown(10, 20, 1);
     journal();
     input.panArmed = true;
@@ -428,7 +428,7 @@ TEST_F(ViewPointerTest, TheCursorKindFollowsWhatIsUnderThePointer)
         {"text in passive full screen", 0, false, false, nullptr, false, 2, true, View::kArrowCursor},
     };
     for (const auto& c : cases) {
-        player->viewInput().forcedCursorKind = c.forced;
+        player->inputState().viewInput.forcedCursorKind = c.forced;
         player->setCursorHidden(c.hidden);
         client->fullScreen = c.locked || c.passiveFullScreen;
         view->setMouseLock(c.locked);
@@ -457,7 +457,7 @@ TEST_F(ViewPointerTest, TheMouseLocksOnlyWhereNothingForbidsIt)
     for (const auto& c : cases) {
         client->fullScreen = c.fullScreen;
         lockingPlayer().privacyForbidsLock = c.privacy;
-        player->viewInput().mouseLockForbidden = c.forbidden;
+        player->inputState().viewInput.mouseLockForbidden = c.forbidden;
         view->setMouseLock(true);
         EXPECT_EQ(view->isMouseLocked(), c.locked) << c.name;
         client->fullScreen = false;
@@ -544,7 +544,7 @@ TEST_F(ViewPointerTest, APressOverNothingTrackedArmsThePanWhileAViewportIsSet)
         field.keepsFocus = c.focusKeeps;
         list->setTextFocusNode(c.focusKeeps ? fieldNode : nullptr);
         view->handleMouseDown(30, 40, 1);
-        EXPECT_EQ(player->viewInput().panArmed, c.armed) << c.name;
+        EXPECT_EQ(player->inputState().viewInput.panArmed, c.armed) << c.name;
         view->handleMouseUp(30, 40, 1);
     }
 }
@@ -554,7 +554,7 @@ TEST_F(ViewPointerTest, AnArmedPanMovesTheViewportWithinTheStage)
     player->setStageRect(0, 400, 0, 300);
     list->setViewport(SRECT{0, 200, 0, 100});
     view->handleMouseDown(100, 50, 1);
-    ASSERT_TRUE(player->viewInput().panArmed);
+    ASSERT_TRUE(player->inputState().viewInput.panArmed);
     const struct {
         int32_t x;
         int32_t y;

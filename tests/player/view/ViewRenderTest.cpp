@@ -437,7 +437,7 @@ TEST_F(ViewRenderTest, WhilePausedOnlyARectangleAfterAForcedRedrawIsFlushedToThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         journal.clear();
-        player->setPaused(c.paused);
+        player->frameTimer().paused = c.paused;
         if (c.forced)
             view->forceRedraw();
         invalidate({SRECT{10, 30, 10, 30}, SRECT{200, 220, 100, 120}});
@@ -445,7 +445,7 @@ TEST_F(ViewRenderTest, WhilePausedOnlyARectangleAfterAForcedRedrawIsFlushedToThe
         EXPECT_EQ(journal, c.flushed);
         EXPECT_FALSE(view->render()) << "flushed rectangles are not drawn again";
     }
-    player->setPaused(false);
+    player->frameTimer().paused = false;
 }
 
 TEST_F(ViewRenderTest, TheContextFollowsTheDisplayAreaAndAFailedResizeMakesANewOne)

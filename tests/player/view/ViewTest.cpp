@@ -205,7 +205,7 @@ public:
 private:
     bool note(const char* kind)
     {
-        notes.push_back(std::string(kind) + (m_player.userEventActive() ? " user" : " -"));
+        notes.push_back(std::string(kind) + (m_player.userActions().userEventActive ? " user" : " -"));
         return false;
     }
     CorePlayer& m_player;
@@ -222,10 +222,10 @@ TEST_F(ViewUserEventTest, OnlyTheReleaseActsForTheUserAndItLeavesTheStateAsItFou
     view.addEventListener(&listener);
     view.handleMouseDown(1, 2, 1);
     view.handleMouseUp(1, 2, 1);
-    EXPECT_FALSE(player->userEventActive());
-    player->setUserEventActive(true);
+    EXPECT_FALSE(player->userActions().userEventActive);
+    player->userActions().userEventActive = true;
     view.handleMouseUp(1, 2, 1);
-    EXPECT_TRUE(player->userEventActive()) << "an outer user event stays active";
+    EXPECT_TRUE(player->userActions().userEventActive) << "an outer user event stays active";
     EXPECT_EQ(listener.notes, (std::vector<std::string>{"down -", "up user", "up user"}));
     view.removeEventListener(&listener);
 }

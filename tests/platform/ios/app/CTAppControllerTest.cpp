@@ -396,8 +396,8 @@ TEST_F(CTAppControllerTest, EachFiringOfThePlayerTimerTicksThenDeliversStreamDat
 {
     launch("");
     enterVm();
-    player->setMovieFrameInterval(20);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(20);
+    player->frameTimer().movieRunning = true;
     player->setMovieStarted(true);
     player->frameClock().start(player->getTimer());
     // The stage view's display link out of the way: the player timer alone ticks.
@@ -500,13 +500,13 @@ TEST_P(CTAppControllerBackgroundTest, TheBackgroundKeepsThePlayerRunningOnlyForI
     player->setExecuteInBackground(c.executeInBackground);
     scripts.steps.clear();
     controller->didEnterBackground(*application);
-    EXPECT_EQ(player->paused(), c.paused);
+    EXPECT_EQ(player->frameTimer().paused, c.paused);
     EXPECT_EQ(scripts.steps, c.paused ? std::vector<std::string>{"suspend"} : std::vector<std::string>{});
     EXPECT_EQ(controller->isBackgroundTaskRunning(), c.task);
     EXPECT_EQ(application->backgroundTaskCount(), c.task ? 1 : 0);
 
     controller->didBecomeActive(*application);
-    EXPECT_FALSE(player->paused()) << "activation resumes what the background paused";
+    EXPECT_FALSE(player->frameTimer().paused) << "activation resumes what the background paused";
     EXPECT_EQ(application->backgroundTaskCount(), 0);
 }
 
@@ -564,9 +564,9 @@ TEST_F(CTAppControllerTest, AnExpiredBackgroundTaskSuspendsAndPausesThePlayer)
     enterVm();
     player->setExecuteInBackground(true);
     controller->didEnterBackground(*application);
-    EXPECT_FALSE(player->paused());
+    EXPECT_FALSE(player->frameTimer().paused);
     application->expireBackgroundTasks();
-    EXPECT_TRUE(player->paused());
+    EXPECT_TRUE(player->frameTimer().paused);
     EXPECT_EQ(scripts.steps, (std::vector<std::string>{"suspend"}));
     EXPECT_FALSE(controller->isBackgroundTaskRunning());
     EXPECT_EQ(application->backgroundTaskCount(), 0);
@@ -581,13 +581,13 @@ TEST_F(CTAppControllerTest, ScriptClearingBackgroundExecutionEndsTheRunningBackg
     ASSERT_TRUE(controller->isBackgroundTaskRunning());
     player->setExecuteInBackground(true);
     EXPECT_TRUE(controller->isBackgroundTaskRunning()) << "setting it again changes nothing";
-    EXPECT_FALSE(player->paused());
+    EXPECT_FALSE(player->frameTimer().paused);
 
     player->setExecuteInBackground(false);
     EXPECT_FALSE(player->executeInBackground());
     EXPECT_FALSE(controller->isBackgroundTaskRunning());
     EXPECT_EQ(application->backgroundTaskCount(), 0);
-    EXPECT_TRUE(player->paused());
+    EXPECT_TRUE(player->frameTimer().paused);
     EXPECT_EQ(scripts.steps, (std::vector<std::string>{"suspend"}));
     player->setExecuteInBackground(false);
     EXPECT_EQ(scripts.steps.size(), 1u) << "no task, nothing to end";
@@ -755,9 +755,9 @@ TEST_F(CTAppControllerTest, TheWindowsEventsReachTheDelegateAndItsCloseEndsTheLo
     lifecycle.resignActive();
     EXPECT_EQ(platformEvents.deactivated, 1);
     lifecycle.enterBackground();
-    EXPECT_TRUE(player->paused());
+    EXPECT_TRUE(player->frameTimer().paused);
     lifecycle.enterForeground();
-    EXPECT_FALSE(player->paused());
+    EXPECT_FALSE(player->frameTimer().paused);
     EXPECT_EQ(platformEvents.activated, 1);
     lifecycle.resignActive();
     lifecycle.becomeActive();

@@ -76,8 +76,8 @@ TEST_F(CTAppStageViewTest, WithoutAPlayerTheTickIsSkipped)
 
 TEST_F(CTAppStageViewTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
 {
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 30);
+    player->frameTimer().movieRunning = true;
     loop.advanceMs(100);
     EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie starts";
     player->setMovieStarted(true);
@@ -119,11 +119,11 @@ TEST_F(CTAppStageViewTest, PauseAndResumeReachThePlayerAndWithoutOneNothingDoes)
     } steps[] = {{&CTAppStageView::pause, true}, {&CTAppStageView::pause, true}, {&CTAppStageView::resume, false}};
     for (const auto& step : steps) {
         ((*view).*step.call)();
-        EXPECT_EQ(player->paused(), step.paused);
+        EXPECT_EQ(player->frameTimer().paused, step.paused);
     }
     view->setPlayer(nullptr);
     view->pause();
-    EXPECT_FALSE(player->paused());
+    EXPECT_FALSE(player->frameTimer().paused);
     EXPECT_FALSE(view->loadMovie("app:/main.swf"));
 }
 
@@ -143,8 +143,8 @@ TEST_F(CTAppStageViewTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageView
         },
         &posted);
     player->attachStageView(&*view);
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 30);
+    player->frameTimer().movieRunning = true;
     loop.advanceMs(100);
     EXPECT_EQ(player->displayLinkTicks(), 6u);
     EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie plays";

@@ -181,7 +181,7 @@ TEST_F(CTAppWindowHostTest, AForcedPauseTakesTheOpenedWindowsStageOutOfFullScree
 
     static_cast<CTGlobals*>(player->globals())->stateListener().forcePause(*player);
     EXPECT_FALSE(stage.isFullScreen());
-    EXPECT_TRUE(player->forcedPause());
+    EXPECT_TRUE(player->holds().forcedPause);
 }
 
 TEST_F(CTAppWindowHostTest, TheFactoryAndTheListenerLetTheHostGoWithTheDelegate)

@@ -185,7 +185,7 @@ TEST_F(CTLaunchSequenceTest, StartTellsTheApplicationItselfThenOpensTheWindowAnd
     EXPECT_EQ(descriptor->args(), (std::vector<std::string>{"exe", "a"}));
     EXPECT_EQ(runtime().applicationId(), "com.example.game");
     EXPECT_TRUE(player().resolveUrlsAgainstRootMovie());
-    EXPECT_EQ(player().queuedMovie(), "app:/main.swf");
+    EXPECT_EQ(player().loading().queuedMovieUrl, "app:/main.swf");
     EXPECT_EQ(player().apiVersion(), 49) << "SWF 30 under a namespace of 65";
     EXPECT_EQ(launch().initialWindow(), 7);
     EXPECT_TRUE(sink.alerts().empty());
@@ -227,12 +227,12 @@ TEST_F(CTLaunchSequenceTest, ContentNewerThanTheMaximumStopsTheStartUnlessNewerC
         writeSwf("main.swf", c.swfVersion);
         runtime().setAllowNewerContent(c.allowNewer);
         player().setApiVersion(66);
-        player().takeQueuedMovie();
+        player().loading().takeQueuedMovie();
         scripts.steps.clear();
         sequence.reset();
         start();
         EXPECT_EQ(player().apiVersion(), c.apiVersion);
-        EXPECT_EQ(player().queuedMovie(), c.starts ? "app:/main.swf" : "");
+        EXPECT_EQ(player().loading().queuedMovieUrl, c.starts ? "app:/main.swf" : "");
         EXPECT_EQ(scripts.steps.back().starts_with("window"), c.starts);
         EXPECT_EQ(launch().initialWindow(), c.starts ? 7 : 0);
     }
@@ -253,7 +253,7 @@ TEST_F(CTLaunchSequenceTest, NetworkContentSkipsTheSignatureAndRunsAsTheMaximumV
                {"CTMaxSWFMajorVersion", "20"}});
     writeSwf("application.xml", 10);
     start();
-    EXPECT_EQ(player().queuedMovie(), "http://example.invalid/main.swf");
+    EXPECT_EQ(player().loading().queuedMovieUrl, "http://example.invalid/main.swf");
     EXPECT_EQ(player().apiVersion(), 29) << "SWF 20, the maximum";
     EXPECT_EQ(scripts.steps[3], "directory " + folder.parent_path().string() + "/VYR.app/TestApps/URL/");
 }
@@ -290,7 +290,7 @@ TEST_F(CTLaunchSequenceTest, ADescriptorThatCannotBeReadIsToldAndNothingStarts)
         const size_t alertsBefore = sink.alerts().size();
         start();
         EXPECT_TRUE(scripts.steps.empty());
-        EXPECT_EQ(player().queuedMovie(), "");
+        EXPECT_EQ(player().loading().queuedMovieUrl, "");
         ASSERT_EQ(sink.alerts().size(), alertsBefore + 1);
         EXPECT_TRUE(sink.alerts().back().message.ends_with(c.told)) << sink.alerts().back().message;
     }

@@ -32,7 +32,7 @@ public:
     {
         auto& asked = const_cast<CTPlayer&>(player);
         requests.push_back({api, asked.inputMode(), player.timerGlue() != nullptr, player.glContext() != nullptr,
-                            asked.quality()});
+                            asked.renderQuality().quality});
         for (Api refused : refusedApis) {
             if (api == refused)
                 return nullptr;

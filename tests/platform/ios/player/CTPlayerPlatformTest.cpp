@@ -74,7 +74,7 @@ TEST_F(CTPlayerPlatformTest, ConstantOperationsAnswerAsThePhoneDoes)
         {"hasVirtualKeyboard", [&] { return int64_t(player->hasVirtualKeyboard()); }, 1},
         {"mouseCursorKind", [&] { return int64_t(player->mouseCursorKind()); }, 0},
         {"the globals learn the input modes", [&] { return int64_t(globals->supportedInputModes()); }, 3},
-        {"the base of relative URLs is \".\"", [&] { return int64_t(player->baseUrlOverride() == "."); }, 1},
+        {"the base of relative URLs is \".\"", [&] { return int64_t(player->loading().baseUrlOverride == "."); }, 1},
         {"deviceClass of a phone", [&] { return int64_t(player->deviceClass()); }, 5},
         {"maxTouchPoints of a phone", [&] { return int64_t(player->maxTouchPoints()); }, 5},
         {"maxTouchPoints of a pad",
@@ -146,14 +146,14 @@ TEST_F(CTPlayerPlatformTest, LocalizedTextsAreTheMessagesIdentifiers)
 
 TEST_F(CTPlayerPlatformTest, SupportedGesturesAreMadeOnceInTheDevicesOrder)
 {
-    EXPECT_FALSE(player->supportedGestures()) << "none before they are asked for";
+    EXPECT_FALSE(player->inputState().supportedGestures) << "none before they are asked for";
     const std::vector<std::string> expected{"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap",
                                             "gestureSwipe"};
     player->fillSupportedGestures();
-    ASSERT_TRUE(player->supportedGestures());
-    EXPECT_EQ(*player->supportedGestures(), expected);
+    ASSERT_TRUE(player->inputState().supportedGestures);
+    EXPECT_EQ(*player->inputState().supportedGestures, expected);
     player->fillSupportedGestures();
-    EXPECT_EQ(*player->supportedGestures(), expected) << "a second call adds nothing";
+    EXPECT_EQ(*player->inputState().supportedGestures, expected) << "a second call adds nothing";
 }
 
 TEST_F(CTPlayerPlatformTest, OnlyKeepAwakeDisablesTheIdleTimer)

@@ -75,7 +75,7 @@ TEST_F(CTPlayerTest, WakeUpBudgetDividesTheFrameIntervalOnceTheMovieStarted)
 {
     EXPECT_EQ(player->wakeBudgetMs(), 3600000);
     player->setMovieStarted(true);
-    player->setMovieFrameInterval(33.3);
+    player->frameTimer().setMovieFrameInterval(33.3);
     EXPECT_EQ(player->wakeBudgetMs(), 100);
 }
 
@@ -334,7 +334,7 @@ TEST_F(CTPlayerTest, MouseEventsReachTheViewByKindWhileTheMouseIsEmulated)
     };
     for (const auto& c : cases) {
         recorder.calls.clear();
-        player->setMouseEmulation(c.emulated);
+        player->inputState().mouseEmulation = c.emulated;
         player->postMouseEvent(c.kind, 12.9, 7.2);
         EXPECT_EQ(recorder.calls, c.calls) << c.kind << (c.emulated ? "" : " without emulation");
     }
@@ -356,11 +356,11 @@ TEST_F(CTPlayerTest, TheStageViewsKeysBecomeThePlayersKeyStateThroughTheView)
         {&CTPlayer::postKeyUp, 'a', false},
     };
     for (const auto& c : cases) {
-        player->keyState() = ZephylKey();
+        player->inputState().keyState = ZephylKey();
         ZephylKey key(c.code, false, false, false, false, false, false, false, c.down, 0);
         (player->*c.post)(key);
-        EXPECT_EQ(player->keyState().code, c.code);
-        EXPECT_EQ(player->keyState().flag(ZephylKey::kDown), c.down);
+        EXPECT_EQ(player->inputState().keyState.code, c.code);
+        EXPECT_EQ(player->inputState().keyState.flag(ZephylKey::kDown), c.down);
     }
     player->setMainDisplayList(nullptr);
     player->mainDisplayListChanged();

@@ -32,7 +32,7 @@ protected:
     {
         WindowFixture::SetUp();
         player->addEventListener(&listener);
-        player->setMovieRunning(true);
+        player->frameTimer().movieRunning = true;
     }
 
     // A resume request with data goes to the listeners; without, the core
@@ -52,21 +52,21 @@ TEST_F(PlayerStateListenerTest, AForcedPauseOutlastsTheBackgroundUntilItEnds)
 {
     send(kToBackground);
     EXPECT_THAT(takeLogs(), ElementsAre("2 Player in background [Unknown]\r\n", "2 Player paused [Unknown]\r\n"));
-    EXPECT_TRUE(player->paused());
-    EXPECT_FALSE(player->movieRunning());
+    EXPECT_TRUE(player->frameTimer().paused);
+    EXPECT_FALSE(player->frameTimer().movieRunning);
 
     send(kForcedPause);
     EXPECT_THAT(takeLogs(), ElementsAre("2 Player forced to pause [Unknown]\r\n")) << "paused once";
     send(kToForeground);
     EXPECT_THAT(takeLogs(), ElementsAre("2 Player in foreground [Unknown]\r\n"));
-    EXPECT_TRUE(player->paused()) << "still forced";
-    EXPECT_FALSE(player->movieRunning());
+    EXPECT_TRUE(player->frameTimer().paused) << "still forced";
+    EXPECT_FALSE(player->frameTimer().movieRunning);
 
     send(kForcedPauseEnds);
     EXPECT_THAT(takeLogs(), ElementsAre("2 Player forced to resume [Unknown]\r\n", "2 Player resumed [Unknown]\r\n"));
-    EXPECT_FALSE(player->paused());
-    EXPECT_TRUE(player->movieRunning());
-    EXPECT_FALSE(player->inBackground() || player->forcedPause());
+    EXPECT_FALSE(player->frameTimer().paused);
+    EXPECT_TRUE(player->frameTimer().movieRunning);
+    EXPECT_FALSE(player->holds().inBackground || player->holds().forcedPause);
 }
 
 TEST_F(PlayerStateListenerTest, EachTransitionLogsOnlyWhenItChangesSomething)
@@ -110,16 +110,16 @@ TEST_F(PlayerStateListenerTest, ACoveredStageStopsItsMoviesOnceAndSlowsTheClockW
         send(kCovered);
         send(kCovered);
         EXPECT_THAT(takeLogs(), ElementsAre("2 Player offscreen [Unknown]\r\n"));
-        EXPECT_TRUE(player->offscreen());
-        EXPECT_EQ(player->throttled(), c.throttled);
-        EXPECT_FALSE(player->movieRunning());
-        EXPECT_FALSE(player->paused()) << "covered alone does not pause";
+        EXPECT_TRUE(player->holds().offscreen);
+        EXPECT_EQ(player->frameTimer().throttled, c.throttled);
+        EXPECT_FALSE(player->frameTimer().movieRunning);
+        EXPECT_FALSE(player->frameTimer().paused) << "covered alone does not pause";
 
         send(kVisibleAgain);
         EXPECT_THAT(takeLogs(), ElementsAre("2 Player back onscreen [Unknown]\r\n"));
-        EXPECT_FALSE(player->offscreen());
-        EXPECT_FALSE(player->throttled());
-        EXPECT_TRUE(player->movieRunning());
+        EXPECT_FALSE(player->holds().offscreen);
+        EXPECT_FALSE(player->frameTimer().throttled);
+        EXPECT_TRUE(player->frameTimer().movieRunning);
         if (c.soundPlays)
             player->soundActive(false);
         player->unthrottle();
@@ -136,7 +136,7 @@ TEST_F(PlayerStateListenerTest, AForcedPauseLeavesFullScreenEvenWhenAlreadyForce
         send(kForcedPause);
         EXPECT_FALSE(host->stage.fullScreen) << "pause " << i;
     }
-    EXPECT_TRUE(player->forcedPause());
+    EXPECT_TRUE(player->holds().forcedPause);
     listener.setStageView(nullptr);
 }
 
@@ -179,10 +179,10 @@ TEST_F(PlayerStateListenerTest, EveryPausingTransitionDrawsTheStageOnce)
 TEST_F(CTPlayerTest, ThePlayersOfTheGlobalsHearTheLifecycle)
 {
     player->onPlatformEvent(kToBackground, nullptr);
-    EXPECT_TRUE(player->inBackground());
-    EXPECT_TRUE(player->paused());
+    EXPECT_TRUE(player->holds().inBackground);
+    EXPECT_TRUE(player->frameTimer().paused);
     player->onPlatformEvent(kToForeground, nullptr);
-    EXPECT_FALSE(player->inBackground());
+    EXPECT_FALSE(player->holds().inBackground);
 }
 
 } // namespace

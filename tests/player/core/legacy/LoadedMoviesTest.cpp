@@ -69,7 +69,7 @@ TEST_F(LoadedMoviesTest, TheLastModalEndGivesTheFrameTimerBackAtTheMoviesRate)
         {0, "start timer 100"},
     };
     for (const auto& c : cases) {
-        player->setMovieFrameInterval(c.frameIntervalMs);
+        player->frameTimer().setMovieFrameInterval(c.frameIntervalMs);
         journal.clear();
         player->beginModal();
         player->beginModal();

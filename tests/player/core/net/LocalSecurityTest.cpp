@@ -152,7 +152,7 @@ TEST_F(LocalSecurity, WhetherTheNoticeShowsByContentVersionAndSettings)
         const std::unique_ptr<NoticePlayer> fresh = newPlayer();
         globals->localFileLegacyAction = c.legacyAction;
         globals->mayAskLocalTrust = c.mayAsk;
-        fresh->setUserActionFlag2(c.dialogsAllowed);
+        fresh->userActions().userActionFlag2 = c.dialogsAllowed;
         fresh->offerLocalSecurityDialog("http://a.example/m.swf", "/content/x.swf", true, c.contentVersion, c.otherVersion);
         EXPECT_EQ(fresh->shown.size(), c.shown ? 1u : 0u) << c.name;
         EXPECT_EQ(fresh->localSecurityNotice().state(), c.after) << c.name;

@@ -90,11 +90,11 @@ TEST_F(MovieScopes, ViolationsInsideASilencedScopeAreNotReported)
         ViolationReportScope silent(*player, false);
         LocalDialogScope noDialog(*player, false);
         EXPECT_FALSE(accessTarget());
-        EXPECT_FALSE(player->userActionFlag2());
+        EXPECT_FALSE(player->userActions().userActionFlag2);
     }
     EXPECT_TRUE(console.lines.empty()) << console.joined();
-    EXPECT_TRUE(player->userActionFlag());
-    EXPECT_TRUE(player->userActionFlag2());
+    EXPECT_TRUE(player->userActions().userActionFlag);
+    EXPECT_TRUE(player->userActions().userActionFlag2);
     EXPECT_FALSE(accessTarget());
     EXPECT_FALSE(console.lines.empty());
 }
@@ -119,13 +119,13 @@ TEST_F(MovieScopes, AnOlderEngineObjectEntersItsMoviesSandbox)
         {"undefined", ScriptAtom::undefined(), true, nullptr},
     };
     for (const auto& c : cases) {
-        player->setLegacyTargets(c.withEngine ? &engine : nullptr);
+        player->loading().legacyTargets = c.withEngine ? &engine : nullptr;
         ActiveMovieScope scope(*player);
         scope.initForObject(c.object);
         EXPECT_EQ(scope.entered(), c.entered != nullptr) << c.name;
         expectContexts(c.entered, c.entered, c.name);
     }
-    player->setLegacyTargets(nullptr);
+    player->loading().legacyTargets = nullptr;
 }
 
 TEST_F(MovieScopes, ThePlayerActsInItsSettingsContextWithItsOwnActions)

@@ -63,7 +63,7 @@ TEST_F(NavigationTest, TheAllowlistSeesTheUrlResolvedWithoutTheRequestersBase)
     EXPECT_FALSE(player->navigationAllowed("mailto:a@b.example", remote, false));
     // A relative URL stays relative without a base override: no prefix matches.
     EXPECT_FALSE(player->navigationAllowed("page.html", remote, true));
-    player->setBaseUrlOverride("http://base.example/d/");
+    player->loading().baseUrlOverride = "http://base.example/d/";
     EXPECT_TRUE(player->navigationAllowed("page.html", remote, true));
     EXPECT_FALSE(player->navigationAllowed("http://b.example/", nullptr, true));
 }

@@ -92,9 +92,9 @@ TEST_F(OpenUrlRequestTest, MailtoFromRemoteContentOpensOnlyWhenTheUserAsked)
     open("mailto:a@b.example", "_blank", remote, URLRequest::kGet, false);
     EXPECT_TRUE(navigating->opened.empty());
     EXPECT_EQ(console.joined(), "2 | 3 http://content.example/m.swf mailto:a@b.example");
-    player->setUserEventActive(true);
+    player->userActions().userEventActive = true;
     open("mailto:b@b.example", "_blank", remote, URLRequest::kGet, false);
-    player->setUserEventActive(false);
+    player->userActions().userEventActive = false;
     open("mailto:c@b.example", "_blank", remote, URLRequest::kGet, true);
     EXPECT_EQ(navigating->opened, (std::vector<std::string>{"mailto:b@b.example -> _blank", "mailto:c@b.example -> _blank"}));
 }

@@ -90,9 +90,9 @@ TEST_F(UrlAccess, RefusedBeforeTheUrlIsReadWithoutTrustOrNetworking)
     SecurityContext* remote = contextOf(kSandboxRemote, "http://a.example/m.swf");
     EXPECT_EQ(0, player->checkUrlAccess(nullptr, remote, kData, false));
     EXPECT_EQ(11, player->checkUrlAccess("http://a.example/x", remote, kData, true));
-    player->setUserEventActive(true);
+    player->userActions().userEventActive = true;
     EXPECT_EQ(1, player->checkUrlAccess("http://a.example/x", remote, kData, true));
-    player->setUserEventActive(false);
+    player->userActions().userEventActive = false;
     EXPECT_EQ(11, player->checkUrlAccess("http://a.example/x", remote, kData, true));
     EXPECT_EQ(1, player->checkUrlAccess("http://a.example/x", contextOf(kSandboxApplication, "app:/m.swf"), kData, true));
 
@@ -107,9 +107,9 @@ TEST_F(UrlAccess, RefusedBeforeTheUrlIsReadWithoutTrustOrNetworking)
 TEST_F(UrlAccess, TracesOnlyToAnAttachedConsoleWhileUserActionsReport)
 {
     SecurityContext* remote = contextOf(kSandboxRemote, "http://a.example/m.swf");
-    player->setUserActionFlag(false);
+    player->userActions().userActionFlag = false;
     EXPECT_EQ(7, player->checkUrlAccess("a.b:c", remote, kData, false));
-    player->setUserActionFlag(true);
+    player->userActions().userActionFlag = true;
     player->setDebuggerConsole(nullptr);
     EXPECT_EQ(7, player->checkUrlAccess("a.b:c", remote, kData, false));
     EXPECT_TRUE(console.lines.empty());
@@ -175,11 +175,11 @@ TEST_F(UrlAccess, TrustComesFromTheDomainOrThePlayer)
     EXPECT_FALSE(player->isContextTrusted(nullptr));
     EXPECT_TRUE(player->isContextTrusted(contextOf(kSandboxApplication, "app:/m.swf")));
     EXPECT_TRUE(player->isContextTrusted(player->securityContexts().settingsContext()));
-    player->raiseUserRequestDepth();
+    player->userActions().raiseUserRequestDepth();
     EXPECT_TRUE(player->isContextTrusted(remote));
-    player->lowerUserRequestDepth();
-    player->lowerUserRequestDepth();
-    EXPECT_EQ(0, player->userRequestDepth());
+    player->userActions().lowerUserRequestDepth();
+    player->userActions().lowerUserRequestDepth();
+    EXPECT_EQ(0, player->userActions().userRequestDepth);
     EXPECT_FALSE(player->isContextTrusted(remote));
     globals->contentTrusted = true;
     EXPECT_TRUE(player->isContextTrusted(nullptr));

@@ -29,12 +29,12 @@ protected:
         RecordingPlayerFixture::SetUp();
         held.emplace(gc);
         web = contextOf("http://a.example/m.swf", kSandboxRemote);
-        player->setLegacyTargets(&legacy);
+        player->loading().legacyTargets = &legacy;
     }
 
     void TearDown() override
     {
-        player->setLegacyTargets(nullptr);
+        player->loading().legacyTargets = nullptr;
         held.reset();
         RecordingPlayerFixture::TearDown();
     }
@@ -252,7 +252,7 @@ TEST_F(UrlRequestQueueTest, ATrustedAsFunctionCallRunsWithThePlayersTrust)
 {
     const ScriptAtom clip = legacy.add("clip", RecordingLegacyTargets::kPlain, web);
     int32_t depthDuring = -1;
-    legacy.object(clip).onCall = [&] { depthDuring = player->userRequestDepth(); };
+    legacy.object(clip).onCall = [&] { depthDuring = player->userActions().userRequestDepth; };
     for (const bool trusted : {false, true}) {
         URLRequest* r = request("asfunction:go", "", 0);
         r->userInitiated = true;
@@ -261,7 +261,7 @@ TEST_F(UrlRequestQueueTest, ATrustedAsFunctionCallRunsWithThePlayersTrust)
         player->queueUrlRequest(r);
         player->doUrlRequests(false);
         EXPECT_EQ(depthDuring, trusted ? 1 : 0);
-        EXPECT_EQ(player->userRequestDepth(), 0);
+        EXPECT_EQ(player->userActions().userRequestDepth, 0);
     }
 }
 
@@ -274,9 +274,9 @@ TEST_F(UrlRequestQueueTest, ARequestIsTrustedOnlyWhileThePlayerTrustsEveryone)
         return trusted;
     };
     EXPECT_FALSE(madeTrusted());
-    player->setUserEventActive(true);
+    player->userActions().userEventActive = true;
     EXPECT_TRUE(madeTrusted());
-    player->setUserEventActive(false);
+    player->userActions().userEventActive = false;
     globals->contentTrusted = true;
     EXPECT_TRUE(madeTrusted());
     globals->contentTrusted = false;
@@ -426,8 +426,8 @@ TEST_F(UrlRequestQueueTest, DeferredStreamsStartAtTheNextDrainWhileTheirTaskLive
 
 TEST_F(UrlRequestQueueTest, TheFrameAdvanceRunsTheQueue)
 {
-    player->setMovieFrameInterval(1000.0 / 60);
-    player->setMovieRunning(true);
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
     player->frameClock().start(player->getTimer());
     player->queueUrlRequest(request("http://a.example/page", "_blank", URLRequest::kGet));
     player->doPlay(false);

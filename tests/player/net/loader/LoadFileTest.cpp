@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         LoaderFixture::SetUp();
-        player->setLoaderHost(&*host);
+        player->loading().loaderHost = &*host;
         requester = context("http://content.example/dir/m.swf");
     }
 
@@ -95,7 +95,7 @@ TEST_F(LoadFileTest, RefusedLoadsOpenNoStream)
     globals->localFileReadDisable = true;
     EXPECT_EQ(load("file:///etc/passwd", ScriptAtom::fromInt(1)), nullptr);
     globals->localFileReadDisable = false;
-    player->setLoaderHost(nullptr);
+    player->loading().loaderHost = nullptr;
     EXPECT_EQ(load("b.swf", ScriptAtom::fromInt(1)), nullptr);
     EXPECT_TRUE(journal.empty());
 }
@@ -158,11 +158,11 @@ TEST_F(LoadFileTest, AClipLoadersListenerGoesWithItsLoad)
 
 TEST_F(LoadFileTest, ImportsOpenIntoLevelsOfTheirOwnAtOnce)
 {
-    EXPECT_EQ(player->openUrlInNewLevel("lib.swf", requester), CorePlayer::kFirstImportLevel);
-    EXPECT_EQ(stream().target(), ScriptAtom::fromInt(CorePlayer::kFirstImportLevel));
+    EXPECT_EQ(player->openUrlInNewLevel("lib.swf", requester), PlayerLoadState::kFirstImportLevel);
+    EXPECT_EQ(stream().target(), ScriptAtom::fromInt(PlayerLoadState::kFirstImportLevel));
     EXPECT_EQ(stream().kindFlags(), uint32_t(URLRequest::kGet)) << "a movie load, not a sound load into the level";
     EXPECT_EQ(stream().security()->purpose(), UrlStreamSecurity::kMovieLoad);
-    EXPECT_EQ(player->openUrlInNewLevel("lib2.swf", requester), CorePlayer::kFirstImportLevel + 1);
+    EXPECT_EQ(player->openUrlInNewLevel("lib2.swf", requester), PlayerLoadState::kFirstImportLevel + 1);
     EXPECT_THAT(journal, ::testing::ElementsAre("start http://content.example/dir/lib.swf",
                                                 "start http://content.example/dir/lib2.swf"));
 }
@@ -199,7 +199,7 @@ TEST_F(LoadFileTest, TheMainMovieLoadsIntoLevelZeroAndBecomesTheBaseOfRequestsWi
     UrlResolution resolved;
     player->resolveUrl("images/a.png", nullptr, resolved);
     EXPECT_STREQ(resolved.url().text(), "file:///content/images/a.png");
-    player->setBaseUrlOverride("http://base.example/d/");
+    player->loading().baseUrlOverride = "http://base.example/d/";
     player->resolveUrl("images/a.png", nullptr, resolved);
     EXPECT_STREQ(resolved.url().text(), "http://base.example/d/images/a.png") << "the override wins";
 }

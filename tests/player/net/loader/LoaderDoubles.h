@@ -277,13 +277,13 @@ protected:
         PlayerFixture::SetUp();
         table = std::make_unique<SecurityContextTable>(gc, &securityHost);
         host.emplace(*player, journal);
-        player->setLegacyTargets(&host->legacy);
+        player->loading().legacyTargets = &host->legacy;
     }
 
     // Streams are roots of the collector, contexts its objects: both go first.
     void TearDown() override
     {
-        player->setLegacyTargets(nullptr);
+        player->loading().legacyTargets = nullptr;
         host.reset();
         delete player;
         player = nullptr;

@@ -225,13 +225,13 @@ protected:
     {
         PlayerLoaderHostTest::SetUp();
         tagHost.emplace(player);
-        player->setLoaderHost(&*playerHost);
+        player->loading().loaderHost = &*playerHost;
         player->setDebugInfoReader(&reader);
     }
     void TearDown() override
     {
         player->setDebugInfoReader(nullptr);
-        player->setLoaderHost(nullptr);
+        player->loading().loaderHost = nullptr;
         PlayerLoaderHostTest::TearDown();
         tagHost.reset();
     }

@@ -64,11 +64,11 @@ protected:
     void SetUp() override
     {
         FieldFixture::SetUp();
-        player->setLegacyTargets(&engine);
+        player->loading().legacyTargets = &engine;
     }
     void TearDown() override
     {
-        player->setLegacyTargets(nullptr);
+        player->loading().legacyTargets = nullptr;
         FieldFixture::TearDown();
     }
 
