@@ -38,6 +38,8 @@ constexpr int64_t kTweensEnd = 200;
 
 class GameScene : public vyr::game::test::GameFixture {
 public:
+    // The frames are painted, as the program paints them.
+    GameScene() { paintsFrames = true; }
     void TestBody() override {}
 
     bool start()

@@ -28,6 +28,8 @@ constexpr int kMenuOpens = kTicksPerSecond / 10;
 
 class SelectionScene : public vyr::game::test::GameFixture {
 public:
+    // The frames are painted, as the program paints them.
+    SelectionScene() { paintsFrames = true; }
     void TestBody() override {}
 
     // Started with an empty store, on the selection screen with its

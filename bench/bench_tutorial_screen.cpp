@@ -20,6 +20,8 @@ constexpr int64_t kEntryTicks = 240;
 
 class TutorialScene : public vyr::game::test::GameFixture {
 public:
+    // The frames are painted, as the program paints them.
+    TutorialScene() { paintsFrames = true; }
     void TestBody() override {}
 
     // The game past its loading, the store choosing the blunderbuss, the

@@ -52,6 +52,8 @@ const Weapon kWeapons[] = {
 
 class IndicatorScene : public vyr::game::test::GameFixture {
 public:
+    // The frames are painted, as the program paints them.
+    IndicatorScene() { paintsFrames = true; }
     void TestBody() override {}
 
     // The weapon's screen with its gun in the row's state, and a menu

@@ -81,6 +81,12 @@ public:
     // invalidates the whole stage, so that the next frame paints and uploads
     // every row.
     bool takeFullRedraw();
+    // Off, the software frames are neither painted nor presented (for a
+    // stage whose frames nothing reads): the frames run as ever, and their
+    // changes are measured and then dropped. The owner invalidates the whole
+    // stage when it turns painting on again.
+    void setPaintsFrames(bool on) { m_paintsFrames = on; }
+    bool paintsFrames() const { return m_paintsFrames; }
 
     host::HeadlessView& window() const { return m_window; }
     // What the view's frames are presented to: a GL display context other
@@ -119,6 +125,7 @@ private:
     // What the frame painted so far; empty when nothing.
     coreplayer::SRECT m_painted;
     bool m_fullRedraw = false;
+    bool m_paintsFrames = true;
     int32_t m_stageOrientation = 1;
     bool m_textInput = false;
     host::SoftKeyboardController* m_keyboard = nullptr;

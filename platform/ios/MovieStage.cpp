@@ -201,6 +201,7 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         // Software frames go straight into the window's memory; the GL
         // display contexts of the gpu and direct modes draw on its layer.
         m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock);
+        m_view->setPaintsFrames(m_paintsFrames);
         coreplayer::DisplayList* list = coreplayer::DisplayList::create(&m_player);
         m_held.list = list;
         m_player.setMainDisplayList(list);
@@ -275,11 +276,23 @@ bool MovieStage::showFirstFrame(std::string& error)
     return repaintAfterFailedPresent(error) && writeFrame(error);
 }
 
+bool MovieStage::setPaintsFrames(bool on, std::string& error)
+{
+    const bool resumed = on && !m_paintsFrames;
+    m_paintsFrames = on;
+    if (m_view)
+        m_view->setPaintsFrames(on);
+    return !resumed || !m_held.list || repaintWholeStage(error);
+}
+
 // A frame the view could not present is painted whole at the next render.
 bool MovieStage::repaintAfterFailedPresent(std::string& error)
 {
-    if (!m_view->takeFullRedraw())
-        return true;
+    return !m_view->takeFullRedraw() || repaintWholeStage(error);
+}
+
+bool MovieStage::repaintWholeStage(std::string& error)
+{
     auto body = [this] { m_held.list->invalidateStage(); };
     if (!coreplayer::PlayerEntryGuard::run(m_player, body)) {
         error = "the player stopped painting";

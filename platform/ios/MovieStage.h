@@ -58,6 +58,12 @@ public:
     // call, as its ticks rendered them; false with the reason when a frame
     // could not be written.
     bool catchUp(std::string& error);
+    // On unless turned off. Off, the stage's software frames run (script,
+    // render events, sounds) but are neither painted nor presented, for a
+    // stage whose window nothing reads; on again, the next frame paints the
+    // whole stage. False with the reason when the player could not be asked
+    // for that.
+    bool setPaintsFrames(bool on, std::string& error);
 
     int32_t framesShown() const { return m_framesShown; }
     // The tick, counted as the PNG files' names count it, at which the
@@ -75,6 +81,7 @@ private:
     bool stageMovie(const std::string& url, std::string& error);
     bool showFirstFrame(std::string& error);
     bool repaintAfterFailedPresent(std::string& error);
+    bool repaintWholeStage(std::string& error);
     // The window's picture is the next frame shown (a PNG file when asked).
     bool writeFrame(std::string& error);
 
@@ -93,6 +100,7 @@ private:
     // The task of the movie's load, cancelled when the stage goes first.
     uint64_t m_streamId = 0;
     std::string m_folder;
+    bool m_paintsFrames = true;
     int32_t m_framesShown = 0;
     int32_t m_clockFrames = 0;
     // The display link's count when the first frame was shown, and the

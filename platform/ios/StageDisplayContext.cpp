@@ -9,6 +9,18 @@ bool StageDisplayContext::resize(const coreplayer::SRECT& size, const coreplayer
     return m_view.resizeContent(size.xmax - size.xmin, size.ymax - size.ymin);
 }
 
+void StageDisplayContext::drawRegion(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (m_view.paintsFrames())
+        DisplayContext::drawRegion(x, y, width, height);
+}
+
+void StageDisplayContext::present(int32_t)
+{
+    if (m_view.paintsFrames())
+        m_view.presentFrame();
+}
+
 int32_t StageDisplayContext::bitmapWidth()
 {
     const coreplayer::PlatformBitmap* bitmap = m_view.platformBitmap();

@@ -19,8 +19,10 @@ public:
     coreplayer::PlatformView* stageView() override { return &m_view; }
     // The window takes the size and the stage view follows it.
     bool resize(const coreplayer::SRECT& size, const coreplayer::SRECT& pixelSize) override;
-    // The stage view shows what the frame painted.
-    void present(int32_t) override { m_view.presentFrame(); }
+    // Regions are painted, and the stage view shows what the frame painted,
+    // while the view paints frames.
+    void drawRegion(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void present(int32_t) override;
     coreplayer::GpuRenderer* gpuRenderer() override { return m_view.gpuRenderer(); }
 
 protected:

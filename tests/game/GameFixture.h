@@ -174,6 +174,8 @@ protected:
         ASSERT_TRUE(inCore([&] { core->initPlayerToplevel(); })) << "the player's toplevel did not start";
         scriptHost.emplace(player);
         stage.emplace(*player, window, *scriptHost);
+        std::string error;
+        ASSERT_TRUE(stage->setPaintsFrames(paintsFrames, error)) << error;
         frames.emplace(*stage);
     }
 
@@ -644,6 +646,10 @@ protected:
         return false;
     }
 
+    // No test reads the fixture's window: its frames run unpainted. A
+    // benchmark of the game's frames, or a test that reads them, sets this
+    // before SetUp.
+    bool paintsFrames = false;
     // The device the game runs on: a tablet held upright, as the headless
     // program's --screen 768x1024 makes it.
     host::Application application{{}};

@@ -382,6 +382,44 @@ TEST_F(MovieStageTest, AFrameTheWindowCouldNotTakeIsPaintedWholeNextTime)
     EXPECT_FALSE(stage.view()->takeFullRedraw());
 }
 
+// A stage whose frames nothing reads runs them, render events included,
+// without painting or presenting any; painting again, the next frame paints
+// and shows the whole stage as the movie then stands.
+TEST_F(MovieStageTest, AStageThatPaintsNoFramesRunsThemAndPaintsTheWholeStageOnceItPaintsAgain)
+{
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.setPaintsFrames(false, error)) << error;
+    RenderCounter listener;
+    player->broadcasts().addRenderListener(&listener, nullptr);
+    player->broadcasts().invalidate(nullptr);
+    ASSERT_TRUE(stage.load(writeMovie(kThreeChangesMovie), error)) << error;
+    player->broadcasts().removeRenderListener(&listener, nullptr);
+    EXPECT_EQ(listener.renders, 1) << "the first frame's render event";
+
+    StageFramesObserver observer(stage);
+    int64_t ticks = 0;
+    while (stage.framesShown() < 2 && ticks++ < 8)
+        ASSERT_EQ(runTicks(observer, 1), ShellLoop::Stop::Frames) << observer.error;
+    ASSERT_EQ(stage.framesShown(), 2) << "the movie's second frame ran";
+    EXPECT_TRUE(window.presented().empty()) << "no frame shown";
+    EXPECT_NE(window.pixel(84, 25), 0xffff0000u) << "no square painted";
+
+    // Between the squares, where no frame changes anything: only a paint
+    // of the whole stage clears it.
+    constexpr uint32_t kMarker = 0xff010203;
+    setPaintedPixel(*stage.view(), 25, 15, kMarker);
+    ASSERT_TRUE(stage.setPaintsFrames(true, error)) << error;
+    ticks = 0;
+    while (window.presented().empty() && ticks++ < 8)
+        ASSERT_EQ(runTicks(observer, 1), ShellLoop::Stop::Frames) << observer.error;
+    player->stopMovieTimer();
+    ASSERT_EQ(window.presented().size(), 1u) << "a frame shown once the stage paints again";
+    EXPECT_EQ(window.presented()[0].width, 90) << "the whole stage";
+    EXPECT_EQ(window.pixel(25, 15), 0xffffffffu) << "the stage's white between the squares";
+    EXPECT_EQ(window.pixel(84, 25), 0xffff0000u) << "the last square";
+}
+
 // A movie whose second frame places a red square on the blue stage, padded
 // past the 64 KiB a local file may take to be read during the start.
 std::string paddedMovieText(const std::filesystem::path& padding)
