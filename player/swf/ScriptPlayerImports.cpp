@@ -148,10 +148,13 @@ void ScriptPlayer::completeImport(ScriptPlayer* exporter, bool doImport)
 
 void ScriptPlayer::endImportWait()
 {
-    if (m_importThread)
-        m_importThread->releaseHeldActions();
     m_pendingImport = PendingImport();
     m_importCheckPending = false;
+    // A movie that never waited may not be the collector's (a reader on the
+    // stack): only a held thread has a slot to clear through the barrier.
+    if (!m_importThread)
+        return;
+    m_importThread->releaseHeldActions();
     TVgc::GC::writeBarrier(collector(), this, &m_importThread, nullptr);
 }
 

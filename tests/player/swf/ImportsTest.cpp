@@ -301,5 +301,15 @@ TEST_F(ImportsTest, AScript3ImporterHearsSecurityError2125OnceAndRunsOn)
     main->setLoaderLink(nullptr);
 }
 
+
+// A reader of movie bytes outside any player (the fuzz targets' kind) lives
+// on the stack, not in the collector's pages: making and resetting it must
+// not reach the collector through the import wait it never started.
+TEST(ImportWaitTest, AMovieOutsideThePlayerIsMadeAndResetWithoutTheCollector)
+{
+    ScriptPlayer movie(nullptr);
+    movie.reset();
+    SUCCEED();
+}
 } // namespace
 } // namespace coreplayer::test
