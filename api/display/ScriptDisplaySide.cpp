@@ -11,6 +11,7 @@
 #include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/TryFrame.h"
 
 namespace coreplayer::api {
 
@@ -49,6 +50,20 @@ void ScriptDisplaySide::raiseError(int32_t id)
     if (id == kAddedIntoOwnDescendant)
         toplevel->throwArgumentError(id);
     toplevel->throwError(id);
+}
+
+void ScriptDisplaySide::unbindNameFromParent(SObject* node)
+{
+    PlayerVmCore* core = m_player->vmCore();
+    if (!core)
+        return;
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0)
+        core->unbindFromParentProperty(node);
+    else
+        frame.resumeInCatch();
+    frame.leave();
 }
 
 bool ScriptDisplaySide::displayObjectListsEmpty() const { return m_player->queuedActions().empty(); }

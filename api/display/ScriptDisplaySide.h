@@ -22,6 +22,9 @@ public:
     // In the player's toplevel: the code that misused the display list runs there.
     void raiseError(int32_t id) override;
     void detachFromParent(SObject*) override {}
+    // The core's unbinding (PlayerVmCore::unbindFromParentProperty); a
+    // script error on the way is dropped: the removal goes on.
+    void unbindNameFromParent(SObject* node) override;
     // The script object holds its node through the collector only.
     bool scriptObjectReleasable(const SObject*) const override { return true; }
     bool displayObjectListsEmpty() const override;

@@ -34,14 +34,6 @@ ScriptThread* ownTimeline(const SObject* node)
     return thread && thread->displayNode() == node ? thread : nullptr;
 }
 
-bool runsScriptVm(const SObject* node)
-{
-    if (const ScriptThread* thread = node->thread(); thread && thread->movie())
-        return thread->movie()->runsScript3();
-    const SCharacter* character = node->character();
-    return character && character->movie && character->movie->runsScript3();
-}
-
 DisplayScriptSide* scriptSideOf(const SObject* node)
 {
     TagDispatchHost* host = TagDispatchHost::of(node);
@@ -235,7 +227,21 @@ void ChildLink::set(SObject* next) const
         parent->setFirstChild(next);
 }
 
-bool ChildRemoval::removeChildAtDepth(SObject* parent, int32_t depth)
+bool ChildRemoval::runsScriptVm(const SObject* node)
+{
+    if (const ScriptThread* thread = node->thread(); thread && thread->movie())
+        return thread->movie()->runsScript3();
+    const SCharacter* character = node->character();
+    return character && character->movie && character->movie->runsScript3();
+}
+
+void ChildRemoval::unbindNameFromParent(SObject* node)
+{
+    if (DisplayScriptSide* side = scriptSideOf(node))
+        side->unbindNameFromParent(node);
+}
+
+bool ChildRemoval::removeChildAtDepth(SObject* parent, int32_t depth, bool byTimeline)
 {
     SObject* previous = nullptr;
     SObject* child = parent->firstChild();
@@ -246,6 +252,8 @@ bool ChildRemoval::removeChildAtDepth(SObject* parent, int32_t depth)
     if (!child || child->depth() != depth || child->hasFlags(SObject::kBusy))
         return false;
     child->setFlags(SObject::kBusy);
+    if (byTimeline)
+        unbindNameFromParent(child);
     if (unlinkChild(ChildLink{parent, previous, nullptr}, parent->getTargetDisplayList()))
         return true;
     if (child->getScriptObject() && child->parent()) {

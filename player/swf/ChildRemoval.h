@@ -29,8 +29,14 @@ struct ChildLink {
 class ChildRemoval {
 public:
     // The first child at or above the depth, which must be the depth; a
-    // child being removed already is left alone. Whether it went.
-    static bool removeChildAtDepth(SObject* parent, int32_t depth);
+    // child being removed already is left alone. Whether it went. A child
+    // the timeline removes also leaves its parent's property of its name.
+    static bool removeChildAtDepth(SObject* parent, int32_t depth, bool byTimeline = false);
+    // The script side's unbinding of the child's name from its parent.
+    static void unbindNameFromParent(SObject* node);
+    // The node's timeline, else its character, belongs to a movie that runs
+    // the script VM.
+    static bool runsScriptVm(const SObject* node);
     // True when the child was taken out and destroyed; false when it stays
     // alive: parked, detached, or already unloading.
     static bool unlinkChild(const ChildLink& link, DisplayList* list);

@@ -262,7 +262,7 @@ void ControlTags::removeObject(ScriptThread& thread, int32_t code)
         stream.readU16();
     const uint16_t depth = stream.readU16();
     if (thread.displayNode() && !stream.error())
-        ChildRemoval::removeChildAtDepth(thread.displayNode(), depth);
+        ChildRemoval::removeChildAtDepth(thread.displayNode(), depth, true);
 }
 
 void ControlTags::setBackgroundColor(ScriptThread& thread)

@@ -29,6 +29,9 @@ public:
     virtual void raiseError(int32_t id) = 0;
     // The script object forgets its parent's script object.
     virtual void detachFromParent(SObject* node) = 0;
+    // A child the timeline removes: its parent's property of its instance
+    // name, bound when the child was placed, no longer holds it.
+    virtual void unbindNameFromParent(SObject* node) = 0;
     // The script object's state lets its node go.
     virtual bool scriptObjectReleasable(const SObject* node) const = 0;
     // The core's two lists of display objects are empty.

@@ -38,16 +38,26 @@ bool placementsDiffer(const SObject* old, const SObject* fresh)
         || visibleDiffers(old, fresh);
 }
 
+// A script movie's clip of another symbol is another clip: the rewind
+// brings back the earlier frame's own, which its name binds again, rather
+// than leave a later frame's clip showing under the earlier frame's name.
+bool showsAnotherClip(const SObject* old, const SObject* fresh)
+{
+    return old->kind() == SCharacter::kSprite && old->character() != fresh->character()
+        && ChildRemoval::runsScriptVm(old);
+}
+
 // The old child stays in place of the new one: sprites keep their
-// timelines whatever they show, buttons, edit text and video of SWF 6 on
-// keep their state, anything else only when placed exactly alike.
+// timelines whatever they show (in a script movie, while they show the same
+// symbol), buttons, edit text and video of SWF 6 on keep their state,
+// anything else only when placed exactly alike.
 bool keepsItsPlace(const SObject* old, const SObject* fresh)
 {
     if (old->aux().morphRatio != fresh->aux().morphRatio
         || ((old->flags() ^ fresh->flags()) & SObject::kImmediateInit))
         return false;
     if (isSpriteKind(old->kind()) && isSpriteKind(fresh->kind()))
-        return true;
+        return !showsAnotherClip(old, fresh);
     if (old->character() != fresh->character() || old->aux().clipDepth != fresh->aux().clipDepth)
         return false;
     const int32_t kind = old->kind();
@@ -235,6 +245,7 @@ void TimelineRebuild::keepOld(SObject*& previous, SObject* next)
 void TimelineRebuild::removeOld()
 {
     SObject* old = m_oldChain;
+    ChildRemoval::unbindNameFromParent(old);
     ChildRemoval::unlinkChild(ChildLink{m_node, nullptr, &m_oldChain}, m_list);
     if (m_oldChain != old)
         return;

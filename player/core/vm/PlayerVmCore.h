@@ -207,6 +207,13 @@ public:
     // The node's script object becomes the property of its instance name
     // on its parent's; an error reaches the caller's try frame.
     void bindToParentProperty(SObject* node);
+    // Undoes that binding while the property still holds the node's object
+    // (a jump may have bound the name to the child that takes its place); a
+    // name the player made up was never bound. An error reaches the caller's
+    // try frame.
+    void unbindFromParentProperty(SObject* node);
+    // The interned key of the node's instance name; null when it has none.
+    razuvez::String* instanceNameKey(const SObject* node);
     // Whether the player's root movie is of SWF 10 or later, noted when the
     // root movie's first block loads.
     bool rootMovieSwf10OrLater() const { return m_rootMovieSwf10OrLater; }

@@ -153,6 +153,16 @@ razuvez::VmObject* PlayerVmCore::constructBinding(SObject* node, razuvez::ClassC
     raiseException(record);
 }
 
+// The name's bytes go before the property calls, which may raise and leave
+// by a long jump that no destructor follows.
+razuvez::String* PlayerVmCore::instanceNameKey(const SObject* node)
+{
+    std::string name;
+    if (!node->instanceName(name))
+        return nullptr;
+    return internStringObject(newStringFromUtf8CString(name.c_str()));
+}
+
 void PlayerVmCore::bindToParentProperty(SObject* node)
 {
     SObject* parent = node->parent();
@@ -160,16 +170,21 @@ void PlayerVmCore::bindToParentProperty(SObject* node)
     auto* owner = static_cast<razuvez::VmObject*>(parent ? parent->getScriptObject() : nullptr);
     if (!value || !owner)
         return;
-    // The name's bytes go before the store, which may raise and leave by a
-    // long jump that no destructor follows.
-    razuvez::String* key = nullptr;
-    {
-        std::string name;
-        if (!node->instanceName(name))
-            return;
-        key = internStringObject(newStringFromUtf8CString(name.c_str()));
-    }
-    owner->toplevel()->setPublicProperty(owner->toAtom(), key, value->toAtom());
+    if (razuvez::String* key = instanceNameKey(node))
+        owner->toplevel()->setPublicProperty(owner->toAtom(), key, value->toAtom());
+}
+
+void PlayerVmCore::unbindFromParentProperty(SObject* node)
+{
+    SObject* parent = node->parent();
+    auto* value = static_cast<razuvez::VmObject*>(node->getScriptObject());
+    auto* owner = static_cast<razuvez::VmObject*>(parent ? parent->getScriptObject() : nullptr);
+    if (!value || !owner || node->instanceNameGenerated())
+        return;
+    razuvez::String* key = instanceNameKey(node);
+    razuvez::Toplevel* toplevel = owner->toplevel();
+    if (key && toplevel->getPublicProperty(owner->toAtom(), key) == value->toAtom())
+        toplevel->setPublicProperty(owner->toAtom(), key, razuvez::nullObjectAtom);
 }
 
 } // namespace coreplayer

@@ -192,6 +192,19 @@ TEST_F(MainTimelineTest, EveryChildTheFramesPlaceIsFoundByItsIndex)
     }
 }
 
+// The timeline takes the loading panels off at "home": the fields that
+// named them let them go.
+TEST_F(MainTimelineTest, TheLoadingPanelsFieldsGoWithThePanelsAtHome)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(1);
+    ASSERT_EQ(get("currentFrame"), "2");
+    EXPECT_NE(get("loadingLeft"), "null");
+    EXPECT_EQ(call("gotoAndStop", {string("home")}), "undefined");
+    for (const char* panel : {"loadingLeft", "loadingRight"})
+        EXPECT_EQ(get(panel), "null") << panel;
+}
+
 TEST_F(MainTimelineTest, TheLoadingPanelsSlideApartEvenlyOverThreeSeconds)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());

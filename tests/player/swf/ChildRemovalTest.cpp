@@ -71,6 +71,7 @@ public:
     }
     void raiseError(int32_t id) override { journal.push_back("error " + std::to_string(id)); }
     void detachFromParent(SObject* node) override { journal.push_back("detach " + nodeName(node)); }
+    void unbindNameFromParent(SObject* node) override { unbound += nodeName(node) + " "; }
     bool scriptObjectReleasable(const SObject* node) const override
     {
         for (const SObject* held : referenced) {
@@ -87,6 +88,8 @@ public:
     bool isShape(const SObject*) const override { return false; }
 
     std::vector<std::string> journal;
+    // The names given up, in order.
+    std::string unbound;
     std::vector<const SObject*> referenced;
     bool reenter = false;
 };
@@ -382,6 +385,37 @@ TEST_F(ChildRemovalTest, RewindKeepsAlikePlacementsAndRemovesWhatTheEarlierFrame
     EXPECT_EQ(still->nextSibling()->matrix().tx, 0);
     EXPECT_FALSE(list->finishingRebuild());
     EXPECT_EQ(list->pendingRebuild(), nullptr);
+}
+
+// A child the timeline takes off, by a remove record or a rewind, gives up
+// its name. Rewound, a script movie brings back the earlier frame's clip
+// where a later frame put a clip of another symbol; an older movie's sprite
+// stays, whatever it shows.
+TEST_F(ChildRemovalTest, TimelineRemovalsGiveUpTheirNamesAndARewoundScriptMovieBringsBackItsEarlierClip)
+{
+    const struct {
+        bool script3;
+        const char* rewound;
+        const char* unbound;
+    } cases[] = {
+        {true, "1:first ", "first second "},
+        {false, "1:second ", "first "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script3 ? "script movie" : "older movie");
+        removalHost->side.unbound.clear();
+        ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare
+                                        + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                          "sprite 3\n  place 1 depth 1\n  frame\nend\n"
+                                          "place 2 depth 1 name \"first\"\nframe\n"
+                                          "remove depth 1\nplace 3 depth 1 name \"second\"\nframe\n",
+                                    c.script3);
+        movie->gotoFrame(1);
+        ASSERT_EQ(childrenOf(movie->displayNode()), "1:second ");
+        movie->gotoFrame(0);
+        EXPECT_EQ(childrenOf(movie->displayNode()), c.rewound);
+        EXPECT_EQ(removalHost->side.unbound, c.unbound);
+    }
 }
 
 // Two rewinds nest on the stack, then the heap's abort runs: the entry

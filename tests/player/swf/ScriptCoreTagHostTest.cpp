@@ -75,6 +75,7 @@ public:
     }
     void raiseError(int32_t) override {}
     void detachFromParent(SObject*) override {}
+    void unbindNameFromParent(SObject*) override {}
     bool scriptObjectReleasable(const SObject*) const override { return true; }
     bool displayObjectListsEmpty() const override { return true; }
     void removeSubtreeFromLists(SObject*) override {}
