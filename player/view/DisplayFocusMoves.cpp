@@ -293,9 +293,18 @@ void DisplayFocusMoves::rememberTabFocus()
     m_list.forgetFocusToRestore();
 }
 
+// The keys reach here only while something is highlighted.
+void DisplayFocusMoves::activateTabFocus()
+{
+    if (!m_list.focusRectNode())
+        return;
+    pressFocus();
+    restoreFocus();
+}
+
 // A press and a release of the highlighted button, as a pointer would make,
 // and its script object hears "click" at the pointer's last place.
-void DisplayFocusMoves::activateTabFocus()
+void DisplayFocusMoves::pressFocus()
 {
     SObject* highlighted = m_list.focusRectNode();
     if (!alive(highlighted) || !highlighted->character())
@@ -313,6 +322,24 @@ void DisplayFocusMoves::activateTabFocus()
     click.stageX = pointer.mouseX();
     click.stageY = pointer.mouseY();
     receiver->dispatchPointerEvent(click);
+}
+
+void DisplayFocusMoves::restoreFocus()
+{
+    bool tabIndexMode = false;
+    std::vector<SObject*> candidates;
+    collectTabCandidates(m_list.rootNode(), tabIndexMode, candidates);
+    const SRECT focus = m_list.focusRect();
+    for (SObject* candidate : candidates) {
+        const SRECT bounds = stageBounds(candidate);
+        if (SRECT::nearlyEqual(bounds, focus, 0)) {
+            if (candidate != m_list.focusRectNode())
+                m_list.showFocusRect(candidate, bounds);
+            return;
+        }
+    }
+    m_list.showFocusRect(nullptr, SRECT{0, 0, 0, 0});
+    tabToNext(false, nullptr);
 }
 
 bool DisplayFocusMoves::canTakeTabFocus(SObject* object)

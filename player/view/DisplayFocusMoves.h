@@ -45,6 +45,11 @@ public:
     // The highlight moves to the nearest candidate in the direction, unless
     // script refuses the move (SWF 9 on).
     void arrowToNext(Direction direction);
+    // After a press: the highlight goes to the first candidate whose stage
+    // bounds are the focus rectangle, which a press that moved or replaced
+    // the highlighted object leaves behind; with none, the tab order starts
+    // again from its first object.
+    void restoreFocus();
 
     void rememberTabFocus() override;
     void moveTabFocus(bool backward) override { tabToNext(backward, nullptr); }
@@ -60,6 +65,7 @@ private:
     int32_t nextRecord(const std::vector<TabRecord>& order, bool backward, int32_t* wrap) const;
     bool asksScript() const;
     void highlight(SObject* object);
+    void pressFocus();
 
     DisplayList& m_list;
 };

@@ -146,5 +146,24 @@ TEST_F(FocusKeysApiTest, ActivatingTheHighlightedButtonClicksIt)
     EXPECT_EQ(clicks, (std::vector<std::string>{"left true"})) << "nothing is clicked before a Tab highlights";
 }
 
+// A click that moves the highlighted button away leaves nothing at the
+// focus rectangle: the tab order starts again, from the button now first.
+TEST_F(FocusKeysApiTest, AClickThatMovesTheButtonAwayStartsTheTabOrderAgain)
+{
+    add(atomOf(root), "click", listener("C", [&](EventObject*) {
+        MATRIX below;
+        MATRIX::setTranslation(0, 200 * 20, below, player);
+        left->setMatrix(below);
+    }));
+    const RaisedError error = raised([&] {
+        moves->tabToNext(false, nullptr);
+        heard.clear();
+        moves->activateTabFocus();
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(highlighted(), "right");
+    EXPECT_EQ(heard, (std::vector<std::string>{"left to right true"}));
+}
+
 } // namespace
 } // namespace coreplayer::api

@@ -165,6 +165,48 @@ TEST_F(FocusMovesTest, ArrowsTakeTheCandidateAcrossThenBelowThenNearest)
     EXPECT_EQ(highlighted(), "right1") << "nothing to the right: the focus stays";
 }
 
+// After a press the highlight goes to whatever now stands at the focus
+// rectangle; with nothing there the tab order starts again from its first.
+TEST_F(FocusMovesTest, RestoringTheFocusFindsWhatStandsAtTheRectangle)
+{
+    const auto moveTo = [this](SObject* node, int32_t x, int32_t y) {
+        MATRIX m;
+        MATRIX::setTranslation(x * 20, y * 20, m, player);
+        node->setMatrix(m);
+    };
+    struct Case {
+        const char* step;
+        int32_t aY;
+        int32_t bY;
+        const char* highlighted;
+    };
+    const Case cases[] = {
+        {"a stays", 0, 100, "a"},
+        {"b took a's place", 200, 0, "b"},
+        {"nothing there: the first of the order", 300, 100, "b"},
+    };
+    SObject* root = start(place("a", 1, 0, 0) + place("b", 2, 0, 100));
+    SObject* a = childNamed(root, "a");
+    SObject* b = childNamed(root, "b");
+    for (const Case& c : cases) {
+        moveTo(a, 0, 0);
+        moveTo(b, 0, 100);
+        list->clearFocusRect();
+        moves->tabToNext(false, nullptr);
+        ASSERT_EQ(highlighted(), "a") << c.step;
+        const SRECT before = list->focusRect();
+        moveTo(a, 0, c.aY);
+        moveTo(b, 0, c.bY);
+        moves->restoreFocus();
+        EXPECT_EQ(highlighted(), c.highlighted) << c.step;
+        SRECT expected;
+        list->focusRectNode()->computeStageBounds(expected, false);
+        EXPECT_TRUE(SRECT::nearlyEqual(list->focusRect(), expected, 0)) << c.step;
+        if (c.aY == 0 || c.bY == 0)
+            EXPECT_TRUE(SRECT::nearlyEqual(list->focusRect(), before, 0)) << c.step;
+    }
+}
+
 // The highlighted button is tracked as if the pointer rested on it, so it
 // shows its over state and the frame draws its focus rectangle; the one
 // the highlight leaves comes up again.
