@@ -129,8 +129,7 @@ uint32_t engineGlyphForCode(const SCharacter& font, char16_t code)
         return kNoGlyph;
     ScopedLock hold(renderer->rendererLock());
     EngineFontFace* face = EngineFontFace::of(font);
-    const uint32_t glyph = face ? face->glyphOf(code) : 0;
-    return glyph ? glyph : kNoGlyph;
+    return face ? face->glyphForCode(code) : kNoGlyph;
 }
 
 // None outside any movie's code, which no domain record then exempts.

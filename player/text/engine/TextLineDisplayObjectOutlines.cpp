@@ -27,8 +27,8 @@
 #include "player/text/engine/TextLineDrawingState.h"
 #include "player/text/engine/TextLineGlyphWalker.h"
 #include "player/text/fontengine/font/FontObject.h"
+#include "player/text/glyph/EngineFontFace.h"
 #include "player/text/glyph/EngineOutlineSource.h"
-#include "player/text/glyph/GlyphOutline.h"
 #include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRenderSettings.h"
@@ -226,61 +226,30 @@ private:
         if (!color || !m_renderer)
             return;
         const EmMap em = emMapOf(batch.runRotation + batch.rotation, batch.size / kLayoutUnits / kEm);
-        for (int32_t i = 0; i < count; ++i) {
-            std::unique_ptr<GlyphOutline> outline;
-            {
-                ScopedLock hold(m_renderer->rendererLock());
-                outline = EngineOutlineSource::buildEngineOutline(font, uint16_t(items[i].glyph),
-                                                                  EngineOutlineSource::kUnhintedSize);
-            }
-            if (outline)
-                addOutline(*outline, em, items[i], color);
-        }
+        ScopedLock hold(m_renderer->rendererLock());
+        EngineFontFace* face = EngineFontFace::of(font);
+        if (!face)
+            return;
+        const double shear = face->needsOblique() ? EngineOutlineSource::kObliqueShear : 0;
+        for (int32_t i = 0; i < count; ++i)
+            face->drawGlyph(&m_player, m_list, &m_edges, color, items[i].glyph, glyphMatrix(em, shear, items[i]));
     }
 
-    // An em point (y up) to device units through the glyph's pen and the
-    // node's matrix.
-    SPOINT toDevice(const EmMap& em, const DeviceGlyphItem& pen, double u, double v) const
+    // The face's outline (twips, 20 to an em unit, y down) through the em
+    // map, leaning by the shear, at the pen (twips plus a half) and through
+    // the node's matrix.
+    MATRIX glyphMatrix(const EmMap& em, double shear, const DeviceGlyphItem& pen) const
     {
-        const double lineX = pen.x / kLayoutUnits + em.a * u + em.c * v;
-        const double lineY = pen.y / kLayoutUnits + em.b * u + em.d * v;
-        const double x = lineX * kTwipsPerPixel, y = -lineY * kTwipsPerPixel;
-        const MATRIX& m = m_transform.matrix;
-        return SPOINT{int32_t(std::lround(MATRIX::getA(m) * x + MATRIX::getC(m) * y + m.tx)),
-                      int32_t(std::lround(MATRIX::getB(m) * x + MATRIX::getD(m) * y + m.ty))};
-    }
-
-    void addOutline(const GlyphOutline& outline, const EmMap& em, const DeviceGlyphItem& pen, RColor* color)
-    {
-        EdgeBuilder builder(&m_player, m_list, &m_edges);
-        builder.edgeStyle = REdge::kNonZero;
-        builder.fill0 = color;
-        SPOINT start{0, 0}, at{0, 0};
-        bool open = false;
-        const auto close = [&] {
-            if (open && (at.x != start.x || at.y != start.y)) {
-                CURVE line;
-                CURVE::setLine(line, at, start);
-                builder.addCurve(line);
-            }
-        };
-        for (const GlyphPoint& point : outline.points) {
-            const SPOINT to = toDevice(em, pen, point.x, point.y);
-            CURVE curve;
-            if (point.type == GlyphPoint::kMove) {
-                close();
-                start = at = to;
-                open = true;
-                continue;
-            }
-            if (point.type == GlyphPoint::kCurve)
-                CURVE::set(curve, at, toDevice(em, pen, point.cx, point.cy), to);
-            else
-                CURVE::setLine(curve, at, to);
-            builder.addCurve(curve);
-            at = to;
-        }
-        close();
+        MATRIX glyph;
+        MATRIX::setScaleFloat(glyph, 1, 1);
+        const double c = -em.c - em.a * shear;
+        const double d = em.d + em.b * shear;
+        MATRIX::setFromDoubles(glyph, int32_t(std::floor(pen.x / kLayoutUnits * kTwipsPerPixel + 0.5)),
+                               int32_t(std::floor(-pen.y / kLayoutUnits * kTwipsPerPixel + 0.5)), em.a, -em.b, c, d);
+        MATRIX node = m_transform.matrix;
+        MATRIX device;
+        MATRIX::concat(glyph, node, device);
+        return device;
     }
 
     RColor* outlineColor(uint32_t argb)

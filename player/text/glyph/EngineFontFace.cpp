@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "player/display/EdgeBuilder.h"
 #include "player/display/SCharacter.h"
+#include "player/render/raster/REdge.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontSource.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
+#include "player/text/glyph/OutlineEdgeReader.h"
 
 namespace coreplayer {
 
@@ -17,6 +20,8 @@ constexpr uint8_t kBold = 0x01;
 constexpr uint8_t kItalic = 0x02;
 // The basic, supplementary and ideographic planes.
 constexpr uint32_t kLastMappedCharacter = 0x2ffff;
+// Glyphs drawn as edges are read at 1024 pixels per em (16.16).
+constexpr int32_t kDrawScale = 1024 << 16;
 
 // The face lives outside any collector: the renderer that reads it serves
 // the players of every thread.
@@ -93,11 +98,11 @@ uint32_t EngineFontFace::characterOf(uint32_t glyph)
     return glyph < m_characters.size() ? m_characters[glyph] : 0;
 }
 
-uint32_t EngineFontFace::glyphOf(uint32_t character)
+uint32_t EngineFontFace::glyphForCode(uint32_t code)
 {
     int32_t error = 0;
-    const uint32_t glyph = m_font->characterMap.glyphForChar(&error, character);
-    return error ? 0 : glyph;
+    const uint32_t glyph = m_font->characterMap.glyphForChar(&error, code);
+    return error || glyph == 0 ? kNoGlyph : glyph;
 }
 
 // From the top down, so that a glyph keeps the lowest of its characters.
@@ -106,9 +111,8 @@ void EngineFontFace::mapCharacters()
     m_charactersMapped = true;
     m_characters.assign(fontengine::getGlyphCount(m_scaler), 0);
     for (uint32_t character = kLastMappedCharacter; character > 0; --character) {
-        int32_t error = 0;
-        const uint32_t glyph = m_font->characterMap.glyphForChar(&error, character);
-        if (!error && glyph != 0 && glyph < m_characters.size())
+        const uint32_t glyph = glyphForCode(character);
+        if (glyph != kNoGlyph && glyph < m_characters.size())
             m_characters[glyph] = character;
     }
 }
@@ -121,11 +125,39 @@ bool EngineFontFace::needsOblique() const
 const fontengine::GlyphOutline* EngineFontFace::loadOutline(uint32_t glyph, int32_t transformA, int32_t transformC,
                                                              int32_t transformD, bool hinted)
 {
+    return loadTransformed(glyph, fontengine::GlyphTransform{transformA, 0, transformC, transformD, 0, 0}, hinted);
+}
+
+const fontengine::GlyphOutline* EngineFontFace::loadTransformed(uint32_t glyph,
+                                                                const fontengine::GlyphTransform& transform, bool hinted)
+{
     int32_t error = 0;
     fontengine::setRenderFlags(m_scaler, &error, hinted ? fontengine::GlyphScaler::kHinting : 0);
-    const fontengine::GlyphTransform transform{transformA, 0, transformC, transformD, 0, 0};
     fontengine::renderGlyphOutline(m_scaler, &error, glyph, transform, &m_outline);
     return error ? nullptr : &m_outline;
+}
+
+const fontengine::GlyphOutline* EngineFontFace::loadGlyphOutline(uint32_t glyph)
+{
+    return loadTransformed(glyph, fontengine::GlyphTransform{kDrawScale, 0, 0, -kDrawScale, 0, 0}, false);
+}
+
+bool EngineFontFace::drawGlyph(CorePlayer* player, DisplayList* list, REdge** edges, RColor* fill, uint32_t glyph,
+                               const MATRIX& matrix)
+{
+    const fontengine::GlyphOutline* outline = loadGlyphOutline(glyph);
+    if (!outline)
+        return false;
+    EdgeBuilder builder(player, list, edges);
+    builder.edgeStyle = REdge::kNonZero;
+    builder.fill0 = fill;
+    OutlineEdgeReader reader(*outline);
+    CURVE edge;
+    for (int32_t result; (result = reader.next(&matrix, edge)) != OutlineEdgeReader::kEnd;) {
+        if (result == OutlineEdgeReader::kEdge)
+            builder.addCurve(edge);
+    }
+    return true;
 }
 
 bool EngineFontFace::renderBitmap(uint32_t glyph, int32_t a, int32_t b, int32_t c, int32_t d,

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "player/display/CharacterFontFace.h"
+#include "player/geom/Matrix.h"
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
 #include "player/text/fontengine/scaler/GlyphBitmap.h"
 #include "player/text/fontengine/scaler/GlyphOutline.h"
+#include "player/text/fontengine/scaler/GlyphTransform.h"
 
 namespace fontengine {
 class FontSource;
@@ -21,6 +23,10 @@ struct GlyphScaler;
 
 namespace coreplayer {
 
+class CorePlayer;
+class DisplayList;
+class RColor;
+struct REdge;
 struct SCharacter;
 
 class EngineFontFace final : public CharacterFontFace {
@@ -35,8 +41,9 @@ public:
     // The lowest character the face's character map gives the glyph, 0 for
     // none; the map is walked once, over the planes that hold scripts.
     uint32_t characterOf(uint32_t glyph);
-    // The glyph the face's character map gives the character, 0 for none.
-    uint32_t glyphOf(uint32_t character);
+    static constexpr uint32_t kNoGlyph = 0xffff;
+    // The glyph the face's character map gives the code; kNoGlyph for none.
+    uint32_t glyphForCode(uint32_t code);
     // The engine's font of the face, for its metrics.
     const fontengine::FontObject* font() const { return m_font; }
     // An italic record over an upright face is sheared by the renderer.
@@ -46,6 +53,16 @@ public:
     // Valid until the next load.
     const fontengine::GlyphOutline* loadOutline(uint32_t glyph, int32_t transformA, int32_t transformC,
                                                 int32_t transformD, bool hinted);
+
+    // The unhinted outline at 1024 pixels per em with y down, which
+    // drawGlyph reads; null when the engine reports an error. Valid until
+    // the next load.
+    const fontengine::GlyphOutline* loadGlyphOutline(uint32_t glyph);
+    // The glyph's outline as edges filled with fill, pushed onto edges: the
+    // outline of loadGlyphOutline in twips (20480 to the em) through
+    // matrix. False when the engine reports an error.
+    bool drawGlyph(CorePlayer* player, DisplayList* list, REdge** edges, RColor* fill, uint32_t glyph,
+                   const MATRIX& matrix);
 
     // The glyph's grey coverage through the 16.16 map of the em (pixels per
     // em, device y downwards: x = a u + c v, y = b u + d v), unhinted, rows
@@ -59,6 +76,8 @@ private:
     EngineFontFace() = default;
     bool open(const SCharacter& font);
     void mapCharacters();
+    const fontengine::GlyphOutline* loadTransformed(uint32_t glyph, const fontengine::GlyphTransform& transform,
+                                                    bool hinted);
 
     fontengine::FontEngineClientCallbacks m_client{};
     fontengine::FontSource* m_source = nullptr;

@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,25 @@ public:
         if (FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
             return 0;
         return double(m_face->glyph->linearHoriAdvance) / 65536.0;
+    }
+
+    // The unhinted outline at the size: its exact box (pixels, y up) and
+    // its number of contours; all zero when the glyph does not load.
+    struct OutlineShape {
+        double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        int32_t contours = 0;
+    };
+    OutlineShape outlineShape(uint32_t glyph, float size)
+    {
+        OutlineShape out;
+        FT_Set_Char_Size(m_face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
+        if (FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            return out;
+        FT_BBox box;
+        if (FT_Outline_Get_BBox(&m_face->glyph->outline, &box) != 0)
+            return out;
+        out = {box.xMin / 64.0, box.yMin / 64.0, box.xMax / 64.0, box.yMax / 64.0, m_face->glyph->outline.n_contours};
+        return out;
     }
 
     InkMeasure glyphInk(uint32_t glyph, float size, float penX, float penY, bool hinted = false)

@@ -434,7 +434,7 @@ protected:
         ScopedLock hold(renderer->rendererLock());
         EngineFontFace* face = EngineFontFace::of(*record);
         ASSERT_NE(face, nullptr);
-        glyphH = face->glyphOf('H');
+        glyphH = face->glyphForCode('H');
     }
 
     // The kinds of the fills one H at the size builds, newest first.

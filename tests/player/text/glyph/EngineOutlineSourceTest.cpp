@@ -20,7 +20,10 @@
 #include "player/swf/TagTestSupport.h"
 #include "player/text/InkMeasure.h"
 #include "player/text/glyph/DeviceGlyphPens.h"
+#include "player/core/util/ScopedLock.h"
+#include "player/text/glyph/EngineFontFace.h"
 #include "player/text/glyph/EngineOutlineSource.h"
+#include "player/text/glyph/OutlineEdgeReader.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "vm/gc/TMutex.h"
 
@@ -114,6 +117,83 @@ TEST_F(EngineOutlineSourceTest, AnItalicRecordOverAnUprightFaceLeans)
         }
         EXPECT_NEAR(leaning->ymax, straight->ymax, 0.05f);
         EXPECT_GT(leaning->xmax, straight->xmax);
+    }
+}
+
+TEST_F(EngineOutlineSourceTest, CodesFindTheGlyphsFreeTypeFinds)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+    ASSERT_TRUE(font);
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    ScopedLock hold(renderer->rendererLock());
+    EngineFontFace* face = EngineFontFace::of(*font);
+    ASSERT_TRUE(face);
+    for (const char32_t code : {U'A', U'g', U'&', U'\u00e9', U'\u20ac'}) {
+        ASSERT_NE(judge.glyphOf(code), 0u);
+        EXPECT_EQ(face->glyphForCode(code), judge.glyphOf(code)) << uint32_t(code);
+    }
+    for (const char32_t code : {U'\0', U'\u4e00', U'\U0001f600'}) {
+        ASSERT_EQ(judge.glyphOf(code), 0u) << "the file has no glyph for " << uint32_t(code);
+        EXPECT_EQ(face->glyphForCode(code), EngineFontFace::kNoGlyph) << uint32_t(code);
+    }
+}
+
+// The outline drawn as edges, read at 1024 pixels per em in twips with y
+// down: as many contours as FreeType finds, each closed, inside FreeType's
+// exact box of the same glyph and touching it on every side.
+TEST_F(EngineOutlineSourceTest, DrawnOutlinesAreFreeTypesInTwips)
+{
+    FreeTypeFace judge(TEXT_FREESANS);
+    ASSERT_TRUE(judge.ready()) << "needs fonts-freefont-otf";
+    const SCharacter* font = fontOf("font4 1 name \"Free\" file \"" TEXT_FREESANS "\"\n");
+    ASSERT_TRUE(font);
+    TVgc::TMutex lock;
+    const auto renderer = Glyphfield::create(lock, 10);
+    ASSERT_TRUE(renderer);
+    ScopedLock hold(renderer->rendererLock());
+    EngineFontFace* face = EngineFontFace::of(*font);
+    ASSERT_TRUE(face);
+    constexpr double kTwips = 20;
+    constexpr double kTolerance = 2;
+    for (const char32_t code : {U'l', U'O', U'g', U'&', U'B'}) {
+        SCOPED_TRACE(testing::Message() << "'" << char(code) << "'");
+        const uint32_t glyph = judge.glyphOf(code);
+        const FreeTypeFace::OutlineShape expected = judge.outlineShape(glyph, 1024);
+        const fontengine::GlyphOutline* outline = face->loadGlyphOutline(glyph);
+        ASSERT_TRUE(outline);
+        OutlineEdgeReader reader(*outline);
+        SRECT box;
+        SPOINT start{0, 0}, at{0, 0};
+        int32_t contours = 0;
+        bool fresh = false;
+        const auto expectClosed = [&] {
+            EXPECT_TRUE(at.x == start.x && at.y == start.y) << "contour " << contours << " ends apart";
+        };
+        CURVE edge;
+        for (int32_t result; (result = reader.next(nullptr, edge)) != OutlineEdgeReader::kEnd;) {
+            if (result == OutlineEdgeReader::kMove) {
+                if (contours > 0)
+                    expectClosed();
+                ++contours;
+                fresh = true;
+                continue;
+            }
+            if (fresh)
+                start = edge.anchor1;
+            fresh = false;
+            SRECT::unionWith(box, box, CURVE::tightBounds(edge));
+            at = edge.anchor2;
+        }
+        expectClosed();
+        EXPECT_EQ(contours, expected.contours);
+        EXPECT_NEAR(box.xmin, expected.xmin * kTwips, kTolerance);
+        EXPECT_NEAR(box.xmax, expected.xmax * kTwips, kTolerance);
+        EXPECT_NEAR(box.ymin, -expected.ymax * kTwips, kTolerance);
+        EXPECT_NEAR(box.ymax, -expected.ymin * kTwips, kTolerance);
     }
 }
 
