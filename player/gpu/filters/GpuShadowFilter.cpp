@@ -308,11 +308,13 @@ void GpuShadowFilter::setCompositeUniforms(GlProgramBase& program, float texelW,
         m_rampBound = host().bindGradientRamp(ramp, kRampUnit);
         return;
     }
+    // The lit side takes the first colour: a bevel's highlight, whose
+    // shadow colour then colours the far side.
     float colour[4];
-    premultipliedColour(r.color, colour);
+    premultipliedColour(r.twoSided ? r.highlightColor : r.color, colour);
     program.setVec4Array("constColor0", colour, 1);
     if (r.twoSided) {
-        premultipliedColour(r.highlightColor, colour);
+        premultipliedColour(r.color, colour);
         program.setVec4Array("constColor1", colour, 1);
     }
 }

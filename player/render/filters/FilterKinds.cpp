@@ -11,6 +11,8 @@
 #include "player/render/filters/DropShadowFilter.h"
 #include "player/render/filters/FilterRecord.h"
 #include "player/render/filters/GradientFilter.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/surface/PlatformBitmap.h"
 
 namespace coreplayer {
 
@@ -30,11 +32,41 @@ SRECT growBlur(FilterRecord& p, const SRECT&, const SRECT& source, int32_t unit,
     return SRECT{source.xmin - hx * unit, source.xmax + hx * unit, source.ymin - hy * unit, source.ymax + hy * unit};
 }
 
+// The blur spreads the source over the destination rectangle grown by its
+// reach: the source is laid into that area, transparent around it, and
+// blurred there, in the destination itself when the area lies inside it,
+// else in a surface of the area's size whose part in the destination is
+// kept.
 bool applyBlur(FilterRecord& p, const FilterApplication& a)
 {
+    const SRECT grown = growBlur(p, a.limit, a.destinationRect, 1, a.scaleX, a.scaleY);
+    SRECT inside;
+    SRECT::intersect(inside, grown, SRECT{0, a.destination.width(), 0, a.destination.height()});
+    if (inside.isEmpty())
+        return false;
     const BlurAmount amount{p.blurX, p.blurY, p.quality};
-    return blurRegion(amount, a.source, a.sourceRect, a.destination,
-                      SPOINT{a.destinationRect.xmin, a.destinationRect.ymin}, a.scaleX, a.scaleY);
+    const SPOINT sourceAt{a.destinationRect.xmin, a.destinationRect.ymin};
+    if (&a.source != &a.destination && SRECT::nearlyEqual(inside, grown, 0)) {
+        PlatformBitmap::fillRect(&a.destination, grown, 0);
+        PlatformBitmap::copyPixels(a.source, a.destination, a.sourceRect, sourceAt, nullptr, nullptr, true, nullptr);
+        return blurRegion(amount, a.destination, grown, a.destination, SPOINT{grown.xmin, grown.ymin}, a.scaleX,
+                          a.scaleY);
+    }
+    const int32_t width = grown.xmax - grown.xmin;
+    const int32_t height = grown.ymax - grown.ymin;
+    HeapBitmapSurface area(a.destination.spinLock(), width, height, a.destination.format(), kSurfaceCpuAddressable);
+    if (!area.createContext())
+        return false;
+    PlatformBitmap::fillRect(&area, SRECT{0, width, 0, height}, 0);
+    PlatformBitmap::copyPixels(a.source, area, a.sourceRect, SPOINT{sourceAt.x - grown.xmin, sourceAt.y - grown.ymin},
+                               nullptr, nullptr, true, nullptr);
+    if (!blurRegion(amount, area, SRECT{0, width, 0, height}, area, SPOINT{0, 0}, a.scaleX, a.scaleY))
+        return false;
+    const SRECT kept{inside.xmin - grown.xmin, inside.xmax - grown.xmin, inside.ymin - grown.ymin,
+                     inside.ymax - grown.ymin};
+    PlatformBitmap::copyPixels(area, a.destination, kept, SPOINT{inside.xmin, inside.ymin}, nullptr, nullptr, true,
+                               nullptr);
+    return true;
 }
 
 bool equalBlurs(const FilterRecord& a, const FilterRecord& b)

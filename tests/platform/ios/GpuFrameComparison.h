@@ -50,6 +50,23 @@ struct FrameBounds {
 // static text, fields and text-engine lines; the mean stays near 0.01).
 constexpr FrameBounds kTextBounds{.edgeMax = 0.8};
 
+// Filtered pictures, widened from the frame bounds in their sums: the
+// software's box passes round each sum down where the GPU's passes round
+// to nearest, so that over black a blurred picture's dim channels lose up
+// to 1.5 % of their sum (1.43 % measured for a shadow blurred again).
+constexpr FrameBounds kFilterBounds{.channelSum = 0.015};
+
+// Blurs of quality 2 and 3, which the GPU draws with Gaussian weights on
+// pictures halved until the radius is at most 4, where the software runs
+// that many box passes at full size, each rounding down. The two curves
+// part on a blur's slope by up to its 3 x 3 range (slope), and beyond it
+// by 9 levels (measured at a blur of 20), the GPU's reach and rounding
+// keep up to 27 % more of a dim channel over black (26 % measured at a
+// blur of 20, quality 3), and an edge's difference at most its step (1.0
+// measured).
+constexpr FrameBounds kGaussianBlurBounds{
+    .interior = 9, .edgeMax = 1.0, .edgeMean = 0.06, .channelSum = 0.27, .slope = 1.0};
+
 // Levels a channel may span over 3 x 3 pixels of a gradient's slope.
 constexpr int32_t kSlopeLevels = 48;
 

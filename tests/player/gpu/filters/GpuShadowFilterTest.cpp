@@ -128,8 +128,9 @@ FilterImage shadowReference(const FilterImage& input, const FilterRecord& r, con
                 } else {
                     if (!r.inner)
                         d = -d;
-                    shadow = d > 0 ? scaled(constantOf(r.color), std::min(1.0f, d))
-                                   : scaled(constantOf(r.highlightColor), std::min(1.0f, -d));
+                    // The lit side (d > 0) takes the highlight.
+                    shadow = d > 0 ? scaled(constantOf(r.highlightColor), std::min(1.0f, d))
+                                   : scaled(constantOf(r.color), std::min(1.0f, -d));
                 }
             } else {
                 const float d = std::min(1.0f, value(x - dx, y - dy) * strength);

@@ -244,6 +244,57 @@ TEST_F(BitmapFilterApplyTest, EveryKindsKernelRunsThroughTheFilter)
     }
 }
 
+// A blur spreads its source over the destination rectangle grown by its
+// reach: the pixels around the source are drawn, and its alpha is kept but
+// for each pass's rounding down. Where the grown area leaves the
+// destination, the blur is run whole and the part inside kept.
+TEST_F(BitmapFilterApplyTest, ABlurReachesPastItsSourceIntoTheGrownArea)
+{
+    // A blur of 8 at quality 2 grows by 9 pixels each way; its two passes
+    // reach 7.
+    constexpr int32_t kReach = 9;
+    constexpr int32_t kSource = 8;
+    constexpr int32_t kGrown = kSource + 2 * kReach;
+    const std::unique_ptr<BitmapFilter> filter = make(blur(8, 8, 2));
+    HeapBitmapSurface source(sharedSurfaceLock(), kSource, kSource, kPlatformPremultiplied32, 0x100);
+    ASSERT_TRUE(source.createContext());
+    const SRECT all{0, kSource, 0, kSource};
+    PlatformBitmap::fillRect(&source, all, 0xffffffff);
+    const SRECT grownRect = filter->growBounds(all, all, 1, 1.0, 1.0);
+    ASSERT_EQ(grownRect.xmin, -kReach);
+    ASSERT_EQ(grownRect.xmax, kSource + kReach);
+
+    auto blurredInto = [&](int32_t side, const SRECT& at) {
+        HeapBitmapSurface destination(sharedSurfaceLock(), side, side, kPlatformPremultiplied32, 0x100);
+        EXPECT_TRUE(destination.createContext());
+        PlatformBitmap::fillRect(&destination, SRECT{0, side, 0, side}, 0);
+        EXPECT_TRUE(filter->apply(*player, source, all, destination, at, all, 1.0, 1.0));
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(destination.lock(nullptr));
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                pixels.push_back(*reinterpret_cast<uint32_t*>(destination.mappedAddress(x, y)));
+        destination.unlock(false);
+        return pixels;
+    };
+    const std::vector<uint32_t> whole = blurredInto(kGrown, SRECT{kReach, kReach + kSource, kReach, kReach + kSource});
+    int64_t alpha = 0;
+    for (uint32_t pixel : whole)
+        alpha += pixel >> 24;
+    EXPECT_LE(alpha, int64_t(kSource * kSource) * 255);
+    EXPECT_GE(alpha, int64_t(kSource * kSource) * 255 - 2 * 2 * int64_t(kGrown) * kGrown);
+    // Beside the source, above it and at its corner.
+    for (auto [x, y] : {std::pair{kReach - 3, kGrown / 2}, {kGrown / 2, kReach - 3}, {kReach - 2, kReach - 2}})
+        EXPECT_GT(whole[size_t(y * kGrown + x)] >> 24, 0u) << x << "," << y;
+    EXPECT_EQ(whole[0], 0u);
+
+    // The source's own rectangle only: the middle of the whole result.
+    const std::vector<uint32_t> cut = blurredInto(kSource, all);
+    for (int32_t y = 0; y < kSource; ++y)
+        for (int32_t x = 0; x < kSource; ++x)
+            EXPECT_EQ(cut[size_t(y * kSource + x)], whole[size_t((y + kReach) * kGrown + x + kReach)]) << x << "," << y;
+}
+
 // The destructor clears the filter's own dispatch word, and leaves the word
 // the language's virtual calls go through, at the start of the object.
 TEST(BitmapFilterTest, ADestroyedFilterHoldsNoDispatchWord)
