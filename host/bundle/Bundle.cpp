@@ -39,7 +39,12 @@ std::vector<std::string> Bundle::settingsList(const char* key) const
 
 std::optional<InfoValue> Bundle::infoValue(const char* key) const
 {
-    const XmlNode* dict = m_settings ? m_settings->child("dict") : nullptr;
+    return propertyListValue(m_settings.get(), key);
+}
+
+std::optional<InfoValue> Bundle::propertyListValue(const XmlNode* plist, const char* key)
+{
+    const XmlNode* dict = plist ? plist->child("dict") : nullptr;
     if (!dict)
         return std::nullopt;
     const auto& entries = dict->children;

@@ -25,6 +25,8 @@ public:
     const std::string& folder() const { return m_folder; }
     // The value of a key of the info dictionary; none when absent.
     std::optional<InfoValue> infoValue(const char* key) const;
+    // The value of a key of a property list's dict; none when absent.
+    static std::optional<InfoValue> propertyListValue(const XmlNode* plist, const char* key);
     // The name of the application's program: the info dictionary's
     // "CFBundleExecutable", else the running program's file name.
     std::string executableName() const;

@@ -1,6 +1,8 @@
 #include "host/uikit/AffineTransform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace host {
 
@@ -39,6 +41,17 @@ void AffineTransform::apply(double& x, double& y) const
     const double px = x;
     x = a * px + c * y + tx;
     y = b * px + d * y + ty;
+}
+
+ViewRect AffineTransform::applyToRect(const ViewRect& rect) const
+{
+    double xs[4] = {rect.x, rect.x + rect.width, rect.x, rect.x + rect.width};
+    double ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+    for (int i = 0; i < 4; ++i)
+        apply(xs[i], ys[i]);
+    const auto [left, right] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [top, bottom] = std::minmax_element(std::begin(ys), std::end(ys));
+    return {*left, *top, *right - *left, *bottom - *top};
 }
 
 } // namespace host

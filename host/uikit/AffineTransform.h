@@ -3,6 +3,8 @@
 // The affine transform a view carries, as the system keeps it: a point
 // (x, y) goes to (a·x + c·y + tx, b·x + d·y + ty).
 
+#include "host/uikit/ViewRect.h"
+
 namespace host {
 
 struct AffineTransform {
@@ -21,6 +23,8 @@ struct AffineTransform {
     // One that cannot be inverted comes back unchanged, as the system's does.
     AffineTransform inverted() const;
     void apply(double& x, double& y) const;
+    // The smallest rectangle holding the transformed corners of rect.
+    ViewRect applyToRect(const ViewRect& rect) const;
 };
 
 } // namespace host

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/uikit/DeviceProfile.h"
+
 namespace host {
 
 namespace {
@@ -25,6 +27,32 @@ Application* Application::shared()
 void Application::install(Application* application)
 {
     g_shared = application;
+}
+
+int32_t Application::statusBarOrientation() const
+{
+    return m_statusBarOrientation != 0 ? m_statusBarOrientation : DeviceProfile::current().statusBarOrientation;
+}
+
+// The bar lies along the top of the interface as it is turned: the screen's
+// top for portrait, its bottom upside down, its left or right side for the
+// landscape orientations.
+ViewRect Application::statusBarFrame() const
+{
+    if (m_statusBarHidden)
+        return {};
+    const DeviceProfile& device = DeviceProfile::current();
+    const double bar = device.statusBarHeight;
+    switch (statusBarOrientation()) {
+    case DeviceProfile::kPortraitUpsideDown:
+        return {0, device.screenHeight - bar, device.screenWidth, bar};
+    case DeviceProfile::kLandscapeLeft:
+        return {device.screenWidth - bar, 0, bar, device.screenHeight};
+    case DeviceProfile::kLandscapeRight:
+        return {0, 0, bar, device.screenHeight};
+    default:
+        return {0, 0, device.screenWidth, bar};
+    }
 }
 
 void Application::setIdleTimerDisabled(bool disabled)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/uikit/ViewRect.h"
+
 namespace host {
 
 class ApplicationDelegate;
@@ -42,6 +44,14 @@ public:
 
     bool statusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    // The interface orientation the status bar shows (1 to 4): the device
+    // profile's until the application turns it.
+    int32_t statusBarOrientation() const;
+    void setStatusBarOrientation(int32_t orientation) { m_statusBarOrientation = orientation; }
+    // How long the status bar takes to turn a quarter.
+    double statusBarOrientationAnimationDuration() const { return kStatusBarTurnSeconds; }
+    // The status bar's frame on the screen, in points; empty while hidden.
+    ViewRect statusBarFrame() const;
     int32_t iconBadgeNumber() const { return m_iconBadgeNumber; }
     void setIconBadgeNumber(int32_t number) { m_iconBadgeNumber = number; }
     // While disabled the device does not dim and lock for want of touches.
@@ -70,9 +80,12 @@ private:
         void* context;
     };
 
+    static constexpr double kStatusBarTurnSeconds = 0.3;
+
     std::vector<std::string> m_arguments;
     ApplicationDelegate* m_delegate = nullptr;
     bool m_statusBarHidden = false;
+    int32_t m_statusBarOrientation = 0;
     int32_t m_iconBadgeNumber = 0;
     bool m_idleTimerDisabled = false;
     IdleTimerObserver* m_idleTimerObserver = nullptr;

@@ -1,29 +1,28 @@
 #pragma once
 
+#include "host/uikit/UIView.h"
+
 namespace host {
 
-// The application's window as UIKit keeps it: its frame in points and
-// whether it is the key window on screen. The stage draws into the
-// process's headless window, whose size the stage view sets.
-class Window {
+class UIViewController;
+
+// The application's window as UIKit keeps it: a view with its frame in
+// points, whether it is the key window on screen, and the controller whose
+// view it shows. The stage draws into the process's headless window, whose
+// size the stage view sets.
+class Window : public UIView {
 public:
-    struct Rect {
-        double x = 0;
-        double y = 0;
-        double width = 0;
-        double height = 0;
+    Window() : UIView(Rect{}, "UIWindow") {}
 
-        bool operator==(const Rect&) const = default;
-    };
-
-    const Rect& frame() const { return m_frame; }
-    void setFrame(const Rect& frame) { m_frame = frame; }
     void makeKeyAndVisible() { m_keyAndVisible = true; }
     bool keyAndVisible() const { return m_keyAndVisible; }
+    // Not owned; null for none.
+    UIViewController* rootViewController() const { return m_rootViewController; }
+    void setRootViewController(UIViewController* controller) { m_rootViewController = controller; }
 
 private:
-    Rect m_frame;
     bool m_keyAndVisible = false;
+    UIViewController* m_rootViewController = nullptr;
 };
 
 } // namespace host

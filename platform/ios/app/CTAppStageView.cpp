@@ -5,6 +5,8 @@
 #include "host/runloop/RunLoop.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/view/HeadlessView.h"
+#include "platform/ios/app/CTStandaloneView.h"
+#include "platform/ios/app/CTStandaloneViewController.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -12,7 +14,9 @@
 namespace vyr {
 
 CTAppStageView::CTAppStageView(host::HeadlessView& window, double scale)
-    : m_window(window)
+    : host::UIView(Rect{0, 0, window.width() / (scale > 0 ? scale : 1), window.height() / (scale > 0 ? scale : 1)},
+                   "CTStageView"),
+      m_window(window)
     , m_scale(scale > 0 ? scale : 1)
     , m_animation(host::RunLoop::main(), &CTAppStageView::onTick, this, host::DeviceProfile::current().systemVersion)
 {
@@ -72,12 +76,72 @@ void CTAppStageView::onTick(void* self)
 
 bool CTAppStageView::isFullScreen()
 {
-    return m_window.isFullScreen();
+    return m_rootView ? m_rootView->controller().isFullScreen() : m_window.isFullScreen();
 }
 
 void CTAppStageView::setFullScreen(bool on)
 {
-    m_window.setFullScreen(on);
+    if (m_rootView)
+        m_rootView->controller().setFullScreen(on);
+    else
+        m_window.setFullScreen(on);
+}
+
+int32_t CTAppStageView::orientation()
+{
+    return m_rootView ? static_cast<int32_t>(m_rootView->controller().orientation()) : m_orientation;
+}
+
+void CTAppStageView::setOrientation(int32_t orientation)
+{
+    if (m_rootView)
+        m_rootView->controller().setOrientation(orientation);
+    else
+        m_orientation = orientation;
+}
+
+int32_t CTAppStageView::pendingOrientation()
+{
+    return m_rootView ? static_cast<int32_t>(m_rootView->controller().pendingOrientation()) : m_orientation;
+}
+
+void CTAppStageView::setAspectRatio(int32_t aspectRatio)
+{
+    m_aspectRatio = aspectRatio;
+    if (m_rootView)
+        m_rootView->controller().setAspectRatio(aspectRatio);
+}
+
+int32_t CTAppStageView::aspectRatio() const
+{
+    return m_rootView ? m_rootView->controller().aspectRatio() : m_aspectRatio;
+}
+
+bool CTAppStageView::autoOrients()
+{
+    return m_rootView ? m_rootView->controller().autoOrients() : m_autoOrients;
+}
+
+void CTAppStageView::setAutoOrients(bool on)
+{
+    m_autoOrients = on;
+    if (m_rootView)
+        m_rootView->controller().setAutoOrients(on);
+}
+
+void CTAppStageView::setRootView(CTStandaloneView* rootView)
+{
+    m_rootView = rootView;
+    if (!rootView)
+        return;
+    rootView->controller().setAspectRatio(m_aspectRatio);
+    rootView->controller().setAutoOrients(m_autoOrients);
+}
+
+void CTAppStageView::updateFullScreenRect()
+{
+    if (m_rootView)
+        m_rootView->updateFullScreenRect();
 }
 
 double CTAppStageView::contentWidth()

@@ -1,15 +1,17 @@
 #pragma once
 
 // The stage view as the application's windows and player see it before
-// and while the shell's stage view draws: its full screen and size are the
-// process's stage window's, which the drawing stage view shows and reports;
-// its orientation, aspect ratio and content size are kept here until the
-// stage view turns with the device. Its frame clock runs from its making
-// and ticks the player at each firing.
+// and while the shell's stage view draws: its size is the process's stage
+// window's, which the drawing stage view shows and reports. Once the root
+// view holds it, its orientation, aspect ratio, auto-orienting and full
+// screen are the root view controller's, as the responder chain answers
+// them; before, they are kept here (full screen the stage window's). Its
+// frame clock runs from its making and ticks the player at each firing.
 
 #include <cstdint>
 #include <memory>
 
+#include "host/uikit/UIView.h"
 #include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/player/PlayerStageView.h"
 #include "platform/ios/stage/CTStageAnimation.h"
@@ -22,8 +24,9 @@ class HeadlessView;
 namespace vyr {
 
 class CTPlayer;
+class CTStandaloneView;
 
-class CTAppStageView final : public CTStageViewSide, public PlayerStageView {
+class CTAppStageView final : public host::UIView, public CTStageViewSide, public PlayerStageView {
 public:
     // The window must outlive the view; scale is points to pixels. The
     // clock starts on the main run loop, paced for the device's system.
@@ -55,14 +58,25 @@ public:
 
     bool isFullScreen() override;
     void setFullScreen(bool on) override;
-    int32_t orientation() override { return m_orientation; }
-    void setOrientation(int32_t orientation) override { m_orientation = orientation; }
-    // No rotation is ever under way: the device does not turn.
-    int32_t pendingOrientation() override { return m_orientation; }
-    void setAspectRatio(int32_t aspectRatio) override { m_aspectRatio = aspectRatio; }
-    int32_t aspectRatio() const { return m_aspectRatio; }
-    bool autoOrients() override { return m_autoOrients; }
-    void setAutoOrients(bool on) override { m_autoOrients = on; }
+    int32_t orientation() override;
+    void setOrientation(int32_t orientation) override;
+    // Without a root view no rotation is ever under way.
+    int32_t pendingOrientation() override;
+    void setAspectRatio(int32_t aspectRatio) override;
+    int32_t aspectRatio() const;
+    bool autoOrients() override;
+    void setAutoOrients(bool on) override;
+    // The root view that holds this view, whose controller answers for
+    // the orientation; null for none. It takes over the aspect ratio and
+    // auto-orienting set so far.
+    void setRootView(CTStandaloneView* rootView);
+    bool autoScalesContent() const { return m_autoScalesContent; }
+    void setAutoScalesContent(bool on) { m_autoScalesContent = on; }
+    // The interface orientation the root view controller last gave.
+    void updateOrientation(int64_t orientation) { m_currentOrientation = orientation; }
+    int64_t currentOrientation() const { return m_currentOrientation; }
+    // The root view takes the frame a full-screen source rectangle needs.
+    void updateFullScreenRect();
     // The main movie's size once known, else the window's.
     double contentWidth() override;
     double contentHeight() override;
@@ -105,6 +119,9 @@ private:
     int32_t m_orientation = 1;
     int32_t m_aspectRatio = 0;
     bool m_autoOrients = false;
+    bool m_autoScalesContent = true;
+    int64_t m_currentOrientation = 0;
+    CTStandaloneView* m_rootView = nullptr;
     bool m_loaded = false;
     bool m_contentSized = false;
     Size m_content;

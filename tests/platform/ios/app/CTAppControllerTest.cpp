@@ -102,6 +102,11 @@ class FixedRootController : public RootViewController {
 public:
     int32_t aspectRatio() const override { return aspect; }
     void setAppDidBecomeActive(bool active) override { becameActive += active ? 1 : 0; }
+    bool isFullScreen() const override { return false; }
+    void setFullScreen(bool) override {}
+    void scrollRectIntoView(const host::ViewRect&, const host::ViewRect&) override {}
+    bool stageWebViewScrolled() const override { return false; }
+    void setStageWebViewScrolled(bool) override {}
     int32_t aspect = 0;
     int becameActive = 0;
 };
