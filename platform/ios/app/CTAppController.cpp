@@ -13,6 +13,11 @@
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTApplication.h"
+#include "platform/ios/app/CTDefaultImageViewController.h"
+#include "platform/ios/app/CTLaunchScreenController.h"
+#include "platform/ios/app/CTLaunchStoryboard.h"
+#include "platform/ios/app/CTRuntimeRootViewPlayer.h"
+#include "platform/ios/app/CTStandaloneViewController.h"
 #include "platform/ios/app/TelemetrySettingsFile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "platform/ios/system/PlatformClock.h"
@@ -105,6 +110,8 @@ CTAppController::CTAppController(const Outlets& outlets)
 
 CTAppController::~CTAppController()
 {
+    if (m_window && m_window->rootViewController() == m_standaloneController.get())
+        m_window->setRootViewController(nullptr);
     stopPlayerTimer();
     stopRedrawTimer();
     stopPumpingAsyncMessages();
@@ -150,7 +157,7 @@ std::string CTAppController::contentDirectory(const std::string& applicationDire
     return path.substr(0, path.rfind('/'));
 }
 
-void CTAppController::initApp(bool debuggerMode, bool debugBuiltin)
+void CTAppController::initApp(host::Application& application, bool debuggerMode, bool debugBuiltin)
 {
     m_debuggerMode = debuggerMode;
     m_debugBuiltin = debugBuiltin;
@@ -160,6 +167,7 @@ void CTAppController::initApp(bool debuggerMode, bool debugBuiltin)
     m_asyncNotificationPending = false;
     m_inResignation = false;
     m_playerWasPaused = false;
+    m_defaultImageViewController = std::make_unique<CTDefaultImageViewController>(application, m_descriptor, *this);
     m_launchOrientation = host::DeviceProfile::kPortrait;
     m_bgTask = host::Application::kBackgroundTaskInvalid;
     stopRedrawTimer();
@@ -175,7 +183,7 @@ void CTAppController::launch(host::Application& application)
     TelemetrySettingsFile::read(TelemetrySettingsFile::storageFolder(descriptor.appID()),
                                 coreplayer::TelemetrySettings::instance());
     const bool debugMode = descriptor.debugMode();
-    initApp(debugMode, false);
+    initApp(application, debugMode, false);
     std::optional<std::string> debugHost;
     if (m_debuggerMode) {
         debugHost = descriptor.debugHost();
@@ -188,8 +196,50 @@ void CTAppController::launch(host::Application& application)
     installWindowHost();
     host::RunLoop::main().post(&CTAppController::onEnterVM, this);
     setWindowFrame(application);
+    installRootViewController();
     if (m_window)
         m_window->makeKeyAndVisible();
+}
+
+// The launch image's controller is the window's root until the stage
+// shows, unless a launch storyboard that loads stands in for it from
+// system 8 on; an application that requires the full screen always shows
+// the image.
+void CTAppController::installRootViewController()
+{
+    const host::Bundle* bundle = host::Bundle::current();
+    const std::optional<host::InfoValue> fullScreen = bundle ? bundle->infoValue("UIRequiresFullScreen") : std::nullopt;
+    const std::optional<CTLaunchStoryboard> storyboard =
+        fullScreen && fullScreen->boolValue() ? std::nullopt : CTLaunchStoryboard::load(bundle);
+    host::UIViewController* root = m_defaultImageViewController.get();
+    if (storyboard && host::DeviceProfile::current().systemVersionNumber() >= 8) {
+        m_defaultImageViewController.reset();
+        if (const host::Application* application = host::Application::shared();
+            application && application->statusBarOrientation() != 0)
+            storeLaunchOrientation(application->statusBarOrientation());
+        m_launchScreenController = std::make_unique<CTLaunchScreenController>(
+            *storyboard, m_window ? m_window->bounds() : host::ViewRect{});
+        root = m_launchScreenController.get();
+    }
+    if (m_window)
+        m_window->setRootViewController(root);
+}
+
+void CTAppController::stopListeningForLaunchRotation()
+{
+    if (m_defaultImageViewController)
+        m_defaultImageViewController->stopListeningForRotation();
+}
+
+void CTAppController::stageLoaded()
+{
+    if (!m_defaultImageViewController)
+        return;
+    m_defaultImageViewController->stageLoaded();
+    // A window still showing the controller must not keep it once it goes.
+    if (m_window && m_window->rootViewController() == m_defaultImageViewController.get())
+        m_window->setRootViewController(nullptr);
+    m_defaultImageViewController.reset();
 }
 
 void CTAppController::startRuntime(const std::string& applicationDirectory, const std::string& contentDirectory,
@@ -216,6 +266,13 @@ void CTAppController::installWindowHost()
                                                      host::HeadlessView::current(),
                                                      static_cast<uint64_t>(getUtcTimeMs()));
     m_windowHost->install();
+    host::Application* application = host::Application::shared();
+    if (m_controller || !application)
+        return;
+    m_rootViewPlayer = std::make_unique<CTRuntimeRootViewPlayer>();
+    m_standaloneController = std::make_unique<CTStandaloneViewController>(CTStandaloneViewController::Outlets{
+        *application, m_descriptor, *this, *m_rootViewPlayer, m_windowHost->appStageView()});
+    m_controller = m_standaloneController.get();
 }
 
 void CTAppController::setWindowFrame(const host::Application& application)

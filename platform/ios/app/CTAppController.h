@@ -31,15 +31,20 @@ namespace vyr {
 class CTAppDescriptor;
 class CTApplication;
 class CTAppWindowHost;
+class CTDefaultImageViewController;
+class CTStandaloneViewController;
+class RootViewPlayer;
 
 class CTAppController : public host::ApplicationDelegate,
                         public coreplayer::ApplicationExitHost,
                         public AsyncMessagePump,
-                        public ApplicationTasks {
+                        public ApplicationTasks,
+                        public LaunchStateHost {
 public:
     // What the application's main interface connects: its window, the root
-    // view controller of the stage (none until it exists), the start, and
-    // the descriptor (none: the active one).
+    // view controller of the stage (none: the delegate makes the stage's
+    // own once the runtime has its player), the start, and the descriptor
+    // (none: the active one).
     struct Outlets {
         host::Window* window = nullptr;
         RootViewController* controller = nullptr;
@@ -93,12 +98,21 @@ public:
     // The main loop ends as a closed window ends it; the termination that
     // follows has no exit work left for script.
     void endApplication() override;
-    void storeLaunchOrientation(int64_t orientation) { m_launchOrientation = orientation; }
-    int64_t orientationAtLaunchEnd() const { return m_launchOrientation; }
+    void storeLaunchOrientation(int64_t orientation) override { m_launchOrientation = orientation; }
+    int64_t orientationAtLaunchEnd() const override { return m_launchOrientation; }
+    void stopListeningForLaunchRotation() override;
+    // The stage shows: the launch image goes, once.
+    void stageLoaded() override;
     // When the launch began: wall-clock milliseconds since the epoch.
     uint64_t launchTimeMs() const { return m_launchTimeMs; }
-    host::Window* window() const { return m_window; }
+    host::Window* window() const override { return m_window; }
     RootViewController* controller() const { return m_controller; }
+    // The stage's root view controller the delegate made; null when the
+    // main interface connected one or before the runtime had its player.
+    CTStandaloneViewController* standaloneController() const { return m_standaloneController.get(); }
+    // The launch image's controller until the stage shows; null when a
+    // launch storyboard stands in for it.
+    CTDefaultImageViewController* defaultImageViewController() const { return m_defaultImageViewController.get(); }
     bool haveEnteredVm() const { return m_haveEnteredVm; }
     bool debuggerMode() const { return m_debuggerMode; }
     // What the player's stage windows ask of the application; null until
@@ -137,7 +151,8 @@ public:
     bool isAudioAllowedInBackground() const;
 
 private:
-    void initApp(bool debuggerMode, bool debugBuiltin);
+    void initApp(host::Application& application, bool debuggerMode, bool debugBuiltin);
+    void installRootViewController();
     void launch(host::Application& application);
     void startRuntime(const std::string& applicationDirectory, const std::string& contentDirectory,
                       const std::optional<std::string>& debugHost);
@@ -174,6 +189,11 @@ private:
     const LocationUpdates* m_location = nullptr;
     coreplayer::VyrRuntime* m_runtime = nullptr;
     std::unique_ptr<CTAppWindowHost> m_windowHost;
+    std::unique_ptr<RootViewPlayer> m_rootViewPlayer;
+    std::unique_ptr<CTStandaloneViewController> m_standaloneController;
+    std::unique_ptr<CTDefaultImageViewController> m_defaultImageViewController;
+    // The launch storyboard's controller, when it stands in for the image.
+    std::unique_ptr<host::UIViewController> m_launchScreenController;
     std::optional<std::vector<std::string>> m_openQueue;
     int32_t m_playerTimer = 0;
     int32_t m_redrawTimer = 0;

@@ -138,10 +138,14 @@ void CTAppStageView::setRootView(CTStandaloneView* rootView)
     rootView->controller().setAutoOrients(m_autoOrients);
 }
 
+// The process's stage window shows full screen as the root view
+// controller does.
 void CTAppStageView::updateFullScreenRect()
 {
-    if (m_rootView)
-        m_rootView->updateFullScreenRect();
+    if (!m_rootView)
+        return;
+    m_window.setFullScreen(m_rootView->controller().isFullScreen());
+    m_rootView->updateFullScreenRect();
 }
 
 double CTAppStageView::contentWidth()

@@ -75,7 +75,8 @@ public:
     // The interface orientation the root view controller last gave.
     void updateOrientation(int64_t orientation) { m_currentOrientation = orientation; }
     int64_t currentOrientation() const { return m_currentOrientation; }
-    // The root view takes the frame a full-screen source rectangle needs.
+    // The root view takes the frame a full-screen source rectangle needs,
+    // and the stage window shows full screen as the controller does.
     void updateFullScreenRect();
     // The main movie's size once known, else the window's.
     double contentWidth() override;

@@ -1,9 +1,13 @@
 #include "platform/ios/app/CTAppWindowHost.h"
 
+#include "host/bundle/Bundle.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/uikit/Window.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTDefaultImageViewController.h"
+#include "platform/ios/app/CTLaunchStoryboard.h"
+#include "platform/ios/app/CTStandaloneViewController.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/stage/CTUtilities.h"
@@ -44,6 +48,43 @@ void CTAppWindowHost::connect(bool on)
         factory->setWindowHost(on ? this : nullptr);
     if (auto* globals = static_cast<CTGlobals*>(m_player.globals()))
         globals->stateListener().setStageView(on ? m_player.view() : nullptr);
+}
+
+void CTAppWindowHost::openStageWindow(const std::function<void()>& installViewClient)
+{
+    host::UIViewController* root = m_window ? m_window->rootViewController() : nullptr;
+    CTDefaultImageViewController* launchImage = m_controller.defaultImageViewController();
+    const bool rootShowsImage = root && root == launchImage;
+    const host::Bundle* bundle = host::Bundle::current();
+    const std::optional<host::InfoValue> requiresFullScreen =
+        bundle ? bundle->infoValue("UIRequiresFullScreen") : std::nullopt;
+    bool storyboard = false;
+    if (!requiresFullScreen || !requiresFullScreen->boolValue())
+        storyboard = CTLaunchStoryboard::load(bundle).has_value();
+    const bool storyboardShows = storyboard && host::DeviceProfile::current().systemVersionNumber() >= 8;
+    std::unique_ptr<CTLaunchImageView> image;
+    host::UIView* launchScreen = nullptr;
+    if (storyboardShows) {
+        m_controller.stopListeningForLaunchRotation();
+        launchScreen = root ? root->view() : nullptr;
+    } else if (rootShowsImage) {
+        image = launchImage->detachImageView();
+    }
+    installViewClient();
+    CTStandaloneViewController* stage = m_controller.standaloneController();
+    if (!stage || !m_window)
+        return;
+    if (!storyboardShows) {
+        stage->view()->setHidden(true);
+        m_window->addSubview(stage->view());
+        m_window->setRootViewController(stage);
+    }
+    if (image) {
+        m_window->insertSubview(image.get(), 0);
+        stage->storeImageView(std::move(image));
+    } else if (launchScreen) {
+        stage->storeLaunchScreenView(launchScreen);
+    }
 }
 
 coreplayer::CorePlayer& CTAppWindowHost::player()

@@ -46,6 +46,7 @@ public:
     CTAppDescriptor& descriptor() override { return m_descriptor; }
     double scale() override;
     CTStageViewSide& stageView() override { return m_stageView; }
+    void openStageWindow(const std::function<void()>& installViewClient) override;
     int32_t glesKind() override;
     int32_t swfVersionLimit() override;
     // The player's.

@@ -527,6 +527,7 @@ void CTStandaloneViewController::unhideView()
             m_keptImageView = std::move(m_defaultImageView);
         }
     }
+    m_launchScreenView = nullptr;
     m_delegate.stageLoaded();
 }
 

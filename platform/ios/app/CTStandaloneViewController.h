@@ -136,6 +136,10 @@ public:
     // the controller removes it once the stage shows.
     void storeImageView(std::unique_ptr<CTLaunchImageView> view);
     CTLaunchImageView* defaultImageView() const { return m_defaultImageView.get(); }
+    // The launch storyboard's view the window shows instead, not owned; it
+    // stays with its controller.
+    void storeLaunchScreenView(host::UIView* view) { m_launchScreenView = view; }
+    host::UIView* launchScreenView() const { return m_launchScreenView; }
 
     // The rotation code for the launch image when the interface turns from
     // current to to (0 keeps it).
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<CTLaunchImageView> m_defaultImageView;
     // The launch image's view once forgotten, where the window left it.
     std::unique_ptr<CTLaunchImageView> m_keptImageView;
+    host::UIView* m_launchScreenView = nullptr;
     bool m_fullScreenBeforeLandscapeOnIOS8 = false;
     bool m_restorePortraitFullScreenMode = false;
     Rect m_oldBounds;

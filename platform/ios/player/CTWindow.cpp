@@ -80,8 +80,10 @@ void CTWindow::open(const coreplayer::WindowOptions& options)
     storeOptions(options);
     if (!view())
         return;
-    view()->setViewClient(
-        std::make_unique<CTViewClient>(view(), m_host, m_host.stageView(), m_host.descriptor()));
+    m_host.openStageWindow([this] {
+        view()->setViewClient(
+            std::make_unique<CTViewClient>(view(), m_host, m_host.stageView(), m_host.descriptor()));
+    });
 }
 
 void CTWindow::closeNow()

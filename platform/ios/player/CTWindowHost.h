@@ -5,6 +5,7 @@
 // exit sequence and the stage view.
 
 #include <cstdint>
+#include <functional>
 
 #include "player/geom/SRect.h"
 
@@ -43,6 +44,11 @@ public:
 
     // The stage view that shows the player's stage once a window opens.
     virtual CTStageViewSide& stageView() = 0;
+    // A window opens on the application's window: the launch view comes
+    // off the window's root controller, the view client is installed, and
+    // then the stage's controller takes the window with the launch view
+    // under the stage.
+    virtual void openStageWindow(const std::function<void()>& installViewClient) = 0;
 
     // 1 an OpenGL ES 1.1 context, 3 version 2, 4 version 3.
     virtual int32_t glesKind() = 0;

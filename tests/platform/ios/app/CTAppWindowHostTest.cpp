@@ -18,6 +18,10 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/app/CTAppWindowHost.h"
+#include "platform/ios/app/CTDefaultImageViewController.h"
+#include "platform/ios/app/CTLaunchScreenController.h"
+#include "platform/ios/app/CTStandaloneView.h"
+#include "platform/ios/app/CTStandaloneViewController.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/CTLaunchSequence.h"
 #include "platform/ios/player/CTPlayer.h"
@@ -82,8 +86,7 @@ protected:
                  / ("app-window-host-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
                     + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "bundle" / "META-INF" / "VYR");
-        std::ofstream(folder / "bundle" / "Info.plist")
-            << "<plist><dict><key>CFBundleIdentifier</key><string>com.example.vyr.demo</string></dict></plist>";
+        writeInfo("");
         std::ofstream(folder / "bundle" / host::Bundle::kDescriptorFile) << kDemoDescriptor;
         folders.emplace((folder / "support").string());
         host::ApplicationContainer::install(&*folders);
@@ -118,6 +121,23 @@ protected:
         host::RunLoop::installMain(nullptr);
         clock.uninstall();
         std::filesystem::remove_all(folder);
+    }
+
+    void writeInfo(const std::string& entries)
+    {
+        std::ofstream(folder / "bundle" / "Info.plist")
+            << "<plist><dict><key>CFBundleIdentifier</key><string>com.example.vyr.demo</string>" << entries
+            << "</dict></plist>";
+    }
+    // A compiled launch storyboard "Launch" in the bundle, named or not.
+    void writeStoryboard(const std::string& entries)
+    {
+        std::filesystem::create_directories(folder / "bundle" / "Launch.storyboardc");
+        std::ofstream(folder / "bundle" / "Launch.storyboardc" / "Info.plist")
+            << "<plist><dict><key>UIStoryboardDesignatedEntryPointIdentifier</key><string>Entry</string>"
+               "</dict></plist>";
+        writeInfo("<key>UILaunchStoryboardName</key><string>Launch</string>" + entries);
+        bundle.emplace((folder / "bundle").string());
     }
 
     // The launch, then the VM entered on the loop's next turn.
@@ -175,11 +195,14 @@ TEST_F(CTAppWindowHostTest, AForcedPauseTakesTheOpenedWindowsStageOutOfFullScree
 {
     launchAndEnterVm();
     host::HeadlessView& stage = host::HeadlessView::current();
-    stage.setFullScreen(true);
+    ASSERT_NE(controller->standaloneController(), nullptr);
+    controller->standaloneController()->setFullScreen(true);
+    EXPECT_TRUE(stage.isFullScreen()) << "the stage window follows the root view controller";
     ASSERT_NE(player->view(), nullptr);
     ASSERT_TRUE(player->view()->isFullScreen()) << "the window's view client answers from the stage";
 
     static_cast<CTGlobals*>(player->globals())->stateListener().forcePause(*player);
+    EXPECT_FALSE(application->statusBarHidden());
     EXPECT_FALSE(stage.isFullScreen());
     EXPECT_TRUE(player->holds().forcedPause);
 }
@@ -196,6 +219,77 @@ TEST_F(CTAppWindowHostTest, TheFactoryAndTheListenerLetTheHostGoWithTheDelegate)
     EXPECT_TRUE(host::HeadlessView::current().isFullScreen()) << "the listener no longer has the stage view";
     EXPECT_EQ(core.stageView(), nullptr) << "nor the player";
     EXPECT_FALSE(core.view()->client().softKeyboardSupported()) << "the view's client needs no stage view";
+}
+
+TEST_F(CTAppWindowHostTest, TheLaunchImagesControllerIsTheWindowsRootUnlessALaunchStoryboardStandsInFromSystemEight)
+{
+    const struct {
+        const char* what;
+        bool storyboard;
+        const char* info;
+        const char* system;
+        bool imageRoot;
+    } rows[] = {
+        {"no storyboard", false, "", "12.0", true},
+        {"full screen required", true, "<key>UIRequiresFullScreen</key><true/>", "12.0", true},
+        {"storyboard before system 8", true, "", "7.1", true},
+        {"storyboard", true, "", "12.0", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        if (row.storyboard)
+            writeStoryboard(row.info);
+        device.systemVersion = row.system;
+        device.statusBarOrientation = host::DeviceProfile::kLandscapeRight;
+        ASSERT_TRUE(controller->didFinishLaunching(*application, {}));
+        EXPECT_TRUE(window.keyAndVisible());
+        CTDefaultImageViewController* image = controller->defaultImageViewController();
+        if (row.imageRoot) {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(window.rootViewController(), image);
+            EXPECT_EQ(controller->orientationAtLaunchEnd(), 1);
+        } else {
+            EXPECT_EQ(image, nullptr);
+            ASSERT_NE(window.rootViewController(), nullptr);
+            EXPECT_EQ(static_cast<CTLaunchScreenController*>(window.rootViewController())->identifier(), "Entry");
+            EXPECT_EQ(controller->orientationAtLaunchEnd(), 4) << "the status bar's orientation at launch";
+        }
+    }
+}
+
+TEST_F(CTAppWindowHostTest, OpeningTheWindowPutsTheLaunchViewUnderTheHiddenStageAndTheStagesControllerAtTheRoot)
+{
+    ASSERT_TRUE(controller->didFinishLaunching(*application, {}));
+    CTDefaultImageViewController* image = controller->defaultImageViewController();
+    ASSERT_NE(image, nullptr);
+    const host::UIView* launchView = image->view();
+    ASSERT_NE(launchView, nullptr);
+    player = static_cast<CTPlayer*>(coreplayer::VyrRuntime::instance().player());
+    scripts.emplace(*player);
+    coreplayer::VyrRuntime::instance().installScriptSide(&*scripts);
+    loop.runOnce(0);
+    CTStandaloneViewController* stage = controller->standaloneController();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(window.rootViewController(), stage);
+    ASSERT_EQ(window.subviews().size(), 2u);
+    EXPECT_EQ(window.subviews()[0], launchView) << "the launch view lies under the stage";
+    EXPECT_EQ(window.subviews()[1], stage->view());
+    EXPECT_TRUE(stage->view()->hidden()) << "until the stage loads";
+    EXPECT_EQ(static_cast<const host::UIView*>(stage->defaultImageView()), launchView);
+    EXPECT_EQ(image->defaultImageView(), nullptr) << "the launch controller gave its view away";
+    EXPECT_EQ(&stage->rootView()->stageView(), &controller->windowHost()->appStageView());
+    EXPECT_TRUE(player->view()->client().softKeyboardSupported()) << "the view client came in between";
+
+    host::NotificationCenter::current().post(CTAppStageView::kDidLoadNotification,
+                                             &controller->windowHost()->appStageView());
+    loop.runOnce(0);
+    loop.runOnce(0);
+    EXPECT_TRUE(stage->isStageLoaded());
+    EXPECT_FALSE(stage->view()->hidden());
+    EXPECT_EQ(controller->defaultImageViewController(), nullptr) << "the launch controller goes once the stage shows";
+    EXPECT_EQ(window.subviews().size(), 2u) << "from system 8 the launch view stays under the stage";
 }
 
 } // namespace

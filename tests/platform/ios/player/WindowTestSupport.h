@@ -188,6 +188,7 @@ public:
     CTAppDescriptor& descriptor() override { return m_descriptor; }
     double scale() override { return screenScale; }
     CTStageViewSide& stageView() override { return stage; }
+    void openStageWindow(const std::function<void()>& installViewClient) override { installViewClient(); }
     int32_t glesKind() override { return gles; }
     int32_t swfVersionLimit() override { return versionLimit; }
     coreplayer::SRECT fullScreenSourceRect() override { return fullScreenSource; }
