@@ -17,7 +17,8 @@ struct ScreenRect {
 
 // The screens of the device. The process's own is the main screen of the
 // device profile in pixels, less the status bar at the top for the visible
-// bounds, at 24 bits a pixel; tests may make screens of fixed bounds.
+// bounds, at 32 bits a pixel as the phone reports it; tests may make
+// screens of fixed bounds.
 class Screen {
 public:
     // A screen that follows the device profile.
@@ -41,7 +42,7 @@ private:
     bool m_followsProfile = true;
     ScreenRect m_bounds;
     ScreenRect m_visibleBounds;
-    int32_t m_colorDepth = 24;
+    int32_t m_colorDepth = 32;
 };
 
 } // namespace host

@@ -11,6 +11,7 @@
 #include "api/display/NativeWindowInitOptionsObject.h"
 #include "api/display/NativeWindowObject.h"
 #include "host/screen/Screen.h"
+#include "host/uikit/DeviceProfile.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -481,6 +482,38 @@ TEST_F(NativeWindowScreenTest, AScreenIsListedForARectangleThatOverlapsIt)
     }
     EXPECT_EQ(asMovie([&] { return call(screenClass(), "getScreensForRectangle", {razuvez::nullObjectAtom}); }),
               "TypeError: Error #2007");
+}
+
+// The process's own screen: the phone's 375 x 667 points at scale 2 with a
+// 20 point status bar. Rectangles are in pixels throughout: one at the
+// window's pixel size finds the screen, though it lies beyond its points.
+TEST_F(NativeWindowScreenTest, TheDevicesScreenIsDescribedAndFoundInPixels)
+{
+    host::Screen::install(nullptr);
+    host::DeviceProfile phoneProfile;
+    host::DeviceProfile::install(&phoneProfile);
+    EXPECT_EQ(asMovie([&] { return get(get(screenClass(), "mainScreen"), "bounds"); }),
+              "(x=0, y=0, w=750, h=1334)");
+    EXPECT_EQ(asMovie([&] { return get(get(screenClass(), "mainScreen"), "visibleBounds"); }),
+              "(x=0, y=0, w=750, h=1294)");
+    EXPECT_EQ(asMovie([&] { return get(get(screenClass(), "mainScreen"), "colorDepth"); }), "32");
+    const struct {
+        double x, y, width, height;
+        const char* count;
+    } cases[] = {
+        {0, 0, 10, 10, "1"},
+        {700, 1300, 10, 10, "1"},
+        {0, 0, 750, 1334, "1"},
+        {750, 0, 10, 10, "0"},
+        {0, 1334, 10, 10, "0"},
+    };
+    for (const auto& c : cases) {
+        const std::string count = asMovie([&] {
+            return get(call(screenClass(), "getScreensForRectangle", {rect(c.x, c.y, c.width, c.height)}), "length");
+        });
+        EXPECT_EQ(count, c.count) << c.x << " " << c.y << " " << c.width << " " << c.height;
+    }
+    host::DeviceProfile::install(nullptr);
 }
 
 TEST_F(NativeWindowScreenTest, ScreensNeedTheSandboxsScreenPermission)
