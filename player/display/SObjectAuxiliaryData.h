@@ -32,6 +32,10 @@ struct AuxiliaryFields {
     static constexpr uint32_t kFocusRectMask = 0x3;
     static constexpr uint32_t kFocusRectUnset = 0x2;
     static constexpr uint32_t kLegacyFlag3 = 0x8;
+    // The node's embedded glyphs are drawn by the glyph renderer, as
+    // advanced anti-aliasing draws them, whatever its settings ask; a field
+    // drawn on the GPU sets it for its drawing.
+    static constexpr uint32_t kForcesGlyphRenderer = 0x10;
     static constexpr uint8_t kBlendNormal = 1;
 
     // On a node used as a mask, the node it masks.

@@ -38,8 +38,6 @@ constexpr int64_t kFontUnits = 1024;
 constexpr int32_t kAdvancedVersion = 6;
 // Text height times the renderer's scale, twips, above which outlines draw.
 constexpr double kMostAdvancedHeight = 5120;
-// The node's auxiliary flag that asks for advanced anti-aliasing.
-constexpr uint32_t kAuxAdvancedAntiAliasing = 0x10;
 // A selected glyph's highlight reaches this far, font units, past its box.
 constexpr int32_t kHighlightMargin = 32;
 
@@ -256,7 +254,7 @@ RColor* StaticTextDrawing::newFill()
 
 bool StaticTextDrawing::asksForAdvancedAntiAliasing(const TextRenderSettings* settings, int32_t movieVersion) const
 {
-    if (m_node.aux().auxFlags & kAuxAdvancedAntiAliasing)
+    if (m_node.aux().auxFlags & AuxiliaryFields::kForcesGlyphRenderer)
         return true;
     return settings
            && settings->antiAliasType(TextRendererOptions::overrideOf(m_node.character()->movie), movieVersion)

@@ -623,6 +623,9 @@ private:
     // Drawing (RichEditFieldDraw.cpp).
     // The distance-field decision (RichEditFieldGlyphfield.cpp).
     bool glyphfieldAllowed(int32_t antialiasFactor);
+    // The owner's settings ask for advanced anti-aliasing, or its node is
+    // marked to draw with the glyph renderer.
+    bool ownerUsesAdvancedAntiAliasing(int32_t antialiasFactor);
     int32_t tallestShownLine(int32_t antialiasFactor);
     bool prepareGlyphfield(int32_t antialiasFactor);
     int32_t ownerMovieVersion();
@@ -644,6 +647,10 @@ private:
     // glyph images, device fonts through the device's run textures, which
     // the cached surface serves as scratch.
     void drawOutlinesWithGpu(RasterContext* context, GpuDrawing& gpu);
+    // Marks the owner to draw with the glyph renderer unless its settings
+    // already do, and decides again; true when it marked it.
+    bool markForGlyphRenderer();
+    void unmarkForGlyphRenderer();
     void drawDeviceTextWithGpu();
     bool cullsLinesAboveTarget() const;
     // A layout y on the surface the field is drawn onto.

@@ -49,18 +49,23 @@ bool RichEditField::glyphfieldAllowed(int32_t antialiasFactor)
     const int32_t movieVersion = ownerMovieVersion();
     if (movieVersion < kGlyphfieldVersion)
         return false;
-    const TextRenderSettings* settings = renderSettings();
-    if (!settings
-        || !usesAdvancedAntiAliasing(settings->antiAliasType(TextRendererOptions::overrideOf(m_movie), movieVersion), false,
-                                     antialiasFactor))
-        return false;
-    if (chainMasksOrClips(*m_owner))
+    if (!ownerUsesAdvancedAntiAliasing(antialiasFactor) || chainMasksOrClips(*m_owner))
         return false;
     SPOINT scale;
     int32_t angle = 0;
     bool skewed = false;
     MATRIX::decompose(m_deviceMatrix, scale, angle, &skewed, contentSwfVersion());
     return !skewed;
+}
+
+bool RichEditField::ownerUsesAdvancedAntiAliasing(int32_t antialiasFactor)
+{
+    const TextRenderSettings* settings = renderSettings();
+    if (!settings)
+        return false;
+    const bool marked = m_owner && (m_owner->aux().auxFlags & AuxiliaryFields::kForcesGlyphRenderer);
+    return usesAdvancedAntiAliasing(settings->antiAliasType(TextRendererOptions::overrideOf(m_movie), ownerMovieVersion()),
+                                    marked, antialiasFactor);
 }
 
 // Line heights through the matrix's x scale, at a twentieth of a pixel of

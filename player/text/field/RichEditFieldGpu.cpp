@@ -1,5 +1,7 @@
 #include <memory>
 
+#include "player/display/DisplayList.h"
+#include "player/display/SObject.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/render/raster/GlyphRunList.h"
 #include "player/text/device/DrawingContext.h"
@@ -20,14 +22,18 @@ void RichEditField::drawWithGpu(RasterContext* context, GpuDrawing& gpu)
 
 // Glyphs become meshes the renderer keeps on the font, or, drawn by the
 // glyph renderer, images the renderer's atlas draws at the end of the
-// field. A field with nothing to scroll sideways is not clipped.
+// field; on the GPU a field takes the glyph renderer whatever its
+// anti-aliasing asks, where the glyph renderer can draw it. A field with
+// nothing to scroll sideways is not clipped.
 void RichEditField::drawOutlinesWithGpu(RasterContext* context, GpuDrawing& gpu)
 {
     m_device->setDrawTarget(nullptr, nullptr, context);
     SGlyphfieldRenderer* run = nullptr;
+    bool marked = false;
     {
         DeviceBracket bracket(*m_device);
         updateDeviceMatrix();
+        marked = markForGlyphRenderer();
         run = glyphRunForDrawing();
         if (m_flags & (kBorder | kBackground))
             m_device->drawFrame(m_fieldBounds.xmin, m_fieldBounds.ymin, m_fieldBounds.xmax, m_fieldBounds.ymax,
@@ -42,12 +48,28 @@ void RichEditField::drawOutlinesWithGpu(RasterContext* context, GpuDrawing& gpu)
         if (clipped)
             m_device->popGpuClip();
     }
+    if (marked)
+        unmarkForGlyphRenderer();
     m_device->setDrawTarget(nullptr, nullptr, nullptr);
     if (!run || ownerIsClipLayer())
         return;
     SRECT pixels;
     if (std::unique_ptr<GlyphRunList> glyphs = run->takeRun(pixels))
         glyphs->drawWithGpu(gpu.glyphQuads());
+}
+
+bool RichEditField::markForGlyphRenderer()
+{
+    if (ownerUsesAdvancedAntiAliasing(DisplayList::getAntialiasFactor(displayList(), m_player)))
+        return false;
+    m_owner->ensureOwnAux().auxFlags |= AuxiliaryFields::kForcesGlyphRenderer;
+    updateGlyphfield();
+    return true;
+}
+
+void RichEditField::unmarkForGlyphRenderer()
+{
+    m_owner->ensureOwnAux().auxFlags &= ~AuxiliaryFields::kForcesGlyphRenderer;
 }
 
 // Each run is drawn once into the field's cached surface, kept as a

@@ -47,8 +47,12 @@ struct FrameBounds {
 // Text's edges, widened from 0.65: a glyph mesh's coverage comes from 4
 // samples where the software counts it finer, and across a stem thinner
 // than a pixel the whole step lies in that one pixel (0.74 measured over
-// static text, fields and text-engine lines; the mean stays near 0.01).
-constexpr FrameBounds kTextBounds{.edgeMax = 0.8};
+// static text, fields and text-engine lines); and a field in an embedded
+// font is drawn on the GPU by the glyph renderer, its glyphs and pens
+// fitted to pixels, whatever its anti-aliasing asks, where the software
+// draws a field asking for normal anti-aliasing as outlines (0.91 measured
+// on such a field's line). The mean stays near 0.01.
+constexpr FrameBounds kTextBounds{.edgeMax = 0.95};
 
 // Filtered pictures, widened from the frame bounds in their sums: the
 // software's box passes round each sum down where the GPU's passes round

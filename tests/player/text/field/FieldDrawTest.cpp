@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "FieldPaint.h"
 #include "FieldTestSupport.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/SObjectAuxiliaryData.h"
 #include "player/render/raster/GlyphRunList.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -19,6 +21,7 @@
 #include "player/text/glyph/Glyphfield.h"
 #include "player/text/glyph/SGlyphfieldRenderer.h"
 #include "player/text/glyph/TextRendererOptions.h"
+#include "tests/player/text/TextGpuJournal.h"
 
 namespace coreplayer::test {
 namespace {
@@ -387,6 +390,46 @@ TEST_F(FieldDrawTest, TheDistanceFieldRendererIsChosenOnlyWhereItsConditionsHold
         setText(field, u"ab");
         painter.paint(player);
         EXPECT_EQ(field.useGlyphfield(), c.glyphfield);
+    }
+}
+
+// On the GPU a field's glyphs take the glyph renderer, as advanced
+// anti-aliasing draws them, whatever its settings ask: its node is marked
+// for the drawing and no longer after it. Where the glyph renderer cannot
+// draw (content before version 8), the glyphs stay meshes.
+TEST_F(FieldDrawTest, OnTheGpuAFieldsGlyphsAreGlyphImagesWhateverItsAntiAliasingAsks)
+{
+    struct Case {
+        const char* name;
+        int32_t version;
+        std::string settings;
+        bool softwareImages;
+        bool gpuImages;
+    };
+    const Case cases[] = {
+        {"asking for normal anti-aliasing", 10, "\ntext_settings 2 flags 0", false, true},
+        {"asking for advanced anti-aliasing", 10, "\ntext_settings 2 flags 64", true, true},
+        {"version 7", 7, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichEditField& field = fieldOf(c.version, 480, u"Hamburg", c.settings);
+        StagePainter painter(*list, kWidth, kHeight);
+        painter.paint(player);
+        EXPECT_EQ(drawsGlyphRun(*lastNode), c.softwareImages);
+
+        test::TextGpuJournal gpu;
+        player->setGpuDrawing(&gpu);
+        field.drawWithGpu(nullptr, gpu);
+        player->setGpuDrawing(nullptr);
+        const auto count = [&](const std::string& start) {
+            return std::count_if(gpu.calls.begin(), gpu.calls.end(),
+                                 [&](const std::string& call) { return call.rfind(start, 0) == 0; });
+        };
+        // A glyph each.
+        EXPECT_EQ(count("quad "), c.gpuImages ? 7 : 0);
+        EXPECT_EQ(count("glyph "), c.gpuImages ? 0 : 7);
+        EXPECT_FALSE(lastNode->aux().auxFlags & AuxiliaryFields::kForcesGlyphRenderer);
     }
 }
 
