@@ -54,12 +54,12 @@ Atom engineClass(CompiledFrame& frame, const char* name)
 }
 
 // new TextElement(text, new ElementFormat(new FontDescription(...), size, color))
-Atom textElement(CompiledFrame& frame, const TextLinesRun& run)
+Atom textElement(CompiledFrame& frame, const TextLinesRun& run, double size = kTextLinesFontSize)
 {
     const Atom description = frame.construct(engineClass(frame, "FontDescription"), text(frame, run.fontName),
                                              text(frame, "normal"), text(frame, "normal"), text(frame, run.fontLookup));
     const Atom format =
-        frame.construct(engineClass(frame, "ElementFormat"), description, frame.toAtom(kTextLinesFontSize), frame.toAtom(run.color));
+        frame.construct(engineClass(frame, "ElementFormat"), description, frame.toAtom(size), frame.toAtom(run.color));
     return frame.construct(engineClass(frame, "TextElement"), text16(frame, run.text), format);
 }
 
@@ -81,6 +81,47 @@ void traceLine(CompiledFrame& frame, Atom line)
     frame.call(trace, razuvez::nullObjectAtom,
                text(frame, ("line " + std::to_string(begin) + " " + std::to_string(length)).c_str()));
     frame.call(trace, razuvez::nullObjectAtom, frame.callProperty(frame.publicName("dump"), line));
+}
+
+// A line of the embedded font's text, the block turned as rotation names.
+Atom embeddedLine(CompiledFrame& frame, const char16_t* value, double size, const char* rotation)
+{
+    TextLinesRun run = kTextLinesRuns[kTextLinesRunCount - 1];
+    run.text = value;
+    const Atom block = frame.construct(engineClass(frame, "TextBlock"), textElement(frame, run, size));
+    frame.setProperty(frame.publicName("lineRotation"), block, text(frame, rotation));
+    return frame.callProperty(frame.publicName("createTextLine"), block, razuvez::nullObjectAtom,
+                              frame.toAtom(kTextLinesWidth));
+}
+
+void place(CompiledFrame& frame, VmObject* self, Atom child, double x, double y)
+{
+    frame.setProperty(frame.publicName("x"), child, frame.toAtom(x));
+    frame.setProperty(frame.publicName("y"), child, frame.toAtom(y));
+    frame.callProperty(frame.publicName("addChild"), self->toAtom(), child);
+}
+
+// Below the block, untraced: lines whose glyphs only outlines draw, a line
+// turned a quarter, a line that masks a striped square, and a glyph too
+// tall for a glyph image.
+void addOutlineLines(CompiledFrame& frame, VmObject* self)
+{
+    place(frame, self, embeddedLine(frame, u"Turned", kTextLinesFontSize, "rotate90"), 290, 180);
+
+    const Atom shape = frame.construct(frame.getLex(frame.packageName("zephyl.display", "Shape")));
+    const Atom graphics = frame.getProperty(frame.publicName("graphics"), shape);
+    for (int32_t stripe = 0; stripe < 4; ++stripe) {
+        frame.callProperty(frame.publicName("beginFill"), graphics, frame.toAtom(stripe % 2 ? 0x2040c0 : 0xc04020));
+        frame.callProperty(frame.publicName("drawRect"), graphics, frame.toAtom(10.0), frame.toAtom(180.0 + 8 * stripe),
+                           frame.toAtom(200.0), frame.toAtom(8.0));
+        frame.callProperty(frame.publicName("endFill"), graphics);
+    }
+    place(frame, self, shape, 0, 0);
+    const Atom mask = embeddedLine(frame, u"Masking", 28, "rotate0");
+    place(frame, self, mask, 10, 206);
+    frame.setProperty(frame.publicName("mask"), shape, mask);
+
+    place(frame, self, embeddedLine(frame, u"Ag", 120, "rotate0"), 10, 330);
 }
 
 // public function TextLines(): the block's lines one below the other.
@@ -105,6 +146,7 @@ Atom textLinesConstruct(VmObject* self, MethodEnv* env)
         traceLine(frame, line);
         previous = line;
     }
+    addOutlineLines(frame, self);
     return razuvez::undefinedAtom;
 }
 

@@ -8,6 +8,7 @@
 // are drawn into. The GL renderer serves it; tests record the calls.
 
 #include <cstdint>
+#include <functional>
 
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
@@ -16,6 +17,7 @@ namespace coreplayer {
 
 class GlyphQuadSink;
 class GpuDeviceText;
+class GpuPathSink;
 class GpuResourceList;
 struct ColorTransform;
 class GraphicsCommandList;
@@ -56,7 +58,12 @@ public:
     // records) in one fill that drawGlyph colours; null when it cannot be
     // tessellated. The caller owns the mesh.
     virtual GpuMesh* tessellateGlyph(ShapeParser& parser) = 0;
-    // The mesh must come from tessellateGlyph.
+    // A glyph outline the caller draws into the sink (twips of the glyph's
+    // own space, closed subpaths, one non-zero fill) in one fill that
+    // drawGlyph colours; null when nothing could be tessellated. The caller
+    // owns the mesh.
+    virtual GpuMesh* tessellateGlyphOutline(const std::function<void(GpuPathSink&)>& outline) = 0;
+    // The mesh must come from tessellateGlyph or tessellateGlyphOutline.
     virtual void drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform) = 0;
     // ratio: a morph's position between its outlines, 0 to 1.
     virtual void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) = 0;

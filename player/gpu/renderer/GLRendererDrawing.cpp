@@ -102,9 +102,11 @@ GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList& drawing
     return group->meshes().empty() ? nullptr : group.release();
 }
 
-GpuMesh* GLRendererDrawing::tessellateGlyph(ShapeParser& parser)
+namespace {
+
+// A glyph's one mesh, its fill solid, as drawGlyph colours it.
+GpuMesh* glyphMeshOf(std::unique_ptr<GpuShapeMesh> mesh)
 {
-    std::unique_ptr<GpuShapeMesh> mesh = ShapeRecordReader::readGlyph(m_renderer.tessellator(), parser);
     if (!mesh)
         return nullptr;
     mesh->setFill(1, new GpuSolidFill);
@@ -113,9 +115,33 @@ GpuMesh* GLRendererDrawing::tessellateGlyph(ShapeParser& parser)
     return group.release();
 }
 
+} // namespace
+
+GpuMesh* GLRendererDrawing::tessellateGlyph(ShapeParser& parser)
+{
+    return glyphMeshOf(ShapeRecordReader::readGlyph(m_renderer.tessellator(), parser));
+}
+
+GpuMesh* GLRendererDrawing::tessellateGlyphOutline(const std::function<void(GpuPathSink&)>& outline)
+{
+    GpuShapeBuilder& builder = m_renderer.tessellator();
+    // An em of the font engine's outlines is 20480 twips, and glyphs reach
+    // past it.
+    builder.setWide(true);
+    GpuBuilderPathSink sink(builder);
+    sink.beginPath(false, false);
+    sink.setFill(1, false);
+    outline(sink);
+    std::unique_ptr<GpuMeshHolder> batch = sink.finishPath();
+    builder.setWide(false);
+    // The holder comes from this sink.
+    return glyphMeshOf(static_cast<GpuShapeMeshHolder&>(*batch).takeMesh());
+}
+
 void GLRendererDrawing::drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform)
 {
-    // Every glyph mesh comes from tessellateGlyph: one mesh, its fill solid.
+    // Every glyph mesh comes from tessellateGlyph or tessellateGlyphOutline:
+    // one mesh, its fill solid.
     auto& group = static_cast<GpuMeshGroup&>(mesh);
     for (const std::unique_ptr<GpuShapeMeshRenderer>& part : group.meshes())
         static_cast<GpuSolidFill*>(part->mesh().fill(1))->setArgb(argb);

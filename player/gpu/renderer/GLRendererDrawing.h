@@ -41,6 +41,7 @@ public:
     GpuMesh* tessellateDrawing(const GraphicsCommandList& drawing) override;
     // A glyph is one fill under the non-zero rule in a mask as outside one.
     GpuMesh* tessellateGlyph(ShapeParser& parser) override;
+    GpuMesh* tessellateGlyphOutline(const std::function<void(GpuPathSink&)>& outline) override;
     void drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform) override;
     // The mesh must come from this drawing's tessellations.
     void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) override;

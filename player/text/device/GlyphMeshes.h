@@ -20,4 +20,10 @@ struct SCharacter;
 bool drawGlyphMesh(GpuDrawing& gpu, DisplayList* list, const SCharacter& font, uint16_t glyph, const MATRIX& matrix,
                    uint32_t argb, const ColorTransform& colors);
 
+// The same for a DefineFont4 record's glyph, whose outline the font engine
+// reads from the record's font data (twips, 20480 to the em, y down).
+// Callers hold the glyph renderer's lock, as for any use of the face.
+bool drawEngineGlyphMesh(GpuDrawing& gpu, const SCharacter& font, uint32_t glyph, const MATRIX& matrix,
+                         uint32_t argb, const ColorTransform& colors);
+
 } // namespace coreplayer

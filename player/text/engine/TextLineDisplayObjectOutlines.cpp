@@ -1,6 +1,6 @@
-// The outline-font glyphs of a text-engine line: plain outlines as edges,
-// or, drawn by the glyph renderer, advanced glyph runs and glyph images,
-// which on the GPU go to the renderer's atlas.
+// The outline-font glyphs of a text-engine line: plain outlines as edges
+// (on the GPU as glyph meshes), or, drawn by the glyph renderer, advanced
+// glyph runs and glyph images, which on the GPU go to the renderer's atlas.
 
 #include <cmath>
 #include <memory>
@@ -22,6 +22,7 @@
 #include "player/render/raster/RasterContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/text/device/ArgbColorTransform.h"
+#include "player/text/device/GlyphMeshes.h"
 #include "player/text/device/GlyphRunFill.h"
 #include "player/text/engine/TextLineDisplayObject.h"
 #include "player/text/engine/TextLineDrawingState.h"
@@ -115,9 +116,7 @@ public:
             drawImages(*run, *font, batch, items, count);
             break;
         default:
-            // The GPU has no meshes of the font engine's outlines.
-            if (!m_gpu)
-                drawPlain(*font, batch, items, count);
+            drawPlain(*font, batch, items, count);
             return;
         }
         if (!m_gpu) {
@@ -220,10 +219,17 @@ private:
         run.drawDeviceGlyphs(font, glyphs.data(), count, placement, runColor(batch));
     }
 
+    // Plain outlines: edges in software, on the GPU meshes kept beside the
+    // font, each drawn through its glyph's matrix.
     void drawPlain(const SCharacter& font, const GlyphBatch& batch, const DeviceGlyphItem* items, int32_t count)
     {
-        RColor* color = m_clipLayer ? clipColor() : outlineColor(batch.color);
-        if (!color || !m_renderer)
+        RColor* color = nullptr;
+        if (!m_gpu) {
+            color = m_clipLayer ? clipColor() : outlineColor(batch.color);
+            if (!color)
+                return;
+        }
+        if (!m_renderer)
             return;
         const EmMap em = emMapOf(batch.runRotation + batch.rotation, batch.size / kLayoutUnits / kEm);
         ScopedLock hold(m_renderer->rendererLock());
@@ -231,8 +237,13 @@ private:
         if (!face)
             return;
         const double shear = face->needsOblique() ? EngineOutlineSource::kObliqueShear : 0;
-        for (int32_t i = 0; i < count; ++i)
-            face->drawGlyph(&m_player, m_list, &m_edges, color, items[i].glyph, glyphMatrix(em, shear, items[i]));
+        for (int32_t i = 0; i < count; ++i) {
+            const MATRIX matrix = glyphMatrix(em, shear, items[i]);
+            if (m_gpu)
+                drawEngineGlyphMesh(*m_gpu, font, items[i].glyph, matrix, batch.color, m_transform.colorTransform);
+            else
+                face->drawGlyph(&m_player, m_list, &m_edges, color, items[i].glyph, matrix);
+        }
     }
 
     // The face's outline (twips, 20 to an em unit, y down) through the em

@@ -5,6 +5,7 @@
 
 #include "player/display/EdgeBuilder.h"
 #include "player/display/SCharacter.h"
+#include "player/gpu/GpuPathSink.h"
 #include "player/render/raster/REdge.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontSource.h"
@@ -157,6 +158,39 @@ bool EngineFontFace::drawGlyph(CorePlayer* player, DisplayList* list, REdge** ed
         if (result == OutlineEdgeReader::kEdge)
             builder.addCurve(edge);
     }
+    return true;
+}
+
+bool EngineFontFace::drawGlyphPath(uint32_t glyph, GpuPathSink& sink)
+{
+    const fontengine::GlyphOutline* outline = loadGlyphOutline(glyph);
+    if (!outline)
+        return false;
+    OutlineEdgeReader reader(*outline);
+    CURVE edge;
+    SPOINT start{0, 0}, at{0, 0};
+    bool open = false;
+    const auto close = [&] {
+        if (open && (at.x != start.x || at.y != start.y))
+            sink.lineTo(start.x, start.y);
+        open = false;
+    };
+    for (int32_t result; (result = reader.next(nullptr, edge)) != OutlineEdgeReader::kEnd;) {
+        if (result == OutlineEdgeReader::kMove)
+            continue;
+        if (!open || edge.anchor1.x != at.x || edge.anchor1.y != at.y) {
+            close();
+            start = edge.anchor1;
+            sink.moveTo(start.x, start.y);
+            open = true;
+        }
+        if (edge.isLine)
+            sink.lineTo(edge.anchor2.x, edge.anchor2.y);
+        else
+            sink.curveTo(edge.control.x, edge.control.y, edge.anchor2.x, edge.anchor2.y);
+        at = edge.anchor2;
+    }
+    close();
     return true;
 }
 

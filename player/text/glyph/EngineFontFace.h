@@ -25,6 +25,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class DisplayList;
+class GpuPathSink;
 class RColor;
 struct REdge;
 struct SCharacter;
@@ -63,6 +64,9 @@ public:
     // matrix. False when the engine reports an error.
     bool drawGlyph(CorePlayer* player, DisplayList* list, REdge** edges, RColor* fill, uint32_t glyph,
                    const MATRIX& matrix);
+    // The same outline in twips as a path into the sink, each subpath
+    // closed. False when the engine reports an error.
+    bool drawGlyphPath(uint32_t glyph, GpuPathSink& sink);
 
     // The glyph's grey coverage through the 16.16 map of the em (pixels per
     // em, device y downwards: x = a u + c v, y = b u + d v), unhinted, rows

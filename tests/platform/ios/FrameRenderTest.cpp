@@ -146,6 +146,10 @@ public:
     }
     void emitRectangle(float, float, float, float) override {}
     coreplayer::GpuMesh* tessellateGlyph(coreplayer::ShapeParser&) override { return nullptr; }
+    coreplayer::GpuMesh* tessellateGlyphOutline(const std::function<void(coreplayer::GpuPathSink&)>&) override
+    {
+        return nullptr;
+    }
     void drawGlyph(coreplayer::GpuMesh&, uint32_t, const coreplayer::RenderTransform&) override {}
     bool beginStroke(const coreplayer::GpuFill&, float, const coreplayer::RenderTransform&) override { return false; }
     void emitFrame(float, float, float, float) override {}

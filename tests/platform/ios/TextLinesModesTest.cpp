@@ -1,7 +1,9 @@
 // The text-engine demo played by the main program in software and in the
 // gpu mode: its lines in device fonts (Latin, Arabic, Japanese) and in an
 // embedded DefineFont4 font, whose glyph images the renderer's atlas draws,
-// show in both, the gpu frame within the text bounds of the software one.
+// and its lines that only outlines draw (turned, masking, a glyph too tall
+// for an image), which the renderer draws as glyph meshes, show in both,
+// the gpu frame within the text bounds of the software one.
 
 #include <gtest/gtest.h>
 

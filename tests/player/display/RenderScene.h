@@ -83,6 +83,7 @@ public:
                         std::to_string(int(xmax)) + "," + std::to_string(int(ymax)));
     }
     GpuMesh* tessellateGlyph(ShapeParser&) override { return nullptr; }
+    GpuMesh* tessellateGlyphOutline(const std::function<void(GpuPathSink&)>&) override { return nullptr; }
     void drawGlyph(GpuMesh&, uint32_t, const RenderTransform&) override {}
     bool beginStroke(const GpuFill&, float, const RenderTransform&) override { return false; }
     void emitFrame(float, float, float, float) override {}

@@ -5,6 +5,8 @@
 // line in order; glyph images sent to the atlas are journalled as quads.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "player/gpu/GpuDeviceText.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
+#include "player/geom/SPoint.h"
 #include "player/gpu/GpuResourceList.h"
 #include "player/render/raster/GlyphQuadSink.h"
 #include "player/swf/ShapeParser.h"
@@ -89,6 +92,16 @@ public:
         calls.push_back("tessellate glyph at " + std::to_string(parser.stream().position()));
         return new GlyphMesh(++m_glyphs);
     }
+    // The outline's subpaths and segments are counted; each closes where it
+    // started.
+    GpuMesh* tessellateGlyphOutline(const std::function<void(GpuPathSink&)>& outline) override
+    {
+        PathCount count;
+        outline(count);
+        calls.push_back("tessellate outline of " + std::to_string(count.subpaths) + " subpaths, " +
+                        std::to_string(count.segments) + " segments" + (count.closed() ? "" : ", open"));
+        return new GlyphMesh(++m_glyphs);
+    }
     void drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform) override
     {
         calls.push_back("glyph " + std::to_string(static_cast<GlyphMesh&>(mesh).id) + " " + hexOf(argb) + " at " +
@@ -156,6 +169,37 @@ private:
         out << x0 << "," << y0 << " " << x1 << "," << y1;
         return out.str();
     }
+
+    class PathCount final : public GpuPathSink {
+    public:
+        void beginPath(bool, bool) override {}
+        std::unique_ptr<GpuMeshHolder> finishPath() override { return nullptr; }
+        void setFill(int32_t, bool) override {}
+        void setStroke(int32_t) override {}
+        void moveTo(int32_t x, int32_t y) override
+        {
+            allClosed = allClosed && (subpaths == 0 || (at.x == start.x && at.y == start.y));
+            ++subpaths;
+            start = at = SPOINT{x, y};
+        }
+        void lineTo(int32_t x, int32_t y) override { segmentTo(x, y); }
+        void curveTo(int32_t, int32_t, int32_t x, int32_t y) override { segmentTo(x, y); }
+        bool closed() const { return allClosed && at.x == start.x && at.y == start.y; }
+
+        int32_t subpaths = 0;
+        int32_t segments = 0;
+
+    private:
+        void segmentTo(int32_t x, int32_t y)
+        {
+            ++segments;
+            at = SPOINT{x, y};
+        }
+
+        SPOINT start{0, 0};
+        SPOINT at{0, 0};
+        bool allClosed = true;
+    };
 
     class QuadJournal final : public GlyphQuadSink {
     public:

@@ -21,6 +21,7 @@
 #include "tests/StreamBytes.h"
 #include "tests/player/display/RenderScene.h"
 #include "tests/player/text/InkMeasure.h"
+#include "tests/player/text/TextGpuJournal.h"
 #include "tests/player/text/engine/EngineLineFixture.h"
 #include "vm/gc/SpinLock.h"
 
@@ -513,6 +514,64 @@ TEST_F(OutlineLineTest, GlyphsAreWhereFreeTypePutsThemByEveryRoute)
             test::expectInkLike(ink, judge.glyphInk(glyph, 24, 6, 28), route.centreTolerance);
         }
     }
+}
+
+// On the GPU, glyphs that only plain outlines draw (a turned line, one in a
+// clip layer) become glyph meshes kept beside the font, tessellated from
+// the font engine's closed outline once however often they are drawn, and
+// drawn through each glyph's matrix in the run's colour; an upright line's
+// glyphs go to the atlas as glyph images.
+TEST_F(OutlineLineTest, OnTheGpuPlainOutlinesAreMeshesKeptBesideTheFont)
+{
+    test::TextGpuJournal gpu;
+    player->setGpuDrawing(&gpu);
+    struct Case {
+        const char* name;
+        int32_t lineRotation;
+        bool clipLayer;
+        bool meshes;
+    };
+    const Case cases[] = {{"upright", 0, false, false}, {"turned", 1, false, true}, {"in a clip layer", 0, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root()->setFirstChild(nullptr);
+        fixture.record({{font, glyphH, 24 * 2048, 2048, 0xFF102030}, {font, glyphH, 24 * 2048, 2048, 0xFF102030}});
+        state = TextLineDrawingState();
+        state.engineLine = fixture.recording;
+        state.outlineGlyphCount = 2;
+        state.lineRotation = c.lineRotation;
+        state.inkBounds = SRECT{0, 60 * 20, -30 * 20, 10 * 20};
+        SObject* node = lineNode(0, 0);
+        if (c.clipLayer)
+            node->setClipDepth(3);
+        RenderTransform transform = RenderTransform::identity(player);
+        MATRIX::setScaleFixed(factor * MATRIX::kOne / 20, factor * MATRIX::kOne / 20, transform.matrix);
+        for (int32_t drawn = 0; drawn < 2; ++drawn) {
+            gpu.calls.clear();
+            REdge* edges = nullptr;
+            RColor* fills = nullptr;
+            drawing->build(*node, nullptr, transform, false, &gpu, edges, fills);
+            EXPECT_EQ(edges, nullptr);
+            EXPECT_EQ(fills, nullptr);
+            std::vector<std::string> tessellated, glyphs;
+            int32_t quads = 0;
+            for (const std::string& call : gpu.calls) {
+                if (call.rfind("tessellate", 0) == 0)
+                    tessellated.push_back(call);
+                else if (call.rfind("glyph ", 0) == 0)
+                    glyphs.push_back(call.substr(0, call.find(" at ")));
+                else if (call.rfind("quad ", 0) == 0)
+                    ++quads;
+            }
+            // The H: one closed outline of twelve lines.
+            const bool first = drawn == 0 && c.name == cases[1].name;
+            EXPECT_EQ(tessellated, first ? std::vector<std::string>{"tessellate outline of 1 subpaths, 12 segments"}
+                                         : std::vector<std::string>{});
+            EXPECT_EQ(glyphs, c.meshes ? std::vector<std::string>(2, "glyph 1 ff102030") : std::vector<std::string>{});
+            EXPECT_EQ(quads, c.meshes ? 0 : 2);
+        }
+    }
+    player->setGpuDrawing(nullptr);
 }
 
 // FreeType's grey ink of a glyph turned by quarter turns (y up, counter-
