@@ -171,7 +171,7 @@ SObject* BitmapObject::createNode(BitmapDataCore& core, razuvez::MethodEnv* env)
     bindRecord(*record, nullptr, core);
     SObject* node = playerCore->createDisplayObjectForClass(this, record, nullptr);
     if (!node) {
-        SCharacter::destroyRuntimeRecord(record);
+        SCharacter::destroy(record);
         return nullptr;
     }
     record->bitmapBinding->setOwner(node);

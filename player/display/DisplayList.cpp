@@ -36,7 +36,7 @@ DisplayList::DisplayList(CorePlayer* player)
 DisplayList::~DisplayList()
 {
     if (m_stageCharacter)
-        SCharacter::destroyRuntimeRecord(m_stageCharacter);
+        SCharacter::destroy(m_stageCharacter);
     m_stageCharacter = nullptr;
     m_stageTarget->detachDisplayList();
     m_stageTarget->release();

@@ -119,7 +119,7 @@ SCharacter* SCharacter::createPrivateCopy(const SCharacter& source)
     return record;
 }
 
-void SCharacter::destroyRuntimeRecord(SCharacter* record)
+void SCharacter::destroy(SCharacter* record)
 {
     record->releaseKindData();
     record->~SCharacter();

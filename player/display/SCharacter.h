@@ -167,8 +167,12 @@ struct SCharacter {
     void releaseCachedResources();
     // Records the runtime makes for its own nodes (wrappers, placeholders).
     static SCharacter* createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode);
-    // releaseKindData, then the record's memory.
-    static void destroyRuntimeRecord(SCharacter* record);
+    // The record goes with its kind data, its cached resources and its
+    // memory (a movie's record lets go of the movie's bytes first). The
+    // same while the player shuts down, so that no teardown leaves a
+    // record's bitmap or font face behind; each record is destroyed once,
+    // by the movie or the display object that holds it.
+    static void destroy(SCharacter* record);
     // A record of the same definition for the one display object that owns
     // it (kOwnedByNode): it shares the source's bytes, but neither its
     // cached resources, the kind data the source owns nor its class binding.

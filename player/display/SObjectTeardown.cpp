@@ -103,7 +103,7 @@ void SObject::detachTimeline()
 void SObject::freeOwnedCharacter()
 {
     if ((m_flags & kOwnsCharacter) && m_character)
-        SCharacter::destroyRuntimeRecord(m_character);
+        SCharacter::destroy(m_character);
     m_character = nullptr;
     m_kind = -1;
 }

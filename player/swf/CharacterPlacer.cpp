@@ -52,7 +52,7 @@ SObject* placeOwnCopy(CorePlayer* player, SObject* parent, const PlaceInfo& info
     own.character = SCharacter::createPrivateCopy(*info.character);
     SObject* node = CharacterPlacer::placeCharacter(player, parent, own);
     if (!node)
-        SCharacter::destroyRuntimeRecord(own.character);
+        SCharacter::destroy(own.character);
     return node;
 }
 

@@ -162,7 +162,7 @@ void ControlTags::placeObject2(ScriptThread& thread, int32_t version)
     const bool moving = info.flags & PlaceInfo::kMove;
     if (!placeable || !thread.displayNode() || (!moving && !info.character)) {
         if (info.character && info.character->id == SCharacter::kImageWrapperId)
-            SCharacter::destroyRuntimeRecord(info.character);
+            SCharacter::destroy(info.character);
         return;
     }
     if (version == 4 && movie->runsScript3() && stream.position() < stream.tagEnd() && movie->tagHost())
@@ -172,7 +172,7 @@ void ControlTags::placeObject2(ScriptThread& thread, int32_t version)
                            : CharacterPlacer::placeCharacter(movie->player(), thread.displayNode(), info);
     const bool wrapperTaken = node && node->character() == info.character;
     if (!wrapperTaken && info.character && info.character->id == SCharacter::kImageWrapperId)
-        SCharacter::destroyRuntimeRecord(info.character);
+        SCharacter::destroy(info.character);
 }
 
 // A class name is resolved only by script movies, whose classes are the

@@ -301,7 +301,7 @@ void DefinitionTags::handlePlaceBitmap(ScriptThread& thread)
     info.character = wrapper;
     info.swfVersion = movie->swfVersion();
     if (!CharacterPlacer::placeCharacter(movie->player(), thread.displayNode(), info))
-        SCharacter::destroyRuntimeRecord(wrapper);
+        SCharacter::destroy(wrapper);
 }
 
 void DefinitionTags::handleButton(ScriptThread& thread, int32_t code)

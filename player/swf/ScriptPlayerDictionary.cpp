@@ -104,9 +104,7 @@ void ScriptPlayer::destroyCharacter(SCharacter* record)
         record->dataBlock->release();
     if (record->ownsData)
         TVgc::systemFree(const_cast<uint8_t*>(record->data));
-    record->releaseKindData();
-    record->~SCharacter();
-    TVgc::systemFree(record);
+    SCharacter::destroy(record);
 }
 
 void ScriptPlayer::clearDictionary()

@@ -82,7 +82,7 @@ FontEngineHost::~FontEngineHost()
     destroyFontSource(m_fallbackSource);
     TVgc::GCHeap::instance()->removeOOMListener(this);
     if (m_fallbackCharacter)
-        SCharacter::destroyRuntimeRecord(m_fallbackCharacter);
+        SCharacter::destroy(m_fallbackCharacter);
 }
 
 void* FontEngineHost::allocate(FontEngineClientCallbacks*, uint64_t size)

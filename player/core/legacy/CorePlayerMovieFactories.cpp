@@ -205,7 +205,7 @@ ScriptPlayer* CorePlayer::newMovieForClip(ScriptThread* clip)
                                                           info.clipActionsFilePosition));
     }
     if (!node || node->character() != record)
-        SCharacter::destroyRuntimeRecord(record);
+        SCharacter::destroy(record);
     return node ? movie : nullptr;
 }
 

@@ -36,9 +36,9 @@ struct CachedCharacters {
     ~CachedCharacters()
     {
         if (glyphs)
-            SCharacter::destroyRuntimeRecord(glyphs);
+            SCharacter::destroy(glyphs);
         if (shape)
-            SCharacter::destroyRuntimeRecord(shape);
+            SCharacter::destroy(shape);
     }
     bool cache(SCharacter* character, int32_t key, int32_t name)
     {
@@ -66,7 +66,7 @@ TEST(CharacterResourceCache, DeletedCharacterLeavesTheRenderersListWithoutCallin
     EXPECT_EQ(c.list.count(), 3);
     EXPECT_EQ(c.list.totalSize(), 3073u);
 
-    SCharacter::destroyRuntimeRecord(c.glyphs);
+    SCharacter::destroy(c.glyphs);
     c.glyphs = nullptr;
     EXPECT_EQ(c.list.count(), 1);
     EXPECT_EQ(c.list.totalSize(), 1000u);

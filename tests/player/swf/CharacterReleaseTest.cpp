@@ -95,5 +95,31 @@ TEST_F(CharacterReleaseTest, AHundredLoadsAndReleasesLeaveNothingBehind)
     }
 }
 
+// The records of a movie released while its player shuts down go with
+// all they hold, the decoded pixels of both bitmaps among them: a teardown
+// that kept them would leave them to the leak checker at the end of the
+// run, and one that freed them a second time would meet the address
+// checker.
+TEST_F(CharacterReleaseTest, WhileThePlayerShutsDownTheRecordsStillGoOnce)
+{
+    const Bytes library = describedMovieBytes(kEveryKind);
+    for (int round = 0; round < 3; ++round) {
+        ScriptPlayer* movie = arrive(library);
+        ASSERT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+        for (const uint16_t id : {1, 2}) {
+            SBitmapCore* pixels = movie->findCharacter(id)->shownBitmap();
+            ASSERT_NE(pixels, nullptr) << id;
+            pixels->lockBits();
+            EXPECT_NE(pixels->pixels(), nullptr) << id;
+            pixels->unlockBits();
+        }
+        ASSERT_NE(movie->findCharacter(8)->definedSound(), nullptr);
+        player->setTearingDown(true);
+        movie->release();
+        player->setTearingDown(false);
+        EXPECT_EQ(movie->findCharacter(1), nullptr);
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test

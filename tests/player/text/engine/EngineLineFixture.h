@@ -42,7 +42,7 @@ public:
     {
         release();
         for (SCharacter* record : m_records)
-            SCharacter::destroyRuntimeRecord(record);
+            SCharacter::destroy(record);
     }
 
     // A font object whose client data is a DefineFont4 record of the name
