@@ -7,6 +7,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/net/HttpHeaders.h"
 #include "player/swf/MovieRootObject.h"
+#include "player/swf/Mp3StreamConverter.h"
 #include "player/swf/ScriptPlayerHandle.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/swf/SwfDecompressor.h"
@@ -78,6 +79,7 @@ void ScriptPlayer::clearLoadingState()
     m_totalReceived = 0;
     m_bytesTotal = 0;
     m_payloadKind = kDataUnknown;
+    m_streamConverter.reset();
     m_requestFlags = 0;
     m_runsScript3 = false;
     m_loadError = kNoLoadError;

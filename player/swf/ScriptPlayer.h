@@ -43,6 +43,7 @@ class MovieRootObject;
 class PolicyCheckRequest;
 class ScriptPlayerHandle;
 class SecurityContext;
+class Mp3StreamConverter;
 class SoundTarget;
 class SwfDecompressor;
 class TagDispatchHost;
@@ -340,15 +341,22 @@ private:
     bool isAttachment() const;
     void refuseAttachment();
     void examineSniffBuffer();
-    bool isMp3Stream() const;
+    bool isMp3Stream() const { return m_payloadKind == kDataMp3Stream; }
     bool isSoundRequest() const { return m_requestFlags & (kRequestStreamSound | kRequestSoundObject); }
     bool hasScriptLoader() const;
     void pushSniffedMovie(int32_t chunkLength);
     void receiveMovieChunk(const uint8_t* data, int32_t length);
     void pushEventSoundMovie();
+    // The buffered bytes of a streamed MP3 become the next frames of its
+    // movie at once.
+    void convertMp3Stream();
     void holdChunk(const uint8_t* data, int32_t length);
 
     // The image (ScriptPlayerImage.cpp).
+    // Bytes of a movie that no container header sizes (the MP3 stream
+    // conversion's), appended as they come to an image that grows.
+    void appendMovieBytes(const uint8_t* data, int32_t n);
+    bool growImage(int32_t n);
     int32_t collectHeader(const uint8_t* data, int32_t n);
     bool acceptHeader();
     bool allocateImage();
@@ -391,6 +399,7 @@ private:
     MovieRootObject* m_rootObject = nullptr;
     LoaderLink* m_loaderLink = nullptr;
     SoundTarget* m_soundTarget = nullptr;
+    std::unique_ptr<Mp3StreamConverter> m_streamConverter;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
     ScriptPlayerHandle* m_handle = nullptr;
     char* m_url = nullptr;

@@ -10,6 +10,7 @@
 #include "player/net/HttpHeaders.h"
 #include "player/swf/LoadedSoundMovie.h"
 #include "player/swf/LoaderLink.h"
+#include "player/swf/Mp3StreamConverter.h"
 #include "player/swf/PayloadSignatures.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/SoundTarget.h"
@@ -74,7 +75,22 @@ void ScriptPlayer::receiveBytes(const uint8_t* data, int32_t length, bool fromNe
             return;
         }
     }
+    if (isMp3Stream()) {
+        convertMp3Stream();
+        processLoadedData();
+    }
     reportProgress(length);
+}
+
+void ScriptPlayer::convertMp3Stream()
+{
+    if (!m_streamConverter)
+        m_streamConverter = std::make_unique<Mp3StreamConverter>();
+    m_streamConverter->convert(m_sniffBuffer, m_sniffLength, swfVersion(), m_soundTarget);
+    m_sniffLength = 0;
+    pushMovieData(m_streamConverter->data(), m_streamConverter->length(), nullptr, true);
+    if (m_streamConverter->frames() > 0)
+        m_frameInterval = m_streamConverter->frameIntervalMs();
 }
 
 void ScriptPlayer::receiveMovieChunk(const uint8_t* data, int32_t length)
@@ -228,6 +244,10 @@ void ScriptPlayer::endOfStream()
         pushMovieData(m_sniffBuffer, m_sniffLength, nullptr, true);
     if (m_payloadKind == kDataMp3Sound && m_sniffBuffer)
         pushEventSoundMovie();
+    if (isMp3Stream() && m_streamConverter) {
+        m_streamConverter->finish();
+        pushMovieData(m_streamConverter->data(), m_streamConverter->length(), nullptr, true);
+    }
     if (!(soundLoad && m_payloadKind == kDataUnknown))
         processLoadedData();
     freeSniffBuffer();

@@ -5,10 +5,12 @@
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
+#include "player/media/sound/SoundMix.h"
 #include "player/net/HttpHeaders.h"
 #include "player/swf/MovieDebugInfo.h"
 #include "player/swf/PayloadSignatures.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/SwfDataBlock.h"
 #include "player/swf/SwfDecompressor.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SystemAlloc.h"
@@ -29,6 +31,13 @@ constexpr int32_t kFileAttributesTag = 69;
 constexpr int32_t kFileAttributesBytes = 4;
 // The first version an LZMA-compressed movie may have.
 constexpr uint8_t kFirstLzmaVersion = 13;
+// A streamed sound's converted movie is a little longer than the file.
+constexpr double kStreamImageGrowth = 1.2;
+// Room left past the bytes when the image grows.
+constexpr int32_t kImageSlack = 2048;
+constexpr int32_t kStreamSlack = 0x20000;
+constexpr int32_t kLargeStreamSlack = 0x100000;
+constexpr int32_t kLargeStreamChunk = 0x500000;
 
 int32_t readU32(const uint8_t* p)
 {
@@ -39,6 +48,10 @@ int32_t readU32(const uint8_t* p)
 
 void ScriptPlayer::pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, bool)
 {
+    if (isMp3Stream()) {
+        appendMovieBytes(data, n);
+        return;
+    }
     if (m_loadError)
         return;
     TVgc::TelemetrySpan span(".swf.parse", m_telemetry);
@@ -63,6 +76,51 @@ void ScriptPlayer::pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, 
     }
     if (m_firstTagExamined)
         parseMovieHeader();
+}
+
+void ScriptPlayer::appendMovieBytes(const uint8_t* data, int32_t n)
+{
+    if (m_loadError == kOutOfMemory || n <= 0)
+        return;
+    TVgc::TelemetrySpan span(".swf.data", m_telemetry);
+    if (m_bytesLoaded == 0 && (m_requestFlags & kRequestStreamSound) && m_bytesTotal > 0) {
+        const int64_t expected = static_cast<int64_t>(m_bytesTotal * kStreamImageGrowth) + 1;
+        if (expected > INT32_MAX || !m_stream.block()->resize(static_cast<int32_t>(expected), 0)) {
+            m_loadError = kOutOfMemory;
+            return;
+        }
+        m_declaredLength = static_cast<int32_t>(expected);
+    }
+    if (!growImage(n)) {
+        m_loadError = kOutOfMemory;
+        return;
+    }
+    std::memcpy(m_stream.block()->data + m_bytesLoaded, data, static_cast<size_t>(n));
+    m_bytesLoaded += n;
+    if (m_requestFlags & kRequestStreamSound)
+        parseMovieHeader();
+}
+
+// The stream's sound may be read on the audio thread while the image
+// moves, so the move holds the mixer; a timeline that plays its streaming
+// sound takes larger steps.
+bool ScriptPlayer::growImage(int32_t n)
+{
+    SwfDataBlock* block = m_stream.block();
+    const int64_t needed = int64_t{m_bytesLoaded} + n;
+    if (needed <= block->length)
+        return true;
+    const int32_t slack = !m_streamSound ? kImageSlack : n <= kLargeStreamChunk ? kStreamSlack : kLargeStreamSlack;
+    const int64_t length = needed + slack + 1;
+    if (length > INT32_MAX)
+        return false;
+    SoundMix* mixer = SoundMix::processMixer();
+    if (mixer)
+        mixer->lockMixer();
+    const bool grown = block->resize(static_cast<int32_t>(length), m_bytesLoaded);
+    if (mixer)
+        mixer->unlockMixer();
+    return grown;
 }
 
 int32_t ScriptPlayer::collectHeader(const uint8_t* data, int32_t n)

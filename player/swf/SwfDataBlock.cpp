@@ -1,5 +1,6 @@
 #include "player/swf/SwfDataBlock.h"
 
+#include <cstring>
 #include <new>
 
 #include "vm/gc/GC.h"
@@ -69,6 +70,25 @@ void SwfDataBlock::clear()
     ownsData = false;
     collector = nullptr;
     refCount = 0;
+}
+
+bool SwfDataBlock::resize(int32_t newLength, int32_t kept)
+{
+    auto* bytes = static_cast<uint8_t*>(
+        TVgc::systemAlloc(static_cast<size_t>(newLength), TVgc::kSystemAllocZero | TVgc::kSystemAllocCanFail));
+    if (!bytes)
+        return false;
+    if (kept > 0)
+        std::memcpy(bytes, data, static_cast<size_t>(kept));
+    if (ownsData) {
+        creditCollector();
+        TVgc::systemFree(data);
+    }
+    data = bytes;
+    length = newLength;
+    ownsData = true;
+    chargeCollector();
+    return true;
 }
 
 uint8_t* SwfDataBlock::takeData()

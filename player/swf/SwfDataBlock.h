@@ -42,6 +42,11 @@ struct SwfDataBlock {
     // The bytes of an owning block held once; the block is freed. Null (the
     // block untouched) otherwise.
     uint8_t* takeData();
+    // The block comes to own a zeroed buffer of the new length holding its
+    // first kept bytes; readers that hold the block read the new buffer,
+    // so none may keep a pointer into the old one. False (the block
+    // untouched) when memory is short.
+    bool resize(int32_t newLength, int32_t kept);
 
 private:
     void chargeCollector();

@@ -220,12 +220,13 @@ StreamMovie readStreamMovie(const Bytes& movie)
     return read;
 }
 
-Bytes convertInChunks(Mp3StreamConverter& converter, const Bytes& file, size_t chunk, SoundTarget* target)
+Bytes convertInChunks(Mp3StreamConverter& converter, const Bytes& file, size_t chunk, SoundTarget* target,
+                      int32_t movieVersion = 8)
 {
     Bytes movie;
     for (size_t at = 0; at < file.size(); at += chunk) {
         const size_t n = std::min(chunk, file.size() - at);
-        converter.convert(file.data() + at, int32_t(n), 8, target);
+        converter.convert(file.data() + at, int32_t(n), movieVersion, target);
         movie.insert(movie.end(), converter.data(), converter.data() + converter.length());
     }
     converter.finish();
@@ -270,6 +271,73 @@ TEST_F(LoadedSoundTest, AStreamedSoundBecomesOneBlockPerFrameInEveryChunking)
             EXPECT_GT(interval, 0);
             EXPECT_EQ(read.rateWord, uint32_t(int32_t(1000 / interval)) * 256) << "the whole frames a second";
         }
+    }
+}
+
+// The end of the last whole tag of the movie's first `length` bytes.
+int32_t wholeTagsEnd(const Bytes& movie, int32_t length, int32_t* showFrames)
+{
+    SwfStream stream;
+    stream.attachRaw(movie.data(), 8, length);
+    SRECT frame;
+    stream.readRect(frame);
+    stream.readU16();
+    stream.readU16();
+    int32_t end = stream.position();
+    *showFrames = 0;
+    while (stream.readTagHeader(length, nullptr) >= 0) {
+        if (stream.tagEnd() > length)
+            break;
+        *showFrames += stream.tagCode() == 1;
+        stream.setPosition(stream.tagEnd());
+        end = stream.position();
+    }
+    return end;
+}
+
+// A streamed sound's load turns each chunk into the next frames of its
+// movie at once, the bytes the converter writes for the same chunks: the
+// header is read from the first of them, and the timeline reads every tag
+// that is whole as soon as it is in. The end of the load ends the movie.
+// With the file's size known the image is made once, a fifth larger, and
+// the frames are counted as they come; without, the image grows with the
+// chunks and counts as whole, the timeline waiting at the tag not yet in.
+TEST_F(LoadedSoundTest, AStreamedLoadBringsItsFramesAsTheyArrive)
+{
+    const Bytes file = withId3Prefix(mp3Fixture("stereo-44100.mp3"));
+    constexpr size_t kChunk = 3000;
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "size known" : "size unknown");
+        ScriptPlayer* movie = newMovie();
+        Mp3StreamConverter judge;
+        const Bytes expected = convertInChunks(judge, file, kChunk, nullptr, movie->swfVersion());
+        const StreamMovie read = readStreamMovie(expected);
+        movie->setTagHost(host.get());
+        movie->setRequestFlags(ScriptPlayer::kRequestStreamSound);
+        if (sized)
+            movie->setBytesTotal(int32_t(file.size()));
+        for (size_t at = 0; at < file.size(); at += kChunk) {
+            movie->receiveBytes(file.data() + at, int32_t(std::min(kChunk, file.size() - at)), true);
+            const int32_t loaded = movie->bytesLoaded();
+            ASSERT_LE(size_t(loaded), expected.size());
+            ASSERT_TRUE(movie->image());
+            ASSERT_EQ(Bytes(movie->image(), movie->image() + loaded), Bytes(expected.begin(), expected.begin() + loaded))
+                << "after " << at + kChunk << " bytes";
+            if (loaded <= 20)
+                continue;
+            int32_t showFrames = 0;
+            const int32_t end = wholeTagsEnd(expected, loaded, &showFrames);
+            EXPECT_EQ(movie->framesLoaded(), sized ? showFrames : ScriptPlayer::kAllFramesLoaded);
+            EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kWaiting);
+            EXPECT_EQ(movie->stream().position(), end) << "after " << at + kChunk << " bytes";
+        }
+        movie->endOfStream();
+        EXPECT_EQ(Bytes(movie->image(), movie->image() + movie->bytesLoaded()), expected);
+        EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+        EXPECT_DOUBLE_EQ(movie->frameRate(), read.rateWord / 256.0);
+        EXPECT_DOUBLE_EQ(movie->frameInterval(), judge.frameIntervalMs());
+        EXPECT_EQ(movie->frameCount(), Mp3StreamConverter::kFrameCount);
+        movie->release();
     }
 }
 
