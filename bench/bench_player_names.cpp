@@ -46,7 +46,7 @@ void internAll()
     auto* held = new std::vector<coreplayer::ScriptAtom>(kNames, coreplayer::ScriptAtom::undefined());
     new TVgc::GCRoot(g_player->gc(), held->data(), held->size() * sizeof(coreplayer::ScriptAtom));
     for (size_t i = 0; i < kNames; ++i)
-        (*held)[i] = g_player->internName16(names()[i].c_str());
+        (*held)[i] = g_player->names().internName16(names()[i].c_str());
 }
 
 void BM_PlayerInternHit(benchmark::State& state)
@@ -54,7 +54,7 @@ void BM_PlayerInternHit(benchmark::State& state)
     const std::vector<std::u16string>& list = names();
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g_player->internName16(list[i].c_str()));
+        benchmark::DoNotOptimize(g_player->names().internName16(list[i].c_str()));
         i = i + 7919 < kNames ? i + 7919 : i + 7919 - kNames;
     }
 }

@@ -417,7 +417,7 @@ razuvez::VmObject* DisplayObjectContainerObject::getChildByName(DisplayObjectCon
     SObject* container = self->displayNode();
     if (!container)
         return nullptr;
-    const ScriptAtom wanted = container->player()->internString(name);
+    const ScriptAtom wanted = container->player()->names().internString(name);
     SObject* match = nullptr;
     for (SObject* node = container->firstChild(); node && !match; node = node->nextSibling()) {
         if (node->name() == wanted)

@@ -203,7 +203,7 @@ void DisplayObjectObject::setName(DisplayObjectObject* self, razuvez::String* na
         return;
     if (self->hasDisplayFlag(kBoundToExistingNode))
         env->toplevel()->throwIllegalOperationError(kErrTimelineName);
-    self->m_node->setName(self->m_node->player()->internString(name));
+    self->m_node->setName(self->m_node->player()->names().internString(name));
 }
 
 razuvez::VmObject* DisplayObjectObject::getRoot(DisplayObjectObject* self, razuvez::MethodEnv*)

@@ -243,8 +243,8 @@ void reportRuntime(coreplayer::VyrRuntime& runtime)
         return;
     }
     std::printf("runtime up: player quality %s, API version %d, maximum SWF version %d, %u names interned in %u slots\n",
-                player->renderQuality().name(), player->apiVersion(), runtime.maxSwfVersion(), player->internCount(),
-                player->internCapacity());
+                player->renderQuality().name(), player->apiVersion(), runtime.maxSwfVersion(), player->names().internCount(),
+                player->names().internCapacity());
 }
 
 // The runtime as it came up, the collector's workload and the program on

@@ -118,7 +118,7 @@ ScriptAtom CorePlayer::requestTargetValue(const URLRequest& request, int32_t fla
 {
     if (request.hasTargetObject())
         return request.targetObject();
-    const int32_t level = parseLevelName(request.target.c_str(), false, !namesIgnoreCase());
+    const int32_t level = parseLevelName(request.target.c_str(), false, !m_names.namesIgnoreCase());
     if (level >= 0)
         return ScriptAtom::fromInt(level);
     if (flags & URLRequest::kTargetIsPath)

@@ -64,7 +64,7 @@ bool CorePlayer::queueUrlRequest(URLRequest* request)
 bool CorePlayer::targetReachable(const URLRequest& request)
 {
     const char* target = request.target.c_str();
-    if (parseLevelName(target, false, !namesIgnoreCase()) >= 0) {
+    if (parseLevelName(target, false, !m_names.namesIgnoreCase()) >= 0) {
         const PlayerMovie* movie = movieNamedByTarget(target);
         return movie && (!request.securityContext || request.securityContext->mayAccess(movie->securityContext()));
     }
@@ -73,7 +73,7 @@ bool CorePlayer::targetReachable(const URLRequest& request)
 
 PlayerMovie* CorePlayer::movieNamedByTarget(const char* target)
 {
-    const int32_t level = parseLevelName(target, false, !namesIgnoreCase());
+    const int32_t level = parseLevelName(target, false, !m_names.namesIgnoreCase());
     if (level < 0)
         return m_loading.legacyTargets ? m_loading.legacyTargets->movieOfClip(target) : nullptr;
     for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {

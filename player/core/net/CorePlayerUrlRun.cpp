@@ -168,7 +168,7 @@ SecurityContext* CorePlayer::accessContextFor(const URLRequest& request)
 int32_t CorePlayer::accessTypeFor(const URLRequest& request)
 {
     const bool windowTarget = !(request.flags & (URLRequest::kNoBrowserWindow | URLRequest::kTargetIsPath)) &&
-                              parseLevelName(request.target.c_str(), false, !namesIgnoreCase()) < 0;
+                              parseLevelName(request.target.c_str(), false, !m_names.namesIgnoreCase()) < 0;
     if (!request.hasTargetObject() && windowTarget)
         return kAccessNavigation;
     return (request.flags & URLRequest::kDataLoadBits) ? kAccessData : kAccessMovie;

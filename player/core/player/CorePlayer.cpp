@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/ObjectAccess.h"
@@ -31,14 +32,6 @@ CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootP
     m_globals->acquire();
     m_movieContext.clear();
     m_movieContext.enterForCode(this, rootScriptMovie(), nullptr);
-    for (ScriptAtom& atom : m_nameAtoms)
-        atom = ScriptAtom::undefined();
-    for (ScriptAtom& atom : m_booleanNames)
-        atom = ScriptAtom::undefined();
-    for (ScriptAtom& atom : m_eventHandlerNames)
-        atom = ScriptAtom::undefined();
-    for (ScriptAtom& atom : m_propertyNames)
-        atom = ScriptAtom::undefined();
     if (isWorkerPlayer())
         m_updateCheckDone = true;
     auto guardedSteps = [this] { constructGuardedSteps(); };
@@ -51,7 +44,7 @@ void CorePlayer::constructGuardedSteps()
     m_maxCallDepth = isWorkerPlayer() ? kWorkerCallDepth : kMainCallDepth;
     m_nativeFunctionNames = new HashTable(kNativeTableBuckets);
     m_startTime = platformGetTimerMs();
-    createNameTables();
+    m_names.create();
     createActionLists();
     m_globals->registerPlayer(this);
     TVgc::GCHeap::instance()->addOOMListener(this);
@@ -60,6 +53,14 @@ void CorePlayer::constructGuardedSteps()
     m_globals->idleTimerState();
     m_timerFlag = m_globals->timerFlag;
     m_constructed = true;
+}
+
+void CorePlayer::beforeSweep()
+{
+    m_names.sweep();
+    if (m_sharedObjects)
+        m_sharedObjects->dropUnreachable();
+    forgetCollectedDisplayObjects();
 }
 
 void CorePlayer::setAborting(bool on)

@@ -30,6 +30,7 @@
 #include "player/core/player/PlayerHolds.h"
 #include "player/core/player/PlayerInputState.h"
 #include "player/core/player/PlayerLoadState.h"
+#include "player/core/player/PlayerNames.h"
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/player/RasterAllocators.h"
@@ -159,19 +160,6 @@ public:
     static constexpr int32_t kRenderCpu = 1;
     static constexpr int32_t kRenderGpu = 2;
     static constexpr int32_t kRenderDirect = 3;
-
-    static constexpr int32_t kNameAtomCount = 34;
-    static constexpr int32_t kEventHandlerCount = 26;
-    static constexpr int32_t kPropertyNameCount = 22;
-    static constexpr uint32_t kNoEventHandler = 0xffffffff;
-
-    // Indices of the fixed name atoms.
-    enum NameAtom : int32_t {
-        kEmptyName = 0,
-        kNullName = 1,
-        kUndefinedName = 2,
-        kVersionName = 25,
-    };
 
     // rootPlayer: the main player when this one belongs to a worker, else null.
     CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootPlayer);
@@ -1193,36 +1181,13 @@ public:
     // The number of script movies' roots.
     int32_t nextRootNumber() { return ++m_rootCount; }
 
-    // ---- Name tables (CorePlayerNames.cpp) ------------------------------------
+    // ---- Name tables (PlayerNames.h) -------------------------------------------
 
-    StringRep16* emptyString() const { return m_emptyString; }
-    ScriptAtom nameAtom(int32_t index) const { return m_nameAtoms[index]; }
-    ScriptAtom booleanName(bool b) const { return m_booleanNames[b ? 1 : 0]; }
-    ScriptAtom eventHandlerName(int32_t index) const { return m_eventHandlerNames[index]; }
-
-    ScriptAtom internAtom(const char* text);
-    ScriptAtom internName16(const char16_t* units);
-    ScriptAtom internRep16(StringRep16* body);
-    // The interned body equal to body's text; body itself when none was.
-    StringRep16* internRep16Body(StringRep16* body);
-    ScriptAtom internString(razuvez::String* s);
-    ScriptAtom indexName(int32_t n);
-    ScriptAtom numberName(double x);
-    ScriptAtom nameAtomOf(ScriptAtom value);
-    ScriptAtom numberAtom(double x);
-    uint32_t eventHandlerIndex(ScriptAtom name) const;
-    // The movie-clip property number plus one, or 0.
-    int32_t propertyNumber(ScriptAtom name) const;
-    // Drops the names the marking left unmarked; the before-sweep hook.
-    void sweepNames();
-
-    uint32_t internCapacity() const { return m_internCapacity; }
-    uint32_t internCount() const { return m_internCount; }
-    uint32_t internDeleted() const { return m_internDeleted; }
-    // The raw word of an intern slot: 0 never used, 1 deleted, else the record.
-    uintptr_t internWord(uint32_t slot) const { return m_internTable[slot]; }
-    int32_t indexNameCapacity() const { return m_indexNameCapacity; }
-    StringRep16* cachedIndexName(int32_t n) const { return m_indexNames[n]; }
+    PlayerNames& names() { return m_names; }
+    const PlayerNames& names() const { return m_names; }
+    StringRep16* emptyString() const { return m_names.emptyString(); }
+    ScriptAtom internAtom(const char* text) { return m_names.internAtom(text); }
+    ScriptAtom indexName(int32_t n) { return m_names.indexName(n); }
 
 protected:
     // The player's way on without the GPU.
@@ -1254,11 +1219,7 @@ private:
     class CollectorHooks : public TVgc::GCEventListener {
     public:
         CollectorHooks(TVgc::GC* gc, CorePlayer& player) : GCEventListener(gc), m_player(player) {}
-        void presweep() override
-        {
-            m_player.sweepNames();
-            m_player.forgetCollectedDisplayObjects();
-        }
+        void presweep() override { m_player.beforeSweep(); }
         void postsweep() override { ++m_player.m_collectionCount; }
 
     private:
@@ -1270,6 +1231,9 @@ private:
         uint8_t* buffer;
     };
 
+    // The collector's before-sweep hook: the dead names and shared objects
+    // go, and the display objects the sweep frees.
+    void beforeSweep();
     void freeDeadScripts();
     void deleteDeferredActions();
     void constructGuardedSteps();
@@ -1315,18 +1279,8 @@ private:
     double movieFrameRate() const;
     void updateProfile();
     void readRenderModeFromDescriptor();
-    void createNameTables();
-    void fillNameAtoms();
     void setCapabilityBit(uint32_t bit, bool on) { m_capabilityFlags = on ? m_capabilityFlags | bit : m_capabilityFlags & ~bit; }
 
-    // Name table internals (CorePlayerNames.cpp).
-    bool namesIgnoreCase() const { return swfVersion() < 6; }
-    uint32_t findSlot(const char16_t* units, uint32_t length, bool ignoreCase);
-    void growInternTableIfFull();
-    void rebuildInternTable(uint32_t capacity);
-    void insertAt(uint32_t slot, StringRep16* body);
-    ScriptAtom internUnits(const char16_t* units, uint32_t length);
-    ScriptAtom internDecimal(int64_t n);
 
     PlatformGlobals* m_globals;
     TVgc::GC* m_gc;
@@ -1476,19 +1430,8 @@ private:
     StageRect m_stageRect;
     int32_t m_systemIdleMode = 0;
 
-    // The name tables: collector pointers kept in this scanned object.
-    StringRep16* m_emptyString = nullptr;
-    ScriptAtom m_nameAtoms[kNameAtomCount];
-    ScriptAtom m_booleanNames[2];
-    ScriptAtom m_eventHandlerNames[kEventHandlerCount];
-    ScriptAtom m_propertyNames[kPropertyNameCount];
-    // Not scanned: sweepNames clears what the marking left unmarked.
-    StringRep16** m_indexNames = nullptr;
-    int32_t m_indexNameCapacity = 0;
-    uintptr_t* m_internTable = nullptr;
-    uint32_t m_internCapacity = 0;
-    uint32_t m_internCount = 0;
-    uint32_t m_internDeleted = 0;
+    // Collector pointers kept in this scanned object.
+    PlayerNames m_names{*this};
 };
 
 } // namespace coreplayer

@@ -211,8 +211,7 @@ CorePlayer::~CorePlayer()
     m_fileManager2.reset();
     delete m_collectorHooks;
     delete m_nativeFunctionNames;
-    TVgc::systemFreeNonNull(m_indexNames);
-    TVgc::systemFreeNonNull(m_internTable);
+    m_names.release();
     m_rasterSlots.releaseAll();
     delete m_edgeBlocks;
     // 7. Every queued message goes before messageLock, which the members'

@@ -189,7 +189,7 @@ StringRep16* StringRep16::canonicalLower(CorePlayer& player)
         setCanonical(this);
         return this;
     }
-    StringRep16* interned = player.internRep16Body(toLowerCopy(player));
+    StringRep16* interned = player.names().internRep16Body(toLowerCopy(player));
     interned->setCanonical(interned);
     setCanonical(interned);
     return interned;

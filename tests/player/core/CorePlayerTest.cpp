@@ -34,8 +34,8 @@ TEST_F(CorePlayerTest, MainPlayerDefaults)
     EXPECT_EQ(player->apiVersion(), 66);
     EXPECT_EQ(player->maxCallDepth(), 256);
     EXPECT_FALSE(player->updateCheckDone());
-    EXPECT_EQ(player->internCapacity(), 1024u);
-    EXPECT_EQ(player->indexNameCapacity(), 100);
+    EXPECT_EQ(player->names().internCapacity(), 1024u);
+    EXPECT_EQ(player->names().indexNameCapacity(), 100);
     EXPECT_EQ(player->editTextTable().bucketCount(), 15);
     EXPECT_EQ(player->editTextTable().flags(), 2);
     EXPECT_EQ(player->nativeFunctionNames()->bucketCount(), 127);

@@ -44,15 +44,15 @@ TEST_F(VmStringBridgeTest, EmptyAndNullVmStrings)
     EXPECT_EQ(fromNull.text(), ZephylString::sharedEmptyText());
     EXPECT_EQ(ZephylString16::fromVmString(*player, nullptr).body(), player->emptyString());
     EXPECT_EQ(ZephylString16::fromVmString(*player, vmString(u"")).body(), player->emptyString());
-    EXPECT_EQ(player->internString(nullptr), player->nameAtom(CorePlayer::kEmptyName));
-    EXPECT_EQ(player->internString(vmString(u"Name")), player->internAtom("Name"));
+    EXPECT_EQ(player->names().internString(nullptr), player->names().nameAtom(PlayerNames::kEmptyName));
+    EXPECT_EQ(player->names().internString(vmString(u"Name")), player->internAtom("Name"));
 }
 
 TEST_F(VmStringBridgeTest, ObjectsAreNotCoercedToNames)
 {
     TVgc::PrintCapture capture;
     const ScriptAtom handle{uint64_t(0x1000) | ScriptAtom::kObjectHandle};
-    EXPECT_EQ(player->nameAtomOf(handle), player->nameAtom(CorePlayer::kEmptyName));
+    EXPECT_EQ(player->names().nameAtomOf(handle), player->names().nameAtom(PlayerNames::kEmptyName));
     EXPECT_EQ(TVgc::PrintCapture::text(), "Parameters of type Object are no longer coerced into the required type - String.\n");
 }
 

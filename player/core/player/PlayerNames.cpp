@@ -1,12 +1,13 @@
-#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerNames.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/codepage/CodePage.h"
-#include "player/core/legacy/SharedObjectList.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/AsciiCase.h"
 #include "player/core/util/NumberText15.h"
@@ -32,7 +33,7 @@ constexpr uintptr_t kDeletedWord = 1;
 constexpr size_t kStackBytes = 255;
 constexpr uint32_t kFirstProbeStep = 7;
 
-const char* const kNameTexts[CorePlayer::kNameAtomCount] = {
+const char* const kNameTexts[PlayerNames::kNameAtomCount] = {
     "",          "null",       "undefined", "boolean",  "string",       "object",      "movieclip",
     "function",  "number",     "false",     "true",     "callee",       "caller",      "prototype",
     "this",      "super",      "Object",    "constructor", "__proto__", "arguments",   "__constructor__",
@@ -40,14 +41,14 @@ const char* const kNameTexts[CorePlayer::kNameAtomCount] = {
     "hitArea",   "_root",      "maxscroll", "_listeners", "deleteStream", "closeStream",
 };
 
-const char* const kEventHandlerTexts[CorePlayer::kEventHandlerCount] = {
+const char* const kEventHandlerTexts[PlayerNames::kEventHandlerCount] = {
     "onLoad",      "onEnterFrame", "onUnload",     "onMouseMove",   "onMouseDown", "onMouseUp",  "onKeyDown",
     "onKeyUp",     "onData",       "onInitialize", "onPress",       "onRelease",   "onReleaseOutside",
     "onRollOver",  "onRollOut",    "onDragOver",   "onDragOut",     "",            "onConstruct", "onChanged",
     "onScroller",  "onLoadStart",  "onLoadComplete", "onLoadError", "onLoadProgress", "onLoadInit",
 };
 
-const char* const kPropertyTexts[CorePlayer::kPropertyNameCount] = {
+const char* const kPropertyTexts[PlayerNames::kPropertyNameCount] = {
     "_x",      "_y",           "_xscale", "_yscale",     "_currentframe", "_totalframes", "_alpha",   "_visible",
     "_width",  "_height",      "_rotation", "_target",   "_framesloaded", "_name",        "_droptarget", "_url",
     "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse",
@@ -126,9 +127,39 @@ struct FreeWithSystem {
 
 } // namespace
 
-void CorePlayer::createNameTables()
+PlayerNames::PlayerNames(CorePlayer& player) : m_player(player)
 {
-    m_emptyString = StringRep16::create(m_gc, u"", 0, false);
+    for (ScriptAtom& atom : m_nameAtoms)
+        atom = ScriptAtom::undefined();
+    for (ScriptAtom& atom : m_booleanNames)
+        atom = ScriptAtom::undefined();
+    for (ScriptAtom& atom : m_eventHandlerNames)
+        atom = ScriptAtom::undefined();
+    for (ScriptAtom& atom : m_propertyNames)
+        atom = ScriptAtom::undefined();
+}
+
+PlayerNames::~PlayerNames()
+{
+    release();
+}
+
+void PlayerNames::release()
+{
+    TVgc::systemFreeNonNull(std::exchange(m_indexNames, nullptr));
+    TVgc::systemFreeNonNull(std::exchange(m_internTable, nullptr));
+    m_indexNameCapacity = 0;
+    m_internCapacity = 0;
+}
+
+bool PlayerNames::namesIgnoreCase() const
+{
+    return m_player.swfVersion() < 6;
+}
+
+void PlayerNames::create()
+{
+    m_emptyString = StringRep16::create(m_player.gc(), u"", 0, false);
     m_indexNames = static_cast<StringRep16**>(TVgc::systemAlloc(kIndexNameCapacity * sizeof(StringRep16*), TVgc::kSystemAllocZero));
     m_indexNameCapacity = kIndexNameCapacity;
     m_internTable = static_cast<uintptr_t*>(TVgc::systemAlloc(kInternCapacity * sizeof(uintptr_t), TVgc::kSystemAllocZero));
@@ -136,7 +167,7 @@ void CorePlayer::createNameTables()
     fillNameAtoms();
 }
 
-void CorePlayer::fillNameAtoms()
+void PlayerNames::fillNameAtoms()
 {
     m_nameAtoms[kEmptyName] = ScriptAtom::fromName(m_emptyString);
     for (int32_t i = 1; i < kNameAtomCount; ++i)
@@ -149,7 +180,7 @@ void CorePlayer::fillNameAtoms()
         m_propertyNames[i] = internAtom(kPropertyTexts[i]);
 }
 
-void CorePlayer::growInternTableIfFull()
+void PlayerNames::growInternTableIfFull()
 {
     const uint64_t capacity = m_internCapacity;
     if (4 * capacity >= 5 * (uint64_t(m_internCount) + m_internDeleted) + 5)
@@ -157,7 +188,7 @@ void CorePlayer::growInternTableIfFull()
     rebuildInternTable(capacity < 2 * uint64_t(m_internCount) ? uint32_t(capacity * 2) : uint32_t(capacity));
 }
 
-void CorePlayer::rebuildInternTable(uint32_t capacity)
+void PlayerNames::rebuildInternTable(uint32_t capacity)
 {
     if (capacity > kInternCapacityLimit)
         TVgc::GCHeap::failTooLarge();
@@ -179,7 +210,7 @@ void CorePlayer::rebuildInternTable(uint32_t capacity)
     TVgc::systemFree(old);
 }
 
-uint32_t CorePlayer::findSlot(const char16_t* units, uint32_t length, bool ignoreCase)
+uint32_t PlayerNames::findSlot(const char16_t* units, uint32_t length, bool ignoreCase)
 {
     growInternTableIfFull();
     const uint32_t mask = m_internCapacity - 1;
@@ -200,7 +231,7 @@ uint32_t CorePlayer::findSlot(const char16_t* units, uint32_t length, bool ignor
     }
 }
 
-void CorePlayer::insertAt(uint32_t slot, StringRep16* body)
+void PlayerNames::insertAt(uint32_t slot, StringRep16* body)
 {
     if (m_internTable[slot] == kDeletedWord)
         --m_internDeleted;
@@ -213,7 +244,7 @@ void CorePlayer::insertAt(uint32_t slot, StringRep16* body)
     body->markInterned();
 }
 
-ScriptAtom CorePlayer::internUnits(const char16_t* units, uint32_t length)
+ScriptAtom PlayerNames::internUnits(const char16_t* units, uint32_t length)
 {
     if (length == 0)
         return m_nameAtoms[kEmptyName];
@@ -221,13 +252,13 @@ ScriptAtom CorePlayer::internUnits(const char16_t* units, uint32_t length)
     const uint32_t slot = findSlot(units, length, ignoreCase);
     if (m_internTable[slot] > kDeletedWord)
         return ScriptAtom::fromName(recordOf(m_internTable[slot]));
-    StringRep16* body = StringRep16::create(m_gc, units, length, false);
+    StringRep16* body = StringRep16::create(m_player.gc(), units, length, false);
     body->setCaseInsensitive(ignoreCase);
     insertAt(slot, body);
     return ScriptAtom::fromName(body);
 }
 
-StringRep16* CorePlayer::internRep16Body(StringRep16* body)
+StringRep16* PlayerNames::internRep16Body(StringRep16* body)
 {
     if (body->isEmpty())
         return m_emptyString;
@@ -240,17 +271,17 @@ StringRep16* CorePlayer::internRep16Body(StringRep16* body)
     return body;
 }
 
-ScriptAtom CorePlayer::internRep16(StringRep16* body)
+ScriptAtom PlayerNames::internRep16(StringRep16* body)
 {
     return ScriptAtom::fromName(internRep16Body(body));
 }
 
-ScriptAtom CorePlayer::internName16(const char16_t* units)
+ScriptAtom PlayerNames::internName16(const char16_t* units)
 {
     return internUnits(units, uint32_t(utf16Length(units)));
 }
 
-ScriptAtom CorePlayer::internAtom(const char* text)
+ScriptAtom PlayerNames::internAtom(const char* text)
 {
     if (!text || !*text)
         return m_nameAtoms[kEmptyName];
@@ -273,7 +304,7 @@ ScriptAtom CorePlayer::internAtom(const char* text)
     return internUnits(buffer, uint32_t(count));
 }
 
-ScriptAtom CorePlayer::internString(razuvez::String* s)
+ScriptAtom PlayerNames::internString(razuvez::String* s)
 {
     if (!s || s->length() == 0)
         return m_nameAtoms[kEmptyName];
@@ -281,14 +312,14 @@ ScriptAtom CorePlayer::internString(razuvez::String* s)
     return internUnits(view.c_str(), uint32_t(view.length()));
 }
 
-ScriptAtom CorePlayer::internDecimal(int64_t n)
+ScriptAtom PlayerNames::internDecimal(int64_t n)
 {
     char text[24];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(n));
     return internAtom(text);
 }
 
-ScriptAtom CorePlayer::indexName(int32_t n)
+ScriptAtom PlayerNames::indexName(int32_t n)
 {
     if (n < 0)
         return internDecimal(n);
@@ -311,25 +342,25 @@ ScriptAtom CorePlayer::indexName(int32_t n)
     return name;
 }
 
-ScriptAtom CorePlayer::numberName(double x)
+ScriptAtom PlayerNames::numberName(double x)
 {
     char text[kNumberText15Size];
     return internAtom(formatNumber15(x, text));
 }
 
-ScriptAtom CorePlayer::numberAtom(double x)
+ScriptAtom PlayerNames::numberAtom(double x)
 {
     if (x >= INT32_MIN && x <= INT32_MAX && x == double(int32_t(x))) {
         const int32_t n = int32_t(x);
         if (int32_t(uint32_t(n) << 3) >> 3 == n)
             return ScriptAtom::fromInt(n);
     }
-    auto* cell = static_cast<double*>(m_gc->allocate(sizeof(double), 0));
+    auto* cell = static_cast<double*>(m_player.gc()->allocate(sizeof(double), 0));
     *cell = x;
     return ScriptAtom::fromBoxedDouble(cell);
 }
 
-ScriptAtom CorePlayer::nameAtomOf(ScriptAtom value)
+ScriptAtom PlayerNames::nameAtomOf(ScriptAtom value)
 {
     switch (value.kind()) {
     case ScriptAtom::kInteger:
@@ -354,11 +385,11 @@ ScriptAtom CorePlayer::nameAtomOf(ScriptAtom value)
     case ScriptAtom::kTrue:
         return m_booleanNames[1];
     default:
-        return m_rootMovie && m_rootMovie->namesUndefinedAsText() ? m_nameAtoms[kUndefinedName] : m_nameAtoms[kEmptyName];
+        return m_player.rootMovie() && m_player.rootMovie()->namesUndefinedAsText() ? m_nameAtoms[kUndefinedName] : m_nameAtoms[kEmptyName];
     }
 }
 
-uint32_t CorePlayer::eventHandlerIndex(ScriptAtom name) const
+uint32_t PlayerNames::eventHandlerIndex(ScriptAtom name) const
 {
     if (name.kind() != ScriptAtom::kName)
         return kNoEventHandler;
@@ -369,7 +400,7 @@ uint32_t CorePlayer::eventHandlerIndex(ScriptAtom name) const
     return kNoEventHandler;
 }
 
-int32_t CorePlayer::propertyNumber(ScriptAtom name) const
+int32_t PlayerNames::propertyNumber(ScriptAtom name) const
 {
     for (int32_t i = 0; i < kPropertyNameCount; ++i) {
         if (m_propertyNames[i] == name)
@@ -378,7 +409,7 @@ int32_t CorePlayer::propertyNumber(ScriptAtom name) const
     return 0;
 }
 
-void CorePlayer::sweepNames()
+void PlayerNames::sweep()
 {
     for (uint32_t i = 0; i < m_internCapacity; ++i) {
         if (m_internTable[i] <= kDeletedWord || isMarked(recordOf(m_internTable[i])))
@@ -391,8 +422,6 @@ void CorePlayer::sweepNames()
         if (m_indexNames[n] && !isMarked(m_indexNames[n]))
             m_indexNames[n] = nullptr;
     }
-    if (m_sharedObjects)
-        m_sharedObjects->dropUnreachable();
 }
 
 } // namespace coreplayer
