@@ -223,8 +223,12 @@ def game_description(game, classes, decls, out_dir):
     if missing:
         raise SystemExit("no character for the classes " + ", ".join(missing))
     table = ['0 "%sMainTimeline"' % D] + ['%d "%s"' % (bindings[c], c) for c in classes if c != D + "MainTimeline"]
+    # The stage's own colour is the weapons' backdrop: the weapon's clip lies
+    # below everything its screen places and its smoke below its parts, so
+    # nothing the movie places can lie behind them. Every other screen
+    # covers the stage with its own background.
     lines = ["// The game's main movie, written by game/movie/make_game_movie.py.", STAGE, FILE_ATTRIBUTES,
-             "background #000000"]
+             "background #%06x" % parts.BACKDROP]
     lines += movie.lines
     lines.append('abc lazy name "TrelbowCuriovaApple" decl ' + " ".join('"%s"' % d for d in decls))
     lines.append("symbol " + " ".join(table))

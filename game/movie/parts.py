@@ -11,6 +11,9 @@ from swfd import Bitmap, BitmapFill, Clip, LinearFill, Place, Shape
 
 STEEL, DARK, WOOD, BRASS, LIGHT = 0x50565e, 0x2a2d32, 0x7a4a26, 0xb8892e, 0x9aa3ad
 WOOD_DARK, LEAD, PAPER, RED = 0x5a3419, 0x8c8f94, 0xe8e2cf, 0xc0282d
+# The felt the weapons lie on, the stage's colour: a green that none of
+# their parts, fire or smoke is, so that a frame tells the weapon from it.
+BACKDROP = 0x1c4030
 
 
 # Metal shades from a lit top edge down to its shadowed underside; wood is

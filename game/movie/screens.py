@@ -110,17 +110,63 @@ def red_arrows():
     return clip
 
 
+# The home slides' scenes: the sky from its top to the horizon, the sun or
+# moon, the far ridge and the near ground.
+SCENES = [
+    ((0x151c33, 0x4a3c5c, 0xb8643c), 0xf2a452, 0x4a3a52, (0x231d27, 0x0e0c10)),  # dusk
+    ((0x070c18, 0x16263c, 0x2e4658), 0xdce4e8, 0x1e2a36, (0x111820, 0x06080b)),  # moonrise
+    ((0x1e2a48, 0x6a5a66, 0xc89660), 0xfbe3a0, 0x51483a, (0x24211b, 0x0d0c0a)),  # dawn
+]
+
+
+SKY_BANDS, SKY_BAND = 26, 20  # the sky down to the hills, in plain bands
+
+
+def shades(colours, count):
+    """`count` colours stepping evenly from the first of `colours` through
+    the others to the last."""
+    out = []
+    for n in range(count):
+        at = n / (count - 1) * (len(colours) - 1)
+        low = min(int(at), len(colours) - 2)
+        t = at - low
+        a, b = colours[low], colours[low + 1]
+        out.append(sum(round((a >> sh & 0xff) * (1 - t) + (b >> sh & 0xff) * t) << sh for sh in (16, 8, 0)))
+    return out
+
+
+def ridge(base, swing, period, phase, step=70, width=1400):
+    """The outline of a line of hills, down to the picture's bottom."""
+    top = [(x, base + swing * math.sin(x / period + phase) + swing * 0.4 * math.sin(x / (period * 0.37) + 2 * phase))
+           for x in range(0, width + 1, step)]
+    return top + [(width, HEIGHT), (0, HEIGHT)]
+
+
 def slide_picture(name, cls, seed):
-    """Three pictures of a landscape at dusk, each wider than the stage: 'first' to 'last'."""
+    """Three pictures of the frontier at dusk, by the moon and at dawn, each
+    wider than the stage: 'first' to 'last'. Plain fills only, the sky in
+    bands and the glow in rings: the slides pan and so repaint the stage at
+    every frame, where a gradient or bitmap fill as large costs the software
+    renderer ten times as much."""
     shapes = []
-    palettes = [(0x3a4660, 0xc86a3a, 0x2a2a2a), (0x1f3040, 0x8a9aa0, 0x3a2a1a), (0x40303a, 0xe0b060, 0x202820)]
-    for k, (sky, sun, ground) in enumerate(palettes):
-        s = Shape().rect(0, 0, 1400, HEIGHT, sky)
-        s.circle(300 + 400 * ((k + seed) % 3), 260, 70, sun, 0.9)
-        hills = [(0, 520)] + [(x, 470 + 60 * math.sin((x + seed * 90 + k * 50) / 130)) for x in range(0, 1401, 100)]
-        s.polygon(hills + [(1400, HEIGHT), (0, HEIGHT)], ground)
-        for post in range(0, 1400, 175):
-            s.rect(post + 40 * k, 560, 10, 90, 0x1a1a1a)
+    width = 1400
+    for k, ((top, middle, horizon), sun, far, (near, ground)) in enumerate(SCENES):
+        s = Shape()
+        for band, rgb in enumerate(shades((top, middle, horizon), SKY_BANDS)):
+            s.rect(0, band * SKY_BAND, width, SKY_BAND if band < SKY_BANDS - 1 else HEIGHT - band * SKY_BAND, rgb)
+        sx, sy = 260 + 430 * ((k + seed) % 3), 300 + 40 * k
+        for radius in (200, 165, 132, 104, 80):
+            s.circle(sx, sy, radius, sun, 0.06)
+        s.circle(sx, sy, 44, sun)
+        s.polygon(ridge(455, 26, 150, seed + k), far)
+        s.polygon(ridge(540, 18, 95, 2 * seed + k + 1), near)
+        # A cabin and a fence on the near ground.
+        cabin = 180 + 360 * ((k + 2 * seed) % 3)
+        s.polygon([(cabin, 560), (cabin, 515), (cabin + 40, 488), (cabin + 80, 515), (cabin + 80, 560)], ground)
+        s.rect(cabin + 30, 530, 12, 12, 0xd8a040 if k != 2 else ground)
+        for post in range(0, width, 140):
+            s.rect(post + 35 * k, 590, 8, 70, ground)
+        s.rect(0, 610, width, 5, ground)
         shapes.append(s)
     return frames_of(name, shapes, cls, {1: "first", 3: "last"})
 

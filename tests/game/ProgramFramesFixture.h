@@ -5,6 +5,7 @@
 // visible end compares with the same touches replayed on the fixture's clock.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,10 +102,45 @@ protected:
         return all ? double(matching) / double(all) : 0;
     }
 
-    // Pixels that are not the stage's black.
+    // The weapons' backdrop, the stage's own colour (`BACKDROP` in
+    // game/movie/parts.py). A pixel counts as the backdrop when it is that
+    // colour times some share, from all of it down to black: what lies over
+    // it at some alpha leaves that share of it.
+    static constexpr int kBackdrop[3] = {0x1c, 0x40, 0x30};
+    // What a pixel of it may stray from that line by its rounding.
+    static constexpr double kBackdropRounding = 3;
+
+    static double channel(uint32_t argb, int index)
+    {
+        return double(argb >> (16 - 8 * index) & 0xff);
+    }
+
+    // The pixel less `grey` in every channel and `share` of the backdrop:
+    // the most any channel is left with either way.
+    static double strayFrom(uint32_t argb, double grey, double share)
+    {
+        double most = 0;
+        for (int index = 0; index < 3; ++index)
+            most = std::max(most, std::abs(channel(argb, index) - grey - share * kBackdrop[index]));
+        return most;
+    }
+
+    // The backdrop at any share, black included.
+    static bool onBackdrop(uint32_t argb)
+    {
+        double along = 0;
+        double length = 0;
+        for (int index = 0; index < 3; ++index) {
+            along += channel(argb, index) * kBackdrop[index];
+            length += double(kBackdrop[index]) * kBackdrop[index];
+        }
+        return strayFrom(argb, 0, std::clamp(along / length, 0.0, 1.0)) <= kBackdropRounding;
+    }
+
+    // Pixels that are neither black nor the weapons' backdrop.
     static double inkInside(const swfbuild::Pixels& pixels, const ScreenBox& box)
     {
-        return shareInside(pixels, box, [&](size_t at) { return (pixels.argb[at] & 0xffffff) != 0; });
+        return shareInside(pixels, box, [&](size_t at) { return !onBackdrop(pixels.argb[at]); });
     }
 
     double inkInside(const swfbuild::Pixels& pixels, const std::string& path)

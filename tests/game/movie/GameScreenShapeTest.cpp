@@ -41,10 +41,11 @@ TEST(GameScreenShapeTest, TheFrameTakesTheShapeOfTheScreenAndTheStageFollows)
         const char* screen;
         int32_t width;
         int32_t height;
-        // A pixel near the frame's top left corner: the stage's, or the
-        // black above a stage shown smaller.
+        // A pixel near the frame's top left corner: the stage's, or above a
+        // stage shown smaller the movie's background colour, the dark green
+        // of the weapons' backdrop.
         uint32_t topLeft;
-    } cases[] = {{"768x1024", 768, 1024, 0xff000000}, {"1024x768", 1024, 768, kPanel}};
+    } cases[] = {{"768x1024", 768, 1024, 0xff1c4030}, {"1024x768", 1024, 768, kPanel}};
     const std::string movieDir = GAME_MOVIE_DIR;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);

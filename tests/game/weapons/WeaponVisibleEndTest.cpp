@@ -36,18 +36,30 @@ protected:
                            [&](size_t at) { return fiery(pixels.argb[at]) && !fiery(before.argb[at]); });
     }
 
-    // Pixels of smoke over what was the stage's black in a frame before it:
-    // a plain grey, however faint the alpha the shot drew makes it, where
-    // the steel the guns move there stays bluish down to its faintest edges
-    // and their fire is red.
+    // Pixels of smoke over what was the backdrop in a frame before it: a
+    // plain grey, however faint the alpha the shot drew makes it, over what
+    // that alpha leaves of the backdrop, where the steel the guns move there
+    // stays bluish down to its faintest edges and their fire is red. The
+    // grey and the share of the backdrop are those that leave the pixel
+    // least.
     static bool smokeOver(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, size_t at)
     {
         const uint32_t argb = pixels.argb[at];
-        const int red = int(argb >> 16 & 0xff);
-        const int green = int(argb >> 8 & 0xff);
-        const int blue = int(argb & 0xff);
-        return std::max({red, green, blue}) - std::min({red, green, blue}) <= 4 && red > 32
-               && (before.argb[at] & 0xffffff) == 0;
+        double sum = 0, along = 0, backdropSum = 0, length = 0;
+        for (int index = 0; index < 3; ++index) {
+            sum += channel(argb, index);
+            along += channel(argb, index) * kBackdrop[index];
+            backdropSum += kBackdrop[index];
+            length += double(kBackdrop[index]) * kBackdrop[index];
+        }
+        const double determinant = 3 * length - backdropSum * backdropSum;
+        double share = (3 * along - backdropSum * sum) / determinant;
+        double grey = (length * sum - backdropSum * along) / determinant;
+        if (share < 0) {
+            share = 0;
+            grey = sum / 3;
+        }
+        return strayFrom(argb, grey, share) <= kBackdropRounding && grey > 32 && onBackdrop(before.argb[at]);
     }
 
     double smokeInside(const swfbuild::Pixels& pixels, const swfbuild::Pixels& before, const std::string& path)
