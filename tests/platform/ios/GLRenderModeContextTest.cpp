@@ -16,6 +16,7 @@
 #include "platform/ios/GLGpuDisplayContext.h"
 #include "platform/ios/GLLayerBitmap.h"
 #include "platform/ios/gl/EAGLPlatform.h"
+#include "player/gpu/GpuRenderer.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GLStageDoubles.h"

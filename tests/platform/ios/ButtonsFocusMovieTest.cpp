@@ -1,0 +1,206 @@
+// The buttons movie (buttons-focus.swfd) played by the main program,
+// headless, with the touches file beside it: the first of its four buttons
+// shows its down state while pressed, its over state once the touch is
+// dragged out (the over records of the pressed-outside state) and its up
+// state after the release outside. Every frame is judged by cairo's
+// drawing of the four buttons in the states the touches give them, and the
+// WAV the program writes holds the press sound, a tenth of a second of
+// 880 Hz, where the press came, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/ios/ProgramFrames.h"
+#include "tests/platform/ios/SceneJudgement.h"
+#include "tests/platform/ios/WrittenFrame.h"
+#include "tools/scene/Scene.h"
+
+namespace vyr {
+namespace {
+
+// Levels by which a pixel may leave its judge's neighbourhood range.
+constexpr int32_t kRoundingLevels = 2;
+// The program's stage keeps the player's default quality, a factor of 4.
+constexpr int32_t kFactor = 4;
+// The main loop's ticks, 60 a second; the movie's 12 frames a second show
+// on every fifth.
+constexpr double kTickMs = 1000.0 / 60;
+constexpr int32_t kTicks = 120;
+// A frame this soon after a touch may still show what came before.
+constexpr double kSettleMs = 100;
+
+constexpr int32_t kOutputRate = 44100;
+constexpr int32_t kToneHz = 880;
+constexpr int32_t kToneSamples = 4410;
+constexpr int32_t kToneAmplitude = 20000;
+
+// The touches file's times.
+constexpr double kPressMs = 500;
+constexpr double kDragOutMs = 1000;
+constexpr double kReleaseMs = 1500;
+
+enum class Shown { kUp, kOver, kDown };
+
+const char* colourOf(Shown state)
+{
+    switch (state) {
+    case Shown::kUp:
+        return "ffd02020";
+    case Shown::kOver:
+        return "ff20a040";
+    case Shown::kDown:
+        return "ff2040c0";
+    }
+    return "";
+}
+
+// The four buttons' states in the scene tool's words: 60 by 40 squares
+// from x 20, 100, 180 and 260 at y 40.
+scene::Picture judgeOf(const std::array<Shown, 4>& states)
+{
+    std::ostringstream text;
+    text << "size 340 120\nfactor " << kFactor << "\nformat opaque\nbackground ffffff\n";
+    for (size_t i = 0; i < states.size(); ++i) {
+        const int32_t x0 = 20 + int32_t(i) * 80, x1 = x0 + 60;
+        text << "fill " << colourOf(states[i]) << "\nmove " << x0 << " 40\nline " << x1 << " 40\nline " << x1
+             << " 80\nline " << x0 << " 80\nclose\n";
+    }
+    scene::Scene described;
+    std::string error;
+    EXPECT_TRUE(scene::parseScene(text.str(), described, error)) << error;
+    return scene::paintCairo(described);
+}
+
+// What the first button shows at a time of the run; nullopt while a frame
+// may still show the state before.
+std::optional<Shown> firstButtonAt(double ms)
+{
+    const struct {
+        double from;
+        Shown shown;
+    } steps[] = {{kReleaseMs, Shown::kUp}, {kDragOutMs, Shown::kOver}, {kPressMs, Shown::kDown}, {0, Shown::kUp}};
+    for (const auto& step : steps) {
+        if (ms < step.from)
+            continue;
+        if (step.from > 0 && ms < step.from + kSettleMs)
+            return std::nullopt;
+        return step.shown;
+    }
+    return std::nullopt;
+}
+
+// The left channel of a 16-bit stereo WAV file's data chunk.
+std::vector<int16_t> leftChannel(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            std::vector<int16_t> left;
+            for (size_t i = at + 8; i + 4 <= at + 8 + size && i + 4 <= bytes.size(); i += 4) {
+                int16_t sample = 0;
+                std::memcpy(&sample, &bytes[i], 2);
+                left.push_back(sample);
+            }
+            return left;
+        }
+        at += 8 + size;
+    }
+    ADD_FAILURE() << path << " holds no data chunk";
+    return {};
+}
+
+class ButtonsFocusProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::path(testing::TempDir()) / ("buttons-focus-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string log = (folder / "vyr.log").string();
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --frames " + std::to_string(kTicks)
+                                    + " --touches " + VYR_BUTTONS_TOUCHES + " --png " + folder.string()
+                                    + " --audio-wav " + (folder / "sound.wav").string() + " " + VYR_BUTTONS_MOVIE
+                                    + " >" + log + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(ButtonsFocusProgramTest, ThePressedButtonShowsItsStatesWhereCairoDrawsThem)
+{
+    const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
+    ASSERT_GE(shown.size(), size_t(kTicks / 5));
+    int32_t judged = 0;
+    for (const std::filesystem::path& file : shown) {
+        const long tick = std::stol(file.stem().string().substr(6));
+        const double ms = double(tick - 1) * kTickMs;
+        const std::optional<Shown> first = firstButtonAt(ms);
+        if (!first)
+            continue;
+        SCOPED_TRACE(testing::Message() << file.filename().string() << " at " << ms << " ms");
+        const std::optional<scene::Picture> ours = stagetest::readFramePng(file.string());
+        ASSERT_TRUE(ours);
+        const scene::Picture judge = judgeOf({*first, Shown::kUp, Shown::kUp, Shown::kUp});
+        ASSERT_EQ(ours->width, judge.width);
+        ASSERT_EQ(ours->height, judge.height);
+        const std::vector<int32_t> allowance(size_t(judge.width) * size_t(judge.height), kRoundingLevels);
+        const stagetest::Judgement result = stagetest::judgeRows(*ours, judge, allowance, 0, judge.height);
+        EXPECT_EQ(result.wrong, 0) << "first at " << result.firstX << "," << result.firstY << ": ours " << std::hex
+                                   << result.ours << ", cairo's " << result.judged;
+        if (result.wrong > 0)
+            scene::writeFailureComparison(testing::TempDir(), "buttons-focus-" + file.stem().string(), *ours, judge);
+        ++judged;
+    }
+    // All but the frames of the three settling spans.
+    EXPECT_GE(judged, kTicks / 5 - 6) << "frames judged";
+}
+
+// The WAV starts at the first tick: the tone's first sample lies at the
+// press, its crossings of zero give 880 Hz, and before and after it the
+// run is silent.
+TEST_F(ButtonsFocusProgramTest, ThePressSoundsWhereThePressCame)
+{
+    const std::vector<int16_t> left = leftChannel((folder / "sound.wav").string());
+    ASSERT_GT(left.size(), size_t(kReleaseMs / 1000 * kOutputRate));
+    const auto loud = [](int16_t v) { return v > kToneAmplitude / 20 || v < -kToneAmplitude / 20; };
+    size_t first = 0;
+    while (first < left.size() && !loud(left[first]))
+        ++first;
+    ASSERT_LT(first, left.size()) << "no sound at all";
+    const double startMs = double(first) * 1000 / kOutputRate;
+    EXPECT_GE(startMs, kPressMs - kTickMs);
+    EXPECT_LE(startMs, kPressMs + 4 * kTickMs) << "the mixer's buffering";
+    ASSERT_LE(first + kToneSamples, left.size());
+    int32_t crossings = 0;
+    int16_t peak = 0;
+    for (size_t i = first; i + 1 < first + kToneSamples; ++i) {
+        crossings += (left[i] < 0) != (left[i + 1] < 0);
+        peak = std::max<int16_t>(peak, int16_t(std::abs(left[i])));
+    }
+    EXPECT_NEAR(crossings, 2 * kToneHz * kToneSamples / kOutputRate, 3);
+    EXPECT_GT(peak, kToneAmplitude * 9 / 10);
+    for (size_t i = first + kToneSamples + kOutputRate / 100; i < left.size(); ++i) {
+        ASSERT_FALSE(loud(left[i])) << "a second sound at " << double(i) * 1000 / kOutputRate << " ms";
+    }
+}
+
+} // namespace
+} // namespace vyr
