@@ -27,6 +27,9 @@ namespace {
 constexpr int32_t kErrApplicationOnly = 3205;
 constexpr int32_t kErrNotAcceptedValue = 2008;
 constexpr int32_t kErrUnhandled = 2044;
+constexpr int32_t kErrInvalidParameter = 2004;
+constexpr int32_t kErrFeatureUnavailable = 2014;
+constexpr const char* kUpdateUnsupported = "This method is not supported in this profile.";
 constexpr const char* kOnlyApplicationContent = "Only Application content can access the NativeApplication object.";
 // Index = the player's idle mode.
 constexpr const char* kIdleModeNames[] = {"normal", "keepAwake"};
@@ -156,6 +159,71 @@ void NativeApplicationObject::exit(NativeApplicationObject*, int32_t errorCode, 
     RuntimeHost* host = coreOf(env)->appHost();
     if (host && !playerOf(env)->isWorkerPlayer())
         host->exitApplication(errorCode);
+}
+
+int32_t NativeApplicationObject::timeSinceLastUserInput(NativeApplicationObject*, razuvez::MethodEnv*) { return -1; }
+
+razuvez::VmObject* NativeApplicationObject::menu(NativeApplicationObject*, razuvez::MethodEnv*) { return nullptr; }
+
+void NativeApplicationObject::setMenu(NativeApplicationObject*, razuvez::VmObject*, razuvez::MethodEnv*) {}
+
+bool NativeApplicationObject::startAtLogin(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    if (playerOf(env)->supportsStartAtLogin())
+        env->toplevel()->throwIllegalOperationError(kErrFeatureUnavailable);
+    return false;
+}
+
+void NativeApplicationObject::setStartAtLogin(NativeApplicationObject*, bool, razuvez::MethodEnv* env)
+{
+    if (playerOf(env)->supportsStartAtLogin())
+        env->toplevel()->throwIllegalOperationError(kErrFeatureUnavailable);
+}
+
+bool NativeApplicationObject::supportsDefaultApplication(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    CorePlayer* player = playerOf(env);
+    return !player->isWorkerPlayer() && player->supportsDefaultApplication();
+}
+
+bool NativeApplicationObject::supportsStartAtLogin(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    CorePlayer* player = playerOf(env);
+    return !player->isWorkerPlayer() && player->supportsStartAtLogin();
+}
+
+bool NativeApplicationObject::executeInBackground(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    return playerOf(env)->executeInBackground();
+}
+
+void NativeApplicationObject::setExecuteInBackground(NativeApplicationObject*, bool on, razuvez::MethodEnv* env)
+{
+    playerOf(env)->setExecuteInBackground(on);
+}
+
+int32_t NativeApplicationObject::idleThreshold(NativeApplicationObject* self, razuvez::MethodEnv*)
+{
+    return self->m_idleThreshold;
+}
+
+void NativeApplicationObject::setIdleThreshold(NativeApplicationObject* self, int32_t seconds, razuvez::MethodEnv* env)
+{
+    if (playerOf(env)->isWorkerPlayer())
+        return;
+    if (seconds < kMinIdleThreshold || seconds > kMaxIdleThreshold)
+        env->toplevel()->throwArgumentError(kErrInvalidParameter);
+    self->m_idleThreshold = seconds;
+}
+
+bool NativeApplicationObject::updaterIsSupported(razuvez::ClassClosure*, razuvez::MethodEnv*) { return false; }
+
+void NativeApplicationObject::update(razuvez::VmObject*, razuvez::VmObject*, razuvez::String*, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom errorClass =
+        env->toplevel()->builtinClass(razuvez::Toplevel::kIllegalOperationErrorClass)->toAtom();
+    frame.throwValue(frame.construct(errorClass, env->core()->internCString(kUpdateUnsupported)->toAtom()));
 }
 
 } // namespace coreplayer::api

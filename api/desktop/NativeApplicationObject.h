@@ -18,6 +18,10 @@ public:
     static constexpr uint32_t kRuntimePatchLevel = 132;
     static constexpr int32_t kIdleNormal = 0;
     static constexpr int32_t kIdleKeepAwake = 1;
+    // The seconds without input after which the user counts as idle.
+    static constexpr int32_t kDefaultIdleThreshold = 300;
+    static constexpr int32_t kMinIdleThreshold = 5;
+    static constexpr int32_t kMaxIdleThreshold = 86400;
 
     using EventDispatcherObject::EventDispatcherObject;
 
@@ -52,9 +56,37 @@ public:
     // Asks the application's runtime to end the application with the
     // code, as its delegate lets it; nothing in a worker or without one.
     static void exit(NativeApplicationObject* self, int32_t errorCode, razuvez::MethodEnv* env);
+    // The device tells no time since the last input: -1.
+    static int32_t timeSinceLastUserInput(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    // The application's platform peer on this system has no menu: it
+    // answers none and keeps none.
+    static razuvez::VmObject* menu(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    static void setMenu(NativeApplicationObject* self, razuvez::VmObject* menu, razuvez::MethodEnv* env);
+    // Where the platform starts applications at login the runtime is asked
+    // and, as it never registers one, IllegalOperationError 2014 follows;
+    // elsewhere false, and setting it does nothing.
+    static bool startAtLogin(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    static void setStartAtLogin(NativeApplicationObject* self, bool on, razuvez::MethodEnv* env);
+    // False in a worker; else the platform's answer.
+    static bool supportsDefaultApplication(razuvez::ClassClosure* classObject, razuvez::MethodEnv* env);
+    static bool supportsStartAtLogin(razuvez::ClassClosure* classObject, razuvez::MethodEnv* env);
+    // The player's background-execution flag.
+    static bool executeInBackground(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    static void setExecuteInBackground(NativeApplicationObject* self, bool on, razuvez::MethodEnv* env);
+    static int32_t idleThreshold(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    // Nothing in a worker; seconds outside 5 to 86400 throw ArgumentError
+    // 2004 and keep the threshold.
+    static void setIdleThreshold(NativeApplicationObject* self, int32_t seconds, razuvez::MethodEnv* env);
+
+    // Updater: nothing updates the application on this platform.
+    static bool updaterIsSupported(razuvez::ClassClosure* classObject, razuvez::MethodEnv* env);
+    // IllegalOperationError "This method is not supported in this profile.".
+    static void update(razuvez::VmObject* updater, razuvez::VmObject* file, razuvez::String* version,
+                       razuvez::MethodEnv* env);
 
 private:
     bool m_autoExit = true;
+    int32_t m_idleThreshold = kDefaultIdleThreshold;
 };
 
 } // namespace coreplayer::api

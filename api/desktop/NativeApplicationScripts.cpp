@@ -1,5 +1,6 @@
-// The script halves of NativeApplication and SystemIdleMode: their
-// classes, the idle modes' names, and the application object's natives.
+// The script halves of NativeApplication, SystemIdleMode,
+// InvokeEventReason, NotificationType and Updater: their classes, the
+// constants' names, and the application object's natives.
 
 #include <iterator>
 
@@ -18,6 +19,9 @@ using razuvez::builtin::native;
 using App = NativeApplicationObject;
 
 constexpr TypeConstant kIdleModes[] = {{"NORMAL", "normal"}, {"KEEP_AWAKE", "keepAwake"}};
+constexpr TypeConstant kInvokeReasons[] = {
+    {"LOGIN", "login"}, {"NOTIFICATION", "notification"}, {"OPEN_URL", "openUrl"}, {"STANDARD", "standard"}};
+constexpr TypeConstant kNotificationTypes[] = {{"INFORMATIONAL", "informational"}, {"CRITICAL", "critical"}};
 
 const ApiBindings kNativeApplicationBindings{
     {
@@ -35,6 +39,20 @@ const ApiBindings kNativeApplicationBindings{
         native<&App::setAutoExit>(methods::zephyl_desktop_NativeApplication_autoExit_set),
         native<&App::isCompiledAOT>(methods::zephyl_desktop_NativeApplication_isCompiledAOT_get),
         native<&App::exit>(methods::zephyl_desktop_NativeApplication_exit),
+        native<&App::timeSinceLastUserInput>(methods::zephyl_desktop_NativeApplication_timeSinceLastUserInput_get),
+        native<&App::menu>(methods::zephyl_desktop_NativeApplication_menu_get),
+        native<&App::setMenu>(methods::zephyl_desktop_NativeApplication_menu_set),
+        native<&App::startAtLogin>(methods::zephyl_desktop_NativeApplication_startAtLogin_get),
+        native<&App::setStartAtLogin>(methods::zephyl_desktop_NativeApplication_startAtLogin_set),
+        native<&App::supportsDefaultApplication>(
+            methods::zephyl_desktop_NativeApplication_static_supportsDefaultApplication_get),
+        native<&App::supportsStartAtLogin>(methods::zephyl_desktop_NativeApplication_static_supportsStartAtLogin_get),
+        native<&App::executeInBackground>(methods::zephyl_desktop_NativeApplication_executeInBackground_get),
+        native<&App::setExecuteInBackground>(methods::zephyl_desktop_NativeApplication_executeInBackground_set),
+        native<&App::idleThreshold>(methods::zephyl_desktop_NativeApplication_idleThreshold_get),
+        native<&App::setIdleThreshold>(methods::zephyl_desktop_NativeApplication_idleThreshold_set),
+        native<&App::updaterIsSupported>(methods::zephyl_desktop_Updater_static_isSupported_get),
+        native<&App::update>(methods::zephyl_desktop_Updater_update),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_desktop_NativeApplication>>(methods::NativeApplication_as_init),
@@ -43,6 +61,17 @@ const ApiBindings kNativeApplicationBindings{
         compiled<&classesScriptInit<classes::zephyl_desktop_SystemIdleMode>>(methods::SystemIdleMode_as_init),
         compiled<&constantsClassInit<kIdleModes, std::size(kIdleModes)>>(methods::zephyl_desktop_SystemIdleMode_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_SystemIdleMode_iinit),
+        compiled<&classesScriptInit<classes::zephyl_desktop_InvokeEventReason>>(methods::InvokeEventReason_as_init),
+        compiled<&constantsClassInit<kInvokeReasons, std::size(kInvokeReasons)>>(
+            methods::zephyl_desktop_InvokeEventReason_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_InvokeEventReason_iinit),
+        compiled<&classesScriptInit<classes::zephyl_desktop_NotificationType>>(methods::NotificationType_as_init),
+        compiled<&constantsClassInit<kNotificationTypes, std::size(kNotificationTypes)>>(
+            methods::zephyl_desktop_NotificationType_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_NotificationType_iinit),
+        compiled<&classesScriptInit<classes::zephyl_desktop_Updater>>(methods::Updater_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_desktop_Updater_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_Updater_iinit),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&App::createInstance>, razuvez::ClassClosure, App>(

@@ -143,6 +143,16 @@ void CTGlobals::startLogs()
     startLogFiles(files, logSettings);
 }
 
+bool CTGlobals::switchTraceOutputOn()
+{
+    const bool wasOn = logSettings.traceOutputFile || logSettings.errorReporting;
+    logSettings.traceOutputFile = true;
+    if (wasOn)
+        return true;
+    CTFileManager files;
+    return startTraceFile(files, logSettings);
+}
+
 void CTGlobals::startPlatformHold()
 {
     m_deviceServices = std::make_unique<CTDeviceServices>(*this, host::MotionProvider::current(),

@@ -39,6 +39,10 @@ public:
     coreplayer::CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override;
     PlayerStateListener& stateListener() { return m_stateListener; }
     void startLogs() override;
+    // Trace output on, as the settings file's switch turns it on: the trace
+    // lines go to the trace file from now on. False when the file could not
+    // be opened (the switch stays on).
+    bool switchTraceOutputOn();
     std::unique_ptr<coreplayer::FileManager> createFileManager() override;
 
     // The globals the category logs use: the oldest of those alive; null

@@ -111,14 +111,17 @@ bool reportError(CTGlobals& globals, const char* format, ...)
     return std::fflush(stderr) == 0 && written;
 }
 
+bool startTraceFile(coreplayer::FileManager& files, const coreplayer::LogSettings& settings)
+{
+    const char* name = settings.traceFileName.empty() ? kDefaultTraceFileName : settings.traceFileName.c_str();
+    std::string path;
+    return logFilePath(files, name, path) && files.redirectErrorOutput(path, true);
+}
+
 void startLogFiles(coreplayer::FileManager& files, const coreplayer::LogSettings& settings)
 {
-    if (settings.errorReporting || settings.traceOutputFile) {
-        const char* name = settings.traceFileName.empty() ? kDefaultTraceFileName : settings.traceFileName.c_str();
-        std::string path;
-        if (logFilePath(files, name, path))
-            files.redirectErrorOutput(path, true);
-    }
+    if (settings.errorReporting || settings.traceOutputFile)
+        startTraceFile(files, settings);
     if (settings.policyFileLog && !settings.policyFileLogAppend)
         writeLogFile(files, kPolicyFileLogName, "", true);
 }

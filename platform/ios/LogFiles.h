@@ -57,6 +57,9 @@ bool reportError(CTGlobals& globals, const char* format, ...) __attribute__((for
 // output sent to the trace file, emptied, when error reporting or the trace
 // file is on; the policy-file log emptied unless it appends.
 void startLogFiles(coreplayer::FileManager& files, const coreplayer::LogSettings& settings);
+// The error output, and the trace lines with it, sent to the emptied trace
+// file of the settings' name; false when the file could not be opened.
+bool startTraceFile(coreplayer::FileManager& files, const coreplayer::LogSettings& settings);
 
 // "Leaked bytes: " and the count in decimal, no line end; true when both
 // were written whole.

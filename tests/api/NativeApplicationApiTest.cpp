@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "player/core/player/ComponentFactory.h"
@@ -105,6 +106,82 @@ TEST_F(NativeApplicationApiTest, TheApplicationAnswersThisPlatformsFixedValues)
         EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name;
     EXPECT_EQ(getAs(application, apiClassAtom(classes::zephyl_desktop_SystemIdleMode), "NORMAL"), "normal");
     EXPECT_EQ(getAs(application, apiClassAtom(classes::zephyl_desktop_SystemIdleMode), "KEEP_AWAKE"), "keepAwake");
+}
+
+// A phone's player: no windows, auto-exit, start at login or default
+// applications of its own.
+TEST_F(NativeApplicationApiTest, OnAPhoneTheDesktopFeaturesTakeTheirUnsupportedAnswers)
+{
+    hostPlayer->desktop = false;
+    const Atom app = nativeApplication();
+    const std::pair<const char*, const char*> values[] = {
+        {"autoExit", "true"},
+        {"startAtLogin", "false"},
+        {"menu", "null"},
+        {"timeSinceLastUserInput", "-1"},
+        {"isCompiledAOT", "true"},
+        {"runtimePatchLevel", "132"},
+        {"executeInBackground", "false"},
+        {"idleThreshold", "300"},
+    };
+    for (const auto& [name, expected] : values)
+        EXPECT_EQ(getAs(application, app, name), expected) << name;
+    EXPECT_EQ(setAs(application, app, "autoExit", razuvez::falseAtom), "undefined");
+    EXPECT_EQ(getAs(application, app, "autoExit"), "true") << "the platform ends the application itself";
+    EXPECT_EQ(setAs(application, app, "startAtLogin", razuvez::trueAtom), "undefined");
+    EXPECT_EQ(getAs(application, app, "startAtLogin"), "false");
+    EXPECT_EQ(setAs(application, app, "menu", constructAs(application, classes::zephyl_display_NativeMenu, {})), "undefined");
+    EXPECT_EQ(getAs(application, app, "menu"), "null");
+    for (const char* name : {"supportsDefaultApplication", "supportsStartAtLogin"})
+        EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name;
+    EXPECT_EQ(setAs(application, app, "executeInBackground", razuvez::trueAtom), "undefined");
+    EXPECT_TRUE(player->executeInBackground()) << "the player's own flag";
+
+    hostPlayer->desktop = true;
+    EXPECT_EQ(getAs(application, applicationClass(), "supportsStartAtLogin"), "true");
+    // The error's text names no class (IllegalOperationError's name reads "Error").
+    EXPECT_EQ(getAs(application, app, "startAtLogin"), "Error: Error #2014: Feature is not available at this time.")
+        << "a platform that starts applications finds this one never registered";
+}
+
+TEST_F(NativeApplicationApiTest, TheIdleThresholdTakesFiveSecondsToADay)
+{
+    const Atom app = nativeApplication();
+    const struct {
+        int32_t seconds;
+        const char* answer;
+        const char* kept;
+    } steps[] = {
+        {4, "ArgumentError: Error #2004: One of the parameters is invalid.", "300"},
+        {5, "undefined", "5"},
+        {86400, "undefined", "86400"},
+        {86401, "ArgumentError: Error #2004: One of the parameters is invalid.", "86400"},
+        {-1, "ArgumentError: Error #2004: One of the parameters is invalid.", "86400"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(setAs(application, app, "idleThreshold", razuvez::intAtom(step.seconds)), step.answer)
+            << step.seconds;
+        EXPECT_EQ(getAs(application, app, "idleThreshold"), step.kept) << step.seconds;
+    }
+}
+
+TEST_F(NativeApplicationApiTest, TheConstantClassesAndTheUpdaterAnswerThisPlatformsValues)
+{
+    const std::tuple<uint32_t, const char*, const char*> constants[] = {
+        {classes::zephyl_desktop_InvokeEventReason, "LOGIN", "login"},
+        {classes::zephyl_desktop_InvokeEventReason, "NOTIFICATION", "notification"},
+        {classes::zephyl_desktop_InvokeEventReason, "OPEN_URL", "openUrl"},
+        {classes::zephyl_desktop_InvokeEventReason, "STANDARD", "standard"},
+        {classes::zephyl_desktop_NotificationType, "INFORMATIONAL", "informational"},
+        {classes::zephyl_desktop_NotificationType, "CRITICAL", "critical"},
+    };
+    for (const auto& [classId, name, value] : constants)
+        EXPECT_EQ(getAs(application, apiClassAtom(classId), name), value) << name;
+    const Atom updater = apiClassAtom(classes::zephyl_desktop_Updater);
+    EXPECT_EQ(getAs(application, updater, "isSupported"), "false");
+    const Atom made = constructAs(application, classes::zephyl_desktop_Updater, {});
+    EXPECT_EQ(callAs(application, made, "update", {razuvez::nullObjectAtom, str("2.0")}),
+              "Error: This method is not supported in this profile.");
 }
 
 TEST_F(NativeApplicationApiTest, AMissingApplicationIdIsTracedAndAnsweredAsItStands)

@@ -25,8 +25,14 @@ class HostPagePlayer : public CorePlayer {
 public:
     using CorePlayer::CorePlayer;
     const char* hostPageUrl() override { return pageUrl; }
+    // A phone's player answers no to the desktop's features.
+    bool supportsAutoExit() override { return desktop; }
+    bool supportsStartAtLogin() override { return desktop; }
+    bool supportsDefaultApplication() override { return desktop; }
+    bool supportsWindows() override { return desktop; }
 
     const char* pageUrl = nullptr;
+    bool desktop = true;
 };
 
 class CallerMovie : public PlayerMovie {

@@ -8,6 +8,7 @@
 #include "host/runloop/RunLoop.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/view/HeadlessView.h"
+#include "platform/ios/CTGlobals.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/player/CTPlayer.h"
@@ -191,6 +192,9 @@ void CTAppController::launch(host::Application& application)
             debugHost.reset();
     }
     startRuntime(appDirectory, content, debugHost);
+    // A debugging session reads the trace lines from the player's log.
+    if (coreplayer::CorePlayer* started = player(); started && m_debuggerMode)
+        static_cast<CTGlobals*>(started->globals())->switchTraceOutputOn();
     AsyncMessagePump::install(this);
     ApplicationTasks::install(this);
     installWindowHost();

@@ -251,6 +251,24 @@ TEST_F(LogFilesTest, OnlyInDebuggerModeDoesTheUserSettingsFileRedirectTheErrorOu
     }
 }
 
+TEST_F(LogFilesTest, SwitchingTraceOutputOnSendsTheTraceLinesToTheTraceFileOnce)
+{
+    std::filesystem::create_directories(documents.logs());
+    std::ofstream(documents.logs() / "zephyllog.txt") << "last run\n";
+    CapturedErrorOutput captured;
+    const ino_t before = CapturedErrorOutput::currentFile();
+    CTGlobals started;
+    EXPECT_TRUE(started.switchTraceOutputOn());
+    EXPECT_TRUE(started.logSettings.traceOutputFile);
+    const ino_t traced = CapturedErrorOutput::currentFile();
+    EXPECT_NE(traced, before);
+    std::fputs("a trace line\n", stderr);
+    std::fflush(stderr);
+    EXPECT_TRUE(started.switchTraceOutputOn());
+    EXPECT_EQ(CapturedErrorOutput::currentFile(), traced) << "a second switch leaves the file as it is";
+    EXPECT_EQ(documents.logText("zephyllog.txt"), "a trace line\n");
+}
+
 TEST_F(LogFilesTest, ErrorReportsAreWrittenWhole)
 {
     std::filesystem::create_directories(documents.logs());
