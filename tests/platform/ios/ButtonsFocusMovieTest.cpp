@@ -5,7 +5,11 @@
 // state after the release outside. Every frame is judged by cairo's
 // drawing of the four buttons in the states the touches give them, and the
 // WAV the program writes holds the press sound, a tenth of a second of
-// 880 Hz, where the press came, and nothing else.
+// 880 Hz, where the press came, and nothing else. On a stage of the test
+// the focus keys reach the player as a keyboard sends them: Tab moves the
+// highlight along the row, Shift-Tab back, the arrows sideways, and each
+// frame shows the highlighted button in its over state inside the yellow
+// rectangle three pixels wide, as cairo draws them.
 
 #include <gtest/gtest.h>
 
@@ -23,8 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ios/MovieStage.h"
+#include "player/display/DisplayList.h"
+#include "platform/ios/stage/TouchScript.h"
+#include "player/core/player/ZephylKey.h"
 #include "tests/platform/ios/ProgramFrames.h"
 #include "tests/platform/ios/SceneJudgement.h"
+#include "tests/platform/ios/StageTestSupport.h"
 #include "tests/platform/ios/WrittenFrame.h"
 #include "tools/scene/Scene.h"
 
@@ -67,16 +76,32 @@ const char* colourOf(Shown state)
     return "";
 }
 
-// The four buttons' states in the scene tool's words: 60 by 40 squares
-// from x 20, 100, 180 and 260 at y 40.
-scene::Picture judgeOf(const std::array<Shown, 4>& states)
+// The scene tool's words for a rectangle filled with the colour.
+void rectangle(std::ostringstream& text, const char* colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    text << "fill " << colour << "\nmove " << x0 << " " << y0 << "\nline " << x1 << " " << y0 << "\nline " << x1 << " "
+         << y1 << "\nline " << x0 << " " << y1 << "\nclose\n";
+}
+
+// The four buttons' states: 60 by 40 squares from x 20, 100, 180 and 260
+// at y 40; the highlighted one (-1: none) inside four yellow bars three
+// pixels wide.
+scene::Picture judgeOf(const std::array<Shown, 4>& states, int32_t highlighted = -1)
 {
     std::ostringstream text;
     text << "size 340 120\nfactor " << kFactor << "\nformat opaque\nbackground ffffff\n";
     for (size_t i = 0; i < states.size(); ++i) {
-        const int32_t x0 = 20 + int32_t(i) * 80, x1 = x0 + 60;
-        text << "fill " << colourOf(states[i]) << "\nmove " << x0 << " 40\nline " << x1 << " 40\nline " << x1
-             << " 80\nline " << x0 << " 80\nclose\n";
+        const int32_t x0 = 20 + int32_t(i) * 80;
+        rectangle(text, colourOf(states[i]), x0, 40, x0 + 60, 80);
+    }
+    if (highlighted >= 0) {
+        constexpr int32_t kBar = 3;
+        constexpr const char* kYellow = "ffffff00";
+        const int32_t x0 = 20 + highlighted * 80, x1 = x0 + 60;
+        rectangle(text, kYellow, x0, 40, x0 + kBar, 80);
+        rectangle(text, kYellow, x1 - kBar, 40, x1, 80);
+        rectangle(text, kYellow, x0, 40, x1, 40 + kBar);
+        rectangle(text, kYellow, x0, 80 - kBar, x1, 80);
     }
     scene::Scene described;
     std::string error;
@@ -199,6 +224,75 @@ TEST_F(ButtonsFocusProgramTest, ThePressSoundsWhereThePressCame)
     EXPECT_GT(peak, kToneAmplitude * 9 / 10);
     for (size_t i = first + kToneSamples + kOutputRate / 100; i < left.size(); ++i) {
         ASSERT_FALSE(loud(left[i])) << "a second sound at " << double(i) * 1000 / kOutputRate << " ms";
+    }
+}
+
+class ButtonsFocusStageTest : public stagetest::StageFixture {
+protected:
+    void SetUp() override
+    {
+        StageFixture::SetUp();
+        // The keys reach the player's view of the stage.
+        player->attachStageView(&*stageView);
+        stage.emplace(*player, window, *tagHost);
+        std::string error;
+        ASSERT_TRUE(stage->load(VYR_BUTTONS_MOVIE, error)) << error;
+        // The rectangle shows once content asks for it, as the older
+        // engine's _focusrect or the stage's stageFocusRect does.
+        stage->displayList()->setShowsFocusRect(true);
+    }
+    void TearDown() override
+    {
+        stage.reset();
+        player->detachStageView();
+        StageFixture::TearDown();
+    }
+
+    // The key's down, its press and its up, as the keyboard sends them.
+    void type(const char* name, bool shift)
+    {
+        uint32_t code = 0;
+        bool special = false;
+        ASSERT_TRUE(TouchScript::keyForName(name, code, special)) << name;
+        ZephylKey down(code, special, shift, false, false, false, false, false, true, 0);
+        ZephylKey press(code, special, shift, false, false, false, false, false, true, 0);
+        ZephylKey up(code, special, shift, false, false, false, false, false, false, 0);
+        player->postKeyDown(down);
+        player->postKeyPress(press);
+        player->postKeyUp(up);
+    }
+
+    std::optional<MovieStage> stage;
+};
+
+TEST_F(ButtonsFocusStageTest, TheFocusKeysMoveTheHighlightAsCairoDrawsIt)
+{
+    const struct {
+        const char* key;
+        bool shift;
+        int32_t highlighted;
+    } steps[] = {
+        {"Tab", false, 0}, {"Tab", false, 1},   {"Tab", false, 2},  {"Tab", true, 1},
+        {"Right", false, 2}, {"Left", false, 1}, {"Down", false, 1},
+    };
+    stagetest::StageFramesObserver frames(*stage);
+    ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames) << frames.error;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.shift ? "Shift-" : "") << step.key);
+        type(step.key, step.shift);
+        ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames) << frames.error;
+        std::array<Shown, 4> states{Shown::kUp, Shown::kUp, Shown::kUp, Shown::kUp};
+        states[size_t(step.highlighted)] = Shown::kOver;
+        const scene::Picture judge = judgeOf(states, step.highlighted);
+        const scene::Picture ours = stagetest::windowPicture(window);
+        ASSERT_EQ(ours.width, judge.width);
+        ASSERT_EQ(ours.height, judge.height);
+        const std::vector<int32_t> allowance(size_t(judge.width) * size_t(judge.height), kRoundingLevels);
+        const stagetest::Judgement result = stagetest::judgeRows(ours, judge, allowance, 0, judge.height);
+        EXPECT_EQ(result.wrong, 0) << "first at " << result.firstX << "," << result.firstY << ": ours " << std::hex
+                                   << result.ours << ", cairo's " << result.judged;
+        if (result.wrong > 0)
+            scene::writeFailureComparison(testing::TempDir(), std::string("buttons-focus-") + step.key, ours, judge);
     }
 }
 
