@@ -30,10 +30,13 @@
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "tests/StreamBytes.h"
+#include "tests/platform/ios/SceneJudgement.h"
+#include "tools/scene/Scene.h"
 #include "tools/swf/MovieDescription.h"
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tools/swf/MovieWriter.h"
@@ -679,8 +682,36 @@ TEST(ShellPngOptionTest, PngFolderIsTakenOnlyHeadless)
     }
 }
 
+// The importer's stage as cairo draws it: its background, and the
+// exporter's 10-pixel square at (20, 10) once it has come.
+scene::Picture importerJudge(bool shapeShown, int32_t factor)
+{
+    std::string text = "size 40 30\nfactor " + std::to_string(factor) + "\nformat opaque\nbackground 336699\n";
+    if (shapeShown)
+        text += "fill ffff0000\nmove 20 10\nline 30 10\nline 30 20\nline 20 20\nclose\n";
+    scene::Scene described;
+    std::string error;
+    EXPECT_TRUE(scene::parseScene(text, described, error)) << error;
+    return scene::paintCairo(described);
+}
+
+void expectImporterStage(const host::HeadlessView& window, bool shapeShown, int32_t factor)
+{
+    const scene::Picture ours = stagetest::windowPicture(window);
+    const scene::Picture judge = importerJudge(shapeShown, factor);
+    ASSERT_EQ(ours.width, judge.width);
+    ASSERT_EQ(ours.height, judge.height);
+    constexpr int32_t kRoundingLevels = 2;
+    const std::vector<int32_t> allowance(size_t(judge.width) * size_t(judge.height), kRoundingLevels);
+    const stagetest::Judgement result = stagetest::judgeRows(ours, judge, allowance, 0, judge.height);
+    EXPECT_EQ(result.wrong, 0) << (shapeShown ? "with" : "without") << " the shape; first at " << result.firstX << ","
+                               << result.firstY << ": ours " << std::hex << result.ours << ", cairo's "
+                               << result.judged;
+}
+
 // A SWF 8 movie over HTTP places a shape it imports from a second movie of
-// the same server: nothing shows while the exporter loads, then the shape.
+// the same server: nothing shows while the exporter loads, then the shape,
+// each stage as cairo draws it.
 TEST_F(MovieStageTest, AShapeImportedFromAnExporterOverHttpIsPlacedOnceTheExporterHasLoaded)
 {
     const auto movieBytes = [](const std::string& text) {
@@ -716,13 +747,15 @@ frame
     std::string error;
     ASSERT_TRUE(stage.load(server.url("/main.swf"), error)) << error;
     EXPECT_EQ(window.pixel(25, 15), 0xff336699u) << "nothing placed while the exporter loads";
+    const int32_t factor = stage.displayList()->stageTarget()->antialiasFactor();
+    expectImporterStage(window, false, factor);
     StageFramesObserver observer(stage);
     // The exporter's bytes come on the server's thread, in real time.
     EXPECT_TRUE(eventually([&] {
         return runTicks(observer, 2) == ShellLoop::Stop::Frames && window.pixel(25, 15) == 0xffff0000u;
     })) << observer.error;
     player->stopMovieTimer();
-    EXPECT_EQ(window.pixel(5, 5), 0xff336699u);
+    expectImporterStage(window, true, factor);
     const std::vector<RecordedHttpRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].target, "/lib.swf");
