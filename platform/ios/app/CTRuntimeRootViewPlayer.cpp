@@ -23,7 +23,7 @@ coreplayer::api::EventDispatcherObject* stageDispatcher(coreplayer::DisplayList*
 {
     coreplayer::SObject* root = list ? list->rootNode() : nullptr;
     TVgc::RCObject* object = root ? root->getScriptObject() : nullptr;
-    return object ? static_cast<coreplayer::api::EventDispatcherObject*>(static_cast<razuvez::VmObject*>(object))
+    return object ? coreplayer::api::EventDispatcherObject::fromObject(static_cast<razuvez::VmObject*>(object))
                   : nullptr;
 }
 

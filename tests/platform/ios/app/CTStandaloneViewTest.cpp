@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ios/app/CTDefaultImageViewController.h"
+#include "platform/ios/app/CTRuntimeRootViewPlayer.h"
+#include "player/core/runtime/VyrRuntime.h"
 #include "platform/ios/app/CTStageViewController.h"
 #include "tests/platform/ios/app/RootViewFixture.h"
 
@@ -112,6 +114,22 @@ TEST_F(RootViewTest, ASecondScrollRequestWaitsForTheFirstMoveToStop)
     controller->setStageWebViewScrolled(true);
     controller->scrollRectIntoView({0, 100, 200, 20}, visible);
     EXPECT_DOUBLE_EQ(stage->transform().ty, -260) << "a web view that scrolls itself keeps the stage";
+}
+
+TEST_F(RootViewTest, WithoutARuntimeTheRootViewsReachNoPlayerAndScriptVetoesNothing)
+{
+    ASSERT_FALSE(coreplayer::VyrRuntime::exists());
+    CTRuntimeRootViewPlayer runtime;
+    EXPECT_FALSE(runtime.hasView());
+    EXPECT_EQ(runtime.apiVersion(), 0);
+    EXPECT_EQ(runtime.backgroundColor(), std::nullopt);
+    EXPECT_EQ(runtime.fullScreenSourceRect(), std::nullopt);
+    EXPECT_TRUE(runtime.dispatchOrientationChanging("default", "rotatedRight"));
+    runtime.resizeView(375, 667, true);
+    runtime.invalidateStage();
+    runtime.dispatchOrientationChange("default", "rotatedRight");
+    runtime.reportFullScreen(true);
+    EXPECT_FALSE(coreplayer::VyrRuntime::exists()) << "asking makes no runtime";
 }
 
 // ---- Launch image --------------------------------------------------------------------------
