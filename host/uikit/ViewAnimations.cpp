@@ -90,7 +90,9 @@ void ViewAnimations::forgetDelegate(void* delegate)
 
 ViewAnimations& ViewAnimations::shared()
 {
-    static ViewAnimations process;
+    // Never destroyed: a block still running when the process ends keeps
+    // its timer on a loop that may be gone by then.
+    static ViewAnimations& process = *new ViewAnimations;
     return g_installed ? *g_installed : process;
 }
 
