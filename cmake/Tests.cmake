@@ -62,6 +62,25 @@ endfunction()
 # run in one process) so that CTest runs the suites in parallel. The program compiles as a unity build (a few test
 # files per translation unit), so names local to a test file must not repeat
 # in another file of the folder.
+# The system interpreter with Debian's PIL and numpy, which judge images and
+# filters; it is not always the first python3 on PATH.
+function(vyr_judge_python out)
+  set(found "")
+  find_program(_vyr_path_python3 python3)
+  foreach(candidate /usr/bin/python3 ${_vyr_path_python3})
+    if(NOT found AND EXISTS "${candidate}")
+      execute_process(COMMAND "${candidate}" -c "import PIL, numpy" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+      if(missing EQUAL 0)
+        set(found "${candidate}")
+      endif()
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "no python3 that imports PIL and numpy (Debian packages python3-pil, python3-numpy)")
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 function(vyr_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   vyr_folder_sources(_sources)

@@ -5,10 +5,12 @@
 
 #include "host/ime/ImeState.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayCacheHost.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "player/render/raster/RasterContext.h"
 #include "player/swf/ChildRemoval.h"
 #include "player/swf/ScriptPlayer.h"
@@ -43,6 +45,8 @@ DisplayList::~DisplayList()
     m_stageTarget = nullptr;
     delete m_rasterContext;
     m_rasterContext = nullptr;
+    delete m_cacheHost;
+    m_cacheHost = nullptr;
     // Inside a sweep the lists' blocks may be gone already; they die with the list.
     if (collector()->isSweeping()) {
         m_scaleSensitive.forget();
@@ -187,9 +191,8 @@ bool DisplayList::addChangedBounds(SObject* node, int32_t depth)
     if (m_changedBounds.count() >= kMaxChangedBounds)
         return false;
     const SRECT& clip = m_stageTarget->clipRect();
-    const RenderTarget* cache = node->aux().cacheTarget;
-    if (node->needsBitmapCache() && cache && cache->surface()) {
-        const SRECT surface = cache->clipRect();
+    if (const BitmapCacheTarget* cache = node->activeBitmapCache()) {
+        const SRECT surface = cache->stageVisibleBounds();
         if (surface.xmax >= surface.xmin && surface.ymax >= surface.ymin && DirtyRects::touches(surface, clip))
             m_changedBounds.append(surface);
         return true;

@@ -29,6 +29,7 @@ class ImeState;
 namespace coreplayer {
 
 class CorePlayer;
+class DisplayCacheHost;
 class Window;
 class GpuRenderer;
 class PlatformView;
@@ -191,6 +192,19 @@ public:
     bool rendering() const { return m_rendering; }
     // The pass's software rasterizer, made with the list.
     RasterContext& rasterContext() { return *m_rasterContext; }
+    // The version whose rules fills and caches follow now.
+    int32_t governingSwfVersion() const;
+
+    // ---- Bitmap caches (SObjectCache.cpp) ---------------------------------------------
+
+    // What the caches of the list's objects are made and judged by.
+    DisplayCacheHost& cacheHost();
+    // Before a software paint: every visited cache sized, placed and
+    // validated, what it changes on its parent marked dirty.
+    void prepareCaches();
+    // A context that redraws a cache: the pass's ramps, version and
+    // quality.
+    void setUpCacheContext(RasterContext& context) const;
     // Painted areas are cleared to transparent instead of filled.
     bool transparentBackground() const { return m_transparentBackground; }
     void setTransparentBackground(bool on) { m_transparentBackground = on; }
@@ -406,7 +420,6 @@ private:
     enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
     bool paintFrameRects(const SRECT* rects, int32_t count);
     void beginRasterPaint(const SRECT* rects, int32_t count, const SRECT& area);
-    int32_t governingSwfVersion() const;
     void takeRasterSettings(RasterContext& context);
     uint32_t frameBackground() const;
     void updateTree();
@@ -479,6 +492,7 @@ private:
     TVgc::WeakRefList<SObject> m_scaleSensitivePending;
     double m_lastDeviceScale[2] = {0, 0};
     RasterContext* m_rasterContext = nullptr;
+    DisplayCacheHost* m_cacheHost = nullptr;
     host::ImeState* m_imeState = nullptr;
     void* m_imeClient = nullptr;
     RenderTelemetry* m_telemetry = nullptr;

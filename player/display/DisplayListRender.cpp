@@ -139,6 +139,7 @@ void DisplayList::calculate()
         m_needsCalc = false;
         m_hitCache.valid = false;
     }
+    prepareCaches();
     collectChangedBounds();
 }
 

@@ -17,6 +17,7 @@
 
 namespace coreplayer {
 
+class BitmapCacheTarget;
 class CacheSurface;
 class DisplayList;
 class PlatformBitmap;
@@ -44,6 +45,10 @@ public:
     // The slot holds target: a reference taken on it, the old one's dropped;
     // storing what the slot holds does nothing.
     static void assign(RenderTarget*& slot, RenderTarget* target);
+
+    // The bitmap cache this target is, or null for a plain target.
+    virtual BitmapCacheTarget* bitmapCache() { return nullptr; }
+    virtual const BitmapCacheTarget* bitmapCache() const { return nullptr; }
 
     DisplayList* displayList() const { return m_displayList; }
     void detachDisplayList() { m_displayList = nullptr; }

@@ -37,8 +37,10 @@ class RCObject;
 
 namespace coreplayer {
 
+class BitmapCacheTarget;
 class CacheSurface;
 class CorePlayer;
+class DisplayCacheHost;
 class FilterList;
 class PerspectiveProjection;
 class DisplayList;
@@ -51,7 +53,9 @@ class RenderTarget;
 class RenderTelemetry;
 class SObjectChildList;
 class ScriptThread;
+struct BlendStack;
 struct HitCandidate;
+struct LayerStack;
 struct PixelRect;
 struct PointHitQuery;
 struct REdge;
@@ -477,6 +481,27 @@ public:
     // surface of its own, else its bounds) redrawn on its target.
     void invalidateDrawnArea();
 
+    // ---- Bitmap caches (SObjectCache.cpp) --------------------------------------------
+
+    // What every cache of one pass is judged by.
+    struct CachePass {
+        DisplayCacheHost& host;
+        int32_t factor;
+        int32_t swfVersion;
+        // The stage's surface, pixels.
+        SRECT stagePixels;
+    };
+    // Sizes, places and validates the caches of the subtree in the space
+    // of the target each is composited into; transform maps the node into
+    // parent's space, which lies offset into the stage's.
+    void prepareCaches(const CachePass& pass, const RenderTransform& transform, RenderTarget& parent, SPOINT offset);
+    // The node's cache target when it is a bitmap cache; the same while it
+    // caches this frame.
+    BitmapCacheTarget* ownBitmapCache() const;
+    BitmapCacheTarget* activeBitmapCache() const;
+    // The node's bitmap cache record, made without caching when missing.
+    RenderTarget& ensureCacheTarget();
+
     // ---- Drawing (SObjectBuild.cpp) -----------------------------------------------------
 
     // auxFlags bits the render update writes.
@@ -747,6 +772,34 @@ private:
     // The update's region record of the node's kind.
     const char* regionName(bool scale9Update) const;
 
+    // Cache steps (SObjectCache.cpp).
+    bool validateCache(BitmapCacheTarget& cache, const CachePass& pass, const RenderTransform& transform,
+                       RenderTarget& parent, SPOINT offset, RenderTransform& inner);
+    // The stage bounds of what the subtree draws, through the filters of
+    // the caches inside it (and its own with throughOwnFilters).
+    SRECT contentStageBounds(int32_t factor, bool throughOwnFilters);
+    // The cache stops: its area redrawn on the stage, its surfaces gone.
+    void dropCache(BitmapCacheTarget& cache);
+    void releaseSubtreeRenderData();
+    // The node changed: the caches it draws into draw again, its own too
+    // unless it only moves.
+    void markCachesChanged();
+    // A text field lays its glyphs out in the stage's space: drawn into a
+    // cache's surface, its edges move into the surface's.
+    void moveFieldIntoCache(const RasterContext& context);
+    // The node drawn from its cache; false when it must be drawn uncached.
+    bool drawCached(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform, RColor* clipColor);
+    void queueCacheComposite(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
+                             RColor* clipColor);
+    // The surfaces made, drawn where dirty and filtered; false when the
+    // cache cannot hold the node this frame.
+    bool updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransform& transform);
+    bool redrawCache(BitmapCacheTarget& cache, const RenderTransform& transform);
+    // The blend layers a drawing queued now is painted into (null: none),
+    // the top one numbered by the context's next registration; the caller
+    // deletes it.
+    static LayerStack* queuedLayers(const RasterContext& context, BlendStack& layers);
+
     // One node's part of isReleasable, setDisplayListDeep and bindSubtreeToDisplayList.
     void moveToDisplayList(DisplayList* list);
     void bindToParentTarget();
@@ -764,8 +817,6 @@ private:
     void rebuildMatrixFromCache();
     void resizeTextField(int32_t index, double value);
     void acceptBlendMode(uint8_t code);
-    // The node's bitmap cache record, made without caching when missing.
-    RenderTarget& ensureCacheTarget();
     void dropMaskPartner();
     void storePointer(void* slot, const void* value);
 

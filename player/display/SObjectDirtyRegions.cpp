@@ -1,9 +1,11 @@
 #include <algorithm>
 
+#include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "player/render/bitmap/BitmapFillBinding.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/swf/ScriptPlayer.h"
@@ -38,20 +40,22 @@ RenderTarget* SObject::getRenderTarget()
     return m_renderTarget;
 }
 
-// Until cache surfaces are made, a caching node draws its children uncached
-// into its own target.
+// Children mark what they change on the stage, in its space, where the
+// cache around them is composited; the cache itself draws again when any
+// of them changes (markCachesChanged).
 RenderTarget* SObject::childTarget() const
 {
-    RenderTarget* cache = aux().cacheTarget;
-    return needsBitmapCache() && cache->surface() ? cache : m_renderTarget;
+    return m_renderTarget;
 }
 
 void SObject::invalidateDrawnArea()
 {
     if (!(m_flags & kDrawn) || !m_renderTarget)
         return;
-    const RenderTarget* cache = aux().cacheTarget;
-    m_renderTarget->invalidateRect(cache && cache->surface() ? cache->clipRect() : m_bounds, true);
+    if (m_player->cachesInUse())
+        markCachesChanged();
+    const BitmapCacheTarget* cache = activeBitmapCache();
+    m_renderTarget->invalidateRect(cache ? cache->stageVisibleBounds() : m_bounds, true);
 }
 
 void SObject::collectDirtyRegions(const MATRIX& parentDeviceMatrix, uint32_t inheritedFlags)
@@ -74,6 +78,8 @@ void SObject::collectDirtyRegions(const DirtyWalk& walk, const MATRIX& parentDev
     }
     if (!inheritedFlags && !(m_flags & kSomethingToDo))
         return;
+    if ((m_flags & (kChangeMarks | kCacheRedraw)) && m_player->cachesInUse())
+        markCachesChanged();
     MATRIX own = m_matrix;
     MATRIX parent = parentDeviceMatrix;
     MATRIX device;
@@ -119,6 +125,12 @@ bool SObject::takeCacheTurnedOff()
     cache->setPreviousCacheFlags(cache->cacheFlags());
     if (!turnedOff)
         return false;
+    if (BitmapCacheTarget* bitmapCache = cache->bitmapCache()) {
+        dropCache(*bitmapCache);
+        if (m_renderTarget)
+            m_renderTarget->invalidateRect(m_bounds, true);
+        return true;
+    }
     if (m_renderTarget)
         m_renderTarget->invalidateRect(cache->surface() ? cache->clipRect() : m_bounds, true);
     cache->releaseSurface();

@@ -4,12 +4,14 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/FixedTrig.h"
+#include "player/display/DisplayCacheHost.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
@@ -287,10 +289,14 @@ bool SObject::cacheAsBitmapProperty() const
     return cache && (cache->cacheFlags() & (RenderTarget::kCacheAsBitmap | RenderTarget::kFilters));
 }
 
+// The one place a node's cache target is made: a bitmap cache of the
+// node's display list, whose flags are the target's.
 RenderTarget& SObject::ensureCacheTarget()
 {
     if (!aux().cacheTarget) {
-        RenderTarget* created = RenderTarget::create(getTargetDisplayList(), 0);
+        DisplayList* list = getTargetDisplayList();
+        CacheSurfaceHost* host = list ? &list->cacheHost() : nullptr;
+        RenderTarget* created = BitmapCacheTarget::create(list, host, nullptr, m_player->renderModeKnown() && m_player->renderMode() == 2);
         setCacheTarget(created);
         created->release();
     }

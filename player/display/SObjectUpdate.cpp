@@ -1,7 +1,8 @@
 // The render update: the walk over a surface's nodes that builds each node
 // meeting a dirty rectangle and hands its drawing to the renderer, inside
-// the blend layers, masks and clip brackets of its ancestors. Bitmap caches
-// draw their nodes uncached until their surfaces exist.
+// the blend layers, masks and clip brackets of its ancestors. In software a
+// node whose bitmap cache is active is drawn from it (SObjectCache.cpp);
+// with the GPU caches draw their nodes uncached.
 
 #include <new>
 #include <type_traits>
@@ -21,6 +22,7 @@
 #include "player/display/Scale9Mapping.h"
 #include "player/display/TextLineDrawing.h"
 #include "player/gpu/GpuDrawing.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -106,6 +108,17 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
     GpuDrawing* gpu = gpuDrawing();
     if (gpu && outsideAnyLayer(transform.blendStack))
         return;
+    BitmapCacheTarget* bitmapCache = gpu || cachePass ? nullptr : ownBitmapCache();
+    if (bitmapCache && bitmapCache->cacheActive() && needsBitmapCache()) {
+        if (drawCached(*bitmapCache, context, transform, clipColor))
+            return;
+    } else if (bitmapCache && needsBitmapCache() && bitmapCache->opaque()
+               && context.intersectsClip(bitmapCache->deviceBounds())) {
+        // Drawn without a surface, the background still lies under it all.
+        LayerStack* stack = queuedLayers(context, transform.blendStack);
+        bitmapCache->paintOpaqueBackground(context, clipColor, stack);
+        delete stack;
+    }
     bool drawn = false;
     if (visible && !cachePass) {
         drawn = drawVisible(context, transform, clipColor, scale9);
@@ -162,6 +175,8 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
     if (line && !gpuDrawing())
         line->drawDirect(*this, context, transform, clipColor != nullptr || getActiveMask() != nullptr);
     buildObjectDisplay(&context, transform, scale9, false, false);
+    if (m_kind == SCharacter::kEditText)
+        moveFieldIntoCache(context);
     if (m_player->aborting())
         return false;
     // The glyph images a text object sent lie above what it drew before.
@@ -184,14 +199,18 @@ bool SObject::registerEdges(RasterContext& context, RenderTransform& transform, 
     if (!m_edges && layers.empty())
         return true;
     resetLayerKeys(m_fills);
-    LayerStack* stack = nullptr;
-    if (!layers.empty()) {
-        layers.top().layer = uint16_t(context.depthCounter() >> kLayerShift);
-        stack = layers.toLayerStack();
-    }
+    LayerStack* stack = queuedLayers(context, layers);
     const bool taken = context.addEdges(m_edges, m_fills, clipColor, stack);
     delete stack;
     return taken;
+}
+
+LayerStack* SObject::queuedLayers(const RasterContext& context, BlendStack& layers)
+{
+    if (layers.empty())
+        return nullptr;
+    layers.top().layer = uint16_t(context.depthCounter() >> kLayerShift);
+    return layers.toLayerStack();
 }
 
 void SObject::updateChildren(RasterContext& context, RenderTransform& transform, RColor* clipColor,
@@ -233,7 +252,7 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
         return;
     GpuDrawing* gpu = gpuDrawing();
     const int32_t maskDepth = gpu ? gpu->maskDepth() : 0;
-    if (SObject* mask = child->getActiveMask(); mask && !child->needsBitmapCache() && !cachePass) {
+    if (SObject* mask = child->getActiveMask(); mask && !(gpu && child->needsBitmapCache()) && !cachePass) {
         if (!mask->m_edges || !context.containsEdge(*mask->m_edges))
             child->applyMask(context, mask, clipColor, nullptr);
         else if (mask->m_fills && mask->m_fills->kind() == RColor::kClip)

@@ -6,6 +6,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -184,23 +185,23 @@ void CharacterPlacer::applyCacheSettings(CorePlayer* player, SObject* node, cons
     const bool filtered = info.flags & PlaceInfo::kHasFilters;
     if (!cached && !background && !filtered)
         return;
-    if (!node->aux().cacheTarget) {
-        RenderTarget* target = RenderTarget::create(node->getTargetDisplayList(), 0);
-        node->setCacheTarget(target);
-        target->release();
-    }
-    RenderTarget* cache = node->aux().cacheTarget;
+    RenderTarget* cache = &node->ensureCacheTarget();
     uint32_t flags = cache->cacheFlags();
     if (cached)
         flags = info.cacheAsBitmap ? flags | RenderTarget::kCacheAsBitmap : flags & ~RenderTarget::kCacheAsBitmap;
-    if (background)
+    if (background) {
         flags = info.opaqueBackground >> 24 ? flags | RenderTarget::kOpaqueBackground : flags & ~RenderTarget::kOpaqueBackground;
+        if (BitmapCacheTarget* bitmapCache = cache->bitmapCache())
+            bitmapCache->setBackgroundColor(info.opaqueBackground & 0xffffff);
+    }
     if (filtered) {
         const int32_t replacingBelow = moving ? kFirstVersionOrMovingFilters : kFirstVersionKeepingCacheFlags;
         flags = version < replacingBelow ? RenderTarget::kFilters : flags | RenderTarget::kFilters;
         takeFilters(*cache, info, moving);
     }
     cache->setCacheFlags(flags);
+    if (flags & RenderTarget::kCachingMask)
+        player->noteCachesInUse();
 }
 
 // A new object takes the record's list; a move replaces a different list,

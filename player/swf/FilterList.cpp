@@ -23,7 +23,8 @@ bool FilterList::read(SwfStream& stream, PlaceInfo& info)
     const int32_t start = stream.position();
     const uint8_t count = stream.readU8();
     for (uint8_t i = 0; i < count; ++i) {
-        if (!skipFilter(stream, stream.readU8()) || stream.position() > stream.tagEnd()) {
+        skipFilter(stream, stream.readU8());
+        if (stream.position() > stream.tagEnd()) {
             stream.setError();
             return false;
         }
@@ -36,40 +37,40 @@ bool FilterList::read(SwfStream& stream, PlaceInfo& info)
     return true;
 }
 
-// Sizes of the records after their id byte.
-bool FilterList::skipFilter(SwfStream& stream, uint8_t id)
+// Sizes of the records after their id byte; another id has none.
+void FilterList::skipFilter(SwfStream& stream, uint8_t id)
 {
     constexpr int32_t kGradientTail = 19;
     constexpr int32_t kBytesPerGradientStop = 5;
     switch (id) {
     case kDropShadow:
         stream.skip(23);
-        return true;
+        return;
     case kBlur:
         stream.skip(9);
-        return true;
+        return;
     case kGlow:
         stream.skip(15);
-        return true;
+        return;
     case kBevel:
         stream.skip(27);
-        return true;
+        return;
     case kGradientGlow:
     case kGradientBevel:
         stream.skip(stream.readU8() * kBytesPerGradientStop + kGradientTail);
-        return true;
+        return;
     case kConvolution: {
         const int32_t columns = stream.readU8();
         const int32_t rows = stream.readU8();
         constexpr int32_t kDivisorBiasColorAndFlags = 13;
         stream.skip(columns * rows * 4 + kDivisorBiasColorAndFlags);
-        return true;
+        return;
     }
     case kColorMatrix:
         stream.skip(80);
-        return true;
+        return;
     default:
-        return false;
+        return;
     }
 }
 

@@ -27,8 +27,8 @@ public:
     };
 
     // The list at the stream's position into info, the stream past it;
-    // false (and the stream's error set) for an unknown filter or one that
-    // runs past the tag.
+    // false (and the stream's error set) for a record that runs past the
+    // tag. An id outside the kinds stands alone: its byte is all it takes.
     static bool read(SwfStream& stream, PlaceInfo& info);
 
     FilterList() = default;
@@ -43,7 +43,7 @@ public:
     bool operator==(const FilterList& other) const = default;
 
 private:
-    static bool skipFilter(SwfStream& stream, uint8_t id);
+    static void skipFilter(SwfStream& stream, uint8_t id);
 
     std::vector<uint8_t> m_records;
     int32_t m_count = 0;

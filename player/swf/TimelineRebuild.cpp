@@ -73,14 +73,9 @@ void takeCacheSettings(SObject* old, const SObject* fresh)
 {
     const RenderTarget* wanted = fresh->aux().cacheTarget;
     const uint32_t flags = wanted ? wanted->cacheFlags() : 0;
-    RenderTarget* cache = old->aux().cacheTarget;
-    if (!cache && !flags)
+    if (!old->aux().cacheTarget && !flags)
         return;
-    if (!cache) {
-        cache = RenderTarget::create(old->getTargetDisplayList(), 0);
-        old->setCacheTarget(cache);
-        cache->release();
-    }
+    RenderTarget* cache = &old->ensureCacheTarget();
     if (cache->cacheFlags() == flags)
         return;
     cache->setCacheFlags(flags);

@@ -7,6 +7,8 @@
 #include "player/display/DisplayList.h"
 #include "player/render/cache/CacheSurfaceHost.h"
 #include "player/render/cache/CachedSurfaceItem.h"
+#include "player/render/filters/ParseFilterList.h"
+#include "player/render/raster/RasterContext.h"
 #include "player/render/surface/CGBitmapSurface.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "vm/gc/SystemAlloc.h"
@@ -54,15 +56,36 @@ BitmapCacheTarget::BitmapCacheTarget(DisplayList* displayList, CacheSurfaceHost*
 
 BitmapCacheTarget::~BitmapCacheTarget()
 {
+    deleteCompositeFills();
     dropFilterSurface();
     dropUnfiltered();
     RenderTarget::assign(m_parentTarget, nullptr);
+}
+
+BitmapCacheTarget::CacheParameters BitmapCacheTarget::parameters() const
+{
+    CacheParameters current = m_parameters;
+    current.flags = cacheFlags();
+    return current;
 }
 
 void BitmapCacheTarget::setParameters(const CacheParameters& parameters)
 {
     m_parameters = parameters;
     setCacheFlags(parameters.flags);
+}
+
+void BitmapCacheTarget::takeFilters()
+{
+    if (!filtersChanged())
+        return;
+    clearFiltersChanged();
+    m_filterList.clear();
+    ParseFilterList(m_filterList, filters());
+    // The filter surface shows the old list until the filters run again.
+    m_state |= kForceRedraw;
+    const uint32_t flags = cacheFlags();
+    setCacheFlags(m_filterList.empty() ? flags & ~uint32_t(kFilters) : flags | kFilters);
 }
 
 void BitmapCacheTarget::setSurfaceSize(int32_t width, int32_t height)
@@ -223,7 +246,7 @@ void BitmapCacheTarget::releaseSurfaces(bool reset)
     m_filterWidth = m_filterHeight = 0;
     m_filterAllocatedWidth = m_filterAllocatedHeight = kUnset;
     m_state &= ~kCreationFailed;
-    m_previousParameters = m_parameters;
+    m_previousParameters = parameters();
     m_cacheActive = false;
 }
 

@@ -25,6 +25,11 @@ class CacheValidationHost;
 class CorePlayer;
 class CachedSurfaceItem;
 class PlatformBitmap;
+class RColor;
+class RasterContext;
+class SBitmapCore;
+struct LayerStack;
+struct REdge;
 
 class BitmapCacheTarget final : public RenderTarget {
 public:
@@ -85,6 +90,8 @@ public:
         SRECT clip;
     };
 
+    // What the cache draws from. Its flags are the target's cache flags
+    // (RenderTarget::cacheFlags), whoever sets them.
     struct CacheParameters {
         uint32_t flags = 0;
         // Twips.
@@ -103,13 +110,22 @@ public:
     static BitmapCacheTarget* create(DisplayList* displayList, CacheSurfaceHost* host,
                                      const CacheParameters* initial, bool renderMode2);
 
-    const CacheParameters& parameters() const { return m_parameters; }
+    CacheParameters parameters() const;
     void setParameters(const CacheParameters& parameters);
     const CacheParameters& previousParameters() const { return m_previousParameters; }
     NodeList& filterList() { return m_filterList; }
     const NodeList& filterList() const { return m_filterList; }
-    bool filtered() const { return m_parameters.flags & kFilters; }
-    bool opaque() const { return m_parameters.flags & kOpaqueBackground; }
+    bool filtered() const { return cacheFlags() & kFilters; }
+    bool opaque() const { return cacheFlags() & kOpaqueBackground; }
+    // 0x00RRGGBB.
+    void setBackgroundColor(uint32_t rgb) { m_parameters.backgroundColor = rgb; }
+    // The list the node's placement or script gave, read into filters when
+    // it changed; the filters flag then says whether any was read.
+    void takeFilters();
+    // The view and accounting the surfaces come from, the display list's.
+    void setHost(CacheSurfaceHost* host) { m_host = host; }
+    BitmapCacheTarget* bitmapCache() override { return this; }
+    const BitmapCacheTarget* bitmapCache() const override { return this; }
 
     uint32_t state() const { return m_state; }
     void setState(uint32_t bits, bool on) { m_state = on ? m_state | bits : m_state & ~bits; }
@@ -209,6 +225,24 @@ public:
     // its place, within clip (pixels); true when done or nothing lies in
     // the clip.
     bool compositeByCopy(PlatformBitmap& destination, const SRECT& clip, int32_t factor);
+    // Queues the filtered (or unfiltered) surface on context as a rectangle
+    // filled with its pixels one to one at the cached device bounds, under
+    // the surface's colour transform, the clip chain and the layers. The
+    // fill and its edges stay with the target until the next composite.
+    bool compositeAsBitmapFill(RasterContext& context, RColor* clipChain, const LayerStack* layers);
+    // Queues the opaque background over the device bounds, for an object
+    // drawn without a surface.
+    void paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers);
+    // Where the parent's device space lies in the stage's: the sum of the
+    // origins of the active caches the object is drawn inside.
+    SPOINT stageOffset() const { return m_stageOffset; }
+    void setStageOffset(SPOINT offset) { m_stageOffset = offset; }
+    // The visible bounds on the stage, for invalidations made there.
+    SRECT stageVisibleBounds() const;
+    // The context the object is drawn into its surface with, made on first
+    // use.
+    RasterContext& rasterContext();
+    bool drawsWith(const RasterContext& context) const { return m_rasterContext.get() == &context; }
 
 private:
     BitmapCacheTarget(DisplayList* displayList, CacheSurfaceHost* host, bool renderMode2);
@@ -219,6 +253,7 @@ private:
                                                 int32_t category, int32_t characterType);
     void dropUnfiltered();
     void dropFilterSurface();
+    void deleteCompositeFills();
 
     // Validation's steps.
     void splitTransform(const RenderRecord& record);
@@ -276,7 +311,16 @@ private:
     // The record's translation at the last validation.
     SPOINT m_previousTranslation;
     MATRIX m_drawMatrix;
+    SPOINT m_stageOffset;
     bool m_validatedOnce = false;
+
+    std::unique_ptr<RasterContext> m_rasterContext;
+    // What a composite or a background queues on the parent's context.
+    RColor* m_surfaceFill = nullptr;
+    SBitmapCore* m_surfaceCore = nullptr;
+    REdge* m_surfaceEdges = nullptr;
+    RColor* m_backgroundFill = nullptr;
+    REdge* m_backgroundEdges = nullptr;
 };
 
 } // namespace coreplayer

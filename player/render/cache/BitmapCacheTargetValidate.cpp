@@ -104,7 +104,7 @@ void BitmapCacheTarget::computeCacheBounds(const RenderRecord& record, SRECT& bo
                                            int32_t swfVersion, double stageScaleX, double stageScaleY)
 {
     m_contentMatrix = record.matrix;
-    if (m_parameters.flags & kScrollRect) {
+    if (cacheFlags() & kScrollRect) {
         const int32_t w = m_parameters.scrollWidth;
         const int32_t h = m_parameters.scrollHeight;
         MATRIX::transformRect(record.matrix, SRECT{std::min(0, w), std::max(0, w), std::min(0, h), std::max(0, h)},
@@ -140,7 +140,7 @@ void BitmapCacheTarget::computeCacheBounds(const RenderRecord& record, SRECT& bo
 
 bool BitmapCacheTarget::cannotCache(CacheValidationHost& host) const
 {
-    if (!(m_parameters.flags & kNeedsSurfaceMask) || (m_state & kCreationFailed))
+    if (!(cacheFlags() & kNeedsSurfaceMask) || (m_state & kCreationFailed))
         return true;
     if (!host.bitmapSizeAllowed(m_surfaceWidth, m_surfaceHeight) || !host.bitmapSizeAllowed(m_filterWidth, m_filterHeight))
         return true;
@@ -180,9 +180,9 @@ bool BitmapCacheTarget::validate(Validation& frame, RenderRecord& record)
         m_state &= ~kForceRedraw;
         redraw = true;
     }
-    if (frame.contentChanged || !sameDrawing(m_parameters, m_previousParameters))
+    if (frame.contentChanged || !sameDrawing(parameters(), m_previousParameters))
         redraw = true;
-    if (m_cacheActive && (m_parameters.flags & kScrollRect) && !redraw && !shrunk &&
+    if (m_cacheActive && (cacheFlags() & kScrollRect) && !redraw && !shrunk &&
         !MATRIX::isRotatedOrSkewed(m_previousContentMatrix))
         scrollByMoving(frame, record, redraw);
     const bool wasOpaque = m_previousParameters.flags & kOpaqueBackground;
@@ -198,7 +198,7 @@ bool BitmapCacheTarget::validate(Validation& frame, RenderRecord& record)
     m_previousContentMatrix = m_contentMatrix;
     m_previousContentTransform = m_contentTransform;
     m_previousSurfaceTransform = m_surfaceTransform;
-    m_previousParameters = m_parameters;
+    m_previousParameters = parameters();
     m_previousTranslation = SPOINT{record.matrix.tx, record.matrix.ty};
     setState(kWasFiltered, filtered());
     RenderTarget::assign(m_parentTarget, &frame.parent);
@@ -250,7 +250,7 @@ void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecor
         m_filterOffset.y += std::min(0, probe.ymin) * f;
     }
 
-    const bool scrolls = m_parameters.flags & kScrollRect;
+    const bool scrolls = cacheFlags() & kScrollRect;
     const SPOINT scroll = scrolls ? scrollOrigin(record, s) : SPOINT{};
     MATRIX placed = record.matrix;
     placed.tx = m_origin.x + (scroll.x << s);
@@ -280,11 +280,11 @@ bool BitmapCacheTarget::decideCaching(Validation& frame, const RenderRecord& rec
         m_cacheActive = false;
         // Drawn in place: only a scroll rectangle moves it.
         MATRIX scrolled = record.matrix;
-        const SPOINT scroll = (m_parameters.flags & kScrollRect) ? scrollOrigin(record, shiftOf(frame.factor))
+        const SPOINT scroll = (cacheFlags() & kScrollRect) ? scrollOrigin(record, shiftOf(frame.factor))
                                                                    : SPOINT{};
         scrolled.tx = scroll.x << shiftOf(frame.factor);
         scrolled.ty = scroll.y << shiftOf(frame.factor);
-        m_drawMatrix = (m_parameters.flags & kScrollRect) ? movedToOrigin(scrolled) : MATRIX{};
+        m_drawMatrix = (cacheFlags() & kScrollRect) ? movedToOrigin(scrolled) : MATRIX{};
         return false;
     }
     shrunk = shrinkSurfaces(frame.parent, MATRIX::isRotatedOrSkewed(record.matrix));

@@ -61,6 +61,18 @@ void GlyphRunList::appendEntry(const GlyphEntry& entry, uint16_t settingsIndex)
     m_keys.insert(at, key);
 }
 
+void GlyphRunList::moveBy(int32_t dx, int32_t dy)
+{
+    for (GlyphEntry& entry : m_entries) {
+        entry.xmin += dx;
+        entry.xmax += dx;
+        entry.ymin += dy;
+        entry.ymax += dy;
+    }
+    for (RowKey& key : m_keys)
+        key.ymin += dy;
+}
+
 void GlyphRunList::reserve(int32_t more)
 {
     const int64_t wanted = int64_t(m_entries.size()) + std::max(more, 0);

@@ -91,6 +91,8 @@ public:
     void reserve(int32_t more);
     // Images released; the list is empty again.
     void clear();
+    // Every glyph moved by whole target pixels.
+    void moveBy(int32_t dx, int32_t dy);
 
     int32_t count() const { return int32_t(m_entries.size()); }
     GlyphEntry& entry(int32_t index) { return m_entries[std::size_t(index)]; }

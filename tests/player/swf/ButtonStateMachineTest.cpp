@@ -338,15 +338,14 @@ TEST_F(ButtonStateMachineTest, FiltersAndBlendModesOfRecordsCountFromVersion8)
     }
 }
 
-// A broken filter list aborts the player and keeps the state it had.
-TEST_F(ButtonStateMachineTest, AFilterListThatCannotBeReadAbortsAndKeepsTheOldState)
+// A filter id outside the kinds is its byte alone: the record after it is
+// read and the button shows both.
+TEST_F(ButtonStateMachineTest, AnUnknownFilterIdLeavesTheRecordsStanding)
 {
     SObject* node = placeButton("button 5 version 2\n  record 2 depth 2 up\n  record 1 depth 1 up filter raw 9 hex:00\nend\n");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(player->aborting());
-    EXPECT_EQ(node->buttonState(), 0) << "not stored";
-    EXPECT_EQ(children(node), "") << "the removal pass read it first";
-    player->setAborting(false);
+    EXPECT_FALSE(player->aborting());
+    EXPECT_EQ(children(node), "1 2");
 }
 
 // ---- Events ---------------------------------------------------------------------------

@@ -938,6 +938,22 @@ TEST_F(PlacementTest, ScaleSensitiveNodesAreLaidOutOncePerDeviceScale)
     first->setScriptObject(nullptr);
 }
 
+// An id outside the kinds is its byte alone: the placement stands and the
+// record after it is read as the next filter.
+TEST_F(PlacementTest, AnUnknownFilterIdIsSkippedAndThePlacementStands)
+{
+    ScriptPlayer* loaded = start(std::string("movie version 10\n") + kPlaceSquare
+                                 + "place 1 depth 1 filter raw 9 hex: filter blur blur_xy 4 4 passes 1\nframe\n");
+    EXPECT_FALSE(player->aborting());
+    const SObject* node = loaded->displayNode()->firstChild();
+    ASSERT_NE(node, nullptr);
+    const RenderTarget* cache = node->aux().cacheTarget;
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->filters().count(), 2);
+    EXPECT_EQ(cache->filters().records()[0], 9);
+    EXPECT_EQ(cache->filters().records()[1], FilterList::kBlur);
+}
+
 TEST_F(PlacementTest, ACacheAsBitmapMatrixMovedOnlyChangesNothingDrawn)
 {
     ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1 cache 1\nframe\n");

@@ -1,0 +1,347 @@
+// Drawing through bitmap caches in software. Before a paint every cache of
+// the tree is sized, placed and validated in the space of the target it is
+// composited into (the stage's, or the surface of the cache around it,
+// which is that space moved by the surface's origin); validation marks
+// what the cache changes on its parent. During the paint a cache whose
+// surface holds what the object shows is composited in the object's place,
+// by copy where its pixels fall one to one, else as a rectangle filled with
+// them; its surface is drawn again first where it is dirty, then filtered.
+
+#include <algorithm>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayCacheHost.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/RenderTelemetry.h"
+#include "player/display/RenderTransform.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/display/SubtreeWalk.h"
+#include "player/render/cache/BitmapCacheTarget.h"
+#include "player/render/filters/BitmapFilter.h"
+#include "player/render/raster/GlyphRunList.h"
+#include "player/render/raster/LayerStack.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "player/render/surface/PlatformBitmap.h"
+
+namespace coreplayer {
+
+namespace {
+
+// Surfaces a software cache asks for: CPU-addressable, the unfiltered one
+// also drawn into.
+constexpr uint32_t kUnfilteredSurfaceFlags = 0x4101;
+constexpr uint32_t kFilterSurfaceFlags = 0x2101;
+// A redraw queues every node of the subtree: its rectangles are the
+// surface's, not the stage's the nodes' bounds are kept in.
+constexpr int32_t kEverywhere = 1 << 22;
+
+SRECT movedBy(SRECT r, SPOINT by)
+{
+    if (r.isEmpty())
+        return r;
+    r.xmin -= by.x;
+    r.xmax -= by.x;
+    r.ymin -= by.y;
+    r.ymax -= by.y;
+    return r;
+}
+
+SRECT unionOf(const SRECT* rects, int32_t count)
+{
+    SRECT area = rects[0];
+    for (int32_t i = 1; i < count; ++i)
+        SRECT::unionWith(area, area, rects[i]);
+    return area;
+}
+
+SRECT pixelsOf(const SRECT& device, int32_t factor)
+{
+    return SRECT{device.xmin / factor, device.xmax / factor, device.ymin / factor, device.ymax / factor};
+}
+
+} // namespace
+
+// ---- The display list's side --------------------------------------------------------------
+
+DisplayCacheHost& DisplayList::cacheHost()
+{
+    if (!m_cacheHost)
+        m_cacheHost = new DisplayCacheHost(*this);
+    return *m_cacheHost;
+}
+
+void DisplayList::prepareCaches()
+{
+    PlatformBitmap* surface = m_stageTarget->surface();
+    if (!m_player->cachesInUse() || getGPURenderer() || !surface)
+        return;
+    RenderTransform transform = RenderTransform::identity(m_player);
+    transform.matrix = m_stageMatrix;
+    transform.colorTransform = m_stageColorTransform;
+    transform.concat(m_rootNode->matrix(), &m_rootNode->aux().colorTransform);
+    const SObject::CachePass pass{cacheHost(), m_stageTarget->antialiasFactor(), governingSwfVersion(),
+                                  SRECT{0, surface->width(), 0, surface->height()}};
+    m_rootNode->prepareCaches(pass, transform, *m_stageTarget, SPOINT{0, 0});
+}
+
+void DisplayList::setUpCacheContext(RasterContext& context) const
+{
+    context.setGradientRamps(m_rasterContext->gradientRamps());
+    context.setSwfVersion(governingSwfVersion());
+    context.setRenderFlags(m_rasterContext->renderFlags());
+    context.setTelemetry(m_telemetry);
+}
+
+// ---- Before the paint ------------------------------------------------------------------
+
+BitmapCacheTarget* SObject::ownBitmapCache() const
+{
+    RenderTarget* cache = aux().cacheTarget;
+    return cache ? cache->bitmapCache() : nullptr;
+}
+
+BitmapCacheTarget* SObject::activeBitmapCache() const
+{
+    BitmapCacheTarget* cache = ownBitmapCache();
+    return cache && cache->cacheActive() && needsBitmapCache() ? cache : nullptr;
+}
+
+void SObject::prepareCaches(const CachePass& pass, const RenderTransform& transform, RenderTarget& parent,
+                            SPOINT offset)
+{
+    RenderTransform inner = transform;
+    RenderTarget* childParent = &parent;
+    SPOINT childOffset = offset;
+    BitmapCacheTarget* cache = ownBitmapCache();
+    if (cache && needsBitmapCache() && validateCache(*cache, pass, transform, parent, offset, inner)) {
+        childParent = cache;
+        childOffset = SPOINT{offset.x + cache->origin().x, offset.y + cache->origin().y};
+    } else if (cache && !needsBitmapCache() && cache->cacheActive()) {
+        dropCache(*cache);
+    }
+    for (SObject* child = m_firstChild; child; child = child->m_nextSibling) {
+        if (!(child->m_flags & kVisible) || (child->m_flags & kIsMask) || child->aux().clipDepth)
+            continue;
+        RenderTransform t = inner;
+        t.concat(child->m_matrix, &child->aux().colorTransform);
+        child->prepareCaches(pass, t, *childParent, childOffset);
+    }
+    // What the caches inside drew again shows through this one's parent.
+    if (childParent == cache && !cache->dirtyBounds().isEmpty())
+        parent.invalidateRect(cache->visibleBounds(), false);
+}
+
+bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, const RenderTransform& transform,
+                            RenderTarget& parent, SPOINT offset, RenderTransform& inner)
+{
+    cache.setHost(&pass.host);
+    cache.takeFilters();
+    BitmapCacheTarget::RenderRecord record{transform.matrix, transform.colorTransform};
+    SRECT bounds = movedBy(contentStageBounds(pass.factor, false), offset);
+    cache.computeCacheBounds(record, bounds, pass.factor, pass.swfVersion, 1.0, 1.0);
+    BitmapCacheTarget::Validation frame(pass.host, parent);
+    frame.factor = pass.factor;
+    frame.moved = true;
+    frame.scrollsByMoving = (m_kind == SCharacter::kSprite || m_kind == SCharacter::kMovieRoot) && !shownDrawing();
+    if (offset.x == 0 && offset.y == 0)
+        frame.contentPixels = pass.stagePixels;
+    const bool wasActive = cache.cacheActive();
+    cache.validate(frame, record);
+    cache.setStageOffset(offset);
+    // The drawings kept were built for the space the subtree drew into.
+    if (cache.cacheActive() != wasActive)
+        releaseSubtreeRenderData();
+    if (!cache.cacheActive())
+        return false;
+    inner.matrix = record.matrix;
+    inner.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
+    inner.blendStack.clear();
+    return true;
+}
+
+SRECT SObject::contentStageBounds(int32_t factor, bool throughOwnFilters)
+{
+    SRECT bounds = m_bounds;
+    for (SObject* child = m_firstChild; child; child = child->m_nextSibling) {
+        if (!(child->m_flags & kVisible) || (child->m_flags & kIsMask))
+            continue;
+        const SRECT inside = child->contentStageBounds(factor, true);
+        SRECT::unionWith(bounds, bounds, inside);
+    }
+    BitmapCacheTarget* cache = ownBitmapCache();
+    if (!throughOwnFilters || bounds.isEmpty() || !cache || !needsBitmapCache())
+        return bounds;
+    for (BitmapFilter* filter = cache->filterList().head(); filter; filter = filter->nextFilter())
+        bounds = filter->growBounds(bounds, bounds, factor, 1.0, 1.0);
+    return bounds;
+}
+
+void SObject::dropCache(BitmapCacheTarget& cache)
+{
+    if (cache.cacheActive() && m_renderTarget)
+        m_renderTarget->invalidateRect(cache.stageVisibleBounds(), true);
+    cache.releaseSurfaces(true);
+    releaseSubtreeRenderData();
+}
+
+void SObject::releaseSubtreeRenderData()
+{
+    walkSubtreeParentsFirst(this, [](SObject* node) { node->releaseRenderData(); });
+}
+
+void SObject::markCachesChanged()
+{
+    BitmapCacheTarget* own = ownBitmapCache();
+    // A sprite or shape that only moves keeps its picture; validation
+    // decides whether moving changed it.
+    const bool keepsOnMove = (m_kind == SCharacter::kShape || m_kind == SCharacter::kSprite ||
+                              m_kind == SCharacter::kMovieRoot) && !shownDrawing();
+    if (own && ((m_flags & kCacheRedraw) || !keepsOnMove))
+        own->setState(BitmapCacheTarget::kForceRedraw, true);
+    for (SObject* a = m_parent; a; a = a->m_parent) {
+        if (BitmapCacheTarget* cache = a->ownBitmapCache())
+            cache->setState(BitmapCacheTarget::kForceRedraw, true);
+    }
+}
+
+void SObject::moveFieldIntoCache(const RasterContext& context)
+{
+    for (const SObject* a = this; a; a = a->m_parent) {
+        const BitmapCacheTarget* cache = a->activeBitmapCache();
+        if (!cache)
+            continue;
+        if (!cache->drawsWith(context))
+            return;
+        const int32_t dx = -(cache->stageOffset().x + cache->origin().x);
+        const int32_t dy = -(cache->stageOffset().y + cache->origin().y);
+        for (REdge* edge = m_edges; edge; edge = edge->next) {
+            edge->x1 += dx;
+            edge->cx += dx;
+            edge->x2 += dx;
+            edge->y1 += dy;
+            edge->cy += dy;
+            edge->y2 += dy;
+        }
+        // Glyph images lie at target pixels; the origins are whole pixels.
+        const int32_t f = context.factor();
+        for (RColor* fill = m_fills; fill; fill = fill->nextInList()) {
+            if (GlyphRunList* glyphs = fill->glyphRun())
+                glyphs->moveBy(dx / f, dy / f);
+        }
+        return;
+    }
+}
+
+// ---- The paint ----------------------------------------------------------------------------
+
+bool SObject::drawCached(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
+                         RColor* clipColor)
+{
+    if (!context.intersectsClip(cache.visibleBounds()))
+        return true;
+    if (!updateCacheSurfaces(cache, transform))
+        return false;
+    m_flags |= kDrawn;
+    RenderTelemetry* telemetry = regionTelemetry();
+    const uint64_t startTime = telemetry ? telemetry->clock() : 0;
+    const BitmapCacheTarget::RenderRecord record{transform.matrix, cache.surfaceTransform()};
+    PlatformBitmap* destination = context.surface();
+    if (destination && cache.canCompositeByCopy(*destination, record, clipColor != nullptr,
+                                                !transform.blendStack.empty(), context.factor())) {
+        // What lies below is painted first, so that the copy lands on it.
+        context.flush();
+        cache.compositeByCopy(*destination, context.bounds(), context.factor());
+    } else {
+        queueCacheComposite(cache, context, transform, clipColor);
+    }
+    if (telemetry)
+        telemetry->reportRegion(".rend.update.cached.surface", pixelsOf(cache.stageVisibleBounds(), context.factor()),
+                                startTime);
+    return true;
+}
+
+void SObject::queueCacheComposite(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
+                                  RColor* clipColor)
+{
+    LayerStack* stack = queuedLayers(context, transform.blendStack);
+    cache.compositeAsBitmapFill(context, clipColor, stack);
+    delete stack;
+}
+
+bool SObject::updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransform& transform)
+{
+    RenderTarget* parent = cache.parentTarget() ? cache.parentTarget() : m_renderTarget;
+    const bool filtered = cache.filtered();
+    const bool redraws = !cache.dirtyBounds().isEmpty();
+    const bool wantUnfiltered = !filtered || redraws || (cache.state() & BitmapCacheTarget::kFilterSurfaceNew) ||
+                                !cache.unfilteredSurface();
+    const bool made = parent && cache.ensureSurfaces(*parent, m_kind, MATRIX::isRotatedOrSkewed(transform.matrix),
+                                                     wantUnfiltered, filtered, kUnfilteredSurfaceFlags,
+                                                     kFilterSurfaceFlags);
+    if (!made && (!cache.unfilteredSurface() || (filtered && !cache.filterSurface()))) {
+        // Drawn uncached this frame; validation tries again on the next.
+        cache.setCacheActive(false);
+        cache.clearDirty();
+        releaseSubtreeRenderData();
+        return false;
+    }
+    cache.applyPendingScroll();
+    const bool drew = !cache.dirtyBounds().isEmpty() && redrawCache(cache, transform);
+    if (filtered && (drew || (cache.state() & BitmapCacheTarget::kFilterSurfaceNew)))
+        cache.applyFilters(*m_player, 1.0, 1.0);
+    cache.clearDirty();
+    cache.setState(BitmapCacheTarget::kFilterSurfaceNew, false);
+    return true;
+}
+
+bool SObject::redrawCache(BitmapCacheTarget& cache, const RenderTransform& transform)
+{
+    SRECT rects[DirtyRects::kCapacity];
+    const int32_t count = cache.paintRects(rects);
+    PlatformBitmap* surface = cache.unfilteredSurface();
+    DisplayList* list = getTargetDisplayList();
+    if (count <= 0 || !surface || !list)
+        return false;
+    RenderTelemetry* telemetry = regionTelemetry();
+    const uint64_t startTime = telemetry ? telemetry->clock() : 0;
+    SRECT area = unionOf(rects, count);
+    SRECT::intersect(area, area, SRECT{0, surface->width(), 0, surface->height()});
+    if (area.isEmpty() || !surface->lock(&area))
+        return false;
+    RasterContext& paint = cache.rasterContext();
+    list->setUpCacheContext(paint);
+    paint.beginPaint(surface, &area, cache.antialiasFactor());
+    paint.resetEdges();
+    const SRECT everywhere{-kEverywhere, kEverywhere, -kEverywhere, kEverywhere};
+    paint.setClipRects(&everywhere, 1);
+    paint.addBackground(cache.parameters().backgroundColor, !cache.opaque(), nullptr, 0);
+
+    RenderTransform content = RenderTransform::identity(m_player);
+    MATRIX draw = cache.drawMatrix();
+    MATRIX placed = transform.matrix;
+    MATRIX::concat(draw, placed, content.matrix);
+    // Filters see the pixels uncoloured; the colour follows them.
+    content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
+    releaseSubtreeRenderData();
+    drawVisible(paint, content, nullptr, nullptr);
+    updateChildren(paint, content, nullptr, nullptr, false);
+    if (!m_player->aborting())
+        paint.paintDirtyBits();
+    paint.resetEdges();
+    paint.releaseBackground();
+    paint.beginPaint(nullptr, nullptr, 0);
+    surface->unlock();
+    // Hit tests and masks read the drawings kept on the nodes in the
+    // stage's space: the surface's go.
+    releaseSubtreeRenderData();
+    if (telemetry)
+        telemetry->reportRegion(".rend.update.surface", pixelsOf(cache.stageVisibleBounds(), cache.antialiasFactor()),
+                                startTime);
+    return true;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,172 @@
+// What a bitmap cache queues on its parent's raster context: its surface as
+// a rectangle filled with the surface's pixels, or, drawn without a
+// surface, its opaque background.
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "player/render/bitmap/BitmapCacheItem.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/cache/BitmapCacheTarget.h"
+#include "player/render/raster/FillRecords.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+constexpr int32_t kQuadCorners = 4;
+constexpr int32_t kEdgeLimit = 32767;
+
+REdge* allocateQuadEdges()
+{
+    return static_cast<REdge*>(TVgc::systemAlloc(kQuadCorners * sizeof(REdge), TVgc::kSystemAllocCanFail));
+}
+
+} // namespace
+
+int32_t quadToEdges(const SPOINT corners[4], RColor* fill, REdge* edges)
+{
+    int32_t count = 0;
+    REdge* previous = nullptr;
+    for (int32_t i = 0; i < kQuadCorners; ++i) {
+        SPOINT a = corners[i];
+        SPOINT b = corners[(i + 1) % kQuadCorners];
+        if (a.y == b.y)
+            continue;
+        const bool down = a.y < b.y;
+        if (!down)
+            std::swap(a, b);
+        REdge& edge = edges[count];
+        edge = REdge{};
+        edge.x1 = std::clamp(a.x, -kEdgeLimit, kEdgeLimit);
+        edge.y1 = std::clamp(a.y, -kEdgeLimit, kEdgeLimit);
+        edge.x2 = std::clamp(b.x, -kEdgeLimit, kEdgeLimit);
+        edge.y2 = std::clamp(b.y, -kEdgeLimit, kEdgeLimit);
+        edge.rule = REdge::kNonZero;
+        edge.direction = down ? 1 : 255;
+        edge.fill0 = fill;
+        if (previous)
+            previous->next = &edge;
+        previous = &edge;
+        ++count;
+    }
+    return count;
+}
+
+bool BitmapCacheTarget::compositeAsBitmapFill(RasterContext& context, RColor* clipChain, const LayerStack* layers)
+{
+    const bool fromFilter = filtered();
+    PlatformBitmap* source = fromFilter ? m_filterSurface.get() : m_unfiltered.get();
+    const uint32_t heldState = fromFilter ? kFilterSurfaceLocked : kSurfaceLocked;
+    if (!source || m_cachedDeviceBounds.isEmpty())
+        return false;
+    if (m_surfaceFill)
+        m_surfaceFill->releasePrepared();
+    // The core reads the surface's memory for as long as the surface lives.
+    if (!(m_state & heldState)) {
+        if (!source->lock(nullptr))
+            return false;
+        m_state |= heldState;
+    }
+    if (!m_surfaceCore)
+        m_surfaceCore = new (std::nothrow) SBitmapCore();
+    if (!m_surfaceFill)
+        m_surfaceFill = new (std::nothrow) RColor();
+    if (!m_surfaceEdges)
+        m_surfaceEdges = allocateQuadEdges();
+    if (!m_surfaceCore || !m_surfaceFill || !m_surfaceEdges)
+        return false;
+    const int32_t width = fromFilter ? m_filterWidth : m_surfaceWidth;
+    const int32_t height = fromFilter ? m_filterHeight : m_surfaceHeight;
+    m_surfaceCore->initFromPlatformBitmap(source, width, height);
+    if (BitmapCacheItem* item = source->accountingItem())
+        item->touch();
+
+    MATRIX pixelsToTwips;
+    MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);
+    m_surfaceFill->setBitmap(&m_surfaceTransform, m_surfaceCore, pixelsToTwips, true, false);
+    const int32_t f = m_factor;
+    const SRECT& at = m_cachedDeviceBounds;
+    if (BitmapFill* record = m_surfaceFill->bitmapFill()) {
+        // Pixel for pixel: the surface's pixel (0, 0) at the bounds' corner.
+        record->a = record->d = MATRIX::kOne;
+        record->b = record->c = 0;
+        record->tx = int32_t(-(int64_t{at.xmin} << 16) / f);
+        record->ty = int32_t(-(int64_t{at.ymin} << 16) / f);
+    }
+    m_surfaceFill->prepare(&context);
+    const SRECT placed{at.xmin, at.xmin + width * f, at.ymin, at.ymin + height * f};
+    const SPOINT corners[kQuadCorners] = {
+        {placed.xmin, placed.ymin}, {placed.xmax, placed.ymin}, {placed.xmax, placed.ymax}, {placed.xmin, placed.ymax}};
+    if (quadToEdges(corners, m_surfaceFill, m_surfaceEdges) == 0)
+        return false;
+    m_surfaceFill->setDepthKey(0);
+    return context.addEdges(m_surfaceEdges, m_surfaceFill, clipChain, layers);
+}
+
+void BitmapCacheTarget::paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers)
+{
+    if (!opaque() || m_deviceBounds.isEmpty())
+        return;
+    if (!m_backgroundFill)
+        m_backgroundFill = new (std::nothrow) RColor();
+    if (!m_backgroundEdges)
+        m_backgroundEdges = allocateQuadEdges();
+    if (!m_backgroundFill || !m_backgroundEdges)
+        return;
+    m_backgroundFill->releasePrepared();
+    const uint32_t rgb = m_parameters.backgroundColor;
+    m_backgroundFill->setSolid(nullptr, int32_t(rgb >> 16 & 0xff), int32_t(rgb >> 8 & 0xff), int32_t(rgb & 0xff), 255);
+    m_backgroundFill->prepare(&context);
+    m_backgroundFill->setDepthKey(0);
+    const SRECT& b = m_deviceBounds;
+    const SPOINT corners[kQuadCorners] = {{b.xmin, b.ymin}, {b.xmax, b.ymin}, {b.xmax, b.ymax}, {b.xmin, b.ymax}};
+    if (quadToEdges(corners, m_backgroundFill, m_backgroundEdges) > 0)
+        context.addEdges(m_backgroundEdges, m_backgroundFill, clipChain, layers);
+}
+
+RasterContext& BitmapCacheTarget::rasterContext()
+{
+    if (!m_rasterContext)
+        m_rasterContext = std::make_unique<RasterContext>();
+    return *m_rasterContext;
+}
+
+SRECT BitmapCacheTarget::stageVisibleBounds() const
+{
+    SRECT r = m_visibleBounds;
+    if (r.isEmpty())
+        return r;
+    r.xmin += m_stageOffset.x;
+    r.xmax += m_stageOffset.x;
+    r.ymin += m_stageOffset.y;
+    r.ymax += m_stageOffset.y;
+    return r;
+}
+
+void BitmapCacheTarget::deleteCompositeFills()
+{
+    if (m_surfaceFill)
+        m_surfaceFill->releasePrepared();
+    delete m_surfaceFill;
+    m_surfaceFill = nullptr;
+    if (m_backgroundFill)
+        m_backgroundFill->releasePrepared();
+    delete m_backgroundFill;
+    m_backgroundFill = nullptr;
+    delete m_surfaceCore;
+    m_surfaceCore = nullptr;
+    TVgc::systemFree(m_surfaceEdges);
+    m_surfaceEdges = nullptr;
+    TVgc::systemFree(m_backgroundEdges);
+    m_backgroundEdges = nullptr;
+}
+
+} // namespace coreplayer
