@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/foundation/NotificationCenter.h"
 #include "host/uikit/DeviceProfile.h"
 
 namespace host {
@@ -32,6 +33,14 @@ void Application::install(Application* application)
 int32_t Application::statusBarOrientation() const
 {
     return m_statusBarOrientation != 0 ? m_statusBarOrientation : DeviceProfile::current().statusBarOrientation;
+}
+
+void Application::setStatusBarOrientation(int32_t orientation)
+{
+    if (orientation == statusBarOrientation())
+        return;
+    NotificationCenter::current().post(kWillChangeStatusBarOrientation, this);
+    m_statusBarOrientation = orientation;
 }
 
 // The bar lies along the top of the interface as it is turned: the screen's

@@ -44,10 +44,13 @@ public:
 
     bool statusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    static constexpr const char* kWillChangeStatusBarOrientation =
+        "UIApplicationWillChangeStatusBarOrientationNotification";
     // The interface orientation the status bar shows (1 to 4): the device
-    // profile's until the application turns it.
+    // profile's until the application turns it. A turn is told first, with
+    // the application as the notice's object.
     int32_t statusBarOrientation() const;
-    void setStatusBarOrientation(int32_t orientation) { m_statusBarOrientation = orientation; }
+    void setStatusBarOrientation(int32_t orientation);
     // How long the status bar takes to turn a quarter.
     double statusBarOrientationAnimationDuration() const { return kStatusBarTurnSeconds; }
     // The status bar's frame on the screen, in points; empty while hidden.

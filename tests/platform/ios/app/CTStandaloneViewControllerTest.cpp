@@ -44,6 +44,30 @@ TEST_F(RootViewTest, TheSupportedOrientationsFollowTheAspectRatioAutoOrientingAn
     }
 }
 
+TEST_F(RootViewTest, BelowSystemEightNoOrientationIsSupportedWhileTheControllerTurnsTheStatusBar)
+{
+    device.systemVersion = "7.1";
+    start();
+    controller->setAspectRatio(3);
+    controller->setAutoOrients(true);
+    reveal();
+    struct Seen {
+        Controller* controller;
+        std::vector<uint32_t> masks;
+    } seen{&*controller, {}};
+    center->addObserver(
+        host::Application::kWillChangeStatusBarOrientation,
+        [](void* context, const void*) {
+            auto* noted = static_cast<Seen*>(context);
+            noted->masks.push_back(noted->controller->supportedInterfaceOrientations());
+        },
+        &seen);
+    controller->setOrientation(3);
+    EXPECT_EQ(seen.masks, std::vector<uint32_t>{0});
+    EXPECT_EQ(application->statusBarOrientation(), 3);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 30u) << "and all again once the bar turned";
+}
+
 TEST_F(RootViewTest, TheStageTurnsWithTheSystemBeforeItLoadsAndAfterwardsOnlyWhenItAutoOrients)
 {
     start();
