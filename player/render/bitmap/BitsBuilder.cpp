@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "player/core/util/ScopedLock.h"
 #include "player/render/bitmap/BitmapCache.h"
@@ -194,11 +195,20 @@ bool decodeReducedLevel(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharact
     BitsBuilder builder(core, host, movie);
     builder.reader.attachRaw(core.sourceBytes(), 0, core.sourceLength());
     const int32_t code = builder.reader.readTagHeader(core.sourceLength(), nullptr);
-    if (code != kTagLossless && code != kTagLosslessWithAlpha)
-        return false;
     builder.tagCode = code;
     builder.reader.skip(2);
-    return decodeLosslessReduced(builder, level, reduction);
+    switch (code) {
+    case kTagLossless:
+    case kTagLosslessWithAlpha:
+        return decodeLosslessReduced(builder, level, reduction);
+    case kTagImage:
+    case kTagImageWithAlpha:
+    case kTagImageWithDeblocking:
+        readImageOffsets(builder);
+        return !builder.failed && builder.kind == kDecoderJpeg && decodeJpegReduced(builder, level, reduction);
+    default:
+        return false;
+    }
 }
 
 bool queryHasAlpha(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie)
@@ -208,7 +218,7 @@ bool queryHasAlpha(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMov
     return core.hasAlpha();
 }
 
-void applyAlphaPlane(SBitmapCore& core, const uint8_t* data, int32_t length)
+void applyAlphaPlane(SBitmapCore& core, const uint8_t* data, int32_t length, int32_t reduction)
 {
     RowInflater inflater(data, length);
     if (!inflater.isOpen() || core.format() != bmArgb32)
@@ -216,13 +226,22 @@ void applyAlphaPlane(SBitmapCore& core, const uint8_t* data, int32_t length)
     core.setHasAlpha(true);
     core.lockBits(true);
     const int32_t width = core.width();
-    uint8_t* alphas = static_cast<uint8_t*>(TVgc::systemAlloc(size_t(std::max(width, 1))));
+    const int32_t planeWidth = width * reduction;
+    const int32_t block = reduction * reduction;
+    uint8_t* alphas = static_cast<uint8_t*>(TVgc::systemAlloc(size_t(std::max(planeWidth, 1)) * size_t(reduction)));
+    std::vector<int32_t> sums(size_t(std::max(width, 1)));
     for (int32_t y = 0; core.pixels() && y < core.height(); ++y) {
-        if (!inflater.readRow(alphas, width))
+        bool read = true;
+        for (int32_t r = 0; r < reduction && read; ++r)
+            read = inflater.readRow(alphas + int64_t(r) * planeWidth, planeWidth);
+        if (!read)
             break;
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int32_t i = 0; i < planeWidth * reduction; ++i)
+            sums[size_t(i % planeWidth / reduction)] += alphas[i];
         uint8_t* row = core.pixels() + int64_t(y) * core.rowBytes();
         for (int32_t x = 0; x < width; ++x) {
-            const uint8_t alpha = alphas[x];
+            const uint8_t alpha = uint8_t(sums[size_t(x)] / block);
             uint8_t* pixel = row + 4 * x;
             pixel[0] = std::min(pixel[0], alpha);
             pixel[1] = std::min(pixel[1], alpha);

@@ -82,15 +82,18 @@ int32_t startBits(BitsBuilder& builder, bool headerOnly);
 void decodeBits(BitsBuilder& builder);
 void finishBits(BitsBuilder& builder);
 // Decodes the character's data straight into level, reduction (2, 4 or 8)
-// times smaller on each side, without the full-size pixels; lossless tags
-// only. False, the level left without pixels, for anything else.
+// times smaller on each side, without the full-size pixels: lossless tags,
+// and JPEG data of tags 21, 35 and 90 through the library's scaled decode.
+// False, the level left without pixels, for anything else.
 bool decodeReducedLevel(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie, SBitmapCore& level,
                         int32_t reduction);
 // Whether the bitmap has alpha, decoding first a core sized from its header.
 bool queryHasAlpha(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie);
 
 // Applies the zlib alpha plane that follows JPEG data in tags 35 and 90:
-// colour is clamped to alpha, not multiplied.
-void applyAlphaPlane(SBitmapCore& core, const uint8_t* data, int32_t length);
+// colour is clamped to alpha, not multiplied. A core reduction times
+// smaller than the plane takes the truncated mean of each reduction x
+// reduction block of it.
+void applyAlphaPlane(SBitmapCore& core, const uint8_t* data, int32_t length, int32_t reduction = 1);
 
 } // namespace coreplayer

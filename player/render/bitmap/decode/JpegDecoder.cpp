@@ -515,6 +515,27 @@ bool JpegDecoder::readDeblockedRows(SBitmapCore& core, uint16_t strength)
     return true;
 }
 
+namespace {
+
+// Tag 35 always follows its JPEG data with an alpha plane, tag 90 when the
+// data ends before the tag.
+bool hasAlphaPlane(const BitsBuilder& builder)
+{
+    const int32_t imageEnd = builder.reader.position() + builder.imageLength;
+    return builder.tagCode == kTagImageWithAlpha
+           || (builder.tagCode == kTagImageWithDeblocking && imageEnd < builder.tagEnd);
+}
+
+// After the JPEG data has been decoded into core.
+void applyTagAlphaPlane(BitsBuilder& builder, SBitmapCore& core, int32_t reduction)
+{
+    builder.skipImageData();
+    const SwfStream& reader = builder.reader;
+    applyAlphaPlane(core, reader.data() + reader.position(), builder.tagEnd - reader.position(), reduction);
+}
+
+} // namespace
+
 void decodeJpegBits(BitsBuilder& builder)
 {
     SBitmapCore& core = builder.core;
@@ -522,9 +543,7 @@ void decodeJpegBits(BitsBuilder& builder)
     stream.attachRaw(builder.imageData(), 0, builder.imageLength);
     JpegDecoder decoder(&builder.host);
     bool notJpeg = false;
-    const int32_t imageEnd = builder.reader.position() + builder.imageLength;
-    const bool alphaPlane = builder.tagCode == kTagImageWithAlpha
-                            || (builder.tagCode == kTagImageWithDeblocking && imageEnd < builder.tagEnd);
+    const bool alphaPlane = hasAlphaPlane(builder);
     if (!decoder.open(stream, notJpeg)) {
         builder.failed = true;
         return;
@@ -540,11 +559,33 @@ void decodeJpegBits(BitsBuilder& builder)
         builder.failed = true;
         return;
     }
-    builder.skipImageData();
-    if (alphaPlane) {
-        const SwfStream& reader = builder.reader;
-        applyAlphaPlane(core, reader.data() + reader.position(), builder.tagEnd - reader.position());
-    }
+    if (alphaPlane)
+        applyTagAlphaPlane(builder, core, 1);
+}
+
+bool decodeJpegReduced(BitsBuilder& builder, SBitmapCore& level, int32_t reduction)
+{
+    const SBitmapCore& top = builder.core;
+    if ((reduction != 2 && reduction != 4 && reduction != 8) || top.width() % reduction || top.height() % reduction
+        || top.width() / reduction != level.width() || top.height() / reduction != level.height())
+        return false;
+    SwfStream stream;
+    stream.attachRaw(builder.imageData(), 0, builder.imageLength);
+    JpegDecoder decoder(&builder.host);
+    bool notJpeg = false;
+    const bool alphaPlane = hasAlphaPlane(builder);
+    // The level keeps its size: data of another size than the bitmap's
+    // header said is left to the full decode.
+    SBitmapCore header;
+    if (!decoder.open(stream, notJpeg) || !decoder.readImageHeader(header) || header.width() != top.width()
+        || header.height() != top.height())
+        return false;
+    level.setHasAlpha(false);
+    if (!decoder.decode(level, notJpeg, builder.deblocking, reduction))
+        return false;
+    if (alphaPlane)
+        applyTagAlphaPlane(builder, level, reduction);
+    return true;
 }
 
 void decodeJpegTablesImage(BitsBuilder& builder, JpegDecoder& tables)

@@ -92,5 +92,9 @@ private:
 // movie's tables decoder.
 void decodeJpegBits(BitsBuilder& builder);
 void decodeJpegTablesImage(BitsBuilder& builder, JpegDecoder& tables);
+// The image tag's JPEG data scaled down by reduction (2, 4 or 8) in the
+// library's decode into level, with its alpha plane averaged to it; false
+// when the bitmap's sides are not multiples of the reduction or the level's.
+bool decodeJpegReduced(BitsBuilder& builder, SBitmapCore& level, int32_t reduction);
 
 } // namespace coreplayer

@@ -1,15 +1,20 @@
-// A smaller level of a lossless bitmap character decoded straight from its
-// tag while nothing above it has pixels: the same words as halving the
-// decoded bitmap down to it, in every format the tag may hold and at
-// reductions of 2 to 16, without the full-size pixels ever being made.
+// A smaller level of a bitmap character decoded straight from its tag
+// while nothing above it has pixels, without the full-size pixels ever
+// being made: a lossless tag's the same words as halving the decoded bitmap
+// down to it, in every format the tag may hold and at reductions of 2 to
+// 16; JPEG data what libjpeg's own scaled decode makes of it, its alpha
+// plane averaged over each block.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "BitmapTagFixture.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/BitsBuilder.h"
+#include "player/render/bitmap/JpegEncoder.h"
 
 namespace coreplayer {
 namespace {
@@ -110,6 +115,100 @@ TEST(ReducedLevelDecodeTest, ADamagedStreamFallsBackToHalving)
     level->lockBits();
     level->unlockBits();
     EXPECT_TRUE(reduced.core->hasBits());
+}
+
+constexpr int32_t kJpegWidth = 48;
+constexpr int32_t kJpegHeight = 32;
+
+Bytes jpegOfRamps()
+{
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < kJpegHeight; ++y)
+        for (int32_t x = 0; x < kJpegWidth; ++x)
+            pixels.push_back(0xff000000u | uint32_t(x * 5) << 16 | uint32_t(y * 7) << 8 | uint32_t((x * y) & 0xff));
+    return JpegEncoder::encode({pixels.data(), kJpegWidth, kJpegHeight, kJpegWidth, false}, 90);
+}
+
+// libjpeg's decode of the file scaled by 1 / reduction, as opaque words.
+std::vector<uint32_t> libjpegScaled(const Bytes& file, int32_t reduction)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), file.size());
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(reduction);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    std::vector<uint32_t> words(size_t(info.output_width) * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(words.data() + size_t(info.output_scanline) * info.output_width);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    for (uint32_t& word : words)
+        word |= 0xff000000u;
+    return words;
+}
+
+Bytes alphaPlane()
+{
+    Bytes alphas;
+    for (int32_t y = 0; y < kJpegHeight; ++y)
+        for (int32_t x = 0; x < kJpegWidth; ++x)
+            alphas.push_back(uint8_t((x * 11 + y * 3) & 0xff));
+    return alphas;
+}
+
+// The words with the plane's truncated block means as alpha, colours
+// clamped to it.
+std::vector<uint32_t> withReducedAlpha(std::vector<uint32_t> words, const Bytes& alphas, int32_t reduction)
+{
+    const int32_t width = kJpegWidth / reduction;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const int32_t x = int32_t(i) % width;
+        const int32_t y = int32_t(i) / width;
+        int32_t sum = 0;
+        for (int32_t j = 0; j < reduction; ++j)
+            for (int32_t k = 0; k < reduction; ++k)
+                sum += alphas[size_t((y * reduction + j) * kJpegWidth + x * reduction + k)];
+        const uint32_t alpha = uint32_t(sum / (reduction * reduction));
+        uint32_t word = alpha << 24;
+        for (int32_t shift = 0; shift < 24; shift += 8)
+            word |= std::min(words[i] >> shift & 0xff, alpha) << shift;
+        words[i] = word;
+    }
+    return words;
+}
+
+TEST(ReducedLevelDecodeTest, JpegDataDecodesScaledDownByTheLibrary)
+{
+    const Bytes jpeg = jpegOfRamps();
+    ASSERT_FALSE(jpeg.empty());
+    for (const bool withAlpha : {false, true}) {
+        for (const int32_t depth : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << (withAlpha ? "tag 35" : "tag 21") << ", a factor of " << (1 << depth));
+            Bytes body;
+            if (withAlpha)
+                appendU32(body, uint32_t(jpeg.size()));
+            appendBytes(body, jpeg);
+            if (withAlpha)
+                appendBytes(body, zlibCompress(alphaPlane()));
+            TestBitmapHost host;
+            CharacterCore reduced(makeTag(withAlpha ? kTagImageWithAlpha : kTagImage, body));
+            buildCharacterBits(*reduced.core, host, nullptr, true);
+            ASSERT_FALSE(reduced.core->hasBits());
+            SBitmapCore* level = levelBelow(*reduced.core, host, depth);
+            ASSERT_NE(level, nullptr);
+            const std::vector<uint32_t> scaled = libjpegScaled(jpeg, 1 << depth);
+            EXPECT_EQ(levelWords(*level), withAlpha ? withReducedAlpha(scaled, alphaPlane(), 1 << depth) : scaled);
+            EXPECT_EQ(level->hasAlpha(), withAlpha);
+            EXPECT_FALSE(reduced.core->hasBits()) << "the full-size bitmap is never decoded";
+        }
+    }
 }
 
 } // namespace
