@@ -51,6 +51,7 @@
 #include "platform/ios/DemoProgram.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"
+#include "platform/ios/ButtonsDemo.h"
 #include "platform/ios/TextLinesDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
@@ -182,7 +183,8 @@ bool runVm(coreplayer::VyrRuntime& runtime)
 void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
-    records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::game::bindGameScripts()};
+    records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
+               vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
