@@ -165,6 +165,47 @@ TEST_F(NativeApplicationApiTest, TheIdleThresholdTakesFiveSecondsToADay)
     }
 }
 
+// The application object of a worker's core: its player is not its own root.
+class WorkerNativeApplicationApiTest : public NativeApplicationApiTest {
+protected:
+    CorePlayer* makePlayer() override
+    {
+        primordial = globals->createPlatformPlayer(gc);
+        return hostPlayer = new HostPagePlayer(globals.get(), gc, primordial);
+    }
+    void TearDown() override
+    {
+        delete primordial;
+        NativeApplicationApiTest::TearDown();
+    }
+
+    CorePlayer* primordial = nullptr;
+};
+
+TEST_F(WorkerNativeApplicationApiTest, AWorkersSettersChangeNothingAndItSupportsNoDesktopFeature)
+{
+    ASSERT_TRUE(player->isWorkerPlayer());
+    const Atom app = nativeApplication();
+    const struct {
+        const char* property;
+        Atom value;
+        const char* reads;
+    } steps[] = {
+        {"systemIdleMode", str("keepAwake"), "normal"},
+        {"systemIdleMode", str("KeepAwake"), "normal"},
+        {"idleThreshold", razuvez::intAtom(4), "300"},
+        {"idleThreshold", razuvez::intAtom(60), "300"},
+        {"autoExit", razuvez::falseAtom, "true"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(setAs(application, app, step.property, step.value), "undefined") << step.property;
+        EXPECT_EQ(getAs(application, app, step.property), step.reads) << step.property;
+    }
+    EXPECT_EQ(player->systemIdleMode(), 0);
+    for (const char* name : {"supportsDefaultApplication", "supportsStartAtLogin"})
+        EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name << ": the platform supports it";
+}
+
 TEST_F(NativeApplicationApiTest, TheConstantClassesAndTheUpdaterAnswerThisPlatformsValues)
 {
     const std::tuple<uint32_t, const char*, const char*> constants[] = {
