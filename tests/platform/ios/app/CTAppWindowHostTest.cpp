@@ -221,6 +221,21 @@ TEST_F(CTAppWindowHostTest, TheFactoryAndTheListenerLetTheHostGoWithTheDelegate)
     EXPECT_FALSE(core.view()->client().softKeyboardSupported()) << "the view's client needs no stage view";
 }
 
+TEST_F(CTAppWindowHostTest, TheStageViewDrivesTheRuntimesPlayerWhateverItWasGivenAndMakesNone)
+{
+    ASSERT_TRUE(controller->didFinishLaunching(*application, {}));
+    player = static_cast<CTPlayer*>(coreplayer::VyrRuntime::instance().player());
+    CTAppStageView& view = controller->windowHost()->appStageView();
+    view.setPlayer(nullptr);
+    EXPECT_EQ(view.player(), player) << "before the VM is entered, the runtime's player";
+    const uint64_t ticks = player->displayLinkTicks();
+    loop.advanceMs(100);
+    EXPECT_GT(player->displayLinkTicks(), ticks);
+    EXPECT_EQ(coreplayer::VyrRuntime::instance().player(), player) << "no second player";
+    view.unloadMovie();
+    EXPECT_EQ(view.player(), player) << "the runtime's player still, the given one forgotten";
+}
+
 TEST_F(CTAppWindowHostTest, TheLaunchImagesControllerIsTheWindowsRootUnlessALaunchStoryboardStandsInFromSystemEight)
 {
     const struct {
