@@ -1,7 +1,9 @@
 // The movies the player makes around a loaded MP3 file, over arbitrary
 // bytes: the event-sound movie of the whole file, and the stream movie of
 // the file arriving in chunks of a size the input chooses. The stream
-// movie's tags are read back to their end.
+// movie's tags are read back to their end, and the same chunks arrive at a
+// movie loading a streaming sound, whose image grows with them (its size
+// announced when the input's last byte is odd).
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +12,7 @@
 
 #include "player/swf/LoadedSoundMovie.h"
 #include "player/swf/Mp3StreamConverter.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfStream.h"
 #include "player/swf/SwfWriter.h"
 
@@ -47,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     movie.insert(movie.end(), converter.data(), converter.data() + converter.length());
     if (converter.started())
         readTags(movie, 8 + 9 + 4);
+
+    coreplayer::ScriptPlayer loading(nullptr);
+    loading.setRequestFlags(coreplayer::ScriptPlayer::kRequestStreamSound);
+    if (data[size] & 1)
+        loading.setBytesTotal(int32_t(size));
+    for (size_t at = 0; at < size; at += chunk)
+        loading.receiveBytes(data + at, int32_t(std::min(chunk, size - at)), true);
+    loading.endOfStream();
     return 0;
 }
