@@ -140,6 +140,12 @@ bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, con
 {
     cache.setHost(&pass.host);
     cache.takeFilters();
+    if (cache.opaque()) {
+        MATRIX identity;
+        SRECT local;
+        subtreeBounds(identity, local, true, false, false, false, nullptr);
+        cache.setOpaqueArea(local);
+    }
     BitmapCacheTarget::RenderRecord record{transform.matrix, transform.colorTransform};
     SRECT bounds = movedBy(contentStageBounds(pass.factor, false), offset);
     cache.computeCacheBounds(record, bounds, pass.factor, pass.swfVersion, 1.0, 1.0);
@@ -318,12 +324,15 @@ bool SObject::redrawCache(BitmapCacheTarget& cache, const RenderTransform& trans
     paint.resetEdges();
     const SRECT everywhere{-kEverywhere, kEverywhere, -kEverywhere, kEverywhere};
     paint.setClipRects(&everywhere, 1);
-    paint.addBackground(cache.parameters().backgroundColor, !cache.opaque(), nullptr, 0);
-
     RenderTransform content = RenderTransform::identity(m_player);
     MATRIX draw = cache.drawMatrix();
     MATRIX placed = transform.matrix;
     MATRIX::concat(draw, placed, content.matrix);
+    // A turned background covers its turned area of the cleared surface.
+    const bool turned = MATRIX::isRotatedOrSkewed(content.matrix);
+    paint.addBackground(cache.parameters().backgroundColor, !cache.opaque() || turned, nullptr, 0);
+    if (cache.opaque() && turned)
+        cache.paintOpaqueBackground(paint, nullptr, nullptr, &content.matrix);
     // Filters see the pixels uncoloured; the colour follows them.
     content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
     releaseSubtreeRenderData();

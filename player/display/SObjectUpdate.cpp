@@ -116,7 +116,8 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
                && context.intersectsClip(bitmapCache->deviceBounds())) {
         // Drawn without a surface, the background still lies under it all.
         LayerStack* stack = queuedLayers(context, transform.blendStack);
-        bitmapCache->paintOpaqueBackground(context, clipColor, stack);
+        const bool turned = MATRIX::isRotatedOrSkewed(transform.matrix);
+        bitmapCache->paintOpaqueBackground(context, clipColor, stack, turned ? &transform.matrix : nullptr);
         delete stack;
     }
     bool drawn = false;

@@ -119,6 +119,9 @@ public:
     bool opaque() const { return cacheFlags() & kOpaqueBackground; }
     // 0x00RRGGBB.
     void setBackgroundColor(uint32_t rgb) { m_parameters.backgroundColor = rgb; }
+    // The object's bounds in its own space, twips: a turned or skewed
+    // object's opaque background is this rectangle turned with it.
+    void setOpaqueArea(const SRECT& local) { m_opaqueArea = local; }
     // The list the node's placement or script gave, read into filters when
     // it changed; the filters flag then says whether any was read.
     void takeFilters();
@@ -230,9 +233,10 @@ public:
     // the surface's colour transform, the clip chain and the layers. The
     // fill and its edges stay with the target until the next composite.
     bool compositeAsBitmapFill(RasterContext& context, RColor* clipChain, const LayerStack* layers);
-    // Queues the opaque background over the device bounds, for an object
-    // drawn without a surface.
-    void paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers);
+    // Queues the opaque background: over the device bounds, or, under a
+    // turned or skewed matrix, the opaque area under it.
+    void paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers,
+                               const MATRIX* turned);
     // Where the parent's device space lies in the stage's: the sum of the
     // origins of the active caches the object is drawn inside.
     SPOINT stageOffset() const { return m_stageOffset; }
@@ -312,6 +316,7 @@ private:
     SPOINT m_previousTranslation;
     MATRIX m_drawMatrix;
     SPOINT m_stageOffset;
+    SRECT m_opaqueArea;
     bool m_validatedOnce = false;
 
     std::unique_ptr<RasterContext> m_rasterContext;

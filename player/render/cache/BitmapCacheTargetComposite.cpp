@@ -111,9 +111,10 @@ bool BitmapCacheTarget::compositeAsBitmapFill(RasterContext& context, RColor* cl
     return context.addEdges(m_surfaceEdges, m_surfaceFill, clipChain, layers);
 }
 
-void BitmapCacheTarget::paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers)
+void BitmapCacheTarget::paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers,
+                                              const MATRIX* turned)
 {
-    if (!opaque() || m_deviceBounds.isEmpty())
+    if (!opaque() || m_deviceBounds.isEmpty() || (turned && m_opaqueArea.isEmpty()))
         return;
     if (!m_backgroundFill)
         m_backgroundFill = new (std::nothrow) RColor();
@@ -126,8 +127,14 @@ void BitmapCacheTarget::paintOpaqueBackground(RasterContext& context, RColor* cl
     m_backgroundFill->setSolid(nullptr, int32_t(rgb >> 16 & 0xff), int32_t(rgb >> 8 & 0xff), int32_t(rgb & 0xff), 255);
     m_backgroundFill->prepare(&context);
     m_backgroundFill->setDepthKey(0);
-    const SRECT& b = m_deviceBounds;
-    const SPOINT corners[kQuadCorners] = {{b.xmin, b.ymin}, {b.xmax, b.ymin}, {b.xmax, b.ymax}, {b.xmin, b.ymax}};
+    const SRECT& b = turned ? m_opaqueArea : m_deviceBounds;
+    SPOINT corners[kQuadCorners] = {{b.xmin, b.ymin}, {b.xmax, b.ymin}, {b.xmax, b.ymax}, {b.xmin, b.ymax}};
+    if (turned) {
+        for (SPOINT& corner : corners) {
+            const SPOINT local = corner;
+            MATRIX::transformPoint(*turned, local, corner);
+        }
+    }
     if (quadToEdges(corners, m_backgroundFill, m_backgroundEdges) > 0)
         context.addEdges(m_backgroundEdges, m_backgroundFill, clipChain, layers);
 }

@@ -110,6 +110,10 @@ void BitmapCacheTarget::computeCacheBounds(const RenderRecord& record, SRECT& bo
         MATRIX::transformRect(record.matrix, SRECT{std::min(0, w), std::max(0, w), std::min(0, h), std::max(0, h)},
                               m_cacheBounds);
         bounds = m_cacheBounds;
+    } else if (opaque() && MATRIX::isRotatedOrSkewed(record.matrix) && !m_opaqueArea.isEmpty()) {
+        // The background turns with the object: its area is what it covers.
+        MATRIX::transformRect(record.matrix, m_opaqueArea, m_cacheBounds);
+        bounds = m_cacheBounds;
     } else {
         m_cacheBounds = bounds;
     }

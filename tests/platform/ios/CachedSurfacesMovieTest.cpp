@@ -245,6 +245,26 @@ TEST_F(CachedSurfacesMovieTest, AnOpaqueBackgroundShowsAsARectangleOfTheCachesAr
     }
 }
 
+// Turned, the background is the sprite's own rectangle turned with it:
+// cached or not, the sprite shows what its uncached twin shows over a
+// shape of that rectangle under the same matrix.
+TEST_F(CachedSurfacesMovieTest, ATurnedObjectsBackgroundTurnsWithIt)
+{
+    // The sprite's bounds in its own space: its first shape's, control
+    // points included.
+    const std::string backing = "shape 7\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 48px 0\n  to 48px 30px\n"
+                                "  to 0 30px\n  to 0 0\nend\n";
+    const std::string turn = "scale 0.9 0.9 rotate 0.35 -0.35";
+    for (const char* cached : {" cache 1", ""}) {
+        SCOPED_TRACE(*cached ? "cached" : "not cached");
+        play(std::string("movie version 11 size 260px 80px rate 30\nbackground #ffffff\n") + kSprite + backing
+             + "place 3 depth 1 matrix " + turn + " translate 30px 5px" + cached + " background #00ff00\n"
+             + "place 7 depth 2 matrix " + turn + " translate 160px 5px\n"
+             + "place 3 depth 3 matrix " + turn + " translate 160px 5px\nframe\n");
+        EXPECT_LE(differenceFromTwin(0, 0, kTwinOffset, 80, kTwinOffset), 1);
+    }
+}
+
 // The surface is marked after the first frame: a frame that composites it
 // again shows the mark, one that draws it again does not.
 TEST_F(CachedSurfacesMovieTest, OnlyAChangeOfWhatItShowsDrawsTheSurfaceAgain)
