@@ -101,6 +101,10 @@ void SObject::collectDirtyRegions(const DirtyWalk& walk, const MATRIX& parentDev
                 m_renderTarget->invalidateRect(m_bounds, true);
             m_flags &= ~kDrawn;
         }
+        // What its cache showed beyond its drawing, filters' reach included,
+        // goes too: hidden, the cache is not validated again to clear it.
+        if (const BitmapCacheTarget* cache = activeBitmapCache(); cache && m_renderTarget)
+            m_renderTarget->invalidateRect(cache->stageVisibleBounds(), true);
         if (m_parent)
             setRenderTarget(m_parent->childTarget());
         getBounds(device, m_bounds);

@@ -421,5 +421,32 @@ TEST_F(CachedSurfacesMovieTest, AConvolutionShowsWhatTheReferenceMakesOfTheShape
     EXPECT_EQ(window.pixel(20, 9), 0xffffffffu);
 }
 
+// What a filter draws beyond the object goes with it: hidden, moved away or
+// taken off, the stage shows nothing of its blur where it was.
+TEST_F(CachedSurfacesMovieTest, ABlurredObjectLeavesNothingWhereItWas)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+    } const cases[] = {
+        {"hidden", "place depth 1 move visible 0\n"},
+        {"moved away", "place depth 1 move matrix translate 150px 10px\n"},
+        {"taken off", "remove depth 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Version 11: the placement's visible flag is read.
+        std::string movie = kFilteredShape;
+        movie.replace(movie.find("version 10"), 10, "version 11");
+        play(movie + "place 1 depth 1 matrix translate 20px 20px filter blur blur_xy 8 8 passes 2\nframe\n" + c.change
+             + "frame\n");
+        ASSERT_NE(window.pixel(17, 28), 0xffffffffu) << "the blur reaches past the shape's left edge";
+        showFrame(2);
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 80; ++x)
+                ASSERT_EQ(window.pixel(x, y), 0xffffffffu) << x << ", " << y;
+    }
+}
+
 } // namespace
 } // namespace vyr
