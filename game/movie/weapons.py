@@ -38,7 +38,8 @@ class Layout:
     the drawing is meant to be seen in it. The muzzle's place in the clip is
     the code's, so the scale alone decides where a shot lands: each is small
     enough that the fire, the puff and the barrel smoke stay on the stage and
-    left of the gear and zoom buttons, through the recoil too."""
+    left of the gear and zoom buttons, through the recoil too, and clear of
+    the buttons at the tight layout as well."""
 
     def __init__(self, x, y, width, height, scale):
         self.x, self.y, self.width, self.height, self.scale = x, y, width, height, scale
@@ -271,7 +272,7 @@ def colt_navy():
     # its spout then at the mouth. The bore lies at -271 and the smoke burst
     # starts at the muzzle, 1680.
     fit = Fit(2.95, (275, 140), (398, -173))
-    w = Weapon("ColtNavy_All", fit, Layout(182, 284, 1358.6, 1264.25, 0.275), -300)
+    w = Weapon("ColtNavy_All", fit, Layout(182, 284, 1358.6, 1264.25, 0.17), -300)
     body = revolver_frame(Shape(), 710, False)
     w.add("mc_Body", still("mc_Body", body), 0, 0)
     loading_y, firing_y = fit.units(-75 + 173) + 140, fit.units(-335.55 + 173) + 140
@@ -317,7 +318,7 @@ def single_action():
     # gate; the bore lies at -271 and the smoke burst starts at the muzzle,
     # 1480.
     fit = Fit(2.95, (275, 140), (411, -173))
-    w = Weapon("SAA_All", fit, Layout(284, 276, 1662.35, 1785.6, 0.26), -244.4)
+    w = Weapon("SAA_All", fit, Layout(284, 276, 1662.35, 1785.6, 0.186), -244.4)
     muzzle = 637.4
     body = revolver_frame(Shape(), muzzle, True)
     body.polygon([(340, 126), (muzzle - 30, 126), (muzzle - 30, 138), (340, 138)], STEEL)  # ejector housing

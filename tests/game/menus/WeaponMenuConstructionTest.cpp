@@ -60,8 +60,8 @@ TEST_F(WeaponMenuConstructionTest, AFirstVisitIsClosedOnPageOneWithTheDefaultsAn
         wait(0.2);
         EXPECT_NEAR(number(gun + ".x"), weapon->wide[0], 1e-9);
         EXPECT_NEAR(number(gun + ".y"), weapon->wide[1], 1e-9);
-        EXPECT_NEAR(number(gun + ".width"), weapon->wide[2], 0.05);
-        EXPECT_NEAR(number(gun + ".height"), weapon->wide[3], 0.05);
+        EXPECT_NEAR(number(gun + ".width"), weapon->wide[2], kSizeReadBack);
+        EXPECT_NEAR(number(gun + ".height"), weapon->wide[3], kSizeReadBack);
         EXPECT_EQ(get("lockOutOverlay.visible"), "false");
         EXPECT_NEAR(number("warningSymbols.x"), 515.05, 1e-9);
         EXPECT_NEAR(number("warningSymbols.y"), 540, 1e-9);

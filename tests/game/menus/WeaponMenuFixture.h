@@ -39,6 +39,12 @@ inline constexpr MenuWeapon kBlunderbuss{"weapon01", "stage_blunderbuss", "Blund
 inline constexpr const MenuWeapon* kEnterableWeapons[] = {&kCoachGun,   &kFlintlock,   &kRifle,
                                                           &kRevolver,   &kCapRevolver, &kBlunderbuss};
 
+// How near a gun's width or height comes back to the one the menus set: the
+// clip's scale is held in 16.16 fixed point and its bounds in whole twips,
+// so that the revolvers' frames, some 7,000 to 9,000 pixels across, come
+// back up to three twips short.
+inline constexpr double kSizeReadBack = 0.2;
+
 inline constexpr const char* kPanel = "settings_Menu_All";
 inline constexpr const char* kFirstPage = "settings_Menu_All.settings_tab_Options_01";
 inline constexpr const char* kSecondPage = "settings_Menu_All.settings_tab_Options_02";

@@ -41,7 +41,7 @@ TEST_F(WeaponMenuHandsTest, AStoredHandLaysOutMirrorsSlidesAndSavesByItsSide)
             wait(0.25);
             const double wideX = h.hand == Left ? stageWidth - weapon->wide[0] : weapon->wide[0];
             EXPECT_NEAR(number(gunField(*weapon, "x")), h.hand == Neither ? placedX : wideX, 1e-9);
-            EXPECT_NEAR(number(gunField(*weapon, "width")), h.hand == Neither ? placedWidth : weapon->wide[2], 0.05);
+            EXPECT_NEAR(number(gunField(*weapon, "width")), h.hand == Neither ? placedWidth : weapon->wide[2], kSizeReadBack);
             EXPECT_EQ(number(gunField(*weapon, "scaleX")) < 0, h.hand == Left);
             for (const char* control : {"gear_Settings", "zoomIn", "zoomOut"})
                 EXPECT_EQ(number(std::string(control) + ".scaleX") < 0, h.hand == Left) << control;

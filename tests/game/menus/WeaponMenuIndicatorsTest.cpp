@@ -160,7 +160,9 @@ TEST_F(WeaponMenuIndicatorsTest, AFalseStoredValueTakesTheDefaultAndAZeroXResets
         store(c.key, c.stored);
         enter(kCapRevolver);
         wait(0.25);
-        EXPECT_NEAR(number(c.path), c.shown, 0.05);
+        // Sizes come back through the clip's fixed-point scale.
+        const bool size = std::string(c.path).find("width") != std::string::npos;
+        EXPECT_NEAR(number(c.path), c.shown, size ? kSizeReadBack : 0.05);
         EXPECT_EQ(get("lockOutOverlay.visible"), "false");
         TearDown();
         SetUp();
@@ -314,8 +316,8 @@ TEST_F(WeaponMenuIndicatorsTest, EveryCloseWithoutSaveTakesTheGunBackWithinAFift
             wait(0.2);
             EXPECT_NEAR(number(gun + ".x"), weapon->wide[0], 1e-9);
             EXPECT_NEAR(number(gun + ".y"), weapon->wide[1], 1e-9);
-            EXPECT_NEAR(number(gun + ".width"), weapon->wide[2], 0.05);
-            EXPECT_NEAR(number(gun + ".height"), weapon->wide[3], 0.05);
+            EXPECT_NEAR(number(gun + ".width"), weapon->wide[2], kSizeReadBack);
+            EXPECT_NEAR(number(gun + ".height"), weapon->wide[3], kSizeReadBack);
             EXPECT_EQ(stored(std::string("wideWidth") + weapon->suffix + "Data"), "undefined");
             TearDown();
             SetUp();

@@ -67,7 +67,7 @@ TEST_F(WeaponMenuStoreTest, SaveWritesTheWeaponsOwnKeysOnly)
         EXPECT_NEAR(number(std::string("mySharedObject.data.wideZoomX") + weapon->suffix + "Data"), weapon->wide[0],
                     1e-9);
         EXPECT_NEAR(number(std::string("mySharedObject.data.wideWidth") + weapon->suffix + "Data"), weapon->wide[2],
-                    0.05);
+                    kSizeReadBack);
         EXPECT_NEAR(number(std::string("mySharedObject.data.warningSymbolX") + weapon->suffix + "Data"), 515.05,
                     1e-9);
         EXPECT_EQ(get("settings_Menu_All.mouseEnabled"), "false") << "closing";

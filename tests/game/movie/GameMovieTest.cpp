@@ -697,23 +697,21 @@ TEST_F(GameMovieTest, TheCapRevolversCapsPowderAndBallsLieOnItsCylinder)
 // by its width over `kickDivisor` and turns it by `turn` degrees about its
 // registration point; the puff, placed from `puffFrom` to `puffTo` on the
 // bore's `puffY`, sized `puffWidth` x `puffHeight` and drifting `drift`
-// forward. At the tight layout the revolvers' muzzles lie under the button
-// column whatever the art's scale that keeps them whole at the wide layout.
+// forward.
 struct ShotOf {
     const char* cls;
     double tightX, tightY, tightWidth, tightHeight;
     double kickDivisor, turn;
     double puffFrom, puffTo, puffY, puffWidth, puffHeight, drift;
-    bool clearWhenTight;
 };
 
 const ShotOf kShots[] = {
-    {"blunderbuss_All", -13, 275, 2483.25, 1580.6, 20, -7, 1577, 1577, -32, 4643, 2228, 200, true},
-    {"ColtNavy_All", 150, 260, 2367.55, 2230.2, 20, -7, 1680, 1880, -271, 2621.2, 1258.2, 300, false},
-    {"SAA_All", 212, 296, 2677.95, 2876.45, 20, -7, 1480, 1680, -271, 2621.2, 1258.2, 300, false},
-    {"Win1873_All", 286, 269, 7562.9, 3300.5, 60, -3, 1500, 1800, -140, 1635.6, 785.1, 300, true},
-    {"flintlock_All", 98, 330, 5407.25, 2147.5, 20, -7, 2300, 2300, -103, 2183, 1048, 300, true},
-    {"coachGun_All", 205, 338, 3959.7, 2112.5, 18, -8, 1679, 1679, -103, 2183, 1048, 300, true},
+    {"blunderbuss_All", -13, 275, 2483.25, 1580.6, 20, -7, 1577, 1577, -32, 4643, 2228, 200},
+    {"ColtNavy_All", 150, 260, 2367.55, 2230.2, 20, -7, 1680, 1880, -271, 2621.2, 1258.2, 300},
+    {"SAA_All", 212, 296, 2677.95, 2876.45, 20, -7, 1480, 1680, -271, 2621.2, 1258.2, 300},
+    {"Win1873_All", 286, 269, 7562.9, 3300.5, 60, -3, 1500, 1800, -140, 1635.6, 785.1, 300},
+    {"flintlock_All", 98, 330, 5407.25, 2147.5, 20, -7, 2300, 2300, -103, 2183, 1048, 300},
+    {"coachGun_All", 205, 338, 3959.7, 2112.5, 18, -8, 1679, 1679, -103, 2183, 1048, 300},
 };
 
 struct Box {
@@ -785,8 +783,6 @@ TEST_F(GameMovieTest, EveryShotLiesOnTheStageClearOfTheGearAndZoomButtons)
             {"tight", shot.tightX, shot.tightY, shot.tightWidth, zoomOut, false},
         };
         for (const Layout& layout : layouts) {
-            if (!layout.wholly && !shot.clearWhenTight)
-                continue;
             const double scale = layout.width / (whole.right - whole.left);
             // Right-handed, then mirrored about the stage's middle with the
             // buttons at the left edge; at rest, then at the recoil's end.

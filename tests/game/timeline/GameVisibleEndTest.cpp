@@ -160,7 +160,7 @@ TEST_F(GameVisibleEndTest, TheFlowTouchesGoFromHomeThroughTheSelectionToTheSingl
          {"selectionWeaponImgAll", "gun_Title"}},
         {475, "weaponSelect", {{"selectionDescriptionAll.currentFrame", "3"}}, "23",
          {"selectionWeaponImgAll", "selecitonRightArrow"}},
-        {625, "weapon03", {{"musicIsPlaying", "false"}}, "", {"stage_SAA"}},
+        {625, "weapon03", {{"musicIsPlaying", "false"}}, "", {"stage_SAA.mc_Body"}},
     };
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLOW_TOUCHES, checks));
     EXPECT_EQ(callOn("", "getChildIndex", {value("stage_SAA")}), "0") << "the weapon lies below every placed instance";

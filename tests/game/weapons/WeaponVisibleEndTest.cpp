@@ -445,7 +445,7 @@ TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndL
         {1054, "stage_ColtNavy.simulateSmokeEffects", "true", {}},
         // Saved: the wide layout as dragged 30 screen points left and 15
         // down, at the stage's four thirds of the screen's scale.
-        {1184, "settings_Menu_All.visible", "false", {"stage_ColtNavy", "gear_Settings"}},
+        {1184, "settings_Menu_All.visible", "false", {"stage_ColtNavy.mc_Body", "gear_Settings"}},
         {1184, "mySharedObject.data.leftyFlipData", "1", {}},
         {1184, "mySharedObject.data.smokeEffectsColtNavyData", "1", {}},
         {1184, "mySharedObject.data.wideZoomFlippedXColtNavyData", "802", {}},
