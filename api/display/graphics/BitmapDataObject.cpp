@@ -12,10 +12,8 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
-#include "player/display/ColorTransformOps.h"
 #include "player/display/SCharacter.h"
 #include "player/geom/ArgbColor.h"
-#include "player/geom/ColorTransform.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/bitmap/BitmapNoise.h"
 #include "player/render/bitmap/PerlinNoise.h"
@@ -93,31 +91,6 @@ bool isBigEndian(const razuvez::ByteArrayStream& stream)
 uint32_t swapBytes(uint32_t value)
 {
     return __builtin_bswap32(value);
-}
-
-// A multiplier of the script's transform in 8.8 fixed point and an offset
-// as an integer, truncated and held to what the transform stores.
-int16_t truncatedChannelValue(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return int16_t(std::clamp(std::trunc(value), -32768.0, 32767.0));
-}
-
-ColorTransform nativeTransform(const ColorTransformObject* script)
-{
-    using Channel = ColorTransformObject::Channel;
-    ColorTransform transform;
-    const std::pair<ColorTransform::Pair*, Channel> pairs[] = {{&transform.red, Channel::kRed},
-                                                               {&transform.green, Channel::kGreen},
-                                                               {&transform.blue, Channel::kBlue},
-                                                               {&transform.alpha, Channel::kAlpha}};
-    for (const auto& [pair, channel] : pairs) {
-        pair->multiplier = truncatedChannelValue(script->multiplier(channel) * 256);
-        pair->offset = truncatedChannelValue(script->offset(channel));
-    }
-    ColorTransformOps::computeFlags(transform);
-    return transform;
 }
 
 razuvez::ClassClosure* apiClassObject(razuvez::MethodEnv* env, uint32_t classId)
@@ -503,7 +476,7 @@ void BitmapDataObject::colorTransform(BitmapDataObject* self, RectangleObject* r
     const SRECT area = clippedRect(rect, core);
     if (isEmptyArea(area))
         return;
-    PlatformBitmap::colorTransform(core.surface(), area, nativeTransform(colorTransform));
+    PlatformBitmap::colorTransform(core.surface(), area, colorTransform->toNative());
     core.invalidateRect(area, true);
 }
 
