@@ -198,7 +198,7 @@ TEST_F(FilterApiTest, ColourAndAlphaShareOneWordWithoutDisturbingEachOther)
 TEST_F(FilterApiTest, AngleReadsBackItsRemainderInDegrees)
 {
     const Atom shadow = construct(classes::zephyl_filters_DropShadowFilter);
-    for (const auto [written, reads] : {std::pair{405.0, 45.0}, {370.0, 10.0}, {-390.0, -30.0}}) {
+    for (const auto& [written, reads] : {std::pair{405.0, 45.0}, {370.0, 10.0}, {-390.0, -30.0}}) {
         set(shadow, "angle", number(written));
         EXPECT_NEAR(read(shadow, "angle"), reads, 1e-12) << written;
     }

@@ -1,4 +1,5 @@
 #include "api/display/graphics/BitmapDataObject.h"
+#include "api/display/graphics/BitmapDataPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,54 +35,12 @@ namespace coreplayer::api {
 
 namespace {
 
+using namespace bitmap_pixels;
+
 constexpr int32_t kErrOutOfMemory = 1000;
 constexpr int32_t kErrIndexOutOfBounds = 2006;
 constexpr int32_t kErrInvalidBitmapData = 2015;
 constexpr int32_t kMaxOctaves = 255;
-
-CorePlayer& playerOf(razuvez::MethodEnv* env)
-{
-    return *PlayerToplevel::from(env->toplevel())->playerCore()->player();
-}
-
-SRECT wholeBitmap(const BitmapDataCore& core)
-{
-    return {0, core.getWidth(), 0, core.getHeight()};
-}
-
-// A script rectangle rounded to whole pixels and cut to the bitmap; empty
-// (xmin == xmax) when nothing of it is left.
-SRECT clippedRect(const RectangleObject* rect, const BitmapDataCore& core)
-{
-    const SRECT given = rect->toIntegerRect();
-    SRECT clipped{std::clamp(given.xmin, 0, core.getWidth()), std::clamp(given.xmax, 0, core.getWidth()),
-                  std::clamp(given.ymin, 0, core.getHeight()), std::clamp(given.ymax, 0, core.getHeight())};
-    if (clipped.xmin >= clipped.xmax || clipped.ymin >= clipped.ymax)
-        clipped = {0, 0, 0, 0};
-    return clipped;
-}
-
-bool isEmptyArea(const SRECT& r)
-{
-    return r.xmin >= r.xmax || r.ymin >= r.ymax;
-}
-
-uint32_t pixelCount(const SRECT& r)
-{
-    return uint32_t(r.xmax - r.xmin) * uint32_t(r.ymax - r.ymin);
-}
-
-// How setPixel32 and the transfers into the bitmap store a straight colour.
-uint32_t storedWord(bool transparent, uint32_t argb)
-{
-    return transparent ? premultiplyArgb(argb | 0xff000000, argb >> 24) : argb | 0xff000000;
-}
-
-// How getPixel32 and the transfers out of the bitmap read a stored word.
-uint32_t straightWord(bool transparent, uint32_t word)
-{
-    return transparent ? unpremultiplyArgb(word) : word;
-}
 
 bool isBigEndian(const razuvez::ByteArrayStream& stream)
 {
