@@ -14,23 +14,7 @@ namespace {
 
 // The player's constant strings.
 constexpr int32_t kUpdateType = 194;
-constexpr int32_t kUnknown = 557;
-constexpr int32_t kGranted = 558;
-constexpr int32_t kDenied = 559;
 constexpr int32_t kPermissionStatusType = 560;
-
-int32_t statusString(PermissionManager::Status status)
-{
-    switch (status) {
-    case PermissionManager::Status::kGranted:
-        return kGranted;
-    case PermissionManager::Status::kDenied:
-        return kDenied;
-    case PermissionManager::Status::kUnknown:
-        break;
-    }
-    return kUnknown;
-}
 
 } // namespace
 
@@ -47,7 +31,7 @@ bool GeolocationObject::isSupported(razuvez::ClassClosure*, razuvez::MethodEnv*)
 razuvez::String* GeolocationObject::permissionStatus(razuvez::ClassClosure* classObject, razuvez::MethodEnv*)
 {
     PlayerVmCore* core = PlayerToplevel::from(classObject->toplevel())->playerCore();
-    return core->constantString(statusString(PermissionManager::locationStatus(*core->player())));
+    return core->constantString(PermissionManager::stringOf(PermissionManager::locationStatus(*core->player())));
 }
 
 void GeolocationObject::checkPermission(razuvez::MethodEnv* env)
@@ -70,7 +54,7 @@ void GeolocationObject::deliverPermissionResult(bool granted)
 {
     m_permissionRequested = false;
     EventRaising::dispatchPermissionEvent(this, constantString(kPermissionStatusType), false, false,
-                                          constantString(granted ? kGranted : kDenied));
+                                          constantString(granted ? PermissionManager::kGrantedString : PermissionManager::kDeniedString));
 }
 
 void GeolocationObject::deliverSample(const SensorEventInfo& sample)

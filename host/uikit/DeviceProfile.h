@@ -11,7 +11,7 @@ namespace host {
 // the user's preferred languages. This machine passes for an iPhone on
 // system 12.0 with a 375 by 667 point screen at scale 2, held upright, its
 // hardware named by uname and its languages taken from LANGUAGE, LC_ALL or
-// LANG; tests install the devices they need.
+// LANG, and nothing granted; tests install the devices they need.
 class DeviceProfile {
 public:
     // The system's numbers for how an interface and a device are turned.
@@ -39,6 +39,9 @@ public:
     Orientation deviceOrientation = kPortrait;
     // Language tags, the most preferred first ("fr-FR").
     std::vector<std::string> preferredLanguages;
+    // The capture devices and libraries the user allowed ("microphone",
+    // "camera", "photos"); none unless configured.
+    std::vector<std::string> grantedPermissions;
 
     // The system version read as a number, as far as it reads as one
     // ("8.1.2" is 8.1; text that is no number is 0).
