@@ -17,7 +17,10 @@ SensorEventSource::~SensorEventSource() = default;
 void SensorEventSource::addSensorObject(SensorSubscriber* object, Registration registration)
 {
     m_objects.add(object);
-    if (registration == Registration::kCounted && m_objects.count() == 1) {
+    // Started by the first counted object, whether or not objects that
+    // only listen for the permission came before it.
+    if (registration == Registration::kCounted && !m_started) {
+        m_started = true;
         recomputeInterval();
         start();
     }
@@ -30,6 +33,7 @@ void SensorEventSource::removeSensorObject(SensorSubscriber* object)
     recomputeInterval();
     if (m_objects.count() != 0)
         return;
+    m_started = false;
     stop();
     m_services.releaseSource(this);
 }

@@ -24,7 +24,8 @@ public:
     // The interval of a source nobody is listed with: a day.
     static constexpr double kIdleInterval = 86400000;
 
-    // What made an object register: a "permissionStatus" listener starts nothing.
+    // What made an object register: a "permissionStatus" listener starts
+    // nothing; the first counted object starts the platform.
     enum class Registration { kCounted, kPermissionStatus };
 
     SensorEventSource(DeviceServices& services, int32_t valueCount);
@@ -69,6 +70,8 @@ private:
     DeviceServices& m_services;
     UnsafeSensorObjectList m_objects;
     double m_interval = kIdleInterval;
+    // A counted object started the platform; cleared when the last one goes.
+    bool m_started = false;
     std::unique_ptr<SensorEventInfo> m_info;
 };
 

@@ -230,6 +230,49 @@ TEST_F(CTSensorSourcesTest, ARotationSampleIsWrittenAsAnglesAndTheTurnedQuaterni
     EXPECT_EQ(values[5], 0.1);
 }
 
+TEST(CTDeviceRotationAnglesTest, TheIdentityQuaternionIsLevelInEveryOrientation)
+{
+    for (int32_t orientation = 0; orientation <= 6; ++orientation) {
+        double values[7];
+        CTDeviceRotationEventSource::attitudeValues(orientation, {1, 0, 0, 0}, values);
+        const double expected[7] = {0, 0, 0, 1, 0, 0, 0};
+        for (int32_t i = 0; i < 7; ++i)
+            EXPECT_EQ(values[i] + 0.0, expected[i]) << "orientation " << orientation << " value " << i;
+    }
+}
+
+TEST_F(CTSensorSourcesTest, TheRotationSourceStartsOnACountedEntryAndItsLastListenerStopsItKeepingTheRecord)
+{
+    FakeSensorObject& asking = newObject(50);
+    FakeSensorObject& slow = newObject(200);
+    FakeSensorObject& fast = newObject(20);
+    SensorEventSource* source = services->getDeviceRotationSource();
+    source->addSensorObject(&asking, Registration::kPermissionStatus);
+    EXPECT_FALSE(motion.started(host::MotionSample::kAttitude));
+    EXPECT_EQ(source->interval(), SensorEventSource::kIdleInterval);
+    source->addSensorObject(&slow, Registration::kCounted);
+    EXPECT_TRUE(motion.started(host::MotionSample::kAttitude));
+    source->addSensorObject(&fast, Registration::kCounted);
+    source->recomputeInterval();
+    EXPECT_EQ(source->interval(), 20);
+
+    host::MotionSample sample;
+    sample.kind = host::MotionSample::kAttitude;
+    sample.seconds = 2;
+    sample.values[3] = 1;
+    motion.deliver(sample);
+    drainMainThread();
+    const std::string last = record(source, 8);
+    EXPECT_EQ(last, "2000.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000");
+
+    source->removeSensorObject(&fast);
+    source->removeSensorObject(&asking);
+    source->removeSensorObject(&slow);
+    EXPECT_FALSE(motion.started(host::MotionSample::kAttitude));
+    EXPECT_EQ(source->interval(), SensorEventSource::kIdleInterval);
+    EXPECT_EQ(record(source, 8), last);
+}
+
 class CTGeolocationSourceTest : public CTSensorSourcesTest {
 protected:
     void SetUp() override

@@ -42,16 +42,24 @@ TEST_F(SensorEventSourceTest, TheFirstCountedObjectSetsTheRateAndStartsAndLaterO
     EXPECT_EQ(journal.deleted, 0);
 }
 
-TEST_F(SensorEventSourceTest, ThePermissionListenerListsWithoutStartingAndACountedOneThenStarts)
+TEST_F(SensorEventSourceTest, ThePermissionListenerListsWithoutStartingAndTheFirstCountedOneThenStarts)
 {
-    FakeSensorObject object(100);
-    SensorEventSource* source = services.getAccelerometerSource();
-    source->addSensorObject(&object, Registration::kPermissionStatus);
-    EXPECT_EQ(journal.take(), "");
-    EXPECT_EQ(source->objects().count(), 1u);
-    source->addSensorObject(&object, Registration::kCounted);
-    EXPECT_EQ(journal.take(), "rate 100 start");
-    EXPECT_EQ(source->objects().count(), 1u);
+    // The same object counted after its permission entry, or another object.
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another);
+        FakeSensorObject asking(100);
+        FakeSensorObject counted(50);
+        SensorEventSource* source = services.getAccelerometerSource();
+        source->addSensorObject(&asking, Registration::kPermissionStatus);
+        EXPECT_EQ(journal.take(), "");
+        EXPECT_EQ(source->objects().count(), 1u);
+        source->addSensorObject(another ? &counted : &asking, Registration::kCounted);
+        EXPECT_EQ(journal.take(), another ? "rate 50 start" : "rate 100 start");
+        EXPECT_EQ(source->objects().count(), another ? 2u : 1u);
+        source->removeSensorObject(&counted);
+        source->removeSensorObject(&asking);
+        EXPECT_EQ(journal.take(), another ? "rate 100 rate 86400000 stop" : "rate 86400000 stop");
+    }
 }
 
 TEST_F(SensorEventSourceTest, TheLastObjectLeavingStopsAndDeletesTheAccelerometerSourceAndTheNextNeedMakesANewOne)
