@@ -186,6 +186,7 @@ XmlScanner::Result XmlScanner::scanAttributes(XmlToken& token, std::span<const X
         if (m_text[m_at] == '/') {
             if (m_at + 1 < size && m_text[m_at + 1] == '>') {
                 m_at += 2;
+                token.selfClosing = true;
                 return kToken;
             }
             return kElementSyntax;

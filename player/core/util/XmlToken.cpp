@@ -27,6 +27,7 @@ void XmlToken::reset()
 {
     kind = kNone;
     text.clear();
+    selfClosing = false;
     freeAttributes();
 }
 

@@ -31,6 +31,8 @@ public:
 
     Kind kind = kNone;
     std::string text;
+    // An element written as "<name ... />".
+    bool selfClosing = false;
     std::vector<XmlAttribute> attributes;
 };
 

@@ -22,7 +22,7 @@ struct Options {
     bool condense = false;
 };
 
-// Each token as "<name a=v>", "</name>", "T:text", "C:cdata", "D:decl" or
+// Each token as "<name a=v>", "<name/>", "</name>", "T:text", "C:cdata", "D:decl" or
 // "X:doctype"; the scanner's last result ends the list when it is an error.
 std::vector<std::string> scan(const std::string& text, const Options& options = {})
 {
@@ -48,7 +48,7 @@ std::vector<std::string> scan(const std::string& text, const Options& options = 
             std::string element = "<" + token.text;
             for (const XmlAttribute& attribute : token.attributes)
                 element += " " + attribute.name + "=" + attribute.value;
-            out.push_back(element + ">");
+            out.push_back(element + (token.selfClosing ? "/>" : ">"));
             break;
         }
         case XmlToken::kText: out.push_back("T:" + token.text); break;
@@ -78,7 +78,7 @@ TEST(XmlScannerTest, TokensOfText)
     };
     const Case cases[] = {
         {"elements, both quotes", "<p align='left' class=\"x\">a</p>", {}, "<p align=left class=x>|T:a|</p>"},
-        {"empty element reads as opening", "<br/>x", {}, "<br>|T:x"},
+        {"empty element marked self-closing", "<br/>x", {}, "<br/>|T:x"},
         {"comment skipped", "a<!-- c -->b", {}, "T:a|T:b"},
         {"cdata, declaration, doctype", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY y \"z\">]><![CDATA[<b>]]>", {},
          "D:?xml version=\"1.0\"?|X:!DOCTYPE x [<!ENTITY y \"z\">]|C:<b>"},
