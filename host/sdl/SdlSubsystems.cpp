@@ -8,7 +8,7 @@ namespace host {
 
 namespace {
 
-constexpr int kUserKinds = 3;
+constexpr int kUserKinds = 4;
 
 std::mutex g_lock;
 int32_t g_users[kUserKinds] = {};
@@ -24,6 +24,7 @@ Uint32 subsystemsOf(SdlSubsystems::User user)
     case SdlSubsystems::User::kWindow: return SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     case SdlSubsystems::User::kAudio: return SDL_INIT_AUDIO;
     case SdlSubsystems::User::kSensor: return SDL_INIT_SENSOR;
+    case SdlSubsystems::User::kGameController: return SDL_INIT_GAMECONTROLLER;
     }
     return 0;
 }

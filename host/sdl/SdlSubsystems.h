@@ -17,6 +17,7 @@ public:
         kWindow,
         kAudio,
         kSensor,
+        kGameController,
     };
 
     // False, with SDL's reason in error, when the subsystems would not
