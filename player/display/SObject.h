@@ -787,6 +787,8 @@ private:
     // A text field lays its glyphs out in the stage's space: drawn into a
     // cache's surface, its edges move into the surface's.
     void moveFieldIntoCache(const RasterContext& context);
+    void drawWithoutSurface(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
+                            RColor*& clipColor);
     // The node drawn from its cache; false when it must be drawn uncached.
     bool drawCached(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform, RColor* clipColor);
     void queueCacheComposite(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,

@@ -244,6 +244,25 @@ void SObject::moveFieldIntoCache(const RasterContext& context)
 
 // ---- The paint ----------------------------------------------------------------------------
 
+// Drawn without a surface, the background still lies under it all, and a
+// scroll rectangle clips it and moves its content by the scroll.
+void SObject::drawWithoutSurface(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
+                                 RColor*& clipColor)
+{
+    if (cache.opaque() && context.intersectsClip(cache.deviceBounds())) {
+        LayerStack* stack = queuedLayers(context, transform.blendStack);
+        const bool turned = MATRIX::isRotatedOrSkewed(transform.matrix);
+        cache.paintOpaqueBackground(context, clipColor, stack, turned ? &transform.matrix : nullptr);
+        delete stack;
+    }
+    if (!(cache.cacheFlags() & RenderTarget::kScrollRect))
+        return;
+    clipColor = cache.addScrollClip(context, clipColor, transform.matrix);
+    MATRIX scrolled = cache.drawMatrix();
+    MATRIX placed = transform.matrix;
+    MATRIX::concat(scrolled, placed, transform.matrix);
+}
+
 bool SObject::drawCached(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
                          RColor* clipColor)
 {

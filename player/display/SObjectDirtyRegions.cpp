@@ -114,6 +114,13 @@ void SObject::collectDirtyRegions(const DirtyWalk& walk, const MATRIX& parentDev
     } else {
         m_flags &= ~(kDescendantChanged | kCacheRedraw);
     }
+    // Children lie where a scroll rectangle moves them.
+    if (const BitmapCacheTarget* cache = ownBitmapCache(); cache && (cache->cacheFlags() & RenderTarget::kScrollRect)) {
+        const BitmapCacheTarget::CacheParameters scroll = cache->parameters();
+        MATRIX moved;
+        MATRIX::setTranslation(-scroll.scrollX, -scroll.scrollY, moved, m_player);
+        MATRIX::concat(moved, device, device);
+    }
     for (SObject* child = m_firstChild; child; child = child->m_nextSibling)
         child->collectDirtyRegions(walk, device, down);
 }

@@ -112,13 +112,8 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
     if (bitmapCache && bitmapCache->cacheActive() && needsBitmapCache()) {
         if (drawCached(*bitmapCache, context, transform, clipColor))
             return;
-    } else if (bitmapCache && needsBitmapCache() && bitmapCache->opaque()
-               && context.intersectsClip(bitmapCache->deviceBounds())) {
-        // Drawn without a surface, the background still lies under it all.
-        LayerStack* stack = queuedLayers(context, transform.blendStack);
-        const bool turned = MATRIX::isRotatedOrSkewed(transform.matrix);
-        bitmapCache->paintOpaqueBackground(context, clipColor, stack, turned ? &transform.matrix : nullptr);
-        delete stack;
+    } else if (bitmapCache && needsBitmapCache()) {
+        drawWithoutSurface(*bitmapCache, context, transform, clipColor);
     }
     bool drawn = false;
     if (visible && !cachePass) {

@@ -237,6 +237,11 @@ public:
     // turned or skewed matrix, the opaque area under it.
     void paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers,
                                const MATRIX* turned);
+    // An object drawn without a surface through a scroll rectangle: the
+    // rectangle's area under placed queued as a clip inside clipChain;
+    // answers the clip the object is drawn under (clipChain without a
+    // scroll rectangle).
+    RColor* addScrollClip(RasterContext& context, RColor* clipChain, const MATRIX& placed);
     // Where the parent's device space lies in the stage's: the sum of the
     // origins of the active caches the object is drawn inside.
     SPOINT stageOffset() const { return m_stageOffset; }
@@ -326,6 +331,8 @@ private:
     REdge* m_surfaceEdges = nullptr;
     RColor* m_backgroundFill = nullptr;
     REdge* m_backgroundEdges = nullptr;
+    RColor* m_scrollClipFill = nullptr;
+    REdge* m_scrollClipEdges = nullptr;
 };
 
 } // namespace coreplayer

@@ -146,6 +146,35 @@ RasterContext& BitmapCacheTarget::rasterContext()
     return *m_rasterContext;
 }
 
+RColor* BitmapCacheTarget::addScrollClip(RasterContext& context, RColor* clipChain, const MATRIX& placed)
+{
+    if (!(cacheFlags() & kScrollRect))
+        return clipChain;
+    if (!m_scrollClipFill)
+        m_scrollClipFill = new (std::nothrow) RColor();
+    if (!m_scrollClipEdges)
+        m_scrollClipEdges = allocateQuadEdges();
+    if (!m_scrollClipFill || !m_scrollClipEdges)
+        return clipChain;
+    m_scrollClipFill->releasePrepared();
+    m_scrollClipFill->setKind(RColor::kClip);
+    m_scrollClipFill->prepare(&context);
+    m_scrollClipFill->setDepthKey(0);
+    const int32_t w = m_parameters.scrollWidth;
+    const int32_t h = m_parameters.scrollHeight;
+    const SRECT area{std::min(0, w), std::max(0, w), std::min(0, h), std::max(0, h)};
+    SPOINT corners[kQuadCorners] = {
+        {area.xmin, area.ymin}, {area.xmax, area.ymin}, {area.xmax, area.ymax}, {area.xmin, area.ymax}};
+    for (SPOINT& corner : corners) {
+        const SPOINT local = corner;
+        MATRIX::transformPoint(placed, local, corner);
+    }
+    if (quadToEdges(corners, m_scrollClipFill, m_scrollClipEdges) == 0)
+        return clipChain;
+    context.addEdges(m_scrollClipEdges, m_scrollClipFill, clipChain, nullptr);
+    return m_scrollClipFill;
+}
+
 SRECT BitmapCacheTarget::stageVisibleBounds() const
 {
     SRECT r = m_visibleBounds;
@@ -168,6 +197,12 @@ void BitmapCacheTarget::deleteCompositeFills()
         m_backgroundFill->releasePrepared();
     delete m_backgroundFill;
     m_backgroundFill = nullptr;
+    if (m_scrollClipFill)
+        m_scrollClipFill->releasePrepared();
+    delete m_scrollClipFill;
+    m_scrollClipFill = nullptr;
+    TVgc::systemFree(m_scrollClipEdges);
+    m_scrollClipEdges = nullptr;
     delete m_surfaceCore;
     m_surfaceCore = nullptr;
     TVgc::systemFree(m_surfaceEdges);

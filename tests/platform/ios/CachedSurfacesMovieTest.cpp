@@ -448,5 +448,38 @@ TEST_F(CachedSurfacesMovieTest, ABlurredObjectLeavesNothingWhereItWas)
     }
 }
 
+// A scroll rectangle, cached or not, shows its window of the sprite moved
+// by the scroll, as the uncached twin shows it through a clip layer of the
+// window's size with the sprite moved back by the scroll.
+TEST_F(CachedSurfacesMovieTest, AScrollRectangleShowsItsWindowOfTheSprite)
+{
+    const std::string clip = "shape 6\n  fill solid #000000\n  move 0 0\n  fill0 1\n  to 30px 0\n  to 30px 20px\n"
+                               "  to 0 20px\n  to 0 0\nend\n";
+    for (const char* cached : {" cache 1", ""}) {
+        SCOPED_TRACE(*cached ? "cached" : "not cached");
+        play(std::string("movie version 10 size 260px 80px rate 30\nbackground #ffffff\n") + kSprite + clip
+             + "place 3 depth 1 matrix translate 20px 10px" + cached + "\n"
+             + "place 6 depth 2 matrix translate 150px 10px clip_depth 3\n"
+             + "place 3 depth 3 matrix translate 140px 4px\nframe\nframe\n");
+        SObject* node = placedAt(1);
+        BitmapCacheTarget* cache = node->ensureCacheTarget().bitmapCache();
+        ASSERT_NE(cache, nullptr);
+        BitmapCacheTarget::CacheParameters scroll = cache->parameters();
+        scroll.flags |= coreplayer::RenderTarget::kScrollRect;
+        scroll.scrollX = 10 * 20;
+        scroll.scrollY = 6 * 20;
+        scroll.scrollWidth = 30 * 20;
+        scroll.scrollHeight = 20 * 20;
+        cache->setParameters(scroll);
+        player->noteCachesInUse();
+        node->setDirty(SObject::kChanged);
+        showFrame(2);
+        EXPECT_EQ(node->activeBitmapCache() != nullptr, *cached != 0) << "a scroll rectangle alone holds no surface";
+        EXPECT_LE(differenceFromTwin(0, 0, kTwinOffset, 80, kTwinOffset), 1);
+        EXPECT_EQ(window.pixel(45, 25), 0xffd02020u) << "the sprite inside the window";
+        EXPECT_EQ(window.pixel(55, 15), 0xffffffffu) << "and nothing of it outside";
+    }
+}
+
 } // namespace
 } // namespace vyr
