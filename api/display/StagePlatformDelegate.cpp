@@ -9,6 +9,8 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
+#include "player/view/View.h"
+#include "player/view/Window.h"
 #include "vm/core/StringUtf8View.h"
 
 namespace coreplayer::api {
@@ -99,17 +101,21 @@ void StagePlatformDelegate::setOrientation(razuvez::String* name, DisplayList* l
     if (orientation < 0)
         return;
     using Orientation = host::StageDevice::Orientation;
-    PlatformView* view = list ? list->view() : nullptr;
-    if (view && host::StageDevice::swapsSides(Orientation(m_orientation), Orientation(orientation))) {
-        const SRECT content = view->contentRect();
-        if (!content.isEmpty() && view->resizeContent(content.ymax - content.ymin, content.xmax - content.xmin)) {
-            list->attachView(view);
-            list->applyViewResize(DisplayList::kResizeAndInvalidate);
-        }
-    }
+    const bool swaps = host::StageDevice::swapsSides(Orientation(m_orientation), Orientation(orientation));
     m_orientation = orientation;
-    if (view)
-        view->setStageOrientation(kWindowOrientations[orientation]);
+    // A platform that turns its window turns the stage with it, as a
+    // rotation of the system would.
+    View* playerView = list && list->window() ? list->window()->view() : nullptr;
+    if (playerView && playerView->turnsStage()) {
+        playerView->setOrientation(kWindowOrientations[orientation]);
+        return;
+    }
+    PlatformView* view = list ? list->view() : nullptr;
+    if (!view)
+        return;
+    if (swaps && list->turnViewContent())
+        list->applyViewResize(DisplayList::kResizeAndInvalidate);
+    view->setStageOrientation(kWindowOrientations[orientation]);
 }
 
 void StagePlatformDelegate::setAspectRatio(razuvez::String* name)

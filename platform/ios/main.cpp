@@ -52,6 +52,7 @@
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ButtonsDemo.h"
+#include "platform/ios/RotationDemo.h"
 #include "platform/ios/TextLinesDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
@@ -184,7 +185,7 @@ void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
-               vyr::game::bindGameScripts()};
+               vyr::bindRotationDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};

@@ -100,6 +100,11 @@ public:
     // the unscaled mode is announced to the stage's script object; the focus
     // rectangle follows either way.
     void updateStageSize();
+    // The stage turns a quarter: the view's content exchanges its sides
+    // and the stage target draws into its new surface. The caller then
+    // applies the resize. False, with nothing changed, without a view, for
+    // an empty content or when the view cannot take the size.
+    bool turnViewContent();
 
     // ---- View and queries ----------------------------------------------------------
 

@@ -50,6 +50,17 @@ void DisplayList::applyViewResize(int32_t mode)
         m_view->requestRedraw(false);
 }
 
+bool DisplayList::turnViewContent()
+{
+    if (!m_view)
+        return false;
+    const SRECT content = m_view->contentRect();
+    if (content.isEmpty() || !m_view->resizeContent(height(content), width(content)))
+        return false;
+    attachView(m_view);
+    return true;
+}
+
 void DisplayList::updateStageSize()
 {
     StageSettings& settings = m_stageSettings;

@@ -199,6 +199,7 @@ public:
     bool isFullScreenInteractive() { return m_client->isFullScreenInteractive(); }
     int32_t getOrientation() { return m_client->getOrientation(); }
     void setOrientation(int32_t orientation) { m_client->setOrientation(orientation); }
+    bool turnsStage() { return m_client->turnsStage(); }
     void setAspectRatio(int32_t aspectRatio) { m_client->setAspectRatio(aspectRatio); }
     int32_t getDeviceOrientation() { return m_client->getDeviceOrientation(); }
     bool getAutoOrients() { return m_client->getAutoOrients(); }

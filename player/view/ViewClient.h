@@ -77,6 +77,9 @@ public:
 
     virtual int32_t getOrientation() { return 0; }
     virtual void setOrientation(int32_t orientation) {}
+    // Whether the platform turns the stage itself, with its window, once
+    // given an orientation; else the stage turns at once in its view.
+    virtual bool turnsStage() { return false; }
     virtual void setAspectRatio(int32_t aspectRatio) {}
     virtual int32_t getDeviceOrientation() { return 0; }
     virtual bool getAutoOrients() { return false; }

@@ -60,6 +60,7 @@ public:
     void setFullScreen(bool on) override;
     int32_t orientation() override;
     void setOrientation(int32_t orientation) override;
+    bool turnsStage() override { return m_rootView != nullptr; }
     // Without a root view no rotation is ever under way.
     int32_t pendingOrientation() override;
     void setAspectRatio(int32_t aspectRatio) override;

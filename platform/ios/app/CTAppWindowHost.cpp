@@ -87,6 +87,12 @@ void CTAppWindowHost::openStageWindow(const std::function<void()>& installViewCl
     }
 }
 
+void CTAppWindowHost::closeStageWindow()
+{
+    if (CTStandaloneViewController* stage = m_controller.standaloneController())
+        stage->endPendingRotation();
+}
+
 coreplayer::CorePlayer& CTAppWindowHost::player()
 {
     return m_player;

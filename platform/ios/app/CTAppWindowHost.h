@@ -47,6 +47,7 @@ public:
     double scale() override;
     CTStageViewSide& stageView() override { return m_stageView; }
     void openStageWindow(const std::function<void()>& installViewClient) override;
+    void closeStageWindow() override;
     int32_t glesKind() override;
     int32_t swfVersionLimit() override;
     // The player's.

@@ -6,7 +6,9 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "platform/ios/player/CTViewClient.h"
 #include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
 #include "player/display/SObject.h"
 #include "player/view/Window.h"
 
@@ -119,6 +121,8 @@ bool CTRuntimeRootViewPlayer::dispatchOrientationChanging(const char* before, co
 
 void CTRuntimeRootViewPlayer::dispatchOrientationChange(const char* before, const char* after)
 {
+    if (coreplayer::DisplayList* list = mainDisplayList(); list && list->view())
+        list->view()->setStageOrientation(CTViewClient::orientationNamed(after));
     dispatchOrientationEvent(kOrientationChange, false, before, after);
 }
 

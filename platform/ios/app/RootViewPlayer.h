@@ -34,6 +34,8 @@ public:
     // The cancelable "orientationChanging" between the orientation names;
     // false when script prevented it.
     virtual bool dispatchOrientationChanging(const char* before, const char* after) = 0;
+    // After a completed rotation: the stage's view takes the new
+    // orientation first, then script hears "orientationChange".
     virtual void dispatchOrientationChange(const char* before, const char* after) = 0;
     // The view tells script of its new full-screen state.
     virtual void reportFullScreen(bool on) = 0;

@@ -430,7 +430,11 @@ const char* CTPlayer::initialWindowSetting(const char* name)
 
 void CTPlayer::setViewSize(int32_t width, int32_t height)
 {
+    const bool turned = width != height && width == m_viewSize.height && height == m_viewSize.width;
     m_viewSize = ViewSize{width, height};
+    coreplayer::DisplayList* list = turned ? mainDisplayList() : nullptr;
+    if (list && list->view() && !list->turnViewContent())
+        host::AlertSink::current().logLine("player: the stage's view could not turn with the root view\n");
 }
 
 void CTPlayer::registerForNotifications()

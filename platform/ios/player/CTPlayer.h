@@ -186,6 +186,10 @@ public:
     void requestActive(bool active);
     bool activeRequest() const { return m_activeRequest; }
     CorePlayer* platformPlayer() override { return this; }
+    // The root view's size in points. A size that exchanges the last one's
+    // sides is a quarter turn of the root view: the main display list's
+    // view, and its window, turn with it. Any other size is the layout's
+    // and leaves the window the size the program gave it.
     void setViewSize(int32_t width, int32_t height) override;
     void registerForNotifications() override;
     // The directory dialog and the wait for the open dialog's answer are not

@@ -24,6 +24,9 @@ public:
     // The system's orientation numbers, 0 unknown to 4.
     virtual int32_t orientation() = 0;
     virtual void setOrientation(int32_t orientation) = 0;
+    // Whether an orientation set here turns the window, and the stage with
+    // it, through the root view controller.
+    virtual bool turnsStage() { return false; }
     // The orientation a rotation under way turns to.
     virtual int32_t pendingOrientation() = 0;
     // 1 portrait, 2 landscape, 3 any.

@@ -118,6 +118,11 @@ void CTViewClient::setOrientation(int32_t orientation)
     m_stageView.setOrientation(orientation);
 }
 
+bool CTViewClient::turnsStage()
+{
+    return m_stageView.turnsStage();
+}
+
 void CTViewClient::setAspectRatio(int32_t aspectRatio)
 {
     m_stageView.setAspectRatio(aspectRatio);

@@ -46,6 +46,7 @@ public:
 
     int32_t getOrientation() override;
     void setOrientation(int32_t orientation) override;
+    bool turnsStage() override;
     void setAspectRatio(int32_t aspectRatio) override;
     int32_t getDeviceOrientation() override;
     bool getAutoOrients() override;

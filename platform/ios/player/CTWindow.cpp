@@ -89,6 +89,8 @@ void CTWindow::open(const coreplayer::WindowOptions& options)
 void CTWindow::closeNow()
 {
     m_closed = true;
+    if (view())
+        m_host.closeStageWindow();
     if (coreplayer::WindowScriptObject* object = scriptObject())
         object->dispatchClose();
     if (closeCallback())

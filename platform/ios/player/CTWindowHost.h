@@ -49,6 +49,10 @@ public:
     // then the stage's controller takes the window with the launch view
     // under the stage.
     virtual void openStageWindow(const std::function<void()>& installViewClient) = 0;
+    // The window that opened on the application's window closes: a
+    // rotation of the stage under way ends with it, since the stop of its
+    // animation may never come.
+    virtual void closeStageWindow() = 0;
 
     // 1 an OpenGL ES 1.1 context, 3 version 2, 4 version 3.
     virtual int32_t glesKind() = 0;

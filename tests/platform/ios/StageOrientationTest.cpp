@@ -54,5 +54,40 @@ TEST_F(StageOrientationTest, TheAccelerometerFollowsTheFirstPlayersStageOnTheVie
     center.removeObserver(observer);
 }
 
+// The root view's size reaches the player in points: a size that exchanges
+// the last one's sides turns the window showing the main display list, and
+// the stage's view with it; any other size leaves the window as it is.
+TEST_F(StageOrientationTest, AViewSizeThatTurnsTheLastOneTurnsTheWindow)
+{
+    host::HeadlessView window;
+    window.resize(64, 32);
+    CTStageView view(window, g_turningViewLock);
+    coreplayer::DisplayList* list = coreplayer::DisplayList::create(player);
+    list->attachView(&view);
+    player->setMainDisplayList(list);
+    const struct {
+        int32_t width;
+        int32_t height;
+        int32_t windowWidth;
+        int32_t windowHeight;
+    } cases[] = {
+        {667, 375, 64, 32}, // the first size: the layout's
+        {375, 667, 32, 64}, // a quarter turn
+        {375, 667, 32, 64}, // the same size again
+        {667, 375, 64, 32}, // back
+        {400, 300, 64, 32}, // another shape
+        {300, 300, 64, 32}, // a square turns nothing
+    };
+    for (const auto& c : cases) {
+        player->setViewSize(c.width, c.height);
+        EXPECT_EQ(window.width(), c.windowWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(window.height(), c.windowHeight) << c.width << "x" << c.height;
+        const coreplayer::SRECT content = view.contentRect();
+        EXPECT_EQ(content.xmax - content.xmin, c.windowWidth) << "the stage's view follows its window";
+    }
+    player->setMainDisplayList(nullptr);
+    list->attachView(nullptr);
+}
+
 } // namespace
 } // namespace vyr

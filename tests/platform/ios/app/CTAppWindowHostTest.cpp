@@ -16,6 +16,7 @@
 #include "host/uikit/Window.h"
 #include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
+#include "platform/ios/CTStageView.h"
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTDefaultImageViewController.h"
@@ -30,6 +31,7 @@
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/runtime/ApplicationScriptSide.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/display/DisplayList.h"
 #include "player/view/View.h"
 #include "tests/platform/ios/app/RecordedScripts.h"
 #include "tests/platform/ios/app/TemporaryFolders.h"
@@ -105,6 +107,12 @@ protected:
 
     void TearDown() override
     {
+        if (stageView && coreplayer::VyrRuntime::exists() && player->mainDisplayList()) {
+            player->mainDisplayList()->attachView(nullptr);
+            player->mainDisplayList()->setWindow(nullptr);
+            player->setMainDisplayList(nullptr);
+        }
+        stageView.reset();
         controller.reset();
         application.reset();
         launchSequence.reset();
@@ -152,6 +160,31 @@ protected:
         ASSERT_TRUE(controller->haveEnteredVm());
     }
 
+    // The stage view reports the movie loaded; the stage shows two turns
+    // later.
+    void revealStage()
+    {
+        host::NotificationCenter::current().post(CTAppStageView::kDidLoadNotification,
+                                                 &controller->windowHost()->appStageView());
+        loop.runOnce(0);
+        loop.runOnce(0);
+        ASSERT_TRUE(controller->standaloneController()->isStageLoaded());
+    }
+
+    // The stage window shows the main display list through a stage view of
+    // the shell, 64 by 32 pixels.
+    void showMainDisplayList()
+    {
+        ASSERT_TRUE(host::HeadlessView::current().resize(64, 32));
+        stageView.emplace(host::HeadlessView::current(), stageLock);
+        // No movie was loaded: the list stands in for the main movie's,
+        // shown by the initial window.
+        coreplayer::DisplayList* list = coreplayer::DisplayList::create(player);
+        list->setWindow(scripts->window);
+        list->attachView(&*stageView);
+        player->setMainDisplayList(list);
+    }
+
     host::VirtualClock clock{1000};
     host::VirtualRunLoop loop{clock};
     host::AlertSink sink;
@@ -167,6 +200,8 @@ protected:
     std::optional<CTAppController> controller;
     CTPlayer* player = nullptr;
     std::optional<FactoryWindowScripts> scripts;
+    TVgc::SpinLock stageLock;
+    std::optional<CTStageView> stageView;
 };
 
 TEST_F(CTAppWindowHostTest, TheLaunchsInitialWindowIsAStageWindowOfTheApplicationOnThePlayersView)
@@ -305,6 +340,55 @@ TEST_F(CTAppWindowHostTest, OpeningTheWindowPutsTheLaunchViewUnderTheHiddenStage
     EXPECT_FALSE(stage->view()->hidden());
     EXPECT_EQ(controller->defaultImageViewController(), nullptr) << "the launch controller goes once the stage shows";
     EXPECT_EQ(window.subviews().size(), 2u) << "from system 8 the launch view stays under the stage";
+}
+
+// Script's turn of the stage goes through the root view controller: once
+// its animation ends the root view's bounds lie on their side, and the
+// stage window showing the main display list turns with them, its stage
+// view told the new orientation.
+TEST_F(CTAppWindowHostTest, AStageTurnedForScriptTurnsTheWindowShowingItThroughTheRootViewController)
+{
+    launchAndEnterVm();
+    revealStage();
+    showMainDisplayList();
+    CTStandaloneViewController* stage = controller->standaloneController();
+    host::HeadlessView& stageWindow = host::HeadlessView::current();
+    ASSERT_TRUE(player->view()->turnsStage()) << "the stage view lies in the root view";
+    player->view()->setOrientation(3);
+    EXPECT_TRUE(stage->isReorienting());
+    EXPECT_EQ(stageWindow.width(), 64) << "nothing turns before the rotation is laid out";
+    loop.advanceMs(1000);
+    EXPECT_FALSE(stage->isReorienting());
+    EXPECT_EQ(stage->orientation(), 3);
+    EXPECT_EQ(stageWindow.width(), 32);
+    EXPECT_EQ(stageWindow.height(), 64);
+    EXPECT_EQ(stageView->stageOrientation(), 3);
+
+    player->view()->setOrientation(1);
+    loop.advanceMs(1000);
+    EXPECT_EQ(stage->orientation(), 1);
+    EXPECT_EQ(stageWindow.width(), 64) << "and back";
+    EXPECT_EQ(stageWindow.height(), 32);
+    EXPECT_EQ(stageView->stageOrientation(), 1);
+}
+
+// A window closed while the stage turns ends the rotation: the stop of an
+// animation that never comes leaves no controller turning, with no
+// orientation supported, for ever.
+TEST_F(CTAppWindowHostTest, ClosingTheStageWindowEndsTheRotationUnderWay)
+{
+    launchAndEnterVm();
+    revealStage();
+    CTStandaloneViewController* stage = controller->standaloneController();
+    player->view()->setOrientation(3);
+    ASSERT_TRUE(stage->isReorienting());
+    auto* stageWindow = static_cast<CTWindow*>(scripts->window);
+    stageWindow->closeNow();
+    EXPECT_FALSE(stage->isReorienting());
+    EXPECT_EQ(stage->orientation(), 3) << "the rotation asked for is taken as done";
+    EXPECT_NE(stage->supportedInterfaceOrientations(), 0u);
+    loop.advanceMs(1000);
+    EXPECT_FALSE(stage->isReorienting()) << "the animation's late stop changes nothing";
 }
 
 } // namespace

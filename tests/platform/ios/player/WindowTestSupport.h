@@ -189,6 +189,7 @@ public:
     double scale() override { return screenScale; }
     CTStageViewSide& stageView() override { return stage; }
     void openStageWindow(const std::function<void()>& installViewClient) override { installViewClient(); }
+    void closeStageWindow() override { ++stageWindowCloses; }
     int32_t glesKind() override { return gles; }
     int32_t swfVersionLimit() override { return versionLimit; }
     coreplayer::SRECT fullScreenSourceRect() override { return fullScreenSource; }
@@ -197,6 +198,7 @@ public:
     uint64_t started = 0;
     bool exiting = false;
     int32_t keyRequests = 0;
+    int32_t stageWindowCloses = 0;
     int32_t versionLimit = 38;
     // 1 an OpenGL ES 1.1 context, 3 version 2, 4 version 3.
     int32_t gles = 1;
