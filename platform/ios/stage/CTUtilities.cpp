@@ -234,26 +234,14 @@ std::string utf16ToUtf8(const std::u16string& units)
     return utf8;
 }
 
-// A trailing odd byte is no unit and is dropped.
-std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian)
-{
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-        const auto first = uint8_t(bytes[2 * i]);
-        const auto second = uint8_t(bytes[2 * i + 1]);
-        units[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
-    }
-    return utf16ToUtf8(units);
-}
-
 std::string textOfFileBytes(std::string_view bytes)
 {
     if (bytes.starts_with(kUtf8Mark))
         return std::string(bytes.substr(kUtf8Mark.size()));
     if (bytes.starts_with(kUtf16LittleEndianMark))
-        return utf16BytesToUtf8(bytes.substr(kUtf16LittleEndianMark.size()), false);
+        return coreplayer::utf16BytesToUtf8(bytes.substr(kUtf16LittleEndianMark.size()), false);
     if (bytes.starts_with(kUtf16BigEndianMark))
-        return utf16BytesToUtf8(bytes.substr(kUtf16BigEndianMark.size()), true);
+        return coreplayer::utf16BytesToUtf8(bytes.substr(kUtf16BigEndianMark.size()), true);
     if (coreplayer::isStrictUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
         return std::string(bytes);
     return utf16ToUtf8(host::windowsCodePageToUtf16(kSystemCodePage, bytes.data(), bytes.size()));

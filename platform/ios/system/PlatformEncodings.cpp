@@ -89,17 +89,6 @@ std::string bytesOfUnits(std::u16string_view text, bool bigEndian)
     return out;
 }
 
-std::u16string unitsOfBytes(std::string_view bytes, bool bigEndian)
-{
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint8_t first = uint8_t(bytes[2 * i]);
-        const uint8_t second = uint8_t(bytes[2 * i + 1]);
-        out[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
-    }
-    return out;
-}
-
 bool readsAsMacRoman(int32_t codePage)
 {
     return codePage == PlatformEncodings::kMacRoman || !host::knowsWindowsCodePage(codePage);
@@ -139,7 +128,7 @@ std::string PlatformEncodings::wideToCodePage(std::u16string_view text, int32_t 
 std::u16string PlatformEncodings::codePageToWide(std::string_view bytes, int32_t codePage)
 {
     if (codePage == kUtf16LittleEndian || codePage == kUtf16BigEndian)
-        return unitsOfBytes(bytes, codePage == kUtf16BigEndian);
+        return coreplayer::utf16UnitsOfBytes(bytes, codePage == kUtf16BigEndian);
     if (codePage == kWindowsLatin1)
         return decodeByTable(bytes, coreplayer::windowsLatin1ToUnit);
     if (readsAsMacRoman(codePage))

@@ -383,6 +383,30 @@ char* utf16ToUtf8(const char16_t* units, bool bigEndian)
     return reinterpret_cast<char*>(text);
 }
 
+std::u16string utf16UnitsOfBytes(std::string_view bytes, bool bigEndian)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint8_t first = uint8_t(bytes[2 * i]);
+        const uint8_t second = uint8_t(bytes[2 * i + 1]);
+        units[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    }
+    return units;
+}
+
+std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian)
+{
+    const std::u16string units = utf16UnitsOfBytes(bytes, bigEndian);
+    const int64_t size = int64_t(units.size()) * 3;
+    if (size > INT32_MAX)
+        TVgc::GCHeap::failTooLarge();
+    std::string utf8(size_t(size), '\0');
+    const int32_t written = encodeUtf16(units.data(), int32_t(units.size()), reinterpret_cast<uint8_t*>(utf8.data()),
+                                        int32_t(size));
+    utf8.resize(size_t(written));
+    return utf8;
+}
+
 int32_t detectByteOrderMark(const char* text)
 {
     if (!text || !text[0] || !text[1])

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace TVgc {
 class GC;
@@ -54,6 +56,11 @@ int32_t encodeUtf8Char(char16_t unit, char16_t nextUnit, uint8_t* dst, const uin
 int32_t encodeUtf16(const char16_t* units, int32_t count, uint8_t* out, int32_t outLength);
 // A new NUL-terminated copy; a null or empty text gives a new "".
 char* utf16ToUtf8(const char16_t* units, bool bigEndian);
+// UTF-16 bytes in the given order as units; a trailing odd byte is no unit
+// and is dropped.
+std::u16string utf16UnitsOfBytes(std::string_view bytes, bool bigEndian);
+// The same bytes as UTF-8 text.
+std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
 
 // 1 for FE FF, 2 for FF FE, 0 for EF BB BF, else 6.
 int32_t detectByteOrderMark(const char* text);
