@@ -199,6 +199,8 @@ class CoachGunJerkVisibleEndTest : public WeaponVisibleEndTest {};
 class RifleVisibleEndTest : public WeaponVisibleEndTest {};
 class FlintlockVisibleEndTest : public WeaponVisibleEndTest {};
 class SingleActionVisibleEndTest : public WeaponVisibleEndTest {};
+class CapAndBallVisibleEndTest : public WeaponVisibleEndTest {};
+class BlunderbussVisibleEndTest : public WeaponVisibleEndTest {};
 class RevolverPanelVisibleEndTest : public WeaponVisibleEndTest {};
 
 // Options set through the panel and saved, the gun opened, both shells
@@ -424,6 +426,93 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
                                         "SAA_Gate_Open", "SAA_Bullet_Eject", "SAA_Ejector_Back", "SAA_Bullet_Eject",
                                         "SAA_Ejector_Back"}));
     EXPECT_EQ(get("stage_SAA.activeRoundStatus"), "unloaded") << "both cases are out";
+}
+
+// Options saved through the panel, then the cap-and-ball revolver drawn to
+// half cock, which turns the cylinder to a fresh chamber at the gate, that
+// chamber charged with the powder and the ball and capped as the gate
+// offers each, turned on behind the gate and rammed there by the loading
+// lever, turned on under the hammer, full cocked and fired, all by
+// touches: the frames show what the gate offers, the cap and ball on the
+// cylinder, the muzzle fire and puff and the barrel smoke.
+TEST_F(CapAndBallVisibleEndTest, TheCapAndBallRevolverIsChargedRammedCappedAndFiredByTouch)
+{
+    constexpr int kFrames = 1850;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_CAPANDBALL_TOUCHES));
+    const std::vector<Check> checks = {
+        {1000, "stage_ColtNavy.simulateSmokeEffects", "true", {"stage_ColtNavy.mc_Body"}},
+        {1000, "stage_ColtNavy.enableCameraZephyl", "true", {}},
+        {1000, "mySharedObject.data.smokeEffectsColtNavyData", "1", {}},
+        {1000, "mySharedObject.data.enableCameraZephylColtNavyData", "1", {}},
+        // At half cock the gate offers chamber 1 its cap and its powder,
+        // then, the powder poured, its ball.
+        {1095, "stage_ColtNavy.activeRound", "round01", {"stage_ColtNavy.mc_ChamberRound", "stage_ColtNavy.mc_PanPrimer"}},
+        {1210, "stage_ColtNavy.mc_BallRound.visible", "true", {"stage_ColtNavy.mc_BallRound"}},
+        {1330, "stage_ColtNavy.activeBallStatus", "loaded",
+         {"stage_ColtNavy.mc_Crane.mc_Bullets.mc_Bullet_01", "stage_ColtNavy.mc_Crane.mc_Balls.mc_Bullet_01"}},
+        {1330, "stage_ColtNavy.activeRoundStatus", "loaded", {}},
+        {1440, "stage_ColtNavy.ball01", "jammed", {"stage_ColtNavy.mc_EjectorRod"}},
+        {1440, "stage_ColtNavy.mc_EjectorRod.rotation", "0", {}},
+        {1700, "stage_ColtNavy.currentChamberRound", "1", {"stage_ColtNavy.mc_Hammer"}},
+        {1700, "stage_ColtNavy.isCocked", "true", {}},
+        // The puff billows from the muzzle and drifts away from it, all of
+        // it on the stage.
+        {1731, "stage_ColtNavy.round01", "unloaded", {}, {"stage_ColtNavy.mc_FireBurst"}, 1726},
+        {1731, "stage_ColtNavy.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1734, "stage_ColtNavy.muzzleSmoke_PuffRight.visible", "true", {}, {}, 1726, "muzzleSmoke_PuffRight", {},
+         {"stage_ColtNavy.muzzleSmoke_PuffRight"}},
+        {1734, "stage_ColtNavy.ball01", "unprimed", {}},
+        {1840, "stage_ColtNavy.mc_BarrelSmoke.visible", "true", {"stage_ColtNavy.mc_BarrelSmoke"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_CAPANDBALL_TOUCHES, checks));
+    EXPECT_EQ(playedAmong({"ColtNavy_Half_Cock", "ColtNavy_Cylinder_Advance", "Flintlock_PrimePan", "ColtNavy_Ball",
+                           "ColtNavy_Cap", "ColtNavy_Ramrod_Down", "ColtNavy_Ramrod_Up", "ColtNavy_Full_Cock",
+                           "ColtNavy_Cap_Fire", "ColtNavy_Fire"}),
+              (std::vector<std::string>{"ColtNavy_Half_Cock", "ColtNavy_Cylinder_Advance", "Flintlock_PrimePan",
+                                        "ColtNavy_Ball", "ColtNavy_Cap", "ColtNavy_Cylinder_Advance",
+                                        "ColtNavy_Ramrod_Down", "ColtNavy_Ramrod_Up", "ColtNavy_Cylinder_Advance",
+                                        "ColtNavy_Cylinder_Advance", "ColtNavy_Cylinder_Advance",
+                                        "ColtNavy_Full_Cock", "ColtNavy_Cap_Fire", "ColtNavy_Fire"}));
+}
+
+// Options saved through the panel, then the blunderbuss's rod drawn, the
+// horn poured, the ball set and rammed, the hammer drawn to full cock, the
+// cap it offers seated and the trigger pulled, all by touches: the frames
+// show the loading, the seated cap, the sparks, the burst and the muzzle
+// fire and puff, and the barrel smoke has begun its fade-in.
+TEST_F(BlunderbussVisibleEndTest, TheBlunderbussIsChargedCappedCockedAndFiredByTouch)
+{
+    constexpr int kFrames = 1580;
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_BLUNDERBUSS_TOUCHES));
+    const std::vector<Check> checks = {
+        {800, "stage_blunderbuss.simulateSmokeEffects", "true", {"stage_blunderbuss"}},
+        {800, "stage_blunderbuss.enableCameraZephyl", "true", {}},
+        {800, "mySharedObject.data.smokeEffectsBlunderbussData", "1", {}},
+        {800, "mySharedObject.data.enableCameraZephylBlunderbussData", "1", {}},
+        {1000, "stage_blunderbuss.barrelPrimed", "true", {"stage_blunderbuss.mc_Ramrod"}},
+        {1160, "stage_blunderbuss.ballLoaded", "true", {"stage_blunderbuss.mc_Ball"}},
+        {1230, "stage_blunderbuss.ballJammed", "true", {"stage_blunderbuss.mc_Ramrod"}},
+        {1460, "stage_blunderbuss.panPrimed", "true", {"stage_blunderbuss.mc_PanPrimer"}},
+        {1460, "stage_blunderbuss.isCocked", "true", {"stage_blunderbuss.mc_Hammer"}},
+        {1497, "stage_blunderbuss.Ambers_All.visible", "true", {}, {"stage_blunderbuss.Ambers_All"}, 1492,
+         "Ambers_All"},
+        {1505, "stage_blunderbuss.mc_PanBurst.visible", "true", {}, {"stage_blunderbuss.mc_PanBurst"}, 1492},
+        // The puff billows from the muzzle as the fire fades, all of it on
+        // the stage.
+        {1509, "stage_blunderbuss.mc_FireBurst.visible", "true", {}, {"stage_blunderbuss.mc_FireBurst"}, 1492},
+        {1510, "stage_blunderbuss.muzzleSmoke_PuffRight.visible", "true", {}, {}, 0, "muzzleSmoke_PuffRight"},
+        {1514, "stage_blunderbuss.muzzleSmoke_PuffRight.visible", "true", {}, {}, 1492, "muzzleSmoke_PuffRight", {},
+         {"stage_blunderbuss.muzzleSmoke_PuffRight"}},
+        {1514, "stage_blunderbuss.ballJammed", "false", {}},
+        {1576, "stage_blunderbuss.smokeAnimationActive", "true", {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_BLUNDERBUSS_TOUCHES, checks));
+    EXPECT_EQ(playedAmong({"Flintlock_Rod_Out", "Flintlock_Horn", "Flintlock_BallLoad", "Flintlock_Rod_Ram",
+                           "Flintlock_Rod_Store", "Blunderbuss_FullCock", "Flintlock_PrimePan",
+                           "Flintlock_FrizenClose", "Flintlock_FrizenOpen", "Blunderbuss_Fire"}),
+              (std::vector<std::string>{"Flintlock_Rod_Out", "Flintlock_Horn", "Flintlock_BallLoad",
+                                        "Flintlock_Rod_Ram", "Flintlock_Rod_Store", "Blunderbuss_FullCock",
+                                        "Flintlock_PrimePan", "Blunderbuss_Fire"}));
 }
 
 // The cap revolver's option panel worked by touches and keys: smoke on,
