@@ -793,6 +793,11 @@ private:
     bool drawCached(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform, RColor* clipColor);
     void queueCacheComposite(BitmapCacheTarget& cache, RasterContext& context, RenderTransform& transform,
                              RColor* clipColor);
+    // The node drawn by the GPU into a surface of its cache's bounds,
+    // filtered and composed as the software composes the cache; false when
+    // it must be drawn uncached.
+    bool drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context,
+                           const RenderTransform& transform, RColor* clipColor);
     // The surfaces made, drawn where dirty and filtered; false when the
     // cache cannot hold the node this frame.
     bool updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransform& transform);

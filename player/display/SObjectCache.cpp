@@ -11,6 +11,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayCacheHost.h"
+#include "player/gpu/GpuDrawing.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
@@ -77,7 +78,7 @@ DisplayCacheHost& DisplayList::cacheHost()
 void DisplayList::prepareCaches()
 {
     PlatformBitmap* surface = m_stageTarget->surface();
-    if (!m_player->cachesInUse() || getGPURenderer() || !surface)
+    if (!m_player->cachesInUse() || !surface)
         return;
     RenderTransform transform = RenderTransform::identity(m_player);
     transform.matrix = m_stageMatrix;
@@ -295,6 +296,29 @@ void SObject::queueCacheComposite(BitmapCacheTarget& cache, RasterContext& conte
     LayerStack* stack = queuedLayers(context, transform.blendStack);
     cache.compositeAsBitmapFill(context, clipColor, stack);
     delete stack;
+}
+
+bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context,
+                                const RenderTransform& transform, RColor* clipColor)
+{
+    const SRECT bounds = cache.stageVisibleBounds();
+    if (!context.intersectsClip(bounds))
+        return true;
+    // A blend group composes the node's own layer: it draws uncached.
+    if (!transform.blendStack.empty())
+        return false;
+    const uint32_t background = cache.opaque() ? 0xff000000 | (cache.parameters().backgroundColor & 0xffffff) : 0;
+    if (!gpu.beginSurface(pixelsOf(bounds, context.factor()), background))
+        return false;
+    // As in software: filters see the pixels uncoloured, the colour follows.
+    RenderTransform content = transform;
+    content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
+    drawVisible(context, content, clipColor, nullptr);
+    updateChildren(context, content, clipColor, nullptr, false);
+    gpu.endSurface(cache.filtered() ? &cache.filterList() : nullptr, cache.surfaceTransform());
+    cache.clearDirty();
+    m_flags |= kDrawn;
+    return true;
 }
 
 bool SObject::updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransform& transform)

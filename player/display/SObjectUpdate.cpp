@@ -108,6 +108,9 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
     GpuDrawing* gpu = gpuDrawing();
     if (gpu && outsideAnyLayer(transform.blendStack))
         return;
+    if (BitmapCacheTarget* cache = gpu && !cachePass ? activeBitmapCache() : nullptr;
+        cache && drawCachedWithGpu(*gpu, *cache, context, transform, clipColor))
+        return;
     BitmapCacheTarget* bitmapCache = gpu || cachePass ? nullptr : ownBitmapCache();
     if (bitmapCache && bitmapCache->cacheActive() && needsBitmapCache()) {
         if (drawCached(*bitmapCache, context, transform, clipColor))

@@ -19,6 +19,7 @@ class GlyphQuadSink;
 class GpuDeviceText;
 class GpuPathSink;
 class GpuResourceList;
+class NodeList;
 struct ColorTransform;
 class GraphicsCommandList;
 class ShapeParser;
@@ -122,6 +123,15 @@ public:
     virtual void endLayer(int32_t blendMode, const ColorTransform* transform) = 0;
     // The layers open now; the innermost one's tag is this count.
     virtual int32_t layerDepth() const = 0;
+
+    // A cached object's surface: what is drawn from beginSurface on, inside
+    // the clip (pixels), over the background (0xFFRRGGBB, or 0 for none),
+    // is composed onto what lay below at endSurface, through the filters
+    // in order when there are any, then with the colour transform. False
+    // when no surface could be opened; endSurface then must not follow.
+    // Filters the renderer cannot run leave the surface composed unfiltered.
+    virtual bool beginSurface(const SRECT& clip, uint32_t background) = 0;
+    virtual void endSurface(const NodeList* filters, const ColorTransform& transform) = 0;
 };
 
 } // namespace coreplayer

@@ -12,6 +12,7 @@
 #include "player/gpu/renderer/GLRendererFilterHost.h"
 #include "player/gpu/renderer/GLRendererParts.h"
 #include "player/gpu/renderer/GpuAtlasBatcher.h"
+#include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/RenderLayer.h"
 #include "player/render/bitmap/GPUTextureSource.h"
@@ -240,7 +241,7 @@ void GLRenderer::clear(uint32_t argb, const SRECT* rect)
     m_layers.clear(argb, rect);
 }
 
-bool GLRenderer::pushOffscreen(const SRECT& clip)
+bool GLRenderer::pushOffscreen(const SRECT& clip, uint32_t argb)
 {
     RenderLayer* below = m_layers.currentLayer();
     if (!below)
@@ -255,7 +256,7 @@ bool GLRenderer::pushOffscreen(const SRECT& clip)
         return false;
     }
     m_layers.pushScissorClip(visible);
-    m_layers.clear(0, nullptr);
+    m_layers.clear(argb, nullptr);
     m_layers.requestDepthClear(false);
     m_pushedTargets.push_back(std::move(target));
     return true;
@@ -330,7 +331,8 @@ uint32_t GLRenderer::colourForTexture(const GLTexture& texture, uint32_t argb)
     return (argb & 0xff00ff00) | ((argb >> 16) & 0xff) | ((argb & 0xff) << 16);
 }
 
-bool GLRenderer::popOffscreen(int32_t blendMode, const ColorTransform* transform)
+template <typename Compose>
+bool GLRenderer::popOffscreenWith(const Compose& compose)
 {
     if (m_pushedTargets.empty())
         return false;
@@ -344,10 +346,34 @@ bool GLRenderer::popOffscreen(int32_t blendMode, const ColorTransform* transform
     m_layers.popLayer();
     bool composited = true;
     if (!untouched && m_layers.currentLayer())
-        composited = compositeOffscreen(*target, drawn, blendMode, transform);
+        composited = compose(*target, drawn);
     m_pools[kLayerPool].give(std::move(target));
     return composited;
 }
+
+bool GLRenderer::popOffscreen(int32_t blendMode, const ColorTransform* transform)
+{
+    return popOffscreenWith([&](OffscreenTarget& target, const SRECT& drawn) {
+        return compositeOffscreen(target, drawn, blendMode, transform);
+    });
+}
+
+bool GLRenderer::popFilteredOffscreen(const NodeList* filters, const ColorTransform& transform)
+{
+    return popOffscreenWith([&](OffscreenTarget& target, const SRECT& drawn) {
+        GpuDrawState state;
+        state.colorTransform = transform;
+        // The filters' reach lies inside the layer's clip: they spread
+        // over the layer and land where it lies.
+        const SRECT source = flipped(drawn, target.framebufferHeight());
+        const SRECT destination = flipped(drawn, m_layers.currentLayer()->height());
+        if (filters && !filters->empty()
+            && applyFilters(target, source, destination, *filters, &state, 1.0f, 1.0f))
+            return true;
+        return compositeOffscreen(target, drawn, kBlendNormal, &transform);
+    });
+}
+
 
 bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode,
                                     const ColorTransform* transform)

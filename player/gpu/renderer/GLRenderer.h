@@ -81,11 +81,16 @@ public:
     void setSuperSampling(int32_t factor) override;
     int32_t superSampling() const override { return m_superSampling; }
     int32_t superSamplingShift() const override { return m_superSamplingShift; }
-    bool pushOffscreen(const SRECT& clip) override;
+    bool pushOffscreen(const SRECT& clip) override { return pushOffscreen(clip, 0); }
+    // A layer cleared to the colour (0xAARRGGBB) inside the clip.
+    bool pushOffscreen(const SRECT& clip, uint32_t argb);
     bool popOffscreen(int32_t blendMode) override { return popOffscreen(blendMode, nullptr); }
     // A group's colour transform applies to its layer's pixels as they are
     // composited.
     bool popOffscreen(int32_t blendMode, const ColorTransform* transform);
+    // The layer composed through the filters (none: as it is) with the
+    // colour transform; a list the passes cannot run composes unfiltered.
+    bool popFilteredOffscreen(const NodeList* filters, const ColorTransform& transform);
     // The offscreen layers pushed and not yet popped.
     int32_t offscreenDepth() const { return int32_t(m_pushedTargets.size()); }
     void pushClip(const SRECT& rect) override;
@@ -317,6 +322,10 @@ private:
     uint32_t colourForTexture(const GLTexture& texture, uint32_t argb);
     bool compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode,
                             const ColorTransform* transform);
+    // The innermost layer popped and, unless nothing was drawn on it,
+    // composed onto the one below by compose(target, drawn rectangle).
+    template <typename Compose>
+    bool popOffscreenWith(const Compose& compose);
     // A source's rectangle drawn by the chosen draw half, else by the
     // renderer's own.
     bool texturedRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode,

@@ -268,6 +268,16 @@ int32_t GLRendererDrawing::layerDepth() const
     return m_renderer.offscreenDepth();
 }
 
+bool GLRendererDrawing::beginSurface(const SRECT& clip, uint32_t background)
+{
+    return m_renderer.pushOffscreen(clip, background);
+}
+
+void GLRendererDrawing::endSurface(const NodeList* filters, const ColorTransform& transform)
+{
+    m_renderer.popFilteredOffscreen(filters, transform);
+}
+
 GpuDrawState GLRendererDrawing::drawStateOf(const RenderTransform& transform)
 {
     GpuDrawState state;

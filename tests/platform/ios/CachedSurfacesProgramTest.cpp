@@ -2,7 +2,9 @@
 // headless into PNG files, judged against the same movie with caching off:
 // each cached piece within a level of its uncached frames, the one moved
 // by half pixels keeping the picture its cache was drawn with, and the text
-// field inside a cached sprite showing.
+// field inside a cached sprite showing. Drawn by the GPU, through
+// surfaces of the renderer, the movie shows its software frames within the
+// GPU comparison's bounds.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +16,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/platform/ios/GpuFrameComparison.h"
 #include "tests/platform/ios/ProgramFrames.h"
 #include "tests/platform/ios/WrittenFrame.h"
 #include "tools/swf/MovieDescription.h"
@@ -36,6 +40,7 @@ constexpr Area kTurned{"turned", 160, 0, 235, 70};
 constexpr Area kClipped{"clipped", 240, 5, 290, 45};
 constexpr Area kBacked{"opaque background", 155, 85, 215, 125};
 constexpr Area kNested{"nested with a field", 240, 85, 320, 140};
+constexpr Area kColourMatrix{"colour matrix", 5, 85, 40, 110};
 
 class CachedSurfacesProgramTest : public testing::Test {
 protected:
@@ -48,12 +53,14 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     // The frames the program wrote for the movie, in order.
-    std::vector<scene::Picture> play(const std::filesystem::path& movie, const std::string& name)
+    std::vector<scene::Picture> play(const std::filesystem::path& movie, const std::string& name,
+                                     const std::string& mode = "cpu")
     {
         const std::filesystem::path frames = folder / name;
         const std::string log = (folder / (name + ".log")).string();
-        const std::string command = std::string(VYR_PROGRAM) + " --headless --screen 320x160 --frames 6 --png "
-                                    + frames.string() + " " + movie.string() + " >" + log + " 2>&1";
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --screen 320x160 --frames 6 --render-mode "
+                                    + mode + " --png " + frames.string() + " " + movie.string() + " >" + log
+                                    + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
         std::vector<scene::Picture> pictures;
         for (const std::filesystem::path& file : stagetest::framesInOrder(frames)) {
@@ -131,6 +138,34 @@ TEST_F(CachedSurfacesProgramTest, CachedPiecesShowWhatTheMovieShowsWithoutCachin
     // the last frame's picture is the first's a pixel right and down.
     const Area firstPlace{"", kHalfMoves.x0, kHalfMoves.y0, kHalfMoves.x1 - 1, kHalfMoves.y1 - 1};
     EXPECT_EQ(difference(cached[0], cached[3], firstPlace, 1, 1), 0);
+}
+
+TEST_F(CachedSurfacesProgramTest, GpuFramesShowTheSoftwareFramesWithinTheComparisonBounds)
+{
+    const std::vector<scene::Picture> software = play(VYR_CACHED_MOVIE, "cpu");
+    const std::vector<scene::Picture> gpu = play(VYR_CACHED_MOVIE, "gpu", "gpu");
+    ASSERT_EQ(software.size(), 4u);
+    ASSERT_EQ(gpu.size(), 4u);
+    // The convolution's piece is left out: the GPU's convolution reads
+    // beyond its input's edge.
+    using gpu_comparison::kCachedSurfaceBounds;
+    const std::pair<Area, gpu_comparison::FrameBounds> pieces[] = {
+        {kWholeMoves, kCachedSurfaceBounds}, {kHalfMoves, gpu_comparison::kHalfPixelSurfaceBounds},
+        {kTurned, kCachedSurfaceBounds},     {kClipped, kCachedSurfaceBounds},
+        {kBacked, kCachedSurfaceBounds},     {kNested, kCachedSurfaceBounds},
+        {kColourMatrix, gpu_comparison::kFilterBounds}};
+    for (size_t frame = 0; frame < gpu.size(); ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
+        for (const auto& [area, bounds] : pieces) {
+            const gpu_comparison::FrameMeasure m = gpu_comparison::measureFrame(
+                gpu[frame], software[frame], software[frame], {area.x0, area.y0, area.x1, area.y1}, bounds);
+            EXPECT_TRUE(gpu_comparison::withinBounds(m, bounds))
+                << area.name << ": interior " << m.interiorMax << " at " << m.interiorX << "," << m.interiorY
+                << "; edge " << m.edgeMax << " at " << m.edgeX << "," << m.edgeY << ", mean " << m.edgeMean
+                << "; sums " << m.channelSumMax;
+        }
+        EXPECT_TRUE(showsDarkPixel(gpu[frame], kNested)) << "the field's glyphs";
+    }
 }
 
 } // namespace

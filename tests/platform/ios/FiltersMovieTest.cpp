@@ -5,7 +5,9 @@
 // and nothing beyond the filter's reach. numpy's reference of the shadow
 // family judges the drop shadows, glows, bevels and gradient kinds; PIL's
 // box blur judges the blurs, a level per pass apart (PIL rounds where the
-// kernel rounds down); the first blur is judged again as it widens.
+// kernel rounds down); the first blur is judged again as it widens. Played
+// by the main program with the GPU, each piece shows its software frame
+// within the GPU comparison's bounds for filtered pictures.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +29,10 @@
 #include "player/render/filters/BlurPlan.h"
 #include "player/render/filters/FilterRecord.h"
 #include "player/text/device/StaticTextDrawing.h"
+#include "tests/platform/ios/GpuFrameComparison.h"
+#include "tests/platform/ios/ProgramFrames.h"
 #include "tests/platform/ios/StageTestSupport.h"
+#include "tests/platform/ios/WrittenFrame.h"
 #include "tests/player/render/filters/FilterJudge.h"
 
 namespace vyr {
@@ -356,6 +361,49 @@ TEST_F(FiltersMovieTest, AWideningBlurShowsItsReferenceInEachFrame)
         Piece piece = first;
         piece.filter.blurX = piece.filter.blurY = amounts[frame - 1];
         expectJudged(piece, boundOf(piece.filter));
+    }
+}
+
+// The movie's first frame as the main program writes it in the mode.
+std::optional<scene::Picture> programFrame(const std::filesystem::path& folder, const std::string& mode)
+{
+    const std::filesystem::path frames = folder / mode;
+    const std::string log = (folder / (mode + ".log")).string();
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --screen 480x200 --frames 1 --render-mode "
+                                + mode + " --png " + frames.string() + " " + VYR_FILTERS_MOVIE + " >" + log + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    const std::vector<std::filesystem::path> files = stagetest::framesInOrder(frames);
+    if (files.empty())
+        return std::nullopt;
+    return stagetest::readFramePng(files.front().string());
+}
+
+// Blurs of quality 2 and 3, and the shadow family's blurs with them, are
+// Gaussian on the GPU.
+gpu_comparison::FrameBounds gpuBoundsOf(const FilterRecord& r)
+{
+    return r.quality >= 2 ? gpu_comparison::kGaussianBlurBounds : gpu_comparison::kFilterBounds;
+}
+
+TEST_F(FiltersMovieTest, GpuFramesShowEachPieceAsTheSoftwareDrawsIt)
+{
+    const std::optional<scene::Picture> software = programFrame(folder, "cpu");
+    const std::optional<scene::Picture> gpu = programFrame(folder, "gpu");
+    ASSERT_TRUE(software && gpu);
+    for (const Piece& piece : pieces()) {
+        // The bitmap's pieces are left out: a bitmap drawn into a GPU
+        // surface shows nothing yet.
+        if (piece.checks)
+            continue;
+        SCOPED_TRACE(piece.name);
+        const SRECT grown = grownBy(piece.filter, kShapeWidth, kShapeHeight);
+        const gpu_comparison::PixelArea area{piece.x + grown.xmin - kSnapMargin, piece.y + grown.ymin - kSnapMargin,
+                                             piece.x + grown.xmax + kSnapMargin, piece.y + grown.ymax + kSnapMargin};
+        const gpu_comparison::FrameBounds bounds = gpuBoundsOf(piece.filter);
+        const gpu_comparison::FrameMeasure m = gpu_comparison::measureFrame(*gpu, *software, *software, area, bounds);
+        EXPECT_TRUE(gpu_comparison::withinBounds(m, bounds))
+            << "interior " << m.interiorMax << " at " << m.interiorX << "," << m.interiorY << "; edge " << m.edgeMax
+            << " at " << m.edgeX << "," << m.edgeY << ", mean " << m.edgeMean << "; sums " << m.channelSumMax;
     }
 }
 

@@ -60,6 +60,18 @@ constexpr FrameBounds kTextBounds{.edgeMax = 0.95};
 // to 1.5 % of their sum (1.43 % measured for a shadow blurred again).
 constexpr FrameBounds kFilterBounds{.channelSum = 0.015};
 
+// Cached objects, widened from the frame bounds at edges: the GPU draws a
+// cached object into a surface of the renderer, which like every offscreen
+// layer has no multisampling, so an edge pixel is sampled once, at its
+// centre, and takes its whole step or none (0.99 measured on curves; the
+// mean stays under 0.09).
+constexpr FrameBounds kCachedSurfaceBounds{.edgeMax = 1.0, .edgeMean = 0.09};
+// A cached object moved by half pixels: the software composites the
+// surface it drew at its first phase where its origin snaps, the GPU draws
+// the object where it lies, so their edges part by half a pixel along the
+// move (mean 0.20 measured).
+constexpr FrameBounds kHalfPixelSurfaceBounds{.edgeMax = 1.0, .edgeMean = 0.22};
+
 // Blurs of quality 2 and 3, which the GPU draws with Gaussian weights on
 // pictures halved until the radius is at most 4, where the software runs
 // that many box passes at full size, each rounding down. The two curves
