@@ -10,7 +10,8 @@
 # of background workers, a stream's media message queue, the glyph renderer's
 # caches shared by two players' threads, device glyphs drawn among them, the
 # network loaders whose transfer threads post to a player that cancels their
-# tasks, over loopback servers of the tests) under
+# tasks, over loopback servers of the tests, permission answers from the
+# prompts' threads completed on the main run loop) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -32,7 +33,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
-  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:AsyncTaskListTest.ACancelWaits*:PlayerListTest.*:NetworkHandlerList.*'
+  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:AsyncTaskListTest.ACancelWaits*:PlayerListTest.*:NetworkHandlerList.*:PermissionRequestsTest.*'
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'
 "$build/tests/player/media/test_player_media" --gtest_filter='MediaMessageQueueTest.ProducerAndConsumers*'
