@@ -34,7 +34,7 @@ void checkPrivilege(razuvez::MethodEnv* env)
 
 bool supported(razuvez::MethodEnv* env)
 {
-    return vmCoreOf(env)->player()->apiVersion() > EncryptedLocalStoreClass::kLastUnsupportedApiVersion;
+    return vmCoreOf(env)->player()->versions().apiVersion > EncryptedLocalStoreClass::kLastUnsupportedApiVersion;
 }
 
 std::string utf8Of(razuvez::String* text)

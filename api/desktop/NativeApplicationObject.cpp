@@ -118,7 +118,7 @@ razuvez::String* NativeApplicationObject::publisherID(NativeApplicationObject*, 
 razuvez::String* NativeApplicationObject::systemIdleMode(NativeApplicationObject*, razuvez::MethodEnv* env)
 {
     checkApplicationSandbox(env);
-    const bool awake = playerOf(env)->systemIdleMode() == kIdleKeepAwake;
+    const bool awake = playerOf(env)->displaySettings().systemIdleMode == kIdleKeepAwake;
     return env->core()->internCString(kIdleModeNames[awake ? kIdleKeepAwake : kIdleNormal]);
 }
 
@@ -136,7 +136,7 @@ void NativeApplicationObject::setSystemIdleMode(NativeApplicationObject*, razuve
         ++idleMode;
     if (idleMode > kIdleKeepAwake)
         env->toplevel()->throwArgumentErrorCString(kErrNotAcceptedValue, "systemIdleMode");
-    player->setSystemIdleMode(idleMode);
+    player->displaySettings().systemIdleMode = idleMode;
     player->applyIdleMode();
 }
 

@@ -134,7 +134,7 @@ void BitmapObject::showSymbolOfClass(razuvez::MethodEnv* env)
         throwNotABitmapSymbol(env);
     CorePlayer& player = *playerCoreOf(env)->player();
     auto* core = new BitmapDataCore(player, *symbol);
-    if (!core->hasValidSurface() || player.tearingDown()) {
+    if (!core->hasValidSurface() || player.life().tearingDown) {
         core->removeBinding(nullptr);
         env->toplevel()->throwError(kErrOutOfMemory);
     }
@@ -175,7 +175,7 @@ SObject* BitmapObject::createNode(BitmapDataCore& core, razuvez::MethodEnv* env)
         return nullptr;
     }
     record->bitmapBinding->setOwner(node);
-    playerCore->player()->noteCachesInUse();
+    playerCore->player()->gpu().cachesInUse = true;
     return node;
 }
 

@@ -123,7 +123,7 @@ void DisplayObjectObject::setFilters(DisplayObjectObject* self, razuvez::ArrayOb
         if (cache)
             cache->filterList().append(filter->filterCore().clone());
     }
-    node->player()->noteCachesInUse();
+    node->player()->gpu().cachesInUse = true;
     setCacheFlag(target, RenderTarget::kFilters, cache && !cache->filterList().empty());
     if (cache)
         cache->setState(BitmapCacheTarget::kForceRedraw, true);
@@ -143,7 +143,7 @@ void DisplayObjectObject::setCacheAsBitmap(DisplayObjectObject* self, bool on, r
         return;
     RenderTarget& cache = node->ensureCacheTarget();
     if (on)
-        node->player()->noteCachesInUse();
+        node->player()->gpu().cachesInUse = true;
     const uint32_t before = cache.cacheFlags();
     setCacheFlag(cache, RenderTarget::kCacheAsBitmap, on);
     if (cache.cacheFlags() != before) {
@@ -173,7 +173,7 @@ void DisplayObjectObject::setOpaqueBackground(DisplayObjectObject* self, razuvez
         const uint32_t value = env->core()->convertToUint32(colour);
         cache = &node->ensureCacheTarget();
         setCacheFlag(*cache, RenderTarget::kOpaqueBackground, true);
-        node->player()->noteCachesInUse();
+        node->player()->gpu().cachesInUse = true;
         if (BitmapCacheTarget* bitmapCache = cache->bitmapCache())
             bitmapCache->setBackgroundColor(value & 0xffffff);
     }
@@ -215,7 +215,7 @@ void DisplayObjectObject::setScrollRect(DisplayObjectObject* self, RectangleObje
             bitmapCache->setParameters(area);
         }
         setCacheFlag(*cache, RenderTarget::kScrollRect, true);
-        node->player()->noteCachesInUse();
+        node->player()->gpu().cachesInUse = true;
     } else if (scrolled) {
         setCacheFlag(*cache, RenderTarget::kScrollRect, false);
         cache->setRedraw(true);

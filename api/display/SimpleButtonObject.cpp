@@ -80,7 +80,7 @@ void SimpleButtonObject::bindButtonNode(razuvez::MethodEnv* env)
 {
     PlayerToplevel* toplevel = toplevelOf(env);
     PlayerVmCore* core = toplevel->playerCore();
-    if (core->player()->tearingDown())
+    if (core->player()->life().tearingDown)
         core->throwInvalidSwf(toplevel);
     if (SObject* node = displayNode()) {
         if (node->kind() != SCharacter::kButton) {

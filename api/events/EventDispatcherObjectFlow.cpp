@@ -94,7 +94,7 @@ SObject* rootOf(SObject* node)
 bool EventDispatcherObject::canDispatchEvents(PlayerVmCore* core)
 {
     CorePlayer* player = core ? core->player() : nullptr;
-    if (!player || player->tearingDown() || player->aborting())
+    if (!player || player->life().tearingDown || player->life().aborting)
         return false;
     return player->vmCore() == core && !core->gc()->isSweeping();
 }
@@ -267,7 +267,7 @@ void EventDispatcherObject::dispatchThroughFlow(EventObject* event, EventFlow& f
     }
     if (flow.length() == 0)
         return;
-    if (m_dispatchDepth >= player()->maxCallDepth()) {
+    if (m_dispatchDepth >= player()->versions().maxCallDepth) {
         if (m_recursionReported)
             return;
         m_recursionReported = true;

@@ -323,7 +323,7 @@ bool EventRaising::dispatchDeviceRotationEvent(EventDispatcherObject* dispatcher
 bool EventRaising::acceptsEventsReduced(EventDispatcherObject* dispatcher)
 {
     CorePlayer* player = coreOf(dispatcher)->player();
-    return player && !player->tearingDown() && !player->aborting();
+    return player && !player->life().tearingDown && !player->life().aborting;
 }
 
 bool EventRaising::dispatchStageOrientationEvent(EventDispatcherObject* dispatcher, razuvez::String* type,

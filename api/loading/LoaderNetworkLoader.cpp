@@ -252,7 +252,7 @@ void LoaderNetworkLoader::fail()
     m_inCallback = true;
     LoaderObject* loader = m_loader;
     m_status = stream() && stream()->status() ? stream()->status() : m_status;
-    if (!host().player().tearingDown())
+    if (!host().player().life().tearingDown)
         loader->failWithIOError(m_streamState == kOpened ? LoaderObject::kErrNeverCompleted
                                                          : LoaderObject::kErrUrlNotFound);
     m_inCallback = false;

@@ -381,7 +381,7 @@ void LoaderObject::refuseRefusedCode(razuvez::MethodEnv* env)
     if (!m_movie || !m_movie->codeImportRefused())
         return;
     constexpr int32_t kLastLimitWithoutCodeImport = 7;
-    const bool oldLimit = playerOf(env)->swfVersionLimit() <= kLastLimitWithoutCodeImport;
+    const bool oldLimit = playerOf(env)->versions().swfVersionLimit <= kLastLimitWithoutCodeImport;
     throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, oldLimit ? kErrCodeExecution : kErrCodeImport);
 }
 

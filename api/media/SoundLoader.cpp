@@ -201,7 +201,7 @@ void SoundLoader::fail()
     m_inCallback = true;
     SoundObject* sound = m_sound;
     detach();
-    if (!host().player().tearingDown())
+    if (!host().player().life().tearingDown)
         sound->loadFailed(m_requestUrlText.c_str());
     m_inCallback = false;
     finish();

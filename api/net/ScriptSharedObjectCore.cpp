@@ -223,7 +223,7 @@ bool ScriptSharedObjectCore::playerGoingAway() const
     const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
     if (heap && heap->status() == TVgc::kMemoryAbort)
         return true;
-    return m_player.tearingDown();
+    return m_player.life().tearingDown;
 }
 
 } // namespace coreplayer::api

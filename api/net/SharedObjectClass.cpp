@@ -227,7 +227,7 @@ SharedObjectObject* SharedObjectClass::getRemote(SharedObjectClass* self, razuve
     if (!razuvez::isBooleanAtom(persistence) && !(razuvez::isStringAtom(persistence)))
         env->toplevel()->throwArgumentErrorArgs(kErrWrongType, env->core()->internCString("2"),
             env->core()->internCString("String or Boolean"));
-    if (playerOf(env).allowNetworking() == kNetworkingNone)
+    if (playerOf(env).security().allowNetworking == kNetworkingNone)
         RequestErrors::raise(env, networkingRefusal(env, "SharedObject.getRemote"));
     const bool preventBackup = self->preventBackupNow(env);
     SharedObjectObject* object =
@@ -243,7 +243,7 @@ SharedObjectObject* SharedObjectClass::getLocal(SharedObjectClass* self, razuvez
 {
     if (!name)
         env->toplevel()->throwTypeErrorName(kErrNullArgument, "name");
-    if (playerOf(env).allowNetworking() == kNetworkingNone)
+    if (playerOf(env).security().allowNetworking == kNetworkingNone)
         RequestErrors::raise(env, networkingRefusal(env, "SharedObject.getLocal"));
     const bool preventBackup = self->preventBackupNow(env);
     SharedObjectObject* object = self->openLocal(utf8Of(name), localPath, secure, env);
@@ -347,7 +347,7 @@ std::vector<std::string> SharedObjectClass::backupFolders(CorePlayer& player)
 bool SharedObjectClass::preventBackupNow(razuvez::MethodEnv* env)
 {
     CorePlayer& player = playerOf(env);
-    if (player.apiVersion() < kBackupApiVersion)
+    if (player.versions().apiVersion < kBackupApiVersion)
         return false;
     for (const std::string& folder : backupFolders(player)) {
         const bool excluded = player.fileManager()->isDirectory(folder) ? host::isExcludedFromBackup(folder) : m_preventBackup;
@@ -367,7 +367,7 @@ void SharedObjectClass::applyPreventBackup(bool prevent, razuvez::MethodEnv* env
 {
     m_preventBackup = prevent;
     CorePlayer& player = playerOf(env);
-    if (player.apiVersion() < kBackupApiVersion)
+    if (player.versions().apiVersion < kBackupApiVersion)
         return;
     for (const std::string& folder : backupFolders(player)) {
         // The setter answers nothing: a folder that refuses the mark reads

@@ -141,7 +141,7 @@ URLNavigation::Outcome URLNavigation::navigate(CorePlayer& player, SecurityConte
     if (!request)
         return refusal(kErrNullParam, {"request"});
     const std::string callerUrl = context->url().url().text();
-    if (player.allowNetworking() != 0)
+    if (player.security().allowNetworking != 0)
         return refusal(kErrNetworkingMode, {callerUrl, kOperation, player.allowNetworkingName()});
     std::string url;
     if (URLRequestState::Failure failed = request->effectiveUrl(url))

@@ -126,7 +126,7 @@ std::optional<std::vector<URLRequestState::Header>> headersOf(const LoadValues& 
 Refusal storeLoadValues(razuvez::MethodEnv* env, URLRequestState& state, Atom url, Atom contentType,
                         const LoadValues& values)
 {
-    const bool codePage = PlayerToplevel::from(env->toplevel())->playerCore()->player()->useCodePage();
+    const bool codePage = PlayerToplevel::from(env->toplevel())->playerCore()->player()->versions().useCodePage;
     state.setUrl(optionalText(url));
     state.setContentType(optionalText(contentType));
     state.setData(dataOf(values, codePage));

@@ -261,7 +261,7 @@ void URLStreamConsumer::fail()
     if (closedStream() || m_inCallback || !m_object)
         return;
     m_inCallback = true;
-    if (!host().player().tearingDown())
+    if (!host().player().life().tearingDown)
         m_object->dispatchIoError();
     m_inCallback = false;
     finish();

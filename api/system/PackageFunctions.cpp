@@ -157,7 +157,7 @@ bool PackageFunctions::watson(razuvez::VmObject*, int32_t issue, razuvez::Method
 razuvez::String* PackageFunctions::escapeMultiByte(razuvez::VmObject*, razuvez::String* value, razuvez::MethodEnv* env)
 {
     CorePlayer* player = playerOf(env);
-    const bool codePage = player->useCodePage() && player->currentSwfVersion() > kLastVersionWithoutCodePage;
+    const bool codePage = player->versions().useCodePage && player->currentSwfVersion() > kLastVersionWithoutCodePage;
     const std::string escaped = escapeBytes(codePage ? systemCodePageOf(value) : utf8Of(value));
     return env->core()->newStringFromUtf8(escaped.data(), int32_t(escaped.size()));
 }
@@ -167,8 +167,8 @@ razuvez::String* PackageFunctions::unescapeMultiByte(razuvez::VmObject*, razuvez
 {
     razuvez::VmCore* core = env->core();
     CorePlayer* player = playerOf(env);
-    const bool wholeText = player->useCodePage() && player->currentSwfVersion() >= kFirstVersionWholeText;
-    const bool perRun = player->useCodePage() && !wholeText;
+    const bool wholeText = player->versions().useCodePage && player->currentSwfVersion() >= kFirstVersionWholeText;
+    const bool perRun = player->versions().useCodePage && !wholeText;
     const std::string text = utf8Of(value);
     std::string out;
     for (size_t at = 0; at < text.size();) {

@@ -158,7 +158,7 @@ bool SecurityClass::disableVm1Loading(razuvez::ClassClosure*, razuvez::MethodEnv
     const int32_t setting = player->globals()->settings.disableVM1Loading;
     if (setting != SettingsRecord::kNotGiven)
         return setting == SettingsRecord::kGivenTrue;
-    return player->disablesVm1Loading();
+    return player->security().disablesVm1Loading;
 }
 
 void SecurityClass::setDisableVm1Loading(razuvez::ClassClosure*, bool value, razuvez::MethodEnv* env)
@@ -168,7 +168,7 @@ void SecurityClass::setDisableVm1Loading(razuvez::ClassClosure*, bool value, raz
     const SecurityContext* stageOwner = player->rootSecurityContext();
     if (!stageOwner || !caller->canAccess(stageOwner, false) || !stageOwner->isScriptVersion3())
         throwSecurityError(env, kErrVm1LoadingRefused);
-    player->setDisablesVm1Loading(value);
+    player->security().disablesVm1Loading = value;
 }
 
 void SecurityClass::showSettings(razuvez::ClassClosure*, razuvez::String*, razuvez::MethodEnv*) {}

@@ -96,7 +96,7 @@ void TextFieldObject::bindFieldNode(razuvez::MethodEnv* env)
 {
     PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
     PlayerVmCore* core = toplevel->playerCore();
-    if (core->player()->aborting())
+    if (core->player()->life().aborting)
         core->abortOnInvalidSwf(toplevel);
     SObject* node = displayNode();
     if (!node) {

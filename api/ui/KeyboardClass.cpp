@@ -49,7 +49,7 @@ bool KeyboardClass::isAccessible(razuvez::VmObject*, razuvez::MethodEnv* env)
     const SecurityContext* keyOwner = player->inputState().keyState.securityContext;
     if (!keyOwner)
         return true;
-    const SecurityContext* caller = player->currentSecurityContext();
+    const SecurityContext* caller = player->security().currentContext;
     return caller && caller->canAccess(keyOwner, false);
 }
 

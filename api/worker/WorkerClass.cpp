@@ -54,7 +54,7 @@ bool WorkerClass::isDomainSupported(razuvez::ClassClosure*, razuvez::MethodEnv* 
 
 bool WorkerClass::supportedByApiVersion(PlayerToplevel* toplevel)
 {
-    return toplevel->playerCore()->player()->apiVersion() > kLastApiVersionWithoutWorkers;
+    return toplevel->playerCore()->player()->versions().apiVersion > kLastApiVersionWithoutWorkers;
 }
 
 razuvez::VmObject* WorkerClass::current(razuvez::ClassClosure*, razuvez::MethodEnv* env)

@@ -57,14 +57,14 @@ void GLGpuDisplayContext::lendDrawingToPlayer()
 {
     m_drawing = std::make_unique<coreplayer::GLRendererDrawing>(*m_renderer);
     if (coreplayer::CorePlayer* player = displayHost().player())
-        player->setGpuDrawing(m_drawing.get());
+        player->gpu().drawing = m_drawing.get();
 }
 
 void GLGpuDisplayContext::takeDrawingFromPlayer()
 {
     coreplayer::CorePlayer* player = displayHost().player();
-    if (player && player->gpuDrawing() == m_drawing.get())
-        player->setGpuDrawing(nullptr);
+    if (player && player->gpu().drawing == m_drawing.get())
+        player->gpu().drawing = nullptr;
     m_drawing.reset();
 }
 

@@ -173,7 +173,7 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
             error = playerMessage(movie->opened() ? kLoadNeverCompleted : kUrlNotFound, m_player, url);
             return;
         }
-        if (!movie->headerParsed() || m_player.aborting()) {
+        if (!movie->headerParsed() || m_player.life().aborting) {
             error = playerMessage(kUnknownFileType, m_player, url);
             return;
         }
@@ -226,7 +226,7 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         // class is made and its first frame script runs on frame 1.
         m_player.queuedActions().executeQueuedActions();
         m_clockFrames = m_player.frameClock().advanceCount();
-        staged = !m_player.aborting();
+        staged = !m_player.life().aborting;
         if (!staged)
             error = url + ": the player stopped the movie";
     };
@@ -253,7 +253,7 @@ bool MovieStage::catchUp(std::string& error)
 {
     const int32_t advanced = m_player.frameClock().advanceCount();
     bool shown = true;
-    if (m_player.aborting()) {
+    if (m_player.life().aborting) {
         error = "the player stopped the movie";
         return false;
     }

@@ -31,12 +31,12 @@ int32_t PlayerDisplayHost::stageQuality()
 
 bool PlayerDisplayHost::depthAndStencil()
 {
-    return m_player.depthAndStencilSetting();
+    return m_player.displaySettings().depthAndStencil;
 }
 
 bool PlayerDisplayHost::gpuFailed()
 {
-    return m_player.gpuFailed();
+    return m_player.gpu().failed;
 }
 
 void PlayerDisplayHost::reportGpuFailure()
@@ -60,7 +60,7 @@ bool PlayerDisplayHost::stageBackground(uint32_t* colour)
 
 bool PlayerDisplayHost::playerTearingDown()
 {
-    return m_player.tearingDown();
+    return m_player.life().tearingDown;
 }
 
 TVgc::TelemetryTarget* PlayerDisplayHost::playerTelemetry()

@@ -138,7 +138,7 @@ FullScreenSource ShellStageInput::fullScreenSource()
     const double scale = CTUtilities::scale();
     coreplayer::View* view = m_player.view();
     source.applies = view && view->isFullScreen();
-    source.rect = m_player.fullScreenSourceRect();
+    source.rect = m_player.displaySettings().fullScreenSourceRect;
     source.window = {m_window.width() / scale, m_window.height() / scale};
     source.landscape = CTUtilities::orientationIsLandscape();
     return source;

@@ -246,7 +246,7 @@ void reportRuntime(coreplayer::VyrRuntime& runtime)
         return;
     }
     std::printf("runtime up: player quality %s, API version %d, maximum SWF version %d, %u names interned in %u slots\n",
-                player->renderQuality().name(), player->apiVersion(), runtime.maxSwfVersion(), player->names().internCount(),
+                player->renderQuality().name(), player->versions().apiVersion, runtime.maxSwfVersion(), player->names().internCount(),
                 player->names().internCapacity());
 }
 

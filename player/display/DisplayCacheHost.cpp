@@ -40,7 +40,7 @@ int32_t DisplayCacheHost::swfVersion()
 // The debugger names the warning by its id; the sizes are its arguments.
 void DisplayCacheHost::sendWarning(int32_t id, const char* width, const char* height)
 {
-    if (DebuggerConsole* console = m_list.player()->debuggerConsole())
+    if (DebuggerConsole* console = m_list.player()->seams().debuggerConsole)
         console->consoleMessage(id, nullptr, width, height);
 }
 

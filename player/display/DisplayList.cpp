@@ -28,11 +28,11 @@ DisplayList::DisplayList(CorePlayer* player)
     : m_player(player), m_scaleSensitive(player->gc(), 0), m_scaleSensitivePending(player->gc(), 0)
 {
     m_rasterContext = new RasterContext();
-    m_rasterContext->setGradientRamps(&player->gradientRamps());
+    m_rasterContext->setGradientRamps(&player->registries().gradientRamps);
     m_stageTarget = RenderTarget::create(this, 0);
     createRootNode();
     MATRIX::setIdentity(m_stageMatrix, player);
-    player->addPointerList(this);
+    player->display().addPointerList(this);
 }
 
 DisplayList::~DisplayList()

@@ -77,7 +77,7 @@ void DisplayList::renderPending()
     if (count > 0 && getGPURenderer()) {
         m_repaintStage = !paintFrameRects(rects, count);
     } else {
-        for (int32_t i = 0; i < count && !m_player->aborting(); ++i)
+        for (int32_t i = 0; i < count && !m_player->life().aborting; ++i)
             paintDirtyRect(rects[i]);
         if (count > 0 && m_view)
             m_view->presentFrame();
@@ -227,7 +227,7 @@ DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_
     RasterContext& context = *m_rasterContext;
     context.addBackground(frameBackground(), m_transparentBackground, nullptr, 0);
     updateTree();
-    if (m_player->aborting()) {
+    if (m_player->life().aborting) {
         context.releaseBackground();
         context.resetEdges();
         return kPaintAborted;
@@ -264,7 +264,7 @@ DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT
     if (!gpu.beginFrame(m_stageTarget->surface(), rects, count, frameBackground()))
         return kPaintFailed;
     updateTree();
-    if (m_player->aborting())
+    if (m_player->life().aborting)
         return kPaintAborted;
     SRECT focus;
     if (focusRectToDraw(focus))

@@ -93,7 +93,7 @@ void DisplayList::updateStageSize()
     settings.stageHeight = newHeight;
     settings.stageSizeKnown = true;
     refreshFocusRect(m_focusNode);
-    if (!m_player->resetting())
+    if (!m_player->life().resetting)
         announceStageResize();
 }
 

@@ -63,9 +63,9 @@ EdgeBuilder::EdgeBuilder(CorePlayer* player, DisplayList* displayList, REdge** e
 
 TVgc::FixedAlloc& EdgeBuilder::edgeBlocks(CorePlayer& player)
 {
-    if (!player.edgeBlocks())
-        player.setEdgeBlocks(new TVgc::FixedAlloc(sizeof(REdge), TVgc::GCHeap::instance()));
-    return *player.edgeBlocks();
+    if (!player.registries().edgeBlocks)
+        player.registries().edgeBlocks = new TVgc::FixedAlloc(sizeof(REdge), TVgc::GCHeap::instance());
+    return *player.registries().edgeBlocks;
 }
 
 void EdgeBuilder::freeEdges(CorePlayer& player, REdge*& chain)

@@ -23,10 +23,10 @@ const AuxiliaryFields& SObjectAuxiliaryData::defaults()
 
 SObjectAuxiliaryData* SObjectAuxiliaryData::sharedDefault(CorePlayer* player)
 {
-    auto* record = static_cast<SObjectAuxiliaryData*>(player->displayAuxDefaults());
+    auto* record = static_cast<SObjectAuxiliaryData*>(player->display().displayAuxDefaults);
     if (!record) {
         record = new (player->gc(), kAllocFlags) SObjectAuxiliaryData;
-        player->setDisplayAuxDefaults(record);
+        player->display().displayAuxDefaults = record;
     }
     return record;
 }

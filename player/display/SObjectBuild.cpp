@@ -143,7 +143,7 @@ StaticTextBuilder installedStaticTextBuilder() { return g_staticTextBuilder.load
 
 GpuDrawing* SObject::gpuDrawing() const
 {
-    GpuDrawing* gpu = m_player->gpuDrawing();
+    GpuDrawing* gpu = m_player->gpu().drawing;
     const DisplayList* list = getTargetDisplayList();
     if (!list)
         list = m_player->mainDisplayList();

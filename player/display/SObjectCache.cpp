@@ -78,7 +78,7 @@ DisplayCacheHost& DisplayList::cacheHost()
 void DisplayList::prepareCaches()
 {
     PlatformBitmap* surface = m_stageTarget->surface();
-    if (!m_player->cachesInUse() || !surface)
+    if (!m_player->gpu().cachesInUse || !surface)
         return;
     RenderTransform transform = RenderTransform::identity(m_player);
     transform.matrix = m_stageMatrix;
@@ -381,7 +381,7 @@ bool SObject::redrawCache(BitmapCacheTarget& cache, const RenderTransform& trans
     releaseSubtreeRenderData();
     drawVisible(paint, content, nullptr, nullptr);
     updateChildren(paint, content, nullptr, nullptr, false);
-    if (!m_player->aborting())
+    if (!m_player->life().aborting)
         paint.paintDirtyBits();
     paint.resetEdges();
     paint.releaseBackground();

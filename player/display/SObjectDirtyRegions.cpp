@@ -52,7 +52,7 @@ void SObject::invalidateDrawnArea()
 {
     if (!(m_flags & kDrawn) || !m_renderTarget)
         return;
-    if (m_player->cachesInUse())
+    if (m_player->gpu().cachesInUse)
         markCachesChanged();
     const BitmapCacheTarget* cache = activeBitmapCache();
     m_renderTarget->invalidateRect(cache ? cache->stageVisibleBounds() : m_bounds, true);
@@ -78,7 +78,7 @@ void SObject::collectDirtyRegions(const DirtyWalk& walk, const MATRIX& parentDev
     }
     if (!inheritedFlags && !(m_flags & kSomethingToDo))
         return;
-    if ((m_flags & (kChangeMarks | kCacheRedraw)) && m_player->cachesInUse())
+    if ((m_flags & (kChangeMarks | kCacheRedraw)) && m_player->gpu().cachesInUse)
         markCachesChanged();
     MATRIX own = m_matrix;
     MATRIX parent = parentDeviceMatrix;

@@ -288,7 +288,7 @@ void SObject::hitTestPoint(SObject*& hit, const RenderTransform& parentTransform
 void SObject::enterHitTest(std::deque<HitTestStep>& path, SObject*& hit, const RenderTransform& parentTransform,
                            const Scale9Mapping* scale9, const PointHitQuery& query)
 {
-    if (m_player->debuggerHalted() || this == query.excluded)
+    if (m_player->seams().debuggerHalted || this == query.excluded)
         return;
     if (!(m_flags & kVisible) && !query.ignoreVisibility)
         return;

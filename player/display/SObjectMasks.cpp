@@ -56,7 +56,7 @@ SObject* SObject::getActiveMask() const
 SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransform& parentTransform, RColor* clipColor,
                                     bool cachePass)
 {
-    if (m_player->debuggerHalted())
+    if (m_player->seams().debuggerHalted)
         return nullptr;
     RenderTelemetry* telemetry = regionTelemetry();
     const uint64_t startTime = telemetry ? telemetry->clock() : 0;
@@ -121,7 +121,7 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
         }
     }
     SObject* sibling = m_nextSibling;
-    while (sibling && sibling->depth() <= clipDepth && !m_player->aborting()) {
+    while (sibling && sibling->depth() <= clipDepth && !m_player->life().aborting) {
         if (sibling->aux().clipDepth) {
             sibling = sibling->updateClipBracket(context, parentTransform, bracketClip, cachePass);
             continue;

@@ -98,7 +98,7 @@ bool SObject::childSwitchesAllow() const
 void SObject::findMouseTarget(SObject*& hit, const RenderTransform& parentTransform, const Scale9Mapping* scale9,
                               const PointHitQuery& query)
 {
-    if (m_player->debuggerHalted() || !(m_flags & kVisible) || this == query.excluded)
+    if (m_player->seams().debuggerHalted || !(m_flags & kVisible) || this == query.excluded)
         return;
     PointHitQuery own = query;
     if (SObject* partner = aux().mask) {

@@ -296,7 +296,7 @@ RenderTarget& SObject::ensureCacheTarget()
     if (!aux().cacheTarget) {
         DisplayList* list = getTargetDisplayList();
         CacheSurfaceHost* host = list ? &list->cacheHost() : nullptr;
-        RenderTarget* created = BitmapCacheTarget::create(list, host, nullptr, m_player->renderModeKnown() && m_player->renderMode() == 2);
+        RenderTarget* created = BitmapCacheTarget::create(list, host, nullptr, m_player->displaySettings().renderModeKnown && m_player->renderMode() == 2);
         setCacheTarget(created);
         created->release();
     }
@@ -307,7 +307,7 @@ void SObject::setCacheAsBitmapProperty(bool on)
 {
     RenderTarget* cache = &ensureCacheTarget();
     if (on)
-        m_player->noteCachesInUse();
+        m_player->gpu().cachesInUse = true;
     const uint32_t before = cache->cacheFlags();
     const uint32_t after = on ? before | RenderTarget::kCacheAsBitmap : before & ~uint32_t(RenderTarget::kCacheAsBitmap);
     cache->setCacheFlags(after);
@@ -328,7 +328,7 @@ FilterList SObject::filtersProperty() const
 void SObject::setFiltersProperty(const FilterList& filters)
 {
     RenderTarget& cache = ensureCacheTarget();
-    m_player->noteCachesInUse();
+    m_player->gpu().cachesInUse = true;
     cache.setFilters(filters);
     const uint32_t flags = cache.cacheFlags();
     cache.setCacheFlags(filters.empty() ? flags & ~uint32_t(RenderTarget::kFilters) : flags | RenderTarget::kFilters);

@@ -76,7 +76,7 @@ void SObject::leaveDisplayListSlots()
     DisplayList* list = getTargetDisplayList();
     if (!list)
         return;
-    if (list->focusNode() == this && !m_player->tearingDown()) {
+    if (list->focusNode() == this && !m_player->life().tearingDown) {
         if (RichEdit* field = aux().textField)
             field->leaveWithFocus(list);
         list->setFocusNode(nullptr);

@@ -121,7 +121,7 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
     bool drawn = false;
     if (visible && !cachePass) {
         drawn = drawVisible(context, transform, clipColor, scale9);
-        if (m_player->aborting())
+        if (m_player->life().aborting)
             return;
     } else if (!cachePass && m_firstChild && !transform.blendStack.empty() && !gpu) {
         // An invisible layer keeps its number, so that the layers after it
@@ -176,7 +176,7 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
     buildObjectDisplay(&context, transform, scale9, false, false);
     if (m_kind == SCharacter::kEditText)
         moveFieldIntoCache(context);
-    if (m_player->aborting())
+    if (m_player->life().aborting)
         return false;
     // The glyph images a text object sent lie above what it drew before.
     if (GpuDrawing* gpu = gpuDrawing(); gpu && drawsText())
@@ -217,7 +217,7 @@ void SObject::updateChildren(RasterContext& context, RenderTransform& transform,
 {
     const CacheSurface* surface = cachePass ? nullptr : ownCacheSurface(*this);
     SObject* child = m_firstChild;
-    while (child && !m_player->aborting()) {
+    while (child && !m_player->life().aborting) {
         const bool bracket = child->aux().clipDepth != 0;
         if (surface && !bracket && !(child->m_flags & kIsMask)
             && (ownCacheSurface(*child) != nullptr) == surface->redrawInProgress()) {
@@ -228,7 +228,7 @@ void SObject::updateChildren(RasterContext& context, RenderTransform& transform,
             child = child->updateClipBracket(context, transform, clipColor, cachePass);
             continue;
         }
-        if (m_player->debuggerHalted())
+        if (m_player->seams().debuggerHalted)
             return;
         updateChild(child, context, transform, clipColor, scale9, cachePass);
         child = child->m_nextSibling;
@@ -247,7 +247,7 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
     RenderTarget* target = childTarget();
     if (child->m_renderTarget != target)
         child->setRenderTarget(target);
-    if (!(child->m_flags & kVisible) || (child->m_flags & kIsMask) || m_player->aborting())
+    if (!(child->m_flags & kVisible) || (child->m_flags & kIsMask) || m_player->life().aborting)
         return;
     GpuDrawing* gpu = gpuDrawing();
     const int32_t maskDepth = gpu ? gpu->maskDepth() : 0;

@@ -285,7 +285,7 @@ bool ShapeEdgeWalk::buildMorph(ShapeParser& reader)
     endStream.resetBits();
     endReader.fillBits = endStream.readUBits(4);
     endReader.lineBits = endStream.readUBits(4);
-    if (m_player->aborting())
+    if (m_player->life().aborting)
         return false;
     reader.fillChainTarget = m_fills;
     if (!reader.readMorphStyleArrays(static_cast<int32_t>(endStart)))

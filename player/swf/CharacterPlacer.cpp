@@ -201,7 +201,7 @@ void CharacterPlacer::applyCacheSettings(CorePlayer* player, SObject* node, cons
     }
     cache->setCacheFlags(flags);
     if (flags & RenderTarget::kCachingMask)
-        player->noteCachesInUse();
+        player->gpu().cachesInUse = true;
 }
 
 // A new object takes the record's list; a move replaces a different list,

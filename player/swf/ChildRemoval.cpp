@@ -368,7 +368,7 @@ void ChildRemoval::addChildAt(SObject* node, SObject* container, uint64_t index,
         dispatchEvents = false;
     if (node->parent() && dispatchEvents) {
         sendRemovedEvents(side, node);
-        if (node->player()->aborting() || refusedAsLoop(side, node, container))
+        if (node->player()->life().aborting || refusedAsLoop(side, node, container))
             return;
     }
     if (SObject* oldParent = node->parent()) {

@@ -499,7 +499,7 @@ void DefinitionTags::handleScriptLimits(ScriptThread& thread)
 {
     SwfStream& stream = thread.stream();
     CorePlayer* player = thread.movie()->player();
-    player->setMaxCallDepth(stream.readU16());
+    player->versions().maxCallDepth = stream.readU16();
     constexpr int32_t kMillisecondsPerSecond = 1000;
     player->setScriptTimeoutMs(stream.readU16() * kMillisecondsPerSecond);
 }

@@ -353,7 +353,7 @@ void FillBuilder::readBitmapFill(RColor& fill, uint8_t type, bool morph)
     }
     record.fillMatrix = matrix;
     CorePlayer* owner = character->movie ? character->movie->player() : nullptr;
-    if (owner && owner->aborting())
+    if (owner && owner->life().aborting)
         stream.setError();
 }
 

@@ -27,7 +27,7 @@ void MovieScriptSide::unload() { m_movie->reset(); }
 
 void MovieScriptSide::release() { m_movie->release(); }
 
-int32_t MovieScriptSide::apiVersion() const { return m_movie->player()->apiVersion(); }
+int32_t MovieScriptSide::apiVersion() const { return m_movie->player()->versions().apiVersion; }
 
 int32_t MovieScriptSide::swfVersion() const { return m_movie->swfVersion(); }
 

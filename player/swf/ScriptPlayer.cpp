@@ -228,7 +228,7 @@ void ScriptPlayer::releaseHeldData(bool replay)
 
 void ScriptPlayer::loadComplete(bool success, int32_t)
 {
-    if (success && m_heldDataMode == kHeldDataMode && !(m_player && m_player->tearingDown())) {
+    if (success && m_heldDataMode == kHeldDataMode && !(m_player && m_player->life().tearingDown)) {
         m_completionDeferred = true;
         return;
     }

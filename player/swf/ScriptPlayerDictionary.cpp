@@ -124,7 +124,7 @@ void ScriptPlayer::clearDictionary()
 void ScriptPlayer::giveByteUsersCopies()
 {
     SwfDataBlock* block = m_stream.block();
-    if (!block || block->refCount <= 1 || !block->ownsData || (m_player && m_player->tearingDown()))
+    if (!block || block->refCount <= 1 || !block->ownsData || (m_player && m_player->life().tearingDown))
         return;
     int32_t users = 0;
     for (int32_t i = 0; i < m_byteUsers.count(); ++i) {

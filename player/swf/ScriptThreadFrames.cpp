@@ -41,7 +41,7 @@ void ScriptThread::resetPlayback()
 int32_t ScriptThread::runToFrame(int32_t frame)
 {
     const CorePlayer* player = m_movie ? m_movie->player() : nullptr;
-    if (player && player->aborting())
+    if (player && player->life().aborting)
         return TagDispatcher::kAborting;
     if (m_currentFrame >= frame)
         return TagDispatcher::kHandled;

@@ -35,7 +35,7 @@ int32_t TagDispatcher::processSwfTag(ScriptThread& thread)
         return kWaiting;
     CorePlayer* player = movie->player();
     const bool ready = movie->importsReady();
-    if (player->aborting())
+    if (player->life().aborting)
         return kAborting;
     if (!ready && !(movie->requestFlags() & ScriptPlayer::kRequestStreamSound))
         return waitForData(thread);
@@ -54,7 +54,7 @@ int32_t TagDispatcher::processSwfTag(ScriptThread& thread)
     stream.setPosition(stream.tagEnd());
     if (stream.error())
         player->setAborting(true);
-    if (player->aborting()) {
+    if (player->life().aborting) {
         thread.setLoadError(kAborting);
         return kAborting;
     }

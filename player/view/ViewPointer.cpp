@@ -59,7 +59,7 @@ bool View::mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t
 
 bool View::playerRunning() const
 {
-    return m_player->frameTimer().movieRunning && m_player->modalDepth() == 0;
+    return m_player->frameTimer().movieRunning && m_player->display().modalDepth == 0;
 }
 
 bool View::quitRequested() const

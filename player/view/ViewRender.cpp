@@ -61,12 +61,12 @@ public:
     explicit DisplayUpdateScope(CorePlayer* player) : m_player(player)
     {
         if (m_player)
-            m_player->enterDisplayUpdate();
+            m_player->display().displayUpdateNesting++;
     }
     ~DisplayUpdateScope()
     {
         if (m_player)
-            m_player->leaveDisplayUpdate();
+            m_player->display().displayUpdateNesting--;
     }
     DisplayUpdateScope(const DisplayUpdateScope&) = delete;
     DisplayUpdateScope& operator=(const DisplayUpdateScope&) = delete;
@@ -122,9 +122,9 @@ void View::setRenderedByPlayer(bool on)
         return;
     m_renderedByPlayer = on;
     if (on)
-        m_player->addRenderedView(this);
+        m_player->display().addRenderedView(this);
     else
-        m_player->removeRenderedView(this);
+        m_player->display().removeRenderedView(this);
 }
 
 bool View::render()
@@ -137,7 +137,7 @@ bool View::render()
         }
         m_displayContext->endRender();
     }
-    if (m_player && m_player->noRender())
+    if (m_player && m_player->display().noRender)
         return false;
     if (m_client->needsInitialPaint())
         return m_client->paintInitial();
@@ -239,7 +239,7 @@ bool View::surfaceUsable() const
 
 bool View::ensureDisplayContext(bool renderNow)
 {
-    if (!m_displayEnabled || !m_player || m_player->tearingDown() || m_player->aborting())
+    if (!m_displayEnabled || !m_player || m_player->life().tearingDown || m_player->life().aborting)
         return false;
     SRECT content;
     m_client->getDisplayPixelSize(content);
@@ -254,7 +254,7 @@ bool View::ensureDisplayContext(bool renderNow)
         return false;
     accountDisplaySurface();
     std::optional<DisplayUpdateScope> update;
-    if (m_displayList && !m_displayList->getGPURenderer() && m_player->displayUpdateNesting() == 0)
+    if (m_displayList && !m_displayList->getGPURenderer() && m_player->display().displayUpdateNesting == 0)
         update.emplace(m_player);
     if (!m_client->canPaint())
         return false;
@@ -315,7 +315,7 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
     const int32_t mode = contextRenderMode();
     m_gpuAllowed = !(m_player && m_player->globals() && m_player->globals()->settings.disableHardwareAcceleration);
     if (m_player)
-        m_player->recordViewPixelSize(m_player->viewPixelSize());
+        m_player->displaySettings().recordedViewPixelSize = m_player->viewPixelSize();
     const bool fullScreen = m_client->isFullScreen();
     const SRECT pixels = fullScreen ? viewPixelRect() : SRECT{0, widthOf(content), 0, heightOf(content)};
     const bool hardwareFirst = hardwareAllowed() && (mode == CorePlayer::kRenderDirect ||

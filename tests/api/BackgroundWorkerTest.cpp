@@ -191,9 +191,9 @@ TEST_F(BackgroundWorkerTest, TheWorkerDomainMakesNoWorkerWhereWorkersAreNotSuppo
     razuvez::Atom unsupported = razuvez::undefinedAtom;
     RaisedError error = raised([&] {
         firstDomain = domain();
-        player->setApiVersion(48);
+        player->versions().apiVersion = 48;
         unsupported = call(domain(), "createWorker", {razuvez::nullObjectAtom});
-        player->setApiVersion(66);
+        player->versions().apiVersion = 66;
     });
     ASSERT_FALSE(error.raised) << error.text;
     EXPECT_EQ(domain(), firstDomain) << "one WorkerDomain per toplevel";

@@ -185,7 +185,7 @@ TEST_F(EncryptedLocalStoreApiTest, ChecksCodesAndRefusals)
     EXPECT_EQ(as(web, "getItem", {str("n")}).substr(0, 14), "SecurityError:");
 
     // Content of an older API: set answers 8, the others nothing.
-    player->setApiVersion(14);
+    player->versions().apiVersion = 14;
     EXPECT_EQ(text(get(store(), "isSupported")), "false");
     EXPECT_EQ(app("setItem", {str("n"), bytes("v")}),
         "IOError: EncryptedLocalStore is not supported on the current platform");

@@ -99,7 +99,7 @@ TEST_F(EventFlowApiTest, WillTriggerSeesListenersOfAncestorsHasEventListenerOnly
 TEST_F(EventFlowApiTest, NestedDispatchesOnOneObjectStopAtTheRecursionLimit)
 {
     showTree();
-    player->setMaxCallDepth(3);
+    player->versions().maxCallDepth = 3;
     std::string console;
     core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     int32_t depth = 0;

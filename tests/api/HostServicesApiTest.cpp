@@ -66,7 +66,7 @@ protected:
 
 TEST_F(HostServicesApiTest, TheToplevelsOwnServicesAnswerBeforeThePlayersDefault)
 {
-    player->setApiVersion(66);
+    player->versions().apiVersion = 66;
     const std::vector<razuvez::Atom> builtIn = readAnswers();
     EXPECT_EQ(builtIn[0], razuvez::trueAtom) << "the API library's own answer: workers from API version 49";
 

@@ -220,7 +220,7 @@ protected:
         ScriptProbeFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
         player->loading().loaderHost = loaderHost.get();
-        player->setPolicyFileChecks(&policyChecks);
+        player->seams().policyFileChecks = &policyChecks;
         player->setRootMovie(&rootMovie);
         movie->setSecurityContext(hold(player->securityContexts().createContext(
             UrlResolution::fromString(server.url("/m.swf").c_str(), nullptr), kSandboxRemote, 10, true, false)));
@@ -230,7 +230,7 @@ protected:
     {
         promisePlan = PromisePlan();
         player->setRootMovie(nullptr);
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         player->loading().loaderHost = nullptr;
         ScriptProbeFixture::TearDown();
     }
@@ -1127,13 +1127,13 @@ TEST_F(LoaderDomainTest, DomainChecks)
 // configured SWF version limit is 7 or lower, 3226 above.
 TEST_F(LoaderApiTest, CodeImportRefusalByVersionLimit)
 {
-    EXPECT_EQ(player->swfVersionLimit(), 38) << "the descriptor's default";
+    EXPECT_EQ(player->versions().swfVersionLimit, 38) << "the descriptor's default";
     const struct {
         int32_t limit;
         const char* answer;
     } cases[] = {{7, "Error #3015"}, {8, "Error #3226"}, {38, "Error #3226"}};
     for (const auto& c : cases) {
-        player->setSwfVersionLimit(c.limit);
+        player->versions().swfVersionLimit = c.limit;
         EXPECT_EQ(errorOf(loadBytes(newLoader(), bytesOf(swf(10)), context({{"allowCodeImport", razuvez::falseAtom}}))),
                   c.answer)
             << c.limit;

@@ -295,7 +295,7 @@ TEST_F(ClipTest, WithoutScenesASceneOrAnUnknownLabelIsRefused)
 // to the first frame instead.
 TEST_F(ClipTest, AnUnknownLabelOfOldestContentGoesToTheFirstFrame)
 {
-    player->setApiVersion(1);
+    player->versions().apiVersion = 1;
     ASSERT_NO_FATAL_FAILURE(show(kLabelledFrames));
     ASSERT_EQ(run(root->toAtom(), "gotoAndStop", {razuvez::intAtom(4)}), "undefined");
     const Atom jump = script("jump", [&] { call(root->toAtom(), "gotoAndStop", {text("nowhere")}); });

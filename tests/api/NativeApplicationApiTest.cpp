@@ -201,7 +201,7 @@ TEST_F(WorkerNativeApplicationApiTest, AWorkersSettersChangeNothingAndItSupports
         EXPECT_EQ(setAs(application, app, step.property, step.value), "undefined") << step.property;
         EXPECT_EQ(getAs(application, app, step.property), step.reads) << step.property;
     }
-    EXPECT_EQ(player->systemIdleMode(), 0);
+    EXPECT_EQ(player->displaySettings().systemIdleMode, 0);
     for (const char* name : {"supportsDefaultApplication", "supportsStartAtLogin"})
         EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name << ": the platform supports it";
 }
@@ -260,14 +260,14 @@ TEST_F(NativeApplicationApiTest, TheIdleModeIsTheApplicationsAndOnlyItsTwoNamesA
     };
     for (const auto& step : steps) {
         EXPECT_EQ(setAs(application, app, "systemIdleMode", step.mode), step.answer) << text(step.mode);
-        EXPECT_EQ(player->systemIdleMode(), step.kept) << text(step.mode);
+        EXPECT_EQ(player->displaySettings().systemIdleMode, step.kept) << text(step.mode);
         EXPECT_EQ(getAs(application, app, "systemIdleMode"), step.kept ? "keepAwake" : "normal");
     }
     const std::string refused = "SecurityError: Error #3205: Only application-sandbox content can access this feature.";
     SecurityContext* trusted = sandbox("http://127.0.0.1/c.swf", kSandboxLocalTrusted);
     EXPECT_EQ(setAs(trusted, app, "systemIdleMode", str("keepAwake")), refused);
     EXPECT_EQ(getAs(trusted, app, "systemIdleMode"), refused);
-    EXPECT_EQ(player->systemIdleMode(), 0);
+    EXPECT_EQ(player->displaySettings().systemIdleMode, 0);
 }
 
 TEST_F(NativeApplicationApiTest, AutoExitIsKeptWhereThePlatformEndsTheApplicationItself)

@@ -83,7 +83,7 @@ TEST_F(PackageFunctionsApiTest, MultiByteEscapesKeepAsciiLettersAndDigitsOnly)
 
 TEST_F(PackageFunctionsApiTest, WithTheCodePageFlagEscapesReadAndWriteTheSystemCodePage)
 {
-    player->setUseCodePage(true);
+    player->versions().useCodePage = true;
     const char16_t accented[] = u"\u00e9";
     std::string bytes;
     ASSERT_TRUE(host::utf16ToWindowsCodePage(0, accented, 1, bytes));

@@ -29,7 +29,7 @@ class SecurityApiTest : public SandboxCallerFixture {
 protected:
     void TearDown() override
     {
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         SandboxCallerFixture::TearDown();
     }
 
@@ -114,7 +114,7 @@ TEST_F(SecurityApiTest, GrantsAreRefusedBeforeTheyReachTheSandbox)
         EXPECT_EQ(answer, c.expected) << c.function;
         // Application content reaches every target whatever was granted.
         EXPECT_EQ(other->canAccess(granting, false), c.sandboxType == kSandboxApplication) << c.function;
-        EXPECT_EQ(player->currentSecurityContext(), nullptr) << c.function;
+        EXPECT_EQ(player->security().currentContext, nullptr) << c.function;
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(SecurityApiTest, GrantsOpenTheCallersContextToTheNamedDomains)
 TEST_F(SecurityApiTest, PolicyFileRequestsAreHandedToThePolicyFiles)
 {
     PolicyFileRequests requests;
-    player->setPolicyFileChecks(&requests);
+    player->seams().policyFileChecks = &requests;
     SecurityContext* caller = sandbox("http://a.example/a.swf", kSandboxRemote);
     EXPECT_EQ(securityCall(caller, "loadPolicyFile", {razuvez::nullObjectAtom}),
               "TypeError: Error #2007: Parameter url must be non-null.");
@@ -202,7 +202,7 @@ TEST_F(SecurityApiTest, Vm1LoadingFollowsTheSettingOverThePlayersFlag)
     SecurityContext* caller = sandbox("http://a.example/a.swf", kSandboxRemote);
     for (const Case& c : cases) {
         globals->settings.disableVM1Loading = c.setting;
-        player->setDisablesVm1Loading(c.playerFlag);
+        player->security().disablesVm1Loading = c.playerFlag;
         EXPECT_EQ(securityGet(caller, "disableVM1Loading"), c.expected) << c.setting << c.playerFlag;
     }
 }
@@ -234,7 +234,7 @@ TEST_F(SecurityApiTest, Vm1LoadingIsSetOnlyByCodeThatReachesAVersion3Stage)
         stageOwner->setSecurityContext(owner);
         EXPECT_EQ(securitySet(caller, "disableVM1Loading", razuvez::trueAtom), c.expected) << c.ownerUrl;
     }
-    EXPECT_TRUE(player->disablesVm1Loading());
+    EXPECT_TRUE(player->security().disablesVm1Loading);
     stageOwner->setSecurityContext(nullptr);
 }
 

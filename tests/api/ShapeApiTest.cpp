@@ -154,7 +154,7 @@ TEST_F(ShapeApiTest, ANewShapeShowsItsMoviesEmptyScriptShape)
     node->getLocalBounds(true, bounds);
     EXPECT_TRUE(bounds.isEmpty());
     EXPECT_EQ(outcome([&] { return get(first, "width"); }), "0");
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // Drawn into through its graphics, a 10 px red square at (10, 10) on the
@@ -189,7 +189,7 @@ TEST_F(ShapeApiTest, AShapeDrawnThroughItsGraphicsIsPaintedAndHit)
     EXPECT_EQ(pixels[25 * kStagePx + 15], kOpaqueWhite);
     EXPECT_TRUE(hits(shape, 15, 15, true));
     EXPECT_FALSE(hits(shape, 25, 15, true));
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // A Shape class bound to a sprite: the timeline's object raises
@@ -199,7 +199,7 @@ TEST_F(ShapeApiTest, AShapeClassOverASpriteIsInvalidSwfError2136AndAbortsThePlay
 {
     ASSERT_NO_FATAL_FAILURE(loadMovie("sprite 5\n  frame\nend\nsymbol 5 \"Tile\"\nplace 5 depth 1 name \"tile\"\n"));
     EXPECT_NE(runQueuedActions().find("InvalidSWFError: Error #2136"), std::string::npos);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     SObject* tile = childNamed(movie->displayNode(), "tile");
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->kind(), SCharacter::kShape);

@@ -415,7 +415,7 @@ TEST_F(SharedObjectApiTest, PreventBackupMarksTheFoldersFromItsApiVersionOn)
     std::string documents;
     ASSERT_TRUE(player->fileManager()->documentsFolder(documents));
     const std::string folder = documents + "/" + SharedObjectRoots::kSharedObjectsFolder;
-    player->setApiVersion(SharedObjectClass::kBackupApiVersion);
+    player->versions().apiVersion = SharedObjectClass::kBackupApiVersion;
     ASSERT_FALSE(fs::exists(folder));
     // Chosen before the folder exists, the choice reaches the folder the
     // opening makes and the one a flush makes again.
@@ -442,7 +442,7 @@ TEST_F(SharedObjectApiTest, PreventBackupMarksTheFoldersFromItsApiVersionOn)
         {SharedObjectClass::kBackupApiVersion - 1, razuvez::trueAtom, false, "false"},
     };
     for (const auto& c : cases) {
-        player->setApiVersion(c.apiVersion);
+        player->versions().apiVersion = c.apiVersion;
         EXPECT_EQ(setAs(web, soClass(), "preventBackup", c.prevent), "undefined");
         EXPECT_EQ(host::isExcludedFromBackup(folder), c.excluded) << c.apiVersion;
         EXPECT_EQ(getAs(web, soClass(), "preventBackup"), c.reads) << c.apiVersion;

@@ -272,15 +272,15 @@ TEST_F(SimpleButtonApiTest, CutRecordsAndAClassOverAnotherKindAreRefused)
     loadMovie(kParts + "tag 34 hex:0a0000000001010001000000\n", "place 10 depth 1 name \"b\" raw\n");
     const std::string cut = runQueuedActions();
     EXPECT_NE(cut.find("VerifyError: Error #1107"), std::string::npos) << cut;
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 
     loadMovie(kParts, "symbol 6 \"NotAButton\"\nplace 6 depth 1 name \"s\"\n");
     EXPECT_NE(runQueuedActions().find("InvalidSWFError: Error #2136"), std::string::npos);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     player->setAborting(false);
     Atom made = razuvez::undefinedAtom;
     EXPECT_NE(makeBound(6, made).find("InvalidSWFError: Error #2136"), std::string::npos);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 // Two buttons holding each other stop nesting at the limit: the innermost

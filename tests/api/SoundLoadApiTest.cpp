@@ -113,7 +113,7 @@ protected:
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
         player->loading().loaderHost = loaderHost.get();
-        player->setPolicyFileChecks(&policyChecks);
+        player->seams().policyFileChecks = &policyChecks;
         player->setRootMovie(&rootMovie);
         PlayerSoundMixer::install(&SoundMixPlayerLink::instance());
         SoundMix::shutdownProcessMixer();
@@ -128,7 +128,7 @@ protected:
         SoundMix::shutdownProcessMixer();
         SoundMix::installOutputFactory(nullptr);
         player->setRootMovie(nullptr);
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         player->loading().loaderHost = nullptr;
         EventApiFixture::TearDown();
     }
@@ -395,7 +395,7 @@ TEST_F(SoundLoadApiTest, ALoadRedirectedToALocalFileFails)
     std::ofstream(localPath, std::ios::binary) << file;
     const std::string localUrl = "file://" + localPath;
     SoundLoadConsole console;
-    player->setDebuggerConsole(&console);
+    player->seams().debuggerConsole = &console;
     struct Case {
         const char* name;
         std::string location;
@@ -420,7 +420,7 @@ TEST_F(SoundLoadApiTest, ALoadRedirectedToALocalFileFails)
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(console.lines, c.console);
     }
-    player->setDebuggerConsole(nullptr);
+    player->seams().debuggerConsole = nullptr;
     std::remove(localPath.c_str());
 }
 

@@ -161,7 +161,7 @@ TEST_F(SpriteApiTest, NamedTimelineChildrenArePropertiesBeforeTheConstructorGoes
     EXPECT_EQ(innerSeenByConstructor, atomOf(madeInner)) << "made with new";
 
     EXPECT_NE(make(6, made).find("ReferenceError: Error #1056"), std::string::npos);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // A Sprite class bound to a shape: made by the timeline (the error reported)
@@ -170,12 +170,12 @@ TEST_F(SpriteApiTest, ASpriteClassOverAShapeIsInvalidSwfError2136AndAbortsThePla
 {
     ASSERT_NO_FATAL_FAILURE(loadMovie(std::string(kSquare) + "symbol 1 \"Tile\"\nplace 1 depth 1 name \"tile\"\n"));
     EXPECT_NE(runQueuedActions().find("InvalidSWFError: Error #2136"), std::string::npos);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 
     player->setAborting(false);
     Atom made = razuvez::undefinedAtom;
     EXPECT_NE(make(1, made).find("InvalidSWFError: Error #2136"), std::string::npos);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 // A timeline sprite whose record reads as a shape shows its Sprite class
@@ -188,11 +188,11 @@ TEST_F(SpriteApiTest, AShapeRecordOnATimelinePassesOnlyForTheOldestContent)
     } cases[] = {{2, false}, {66, true}};
     for (const auto& c : cases) {
         player->setAborting(false);
-        player->setApiVersion(c.apiVersion);
+        player->versions().apiVersion = c.apiVersion;
         ASSERT_NO_FATAL_FAILURE(loadMovie("sprite 5\n  frame\nend\nsymbol 5 \"Tile\"\nplace 5 depth 1 name \"tile\"\n"));
         movie->findCharacter(5)->kind = SCharacter::kShape;
         const std::string console = runQueuedActions();
-        EXPECT_EQ(player->aborting(), c.aborts) << c.apiVersion << ": " << console;
+        EXPECT_EQ(player->life().aborting, c.aborts) << c.apiVersion << ": " << console;
         EXPECT_EQ(console.find("Error #2136") != std::string::npos, c.aborts) << c.apiVersion;
     }
 }

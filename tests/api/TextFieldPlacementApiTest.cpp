@@ -77,7 +77,7 @@ TEST_F(TextFieldPlacementApiTest, ATextFieldClassOverASpriteIsInvalidSwfError213
 {
     ASSERT_NO_FATAL_FAILURE(loadMovie("sprite 5\n  frame\nend\nsymbol 5 \"Label\"\nplace 5 depth 1 name \"label\"\n"));
     EXPECT_NE(runQueuedActions().find("InvalidSWFError: Error #2136"), std::string::npos);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     SObject* label = childNamed(movie->displayNode(), "label");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->character()->kind, SCharacter::kSprite);

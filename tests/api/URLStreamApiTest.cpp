@@ -166,14 +166,14 @@ protected:
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
         player->loading().loaderHost = loaderHost.get();
-        player->setPolicyFileChecks(&policyChecks);
+        player->seams().policyFileChecks = &policyChecks;
         showTree();
     }
 
     void TearDown() override
     {
         reentryPlan = ReentryPlan();
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         player->loading().loaderHost = nullptr;
         EventApiFixture::TearDown();
         container.reset();

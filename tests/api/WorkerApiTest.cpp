@@ -53,7 +53,7 @@ TEST_F(WorkerApiTest, WorkersAreSupportedAboveApiVersion48)
         razuvez::Atom supported;
     } cases[] = {{66, razuvez::trueAtom}, {49, razuvez::trueAtom}, {48, razuvez::falseAtom}, {1, razuvez::falseAtom}};
     for (const auto& c : cases) {
-        player->setApiVersion(c.apiVersion);
+        player->versions().apiVersion = c.apiVersion;
         EXPECT_EQ(get(workerClassAtom(), "isSupported"), c.supported) << c.apiVersion;
         EXPECT_EQ(get(domainClass, "isSupported"), c.supported) << c.apiVersion;
     }

@@ -47,7 +47,7 @@ void exercise(RichEditField& field, CorePlayer* player)
 {
     for (const int32_t width : kWidths) {
         for (const bool wrap : {true, false}) {
-            if (player->aborting())
+            if (player->life().aborting)
                 return;
             field.setFlags(wrap ? field.flags() | RichEditField::kWordWrap : field.flags() & ~uint32_t(RichEditField::kWordWrap));
             field.setLayoutRect(SRECT{0, width, 0, 400});
@@ -77,7 +77,7 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
     movie->setLevel(1);
     movie->seekToFrame(0, false);
     SObject* root = movie->displayNode();
-    for (SObject* node = root ? root->firstChild() : nullptr; node && !player->aborting(); node = node->nextSibling()) {
+    for (SObject* node = root ? root->firstChild() : nullptr; node && !player->life().aborting; node = node->nextSibling()) {
         if (!node->character() || node->character()->kind != SCharacter::kEditText)
             continue;
         RichEditField field(node);

@@ -92,7 +92,7 @@ GlyphImageResult imageOf(Glyphfield& renderer, const SCharacter& font, int32_t g
 void renderFont(Glyphfield& renderer, const SCharacter& font, uint32_t identity, CorePlayer* player)
 {
     const int32_t version = font.movie ? font.movie->swfVersion() : 10;
-    for (int32_t glyph = 0; glyph < kGlyphsPerFont && !player->aborting(); ++glyph) {
+    for (int32_t glyph = 0; glyph < kGlyphsPerFont && !player->life().aborting; ++glyph) {
         for (const Placing& placing : kPlacings) {
             GlyphImageOrder order = orderFor(placing, glyph, version);
             order.fontIdentity = identity;
@@ -118,7 +118,7 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
     movie->seekToFrame(0, false);
     TVgc::TMutex lock;
     if (auto renderer = Glyphfield::create(lock, movie->swfVersion())) {
-        for (uint16_t id = 1; id <= kCharacterIds && !player->aborting(); ++id) {
+        for (uint16_t id = 1; id <= kCharacterIds && !player->life().aborting; ++id) {
             const SCharacter* font = movie->findCharacter(id);
             if (font && font->kind == SCharacter::kFont)
                 renderFont(*renderer, *font, id, player);

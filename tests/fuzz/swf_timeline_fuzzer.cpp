@@ -33,9 +33,9 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
     movie->setDisplayList(DisplayList::create(player));
     movie->setLevel(1);
     movie->seekToFrame(0, false);
-    for (int i = 0; i < kFramesStepped && !player->aborting(); ++i)
+    for (int i = 0; i < kFramesStepped && !player->life().aborting; ++i)
         movie->advanceFrame(1);
-    if (!player->aborting())
+    if (!player->life().aborting)
         movie->gotoFrame(1);
     movie->release();
 }

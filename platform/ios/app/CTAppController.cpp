@@ -661,7 +661,7 @@ bool CTAppController::openURL(host::Application&, const std::string& url, const 
         return true;
     }
     guarded([&] {
-        if (player()->apiVersion() < kFirstApiVersionWithOpenUrlReason)
+        if (player()->versions().apiVersion < kFirstApiVersionWithOpenUrlReason)
             dispatchInvoke({url}, kDefaultInvokeReason);
         else
             dispatchInvoke({url, sourceApp, annotation}, kOpenUrlInvokeReason);
@@ -681,7 +681,7 @@ bool CTAppController::continueUserActivity(host::Application&, const host::UserA
         return true;
     }
     guarded([&] {
-        dispatchInvoke({activity.webpageURL}, player()->apiVersion() < kFirstApiVersionWithOpenUrlReason
+        dispatchInvoke({activity.webpageURL}, player()->versions().apiVersion < kFirstApiVersionWithOpenUrlReason
                                                    ? kDefaultInvokeReason
                                                    : kOpenUrlInvokeReason);
     });

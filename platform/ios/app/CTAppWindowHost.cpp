@@ -147,7 +147,7 @@ int32_t CTAppWindowHost::swfVersionLimit()
 
 coreplayer::SRECT CTAppWindowHost::fullScreenSourceRect()
 {
-    return m_player.fullScreenSourceRect();
+    return m_player.displaySettings().fullScreenSourceRect;
 }
 
 } // namespace vyr

@@ -279,7 +279,7 @@ void CTLaunchSequence::startApplication(const std::vector<std::string>& argument
     m_descriptor.setArgs(arguments);
     plan.applicationId = m_descriptor.appID();
     plan.version = m_descriptor.version();
-    player->setResolveUrlsAgainstRootMovie(m_descriptor.resolveURLAgainstRootSWF());
+    player->versions().resolveUrlsAgainstRootMovie = m_descriptor.resolveURLAgainstRootSWF();
     installWindowClosedCallback();
     planInitialContent(plan);
     const auto error = runInApplicationContext(*m_runtime, [&] {
@@ -421,7 +421,7 @@ void CTLaunchSequence::nativeWindowClosed(coreplayer::Window* window)
 
 std::vector<coreplayer::InvokeArgument> CTLaunchSequence::invokeArguments(std::string& reason)
 {
-    const int32_t apiVersion = m_runtime->player()->apiVersion();
+    const int32_t apiVersion = m_runtime->player()->versions().apiVersion;
     std::vector<coreplayer::InvokeArgument> arguments;
     reason = "standard";
     if (const auto url = m_descriptor.urlToOpen()) {

@@ -51,7 +51,7 @@ bool CTRuntimeRootViewPlayer::hasView()
 int32_t CTRuntimeRootViewPlayer::apiVersion()
 {
     coreplayer::CorePlayer* target = player();
-    return target ? target->apiVersion() : 0;
+    return target ? target->versions().apiVersion : 0;
 }
 
 void CTRuntimeRootViewPlayer::resizeView(int32_t width, int32_t height, bool render)
@@ -90,9 +90,9 @@ std::optional<uint32_t> CTRuntimeRootViewPlayer::backgroundColor()
 std::optional<coreplayer::SRECT> CTRuntimeRootViewPlayer::fullScreenSourceRect()
 {
     coreplayer::CorePlayer* target = player();
-    if (!target || target->fullScreenSourceRect().xmin == coreplayer::SRECT::kEmpty)
+    if (!target || target->displaySettings().fullScreenSourceRect.xmin == coreplayer::SRECT::kEmpty)
         return std::nullopt;
-    return target->fullScreenSourceRect();
+    return target->displaySettings().fullScreenSourceRect;
 }
 
 bool CTRuntimeRootViewPlayer::dispatchOrientationEvent(const char* type, bool cancelable, const char* before,

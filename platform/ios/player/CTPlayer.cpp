@@ -66,7 +66,7 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
 
 CTPlayer::~CTPlayer()
 {
-    if (!tearingDown())
+    if (!life().tearingDown)
         teardown();
     loading().loaderHost = nullptr;
     m_asyncService.setPlayer(nullptr);
@@ -170,7 +170,7 @@ void CTPlayer::teardown()
 {
     if (m_timerGlue)
         m_timerGlue->killTimers();
-    setTearingDown(true);
+    life().tearingDown = true;
     m_movieParameters.reset();
     m_timerGlue.reset();
     auto base = [this] { CorePlayer::teardown(); };
@@ -228,7 +228,7 @@ bool CTPlayer::loadMovie(const char* url)
 {
     bool loaded = false;
     auto body = [&] {
-        resetFullScreenSourceRect();
+        displaySettings().fullScreenSourceRect.setEmpty();
         if (!m_movieLoader || !m_movieLoader->loadMovie(url))
             return;
         sizeStageViewToMovie();
@@ -266,7 +266,7 @@ void CTPlayer::onDisplayLinkTick()
     ++m_displayLinkTicks;
     if (m_beforeTick)
         m_beforeTick(m_beforeTickContext);
-    if (movieStarted() && m_timerGlue)
+    if (displaySettings().movieStarted && m_timerGlue)
         m_timerGlue->doPlay();
 }
 
@@ -368,7 +368,7 @@ void CTPlayer::postKeyPress(ZephylKey& key)
 
 int32_t CTPlayer::wakeBudgetMs() const
 {
-    if (!movieStarted())
+    if (!displaySettings().movieStarted)
         return kOtherPlayerBudgetMs;
     return static_cast<int32_t>(frameTimer().movieFrameInterval / kWakeBudgetDivisor);
 }
@@ -377,7 +377,7 @@ void CTPlayer::requestAsyncService()
 {
     // A playing movie's work waits for the application's pump; before that
     // it runs on the main thread's next turn with the whole budget.
-    if (!movieStarted())
+    if (!displaySettings().movieStarted)
         m_asyncService.service();
     else if (AsyncMessagePump* pump = AsyncMessagePump::installed())
         pump->notifyASyncMessages();
@@ -391,7 +391,7 @@ void CTPlayer::onWake(void* self)
     player->m_asyncService.doService();
     // The pump's own pass serves the movie: this wake-up may be the one its
     // pass was posted with.
-    if (player->movieStarted() && !AsyncMessagePump::installed())
+    if (player->displaySettings().movieStarted && !AsyncMessagePump::installed())
         player->serviceAsyncWhenIdle(player->wakeBudgetMs());
 }
 

@@ -150,7 +150,7 @@ void CTPlayer::applyIdleMode()
     if (!application)
         return;
     application->setIdleTimerDisabled(false);
-    if (systemIdleMode() == kKeepAwake)
+    if (displaySettings().systemIdleMode == kKeepAwake)
         application->setIdleTimerDisabled(true);
 }
 
@@ -215,7 +215,7 @@ bool CTPlayer::describeStageSurface(coreplayer::GLDrawableConfig& config)
     description.boundsHeight = bounds.height;
     description.scale = CTUtilities::scale();
     description.fullScreen = m_view->isFullScreen();
-    description.depthAndStencil = depthAndStencilSetting();
+    description.depthAndStencil = displaySettings().depthAndStencil;
     description.renderMode = renderMode();
     description.fill(config);
     return true;

@@ -42,7 +42,7 @@ void CorePlayer::flushSharedObjectsProtected()
     razuvez::ExceptionRecord* record = m_vmCore->currentException();
     frame.resumeInCatch();
     frame.leave();
-    if (!m_tearingDown)
+    if (!m_life.tearingDown)
         m_vmCore->reportUncaughtError(record, nullptr);
 }
 

@@ -115,10 +115,10 @@ ScriptPlayer* CorePlayer::newSoundMovie(int32_t level)
 
 ScriptPlayer* CorePlayer::newDebugInfoLoader(ScriptPlayer* describedMovie)
 {
-    if (!m_debugInfoReader)
+    if (!m_seams.debugInfoReader)
         return nullptr;
     ScriptPlayerHandle* handle = describedMovie ? describedMovie->getHandle() : nullptr;
-    return bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) DebugInfoPlayer(this, m_debugInfoReader, handle));
+    return bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) DebugInfoPlayer(this, m_seams.debugInfoReader, handle));
 }
 
 ScriptPlayer* CorePlayer::newStreamLoader(StreamDownloadSource* source)
@@ -133,9 +133,9 @@ ScriptPlayer* CorePlayer::newDataLoader(uint8_t mode)
 
 ScriptPlayer* CorePlayer::newPolicyFileLoader()
 {
-    if (!m_policyFileManager)
+    if (!m_seams.policyFileManager)
         return nullptr;
-    auto* movie = bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) PolicyFilePlayer(this, m_policyFileManager));
+    auto* movie = bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) PolicyFilePlayer(this, m_seams.policyFileManager));
     movie->setRootMovie(movie);
     return movie;
 }
@@ -145,7 +145,7 @@ ScriptPlayer* CorePlayer::levelMovie(DisplayList* list, int32_t level, bool keep
     if (isReservedLevel(level) && !force)
         return nullptr;
     ScriptPlayer* root = levelZeroMovie(*this);
-    if (level == 0 && root && root->headerParsed() && !keepExisting && !m_resetting)
+    if (level == 0 && root && root->headerParsed() && !keepExisting && !m_life.resetting)
         resetPlayer(false);
     for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {
         if (movie->level != level)

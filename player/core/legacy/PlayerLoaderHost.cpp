@@ -104,7 +104,7 @@ bool PlayerLoaderHost::enforcesLocalSecurity() { return m_player.localSecurityEn
 
 void PlayerLoaderHost::traceRefusal(int32_t messageId, const char* firstUrl, const char* secondUrl)
 {
-    DebuggerConsole* console = m_player.debuggerConsole();
+    DebuggerConsole* console = m_player.seams().debuggerConsole;
     if (!console)
         return;
     const std::string first = urlWithoutUserInfo(firstUrl);

@@ -14,7 +14,7 @@ ActiveMovieScope::ActiveMovieScope(CorePlayer& player, SecurityContext* context)
 
 void ActiveMovieScope::enter(SecurityContext* context)
 {
-    SecurityContext* current = m_player.currentSecurityContext();
+    SecurityContext* current = m_player.security().currentContext;
     if (!context || context == current || (context->urlOnly() && current))
         return;
     SecurityContext* acting = context;
@@ -24,9 +24,9 @@ void ActiveMovieScope::enter(SecurityContext* context)
         acting = current;
     }
     m_savedCurrent = current;
-    m_savedActing = m_player.activeSecurityContext();
-    m_player.setCurrentSecurityContext(context);
-    m_player.setActiveSecurityContext(acting);
+    m_savedActing = m_player.security().activeContext;
+    m_player.security().currentContext = context;
+    m_player.security().activeContext = acting;
     m_entered = true;
 }
 
@@ -56,8 +56,8 @@ void ActiveMovieScope::leave()
     }
     if (!m_entered)
         return;
-    m_player.setCurrentSecurityContext(m_savedCurrent);
-    m_player.setActiveSecurityContext(m_savedActing);
+    m_player.security().currentContext = m_savedCurrent;
+    m_player.security().activeContext = m_savedActing;
     m_savedCurrent = nullptr;
     m_savedActing = nullptr;
     m_entered = false;

@@ -4,14 +4,14 @@
 
 namespace coreplayer {
 
-ClearedMovieScope::ClearedMovieScope(CorePlayer& player) : m_player(player), m_savedCurrent(player.currentSecurityContext())
+ClearedMovieScope::ClearedMovieScope(CorePlayer& player) : m_player(player), m_savedCurrent(player.security().currentContext)
 {
-    player.setCurrentSecurityContext(nullptr);
+    player.security().currentContext = nullptr;
 }
 
 ClearedMovieScope::~ClearedMovieScope()
 {
-    m_player.setCurrentSecurityContext(m_savedCurrent);
+    m_player.security().currentContext = m_savedCurrent;
 }
 
 } // namespace coreplayer

@@ -23,7 +23,7 @@ NetworkLoader* CorePlayer::loadMovie(const char* url, bool levelFlag, std::uniqu
     if (!m_mainUrl)
         m_mainUrl = std::make_unique<UrlResolution>();
     m_mainUrl->setFromPath(url, utf8Before, true);
-    resetFullScreenSourceRect();
+    displaySettings().fullScreenSourceRect.setEmpty();
     TVgc::TelemetrySpan span(kLoadMovieSpan, telemetry());
     if (!levelFlag && utf8Before)
         m_mainUrl->convertToUtf8(false);

@@ -20,13 +20,13 @@ bool CorePlayer::setAllowScriptAccess(int32_t mode)
 {
     if (mode < kScriptAccessUnset || mode > kScriptAccessSameDomain)
         return false;
-    m_allowScriptAccess = mode;
+    m_security.allowScriptAccess = mode;
     return true;
 }
 
 const char* CorePlayer::allowScriptAccessName() const
 {
-    return kScriptAccessNames[m_allowScriptAccess];
+    return kScriptAccessNames[m_security.allowScriptAccess];
 }
 
 bool CorePlayer::hostAllowsScripting(const SecurityContext* context, int32_t mode)
@@ -35,7 +35,7 @@ bool CorePlayer::hostAllowsScripting(const SecurityContext* context, int32_t mod
         return false;
     if (context->isTrustedDomain())
         return true;
-    if (m_allowNetworking != 0 || m_allowScriptAccess == kScriptAccessNever)
+    if (m_security.allowNetworking != 0 || m_security.allowScriptAccess == kScriptAccessNever)
         return false;
     const int32_t sandbox = context->sandboxType();
     if (sandbox == kSandboxLocalTrusted)

@@ -140,7 +140,7 @@ bool CorePlayer::openInBrowser(URLRequest& request, const std::string& window)
     UrlResolution mapped;
     const bool isMapped = m_vmCore && m_vmCore->resolveAppUrl(resolved.url().text(), mapped);
     const std::string text = (isMapped ? mapped : resolved).url().text();
-    if (m_allowNetworking != kNetworkingAll && !context->isTrustedDomain()) {
+    if (m_security.allowNetworking != kNetworkingAll && !context->isTrustedDomain()) {
         reportDebuggerTrace(rootUrl, text.c_str(), 0);
         return false;
     }
@@ -155,13 +155,13 @@ bool CorePlayer::openInBrowser(URLRequest& request, const std::string& window)
 
 void CorePlayer::traceRefusedNavigation(int32_t messageId, const char* first, const char* second, const char* url)
 {
-    if (!m_debuggerConsole)
+    if (!m_seams.debuggerConsole)
         return;
     // The console may be read on another machine: no URL's password reaches it.
     const std::string shown = urlWithoutUserInfo(url);
     const std::string names = second ? std::string(first) + " " + second : std::string(first);
-    m_debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
-    m_debuggerConsole->consoleMessage(messageId, localizedText(messageId), names.c_str(), shown.c_str());
+    m_seams.debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
+    m_seams.debuggerConsole->consoleMessage(messageId, localizedText(messageId), names.c_str(), shown.c_str());
 }
 
 bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,

@@ -96,23 +96,23 @@ SecurityContext* CorePlayer::defaultSecurityContext()
 
 bool CorePlayer::reportsViolations()
 {
-    return m_userActions.userActionFlag && m_debuggerConsole;
+    return m_userActions.userActionFlag && m_seams.debuggerConsole;
 }
 
 void CorePlayer::traceViolation(const char* message, const char* firstUrl, const char* secondUrl)
 {
-    if (!m_debuggerConsole)
+    if (!m_seams.debuggerConsole)
         return;
     const std::string first = urlWithoutUserInfo(firstUrl);
     const std::string second = urlWithoutUserInfo(secondUrl);
-    m_debuggerConsole->consoleMessage(DebuggerConsole::kNamedMessage, message, firstUrl ? first.c_str() : nullptr,
+    m_seams.debuggerConsole->consoleMessage(DebuggerConsole::kNamedMessage, message, firstUrl ? first.c_str() : nullptr,
                                       secondUrl ? second.c_str() : nullptr);
 }
 
 void CorePlayer::loadPolicyFile(const char* url, SecurityContext* acting)
 {
-    if (m_policyFileChecks)
-        m_policyFileChecks->loadPolicyFile(url, acting);
+    if (m_seams.policyFileChecks)
+        m_seams.policyFileChecks->loadPolicyFile(url, acting);
 }
 
 } // namespace coreplayer

@@ -94,9 +94,9 @@ void CorePlayer::authorizeStreamRequest(PolicyCheckRequest* request)
     } else if (takesSameDomainShortcut(*request, !socketRead)) {
         return request->complete(true);
     }
-    if (!m_policyFileChecks)
+    if (!m_seams.policyFileChecks)
         return request->complete(false);
-    m_policyFileChecks->checkPolicyAccess(*request);
+    m_seams.policyFileChecks->checkPolicyAccess(*request);
 }
 
 bool CorePlayer::requestUserPermission(PolicyCheckRequest* request)

@@ -39,7 +39,7 @@ int32_t CorePlayer::checkUrlAccess(const char* url, const SecurityContext* conte
     };
     if (trustedRequired && !isContextTrusted(context))
         return refuse(kUrlAccessTrustRequired, 0);
-    if (!context->isTrustedDomain() && m_allowNetworking == kNetworkingNone)
+    if (!context->isTrustedDomain() && m_security.allowNetworking == kNetworkingNone)
         return refuse(kUrlAccessNetworkingOff, 0);
     if (hasMalformedScheme(url))
         return refuse(kUrlAccessMalformedScheme, 0);
@@ -104,16 +104,16 @@ int32_t CorePlayer::checkUrlAccess(const char* url, const SecurityContext* conte
 
 void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32_t furtherMessageId)
 {
-    if (!m_userActions.userActionFlag || !m_debuggerConsole)
+    if (!m_userActions.userActionFlag || !m_seams.debuggerConsole)
         return;
-    m_debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
+    m_seams.debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
     // The console may be read on another machine: no URL's password reaches it.
     const std::string root = urlWithoutUserInfo(rootUrl);
     const std::string refused = urlWithoutUserInfo(url);
-    m_debuggerConsole->consoleMessage(kMessageNotPermitted, localizedText(kMessageNotPermitted), rootUrl ? root.c_str() : nullptr,
+    m_seams.debuggerConsole->consoleMessage(kMessageNotPermitted, localizedText(kMessageNotPermitted), rootUrl ? root.c_str() : nullptr,
                                       url ? refused.c_str() : nullptr);
     if (furtherMessageId != 0)
-        m_debuggerConsole->consoleMessage(furtherMessageId, localizedText(furtherMessageId), nullptr, nullptr);
+        m_seams.debuggerConsole->consoleMessage(furtherMessageId, localizedText(furtherMessageId), nullptr, nullptr);
 }
 
 bool CorePlayer::isContextTrusted(const SecurityContext* context) const

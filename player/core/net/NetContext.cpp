@@ -144,7 +144,7 @@ void NetContext::handOverFinishedResponse()
 
 void NetContext::handOverPolicyResponse(const NetPolicyResponse& response)
 {
-    PolicyFileManager* manager = m_player.policyFileManager();
+    PolicyFileManager* manager = m_player.seams().policyFileManager;
     if (!manager || response.data.empty() || response.data.size() > size_t(std::numeric_limits<int32_t>::max()))
         return;
     std::optional<HttpHeaders> headers;

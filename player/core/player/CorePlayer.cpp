@@ -17,8 +17,6 @@ namespace coreplayer {
 
 namespace {
 
-constexpr int32_t kTableBuckets = 15;
-constexpr uint8_t kEditTextMode = 2;
 constexpr int32_t kNativeTableBuckets = 127;
 constexpr uint16_t kMainCallDepth = 256;
 constexpr uint16_t kWorkerCallDepth = 175;
@@ -27,11 +25,11 @@ constexpr uint16_t kWorkerCallDepth = 175;
 
 CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootPlayer)
     : GCRoot(gc), m_globals(globals), m_gc(gc), m_rootPlayer(rootPlayer ? rootPlayer : this),
-      m_editTextTable(kTableBuckets, kEditTextMode), m_displayLists(gc), m_actionContexts(gc)
+      m_displayLists(gc), m_actionContexts(gc)
 {
     m_globals->acquire();
-    m_movieContext.clear();
-    m_movieContext.enterForCode(this, rootScriptMovie(), nullptr);
+    m_rootMovieScope.clear();
+    m_rootMovieScope.enterForCode(this, rootScriptMovie(), nullptr);
     if (isWorkerPlayer())
         m_updateCheckDone = true;
     auto guardedSteps = [this] { constructGuardedSteps(); };
@@ -41,8 +39,8 @@ CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootP
 void CorePlayer::constructGuardedSteps()
 {
     m_collectorHooks = new CollectorHooks(m_gc, *this);
-    m_maxCallDepth = isWorkerPlayer() ? kWorkerCallDepth : kMainCallDepth;
-    m_nativeFunctionNames = new HashTable(kNativeTableBuckets);
+    m_versions.maxCallDepth = isWorkerPlayer() ? kWorkerCallDepth : kMainCallDepth;
+    m_registries.nativeFunctionNames = new HashTable(kNativeTableBuckets);
     m_startTime = platformGetTimerMs();
     m_names.create();
     createActionLists();
@@ -52,7 +50,7 @@ void CorePlayer::constructGuardedSteps()
     m_fileManager2 = m_globals->createFileManager();
     m_globals->idleTimerState();
     m_timerFlag = m_globals->timerFlag;
-    m_constructed = true;
+    m_life.constructed = true;
 }
 
 void CorePlayer::beforeSweep()
@@ -65,7 +63,7 @@ void CorePlayer::beforeSweep()
 
 void CorePlayer::setAborting(bool on)
 {
-    m_aborting = on;
+    m_life.aborting = on;
     if (on && m_vmCore)
         finishIsolateOfAbortingPlayer(m_vmCore);
 }
@@ -78,28 +76,28 @@ void CorePlayer::setComponentFactory(ComponentFactory* factory)
 
 DragManager* CorePlayer::dragManager()
 {
-    if (!m_dragManager && !m_tearingDown && !m_aborting && m_componentFactory)
+    if (!m_dragManager && !m_life.tearingDown && !m_life.aborting && m_componentFactory)
         m_dragManager = m_componentFactory->createDragManager(*this);
     return m_dragManager;
 }
 
 MouseCursorManager* CorePlayer::mouseCursorManager()
 {
-    if (!m_mouseCursorManager && !m_tearingDown && !m_aborting && m_componentFactory)
+    if (!m_mouseCursorManager && !m_life.tearingDown && !m_life.aborting && m_componentFactory)
         m_mouseCursorManager = m_componentFactory->createMouseCursorManager(*this);
     return m_mouseCursorManager;
 }
 
 int32_t CorePlayer::swfVersion() const
 {
-    if (m_tearingDown || !m_rootMovie)
+    if (m_life.tearingDown || !m_rootMovie)
         return 0;
     return m_rootMovie->swfVersion();
 }
 
 int32_t CorePlayer::currentSwfVersion() const
 {
-    if (m_tearingDown)
+    if (m_life.tearingDown)
         return 0;
     const int32_t action = m_executionScope ? m_executionScope->actionSwfVersion() : 0;
     return action > 0 ? action : swfVersion();

@@ -22,27 +22,33 @@
 #include "player/core/player/FrameTimerState.h"
 #include "player/core/player/SoundPacing.h"
 #include "player/core/player/GpuListeners.h"
-#include "player/core/player/GradRampHashTable.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/MovieContextScope.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/PlayerHolds.h"
 #include "player/core/player/PlayerInputState.h"
+#include "player/core/player/PlayerDisplaySettings.h"
+#include "player/core/player/PlayerDisplayState.h"
+#include "player/core/player/PlayerGpuState.h"
+#include "player/core/player/PlayerLifeState.h"
 #include "player/core/player/PlayerLoadState.h"
+#include "player/core/player/PlayerMovieContext.h"
+#include "player/core/player/PlayerRegistries.h"
 #include "player/core/player/PlayerNames.h"
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
-#include "player/core/player/RasterAllocators.h"
 #include "player/core/player/RenderQuality.h"
 #include "player/core/player/PlayerLibraryCache.h"
 #include "player/core/player/PlayerSettingsStore.h"
+#include "player/core/player/PlayerSeams.h"
+#include "player/core/player/PlayerSecurityState.h"
 #include "player/core/player/PlayerSoundState.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/net/WindowNameTable.h"
-#include "player/core/player/ThreadList.h"
 #include "player/core/player/UserActionState.h"
+#include "player/core/player/PlayerVersions.h"
 #include "player/core/player/SessionMetrics.h"
 #include "player/core/vm/ScriptTimeoutLimit.h"
 #include "player/core/util/ArrayList.h"
@@ -174,11 +180,9 @@ public:
     virtual void teardown();
     virtual void destroy();
     void unloadAllMovies();
-    bool tornDown() const { return m_tornDown; }
-    bool teardownRequested() const { return m_teardownRequested; }
-    void requestTeardown() { m_teardownRequested = true; }
-    int32_t doPlayDepth() const { return m_doPlayDepth; }
-    void setDoPlayDepth(int32_t depth) { m_doPlayDepth = depth; }
+    // Where the player is in its life (PlayerLifeState.h).
+    PlayerLifeState& life() { return m_life; }
+    const PlayerLifeState& life() const { return m_life; }
 
     // The movie chain, root first; the host makes fresh roots.
     void setMovieHost(MovieHost* host) { m_movieHost = host; }
@@ -191,35 +195,19 @@ public:
     void setCursorHidden(bool hidden) { m_cursorHidden = hidden; }
     bool backgroundWork() const { return m_backgroundWork; }
 
-    // The registries of the player's platform threads, and the rasterizer's
-    // allocator slots.
-    ThreadList& threadList() { return m_threadList; }
-    ThreadList& backgroundThreadList() { return m_backgroundThreadList; }
-    RasterAllocatorSlots& rasterSlots() { return m_rasterSlots; }
-    // The ramps of the gradient fills prepared for painting.
-    GradRampHashTable& gradientRamps() { return m_gradientRamps; }
-    // The blocks of the display objects' edge records (made by the display
-    // code on first use, with the record's size); the player deletes it.
-    TVgc::FixedAlloc* edgeBlocks() const { return m_edgeBlocks; }
-    void setEdgeBlocks(TVgc::FixedAlloc* blocks) { m_edgeBlocks = blocks; }
-    // The drawing side of the main display list's GPU renderer, set (borrowed)
-    // by whoever makes that renderer; null while the player draws in software.
-    GpuDrawing* gpuDrawing() const { return m_gpuDrawing; }
-    void setGpuDrawing(GpuDrawing* drawing) { m_gpuDrawing = drawing; }
-    // ---- GPU failure and the GPU's listeners (CorePlayerGpu.cpp) -----------
-    bool gpuFailed() const { return m_gpuFailed; }
+    // The player's caches and registries (PlayerRegistries.h).
+    PlayerRegistries& registries() { return m_registries; }
+    void setBackgroundWork(bool on) { m_backgroundWork = on; }
+
+    // ---- The GPU: its renderer, failure and listeners (CorePlayerGpu.cpp) ------
+
+    PlayerGpuState& gpu() { return m_gpu; }
+    const PlayerGpuState& gpu() const { return m_gpu; }
     // The first report sets the failure flag and takes the fallback; later
     // ones change nothing.
     void reportGpuFailure();
-    // The objects that keep GPU resources of their own.
-    GpuListeners& gpuListeners() { return m_gpuListeners; }
-    void notifyGpuGoingAway() { m_gpuListeners.notifyGoingAway(); }
-    void notifyGpuRestored() { m_gpuListeners.notifyRestored(); }
-    // A script asked a display object for a bitmap cache or filters: the
-    // renderer's caches have work from now on.
-    bool cachesInUse() const { return m_cachesInUse; }
-    void noteCachesInUse() { m_cachesInUse = true; }
-    void setBackgroundWork(bool on) { m_backgroundWork = on; }
+    void notifyGpuGoingAway() { m_gpu.listeners.notifyGoingAway(); }
+    void notifyGpuRestored() { m_gpu.listeners.notifyRestored(); }
 
     // ---- Asynchronous service (CorePlayerAsync.cpp) --------------------------
 
@@ -259,17 +247,15 @@ public:
 
     int32_t renderMode();
     void setRenderMode(int32_t mode);
-    bool renderModeKnown() const { return m_renderModeKnown; }
-    bool depthAndStencilSetting() const { return m_depthAndStencil; }
     // Whether a request for depth and stencil agrees with the descriptor:
     // only while the running code asks for the check and the setting was
     // read must the two be equal.
     bool depthAndStencil(bool requested);
 
-    bool movieStarted() const { return m_movieStarted; }
-    void setMovieStarted(bool on) { m_movieStarted = on; }
-    bool displayRefreshPending() const { return m_displayRefreshPending; }
-    void setDisplayRefreshPending(bool on) { m_displayRefreshPending = on; }
+    // What the platform events and the descriptor leave on the player
+    // (PlayerDisplaySettings.h).
+    PlayerDisplaySettings& displaySettings() { return m_displaySettings; }
+    const PlayerDisplaySettings& displaySettings() const { return m_displaySettings; }
     // Script's rate, held within 0.01 and 1000, with its interval; a running
     // frame timer restarts for it. A rate that is not a number keeps the
     // current one.
@@ -291,18 +277,9 @@ public:
     virtual int32_t maxBitmapSide2() { return maxBitmapSide(); }
     virtual void setStageRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
     const StageRect& stageRect() const { return m_stageRect; }
-    // The part of the stage that full screen shows, in pixels; empty (not
-    // set) until the stage sets one, and again for every main movie.
-    const SRECT& fullScreenSourceRect() const { return m_fullScreenSourceRect; }
-    void setFullScreenSourceRect(const SRECT& rect) { m_fullScreenSourceRect = rect; }
-    void resetFullScreenSourceRect() { m_fullScreenSourceRect.setEmpty(); }
     // The stage view's bounds in device pixels, width in the low 32 bits
     // and height in the high ones; 0 without a stage view.
     virtual uint64_t viewPixelSize() const { return 0; }
-    // The view pixel size, packed the same way, as it stood when a view last
-    // made its display context; 0 before any.
-    uint64_t recordedViewPixelSize() const { return m_recordedViewPixelSize; }
-    void recordViewPixelSize(uint64_t size) { m_recordedViewPixelSize = size; }
     // Shows that a movie carries script code that was not compiled ahead
     // of time; none until the platform installs one.
     using UncompiledCodeHandler = void (*)();
@@ -350,8 +327,8 @@ public:
     // the GL surfaces; -1 while the display list, its view or its context
     // is missing.
     virtual int32_t mainSurfaceKind() { return -1; }
-    virtual bool executeInBackground() { return m_executeInBackground; }
-    virtual void setExecuteInBackground(bool on) { m_executeInBackground = on; }
+    virtual bool executeInBackground() { return m_displaySettings.executeInBackground; }
+    virtual void setExecuteInBackground(bool on) { m_displaySettings.executeInBackground = on; }
     // The frame timer of the platform; true when it runs.
     virtual bool startFrameTimer(int32_t intervalMs, int32_t second) { return false; }
     virtual void stopFrameTimer() {}
@@ -454,10 +431,8 @@ public:
     virtual bool hasVirtualKeyboard() { return false; }
     virtual int32_t mouseCursorKind() { return m_input.mouseCursorKind; }
 
-    // The application's idle mode (0 normal, 1 the device kept awake),
-    // which the platform applies to the device's idle timer.
-    int32_t systemIdleMode() const { return m_systemIdleMode; }
-    void setSystemIdleMode(int32_t mode) { m_systemIdleMode = mode; }
+    // The platform applies the application's idle mode to the device's
+    // idle timer.
     virtual void applyIdleMode() {}
 
     // The text relative URLs are based on when it is set: "." keeps the
@@ -530,19 +505,6 @@ public:
     // The frame's render step: display list by display list, the views the
     // player draws render their frames, but for those of hidden windows.
     void renderDisplayLists();
-    // The views the render step draws, which live above the core; whoever
-    // adds one removes it before it goes.
-    void addRenderedView(RenderedView* view);
-    void removeRenderedView(RenderedView* view) { std::erase(m_renderedViews, view); }
-    // While set, a view's frame keeps its stage videos in step and draws
-    // nothing.
-    bool noRender() const { return m_noRender; }
-    void setNoRender(bool on) { m_noRender = on; }
-    // Raised while a view makes its software-drawn display list ready to
-    // paint; 0 outside.
-    int32_t displayUpdateNesting() const { return m_displayUpdateNesting; }
-    void enterDisplayUpdate() { ++m_displayUpdateNesting; }
-    void leaveDisplayUpdate() { --m_displayUpdateNesting; }
     FrameClock& frameClock() { return m_frameClock; }
     RenderPacer& renderPacer() { return m_renderPacer; }
 
@@ -554,10 +516,6 @@ public:
     PointerInput& pointerInput() { return m_pointerInput; }
     // The frame's constructions and frame scripts.
     QueuedActions& queuedActions() { return m_queuedActions; }
-    // The display lists whose pointer states a frame rechecks; their owner
-    // removes them before they go.
-    void addPointerList(PointerDisplayList* list) { m_pointerLists.push_back(list); }
-    void removePointerList(PointerDisplayList* list) { std::erase(m_pointerLists, list); }
     // Whether the platform shows a pointer that rests over content.
     virtual bool supportsCursor() { return true; }
     // A display node goes: no pointer state or queue names it any more.
@@ -572,13 +530,10 @@ public:
     // Timers faster than a display period run at that period.
     bool fastTimerLimit() const { return m_fastTimerLimit; }
     void setFastTimerLimit(bool on) { m_fastTimerLimit = on; }
-    // Set while the timers run their callbacks: the quit waits for them.
-    void setQuitSuppressed(bool on) { m_quitSuppressed = on; }
     // True when the player is aborting; the first time, outside the timers
     // and outside an uncaught-error report, the host is told to quit and the
     // player resets.
     bool checkQuitRequested();
-    bool quitSent() const { return m_quitSent; }
     // A movie's host command, "VXCommand:" and a word, with its argument
     // text; true when the platform counts it as handled.
     virtual bool handleVXCommand(const char* command, const char* arguments) { return false; }
@@ -595,7 +550,6 @@ public:
     // Empties the player of its movies and state; a player tearing down or
     // aborting is left without a new root.
     void resetPlayer(bool releaseSecurityState);
-    bool resetting() const { return m_resetting; }
     // Level 0 resets the player; another level's movie unloads; a level
     // without a movie is left alone.
     void unloadLevel(int32_t level);
@@ -647,17 +601,14 @@ public:
     // when no record can be had the buffer is freed and the answer is null.
     const uint8_t* addDeadScript(uint8_t* buffer);
     const uint8_t* deadScript(int32_t newestFirst) const;
-    // The networking permission: 0 "all", 1 "internal", 2 "none".
-    int32_t allowNetworking() const { return m_allowNetworking; }
-    // False for a mode outside the three, which leaves the permission as it was.
+    // The security contexts of the code that runs now, the embedding's
+    // settings and the refusal of older-engine movies (PlayerSecurityState.h).
+    PlayerSecurityState& security() { return m_security; }
+    const PlayerSecurityState& security() const { return m_security; }
+    // The networking permission: 0 "all", 1 "internal", 2 "none". False for
+    // a mode outside the three, which leaves the permission as it was.
     bool setAllowNetworking(int32_t mode);
     const char* allowNetworkingName() const;
-    // The security context of the code that runs now, and the one the
-    // security scopes chose among the current and the previous one.
-    SecurityContext* currentSecurityContext() const { return m_currentSecurityContext; }
-    SecurityContext* activeSecurityContext() const { return m_activeSecurityContext; }
-    void setCurrentSecurityContext(SecurityContext* context) { m_currentSecurityContext = context; }
-    void setActiveSecurityContext(SecurityContext* context) { m_activeSecurityContext = context; }
     // The main movie's: the root movie of the main display list; null without one.
     SecurityContext* rootSecurityContext() const;
     // The player's security contexts; the player answers what they ask.
@@ -665,10 +616,6 @@ public:
     // The context the player acts in on its own behalf: made on first use
     // for the main movie's URL (empty before there is one), SWF 7, trusted.
     SecurityContext* defaultSecurityContext();
-    // The player's own refusal of older-engine movies, which the settings
-    // files' "DisableVM1Loading" overrides when given.
-    bool disablesVm1Loading() const { return m_disablesVm1Loading; }
-    void setDisablesVm1Loading(bool value) { m_disablesVm1Loading = value; }
     // Whether the platform keeps content from its product installer; no
     // platform of this player does.
     virtual bool refusesProductManager() const { return false; }
@@ -729,14 +676,10 @@ public:
     UserActionState& userActions() { return m_userActions; }
     const UserActionState& userActions() const { return m_userActions; }
     // Stopping or aborting: checks complete nothing.
-    bool stopping() const { return m_tearingDown || m_aborting; }
-    // Seams, borrowed: the policy files, and the attached debugger's console.
-    void setPolicyFileChecks(PolicyFileChecks* checks) { m_policyFileChecks = checks; }
-    PolicyFileChecks* policyFileChecks() const { return m_policyFileChecks; }
-    void setDebuggerConsole(DebuggerConsole* console) { m_debuggerConsole = console; }
-    DebuggerConsole* debuggerConsole() const { return m_debuggerConsole; }
-    // The attached debugger's gate; none while no session can stop the player.
-    void setDebuggerGate(DebuggerGate* gate) { m_debuggerGate = gate; }
+    bool stopping() const { return m_life.tearingDown || m_life.aborting; }
+    // The borrowed seams of the debugger and the policy files (PlayerSeams.h).
+    PlayerSeams& seams() { return m_seams; }
+    const PlayerSeams& seams() const { return m_seams; }
     // After a call that may have run script (resume 1 after an older-engine
     // call): an attached debugger may hold the player here. Its reply when
     // it held the player, else 0.
@@ -784,7 +727,6 @@ public:
     };
     static constexpr int32_t kHostPageKnown = 0;
     static constexpr int32_t kHostPageUnknown = 1;
-    int32_t allowScriptAccess() const { return m_allowScriptAccess; }
     // False for a setting outside the four, which leaves it as it was.
     bool setAllowScriptAccess(int32_t mode);
     // "" while unset (read as "sameDomain"), "always", "never", "sameDomain".
@@ -868,8 +810,6 @@ public:
     // Its owner (the runtime for the main player) sets and destroys it.
     PlayerVmCore* vmCore() const { return m_vmCore; }
     void setVmCore(PlayerVmCore* core) { m_vmCore = core; }
-    // False when the page heap refused the guarded construction steps.
-    bool isConstructed() const { return m_constructed; }
     // The script time limit: see ScriptTimeoutLimit; the platform globals'
     // override wins.
     int32_t effectiveScriptTimeoutMs();
@@ -881,7 +821,6 @@ public:
     void writeDebuggerSettings(const DebuggerSettings& settings);
     // While the debugger holds the player, the script time limit stands still.
     void setDebuggerHalted(bool halted);
-    bool debuggerHalted() const { return m_debuggerHalted; }
 
     // ---- Members and their small operations ----------------------------------
 
@@ -913,29 +852,16 @@ public:
     void stopSounds();
     double startTime() const { return m_startTime; }
 
-    int32_t apiVersion() const { return m_apiVersion; }
-    void setApiVersion(int32_t version) { m_apiVersion = version; }
-    int32_t descriptorApiVersion() const { return m_descriptorApiVersion; }
-    void setDescriptorApiVersion(int32_t version) { m_descriptorApiVersion = version; }
-    // The highest SWF version the application accepts, as its runtime
-    // configures it; the descriptor's default until then.
-    static constexpr int32_t kDefaultSwfVersionLimit = 38;
-    int32_t swfVersionLimit() const { return m_swfVersionLimit; }
-    void setSwfVersionLimit(int32_t version) { m_swfVersionLimit = version; }
-    // The descriptor's choice of the root movie's URL as the base of
-    // relative URLs.
-    bool resolveUrlsAgainstRootMovie() const { return m_resolveUrlsAgainstRootMovie; }
-    void setResolveUrlsAgainstRootMovie(bool on) { m_resolveUrlsAgainstRootMovie = on; }
+    // The versions and limits content runs under (PlayerVersions.h).
+    PlayerVersions& versions() { return m_versions; }
+    const PlayerVersions& versions() const { return m_versions; }
     // Queues the main movie's URL (UTF-8) for the loader, which takes it
     // once. A new main movie has no full-screen source rectangle.
     void loadMovie(std::string url)
     {
-        resetFullScreenSourceRect();
+        m_displaySettings.fullScreenSourceRect.setEmpty();
         m_loading.queuedMovieUrl = std::move(url);
     }
-    uint16_t maxCallDepth() const { return m_maxCallDepth; }
-    // A movie's ScriptLimits tag sets it.
-    void setMaxCallDepth(uint16_t depth) { m_maxCallDepth = depth; }
     bool updateCheckDone() const { return m_updateCheckDone; }
     bool timerFlag() const { return m_timerFlag; }
 
@@ -947,16 +873,8 @@ public:
     void requestUpdateAfterEvent() { m_updateAfterEventRequested = true; }
     void clearUpdateAfterEvent() { m_updateAfterEventRequested = false; }
 
-    bool tearingDown() const { return m_tearingDown; }
-    void setTearingDown(bool on) { m_tearingDown = on; }
-    bool aborting() const { return m_aborting; }
     // An aborting player's worker moves to finishing.
     void setAborting(bool on);
-
-    // System.useCodePage: text without a byte-order mark is read in the
-    // system code page instead of UTF-8.
-    bool useCodePage() const { return m_useCodePage; }
-    void setUseCodePage(bool on) { m_useCodePage = on; }
 
     // Deletes the current factory; a null one is allowed.
     void setComponentFactory(ComponentFactory* factory);
@@ -981,9 +899,6 @@ public:
     void setCapabilityBit2(bool on) { setCapabilityBit(4, on); }
     bool hasCapabilityFlags() const { return m_capabilityFlags != 0; }
 
-    EditTextTable& editTextTable() { return m_editTextTable; }
-    ArrayList& deferredActions() { return m_deferredActions; }
-    HashTable* nativeFunctionNames() const { return m_nativeFunctionNames; }
     TVgc::TMutex& soundLock() { return m_sound.lock; }
     TVgc::TMutex& messageLock() { return m_messageLock; }
     uint32_t collectionCount() const { return m_collectionCount; }
@@ -997,17 +912,9 @@ public:
     // section stops the script time limit's clock while it lasts.
     void beginModal();
     void endModal();
-    int32_t modalDepth() const { return m_modalDepth; }
-    int32_t tickBlockCount() const { return m_tickBlockCount; }
-    // The media code calls into a stream.
-    void setMediaCallActive(bool on) { m_mediaCallActive = on; }
     // The version that governs the code running now: the executing action's
     // when it has one, else the root movie's.
     int32_t currentSwfVersion() const;
-    // The display objects' shared record of default rarely used properties
-    // (player/display), made with the first node.
-    void* displayAuxDefaults() const { return m_displayAuxDefaults; }
-    void setDisplayAuxDefaults(void* record) { m_displayAuxDefaults = record; }
     // The display list of the player's window (player/display).
     DisplayList* mainDisplayList() const { return m_mainDisplayList; }
     void setMainDisplayList(DisplayList* list) { m_mainDisplayList = list; }
@@ -1017,20 +924,12 @@ public:
     // force sets it again when it is the current state.
     void setButtonState(SObject* button, int32_t state, bool force);
 
-    // The movie whose version and rules govern the older engine's lookups
-    // now, and the one whose data holds the code it runs; null when unset.
-    // A MovieContextScope sets both for a call.
-    ScriptPlayer* currentMovie() const { return m_currentMovie; }
-    void setCurrentMovie(ScriptPlayer* movie) { m_currentMovie = movie; }
-    ScriptPlayer* codeMovie() const { return m_codeMovie; }
-    void setCodeMovie(ScriptPlayer* movie) { m_codeMovie = movie; }
-    // A movie that goes leaves neither field naming it: they fall back to
-    // the root movie (to none when the root itself goes).
+    // Which movies the running code belongs to (PlayerMovieContext.h). A
+    // movie that goes leaves neither naming it: they fall back to the root
+    // movie (to none when the root itself goes).
+    PlayerMovieContext& movieContext() { return m_movieContext; }
+    const PlayerMovieContext& movieContext() const { return m_movieContext; }
     void forgetMovieContext(const ScriptPlayer* movie);
-    // Code run while the older engine builds its global object belongs to
-    // no movie.
-    bool buildingLegacyGlobals() const { return m_buildingLegacyGlobals; }
-    void setBuildingLegacyGlobals(bool on) { m_buildingLegacyGlobals = on; }
 
     // ---- Coordinate maps (CorePlayerCoordinates.cpp) ------------------------------
 
@@ -1128,11 +1027,7 @@ public:
     // A new movie in the place of the clip, keeping its depth, transforms,
     // name, clip depth and clip actions; null without a clip to replace.
     ScriptPlayer* newMovieForClip(ScriptThread* clip);
-    // Where the loaders' records hand what they received; borrowed, set by
-    // their owners (the debugger, the policy-file manager).
-    void setDebugInfoReader(DebugInfoReader* reader) { m_debugInfoReader = reader; }
-    void setPolicyFileManager(PolicyFileManager* manager) { m_policyFileManager = manager; }
-    PolicyFileManager* policyFileManager() const { return m_policyFileManager; }
+    // Where the loaders' records hand what they received: seams().
     // What the network-idle step polls once a tick; any thread may register.
     NetworkHandlerList& networkHandlers() { return m_networkHandlers; }
     // The network library's side of the player, made on first use; it goes
@@ -1156,9 +1051,10 @@ public:
     void forgetTimeline(ScriptThread* thread);
     // Every display list of the player, the newest first.
     DisplayListManager& displayLists() { return m_displayLists; }
-    // The display list the frame advance used last; null once it is removed.
-    DisplayList* activeDisplayList() const { return m_activeDisplayList; }
-    void setActiveDisplayList(DisplayList* list) { m_activeDisplayList = list; }
+    // What the frame loop keeps of the lists, and the modal sections
+    // (PlayerDisplayState.h).
+    PlayerDisplayState& display() { return m_display; }
+    const PlayerDisplayState& display() const { return m_display; }
     // The list leaves the player (and its active slot), and its nodes are destroyed.
     void removeDisplayList(DisplayList* list);
     // The outline colour of the redraw regions of every display list.
@@ -1166,7 +1062,6 @@ public:
     // Whether every display list outlines its redraw regions; turning it
     // off redraws every stage, so that the outlines go.
     void setDisplayListRefresh(bool on);
-    bool displayListRefresh() const { return m_refreshDisplayLists; }
     // The movie goes: its timers, its nodes on every display list, its
     // dispatchers' broadcast registrations, and every streaming connection
     // is told.
@@ -1292,72 +1187,43 @@ private:
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
     RootMovieInfo* m_rootMovie = nullptr;
-    void* m_displayAuxDefaults = nullptr;
     DisplayList* m_mainDisplayList = nullptr;
-    ScriptPlayer* m_currentMovie = nullptr;
-    ScriptPlayer* m_codeMovie = nullptr;
-    MovieContextScope m_movieContext;
-    bool m_buildingLegacyGlobals = false;
+    PlayerMovieContext m_movieContext;
+    MovieContextScope m_rootMovieScope;
     CollectorHooks* m_collectorHooks = nullptr;
-    HashTable* m_nativeFunctionNames = nullptr;
-    EditTextTable m_editTextTable;
-    ArrayList m_deferredActions;
     TVgc::TMutex m_messageLock;
 
     RenderQuality m_renderQuality;
     PlayerSoundState m_sound;
     double m_startTime = 0;
-    int32_t m_apiVersion = 66;
-    int32_t m_descriptorApiVersion = 0;
-    int32_t m_swfVersionLimit = kDefaultSwfVersionLimit;
-    bool m_resolveUrlsAgainstRootMovie = false;
-    SRECT m_fullScreenSourceRect;
+    PlayerVersions m_versions;
     UncompiledCodeHandler m_uncompiledCodeHandler = nullptr;
-    uint16_t m_maxCallDepth = 256;
     uint32_t m_capabilityFlags = 0;
     uint32_t m_collectionCount = 0;
     bool m_updateAfterEventRequested = false;
-    bool m_tearingDown = false;
-    bool m_aborting = false;
-    bool m_useCodePage = false;
     bool m_updateCheckDone = false;
     bool m_timerFlag = false;
-    bool m_constructed = false;
-    bool m_debuggerHalted = false;
     ScriptTimeoutLimit m_scriptTimeoutLimit;
-    // The halt paused the time limit: only its end resumes it.
-    bool m_haltPausedScriptTimer = false;
 
     // Lifecycle and asynchronous service.
-    bool m_tornDown = false;
-    bool m_teardownRequested = false;
+    PlayerLifeState m_life;
     bool m_backgroundWork = false;
     bool m_cursorHidden = false;
-    int32_t m_doPlayDepth = 0;
     MessageQueue m_messages;
     MovieHost* m_movieHost = nullptr;
     PlayerMovie* m_movies = nullptr;
     PlayerMovie* m_moviesToDelete = nullptr;
     ArrayList m_eventListeners;
-    ThreadList m_threadList;
-    ThreadList m_backgroundThreadList;
-    RasterAllocatorSlots m_rasterSlots;
-    GradRampHashTable m_gradientRamps;
+    PlayerRegistries m_registries;
     BitmapCache m_bitmapCache;
-    TVgc::FixedAlloc* m_edgeBlocks = nullptr;
-    GpuDrawing* m_gpuDrawing = nullptr;
-    bool m_gpuFailed = false;
-    GpuListeners m_gpuListeners;
-    bool m_cachesInUse = false;
+    PlayerGpuState m_gpu;
     NewScriptThreadList m_timelines;
     ScriptThreadList m_loadTimelines;
     ScriptThreadList m_streamSoundTimelines;
     ScriptThreadList m_unloadingTimelines;
     DisplayListManager m_displayLists;
-    DisplayList* m_activeDisplayList = nullptr;
-    bool m_refreshDisplayLists = false;
-    SecurityContext* m_currentSecurityContext = nullptr;
-    SecurityContext* m_activeSecurityContext = nullptr;
+    PlayerDisplayState m_display;
+    PlayerSecurityState m_security;
     struct ActionLists {
         ActionList* init = nullptr;
         ActionList* load = nullptr;
@@ -1370,17 +1236,12 @@ private:
     ExecutionScope* m_executionScope = nullptr;
     ArrayList m_streamConnections;
     DeadScriptElt* m_deadScripts = nullptr;
-    int32_t m_allowNetworking = 0;
     SecurityContextTable m_securityContexts{m_gc, this};
-    bool m_disablesVm1Loading = false;
     LocalSecurityNotice m_localSecurityNotice{*this};
-    PolicyFileChecks* m_policyFileChecks = nullptr;
-    DebuggerConsole* m_debuggerConsole = nullptr;
-    DebuggerGate* m_debuggerGate = nullptr;
+    PlayerSeams m_seams;
     UserActionState m_userActions;
     URLRequestChain m_urlRequests;
     URLStreamQueue m_urlStreams;
-    int32_t m_allowScriptAccess = kScriptAccessUnset;
     WindowNameTable m_windowNames;
     PlayerLoadState m_loading;
     std::unique_ptr<UrlResolution> m_mainUrl;
@@ -1389,15 +1250,12 @@ private:
     std::unique_ptr<PlayerLibraryCache> m_libraryCache;
     // The head of the level-bound sound movies, linked through their level links.
     ScriptPlayer* m_soundMovies = nullptr;
-    DebugInfoReader* m_debugInfoReader = nullptr;
-    PolicyFileManager* m_policyFileManager = nullptr;
     NetworkHandlerList m_networkHandlers;
     // After the list, which it leaves when it goes.
     std::unique_ptr<NetContext> m_netContext;
 
     // Platform events, holds and display settings.
-    bool m_movieStarted = false;
-    bool m_displayRefreshPending = false;
+    PlayerDisplaySettings m_displaySettings;
     FrameTimerState m_frameTimer;
     PlayerHolds m_holds;
     FrameClock m_frameClock;
@@ -1407,28 +1265,11 @@ private:
     PlayerBroadcasts m_broadcasts{*this};
     PointerInput m_pointerInput{*this};
     QueuedActions m_queuedActions{*this};
-    std::vector<PointerDisplayList*> m_pointerLists;
-    std::vector<RenderedView*> m_renderedViews;
-    bool m_noRender = false;
-    int32_t m_displayUpdateNesting = 0;
-    uint64_t m_recordedViewPixelSize = 0;
     bool m_fastTimerLimit = false;
-    bool m_quitSuppressed = false;
-    bool m_quitSent = false;
-    bool m_resetting = false;
-    int32_t m_modalDepth = 0;
-    int32_t m_tickBlockCount = 0;
-    bool m_mediaCallActive = false;
     bool m_hasMainDisplayList = false;
     SessionMetrics m_metrics;
     PlayerInputState m_input;
-    int32_t m_renderMode = kRenderAuto;
-    bool m_renderModeKnown = false;
-    bool m_depthAndStencil = false;
-    bool m_depthAndStencilKnown = false;
-    bool m_executeInBackground = false;
     StageRect m_stageRect;
-    int32_t m_systemIdleMode = 0;
 
     // Collector pointers kept in this scanned object.
     PlayerNames m_names{*this};

@@ -39,7 +39,7 @@ double averageFps(int32_t frames, int32_t timeMs)
 
 void CorePlayer::setActive(bool active)
 {
-    if (!m_hasMainDisplayList || m_quitSent)
+    if (!m_hasMainDisplayList || m_life.quitSent)
         return;
     if (isTeardownPending()) {
         teardownAfterAbort();
@@ -59,7 +59,7 @@ void CorePlayer::startMovie()
     if (m_metrics.sessionActive || !startMovieTimer())
         return;
     m_metrics.sessionActive = true;
-    m_movieStarted = true;
+    m_displaySettings.movieStarted = true;
     const int32_t now = getTimer();
     m_frameClock.start(now);
     m_renderPacer.start(getTimer(), m_frameClock.frameBaseTime());
@@ -87,7 +87,7 @@ void CorePlayer::endMovieSession()
             writeMetrics(kMetricsSessionEnd);
         stopSounds();
         m_metrics.sessionActive = false;
-        m_movieStarted = false;
+        m_displaySettings.movieStarted = false;
     }
     m_metrics.metricsStartTime = 0;
     m_metrics.lastMetricsTime = 0;
@@ -104,9 +104,9 @@ void CorePlayer::pause()
     stopMovieTimer();
     logMovieLine("Player paused [%s]\r\n");
     {
-        ScopedLock hold(m_backgroundThreadList.mutex());
-        for (uint32_t i = 0; i < m_backgroundThreadList.count(); ++i) {
-            if (host::TSafeThread* thread = m_backgroundThreadList.at(i))
+        ScopedLock hold(m_registries.backgroundThreadList.mutex());
+        for (uint32_t i = 0; i < m_registries.backgroundThreadList.count(); ++i) {
+            if (host::TSafeThread* thread = m_registries.backgroundThreadList.at(i))
                 thread->markForSuspend();
         }
     }

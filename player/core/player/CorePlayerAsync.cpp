@@ -33,7 +33,7 @@ void CorePlayer::postNetworkMessage(NetworkASyncMessageImpl* message)
 
 void CorePlayer::serviceAsyncWhenIdle(int32_t budgetMs)
 {
-    if (m_doPlayDepth < 1)
+    if (m_life.doPlayDepth < 1)
         serviceAsync(budgetMs);
 }
 

@@ -50,7 +50,7 @@ PassEnd recordPass(CorePlayer* player, SObject* button, uint8_t inMask, uint8_t 
         if (!shown || shown == &character)
             continue;
         CharacterPlacer::placeCharacter(player, button, record.placement(*button, shown));
-        if (player->aborting())
+        if (player->life().aborting)
             return PassEnd::kAborted;
     }
     if (record.badFilters) {
@@ -77,7 +77,7 @@ void CorePlayer::setButtonState(SObject* button, int32_t state, bool force)
             button->setButtonStateField(state);
         return;
     }
-    if (debuggerHalted())
+    if (seams().debuggerHalted)
         return;
     const uint8_t oldMask = maskOf(button->buttonState());
     const uint8_t newMask = maskOf(state);

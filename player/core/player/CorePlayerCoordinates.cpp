@@ -60,7 +60,7 @@ MATRIX nodeToStage(const SObject* node, const CorePlayer* player)
 {
     MATRIX m = identityOf(player);
     const DisplayList* list = node->getTargetDisplayList();
-    if (!list && player->apiVersion() < kFirstApiWalkingDetachedNodes)
+    if (!list && player->versions().apiVersion < kFirstApiWalkingDetachedNodes)
         return m;
     const SObject* root = list ? list->rootNode() : nullptr;
     for (const SObject* at = node; at && at != root; at = at->parent()) {

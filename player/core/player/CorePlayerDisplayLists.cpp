@@ -9,8 +9,8 @@ namespace coreplayer {
 void CorePlayer::removeDisplayList(DisplayList* list)
 {
     m_displayLists.remove(list);
-    if (m_activeDisplayList == list)
-        m_activeDisplayList = nullptr;
+    if (m_display.activeDisplayList == list)
+        m_display.activeDisplayList = nullptr;
     list->destroyContents();
 }
 
@@ -26,10 +26,10 @@ void CorePlayer::setDisplayListRefresh(bool on)
     DisplayListIterator lists(m_displayLists, true);
     while (DisplayList* list = lists.next()) {
         list->setShowsRedrawRegions(on);
-        if (m_refreshDisplayLists && !on)
+        if (m_display.refreshDisplayLists && !on)
             list->invalidateStage();
     }
-    m_refreshDisplayLists = on;
+    m_display.refreshDisplayLists = on;
 }
 
 void CorePlayer::movieUnloaded(PlayerMovie* movie)

@@ -82,15 +82,15 @@ void releaseRenderDataOfTree(SObject* root)
 
 void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
 {
-    if (m_tearingDown || !m_gc)
+    if (m_life.tearingDown || !m_gc)
         return;
     if (newStatus == TVgc::kFreeMemoryIfPossible) {
         // Not while a collection runs: the request may come from the
         // collector's own allocations.
         if (!m_gc->isMarking() && !m_gc->isSweeping())
             m_bitmapCache.purgeOlderThan(BitmapCache::kPurgeAll);
-        if (m_movieStarted && !m_frameTimer.paused)
-            m_displayRefreshPending = true;
+        if (m_displaySettings.movieStarted && !m_frameTimer.paused)
+            m_displaySettings.displayRefreshPending = true;
     } else if (newStatus == TVgc::kMemoryAbort) {
         m_globals->setAborting();
         setAborting(true);
@@ -110,10 +110,10 @@ void CorePlayer::refreshAfterMemoryWarning()
 
 void CorePlayer::runPendingDisplayRefresh()
 {
-    if (!m_displayRefreshPending)
+    if (!m_displaySettings.displayRefreshPending)
         return;
     refreshAfterMemoryWarning();
-    m_displayRefreshPending = false;
+    m_displaySettings.displayRefreshPending = false;
     TVgc::GCHeap* heap = TVgc::GCHeap::instance();
     if (heap && heap->status() == TVgc::kMemorySoftLimitReached)
         heap->decommit();
@@ -254,47 +254,47 @@ void CorePlayer::readRenderModeFromDescriptor()
     static const char* const kModes[] = {"auto", "cpu", "gpu", "direct"};
     for (int32_t i = 0; i < 4; ++i) {
         if (std::strcmp(mode, kModes[i]) == 0)
-            m_renderMode = i;
+            m_displaySettings.renderMode = i;
     }
     if (std::strcmp(mode, "direct") != 0)
         return;
     const char* depth = initialWindowSetting("depthAndStencil");
-    m_depthAndStencil = filterDepthAndStencil(depth && std::strcmp(depth, "true") == 0);
-    m_depthAndStencilKnown = true;
+    m_displaySettings.depthAndStencil = filterDepthAndStencil(depth && std::strcmp(depth, "true") == 0);
+    m_displaySettings.depthAndStencilKnown = true;
 }
 
 bool CorePlayer::depthAndStencil(bool requested)
 {
-    if (!m_depthAndStencilKnown || !checksDepthAndStencil())
+    if (!m_displaySettings.depthAndStencilKnown || !checksDepthAndStencil())
         return true;
-    return requested == m_depthAndStencil;
+    return requested == m_displaySettings.depthAndStencil;
 }
 
 int32_t CorePlayer::renderMode()
 {
-    if (!m_renderModeKnown) {
+    if (!m_displaySettings.renderModeKnown) {
         if (isWorkerPlayer())
-            m_renderMode = m_rootPlayer->renderMode();
+            m_displaySettings.renderMode = m_rootPlayer->renderMode();
         else
             readRenderModeFromDescriptor();
-        m_renderModeKnown = true;
+        m_displaySettings.renderModeKnown = true;
     }
-    return m_renderMode;
+    return m_displaySettings.renderMode;
 }
 
 void CorePlayer::setRenderMode(int32_t mode)
 {
     // A mode set stands: the descriptor's is no longer read over it.
-    const bool changed = mode != m_renderMode;
-    m_renderMode = mode;
-    m_renderModeKnown = true;
+    const bool changed = mode != m_displaySettings.renderMode;
+    m_displaySettings.renderMode = mode;
+    m_displaySettings.renderModeKnown = true;
     if (!changed)
         return;
     // Each view's mode is the player's: its context, made for the old one,
     // goes. Letting a context go tells listeners, which may take views off.
-    const std::vector<RenderedView*> views = m_renderedViews;
+    const std::vector<RenderedView*> views = m_display.renderedViews;
     for (RenderedView* view : views) {
-        if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) != m_renderedViews.end())
+        if (std::find(m_display.renderedViews.begin(), m_display.renderedViews.end(), view) != m_display.renderedViews.end())
             view->renderModeChanged();
     }
 }
@@ -333,7 +333,7 @@ void CorePlayer::resume()
     resumeSound();
     logMovieLine("Player resumed [%s]\r\n");
     m_broadcasts.broadcastThrottle("resume", movieFrameRate());
-    ThreadList& threads = m_backgroundThreadList;
+    ThreadList& threads = m_registries.backgroundThreadList;
     ScopedLock hold(threads.mutex());
     for (uint32_t i = 0; i < threads.count(); ++i) {
         if (host::TSafeThread* thread = threads.at(i))

@@ -51,7 +51,7 @@ void CorePlayer::runTick(bool pacing)
         return;
     // The tick's work, timed as a span of the session's second kind.
     TVgc::TelemetrySpan exit(".exit", telemetry(), 0, kTickSpanKind);
-    ++m_doPlayDepth;
+    ++m_life.doPlayDepth;
     if (tickWorksNow() && beginFrameTick()) {
         const bool due = networkIdle(pacing);
         if (due)
@@ -62,21 +62,21 @@ void CorePlayer::runTick(bool pacing)
             m_broadcasts.updateThrottleState(movieFrameRate());
         }
     }
-    --m_doPlayDepth;
+    --m_life.doPlayDepth;
 }
 
 bool CorePlayer::tickWorksNow()
 {
     if (backgroundTicks())
         return true;
-    if (m_apiVersion >= kFirstBackgroundApiVersion && canRunInBackground())
+    if (m_versions.apiVersion >= kFirstBackgroundApiVersion && canRunInBackground())
         return true;
     return mainSurfaceKind() != kSurfaceStoppedInBackground;
 }
 
 bool CorePlayer::beginFrameTick()
 {
-    if (m_tickBlockCount > 0 || m_frameTimer.paused || m_modalDepth > 0 || m_mediaCallActive)
+    if (m_display.tickBlockCount > 0 || m_frameTimer.paused || m_display.modalDepth > 0 || m_display.mediaCallActive)
         return false;
     serviceAsync(FrameClock::asyncBudgetMs(m_frameTimer.movieFrameInterval));
     if (!m_frameTimer.movieRunning)
@@ -121,7 +121,7 @@ void CorePlayer::advanceFrame()
         if (m_vmCore)
             m_broadcasts.broadcastEnterFrame();
         m_intervals.dispatchFrame();
-        if (m_aborting)
+        if (m_life.aborting)
             return;
         sendSoundCompletions();
         // The action lists join here.
@@ -145,15 +145,15 @@ void CorePlayer::forgetCollectedDisplayObjects()
 {
     m_pointerInput.forgetCollected();
     m_queuedActions.forgetCollected();
-    std::erase_if(m_pointerLists, [](const PointerDisplayList* list) { return list->collectedNow(); });
+    std::erase_if(m_display.pointerLists, [](const PointerDisplayList* list) { return list->collectedNow(); });
 }
 
 void CorePlayer::refreshPointers()
 {
     // A dispatch may add or remove lists.
-    const std::vector<PointerDisplayList*> lists = m_pointerLists;
+    const std::vector<PointerDisplayList*> lists = m_display.pointerLists;
     for (PointerDisplayList* list : lists) {
-        if (std::find(m_pointerLists.begin(), m_pointerLists.end(), list) == m_pointerLists.end() ||
+        if (std::find(m_display.pointerLists.begin(), m_display.pointerLists.end(), list) == m_display.pointerLists.end() ||
             !list->pointerRefreshable())
             continue;
         TVgc::TelemetrySpan timing(".player.buttons", telemetry());
@@ -194,19 +194,13 @@ void CorePlayer::renderDisplayLists()
     // for again before it renders.
     DisplayListIterator lists(m_displayLists, true);
     while (DisplayList* list = lists.next()) {
-        const std::vector<RenderedView*> views = m_renderedViews;
+        const std::vector<RenderedView*> views = m_display.renderedViews;
         for (RenderedView* view : views) {
-            if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) != m_renderedViews.end() &&
+            if (std::find(m_display.renderedViews.begin(), m_display.renderedViews.end(), view) != m_display.renderedViews.end() &&
                 view->displayList() == list && view->shown())
                 view->render();
         }
     }
-}
-
-void CorePlayer::addRenderedView(RenderedView* view)
-{
-    if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) == m_renderedViews.end())
-        m_renderedViews.push_back(view);
 }
 
 // Re-applying the display lists' views on a change joins with the display list.
@@ -232,10 +226,10 @@ void CorePlayer::deliverStreamData()
         if (!consumer || !consumer->stream())
             continue;
         const CorePlayer* owner = task->owner();
-        if (!owner || owner->tearingDown() || owner->aborting())
+        if (!owner || owner->life().tearingDown || owner->life().aborting)
             return;
         // A player inside a modal section is served on a later call.
-        if (owner->modalDepth() > 0 || owner->tickBlockCount() > 0)
+        if (owner->display().modalDepth > 0 || owner->display().tickBlockCount > 0)
             continue;
         consumer->deliverBuffered();
     }

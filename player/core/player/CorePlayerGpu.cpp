@@ -4,9 +4,9 @@ namespace coreplayer {
 
 void CorePlayer::reportGpuFailure()
 {
-    if (m_gpuFailed)
+    if (m_gpu.failed)
         return;
-    m_gpuFailed = true;
+    m_gpu.failed = true;
     gpuFailureFallback();
 }
 

@@ -26,12 +26,12 @@ namespace coreplayer {
 
 bool CorePlayer::isTeardownPending() const
 {
-    if (m_tornDown)
+    if (m_life.tornDown)
         return false;
     TVgc::GCHeap* heap = TVgc::GCHeap::instance();
     if (heap && heap->status() == TVgc::kMemoryAbort && !heap->currentFrame())
         return true;
-    return m_teardownRequested;
+    return m_life.teardownRequested;
 }
 
 void CorePlayer::teardownAfterAbort()
@@ -45,7 +45,7 @@ void CorePlayer::teardownAfterAbort()
     TVgc::FixedMalloc::beginDeferredFrees(&frame, nullptr);
     {
         TVgc::GCThreadScope collector(m_gc);
-        m_tornDown = true;
+        m_life.tornDown = true;
         destroy();
     }
     TVgc::FixedMalloc::endDeferredFrees(&frame);
@@ -62,7 +62,7 @@ void CorePlayer::teardown()
     // Marked first: a teardown reached from the destructor (the GPU
     // out-of-memory path) must not have unloadAllMovies make a fresh root
     // that nothing would release.
-    m_tearingDown = true;
+    m_life.tearingDown = true;
     // 1. Leave the process's player list.
     m_globals->unregisterPlayer(this);
     // 2. Drop the drag and cursor managers and the component factory; clear backgroundWork.
@@ -112,17 +112,17 @@ void CorePlayer::teardown()
         // 15. Unload every movie, then give back the movies the player's
         //     own context held.
         unloadAllMovies();
-        m_movieContext.leave();
+        m_rootMovieScope.leave();
         // 16. Debugger tables and the display lists' script references: with them.
         // 17. Window, active display list, vmCore: with them.
-        m_systemIdleMode = 0;
+        m_displaySettings.systemIdleMode = 0;
         // 18. Dead scripts; the server string and owned texts come with their subsystems.
         m_loading.baseUrlOverride.clear();
         freeDeadScripts();
         // 19. Canvas and asset caches, native function names; the
         //     cross-domain cache went with the settings.
-        delete m_nativeFunctionNames;
-        m_nativeFunctionNames = nullptr;
+        delete m_registries.nativeFunctionNames;
+        m_registries.nativeFunctionNames = nullptr;
         // 20. Action lists, main display list, action stacks, global object: with the older engine.
         // 21. The player's collector root and its collector hooks.
         delete m_collectorHooks;
@@ -158,7 +158,7 @@ void CorePlayer::unloadAllMovies()
         const bool wasLoaded = root->isLoaded();
         root->unload();
         if (wasLoaded) {
-            const bool live = !m_tearingDown && !m_aborting;
+            const bool live = !m_life.tearingDown && !m_life.aborting;
             if (live && m_movieHost) {
                 root->release();
                 m_movies = m_movieHost->newRootMovie();
@@ -197,11 +197,11 @@ void CorePlayer::deleteQueuedMessages()
 CorePlayer::~CorePlayer()
 {
     // 1. Frames no longer count; the page heap stops telling this player of its status.
-    m_doPlayDepth = 0;
+    m_life.doPlayDepth = 0;
     if (TVgc::GCHeap* heap = TVgc::GCHeap::instance())
         heap->removeOOMListener(this);
     // 2. A player the platform never tore down is torn down now.
-    if (!m_tearingDown)
+    if (!m_life.tearingDown)
         teardown();
     // 3. to 6. Name tables and the remaining owned members.
     delete m_dragManager;
@@ -210,10 +210,10 @@ CorePlayer::~CorePlayer()
     m_fileManager.reset();
     m_fileManager2.reset();
     delete m_collectorHooks;
-    delete m_nativeFunctionNames;
+    delete m_registries.nativeFunctionNames;
     m_names.release();
-    m_rasterSlots.releaseAll();
-    delete m_edgeBlocks;
+    m_registries.rasterSlots.releaseAll();
+    delete m_registries.edgeBlocks;
     // 7. Every queued message goes before messageLock, which the members'
     // destruction then destroys once.
     deleteQueuedMessages();

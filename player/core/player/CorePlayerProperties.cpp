@@ -280,7 +280,7 @@ void CorePlayer::setDisplayListFocusRect(SObject* node, bool shown)
 void CorePlayer::setSoundBufferTime(double seconds)
 {
     const SecurityContext* application = rootSecurityContext();
-    const SecurityContext* active = m_activeSecurityContext;
+    const SecurityContext* active = m_security.activeContext;
     if (application && (!active || (active != application && !active->canAccess(application, false))))
         return;
     m_sound.bufferTime = clampedTruncation(seconds);

@@ -15,27 +15,27 @@ constexpr const char* kQuitCommand = "VXCommand:quit";
 
 bool CorePlayer::checkQuitRequested()
 {
-    if (m_quitSuppressed)
+    if (m_life.quitSuppressed)
         return false;
     if (m_vmCore && m_vmCore->errorReportDepth() > 0)
-        return m_aborting;
-    if (m_aborting && !m_quitSent) {
-        m_quitSent = true;
+        return m_life.aborting;
+    if (m_life.aborting && !m_life.quitSent) {
+        m_life.quitSent = true;
         handleVXCommand(kQuitCommand, nullptr);
         resetPlayer(true);
     }
-    return m_aborting;
+    return m_life.aborting;
 }
 
 void CorePlayer::queueDeferredAction(DeferredAction* action)
 {
-    m_deferredActions.add(action);
+    m_registries.deferredActions.add(action);
 }
 
 void CorePlayer::cancelDeferredTimer(const IntervalTimer* timer)
 {
-    for (int32_t i = 0; i < m_deferredActions.count(); ++i) {
-        auto* action = static_cast<DeferredAction*>(m_deferredActions.get(i));
+    for (int32_t i = 0; i < m_registries.deferredActions.count(); ++i) {
+        auto* action = static_cast<DeferredAction*>(m_registries.deferredActions.get(i));
         if (action && action->timer() == timer)
             action->setDone();
     }
@@ -44,41 +44,41 @@ void CorePlayer::cancelDeferredTimer(const IntervalTimer* timer)
 void CorePlayer::runDeferredActions(bool sessionAttached)
 {
     // By index: an action may queue more, which run in this pass.
-    for (int32_t i = 0; sessionAttached && i < m_deferredActions.count(); ++i) {
-        auto* action = static_cast<DeferredAction*>(m_deferredActions.get(i));
+    for (int32_t i = 0; sessionAttached && i < m_registries.deferredActions.count(); ++i) {
+        auto* action = static_cast<DeferredAction*>(m_registries.deferredActions.get(i));
         if (!action || action->done())
             continue;
         action->setDone();
         action->run();
     }
-    for (int32_t i = 0; i < m_deferredActions.count(); ++i) {
-        auto* action = static_cast<DeferredAction*>(m_deferredActions.get(i));
+    for (int32_t i = 0; i < m_registries.deferredActions.count(); ++i) {
+        auto* action = static_cast<DeferredAction*>(m_registries.deferredActions.get(i));
         if (action && (action->done() || !sessionAttached)) {
-            m_deferredActions.set(i, nullptr);
+            m_registries.deferredActions.set(i, nullptr);
             delete action;
         }
     }
-    for (int32_t i = m_deferredActions.count() - 1; i >= 0; --i) {
-        if (!m_deferredActions.get(i))
-            m_deferredActions.removeAt(i);
+    for (int32_t i = m_registries.deferredActions.count() - 1; i >= 0; --i) {
+        if (!m_registries.deferredActions.get(i))
+            m_registries.deferredActions.removeAt(i);
     }
 }
 
 void CorePlayer::deleteDeferredActions()
 {
-    for (int32_t i = m_deferredActions.count() - 1; i >= 0; --i) {
-        delete static_cast<DeferredAction*>(m_deferredActions.get(i));
-        m_deferredActions.removeAt(i);
+    for (int32_t i = m_registries.deferredActions.count() - 1; i >= 0; --i) {
+        delete static_cast<DeferredAction*>(m_registries.deferredActions.get(i));
+        m_registries.deferredActions.removeAt(i);
     }
 }
 
 // Steps over subsystems not built yet name the subsystem that brings them.
 void CorePlayer::resetPlayer(bool releaseSecurityState)
 {
-    const bool wasResetting = m_resetting;
-    m_resetting = true;
+    const bool wasResetting = m_life.resetting;
+    m_life.resetting = true;
     // 1. The tick block count; the main display list's view settings: with the display list.
-    m_tickBlockCount = 0;
+    m_display.tickBlockCount = 0;
     // 2. to 4. Clipboards, stage video, the debugger's hold: with their subsystems.
     // 5. The timers go; ExternalInterface, cameras, microphones: with them. The shared
     //    objects write what changed unless memory ran out; the main player's close.
@@ -107,7 +107,7 @@ void CorePlayer::resetPlayer(bool releaseSecurityState)
     if (releaseSecurityState && m_vmCore)
         m_vmCore->dropScriptDomainsOnReset();
     // 15. and 16. Script names and the new root: with the display list.
-    m_resetting = wasResetting;
+    m_life.resetting = wasResetting;
 }
 
 void CorePlayer::unloadLevel(int32_t level)

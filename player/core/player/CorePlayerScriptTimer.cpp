@@ -30,13 +30,13 @@ void CorePlayer::setScriptTimeoutUnclamped(int32_t milliseconds)
 
 void CorePlayer::beginModal()
 {
-    if (m_modalDepth++ == 0 && m_vmCore)
+    if (m_display.modalDepth++ == 0 && m_vmCore)
         m_vmCore->pauseScriptTimer();
 }
 
 void CorePlayer::endModal()
 {
-    if (--m_modalDepth != 0 || !m_vmCore)
+    if (--m_display.modalDepth != 0 || !m_vmCore)
         return;
     // The section may have outlasted the frame timer's platform timer.
     if (m_timerFlag) {
@@ -48,21 +48,21 @@ void CorePlayer::endModal()
 
 void CorePlayer::setDebuggerHalted(bool halted)
 {
-    m_debuggerHalted = halted;
+    m_seams.debuggerHalted = halted;
     if (!m_vmCore)
         return;
-    if (halted && !m_haltPausedScriptTimer) {
+    if (halted && !m_seams.haltPausedScriptTimer) {
         m_vmCore->pauseScriptTimer();
-        m_haltPausedScriptTimer = true;
-    } else if (!halted && m_haltPausedScriptTimer) {
+        m_seams.haltPausedScriptTimer = true;
+    } else if (!halted && m_seams.haltPausedScriptTimer) {
         m_vmCore->resumeScriptTimer();
-        m_haltPausedScriptTimer = false;
+        m_seams.haltPausedScriptTimer = false;
     }
 }
 
 int32_t CorePlayer::debuggerSafePoint(int32_t resume)
 {
-    return m_debuggerGate ? m_debuggerGate->safePoint(resume) : 0;
+    return m_seams.debuggerGate ? m_seams.debuggerGate->safePoint(resume) : 0;
 }
 
 } // namespace coreplayer

@@ -42,13 +42,13 @@ bool CorePlayer::setAllowNetworking(int32_t mode)
 {
     if (mode < 0 || mode >= kNetworkingModes)
         return false;
-    m_allowNetworking = mode;
+    m_security.allowNetworking = mode;
     return true;
 }
 
 const char* CorePlayer::allowNetworkingName() const
 {
-    return kNetworkingNames[m_allowNetworking];
+    return kNetworkingNames[m_security.allowNetworking];
 }
 
 bool CorePlayer::objectAccessAllowed(const AccessibleObject& object, int32_t mode) const
@@ -126,14 +126,14 @@ ScriptPlayer* CorePlayer::rootScriptMovie() const
 
 void CorePlayer::forgetMovieContext(const ScriptPlayer* movie)
 {
-    if (m_currentMovie != movie && m_codeMovie != movie)
+    if (m_movieContext.currentMovie != movie && m_movieContext.codeMovie != movie)
         return;
     ScriptPlayer* root = rootScriptMovie();
     ScriptPlayer* fallback = root == movie ? nullptr : root;
-    if (m_currentMovie == movie)
-        m_currentMovie = fallback;
-    if (m_codeMovie == movie)
-        m_codeMovie = fallback;
+    if (m_movieContext.currentMovie == movie)
+        m_movieContext.currentMovie = fallback;
+    if (m_movieContext.codeMovie == movie)
+        m_movieContext.codeMovie = fallback;
 }
 
 SecurityContext* CorePlayer::rootSecurityContext() const

@@ -78,7 +78,7 @@ bool IntervalMgr::beginDispatch()
     if (m_busy)
         return false;
     m_busy = true;
-    m_player.setQuitSuppressed(true);
+    m_player.life().quitSuppressed = true;
     return true;
 }
 
@@ -86,7 +86,7 @@ void IntervalMgr::endDispatch(bool wasDispatching)
 {
     m_dispatching = wasDispatching;
     m_busy = false;
-    m_player.setQuitSuppressed(false);
+    m_player.life().quitSuppressed = false;
     m_player.checkQuitRequested();
 }
 

@@ -30,9 +30,9 @@ bool holdsAddress(const ScriptPlayer* movie, uint64_t address)
 
 MovieContextScope::MovieContextScope(CorePlayer* player, ScriptPlayer* movie) : m_player(player)
 {
-    save(player->currentMovie(), player->codeMovie());
-    player->setCurrentMovie(movie);
-    player->setCodeMovie(movie);
+    save(player->movieContext().currentMovie, player->movieContext().codeMovie);
+    player->movieContext().currentMovie = movie;
+    player->movieContext().codeMovie = movie;
     m_entered = true;
 }
 
@@ -49,9 +49,9 @@ void MovieContextScope::enterForCode(CorePlayer* player, ScriptPlayer* movie, co
     if (m_entered)
         return;
     m_player = player;
-    save(player->currentMovie(), player->codeMovie());
-    player->setCodeMovie(findMovieForCode(*player, code));
-    player->setCurrentMovie(movie);
+    save(player->movieContext().currentMovie, player->movieContext().codeMovie);
+    player->movieContext().codeMovie = findMovieForCode(*player, code);
+    player->movieContext().currentMovie = movie;
     m_entered = true;
 }
 
@@ -66,12 +66,12 @@ void MovieContextScope::leave()
     if (!m_entered)
         return;
     if (ScriptPlayerHandle* saved = m_savedCurrent) {
-        m_player->setCurrentMovie(saved->movie() ? saved->movie() : m_player->rootScriptMovie());
+        m_player->movieContext().currentMovie = saved->movie() ? saved->movie() : m_player->rootScriptMovie();
         m_savedCurrent = nullptr;
         saved->release();
     }
     if (ScriptPlayerHandle* saved = m_savedCode) {
-        m_player->setCodeMovie(saved->movie());
+        m_player->movieContext().codeMovie = saved->movie();
         m_savedCode = nullptr;
         saved->release();
     }
@@ -79,11 +79,11 @@ void MovieContextScope::leave()
 
 ScriptPlayer* MovieContextScope::findMovieForCode(const CorePlayer& player, const MovieCode* code)
 {
-    if (!code || !code->address || player.buildingLegacyGlobals() || code->excludedFromSearch)
+    if (!code || !code->address || player.movieContext().buildingLegacyGlobals || code->excludedFromSearch)
         return nullptr;
     const auto address = reinterpret_cast<uint64_t>(code->address);
-    if (holdsAddress(player.currentMovie(), address))
-        return player.currentMovie();
+    if (holdsAddress(player.movieContext().currentMovie, address))
+        return player.movieContext().currentMovie;
     if (holdsAddress(code->ownerMovie, address))
         return code->ownerMovie;
     for (ScriptPlayer* movie = player.rootScriptMovie(); movie; movie = movie->nextLevelMovie()) {

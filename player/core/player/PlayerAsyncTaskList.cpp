@@ -117,7 +117,7 @@ void PlayerAsyncTaskList::purge(const CorePlayer* player)
 void PlayerAsyncTaskList::abortClientOfStoppingOwner(PlayerAsyncTask* task)
 {
     CorePlayer* owner = task->m_owner;
-    if (!owner || !(owner->tearingDown() || owner->aborting()))
+    if (!owner || !(owner->life().tearingDown || owner->life().aborting))
         return;
     AsyncTaskClient* client = task->client();
     if (client && client->stream())

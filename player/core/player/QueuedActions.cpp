@@ -151,7 +151,7 @@ void QueuedActions::putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNo
 void QueuedActions::executeQueuedActions()
 {
     PlayerVmCore* core = m_player.vmCore();
-    if (!core || (core->debugger() && (m_player.frameTimer().paused || m_player.debuggerHalted())))
+    if (!core || (core->debugger() && (m_player.frameTimer().paused || m_player.seams().debuggerHalted)))
         return;
     razuvez::ExceptionRecord* escaped = runTimed(core);
     // Passed on to an enclosing try frame once the span and the time limit closed.
@@ -238,7 +238,7 @@ void QueuedActions::runFrameScripts()
 void QueuedActions::construct(DisplayNode* node)
 {
     PlayerVmCore* core = m_player.vmCore();
-    if (m_player.aborting() || node->hasScriptObject())
+    if (m_player.life().aborting || node->hasScriptObject())
         return;
     razuvez::TryFrame frame;
     frame.enter(core);

@@ -291,7 +291,7 @@ void VyrRuntime::setMaxSwfVersion(int32_t version)
 {
     m_maxSwfVersion = version;
     if (m_player)
-        m_player->setSwfVersionLimit(version);
+        m_player->versions().swfVersionLimit = version;
 }
 
 void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
@@ -444,7 +444,7 @@ void VyrRuntime::raiseContentTooNew()
 bool VyrRuntime::checkContentSwfVersion(const char* contentUrl, int32_t descriptorApiVersion)
 {
     if (m_player)
-        m_player->setDescriptorApiVersion(descriptorApiVersion);
+        m_player->versions().descriptorApiVersion = descriptorApiVersion;
     int32_t version = m_maxSwfVersion;
     if (!readContentSwfVersion(contentUrl, version))
         version = m_maxSwfVersion;
@@ -454,8 +454,8 @@ bool VyrRuntime::checkContentSwfVersion(const char* contentUrl, int32_t descript
         version = m_maxSwfVersion;
     }
     const int32_t apiVersion = std::min(apiVersionForSwf(version), descriptorApiVersion);
-    if (m_player && apiVersion < m_player->apiVersion())
-        m_player->setApiVersion(apiVersion);
+    if (m_player && apiVersion < m_player->versions().apiVersion)
+        m_player->versions().apiVersion = apiVersion;
     return true;
 }
 

@@ -65,7 +65,7 @@ void PermissionManager::completeRequests(int32_t kind, int32_t status)
 
 int32_t PermissionManager::authorizationStatus(int32_t kind)
 {
-    if (m_player && m_player->swfVersionLimit() < kFirstAskingVersion)
+    if (m_player && m_player->versions().swfVersionLimit < kFirstAskingVersion)
         return kGrantedString;
     if (kind == kLocation)
         return stringOf(fromLocationAuthorization(DeviceServices::current().locationAuthorization()));
@@ -130,7 +130,7 @@ void PermissionManager::runCompletion(void* context)
 
 PermissionManager::Status PermissionManager::locationStatus(CorePlayer& player)
 {
-    if (player.swfVersionLimit() < kFirstAskingVersion)
+    if (player.versions().swfVersionLimit < kFirstAskingVersion)
         return Status::kGranted;
     return fromLocationAuthorization(DeviceServices::current().locationAuthorization());
 }

@@ -41,7 +41,7 @@ void PlayerIsolate::inheritFrom(CorePlayer* parent)
 {
     m_globals = parent->globals();
     m_rootPlayer = parent->rootPlayer();
-    m_apiVersion = parent->apiVersion();
+    m_apiVersion = parent->versions().apiVersion;
 }
 
 void PlayerIsolate::interruptScript() { m_runLoop.stop(); }

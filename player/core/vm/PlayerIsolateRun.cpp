@@ -38,7 +38,7 @@ bool PlayerIsolate::runWorkerPlayer()
     {
         TVgc::GCThreadScope collector(gc);
         auto* player = new CorePlayer(m_globals, gc, m_rootPlayer);
-        player->setApiVersion(m_apiVersion);
+        player->versions().apiVersion = m_apiVersion;
         auto* core = new PlayerVmCore(player, false);
         player->setVmCore(core);
         aggregate()->attachCore(core, this);
@@ -55,7 +55,7 @@ bool PlayerIsolate::runWorkerPlayer()
                 if (played == kRaised)
                     aggregate()->changeIsolateState(this, kRunning, kException);
             }
-            if (played == kPlayed && aggregate()->isolateState(this) == kRunning && !player->aborting()) {
+            if (played == kPlayed && aggregate()->isolateState(this) == kRunning && !player->life().aborting) {
                 m_runLoop.setTickTarget(player);
                 m_runLoop.run();
                 m_runLoop.setTickTarget(nullptr);

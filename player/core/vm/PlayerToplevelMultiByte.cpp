@@ -50,7 +50,7 @@ uint32_t PlayerToplevel::charsetToCodePage(razuvez::String* charSet)
 
 razuvez::String* PlayerToplevel::decodeSystemCodePage(const uint8_t* bytes, uint32_t length)
 {
-    if (!playerCore()->player()->useCodePage())
+    if (!playerCore()->player()->versions().useCodePage)
         return nullptr;
     const std::u16string units = host::windowsCodePageToUtf16(0, reinterpret_cast<const char*>(bytes), length);
     return core()->newStringFromUtf16(units.data(), int32_t(units.size()));

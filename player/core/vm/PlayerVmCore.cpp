@@ -182,7 +182,7 @@ PlayerHostServices* PlayerVmCore::defaultHostServices() const
     return m_defaultHostServices ? m_defaultHostServices : registeredApiLibrary().hostServices();
 }
 
-int32_t PlayerVmCore::defaultApiVersion() { return m_player->apiVersion(); }
+int32_t PlayerVmCore::defaultApiVersion() { return m_player->versions().apiVersion; }
 
 void PlayerVmCore::systemExit(int32_t code) { std::exit(code); }
 
@@ -267,7 +267,7 @@ void PlayerVmCore::raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catc
 
 void PlayerVmCore::startWatchdog()
 {
-    m_watchdog.start(&PlayerVmCore::watchdogMain, this, 0, "ScriptTimeout", &m_player->threadList());
+    m_watchdog.start(&PlayerVmCore::watchdogMain, this, 0, "ScriptTimeout", &m_player->registries().threadList);
 }
 
 void PlayerVmCore::stopWatchdog()

@@ -97,7 +97,7 @@ razuvez::ClassClosure* PlayerVmCore::timelineObjectClass(const SObject* node, Pl
 
 bool PlayerVmCore::constructTimelineObject(SObject* node, DisplayScriptSide* events)
 {
-    if (m_player->aborting() || node->getScriptObject())
+    if (m_player->life().aborting || node->getScriptObject())
         return false;
     ScriptPlayer* movie = codeMovieOf(node);
     if (!movie)
@@ -113,7 +113,7 @@ bool PlayerVmCore::constructTimelineObject(SObject* node, DisplayScriptSide* eve
     if (!object || !isSubclassOf(traits, toplevel, pinnedApi::zephyl_display_DisplayObject))
         throwFormattedError(toplevel->builtinClass(kTypeErrorClass), kErrNotADisplayObject,
                             {formatTraitsName(classObject->instanceTraits())});
-    if (m_player->aborting() || !node->getScriptObject())
+    if (m_player->life().aborting || !node->getScriptObject())
         return false;
     // A worker told to end while the constructor ran ends here.
     if (interruptReason() == kTermination)

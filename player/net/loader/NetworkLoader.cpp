@@ -104,7 +104,7 @@ void NetworkLoader::receive(const uint8_t* bytes, int32_t length)
         if (PlayerVmCore* core = player.vmCore())
             sampled.emplace(core, kReceiveFrame);
         TVgc::TelemetrySpan span(kReceiveSpan, player.telemetry());
-        if (!player.aborting() && !player.tearingDown())
+        if (!player.life().aborting && !player.life().tearingDown)
             m_host.onStreamData(*this, bytes, length);
     }
     if (m_listener && !(m_target && m_target->failed()))

@@ -81,7 +81,7 @@ void URLStream::takeMethod(const char* method, bool bodyWithLength)
         m_method = method;
         return;
     }
-    const bool askedPost = isNamedMethod(method, "POST") && m_player->apiVersion() > 7;
+    const bool askedPost = isNamedMethod(method, "POST") && m_player->versions().apiVersion > 7;
     m_method = bodyWithLength || askedPost ? "POST" : "GET";
 }
 

@@ -107,7 +107,7 @@ void EDevice::drawTextGpu(GpuDrawing& gpu, const EChar* chars, int32_t count, ui
 GpuDrawing* EDevice::gpuDrawing() const
 {
     CorePlayer* player = m_field ? m_field->corePlayer() : nullptr;
-    return player ? player->gpuDrawing() : nullptr;
+    return player ? player->gpu().drawing : nullptr;
 }
 
 MATRIX EDevice::gpuMatrix() const

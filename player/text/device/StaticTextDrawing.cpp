@@ -122,7 +122,7 @@ bool StaticTextDrawing::drawRecords()
     StaticTextRecords::Record record;
     bool colorGiven = false;
     while (records.next(record)) {
-        if (m_player.aborting())
+        if (m_player.life().aborting)
             return true;
         if (!colorGiven || record.color != m_argb) {
             m_argb = record.color;

@@ -44,7 +44,7 @@ void HtmlTextImporter::run(const char* text)
 {
     XmlScanner scanner;
     const CorePlayer* player = m_field.corePlayer();
-    scanner.start(text, m_version, player && player->useCodePage(), m_version == 6 || m_version == 7);
+    scanner.start(text, m_version, player && player->versions().useCodePage, m_version == 6 || m_version == 7);
     scanner.setCondenseWhitespace(m_field.condenseWhite);
     if (m_field.hasOwner() && (m_field.hasRecordData() || m_version <= 7)) {
         m_field.applyRecordFormats(m_field.charFormat, &m_field.paraFormat);

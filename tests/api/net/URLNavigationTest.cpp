@@ -106,7 +106,7 @@ TEST_F(URLNavigationTest, MissingCallerOrRequest)
 
 TEST_F(URLNavigationTest, HeadersOrAPostBodyWaitForAPolicyCheck)
 {
-    player->setPolicyFileChecks(&policyFiles);
+    player->seams().policyFileChecks = &policyFiles;
     player->userActions().userEventActive = true;
     SecurityContext* context = contextOf(kSandboxRemote, kCaller);
     struct PolicyCase {

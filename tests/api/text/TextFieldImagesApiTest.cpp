@@ -162,7 +162,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadMovie(kPicture));
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
         player->loading().loaderHost = loaderHost.get();
-        player->setPolicyFileChecks(&policies);
+        player->seams().policyFileChecks = &policies;
         player->setRootMovie(&rootMovie);
         movie->setSecurityContext(hold(player->securityContexts().createContext(
             UrlResolution::fromString(server.url("/m.swf").c_str(), nullptr), kSandboxRemote, 10, true, false)));
@@ -170,7 +170,7 @@ protected:
     void TearDown() override
     {
         player->setRootMovie(nullptr);
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         player->loading().loaderHost = nullptr;
         BlockMovieFixture::TearDown();
         RichEdit::installFactory(nullptr);

@@ -471,7 +471,7 @@ TEST_F(CachedSurfacesMovieTest, AScrollRectangleShowsItsWindowOfTheSprite)
         scroll.scrollWidth = 30 * 20;
         scroll.scrollHeight = 20 * 20;
         cache->setParameters(scroll);
-        player->noteCachesInUse();
+        player->gpu().cachesInUse = true;
         node->setDirty(SObject::kChanged);
         showFrame(2);
         EXPECT_EQ(node->activeBitmapCache() != nullptr, *cached != 0) << "a scroll rectangle alone holds no surface";

@@ -509,10 +509,10 @@ frame
     JournalGpuDrawing drawing(journal);
     stagetest::StageTagHost host(player);
     coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
-    player->setGpuDrawing(&drawing);
+    player->gpu().drawing = &drawing;
     journal.clear();
     list->renderFrame();
-    player->setGpuDrawing(nullptr);
+    player->gpu().drawing = nullptr;
 
     ASSERT_GE(journal.size(), 4u);
     EXPECT_EQ(journal.front(), "calculate");
@@ -579,11 +579,11 @@ TEST_F(FrameRenderTest, MovieScenePaintsItsColoursInSoftwareAndPairsItsStencilLe
         stagetest::StageTagHost host(player);
         coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
         if (gpu)
-            player->setGpuDrawing(&drawing);
+            player->gpu().drawing = &drawing;
         journal.clear();
         list->invalidateStage();
         list->renderFrame();
-        player->setGpuDrawing(nullptr);
+        player->gpu().drawing = nullptr;
 
         if (!gpu) {
             EXPECT_FALSE(window.surfaceLocked());

@@ -174,10 +174,10 @@ protected:
         {
             coreplayer::GLRendererDrawing drawing(*renderer);
             player->setRenderMode(coreplayer::CorePlayer::kRenderGpu);
-            player->setGpuDrawing(&drawing);
+            player->gpu().drawing = &drawing;
             GpuView view(context, width, height);
             drawFirstFrame(view, bytes, shift);
-            player->setGpuDrawing(nullptr);
+            player->gpu().drawing = nullptr;
         }
         context.presentFrame();
         EXPECT_EQ(presented.pixels.size(), picture.pixels.size());

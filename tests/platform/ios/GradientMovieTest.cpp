@@ -298,7 +298,7 @@ TEST_F(GradientMovieTest, PaintedFramesHoldNoRampsBeyondTheirFills)
     list->stageTarget()->setAntialiasFactor(4);
     stagetest::StageTagHost host(player);
     coreplayer::ScriptPlayer* loaded = load(list, view, host);
-    coreplayer::GradRampHashTable& ramps = player->gradientRamps();
+    coreplayer::GradRampHashTable& ramps = player->registries().gradientRamps;
     list->invalidateStage();
     list->renderFrame();
     const int32_t entries = ramps.entryCount();

@@ -90,11 +90,11 @@ TEST_F(AsyncServiceTest, FirstPostIntoAnEmptyQueueWakesTheMainThreadOnce)
 
 TEST_F(AsyncServiceTest, WakeUpDuringAFrameDeliversNothing)
 {
-    player->setDoPlayDepth(1);
+    player->life().doPlayDepth = 1;
     post("a");
     loop.advanceMs(0);
     EXPECT_TRUE(journal.empty());
-    player->setDoPlayDepth(0);
+    player->life().doPlayDepth = 0;
     player->serviceAsyncWhenIdle(100);
     EXPECT_THAT(journal, ElementsAre("deliver a", "discard a"));
 }

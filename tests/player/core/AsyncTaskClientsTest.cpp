@@ -151,13 +151,13 @@ TEST_F(AsyncTaskClientsTest, PurgeAbortsTheStreamsOfKeptTasksWhoseOwnerStopsOrAb
     newClientTask(player, "streamless");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        player->setTearingDown(c.tearingDown);
+        player->life().tearingDown = c.tearingDown;
         player->setAborting(c.aborting);
         journal.clear();
         globals->asyncTasks().purge(player);
         EXPECT_EQ(journal, c.journal);
     }
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
     player->setAborting(false);
 }
 
@@ -228,13 +228,13 @@ TEST_F(AsyncTaskClientsTest, NoStreamDataWhileThePlayerStopsOrAborts)
     newClientTask(player, "streamed")->giveStream();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        player->setTearingDown(c.tearingDown);
+        player->life().tearingDown = c.tearingDown;
         player->setAborting(c.aborting);
         journal.clear();
         player->deliverStreamData();
         EXPECT_TRUE(journal.empty());
     }
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
     player->setAborting(false);
 }
 

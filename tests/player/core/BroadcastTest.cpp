@@ -166,14 +166,14 @@ TEST_F(BroadcastTest, NoQuitWhileAnUncaughtErrorIsReported)
     bool sentDuringReport = true;
     onConsoleWrite = [&] {
         answered = player->checkQuitRequested();
-        sentDuringReport = player->quitSent();
+        sentDuringReport = player->life().quitSent;
     };
     broadcasts().broadcastExitFrame();
     onConsoleWrite = nullptr;
     EXPECT_TRUE(answered) << "the check answers the aborting flag";
     EXPECT_FALSE(sentDuringReport) << "the quit and the reset wait for the report's end";
     EXPECT_TRUE(player->checkQuitRequested());
-    EXPECT_TRUE(player->quitSent());
+    EXPECT_TRUE(player->life().quitSent);
 }
 
 TEST_F(BroadcastTest, RenderReachesStagedListenersWhoseCodeMeetsAnInvalidator)

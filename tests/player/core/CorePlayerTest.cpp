@@ -25,21 +25,21 @@ class CorePlayerTest : public PlayerFixture {};
 
 TEST_F(CorePlayerTest, MainPlayerDefaults)
 {
-    EXPECT_TRUE(player->isConstructed());
+    EXPECT_TRUE(player->life().constructed);
     EXPECT_EQ(player->rootPlayer(), player);
     EXPECT_EQ(player->renderQuality().quality, 1);
     EXPECT_STREQ(player->renderQuality().name(), "MEDIUM");
     EXPECT_EQ(player->renderQuality().autoQuality.framesSinceChange(), 1000);
     EXPECT_EQ(player->soundBufferTime(), 5);
-    EXPECT_EQ(player->apiVersion(), 66);
-    EXPECT_EQ(player->maxCallDepth(), 256);
+    EXPECT_EQ(player->versions().apiVersion, 66);
+    EXPECT_EQ(player->versions().maxCallDepth, 256);
     EXPECT_FALSE(player->updateCheckDone());
     EXPECT_EQ(player->names().internCapacity(), 1024u);
     EXPECT_EQ(player->names().indexNameCapacity(), 100);
-    EXPECT_EQ(player->editTextTable().bucketCount(), 15);
-    EXPECT_EQ(player->editTextTable().flags(), 2);
-    EXPECT_EQ(player->nativeFunctionNames()->bucketCount(), 127);
-    EXPECT_EQ(player->deferredActions().capacity(), 24);
+    EXPECT_EQ(player->registries().editTextTable.bucketCount(), 15);
+    EXPECT_EQ(player->registries().editTextTable.flags(), 2);
+    EXPECT_EQ(player->registries().nativeFunctionNames->bucketCount(), 127);
+    EXPECT_EQ(player->registries().deferredActions.capacity(), 24);
     EXPECT_EQ(globals->playerCount(), 1);
     EXPECT_TRUE(globals->isRegistered(player));
 }
@@ -60,7 +60,7 @@ TEST_F(CorePlayerTest, WorkerPlayerDiffers)
 {
     auto* worker = new CorePlayer(globals.get(), gc, player);
     EXPECT_EQ(worker->rootPlayer(), player);
-    EXPECT_EQ(worker->maxCallDepth(), 175);
+    EXPECT_EQ(worker->versions().maxCallDepth, 175);
     EXPECT_TRUE(worker->updateCheckDone());
     EXPECT_EQ(globals->playerCount(), 2);
     delete worker;
@@ -82,9 +82,9 @@ TEST_F(CorePlayerTest, DragManagerIsMadeOnceAndNotWhileTearingDownOrAborting)
 {
     int made = 0;
     player->setComponentFactory(new CountingFactory(&made));
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     EXPECT_EQ(player->dragManager(), nullptr);
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
     player->setAborting(true);
     EXPECT_EQ(player->dragManager(), nullptr);
     player->setAborting(false);
@@ -99,7 +99,7 @@ TEST_F(CorePlayerTest, TearingDownReadsVersionZero)
 {
     movie.version = 9;
     EXPECT_EQ(player->swfVersion(), 9);
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     EXPECT_EQ(player->swfVersion(), 0);
 }
 

@@ -59,7 +59,7 @@ TEST_F(FrameTickTest, PacedTicksFollowTheFrameClock)
         EXPECT_NEAR(player->frameClock().nextFrameTime() - origin, s.next, 1e-9) << s.name;
     }
     EXPECT_EQ(player->frameClock().skipCount(), 0);
-    EXPECT_EQ(player->doPlayDepth(), 0);
+    EXPECT_EQ(player->life().doPlayDepth, 0);
 }
 
 TEST_F(FrameTickTest, ATickIsTimedAfterItsQuitCheck)
@@ -195,7 +195,7 @@ TEST_F(FrameTickTest, BackgroundGateStopsWorkOnlyForTheSurfaceThatStops)
     };
     for (const Case& c : cases) {
         player->active = c.active;
-        player->setApiVersion(c.apiVersion);
+        player->versions().apiVersion = c.apiVersion;
         player->runsInBackground = c.runsInBackground;
         player->surfaceKind = c.surfaceKind;
         const int32_t before = framesAdvanced();
@@ -265,7 +265,7 @@ public:
     {
         m_frames.push_back(m_name);
         if (takesOff)
-            m_player.removeRenderedView(takesOff);
+            m_player.display().removeRenderedView(takesOff);
         return true;
     }
     void renderModeChanged() override { m_frames.push_back(std::string(m_name) + " hears the mode"); }
@@ -291,7 +291,7 @@ TEST_F(FrameTickTest, TheRenderStepRendersTheViewsOfEachDisplayListNewestListFir
     NamedRenderedView c(*player, "c", newer, frames);
     NamedRenderedView none(*player, "showing no list", nullptr, frames);
     for (RenderedView* view : std::initializer_list<RenderedView*>{&a, &b, &c, &none, &a})
-        player->addRenderedView(view);
+        player->display().addRenderedView(view);
 
     struct Step {
         const char* name;
@@ -304,8 +304,8 @@ TEST_F(FrameTickTest, TheRenderStepRendersTheViewsOfEachDisplayListNewestListFir
         {"a view taken off before",
          [&] {
              b.takesOff = nullptr;
-             player->addRenderedView(&c);
-             player->removeRenderedView(&a);
+             player->display().addRenderedView(&c);
+             player->display().removeRenderedView(&a);
          },
          {"b", "c"}},
         {"a view whose window is hidden", [&] { c.hidden = true; }, {"b"}},
@@ -319,7 +319,7 @@ TEST_F(FrameTickTest, TheRenderStepRendersTheViewsOfEachDisplayListNewestListFir
         EXPECT_EQ(frames, s.frames) << s.name;
     }
     for (RenderedView* view : std::initializer_list<RenderedView*>{&a, &b, &c, &none})
-        player->removeRenderedView(view);
+        player->display().removeRenderedView(view);
     player->displayLists().remove(newer);
     player->displayLists().remove(older);
 }
@@ -330,8 +330,8 @@ TEST_F(FrameTickTest, ARenderModeChangeReachesEachViewThePlayerDraws)
     NamedRenderedView a(*player, "a", nullptr, heard);
     NamedRenderedView b(*player, "b", nullptr, heard);
     player->setRenderMode(CorePlayer::kRenderCpu);
-    player->addRenderedView(&a);
-    player->addRenderedView(&b);
+    player->display().addRenderedView(&a);
+    player->display().addRenderedView(&b);
     struct Step {
         const char* name;
         int32_t mode;
@@ -348,11 +348,11 @@ TEST_F(FrameTickTest, ARenderModeChangeReachesEachViewThePlayerDraws)
         EXPECT_EQ(heard, s.heard) << s.name;
         EXPECT_EQ(player->renderMode(), s.mode) << s.name;
     }
-    player->removeRenderedView(&a);
+    player->display().removeRenderedView(&a);
     heard.clear();
     player->setRenderMode(CorePlayer::kRenderGpu);
     EXPECT_EQ(heard, std::vector<std::string>{"b hears the mode"}) << "a view taken off hears nothing";
-    player->removeRenderedView(&b);
+    player->display().removeRenderedView(&b);
 }
 
 // Answers as the test says; counts its polls.

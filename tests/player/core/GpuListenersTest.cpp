@@ -47,10 +47,10 @@ protected:
 
 TEST_F(GpuListenersTest, OnlyTheFirstGpuFailureRunsTheFallback)
 {
-    EXPECT_FALSE(player->gpuFailed());
+    EXPECT_FALSE(player->gpu().failed);
     player->reportGpuFailure();
     player->reportGpuFailure();
-    EXPECT_TRUE(player->gpuFailed());
+    EXPECT_TRUE(player->gpu().failed);
     EXPECT_EQ(falling->fallbacks, 1);
 }
 
@@ -59,7 +59,7 @@ TEST_F(GpuListenersTest, RegisteredListenersHearTheGpuGoAndComeBack)
     std::vector<std::string> log;
     Listener first("first", log);
     Listener second("second", log);
-    GpuListeners& listeners = player->gpuListeners();
+    GpuListeners& listeners = player->gpu().listeners;
     listeners.add(&first);
     listeners.add(&second);
     listeners.add(&first);

@@ -294,7 +294,7 @@ TEST_F(IntervalMgrTest, DeferredCompletionsRunInOrderOrAreDropped)
                 expected.push_back(line);
         }
         EXPECT_EQ(journal, expected) << c.session;
-        EXPECT_EQ(player->deferredActions().count(), 0);
+        EXPECT_EQ(player->registries().deferredActions.count(), 0);
         intervals().removeAll();
     }
 }

@@ -241,7 +241,7 @@ TEST_F(MovieBindingTest, BlocksThatNameNoRecordAreRefused)
         load(entry.block);
         EXPECT_EQ(lines, entry.report) << entry.name;
         EXPECT_TRUE(core->verifyErrorSeen()) << entry.name;
-        EXPECT_TRUE(player->aborting()) << entry.name;
+        EXPECT_TRUE(player->life().aborting) << entry.name;
         EXPECT_EQ(core->queuedEntryScripts(), 0u) << entry.name;
     }
     lines.clear();
@@ -307,7 +307,7 @@ TEST_F(MovieBindingTest, TheDocumentClassBindsTheRootWhenItIsASprite)
     razuvez::VmObject* documentClass = env->classOfCharacter(&movie.rootRecord);
     ASSERT_NE(documentClass, nullptr);
     EXPECT_EQ(env->characterOfClass(static_cast<razuvez::ClassClosure*>(documentClass)->instanceTraits()), &movie.rootRecord);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 
     EXPECT_TRUE(core->bindSymbolClass(&movie, 0, "Clip"));
     EXPECT_EQ(env->classOfCharacter(&movie.rootRecord), documentClass) << "the first class stays";
@@ -323,7 +323,7 @@ TEST_F(MovieBindingTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
     core->setDebugger(nullptr);
     EXPECT_EQ(lines.substr(0, lines.find('\n')),
               "TypeError: Error #2023: Class Outline must inherit from Sprite to link to the root.");
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.rootRecord), nullptr);
 }
 
@@ -338,7 +338,7 @@ TEST_F(MovieBindingTest, CharactersTakeClassesOfTheKindsThatHaveThem)
 
     EXPECT_TRUE(core->bindSymbolClass(&movie, 5, "Clip"));
     EXPECT_NE(env->classOfCharacter(&movie.characters[5]), nullptr);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 
     BindingTextsDebugger debugger(core);
     core->setDebugger(&debugger);
@@ -346,7 +346,7 @@ TEST_F(MovieBindingTest, CharactersTakeClassesOfTheKindsThatHaveThem)
     core->setDebugger(nullptr);
     EXPECT_EQ(lines.substr(0, lines.find('\n')),
               "InvalidSWFError: Error #2136: The SWF file http://example.invalid/game.swf contains invalid data.");
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(env->classOfCharacter(&movie.characters[8]), nullptr);
 }
 
@@ -356,7 +356,7 @@ TEST_F(MovieBindingTest, AnIdThatNamesNoCharacterBindsNothing)
     core->runEntryScripts();
     EXPECT_TRUE(core->bindSymbolClass(&movie, 77, "Outline"));
     EXPECT_EQ(lines, "");
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.rootRecord), nullptr);
 }
 
@@ -513,7 +513,7 @@ TEST_F(MovieBindingTest, ScriptMadeDisplayObjectsGetPlacedNodes)
         CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
         noSprite = core->createDisplayObjectForClass(sprite, nullptr, nullptr);
         shape = core->createDisplayObjectForClass(sprite, movie.findCharacter(3), parent);
-        EXPECT_FALSE(player->aborting());
+        EXPECT_FALSE(player->life().aborting);
         movie.add(SCharacter::kScriptSpriteId, SCharacter::kSprite);
         timelineLess = core->createDisplayObjectForClass(sprite, nullptr, nullptr);
     }
@@ -526,7 +526,7 @@ TEST_F(MovieBindingTest, ScriptMadeDisplayObjectsGetPlacedNodes)
     // The double's records belong to no movie: the sprite gets no timeline.
     ASSERT_NE(timelineLess, nullptr);
     EXPECT_EQ(timelineLess->character(), movie.findCharacter(SCharacter::kScriptSpriteId));
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 // A sprite class finds the sprite bound to it, or none, and its node shows
@@ -562,7 +562,7 @@ TEST_F(MovieBindingTest, NewOfASpriteClassPlacesANodeOfItsBoundSpriteOrOfTheMovi
             classes[i]->construct(0, argv);
         });
         EXPECT_EQ(refused.text, "InvalidSWFError: Error #2136") << i;
-        EXPECT_TRUE(player->aborting()) << i;
+        EXPECT_TRUE(player->life().aborting) << i;
     }
 }
 

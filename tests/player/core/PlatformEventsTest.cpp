@@ -31,14 +31,14 @@ TEST_F(PlatformEventsTest, RequestToFreeMemoryMarksARefreshOnlyForAStartedRunnin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.started << c.paused << c.tearingDown);
-        player->setDisplayRefreshPending(false);
-        player->setMovieStarted(c.started);
+        player->displaySettings().displayRefreshPending = false;
+        player->displaySettings().movieStarted = c.started;
         player->frameTimer().paused = c.paused;
-        player->setTearingDown(c.tearingDown);
+        player->life().tearingDown = c.tearingDown;
         player->memoryStatusChange(TVgc::kFreeMemoryIfPossible, TVgc::kFreeMemoryIfPossible);
-        EXPECT_EQ(player->displayRefreshPending(), c.refresh);
+        EXPECT_EQ(player->displaySettings().displayRefreshPending, c.refresh);
     }
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
 }
 
 // Stands for a decoded bitmap the cache may drop.
@@ -89,28 +89,28 @@ TEST_F(PlatformEventsTest, APendingRefreshRunsAtTheNextTickPauseOrSessionEnd)
         item.track();
         c.run(*player);
         EXPECT_EQ(player->bitmapCache().bytes(0), 64u) << "nothing pending, nothing purged";
-        player->setDisplayRefreshPending(true);
+        player->displaySettings().displayRefreshPending = true;
         player->startMovie();
         player->frameTimer().paused = false;
         c.run(*player);
         EXPECT_EQ(player->bitmapCache().bytes(0), 0u);
-        EXPECT_FALSE(player->displayRefreshPending());
+        EXPECT_FALSE(player->displaySettings().displayRefreshPending);
     }
     player->endMovieSession();
 }
 
 TEST_F(PlatformEventsTest, AbortStatusPutsGlobalsAndPlayerIntoAbortingAndReachesTheHook)
 {
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     player->memoryStatusChanged(TVgc::kMemoryNormal, TVgc::kMemoryAbort);
-    EXPECT_FALSE(player->aborting()) << "ignored while tearing down";
-    player->setTearingDown(false);
+    EXPECT_FALSE(player->life().aborting) << "ignored while tearing down";
+    player->life().tearingDown = false;
     for (uint32_t status : {TVgc::kMemoryNormal, TVgc::kMemorySoftLimitReached})
         player->memoryStatusChanged(TVgc::kMemoryNormal, status);
     EXPECT_TRUE(journal.empty());
     player->memoryStatusChanged(TVgc::kMemoryNormal, TVgc::kMemoryAbort);
     EXPECT_TRUE(globals->aborting());
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_THAT(journal, ElementsAre("outOfMemoryHook"));
 }
 
@@ -263,10 +263,10 @@ TEST_F(PlatformEventsTest, RenderModeComesFromTheDescriptorOnce)
     for (const Case& c : cases) {
         RecordingPlayer* fresh = makePlayer();
         fresh->descriptor = c.descriptor;
-        EXPECT_FALSE(fresh->renderModeKnown());
+        EXPECT_FALSE(fresh->displaySettings().renderModeKnown);
         EXPECT_EQ(fresh->renderMode(), c.mode);
-        EXPECT_TRUE(fresh->renderModeKnown());
-        EXPECT_EQ(fresh->depthAndStencilSetting(), c.depthAndStencil);
+        EXPECT_TRUE(fresh->displaySettings().renderModeKnown);
+        EXPECT_EQ(fresh->displaySettings().depthAndStencil, c.depthAndStencil);
         fresh->descriptor = {{"renderMode", "gpu"}};
         EXPECT_EQ(fresh->renderMode(), c.mode) << "decided once";
     }

@@ -19,7 +19,7 @@ protected:
 
 TEST_F(PlayerCodeContextTest, TheInnermostScopeIsTheCurrentContextAndItsMoviesVersionTheCurrentApi)
 {
-    player->setApiVersion(66);
+    player->versions().apiVersion = 66;
     PlayerCodeContext* outer = newContext(3, 10);
     PlayerCodeContext* inner = newContext(12, 29);
     EXPECT_EQ(core->findCodeContext(), nullptr);

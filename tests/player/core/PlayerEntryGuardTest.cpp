@@ -24,7 +24,7 @@ TEST_F(PlayerEntryGuardTest, EntryAfterTeardownRequestDestroysThePlayerAndRunsNo
 {
     bool destroyed = false;
     player->destroyedFlag = &destroyed;
-    player->requestTeardown();
+    player->life().teardownRequested = true;
     bool ran = false;
     auto body = [&] { ran = true; };
     EXPECT_FALSE(PlayerEntryGuard::run(*player, body));
@@ -54,7 +54,7 @@ TEST_F(PlayerEntryGuardTest, AbortInsideAnEntryUnwindsToItsGuardAndTheNextEntryD
             bool ran = false;
             auto body = [&] { ran = true; };
             const bool nextEntryRefused = !PlayerEntryGuard::run(*player, body) && !ran;
-            const bool destroyed = journal.back() == "destroy" && player->tornDown();
+            const bool destroyed = journal.back() == "destroy" && player->life().tornDown;
             const bool stillAborting = heap->status() == TVgc::kMemoryAbort;
             const bool pendingAfterTeardown = player->isTeardownPending();
             std::fprintf(stderr, "%d%d%d%d%d%d\n", abortedEntryReturned, pendingAfterAbort, nextEntryRefused, destroyed,
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(TeardownTest, StepsRunInOrder)
 {
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     player->keepAwake(true);
     journal.clear();
     player->teardown();
@@ -149,7 +149,7 @@ TEST_F(TeardownTest, UnloadAllMoviesLeavesNoRootWhileTearingDownAndAFreshOneOthe
         player->setMovies(&rootMovie);
         player->addMovieToDelete(&old);
         player->setCursorHidden(true);
-        player->setTearingDown(c.tearingDown);
+        player->life().tearingDown = c.tearingDown;
         journal.clear();
         player->unloadAllMovies();
         EXPECT_EQ(journal, c.journal);
@@ -157,7 +157,7 @@ TEST_F(TeardownTest, UnloadAllMoviesLeavesNoRootWhileTearingDownAndAFreshOneOthe
         EXPECT_EQ(player->moviesToDelete(), nullptr);
         EXPECT_FALSE(player->cursorHidden());
     }
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
     player->setMovies(nullptr);
 }
 

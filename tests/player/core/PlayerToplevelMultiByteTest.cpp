@@ -78,7 +78,7 @@ TEST_F(PlayerToplevelMultiByteTest, SystemCodePageTextOnlyWhileTheSettingIsOn)
 {
     const uint8_t bytes[] = {'G', 'r', 0xC3, 0xB6};
     EXPECT_EQ(toplevel->decodeSystemCodePage(bytes, sizeof bytes), nullptr);
-    player->setUseCodePage(true);
+    player->versions().useCodePage = true;
     EXPECT_EQ(utf8(toplevel->decodeSystemCodePage(bytes, sizeof bytes)), "Gr\xC3\xB6");
 }
 

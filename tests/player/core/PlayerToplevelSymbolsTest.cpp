@@ -98,7 +98,7 @@ TEST_F(PlayerToplevelSymbolsTest, AClassFindsItsBindingOrItsBasesInTheFirstMovie
         EXPECT_FALSE(error.raised) << c.classId << ": " << error.text;
         EXPECT_EQ(found, c.expected) << c.classId;
     }
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 
     // Once the first movie is gone, MovieClip finds its own binding, a
     // movie root counting as a sprite.
@@ -125,7 +125,7 @@ TEST_F(PlayerToplevelSymbolsTest, AClassBoundToACharacterOfAnotherKindAbortsTheP
     const RaisedError error = raised(
         [&] { toplevel->findSymbolForClass(traitsOf(api::classes::zephyl_display_Shape), SCharacter::kShape); });
     EXPECT_EQ(error.text, "InvalidSWFError: Error #2136: The SWF file http://first.invalid/a.swf contains invalid data.");
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 } // namespace

@@ -82,10 +82,10 @@ TEST_F(PlayerVmCoreTest, CollectorLowerThresholdIs768Pages)
 TEST_F(PlayerVmCoreTest, OnlyTheMainPlayersCoreRunsAWatchdogAndDestructionStopsIt)
 {
     EXPECT_TRUE(core->watchdogRunning());
-    EXPECT_EQ(player->threadList().count(), 1u);
+    EXPECT_EQ(player->registries().threadList.count(), 1u);
     delete core;
     core = nullptr;
-    EXPECT_EQ(player->threadList().count(), 0u);
+    EXPECT_EQ(player->registries().threadList.count(), 0u);
 }
 
 class WorkerVmCoreTest : public PlayerFixture {};
@@ -95,7 +95,7 @@ TEST_F(WorkerVmCoreTest, AWorkersCoreStartsNoWatchdog)
     CorePlayer* worker = new CorePlayer(globals.get(), gc, player);
     PlayerVmCore* core = new PlayerVmCore(worker, false);
     EXPECT_FALSE(core->watchdogRunning());
-    EXPECT_EQ(worker->threadList().count(), 0u);
+    EXPECT_EQ(worker->registries().threadList.count(), 0u);
     delete core;
     delete worker;
 }

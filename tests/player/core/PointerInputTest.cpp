@@ -368,7 +368,7 @@ TEST_F(PointerInputTest, AFrameRechecksWhatMovedUnderARestingPointer)
     };
     player->frameTimer().setMovieFrameInterval(1000.0 / 60);
     player->frameTimer().movieRunning = true;
-    player->addPointerList(&list);
+    player->display().addPointerList(&list);
     for (const Case& c : cases) {
         input().clear();
         b.x0 = 200;
@@ -389,7 +389,7 @@ TEST_F(PointerInputTest, AFrameRechecksWhatMovedUnderARestingPointer)
         EXPECT_EQ(list.positionUpdates, c.rechecked ? 1 : 0) << c.name;
     }
     player->inputState().deferredPress = false;
-    player->removePointerList(&list);
+    player->display().removePointerList(&list);
     log.clear();
     player->doPlay(true);
     EXPECT_TRUE(log.empty()) << "a removed list is not rechecked";

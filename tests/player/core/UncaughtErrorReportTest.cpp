@@ -93,7 +93,7 @@ TEST_F(UncaughtErrorReportTest, ACatchableValueIsWrittenAndAnUncatchableOneIsNot
     core->reportUncaughtError(uncatchable, toplevel);
     EXPECT_EQ(lines, "");
     EXPECT_FALSE(core->verifyErrorSeen());
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(UncaughtErrorReportTest, AVerifyErrorIsRememberedAndStopsThePlayerUnlessTheApplicationKeepsRunning)
@@ -105,7 +105,7 @@ TEST_F(UncaughtErrorReportTest, AVerifyErrorIsRememberedAndStopsThePlayerUnlessT
         core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kVerifyErrorClass, "bad code")), toplevel);
         EXPECT_EQ(lines, "VerifyError: bad code\n");
         EXPECT_TRUE(core->verifyErrorSeen());
-        EXPECT_EQ(player->aborting(), !keepsRunning);
+        EXPECT_EQ(player->life().aborting, !keepsRunning);
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(UncaughtErrorReportTest, ListenersHearTheErrorFirstAndMayTakeItOver)
     core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kVerifyErrorClass, "bad code")), toplevel);
     EXPECT_EQ(lines, "");
     EXPECT_FALSE(core->verifyErrorSeen());
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     core->removeUncaughtErrorListener();
     core->setUncaughtErrorDispatch(nullptr);
 }

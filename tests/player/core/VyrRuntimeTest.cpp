@@ -182,7 +182,7 @@ TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)
     ASSERT_NE(runtime.player(), nullptr);
     EXPECT_EQ(runtime.player(), runtime.holder()->player());
     EXPECT_EQ(runtime.player()->gc(), runtime.gc());
-    EXPECT_TRUE(runtime.player()->isConstructed());
+    EXPECT_TRUE(runtime.player()->life().constructed);
     EXPECT_EQ(runtime.maxSwfVersion(), 38);
     ASSERT_NE(runtime.vmCore(), nullptr);
     EXPECT_EQ(runtime.vmCore()->player(), runtime.player());
@@ -304,10 +304,10 @@ TEST_F(VyrRuntimeTest, ContentVersionLowersTheApiVersion)
         {"app:/%2E%2E/outside.swf", 66, true, 65},
     };
     for (const Case& c : cases) {
-        player->setApiVersion(66);
+        player->versions().apiVersion = 66;
         EXPECT_EQ(runtime.checkContentSwfVersion(c.url, c.descriptorApiVersion), c.allowed) << c.url;
-        EXPECT_EQ(player->apiVersion(), c.apiVersion) << c.url;
-        EXPECT_EQ(player->descriptorApiVersion(), c.descriptorApiVersion);
+        EXPECT_EQ(player->versions().apiVersion, c.apiVersion) << c.url;
+        EXPECT_EQ(player->versions().descriptorApiVersion, c.descriptorApiVersion);
     }
     int32_t version = 0;
     EXPECT_TRUE(runtime.readContentSwfVersion("app:/v30.swf", version));

@@ -147,7 +147,7 @@ protected:
     void SetUp() override
     {
         MaskRenderTest::SetUp();
-        player->setGpuDrawing(&gpu);
+        player->gpu().drawing = &gpu;
     }
     void TearDown() override
     {

@@ -105,7 +105,7 @@ TEST_F(ObjectBuildTest, BrokenShapeRecordsAbortThePlayer)
     shape->dataLength = 12;
     SObject* node = add(root(), shape, 1);
     node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 class GpuBuildTest : public ObjectBuildTest {
@@ -113,7 +113,7 @@ protected:
     void SetUp() override
     {
         ObjectBuildTest::SetUp();
-        player->setGpuDrawing(&gpu);
+        player->gpu().drawing = &gpu;
     }
     void TearDown() override
     {
@@ -306,12 +306,12 @@ TEST_F(BitmapBuildTest, ScaledBitmapsKeepTheirPlaceAndClipLayersGetAClipColour)
 TEST_F(BitmapBuildTest, TheGpuFillsTheCharactersRectangle)
 {
     RecordingGpuDrawing gpu;
-    player->setGpuDrawing(&gpu);
+    player->gpu().drawing = &gpu;
     SObject* node = add(root(), wrapper, 1);
     node->buildObjectDisplay(&context, transformAt(41, 41), nullptr, false, false);
     gpu.acceptFills = false;
     node->buildObjectDisplay(&context, transformAt(41, 41), nullptr, false, false);
-    player->setGpuDrawing(nullptr);
+    player->gpu().drawing = nullptr;
     const std::vector<std::string> expected{"fill 2", "rect 0,0 200,200", "fill 2"};
     EXPECT_EQ(gpu.calls, expected);
     EXPECT_EQ(gpu.lastMatrix.tx, 40) << "snapped";

@@ -245,9 +245,9 @@ TEST_F(PropertiesTest, OnlyTurningCachingOnPutsCachesInUse)
 {
     SObject* node = nodeOfVersion(8);
     node->setCacheAsBitmapProperty(false);
-    EXPECT_FALSE(player->cachesInUse());
+    EXPECT_FALSE(player->gpu().cachesInUse);
     node->setCacheAsBitmapProperty(true);
-    EXPECT_TRUE(player->cachesInUse());
+    EXPECT_TRUE(player->gpu().cachesInUse);
 }
 
 TEST_F(PropertiesTest, FiltersPropertyKeepsTheListOnTheNodesCache)
@@ -270,7 +270,7 @@ TEST_F(PropertiesTest, FiltersPropertyKeepsTheListOnTheNodesCache)
         EXPECT_TRUE(cache->filtersChanged());
         EXPECT_TRUE(node->cacheAsBitmapProperty());
         EXPECT_TRUE(node->hasFlags(SObject::kChanged));
-        EXPECT_TRUE(player->cachesInUse());
+        EXPECT_TRUE(player->gpu().cachesInUse);
         EXPECT_EQ(node->hasFlags(SObject::kScriptControlled), c.scriptControlled) << "version " << c.version;
         cache->setCacheFlags(cache->cacheFlags() | RenderTarget::kCacheAsBitmap);
         cache->setRedraw(false);

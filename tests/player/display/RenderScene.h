@@ -205,7 +205,7 @@ protected:
             node->releaseRenderData();
             node->setCharacter(nullptr);
         }
-        player->setGpuDrawing(nullptr);
+        player->gpu().drawing = nullptr;
         list->setTelemetry(nullptr);
         player->setMainDisplayList(nullptr);
         PlayerFixture::TearDown();

@@ -141,7 +141,7 @@ protected:
     void SetUp() override
     {
         RenderUpdateTest::SetUp();
-        player->setGpuDrawing(&gpu);
+        player->gpu().drawing = &gpu;
     }
     void TearDown() override
     {

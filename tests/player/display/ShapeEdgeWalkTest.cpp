@@ -505,14 +505,14 @@ TEST_F(MorphEdgeWalkTest, BadEndOffsetsAbortThePlayer)
         for (int i = 0; i < 4; ++i)
             data[size_t(i)] = static_cast<uint8_t>(offset >> (8 * i));
         EXPECT_FALSE(walkMorph(data, 0));
-        EXPECT_TRUE(player->aborting());
+        EXPECT_TRUE(player->life().aborting);
         EXPECT_EQ(edges, nullptr);
         EXPECT_EQ(fills, nullptr);
     }
     player->setAborting(false);
     // An offset that cannot be read at all only fails.
     EXPECT_FALSE(walkMorph(std::vector<uint8_t>{1, 2}, 0));
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(ShapeEdgeWalkTest, SolidFillsForTextTakeTheTransformAndTheirOrder)

@@ -94,7 +94,7 @@ TEST_F(BitmapCharacterTest, BitmapsDecodeLazilyThroughThePlayersCache)
                                "tag 8 " + hexOperand(tables) + "\n"
                                "tag 6 " + hexOperand(abbreviated) + "\n"
                                "bitmap 5 lossless solid 3 2 #ff8000\n");
-    ASSERT_FALSE(player->aborting());
+    ASSERT_FALSE(player->life().aborting);
     BitmapCache& cache = player->bitmapCache();
 
     // Defined with the size their headers give, nothing decoded yet.
@@ -141,7 +141,7 @@ TEST_F(BitmapCharacterTest, BitmapsDecodeLazilyThroughThePlayersCache)
 TEST_F(BitmapCharacterTest, AnAlphaOffsetPastTheTagStopsTheMovieAtItsDefinition)
 {
     ScriptPlayer* movie = play("movie version 10\nbitmap 1 jpeg version 3 alpha_offset 99999 solid 8 8 #00ff00\n");
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_FALSE(coreOf(movie, 1).hasBits());
     movie->release();
 }
@@ -152,7 +152,7 @@ TEST_F(BitmapCharacterTest, Tag6WithoutTablesFailsWithoutStoppingTheMovie)
     bitmaptest::splitJpegTables(oracleFile("jpeg_444.jpg"), tables, abbreviated);
     abbreviated.insert(abbreviated.begin(), {4, 0});
     ScriptPlayer* movie = play("movie version 10\ntag 6 " + hexOperand(abbreviated) + "\n");
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     SBitmapCore& core = coreOf(movie, 4);
     EXPECT_FALSE(core.ensureBits()->hasBits());
     EXPECT_EQ(player->bitmapCache().count(CharacterImageItem::kCategory), 0u);
@@ -181,7 +181,7 @@ TEST_F(BitmapCharacterTest, AMovieReloadedInPlaceDecodesTag6WithItsOwnTables)
     const Bytes second = movieOf("jpeg_420");
     movie->receiveBytes(second.data(), static_cast<int32_t>(second.size()), true);
     dispatchAll(*movie);
-    ASSERT_FALSE(player->aborting());
+    ASSERT_FALSE(player->life().aborting);
     expectPilJpegPixels(coreOf(movie, 4), "jpeg_420");
     movie->release();
 }

@@ -344,7 +344,7 @@ TEST_F(ButtonStateMachineTest, AnUnknownFilterIdLeavesTheRecordsStanding)
 {
     SObject* node = placeButton("button 5 version 2\n  record 2 depth 2 up\n  record 1 depth 1 up filter raw 9 hex:00\nend\n");
     ASSERT_NE(node, nullptr);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     EXPECT_EQ(children(node), "1 2");
 }
 

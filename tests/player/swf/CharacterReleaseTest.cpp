@@ -114,9 +114,9 @@ TEST_F(CharacterReleaseTest, WhileThePlayerShutsDownTheRecordsStillGoOnce)
             pixels->unlockBits();
         }
         ASSERT_NE(movie->findCharacter(8)->definedSound(), nullptr);
-        player->setTearingDown(true);
+        player->life().tearingDown = true;
         movie->release();
-        player->setTearingDown(false);
+        player->life().tearingDown = false;
         EXPECT_EQ(movie->findCharacter(1), nullptr);
     }
 }

@@ -72,7 +72,7 @@ protected:
     void TearDown() override
     {
         player->setMovies(nullptr);
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         TagFixture::TearDown();
     }
 
@@ -142,7 +142,7 @@ TEST_F(ImportsTest, ALoadedExportersNamesBecomePlaceholdersOfTheImporter)
 TEST_F(ImportsTest, ActionsWaitInTheHoldUntilTheExporterCompletesAndItsCheckAnswers)
 {
     HeldPolicyChecks checks;
-    player->setPolicyFileChecks(&checks);
+    player->seams().policyFileChecks = &checks;
     ScriptPlayer* main = importer("do_action hex:0600\nimport \"http://other.test/lib.swf\" 3 \"box\"\n"
                                   "do_action hex:0700\nframe\n");
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
@@ -173,7 +173,7 @@ TEST_F(ImportsTest, ActionsWaitInTheHoldUntilTheExporterCompletesAndItsCheckAnsw
 TEST_F(ImportsTest, ARefusedCheckReleasesTheActionsAndImportsNothing)
 {
     HeldPolicyChecks checks;
-    player->setPolicyFileChecks(&checks);
+    player->seams().policyFileChecks = &checks;
     ScriptPlayer* library = levelMovie(exporterText(6), "http://other.test/lib.swf", PlayerLoadState::kFirstImportLevel, 6, true);
     EXPECT_EQ(dispatchAll(*library), TagDispatcher::kEnded);
     player->initActions()->clear();
@@ -228,7 +228,7 @@ TEST_F(ImportsTest, ASwf7MoviesImportAssets2IsReadPastItsReservedBytes)
     ASSERT_NE(main->findCharacter(3), nullptr);
     EXPECT_EQ(main->findCharacter(3), library->findCharacter(3));
     EXPECT_EQ(main->findCharacter(4), library->findCharacter(5));
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(ImportsTest, TwoImportersQueueTheExportersInitActionsOnceEach)
@@ -275,7 +275,7 @@ TEST_F(ImportsTest, MoviesImportingFromEachOtherWaitWithoutEnd)
     library->loadComplete(true, 6);
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
     EXPECT_EQ(dispatchAll(*library), TagDispatcher::kWaiting);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // A script-3 movie importing from an older-engine one is told once, and

@@ -79,8 +79,8 @@ protected:
     {
         player->setMovies(nullptr);
         player->setMainDisplayList(nullptr);
-        player->setDebugInfoReader(nullptr);
-        player->setPolicyFileManager(nullptr);
+        player->seams().debugInfoReader = nullptr;
+        player->seams().policyFileManager = nullptr;
         TagFixture::TearDown();
     }
 
@@ -207,7 +207,7 @@ TEST_F(LoadedMovieRecordsTest, RecordsOfTheOtherLoadKindsShareTheLevelZeroMovies
 
     EXPECT_EQ(player->newDebugInfoLoader(root), nullptr) << "no debugger to read it";
     RecordingReader reader;
-    player->setDebugInfoReader(&reader);
+    player->seams().debugInfoReader = &reader;
     ScriptPlayer* debugInfo = player->newDebugInfoLoader(root);
     ASSERT_NE(debugInfo, nullptr);
     debugInfo->receiveBytes(text, 3, true);
@@ -217,7 +217,7 @@ TEST_F(LoadedMovieRecordsTest, RecordsOfTheOtherLoadKindsShareTheLevelZeroMovies
 
     EXPECT_EQ(player->newPolicyFileLoader(), nullptr) << "no policy-file manager";
     RecordingPolicyFiles policies;
-    player->setPolicyFileManager(&policies);
+    player->seams().policyFileManager = &policies;
     ScriptPlayer* policy = player->newPolicyFileLoader();
     ASSERT_NE(policy, nullptr);
     EXPECT_EQ(policy->rootMovie(), policy);

@@ -140,7 +140,7 @@ TEST_F(LoadedSoundTest, TheLoadedSoundIsMadeByTheTagReaderAndDecodesAsFfmpegDeco
     const Bytes file = withId3Prefix(mp3);
     ScriptPlayer* movie = loadSound(file, &target);
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kWaiting) << "no End tag";
-    ASSERT_FALSE(player->aborting());
+    ASSERT_FALSE(player->life().aborting);
 
     SCharacter* sound = movie->findCharacter(LoadedSoundMovie::kSoundId);
     ASSERT_NE(sound, nullptr);

@@ -43,8 +43,8 @@ protected:
 TEST_F(MovieContextScopeTest, ThePlayersOwnScopeIsEnteredOnceAndSetsNoCodeMovie)
 {
     CorePlayer* other = makePlayer();
-    EXPECT_EQ(other->codeMovie(), nullptr);
-    EXPECT_EQ(other->currentMovie(), nullptr) << "no root movie yet";
+    EXPECT_EQ(other->movieContext().codeMovie, nullptr);
+    EXPECT_EQ(other->movieContext().currentMovie, nullptr) << "no root movie yet";
     delete other;
 }
 
@@ -52,56 +52,56 @@ TEST_F(MovieContextScopeTest, LeavingRestoresTheFieldsOfEachScopeInReverse)
 {
     ScriptPlayer* a = loadedMovie();
     ScriptPlayer* b = loadedMovie();
-    player->setCurrentMovie(root);
-    player->setCodeMovie(root);
+    player->movieContext().currentMovie = root;
+    player->movieContext().codeMovie = root;
     {
         MovieContextScope outer(player, a);
-        EXPECT_EQ(player->currentMovie(), a);
-        EXPECT_EQ(player->codeMovie(), a);
+        EXPECT_EQ(player->movieContext().currentMovie, a);
+        EXPECT_EQ(player->movieContext().codeMovie, a);
         {
             MovieContextScope inner(player, b);
-            EXPECT_EQ(player->currentMovie(), b);
-            EXPECT_EQ(player->codeMovie(), b);
+            EXPECT_EQ(player->movieContext().currentMovie, b);
+            EXPECT_EQ(player->movieContext().codeMovie, b);
         }
-        EXPECT_EQ(player->currentMovie(), a);
-        EXPECT_EQ(player->codeMovie(), a);
+        EXPECT_EQ(player->movieContext().currentMovie, a);
+        EXPECT_EQ(player->movieContext().codeMovie, a);
     }
-    EXPECT_EQ(player->currentMovie(), root);
-    EXPECT_EQ(player->codeMovie(), root);
+    EXPECT_EQ(player->movieContext().currentMovie, root);
+    EXPECT_EQ(player->movieContext().codeMovie, root);
 }
 
 TEST_F(MovieContextScopeTest, AFieldNullAtEntryKeepsWhatWasSetInside)
 {
     ScriptPlayer* a = loadedMovie();
-    player->setCurrentMovie(nullptr);
-    player->setCodeMovie(nullptr);
+    player->movieContext().currentMovie = nullptr;
+    player->movieContext().codeMovie = nullptr;
     {
         MovieContextScope scope(player, a);
     }
-    EXPECT_EQ(player->currentMovie(), a);
-    EXPECT_EQ(player->codeMovie(), a);
+    EXPECT_EQ(player->movieContext().currentMovie, a);
+    EXPECT_EQ(player->movieContext().codeMovie, a);
 }
 
 TEST_F(MovieContextScopeTest, AMovieUnloadedInsideFallsBackToTheRootAndNoCode)
 {
     ScriptPlayer* gone = loadedMovie();
     ScriptPlayer* inside = loadedMovie();
-    player->setCurrentMovie(gone);
-    player->setCodeMovie(gone);
+    player->movieContext().currentMovie = gone;
+    player->movieContext().codeMovie = gone;
     {
         MovieContextScope scope(player, inside);
         gone->release();
-        EXPECT_EQ(player->currentMovie(), inside) << "the unloaded movie named neither field";
+        EXPECT_EQ(player->movieContext().currentMovie, inside) << "the unloaded movie named neither field";
     }
-    EXPECT_EQ(player->currentMovie(), root);
-    EXPECT_EQ(player->codeMovie(), nullptr);
+    EXPECT_EQ(player->movieContext().currentMovie, root);
+    EXPECT_EQ(player->movieContext().codeMovie, nullptr);
 
     // The movie the fields name when it goes: they fall back at once.
-    player->setCurrentMovie(inside);
-    player->setCodeMovie(inside);
+    player->movieContext().currentMovie = inside;
+    player->movieContext().codeMovie = inside;
     inside->release();
-    EXPECT_EQ(player->currentMovie(), root);
-    EXPECT_EQ(player->codeMovie(), root);
+    EXPECT_EQ(player->movieContext().currentMovie, root);
+    EXPECT_EQ(player->movieContext().codeMovie, root);
 }
 
 // Notes the player's two movies each time the movie handles data.
@@ -114,7 +114,7 @@ public:
         ScriptPlayer::pushMovieData(data, n, stopOut, fromNetwork);
     }
     void processLoadedData() override { note(); }
-    void note() { seen.emplace_back(player()->currentMovie(), player()->codeMovie()); }
+    void note() { seen.emplace_back(player()->movieContext().currentMovie, player()->movieContext().codeMovie); }
     std::vector<std::pair<ScriptPlayer*, ScriptPlayer*>> seen;
 };
 
@@ -122,8 +122,8 @@ TEST_F(MovieContextScopeTest, ALoadedMovieHandlesItsDataInItsOwnContext)
 {
     ScriptPlayer* code = loadedMovie();
     auto* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ContextRecordingMovie(player));
-    player->setCurrentMovie(root);
-    player->setCodeMovie(code);
+    player->movieContext().currentMovie = root;
+    player->movieContext().codeMovie = code;
     feedChunks(*movie, builtMovie("three-frames", "fws"), ChunkPlan{100, 0});
     movie->endOfStream();
     ASSERT_FALSE(movie->seen.empty());
@@ -131,30 +131,30 @@ TEST_F(MovieContextScopeTest, ALoadedMovieHandlesItsDataInItsOwnContext)
         EXPECT_EQ(current, movie);
         EXPECT_EQ(codeMovie, movie);
     }
-    EXPECT_EQ(player->currentMovie(), root);
-    EXPECT_EQ(player->codeMovie(), code);
+    EXPECT_EQ(player->movieContext().currentMovie, root);
+    EXPECT_EQ(player->movieContext().codeMovie, code);
 }
 
 TEST_F(MovieContextScopeTest, ASecondEnterForCodeChangesAndSavesNothing)
 {
     ScriptPlayer* a = loadedMovie();
     ScriptPlayer* b = loadedMovie();
-    player->setCurrentMovie(root);
-    player->setCodeMovie(root);
+    player->movieContext().currentMovie = root;
+    player->movieContext().codeMovie = root;
     {
         MovieContextScope scope;
         scope.clear();
         scope.enterForCode(player, a, nullptr);
-        EXPECT_EQ(player->currentMovie(), a);
-        EXPECT_EQ(player->codeMovie(), nullptr) << "no code object";
+        EXPECT_EQ(player->movieContext().currentMovie, a);
+        EXPECT_EQ(player->movieContext().codeMovie, nullptr) << "no code object";
         scope.enterForCode(player, b, nullptr);
-        EXPECT_EQ(player->currentMovie(), a);
+        EXPECT_EQ(player->movieContext().currentMovie, a);
         scope.leave();
-        EXPECT_EQ(player->currentMovie(), root);
-        EXPECT_EQ(player->codeMovie(), root);
-        player->setCurrentMovie(b);
+        EXPECT_EQ(player->movieContext().currentMovie, root);
+        EXPECT_EQ(player->movieContext().codeMovie, root);
+        player->movieContext().currentMovie = b;
     }
-    EXPECT_EQ(player->currentMovie(), b) << "a scope left once restores nothing more";
+    EXPECT_EQ(player->movieContext().currentMovie, b) << "a scope left once restores nothing more";
 }
 
 TEST_F(MovieContextScopeTest, TheCodesMovieIsFoundStrictlyInsideItsData)
@@ -163,7 +163,7 @@ TEST_F(MovieContextScopeTest, TheCodesMovieIsFoundStrictlyInsideItsData)
     root->appendLevelMovie(level);
     ScriptPlayer* owner = loadedMovie();
     ScriptPlayer* current = loadedMovie();
-    player->setCurrentMovie(current);
+    player->movieContext().currentMovie = current;
 
     struct Case {
         const char* what;
@@ -184,18 +184,18 @@ TEST_F(MovieContextScopeTest, TheCodesMovieIsFoundStrictlyInsideItsData)
         EXPECT_EQ(MovieContextScope::findMovieForCode(*player, &c.code), c.expected) << c.what;
     EXPECT_EQ(MovieContextScope::findMovieForCode(*player, nullptr), nullptr);
 
-    player->setBuildingLegacyGlobals(true);
+    player->movieContext().buildingLegacyGlobals = true;
     const MovieCode inRoot{at(root, 8)};
     EXPECT_EQ(MovieContextScope::findMovieForCode(*player, &inRoot), nullptr) << "while the globals are built";
-    player->setBuildingLegacyGlobals(false);
+    player->movieContext().buildingLegacyGlobals = false;
 
     {
         MovieContextScope scope;
         scope.enterForCode(player, owner, &inRoot);
-        EXPECT_EQ(player->currentMovie(), owner);
-        EXPECT_EQ(player->codeMovie(), root);
+        EXPECT_EQ(player->movieContext().currentMovie, owner);
+        EXPECT_EQ(player->movieContext().codeMovie, root);
     }
-    EXPECT_EQ(player->currentMovie(), current);
+    EXPECT_EQ(player->movieContext().currentMovie, current);
 }
 
 } // namespace

@@ -130,33 +130,33 @@ TEST_F(MovieUnloadTest, ALevelWithoutAMovieLeavesEverythingAsItWas)
 TEST_F(MovieUnloadTest, ARemovedDisplayListLeavesThePlayerAndItsActiveSlotWithItsNodesDestroyed)
 {
     SObject* node = loaded->displayNode();
-    player->setActiveDisplayList(lists[1]);
+    player->display().activeDisplayList = lists[1];
     player->removeDisplayList(lists[1]);
-    EXPECT_EQ(player->activeDisplayList(), nullptr);
+    EXPECT_EQ(player->display().activeDisplayList, nullptr);
     EXPECT_TRUE(node->destroyed());
     EXPECT_EQ(lists[1]->rootNode()->firstChild(), nullptr);
     DisplayListIterator remaining(player->displayLists(), false);
     EXPECT_EQ(remaining.next(), lists[0]);
     EXPECT_EQ(remaining.next(), nullptr);
 
-    player->setActiveDisplayList(lists[0]);
+    player->display().activeDisplayList = lists[0];
     DisplayList* other = hold(DisplayList::create(player));
     player->displayLists().add(other);
     player->removeDisplayList(other);
-    EXPECT_EQ(player->activeDisplayList(), lists[0]) << "another list's removal leaves the slot";
+    EXPECT_EQ(player->display().activeDisplayList, lists[0]) << "another list's removal leaves the slot";
 }
 
 TEST_F(MovieUnloadTest, RedrawRegionSettingsReachEveryDisplayList)
 {
     player->setDisplayListValue(0xff00ff00);
     player->setDisplayListRefresh(true);
-    EXPECT_TRUE(player->displayListRefresh());
+    EXPECT_TRUE(player->display().refreshDisplayLists);
     for (DisplayList* list : lists) {
         EXPECT_EQ(list->redrawRegionColor(), 0xff00ff00u);
         EXPECT_TRUE(list->showsRedrawRegions());
     }
     player->setDisplayListRefresh(false);
-    EXPECT_FALSE(player->displayListRefresh());
+    EXPECT_FALSE(player->display().refreshDisplayLists);
     for (DisplayList* list : lists)
         EXPECT_FALSE(list->showsRedrawRegions());
 }

@@ -140,7 +140,7 @@ TEST_F(PayloadSniffTest, TextServedAsAnythingButAMovieIsNeverRun)
         ScriptPlayer* movie = newMovie();
         movie->setResponseHeaders(new HttpHeaders(c.contentType, HttpHeaders::kContentType));
         feedChunks(*movie, c.bytes, ChunkPlan{1000, 0});
-        EXPECT_EQ(player->aborting(), c.aborts);
+        EXPECT_EQ(player->life().aborting, c.aborts);
     }
 }
 

@@ -286,7 +286,7 @@ TEST_F(PlacementTest, RecordsThatNameNothingPlaceNothing)
                                   "place 1 depth 3 version 3 image\n"
                                   "frame\n");
     EXPECT_EQ(movie->displayNode()->firstChild(), nullptr);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // A damaged movie's sprite that places itself, directly or through
@@ -301,7 +301,7 @@ TEST_F(PlacementTest, SpritesAreNotPlacedInsideAnInstanceOfThemselves)
                                   "place 3 depth 2 name \"pair\"\n"
                                   "frame\n");
     EXPECT_EQ(tree(movie->displayNode()), "1:self@0,0[1:-@0,0 ] 2:pair@0,0[1:instance1@0,0[2:-@0,0 ] ] ");
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(PlacementTest, FirstPlaceObjectFormTakesAColourTransformOnlyWhenOneFollowsItsMatrix)
@@ -321,7 +321,7 @@ TEST_F(PlacementTest, FirstPlaceObjectFormTakesAColourTransformOnlyWhenOneFollow
     EXPECT_EQ(tinted.red.offset, 10);
     EXPECT_EQ(tinted.alpha.multiplier, 256) << "the first form has no alpha";
     EXPECT_EQ(tinted.flags, 3);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(PlacementTest, ImageRecordOfABitmapPlacesAWrapper)
@@ -944,7 +944,7 @@ TEST_F(PlacementTest, AnUnknownFilterIdIsSkippedAndThePlacementStands)
 {
     ScriptPlayer* loaded = start(std::string("movie version 10\n") + kPlaceSquare
                                  + "place 1 depth 1 filter raw 9 hex: filter blur blur_xy 4 4 passes 1\nframe\n");
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     const SObject* node = loaded->displayNode()->firstChild();
     ASSERT_NE(node, nullptr);
     const RenderTarget* cache = node->aux().cacheTarget;

@@ -46,7 +46,7 @@ TEST_F(SceneInfoTest, TableWithoutScenesIsDropped)
 {
     ScriptPlayer* movie = walk("scenes frame_label 1 \"go\"\n");
     EXPECT_EQ(movie->sceneInfo(), nullptr);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(SceneInfoTest, CountsBeyondTheDataAndNamesPastTheTagAbort)
@@ -54,7 +54,7 @@ TEST_F(SceneInfoTest, CountsBeyondTheDataAndNamesPastTheTagAbort)
     for (const char* tag : {"tag 86 hex:ff7f\n", "tag 86 hex:0100\nscenes scene 0 \"x\"\n", "tag 86 hex:0100412e\n"}) {
         player->setAborting(false);
         ScriptPlayer* movie = walk(tag);
-        EXPECT_TRUE(player->aborting()) << tag;
+        EXPECT_TRUE(player->life().aborting) << tag;
         EXPECT_EQ(movie->sceneInfo(), nullptr) << tag;
     }
 }

@@ -111,7 +111,7 @@ TEST_F(ScriptCodeTagsTest, SymbolClassRunningPastItsTagAborts)
 {
     ScriptPlayer* movie = scriptMovie("abc data " + codeStub(6) + "\ntag 76 hex:02000000414200\nframe\nshape 1\nend\n");
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kAborting);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #6", "bind 0 AB"}));
 }
 

@@ -167,7 +167,7 @@ TEST_F(ScriptCoreTagHostTest, AMoviesBlockRunsItsEntryScriptOnceAndBindsItsDocum
     const RaisedError error = raised([&] { EXPECT_EQ(test::playThrough(*movie), TagDispatcher::kEnded); });
     EXPECT_FALSE(error.raised) << error.text;
     EXPECT_EQ(coreHostScriptRuns, 1);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     razuvez::VmObject* documentClass = documentClassOf(movie);
     ASSERT_NE(documentClass, nullptr);
     EXPECT_EQ(core->movieScriptEnv(&movie->scriptSide())
@@ -185,7 +185,7 @@ TEST_F(ScriptCoreTagHostTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
 {
     ScriptPlayer* movie = movieWith("abc data " + test::hexOperand(block.stub()) + "\nsymbol 0 \"Outline\"\nframe\n");
     EXPECT_FALSE(raised([&] { test::playThrough(*movie); }).raised) << "the core reports the error as uncaught";
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(documentClassOf(movie), nullptr);
 }
 
@@ -249,7 +249,7 @@ TEST_F(ScriptCoreTagHostTest, NewOfASpriteClassGetsATimelineThatWaitsAndPlaysOnl
         EXPECT_EQ(node->thread()->isPlaying(), i == 0) << i;
     }
     EXPECT_EQ(movie->findCharacter(SCharacter::kScriptSpriteId)->kind, SCharacter::kSprite);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(ScriptCoreTagHostTest, TheRootMovieIsTheHostsRoot)
@@ -409,7 +409,7 @@ TEST_F(ScriptCoreTagHostTest, ClassesFindTheCharactersTheirMovieBindsOfTheKindTh
         EXPECT_FALSE(error.raised) << c.className << ": " << error.text;
         EXPECT_EQ(found, movie->findCharacter(c.expected)) << c.className;
     }
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 
     razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
     razuvez::Atom blob = razuvez::undefinedAtom;

@@ -330,9 +330,9 @@ TEST_F(ShapeParserMovieTest, StartBeyondTheDataAborts)
     ScriptPlayer* movie = newMovie();
     const uint8_t bytes[4] = {};
     ShapeParser inside(movie, nullptr, bytes, 4, 4, MATRIX());
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     ShapeParser beyond(movie, nullptr, bytes, 5, 4, MATRIX());
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(beyond.readStyleArrays(), 1);
     EXPECT_TRUE(beyond.error());
 }

@@ -99,7 +99,7 @@ TEST_F(StaticTextTest, EachKindOfFontGivesItsGlyphsTheirCodes)
     for (const Case& c : cases) {
         const SObject* node = placedText(c.font + "text 2\n  record font 1 height 240 glyphs " + c.glyphs + "\nend\n");
         EXPECT_EQ(textOf(node), c.expected) << c.what;
-        EXPECT_FALSE(player->aborting()) << c.what;
+        EXPECT_FALSE(player->life().aborting) << c.what;
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(StaticTextTest, RecordsThatNameNoReadableFontOrCodeLeaveNoText)
     for (const Case& c : cases) {
         const SObject* node = placedText(c.definitions);
         EXPECT_EQ(textOf(node), "(none)") << c.what;
-        EXPECT_EQ(player->aborting(), c.aborts) << c.what;
+        EXPECT_EQ(player->life().aborting, c.aborts) << c.what;
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(StaticTextTest, AGlyphOffsetTablePastItsTagAbortsThePlayer)
     ScriptPlayer* movie = arrive("movie version 10\nfont 1 version 2 name \"Short\" tag_length 10\n  glyph 65\nend\n"
                                  "frame\n");
     dispatchAll(*movie);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 TEST_F(StaticTextTest, TheGlyphWalkPlacesEachGlyphByItsHeightOffsetsAndAdvances)

@@ -93,7 +93,7 @@ TEST_F(TagDispatcherTest, BadHeaderAbortsAndEveryLaterCallAnswersAborting)
 {
     ScriptPlayer* movie = arrive("movie version 10\ntag 200 hex:00 long_header tag_length 0x80000001\n");
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kBadHeader);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(TagDispatcher::processSwfTag(*movie), TagDispatcher::kAborting);
 }
 
@@ -157,7 +157,7 @@ TEST_F(TagDispatcherTest, BitmapWithFewerThanEightBytesAfterItsIdAborts)
 {
     ScriptPlayer* movie = arrive("movie version 10\ntag 20 hex:0700010203\n");
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kAborting);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(movie->loadError(), TagDispatcher::kAborting);
 }
 
@@ -276,7 +276,7 @@ TEST_F(TagDispatcherTest, ScriptLimitsSetDepthAndTimeout)
         globals->scriptTimeoutOverrideMs = c.overrideMs;
         ScriptPlayer* movie = arrive(std::string("movie version 10\n") + c.tag + "\n");
         EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
-        EXPECT_EQ(player->maxCallDepth(), c.depth) << c.tag;
+        EXPECT_EQ(player->versions().maxCallDepth, c.depth) << c.tag;
         EXPECT_EQ(player->effectiveScriptTimeoutMs(), c.timeoutMs) << c.tag << ", override " << c.overrideMs;
     }
 }
@@ -328,7 +328,7 @@ TEST_F(TagDispatcherTest, SkippedAndUnknownCodesMoveToTheTagEnd)
         ScriptPlayer* movie = arrive("movie version 10\ntag " + std::to_string(code) + " hex:0102030405\n" + kDispatchSquare);
         EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded) << code;
         EXPECT_NE(movie->findCharacter(1), nullptr) << code;
-        EXPECT_FALSE(player->aborting()) << code;
+        EXPECT_FALSE(player->life().aborting) << code;
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(TagDispatcherTest, JpegTablesOpenOnceAndBrokenTablesLeaveNone)
     ScriptPlayer* broken = arrive("movie version 10\ntag 8 hex:0102030405\n");
     EXPECT_EQ(dispatchAll(*broken), TagDispatcher::kEnded);
     EXPECT_EQ(broken->jpegTablesDecoder(), nullptr);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(TagDispatcherTest, EmbeddedTagListEndsJustPastItsFirstEndTag)
@@ -379,7 +379,7 @@ TEST_F(TagDispatcherTest, EmbeddedTagListEndsJustPastItsFirstEndTag)
         player->setAborting(false);
         ScriptPlayer* movie = arrive("movie version 8\nframe\n");
         EXPECT_EQ(movie->tagListLength(c.list.data(), static_cast<int32_t>(c.list.size())), c.length) << c.name;
-        EXPECT_EQ(player->aborting(), c.aborts) << c.name;
+        EXPECT_EQ(player->life().aborting, c.aborts) << c.name;
     }
     player->setAborting(false);
 }

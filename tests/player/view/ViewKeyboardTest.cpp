@@ -470,7 +470,7 @@ TEST_F(ViewKeyboardTest, TheFocusedTextFieldTakesTheKeyAndTellsItsVariableAndLis
 TEST_F(ViewKeyboardTest, TheDebuggerMayStopAfterAKeyRanScript)
 {
     RecordingDebuggerGate gate(routes->journal);
-    player->setDebuggerGate(&gate);
+    player->seams().debuggerGate = &gate;
     SObject* button = hold(SObject::create(player));
     routes->tabObjects = {button};
     routes->buttonData[button] = {2, 0, 0, 0, 0, 0x82, 0x07};
@@ -492,7 +492,7 @@ TEST_F(ViewKeyboardTest, TheDebuggerMayStopAfterAKeyRanScript)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), "safe point 1"), function ? 1 : 0) << function;
     }
     view->setTextEditController(nullptr);
-    player->setDebuggerGate(nullptr);
+    player->seams().debuggerGate = nullptr;
 }
 
 TEST_F(ViewKeyboardTest, AKeyEndsTheCompositionByCancellingOrCommittingIt)

@@ -139,12 +139,12 @@ public:
     // Each notes the player's display-update nesting it finds.
     bool canPaint() override
     {
-        nesting.push_back(view()->player()->displayUpdateNesting());
+        nesting.push_back(view()->player()->display().displayUpdateNesting);
         return paints;
     }
     bool paintFinished() override
     {
-        nesting.push_back(view()->player()->displayUpdateNesting());
+        nesting.push_back(view()->player()->display().displayUpdateNesting);
         return true;
     }
     bool needsInitialPaint() override { return std::exchange(m_firstPaint, false); }
@@ -534,7 +534,7 @@ TEST_F(ViewRenderTest, TheDisplayContextsComingAndGoingReachThePlayerAndTheDudud
         TearDown();
         SetUp();
         JournalGpuListener listener(journal);
-        player->gpuListeners().add(&listener);
+        player->gpu().listeners.add(&listener);
         JournalDudud3A dudud3A(journal, "3D");
         dudud3A.context3D = c.hasContext3D;
         if (c.hasDudud3A)
@@ -549,7 +549,7 @@ TEST_F(ViewRenderTest, TheDisplayContextsComingAndGoingReachThePlayerAndTheDudud
         EXPECT_EQ(journal, (Journal{"kind 0 mode 0", "player: context restored"})) << "the next one comes back";
         dudud3A.context3D = false;
         view->clearDudud3A();
-        player->gpuListeners().remove(&listener);
+        player->gpu().listeners.remove(&listener);
     }
 }
 
@@ -716,19 +716,19 @@ TEST_F(ViewRenderTest, ThePlayersRenderStepDrawsTheViewWhileThePlayerRendersIt)
 
 TEST_F(ViewRenderTest, WhileThePlayerRendersNothingOnlyTheStageVideoStepRuns)
 {
-    player->setNoRender(true);
+    player->display().noRender = true;
     EXPECT_FALSE(view->render());
     EXPECT_TRUE(journal.empty()) << "not even the first paint";
-    player->setNoRender(false);
+    player->display().noRender = false;
     firstFrames();
 
     invalidate({SRECT{10, 30, 10, 30}});
     context().lock().setReason(9, nullptr);
-    player->setNoRender(true);
+    player->display().noRender = true;
     EXPECT_FALSE(view->render());
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(context().lock().value(), DisplayContext::kLockRendering) << "the stage videos kept in step";
-    player->setNoRender(false);
+    player->display().noRender = false;
     EXPECT_TRUE(view->render());
     EXPECT_EQ(journal, (Journal{"draw 8,8 24x24", "present, reason 4"})) << "the rectangle waited";
 }
@@ -787,12 +787,12 @@ TEST_F(ViewRenderTest, TheDisplayUpdateNestingIsRaisedOnceWhileASoftwareListIsMa
         client->gpu = c.gpu ? &gpu : nullptr;
         client->paints = c.paints;
         for (int32_t i = 0; i < c.nestedBefore; ++i)
-            player->enterDisplayUpdate();
+            player->display().displayUpdateNesting++;
         EXPECT_EQ(view->ensureDisplayContext(false), c.paints);
         EXPECT_EQ(client->nesting, c.seen);
-        EXPECT_EQ(player->displayUpdateNesting(), c.nestedBefore) << "lowered on the way out";
+        EXPECT_EQ(player->display().displayUpdateNesting, c.nestedBefore) << "lowered on the way out";
         for (int32_t i = 0; i < c.nestedBefore; ++i)
-            player->leaveDisplayUpdate();
+            player->display().displayUpdateNesting--;
     }
 }
 
@@ -867,12 +867,12 @@ TEST_F(ViewRenderTest, MakingAContextRecordsThePlayersViewPixelSizeAndFullScreen
         sizedPlayer().height = c.height;
         client->fullScreen = c.fullScreen;
         EXPECT_NE(view->createDisplayContext(SRECT{0, 320, 0, 240}), nullptr);
-        EXPECT_EQ(player->recordedViewPixelSize(), player->viewPixelSize());
+        EXPECT_EQ(player->displaySettings().recordedViewPixelSize, player->viewPixelSize());
         EXPECT_EQ(client->askedPixels, c.askedPixels);
     }
     sizedPlayer().width = 10;
     EXPECT_EQ(view->createDisplayContext(SRECT{0, 0, 0, 240}), nullptr);
-    EXPECT_NE(player->recordedViewPixelSize(), player->viewPixelSize()) << "no context made, nothing recorded";
+    EXPECT_NE(player->displaySettings().recordedViewPixelSize, player->viewPixelSize()) << "no context made, nothing recorded";
 }
 
 TEST_F(ViewRenderTest, AWindowForcingSoftwareKeepsTheViewToOneSoftwareAttempt)

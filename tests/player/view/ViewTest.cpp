@@ -420,9 +420,9 @@ TEST_F(ViewDisplayContextTest, AViewWithoutPlayerOrWithAClosingOneMakesNoContext
 
     View view(player, nullptr);
     install(view);
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     EXPECT_FALSE(view.ensureDisplayContext(false));
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
     EXPECT_TRUE(journal.empty());
 }
 

@@ -346,7 +346,7 @@ TEST_F(CTAppControllerTest, APlayingMoviesRequestsFromFourThreadsQueueOnePumpOfT
     launch("");
     enterVm();
     auto* playing = static_cast<CTPlayer*>(player);
-    playing->setMovieStarted(true);
+    playing->displaySettings().movieStarted = true;
     const int wakesBefore = loop.wakes;
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
@@ -403,7 +403,7 @@ TEST_F(CTAppControllerTest, EachFiringOfThePlayerTimerTicksThenDeliversStreamDat
     enterVm();
     player->frameTimer().setMovieFrameInterval(20);
     player->frameTimer().movieRunning = true;
-    player->setMovieStarted(true);
+    player->displaySettings().movieStarted = true;
     player->frameClock().start(player->getTimer());
     // The stage view's display link out of the way: the player timer alone ticks.
     controller->windowHost()->appStageView().stopAnimation();
@@ -685,9 +685,9 @@ TEST_F(CTAppControllerTest, AUrlOpenedBeforeTheVmWaitsForTheFirstInvokeAndLaterO
     EXPECT_EQ(descriptor->annotation(), "<plist><string>a</string></plist>");
     enterVm();
 
-    player->setApiVersion(24);
+    player->versions().apiVersion = 24;
     controller->openURL(*application, "vyr://old", "com.example.opener", std::nullopt);
-    player->setApiVersion(25);
+    player->versions().apiVersion = 25;
     controller->openURL(*application, "vyr://new", std::nullopt, "<plist/>");
     controller->continueUserActivity(*application, {host::UserActivity::kBrowsingWeb, "https://example.com/page"});
     controller->continueUserActivity(*application, {"other", "https://example.com/ignored"});

@@ -80,7 +80,7 @@ TEST_F(CTAppStageViewTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
     player->frameTimer().movieRunning = true;
     loop.advanceMs(100);
     EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie starts";
-    player->setMovieStarted(true);
+    player->displaySettings().movieStarted = true;
     player->frameClock().start(player->getTimer());
     const uint64_t before = player->displayLinkTicks();
     loop.advanceMs(1000);
@@ -99,7 +99,7 @@ TEST_F(CTAppStageViewTest, StreamDataIsDeliveredEveryTenMillisecondsOnceLoadedAn
     ASSERT_TRUE(view->loadMovie("app:/main.swf"));
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 10) << "the network timer alone before the movie starts";
-    player->setMovieStarted(true);
+    player->displaySettings().movieStarted = true;
     task->deliveries = 0;
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 16) << "10 by the network timer, 6 after the display link's ticks";
@@ -149,7 +149,7 @@ TEST_F(CTAppStageViewTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageView
     EXPECT_EQ(player->displayLinkTicks(), 6u);
     EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie plays";
     EXPECT_FALSE(view->loaded());
-    player->setMovieStarted(true);
+    player->displaySettings().movieStarted = true;
     player->frameClock().start(player->getTimer());
     loop.advanceMs(100);
     EXPECT_TRUE(view->loaded()) << "after the first tick with a stage view";

@@ -222,7 +222,7 @@ TEST_F(CTAppWindowHostTest, TheLaunchsInitialWindowIsAStageWindowOfTheApplicatio
     EXPECT_TRUE(controller->windowHost()->inSystemInitiatedExitSequence()) << "the delegate's exit flag";
 
     EXPECT_TRUE(controller->windowHost()->fullScreenSourceRect().isEmpty()) << "none after the main movie's load";
-    player->setFullScreenSourceRect(coreplayer::SRECT{0, 480, 0, 320});
+    player->displaySettings().fullScreenSourceRect = coreplayer::SRECT{0, 480, 0, 320};
     EXPECT_EQ(controller->windowHost()->fullScreenSourceRect().xmax, 480) << "the player's";
 }
 

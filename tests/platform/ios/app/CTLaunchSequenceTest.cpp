@@ -184,9 +184,9 @@ TEST_F(CTLaunchSequenceTest, StartTellsTheApplicationItselfThenOpensTheWindowAnd
                                                        "directory " + folder.string(), "window normal standard Game"}));
     EXPECT_EQ(descriptor->args(), (std::vector<std::string>{"exe", "a"}));
     EXPECT_EQ(runtime().applicationId(), "com.example.game");
-    EXPECT_TRUE(player().resolveUrlsAgainstRootMovie());
+    EXPECT_TRUE(player().versions().resolveUrlsAgainstRootMovie);
     EXPECT_EQ(player().loading().queuedMovieUrl, "app:/main.swf");
-    EXPECT_EQ(player().apiVersion(), 49) << "SWF 30 under a namespace of 65";
+    EXPECT_EQ(player().versions().apiVersion, 49) << "SWF 30 under a namespace of 65";
     EXPECT_EQ(launch().initialWindow(), 7);
     EXPECT_TRUE(sink.alerts().empty());
 }
@@ -226,12 +226,12 @@ TEST_F(CTLaunchSequenceTest, ContentNewerThanTheMaximumStopsTheStartUnlessNewerC
         writeInfo({{"CTInitialWindowContent", "main.swf"}, {"CTNamespaceURI", kNamespace27}});
         writeSwf("main.swf", c.swfVersion);
         runtime().setAllowNewerContent(c.allowNewer);
-        player().setApiVersion(66);
+        player().versions().apiVersion = 66;
         player().loading().takeQueuedMovie();
         scripts.steps.clear();
         sequence.reset();
         start();
-        EXPECT_EQ(player().apiVersion(), c.apiVersion);
+        EXPECT_EQ(player().versions().apiVersion, c.apiVersion);
         EXPECT_EQ(player().loading().queuedMovieUrl, c.starts ? "app:/main.swf" : "");
         EXPECT_EQ(scripts.steps.back().starts_with("window"), c.starts);
         EXPECT_EQ(launch().initialWindow(), c.starts ? 7 : 0);
@@ -254,7 +254,7 @@ TEST_F(CTLaunchSequenceTest, NetworkContentSkipsTheSignatureAndRunsAsTheMaximumV
     writeSwf("application.xml", 10);
     start();
     EXPECT_EQ(player().loading().queuedMovieUrl, "http://example.invalid/main.swf");
-    EXPECT_EQ(player().apiVersion(), 29) << "SWF 20, the maximum";
+    EXPECT_EQ(player().versions().apiVersion, 29) << "SWF 20, the maximum";
     EXPECT_EQ(scripts.steps[3], "directory " + folder.parent_path().string() + "/VYR.app/TestApps/URL/");
 }
 
@@ -421,7 +421,7 @@ TEST_F(CTLaunchSequenceTest, TheFirstInvokeTellsWhyAndWithWhatTheApplicationStar
         descriptor->setAnnotation(std::nullopt);
         descriptor->setNotificationPayload(c.payload);
         descriptor->setArgs(c.args);
-        player().setApiVersion(c.apiVersion);
+        player().versions().apiVersion = c.apiVersion;
         entered([&] { launch().dispatchInitialInvokeEvent(); });
         EXPECT_EQ(scripts.steps, (std::vector<std::string>{"resize 7", "status primary status"}));
         ASSERT_EQ(scripts.invokes.size(), 1u);

@@ -156,7 +156,7 @@ TEST_F(CTPlayerGraphicsTest, TheEngineTypeChoosesTheOpenGlEsVersionAndGpuRenderi
             EXPECT_EQ(made->glContext()->api(), c.asked.back()) << c.name;
             EXPECT_EQ(host::EaglContext::current(), made->glContext()) << c.name << ": made current";
         }
-        EXPECT_EQ(made->renderModeKnown(), c.gpuRendering) << c.name << ": the software engine leaves it alone";
+        EXPECT_EQ(made->displaySettings().renderModeKnown, c.gpuRendering) << c.name << ": the software engine leaves it alone";
         if (c.gpuRendering)
             EXPECT_EQ(made->renderMode(), coreplayer::CorePlayer::kRenderGpu) << c.name;
     }

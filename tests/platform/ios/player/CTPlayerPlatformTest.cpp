@@ -116,11 +116,11 @@ TEST_F(CTPlayerPlatformTest, SandboxRefusalsReachTheConsoleAsTheMessagesNames)
         void consoleMessage(int32_t, const char* text, const char*, const char*) override { texts.push_back(text ? text : "null"); }
         std::vector<std::string> texts;
     } console;
-    player->setDebuggerConsole(&console);
+    player->seams().debuggerConsole = &console;
     player->reportDebuggerTrace("http://a.example/m.swf", "file:///etc/passwd", coreplayer::CorePlayer::kMessageLocalInbound);
     player->reportDebuggerTrace("file:///c/m.swf", "http://a.example/", coreplayer::CorePlayer::kMessageLocalOutbound);
     player->reportDebuggerTrace("http://a.example/m.swf", "javascript:x", coreplayer::CorePlayer::kMessageQuestionableScripting);
-    player->setDebuggerConsole(nullptr);
+    player->seams().debuggerConsole = nullptr;
     EXPECT_EQ((std::vector<std::string>{"IDS_CONSOLE_SANDBOX", "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_LOCAL_INBOUND",
                   "IDS_CONSOLE_SANDBOX", "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_LOCAL_OUTBOUND", "IDS_CONSOLE_SANDBOX",
                   "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_QUESTIONABLE_SCRIPTING"}),
@@ -165,7 +165,7 @@ TEST_F(CTPlayerPlatformTest, OnlyKeepAwakeDisablesTheIdleTimer)
         bool disabled;
     } steps[] = {{1, true}, {0, false}, {1, true}, {1, true}, {2, false}};
     for (const auto& step : steps) {
-        player->setSystemIdleMode(step.mode);
+        player->displaySettings().systemIdleMode = step.mode;
         player->applyIdleMode();
         EXPECT_EQ(application.idleTimerDisabled(), step.disabled) << step.mode;
     }

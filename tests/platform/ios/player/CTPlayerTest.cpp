@@ -74,7 +74,7 @@ TEST_F(CTPlayerTest, PostedMessagesArriveThroughOneRunLoopWakeUp)
 TEST_F(CTPlayerTest, WakeUpBudgetDividesTheFrameIntervalOnceTheMovieStarted)
 {
     EXPECT_EQ(player->wakeBudgetMs(), 3600000);
-    player->setMovieStarted(true);
+    player->displaySettings().movieStarted = true;
     player->frameTimer().setMovieFrameInterval(33.3);
     EXPECT_EQ(player->wakeBudgetMs(), 100);
 }
@@ -142,7 +142,7 @@ TEST_F(CTPlayerTest, TeardownRunsTheBaseTeardownInsideTheGuard)
     player->keepAwake(true);
     EXPECT_TRUE(application.idleTimerDisabled()) << "the device's own setting holds the idle timer off";
     player->teardown();
-    EXPECT_TRUE(player->tearingDown());
+    EXPECT_TRUE(player->life().tearingDown);
     EXPECT_FALSE(globals->isRegistered(player));
     EXPECT_FALSE(application.idleTimerDisabled());
 }
@@ -170,7 +170,7 @@ TEST_F(CTPlayerTest, NoTickOfEitherKindRunsAfterTheTimersAreKilled)
     EmptyLoader loader;
     player->setMovieLoader(&loader);
     ASSERT_TRUE(player->loadMovie("app:/main.swf"));
-    player->setMovieStarted(true);
+    player->displaySettings().movieStarted = true;
     player->timerGlue()->killTimers();
     EXPECT_FALSE(player->timerGlue()->networkTimerRunning());
     const int32_t advanced = player->frameClock().advanceCount();
@@ -239,12 +239,12 @@ TEST_F(CTPlayerTest, EveryMainMovieLoadStartsWithoutAFullScreenSourceRectangle)
     EmptyLoader loader;
     player->setMovieLoader(&loader);
     const coreplayer::SRECT source{0, 480, 0, 320};
-    player->setFullScreenSourceRect(source);
+    player->displaySettings().fullScreenSourceRect = source;
     ASSERT_TRUE(player->loadMovie("app:/main.swf"));
-    EXPECT_TRUE(player->fullScreenSourceRect().isEmpty()) << "the stage view's load";
-    player->setFullScreenSourceRect(source);
+    EXPECT_TRUE(player->displaySettings().fullScreenSourceRect.isEmpty()) << "the stage view's load";
+    player->displaySettings().fullScreenSourceRect = source;
     player->loadMovie(std::string("app:/main.swf"));
-    EXPECT_TRUE(player->fullScreenSourceRect().isEmpty()) << "the launch's";
+    EXPECT_TRUE(player->displaySettings().fullScreenSourceRect.isEmpty()) << "the launch's";
     player->setMovieLoader(nullptr);
     player->unloadMovie();
 }
@@ -393,7 +393,7 @@ TEST_F(CTPlayerTest, TouchesGoInOnlyInTouchPointModeAndGesturesInGestureModeElse
     for (const auto& c : cases) {
         auto probe = std::make_unique<GuardProbePlayer>(globals, gc);
         ASSERT_TRUE(probe->setInputMode(c.mode));
-        probe->requestTeardown();
+        probe->life().teardownRequested = true;
         coreplayer::TouchEventData touch;
         touch.stage = coreplayer::TouchEventData::kBegan;
         coreplayer::GestureEventData gesture;
@@ -407,7 +407,7 @@ TEST_F(CTPlayerTest, TouchesGoInOnlyInTouchPointModeAndGesturesInGestureModeElse
         // own destruction does not meet it.
         ASSERT_TRUE(probe->setInputMode(CTPlayer::kGestureInput));
         probe->postGestureEvent(gesture);
-        ASSERT_TRUE(probe->tornDown());
+        ASSERT_TRUE(probe->life().tornDown);
     }
 }
 

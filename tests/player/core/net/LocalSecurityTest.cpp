@@ -25,7 +25,7 @@ public:
     int32_t showLocalSecurityNotice(const char* contentText, const char* otherText, bool otherIsLocal) override
     {
         shown.push_back(std::string(contentText) + " | " + otherText + (otherIsLocal ? " | local" : " | remote"));
-        modalDepthWhileShown = modalDepth();
+        modalDepthWhileShown = display().modalDepth;
         return answer;
     }
     bool openUrlInBrowser(const char* url, const char*, const char* target) override
@@ -123,7 +123,7 @@ TEST_F(LocalSecurity, TheNoticeIsOfferedOnceAndShownInsideAModalSection)
     player->offerLocalSecurityDialog("file:///content/c.swf", "b.example", false, 10, 10);
     EXPECT_EQ(noticePlayer->shown, std::vector<std::string>{"/content/a b.swf | <UNKNOWN> | local"});
     EXPECT_EQ(noticePlayer->modalDepthWhileShown, 1);
-    EXPECT_EQ(player->modalDepth(), 0);
+    EXPECT_EQ(player->display().modalDepth, 0);
     EXPECT_EQ(player->localSecurityNotice().state(), LocalSecurityNotice::kDone);
     EXPECT_TRUE(noticePlayer->opened.empty()) << "the phone's answer opens nothing";
     EXPECT_EQ(player->localSecurityNotice().localSecPath(), "");

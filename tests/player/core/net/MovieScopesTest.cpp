@@ -16,8 +16,8 @@ class MovieScopes : public UrlAccessFixture {
 protected:
     void expectContexts(const SecurityContext* current, const SecurityContext* acting, const char* where)
     {
-        EXPECT_EQ(player->currentSecurityContext(), current) << where;
-        EXPECT_EQ(player->activeSecurityContext(), acting) << where;
+        EXPECT_EQ(player->security().currentContext, current) << where;
+        EXPECT_EQ(player->security().activeContext, acting) << where;
     }
 };
 

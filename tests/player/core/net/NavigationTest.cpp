@@ -122,7 +122,7 @@ TEST_F(NavigationTest, ScriptAccessNamesAndRefusedSettings)
     }
     EXPECT_FALSE(player->setAllowScriptAccess(4));
     EXPECT_FALSE(player->setAllowScriptAccess(-1));
-    EXPECT_EQ(player->allowScriptAccess(), CorePlayer::kScriptAccessSameDomain);
+    EXPECT_EQ(player->security().allowScriptAccess, CorePlayer::kScriptAccessSameDomain);
 }
 
 TEST_F(NavigationTest, AWindowNameKeepsItsGeneratedNameWhateverItsCase)

@@ -55,8 +55,8 @@ protected:
     void SetUp() override
     {
         UrlAccessFixture::SetUp();
-        player->setPolicyFileChecks(&policyFiles);
-        player->setPolicyFileManager(&policyFileJournal);
+        player->seams().policyFileChecks = &policyFiles;
+        player->seams().policyFileManager = &policyFileJournal;
         owner.context = contextOf(kSandboxRemote, "http://a.example/m.swf");
         net().setSecurityOwner(&owner);
     }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         UrlAccessFixture::SetUp();
-        player->setPolicyFileChecks(&policyFiles);
+        player->seams().policyFileChecks = &policyFiles;
     }
 
     // "allowed <target>", "refused <target>" or "policy <target>".
@@ -109,7 +109,7 @@ TEST_F(StreamAuthorization, TrustedDomainsAndOwnRulesDecideFirst)
 
 TEST_F(StreamAuthorization, WithoutPolicyFilesWhatTheyWouldDecideIsRefused)
 {
-    player->setPolicyFileChecks(nullptr);
+    player->seams().policyFileChecks = nullptr;
     EXPECT_EQ("refused http://b.example/d", outcome(kSandboxRemote, "http://a.example/m.swf", "http://b.example/d", kExact));
     EXPECT_EQ((std::vector<std::string>{"2", "3 http://a.example/m.swf http://b.example/d"}), console.lines);
 }
@@ -131,10 +131,10 @@ TEST_F(StreamAuthorization, ACheckCompletesOnceAndNotForAStoppingPlayer)
     EXPECT_TRUE(console.lines.empty());
 
     answers.clear();
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     streamCheck(remote, "http://a.example/m.swf", "http://b.example/d", kExact)->complete(true);
     EXPECT_TRUE(answers.empty());
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
 }
 
 TEST_F(StreamAuthorization, TheSynchronousCheckAnswersInItsSlot)

@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        player->setDebuggerConsole(&console);
+        player->seams().debuggerConsole = &console;
     }
 
     SecurityContext* contextOf(int32_t sandbox, const char* url, int32_t swfVersion = 10)

@@ -110,7 +110,7 @@ TEST_F(UrlAccess, TracesOnlyToAnAttachedConsoleWhileUserActionsReport)
     player->userActions().userActionFlag = false;
     EXPECT_EQ(7, player->checkUrlAccess("a.b:c", remote, kData, false));
     player->userActions().userActionFlag = true;
-    player->setDebuggerConsole(nullptr);
+    player->seams().debuggerConsole = nullptr;
     EXPECT_EQ(7, player->checkUrlAccess("a.b:c", remote, kData, false));
     EXPECT_TRUE(console.lines.empty());
 }

@@ -234,18 +234,18 @@ TEST_F(UrlRequestQueueTest, AsFunctionUrlsCallIntoTheMovieOnlyForAUserAction)
 TEST_F(UrlRequestQueueTest, AnAsFunctionCallRunsInTheTargetsSandbox)
 {
     SecurityContext* other = contextOf("http://b.example/m.swf", kSandboxRemote);
-    player->setCurrentSecurityContext(web);
+    player->security().currentContext = web;
     const ScriptAtom clip = legacy.add("clip", RecordingLegacyTargets::kPlain, other);
     SecurityContext* during = nullptr;
-    legacy.object(clip).onCall = [&] { during = player->currentSecurityContext(); };
+    legacy.object(clip).onCall = [&] { during = player->security().currentContext; };
     URLRequest* r = request("asfunction:go", "", 0);
     r->userInitiated = true;
     r->setLoadTarget(clip);
     player->queueUrlRequest(r);
     player->doUrlRequests(false);
     EXPECT_EQ(during, other);
-    EXPECT_EQ(player->currentSecurityContext(), web);
-    player->setCurrentSecurityContext(nullptr);
+    EXPECT_EQ(player->security().currentContext, web);
+    player->security().currentContext = nullptr;
 }
 
 TEST_F(UrlRequestQueueTest, ATrustedAsFunctionCallRunsWithThePlayersTrust)
@@ -313,7 +313,7 @@ TEST_F(UrlRequestQueueTest, AForgedUploadIsRefusedUnlessTrusted)
 TEST_F(UrlRequestQueueTest, AVariableLoadWaitsForThePolicyCheckOfItsSandbox)
 {
     RecordingPolicyFiles policyFiles;
-    player->setPolicyFileChecks(&policyFiles);
+    player->seams().policyFileChecks = &policyFiles;
     const struct {
         int32_t swfVersion;
         bool allowed;
@@ -340,14 +340,14 @@ TEST_F(UrlRequestQueueTest, AVariableLoadWaitsForThePolicyCheckOfItsSandbox)
         EXPECT_STREQ(check->targetUrl().text(), "http://b.example/vars.txt");
         EXPECT_TRUE(journal.empty()) << "nothing opens before the check";
         SecurityContext* during = nullptr;
-        opening().onOpen = [&](const std::string&) { during = player->currentSecurityContext(); };
+        opening().onOpen = [&](const std::string&) { during = player->security().currentContext; };
         check->complete(c.allowed);
         EXPECT_EQ(journal, c.expected) << c.swfVersion;
         if (c.allowed)
             EXPECT_EQ(during, requester);
         EXPECT_EQ(legacy.object(vars).references, 0) << "the check let the request and its object go";
     }
-    player->setPolicyFileChecks(nullptr);
+    player->seams().policyFileChecks = nullptr;
 }
 
 TEST_F(UrlRequestQueueTest, RefusedRequestsAnswerTheObjectsThatWait)
@@ -388,7 +388,7 @@ TEST_F(UrlRequestQueueTest, TeardownOpensNothingAndLetsEveryObjectGo)
     second->setTargetObject(vars);
     player->queueUrlRequest(first);
     player->queueUrlRequest(second);
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     player->teardown();
     EXPECT_EQ(journal, (Journal{"idle 0"}));
     EXPECT_EQ(legacy.object(vars).references, 0);
@@ -417,11 +417,11 @@ TEST_F(UrlRequestQueueTest, DeferredStreamsStartAtTheNextDrainWhileTheirTaskLive
     streams.drain(*player, globals->asyncTasks(), true, nullptr);
     EXPECT_TRUE(journal.empty()) << "a discarding drain starts nothing";
 
-    player->setTearingDown(true);
+    player->life().tearingDown = true;
     streams.appendStream(liveStream);
     EXPECT_EQ(journal, (Journal{"cancel live"})) << "a stopping player's stream is cancelled, not queued";
     EXPECT_TRUE(streams.empty());
-    player->setTearingDown(false);
+    player->life().tearingDown = false;
 }
 
 TEST_F(UrlRequestQueueTest, TheFrameAdvanceRunsTheQueue)

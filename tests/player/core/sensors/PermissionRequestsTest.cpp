@@ -83,7 +83,7 @@ protected:
         RecordingPlayerFixture::SetUp();
         host::RunLoop::installMain(&loop);
         host::PermissionBackend::install(&prompts);
-        player->setSwfVersionLimit(PermissionManager::kFirstAskingVersion);
+        player->versions().swfVersionLimit = PermissionManager::kFirstAskingVersion;
     }
     void TearDown() override
     {
@@ -118,9 +118,9 @@ TEST_F(PermissionRequestsTest, TheStatusOfEachKindFollowsTheContentsVersionAndTh
     };
     PermissionManager manager(player);
     for (const Case& c : cases) {
-        player->setSwfVersionLimit(PermissionManager::kFirstAskingVersion - 1);
+        player->versions().swfVersionLimit = PermissionManager::kFirstAskingVersion - 1;
         EXPECT_EQ(manager.authorizationStatus(c.kind), c.before59) << c.kind;
-        player->setSwfVersionLimit(PermissionManager::kFirstAskingVersion);
+        player->versions().swfVersionLimit = PermissionManager::kFirstAskingVersion;
         EXPECT_EQ(manager.authorizationStatus(c.kind), c.undecided) << c.kind;
     }
 }
@@ -130,7 +130,7 @@ TEST_F(PermissionRequestsTest, ADecidedKindIsAnsweredAtOnceAndNothingWaits)
     PermissionManager manager(player);
     NotedRequest files(notes, "files");
     manager.requestAccess(PermissionManager::kFileSystem, &files);
-    player->setSwfVersionLimit(PermissionManager::kFirstAskingVersion - 1);
+    player->versions().swfVersionLimit = PermissionManager::kFirstAskingVersion - 1;
     NotedRequest oldMicrophone(notes, "old");
     manager.requestAccess(PermissionManager::kMicrophone, &oldMicrophone);
     EXPECT_EQ(notes, (std::vector<std::string>{"files 8 558", "old 2 558"}));
@@ -221,7 +221,7 @@ TEST_F(PermissionRequestsTest, AnAnswerForAPlayerInTeardownIsDropped)
     PermissionManager manager(player);
     NotedRequest request(notes, "request");
     manager.requestAccess(PermissionManager::kMicrophone, &request);
-    player->requestTeardown();
+    player->life().teardownRequested = true;
     answerPrompts();
     forget(player);
     EXPECT_TRUE(notes.empty());

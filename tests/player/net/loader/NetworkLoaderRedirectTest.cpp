@@ -40,11 +40,11 @@ protected:
     void SetUp() override
     {
         LoaderFixture::SetUp();
-        player->setPolicyFileChecks(&policyChecks);
+        player->seams().policyFileChecks = &policyChecks;
     }
     void TearDown() override
     {
-        player->setPolicyFileChecks(nullptr);
+        player->seams().policyFileChecks = nullptr;
         LoaderFixture::TearDown();
     }
 

@@ -84,7 +84,7 @@ TEST_F(NetworkLoaderTest, TheRequestChoosesItsMethodAndBody)
         {8, nullptr, nullptr, 0, "GET", nullptr},
     };
     for (const Case& c : cases) {
-        player->setApiVersion(c.apiVersion);
+        player->versions().apiVersion = c.apiVersion;
         URLStreamRequest request;
         request.url = UrlResolution::fromString("http://example.com/x", nullptr);
         request.method = c.method;

@@ -73,8 +73,8 @@ protected:
     {
         player->setMovies(nullptr);
         player->setMainDisplayList(nullptr);
-        player->setPolicyFileManager(nullptr);
-        player->setDebuggerConsole(nullptr);
+        player->seams().policyFileManager = nullptr;
+        player->seams().debuggerConsole = nullptr;
         playerHost.reset();
         LoaderFixture::TearDown();
     }
@@ -146,7 +146,7 @@ TEST_F(PlayerLoaderHostTest, DataAndPolicyFileLoadsEndInTheirRecords)
     EXPECT_TRUE(text->succeeded());
 
     RecordingPolicyFiles policies;
-    player->setPolicyFileManager(&policies);
+    player->seams().policyFileManager = &policies;
     NetworkLoader* policy = load("http://example.com/crossdomain.xml", ScriptAtom::undefined(), NetworkLoader::kPolicyFile, "<x/>");
     auto* target = static_cast<MovieLoadTarget*>(policy->target());
     stream().end();
@@ -167,7 +167,7 @@ TEST_F(PlayerLoaderHostTest, RefusalsReachTheDebuggerWithoutUserInformation)
 {
     RecordingConsole console;
     playerHost->traceRefusal(7, "http://user:secret@example.com/a.swf", nullptr);
-    player->setDebuggerConsole(&console);
+    player->seams().debuggerConsole = &console;
     playerHost->traceRefusal(7, "http://user:secret@example.com/a.swf", "file:///b.swf");
     EXPECT_EQ(console.lines, (std::vector<std::string>{"7 http://example.com/a.swf file:///b.swf"}));
 }
@@ -226,11 +226,11 @@ protected:
         PlayerLoaderHostTest::SetUp();
         tagHost.emplace(player);
         player->loading().loaderHost = &*playerHost;
-        player->setDebugInfoReader(&reader);
+        player->seams().debugInfoReader = &reader;
     }
     void TearDown() override
     {
-        player->setDebugInfoReader(nullptr);
+        player->seams().debugInfoReader = nullptr;
         player->loading().loaderHost = nullptr;
         PlayerLoaderHostTest::TearDown();
         tagHost.reset();

@@ -164,7 +164,7 @@ TEST_F(DrawRunTest, GlyphsLieAtThePenSnappedAndClipped)
         EXPECT_EQ(drawn.ymin, c.drawn.ymin) << c.name;
         EXPECT_EQ(drawn.ymax, c.drawn.ymax) << c.name;
         EXPECT_EQ(countOf(objects.colors), 1) << c.name;
-        EXPECT_FALSE(player->aborting()) << c.name;
+        EXPECT_FALSE(player->life().aborting) << c.name;
         objects.clear(*player);
     }
 }
@@ -185,7 +185,7 @@ TEST_F(DrawRunTest, AGlyphOutlinePastTheDataSetsTheAbortingFlagAndDrawsNothing)
     openWith(std::string(kGlyphPastTheData) + "\n", "F", 10, SRECT{0, 4000, 0, 4000});
     player->setAborting(false);
     drawText(u"A", 100, 300);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(objects.edges, nullptr);
 }
 

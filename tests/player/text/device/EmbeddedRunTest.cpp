@@ -252,7 +252,7 @@ const char* kCodeTablePastTheData = "tag 75 hex:0100" "80" "01" "0146" "0100" "0
 TEST_F(EmbeddedRunTest, ALayoutPastTheDataSetsTheAbortingFlagWithoutACrash)
 {
     ScriptPlayer* movie = movieOf(std::string(kCodeTablePastTheData) + "\n", 10);
-    EXPECT_TRUE(player->aborting()) << "the font tag itself found the layout broken";
+    EXPECT_TRUE(player->life().aborting) << "the font tag itself found the layout broken";
     player->setAborting(false);
     MovieField movieField(movie, 10);
     std::unique_ptr<EDevice> plain(EDevice::create(&movieField));
@@ -266,14 +266,14 @@ TEST_F(EmbeddedRunTest, ALayoutPastTheDataSetsTheAbortingFlagWithoutACrash)
     plain->getMetrics(ascent, descent, halfExtent);
     plain->endDraw();
     EXPECT_EQ(ascent + descent + halfExtent, 0);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 TEST_F(EmbeddedRunTest, ANamePastTheTagsEndSetsTheAbortingFlag)
 {
     // A DefineFont2 whose name claims 50 bytes of the 1 left.
     movieOf("tag 48 hex:0100" "00" "01" "32" "41\n", 10);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
 }
 
 // FreeType's unscaled advances of DejaVu Sans, scaled to the size: the run

@@ -92,14 +92,14 @@ protected:
     void SetUp() override
     {
         TagFixture::SetUp();
-        player->setGpuDrawing(&gpu);
+        player->gpu().drawing = &gpu;
         factor = DisplayList::getAntialiasFactor(nullptr, player);
     }
     void TearDown() override
     {
         device.reset();
         field.reset();
-        player->setGpuDrawing(nullptr);
+        player->gpu().drawing = nullptr;
         TagFixture::TearDown();
     }
 
@@ -163,7 +163,7 @@ TEST_F(GpuRouteTest, GlyphsAreTessellatedOnceAKeptOnTheFontAndDrawnAtThePen)
     EXPECT_EQ(gpu.calls[3], "glyph 2 ff112233 at 141,300 transformed");
     EXPECT_EQ(gpu.calls[4], "glyph 1 ff112233 at 182,300 transformed");
     EXPECT_EQ(gpu.calls[5], "glyph 1 ff445566 at 500,300 transformed") << "a later run reuses the font's mesh";
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
     d.endDraw();
 }
 
@@ -179,7 +179,7 @@ TEST_F(GpuRouteTest, AGlyphOutlineOutsideTheDataAbortsWithoutAMesh)
     player->setAborting(false);
     const std::vector<EChar> cells = runCells({'A'});
     d.drawRun(cells.data(), nullptr, 1, 0xff000000, 100, 300);
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_TRUE(gpu.calls.empty());
     d.endDraw();
 }
@@ -344,10 +344,10 @@ TEST_F(GpuRouteTest, DeviceFontRunsGoToTheDevicesDrawerOnItsSurface)
                                          "into the surface 1 in ffffffff at 1,2"};
     EXPECT_EQ(gpu.calls, again);
     gpu.calls.clear();
-    player->setGpuDrawing(nullptr);
+    player->gpu().drawing = nullptr;
     pixels->drawRun(cells.data(), nullptr, 1, 0xff102030, 5, 20);
     EXPECT_EQ(gpu.calls, std::vector<std::string>{"software text"}) << "without the GPU the platform draws";
-    player->setGpuDrawing(&gpu);
+    player->gpu().drawing = &gpu;
     gpu.calls.clear();
     pixels.reset();
     EXPECT_EQ(gpu.calls, std::vector<std::string>{"drawer gone"}) << "the device deletes its drawer";

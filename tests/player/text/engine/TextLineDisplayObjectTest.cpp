@@ -348,7 +348,7 @@ TEST_F(TextLineDisplayObjectTest, UnderAColourTransformDeviceGlyphsGoThroughTheC
 TEST_F(TextLineDisplayObjectTest, WithTheGpuTheCachedSurfaceIsDrawnAsABitmap)
 {
     test::RecordingGpuDrawing gpu;
-    player->setGpuDrawing(&gpu);
+    player->gpu().drawing = &gpu;
     SObject* node = deviceLine();
     // Twips onto device units at the factor, one to one: 1..99 by 1..19 pixels.
     state.inkBounds = SRECT{20, 1980, 20, 380};
@@ -524,7 +524,7 @@ TEST_F(OutlineLineTest, GlyphsAreWhereFreeTypePutsThemByEveryRoute)
 TEST_F(OutlineLineTest, OnTheGpuPlainOutlinesAreMeshesKeptBesideTheFont)
 {
     test::TextGpuJournal gpu;
-    player->setGpuDrawing(&gpu);
+    player->gpu().drawing = &gpu;
     struct Case {
         const char* name;
         int32_t lineRotation;
@@ -571,7 +571,7 @@ TEST_F(OutlineLineTest, OnTheGpuPlainOutlinesAreMeshesKeptBesideTheFont)
             EXPECT_EQ(quads, c.meshes ? 0 : 2);
         }
     }
-    player->setGpuDrawing(nullptr);
+    player->gpu().drawing = nullptr;
 }
 
 // FreeType's grey ink of a glyph turned by quarter turns (y up, counter-

@@ -419,9 +419,9 @@ TEST_F(FieldDrawTest, OnTheGpuAFieldsGlyphsAreGlyphImagesWhateverItsAntiAliasing
         EXPECT_EQ(drawsGlyphRun(*lastNode), c.softwareImages);
 
         test::TextGpuJournal gpu;
-        player->setGpuDrawing(&gpu);
+        player->gpu().drawing = &gpu;
         field.drawWithGpu(nullptr, gpu);
-        player->setGpuDrawing(nullptr);
+        player->gpu().drawing = nullptr;
         const auto count = [&](const std::string& start) {
             return std::count_if(gpu.calls.begin(), gpu.calls.end(),
                                  [&](const std::string& call) { return call.rfind(start, 0) == 0; });

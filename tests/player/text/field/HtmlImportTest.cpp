@@ -235,7 +235,7 @@ public:
     explicit ContextSheet(CorePlayer* player) : m_player(player) {}
     const TextFormatRecord* lookupFormat(const char*) override
     {
-        seen.push_back(m_player->currentSecurityContext());
+        seen.push_back(m_player->security().currentContext);
         return nullptr;
     }
     const void* scriptObject() const override { return this; }
@@ -288,7 +288,7 @@ TEST_F(HtmlImportTest, TheImportRunsInTheFieldsSandboxAndIsTimed)
             for (SecurityContext* current : asked.seen)
                 EXPECT_EQ(current, context);
         }
-        EXPECT_EQ(player->currentSecurityContext(), nullptr) << "the sandbox is left after the import";
+        EXPECT_EQ(player->security().currentContext, nullptr) << "the sandbox is left after the import";
         field.ownerMovie()->setSecurityContext(nullptr);
     }
     gc->setTelemetry(nullptr);

@@ -139,7 +139,7 @@ TEST_F(StaticTextDrawTest, OutlinesAndGlyphImagesAreDrawnWhereFreeTypeDrawsThem)
             StagePainter& drawn = paint(textOf("Hamburg", height, step) + c.settings, c.version);
             ASSERT_NE(lastNode, nullptr);
             EXPECT_EQ(drawsGlyphRun(*lastNode), c.advanced);
-            EXPECT_FALSE(player->aborting());
+            EXPECT_FALSE(player->life().aborting);
             // Glyph by glyph: a glyph's em square holds its ink alone.
             for (int32_t i = 0; i < 7; ++i) {
                 SCOPED_TRACE(testing::Message() << "glyph " << i);
@@ -181,12 +181,12 @@ TEST_F(StaticTextDrawTest, GlyphsThatCannotBeDrawnStillAdvance)
     ASSERT_NE(pastTheEnd, spaced);
     const std::vector<uint32_t> expected = paint(spaced).pixels;
     EXPECT_EQ(paint(pastTheEnd).pixels, expected);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 
     std::string missingFont = "text 3 version 2 bounds 0 6400 0 1600\n  record font 9 height 480 x 4px y 40px glyphs 1 400\nend\n";
     const std::vector<uint32_t> white(size_t(kWidth * kHeight), 0xffffffffu);
     EXPECT_EQ(paint(missingFont, 10, "place 3 depth 1").pixels, white);
-    EXPECT_FALSE(player->aborting()) << "a missing font is skipped, not malformed";
+    EXPECT_FALSE(player->life().aborting) << "a missing font is skipped, not malformed";
 }
 
 TEST_F(StaticTextDrawTest, EntryBitCountsPast32StopThePlayerBeforeAnythingIsDrawn)
@@ -208,7 +208,7 @@ TEST_F(StaticTextDrawTest, EntryBitCountsPast32StopThePlayerBeforeAnythingIsDraw
     StagePainter drawn(*list, kWidth, kHeight);
     drawn.paint(player);
     text.data = original;
-    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(player->life().aborting);
     EXPECT_EQ(node->edges(), nullptr);
     EXPECT_EQ(drawn.pixels, std::vector<uint32_t>(size_t(kWidth * kHeight), 0xffffffffu));
 }

@@ -67,7 +67,7 @@ TEST_F(EngineOutlineSourceTest, TheTagKeepsFlagsNameAndFontFile)
     EXPECT_EQ(bare->dataLength, 0);
     EXPECT_FALSE(EngineOutlineSource::buildEngineOutline(*bare, 36, EngineOutlineSource::kUnhintedSize))
         << "no font file, no outline";
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 TEST_F(EngineOutlineSourceTest, UnreadableFontFilesGiveNoOutline)
@@ -478,7 +478,7 @@ TEST_F(EngineOutlineSourceTest, DeviceGlyphsAreTheEnginesImagesWhereFreeTypePuts
         }
         drawn->clear();
     }
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // The image cache keeps a device glyph by the sub-pixel part of its pen:
@@ -520,7 +520,7 @@ TEST_F(EngineOutlineSourceTest, DeviceGlyphPensDifferingInWholePixelsShareOneIma
     EXPECT_EQ(drawn->entry(2).xmin, 20 + int32_t(image->extra[0]));
     EXPECT_EQ(drawn->entry(2).ymin, 40 + int32_t(image->extra[1]));
     drawn->clear();
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // Two players' threads draw device glyphs of one font while a third records

@@ -146,13 +146,13 @@ TEST_F(ShapeOutlineSourceTest, UnreadableOffsetsStopTheScript)
         bool unreadable = false;
         EXPECT_FALSE(ShapeOutlineSource::buildShapeOutline(damaged.record, 0, unreadable));
         EXPECT_EQ(unreadable, c.aborts);
-        EXPECT_EQ(player->aborting(), c.aborts);
+        EXPECT_EQ(player->life().aborting, c.aborts);
     }
     player->setAborting(false);
     bool unreadable = true;
     EXPECT_FALSE(ShapeOutlineSource::buildShapeOutline(font, 1, unreadable)) << "a glyph the font does not have";
     EXPECT_FALSE(unreadable);
-    EXPECT_FALSE(player->aborting());
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // Image rows run upward from the rectangle's bottom edge.
