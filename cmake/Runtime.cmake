@@ -36,6 +36,8 @@ if(VYR_TSAN)
   add_compile_definitions(VYR_TSAN=1)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/RuntimePch.cmake)
+
 # Test files per translation unit of a test program's unity build.
 set(VYR_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit")
 
@@ -67,7 +69,7 @@ function(vyr_runtime_library name)
   endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -fno-exceptions)
+  vyr_runtime_code(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   foreach(_pkg IN LISTS ARG_PACKAGES)
     find_package(PkgConfig REQUIRED)
