@@ -1,7 +1,7 @@
 #include "platform/ios/FramePng.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "host/png/PremultipliedPng.h"
 
@@ -18,13 +18,14 @@ bool writeFramePng(host::HeadlessView& window, const std::string& path, std::str
     const int32_t width = window.width();
     const int32_t height = window.height();
     // The pixels are copied out so that the window is not locked while the
-    // file is written.
+    // file is written; every byte of the copy is written, so it starts
+    // uncleared (a headless run copies a frame a tick).
     const size_t packedRow = size_t(width) * 4;
-    std::vector<uint8_t> pixels(packedRow * size_t(height));
+    const auto pixels = std::make_unique_for_overwrite<uint8_t[]>(packedRow * size_t(height));
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(&pixels[size_t(y) * packedRow], bits + size_t(y) * size_t(rowBytes), packedRow);
     window.unlockSurface();
-    return host::writePremultipliedPng(pixels.data(), width, height, packedRow, path, error);
+    return host::writePremultipliedPng(pixels.get(), width, height, packedRow, path, error);
 }
 
 } // namespace vyr
