@@ -39,8 +39,13 @@ function(_vyr_runtime_pch pch_target var)
     target_precompile_headers(${pch_target} PRIVATE ${VYR_RUNTIME_PCH_HEADERS})
     set_target_properties(${pch_target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${PROJECT_SOURCE_DIR}/tools/compile-pch.sh;${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}")
+    # Objects wait for the targets they depend on only where those may make
+    # sources, as a custom target may: this one stands for the header's file.
+    add_custom_target(${pch_target}_made DEPENDS ${_file})
+    add_dependencies(${pch_target}_made ${pch_target})
   endif()
   set(${var} ${_file} PARENT_SCOPE)
+  set(${var}_made ${pch_target}_made PARENT_SCOPE)
 endfunction()
 
 # vyr_precompile_runtime_headers()
@@ -62,6 +67,7 @@ function(vyr_precompile_runtime_headers)
     list(FILTER _sources INCLUDE REGEX "\\.cpp$")
     get_target_property(_folder ${_target} SOURCE_DIR)
     set_property(SOURCE ${_sources} DIRECTORY ${_folder} APPEND PROPERTY OBJECT_DEPENDS ${_pch})
+    add_dependencies(${_target} ${_pch_made})
     target_compile_options(${_target} PRIVATE -include-pch ${_pch})
   endforeach()
 endfunction()
