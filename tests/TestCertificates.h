@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vyr {
 
@@ -46,6 +48,8 @@ public:
     }
     ~TestCertificates()
     {
+        for (const std::string& file : m_serverFiles)
+            std::remove(file.c_str());
         std::remove(m_authorityFile.c_str());
         X509_free(m_notYetValid);
         X509_free(m_expired);
@@ -71,12 +75,40 @@ public:
         return pem;
     }
 
+    // The server's certificate and key as PEM files, for a server of
+    // another process; removed with this object. The certificate's file
+    // first.
+    std::pair<std::string, std::string> serverFiles(Server server)
+    {
+        const std::string stem = m_authorityFile.substr(0, m_authorityFile.size() - 4) + "-server" + std::to_string(server);
+        const std::string certificateFile = stem + ".crt";
+        const std::string keyFile = stem + ".key";
+        FILE* file = std::fopen(certificateFile.c_str(), "w");
+        if (file) {
+            PEM_write_X509(file, certificate(server));
+            std::fclose(file);
+        }
+        file = std::fopen(keyFile.c_str(), "w");
+        if (file) {
+            PEM_write_PrivateKey(file, m_serverKey, nullptr, nullptr, 0, nullptr, nullptr);
+            std::fclose(file);
+        }
+        m_serverFiles.push_back(certificateFile);
+        m_serverFiles.push_back(keyFile);
+        return {certificateFile, keyFile};
+    }
+
+    X509* certificate(Server server) const
+    {
+        X509* certificates[] = {m_loopback, m_otherName, m_expired, m_notYetValid};
+        return certificates[server];
+    }
+
     // The caller frees it.
     SSL_CTX* serverContext(Server server) const
     {
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        X509* certificates[] = {m_loopback, m_otherName, m_expired, m_notYetValid};
-        SSL_CTX_use_certificate(context, certificates[server]);
+        SSL_CTX_use_certificate(context, certificate(server));
         SSL_CTX_use_PrivateKey(context, m_serverKey);
         return context;
     }
@@ -122,6 +154,7 @@ private:
     X509* m_expired = nullptr;
     X509* m_notYetValid = nullptr;
     std::string m_authorityFile;
+    std::vector<std::string> m_serverFiles;
 };
 
 } // namespace vyr

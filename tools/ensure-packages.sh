@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev xvfb
   libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
   libsqlite3-dev
+  openssl libidn2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -27,6 +27,11 @@ ThreadedSocketConnection::ThreadedSocketConnection(coreplayer::PlayerAsyncTaskLi
 ThreadedSocketConnection::~ThreadedSocketConnection()
 {
     closeSocket();
+    waitForConnectThread();
+}
+
+void ThreadedSocketConnection::waitForConnectThread()
+{
     // The connect sees the close within a poll slice; only a name lookup
     // can hold the thread longer, and its state must outlive it.
     while (!m_ioThread.stopAndWait(kStopWaitMs)) {
@@ -96,7 +101,7 @@ bool ThreadedSocketConnection::connectOnThisThread()
             return false;
         m_address = m_socket.peer();
     }
-    return m_socket.setNonBlocking();
+    return finishConnect() && m_socket.setNonBlocking();
 }
 
 bool ThreadedSocketConnection::connectTookTooLong() const
@@ -134,7 +139,7 @@ void ThreadedSocketConnection::pump()
         return;
     }
     flush();
-    const int32_t readable = m_socket.waitReadable();
+    const int32_t readable = readableState();
     if (readable == 1)
         receive();
     else if (readable == -1)
@@ -153,11 +158,13 @@ void ThreadedSocketConnection::receive()
 {
     const int32_t size = readBytes();
     m_readBuffer.resize(size_t(size));
-    const int32_t received = m_socket.read(m_readBuffer.data(), size);
+    const int32_t received = receiveInto(m_readBuffer.data(), size);
     if (received >= 1) {
         onIncomingData(kData, m_readBuffer.data(), received);
         return;
     }
+    if (received == kNothingYet)
+        return;
     closeSocket();
     setMode(kClosed);
 }

@@ -63,6 +63,25 @@ public:
     bool connectRunning() const { return m_ioThread.isRunning(); }
     const PlatformSocket& socket() const { return m_socket; }
 
+protected:
+    // What receiveInto answers when nothing can be read yet and the
+    // connection stays open.
+    static constexpr int32_t kNothingYet = -2;
+
+    // On the I/O thread once the socket connected, before it becomes
+    // non-blocking: a subclass secures the connection here. False fails
+    // the connect.
+    virtual bool finishConnect() { return true; }
+    // 1 when receiveInto has bytes to give, 0 when not, -1 when the poll failed.
+    virtual int32_t readableState() const { return m_socket.waitReadable(); }
+    // Bytes read, kNothingYet, or anything else below 1 for a connection
+    // that ended.
+    virtual int32_t receiveInto(uint8_t* buffer, int32_t size) { return m_socket.read(buffer, size); }
+    PlatformSocket& ownSocket() { return m_socket; }
+    // A subclass whose I/O thread reads its members stops the thread in
+    // its own destructor, once it closed.
+    void waitForConnectThread();
+
 private:
     static void connectStep(host::TSafeThread& thread, void* self);
     bool startConnect(int32_t mode);
