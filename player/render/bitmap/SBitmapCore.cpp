@@ -347,6 +347,16 @@ int32_t SBitmapCore::textureFormatRow(uint32_t format)
     return format < std::size(kRows) ? kRows[format] : kRows[bmArgb32];
 }
 
+int32_t SBitmapCore::textureSourceRow() const
+{
+    // A 32-bit core without alpha keeps an unused byte where alpha lies (a
+    // lossless tag stores it as 0): its texels are read as opaque, or a GPU
+    // frame would draw them transparent.
+    constexpr int32_t kOpaque32Row = 10;
+    const int32_t row = textureFormatRow(m_format.get());
+    return row == textureFormatRow(bmArgb32) && !m_hasAlpha ? kOpaque32Row : row;
+}
+
 bool SBitmapCore::bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode)
 {
     SBitmapCore* level = this;
@@ -396,7 +406,8 @@ bool SBitmapCore::uploadTexture(IGPURenderInterface* renderer)
     const int32_t width = m_width.get();
     const int32_t height = m_height.get();
     const bool uploaded = bits && m_gpuTexture->allocate(renderer, width, height, row) &&
-                          m_gpuTexture->upload(renderer, 0, 0, width, height, bits, m_rowBytes.get(), row, palette);
+                          m_gpuTexture->upload(renderer, 0, 0, width, height, bits, m_rowBytes.get(),
+                                               textureSourceRow(), palette);
     unlockBits();
     return uploaded;
 }

@@ -214,6 +214,8 @@ public:
     void refreshTextureAllLevels();
     // The renderer's texture format row of a bitmap format.
     static int32_t textureFormatRow(uint32_t format);
+    // The row the core's pixels are read as when its texture is filled.
+    int32_t textureSourceRow() const;
 
     static void readPixelBlack(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
 

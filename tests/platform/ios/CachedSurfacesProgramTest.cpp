@@ -4,7 +4,7 @@
 // by half pixels keeping the picture its cache was drawn with, and the text
 // field inside a cached sprite showing. Drawn by the GPU, through
 // surfaces of the renderer, the movie shows its software frames within the
-// GPU comparison's bounds.
+// GPU comparison's bounds, bitmaps inside the surfaces included.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,6 +41,8 @@ constexpr Area kClipped{"clipped", 240, 5, 290, 45};
 constexpr Area kBacked{"opaque background", 155, 85, 215, 125};
 constexpr Area kNested{"nested with a field", 240, 85, 320, 140};
 constexpr Area kColourMatrix{"colour matrix", 5, 85, 40, 110};
+constexpr Area kBitmapMoves{"bitmap moved by whole pixels", 5, 120, 45, 150};
+constexpr Area kBitmapTurned{"turned bitmap", 85, 115, 135, 155};
 
 class CachedSurfacesProgramTest : public testing::Test {
 protected:
@@ -130,7 +132,7 @@ TEST_F(CachedSurfacesProgramTest, CachedPiecesShowWhatTheMovieShowsWithoutCachin
     ASSERT_EQ(uncached.size(), 4u);
     for (size_t frame = 0; frame < cached.size(); ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
-        for (const Area& area : {kWholeMoves, kTurned, kClipped, kBacked, kNested})
+        for (const Area& area : {kWholeMoves, kTurned, kClipped, kBacked, kNested, kBitmapMoves, kBitmapTurned})
             EXPECT_LE(difference(cached[frame], uncached[frame], area), 1) << area.name;
         EXPECT_TRUE(showsDarkPixel(cached[frame], kNested)) << "the field's glyphs";
     }
@@ -153,7 +155,8 @@ TEST_F(CachedSurfacesProgramTest, GpuFramesShowTheSoftwareFramesWithinTheCompari
         {kWholeMoves, kCachedSurfaceBounds}, {kHalfMoves, gpu_comparison::kHalfPixelSurfaceBounds},
         {kTurned, kCachedSurfaceBounds},     {kClipped, kCachedSurfaceBounds},
         {kBacked, kCachedSurfaceBounds},     {kNested, kCachedSurfaceBounds},
-        {kColourMatrix, gpu_comparison::kFilterBounds}};
+        {kColourMatrix, gpu_comparison::kFilterBounds}, {kBitmapMoves, kCachedSurfaceBounds},
+        {kBitmapTurned, kCachedSurfaceBounds}};
     for (size_t frame = 0; frame < gpu.size(); ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
         for (const auto& [area, bounds] : pieces) {

@@ -47,14 +47,18 @@ protected:
         GlslContextFixture::TearDown();
     }
 
-    // A 2 x 2 core of the format holding the colours, the first row first.
-    static std::unique_ptr<SBitmapCore> makeCore(uint32_t format, const Colours& colours = kColours)
+    // A 2 x 2 core of the format holding the colours, the first row first;
+    // a 32-bit one has alpha unless told otherwise.
+    static std::unique_ptr<SBitmapCore> makeCore(uint32_t format, const Colours& colours = kColours,
+                                                 bool hasAlpha = true)
     {
         auto core = std::make_unique<SBitmapCore>();
         BitmapPalette palette;
         palette.count = 4;
         std::memcpy(palette.colors, colours.data(), 4 * sizeof(uint32_t));
         EXPECT_TRUE(core->createBits(format, 2, 2, format == bmIndexed8 ? &palette : nullptr, false, false));
+        if (format == bmArgb32)
+            core->setHasAlpha(hasAlpha);
         core->lockBits(true);
         uint8_t* pixels = core->pixels();
         for (int32_t i = 0; i < 4; ++i) {
@@ -111,6 +115,17 @@ TEST_F(BitmapCoreTextureTest, ACoreIsUploadedInItsFormatAndSampledBackWithItsCol
         EXPECT_EQ(core->gpuRenderer(), renderer.get());
         EXPECT_EQ(sampled(*core), c.colours);
     }
+}
+
+// A lossless tag without alpha leaves a 0 byte where alpha would lie: the
+// texture is opaque all the same, as the software draws the bitmap.
+TEST_F(BitmapCoreTextureTest, A32BitCoreWithoutAlphaIsSampledOpaqueWhateverItsUnusedByteHolds)
+{
+    const Colours stored = {0x00e03020, 0x002040d0, 0x80402010, 0xff102030};
+    auto core = makeCore(bmArgb32, stored, false);
+    ASSERT_TRUE(core->bindTexture(renderer.get(), 0, 0, 1));
+    EXPECT_EQ(core->textureFlags(renderer.get()) & 0x4, 0u) << "no transparency";
+    EXPECT_EQ(sampled(*core), (Colours{0xffe03020, 0xff2040d0, 0xff402010, 0xff102030}));
 }
 
 TEST_F(BitmapCoreTextureTest, ChangedPixelsAndLostGlObjectsAreUploadedAgainAtTheNextBind)
