@@ -391,10 +391,6 @@ TEST_F(FiltersMovieTest, GpuFramesShowEachPieceAsTheSoftwareDrawsIt)
     const std::optional<scene::Picture> gpu = programFrame(folder, "gpu");
     ASSERT_TRUE(software && gpu);
     for (const Piece& piece : pieces()) {
-        // The bitmap's pieces are left out: a bitmap drawn into a GPU
-        // surface shows nothing yet.
-        if (piece.checks)
-            continue;
         SCOPED_TRACE(piece.name);
         const SRECT grown = grownBy(piece.filter, kShapeWidth, kShapeHeight);
         const gpu_comparison::PixelArea area{piece.x + grown.xmin - kSnapMargin, piece.y + grown.ymin - kSnapMargin,
