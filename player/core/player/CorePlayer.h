@@ -82,8 +82,6 @@ class FixedAlloc;
 namespace coreplayer {
 
 class AccessibleObject;
-class DebuggerConsole;
-class DebuggerGate;
 class NetContext;
 class LoaderHost;
 class NetworkLoader;
@@ -93,18 +91,14 @@ class URLRequest;
 class DeferredAction;
 class DisplayNode;
 class PathTimeline;
-class PointerDisplayList;
-class RenderedView;
 class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
-class GpuDrawing;
 class DragManager;
 class ExecutionScope;
 class MovieHost;
 class PlatformGlobals;
 class PolicyCheckRequest;
-class PolicyFileChecks;
 class PlayerMovie;
 class PlayerVmCore;
 class ScriptPlayer;
@@ -121,10 +115,7 @@ class StringRep16;
 class VyrRuntime;
 class ZephylString;
 class SharedObjectList;
-class ScriptPlayer;
 class StreamDownloadSource;
-class DebugInfoReader;
-class PolicyFileManager;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -194,10 +185,10 @@ public:
     bool cursorHidden() const { return m_cursorHidden; }
     void setCursorHidden(bool hidden) { m_cursorHidden = hidden; }
     bool backgroundWork() const { return m_backgroundWork; }
+    void setBackgroundWork(bool on) { m_backgroundWork = on; }
 
     // The player's caches and registries (PlayerRegistries.h).
     PlayerRegistries& registries() { return m_registries; }
-    void setBackgroundWork(bool on) { m_backgroundWork = on; }
 
     // ---- The GPU: its renderer, failure and listeners (CorePlayerGpu.cpp) ------
 
@@ -1027,7 +1018,6 @@ public:
     // A new movie in the place of the clip, keeping its depth, transforms,
     // name, clip depth and clip actions; null without a clip to replace.
     ScriptPlayer* newMovieForClip(ScriptThread* clip);
-    // Where the loaders' records hand what they received: seams().
     // What the network-idle step polls once a tick; any thread may register.
     NetworkHandlerList& networkHandlers() { return m_networkHandlers; }
     // The network library's side of the player, made on first use; it goes
@@ -1100,15 +1090,6 @@ private:
     int32_t soundPacedFrames(ScriptThread& timeline);
     void suspendSound();
     void resumeSound();
-    // The writes of setPropertyByIndex.
-    double mouseInNodeSpace(SObject* node, int32_t index);
-    void setPosition(SObject* node, int32_t index, double value);
-    void setScale(SObject* node, int32_t index, double value);
-    void setAlpha(SObject* node, double value);
-    void setVisible(SObject* node, bool visible);
-    void setHighQuality(SObject* node, double value);
-    void setDisplayListFocusRect(SObject* node, bool shown);
-    void setSoundBufferTime(double seconds);
 
     // Hooks of the player around its collector's sweeps.
     class CollectorHooks : public TVgc::GCEventListener {

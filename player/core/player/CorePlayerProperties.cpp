@@ -111,6 +111,106 @@ int32_t colorTransformKinds(const ColorTransform& transform)
     return flags;
 }
 
+double mouseInNodeSpace(CorePlayer& player, SObject* node, int32_t index)
+{
+    player.inputState().mousePositionQueried = true;
+    double x = player.pointerInput().mouseX();
+    double y = player.pointerInput().mouseY();
+    node->localFromPointer(x, y);
+    return (index == CorePlayer::kPropertyMouseX ? x : y) / kTwipsPerPixel;
+}
+
+void setPosition(SObject* node, int32_t index, double value)
+{
+    int32_t twips = clampedTruncation(value * kTwipsPerPixel);
+    MATRIX linear = node->matrix();
+    linear.tx = linear.ty = 0;
+    SPOINT corner;
+    if (placedByBoxCorner(node, linear, corner))
+        twips -= index == CorePlayer::kPropertyX ? corner.x : corner.y;
+    MATRIX m = node->matrix();
+    int32_t& slot = index == CorePlayer::kPropertyX ? m.tx : m.ty;
+    if (slot == twips)
+        return;
+    slot = twips;
+    node->setMatrixField(m);
+    node->setDirty(SObject::kChanged);
+}
+
+void setScale(SObject* node, int32_t index, double value)
+{
+    const double stored = index == CorePlayer::kPropertyXScale ? node->scaleX() : node->scaleY();
+    if (stored == value)
+        return;
+    node->setTransformProperty(index, value);
+    node->setDirty(SObject::kChanged);
+}
+
+void setAlpha(SObject* node, double value)
+{
+    ColorTransform transform = node->aux().colorTransform;
+    const int32_t multiplier = clampedTruncation(value * kAlphaPercentToMultiplier);
+    const int16_t stored = static_cast<int16_t>(std::clamp<int32_t>(multiplier, INT16_MIN, INT16_MAX));
+    if (transform.alpha.multiplier == stored)
+        return;
+    transform.alpha.multiplier = stored;
+    transform.flags = colorTransformKinds(transform);
+    node->setColorTransform(transform);
+    node->setDirty(SObject::kChanged);
+}
+
+// A hidden object cannot keep the keyboard's focus, nor can anything it
+// hides.
+void setVisible(SObject* node, bool visible)
+{
+    if (node->hasFlags(SObject::kVisible) == visible)
+        return;
+    if (visible)
+        node->setFlags(SObject::kVisible);
+    else
+        node->clearFlags(SObject::kVisible);
+    node->setDirty(SObject::kChanged);
+    DisplayList* list = node->getTargetDisplayList();
+    if (visible || !list)
+        return;
+    if (list->focusNode() && isWithin(list->focusNode(), node))
+        list->dropFocus();
+    if (list->focusRectNode() && isWithin(list->focusRectNode(), node))
+        list->clearFocusRect();
+}
+
+// The older engine's switch between two settings: a non-zero value asks
+// for the high level, above 1.5 at its best.
+void setHighQuality(CorePlayer& player, SObject* node, double value)
+{
+    const int32_t level = value != 0 ? kHighQualityLevel : 0;
+    const bool best = value > 1.5;
+    player.renderQuality().autoQualityOn = false;
+    if (level == player.renderQuality().quality && best == player.renderQuality().bestQuality)
+        return;
+    player.renderQuality().quality = level;
+    player.renderQuality().bestQuality = best;
+    if (DisplayList* list = node->getTargetDisplayList())
+        list->setNeedsCalc();
+}
+
+void setDisplayListFocusRect(SObject* node, bool shown)
+{
+    if (DisplayList* list = node->getTargetDisplayList())
+        list->setShowsFocusRect(shown);
+}
+
+// Only code that may act for the application changes what every sound
+// buffers.
+void setSoundBufferTime(CorePlayer& player, double seconds)
+{
+    const SecurityContext* application = player.rootSecurityContext();
+    const SecurityContext* active = player.security().activeContext;
+    if (application && (!active || (active != application && !active->canAccess(application, false))))
+        return;
+    player.storeSoundBufferTime(clampedTruncation(seconds));
+}
+
 } // namespace
 
 double CorePlayer::getNumericProperty(SObject* node, int32_t index)
@@ -134,19 +234,10 @@ double CorePlayer::getNumericProperty(SObject* node, int32_t index)
         return normalisedDegrees(node->rotation());
     case kPropertyMouseX:
     case kPropertyMouseY:
-        return mouseInNodeSpace(node, index);
+        return mouseInNodeSpace(*this, node, index);
     default:
         return index > kPropertyMouseY && index <= kPropertyLastZeroDepth ? 0 : 1;
     }
-}
-
-double CorePlayer::mouseInNodeSpace(SObject* node, int32_t index)
-{
-    m_input.mousePositionQueried = true;
-    double x = m_pointerInput.mouseX();
-    double y = m_pointerInput.mouseY();
-    node->localFromPointer(x, y);
-    return (index == kPropertyMouseX ? x : y) / kTwipsPerPixel;
 }
 
 void CorePlayer::setPropertyByIndex(SObject* node, int32_t index, double value)
@@ -179,13 +270,13 @@ void CorePlayer::setPropertyByIndex(SObject* node, int32_t index, double value)
         node->setDirty(SObject::kChanged);
         break;
     case kPropertyHighQuality:
-        setHighQuality(node, value);
+        setHighQuality(*this, node, value);
         break;
     case kPropertyFocusRect:
         setDisplayListFocusRect(node, value != 0);
         break;
     case kPropertySoundBufferTime:
-        setSoundBufferTime(value);
+        setSoundBufferTime(*this, value);
         break;
     default:
         return;
@@ -193,97 +284,6 @@ void CorePlayer::setPropertyByIndex(SObject* node, int32_t index, double value)
     node->setFlags(SObject::kScriptControlled);
     if (DisplayList* list = node->getTargetDisplayList())
         list->refreshFocusRect(node);
-}
-
-void CorePlayer::setPosition(SObject* node, int32_t index, double value)
-{
-    int32_t twips = clampedTruncation(value * kTwipsPerPixel);
-    MATRIX linear = node->matrix();
-    linear.tx = linear.ty = 0;
-    SPOINT corner;
-    if (placedByBoxCorner(node, linear, corner))
-        twips -= index == kPropertyX ? corner.x : corner.y;
-    MATRIX m = node->matrix();
-    int32_t& slot = index == kPropertyX ? m.tx : m.ty;
-    if (slot == twips)
-        return;
-    slot = twips;
-    node->setMatrixField(m);
-    node->setDirty(SObject::kChanged);
-}
-
-void CorePlayer::setScale(SObject* node, int32_t index, double value)
-{
-    const double stored = index == kPropertyXScale ? node->scaleX() : node->scaleY();
-    if (stored == value)
-        return;
-    node->setTransformProperty(index, value);
-    node->setDirty(SObject::kChanged);
-}
-
-void CorePlayer::setAlpha(SObject* node, double value)
-{
-    ColorTransform transform = node->aux().colorTransform;
-    const int32_t multiplier = clampedTruncation(value * kAlphaPercentToMultiplier);
-    const int16_t stored = static_cast<int16_t>(std::clamp<int32_t>(multiplier, INT16_MIN, INT16_MAX));
-    if (transform.alpha.multiplier == stored)
-        return;
-    transform.alpha.multiplier = stored;
-    transform.flags = colorTransformKinds(transform);
-    node->setColorTransform(transform);
-    node->setDirty(SObject::kChanged);
-}
-
-// A hidden object cannot keep the keyboard's focus, nor can anything it
-// hides.
-void CorePlayer::setVisible(SObject* node, bool visible)
-{
-    if (node->hasFlags(SObject::kVisible) == visible)
-        return;
-    if (visible)
-        node->setFlags(SObject::kVisible);
-    else
-        node->clearFlags(SObject::kVisible);
-    node->setDirty(SObject::kChanged);
-    DisplayList* list = node->getTargetDisplayList();
-    if (visible || !list)
-        return;
-    if (list->focusNode() && isWithin(list->focusNode(), node))
-        list->dropFocus();
-    if (list->focusRectNode() && isWithin(list->focusRectNode(), node))
-        list->clearFocusRect();
-}
-
-// The older engine's switch between two settings: a non-zero value asks
-// for the high level, above 1.5 at its best.
-void CorePlayer::setHighQuality(SObject* node, double value)
-{
-    const int32_t level = value != 0 ? kHighQualityLevel : 0;
-    const bool best = value > 1.5;
-    m_renderQuality.autoQualityOn = false;
-    if (level == m_renderQuality.quality && best == m_renderQuality.bestQuality)
-        return;
-    m_renderQuality.quality = level;
-    m_renderQuality.bestQuality = best;
-    if (DisplayList* list = node->getTargetDisplayList())
-        list->setNeedsCalc();
-}
-
-void CorePlayer::setDisplayListFocusRect(SObject* node, bool shown)
-{
-    if (DisplayList* list = node->getTargetDisplayList())
-        list->setShowsFocusRect(shown);
-}
-
-// Only code that may act for the application changes what every sound
-// buffers.
-void CorePlayer::setSoundBufferTime(double seconds)
-{
-    const SecurityContext* application = rootSecurityContext();
-    const SecurityContext* active = m_security.activeContext;
-    if (application && (!active || (active != application && !active->canAccess(application, false))))
-        return;
-    m_sound.bufferTime = clampedTruncation(seconds);
 }
 
 bool CorePlayer::setQualityByName(const char* name)
