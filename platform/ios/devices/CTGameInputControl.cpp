@@ -44,6 +44,8 @@ CTGameInputControl::CTGameInputControl(CTGameInputDevice& device, int32_t index)
     }
 }
 
+coreplayer::GameInputDevice& CTGameInputControl::gameInputDevice() const { return m_device; }
+
 bool CTGameInputControl::negated() const { return m_index == 1 || m_index == 3 || m_index == 12 || m_index == 14; }
 
 void CTGameInputControl::receive(float value)

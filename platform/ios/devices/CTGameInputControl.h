@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "player/core/gameinput/GameInputControl.h"
+
 namespace vyr {
 
 class CTGameInputDevice;
 
-class CTGameInputControl {
+class CTGameInputControl final : public coreplayer::GameInputControl {
 public:
     enum Kind : int32_t { kButton = 0, kAxis = 1, kDirection = 2 };
     static constexpr int32_t kControlKinds = 17;
@@ -18,13 +20,14 @@ public:
     CTGameInputControl(CTGameInputDevice& device, int32_t index);
 
     CTGameInputDevice& device() const { return m_device; }
-    int32_t index() const { return m_index; }
+    coreplayer::GameInputDevice& gameInputDevice() const override;
+    int32_t index() const override { return m_index; }
     Kind kind() const { return m_kind; }
-    const std::string& id() const { return m_id; }
-    double value() const { return m_value; }
+    const std::string& id() const override { return m_id; }
+    double value() const override { return m_value; }
     double pendingValue() const { return m_pendingValue; }
-    double minValue() const { return m_min; }
-    double maxValue() const { return m_max; }
+    double minValue() const override { return m_min; }
+    double maxValue() const override { return m_max; }
     bool changed() const { return m_changed; }
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }

@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include "platform/ios/devices/CTTimerMgr.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/IntervalMgr.h"
+
 namespace vyr {
 
 namespace {
@@ -46,8 +50,9 @@ std::u16string utf16Of(const std::string& text)
 
 } // namespace
 
-CTGameInputDevice::CTGameInputDevice(host::GameController& controller)
+CTGameInputDevice::CTGameInputDevice(host::GameController& controller, coreplayer::CorePlayer* player)
     : m_controller(&controller),
+      m_player(player),
       m_name(nameOfUtf8(controller.vendorName())),
       m_id(m_name + "_" + std::to_string(g_serial.fetch_add(1))),
       m_profile(static_cast<int32_t>(controller.profile()))
@@ -127,13 +132,46 @@ bool CTGameInputDevice::startCachingSamples(uint32_t numSamples, const std::vect
         m_cached.push_back(found);
     }
     m_cache.start(static_cast<uint32_t>(m_cached.size()), numSamples);
+    if (m_sampleInterval > 0)
+        startSampleTimer();
     return true;
+}
+
+void CTGameInputDevice::startSampleTimer()
+{
+    if (!m_player || m_sampleTimer)
+        return;
+    auto* timer = new CTTimerMgr(*m_player, *this, m_sampleInterval);
+    m_sampleTimerId = m_player->intervals().add(timer);
+    // No id left: the manager deleted it, which told this device.
+    if (m_sampleTimerId != 0)
+        m_sampleTimer = timer;
+}
+
+void CTGameInputDevice::sampleTimerGone(const CTTimerMgr* timer)
+{
+    if (timer == m_sampleTimer) {
+        m_sampleTimer = nullptr;
+        m_sampleTimerId = 0;
+    }
 }
 
 void CTGameInputDevice::stopCachingSamples()
 {
+    if (CTTimerMgr* timer = m_sampleTimer) {
+        m_sampleTimer = nullptr;
+        m_sampleTimerId = 0;
+        timer->detach();
+    }
     m_cache.stop();
     m_cached.clear();
+}
+
+uint32_t CTGameInputDevice::takeCachedSamples(const std::function<void(double value)>& write)
+{
+    const uint32_t rows = m_cache.take(write);
+    m_dirty = false;
+    return rows;
 }
 
 void CTGameInputDevice::recordSample()

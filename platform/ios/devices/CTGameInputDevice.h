@@ -15,16 +15,25 @@
 #include <vector>
 
 #include "host/gamecontroller/GameController.h"
+#include "player/core/gameinput/GameInputDevice.h"
 #include "platform/ios/devices/CTGameInputControl.h"
 #include "platform/ios/devices/GameInputSampleCache.h"
 
+namespace coreplayer {
+class CorePlayer;
+}
+
 namespace vyr {
 
-class CTGameInputDevice {
+class CTTimerMgr;
+
+class CTGameInputDevice final : public coreplayer::GameInputDevice {
 public:
     using ChangeListener = std::function<void(CTGameInputControl& control)>;
 
-    explicit CTGameInputDevice(host::GameController& controller);
+    // Samples at an interval run on the player's timers; without a player
+    // they are taken once a frame only.
+    CTGameInputDevice(host::GameController& controller, coreplayer::CorePlayer* player);
     ~CTGameInputDevice();
     CTGameInputDevice(const CTGameInputDevice&) = delete;
     CTGameInputDevice& operator=(const CTGameInputDevice&) = delete;
@@ -35,40 +44,38 @@ public:
     static std::string nameOf(const std::u16string& vendor);
     static std::string nameOfUtf8(const std::string& vendor);
 
-    const std::string& id() const { return m_id; }
-    const std::string& name() const { return m_name; }
+    const std::string& id() const override { return m_id; }
+    const std::string& name() const override { return m_name; }
     // 2 extended, 1 standard, 0 other.
     int32_t profile() const { return m_profile; }
-    uint32_t numControls() const { return static_cast<uint32_t>(m_controls.size()); }
+    uint32_t numControls() const override { return static_cast<uint32_t>(m_controls.size()); }
     // Null out of range.
     CTGameInputControl* getControlAt(int32_t index) const;
+    coreplayer::GameInputControl* gameInputControlAt(int32_t index) const override { return getControlAt(index); }
     // Null once the controller went.
     host::GameController* controller() const { return m_controller; }
 
     bool announced() const { return m_announced; }
     void setAnnounced(bool announced) { m_announced = announced; }
-    bool isEnabled() const { return m_enabled; }
-    // Only an announced device takes it.
-    void setEnabled(bool enabled);
+    bool isEnabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
 
-    // Samples of the named controls, numSamples rows kept; false, nothing
-    // cached, when the device is not enabled or an id names no control.
-    bool startCachingSamples(uint32_t numSamples, const std::vector<std::string>& ids);
-    void stopCachingSamples();
-    uint32_t sampleInterval() const { return m_sampleInterval; }
-    // A negative interval stores 0.
-    void setSampleInterval(int32_t milliseconds) { m_sampleInterval = milliseconds < 0 ? 0 : milliseconds; }
+    bool startCachingSamples(uint32_t numSamples, const std::vector<std::string>& ids) override;
+    void stopCachingSamples() override;
+    uint32_t sampleInterval() const override { return m_sampleInterval; }
+    void setSampleInterval(int32_t milliseconds) override
+    {
+        m_sampleInterval = milliseconds < 0 ? 0 : milliseconds;
+    }
+    bool caching() const override { return m_cache.active(); }
+    uint32_t takeCachedSamples(const std::function<void(double value)>& write) override;
     // One row of the cached controls' last values.
     void recordSample();
+    // The sample timer while one runs.
+    CTTimerMgr* sampleTimer() const { return m_sampleTimer; }
+    // The player's timers deleted the sample timer.
+    void sampleTimerGone(const CTTimerMgr* timer);
     const GameInputSampleCache& cache() const { return m_cache; }
-    // The held rows to write, when a value came since the last read.
-    template <typename Write>
-    uint32_t takeCachedSamples(Write&& write)
-    {
-        const uint32_t rows = m_cache.take(write);
-        m_dirty = false;
-        return rows;
-    }
 
     void markDirty()
     {
@@ -87,8 +94,12 @@ public:
 
 private:
     void installHandlers();
+    void startSampleTimer();
 
     host::GameController* m_controller;
+    coreplayer::CorePlayer* m_player;
+    CTTimerMgr* m_sampleTimer = nullptr;
+    int32_t m_sampleTimerId = 0;
     std::string m_name;
     std::string m_id;
     int32_t m_profile;

@@ -4,7 +4,8 @@
 
 namespace vyr {
 
-CTGameInputManager::CTGameInputManager(host::GameControllerCenter& center) : m_center(center)
+CTGameInputManager::CTGameInputManager(host::GameControllerCenter& center, coreplayer::CorePlayer* player)
+    : m_center(center), m_player(player)
 {
     m_center.setObserver([this](host::GameController* controller, bool connected) {
         if (connected)
@@ -25,7 +26,7 @@ CTGameInputDevice* CTGameInputManager::getDeviceAt(int32_t index) const
 
 void CTGameInputManager::connect(host::GameController* controller)
 {
-    m_connected.push_back(std::make_unique<CTGameInputDevice>(*controller));
+    m_connected.push_back(std::make_unique<CTGameInputDevice>(*controller, m_player));
 }
 
 void CTGameInputManager::disconnect(host::GameController* controller)
@@ -46,8 +47,8 @@ void CTGameInputManager::tick()
     for (auto& device : m_connected) {
         device->setAnnounced(true);
         m_devices.push_back(std::move(device));
-        if (m_announcer)
-            m_announcer->deviceAdded(*m_devices.back());
+        if (coreplayer::GameInputAnnouncer* told = announcer())
+            told->deviceAdded(*m_devices.back());
     }
     m_connected.clear();
     for (CTGameInputDevice* gone : m_disconnected) {
@@ -55,14 +56,14 @@ void CTGameInputManager::tick()
                                   [gone](const auto& device) { return device.get() == gone; });
         if (found == m_devices.end())
             continue;
-        if (m_announcer)
-            m_announcer->deviceRemoved(*gone);
+        if (coreplayer::GameInputAnnouncer* told = announcer())
+            told->deviceRemoved(*gone);
         m_devices.erase(found);
     }
     m_disconnected.clear();
     auto changed = [this](CTGameInputControl& control) {
-        if (m_announcer)
-            m_announcer->controlChanged(control);
+        if (coreplayer::GameInputAnnouncer* told = announcer())
+            told->controlChanged(control);
     };
     for (const auto& device : m_devices) {
         if (device->isEnabled())

@@ -14,46 +14,35 @@
 
 #include "host/gamecontroller/GameControllerCenter.h"
 #include "platform/ios/devices/CTGameInputDevice.h"
+#include "player/core/gameinput/GameInput.h"
 
 namespace vyr {
 
-// Who hears of devices coming and going: the script side.
-class GameInputAnnouncer {
-public:
-    virtual void deviceAdded(CTGameInputDevice& device) = 0;
-    virtual void deviceRemoved(CTGameInputDevice& device) = 0;
-    virtual void controlChanged(CTGameInputControl& control) = 0;
-
-protected:
-    ~GameInputAnnouncer() = default;
-};
-
-class CTGameInputManager {
+class CTGameInputManager final : public coreplayer::GameInput {
 public:
     // Listens to the center's notices until it goes, which it does before
     // the center stops (its devices hold the center's controllers).
-    explicit CTGameInputManager(host::GameControllerCenter& center);
-    ~CTGameInputManager();
+    // The player's timers take the devices' interval samples; none without one.
+    explicit CTGameInputManager(host::GameControllerCenter& center, coreplayer::CorePlayer* player = nullptr);
+    ~CTGameInputManager() override;
     CTGameInputManager(const CTGameInputManager&) = delete;
     CTGameInputManager& operator=(const CTGameInputManager&) = delete;
 
-    void setAnnouncer(GameInputAnnouncer* announcer) { m_announcer = announcer; }
-
-    int32_t numDevices() const { return static_cast<int32_t>(m_devices.size()); }
+    int32_t numDevices() const override { return static_cast<int32_t>(m_devices.size()); }
     // Null when the index is negative or not below the count.
     CTGameInputDevice* getDeviceAt(int32_t index) const;
+    coreplayer::GameInputDevice* gameInputDeviceAt(int32_t index) const override { return getDeviceAt(index); }
     size_t connectedCount() const { return m_connected.size(); }
     size_t disconnectedCount() const { return m_disconnected.size(); }
 
-    // Once a frame.
-    void tick();
+    void tick() override;
 
 private:
     void connect(host::GameController* controller);
     void disconnect(host::GameController* controller);
 
     host::GameControllerCenter& m_center;
-    GameInputAnnouncer* m_announcer = nullptr;
+    coreplayer::CorePlayer* m_player;
     std::vector<std::unique_ptr<CTGameInputDevice>> m_devices;
     std::vector<std::unique_ptr<CTGameInputDevice>> m_connected;
     // Detached devices of m_devices that the next tick removes.

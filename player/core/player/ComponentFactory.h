@@ -5,6 +5,7 @@
 // subsystems not built yet (views, windows, host objects, the system glue,
 // certificate, worker and camera helpers) join it with those subsystems.
 
+#include "player/core/gameinput/GameInput.h"
 #include "player/core/player/DragManager.h"
 #include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlayerCapabilities.h"
@@ -25,6 +26,8 @@ public:
     // The Mouse class's cursors; none on a platform that shows no pointer
     // of its own.
     virtual MouseCursorManager* createMouseCursorManager(CorePlayer& player) { return nullptr; }
+    // The device's game controllers; none on a platform without them.
+    virtual GameInput* createGameInput(CorePlayer& player) { return nullptr; }
     // A collector-managed window showing the view, which calls the callback
     // when it closes; a platform without windows makes none.
     virtual Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose)

@@ -88,6 +88,13 @@ MouseCursorManager* CorePlayer::mouseCursorManager()
     return m_mouseCursorManager;
 }
 
+GameInput* CorePlayer::gameInput()
+{
+    if (!m_gameInput && !m_life.tearingDown && !m_life.aborting && m_componentFactory)
+        m_gameInput = m_componentFactory->createGameInput(*this);
+    return m_gameInput;
+}
+
 int32_t CorePlayer::swfVersion() const
 {
     if (m_life.tearingDown || !m_rootMovie)

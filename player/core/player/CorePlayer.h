@@ -95,6 +95,7 @@ class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
 class DragManager;
+class GameInput;
 class ExecutionScope;
 class MovieHost;
 class PlatformGlobals;
@@ -875,6 +876,9 @@ public:
     // Made once through the factory; null without one, or while tearing
     // down or aborting.
     MouseCursorManager* mouseCursorManager();
+    // The game controllers: made once through the factory; null without
+    // one, or while tearing down or aborting. The frame ticks it once made.
+    GameInput* gameInput();
 
     // The player's file managers, made by the globals with the player; null
     // on a platform without files. The shared-object store uses the second
@@ -1165,6 +1169,7 @@ private:
     ComponentFactory* m_componentFactory = nullptr;
     DragManager* m_dragManager = nullptr;
     MouseCursorManager* m_mouseCursorManager = nullptr;
+    GameInput* m_gameInput = nullptr;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
     RootMovieInfo* m_rootMovie = nullptr;

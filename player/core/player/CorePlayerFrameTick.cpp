@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/core/gameinput/GameInput.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/CorePlayer.h"
@@ -117,7 +118,9 @@ void CorePlayer::advanceFrame()
         // Streaming timelines other than the sound-paced one wait here for
         // their own sound, with the streaming-sound tags.
         stepTimelines(m_timelines, telemetry());
-        // Older-engine frame actions and the game-input poll join here.
+        // Older-engine frame actions join here.
+        if (m_gameInput)
+            m_gameInput->tick();
         if (m_vmCore)
             m_broadcasts.broadcastEnterFrame();
         m_intervals.dispatchFrame();

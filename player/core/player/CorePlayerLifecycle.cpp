@@ -4,6 +4,7 @@
 
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
+#include "player/core/gameinput/GameInput.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -65,11 +66,13 @@ void CorePlayer::teardown()
     m_life.tearingDown = true;
     // 1. Leave the process's player list.
     m_globals->unregisterPlayer(this);
-    // 2. Drop the drag and cursor managers and the component factory; clear backgroundWork.
+    // 2. Drop the drag and cursor managers, the game controllers and the component factory; clear backgroundWork.
     delete m_dragManager;
     m_dragManager = nullptr;
     delete m_mouseCursorManager;
     m_mouseCursorManager = nullptr;
+    delete m_gameInput;
+    m_gameInput = nullptr;
     delete m_componentFactory;
     m_componentFactory = nullptr;
     m_backgroundWork = false;
@@ -206,6 +209,7 @@ CorePlayer::~CorePlayer()
     // 3. to 6. Name tables and the remaining owned members.
     delete m_dragManager;
     delete m_mouseCursorManager;
+    delete m_gameInput;
     delete m_componentFactory;
     m_fileManager.reset();
     m_fileManager2.reset();

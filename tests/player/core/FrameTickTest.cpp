@@ -1,7 +1,9 @@
 #include "RecordingPlayer.h"
 #include "SpanJournal.h"
 
+#include "player/core/gameinput/GameInput.h"
 #include "player/core/net/NetworkHandlerList.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -15,6 +17,31 @@ namespace coreplayer {
 namespace {
 
 constexpr double kSixtyFps = 1000.0 / 60;
+
+// Game controllers that count the frames' ticks and their own going.
+class CountedGameInput : public GameInput {
+public:
+    CountedGameInput(int32_t* ticks, bool* deleted) : m_ticks(ticks), m_deleted(deleted) {}
+    ~CountedGameInput() override { *m_deleted = true; }
+    int32_t numDevices() const override { return 0; }
+    GameInputDevice* gameInputDeviceAt(int32_t) const override { return nullptr; }
+    void tick() override { ++*m_ticks; }
+
+private:
+    int32_t* m_ticks;
+    bool* m_deleted;
+};
+
+class CountedGameInputFactory : public ComponentFactory {
+public:
+    CountedGameInputFactory(int32_t* ticks, bool* deleted) : m_ticks(ticks), m_deleted(deleted) {}
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    GameInput* createGameInput(CorePlayer&) override { return new CountedGameInput(m_ticks, m_deleted); }
+
+private:
+    int32_t* m_ticks;
+    bool* m_deleted;
+};
 
 class FrameTickTest : public RecordingPlayerFixture {
 protected:
@@ -60,6 +87,27 @@ TEST_F(FrameTickTest, PacedTicksFollowTheFrameClock)
     }
     EXPECT_EQ(player->frameClock().skipCount(), 0);
     EXPECT_EQ(player->life().doPlayDepth, 0);
+}
+
+TEST_F(FrameTickTest, EveryAdvancedFrameTicksTheGameControllersOnceTheyAreMade)
+{
+    int32_t ticks = 0;
+    bool deleted = false;
+    player->setComponentFactory(new CountedGameInputFactory(&ticks, &deleted));
+    player->doPlay(true);
+    EXPECT_EQ(ticks, 0) << "nothing asked for them yet";
+    ASSERT_NE(player->gameInput(), nullptr);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        clock.advanceMs(17);
+        player->doPlay(true);
+    }
+    EXPECT_EQ(framesAdvanced(), 4);
+    EXPECT_EQ(ticks, 3);
+    clock.advanceMs(5);
+    player->doPlay(true);
+    EXPECT_EQ(ticks, 3) << "no frame was due";
+    player->teardown();
+    EXPECT_TRUE(deleted);
 }
 
 TEST_F(FrameTickTest, ATickIsTimedAfterItsQuitCheck)

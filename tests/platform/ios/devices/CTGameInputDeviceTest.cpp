@@ -47,7 +47,7 @@ protected:
     // An announced, enabled device of the controller.
     std::unique_ptr<CTGameInputDevice> enabledDevice(host::GameController& controller)
     {
-        auto device = std::make_unique<CTGameInputDevice>(controller);
+        auto device = std::make_unique<CTGameInputDevice>(controller, nullptr);
         device->setAnnounced(true);
         device->setEnabled(true);
         return device;
@@ -63,9 +63,9 @@ protected:
 TEST_F(CTGameInputDeviceTest, TheFirstDeviceOfTheProcessEndsInZeroAndEachNextCountsOn)
 {
     VirtualPad first("Pad/One", kStandardButtons, 0);
-    CTGameInputDevice one(connect());
+    CTGameInputDevice one(connect(), nullptr);
     VirtualPad second("Pad", kStandardButtons, 0);
-    CTGameInputDevice two(connect());
+    CTGameInputDevice two(connect(), nullptr);
     EXPECT_EQ(one.name(), "Pad-One");
     EXPECT_EQ(one.id(), "Pad-One_0");
     EXPECT_EQ(two.id(), "Pad_1");
@@ -98,7 +98,7 @@ TEST_F(CTGameInputDeviceTest, EachProfileOffersAPrefixOfTheControlTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
         VirtualPad pad("Pad", c.buttons, c.axes);
-        CTGameInputDevice device(connect());
+        CTGameInputDevice device(connect(), nullptr);
         EXPECT_EQ(device.profile(), c.profile);
         ASSERT_EQ(device.numControls(), c.controls);
         EXPECT_EQ(device.getControlAt(int32_t(c.controls) - 1)->id(), c.lastId);
@@ -123,7 +123,7 @@ TEST_F(CTGameInputDeviceTest, EachProfileOffersAPrefixOfTheControlTable)
         {14, "Right Thumbstick Y Axis", 1, -1, 1}, {15, "Left Trigger", 0, 0, 1},
     };
     VirtualPad pad("Pad", kStandardButtons, 0x3F);
-    CTGameInputDevice device(connect());
+    CTGameInputDevice device(connect(), nullptr);
     for (const Control& c : controls) {
         const CTGameInputControl& control = *device.getControlAt(c.index);
         EXPECT_EQ(control.id(), c.id);
@@ -137,7 +137,7 @@ TEST_F(CTGameInputDeviceTest, AFramesUpdateDeliversOnlyTheChangedControlsOfAnEna
 {
     VirtualPad pad("Pad", kStandardButtons, 0x3F);
     host::GameController& controller = connect();
-    CTGameInputDevice device(controller);
+    CTGameInputDevice device(controller, nullptr);
     std::vector<std::string> changes;
     auto heard = [&changes](CTGameInputControl& control) {
         changes.push_back(control.id() + " " + std::to_string(control.value()));

@@ -20,11 +20,11 @@ namespace {
 using hosttest::kStandardButtons;
 using hosttest::VirtualPad;
 
-class NotedAnnouncer : public GameInputAnnouncer {
+class NotedAnnouncer : public coreplayer::GameInputAnnouncer {
 public:
-    void deviceAdded(CTGameInputDevice& device) override { notes.push_back("added " + device.name()); }
-    void deviceRemoved(CTGameInputDevice& device) override { notes.push_back("removed " + device.name()); }
-    void controlChanged(CTGameInputControl& control) override
+    void deviceAdded(coreplayer::GameInputDevice& device) override { notes.push_back("added " + device.name()); }
+    void deviceRemoved(coreplayer::GameInputDevice& device) override { notes.push_back("removed " + device.name()); }
+    void controlChanged(coreplayer::GameInputControl& control) override
     {
         notes.push_back(control.id() + " " + std::to_string(control.value()));
         if (duringChange)
