@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +101,13 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_always = std::make_shared<const std::string>(std::move(raw));
+    }
+    // A request for this path gets these bytes, however often it comes,
+    // before any scripted response.
+    void respondAt(const std::string& path, std::string raw)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_routes[path] = std::make_shared<const std::string>(std::move(raw));
     }
     // Sends the bytes, then keeps the connection open and silent until
     // release() or the server's end.
@@ -270,7 +278,9 @@ private:
             return;
         }
         Scripted next{m_always, false};
-        if (!m_script.empty()) {
+        if (const auto route = m_routes.find(request.target); route != m_routes.end()) {
+            next = Scripted{route->second, false};
+        } else if (!m_script.empty()) {
             next = m_script.front();
             m_script.pop_front();
         }
@@ -334,6 +344,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Scripted> m_script;
     std::shared_ptr<const std::string> m_always;
+    std::map<std::string, std::shared_ptr<const std::string>> m_routes;
     std::vector<RecordedHttpRequest> m_requests;
     std::string m_authorization;
     size_t m_connections = 0;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "player/core/player/LogSettings.h"
+
 namespace coreplayer {
 class FileManager;
 struct LogSettings;
@@ -32,7 +34,7 @@ enum LogCategory : int32_t {
 // A category's formatted text is cut to one byte less than this.
 constexpr size_t kLogLineBytes = 2048;
 constexpr const char* kDefaultTraceFileName = "zephyllog.txt";
-constexpr const char* kPolicyFileLogName = "policyfiles.txt";
+using coreplayer::kPolicyFileLogName;
 constexpr const char* kLeakReportName = "leaks.txt";
 
 // The category's file name; null for a category without a file.

@@ -10,9 +10,9 @@ namespace coreplayer {
 class HttpHeaders;
 class ScriptPlayerHandle;
 
-class PolicyFileManager {
+class PolicyResponseSink {
 public:
-    virtual ~PolicyFileManager() = default;
+    virtual ~PolicyResponseSink() = default;
     // bytes is NUL-terminated (length excludes the NUL); headers may be null.
     virtual void checkPolicyResponseHeaders(const char* finalUrl, const char* url, bool success, const char* bytes, int32_t length,
                                             const HttpHeaders* headers) = 0;

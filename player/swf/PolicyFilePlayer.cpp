@@ -9,7 +9,7 @@ void PolicyFilePlayer::receiveBytes(const uint8_t* data, int32_t length, bool)
     if (m_loadError || length < 1)
         return;
     addReceived(length);
-    if (!m_bytes.append(data, length))
+    if (length > kMaxDocumentBytes - m_bytes.length() || !m_bytes.append(data, length))
         m_loadError = kOutOfMemory;
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
 // The target of a cross-domain policy file load: it collects the bytes and
-// hands them, NUL-terminated, to the policy-file manager at the end.
+// hands them, NUL-terminated, to the policy-file manager at the end. A file
+// past the bound of a policy document fails the load, as a socket policy
+// reply does.
 
 #include "player/swf/GrowingBuffer.h"
 #include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
 
-class PolicyFileManager;
+class PolicyResponseSink;
 
 class PolicyFilePlayer : public ScriptPlayer {
 public:
-    PolicyFilePlayer(CorePlayer* player, PolicyFileManager* manager) : ScriptPlayer(player), m_manager(manager) {}
+    static constexpr int32_t kMaxDocumentBytes = 20480;
+
+    PolicyFilePlayer(CorePlayer* player, PolicyResponseSink* manager) : ScriptPlayer(player), m_manager(manager) {}
 
     void receiveBytes(const uint8_t* data, int32_t length, bool fromNetwork) override;
     void endOfStream() override {}
@@ -21,7 +25,7 @@ public:
     void loadComplete(bool success, int32_t version) override;
 
 private:
-    PolicyFileManager* m_manager;
+    PolicyResponseSink* m_manager;
     GrowingBuffer m_bytes;
 };
 

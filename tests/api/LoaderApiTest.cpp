@@ -26,6 +26,7 @@
 #include "api/system/SecurityDomainObject.h"
 #include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/CTLoaderHost.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -361,6 +362,8 @@ protected:
     {
         player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
         player->serviceAsync(20);
+        if (PolicyFileManager* files = player->policyFiles())
+            files->service();
     }
 
     bool loadEnds()
@@ -1744,12 +1747,22 @@ TEST_F(LoaderSandboxTest, ATargetOnANetworkShareIsAuthorisedFirst)
     movie->setSecurityContext(web);
 }
 
-// Checks the target's policy answers before the transfer: the request's
-// own headers (2170) and an upload (2049); a redirect to script is refused
-// with 2170 too. Each ends the load with its event alone.
+// Checks the target's policy file, served by the target, before the
+// transfer: the request's own headers (2170) and an upload (2049); a
+// redirect to script is refused with 2170 too. Each ends the load with its
+// event alone.
 TEST_F(LoaderSandboxTest, TransfersTheTargetRefuses)
 {
+    player->installPolicyFiles();
     LoopbackHttpServer target(nullptr, "127.0.0.2");
+    const auto policy = [](const std::string& grants) {
+        return LoopbackHttpServer::response(200, "<cross-domain-policy>" + grants + "</cross-domain-policy>",
+                                            "Content-Type: text/xml\r\n");
+    };
+    const std::string readsOnly = policy("<allow-access-from domain=\"127.0.0.1\"/>");
+    const std::string readsAndHeader =
+        policy("<allow-access-from domain=\"127.0.0.1\"/><allow-http-request-headers-from domain=\"127.0.0.1\" headers=\"X-Own\"/>");
+    const std::string nothing = policy("<allow-access-from domain=\"other.example\"/>");
     const std::string png = imageFile("png_rgb.png");
     const auto withHeader = [&](razuvez::Atom request) {
         const razuvez::Atom header = newApiObject(classes::zephyl_net_URLRequestHeader, {text("X-Own"), text("1")});
@@ -1768,21 +1781,22 @@ TEST_F(LoaderSandboxTest, TransfersTheTargetRefuses)
         std::function<void(razuvez::Atom request)> shape;
         // Only during a user event may code send an upload at all.
         bool duringUserEvent;
-        bool policyAllows;
+        std::string policyFile;
         std::string response;
         Journal events;
     } const cases[] = {
-        {"own headers, refused", withHeader, false, false, "", {"securityError 2170"}},
-        {"own headers, allowed", withHeader, false, true, LoopbackHttpServer::response(200, png),
+        {"own headers, refused", withHeader, false, readsOnly, "", {"securityError 2170"}},
+        {"own headers, allowed", withHeader, false, readsAndHeader, LoopbackHttpServer::response(200, png),
          {"open", "progress", "init", "httpStatus 200", "complete"}},
-        {"an upload, refused", asUpload, true, false, "", {"securityError 2049"}},
-        {"a redirect to script", nullptr, false, true,
+        {"an upload, refused", asUpload, true, nothing, "", {"securityError 2049"}},
+        {"a redirect to script", nullptr, false, readsOnly,
          LoopbackHttpServer::response(302, "", "Location: javascript:void(0)\r\n"), {"securityError 2170"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
-        policyChecks.allow = c.policyAllows;
+        player->policyFiles()->clear();
+        target.respondAt("/crossdomain.xml", c.policyFile);
         // A refused transfer never reaches the server.
         if (!c.response.empty())
             target.respond(c.response);

@@ -18,6 +18,7 @@
 #include "api/media/SoundChannelObject.h"
 #include "api/media/SoundObject.h"
 #include "platform/ios/player/CTLoaderHost.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "player/core/net/DebuggerConsole.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
@@ -209,6 +210,8 @@ protected:
     {
         player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
         player->serviceAsync(20);
+        if (PolicyFileManager* files = player->policyFiles())
+            files->service();
     }
 
     // The player's turns until the load ends.
@@ -272,11 +275,16 @@ TEST_F(SoundLoadApiTest, ALoadToldItsEventsAndTags)
     }
 }
 
-// Failed answers end in ioError 2032; the policy checks of an upload-like
-// body and of headers of the request's own end in securityError 2049 and
-// 2170 when refused, and the load goes on when allowed.
+// Failed answers end in ioError 2032; the server's policy file decides an
+// upload-like body and headers of the request's own: securityError 2049
+// and 2170 when it does not grant them, and the load goes on when it does.
 TEST_F(SoundLoadApiTest, FailuresAndRefusalsEndWithTheirEvents)
 {
+    player->installPolicyFiles();
+    const auto policy = [](const std::string& grants) {
+        return LoopbackHttpServer::response(200, "<cross-domain-policy>" + grants + "</cross-domain-policy>",
+                                            "Content-Type: text/xml\r\n");
+    };
     struct Case {
         const char* name;
         std::string answer;
@@ -299,7 +307,11 @@ TEST_F(SoundLoadApiTest, FailuresAndRefusalsEndWithTheirEvents)
     };
     for (const Case& c : cases) {
         events.clear();
-        policyChecks.allow = c.allow;
+        player->policyFiles()->clear();
+        server.respondAt("/crossdomain.xml",
+                         policy(c.allow ? "<allow-access-from domain=\"example.com\"/>"
+                                          "<allow-http-request-headers-from domain=\"example.com\" headers=\"X-Custom\"/>"
+                                        : "<allow-access-from domain=\"other.example\"/>"));
         server.respond(c.answer);
         const std::string page = c.page[0] == '/' ? server.url(c.page) : c.page;
         SecurityContext* caller = sandbox(page);

@@ -22,6 +22,7 @@
 #include "api/net/URLStreamObject.h"
 #include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/CTLoaderHost.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -306,6 +307,8 @@ protected:
     {
         player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
         player->serviceAsync(20);
+        if (PolicyFileManager* files = player->policyFiles())
+            files->service();
     }
 
     std::string read(razuvez::Atom stream, const char* method, std::initializer_list<razuvez::Atom> arguments = {})
@@ -941,6 +944,7 @@ TEST_F(URLStreamApiTest, TheResponseStatusComesWhileTheResponseUrlIsChecked)
 // policy; made by the server's own code, it needs none.
 TEST_F(URLStreamApiTest, TheMakersSandboxIsAuthorisedWhoeverLoads)
 {
+    player->installPolicyFiles();
     SecurityContext* home = sandbox(server.url("/m.swf"));
     SecurityContext* foreign = sandbox("http://127.0.0.2/other.swf");
     struct Case {
@@ -948,21 +952,29 @@ TEST_F(URLStreamApiTest, TheMakersSandboxIsAuthorisedWhoeverLoads)
         SecurityContext* maker;
         SecurityContext* loader;
         Journal events;
-        std::vector<std::string> requesters;
+        std::vector<std::string> policyFiles;
     } const cases[] = {
+        // The server has no policy file: its answer to that is a 404.
         {"made abroad, loaded at home", foreign, home, {"httpStatus 0", "securityError 2048"},
-         {"http://127.0.0.2/other.swf"}},
+         {"/crossdomain.xml"}},
         {"made at home, loaded abroad", home, foreign, {"open", "progress 2/2", "httpStatus 200", "complete"}, {}},
     };
     for (const Case& c : cases) {
         events.clear();
-        policyChecks.requesters.clear();
-        server.respond(LoopbackHttpServer::response(200, "ok"));
+        player->policyFiles()->clear();
+        server.respondAt("/data", LoopbackHttpServer::response(200, "ok"));
+        const size_t asked = server.requests().size();
         const razuvez::Atom s = newStream(c.maker);
         ASSERT_EQ(scriptLoad(c.loader, s, newRequest(c.loader, server.url("/data"))), "") << c.name;
         ASSERT_TRUE(loadEnds()) << c.name;
         EXPECT_EQ(events, c.events) << c.name;
-        EXPECT_EQ(policyChecks.requesters, c.requesters) << c.name;
+        std::vector<std::string> fetched;
+        const std::vector<vyr::RecordedHttpRequest> requests = server.requests();
+        for (size_t i = asked; i < requests.size(); ++i) {
+            if (requests[i].target != "/data")
+                fetched.push_back(requests[i].target);
+        }
+        EXPECT_EQ(fetched, c.policyFiles) << c.name;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTWindow.h"
 #include "platform/ios/player/PlatformCapabilities.h"
+#include "platform/ios/system/SocketPeerConnection.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 
 namespace vyr {
 
@@ -28,6 +30,16 @@ private:
 coreplayer::DragManager* CTComponentFactory::createDragManager(coreplayer::CorePlayer&)
 {
     return new CTDragManager();
+}
+
+coreplayer::BufferedConnection* CTComponentFactory::createSocketConnection(coreplayer::CorePlayer& player,
+                                                                          coreplayer::SocketConnectionEvents& events,
+                                                                          int acceptedFd)
+{
+    coreplayer::PlayerAsyncTaskList& tasks = player.globals()->asyncTasks();
+    if (acceptedFd >= 0)
+        return new SocketPeerConnection(tasks, &player, events, acceptedFd);
+    return new SocketPeerConnection(tasks, &player, events);
 }
 
 coreplayer::MouseCursorManager* CTComponentFactory::createMouseCursorManager(coreplayer::CorePlayer& player)

@@ -2,7 +2,7 @@
 
 // The device's factory of the player's platform components, which the
 // device's player installs: its windows are stage windows, and it drags
-// nothing. The socket peers join it with their class.
+// nothing; its socket connections are threaded connections.
 
 #include "player/core/player/ComponentFactory.h"
 
@@ -14,6 +14,9 @@ class CTComponentFactory final : public coreplayer::ComponentFactory {
 public:
     coreplayer::DragManager* createDragManager(coreplayer::CorePlayer& player) override;
     coreplayer::MouseCursorManager* createMouseCursorManager(coreplayer::CorePlayer& player) override;
+    coreplayer::BufferedConnection* createSocketConnection(coreplayer::CorePlayer& player,
+                                                           coreplayer::SocketConnectionEvents& events,
+                                                           int acceptedFd) override;
     // None until the application around the windows is installed.
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;

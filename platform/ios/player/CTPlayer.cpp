@@ -62,6 +62,7 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     setUncompiledCodeHandler(&showUncompiledScriptAlert);
     m_loaderHost = std::make_unique<CTLoaderHost>(*this);
     loading().loaderHost = m_loaderHost.get();
+    installPolicyFiles();
 }
 
 CTPlayer::~CTPlayer()

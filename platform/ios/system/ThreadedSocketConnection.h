@@ -43,6 +43,8 @@ public:
     // Applies the connect's result, ends a connect that took too long,
     // sends what is queued and delivers one read.
     virtual void pump();
+    // The network timer's turn.
+    void service() override { pump(); }
 
     void onConnectResult(bool) override {}
     void onClosed() override {}

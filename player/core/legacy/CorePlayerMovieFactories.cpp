@@ -133,9 +133,9 @@ ScriptPlayer* CorePlayer::newDataLoader(uint8_t mode)
 
 ScriptPlayer* CorePlayer::newPolicyFileLoader()
 {
-    if (!m_seams.policyFileManager)
+    if (!m_seams.policyResponseSink)
         return nullptr;
-    auto* movie = bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) PolicyFilePlayer(this, m_seams.policyFileManager));
+    auto* movie = bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) PolicyFilePlayer(this, m_seams.policyResponseSink));
     movie->setRootMovie(movie);
     return movie;
 }

@@ -144,7 +144,7 @@ void NetContext::handOverFinishedResponse()
 
 void NetContext::handOverPolicyResponse(const NetPolicyResponse& response)
 {
-    PolicyFileManager* manager = m_player.seams().policyFileManager;
+    PolicyResponseSink* manager = m_player.seams().policyResponseSink;
     if (!manager || response.data.empty() || response.data.size() > size_t(std::numeric_limits<int32_t>::max()))
         return;
     std::optional<HttpHeaders> headers;

@@ -84,6 +84,7 @@ public:
     // instead of a completion.
     void beginProbe() { m_probing = true; }
     void endProbe() { m_probing = false; }
+    bool probing() const { return m_probing; }
     int32_t probeResult() const { return m_probeResult; }
     void setProbeResult(int32_t result) { m_probeResult = result; }
 

@@ -20,6 +20,11 @@ public:
     BufferedConnection(PlayerAsyncTaskList& list, CorePlayer* player, int32_t mode = kClosed);
     ~BufferedConnection() override = default;
 
+    BufferedConnection* socketConnection() override { return this; }
+    // The network timer's turn: applies what the connection's thread found,
+    // sends what waits and delivers what arrived.
+    virtual void service() {}
+
     virtual bool connect(const char* host, int32_t port) = 0;
     // Hands queued bytes to the socket while it takes whole chunks.
     virtual void flush();

@@ -12,7 +12,9 @@
 
 namespace coreplayer {
 
+class BufferedConnection;
 class CorePlayer;
+class SocketConnectionEvents;
 class View;
 class Window;
 
@@ -31,6 +33,16 @@ public:
     // A collector-managed window showing the view, which calls the callback
     // when it closes; a platform without windows makes none.
     virtual Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose)
+    {
+        return nullptr;
+    }
+
+    // A socket connection of the player's task list whose notifications go
+    // to events: closed until connected, or open over an accepted
+    // descriptor (acceptedFd >= 0), which it then owns. The task list owns
+    // it once it is cancelled. None on a platform without sockets.
+    virtual BufferedConnection* createSocketConnection(CorePlayer& player, SocketConnectionEvents& events,
+                                                       int acceptedFd = -1)
     {
         return nullptr;
     }

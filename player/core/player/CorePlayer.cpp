@@ -10,6 +10,7 @@
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/net/UrlResolution.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -66,6 +67,14 @@ void CorePlayer::setAborting(bool on)
     m_life.aborting = on;
     if (on && m_vmCore)
         finishIsolateOfAbortingPlayer(m_vmCore);
+}
+
+void CorePlayer::installPolicyFiles()
+{
+    if (!m_policyFiles)
+        m_policyFiles = std::make_unique<PolicyFileManager>(*this);
+    m_seams.policyFileChecks = m_policyFiles.get();
+    m_seams.policyResponseSink = m_policyFiles.get();
 }
 
 void CorePlayer::setComponentFactory(ComponentFactory* factory)

@@ -117,6 +117,7 @@ class VyrRuntime;
 class ZephylString;
 class SharedObjectList;
 class StreamDownloadSource;
+class PolicyFileManager;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -670,6 +671,11 @@ public:
     // Stopping or aborting: checks complete nothing.
     bool stopping() const { return m_life.tearingDown || m_life.aborting; }
     // The borrowed seams of the debugger and the policy files (PlayerSeams.h).
+    // The player's cross-domain policy files, which the platform player
+    // installs as the stream checks' and the policy loads' seams; none
+    // before, and after teardown.
+    void installPolicyFiles();
+    PolicyFileManager* policyFiles() const { return m_policyFiles.get(); }
     PlayerSeams& seams() { return m_seams; }
     const PlayerSeams& seams() const { return m_seams; }
     // After a call that may have run script (resume 1 after an older-engine
@@ -1172,6 +1178,7 @@ private:
     GameInput* m_gameInput = nullptr;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
+    std::unique_ptr<PolicyFileManager> m_policyFiles;
     RootMovieInfo* m_rootMovie = nullptr;
     DisplayList* m_mainDisplayList = nullptr;
     PlayerMovieContext m_movieContext;

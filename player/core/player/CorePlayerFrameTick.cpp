@@ -5,6 +5,7 @@
 #include "player/core/gameinput/GameInput.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/legacy/SharedObjectList.h"
+#include "player/core/player/BufferedConnection.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -14,6 +15,7 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RenderedView.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptThread.h"
 #include "vm/gc/TelemetrySpan.h"
@@ -93,6 +95,8 @@ bool CorePlayer::networkIdle(bool pacing)
     m_frameClock.beginTick(getTimer(), m_frameTimer.paused);
     // A handler that did work wants the frame now.
     const bool networkWorked = m_networkHandlers.pollAll();
+    if (m_policyFiles)
+        m_policyFiles->service();
     if (tickSound(m_frameClock.tickTime()) && !m_frameTimer.paused) {
         // A heard streaming sound sets the pace, whatever the timer says.
         if (ScriptThread* sync = findSyncTimeline()) {
@@ -225,6 +229,11 @@ void CorePlayer::deliverStreamData()
         ids.push_back(task->id());
     for (const uint64_t id : ids) {
         PlayerAsyncTask* task = tasks.find(id);
+        if (BufferedConnection* connection = task ? task->socketConnection() : nullptr) {
+            if (!stopping())
+                connection->service();
+            continue;
+        }
         AsyncTaskClient* consumer = task ? task->client() : nullptr;
         if (!consumer || !consumer->stream())
             continue;

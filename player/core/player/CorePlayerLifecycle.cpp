@@ -10,6 +10,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "player/core/sensors/DeviceServices.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/net/UrlResolution.h"
@@ -76,6 +77,8 @@ void CorePlayer::teardown()
     delete m_componentFactory;
     m_componentFactory = nullptr;
     m_backgroundWork = false;
+    if (m_policyFiles)
+        m_policyFiles->clear();
     // 3. releaseSystemDisplay: with the display surface.
     // 4. The extension listener leaves eventListeners: with the worker machinery.
     {
@@ -211,6 +214,11 @@ CorePlayer::~CorePlayer()
     delete m_mouseCursorManager;
     delete m_gameInput;
     delete m_componentFactory;
+    if (m_policyFiles && m_seams.policyFileChecks == m_policyFiles.get())
+        m_seams.policyFileChecks = nullptr;
+    if (m_policyFiles && m_seams.policyResponseSink == m_policyFiles.get())
+        m_seams.policyResponseSink = nullptr;
+    m_policyFiles.reset();
     m_fileManager.reset();
     m_fileManager2.reset();
     delete m_collectorHooks;

@@ -7,6 +7,9 @@
 
 namespace coreplayer {
 
+// The policy-file log in the Logs folder.
+constexpr const char* kPolicyFileLogName = "policyfiles.txt";
+
 struct LogSettings {
     // "PolicyFileLog": the policy-file log is kept; "PolicyFileLogAppend":
     // it is not emptied at start-up.

@@ -9,6 +9,7 @@
 namespace coreplayer {
 
 class AsyncTaskClient;
+class BufferedConnection;
 class CorePlayer;
 class NativeTaskObject;
 class NetworkASyncMessageImpl;
@@ -32,6 +33,8 @@ public:
     virtual NativeTaskObject* nativeObject() { return nullptr; }
     // The URL stream the task is; null for other work.
     virtual URLStream* urlStream() { return nullptr; }
+    // The socket connection the task is, which the network timer serves.
+    virtual BufferedConnection* socketConnection() { return nullptr; }
     virtual void onPlayerGone() {}
     // Teardown gives a thread still inside the task the rest of its budget.
     virtual void waitForStop(int32_t remainingMs, int32_t limitMs) {}

@@ -15,11 +15,11 @@ class DebugInfoReader;
 class DebuggerConsole;
 class DebuggerGate;
 class PolicyFileChecks;
-class PolicyFileManager;
+class PolicyResponseSink;
 
 struct PlayerSeams {
     PolicyFileChecks* policyFileChecks = nullptr;
-    PolicyFileManager* policyFileManager = nullptr;
+    PolicyResponseSink* policyResponseSink = nullptr;
     DebuggerConsole* debuggerConsole = nullptr;
     DebuggerGate* debuggerGate = nullptr;
     DebugInfoReader* debugInfoReader = nullptr;

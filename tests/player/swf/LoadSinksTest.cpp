@@ -14,7 +14,7 @@
 namespace coreplayer::test {
 namespace {
 
-class RecordingPolicyManager : public PolicyFileManager {
+class RecordingPolicyManager : public PolicyResponseSink {
 public:
     void checkPolicyResponseHeaders(const char* finalUrl, const char* url, bool success, const char* bytes, int32_t length,
                                     const HttpHeaders* headers) override

@@ -56,7 +56,7 @@ public:
     ScriptPlayer* describes = nullptr;
 };
 
-class RecordingPolicyFiles : public PolicyFileManager {
+class RecordingPolicyFiles : public PolicyResponseSink {
 public:
     void checkPolicyResponseHeaders(const char*, const char*, bool success, const char* bytes, int32_t length,
                                     const HttpHeaders*) override
@@ -80,7 +80,7 @@ protected:
         player->setMovies(nullptr);
         player->setMainDisplayList(nullptr);
         player->seams().debugInfoReader = nullptr;
-        player->seams().policyFileManager = nullptr;
+        player->seams().policyResponseSink = nullptr;
         TagFixture::TearDown();
     }
 
@@ -217,7 +217,7 @@ TEST_F(LoadedMovieRecordsTest, RecordsOfTheOtherLoadKindsShareTheLevelZeroMovies
 
     EXPECT_EQ(player->newPolicyFileLoader(), nullptr) << "no policy-file manager";
     RecordingPolicyFiles policies;
-    player->seams().policyFileManager = &policies;
+    player->seams().policyResponseSink = &policies;
     ScriptPlayer* policy = player->newPolicyFileLoader();
     ASSERT_NE(policy, nullptr);
     EXPECT_EQ(policy->rootMovie(), policy);

@@ -36,7 +36,7 @@ public:
     SecurityContext* context = nullptr;
 };
 
-class PolicyFileJournal : public PolicyFileManager {
+class PolicyFileJournal : public PolicyResponseSink {
 public:
     void checkPolicyResponseHeaders(const char* finalUrl, const char* url, bool success, const char* bytes, int32_t length,
                                     const HttpHeaders* headers) override
@@ -56,7 +56,7 @@ protected:
     {
         UrlAccessFixture::SetUp();
         player->seams().policyFileChecks = &policyFiles;
-        player->seams().policyFileManager = &policyFileJournal;
+        player->seams().policyResponseSink = &policyFileJournal;
         owner.context = contextOf(kSandboxRemote, "http://a.example/m.swf");
         net().setSecurityOwner(&owner);
     }

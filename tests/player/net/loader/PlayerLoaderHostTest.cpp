@@ -41,7 +41,7 @@ private:
     Journal& m_journal;
 };
 
-class RecordingPolicyFiles : public PolicyFileManager {
+class RecordingPolicyFiles : public PolicyResponseSink {
 public:
     void checkPolicyResponseHeaders(const char* finalUrl, const char*, bool success, const char* bytes, int32_t length,
                                     const HttpHeaders*) override
@@ -73,7 +73,7 @@ protected:
     {
         player->setMovies(nullptr);
         player->setMainDisplayList(nullptr);
-        player->seams().policyFileManager = nullptr;
+        player->seams().policyResponseSink = nullptr;
         player->seams().debuggerConsole = nullptr;
         playerHost.reset();
         LoaderFixture::TearDown();
@@ -146,7 +146,7 @@ TEST_F(PlayerLoaderHostTest, DataAndPolicyFileLoadsEndInTheirRecords)
     EXPECT_TRUE(text->succeeded());
 
     RecordingPolicyFiles policies;
-    player->seams().policyFileManager = &policies;
+    player->seams().policyResponseSink = &policies;
     NetworkLoader* policy = load("http://example.com/crossdomain.xml", ScriptAtom::undefined(), NetworkLoader::kPolicyFile, "<x/>");
     auto* target = static_cast<MovieLoadTarget*>(policy->target());
     stream().end();
