@@ -19,6 +19,10 @@ constexpr uint32_t kElementKey = 524288;
 
 constexpr const char* kUnpremultiply = "cur_color.rgb *= (cur_color.a == 0.0) ? 0.0 : (1.0 / cur_color.a);\n";
 constexpr const char* kPremultiply = "cur_color.rgb = cur_color.rgb * cur_color.aaa;\n";
+constexpr const char* kClampLevels = "cur_color = clamp(cur_color, 0.0, 1.0);\n";
+// A sum's level is lrintf(bias - 0.499 + sum), taken as the floor of
+// that plus a half.
+constexpr float kRounding = -0.499f + 0.5f;
 
 float channelOf(uint32_t argb, int32_t shift)
 {
@@ -67,13 +71,20 @@ void GpuConvolutionFilter::setupPass(int32_t index, const SRECT& currentRect, co
         setupPad(inputRect, pass);
         return;
     }
-    // The padded image maps one to one, so the sums cover the rectangle
-    // grown by the half sizes whether or not the edges are clamped.
+    // The sums cover the object's own pixels, read one to one from inside
+    // the padding, where they lie in the grown area; around them the
+    // filter draws nothing.
+    const float insetX = filterRecord().clamp ? 0.0f : m_halfX;
+    const float insetY = filterRecord().clamp ? 0.0f : m_halfY;
     pass.key = convolveKey();
-    pass.linear = true;
-    pass.source = {float(currentRect.xmin), float(currentRect.ymin), float(currentRect.xmax), float(currentRect.ymax)};
-    pass.setDestination(0.0f, 0.0f, float(currentRect.xmax - currentRect.xmin),
-                        float(currentRect.ymax - currentRect.ymin));
+    // Every tap falls on a pixel's centre: sampled nearest, none blends in
+    // a neighbour, the padding or what lies past the picture.
+    pass.linear = false;
+    pass.source = {float(currentRect.xmin) + insetX, float(currentRect.ymin) + insetY, float(currentRect.xmax) - insetX,
+                   float(currentRect.ymax) - insetY};
+    pass.setDestination(0.0f, 0.0f, pass.source.width(), pass.source.height());
+    pass.outputOffsetX = 0.0f;
+    pass.outputOffsetY = 0.0f;
 }
 
 void GpuConvolutionFilter::setupPad(const SRECT& inputRect, GpuFilterPass& pass) const
@@ -94,9 +105,6 @@ void GpuConvolutionFilter::setupPad(const SRECT& inputRect, GpuFilterPass& pass)
     pass.clearColor[1] = channelOf(record.defaultColor, 8);
     pass.clearColor[2] = channelOf(record.defaultColor, 0);
     pass.clearColor[3] = channelOf(record.defaultColor, 24);
-    // The result reaches past the object by the half sizes.
-    pass.outputOffsetX = -m_halfX;
-    pass.outputOffsetY = -m_halfY;
 }
 
 void GpuConvolutionFilter::emitFragment(int32_t index, ShaderSourceBase& builder)
@@ -109,6 +117,8 @@ void GpuConvolutionFilter::emitFragment(int32_t index, ShaderSourceBase& builder
     }
     if (convolves())
         emitConvolution(builder);
+    // Each channel's level is clamped before the colour takes its alpha.
+    builder.addBody(ShaderSourceBase::kFragment, kClampLevels);
     builder.addBody(ShaderSourceBase::kFragment, kPremultiply);
 }
 
@@ -130,8 +140,8 @@ void GpuConvolutionFilter::emitConvolution(ShaderSourceBase& builder) const
     body += record.clamp ? "  vec2 texPos = clamp(v_texCoord + u_offsets[i],u_texMinBound,u_texMaxBound);"
                          : "  vec2 texPos = v_texCoord + u_offsets[i];";
     body += "  cur_color += vec4(u_weights[i]) * texture2D(u_texture,texPos);\n}\n";
-    if (record.bias != 0.0f)
-        body += "cur_color += vec4(u_bias);\n";
+    const std::string offset = record.bias != 0.0f ? "u_bias" : std::to_string(kRounding);
+    body += "cur_color = floor(cur_color * 255.0 + vec4(" + offset + ")) / 255.0;\n";
     if (record.preserveAlpha)
         body += "cur_color.a = alpha;\n";
     builder.addBody(ShaderSourceBase::kFragment, body.c_str());
@@ -161,10 +171,12 @@ void GpuConvolutionFilter::setUniforms(int32_t index, const GpuFilterPass& pass,
     program.setVec4Array("u_offsets", offsets.data(), count);
     program.setVec4Array("u_weights", weights.data(), count);
     if (record.bias != 0.0f)
-        program.setFloat1("u_bias", record.bias / 255.0f);
+        program.setFloat1("u_bias", record.bias + kRounding);
     if (record.clamp) {
-        program.setFloat2("u_texMinBound", pass.source.x0 * texelW, pass.source.y0 * texelH);
-        program.setFloat2("u_texMaxBound", pass.source.x1 * texelW, pass.source.y1 * texelH);
+        // The centres of the edge pixels: a lookup beyond them would blend
+        // in what lies past the picture.
+        program.setFloat2("u_texMinBound", (pass.source.x0 + 0.5f) * texelW, (pass.source.y0 + 0.5f) * texelH);
+        program.setFloat2("u_texMaxBound", (pass.source.x1 - 0.5f) * texelW, (pass.source.y1 - 0.5f) * texelH);
     }
 }
 

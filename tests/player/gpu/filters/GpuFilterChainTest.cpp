@@ -278,6 +278,44 @@ TEST_F(GpuFilterChainTest, ListsOfTwoDrawTheirSoftwareFrames)
     }
 }
 
+// A convolution over an object that fills its surface to the edges reads
+// beyond them: the edge's own pixels where it clamps, else its colour,
+// and writes nothing past the object, as the software does.
+TEST_F(GpuFilterChainTest, AConvolutionReadsBeyondItsObjectsEdgesAsTheSoftwareDoes)
+{
+    struct Case {
+        const char* name;
+        bool clamp;
+        uint32_t colour;
+        bool preserveAlpha;
+        float bias;
+    };
+    const Case cases[] = {
+        {"clamped", true, 0, true, 0.0f},
+        {"clamped, alpha summed, biased", true, 0, false, 8.0f},
+        {"opaque blue beyond", false, 0xff0000ff, true, 0.0f},
+        {"opaque blue beyond, alpha summed", false, 0xff0000ff, false, 0.0f},
+        {"transparent beyond, biased", false, 0, false, 8.0f},
+    };
+    for (const Case& c : cases) {
+        FilterRecord record;
+        record.kind = FilterRecord::kConvolution;
+        record.matrixX = record.matrixY = 3;
+        record.matrix = {0, 1, 0, 1, 2, 2, 0, 1, 1};
+        record.divisor = 8.0f;
+        record.clamp = c.clamp;
+        record.defaultColor = c.colour;
+        record.preserveAlpha = c.preserveAlpha;
+        record.bias = c.bias;
+        cacheObject({record});
+        PlatformBitmap* unfiltered = target->unfilteredSurface();
+        PlatformBitmap::fillRect(unfiltered, SRECT{0, kSide, 0, kSide}, 0xffc04020);
+        PlatformBitmap::fillRect(unfiltered, SRECT{0, kSide, 0, 8}, 0x80402010);
+        PlatformBitmap::fillRect(unfiltered, SRECT{kSide - 8, kSide, 0, kSide}, 0xff20a040);
+        expectAlike(c.name, vyr::gpu_comparison::kFilterBounds);
+    }
+}
+
 // The blur, the drop shadow and the glow at qualities 2 and 3, narrow to
 // wide, within the bounds of the GPU's Gaussian curve.
 TEST_F(GpuFilterChainTest, HigherQualitiesBlurAsGaussiansDo)
