@@ -11,7 +11,6 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayCacheHost.h"
-#include "player/gpu/GpuDrawing.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
@@ -19,6 +18,8 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/SubtreeWalk.h"
+#include "player/gpu/GpuDrawing.h"
+#include "player/gpu/GpuPathSink.h"
 #include "player/render/cache/BitmapCacheTarget.h"
 #include "player/render/filters/BitmapFilter.h"
 #include "player/render/raster/GlyphRunList.h"
@@ -62,6 +63,20 @@ SRECT unionOf(const SRECT* rects, int32_t count)
 SRECT pixelsOf(const SRECT& device, int32_t factor)
 {
     return SRECT{device.xmin / factor, device.xmax / factor, device.ymin / factor, device.ymax / factor};
+}
+
+// The object's opaque area (twips of its own space) filled with the
+// background under its transform.
+void drawTurnedBackground(GpuDrawing& gpu, const SRECT& area, uint32_t argb, const RenderTransform& transform)
+{
+    if (area.isEmpty())
+        return;
+    GpuFill fill;
+    fill.argb = argb;
+    RenderTransform placed = transform;
+    placed.colorTransform = ColorTransform();
+    if (gpu.fillRectangle(fill, placed, nullptr))
+        gpu.emitRectangle(float(area.xmin), float(area.ymin), float(area.xmax), float(area.ymax));
 }
 
 } // namespace
@@ -307,15 +322,22 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     // A blend group composes the node's own layer: it draws uncached.
     if (!transform.blendStack.empty())
         return false;
+    // As in software, a turned background covers the turned area of the
+    // surface, else the whole surface.
     const uint32_t background = cache.opaque() ? 0xff000000 | (cache.parameters().backgroundColor & 0xffffff) : 0;
-    if (!gpu.beginSurface(pixelsOf(bounds, context.factor()), background))
+    const bool turned = MATRIX::isRotatedOrSkewed(transform.matrix);
+    const SRECT surface = pixelsOf(movedBy(cache.deviceBounds(), SPOINT{-cache.stageOffset().x, -cache.stageOffset().y}),
+                                   context.factor());
+    if (!gpu.beginSurface(pixelsOf(bounds, context.factor()), surface, turned ? 0 : background))
         return false;
+    if (background && turned)
+        drawTurnedBackground(gpu, cache.opaqueArea(), background, transform);
     // As in software: filters see the pixels uncoloured, the colour follows.
     RenderTransform content = transform;
     content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
     drawVisible(context, content, clipColor, nullptr);
     updateChildren(context, content, clipColor, nullptr, false);
-    gpu.endSurface(cache.filtered() ? &cache.filterList() : nullptr, cache.surfaceTransform());
+    gpu.endSurface(surface, cache.filtered() ? &cache.filterList() : nullptr, cache.surfaceTransform());
     cache.clearDirty();
     m_flags |= kDrawn;
     return true;

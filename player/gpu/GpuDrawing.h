@@ -125,13 +125,15 @@ public:
     virtual int32_t layerDepth() const = 0;
 
     // A cached object's surface: what is drawn from beginSurface on, inside
-    // the clip (pixels), over the background (0xFFRRGGBB, or 0 for none),
-    // is composed onto what lay below at endSurface, through the filters
-    // in order when there are any, then with the colour transform. False
+    // the clip (pixels), starts over transparency, the surface's rectangle
+    // (pixels) filled with the background (0xFFRRGGBB, or 0 for none). At
+    // endSurface what the surface's rectangle holds is composed onto what
+    // lay below, through the filters in order when there are any (reaching
+    // as far past it as they grow), then with the colour transform. False
     // when no surface could be opened; endSurface then must not follow.
     // Filters the renderer cannot run leave the surface composed unfiltered.
-    virtual bool beginSurface(const SRECT& clip, uint32_t background) = 0;
-    virtual void endSurface(const NodeList* filters, const ColorTransform& transform) = 0;
+    virtual bool beginSurface(const SRECT& clip, const SRECT& surface, uint32_t background) = 0;
+    virtual void endSurface(const SRECT& surface, const NodeList* filters, const ColorTransform& transform) = 0;
 };
 
 } // namespace coreplayer

@@ -241,7 +241,7 @@ void GLRenderer::clear(uint32_t argb, const SRECT* rect)
     m_layers.clear(argb, rect);
 }
 
-bool GLRenderer::pushOffscreen(const SRECT& clip, uint32_t argb)
+bool GLRenderer::pushOffscreen(const SRECT& clip)
 {
     RenderLayer* below = m_layers.currentLayer();
     if (!below)
@@ -256,7 +256,7 @@ bool GLRenderer::pushOffscreen(const SRECT& clip, uint32_t argb)
         return false;
     }
     m_layers.pushScissorClip(visible);
-    m_layers.clear(argb, nullptr);
+    m_layers.clear(0, nullptr);
     m_layers.requestDepthClear(false);
     m_pushedTargets.push_back(std::move(target));
     return true;
@@ -358,19 +358,23 @@ bool GLRenderer::popOffscreen(int32_t blendMode, const ColorTransform* transform
     });
 }
 
-bool GLRenderer::popFilteredOffscreen(const NodeList* filters, const ColorTransform& transform)
+bool GLRenderer::popFilteredOffscreen(const SRECT& surface, const NodeList* filters, const ColorTransform& transform)
 {
     return popOffscreenWith([&](OffscreenTarget& target, const SRECT& drawn) {
         GpuDrawState state;
         state.colorTransform = transform;
-        // The filters' reach lies inside the layer's clip: they spread
-        // over the layer and land where it lies.
-        const SRECT source = flipped(drawn, target.framebufferHeight());
-        const SRECT destination = flipped(drawn, m_layers.currentLayer()->height());
+        // The filters read the surface alone, as they read a software
+        // surface, and spread from it over the layer's clip.
+        SRECT area;
+        SRECT::intersect(area, drawn, flipped(surface, target.framebufferHeight()));
+        if (area.isEmpty())
+            return true;
+        const SRECT source = flipped(area, target.framebufferHeight());
+        const SRECT destination = flipped(area, m_layers.currentLayer()->height());
         if (filters && !filters->empty()
             && applyFilters(target, source, destination, *filters, &state, 1.0f, 1.0f))
             return true;
-        return compositeOffscreen(target, drawn, kBlendNormal, &transform);
+        return compositeOffscreen(target, area, kBlendNormal, &transform);
     });
 }
 

@@ -81,16 +81,15 @@ public:
     void setSuperSampling(int32_t factor) override;
     int32_t superSampling() const override { return m_superSampling; }
     int32_t superSamplingShift() const override { return m_superSamplingShift; }
-    bool pushOffscreen(const SRECT& clip) override { return pushOffscreen(clip, 0); }
-    // A layer cleared to the colour (0xAARRGGBB) inside the clip.
-    bool pushOffscreen(const SRECT& clip, uint32_t argb);
+    bool pushOffscreen(const SRECT& clip) override;
     bool popOffscreen(int32_t blendMode) override { return popOffscreen(blendMode, nullptr); }
     // A group's colour transform applies to its layer's pixels as they are
     // composited.
     bool popOffscreen(int32_t blendMode, const ColorTransform* transform);
-    // The layer composed through the filters (none: as it is) with the
-    // colour transform; a list the passes cannot run composes unfiltered.
-    bool popFilteredOffscreen(const NodeList* filters, const ColorTransform& transform);
+    // The layer's area inside the surface (pixels) composed through the
+    // filters (none: as it is) with the colour transform; a list the
+    // passes cannot run composes it unfiltered.
+    bool popFilteredOffscreen(const SRECT& surface, const NodeList* filters, const ColorTransform& transform);
     // The offscreen layers pushed and not yet popped.
     int32_t offscreenDepth() const { return int32_t(m_pushedTargets.size()); }
     void pushClip(const SRECT& rect) override;

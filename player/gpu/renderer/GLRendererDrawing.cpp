@@ -268,14 +268,18 @@ int32_t GLRendererDrawing::layerDepth() const
     return m_renderer.offscreenDepth();
 }
 
-bool GLRendererDrawing::beginSurface(const SRECT& clip, uint32_t background)
+bool GLRendererDrawing::beginSurface(const SRECT& clip, const SRECT& surface, uint32_t background)
 {
-    return m_renderer.pushOffscreen(clip, background);
+    if (!m_renderer.pushOffscreen(clip))
+        return false;
+    if (background)
+        m_renderer.clear(background, &surface);
+    return true;
 }
 
-void GLRendererDrawing::endSurface(const NodeList* filters, const ColorTransform& transform)
+void GLRendererDrawing::endSurface(const SRECT& surface, const NodeList* filters, const ColorTransform& transform)
 {
-    m_renderer.popFilteredOffscreen(filters, transform);
+    m_renderer.popFilteredOffscreen(surface, filters, transform);
 }
 
 GpuDrawState GLRendererDrawing::drawStateOf(const RenderTransform& transform)

@@ -78,8 +78,8 @@ public:
     bool beginLayer(const SRECT& clip) override;
     void endLayer(int32_t blendMode, const ColorTransform* transform) override;
     int32_t layerDepth() const override;
-    bool beginSurface(const SRECT& clip, uint32_t background) override;
-    void endSurface(const NodeList* filters, const ColorTransform& transform) override;
+    bool beginSurface(const SRECT& clip, const SRECT& surface, uint32_t background) override;
+    void endSurface(const SRECT& surface, const NodeList* filters, const ColorTransform& transform) override;
 
     // The renderer's form of what the display code hands over.
     static GpuDrawState drawStateOf(const RenderTransform& transform);

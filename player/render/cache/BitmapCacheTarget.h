@@ -122,6 +122,7 @@ public:
     // The object's bounds in its own space, twips: a turned or skewed
     // object's opaque background is this rectangle turned with it.
     void setOpaqueArea(const SRECT& local) { m_opaqueArea = local; }
+    const SRECT& opaqueArea() const { return m_opaqueArea; }
     // The list the node's placement or script gave, read into filters when
     // it changed; the filters flag then says whether any was read.
     void takeFilters();

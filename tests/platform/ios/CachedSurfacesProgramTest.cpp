@@ -41,8 +41,11 @@ constexpr Area kClipped{"clipped", 240, 5, 290, 45};
 constexpr Area kBacked{"opaque background", 155, 85, 215, 125};
 constexpr Area kNested{"nested with a field", 240, 85, 320, 140};
 constexpr Area kColourMatrix{"colour matrix", 5, 85, 40, 110};
+constexpr Area kConvolution{"convolution", 85, 85, 120, 110};
 constexpr Area kBitmapMoves{"bitmap moved by whole pixels", 5, 120, 45, 150};
 constexpr Area kBitmapTurned{"turned bitmap", 85, 115, 135, 155};
+constexpr Area kGlowingBackground{"glow around an opaque background", 158, 128, 198, 159};
+constexpr Area kTurnedBackground{"turned opaque background", 206, 130, 240, 159};
 
 class CachedSurfacesProgramTest : public testing::Test {
 protected:
@@ -148,15 +151,15 @@ TEST_F(CachedSurfacesProgramTest, GpuFramesShowTheSoftwareFramesWithinTheCompari
     const std::vector<scene::Picture> gpu = play(VYR_CACHED_MOVIE, "gpu", "gpu");
     ASSERT_EQ(software.size(), 4u);
     ASSERT_EQ(gpu.size(), 4u);
-    // The convolution's piece is left out: the GPU's convolution reads
-    // beyond its input's edge.
     using gpu_comparison::kCachedSurfaceBounds;
     const std::pair<Area, gpu_comparison::FrameBounds> pieces[] = {
         {kWholeMoves, kCachedSurfaceBounds}, {kHalfMoves, gpu_comparison::kHalfPixelSurfaceBounds},
         {kTurned, kCachedSurfaceBounds},     {kClipped, kCachedSurfaceBounds},
         {kBacked, kCachedSurfaceBounds},     {kNested, kCachedSurfaceBounds},
-        {kColourMatrix, gpu_comparison::kFilterBounds}, {kBitmapMoves, kCachedSurfaceBounds},
-        {kBitmapTurned, kCachedSurfaceBounds}};
+        {kColourMatrix, gpu_comparison::kFilterBounds}, {kConvolution, gpu_comparison::kFilterBounds},
+        {kBitmapMoves, kCachedSurfaceBounds},
+        {kBitmapTurned, kCachedSurfaceBounds},     {kGlowingBackground, kCachedSurfaceBounds},
+        {kTurnedBackground, gpu_comparison::kTurnedBackgroundBounds}};
     for (size_t frame = 0; frame < gpu.size(); ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
         for (const auto& [area, bounds] : pieces) {

@@ -186,8 +186,8 @@ public:
     }
     int32_t layerDepth() const override { return m_layers; }
     // No surface opens: cached objects draw uncached here.
-    bool beginSurface(const SRECT&, uint32_t) override { return false; }
-    void endSurface(const coreplayer::NodeList*, const coreplayer::ColorTransform&) override {}
+    bool beginSurface(const SRECT&, const SRECT&, uint32_t) override { return false; }
+    void endSurface(const SRECT&, const coreplayer::NodeList*, const coreplayer::ColorTransform&) override {}
 
 private:
     std::vector<std::string>& m_journal;

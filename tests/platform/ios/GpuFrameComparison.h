@@ -66,6 +66,11 @@ constexpr FrameBounds kFilterBounds{.channelSum = 0.015};
 // centre, and takes its whole step or none (0.99 measured on curves; the
 // mean stays under 0.09).
 constexpr FrameBounds kCachedSurfaceBounds{.edgeMax = 1.0, .edgeMean = 0.09};
+// A turned cached object's opaque background: its straight sides cross
+// the unsampled surface's pixels along their whole length, each pixel
+// taking its whole step or none, a larger share of edge pixels than curves
+// give (mean 0.096 measured).
+constexpr FrameBounds kTurnedBackgroundBounds{.edgeMax = 1.0, .edgeMean = 0.11};
 // A cached object moved by half pixels: the software composites the
 // surface it drew at its first phase where its origin snaps, the GPU draws
 // the object where it lies, so their edges part by half a pixel along the

@@ -129,8 +129,8 @@ public:
     }
     int32_t layerDepth() const override { return layers; }
     // No surface opens: cached objects draw uncached here.
-    bool beginSurface(const SRECT&, uint32_t) override { return false; }
-    void endSurface(const NodeList*, const ColorTransform&) override {}
+    bool beginSurface(const SRECT&, const SRECT&, uint32_t) override { return false; }
+    void endSurface(const SRECT&, const NodeList*, const ColorTransform&) override {}
 
     std::vector<std::string> calls;
     // The blend layers of each mesh drawn: their count, and each layer's

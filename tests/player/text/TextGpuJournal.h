@@ -155,8 +155,8 @@ public:
     void endLayer(int32_t, const ColorTransform*) override {}
     int32_t layerDepth() const override { return 0; }
     // No surface opens: cached objects draw uncached here.
-    bool beginSurface(const SRECT&, uint32_t) override { return false; }
-    void endSurface(const NodeList*, const ColorTransform&) override {}
+    bool beginSurface(const SRECT&, const SRECT&, uint32_t) override { return false; }
+    void endSurface(const SRECT&, const NodeList*, const ColorTransform&) override {}
 
     GlyphQuadSink* glyphQuads() override { return &m_quads; }
     void endTextObject() override { calls.push_back("end of text object"); }
