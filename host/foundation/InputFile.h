@@ -6,6 +6,7 @@
 // each with the reason.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,19 @@ inline constexpr size_t kMaxInputFileBytes = size_t(16) << 20;
 
 // The file's bytes; none, with "PATH: why" in error, when it cannot be had.
 std::optional<std::string> readInputFile(const std::string& path, std::string* error);
+
+// The file read whole and parsed by Script::parse (text, error); null, with
+// "PATH: why" in error, when it cannot be read or parsed.
+template <typename Script>
+std::unique_ptr<Script> loadInputScript(const std::string& path, std::string* error)
+{
+    const std::optional<std::string> text = readInputFile(path, error);
+    if (!text)
+        return nullptr;
+    std::unique_ptr<Script> script = Script::parse(*text, error);
+    if (!script && error)
+        *error = path + ": " + *error;
+    return script;
+}
 
 } // namespace host

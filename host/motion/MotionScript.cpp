@@ -86,13 +86,7 @@ std::unique_ptr<MotionScript> MotionScript::parse(const std::string& text, std::
 
 std::unique_ptr<MotionScript> MotionScript::load(const std::string& path, std::string* error)
 {
-    const std::optional<std::string> text = host::readInputFile(path, error);
-    if (!text)
-        return nullptr;
-    std::unique_ptr<MotionScript> script = parse(*text, error);
-    if (!script && error)
-        *error = path + ": " + *error;
-    return script;
+    return host::loadInputScript<MotionScript>(path, error);
 }
 
 void MotionScript::deliverDue(uint64_t nowMs, MotionProvider& provider)

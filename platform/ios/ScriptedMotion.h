@@ -8,36 +8,28 @@
 #include <memory>
 
 #include "host/motion/MotionScript.h"
+#include "platform/ios/ScriptedTimeline.h"
 
 namespace host {
 class MotionProvider;
-class RunLoop;
 }
 
 namespace vyr {
 
-class ScriptedMotion {
+class ScriptedMotion final : public ScriptedTimeline {
 public:
     ScriptedMotion(std::unique_ptr<host::MotionScript> script, host::MotionProvider& provider, host::RunLoop& loop);
-    ~ScriptedMotion();
-    ScriptedMotion(const ScriptedMotion&) = delete;
-    ScriptedMotion& operator=(const ScriptedMotion&) = delete;
 
-    // False when the loop refused the timer of the next sample.
-    bool start();
     // Samples handed to the provider so far.
     size_t delivered() const { return m_script->nextIndex(); }
 
 private:
-    static void onTimer(void* self);
-    uint64_t elapsedMs() const;
-    bool scheduleNext();
+    bool finished() const override { return m_script->finished(); }
+    uint64_t nextTimeMs() const override { return m_script->nextTimeMs(); }
+    bool deliverDue(uint64_t nowMs, std::string* error) override;
 
     std::unique_ptr<host::MotionScript> m_script;
     host::MotionProvider& m_provider;
-    host::RunLoop& m_loop;
-    int64_t m_startMs;
-    int32_t m_timer = 0;
 };
 
 } // namespace vyr

@@ -49,6 +49,9 @@ struct ShellOptions {
     // Motion samples for the device's sensors, one a line, timed like the
     // touches; empty for none.
     std::string motionFile;
+    // Game pads attached, pressed and detached, one action a line, timed
+    // like the touches; empty for none.
+    std::string padsFile;
     // The sound plays into this WAV file instead of the device; empty for
     // the device.
     std::string audioWavFile;
@@ -63,7 +66,8 @@ struct ShellOptions {
 };
 
 // "vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu]
+// [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--audio-wav FILE]
+// [--render-mode gpu|direct|cpu]
 // [--verbose] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named

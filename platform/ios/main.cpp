@@ -37,6 +37,7 @@
 #include "host/motion/SdlAccelerometer.h"
 #include "platform/ios/KeyboardTiltInput.h"
 #include "platform/ios/ScriptedMotion.h"
+#include "platform/ios/ScriptedPads.h"
 #include "platform/ios/HeadlessWallClock.h"
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/stage/TouchScript.h"
@@ -52,6 +53,7 @@
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ButtonsDemo.h"
+#include "platform/ios/GamePadsDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/TextLinesDemo.h"
 #include "platform/ios/ShellLoop.h"
@@ -185,7 +187,7 @@ void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
-               vyr::bindRotationDemo(), vyr::game::bindGameScripts()};
+               vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
@@ -486,7 +488,7 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] "
+                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--audio-wav FILE] "
                      "[--render-mode gpu|direct|cpu] [--verbose] [content]\n",
                      options.error.c_str());
         return 2;
@@ -512,6 +514,15 @@ int main(int argc, char** argv)
         std::string error;
         motion = host::MotionScript::load(options.motionFile, &error);
         if (!motion) {
+            std::fprintf(stderr, "vyr: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<host::PadScript> pads;
+    if (!options.padsFile.empty()) {
+        std::string error;
+        pads = host::PadScript::load(options.padsFile, &error);
+        if (!pads) {
             std::fprintf(stderr, "vyr: %s\n", error.c_str());
             return 2;
         }
@@ -565,6 +576,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    std::optional<vyr::ScriptedPads> scriptedPads;
+    if (pads) {
+        scriptedPads.emplace(std::move(pads), host::RunLoop::main());
+        if (!scriptedPads->start()) {
+            std::fprintf(stderr, "vyr: the pad file cannot be played: the run loop refused a timer\n");
+            return 1;
+        }
+    }
     // A window's device moves by the machine's accelerometer, else by the
     // keyboard; a motion file moves it alone.
     std::unique_ptr<host::SdlAccelerometer> accelerometer;
@@ -608,6 +627,9 @@ int main(int argc, char** argv)
         std::printf("motion file: %zu samples delivered\n", scriptedMotion->delivered());
     if (options.verbose)
         std::printf("idle timer: %s\n", application.idleTimerDisabled() ? "disabled" : "enabled");
+    if (options.verbose && scriptedPads)
+        std::printf("pad file: %zu actions run\n", scriptedPads->delivered());
+    scriptedPads.reset();
     scriptedMotion.reset();
     stageInput.reset();
     start.finish(loop, stop);

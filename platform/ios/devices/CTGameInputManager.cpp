@@ -15,6 +15,21 @@ CTGameInputManager::CTGameInputManager(host::GameControllerCenter& center, corep
     });
 }
 
+CTGameInputManager::CTGameInputManager(std::unique_ptr<host::GameControllerCenter> center,
+                                       coreplayer::CorePlayer& player)
+    : CTGameInputManager(*center, &player)
+{
+    m_ownCenter = std::move(center);
+}
+
+CTGameInputManager* CTGameInputManager::startWithOwnCenter(coreplayer::CorePlayer& player, std::string* error)
+{
+    auto center = std::make_unique<host::GameControllerCenter>();
+    if (!center->start(error))
+        return nullptr;
+    return new CTGameInputManager(std::move(center), player);
+}
+
 CTGameInputManager::~CTGameInputManager() { m_center.setObserver(nullptr); }
 
 CTGameInputDevice* CTGameInputManager::getDeviceAt(int32_t index) const

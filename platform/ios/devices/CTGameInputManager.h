@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/gamecontroller/GameControllerCenter.h"
@@ -24,6 +25,9 @@ public:
     // the center stops (its devices hold the center's controllers).
     // The player's timers take the devices' interval samples; none without one.
     explicit CTGameInputManager(host::GameControllerCenter& center, coreplayer::CorePlayer* player = nullptr);
+    // The player's controllers over a center of their own; null, with the
+    // reason in error, when the center would not start.
+    static CTGameInputManager* startWithOwnCenter(coreplayer::CorePlayer& player, std::string* error);
     ~CTGameInputManager() override;
     CTGameInputManager(const CTGameInputManager&) = delete;
     CTGameInputManager& operator=(const CTGameInputManager&) = delete;
@@ -38,9 +42,13 @@ public:
     void tick() override;
 
 private:
+    CTGameInputManager(std::unique_ptr<host::GameControllerCenter> center, coreplayer::CorePlayer& player);
+
     void connect(host::GameController* controller);
     void disconnect(host::GameController* controller);
 
+    // Goes last: the devices hold its controllers.
+    std::unique_ptr<host::GameControllerCenter> m_ownCenter;
     host::GameControllerCenter& m_center;
     coreplayer::CorePlayer* m_player;
     std::vector<std::unique_ptr<CTGameInputDevice>> m_devices;

@@ -1,5 +1,9 @@
 #include "platform/ios/player/CTComponentFactory.h"
 
+#include <cstdio>
+#include <string>
+
+#include "platform/ios/devices/CTGameInputManager.h"
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTWindow.h"
@@ -45,6 +49,15 @@ coreplayer::BufferedConnection* CTComponentFactory::createSocketConnection(corep
 coreplayer::MouseCursorManager* CTComponentFactory::createMouseCursorManager(coreplayer::CorePlayer& player)
 {
     return new CTMouseCursorManager(player);
+}
+
+coreplayer::GameInput* CTComponentFactory::createGameInput(coreplayer::CorePlayer& player)
+{
+    std::string error;
+    CTGameInputManager* manager = CTGameInputManager::startWithOwnCenter(player, &error);
+    if (!manager)
+        std::fprintf(stderr, "vyr: no game controllers: %s\n", error.c_str());
+    return manager;
 }
 
 coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,

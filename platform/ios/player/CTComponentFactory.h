@@ -17,6 +17,9 @@ public:
     coreplayer::BufferedConnection* createSocketConnection(coreplayer::CorePlayer& player,
                                                            coreplayer::SocketConnectionEvents& events,
                                                            int acceptedFd) override;
+    // The device's game controllers; none, with the reason on the standard
+    // error stream, when they cannot be watched.
+    coreplayer::GameInput* createGameInput(coreplayer::CorePlayer& player) override;
     // None until the application around the windows is installed.
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;

@@ -171,13 +171,7 @@ std::unique_ptr<TouchScript> TouchScript::parse(const std::string& text, std::st
 
 std::unique_ptr<TouchScript> TouchScript::load(const std::string& path, std::string* error)
 {
-    const std::optional<std::string> text = host::readInputFile(path, error);
-    if (!text)
-        return nullptr;
-    std::unique_ptr<TouchScript> script = parse(*text, error);
-    if (!script && error)
-        *error = path + ": " + *error;
-    return script;
+    return host::loadInputScript<TouchScript>(path, error);
 }
 
 void TouchScript::deliverDue(uint64_t nowMs, host::WindowInput& input)

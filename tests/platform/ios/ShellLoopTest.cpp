@@ -193,6 +193,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* renderMode = "";
         const char* motion = "";
         bool verbose = false;
+        const char* pads = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -208,6 +209,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--touches"}, false, -1, -1, "", "--touches needs a file"},
         {{"--motion", "jerk.motion", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "", "jerk.motion"},
         {{"--motion", ""}, false, -1, -1, "", "--motion needs a file"},
+        {{"--pads", "press.pads", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "", "", false, "press.pads"},
+        {{"--pads"}, false, -1, -1, "", "--pads needs a file"},
         {{"--audio-wav", "out.wav", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "out.wav"},
         {{"--audio-wav", ""}, false, -1, -1, "", "--audio-wav needs a file"},
         {{"--render-mode", "gpu", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "gpu"},
@@ -248,6 +251,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.renderMode, c.renderMode) << line;
         EXPECT_EQ(options.motionFile, c.motion) << line;
         EXPECT_EQ(options.verbose, c.verbose) << line;
+        EXPECT_EQ(options.padsFile, c.pads) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
