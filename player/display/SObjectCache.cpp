@@ -332,9 +332,13 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
         return false;
     if (background && turned)
         drawTurnedBackground(gpu, cache.opaqueArea(), background, transform);
-    // As in software: filters see the pixels uncoloured, the colour follows.
+    // As in software: filters see the pixels uncoloured, the colour follows;
+    // a surface not drawn again shows the object at the phase it had then.
     RenderTransform content = transform;
     content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
+    const SPOINT shift = cache.keptPhaseShift(transform.matrix);
+    content.matrix.tx += shift.x;
+    content.matrix.ty += shift.y;
     drawVisible(context, content, clipColor, nullptr);
     updateChildren(context, content, clipColor, nullptr, false);
     gpu.endSurface(surface, cache.filtered() ? &cache.filterList() : nullptr, cache.surfaceTransform());

@@ -249,6 +249,11 @@ public:
     void setStageOffset(SPOINT offset) { m_stageOffset = offset; }
     // The visible bounds on the stage, for invalidations made there.
     SRECT stageVisibleBounds() const;
+    // A surface validation has drawn again holds the object where it lies;
+    // one kept holds it at the phase against its whole-pixel origin it was
+    // drawn at. The move (sub-pixels) that puts the object placed on the
+    // stage where its surface shows it.
+    SPOINT keptPhaseShift(const MATRIX& placed) const;
     // The context the object is drawn into its surface with, made on first
     // use.
     RasterContext& rasterContext();
@@ -322,6 +327,9 @@ private:
     SPOINT m_previousTranslation;
     MATRIX m_drawMatrix;
     SPOINT m_stageOffset;
+    // The object's translation less the surface's origin when validation
+    // last had the surface drawn.
+    SPOINT m_drawnPhase;
     SRECT m_opaqueArea;
     bool m_validatedOnce = false;
 

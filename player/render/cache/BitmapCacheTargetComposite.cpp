@@ -175,6 +175,12 @@ RColor* BitmapCacheTarget::addScrollClip(RasterContext& context, RColor* clipCha
     return m_scrollClipFill;
 }
 
+SPOINT BitmapCacheTarget::keptPhaseShift(const MATRIX& placed) const
+{
+    return SPOINT{m_drawnPhase.x - (placed.tx - m_origin.x - m_stageOffset.x),
+                  m_drawnPhase.y - (placed.ty - m_origin.y - m_stageOffset.y)};
+}
+
 SRECT BitmapCacheTarget::stageVisibleBounds() const
 {
     SRECT r = m_visibleBounds;

@@ -211,7 +211,10 @@ bool BitmapCacheTarget::validate(Validation& frame, RenderRecord& record)
     MATRIX::concat(draw, object, record.matrix);
     if (redraw)
         m_evicted = false;
-    return redraw || shrunk || !m_cacheActive;
+    const bool drawsAgain = redraw || shrunk || !m_cacheActive;
+    if (drawsAgain)
+        m_drawnPhase = SPOINT{m_previousTranslation.x - m_origin.x, m_previousTranslation.y - m_origin.y};
+    return drawsAgain;
 }
 
 // An alpha-only transform is left to the composite, so that fading a cached

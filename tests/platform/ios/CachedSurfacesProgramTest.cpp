@@ -4,7 +4,8 @@
 // by half pixels keeping the picture its cache was drawn with, and the text
 // field inside a cached sprite showing. Drawn by the GPU, through
 // surfaces of the renderer, the movie shows its software frames within the
-// GPU comparison's bounds, bitmaps inside the surfaces included.
+// GPU comparison's bounds, bitmaps inside the surfaces included, and the
+// sprite moved by half pixels keeps its first picture there too.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -116,6 +117,14 @@ int32_t difference(const scene::Picture& a, const scene::Picture& b, const Area&
     return worst;
 }
 
+// Moved by half pixels the cache is composited where its origin snaps: the
+// last frame's picture is the first's a pixel right and down.
+void expectFirstPictureAPixelOn(const std::vector<scene::Picture>& frames)
+{
+    const Area firstPlace{"", kHalfMoves.x0, kHalfMoves.y0, kHalfMoves.x1 - 1, kHalfMoves.y1 - 1};
+    EXPECT_EQ(difference(frames[0], frames[3], firstPlace, 1, 1), 0);
+}
+
 bool showsDarkPixel(const scene::Picture& p, const Area& area)
 {
     for (int32_t y = area.y0; y < area.y1; ++y)
@@ -139,10 +148,7 @@ TEST_F(CachedSurfacesProgramTest, CachedPiecesShowWhatTheMovieShowsWithoutCachin
             EXPECT_LE(difference(cached[frame], uncached[frame], area), 1) << area.name;
         EXPECT_TRUE(showsDarkPixel(cached[frame], kNested)) << "the field's glyphs";
     }
-    // Moved by half pixels the cache is composited where its origin snaps:
-    // the last frame's picture is the first's a pixel right and down.
-    const Area firstPlace{"", kHalfMoves.x0, kHalfMoves.y0, kHalfMoves.x1 - 1, kHalfMoves.y1 - 1};
-    EXPECT_EQ(difference(cached[0], cached[3], firstPlace, 1, 1), 0);
+    expectFirstPictureAPixelOn(cached);
 }
 
 TEST_F(CachedSurfacesProgramTest, GpuFramesShowTheSoftwareFramesWithinTheComparisonBounds)
@@ -153,7 +159,7 @@ TEST_F(CachedSurfacesProgramTest, GpuFramesShowTheSoftwareFramesWithinTheCompari
     ASSERT_EQ(gpu.size(), 4u);
     using gpu_comparison::kCachedSurfaceBounds;
     const std::pair<Area, gpu_comparison::FrameBounds> pieces[] = {
-        {kWholeMoves, kCachedSurfaceBounds}, {kHalfMoves, gpu_comparison::kHalfPixelSurfaceBounds},
+        {kWholeMoves, kCachedSurfaceBounds}, {kHalfMoves, kCachedSurfaceBounds},
         {kTurned, kCachedSurfaceBounds},     {kClipped, kCachedSurfaceBounds},
         {kBacked, kCachedSurfaceBounds},     {kNested, kCachedSurfaceBounds},
         {kColourMatrix, gpu_comparison::kFilterBounds}, {kConvolution, gpu_comparison::kFilterBounds},
@@ -172,6 +178,7 @@ TEST_F(CachedSurfacesProgramTest, GpuFramesShowTheSoftwareFramesWithinTheCompari
         }
         EXPECT_TRUE(showsDarkPixel(gpu[frame], kNested)) << "the field's glyphs";
     }
+    expectFirstPictureAPixelOn(gpu);
 }
 
 } // namespace

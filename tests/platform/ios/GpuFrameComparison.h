@@ -71,11 +71,6 @@ constexpr FrameBounds kCachedSurfaceBounds{.edgeMax = 1.0, .edgeMean = 0.09};
 // taking its whole step or none, a larger share of edge pixels than curves
 // give (mean 0.096 measured).
 constexpr FrameBounds kTurnedBackgroundBounds{.edgeMax = 1.0, .edgeMean = 0.11};
-// A cached object moved by half pixels: the software composites the
-// surface it drew at its first phase where its origin snaps, the GPU draws
-// the object where it lies, so their edges part by half a pixel along the
-// move (mean 0.20 measured).
-constexpr FrameBounds kHalfPixelSurfaceBounds{.edgeMax = 1.0, .edgeMean = 0.22};
 
 // Blurs of quality 2 and 3, which the GPU draws with Gaussian weights on
 // pictures halved until the radius is at most 4, where the software runs
