@@ -1,0 +1,243 @@
+// The movie mode of a 3D video texture over a recording movie player and
+// the texture cache on a Mesa context: which URLs the calling content may
+// play, the frames mapped into GL textures (each size change deleting the
+// texture of the last size before the next is mapped), binding, stopping,
+// and the log lines of a cache that cannot be made.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/alert/AlertSink.h"
+#include "host/eagl/EaglContext.h"
+#include "host/videotexture/PixelBuffer.h"
+#include "host/videotexture/VideoTextureController.h"
+#include "platform/ios/devices/VideoTextureIOS.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+
+namespace vyr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A movie player that notes what it is told and hands out the frames the
+// test queues.
+class RecordingController : public host::VideoTextureController {
+public:
+    explicit RecordingController(std::vector<std::string>* calls) : m_calls(calls) {}
+    void setVideoTexture(void*) override { m_calls->push_back("setVideoTexture"); }
+    void initAndPlayMovie(const std::string& url) override { m_calls->push_back("play " + url); }
+    void urlError() override { m_calls->push_back("urlError"); }
+    void resumeDisplayLink() override {}
+    std::shared_ptr<host::PixelBuffer> pixelBuffer() override { return frame; }
+    double duration() override { return 2.5; }
+    double time() override { return 0.5; }
+    double width() override { return frame ? frame->width() : 0; }
+    double height() override { return frame ? frame->height() : 0; }
+    uint32_t bytesTotal() override { return 1000; }
+    void pause(bool paused) override { m_calls->push_back(paused ? "pause" : "resume"); }
+    void seek(int64_t ms) override { m_calls->push_back("seek " + std::to_string(ms)); }
+    void setStartInitialization(bool on) override { m_calls->push_back(on ? "start on" : "start off"); }
+    void stop() override { m_calls->push_back("stop"); }
+    void playComplete() override { m_calls->push_back("playComplete"); }
+
+    std::shared_ptr<host::PixelBuffer> frame;
+
+private:
+    std::vector<std::string>* m_calls;
+};
+
+std::shared_ptr<host::PixelBuffer> frameOf(int32_t width, int32_t height)
+{
+    return std::make_shared<host::PixelBuffer>(width, height, std::vector<uint8_t>(size_t(width) * height * 4, 0x80));
+}
+
+class VideoTextureIOSTest : public coreplayer::PlayerVmCoreFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerVmCoreFixture::SetUp();
+        root = fs::temp_directory_path() / ("video-texture-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        for (const char* folder : {"app", "store", "outside"})
+            fs::create_directories(root / folder);
+        for (const char* file : {"app/clip.mp4", "store/kept.mp4", "outside/clip.mp4"})
+            std::ofstream(root / file) << "clip";
+        fs::create_symlink(root / "outside/clip.mp4", root / "app/link.mp4");
+        appHost = std::make_unique<coreplayer::RuntimeHost>((root / "app").string(), (root / "store").string());
+        core->setAppHost(appHost.get());
+        host::AlertSink::install(&alerts);
+        host::GraphicsError error;
+        context = host::EaglContext::create(host::EaglContext::Api::kGles2, &error);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(host::EaglContext::setCurrent(context.get(), &error));
+        application = contextOf("app:/main.swf", coreplayer::kSandboxApplication);
+        localWithFile = contextOf("file:///movies/main.swf", coreplayer::kSandboxLocalWithFile);
+    }
+
+    void TearDown() override
+    {
+        texture.reset();
+        host::GraphicsError error;
+        host::EaglContext::setCurrent(nullptr, &error);
+        context.reset();
+        host::AlertSink::install(nullptr);
+        core->setAppHost(nullptr);
+        fs::remove_all(root);
+        PlayerVmCoreFixture::TearDown();
+    }
+
+    coreplayer::SecurityContext* contextOf(const char* url, int32_t sandbox)
+    {
+        return hold(player->securityContexts().createContext(coreplayer::UrlResolution::fromString(url, nullptr),
+                                                              sandbox, 10, true, false));
+    }
+
+    VideoTextureIOS& makeTexture(host::EaglContext* with)
+    {
+        texture = std::make_unique<VideoTextureIOS>(*player, with, [this] {
+            auto made = std::make_unique<RecordingController>(&calls);
+            controller = made.get();
+            return made;
+        });
+        return *texture;
+    }
+
+    bool isTexture(GLuint name) { return context->gl().glIsTexture(name) == GL_TRUE; }
+
+    std::string fileUrl(const char* relative) { return "file://" + (root / relative).string(); }
+
+    fs::path root;
+    std::unique_ptr<coreplayer::RuntimeHost> appHost;
+    host::AlertSink alerts;
+    std::shared_ptr<host::EaglContext> context;
+    coreplayer::SecurityContext* application = nullptr;
+    coreplayer::SecurityContext* localWithFile = nullptr;
+    std::unique_ptr<VideoTextureIOS> texture;
+    RecordingController* controller = nullptr;
+    std::vector<std::string> calls;
+};
+
+TEST_F(VideoTextureIOSTest, AMovieURLIsPlayedOnlyWhereTheCallingContentMayReadIt)
+{
+    VideoTextureIOS& video = makeTexture(context.get());
+    const std::string clip = fileUrl("app/clip.mp4");
+    struct Case {
+        std::string url;
+        coreplayer::SecurityContext* caller;
+        std::string playable;
+    };
+    const Case cases[] = {
+        {"  APP:/clip.mp4", application, clip},
+        {"app:/clip.mp4", nullptr, ""},
+        {"app:/clip.mp4", localWithFile, ""},
+        {"app-storage:/kept.mp4", application, fileUrl("store/kept.mp4")},
+        {"app-storage:/missing.mp4", application, ""},
+        {"app:/../outside/clip.mp4", application, ""},
+        {"app:/link.mp4", application, ""},
+        {clip, application, clip},
+        {"\tFILE://" + (root / "app/clip.mp4").string(), application, clip},
+        {fileUrl("outside/clip.mp4"), application, ""},
+        {fileUrl("app/../outside/clip.mp4"), application, ""},
+        {fileUrl("app/link.mp4"), application, ""},
+        {fileUrl("app/missing.mp4"), application, ""},
+        {clip, nullptr, ""},
+        {"http://127.0.0.1/clip.mp4", application, "http://127.0.0.1/clip.mp4"},
+        {"http://127.0.0.1/clip.mp4", localWithFile, ""},
+        {"ftp://127.0.0.1/clip.mp4", application, ""},
+        {"clip.mp4", application, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(video.playableUrl(c.url, c.caller), c.playable) << c.url;
+}
+
+TEST_F(VideoTextureIOSTest, AMissingStorageFileIsReportedAndNothingPlays)
+{
+    VideoTextureIOS& video = makeTexture(context.get());
+    EXPECT_EQ(video.playMovie("app-storage:/missing.mp4", nullptr, application), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"setVideoTexture", "urlError"}));
+    EXPECT_TRUE(video.movieMode());
+    EXPECT_FALSE(video.playing());
+    calls.clear();
+    ASSERT_EQ(video.playMovie(" APP:/clip.mp4", nullptr, application), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"setVideoTexture", "play " + fileUrl("app/clip.mp4")}));
+    EXPECT_TRUE(video.playing());
+}
+
+TEST_F(VideoTextureIOSTest, FramesAreMappedIntoTexturesAndANewSizeDeletesTheLastOneFirst)
+{
+    VideoTextureIOS& video = makeTexture(context.get());
+    GLenum target = 0;
+    GLuint bound = 99;
+    video.bind(&target, &bound);
+    EXPECT_EQ(bound, 0u) << "no movie";
+    ASSERT_EQ(video.playMovie("app:/clip.mp4", nullptr, application), 0);
+    bool changed = false;
+    EXPECT_FALSE(video.updateTexture(&changed)) << "no frame yet";
+    video.bind(&target, &bound);
+    EXPECT_EQ(target, GLenum(GL_TEXTURE_2D));
+    EXPECT_EQ(bound, 0u) << "before the first frame";
+    controller->frame = frameOf(4, 4);
+    ASSERT_TRUE(video.updateTexture(&changed));
+    EXPECT_TRUE(changed);
+    const GLuint first = video.textureName();
+    EXPECT_TRUE(isTexture(first));
+    video.bind(&target, &bound);
+    EXPECT_EQ(bound, first);
+    controller->frame = frameOf(4, 4);
+    ASSERT_TRUE(video.updateTexture(&changed));
+    const GLuint second = video.textureName();
+    EXPECT_TRUE(isTexture(second));
+    EXPECT_FALSE(isTexture(first)) << "the cache's flush let the earlier frame go";
+    controller->frame = frameOf(8, 2);
+    ASSERT_TRUE(video.updateTexture(&changed));
+    const GLuint third = video.textureName();
+    EXPECT_TRUE(isTexture(third));
+    EXPECT_FALSE(isTexture(second) && second != third) << "the last size's texture went first";
+    EXPECT_EQ(video.videoWidth(), 8);
+    EXPECT_EQ(video.videoHeight(), 2);
+    EXPECT_TRUE(alerts.logLines().empty());
+    video.stopMovie();
+    EXPECT_FALSE(isTexture(third));
+    EXPECT_FALSE(video.movieMode());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"start off", "stop", "playComplete"}));
+    video.bind(&target, &bound);
+    EXPECT_EQ(bound, 0u);
+}
+
+TEST_F(VideoTextureIOSTest, StoppingOutsideMovieModeDoesNothing)
+{
+    VideoTextureIOS& video = makeTexture(context.get());
+    video.stopMovie();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(video.movieMode());
+    EXPECT_EQ(video.duration(), 0);
+    EXPECT_EQ(video.bytesTotal(), 0u);
+}
+
+TEST_F(VideoTextureIOSTest, ACacheThatCannotBeMadeIsLoggedAndEachFrameAfterIt)
+{
+    VideoTextureIOS& video = makeTexture(nullptr);
+    ASSERT_EQ(video.playMovie("app:/clip.mp4", nullptr, application), 0);
+    EXPECT_TRUE(video.playing()) << "the steps go on";
+    controller->frame = frameOf(2, 2);
+    bool changed = false;
+    EXPECT_TRUE(video.updateTexture(&changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(alerts.logLines(), (std::vector<std::string>{
+                                     "Error at CVOpenGLESTextureCacheCreate -6661\n",
+                                     "Movie CVOpenGLESTextureCacheCreateTextureFromImage failed (error: -6661)\n"}));
+}
+
+} // namespace
+} // namespace vyr
