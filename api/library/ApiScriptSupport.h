@@ -3,12 +3,15 @@
 // What the script halves of the API classes share: defining a class of the
 // block on its script's global object, and the super call of a constructor.
 
+#include <csetjmp>
 #include <cstdint>
 #include <initializer_list>
 
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/Atom.h"
+#include "vm/core/TryFrame.h"
+#include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
 
@@ -24,6 +27,27 @@ void defineClasses(razuvez::CompiledFrame& frame, razuvez::Atom global, std::ini
 
 // The base class's constructor runs on the receiver with the arguments.
 void constructSuper(razuvez::MethodEnv* env, razuvez::Atom receiver, std::initializer_list<razuvez::Atom> arguments);
+
+// The body's answer, the cleanup run after it also when it raises (the
+// error then goes on): for a native whose call script may re-enter.
+template <typename Body, typename Cleanup>
+razuvez::Atom runThenCleanUp(razuvez::VmCore* core, Body&& body, Cleanup&& cleanup)
+{
+    razuvez::TryFrame guard;
+    guard.enter(core);
+    guard.setKind(razuvez::TryFrame::kTransparent);
+    if (setjmp(guard.jmpbuf()) == 0) {
+        const razuvez::Atom value = body();
+        guard.leave();
+        cleanup();
+        return value;
+    }
+    razuvez::ExceptionRecord* raised = core->currentException();
+    guard.resumeInCatch();
+    guard.leave();
+    cleanup();
+    core->raiseException(raised);
+}
 
 // TypeError 2007 ("Parameter %1 must be non-null.") naming the parameter
 // when the argument is null.

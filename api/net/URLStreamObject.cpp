@@ -296,22 +296,9 @@ razuvez::String* URLStreamObject::readUTFBytes(URLStreamObject* self, uint32_t l
 razuvez::Atom URLStreamObject::readObject(URLStreamObject* self, razuvez::MethodEnv* env)
 {
     URLStreamBuffer& input = self->reader();
-    razuvez::VmCore* core = env->core();
     ++self->m_readDepth;
-    razuvez::TryFrame guard;
-    guard.enter(core);
-    guard.setKind(razuvez::TryFrame::kTransparent);
-    if (setjmp(guard.jmpbuf()) == 0) {
-        const razuvez::Atom value = input.readObject();
-        guard.leave();
-        self->endRead();
-        return value;
-    }
-    razuvez::ExceptionRecord* raised = core->currentException();
-    guard.resumeInCatch();
-    guard.leave();
-    self->endRead();
-    core->raiseException(raised);
+    return runThenCleanUp(
+        env->core(), [&] { return input.readObject(); }, [self] { self->endRead(); });
 }
 
 void URLStreamObject::endRead()

@@ -1,5 +1,7 @@
 #include "platform/ios/system/SocketPeerConnection.h"
 
+#include <utility>
+
 namespace vyr {
 
 SocketPeerConnection::SocketPeerConnection(coreplayer::PlayerAsyncTaskList& list, coreplayer::CorePlayer* player,
@@ -14,9 +16,20 @@ SocketPeerConnection::SocketPeerConnection(coreplayer::PlayerAsyncTaskList& list
 {
 }
 
+SocketPeerConnection::~SocketPeerConnection()
+{
+    releaseOwner();
+}
+
+void SocketPeerConnection::releaseOwner()
+{
+    if (coreplayer::SocketConnectionEvents* events = std::exchange(m_events, nullptr))
+        events->onConnectionReleased();
+}
+
 void SocketPeerConnection::onCancel()
 {
-    m_events = nullptr;
+    releaseOwner();
     ThreadedSocketConnection::onCancel();
 }
 

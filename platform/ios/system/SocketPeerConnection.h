@@ -17,8 +17,10 @@ public:
     SocketPeerConnection(coreplayer::PlayerAsyncTaskList& list, coreplayer::CorePlayer* player,
                          coreplayer::SocketConnectionEvents& events, int acceptedFd);
 
-    // Nothing more reaches the owner; the connection is closed and left to
-    // the task list.
+    ~SocketPeerConnection() override;
+
+    // Nothing more reaches the owner, which is told it lets go; the
+    // connection is closed and left to the task list.
     void onCancel() override;
 
     void onConnectResult(bool failed) override;
@@ -27,6 +29,8 @@ public:
     void onIncomingData(int32_t kind, const uint8_t* data, int32_t length) override;
 
 private:
+    void releaseOwner();
+
     coreplayer::SocketConnectionEvents* m_events;
 };
 

@@ -40,7 +40,14 @@ void ThreadedSocketConnection::waitForConnectThread()
 
 bool ThreadedSocketConnection::isFinished() const
 {
-    return PlayerAsyncTask::isFinished() && !connectRunning();
+    return PlayerAsyncTask::isFinished() && !connectRunning() && !m_inService;
+}
+
+void ThreadedSocketConnection::service()
+{
+    m_inService = true;
+    pump();
+    m_inService = false;
 }
 
 void ThreadedSocketConnection::closeSocket()

@@ -33,7 +33,9 @@ public:
     // Stops a connect in progress and waits for the I/O thread to end.
     ~ThreadedSocketConnection() override;
 
-    // Not deleted while the I/O thread still connects.
+    // Not deleted while the I/O thread still connects, nor while its turn
+    // runs: the owner's script may close it and start a load that purges
+    // finished tasks meanwhile.
     bool isFinished() const override;
     void onCancel() override { closeSocket(); }
 
@@ -44,7 +46,7 @@ public:
     // sends what is queued and delivers one read.
     virtual void pump();
     // The network timer's turn.
-    void service() override { pump(); }
+    void service() override;
 
     void onConnectResult(bool) override {}
     void onClosed() override {}
@@ -104,6 +106,7 @@ private:
     std::atomic<bool> m_connectStarted{false};
     std::atomic<uint64_t> m_connectStartMs{0};
     std::vector<uint8_t> m_readBuffer;
+    bool m_inService = false;
 };
 
 } // namespace vyr

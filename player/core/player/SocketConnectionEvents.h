@@ -17,6 +17,9 @@ public:
     virtual void onIncomingData(int32_t kind, const uint8_t* data, int32_t length) = 0;
     virtual void onClosed() = 0;
     virtual void onOutputProgress(uint32_t bytesLeft, uint32_t bytesSent) {}
+    // The connection was cancelled, by its owner or by the player's
+    // teardown, and belongs to the task list now: it is not touched again.
+    virtual void onConnectionReleased() = 0;
 };
 
 } // namespace coreplayer

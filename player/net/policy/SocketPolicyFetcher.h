@@ -38,6 +38,7 @@ public:
     void onConnectResult(bool failed) override;
     void onIncomingData(int32_t kind, const uint8_t* data, int32_t length) override;
     void onClosed() override;
+    void onConnectionReleased() override { m_connection = nullptr; }
 
 private:
     void finish(SocketPolicyReply::Outcome outcome);

@@ -49,6 +49,13 @@ public:
     std::vector<std::string> lines;
 };
 
+// A loopback port nothing listens on (as far as the test knows).
+int32_t closedPort()
+{
+    LoopbackSocketServer gone([](LoopbackSocketServer::Connection&) {});
+    return gone.port();
+}
+
 std::string policy(const std::string& body) { return "<cross-domain-policy>" + body + "</cross-domain-policy>"; }
 
 std::string served(const std::string& document, const std::string& type, const std::string& fields = "")
@@ -218,7 +225,7 @@ TEST_F(PolicyFilesTest, SocketPolicyServersAnswerTheRequest)
         const char* answer;
         const char* logged;
     } cases[] = {
-        {"a grant", policy("<allow-access-from domain=\"*\" to-ports=\"5000-6000\"/>") + std::string(1, '\0'),
+        {"a grant", policy("<allow-access-from domain=\"*\" to-ports=\"1024-65535\"/>") + std::string(1, '\0'),
          "allowed", nullptr},
         // A file from a port of 1024 or above grants no port below it.
         {"ports below 1024", policy("<allow-access-from domain=\"*\" to-ports=\"80\"/>") + std::string(1, '\0'),
@@ -234,7 +241,7 @@ TEST_F(PolicyFilesTest, SocketPolicyServersAnswerTheRequest)
             connection.send(c.reply);
         });
         files().setMasterPort(server.port());
-        const std::string target = "xmlsocket://127.0.0.1:5555";
+        const std::string target = "xmlsocket://127.0.0.1:" + std::to_string(closedPort());
         check(target);
         EXPECT_EQ(answer(), std::string(c.answer) + " " + target);
         if (c.logged)
@@ -258,9 +265,10 @@ TEST_F(PolicyFilesTest, SocketFetchesAreBoundedInNumberAndTime)
     }, AF_INET, "127.0.0.3", port);
     files().setMasterPort(port);
     servesMessages = false;
+    const std::string targetPort = std::to_string(closedPort());
     // Files are served newest first: the oldest check waits.
     for (const char* host : {"127.0.0.3", "127.0.0.1", "127.0.0.2"})
-        check(std::string("xmlsocket://") + host + ":5555");
+        check(std::string("xmlsocket://") + host + ":" + targetPort);
     turn();
     EXPECT_EQ(socketFetchesRunning(), 2);
     EXPECT_TRUE(eventually([&] {
@@ -279,8 +287,9 @@ TEST_F(PolicyFilesTest, SocketFetchesAreBoundedInNumberAndTime)
         return answers.size() == 3;
     }));
     std::sort(answers.begin(), answers.end());
-    EXPECT_EQ(answers, (std::vector<std::string>{"allowed xmlsocket://127.0.0.3:5555", "refused xmlsocket://127.0.0.1:5555",
-                                                 "refused xmlsocket://127.0.0.2:5555"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"allowed xmlsocket://127.0.0.3:" + targetPort,
+                                                 "refused xmlsocket://127.0.0.1:" + targetPort,
+                                                 "refused xmlsocket://127.0.0.2:" + targetPort}));
     answers.clear();
 }
 

@@ -1,0 +1,309 @@
+// Script Sockets against real peers on 127.0.0.1 and [::1]: an echo server
+// and servers that close or stay silent, the refusals raised before any
+// traffic, the policy URL a connect is checked against, the administrator's
+// host list, the data reads, the input cap and the connect time-out.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Eventually.h"
+#include "LoopbackSocketServer.h"
+#include "api/library/ApiScriptSupport.h"
+#include "api/net/SocketCore.h"
+#include "api/net/SocketObject.h"
+#include "platform/ios/player/CTComponentFactory.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerSecurityState.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "tests/api/EventTestSupport.h"
+#include "tests/api/SandboxCallerFixture.h"
+
+namespace coreplayer::api {
+namespace {
+
+using vyr::LoopbackSocketServer;
+
+using Journal = std::vector<std::string>;
+
+// The id of a raised error, without its class and text; anything else as it is.
+std::string errorOf(const std::string& answer)
+{
+    const size_t at = answer.find("Error #");
+    if (at == std::string::npos)
+        return answer;
+    const size_t end = answer.find_first_not_of("0123456789", at + 7);
+    return answer.substr(at, end - at);
+}
+
+constexpr const char* kEventTypes[] = {"connect", "socketData", "close", "ioError", "securityError", "outputProgress"};
+
+// Sends back what it receives until the peer closes.
+void echo(LoopbackSocketServer::Connection& connection)
+{
+    for (std::string bytes = connection.receiveSome(); !bytes.empty(); bytes = connection.receiveSome())
+        connection.send(bytes);
+}
+
+// Records the socket checks it is handed and refuses them.
+class RecordingChecks : public PolicyFileChecks {
+public:
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        checks.push_back(std::string(request.targetUrl().text()) + " shown as " + request.displayUrl().text());
+        request.complete(false);
+    }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+    std::vector<std::string> checks;
+};
+
+class SocketApiTest : public EventApiFixture {
+protected:
+    void SetUp() override
+    {
+        EventApiFixture::SetUp();
+        player->setComponentFactory(new vyr::CTComponentFactory());
+        showTree();
+        application = sandbox("app:/main.swf", kSandboxApplication);
+    }
+
+    void TearDown() override
+    {
+        player->seams().policyFileChecks = nullptr;
+        globals->settings.socketHosts.clear();
+        EventApiFixture::TearDown();
+    }
+
+    SecurityContext* sandbox(const std::string& url, int32_t sandboxType)
+    {
+        return hold(player->securityContexts().createContext(UrlResolution::fromString(url.c_str(), nullptr),
+                                                             sandboxType, 10, true, false));
+    }
+
+    // The body as the code of a movie of the sandbox: its answer as text,
+    // or the error it raised.
+    std::string asCaller(SecurityContext* caller, const std::function<razuvez::Atom()>& body)
+    {
+        CallerMovie& movieOfCaller = callerMovies.emplace_back(caller);
+        PlayerCodeContext* code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
+                                                            PlayerCompatibilityFlags::create(gc, 29), &movieOfCaller);
+        return outcome([&] {
+            CodeContextScope scope(core, code);
+            return body();
+        });
+    }
+
+    // A new Socket whose events go into the journal: "type", with the
+    // error id or the byte count.
+    razuvez::Atom newSocket(SecurityContext* maker)
+    {
+        razuvez::VmObject* socketClass = toplevel->apiClass(classes::zephyl_net_Socket);
+        razuvez::Atom argv[1] = {socketClass->toAtom()};
+        razuvez::Atom made = razuvez::nullObjectAtom;
+        asCaller(maker, [&] { return made = socketClass->construct(0, argv); });
+        EXPECT_TRUE(razuvez::isObjectAtom(made));
+        hold(razuvez::atomObject(made));
+        for (const char* type : kEventTypes)
+            add(made, type, listener(type, [this, type](EventObject* event) { note(type, event); }));
+        return made;
+    }
+
+    void note(const char* type, EventObject* event)
+    {
+        const razuvez::Atom e = event->toAtom();
+        std::string line = type;
+        if (line == "ioError" || line == "securityError")
+            line += " " + text(get(e, "errorID"));
+        if (line == "socketData")
+            line += " " + text(get(e, "bytesLoaded"));
+        events.push_back(line);
+    }
+
+    std::string run(SecurityContext* caller, razuvez::Atom socket, const char* method,
+                    std::initializer_list<razuvez::Atom> arguments = {})
+    {
+        return asCaller(caller, [&] { return call(socket, method, arguments); });
+    }
+
+    // A property read as the code of the sandbox.
+    std::string property(SecurityContext* caller, razuvez::Atom socket, const char* name)
+    {
+        return asCaller(caller, [&] { return get(socket, name); });
+    }
+
+    razuvez::Atom str(const std::string& value) { return core->newStringFromUtf8CString(value.c_str())->toAtom(); }
+
+    void turn()
+    {
+        player->deliverStreamData();
+        player->serviceAsync(0);
+    }
+
+    // Turns until the journal's last line is the one awaited.
+    bool heard(const std::string& last)
+    {
+        return eventually([&] {
+            turn();
+            return !events.empty() && events.back() == last;
+        });
+    }
+
+    SocketObject* object(razuvez::Atom socket) { return static_cast<SocketObject*>(razuvez::atomObject(socket)); }
+
+    std::deque<CallerMovie> callerMovies;
+    Journal events;
+    SecurityContext* application = nullptr;
+};
+
+// What is refused before a byte goes out, each as the error it raises.
+TEST_F(SocketApiTest, RefusalsBeforeAnyTraffic)
+{
+    const struct {
+        const char* what;
+        int32_t sandbox;
+        int32_t networking;
+        int32_t port;
+        const char* error;
+    } cases[] = {
+        {"port past 65535", kSandboxApplication, 0, 65536, "SecurityError: Error #2003"},
+        {"local content with files", kSandboxLocalWithFile, 0, 80, "SecurityError: Error #2010"},
+        {"networking none", kSandboxRemote, 2, 80, "SecurityError: Error #2146"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->security().allowNetworking = c.networking;
+        SecurityContext* caller = sandbox(c.sandbox == kSandboxLocalWithFile ? "file:///c/m.swf" : "http://127.0.0.1/m.swf",
+                                          c.sandbox);
+        const razuvez::Atom socket = newSocket(caller);
+        const std::string answer = run(caller, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(c.port)});
+        EXPECT_EQ(answer.substr(0, answer.find(':', answer.find('#'))), c.error);
+        EXPECT_EQ(errorOf(run(caller, socket, "readInt")), "Error #2002") << "no core was made";
+    }
+    player->security().allowNetworking = 0;
+}
+
+// A connect is checked as "xmlsocket://", the host's canonical text and
+// the port, while what is shown keeps the host as the script wrote it.
+TEST_F(SocketApiTest, ThePolicyCheckNamesTheCanonicalHost)
+{
+    RecordingChecks checks;
+    player->seams().policyFileChecks = &checks;
+    SecurityContext* remote = sandbox("http://127.0.0.2/m.swf", kSandboxRemote);
+    const razuvez::Atom socket = newSocket(remote);
+    ASSERT_EQ(run(remote, socket, "connect", {str("0:0:0:0::1"), razuvez::intAtom(5000)}), "undefined");
+    EXPECT_EQ(checks.checks, (std::vector<std::string>{"xmlsocket://[::1]:5000 shown as 0:0:0:0::1:5000"}));
+    EXPECT_TRUE(events.empty()) << "a refused check only marks the failure";
+    EXPECT_TRUE(SocketObject::didFailureOccur(object(socket), nullptr));
+}
+
+// Against an echo server on each loopback family: "connect", what is
+// written comes back as "socketData", a read past what arrived raises
+// EOFError and consumes nothing, and the peer's close is "close".
+TEST_F(SocketApiTest, TalksToAnEchoServer)
+{
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "127.0.0.1" : "[::1]");
+        events.clear();
+        LoopbackSocketServer server(&echo, family);
+        const razuvez::Atom socket = newSocket(application);
+        const char* host = family == AF_INET ? "127.0.0.1" : "::1";
+        ASSERT_EQ(run(application, socket, "connect", {str(host), razuvez::intAtom(server.port())}), "undefined");
+        ASSERT_TRUE(heard("connect"));
+        EXPECT_EQ(property(application, socket, "connected"), "true");
+        ASSERT_EQ(run(application, socket, "writeUTFBytes", {str("abc")}), "undefined");
+        ASSERT_EQ(run(application, socket, "flush"), "undefined");
+        ASSERT_TRUE(eventually([&] {
+            turn();
+            return property(application, socket, "bytesAvailable") == "3";
+        }));
+        EXPECT_EQ(errorOf(run(application, socket, "readInt")), "Error #2030");
+        EXPECT_EQ(property(application, socket, "bytesAvailable"), "3");
+        EXPECT_EQ(run(application, socket, "readUTFBytes", {razuvez::intAtom(3)}), "abc");
+        EXPECT_EQ(property(application, socket, "remoteAddress"), family == AF_INET ? "127.0.0.1" : "::1");
+        EXPECT_EQ(run(application, socket, "close"), "undefined");
+        EXPECT_EQ(property(application, socket, "connected"), "false");
+        EXPECT_EQ(events, (Journal{"connect", "socketData 3"})) << "a script's close sends no \"close\"";
+    }
+}
+
+TEST_F(SocketApiTest, ThePeersCloseAndFailedConnects)
+{
+    {
+        LoopbackSocketServer closing([](LoopbackSocketServer::Connection& connection) { connection.send("bye"); });
+        const razuvez::Atom socket = newSocket(application);
+        run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(closing.port())});
+        ASSERT_TRUE(heard("close"));
+        EXPECT_EQ(events, (Journal{"connect", "socketData 3", "close"}));
+        EXPECT_EQ(errorOf(property(application, socket, "bytesAvailable")), "Error #2002") << "the core went with the close";
+    }
+    events.clear();
+    int32_t unused = 0;
+    {
+        LoopbackSocketServer gone(&echo);
+        unused = gone.port();
+    }
+    const razuvez::Atom socket = newSocket(application);
+    run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(unused)});
+    ASSERT_TRUE(heard("ioError 2031"));
+    EXPECT_EQ(events, (Journal{"ioError 2031"}));
+}
+
+// A host the administrator's list leaves out hears "securityError" 2048
+// and nothing else.
+TEST_F(SocketApiTest, TheAdministratorsHostList)
+{
+    globals->settings.socketHosts = {"other.example"};
+    LoopbackSocketServer server(&echo);
+    const razuvez::Atom socket = newSocket(application);
+    run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(server.port())});
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_EQ(events, (Journal{"securityError 2048"}));
+    EXPECT_FALSE(SocketObject::didFailureOccur(object(socket), nullptr));
+    EXPECT_EQ(server.connections(), 0);
+}
+
+// A peer that sends more than the unread input may hold closes the
+// connection with "ioError" 2031.
+TEST_F(SocketApiTest, InputPastTheCapClosesWithAnError)
+{
+    LoopbackSocketServer sender([](LoopbackSocketServer::Connection& connection) {
+        connection.send(std::string(64, 'x'));
+        connection.receive(1);
+    });
+    const razuvez::Atom socket = newSocket(application);
+    object(socket)->setInputCapBytes(16);
+    run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(sender.port())});
+    ASSERT_TRUE(heard("ioError 2031"));
+    EXPECT_EQ(events, (Journal{"connect", "ioError 2031"}));
+}
+
+TEST_F(SocketApiTest, TheTimeoutHasAFloor)
+{
+    const razuvez::Atom socket = newSocket(application);
+    EXPECT_EQ(text(get(socket, "timeout")), "20000");
+    const struct {
+        int32_t set;
+        const char* read;
+    } cases[] = {{100, "250"}, {250, "250"}, {1000, "1000"}};
+    for (const auto& c : cases) {
+        asCaller(application, [&] {
+            toplevel->setPublicProperty(socket, core->internCString("timeout"), razuvez::intAtom(c.set));
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(text(get(socket, "timeout")), c.read) << c.set;
+    }
+}
+
+} // namespace
+} // namespace coreplayer::api
