@@ -12,7 +12,7 @@ packages=(
   xz-utils ffmpeg libjpeg-turbo-progs python3 tzdata unicode-data fonts-noto-core libharfbuzz-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
-  libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
   libsqlite3-dev
   openssl libidn2-dev
 )
