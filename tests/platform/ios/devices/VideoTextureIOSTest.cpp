@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/alert/AlertSink.h"
 #include "host/eagl/EaglContext.h"
+#include "host/videotexture/AvMoviePlayer.h"
 #include "host/videotexture/PixelBuffer.h"
 #include "host/videotexture/VideoTextureController.h"
 #include "platform/ios/devices/VideoTextureIOS.h"
@@ -237,6 +240,41 @@ TEST_F(VideoTextureIOSTest, ACacheThatCannotBeMadeIsLoggedAndEachFrameAfterIt)
     EXPECT_EQ(alerts.logLines(), (std::vector<std::string>{
                                      "Error at CVOpenGLESTextureCacheCreate -6661\n",
                                      "Movie CVOpenGLESTextureCacheCreateTextureFromImage failed (error: -6661)\n"}));
+}
+
+TEST_F(VideoTextureIOSTest, TheMoviePlayersFrameIsWhatTheTextureHolds)
+{
+    // One frame of ffmpeg's test pattern, and ffmpeg's own decoding of it.
+    const std::string clip = (root / "app/pattern.mp4").string();
+    const std::string raw = (root / "pattern.raw").string();
+    const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 1 -c:v mpeg4 "
+                             "-q:v 2 -pix_fmt yuv420p '" + clip + "' && ffmpeg -loglevel error -y -i '" + clip +
+                             "' -sws_flags bicubic -f rawvideo -pix_fmt rgba '" + raw + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(expected.size(), size_t(64 * 48 * 4));
+    texture = std::make_unique<VideoTextureIOS>(*player, context.get(), [] {
+        return std::make_unique<host::AvMoviePlayer>(nullptr);
+    });
+    ASSERT_EQ(texture->playMovie("app:/pattern.mp4", nullptr, application), 0);
+    bool changed = false;
+    ASSERT_TRUE(texture->updateTexture(&changed));
+    ASSERT_TRUE(changed);
+    const host::GlApi& gl = context->gl();
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->textureName(), 0);
+    ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    std::vector<uint8_t> held(expected.size());
+    gl.glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, held.data());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    int32_t most = 0;
+    for (size_t i = 0; i < held.size(); ++i)
+        most = std::max(most, std::abs(int32_t(held[i]) - int32_t(expected[i])));
+    EXPECT_LE(most, 2) << "the texture's rows as the movie's, its bytes in RGBA order";
 }
 
 } // namespace
