@@ -8,6 +8,7 @@
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTWindow.h"
 #include "platform/ios/player/PlatformCapabilities.h"
+#include "platform/ios/system/PlatformDatagramSocket.h"
 #include "platform/ios/system/SocketPeerConnection.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -44,6 +45,11 @@ coreplayer::BufferedConnection* CTComponentFactory::createSocketConnection(corep
     if (acceptedFd >= 0)
         return new SocketPeerConnection(tasks, &player, events, acceptedFd);
     return new SocketPeerConnection(tasks, &player, events);
+}
+
+coreplayer::DatagramTransport* CTComponentFactory::createDatagramSocket(coreplayer::CorePlayer& player)
+{
+    return PlatformDatagramSocket::create(player, player.globals()->settings.datagramPendingBytes);
 }
 
 coreplayer::MouseCursorManager* CTComponentFactory::createMouseCursorManager(coreplayer::CorePlayer& player)

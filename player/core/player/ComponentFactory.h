@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class BufferedConnection;
 class CorePlayer;
+class DatagramTransport;
 class SocketConnectionEvents;
 class View;
 class Window;
@@ -46,6 +47,10 @@ public:
     {
         return nullptr;
     }
+
+    // A datagram socket of the player's task list, without descriptor or
+    // owner; never null on a platform with sockets. None elsewhere.
+    virtual DatagramTransport* createDatagramSocket(CorePlayer& player) { return nullptr; }
 
     // The platform's side of Capabilities: its values for the root movie's
     // version, written over the player's own.

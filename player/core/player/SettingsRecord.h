@@ -106,6 +106,8 @@ struct SettingsRecord {
     std::vector<std::string> userTrustedPaths;
     bool trustListsLoaded = false;
     uint8_t localTrustAnswer = 0;
+    // The received datagrams a socket holds for script before it drops more.
+    uint32_t datagramPendingBytes = 4u << 20;
 
     // When the last player lets go of the globals: every text and list is
     // emptied, the settings URLs go back to the default host's.

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <map>
-
 #include "api/ApiIndices.h"
-#include "api/library/ApiScriptSupport.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/EventRecorder.h"
 #include "tests/api/MessageTexts.h"
-#include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/Toplevel.h"
 
@@ -20,34 +17,7 @@ namespace {
 
 using razuvez::Atom;
 
-// The events the test's listener heard.
-std::vector<razuvez::VmObject*>* heardEvents = nullptr;
-
-Atom recorderOn(razuvez::VmObject*, razuvez::VmObject* event, razuvez::MethodEnv*)
-{
-    heardEvents->push_back(event);
-    return razuvez::undefinedAtom;
-}
-
-Atom recorderScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    frame.pushScope(global->toAtom());
-    defineClass(frame, global->toAtom(), 0);
-    return razuvez::undefinedAtom;
-}
-
-constexpr const char* kRecorderBlock = R"(
-import zephyl.events.Event;
-package {
-    public class Recorder {
-        public function Recorder();
-        public function on(e:Event):void;
-    }
-}
-)";
-
-class NetworkInformationApiTest : public ApiCallFixture {
+class NetworkInformationApiTest : public RecordingFixture<ApiCallFixture> {
 protected:
     Atom make(uint32_t classId)
     {
@@ -64,30 +34,6 @@ protected:
     }
 
     Atom string(const char* value) { return core->internCString(value)->toAtom(); }
-
-    // A listener that keeps what it hears in heard.
-    Atom recorder()
-    {
-        const std::map<std::string, const void*> code = {
-            {"Recorder_init", reinterpret_cast<const void*>(&recorderScript)},
-            {"Recorder_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
-            {"Recorder_iinit", reinterpret_cast<const void*>(&superOnlyInstanceInit)},
-            {"Recorder_on", reinterpret_cast<const void*>(&recorderOn)},
-        };
-        razuvez::VmObject* global = nullptr;
-        const RaisedError loaded = raised([&] {
-            global = block.load(toplevel, "Recorder.decl", kRecorderBlock, code, 0, core->apiDomainEnv());
-        });
-        EXPECT_FALSE(loaded.raised) << loaded.text;
-        razuvez::VmObject* recorderClass = razuvez::atomObject(get(global->toAtom(), "Recorder"));
-        Atom argv[1] = {recorderClass->toAtom()};
-        const Atom made = hold(razuvez::atomObject(recorderClass->construct(0, argv)))->toAtom();
-        heardEvents = &heard;
-        return hold(razuvez::atomObject(get(made, "on")))->toAtom();
-    }
-
-    razuvez::CompiledBlock block;
-    std::vector<razuvez::VmObject*> heard;
 };
 
 struct Default {
