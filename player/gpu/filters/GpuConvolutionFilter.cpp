@@ -71,20 +71,26 @@ void GpuConvolutionFilter::setupPass(int32_t index, const SRECT& currentRect, co
         setupPad(inputRect, pass);
         return;
     }
-    // The sums cover the object's own pixels, read one to one from inside
-    // the padding, where they lie in the grown area; around them the
-    // filter draws nothing.
-    const float insetX = filterRecord().clamp ? 0.0f : m_halfX;
-    const float insetY = filterRecord().clamp ? 0.0f : m_halfY;
     pass.key = convolveKey();
     // Every tap falls on a pixel's centre: sampled nearest, none blends in
     // a neighbour, the padding or what lies past the picture.
     pass.linear = false;
-    pass.source = {float(currentRect.xmin) + insetX, float(currentRect.ymin) + insetY, float(currentRect.xmax) - insetX,
-                   float(currentRect.ymax) - insetY};
+    m_edges = {float(currentRect.xmin), float(currentRect.ymin), float(currentRect.xmax), float(currentRect.ymax)};
+    if (!convolves()) {
+        copyInput(currentRect, pass);
+        pass.outputOffsetX = 0.0f;
+        pass.outputOffsetY = 0.0f;
+        return;
+    }
+    // The sums cover the object grown by the half sizes, as its bounds
+    // are: clamped, the ring around the object reads its edge pixels;
+    // otherwise it lies inside the padding, whose outer half its taps read.
+    const float grow = filterRecord().clamp ? 1.0f : -1.0f;
+    pass.source = {m_edges.x0 - grow * m_halfX, m_edges.y0 - grow * m_halfY, m_edges.x1 + grow * m_halfX,
+                   m_edges.y1 + grow * m_halfY};
     pass.setDestination(0.0f, 0.0f, pass.source.width(), pass.source.height());
-    pass.outputOffsetX = 0.0f;
-    pass.outputOffsetY = 0.0f;
+    pass.outputOffsetX = -m_halfX;
+    pass.outputOffsetY = -m_halfY;
 }
 
 void GpuConvolutionFilter::setupPad(const SRECT& inputRect, GpuFilterPass& pass) const
@@ -92,12 +98,15 @@ void GpuConvolutionFilter::setupPad(const SRECT& inputRect, GpuFilterPass& pass)
     const FilterRecord& record = filterRecord();
     pass.key = kPadKey;
     copyInput(inputRect, pass);
-    if (record.clamp)
+    if (record.clamp || !convolves())
         return;
+    // Twice the half sizes: the ring's own taps reach that far.
     const float w = pass.destination.x1;
     const float h = pass.destination.y1;
-    pass.setDestination(m_halfX, m_halfY, w + m_halfX, h + m_halfY);
-    pass.destinationPixels = {0, int32_t(w + 2 * m_halfX), 0, int32_t(h + 2 * m_halfY)};
+    const float padX = 2 * m_halfX;
+    const float padY = 2 * m_halfY;
+    pass.setDestination(padX, padY, w + padX, h + padY);
+    pass.destinationPixels = {0, int32_t(w + 2 * padX), 0, int32_t(h + 2 * padY)};
     pass.outer = pass.destinationPixels;
     pass.flags |= GpuFilterPass::kClear | GpuFilterPass::kClearBorder;
     // The padding is unpremultiplied, as the image beside it now is.
@@ -134,8 +143,10 @@ void GpuConvolutionFilter::emitConvolution(ShaderSourceBase& builder) const
     builder.addDeclarations(ShaderSourceBase::kFragment, declarations.c_str());
 
     std::string body;
+    // A kept alpha is the centre's, clamped to the edges like the taps.
     if (record.preserveAlpha)
-        body += "float alpha = cur_color.a;\n";
+        body += record.clamp ? "float alpha = texture2D(u_texture,clamp(v_texCoord,u_texMinBound,u_texMaxBound)).a;\n"
+                             : "float alpha = cur_color.a;\n";
     body += "cur_color = vec4(0.0);\nfor( int i = 0; i<" + count + "; ++i ){\n";
     body += record.clamp ? "  vec2 texPos = clamp(v_texCoord + u_offsets[i],u_texMinBound,u_texMaxBound);"
                          : "  vec2 texPos = v_texCoord + u_offsets[i];";
@@ -147,7 +158,7 @@ void GpuConvolutionFilter::emitConvolution(ShaderSourceBase& builder) const
     builder.addBody(ShaderSourceBase::kFragment, body.c_str());
 }
 
-void GpuConvolutionFilter::setUniforms(int32_t index, const GpuFilterPass& pass, GlProgramBase& program, float,
+void GpuConvolutionFilter::setUniforms(int32_t index, const GpuFilterPass&, GlProgramBase& program, float,
                                        float, float texelW, float texelH)
 {
     const FilterRecord& record = filterRecord();
@@ -175,8 +186,8 @@ void GpuConvolutionFilter::setUniforms(int32_t index, const GpuFilterPass& pass,
     if (record.clamp) {
         // The centres of the edge pixels: a lookup beyond them would blend
         // in what lies past the picture.
-        program.setFloat2("u_texMinBound", (pass.source.x0 + 0.5f) * texelW, (pass.source.y0 + 0.5f) * texelH);
-        program.setFloat2("u_texMaxBound", (pass.source.x1 - 0.5f) * texelW, (pass.source.y1 - 0.5f) * texelH);
+        program.setFloat2("u_texMinBound", (m_edges.x0 + 0.5f) * texelW, (m_edges.y0 + 0.5f) * texelH);
+        program.setFloat2("u_texMaxBound", (m_edges.x1 - 0.5f) * texelW, (m_edges.y1 - 0.5f) * texelH);
     }
 }
 

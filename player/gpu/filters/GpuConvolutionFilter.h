@@ -2,7 +2,8 @@
 
 // The convolution as two passes: the input unpremultiplied (padded with the
 // default colour when the edges are not clamped), then the weighted sum of
-// each pixel's neighbours, premultiplied again.
+// each pixel's neighbours, premultiplied again, over the input grown by the
+// matrix's half sizes.
 
 #include "player/gpu/filters/GpuFilter.h"
 
@@ -33,6 +34,8 @@ private:
 
     float m_halfX = 0.0f;
     float m_halfY = 0.0f;
+    // The object's pixels in the summed pass's input.
+    FilterRectF m_edges;
 };
 
 } // namespace coreplayer

@@ -43,6 +43,8 @@ struct ConvolutionBand {
         return straightAt(x, y);
     }
 
+    // The pixel centred on (x, y) of the source area, which lies outside it
+    // in the ring around the source.
     uint32_t filterPixel(int32_t x, int32_t y, float k) const
     {
         float sums[4] = {0, 0, 0, 0};
@@ -63,7 +65,7 @@ struct ConvolutionBand {
         const uint32_t word = 0xff000000 | level(sums[0]) << 16 | level(sums[1]) << 8 | level(sums[2]);
         if (destinationFormat != kPlatformPremultiplied32)
             return word;
-        const uint32_t alpha = p.preserveAlpha ? channelOf(straightAt(x, y), 24) : level(sums[3]);
+        const uint32_t alpha = p.preserveAlpha ? channelOf(sampleAt(x, y), 24) : level(sums[3]);
         return alpha == 255 ? word : premultiplyArgb(word, alpha);
     }
 
@@ -71,10 +73,11 @@ struct ConvolutionBand {
     {
         const auto& band = *static_cast<const ConvolutionBand*>(data);
         const float k = band.p.divisor == 0.0f ? 1.0f : 1.0f / band.p.divisor;
+        const FilterBandArea& a = band.area;
         for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
-            auto* to = reinterpret_cast<uint32_t*>(band.area.destination + int64_t(y) * band.area.destinationStep);
-            for (int32_t x = 0; x < band.area.width; ++x)
-                to[x] = band.filterPixel(x, y, k);
+            auto* to = reinterpret_cast<uint32_t*>(a.destination + int64_t(y) * a.destinationStep);
+            for (int32_t x = 0; x < a.outWidth; ++x)
+                to[x] = band.filterPixel(a.outX + x, a.outY + y, k);
         }
     }
 };
@@ -117,9 +120,12 @@ bool ConvolutionFilter::applyFromOther(PlatformBitmap& source, const SRECT& sour
                                    nullptr, nullptr, true, nullptr);
         return true;
     }
-    return runFilterBands(source, sourceRect, destination, destinationRect, [&](const FilterBandArea& area) {
+    // The sums reach past the source by the half sizes, as far as the
+    // filter grows its object's bounds.
+    const SPOINT reach{m_record.matrixX >> 1, m_record.matrixY >> 1};
+    return runFilterBands(source, sourceRect, destination, destinationRect, reach, [&](const FilterBandArea& area) {
         ConvolutionBand band{m_record, area, source.format(), destination.format()};
-        runFilterRows(area.width, area.height, ConvolutionBand::run, &band);
+        runFilterRows(area.outWidth, area.outHeight, ConvolutionBand::run, &band);
     });
 }
 

@@ -5,7 +5,9 @@
 // divisor and offset by the bias; results are written premultiplied.
 // Neighbours outside the source rectangle are the nearest edge pixel with
 // clamp set, else the filter's colour. With preserveAlpha the pixel keeps
-// its own alpha.
+// its own alpha. The result covers the source grown by the half sizes, as
+// the filter's bounds do: the ring around the object is summed the same
+// way from the edge pixels or the colour.
 
 #include <cstdint>
 
@@ -25,7 +27,9 @@ public:
     }
 
     // Pixel (x, y) of the destination rectangle is the sum centred on
-    // pixel (x, y) of the source rectangle, over their common size. Both
+    // pixel (x, y) of the source rectangle, over their common size, and
+    // the ring of half sizes around it on the destination is summed
+    // around the source's edges (as far as the destination reaches). Both
     // surfaces must be 32-bit and the record must hold matrixX x matrixY
     // weights; a surface filtered into itself is read from a copy. An empty
     // matrix copies the source.

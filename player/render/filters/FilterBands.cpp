@@ -23,6 +23,13 @@ SRECT clippedTo(const PlatformBitmap& surface, const SRECT& r)
 bool runFilterBands(PlatformBitmap& source, const SRECT& sourceRect, PlatformBitmap& destination,
                     const SRECT& destinationRect, const std::function<void(const FilterBandArea&)>& pass)
 {
+    return runFilterBands(source, sourceRect, destination, destinationRect, SPOINT{0, 0}, pass);
+}
+
+bool runFilterBands(PlatformBitmap& source, const SRECT& sourceRect, PlatformBitmap& destination,
+                    const SRECT& destinationRect, SPOINT reach,
+                    const std::function<void(const FilterBandArea&)>& pass)
+{
     if (!source.isValid() || !destination.isValid())
         return false;
     const SRECT from = clippedTo(source, sourceRect);
@@ -32,14 +39,16 @@ bool runFilterBands(PlatformBitmap& source, const SRECT& sourceRect, PlatformBit
     if (width <= 0 || height <= 0)
         return true;
     const SRECT fromArea{from.xmin, from.xmin + width, from.ymin, from.ymin + height};
-    const SRECT toArea{to.xmin, to.xmin + width, to.ymin, to.ymin + height};
+    const SRECT toArea = clippedTo(destination, SRECT{to.xmin - reach.x, to.xmin + width + reach.x,
+                                                      to.ymin - reach.y, to.ymin + height + reach.y});
     if (!source.lock(&fromArea))
         return false;
     if (!destination.lock(&toArea)) {
         source.unlock(true);
         return false;
     }
-    FilterBandArea area{nullptr, 0, nullptr, 0, width, height};
+    FilterBandArea area{nullptr, 0, nullptr, 0, width, height, toArea.xmax - toArea.xmin, toArea.ymax - toArea.ymin,
+                        toArea.xmin - to.xmin, toArea.ymin - to.ymin};
     area.source = PlatformBitmap::pixelAddress(source, fromArea, &area.sourceStep);
     area.destination = PlatformBitmap::pixelAddress(destination, toArea, &area.destinationStep);
     const bool addressed = area.source && area.destination;

@@ -389,8 +389,8 @@ TEST_F(CachedSurfacesMovieTest, AColourMatrixShowsWhatTheReferenceMakesOfTheShap
     EXPECT_EQ(window.pixel(19, 10), 0xffffffffu) << "the filter reaches no further than the shape";
 }
 
-// A 3 x 3 convolution grows the cache by a pixel each side; its output
-// lies centred on the shape's own pixels, the pixel around them clear.
+// A 3 x 3 convolution grows the cache by a pixel each side and sums that
+// ring too, from the colour beyond the shape's edges.
 TEST_F(CachedSurfacesMovieTest, AConvolutionShowsWhatTheReferenceMakesOfTheShape)
 {
     play(std::string(kFilteredShape)
@@ -415,10 +415,10 @@ TEST_F(CachedSurfacesMovieTest, AConvolutionShowsWhatTheReferenceMakesOfTheShape
                                                .add(uint32_t(0))
                                                .addAll(weights)
                                                .addAll(source)
-                                               .answer("convolution_reference.py", source.size());
-    expectShown(window, 20, 10, kWidth, kHeight, filtered);
-    EXPECT_EQ(window.pixel(19, 10), 0xffffffffu);
-    EXPECT_EQ(window.pixel(20, 9), 0xffffffffu);
+                                               .answer("convolution_reference.py", size_t(kWidth + 2) * (kHeight + 2));
+    expectShown(window, 19, 9, kWidth + 2, kHeight + 2, filtered);
+    EXPECT_NE(window.pixel(19, 10), 0xffffffffu) << "the ring beside the shape's edge is summed";
+    EXPECT_EQ(window.pixel(18, 10), 0xffffffffu) << "nothing lies past the ring";
 }
 
 // What a filter draws beyond the object goes with it: hidden, moved away or

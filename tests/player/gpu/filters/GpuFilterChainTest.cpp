@@ -280,7 +280,8 @@ TEST_F(GpuFilterChainTest, ListsOfTwoDrawTheirSoftwareFrames)
 
 // A convolution over an object that fills its surface to the edges reads
 // beyond them: the edge's own pixels where it clamps, else its colour,
-// and writes nothing past the object, as the software does.
+// and sums the ring it grows the object by the same way, as the software
+// does.
 TEST_F(GpuFilterChainTest, AConvolutionReadsBeyondItsObjectsEdgesAsTheSoftwareDoes)
 {
     struct Case {

@@ -138,14 +138,14 @@ FilterRecord convolutionRecord(const ConvolutionCase& c)
     return record;
 }
 
-// Rows of the matrix run down the image; the result covers the image's own
-// pixels, as the software's does, and without clamping reads the default
-// colour outside the image.
+// Rows of the matrix run down the image; the result covers the image grown
+// by the half sizes, as the software's does, reading the edge pixels
+// beyond the image when clamping, else the default colour.
 FilterImage convolutionReference(const FilterImage& input, const ConvolutionCase& c)
 {
     const int32_t hx = (c.matrixX - 1 + 1) / 2;
     const int32_t hy = (c.matrixY - 1 + 1) / 2;
-    FilterImage out{input.width, input.height, {}};
+    FilterImage out{input.width + 2 * hx, input.height + 2 * hy, {}};
     const float factor = c.divisor == 0.0f ? 1.0f : 1.0f / c.divisor;
     const FilterColour outside{float(filterChannel(c.defaultColor, 16)) / 255.0f, float(filterChannel(c.defaultColor, 8)) / 255.0f,
                        float(filterChannel(c.defaultColor, 0)) / 255.0f, float(filterChannel(c.defaultColor, 24)) / 255.0f};
@@ -158,8 +158,8 @@ FilterImage convolutionReference(const FilterImage& input, const ConvolutionCase
     };
     for (int32_t oy = 0; oy < out.height; ++oy) {
         for (int32_t ox = 0; ox < out.width; ++ox) {
-            const int32_t x = ox;
-            const int32_t y = oy;
+            const int32_t x = ox - hx;
+            const int32_t y = oy - hy;
             FilterColour sum{0, 0, 0, 0};
             for (int32_t i = 0; i < c.matrixY; ++i) {
                 for (int32_t j = 0; j < c.matrixX; ++j) {
@@ -199,7 +199,8 @@ TEST_F(GpuFilterPassesTest, ConvolutionSumsNeighboursWithTheMatrixWeights)
         const FilterTestHost::Result result = host->run(filter, input);
         const FilterImage expected = convolutionReference(input, c);
         EXPECT_LE(largestDifference(result.image, expected), 2);
-        EXPECT_EQ(result.output.x0, 0.0f) << "the result lies on the object";
+        EXPECT_EQ(result.output.x0, -float(c.matrixX / 2)) << "the result reaches past the object";
+        EXPECT_EQ(result.output.y0, -float(c.matrixY / 2));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "player/core/PlayerFixture.h"
@@ -145,12 +146,10 @@ TEST_F(CacheUpdateTest, TwoFiltersPassThroughASurfaceDeletedAfter)
     EXPECT_EQ(hosts.live, liveBefore);
 
     PlatformBitmap& out = *target->filterSurface();
-    // Blue where the red object lay, its edge pixels the box's clamped sums.
-    EXPECT_EQ(pixelAt(out, 5, 5), 0xff0000ffu);
-    EXPECT_EQ(pixelAt(out, 1, 1), 0xff0000ffu);
-    EXPECT_EQ(pixelAt(out, 8, 8), 0xff0000ffu);
-    EXPECT_EQ(pixelAt(out, 0, 0), 0u);
-    EXPECT_EQ(pixelAt(out, 9, 4), 0u);
+    // Blue where the red object lay, and in the ring the box grows it by:
+    // the clamped sums repeat the blue edge.
+    for (const auto [x, y] : {std::pair{5, 5}, {1, 1}, {8, 8}, {0, 0}, {9, 4}})
+        EXPECT_EQ(pixelAt(out, x, y), 0xff0000ffu) << x << ", " << y;
 }
 
 // Every kind of filter first in a list of two, a blur after it, over a

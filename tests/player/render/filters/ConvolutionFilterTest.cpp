@@ -1,7 +1,8 @@
 // The convolution filter judged by a numpy reference of its arithmetic:
 // weighted sums of straight neighbours in single precision, divisor and
 // bias, edges clamped or read as the filter's colour, alpha kept or summed,
-// premultiplied out; and the named cases beside it.
+// premultiplied out, over the source and the ring of half sizes its bounds
+// grow by; and the named cases beside it.
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,22 @@ std::vector<uint32_t> convolutionReference(uint32_t sourceFormat, uint32_t desti
     request.add(int32_t(sourceFormat)).add(int32_t(destinationFormat)).add(width).add(height);
     request.add(p.matrixX).add(p.matrixY).add(p.divisor).add(p.bias);
     request.add(int32_t(p.preserveAlpha)).add(int32_t(p.clamp)).add(p.defaultColor).addAll(p.matrix).addAll(source);
-    return request.answer("convolution_reference.py", source.size());
+    const size_t grownCount = size_t(width + 2 * (p.matrixX >> 1)) * size_t(height + 2 * (p.matrixY >> 1));
+    return request.answer("convolution_reference.py", grownCount);
 }
 
+// The source filtered into a surface of its grown bounds, the source's
+// pixels at their place inside the ring.
 std::vector<uint32_t> convolved(const FilterRecord& p, uint32_t sourceFormat, uint32_t destinationFormat,
                                 const std::vector<uint32_t>& source, int32_t width, int32_t height)
 {
+    const int32_t hx = p.matrixX >> 1;
+    const int32_t hy = p.matrixY >> 1;
     FilterSurface from(width, height, sourceFormat);
     from.setWords(source);
-    FilterSurface to(width, height, destinationFormat);
+    FilterSurface to(width + 2 * hx, height + 2 * hy, destinationFormat);
     EXPECT_TRUE(ConvolutionFilter(p).apply(from.surface, SRECT{0, width, 0, height}, to.surface,
-                                           SRECT{0, width, 0, height}));
+                                           SRECT{hx, hx + width, hy, hy + height}));
     return to.words();
 }
 
@@ -93,29 +99,38 @@ TEST(ConvolutionFilterTest, EveryPixelMatchesTheReference)
 }
 
 // A white opaque square: with clamp off the blue colour beyond the edges
-// pulls the border pixels toward blue and leaves the middle white.
+// pulls the border pixels toward blue and leaves the middle white; the
+// ring around the square is bluer still. Clamped, the ring repeats the
+// white edge.
 TEST(ConvolutionFilterTest, TheColourBeyondTheEdgesPullsTheBorder)
 {
     FilterRecord p = convolution(3, 3, std::vector<float>(9, 1), 9);
     p.clamp = false;
     p.defaultColor = 0xff0000ff;
-    const std::vector<uint32_t> out =
-        convolved(p, kPlatformOpaque32, kPlatformPremultiplied32, std::vector<uint32_t>(25, 0xffffffff), 5, 5);
-    EXPECT_EQ(out[12], 0xffffffffu);
-    // A corner has five of nine neighbours outside: red and green keep 4/9.
-    EXPECT_EQ(out[0], 0xff7171ffu) << std::hex << out[0];
-    EXPECT_EQ(out[2], 0xffaaaaffu) << std::hex << out[2];
+    const std::vector<uint32_t> white(25, 0xffffffff);
+    const std::vector<uint32_t> out = convolved(p, kPlatformOpaque32, kPlatformPremultiplied32, white, 5, 5);
+    const auto at = [&out](int32_t x, int32_t y) { return out[size_t(y * 7 + x)]; };
+    EXPECT_EQ(at(3, 3), 0xffffffffu);
+    // The square's corner has five of nine neighbours outside: red and
+    // green keep 4/9.
+    EXPECT_EQ(at(1, 1), 0xff7171ffu) << std::hex << at(1, 1);
+    EXPECT_EQ(at(3, 1), 0xffaaaaffu) << std::hex << at(3, 1);
+    // Beside the square's edge three of nine, diagonally off its corner one.
+    EXPECT_EQ(at(3, 0), 0xff5555ffu) << std::hex << at(3, 0);
+    EXPECT_EQ(at(0, 0), 0xff1c1cffu) << std::hex << at(0, 0);
     p.clamp = true;
-    EXPECT_EQ(convolved(p, kPlatformOpaque32, kPlatformPremultiplied32, std::vector<uint32_t>(25, 0xffffffff), 5, 5)[0],
-              0xffffffffu);
+    EXPECT_EQ(convolved(p, kPlatformOpaque32, kPlatformPremultiplied32, white, 5, 5), std::vector<uint32_t>(49, 0xffffffff));
 }
 
 TEST(ConvolutionFilterTest, AnEmptyMatrixCopiesAndOtherFormatsOrShortMatricesAreRefused)
 {
     const std::vector<uint32_t> source = fixturePixels(12, kPlatformPremultiplied32);
     const FilterRecord empty = convolution(0, 3, {});
-    EXPECT_EQ(convolved(empty, kPlatformPremultiplied32, kPlatformPremultiplied32, source, 4, 3),
-              source);
+    FilterSurface copied(4, 3, kPlatformPremultiplied32);
+    FilterSurface original(4, 3, kPlatformPremultiplied32);
+    original.setWords(source);
+    EXPECT_TRUE(ConvolutionFilter(empty).apply(original.surface, SRECT{0, 4, 0, 3}, copied.surface, SRECT{0, 4, 0, 3}));
+    EXPECT_EQ(copied.words(), source);
     FilterSurface from(2, 2, kPlatform555);
     FilterSurface to(2, 2, kPlatformPremultiplied32);
     const FilterRecord single = convolution(1, 1, {1});
@@ -125,7 +140,8 @@ TEST(ConvolutionFilterTest, AnEmptyMatrixCopiesAndOtherFormatsOrShortMatricesAre
     EXPECT_FALSE(ConvolutionFilter(short3x3).apply(opaque.surface, SRECT{0, 2, 0, 2}, to.surface, SRECT{0, 2, 0, 2}));
 }
 
-// The filter reads a copy when it writes the surface it reads.
+// The filter reads a copy when it writes the surface it reads; the ring
+// falls outside the surface.
 TEST(ConvolutionFilterTest, FilteringASurfaceIntoItselfReadsTheOriginal)
 {
     const FilterRecord p = convolution(3, 1, {1, 0, 1}, 2);
@@ -133,7 +149,13 @@ TEST(ConvolutionFilterTest, FilteringASurfaceIntoItselfReadsTheOriginal)
     FilterSurface both(8, 6, kPlatformPremultiplied32);
     both.setWords(source);
     EXPECT_TRUE(ConvolutionFilter(p).apply(both.surface, SRECT{0, 8, 0, 6}, both.surface, SRECT{0, 8, 0, 6}));
-    EXPECT_EQ(both.words(), convolutionReference(kPlatformPremultiplied32, kPlatformPremultiplied32, 8, 6, p, source));
+    const std::vector<uint32_t> grown =
+        convolutionReference(kPlatformPremultiplied32, kPlatformPremultiplied32, 8, 6, p, source);
+    std::vector<uint32_t> inside;
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 1; x < 9; ++x)
+            inside.push_back(grown[size_t(y * 10 + x)]);
+    EXPECT_EQ(both.words(), inside);
 }
 
 TEST(ConvolutionFilterTest, BandsOnTheWorkersMatchTheReference)
