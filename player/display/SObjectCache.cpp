@@ -333,15 +333,18 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     if (background && turned)
         drawTurnedBackground(gpu, cache.opaqueArea(), background, transform);
     // As in software: filters see the pixels uncoloured, the colour follows;
-    // a surface not drawn again shows the object at the phase it had then.
+    // a surface not drawn again shows the object at the phase it had then,
+    // moved back by its scroll rectangle's origin.
     RenderTransform content = transform;
     content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
     const SPOINT shift = cache.keptPhaseShift(transform.matrix);
-    content.matrix.tx += shift.x;
-    content.matrix.ty += shift.y;
+    content.matrix.tx += shift.x - cache.scrollShift().x;
+    content.matrix.ty += shift.y - cache.scrollShift().y;
     drawVisible(context, content, clipColor, nullptr);
     updateChildren(context, content, clipColor, nullptr, false);
     gpu.endSurface(surface, cache.filtered() ? &cache.filterList() : nullptr, cache.surfaceTransform());
+    // The surface was drawn whole: there are no pixels a scroll would move.
+    cache.clearPendingScroll();
     cache.clearDirty();
     m_flags |= kDrawn;
     return true;

@@ -204,6 +204,10 @@ public:
     const ColorTransform& contentTransform() const { return m_contentTransform; }
     const ColorTransform& surfaceTransform() const { return m_surfaceTransform; }
     const MATRIX& drawMatrix() const { return m_drawMatrix; }
+    // The scroll rectangle's origin in device sub-pixels, in whole pixels,
+    // that the content is drawn moved back by (0 without a scroll
+    // rectangle).
+    SPOINT scrollShift() const { return m_scrollShift; }
     // Pixels the surface's contents move by before the next update.
     SPOINT pendingScroll() const { return m_pendingScroll; }
     void clearPendingScroll() { m_pendingScroll = SPOINT{}; }
@@ -317,6 +321,7 @@ private:
     SPOINT m_filterOffset;
     // Pixels.
     SPOINT m_pendingScroll;
+    SPOINT m_scrollShift;
     MATRIX m_contentMatrix;
     ColorTransform m_contentTransform;
     ColorTransform m_surfaceTransform;

@@ -259,9 +259,10 @@ void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecor
 
     const bool scrolls = cacheFlags() & kScrollRect;
     const SPOINT scroll = scrolls ? scrollOrigin(record, s) : SPOINT{};
+    m_scrollShift = SPOINT{scroll.x << s, scroll.y << s};
     MATRIX placed = record.matrix;
-    placed.tx = m_origin.x + (scroll.x << s);
-    placed.ty = m_origin.y + (scroll.y << s);
+    placed.tx = m_origin.x + m_scrollShift.x;
+    placed.ty = m_origin.y + m_scrollShift.y;
     m_drawMatrix = movedToOrigin(placed);
 
     const int32_t px = m_origin.x >> s;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,8 +20,11 @@
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/text/DeviceFonts.h"
 #include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SObject.h"
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "player/text/device/DrawingContext.h"
 #include "player/text/device/EDevice.h"
 #include "player/text/device/EFont.h"
@@ -28,6 +33,8 @@
 #include "tests/platform/ios/GpuFrameComparison.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 
 namespace vyr {
 namespace {
@@ -46,6 +53,10 @@ struct QualityChange {
     const char* quality;
 };
 
+// What a test changes on the stage before a frame is played, as script
+// would.
+using StageChange = std::function<void(MovieStage&, int32_t frame)>;
+
 class RenderModeFramesTest : public TVgc::OwnedGCFixture {
 protected:
     void SetUp() override
@@ -58,7 +69,8 @@ protected:
 
     // The movie's first frames on a headless stage of a player in the mode
     // ("cpu", "gpu" or "direct"), each as the window showed it.
-    Played play(const char* movie, const char* mode, int32_t frames, std::span<const QualityChange> changes = {})
+    Played play(const char* movie, const char* mode, int32_t frames, std::span<const QualityChange> changes = {},
+                const StageChange& beforeFrame = {})
     {
         CTPlayerConfiguration::overrideRenderMode(mode);
         host::VirtualClock clock{5000};
@@ -89,6 +101,8 @@ protected:
                         if (change.frame == frame)
                             EXPECT_TRUE(player->setQualityByName(change.quality)) << change.quality;
                     }
+                    if (beforeFrame)
+                        beforeFrame(stage, frame);
                     while (stage.framesShown() < frame && !HasFailure())
                         EXPECT_EQ(ShellLoop(*player, loop, &observer).run(options), ShellLoop::Stop::Frames)
                             << observer.error;
@@ -216,6 +230,62 @@ TEST_F(RenderModeFramesTest, TheDemoMovieRunsThroughEachMode)
     // by three quarters of the step (0.74 measured; the mean stays near
     // 0.03).
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::FrameBounds{.edgeMax = 0.8});
+}
+
+// A cached sprite with a scroll rectangle shows its window of the sprite
+// moved by the scroll in the gpu mode as in software, before and after the
+// scroll changes; nothing of it lies outside the window.
+TEST_F(RenderModeFramesTest, ACachedScrollRectangleShowsTheScrolledWindowOnTheGpu)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("scrolled-cache-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string movie = (folder / "scrolled.swf").string();
+    const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+        swfbuild::MovieDescription::build(
+            "scrolled.swfd",
+            "movie version 10 size 120px 60px rate 30\nbackground #ffffff\n"
+            "shape 1\n  fill solid #d02020\n  move 0 0\n  fill0 1\n  to 40px 0\n  curve 48px 15px 40px 30px\n"
+            "  to 0 30px\n  curve 6px 15px 0 0\nend\n"
+            "shape 2\n  fill solid #2040c0\n  move 8px 6px\n  fill0 1\n  curve 20px 0 30px 8px\n  to 24px 22px\n"
+            "  to 8px 6px\nend\n"
+            "sprite 3\n  place 1 depth 1\n  place 2 depth 2\n  frame\nend\n"
+            "place 3 depth 1 matrix translate 20px 10px cache 1\nframe\nframe\nframe\nframe\n",
+            ".")
+            .movie);
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // Scrolled by (10, 6) px from the second frame on, by (14, 9) from the
+    // third, through a 30 x 20 px window.
+    const StageChange scroll = [](MovieStage& stage, int32_t frame) {
+        if (frame != 2 && frame != 3)
+            return;
+        coreplayer::SObject* timeline = stage.displayList()->rootNode()->firstChild();
+        coreplayer::SObject* node = timeline ? timeline->firstChild() : nullptr;
+        ASSERT_NE(node, nullptr);
+        coreplayer::BitmapCacheTarget* cache = node->ensureCacheTarget().bitmapCache();
+        ASSERT_NE(cache, nullptr);
+        coreplayer::BitmapCacheTarget::CacheParameters parameters = cache->parameters();
+        parameters.flags |= coreplayer::RenderTarget::kScrollRect;
+        parameters.scrollX = (frame == 2 ? 10 : 14) * 20;
+        parameters.scrollY = (frame == 2 ? 6 : 9) * 20;
+        parameters.scrollWidth = 30 * 20;
+        parameters.scrollHeight = 20 * 20;
+        cache->setParameters(parameters);
+        node->setDirty(coreplayer::SObject::kChanged);
+    };
+    constexpr int32_t kFrames = 4;
+    const Played software = play(movie.c_str(), "cpu", kFrames, {}, scroll);
+    const Played gpu = play(movie.c_str(), "gpu", kFrames, {}, scroll);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    ASSERT_EQ(software.frames.size(), size_t(kFrames));
+    for (const Picture* frame : {&software.frames[2], &gpu.frames[2]}) {
+        const auto at = [frame](int32_t x, int32_t y) { return frame->pixels[size_t(y * frame->width + x)]; };
+        EXPECT_EQ(at(40, 25), 0xffd02020u) << "the sprite at (34, 24) in the window";
+        EXPECT_EQ(at(55, 15), 0xffffffffu) << "and nothing of it outside";
+    }
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
 }
 
 // Text in every form the gpu mode draws it: static text as glyph meshes and
