@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -303,6 +307,139 @@ TEST_F(SocketApiTest, TheTimeoutHasAFloor)
         });
         EXPECT_EQ(text(get(socket, "timeout")), c.read) << c.set;
     }
+}
+
+// ---- Server sockets -------------------------------------------------------------------
+
+class ServerSocketApiTest : public SocketApiTest {
+protected:
+    razuvez::Atom newServer()
+    {
+        razuvez::VmObject* serverClass = toplevel->apiClass(classes::zephyl_net_ServerSocket);
+        razuvez::Atom argv[1] = {serverClass->toAtom()};
+        razuvez::Atom made = razuvez::nullObjectAtom;
+        asCaller(application, [&] { return made = serverClass->construct(0, argv); });
+        EXPECT_TRUE(razuvez::isObjectAtom(made));
+        hold(razuvez::atomObject(made));
+        for (const char* type : {"connect", "close"})
+            add(made, type, listener(type, [this, type](EventObject* event) { noteServer(type, event); }));
+        return made;
+    }
+
+    void noteServer(const char* type, EventObject* event)
+    {
+        events.push_back(std::string("server ") + type);
+        if (std::string(type) == "connect")
+            accepted.push_back(get(event->toAtom(), "socket"));
+    }
+
+    std::string serve(razuvez::Atom server, const char* method, std::initializer_list<razuvez::Atom> arguments = {})
+    {
+        return errorOf(run(application, server, method, arguments));
+    }
+
+    std::vector<razuvez::Atom> accepted;
+};
+
+TEST_F(ServerSocketApiTest, OnlyApplicationContentMakesOne)
+{
+    razuvez::VmObject* serverClass = toplevel->apiClass(classes::zephyl_net_ServerSocket);
+    razuvez::Atom argv[1] = {serverClass->toAtom()};
+    SecurityContext* remote = sandbox("http://127.0.0.1/m.swf", kSandboxRemote);
+    EXPECT_EQ(errorOf(asCaller(remote, [&] { return serverClass->construct(0, argv); })), "Error #3205");
+}
+
+// Binding takes address literals only, once; listening needs a bound socket.
+TEST_F(ServerSocketApiTest, BindAndListenInOrder)
+{
+    const struct {
+        const char* what;
+        std::function<std::string(razuvez::Atom)> steps;
+        std::string answer;
+    } cases[] = {
+        {"a host name", [&](razuvez::Atom s) { return serve(s, "bind", {razuvez::intAtom(0), str("localhost")}); },
+         "Error #2004"},
+        {"a port past 65535", [&](razuvez::Atom s) { return serve(s, "bind", {razuvez::intAtom(65536), str("127.0.0.1")}); },
+         "Error #2003"},
+        {"listen before bind", [&](razuvez::Atom s) { return serve(s, "listen"); }, "Error #2002"},
+        {"a negative backlog",
+         [&](razuvez::Atom s) {
+             serve(s, "bind", {razuvez::intAtom(0), str("127.0.0.1")});
+             return serve(s, "listen", {razuvez::intAtom(-1)});
+         },
+         "Error #2006"},
+        {"bind twice",
+         [&](razuvez::Atom s) {
+             serve(s, "bind", {razuvez::intAtom(0), str("127.0.0.1")});
+             return serve(s, "bind", {razuvez::intAtom(0), str("127.0.0.1")});
+         },
+         "Error #2002"},
+        {"an empty host binds every address",
+         [&](razuvez::Atom s) {
+             serve(s, "bind", {razuvez::intAtom(0), str("")});
+             return property(application, s, "localAddress");
+         },
+         "0.0.0.0"},
+        {"close without a listener", [&](razuvez::Atom s) { return serve(s, "close"); }, "Error #2002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const razuvez::Atom server = newServer();
+        EXPECT_EQ(c.steps(server), c.answer);
+        serve(server, "close");
+    }
+    EXPECT_TRUE(events.empty()) << "a script's close sends no \"close\"";
+}
+
+// An accepted connection is a connected Socket in the default byte order
+// and encoding, and hears what the peer sends.
+TEST_F(ServerSocketApiTest, AcceptedConnectionsAreConnectedSockets)
+{
+    const razuvez::Atom server = newServer();
+    ASSERT_EQ(serve(server, "bind", {razuvez::intAtom(0), str("127.0.0.1")}), "undefined");
+    ASSERT_EQ(serve(server, "listen"), "undefined");
+    EXPECT_EQ(property(application, server, "listening"), "true");
+    const int32_t port = std::stoi(property(application, server, "localPort"));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The listener's thread listens once it runs.
+    int client = -1;
+    ASSERT_TRUE(eventually([&] {
+        client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return true;
+        ::close(client);
+        return false;
+    }));
+    ASSERT_TRUE(heard("server connect"));
+    ASSERT_EQ(accepted.size(), 1u);
+    const razuvez::Atom socket = accepted[0];
+    EXPECT_EQ(property(application, socket, "connected"), "true");
+    EXPECT_EQ(property(application, socket, "endian"), "bigEndian");
+    EXPECT_EQ(property(application, socket, "objectEncoding"), "3");
+    for (const char* type : kEventTypes)
+        add(socket, type, listener(type, [this, type](EventObject* event) { note(type, event); }));
+    ASSERT_EQ(::send(client, "ping", 4, MSG_NOSIGNAL), 4);
+    ASSERT_TRUE(heard("socketData 4"));
+    EXPECT_EQ(run(application, socket, "readUTFBytes", {razuvez::intAtom(4)}), "ping");
+    ::close(client);
+    ASSERT_TRUE(heard("close"));
+    EXPECT_EQ(serve(server, "close"), "undefined");
+}
+
+// A listener the player lets go sends the one "close" it owes.
+TEST_F(ServerSocketApiTest, LosingTheListenerSendsOneClose)
+{
+    const razuvez::Atom server = newServer();
+    ASSERT_EQ(serve(server, "bind", {razuvez::intAtom(0), str("127.0.0.1")}), "undefined");
+    ASSERT_EQ(serve(server, "listen"), "undefined");
+    globals->asyncTasks().cancelAll();
+    globals->asyncTasks().cancelAll();
+    EXPECT_EQ(events, (Journal{"server close"}));
+    EXPECT_EQ(property(application, server, "bound"), "false");
+    EXPECT_EQ(property(application, server, "localPort"), "0");
 }
 
 } // namespace
