@@ -109,7 +109,7 @@ GameInputDeviceObject* GameInputClass::getDeviceAt(GameInputClass* self, int32_t
 GameInputDeviceObject* GameInputClass::objectOf(const GameInputDevice& device) const
 {
     for (uint32_t i = 0; i < m_devices.length(); ++i) {
-        if (m_devices.get(i)->native() == &device)
+        if (m_devices.get(i)->standsFor(device))
             return m_devices.get(i);
     }
     return nullptr;
@@ -138,11 +138,15 @@ void GameInputClass::deviceAdded(GameInputDevice& device)
     tellListeners(kDeviceAddedType, object);
 }
 
+void GameInputClass::deviceDetached(GameInputDevice& device)
+{
+    if (GameInputDeviceObject* object = objectOf(device))
+        object->detach();
+}
+
 void GameInputClass::deviceRemoved(GameInputDevice& device)
 {
     GameInputDeviceObject* object = objectOf(device);
-    if (object)
-        object->detach();
     m_listeners.removeCollected();
     tellListeners(kDeviceRemovedType, object);
     if (object)

@@ -58,6 +58,7 @@ public:
     // ---- GameInputAnnouncer --------------------------------------------------------------
 
     void deviceAdded(GameInputDevice& device) override;
+    void deviceDetached(GameInputDevice& device) override;
     void deviceRemoved(GameInputDevice& device) override;
     void controlChanged(GameInputControl& control) override;
     void gameInputGone() override { m_manager = nullptr; }

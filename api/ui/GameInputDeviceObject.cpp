@@ -69,6 +69,7 @@ GameInputDeviceObject* GameInputDeviceObject::create(razuvez::Toplevel* toplevel
     razuvez::Atom argv[1] = {deviceClass->toAtom()};
     auto* object = static_cast<GameInputDeviceObject*>(razuvez::atomObject(deviceClass->construct(0, argv)));
     object->m_device = &device;
+    object->m_madeFor = &device;
     return object;
 }
 

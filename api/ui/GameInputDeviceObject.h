@@ -45,6 +45,9 @@ public:
     static GameInputDeviceObject* create(razuvez::Toplevel* toplevel, GameInputDevice& device);
 
     GameInputDevice* native() const { return m_device; }
+    // Whether the object was made for the device, detached or not; the
+    // device is only compared, never reached.
+    bool standsFor(const GameInputDevice& device) const { return m_madeFor == &device; }
     // The device goes: this object and its controls' lose their natives.
     void detach();
     // The control's script object once script asked for it; else null.
@@ -81,6 +84,7 @@ private:
     GameInputDevice& enabledNative(razuvez::MethodEnv* env) const;
 
     GameInputDevice* m_device = nullptr;
+    const GameInputDevice* m_madeFor = nullptr;
     TVgc::RCList<GameInputControlObject> m_controls;
 };
 

@@ -248,7 +248,12 @@ TEST_F(GameInputApiTest, ListenersHearDevicesComeAndGoAndEachChangedControlTells
     frame();
     EXPECT_EQ(joined(), "change:2@up 0; change:2@a 1");
     pad.detach();
-    frame();
+    loop.advanceMs(host::GameControllerCenter::kPollIntervalMs);
+    // Gone with its controller, listed until the frame's tick.
+    EXPECT_EQ(read(gameInputClass(), "numDevices"), "1");
+    EXPECT_EQ(read(device, "numControls") + " " + read(device, "enabled"), "0 false");
+    EXPECT_EQ(act(gameInputClass(), "getDeviceAt", {razuvez::intAtom(0)}), "[object GameInputDevice]");
+    player->gameInput()->tick();
     EXPECT_EQ(joined(), "removed:2@input");
     EXPECT_EQ(read(gameInputClass(), "numDevices"), "0");
     // The script objects outlive their controller, with nothing behind them.

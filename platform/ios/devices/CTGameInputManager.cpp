@@ -54,6 +54,8 @@ void CTGameInputManager::disconnect(host::GameController* controller)
     if (found == m_devices.end())
         return;
     (*found)->detach();
+    if (coreplayer::GameInputAnnouncer* told = announcer())
+        told->deviceDetached(**found);
     m_disconnected.push_back(found->get());
 }
 

@@ -23,6 +23,7 @@ using hosttest::VirtualPad;
 class NotedAnnouncer : public coreplayer::GameInputAnnouncer {
 public:
     void deviceAdded(coreplayer::GameInputDevice& device) override { notes.push_back("added " + device.name()); }
+    void deviceDetached(coreplayer::GameInputDevice& device) override { notes.push_back("detached " + device.name()); }
     void deviceRemoved(coreplayer::GameInputDevice& device) override { notes.push_back("removed " + device.name()); }
     void controlChanged(coreplayer::GameInputControl& control) override
     {
@@ -86,8 +87,9 @@ TEST_F(CTGameInputManagerTest, AControllerIsAnnouncedAtTheNextTickAndRemovedAtTh
     // Detached, still listed until the tick.
     EXPECT_EQ(manager->numDevices(), 1);
     EXPECT_FALSE(device->announced());
+    EXPECT_EQ(announcer.notes, (std::vector<std::string>{"added Pad", "detached Pad"}));
     manager->tick();
-    EXPECT_EQ(announcer.notes, (std::vector<std::string>{"added Pad", "removed Pad"}));
+    EXPECT_EQ(announcer.notes, (std::vector<std::string>{"added Pad", "detached Pad", "removed Pad"}));
     EXPECT_EQ(manager->numDevices(), 0);
 }
 
