@@ -9,11 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Eventually.h"
@@ -21,6 +23,8 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/net/SocketCore.h"
 #include "api/net/SocketObject.h"
+#include "api/net/XMLSocketObject.h"
+#include "host/codepage/CodePage.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
@@ -440,6 +444,87 @@ TEST_F(ServerSocketApiTest, LosingTheListenerSendsOneClose)
     EXPECT_EQ(events, (Journal{"server close"}));
     EXPECT_EQ(property(application, server, "bound"), "false");
     EXPECT_EQ(property(application, server, "localPort"), "0");
+}
+
+// ---- XML sockets ----------------------------------------------------------------------
+
+class XMLSocketApiTest : public SocketApiTest {
+protected:
+    razuvez::Atom newXmlSocket()
+    {
+        razuvez::VmObject* socketClass = toplevel->apiClass(classes::zephyl_net_XMLSocket);
+        razuvez::Atom argv[1] = {socketClass->toAtom()};
+        razuvez::Atom made = razuvez::nullObjectAtom;
+        asCaller(application, [&] { return made = socketClass->construct(0, argv); });
+        EXPECT_TRUE(razuvez::isObjectAtom(made));
+        hold(razuvez::atomObject(made));
+        for (const char* type : {"connect", "data", "close", "ioError"})
+            add(made, type, listener(type, [this, type](EventObject* event) { noteXml(type, event); }));
+        return made;
+    }
+
+    void noteXml(const char* type, EventObject* event)
+    {
+        std::string line = type;
+        if (line == "data")
+            line += " " + text(get(event->toAtom(), "data"));
+        if (line == "ioError")
+            line += " " + text(get(event->toAtom(), "errorID"));
+        events.push_back(line);
+    }
+};
+
+// Messages end at a zero byte, whatever the reads: two in one read are two
+// events in order, one over two reads is one. A message after FF FE is
+// little-endian UTF-16; the code-page setting reads the system code page.
+TEST_F(XMLSocketApiTest, ZeroBytesEndMessagesAcrossReads)
+{
+    const std::string nul(1, '\0');
+    const std::string naive = "na\xEFve";
+    LoopbackSocketServer server([&](LoopbackSocketServer::Connection& connection) {
+        if (connection.receive(6) != "hello" + nul)
+            return;
+        connection.send("a" + nul + "b" + nul + "c");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        connection.send("d" + nul + "\xFF\xFE\x2D\x4E" + nul + naive + nul);
+        connection.receive(1);
+    });
+    player->versions().useCodePage = true;
+    const razuvez::Atom socket = newXmlSocket();
+    ASSERT_EQ(run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(server.port())}), "undefined");
+    ASSERT_TRUE(heard("connect"));
+    ASSERT_EQ(run(application, socket, "send", {str("hello")}), "undefined");
+    const std::string converted = host::codePageToUtf8(naive.c_str(), int32_t(naive.size()), false);
+    ASSERT_TRUE(heard("data " + converted));
+    EXPECT_EQ(events, (Journal{"connect", "data a", "data b", "data cd", "data \u4E2D", "data " + converted}));
+    player->versions().useCodePage = false;
+    EXPECT_EQ(property(application, socket, "connected"), "true");
+    EXPECT_EQ(run(application, socket, "close"), "undefined");
+}
+
+// A peer that never ends its message closes the socket once the message
+// passes the limit.
+TEST_F(XMLSocketApiTest, AMessagePastTheLimitClosesTheSocket)
+{
+    LoopbackSocketServer server([](LoopbackSocketServer::Connection& connection) {
+        connection.send(std::string(64, 'x'));
+        connection.receive(1);
+    });
+    const razuvez::Atom socket = newXmlSocket();
+    static_cast<XMLSocketObject*>(razuvez::atomObject(socket))->setMessageLimit(16);
+    run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(server.port())});
+    ASSERT_TRUE(heard("ioError 2031"));
+    EXPECT_EQ(events, (Journal{"connect", "close", "ioError 2031"}));
+    EXPECT_EQ(property(application, socket, "connected"), "false");
+}
+
+TEST_F(XMLSocketApiTest, ForwardersAndSendRefuseNothing)
+{
+    const razuvez::Atom socket = newXmlSocket();
+    EXPECT_EQ(errorOf(run(application, socket, "send", {razuvez::nullObjectAtom})), "Error #1009");
+    EXPECT_EQ(errorOf(run(application, socket, "send", {razuvez::undefinedAtom})), "Error #1010");
+    EXPECT_EQ(property(application, socket, "timeout"), "20000");
+    EXPECT_EQ(property(application, socket, "connected"), "false");
 }
 
 } // namespace
