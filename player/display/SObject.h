@@ -773,6 +773,7 @@ private:
     const char* regionName(bool scale9Update) const;
 
     // Cache steps (SObjectCache.cpp).
+    static MATRIX cacheSpace(const MATRIX& cacheMatrix, int32_t factor);
     bool validateCache(BitmapCacheTarget& cache, const CachePass& pass, const RenderTransform& transform,
                        RenderTarget& parent, SPOINT offset, RenderTransform& inner);
     // The stage bounds of what the subtree draws, through the filters of

@@ -151,6 +151,18 @@ void SObject::prepareCaches(const CachePass& pass, const RenderTransform& transf
         parent.invalidateRect(cache->visibleBounds(), false);
 }
 
+// A cacheAsBitmapMatrix (twips to pixels) scaled to the sub-pixels of the
+// display list's factor.
+MATRIX SObject::cacheSpace(const MATRIX& cacheMatrix, int32_t factor)
+{
+    MATRIX pixels = cacheMatrix;
+    MATRIX scale;
+    MATRIX::setScaleFloat(scale, float(factor) / 20.0f, float(factor) / 20.0f);
+    MATRIX out;
+    MATRIX::concat(pixels, scale, out);
+    return out;
+}
+
 bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, const RenderTransform& transform,
                             RenderTarget& parent, SPOINT offset, RenderTransform& inner)
 {
@@ -163,8 +175,20 @@ bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, con
         cache.setOpaqueArea(local);
     }
     BitmapCacheTarget::RenderRecord record{transform.matrix, transform.colorTransform};
-    SRECT bounds = movedBy(contentStageBounds(pass.factor, false), offset);
-    cache.computeCacheBounds(record, bounds, pass.factor, pass.swfVersion, 1.0, 1.0);
+    const MATRIX* cacheMatrix = (cache.cacheFlags() & RenderTarget::kCacheAsBitmap) ? aux().cacheAsBitmapMatrix
+                                                                                    : nullptr;
+    cache.setHasCacheMatrix(cacheMatrix != nullptr);
+    if (cacheMatrix) {
+        // The surface is drawn in the cache matrix's space, in sub-pixels,
+        // whatever the placement.
+        BitmapCacheTarget::RenderRecord cached{cacheSpace(*cacheMatrix, pass.factor), transform.colorTransform};
+        SRECT bounds;
+        subtreeBounds(cached.matrix, bounds, false, false, false, false, &cached.matrix);
+        cache.computeCacheBounds(cached, bounds, pass.factor, pass.swfVersion, 1.0, 1.0);
+    } else {
+        SRECT bounds = movedBy(contentStageBounds(pass.factor, false), offset);
+        cache.computeCacheBounds(record, bounds, pass.factor, pass.swfVersion, 1.0, 1.0);
+    }
     BitmapCacheTarget::Validation frame(pass.host, parent);
     frame.factor = pass.factor;
     frame.moved = true;
@@ -319,8 +343,9 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     const SRECT bounds = cache.stageVisibleBounds();
     if (!context.intersectsClip(bounds))
         return true;
-    // A blend group composes the node's own layer: it draws uncached.
-    if (!transform.blendStack.empty())
+    // A blend group composes the node's own layer: it draws uncached, and
+    // so does a node with a cache matrix, drawn where it lies.
+    if (!transform.blendStack.empty() || cache.hasCacheMatrix())
         return false;
     // As in software, a turned background covers the turned area of the
     // surface, else the whole surface.
@@ -397,9 +422,7 @@ bool SObject::redrawCache(BitmapCacheTarget& cache, const RenderTransform& trans
     const SRECT everywhere{-kEverywhere, kEverywhere, -kEverywhere, kEverywhere};
     paint.setClipRects(&everywhere, 1);
     RenderTransform content = RenderTransform::identity(m_player);
-    MATRIX draw = cache.drawMatrix();
-    MATRIX placed = transform.matrix;
-    MATRIX::concat(draw, placed, content.matrix);
+    content.matrix = cache.contentDrawMatrix(transform.matrix);
     // A turned background covers its turned area of the cleared surface.
     const bool turned = MATRIX::isRotatedOrSkewed(content.matrix);
     paint.addBackground(cache.parameters().backgroundColor, !cache.opaque() || turned, nullptr, 0);

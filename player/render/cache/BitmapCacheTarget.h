@@ -28,6 +28,7 @@ class PlatformBitmap;
 class RColor;
 class RasterContext;
 class SBitmapCore;
+struct BitmapFill;
 struct LayerStack;
 struct REdge;
 
@@ -179,7 +180,14 @@ public:
 
     // The object's bounds in the parent's device space become the cache
     // bounds, relative to the object's origin and snapped out to whole
-    // pixels; bounds grows through the filters as they reach.
+    // pixels; bounds grows through the filters as they reach. With a cache
+    // matrix the record's matrix is that matrix and the bounds are measured
+    // under it: the cache bounds grow by 2 pixels instead of snapping.
+    // Whether the object has a cache matrix: its cacheAsBitmapMatrix scaled
+    // to device sub-pixels, the space its surface is drawn in whatever its
+    // placement (set before the bounds are computed).
+    void setHasCacheMatrix(bool has) { m_hasCacheMatrix = has; }
+    bool hasCacheMatrix() const { return m_hasCacheMatrix; }
     void computeCacheBounds(const RenderRecord& record, SRECT& bounds, int32_t factor, int32_t swfVersion,
                             double stageScaleX, double stageScaleY);
     // Answers whether the object must be drawn into its surface; the
@@ -204,6 +212,13 @@ public:
     const ColorTransform& contentTransform() const { return m_contentTransform; }
     const ColorTransform& surfaceTransform() const { return m_surfaceTransform; }
     const MATRIX& drawMatrix() const { return m_drawMatrix; }
+    // With a cache matrix: the surface's sub-pixels into the parent's
+    // device space (the inverse content matrix, then the placement).
+    const MATRIX& surfaceMatrix() const { return m_surfaceMatrix; }
+    // The matrix the object is drawn into its surface with, placed by
+    // placed: the content matrix with a cache matrix, else the draw matrix
+    // followed by placed.
+    MATRIX contentDrawMatrix(const MATRIX& placed) const;
     // The scroll rectangle's origin in device sub-pixels, in whole pixels,
     // that the content is drawn moved back by (0 without a scroll
     // rectangle).
@@ -225,8 +240,9 @@ public:
     bool applyFilters(CorePlayer& player, double scaleX, double scaleY);
     // The surface can be copied one to one into the destination: no clip
     // or mask in force, no colour transform or layer to apply, the linear
-    // part it was drawn with, whole pixels, and a 16-bit destination only
-    // under an opaque background.
+    // part it was drawn with (with a cache matrix: a surface matrix that
+    // only moves it), whole pixels, and a 16-bit destination only under an
+    // opaque background.
     bool canCompositeByCopy(const PlatformBitmap& destination, const RenderRecord& record, bool clipped,
                             bool layered, int32_t factor) const;
     // Blends the filtered (or unfiltered) surface into the destination at
@@ -234,8 +250,9 @@ public:
     // the clip.
     bool compositeByCopy(PlatformBitmap& destination, const SRECT& clip, int32_t factor);
     // Queues the filtered (or unfiltered) surface on context as a rectangle
-    // filled with its pixels one to one at the cached device bounds, under
-    // the surface's colour transform, the clip chain and the layers. The
+    // filled with its pixels one to one at the cached device bounds (with a
+    // cache matrix, a quad of them under the surface matrix), under the
+    // surface's colour transform, the clip chain and the layers. The
     // fill and its edges stay with the target until the next composite.
     bool compositeAsBitmapFill(RasterContext& context, RColor* clipChain, const LayerStack* layers);
     // Queues the opaque background: over the device bounds, or, under a
@@ -281,6 +298,11 @@ private:
     bool decideRedraw(Validation& frame, const RenderRecord& record, bool activated);
     void scrollByMoving(Validation& frame, const RenderRecord& record, bool& redraw);
     void repaintAround(const Validation& frame, bool widen);
+    void placeThroughSurfaceMatrix(const Validation& frame, const RenderRecord& record);
+    bool decideRedrawWithCacheMatrix(Validation& frame, bool activated);
+    // The filtered bounds in the surface's space, sub-pixels.
+    SRECT filteredInSurface() const;
+    void setSurfaceFillMatrix(BitmapFill& record, const SRECT& at) const;
     void invalidateWholeSurface();
     SPOINT scrollOrigin(const RenderRecord& record, int32_t shift) const;
     // The same a, b, c and d, exactly.
@@ -331,6 +353,10 @@ private:
     // The record's translation at the last validation.
     SPOINT m_previousTranslation;
     MATRIX m_drawMatrix;
+    bool m_hasCacheMatrix = false;
+    MATRIX m_surfaceMatrix;
+    MATRIX m_previousSurfaceMatrix;
+    SRECT m_previousCacheBounds;
     SPOINT m_stageOffset;
     // The object's translation less the surface's origin when validation
     // last had the surface drawn.

@@ -3,6 +3,7 @@
 // surface, its opaque background.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -94,21 +95,71 @@ bool BitmapCacheTarget::compositeAsBitmapFill(RasterContext& context, RColor* cl
     m_surfaceFill->setBitmap(&m_surfaceTransform, m_surfaceCore, pixelsToTwips, true, false);
     const int32_t f = m_factor;
     const SRECT& at = m_cachedDeviceBounds;
+    // With a cache matrix the surface's pixel (0, 0) is the filtered
+    // bounds' corner in the surface's space, the quad the surface matrix's
+    // picture of them.
+    const SRECT inSurface = filteredInSurface();
     if (BitmapFill* record = m_surfaceFill->bitmapFill()) {
-        // Pixel for pixel: the surface's pixel (0, 0) at the bounds' corner.
-        record->a = record->d = MATRIX::kOne;
-        record->b = record->c = 0;
-        record->tx = int32_t(-(int64_t{at.xmin} << 16) / f);
-        record->ty = int32_t(-(int64_t{at.ymin} << 16) / f);
+        if (m_hasCacheMatrix) {
+            setSurfaceFillMatrix(*record, inSurface);
+        } else {
+            // Pixel for pixel: the surface's pixel (0, 0) at the bounds' corner.
+            record->a = record->d = MATRIX::kOne;
+            record->b = record->c = 0;
+            record->tx = int32_t(-(int64_t{at.xmin} << 16) / f);
+            record->ty = int32_t(-(int64_t{at.ymin} << 16) / f);
+        }
     }
     m_surfaceFill->prepare(&context);
-    const SRECT placed{at.xmin, at.xmin + width * f, at.ymin, at.ymin + height * f};
-    const SPOINT corners[kQuadCorners] = {
-        {placed.xmin, placed.ymin}, {placed.xmax, placed.ymin}, {placed.xmax, placed.ymax}, {placed.xmin, placed.ymax}};
+    SPOINT corners[kQuadCorners];
+    if (m_hasCacheMatrix) {
+        // An opaque background without filters keeps inside the margin.
+        const int32_t inset = opaque() && !fromFilter ? 2 * f : 0;
+        const SRECT q{inSurface.xmin + inset, inSurface.xmax - inset, inSurface.ymin + inset, inSurface.ymax - inset};
+        const SPOINT local[kQuadCorners] = {{q.xmin, q.ymin}, {q.xmax, q.ymin}, {q.xmax, q.ymax}, {q.xmin, q.ymax}};
+        for (int32_t i = 0; i < kQuadCorners; ++i)
+            MATRIX::transformPoint(m_surfaceMatrix, local[i], corners[i]);
+    } else {
+        const SRECT placed{at.xmin, at.xmin + width * f, at.ymin, at.ymin + height * f};
+        corners[0] = {placed.xmin, placed.ymin};
+        corners[1] = {placed.xmax, placed.ymin};
+        corners[2] = {placed.xmax, placed.ymax};
+        corners[3] = {placed.xmin, placed.ymax};
+    }
     if (quadToEdges(corners, m_surfaceFill, m_surfaceEdges) == 0)
         return false;
     m_surfaceFill->setDepthKey(0);
     return context.addEdges(m_surfaceEdges, m_surfaceFill, clipChain, layers);
+}
+
+// The fill's steps are the surface matrix's inverse: a device pixel back
+// to the surface's sub-pixels, in its pixels from the filtered corner.
+void BitmapCacheTarget::setSurfaceFillMatrix(BitmapFill& record, const SRECT& inSurface) const
+{
+    const MATRIX& m = m_surfaceMatrix;
+    const double a = MATRIX::getA(m);
+    const double b = MATRIX::getB(m);
+    const double c = MATRIX::getC(m);
+    const double d = MATRIX::getD(m);
+    const double det = a * d - b * c;
+    const double one = double(MATRIX::kOne);
+    if (det == 0.0) {
+        record.a = record.b = record.c = record.d = record.tx = record.ty = 0;
+        return;
+    }
+    const double ia = d / det;
+    const double ib = -b / det;
+    const double ic = -c / det;
+    const double id = a / det;
+    const double tx = -(ia * m.tx + ic * m.ty);
+    const double ty = -(ib * m.tx + id * m.ty);
+    const double f = double(m_factor);
+    record.a = int32_t(std::lrint(ia * one));
+    record.b = int32_t(std::lrint(ib * one));
+    record.c = int32_t(std::lrint(ic * one));
+    record.d = int32_t(std::lrint(id * one));
+    record.tx = int32_t(std::lrint((tx - inSurface.xmin) / f * one));
+    record.ty = int32_t(std::lrint((ty - inSurface.ymin) / f * one));
 }
 
 void BitmapCacheTarget::paintOpaqueBackground(RasterContext& context, RColor* clipChain, const LayerStack* layers,

@@ -70,7 +70,15 @@ bool BitmapCacheTarget::canCompositeByCopy(const PlatformBitmap& destination, co
 {
     if (clipped || layered || (destination.format() == kPlatform555 && !opaque()))
         return false;
-    if (touches(record.transform) || !sameLinearPart(record.matrix, m_contentMatrix))
+    if (touches(record.transform))
+        return false;
+    if (m_hasCacheMatrix) {
+        // One to one only where the surface matrix moves the surface by
+        // whole pixels and nothing else.
+        return sameLinearPart(m_surfaceMatrix, MATRIX{}) && m_filterOffset.x % factor == 0 &&
+               m_filterOffset.y % factor == 0;
+    }
+    if (!sameLinearPart(record.matrix, m_contentMatrix))
         return false;
     return factor * m_filterWidth == m_cachedDeviceBounds.xmax - m_cachedDeviceBounds.xmin &&
            factor * m_filterHeight == m_cachedDeviceBounds.ymax - m_cachedDeviceBounds.ymin;

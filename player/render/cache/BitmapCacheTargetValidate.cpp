@@ -92,6 +92,13 @@ MATRIX movedToOrigin(const MATRIX& placed)
     return moved;
 }
 
+// The same a, b, c, d and translation, exactly.
+bool sameMatrix(const MATRIX& a, const MATRIX& b)
+{
+    return MATRIX::getA(a) == MATRIX::getA(b) && MATRIX::getB(a) == MATRIX::getB(b) &&
+           MATRIX::getC(a) == MATRIX::getC(b) && MATRIX::getD(a) == MATRIX::getD(b) && a.tx == b.tx && a.ty == b.ty;
+}
+
 } // namespace
 
 bool BitmapCacheTarget::sameLinearPart(const MATRIX& a, const MATRIX& b)
@@ -125,10 +132,17 @@ void BitmapCacheTarget::computeCacheBounds(const RenderRecord& record, SRECT& bo
         m_cacheBounds.ymin -= record.matrix.ty;
         m_cacheBounds.ymax -= record.matrix.ty;
     }
-    snapOutward(m_cacheBounds, factor);
-    if (swfVersion <= 8) {
-        m_cacheBounds.xmax += factor - 1;
-        m_cacheBounds.ymax += factor - 1;
+    if (m_hasCacheMatrix) {
+        // Drawn once for any placement: a margin of 2 pixels for the
+        // composite's sampling instead of whole pixels.
+        m_cacheBounds = SRECT{m_cacheBounds.xmin - 2 * factor, m_cacheBounds.xmax + 2 * factor,
+                              m_cacheBounds.ymin - 2 * factor, m_cacheBounds.ymax + 2 * factor};
+    } else {
+        snapOutward(m_cacheBounds, factor);
+        if (swfVersion <= 8) {
+            m_cacheBounds.xmax += factor - 1;
+            m_cacheBounds.ymax += factor - 1;
+        }
     }
     m_contentMatrix.tx = -m_cacheBounds.xmin;
     m_contentMatrix.ty = -m_cacheBounds.ymin;
@@ -179,14 +193,17 @@ bool BitmapCacheTarget::validate(Validation& frame, RenderRecord& record)
     if (!frame.clip.isEmpty())
         SRECT::intersect(m_visibleBounds, m_visibleBounds, frame.clip);
 
-    bool redraw = (m_cacheActive || opaque()) ? decideRedraw(frame, record, activated) : activated;
+    bool redraw = activated;
+    if (m_cacheActive || opaque())
+        redraw = m_hasCacheMatrix ? decideRedrawWithCacheMatrix(frame, activated)
+                                  : decideRedraw(frame, record, activated);
     if (m_state & kForceRedraw) {
         m_state &= ~kForceRedraw;
         redraw = true;
     }
     if (frame.contentChanged || !sameDrawing(parameters(), m_previousParameters))
         redraw = true;
-    if (m_cacheActive && (cacheFlags() & kScrollRect) && !redraw && !shrunk &&
+    if (m_cacheActive && (cacheFlags() & kScrollRect) && !redraw && !shrunk && !m_hasCacheMatrix &&
         !MATRIX::isRotatedOrSkewed(m_previousContentMatrix))
         scrollByMoving(frame, record, redraw);
     const bool wasOpaque = m_previousParameters.flags & kOpaqueBackground;
@@ -204,11 +221,11 @@ bool BitmapCacheTarget::validate(Validation& frame, RenderRecord& record)
     m_previousSurfaceTransform = m_surfaceTransform;
     m_previousParameters = parameters();
     m_previousTranslation = SPOINT{record.matrix.tx, record.matrix.ty};
+    m_previousSurfaceMatrix = m_surfaceMatrix;
+    m_previousCacheBounds = m_cacheBounds;
     setState(kWasFiltered, filtered());
     RenderTarget::assign(m_parentTarget, &frame.parent);
-    MATRIX draw = m_drawMatrix;
-    MATRIX object = record.matrix;
-    MATRIX::concat(draw, object, record.matrix);
+    record.matrix = contentDrawMatrix(record.matrix);
     if (redraw)
         m_evicted = false;
     const bool drawsAgain = redraw || shrunk || !m_cacheActive;
@@ -237,6 +254,48 @@ SPOINT BitmapCacheTarget::scrollOrigin(const RenderRecord& record, int32_t shift
     return SPOINT{device.x >> shift, device.y >> shift};
 }
 
+MATRIX BitmapCacheTarget::contentDrawMatrix(const MATRIX& placed) const
+{
+    if (m_hasCacheMatrix) {
+        MATRIX content = m_contentMatrix;
+        content.tx -= m_scrollShift.x;
+        content.ty -= m_scrollShift.y;
+        return content;
+    }
+    MATRIX draw = m_drawMatrix;
+    MATRIX object = placed;
+    MATRIX out;
+    MATRIX::concat(draw, object, out);
+    return out;
+}
+
+SRECT BitmapCacheTarget::filteredInSurface() const
+{
+    return SRECT{m_filteredBounds.xmin - m_cacheBounds.xmin, m_filteredBounds.xmax - m_cacheBounds.xmin,
+                 m_filteredBounds.ymin - m_cacheBounds.ymin, m_filteredBounds.ymax - m_cacheBounds.ymin};
+}
+
+// The surface drawn with the content matrix goes back through its inverse
+// and then the placement: its corner is the origin, and its bounds are
+// what that matrix makes of its rectangles.
+void BitmapCacheTarget::placeThroughSurfaceMatrix(const Validation& frame, const RenderRecord& record)
+{
+    const int32_t f = frame.factor;
+    MATRIX inverse;
+    MATRIX::invert(m_contentMatrix, inverse, nullptr);
+    MATRIX placed = record.matrix;
+    MATRIX::concat(inverse, placed, m_surfaceMatrix);
+    m_origin = SPOINT{m_surfaceMatrix.tx, m_surfaceMatrix.ty};
+    const SRECT reach = filteredInSurface();
+    m_filterOffset = SPOINT{m_origin.x + reach.xmin, m_origin.y + reach.ymin};
+    const bool scrolls = cacheFlags() & kScrollRect;
+    const SPOINT scroll = scrolls ? scrollOrigin(RenderRecord{m_contentMatrix, {}}, shiftOf(f)) : SPOINT{};
+    m_scrollShift = SPOINT{scroll.x << shiftOf(f), scroll.y << shiftOf(f)};
+    m_drawMatrix = MATRIX{};
+    MATRIX::transformRect(m_surfaceMatrix, SRECT{0, m_surfaceWidth * f, 0, m_surfaceHeight * f}, m_deviceBounds);
+    MATRIX::transformRect(m_surfaceMatrix, reach, m_cachedDeviceBounds);
+}
+
 void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecord& record)
 {
     const int32_t f = frame.factor;
@@ -246,6 +305,11 @@ void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecor
     m_filterWidth = (f - 1 + widthOf(m_filteredBounds)) >> s;
     m_filterHeight = (f - 1 + heightOf(m_filteredBounds)) >> s;
 
+    if (m_hasCacheMatrix) {
+        placeThroughSurfaceMatrix(frame, record);
+        return;
+    }
+    m_surfaceMatrix = MATRIX{};
     m_origin = SPOINT{((record.matrix.tx + m_cacheBounds.xmin) >> s) << s,
                       ((record.matrix.ty + m_cacheBounds.ymin) >> s) << s};
     m_filterOffset = m_origin;
@@ -329,6 +393,27 @@ bool BitmapCacheTarget::decideRedraw(Validation& frame, const RenderRecord& reco
     const bool filterChange = filtered() != bool(m_state & kWasFiltered) && !isIdentity(m_previousContentTransform);
     return whole || activated || !sameTransform(m_contentTransform, m_previousContentTransform) || filterChange ||
            linearChanged;
+}
+
+// With a cache matrix the surface holds the object in its own space: a new
+// placement only moves or turns the composite, and only a change of what
+// is drawn there draws it again.
+bool BitmapCacheTarget::decideRedrawWithCacheMatrix(Validation& frame, bool activated)
+{
+    if (bool(m_state & kWasVisible) != frame.visible || !sameMatrix(m_surfaceMatrix, m_previousSurfaceMatrix) ||
+        !sameTransform(m_surfaceTransform, m_previousSurfaceTransform))
+        repaintAround(frame, true);
+    const bool scrolled = (cacheFlags() & kScrollRect) && (m_parameters.scrollX != m_previousParameters.scrollX ||
+                                                           m_parameters.scrollY != m_previousParameters.scrollY);
+    const bool whole = !sameMatrix(m_contentMatrix, m_previousContentMatrix) ||
+                       !sameTransform(m_contentTransform, m_previousContentTransform) ||
+                       !sameRect(m_cacheBounds, m_previousCacheBounds) || scrolled;
+    if (whole) {
+        clearDirty();
+        invalidateWholeSurface();
+    }
+    const bool filterChange = filtered() != bool(m_state & kWasFiltered) && !isIdentity(m_previousContentTransform);
+    return whole || activated || filterChange;
 }
 
 // A scroll of an axis-aligned cache moves the pixels it has and draws only

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -419,6 +420,116 @@ TEST_F(CachedSurfacesMovieTest, AConvolutionShowsWhatTheReferenceMakesOfTheShape
     expectShown(window, 19, 9, kWidth + 2, kHeight + 2, filtered);
     EXPECT_NE(window.pixel(19, 10), 0xffffffffu) << "the ring beside the shape's edge is summed";
     EXPECT_EQ(window.pixel(18, 10), 0xffffffffu) << "nothing lies past the ring";
+}
+
+// With a cache matrix the sprite is drawn upright into its surface and the
+// surface composited turned with its placement: the stage shows what cairo
+// makes of the surface's own pixels as an image pattern under the surface
+// matrix, sampled at the nearest pixel; turned further, the surface is
+// kept and shown at the new angle.
+TEST_F(CachedSurfacesMovieTest, ACacheMatrixShowsItsSurfaceTurnedWithThePlacement)
+{
+    play(std::string("movie version 10 size 140px 100px rate 30\nbackground #ffffff\n") + kSprite
+         + "place 3 depth 1 matrix scale 0.866025 0.866025 rotate 0.5 -0.5 translate 60px 20px cache 1\nframe\nframe\n"
+           "place depth 1 move matrix scale 0.707107 0.707107 rotate 0.707107 -0.707107 translate 60px 20px\n"
+           "frame\n");
+    SObject* node = placedAt(1);
+    ASSERT_NE(node, nullptr);
+    const coreplayer::MATRIX upright;
+    node->setCacheAsBitmapMatrix(&upright);
+    showFrame(2);
+    BitmapCacheTarget* cache = node->activeBitmapCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->hasCacheMatrix());
+    const coreplayer::PlatformBitmap* drawnFirst = cache->unfilteredSurface();
+    const int32_t f = stage->displayList()->stageTarget()->antialiasFactor();
+    for (int32_t frame = 2; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 3)
+            showFrame(3);
+        ASSERT_EQ(cache->unfilteredSurface(), drawnFirst) << "the surface is kept";
+        coreplayer::PlatformBitmap& surface = *cache->unfilteredSurface();
+        cairo_surface_t* image =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cache->surfaceWidth(), cache->surfaceHeight());
+        std::vector<uint32_t> texels;
+        ASSERT_TRUE(surface.lock(nullptr));
+        for (int32_t y = 0; y < cache->surfaceHeight(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(surface.mappedAddress(0, y));
+            texels.insert(texels.end(), row, row + cache->surfaceWidth());
+            std::memcpy(cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image), row,
+                        size_t(cache->surfaceWidth()) * 4);
+        }
+        surface.unlock(true);
+        cairo_surface_mark_dirty(image);
+        // Surface pixels to stage pixels: the surface matrix's linear part,
+        // its translation in pixels.
+        const coreplayer::MATRIX& m = cache->surfaceMatrix();
+        cairo_matrix_t toStage;
+        cairo_matrix_init(&toStage, coreplayer::MATRIX::getA(m), coreplayer::MATRIX::getB(m),
+                          coreplayer::MATRIX::getC(m), coreplayer::MATRIX::getD(m), double(m.tx) / f,
+                          double(m.ty) / f);
+        cairo_surface_t* judge = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 140, 100);
+        cairo_t* cr = cairo_create(judge);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+        cairo_matrix_invert(&toStage);
+        cairo_pattern_set_matrix(pattern, &toStage);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(judge);
+        const auto judged = [judge](int32_t x, int32_t y) {
+            x = std::clamp(x, 0, 139);
+            y = std::clamp(y, 0, 99);
+            return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(judge)
+                                                     + y * cairo_image_surface_get_stride(judge))[x];
+        };
+        const auto near = [](uint32_t a, uint32_t b) {
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                if (std::abs(int32_t(a >> shift & 0xff) - int32_t(b >> shift & 0xff)) > 2)
+                    return false;
+            return true;
+        };
+        int32_t coloured = 0;
+        int32_t otherSample = 0;
+        int32_t unmatched = 0;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 140; ++x) {
+                const uint32_t got = window.pixel(x, y);
+                coloured += judged(x, y) != 0xffffffffu;
+                if (near(judged(x, y), got))
+                    continue;
+                ++otherSample;
+                // The surface's pixels around the point the pixel's centre
+                // takes it back to.
+                double px = x + 0.5;
+                double py = y + 0.5;
+                cairo_matrix_transform_point(&toStage, &px, &py);
+                bool matched = false;
+                for (int32_t j = -1; j <= 1; ++j)
+                    for (int32_t i = -1; i <= 1; ++i) {
+                        const int32_t sx = int32_t(std::floor(px)) + i;
+                        const int32_t sy = int32_t(std::floor(py)) + j;
+                        const bool inside =
+                            sx >= 0 && sy >= 0 && sx < cache->surfaceWidth() && sy < cache->surfaceHeight();
+                        const uint32_t texel =
+                            inside ? texels[size_t(sy * cache->surfaceWidth() + sx)] : 0;
+                        matched = matched || near(overWhite(texel), got);
+                    }
+                unmatched += !matched;
+            }
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(judge);
+        cairo_surface_destroy(image);
+        EXPECT_GT(coloured, 800) << "the sprite is on the stage";
+        // The rasterizer samples a turned bitmap from its pixels' corners
+        // where cairo samples their centres: a pixel may show a neighbour of
+        // the surface's pixel cairo takes, never one from further away.
+        EXPECT_EQ(unmatched, 0);
+        EXPECT_LE(otherSample, coloured / 12);
+    }
 }
 
 // What a filter draws beyond the object goes with it: hidden, moved away or

@@ -97,6 +97,26 @@ protected:
             EXPECT_TRUE(target->ensureSurfaces(*parent, 2, false, true, target->filtered(), 0x100, 0x100));
         return redraw;
     }
+    // One frame of an object with a cache matrix: drawn into its surface
+    // with content (twips to sub-pixels), placed by placed; local is its
+    // own bounds, twips.
+    bool cachedFrame(const MATRIX& placed, const MATRIX& content, const SRECT& local,
+                     const ColorTransform& transform = {})
+    {
+        target->setHasCacheMatrix(true);
+        const Target::RenderRecord cached{content, transform};
+        SRECT bounds;
+        MATRIX::transformRect(content, local, bounds);
+        target->computeCacheBounds(cached, bounds, factor, hosts.version, 1.0, 1.0);
+        Target::RenderRecord record{placed, transform};
+        Target::Validation v{hosts, *parent};
+        v.factor = factor;
+        v.moved = true;
+        const bool redraw = target->validate(v, record);
+        if (target->cacheActive())
+            EXPECT_TRUE(target->ensureSurfaces(*parent, 2, false, true, target->filtered(), 0x100, 0x100));
+        return redraw;
+    }
     // What the surface must paint, in pixels.
     std::vector<SRECT> surfaceRects()
     {
@@ -198,6 +218,85 @@ TEST_F(CacheValidationTest, OnlyMovesByTheObjectsTranslationKeepTheSurface)
 
     // A new size draws again.
     EXPECT_TRUE(frame(24, 8, SRECT{12, 60, 0, 40}));
+}
+
+// Twips to sub-pixels at factor 4, scaled by k and moved by (tx, ty)
+// sub-pixels, turned by degrees.
+MATRIX placement(double k, double degrees, int32_t tx, int32_t ty)
+{
+    MATRIX m;
+    const double r = degrees * M_PI / 180.0;
+    MATRIX::setFromDoubles(m, tx, ty, 0.2 * k * std::cos(r), 0.2 * k * std::sin(r), -0.2 * k * std::sin(r),
+                           0.2 * k * std::cos(r));
+    return m;
+}
+
+// A cache matrix draws the surface in its own space: the cache bounds are
+// the content's grown by 2 pixels, not snapped, the surface matrix takes
+// the surface back through the content matrix to the placement, and its
+// translation is the origin.
+TEST_F(CacheValidationTest, ACacheMatrixPlacesTheSurfaceThroughTheSurfaceMatrix)
+{
+    // 10 x 5 pixels at factor 4, drawn at the cache matrix's identity.
+    const SRECT local{0, 200, 0, 100};
+    EXPECT_TRUE(cachedFrame(placement(1, 0, 100, 61), placement(1, 0, 0, 0), local));
+    EXPECT_EQ(target->cacheBounds().xmin, -8);
+    EXPECT_EQ(target->cacheBounds().xmax, 48);
+    EXPECT_EQ(target->surfaceWidth(), 14);
+    EXPECT_EQ(target->surfaceHeight(), 9);
+    EXPECT_EQ(target->contentMatrix().tx, 8);
+    // Back through the content, then placed: moved by the placement less
+    // the margin, the phase of the placement kept.
+    EXPECT_EQ(target->surfaceMatrix().tx, 92);
+    EXPECT_EQ(target->surfaceMatrix().ty, 53);
+    EXPECT_EQ(target->origin().x, 92);
+    EXPECT_EQ(target->deviceBounds().xmin, 92);
+    EXPECT_EQ(target->deviceBounds().xmax, 92 + 14 * 4);
+    EXPECT_EQ(target->deviceBounds().ymin, 53);
+}
+
+// Placed anew, moved by any amount, turned or scaled, the surface is kept
+// and composited elsewhere, its parent painted; a new cache matrix, a new
+// colour or new bounds draw it again; alpha alone is left to the
+// composite.
+TEST_F(CacheValidationTest, WithACacheMatrixOnlyWhatIsDrawnInItsSpaceDrawsAgain)
+{
+    const SRECT local{0, 200, 0, 100};
+    const MATRIX content = placement(1, 0, 0, 0);
+    ColorTransform red;
+    red.flags = 1;
+    red.red.multiplier = 128;
+    ColorTransform faded;
+    faded.flags = 1;
+    faded.alpha.multiplier = 100;
+    struct Case {
+        const char* name;
+        MATRIX placed;
+        MATRIX content;
+        SRECT local;
+        ColorTransform transform;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"moved by 13 sub-pixels", placement(1, 0, 33, 19), content, local, {}, false},
+        {"turned by 30 degrees", placement(1, 30, 20, 12), content, local, {}, false},
+        {"scaled by 2", placement(2, 0, 20, 12), content, local, {}, false},
+        {"faded", placement(1, 0, 20, 12), content, local, faded, false},
+        {"another cache matrix", placement(1, 0, 20, 12), placement(2, 0, 0, 0), local, {}, true},
+        {"its red halved", placement(1, 0, 20, 12), content, local, red, true},
+        {"larger", placement(1, 0, 20, 12), content, SRECT{0, 260, 0, 100}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->releaseSurfaces(true);
+        ASSERT_TRUE(cachedFrame(placement(1, 0, 20, 12), content, local));
+        painted();
+        EXPECT_EQ(cachedFrame(c.placed, c.content, c.local, c.transform), c.redraws);
+        EXPECT_EQ(surfaceRects().empty(), !c.redraws);
+        if (!c.redraws)
+            EXPECT_FALSE(parent->dirtyBounds().isEmpty()) << "the parent shows the surface's new place";
+        painted();
+    }
 }
 
 TEST_F(CacheValidationTest, AlphaIsLeftToTheCompositeAndColourIsDrawn)
