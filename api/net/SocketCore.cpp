@@ -47,6 +47,10 @@ SocketCore::SocketCore(SocketObject* owner, CorePlayer& player, int acceptedFd) 
     m_connection = makeConnection(player, acceptedFd);
 }
 
+SocketCore::SocketCore(SocketObject* owner, CorePlayer& player, WithoutConnection) : m_player(player), m_owner(owner)
+{
+}
+
 SocketCore::~SocketCore()
 {
     m_owner = nullptr;
@@ -74,7 +78,7 @@ void SocketCore::connect(const char* host, int32_t port, bool)
 {
     if (!m_connection || m_connection->cancelled() || !m_owner)
         return;
-    const std::string policyUrl = "xmlsocket://" + canonicalHost(host) + ":" + std::to_string(port);
+    const std::string policyUrl = std::string(policyScheme()) + "://" + canonicalHost(host) + ":" + std::to_string(port);
     const std::string display = std::string(host) + ":" + std::to_string(port);
     const SecurityContext* context = m_owner->securityContext();
     const char* contextUrl = context ? textOr(context->url().url(), "") : "";

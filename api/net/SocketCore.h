@@ -6,11 +6,12 @@
 // check before the connect, and the connection's notifications handed to the
 // socket on the player thread.
 //
-// A secure socket plugs in here: it derives from SocketCore, makes its own
-// connection in makeConnection (a secured one of the platform) and opens it
-// in openConnection with the settings of its request; attemptKind is its to
-// set (3 is the plain connection's). Everything else (the policy check, the
-// input cap, the events) is shared.
+// A secure socket plugs in here: it derives from SocketCore, gives it its
+// own connection (a secured one of the platform) once constructed, names
+// its policy scheme and opens the connection in openConnection with the
+// settings of its request; attemptKind is its to set (3 is the plain
+// connection's). Everything else (the policy check, the input cap, the
+// events) is shared.
 
 #include <cstdint>
 #include <string>
@@ -67,12 +68,20 @@ public:
     void onConnectionReleased() override { m_connection = nullptr; }
 
 protected:
-    virtual BufferedConnection* makeConnection(CorePlayer& player, int acceptedFd);
+    // A subclass's core, whose connection the subclass sets.
+    struct WithoutConnection {};
+    SocketCore(SocketObject* owner, CorePlayer& player, WithoutConnection);
+    void setConnection(BufferedConnection* connection) { m_connection = connection; }
+
+    // The scheme of the socket policy URL.
+    virtual const char* policyScheme() const { return "xmlsocket"; }
     // False when the connect cannot start.
     virtual bool openConnection(const char* host, int32_t port);
     void setAttemptKind(int32_t kind) { m_attemptKind = kind; }
+    CorePlayer& player() const { return m_player; }
 
 private:
+    BufferedConnection* makeConnection(CorePlayer& player, int acceptedFd);
     static void policyAnswered(PolicyCheckRequest& request, bool allowed);
     void refuseByHostList(PolicyCheckRequest* request);
     bool hostListAllows(const char* host) const;

@@ -43,8 +43,14 @@ coreplayer::BufferedConnection* CTComponentFactory::createSocketConnection(corep
 {
     coreplayer::PlayerAsyncTaskList& tasks = player.globals()->asyncTasks();
     if (acceptedFd >= 0)
-        return new SocketPeerConnection(tasks, &player, events, acceptedFd);
-    return new SocketPeerConnection(tasks, &player, events);
+        return new SocketPeerConnection(events, tasks, &player, acceptedFd);
+    return new SocketPeerConnection(events, tasks, &player);
+}
+
+coreplayer::BufferedConnection* CTComponentFactory::createSecureSocketConnection(
+    coreplayer::CorePlayer& player, coreplayer::SocketConnectionEvents& events)
+{
+    return new SecureSocketPeerConnection(events, player.globals()->asyncTasks(), &player);
 }
 
 coreplayer::DatagramTransport* CTComponentFactory::createDatagramSocket(coreplayer::CorePlayer& player)

@@ -20,6 +20,8 @@ public:
     // The device's game controllers; none, with the reason on the standard
     // error stream, when they cannot be watched.
     coreplayer::GameInput* createGameInput(coreplayer::CorePlayer& player) override;
+    coreplayer::BufferedConnection* createSecureSocketConnection(coreplayer::CorePlayer& player,
+                                                                 coreplayer::SocketConnectionEvents& events) override;
     // A datagram socket holding at most the settings' pending bytes for script.
     coreplayer::DatagramTransport* createDatagramSocket(coreplayer::CorePlayer& player) override;
     // None until the application around the windows is installed.

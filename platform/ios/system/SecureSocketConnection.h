@@ -15,10 +15,11 @@
 
 #include "host/securetransport/TlsClientContext.h"
 #include "platform/ios/system/ThreadedSocketConnection.h"
+#include "player/core/player/SecureConnection.h"
 
 namespace vyr {
 
-class SecureSocketConnection : public ThreadedSocketConnection {
+class SecureSocketConnection : public ThreadedSocketConnection, public coreplayer::SecureConnection {
 public:
     enum Result : int32_t {
         kSslOk = 0,
@@ -50,11 +51,12 @@ public:
     // Certificates the script gave for building chains. A connection given
     // any never opens (kSslCertApiError): this transport takes no chain of
     // the script's.
-    void addChainBuildingCertificate(std::vector<uint8_t> der);
-    int32_t connectionResult() const { return m_connectionResult.load(std::memory_order_acquire); }
+    void addChainBuildingCertificate(std::vector<uint8_t> der) override;
+    int32_t connectionResult() const override { return m_connectionResult.load(std::memory_order_acquire); }
     int32_t tlsState() const;
     // The verified peer's certificate in DER while secured; empty otherwise.
-    std::vector<uint8_t> serverCertificate() const;
+    std::vector<uint8_t> serverCertificate() const override;
+    coreplayer::SecureConnection* secured() override { return this; }
 
     int32_t send(const uint8_t* data, int32_t count) override;
     void closeSocket() override;

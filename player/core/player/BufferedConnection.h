@@ -12,6 +12,8 @@
 
 namespace coreplayer {
 
+class SecureConnection;
+
 class BufferedConnection : public PlayerAsyncTask {
 public:
     enum Mode : int32_t { kClosed = 0, kResolving = 1, kConnecting = 2, kOpen = 3 };
@@ -43,6 +45,9 @@ public:
     virtual bool remoteAddress(char* text, int32_t size) = 0;
     virtual int32_t localPort() = 0;
     virtual int32_t remotePort() = 0;
+
+    // The connection's TLS side; none for a plain connection.
+    virtual SecureConnection* secured() { return nullptr; }
 
     // Written bytes wait for the open connection; a closed one drops them.
     void writeString(const char* text);

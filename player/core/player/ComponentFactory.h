@@ -48,6 +48,13 @@ public:
         return nullptr;
     }
 
+    // The same secured with TLS: it opens only for a verified peer, and
+    // its connection's result stays for the script's certificate status.
+    virtual BufferedConnection* createSecureSocketConnection(CorePlayer& player, SocketConnectionEvents& events)
+    {
+        return nullptr;
+    }
+
     // A datagram socket of the player's task list, without descriptor or
     // owner; never null on a platform with sockets. None elsewhere.
     virtual DatagramTransport* createDatagramSocket(CorePlayer& player) { return nullptr; }
