@@ -54,11 +54,13 @@ function(vyr_folder_sources var)
   set(${var} ${_all} PARENT_SCOPE)
 endfunction()
 
-# vyr_runtime_library(<name> [DEPS <targets>...] [PACKAGES <pkg-config modules>...])
+# vyr_runtime_library(<name> [DEPS <targets>...] [PACKAGES <pkg-config modules>...]
+#                     [HEADER_PACKAGES <pkg-config modules>...])
 # One static library per source folder; its sources are the .cpp files of the
-# folder and of its family sub-folders.
+# folder and of its family sub-folders. HEADER_PACKAGES give their headers and
+# compile flags only, for libraries the code opens itself at run time.
 function(vyr_runtime_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES;HEADER_PACKAGES" ${ARGN})
   vyr_folder_sources(_sources)
   if(NOT _sources)
     # A folder that holds headers only is still a target others can link.
@@ -75,5 +77,11 @@ function(vyr_runtime_library name)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(${_pkg} REQUIRED IMPORTED_TARGET ${_pkg})
     target_link_libraries(${name} PUBLIC PkgConfig::${_pkg})
+  endforeach()
+  foreach(_pkg IN LISTS ARG_HEADER_PACKAGES)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${_pkg}_headers REQUIRED ${_pkg})
+    target_include_directories(${name} PUBLIC ${${_pkg}_headers_INCLUDE_DIRS})
+    target_compile_options(${name} PUBLIC ${${_pkg}_headers_CFLAGS_OTHER})
   endforeach()
 endfunction()

@@ -1,16 +1,10 @@
 #include "host/videotexture/AvMoviePlayer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <cctype>
 #include <vector>
 
 #include "host/mach/MachClock.h"
+#include "host/videotexture/AvMovieLibrary.h"
 #include "host/videotexture/PixelBuffer.h"
 
 namespace host {
@@ -64,7 +58,7 @@ void AvMoviePlayer::initAndPlayMovie(const std::string& url)
 {
     close();
     const std::string path = pathOfFileUrl(url);
-    if (path.empty() || !open(path)) {
+    if (path.empty() || !(m_av = AvMovieLibrary::get()) || !open(path)) {
         urlError();
         return;
     }
@@ -73,43 +67,46 @@ void AvMoviePlayer::initAndPlayMovie(const std::string& url)
 
 bool AvMoviePlayer::open(const std::string& path)
 {
-    if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
+    if (m_av->openInput(&m_format, path.c_str(), nullptr, nullptr) < 0)
         return false;
     const AVCodec* decoder = nullptr;
-    if (avformat_find_stream_info(m_format, nullptr) < 0
-        || (m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0 || !decoder) {
+    if (m_av->findStreamInfo(m_format, nullptr) < 0
+        || (m_stream = m_av->findBestStream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0 || !decoder) {
         close();
         return false;
     }
     const AVStream* stream = m_format->streams[m_stream];
-    m_codec = avcodec_alloc_context3(decoder);
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
-    if (!m_codec || !m_packet || !m_frame || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0
-        || avcodec_open2(m_codec, decoder, nullptr) < 0) {
+    m_codec = m_av->allocContext(decoder);
+    m_packet = m_av->packetAlloc();
+    m_frame = m_av->frameAlloc();
+    if (!m_codec || !m_packet || !m_frame || m_av->parametersToContext(m_codec, stream->codecpar) < 0
+        || m_av->open(m_codec, decoder, nullptr) < 0) {
         close();
         return false;
     }
-    m_scaler = sws_getContext(m_codec->width, m_codec->height, m_codec->pix_fmt, m_codec->width, m_codec->height,
+    m_scaler = m_av->scalerContext(m_codec->width, m_codec->height, m_codec->pix_fmt, m_codec->width, m_codec->height,
                               AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) {
         close();
         return false;
     }
     m_msPerTick = 1000.0 * av_q2d(stream->time_base);
-    const int64_t size = m_format->pb ? avio_size(m_format->pb) : -1;
+    const int64_t size = m_format->pb ? m_av->ioSize(m_format->pb) : -1;
     m_bytesTotal = size > 0 ? uint32_t(size) : 0;
     return true;
 }
 
 void AvMoviePlayer::close()
 {
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
+    // Nothing was opened before the libraries were.
+    if (m_av) {
+        m_av->scalerFree(m_scaler);
+        m_scaler = nullptr;
+        m_av->frameFree(&m_frame);
+        m_av->packetFree(&m_packet);
+        m_av->freeContext(&m_codec);
+        m_av->closeInput(&m_format);
+    }
     m_stream = -1;
     m_pendingMs = -1;
     m_shown.reset();
@@ -122,7 +119,7 @@ int64_t AvMoviePlayer::playedMs() const { return (m_pausedAtMs >= 0 ? m_pausedAt
 bool AvMoviePlayer::decodeNext()
 {
     for (;;) {
-        const int received = avcodec_receive_frame(m_codec, m_frame);
+        const int received = m_av->receiveFrame(m_codec, m_frame);
         if (received == 0) {
             const int64_t pts = m_frame->best_effort_timestamp;
             m_pendingMs = pts == AV_NOPTS_VALUE ? m_shownMs : int64_t(double(pts) * m_msPerTick);
@@ -134,10 +131,10 @@ bool AvMoviePlayer::decodeNext()
             return false;
         // The decoder wants more: the stream's next packet, or the end.
         int read = 0;
-        while ((read = av_read_frame(m_format, m_packet)) >= 0 && m_packet->stream_index != m_stream)
-            av_packet_unref(m_packet);
-        const int sent = avcodec_send_packet(m_codec, read >= 0 ? m_packet : nullptr);
-        av_packet_unref(m_packet);
+        while ((read = m_av->readFrame(m_format, m_packet)) >= 0 && m_packet->stream_index != m_stream)
+            m_av->packetUnref(m_packet);
+        const int sent = m_av->sendPacket(m_codec, read >= 0 ? m_packet : nullptr);
+        m_av->packetUnref(m_packet);
         if (sent < 0 && sent != AVERROR_EOF)
             return false;
     }
@@ -150,7 +147,7 @@ std::shared_ptr<PixelBuffer> AvMoviePlayer::converted() const
     std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
     uint8_t* planes[4] = {bgra.data(), nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
-    if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
+    if (m_av->scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
         return nullptr;
     return std::make_shared<PixelBuffer>(width, height, std::move(bgra));
 }
@@ -201,9 +198,9 @@ void AvMoviePlayer::seek(int64_t milliseconds)
     if (!m_codec || milliseconds < 0)
         return;
     const int64_t target = int64_t(double(milliseconds) / m_msPerTick);
-    if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+    if (m_av->seekFrame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         return;
-    avcodec_flush_buffers(m_codec);
+    m_av->flushBuffers(m_codec);
     m_pendingMs = -1;
     m_ended = false;
     m_shown.reset();

@@ -22,6 +22,8 @@ struct SwsContext;
 
 namespace host {
 
+class AvMovieLibrary;
+
 class AvMoviePlayer final : public VideoTextureController {
 public:
     using UrlErrorSink = std::function<void(void* scriptTexture)>;
@@ -60,6 +62,8 @@ private:
 
     UrlErrorSink m_onUrlError;
     void* m_scriptTexture = nullptr;
+    // The libraries, opened by the first movie played.
+    const AvMovieLibrary* m_av = nullptr;
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;

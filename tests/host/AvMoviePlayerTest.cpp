@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,11 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavformat/version_major.h>
+}
+
+#include "host/alert/AlertSink.h"
 #include "host/runloop/VirtualClock.h"
 #include "host/videotexture/AvMoviePlayer.h"
 #include "host/videotexture/PixelBuffer.h"
@@ -146,6 +152,46 @@ TEST_F(AvMoviePlayerTest, AURLItCannotPlayIsToldAndShowsNothing)
         EXPECT_EQ(player.pixelBuffer(), nullptr) << url;
         EXPECT_EQ(player.width(), 0) << url;
     }
+}
+
+// On a machine whose libavformat cannot be loaded every play is a URL
+// error, and the loader's reason is told once. The libraries are opened
+// once a process, so this runs in a child started with a library path that
+// finds a broken libavformat first.
+void playTwiceWithoutTheMovieLibraries()
+{
+    AlertSink sink;
+    AlertSink::install(&sink);
+    int32_t errors = 0;
+    AvMoviePlayer player([&errors](void*) { ++errors; });
+    player.initAndPlayMovie("file:///no-such-folder/clip.mp4");
+    player.initAndPlayMovie("file:///no-such-folder/clip.mp4");
+    AlertSink::install(nullptr);
+    const std::vector<std::string> lines = sink.logLines();
+    if (errors != 2 || player.pixelBuffer() || lines.size() != 1
+        || lines[0].rfind("video texture: no codecs (", 0) != 0 || lines[0].find("libavformat") == std::string::npos) {
+        std::fprintf(stderr, "%d errors, %zu lines, first \"%s\"\n", errors, lines.size(),
+                     lines.empty() ? "" : lines[0].c_str());
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}
+
+TEST(AvMoviePlayerLibrariesTest, WithoutTheLibrariesEveryPlayIsAUrlErrorToldOnce)
+{
+    const fs::path folder = fs::path(testing::TempDir()) / ("av-broken-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / ("libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR))) << "not a library";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+    EXPECT_EXIT(playTwiceWithoutTheMovieLibraries(), testing::ExitedWithCode(0), "");
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -15,26 +15,19 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "host/avlibs/AvDecoderCalls.h"
+#include "host/avlibs/AvLibraries.h"
+
 namespace coreplayer {
 
-class AvCodecLibrary {
+class AvCodecLibrary : public host::AvDecoderCalls {
 public:
     // The opened libraries; null when one of them, or an entry point, is
     // missing (told once on the alert sink, with the loader's reason).
     static const AvCodecLibrary* get();
 
     decltype(&::avcodec_find_decoder) findDecoder = nullptr;
-    decltype(&::avcodec_alloc_context3) allocContext = nullptr;
-    decltype(&::avcodec_open2) open = nullptr;
-    decltype(&::avcodec_free_context) freeContext = nullptr;
-    decltype(&::avcodec_send_packet) sendPacket = nullptr;
-    decltype(&::avcodec_receive_frame) receiveFrame = nullptr;
-    decltype(&::av_packet_alloc) packetAlloc = nullptr;
-    decltype(&::av_packet_free) packetFree = nullptr;
     decltype(&::av_new_packet) newPacket = nullptr;
-    decltype(&::av_packet_unref) packetUnref = nullptr;
-    decltype(&::av_frame_alloc) frameAlloc = nullptr;
-    decltype(&::av_frame_free) frameFree = nullptr;
     decltype(&::av_frame_unref) frameUnref = nullptr;
     decltype(&::av_mallocz) mallocz = nullptr;
     decltype(&::av_channel_layout_default) channelLayoutDefault = nullptr;
@@ -45,6 +38,7 @@ public:
     decltype(&::swr_convert) resamplerConvert = nullptr;
 
 private:
+    friend const AvCodecLibrary* host::loadAvTable<AvCodecLibrary>(const char*);
     AvCodecLibrary() = default;
     // False with the reason when a library or an entry point is missing.
     bool load(std::string& why);

@@ -400,7 +400,8 @@ TEST(ShellOptionsTest, AHeadlessSoftwareRunLoadsNeitherTheCodecsNorTheGlDriver)
         std::filesystem::remove(entry.path());
     }
     ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "the loader's report was read";
-    for (const char* library : {"libavcodec", "libavutil", "libswresample", "libEGL_mesa", "libLLVM", "libgallium"})
+    for (const char* library :
+         {"libavcodec", "libavutil", "libswresample", "libavformat", "libswscale", "libEGL_mesa", "libLLVM", "libgallium"})
         EXPECT_EQ(loaded.find(std::string("file=") + library), std::string::npos) << library;
 }
 
