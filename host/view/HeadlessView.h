@@ -44,7 +44,8 @@ public:
 
     // A new surface of that size, all pixels transparent black; false (and
     // the size kept) for a side below 0 or above kMaxSide, or while locked.
-    bool resize(int32_t width, int32_t height);
+    // A view that shows a real window resizes the window as it must.
+    virtual bool resize(int32_t width, int32_t height);
     int32_t width() const;
     int32_t height() const;
 

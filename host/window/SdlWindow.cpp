@@ -171,6 +171,22 @@ void SdlWindow::resized(int32_t width, int32_t height)
         m_lifecycle->screenResized(width, height);
 }
 
+bool SdlWindow::resize(int32_t width, int32_t height)
+{
+    const bool turned = width != height && width == this->height() && height == this->width();
+    if (!HeadlessView::resize(width, height))
+        return false;
+    if (turned) {
+        // The size reaches the screen and the lifecycle with the window's
+        // own notice of it.
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+        SDL_SetWindowSize(m_window, windowHeight, windowWidth);
+    }
+    return true;
+}
+
 void SdlWindow::terminateOnce()
 {
     if (m_terminated)

@@ -25,7 +25,9 @@ namespace host {
 // window takes it as its native window. While the window is open its
 // device profile is the current one, with the window's scale and, after a
 // resize, the window's size as the screen; the window's events, handled by
-// pumpEvents on the main thread, reach the lifecycle. While the
+// pumpEvents on the main thread, reach the lifecycle. A surface whose sides
+// are exchanged (the stage turned a quarter) turns the window with it: its
+// width and height are exchanged too, as a device's screen turns. While the
 // application's idle timer is off the display's screen saver is too.
 class SdlWindow : public HeadlessView, public IdleTimerObserver {
 public:
@@ -47,6 +49,7 @@ public:
     uint32_t windowId() const;
     const DeviceProfile& profile() const { return m_profile; }
 
+    bool resize(int32_t width, int32_t height) override;
     void present(const Rect& rect) override;
     NativeWindow nativeWindow() const override { return m_native; }
     void idleTimerDisabledChanged(bool disabled) override;

@@ -28,6 +28,7 @@
 #include "player/net/loader/UrlStreamSecurity.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/view/View.h"
+#include "player/view/Window.h"
 #include "vm/gc/SpinLock.h"
 
 namespace vyr {
@@ -71,8 +72,10 @@ std::string playerMessage(int32_t id, const coreplayer::CorePlayer& player, cons
 
 } // namespace
 
-MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost)
-    : m_player(player), m_window(window), m_tagHost(tagHost), m_heldRoot(player.gc(), &m_held, sizeof m_held)
+MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost,
+                       CTStageViewSide* applicationView)
+    : m_player(player), m_window(window), m_tagHost(tagHost), m_applicationView(applicationView),
+      m_heldRoot(player.gc(), &m_held, sizeof m_held)
 {
 }
 
@@ -81,6 +84,9 @@ MovieStage::~MovieStage()
     auto body = [this] {
         if (coreplayer::PlayerAsyncTask* load = m_player.globals()->asyncTasks().find(m_streamId))
             load->cancel();
+        // The window shows the view that goes now.
+        if (m_held.list)
+            m_held.list->setWindow(nullptr);
         m_playerView.reset();
         if (m_held.list) {
             m_held.list->attachView(nullptr);
@@ -209,8 +215,12 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         m_player.displayLists().add(list);
         list->setRootMovie(movie);
         m_playerView = std::make_unique<coreplayer::View>(&m_player, list);
-        m_playerView->setViewClient(std::make_unique<StageViewClient>(m_playerView.get(), m_player, *m_view));
+        m_playerView->setViewClient(
+            std::make_unique<StageViewClient>(m_playerView.get(), m_player, *m_view, m_applicationView));
         m_playerView->setRenderedByPlayer(true);
+        // The list keeps its window, which keeps nothing but the view.
+        auto* window = new (m_player.gc()) coreplayer::Window(&m_player, m_playerView.get(), nullptr);
+        window->setVisible(true);
         // The context is made before the first frame, so that the frame
         // renders as every later one does.
         if (!m_playerView->ensureDisplayContext(false)) {

@@ -11,8 +11,11 @@
 // the movie's rate; the player's ticks render its frames through a player
 // view whose display context draws into the stage view, and each movie
 // frame they reach (the player's frame steps the timelines) is, when asked,
-// written as a PNG file. Stands in for the root movie's start until the
-// player starts its content itself.
+// written as a PNG file. The stage's window is a plain window of the
+// player's, shown; given the application's stage view, whose root view
+// controller turns the stage, script's turns of the stage go through that
+// controller as a phone's rotation does. Stands in for the root movie's
+// start until the player starts its content itself.
 
 #include <cstdint>
 #include <memory>
@@ -32,14 +35,16 @@ namespace vyr {
 
 class CTPlayer;
 class CTStageView;
+class CTStageViewSide;
 class StageMovie;
 
 class MovieStage {
 public:
-    // window: resized to the movie's frame; it and the tag host (the one
-    // of the player's script core, or one without scripts) must outlive
-    // the stage.
-    MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost);
+    // window: resized to the movie's frame; it, the tag host (the one of
+    // the player's script core, or one without scripts) and the
+    // application's stage view (null for none) must outlive the stage.
+    MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost,
+               CTStageViewSide* applicationView = nullptr);
     ~MovieStage();
     MovieStage(const MovieStage&) = delete;
     MovieStage& operator=(const MovieStage&) = delete;
@@ -88,6 +93,7 @@ private:
     CTPlayer& m_player;
     host::HeadlessView& m_window;
     coreplayer::TagDispatchHost& m_tagHost;
+    CTStageViewSide* m_applicationView;
     std::unique_ptr<CTStageView> m_view;
     // Draws into the stage view: it goes first.
     std::unique_ptr<coreplayer::View> m_playerView;

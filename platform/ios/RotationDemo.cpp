@@ -35,17 +35,24 @@ void placeMarker(CompiledFrame& frame, Atom self)
     frame.setProperty(frame.publicName("y"), marker, frame.toAtom(height - kRotationDemoMarker));
 }
 
+// marker.graphics.clear(); beginFill(colour); drawRect(0, 0, side, side); endFill()
+void paintMarker(CompiledFrame& frame, Atom marker, int32_t colour)
+{
+    const Atom graphics = frame.getProperty(frame.publicName("graphics"), marker);
+    frame.callProperty(frame.publicName("clear"), graphics);
+    frame.callProperty(frame.publicName("beginFill"), graphics, frame.toAtom(colour));
+    frame.callProperty(frame.publicName("drawRect"), graphics, frame.toAtom(0.0), frame.toAtom(0.0),
+                       frame.toAtom(kRotationDemoMarker), frame.toAtom(kRotationDemoMarker));
+    frame.callProperty(frame.publicName("endFill"), graphics);
+}
+
 // public function Rotation(): the marker, and the frame listener.
 Atom rotationConstruct(VmObject* self, MethodEnv* env)
 {
     CompiledFrame frame(env);
     coreplayer::api::constructSuper(env, self->toAtom(), {});
     const Atom marker = frame.construct(frame.getLex(frame.packageName("zephyl.display", "Shape")));
-    const Atom graphics = frame.getProperty(frame.publicName("graphics"), marker);
-    frame.callProperty(frame.publicName("beginFill"), graphics, frame.toAtom(kRotationDemoMarkerColor));
-    frame.callProperty(frame.publicName("drawRect"), graphics, frame.toAtom(0.0), frame.toAtom(0.0),
-                       frame.toAtom(kRotationDemoMarker), frame.toAtom(kRotationDemoMarker));
-    frame.callProperty(frame.publicName("endFill"), graphics);
+    paintMarker(frame, marker, kRotationDemoMarkerColor);
     frame.setProperty(frame.publicName("marker"), self->toAtom(), marker);
     frame.callProperty(frame.publicName("addChild"), self->toAtom(), marker);
     frame.callProperty(frame.publicName("addEventListener"), self->toAtom(), text(frame, "enterFrame"),
@@ -67,6 +74,8 @@ Atom rotationTick(VmObject* self, VmObject*, MethodEnv* env)
         frame.setProperty(frame.publicName("align"), stage, text(frame, "TL"));
         frame.callProperty(frame.publicName("addEventListener"), stage, text(frame, "resize"),
                            frame.getProperty(frame.publicName("resized"), demo));
+        frame.callProperty(frame.publicName("addEventListener"), stage, text(frame, "orientationChange"),
+                           frame.getProperty(frame.publicName("turned"), demo));
         placeMarker(frame, demo);
     } else if (frames == kRotationDemoTurnFrame) {
         frame.callProperty(frame.publicName("setOrientation"), stage, text(frame, "rotatedRight"));
@@ -82,6 +91,14 @@ Atom rotationResized(VmObject* self, VmObject*, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+// public function turned(e:Event):void, once the stage turned.
+Atom rotationTurned(VmObject* self, VmObject*, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    paintMarker(frame, frame.getProperty(frame.publicName("marker"), self->toAtom()), kRotationDemoTurnedColor);
+    return razuvez::undefinedAtom;
+}
+
 } // namespace
 
 const razuvez::CompiledAbcRecord* bindRotationDemo()
@@ -92,6 +109,7 @@ const razuvez::CompiledAbcRecord* bindRotationDemo()
     code[methods::Rotation_cinit] = reinterpret_cast<const void*>(&coreplayer::api::emptyClassInit);
     code[methods::Rotation_tick] = reinterpret_cast<const void*>(&rotationTick);
     code[methods::Rotation_resized] = reinterpret_cast<const void*>(&rotationResized);
+    code[methods::Rotation_turned] = reinterpret_cast<const void*>(&rotationTurned);
     code[methods::rotation_init] =
         reinterpret_cast<const void*>(&coreplayer::api::classesScriptInit<classes::Rotation>);
     return &kRotationAbcRecord;

@@ -4,14 +4,27 @@
 #include "platform/ios/GLGpuDisplayContext.h"
 #include "platform/ios/StageDisplayContext.h"
 #include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/player/CTStageViewSide.h"
 #include "player/view/View.h"
 
 namespace vyr {
 
-StageViewClient::StageViewClient(coreplayer::View* view, CTPlayer& player, CTStageView& stageView)
-    : NullViewClient(view), m_player(player), m_stageView(stageView), m_host(player, *view),
-      m_glStage(stageView)
+StageViewClient::StageViewClient(coreplayer::View* view, CTPlayer& player, CTStageView& stageView,
+                                 CTStageViewSide* applicationView)
+    : NullViewClient(view), m_player(player), m_stageView(stageView), m_applicationView(applicationView),
+      m_host(player, *view), m_glStage(stageView)
 {}
+
+bool StageViewClient::turnsStage()
+{
+    return m_applicationView && m_applicationView->turnsStage();
+}
+
+void StageViewClient::setOrientation(int32_t orientation)
+{
+    if (turnsStage())
+        m_applicationView->setOrientation(orientation);
+}
 
 std::unique_ptr<coreplayer::DisplayContext> StageViewClient::createDisplayContext(int32_t, uint32_t,
                                                                                   const coreplayer::SRECT& size,

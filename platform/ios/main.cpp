@@ -374,7 +374,21 @@ private:
         m_player = static_cast<vyr::CTPlayer*>(runtime.player());
         if (!m_player || !m_tagHost)
             return false;
-        m_stage = std::make_unique<vyr::MovieStage>(*m_player, host::HeadlessView::current(), *m_tagHost);
+        // The command line's movie stands in for the initial window's: the
+        // stage's root view controller takes the application's window as
+        // the window's opening gives it, and script's turns of the stage go
+        // through that controller, as on the phone.
+        vyr::CTAppController* controller = vyr::CTAppController::current();
+        vyr::CTAppWindowHost* windowHost = controller ? controller->windowHost() : nullptr;
+        if (windowHost) {
+            // The program turned the device before the launch, and the
+            // interface stood as its status bar does.
+            if (const host::Application* application = host::Application::shared())
+                controller->storeLaunchOrientation(application->statusBarOrientation());
+            windowHost->openStageWindow([] {});
+        }
+        m_stage = std::make_unique<vyr::MovieStage>(*m_player, host::HeadlessView::current(), *m_tagHost,
+                                                    windowHost ? &windowHost->appStageView() : nullptr);
         const bool staged = !m_options.contentPath.empty();
         if (staged && !startStage(*m_stage, m_options))
             return false;
@@ -460,6 +474,10 @@ void installScreen(const vyr::ShellOptions& options, bool landscape)
     } else {
         return;
     }
+    // Home key to the right: the interface stands in landscape 3, so that
+    // a stage turned to show it upright there is not turned again.
+    if (device.screenWidth > device.screenHeight)
+        device.statusBarOrientation = host::DeviceProfile::kLandscapeLeft;
     host::DeviceProfile::install(&device);
     static host::StageDevice held;
     held.setDeviceOrientation(vyr::heldOrientation(screen));

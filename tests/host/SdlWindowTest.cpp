@@ -185,6 +185,41 @@ TEST_F(SdlWindowTest, ResizeMakesTheScreenTheWindowsSizeInPoints)
     EXPECT_EQ(DeviceProfile::current().screenHeight, 50);
 }
 
+// A surface turned a quarter turns the window: its sides are exchanged, and
+// once its notice came the screen in points is the turned window's. Any
+// other new size of the surface leaves the window as it is.
+TEST_F(SdlWindowTest, ASurfaceTurnedAQuarterTurnsTheWindow)
+{
+    std::unique_ptr<SdlWindow> window = openWindow();
+    ASSERT_NE(window, nullptr);
+    window->pumpEvents();
+    SDL_Window* shown = SDL_GetWindowFromID(window->windowId());
+    RecordedLifecycle lifecycle;
+    window->setLifecycle(&lifecycle);
+    const struct {
+        int32_t width, height;
+        int windowWidth, windowHeight;
+    } steps[] = {
+        {120, 60, 200, 160}, // another shape: the window stays
+        {60, 120, 160, 200}, // a quarter turn
+        {60, 120, 160, 200}, // the same size again
+        {120, 60, 200, 160}, // back
+        {90, 90, 200, 160},  // a square turns nothing
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(window->resize(step.width, step.height));
+        window->pumpEvents();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(shown, &width, &height);
+        EXPECT_EQ(width, step.windowWidth) << step.width << "x" << step.height;
+        EXPECT_EQ(height, step.windowHeight) << step.width << "x" << step.height;
+        EXPECT_EQ(window->width(), step.width);
+    }
+    EXPECT_EQ(lifecycle.calls, (std::vector<std::string>{"resized 160x200", "resized 200x160"}));
+    EXPECT_EQ(DeviceProfile::current().screenWidth, 100);
+    EXPECT_EQ(DeviceProfile::current().screenHeight, 80);
+}
+
 // A present shows the presented rectangle of the memory, without its
 // alpha, and leaves the rest of the window as it was.
 TEST_F(SdlWindowTest, PresentShowsThePresentedRectangle)

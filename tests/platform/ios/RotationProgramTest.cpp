@@ -1,7 +1,9 @@
 // The main program plays the rotation demo headless: the movie turns its
-// stage on its second frame, the frames written after it are on their side,
-// and the movie's "resize" listener has put its marker in the turned
-// stage's bottom right corner.
+// stage on its second frame through the application's root view
+// controller, the frames written after it are on their side, the movie's
+// "resize" listener has put its marker in the turned stage's bottom right
+// corner, and the "orientationChange" the controller sends once the
+// rotation ended has painted it blue.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ constexpr int32_t kStageWidth = 120;
 constexpr int32_t kStageHeight = 200;
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr uint32_t kMarker = 0xff000000u | uint32_t(kRotationDemoMarkerColor);
+constexpr uint32_t kTurnedMarker = 0xff000000u | uint32_t(kRotationDemoTurnedColor);
 
 uint32_t pixelAt(const scene::Picture& picture, int32_t x, int32_t y)
 {
@@ -32,25 +35,25 @@ uint32_t pixelAt(const scene::Picture& picture, int32_t x, int32_t y)
 
 // The marker fills the frame's bottom right corner; the rest of the
 // frame's corners show the stage's white.
-void expectMarkerInTheBottomRightCorner(const scene::Picture& frame)
+void expectMarkerInTheBottomRightCorner(const scene::Picture& frame, uint32_t marker)
 {
     const int32_t side = int32_t(kRotationDemoMarker);
     for (const auto& [x, y] : {std::pair{frame.width - 1, frame.height - 1},
                                std::pair{frame.width - side, frame.height - side}})
-        EXPECT_EQ(pixelAt(frame, x, y), kMarker) << x << "," << y;
+        EXPECT_EQ(pixelAt(frame, x, y), marker) << x << "," << y;
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{frame.width - 1, 0}, std::pair{0, frame.height - 1},
                                std::pair{frame.width - side - 1, frame.height - 1}})
         EXPECT_EQ(pixelAt(frame, x, y), kWhite) << x << "," << y;
 }
 
-TEST(RotationProgramTest, TheStageTurnedByScriptIsWrittenOnItsSideWithTheMarkerInItsNewCorner)
+TEST(RotationProgramTest, TheStageTurnedByScriptThroughTheRootViewControllerIsWrittenOnItsSideWithTheMarkerInItsNewCorner)
 {
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / ("rotation-frames-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string log = (folder / "vyr.log").string();
-    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 12 --png " + folder.string() + " " +
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 40 --png " + folder.string() + " " +
                                 VYR_ROTATION_DEMO + " >" + log + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
     const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
@@ -62,10 +65,10 @@ TEST(RotationProgramTest, TheStageTurnedByScriptIsWrittenOnItsSideWithTheMarkerI
     ASSERT_TRUE(first && last);
     EXPECT_EQ(first->width, kStageWidth);
     EXPECT_EQ(first->height, kStageHeight);
-    expectMarkerInTheBottomRightCorner(*first);
+    expectMarkerInTheBottomRightCorner(*first, kMarker);
     EXPECT_EQ(last->width, kStageHeight) << "turned on its side";
     EXPECT_EQ(last->height, kStageWidth);
-    expectMarkerInTheBottomRightCorner(*last);
+    expectMarkerInTheBottomRightCorner(*last, kTurnedMarker);
     std::filesystem::remove_all(folder);
 }
 
