@@ -3,8 +3,17 @@
 #include <cstring>
 
 #include "api/ApiIndices.h"
+#include "api/display/NativeWindowObject.h"
+#include "api/display/StageObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/ZephylKey.h"
+#include "player/display/DisplayList.h"
+#include "player/display/DisplayListManager.h"
+#include "player/view/View.h"
+#include "player/view/Window.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -54,7 +63,57 @@ void checkApplicationSandbox(razuvez::MethodEnv* env)
     env->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrApplicationOnly);
 }
 
+// The desktop's windows: none in a worker or where the platform has none.
+bool hasWindows(razuvez::MethodEnv* env)
+{
+    CorePlayer* player = playerOf(env);
+    return !player->isWorkerPlayer() && player->supportsWindows();
+}
+
+// The native windows of the player's display lists that the test takes, in
+// the lists' order.
+template <typename Take>
+void forEachWindow(razuvez::MethodEnv* env, Take take)
+{
+    DisplayListIterator lists(playerOf(env)->displayLists(), false);
+    while (DisplayList* list = lists.next()) {
+        if (NativeWindowObject* window = NativeWindowObject::shownIn(list); window && !take(window))
+            return;
+    }
+}
+
 } // namespace
+
+NativeApplicationObject::NativeApplicationObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : EventDispatcherObject(dispatchTable, delegate)
+{
+}
+
+NativeApplicationObject::~NativeApplicationObject()
+{
+    for (razuvez::VmObject** slot : {&m_queuedEvents, &m_replays, &m_networkChangeTimer, &m_presenceTimer,
+                                     &m_descriptor, &m_networkChangeClosure})
+        TVgc::GC::clearRCSlot(slot);
+}
+
+bool NativeApplicationObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    EventDispatcherObject::gcTrace(gc, cursor);
+    for (razuvez::VmObject* held :
+         {m_queuedEvents, m_replays, m_networkChangeTimer, m_presenceTimer, m_descriptor, m_networkChangeClosure})
+        gc->markReference(held);
+    return false;
+}
+
+void NativeApplicationObject::store(razuvez::VmObject** slot, razuvez::VmObject* value)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, slot, value);
+}
+
+void NativeApplicationObject::setApplicationDescriptor(razuvez::VmObject* descriptor)
+{
+    store(&m_descriptor, descriptor);
+}
 
 razuvez::VmObject* NativeApplicationObject::createInstance(razuvez::ClassClosure* classObject)
 {
@@ -215,6 +274,60 @@ void NativeApplicationObject::setIdleThreshold(NativeApplicationObject* self, in
         env->toplevel()->throwArgumentError(kErrInvalidParameter);
     self->m_idleThreshold = seconds;
 }
+
+NativeWindowObject* NativeApplicationObject::activeWindow(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    NativeWindowObject* active = nullptr;
+    if (hasWindows(env)) {
+        forEachWindow(env, [&](NativeWindowObject* window) {
+            active = window->isActive() ? window : nullptr;
+            return !active;
+        });
+    }
+    return active;
+}
+
+razuvez::ArrayObject* NativeApplicationObject::openedWindows(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    razuvez::ArrayObject* windows = razuvez::ArrayClass::of(env->toplevel())->newArray(0);
+    if (hasWindows(env)) {
+        forEachWindow(env, [&](NativeWindowObject* window) {
+            if (window->hasPlatformWindow() && !window->isClosed())
+                windows->insertAt(0, window->toAtom());
+            return true;
+        });
+    }
+    return windows;
+}
+
+razuvez::VmObject* NativeApplicationObject::applicationDescriptor(NativeApplicationObject* self, razuvez::MethodEnv*)
+{
+    return self->m_descriptor;
+}
+
+template <uint32_t SpecialKey>
+bool NativeApplicationObject::editCommand(NativeApplicationObject* self, razuvez::MethodEnv* env)
+{
+    NativeWindowObject* window = activeWindow(self, env);
+    auto* stage = window ? static_cast<StageObject*>(window->stage()) : nullptr;
+    DisplayList* list = stage ? stage->displayList() : nullptr;
+    View* view = list && list->window() ? list->window()->view() : nullptr;
+    if (!view)
+        return false;
+    ZephylKey key(SpecialKey, true, false, false, false, false, false, false, true, 0);
+    return view->handleKeyPress(key, true);
+}
+
+template bool NativeApplicationObject::editCommand<NativeApplicationObject::kCopyKey>(NativeApplicationObject*,
+                                                                           razuvez::MethodEnv*);
+template bool NativeApplicationObject::editCommand<NativeApplicationObject::kCutKey>(NativeApplicationObject*,
+                                                                          razuvez::MethodEnv*);
+template bool NativeApplicationObject::editCommand<NativeApplicationObject::kPasteKey>(NativeApplicationObject*,
+                                                                            razuvez::MethodEnv*);
+template bool NativeApplicationObject::editCommand<NativeApplicationObject::kDeleteKey>(NativeApplicationObject*,
+                                                                             razuvez::MethodEnv*);
+template bool NativeApplicationObject::editCommand<NativeApplicationObject::kSelectAllKey>(NativeApplicationObject*,
+                                                                                razuvez::MethodEnv*);
 
 bool NativeApplicationObject::updaterIsSupported(razuvez::ClassClosure*, razuvez::MethodEnv*) { return false; }
 

@@ -7,10 +7,19 @@
 // asks for it when the launch has not made it already.
 
 #include <cstdint>
+#include <vector>
 
 #include "api/events/EventDispatcherObject.h"
 
+namespace razuvez {
+class ArrayObject;
+class CompiledFrame;
+}
+
 namespace coreplayer::api {
+
+class EventObject;
+class NativeWindowObject;
 
 class NativeApplicationObject final : public EventDispatcherObject {
 public:
@@ -23,9 +32,22 @@ public:
     static constexpr int32_t kMinIdleThreshold = 5;
     static constexpr int32_t kMaxIdleThreshold = 86400;
 
-    using EventDispatcherObject::EventDispatcherObject;
+    // The idle check's delay while the user counts as idle, and the wait
+    // that coalesces network changes, in milliseconds.
+    static constexpr int32_t kIdleRecheckMs = 500;
+    static constexpr int32_t kNetworkChangeWaitMs = 2000;
+    // The player's special keys of the edit commands; clear sends Delete.
+    static constexpr uint32_t kDeleteKey = 6;
+    static constexpr uint32_t kCutKey = 9;
+    static constexpr uint32_t kCopyKey = 10;
+    static constexpr uint32_t kPasteKey = 11;
+    static constexpr uint32_t kSelectAllKey = 12;
+
+    NativeApplicationObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~NativeApplicationObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
     // The core's application object, made in the calling code's toplevel
     // when the core has none.
     static NativeApplicationObject* ofCore(razuvez::MethodEnv* env);
@@ -78,6 +100,67 @@ public:
     // 2004 and keep the threshold.
     static void setIdleThreshold(NativeApplicationObject* self, int32_t seconds, razuvez::MethodEnv* env);
 
+    // Null in a worker or where the platform has no windows; otherwise the
+    // first window, in the order of the player's display lists, that is
+    // active.
+    static NativeWindowObject* activeWindow(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    // A new Array: in a worker or without windows empty, otherwise every
+    // window not closed, the last display list's first.
+    static razuvez::ArrayObject* openedWindows(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    static razuvez::VmObject* applicationDescriptor(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    // The edit commands go as a forced special key press to the active
+    // window's view; false without one.
+    template <uint32_t SpecialKey>
+    static bool editCommand(NativeApplicationObject* self, razuvez::MethodEnv* env);
+
+    // ---- Script half (NativeApplicationEvents.cpp) ---------------------------------
+
+    static razuvez::Atom instanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env);
+    // "invoke" and "browserInvoke" listeners hear every earlier invocation
+    // after a 0 ms timer, in order; "userIdle" listeners keep the idle
+    // check running.
+    static razuvez::Atom addEventListener(NativeApplicationObject* self, razuvez::String* type,
+                                          razuvez::VmObject* listener, bool useCapture, int32_t priority,
+                                          bool useWeakReference, razuvez::MethodEnv* env);
+    static razuvez::Atom removeEventListener(NativeApplicationObject* self, razuvez::String* type,
+                                             razuvez::VmObject* listener, bool useCapture, razuvez::MethodEnv* env);
+    // Invocations dispatched here are kept for listeners added later.
+    static bool dispatchEvent(NativeApplicationObject* self, EventObject* event, razuvez::MethodEnv* env);
+    static razuvez::Atom onNetworkChange(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    static razuvez::Atom onNetworkChangeTimer(NativeApplicationObject* self, razuvez::VmObject* event,
+                                              razuvez::MethodEnv* env);
+    static razuvez::Atom onCheckForPresenceChange(NativeApplicationObject* self, razuvez::VmObject* event,
+                                                  razuvez::MethodEnv* env);
+    static razuvez::Atom onReplayTimer(NativeApplicationObject* self, razuvez::VmObject* event,
+                                       razuvez::MethodEnv* env);
+
+    // ---- The descriptor's file types (NativeApplicationFileTypes.cpp) -------------
+
+    // The first file type whose lower-cased extension is the one given
+    // answers; none throws ArgumentError 2004, a missing descriptor
+    // TypeError 1009.
+    static razuvez::String* knownExtensionName(NativeApplicationObject* self, razuvez::String* extension,
+                                               razuvez::MethodEnv* env);
+    static razuvez::String* knownExtensionContentType(NativeApplicationObject* self, razuvez::String* extension,
+                                                      razuvez::MethodEnv* env);
+    // The texts of its 16, 32, 48 and 128 pixel images, an absent one empty.
+    static razuvez::ArrayObject* knownExtensionIcons(NativeApplicationObject* self, razuvez::String* extension,
+                                                     razuvez::MethodEnv* env);
+
+    // ---- For the rest of the system ------------------------------------------------
+
+    // The launch's parsed descriptor.
+    void setApplicationDescriptor(razuvez::VmObject* descriptor);
+    // An "invoke" event with a File on "/" as the current directory and
+    // the texts (a null one stays null), reason "standard" when none is
+    // given; true when a listener prevented its default. A script error on
+    // the way is reported as uncaught and answers false.
+    bool dispatchInvokeEvent(const std::vector<const char*>& arguments, const char* reason);
+    // The network changed: the application hears one "networkChange" once
+    // no further change came for two seconds.
+    void callNetworkChangeClosure();
+    int32_t presenceListeners() const { return m_presenceListeners; }
+
     // Updater: nothing updates the application on this platform.
     static bool updaterIsSupported(razuvez::ClassClosure* classObject, razuvez::MethodEnv* env);
     // IllegalOperationError "This method is not supported in this profile.".
@@ -85,8 +168,29 @@ public:
                        razuvez::MethodEnv* env);
 
 private:
+    razuvez::MethodEnv* methodEnv(uint32_t methodIndex);
+    void store(razuvez::VmObject** slot, razuvez::VmObject* value);
+    void replay(razuvez::CompiledFrame& frame, razuvez::ArrayObject* record);
+    void checkPresence(razuvez::CompiledFrame& frame);
+
     bool m_autoExit = true;
     int32_t m_idleThreshold = kDefaultIdleThreshold;
+    // "userIdle" listeners added through this object, never below 0.
+    int32_t m_presenceListeners = 0;
+    // Whether "userIdle" was the last presence event sent.
+    bool m_userIdle = false;
+    // While a kept invocation is heard again.
+    bool m_replaying = false;
+    // Counted: every invocation dispatched so far; the replays waiting for
+    // their timer, each [timer, type, listener, useCapture, priority,
+    // useWeakReference, invocations]; the pending network change and the
+    // presence check; the descriptor; the closure network changes call.
+    razuvez::VmObject* m_queuedEvents = nullptr;
+    razuvez::VmObject* m_replays = nullptr;
+    razuvez::VmObject* m_networkChangeTimer = nullptr;
+    razuvez::VmObject* m_presenceTimer = nullptr;
+    razuvez::VmObject* m_descriptor = nullptr;
+    razuvez::VmObject* m_networkChangeClosure = nullptr;
 };
 
 } // namespace coreplayer::api

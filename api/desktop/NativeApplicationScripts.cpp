@@ -6,6 +6,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/desktop/NativeApplicationObject.h"
+#include "api/display/FixedAnswer.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
@@ -17,6 +18,7 @@ namespace {
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 using App = NativeApplicationObject;
+using razuvez::VmObject;
 
 constexpr TypeConstant kIdleModes[] = {{"NORMAL", "normal"}, {"KEEP_AWAKE", "keepAwake"}};
 constexpr TypeConstant kInvokeReasons[] = {
@@ -51,13 +53,34 @@ const ApiBindings kNativeApplicationBindings{
         native<&App::setExecuteInBackground>(methods::zephyl_desktop_NativeApplication_executeInBackground_set),
         native<&App::idleThreshold>(methods::zephyl_desktop_NativeApplication_idleThreshold_get),
         native<&App::setIdleThreshold>(methods::zephyl_desktop_NativeApplication_idleThreshold_set),
+        native<&App::activeWindow>(methods::zephyl_desktop_NativeApplication_activeWindow_get),
+        native<&App::openedWindows>(methods::zephyl_desktop_NativeApplication_openedWindows_get),
+        native<&App::applicationDescriptor>(methods::zephyl_desktop_NativeApplication_applicationDescriptor_get),
+        native<&App::editCommand<App::kCopyKey>>(methods::zephyl_desktop_NativeApplication_copy),
+        native<&App::editCommand<App::kCutKey>>(methods::zephyl_desktop_NativeApplication_cut),
+        native<&App::editCommand<App::kPasteKey>>(methods::zephyl_desktop_NativeApplication_paste),
+        native<&App::editCommand<App::kDeleteKey>>(methods::zephyl_desktop_NativeApplication_clear),
+        native<&App::editCommand<App::kSelectAllKey>>(methods::zephyl_desktop_NativeApplication_selectAll),
         native<&App::updaterIsSupported>(methods::zephyl_desktop_Updater_static_isSupported_get),
         native<&App::update>(methods::zephyl_desktop_Updater_update),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_desktop_NativeApplication>>(methods::NativeApplication_as_init),
         compiled<&emptyClassInit>(methods::zephyl_desktop_NativeApplication_cinit),
-        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_NativeApplication_iinit),
+        compiled<&App::instanceInit>(methods::zephyl_desktop_NativeApplication_iinit),
+        // The window chosen would only be activated: nothing on this platform.
+        compiled<&noEffect<VmObject*>>(methods::zephyl_desktop_NativeApplication_activate),
+        compiled<&App::addEventListener>(methods::zephyl_desktop_NativeApplication_addEventListener),
+        compiled<&App::removeEventListener>(methods::zephyl_desktop_NativeApplication_removeEventListener),
+        compiled<&App::dispatchEvent>(methods::zephyl_desktop_NativeApplication_dispatchEvent),
+        compiled<&App::knownExtensionName>(methods::zephyl_desktop_NativeApplication_getKnownExtensionName),
+        compiled<&App::knownExtensionContentType>(methods::zephyl_desktop_NativeApplication_getKnownExtensionContentType),
+        compiled<&App::knownExtensionIcons>(methods::zephyl_desktop_NativeApplication_getKnownExtensionIcons),
+        compiled<&App::onNetworkChange>(methods::zephyl_desktop_NativeApplication_private_onNetworkChange),
+        compiled<&App::onNetworkChangeTimer>(methods::zephyl_desktop_NativeApplication_private_onNetworkChangeTimer),
+        compiled<&App::onCheckForPresenceChange>(
+            methods::zephyl_desktop_NativeApplication_private_onCheckForPresenceChange),
+        compiled<&App::onReplayTimer>(methods::zephyl_desktop_NativeApplication_private_onReplayTimer),
         compiled<&classesScriptInit<classes::zephyl_desktop_SystemIdleMode>>(methods::SystemIdleMode_as_init),
         compiled<&constantsClassInit<kIdleModes, std::size(kIdleModes)>>(methods::zephyl_desktop_SystemIdleMode_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_SystemIdleMode_iinit),

@@ -1,6 +1,9 @@
 #include "api/display/NativeWindowObject.h"
 
 #include "api/display/NativeWindowInitOptionsObject.h"
+#include "api/display/StageObject.h"
+#include "api/events/EventRaising.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerHostServices.h"
@@ -48,6 +51,10 @@ NativeWindowObject::~NativeWindowObject()
 
 razuvez::VmObject* NativeWindowObject::createInstance(razuvez::ClassClosure* classObject)
 {
+    // A worker's player opens no windows: refused before anything is made.
+    CorePlayer* player = PlayerToplevel::from(classObject->toplevel())->playerCore()->player();
+    if (player->isWorkerPlayer())
+        player->throwWorkerRestriction();
     razuvez::DispatchTable* table = classObject->instanceTable();
     const razuvez::Traits* traits = table->traits();
     return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
@@ -59,7 +66,40 @@ bool NativeWindowObject::gcTrace(TVgc::GC* gc, size_t cursor)
     EventDispatcherObject::gcTrace(gc, cursor);
     gc->markReference(m_stage);
     gc->markReference(m_initOptions);
+    gc->markReference(m_platformWindow);
     return false;
+}
+
+NativeWindowObject* NativeWindowObject::shownIn(DisplayList* list)
+{
+    Window* window = list ? list->window() : nullptr;
+    // Only script windows are a window's script object.
+    return window ? static_cast<NativeWindowObject*>(window->scriptObject()) : nullptr;
+}
+
+bool NativeWindowObject::isActive() const { return m_platformWindow && m_platformWindow->isActive(); }
+
+bool NativeWindowObject::isClosed() const { return !m_platformWindow || m_platformWindow->isClosing(); }
+
+void NativeWindowObject::activate()
+{
+    if (m_platformWindow)
+        m_platformWindow->activate();
+}
+
+void NativeWindowObject::dispatchSimpleEvent(const char* type)
+{
+    EventRaising::dispatchSimpleEvent(this, core()->internCString(type), false, false);
+}
+
+bool NativeWindowObject::dispatchClosing()
+{
+    return EventRaising::dispatchSimpleEvent(this, core()->internCString("closing"), false, true);
+}
+
+void NativeWindowObject::dispatchClose()
+{
+    EventRaising::dispatchSimpleEvent(this, core()->internCString("close"), false, false);
 }
 
 void NativeWindowObject::init(NativeWindowObject* self, NativeWindowInitOptionsObject* initOptions, bool isInitial,
@@ -77,12 +117,31 @@ void NativeWindowObject::open(PlayerToplevel* toplevel, NativeWindowInitOptionsO
         return;
     DisplayList* list = first ? core->player()->mainDisplayList() : newWindowList(toplevel, initOptions);
     TVgc::GC* gc = TVgc::GC::collectorOf(this);
-    if (list)
-        TVgc::GC::writeBarrierRC(gc, this, &m_stage, stageOf(toplevel, list));
+    if (list) {
+        razuvez::VmObject* stage = stageOf(toplevel, list);
+        TVgc::GC::writeBarrierRC(gc, this, &m_stage, stage);
+        static_cast<StageObject*>(stage)->setNativeWindow(this);
+    }
     requireOptions(toplevel, initOptions);
     TVgc::GC::writeBarrierRC(gc, this, &m_initOptions, initOptions);
     if (first)
         core->setInitialWindow(this);
+    if (list)
+        openPlatformWindow(core->player(), list, initOptions->options());
+}
+
+void NativeWindowObject::openPlatformWindow(CorePlayer* player, DisplayList* list, const WindowOptions& options)
+{
+    ComponentFactory* factory = player->componentFactory();
+    Window* window = factory ? factory->makeNativeWindow(*player, player->windowView(list)) : nullptr;
+    if (!window)
+        return;
+    TVgc::GC::writeBarrier(TVgc::GC::collectorOf(this), this, &m_platformWindow, window);
+    // A window over no view was made for the list all the same.
+    if (!window->view())
+        list->setWindow(window);
+    window->setScriptObject(this);
+    window->open(options);
 }
 
 DisplayList* NativeWindowObject::newWindowList(PlayerToplevel* toplevel, NativeWindowInitOptionsObject* initOptions)

@@ -108,11 +108,22 @@ razuvez::VmObject* StageObject::createInstance(razuvez::ClassClosure* classObjec
         StageObject(table, classObject->prototype());
 }
 
+StageObject::~StageObject()
+{
+    TVgc::GC::clearRCSlot(&m_nativeWindow);
+}
+
 bool StageObject::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     DisplayObjectContainerObject::gcTrace(gc, cursor);
     gc->markReference(m_softKeyboardRect);
+    gc->markReference(m_nativeWindow);
     return false;
+}
+
+void StageObject::setNativeWindow(razuvez::VmObject* window)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_nativeWindow, window);
 }
 
 DisplayList* StageObject::displayList() const

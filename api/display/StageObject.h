@@ -34,7 +34,13 @@ public:
     // ArgumentError 2012 unless the player is making the stage of a list.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
+    ~StageObject() override;
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    // The native window showing the stage, kept as long as the stage; null
+    // for none.
+    razuvez::VmObject* nativeWindow() const { return m_nativeWindow; }
+    void setNativeWindow(razuvez::VmObject* window);
 
     // The display list whose root the stage shows; null without a node.
     DisplayList* displayList() const;
@@ -116,6 +122,8 @@ private:
     StagePlatformDelegate m_platformStage;
     // Counted; made on first read.
     razuvez::VmObject* m_softKeyboardRect = nullptr;
+    // Counted.
+    razuvez::VmObject* m_nativeWindow = nullptr;
 };
 
 } // namespace coreplayer::api

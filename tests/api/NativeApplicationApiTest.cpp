@@ -123,6 +123,8 @@ TEST_F(NativeApplicationApiTest, OnAPhoneTheDesktopFeaturesTakeTheirUnsupportedA
         {"runtimePatchLevel", "132"},
         {"executeInBackground", "false"},
         {"idleThreshold", "300"},
+        {"activeWindow", "null"},
+        {"openedWindows", ""},
     };
     for (const auto& [name, expected] : values)
         EXPECT_EQ(getAs(application, app, name), expected) << name;
@@ -136,6 +138,8 @@ TEST_F(NativeApplicationApiTest, OnAPhoneTheDesktopFeaturesTakeTheirUnsupportedA
         EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name;
     EXPECT_EQ(setAs(application, app, "executeInBackground", razuvez::trueAtom), "undefined");
     EXPECT_TRUE(player->executeInBackground()) << "the player's own flag";
+    for (const char* command : {"copy", "cut", "paste", "clear", "selectAll"})
+        EXPECT_EQ(callAs(application, app, command, {}), "false") << command << ": no active window";
 
     hostPlayer->desktop = true;
     EXPECT_EQ(getAs(application, applicationClass(), "supportsStartAtLogin"), "true");
@@ -204,6 +208,13 @@ TEST_F(WorkerNativeApplicationApiTest, AWorkersSettersChangeNothingAndItSupports
     EXPECT_EQ(player->displaySettings().systemIdleMode, 0);
     for (const char* name : {"supportsDefaultApplication", "supportsStartAtLogin"})
         EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name << ": the platform supports it";
+    hostPlayer->desktop = true;
+    EXPECT_EQ(getAs(application, app, "activeWindow"), "null") << "a worker has no windows";
+    EXPECT_EQ(getAs(application, app, "openedWindows"), "");
+    std::string refused;
+    EXPECT_EQ(constructAs(application, classes::zephyl_display_NativeWindow, {razuvez::nullObjectAtom}, &refused),
+              razuvez::nullObjectAtom);
+    EXPECT_EQ(refused, "Error: Error #3731: This feature is not available within this context.");
 }
 
 TEST_F(NativeApplicationApiTest, TheConstantClassesAndTheUpdaterAnswerThisPlatformsValues)

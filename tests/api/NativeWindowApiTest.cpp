@@ -12,6 +12,7 @@
 #include "api/display/NativeWindowObject.h"
 #include "host/screen/Screen.h"
 #include "host/uikit/DeviceProfile.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -20,6 +21,8 @@
 #include "player/display/DisplayList.h"
 #include "player/display/DisplayListManager.h"
 #include "player/display/SObject.h"
+#include "player/view/Window.h"
+#include "vm/builtins/ArrayObject.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/SandboxedTestMovie.h"
 #include "vm/abc/PoolObject.h"
@@ -414,6 +417,128 @@ TEST_F(NativeWindowApiTest, AFirstWindowWithoutOptionsKeepsItsStageButIsNotTheFi
     EXPECT_EQ(error.text, "TypeError: Error #2007");
     EXPECT_EQ(core->initialWindow(), nullptr);
     EXPECT_NE(main->rootNode()->getScriptObject(), nullptr);
+}
+
+// The platform's windows as a factory makes them: each recorded with the
+// view it shows, active and closing as the test says.
+class RecordedWindow : public Window {
+public:
+    using Window::Window;
+    bool isActive() override { return active; }
+    bool isClosing() override { return closing; }
+    void open(const WindowOptions& options) override
+    {
+        Window::open(options);
+        opened = true;
+    }
+
+    bool active = false;
+    bool closing = false;
+    bool opened = false;
+};
+
+class WindowFactory : public ComponentFactory {
+public:
+    explicit WindowFactory(std::vector<RecordedWindow*>* made) : m_made(made) {}
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose) override
+    {
+        auto* window = new (player.gc()) RecordedWindow(&player, view, onClose);
+        m_made->push_back(window);
+        return window;
+    }
+
+private:
+    std::vector<RecordedWindow*>* m_made;
+};
+
+class NativeWindowPlatformTest : public NativeWindowApiTest {
+protected:
+    void SetUp() override
+    {
+        NativeWindowApiTest::SetUp();
+        player->setComponentFactory(new WindowFactory(&made));
+        showMainList();
+    }
+
+    NativeWindowObject* open(bool isInitial, const char* type = "utility")
+    {
+        NativeWindowObject* window = nullptr;
+        const std::string outcome = asMovie([&] {
+            const Atom options = construct(classes::zephyl_display_NativeWindowInitOptions);
+            set(options, "type", str(type));
+            set(options, "systemChrome", str("utility"));
+            window = static_cast<NativeWindowObject*>(razuvez::atomObject(construct(
+                classes::zephyl_display_NativeWindow, construct(classes::zephyl_display_NativeWindowInitOptions))));
+            if (!isInitial)
+                window->open(toplevel, static_cast<NativeWindowInitOptionsObject*>(razuvez::atomObject(options)), false);
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(outcome, "undefined");
+        hold(window);
+        return window;
+    }
+
+    Atom application()
+    {
+        Atom argv[1] = {classOf(classes::zephyl_desktop_NativeApplication)};
+        return razuvez::atomObject(argv[0])->construct(0, argv);
+    }
+
+    std::vector<RecordedWindow*> made;
+};
+
+// The first window and each later one get a platform window through the
+// player's factory, opened with their options, whose closing their script
+// objects are; a later one shows a display list of its own. A window the
+// constructor makes once the first exists gets none: closed, never active.
+TEST_F(NativeWindowPlatformTest, WindowsGetTheirPlatformWindowsThroughTheFactory)
+{
+    NativeWindowObject* first = open(true);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(first->platformWindow(), made[0]);
+    EXPECT_TRUE(made[0]->opened);
+    EXPECT_EQ(made[0]->scriptObject(), first);
+    EXPECT_EQ(NativeWindowObject::shownIn(player->mainDisplayList()), first)
+        << "made for the main list, though this player keeps no view of it for a window";
+
+    NativeWindowObject* later = open(false, "modal");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(later->platformWindow(), made[1]);
+    EXPECT_EQ(made[1]->options().type, 3) << "the record keeps modal, which script reads as lightweight";
+    EXPECT_EQ(made[1]->options().systemChrome, 2) << "utility";
+    EXPECT_EQ(made[1]->scriptObject(), later);
+    EXPECT_EQ(displayListCount(), 2);
+
+    NativeWindowObject* inert = open(true);
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_FALSE(inert->hasPlatformWindow());
+    EXPECT_TRUE(inert->isClosed());
+    EXPECT_FALSE(inert->isActive());
+}
+
+// Where the platform has windows the application lists those not closed,
+// the last display list's first, and answers the first active one in the
+// lists' order (the newest list first).
+TEST_F(NativeWindowPlatformTest, TheApplicationListsItsOpenWindowsAndFindsTheActiveOne)
+{
+    NativeWindowObject* first = open(true);
+    NativeWindowObject* second = open(false);
+    NativeWindowObject* third = open(false);
+    const Atom app = application();
+    EXPECT_EQ(text(get(app, "activeWindow")), "null");
+    made[1]->active = true;
+    EXPECT_EQ(get(app, "activeWindow"), second->toAtom());
+    made[2]->active = true;
+    EXPECT_EQ(get(app, "activeWindow"), third->toAtom()) << "the first in the lists' order, the newest first";
+    auto* opened = razuvez::atomObject(get(app, "openedWindows"))->asArrayObject();
+    ASSERT_EQ(opened->getLength(), 3u);
+    EXPECT_EQ(opened->getByIndex(0), first->toAtom()) << "the last list's window comes first";
+    EXPECT_EQ(opened->getByIndex(1), second->toAtom());
+    EXPECT_EQ(opened->getByIndex(2), third->toAtom());
+    made[2]->closing = true;
+    EXPECT_EQ(razuvez::atomObject(get(app, "openedWindows"))->asArrayObject()->getLength(), 2u);
+    EXPECT_EQ(text(call(app, "copy", {})), "false") << "the active window has no view";
 }
 
 // A phone of 750 by 1334 pixels whose top 40 rows the system keeps.

@@ -235,6 +235,11 @@ public:
     int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
     bool supportsApplicationExit() override { return false; }
     bool supportsWindows() override { return false; }
+    // The stage view's: it shows the main display list.
+    coreplayer::View* windowView(coreplayer::DisplayList* list) override
+    {
+        return list && list == mainDisplayList() ? m_view.get() : nullptr;
+    }
     bool supportsAutoExit() override { return false; }
     bool supportsDefaultApplication() override { return false; }
     bool supportsStartAtLogin() override { return false; }

@@ -94,6 +94,7 @@ class PathTimeline;
 class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
+class View;
 class DragManager;
 class GameInput;
 class ExecutionScope;
@@ -374,6 +375,9 @@ public:
     virtual bool supportsAutoExit() { return true; }
     virtual bool supportsDefaultApplication() { return true; }
     virtual bool supportsStartAtLogin() { return true; }
+    // The player's view of the display list that a native window made for
+    // it shows; null where the platform keeps none for the list.
+    virtual View* windowView(DisplayList* list) { return nullptr; }
     // Whether a file reference may ask for its creator, the encrypted local
     // store works, the file browse dialogs exist, and sockets tell their
     // local and remote addresses.

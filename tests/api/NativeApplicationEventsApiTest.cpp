@@ -1,0 +1,233 @@
+// The application object's events on the virtual clock: invocations kept
+// for listeners that come late, network changes coalesced, the presence
+// check's listeners counted, the platform's invocation entry, and the
+// descriptor's file types looked up by extension.
+
+#include <string>
+#include <vector>
+
+#include "api/ApiIndices.h"
+#include "api/desktop/NativeApplicationObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/IntervalMgr.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "tests/api/SandboxedTestMovie.h"
+#include "tests/api/ScriptProbeFixture.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/e4x/XmlObject.h"
+#include "vm/core/String.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+
+class NativeApplicationEventsApiTest : public ScriptProbeFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptProbeFixture::SetUp();
+        // The platform's entries run in the application object's code
+        // context, its toplevel's: the application's content's.
+        ownCode = toplevel->codeContext();
+        toplevel->setCodeContext(core->movieScriptEnv(&application)->codeContext());
+        core->setAppHost(&host);
+        razuvez::VmObject* made = nullptr;
+        const std::string outcome = asMovie([&] {
+            Atom argv[1] = {classAtom(classes::zephyl_desktop_NativeApplication)};
+            made = razuvez::atomObject(razuvez::atomObject(argv[0])->construct(0, argv));
+            return made->toAtom();
+        });
+        ASSERT_EQ(outcome, "[object NativeApplication]");
+        app = static_cast<NativeApplicationObject*>(hold(made));
+        names[app] = "app";
+    }
+
+    void TearDown() override
+    {
+        core->setAppHost(nullptr);
+        toplevel->setCodeContext(ownCode);
+        ScriptProbeFixture::TearDown();
+    }
+
+    Atom classAtom(uint32_t id) { return toplevel->apiClass(id)->toAtom(); }
+
+    Atom invokeEvent(const char* argument)
+    {
+        Atom made = razuvez::undefinedAtom;
+        asMovie([&] {
+            razuvez::ArrayObject* list = razuvez::ArrayClass::of(toplevel)->newArray(0);
+            const Atom value = str(argument);
+            list->push(&value, 1);
+            Atom argv[6] = {classAtom(classes::zephyl_events_InvokeEvent), str("invoke"), razuvez::falseAtom,
+                            razuvez::falseAtom, razuvez::nullObjectAtom, list->toAtom()};
+            return made = razuvez::atomObject(argv[0])->construct(5, argv);
+        });
+        return made;
+    }
+
+    // A listener whose journal line ends with the event's arguments.
+    Atom argumentsListener(const char* label)
+    {
+        return listener(label, [this](EventObject* e) { journal.back() += " " + text(get(e->toAtom(), "arguments")); });
+    }
+
+    // The clock moves, then the player's frame pass of its timers runs.
+    void pass(double ms)
+    {
+        clock.advanceMs(uint64_t(ms));
+        player->intervals().dispatchFrame();
+    }
+
+    // Added as the movie's code: a listener for invocations or the user's
+    // presence starts a timer, which needs the caller's sandbox.
+    void listen(const char* type, Atom function)
+    {
+        const std::string outcome = asMovie([&] {
+            return call5(app->toAtom(), "addEventListener", str(type), function, razuvez::falseAtom,
+                         razuvez::intAtom(0), razuvez::falseAtom);
+        });
+        EXPECT_EQ(outcome, "undefined") << type;
+    }
+
+    std::string joined()
+    {
+        std::string all;
+        for (const std::string& line : journal)
+            all += (all.empty() ? "" : "; ") + line;
+        journal.clear();
+        return all;
+    }
+
+    std::string lookUp(const char* method, const char* extension)
+    {
+        return asMovie([&] { return call(app->toAtom(), method, {str(extension)}); });
+    }
+
+    NativeApplicationObject* app = nullptr;
+    PlayerCodeContext* ownCode = nullptr;
+    RuntimeHost host{"/app", ""};
+    SandboxedTestMovie application{"app:/application.swf"};
+};
+
+// A listener that comes after two invocations hears both, in order, once a
+// 0 ms timer fired, and a later one directly; one that was there before
+// hears each once.
+TEST_F(NativeApplicationEventsApiTest, InvocationsBeforeAListenerReachItInOrderAfterATimer)
+{
+    listen("invoke", argumentsListener("early"));
+    pass(1);
+    EXPECT_EQ(dispatch(app->toAtom(), invokeEvent("first")), "true");
+    EXPECT_EQ(dispatch(app->toAtom(), invokeEvent("second")), "true");
+    EXPECT_EQ(joined(), "early:2@app first; early:2@app second");
+
+    listen("invoke", argumentsListener("late"));
+    EXPECT_EQ(joined(), "") << "not before the timer";
+    pass(1);
+    EXPECT_EQ(joined(), "late:2@app first; late:2@app second");
+    pass(100);
+    EXPECT_EQ(joined(), "") << "once";
+
+    EXPECT_EQ(dispatch(app->toAtom(), invokeEvent("third")), "true");
+    EXPECT_EQ(joined(), "early:2@app third; late:2@app third");
+    pass(100);
+    EXPECT_EQ(joined(), "");
+}
+
+// The platform's invocation: its texts, a null one kept, from the root
+// folder, for the standard reason unless one is given.
+TEST_F(NativeApplicationEventsApiTest, ThePlatformsInvocationCarriesItsTextsAndReason)
+{
+    listen("invoke", listener("heard", [this](EventObject* e) {
+        journal.back() += " [" + text(get(e->toAtom(), "arguments")) + "] " + text(get(e->toAtom(), "reason")) + " " +
+                          text(get(e->toAtom(), "currentDirectory"));
+    }));
+    pass(1);
+    EXPECT_FALSE(app->dispatchInvokeEvent({"file.txt", nullptr, "x"}, nullptr));
+    EXPECT_FALSE(app->dispatchInvokeEvent({}, "openUrl"));
+    EXPECT_EQ(joined(), "heard:2@app [file.txt,,x] standard [object File]; heard:2@app [] openUrl [object File]");
+    EXPECT_EQ(console, "");
+}
+
+// Network changes closer together than two seconds give one
+// "networkChange", two seconds after the last of them.
+TEST_F(NativeApplicationEventsApiTest, NetworkChangesWithinTwoSecondsGiveOneEvent)
+{
+    listen("networkChange", listener("changed"));
+    app->callNetworkChangeClosure();
+    pass(1000);
+    app->callNetworkChangeClosure();
+    pass(1500);
+    EXPECT_EQ(joined(), "") << "the wait starts again at each change";
+    pass(600);
+    EXPECT_EQ(joined(), "changed:2@app");
+    pass(5000);
+    EXPECT_EQ(joined(), "");
+    app->callNetworkChangeClosure();
+    pass(2100);
+    EXPECT_EQ(joined(), "changed:2@app") << "a change after the event gives another";
+}
+
+// Only "userIdle" listeners are counted, never below none; with none the
+// check stops, and as the device tells no input time nobody hears
+// "userIdle" either way.
+TEST_F(NativeApplicationEventsApiTest, UserIdleListenersAreCountedNeverBelowNone)
+{
+    const Atom idle = listener("idle");
+    const Atom present = listener("present");
+    const struct {
+        bool adds;
+        const char* type;
+        int32_t count;
+    } steps[] = {
+        {true, "userPresent", 0}, {true, "userIdle", 1},  {true, "userIdle", 2},  {false, "userIdle", 1},
+        {false, "userIdle", 0},   {false, "userIdle", 0}, {false, "userIdle", 0}, {true, "userIdle", 1},
+    };
+    for (const auto& step : steps) {
+        if (step.adds)
+            listen(step.type, std::string(step.type) == "userIdle" ? idle : present);
+        else
+            remove(app->toAtom(), step.type, idle);
+        EXPECT_EQ(app->presenceListeners(), step.count) << step.type;
+    }
+    pass(301000);
+    pass(302000);
+    EXPECT_EQ(joined(), "");
+}
+
+constexpr const char* kDescriptor =
+    "<application xmlns=\"http://ns.kelvane.com/vyr/application/2.7\"><id>a</id><fileTypes>"
+    "<fileType><name>Picture</name><extension>PNG</extension><contentType>image/png</contentType>"
+    "<icon><image16x16>p16.png</image16x16><image32x32>p32.png</image32x32>"
+    "<image128x128>p128.png</image128x128></icon></fileType>"
+    "<fileType><name>Notes</name><extension>txt</extension><contentType>text/plain</contentType></fileType>"
+    "</fileTypes></application>";
+
+// The first file type whose extension, lower-cased, is the text given; the
+// text itself is not lower-cased, and an icon size the type lacks is empty.
+TEST_F(NativeApplicationEventsApiTest, TheDescriptorsFileTypesAreFoundByExtension)
+{
+    EXPECT_EQ(lookUp("getKnownExtensionName", "png").rfind("TypeError: Error #1009", 0), 0u) << "no descriptor yet";
+    app->setApplicationDescriptor(hold(razuvez::XmlObject::fromText(toplevel, core->internCString(kDescriptor))));
+    const struct {
+        const char* method;
+        const char* extension;
+        const char* answer;
+    } cases[] = {
+        {"getKnownExtensionName", "png", "Picture"},
+        {"getKnownExtensionContentType", "png", "image/png"},
+        {"getKnownExtensionIcons", "png", "p16.png,p32.png,,p128.png"},
+        {"getKnownExtensionName", "txt", "Notes"},
+        {"getKnownExtensionIcons", "txt", ",,,"},
+        {"getKnownExtensionName", "PNG", "ArgumentError: Error #2004"},
+        {"getKnownExtensionContentType", "gif", "ArgumentError: Error #2004"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lookUp(c.method, c.extension), c.answer) << c.method << " " << c.extension;
+    EXPECT_EQ(text(get(app->toAtom(), "applicationDescriptor")).substr(0, 12), "<application");
+}
+
+} // namespace
+} // namespace coreplayer::api
