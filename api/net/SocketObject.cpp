@@ -287,7 +287,9 @@ razuvez::String* SocketObject::internalGetSecurityErrorMessage(SocketObject*, ra
     const char* root = context ? context->rootUrlRecord().url().text() : nullptr;
     razuvez::String* target = core->concatStrings(host ? host : core->internCString("(null)"),
                                                   core->newStringFromUtf8CString((":" + std::to_string(port)).c_str()));
-    return core->formatErrorMessage(kErrLoadData, core->newStringFromUtf8CString(root ? root : ""), target);
+    return PlayerToplevel::from(env->toplevel())
+        ->playerCore()
+        ->formatErrorMessage(kErrLoadData, {core->newStringFromUtf8CString(root ? root : ""), target});
 }
 
 // ---- State ----------------------------------------------------------------------------

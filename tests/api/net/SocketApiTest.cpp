@@ -63,16 +63,27 @@ void echo(LoopbackSocketServer::Connection& connection)
         connection.send(bytes);
 }
 
-// Records the socket checks it is handed and refuses them.
+// Records the socket checks it is handed and refuses them, or keeps them
+// unanswered.
 class RecordingChecks : public PolicyFileChecks {
 public:
+    ~RecordingChecks() override
+    {
+        for (PolicyCheckRequest* request : held)
+            request->release();
+    }
     void checkPolicyAccess(PolicyCheckRequest& request) override
     {
         checks.push_back(std::string(request.targetUrl().text()) + " shown as " + request.displayUrl().text());
-        request.complete(false);
+        if (holds)
+            held.push_back(&request);
+        else
+            request.complete(false);
     }
     void loadPolicyFile(const char*, SecurityContext*) override {}
     std::vector<std::string> checks;
+    std::vector<PolicyCheckRequest*> held;
+    bool holds = false;
 };
 
 class SocketApiTest : public EventApiFixture {
@@ -240,6 +251,8 @@ TEST_F(SocketApiTest, TalksToAnEchoServer)
         EXPECT_EQ(property(application, socket, "remoteAddress"), family == AF_INET ? "127.0.0.1" : "::1");
         EXPECT_EQ(run(application, socket, "close"), "undefined");
         EXPECT_EQ(property(application, socket, "connected"), "false");
+        // The fixture's content is older than version 13: no "outputProgress"
+        // for the flush.
         EXPECT_EQ(events, (Journal{"connect", "socketData 3"})) << "a script's close sends no \"close\"";
     }
 }
@@ -294,6 +307,31 @@ TEST_F(SocketApiTest, InputPastTheCapClosesWithAnError)
     run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(sender.port())});
     ASSERT_TRUE(heard("ioError 2031"));
     EXPECT_EQ(events, (Journal{"connect", "ioError 2031"}));
+}
+
+// A connect that gets no answer ends when its time-out's timer fires on the
+// player's clock: older content hears the prepared "securityError".
+TEST_F(SocketApiTest, AConnectWithNoAnswerTimesOut)
+{
+    RecordingChecks checks;
+    checks.holds = true;
+    player->seams().policyFileChecks = &checks;
+    SecurityContext* remote = sandbox("http://127.0.0.2/m.swf", kSandboxRemote);
+    const razuvez::Atom socket = newSocket(remote);
+    ASSERT_EQ(run(remote, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(5000)}), "undefined");
+    ASSERT_EQ(checks.held.size(), 1u);
+    clock.advanceMs(SocketObject::kDefaultTimeoutMs - 1);
+    player->intervals().dispatchFrame();
+    EXPECT_TRUE(events.empty());
+    clock.advanceMs(1);
+    player->intervals().dispatchFrame();
+    // The prepared event carries the message of 2048 as its text; its id is
+    // the constructor's 0.
+    EXPECT_EQ(events, (Journal{"securityError 0"}));
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_EQ(events, (Journal{"securityError 0"})) << "the timer does not repeat";
+    player->seams().policyFileChecks = nullptr;
 }
 
 TEST_F(SocketApiTest, TheTimeoutHasAFloor)
