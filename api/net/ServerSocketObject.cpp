@@ -57,7 +57,6 @@ ServerSocketObject::~ServerSocketObject()
 {
     m_closeEventArmed = false;
     dropListener();
-    TVgc::GC::clearRCSlot(&m_creationContext);
 }
 
 razuvez::VmObject* ServerSocketObject::createInstance(razuvez::ClassClosure* classObject)
@@ -78,7 +77,8 @@ bool ServerSocketObject::gcTrace(TVgc::GC* gc, size_t cursor)
 void ServerSocketObject::construct(razuvez::MethodEnv* env)
 {
     PlayerCodeContext* creator = PlayerCodeContext::from(env->core()->findCodeContext());
-    TVgc::GC::writeBarrierRC(gc(), this, &m_creationContext, creator);
+    // A code context is no counted object: a plain barrier.
+    TVgc::GC::writeBarrier(gc(), this, &m_creationContext, creator);
     const SecurityContext* caller = PlayerToplevel::from(env->toplevel())->currentSecurityContext();
     const int32_t sandbox = caller ? caller->sandboxType() : -1;
     if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime)
