@@ -35,8 +35,11 @@ void NewScriptThreadList::add(ScriptThread* thread)
 
 void NewScriptThreadList::remove(ScriptThread* thread)
 {
+    // The first timeline is not always one that lives as long as the
+    // player: a library movie loaded before the main one takes index 0 and
+    // is freed once nothing holds it.
     const int32_t index = thread->registryIndex();
-    if (!m_entries || index == 0 || index >= m_count || m_entries[index] != thread)
+    if (!m_entries || index < 0 || index >= m_count || m_entries[index] != thread)
         return;
     m_entries[index] = nullptr;
     thread->setRegistryIndex(0);

@@ -3,8 +3,8 @@
 // The registry of a player's timelines. Walks go from the newest index
 // down and may release timelines as they go: a removal leaves a hole while
 // any walk is live, and the last walk to end compacts the registry once at
-// least three tenths of it are holes. Index 0 is the main movie's for the
-// player's whole life, so 0 also marks a timeline that is not registered.
+// least three tenths of it are holes. A timeline that is not registered
+// holds index 0 too; whether it is the one at index 0 is told by the entry.
 
 #include <cstdint>
 

@@ -78,17 +78,26 @@ TEST_F(TimelineRegistryTest, NestedWalksCompactOnlyWhenTheLastEnds)
     EXPECT_EQ(fresh.next(), threads[0]);
 }
 
-TEST_F(TimelineRegistryTest, MainMovieAtIndexZeroIsNeverRemoved)
+// The first registered timeline can be a movie that goes before the player
+// does (a library movie loaded ahead of the main one): its release must take
+// it out, or later walks reach freed memory. A timeline that was never
+// registered also holds index 0 and must not take the first one out.
+TEST_F(TimelineRegistryTest, TheTimelineAtIndexZeroIsRemovedOnlyByItself)
 {
     NewScriptThreadList registry;
-    const std::vector<ScriptThread*> threads = timelines(2);
+    const std::vector<ScriptThread*> threads = timelines(3);
     registry.add(threads[0]);
     registry.add(threads[1]);
+    ASSERT_EQ(threads[2]->registryIndex(), 0);
+    registry.remove(threads[2]);
+    EXPECT_EQ(registry.liveCount(), 2u) << "an unregistered timeline removes nothing";
     registry.remove(threads[0]);
-    EXPECT_EQ(registry.liveCount(), 2u);
-    registry.remove(threads[1]);
-    registry.remove(threads[1]);
     EXPECT_EQ(registry.liveCount(), 1u);
+    registry.remove(threads[0]);
+    EXPECT_EQ(registry.liveCount(), 1u);
+    NewScriptThreadListIterator walk(registry);
+    EXPECT_EQ(walk.next(), threads[1]);
+    EXPECT_EQ(walk.next(), nullptr);
 }
 
 TEST_F(TimelineRegistryTest, ListIteratorMovesPastAFreedElement)
