@@ -155,6 +155,8 @@ protected:
         std::vector<const char*> changed = {};
         std::vector<const char*> smoky = {};
         std::vector<const char*> hidden = {};
+        // Above 0, a number read back within this much of is.
+        double within = 0;
     };
 
     // The touches, and the motion file's readings when there is one,
@@ -174,7 +176,10 @@ protected:
             const std::string path = check.path;
             if (check.madeChild)
                 keepMade(path.substr(0, path.find('.')), check.madeChild);
-            EXPECT_EQ(get(path), check.is) << path;
+            if (check.within > 0)
+                EXPECT_NEAR(std::stod(get(path)), std::stod(check.is), check.within) << path;
+            else
+                EXPECT_EQ(get(path), check.is) << path;
             const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.03) << clip;
@@ -527,7 +532,12 @@ TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndL
     const std::vector<Check> checks = {
         {829, "settings_Menu_All.visible", "true", {"settings_Menu_All"}},
         {1054, "stage_ColtNavy.x", "842", {"stage_ColtNavy", "settings_Menu_All"}},
-        {1054, "stage_ColtNavy.width", "1657.7", {}},
+        // The layout tween sets width and height in the order its
+        // object's keys come, which follows where their names lie in
+        // memory; a height set after the width takes the x scale back
+        // through the matrix's fixed point, so the size read back after
+        // twenty steps of the held button is within a few twips.
+        {.tick = 1054, .path = "stage_ColtNavy.width", .is = "1657.7", .inked = {}, .within = 0.25},
         {1054, "gear_Settings.scaleX", "-1", {}},
         {1054, "settings_Menu_All.settings_tab_Options_01.settings_btn_Lefty.currentFrame", "2", {}},
         {1054, "settings_Menu_All.settings_tab_Options_02.settings_btn_Smoke.currentFrame", "2", {}},
@@ -539,7 +549,7 @@ TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndL
         {1184, "mySharedObject.data.smokeEffectsColtNavyData", "1", {}},
         {1184, "mySharedObject.data.wideZoomFlippedXColtNavyData", "802", {}},
         {1184, "mySharedObject.data.wideZoomYColtNavyData", "304", {}},
-        {1184, "mySharedObject.data.wideWidthColtNavyData", "1657.7", {}},
+        {.tick = 1184, .path = "mySharedObject.data.wideWidthColtNavyData", .is = "1657.7", .inked = {}, .within = 0.25},
         // The tight layout, mirrored: its width comes back through the
         // matrix's fixed point a twip or two short of its 2367.55, its
         // place exactly.
