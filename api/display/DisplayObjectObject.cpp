@@ -83,6 +83,7 @@ DisplayObjectObject::~DisplayObjectObject()
     m_creatorContext = nullptr;
     TVgc::GC::clearRCSlot(&m_metaData);
     TVgc::GC::clearRCSlot(&m_accessibilityProperties);
+    TVgc::GC::clearRCSlot(&m_blendShader);
     TVgc::GC::clearRCSlot(&m_rootLoaderInfo);
 }
 
@@ -112,6 +113,7 @@ bool DisplayObjectObject::gcTrace(TVgc::GC* gc, size_t cursor)
     gc->markReference(m_creatorContext);
     gc->markReference(m_metaData);
     gc->markReference(m_accessibilityProperties);
+    gc->markReference(m_blendShader);
     gc->markReference(m_rootLoaderInfo);
     return false;
 }

@@ -12,6 +12,7 @@
 #include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
+class ArrayObject;
 class ClassClosure;
 class MethodEnv;
 class String;
@@ -23,7 +24,10 @@ class SecurityContext;
 
 namespace coreplayer::api {
 
+class MatrixObject;
 class PointObject;
+class RectangleObject;
+class TransformObject;
 
 class DisplayObjectObject : public EventDispatcherObject {
 public:
@@ -111,6 +115,39 @@ public:
     static bool hitTest(DisplayObjectObject* self, bool usePoint, double x, double y, bool shapeFlag,
                         DisplayObjectObject* obj, razuvez::MethodEnv* env);
 
+    // ---- Rendering settings (DisplayObjectRendering.cpp) ---------------------------
+
+    // New script filters over copies of the node's; empty without a cache.
+    static razuvez::ArrayObject* getFilters(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    // Copies of the filters become the node's list; an element that is no
+    // filter raises ArgumentError 2005, keeping those before it.
+    static void setFilters(DisplayObjectObject* self, razuvez::ArrayObject* filters, razuvez::MethodEnv* env);
+    // An object with filters reads as cached; writing false makes no cache.
+    static bool getCacheAsBitmap(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setCacheAsBitmap(DisplayObjectObject* self, bool on, razuvez::MethodEnv* env);
+    // The colour without its top byte, or null.
+    static razuvez::Atom getOpaqueBackground(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setOpaqueBackground(DisplayObjectObject* self, razuvez::Atom colour, razuvez::MethodEnv* env);
+    // Whole pixels: corners rounded half to even on the way in.
+    static razuvez::VmObject* getScrollRect(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setScrollRect(DisplayObjectObject* self, RectangleObject* rect, razuvez::MethodEnv* env);
+    // "opaque" is accepted and reads null; unknown names raise 2008.
+    static razuvez::String* getBlendMode(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setBlendMode(DisplayObjectObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    // The shader service makes no blend programs, so the shader is only
+    // kept.
+    static void setBlendShader(DisplayObjectObject* self, razuvez::Atom shader, razuvez::MethodEnv* env);
+    // A new Transform at every read.
+    static razuvez::Atom getTransform(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setTransform(DisplayObjectObject* self, TransformObject* transform, razuvez::MethodEnv* env);
+    // ArgumentError 2004, the grid kept, when the grid cannot lay out the
+    // object.
+    static razuvez::VmObject* getScale9Grid(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setScale9Grid(DisplayObjectObject* self, RectangleObject* grid, razuvez::MethodEnv* env);
+    // ArgumentError 2004, and none kept, for a matrix without inverse.
+    static razuvez::VmObject* getCacheAsBitmapMatrix(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setCacheAsBitmapMatrix(DisplayObjectObject* self, MatrixObject* matrix, razuvez::MethodEnv* env);
+
     // ---- Natives ------------------------------------------------------------------
 
     // The player's property numbers, read and written in pixels and degrees.
@@ -172,6 +209,7 @@ private:
     razuvez::VmObject* m_metaData = nullptr;
     razuvez::VmObject* m_accessibilityProperties = nullptr;
     razuvez::VmObject* m_rootLoaderInfo = nullptr;
+    razuvez::VmObject* m_blendShader = nullptr;
     uint32_t m_displayFlags = kMouseEnabled | kMouseChildren;
 };
 

@@ -62,6 +62,23 @@ const ApiBindings kDisplayObjectBindings{{
     native<&Self::setMetaData>(methods::zephyl_display_DisplayObject_metaData_set),
     native<&Self::getAccessibilityProperties>(methods::zephyl_display_DisplayObject_accessibilityProperties_get),
     native<&Self::setAccessibilityProperties>(methods::zephyl_display_DisplayObject_accessibilityProperties_set),
+    native<&Self::getFilters>(methods::zephyl_display_DisplayObject_filters_get),
+    native<&Self::setFilters>(methods::zephyl_display_DisplayObject_filters_set),
+    native<&Self::getCacheAsBitmap>(methods::zephyl_display_DisplayObject_cacheAsBitmap_get),
+    native<&Self::setCacheAsBitmap>(methods::zephyl_display_DisplayObject_cacheAsBitmap_set),
+    native<&Self::getOpaqueBackground>(methods::zephyl_display_DisplayObject_opaqueBackground_get),
+    native<&Self::setOpaqueBackground>(methods::zephyl_display_DisplayObject_opaqueBackground_set),
+    native<&Self::getScrollRect>(methods::zephyl_display_DisplayObject_scrollRect_get),
+    native<&Self::setScrollRect>(methods::zephyl_display_DisplayObject_scrollRect_set),
+    native<&Self::getBlendMode>(methods::zephyl_display_DisplayObject_blendMode_get),
+    native<&Self::setBlendMode>(methods::zephyl_display_DisplayObject_blendMode_set),
+    native<&Self::setBlendShader>(methods::zephyl_display_DisplayObject_blendShader_set),
+    native<&Self::getTransform>(methods::zephyl_display_DisplayObject_transform_get),
+    native<&Self::setTransform>(methods::zephyl_display_DisplayObject_transform_set),
+    native<&Self::getScale9Grid>(methods::zephyl_display_DisplayObject_scale9Grid_get),
+    native<&Self::setScale9Grid>(methods::zephyl_display_DisplayObject_scale9Grid_set),
+    native<&Self::getCacheAsBitmapMatrix>(methods::zephyl_display_DisplayObject_cacheAsBitmapMatrix_get),
+    native<&Self::setCacheAsBitmapMatrix>(methods::zephyl_display_DisplayObject_cacheAsBitmapMatrix_set),
 }};
 
 } // namespace

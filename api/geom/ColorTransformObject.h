@@ -4,6 +4,7 @@
 // the red, green, blue and alpha multipliers then the same four offsets, lie
 // right behind the object, where natives read and write them.
 
+#include "player/geom/ColorTransform.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
 
@@ -37,6 +38,12 @@ public:
     void setOffset(Channel channel, double value) { fields()[4 + channel] = value; }
     Values values() const;
     void set(const Values& values);
+
+    // The display list's form: each multiplier times 256 and each offset
+    // truncated toward zero, held to 16 bits (NaN gives 0), with its flags.
+    coreplayer::ColorTransform toNative() const;
+    // Multipliers in units of 256, offsets as they are.
+    static Values valuesOf(const coreplayer::ColorTransform& transform);
 
 private:
     double* fields() const

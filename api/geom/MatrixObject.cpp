@@ -1,5 +1,8 @@
 #include "api/geom/MatrixObject.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "api/ApiIndices.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
@@ -37,6 +40,28 @@ void MatrixObject::set(const Values& values)
     slots[3] = values.d;
     slots[4] = values.tx;
     slots[5] = values.ty;
+}
+
+int32_t MatrixObject::twipsOf(double pixels)
+{
+    const double twips = std::trunc(pixels * 20);
+    if (std::isnan(twips))
+        return 0;
+    return int32_t(std::clamp(twips, -2147483648.0, 2147483647.0));
+}
+
+MATRIX MatrixObject::toNative(const CorePlayer* player) const
+{
+    MATRIX matrix;
+    MATRIX::setIdentity(matrix, player);
+    MATRIX::setFromDoubles(matrix, twipsOf(tx()), twipsOf(ty()), a(), b(), c(), d());
+    return matrix;
+}
+
+MatrixObject::Values MatrixObject::valuesOf(const MATRIX& matrix)
+{
+    return {MATRIX::getA(matrix), MATRIX::getB(matrix), MATRIX::getC(matrix), MATRIX::getD(matrix),
+            double(matrix.tx) / 20, double(matrix.ty) / 20};
 }
 
 } // namespace coreplayer::api

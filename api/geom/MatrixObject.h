@@ -3,12 +3,19 @@
 // The instance type of zephyl.geom::Matrix. Its six Number slots, a, b, c,
 // d, tx, ty, lie right behind the object, where natives read and write them.
 
+#include <cstdint>
+
+#include "player/geom/Matrix.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
 
 namespace razuvez {
 class ClassClosure;
 class DispatchTable;
+}
+
+namespace coreplayer {
+class CorePlayer;
 }
 
 namespace coreplayer::api {
@@ -34,6 +41,14 @@ public:
     double ty() const { return fields()[5]; }
     Values values() const { return {a(), b(), c(), d(), tx(), ty()}; }
     void set(const Values& values);
+
+    // The display list's form: the player's identity with a to d as they
+    // are and the translation in twips, truncated toward zero (NaN 0).
+    coreplayer::MATRIX toNative(const coreplayer::CorePlayer* player) const;
+    // The translation back in pixels.
+    static Values valuesOf(const coreplayer::MATRIX& matrix);
+    // Pixels to whole twips, truncated toward zero and held to 32 bits.
+    static int32_t twipsOf(double pixels);
 
 private:
     double* fields() const

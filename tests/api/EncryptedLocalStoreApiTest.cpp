@@ -16,6 +16,7 @@
 #include "host/keychain/SqliteKeychain.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/MessageTexts.h"

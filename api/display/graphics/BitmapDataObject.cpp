@@ -1,4 +1,5 @@
 #include "api/display/graphics/BitmapDataObject.h"
+#include "api/display/graphics/BitmapDataPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,8 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
-#include "player/display/ColorTransformOps.h"
 #include "player/display/SCharacter.h"
 #include "player/geom/ArgbColor.h"
-#include "player/geom/ColorTransform.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/bitmap/BitmapNoise.h"
 #include "player/render/bitmap/PerlinNoise.h"
@@ -36,54 +35,12 @@ namespace coreplayer::api {
 
 namespace {
 
+using namespace bitmap_pixels;
+
 constexpr int32_t kErrOutOfMemory = 1000;
 constexpr int32_t kErrIndexOutOfBounds = 2006;
 constexpr int32_t kErrInvalidBitmapData = 2015;
 constexpr int32_t kMaxOctaves = 255;
-
-CorePlayer& playerOf(razuvez::MethodEnv* env)
-{
-    return *PlayerToplevel::from(env->toplevel())->playerCore()->player();
-}
-
-SRECT wholeBitmap(const BitmapDataCore& core)
-{
-    return {0, core.getWidth(), 0, core.getHeight()};
-}
-
-// A script rectangle rounded to whole pixels and cut to the bitmap; empty
-// (xmin == xmax) when nothing of it is left.
-SRECT clippedRect(const RectangleObject* rect, const BitmapDataCore& core)
-{
-    const SRECT given = rect->toIntegerRect();
-    SRECT clipped{std::clamp(given.xmin, 0, core.getWidth()), std::clamp(given.xmax, 0, core.getWidth()),
-                  std::clamp(given.ymin, 0, core.getHeight()), std::clamp(given.ymax, 0, core.getHeight())};
-    if (clipped.xmin >= clipped.xmax || clipped.ymin >= clipped.ymax)
-        clipped = {0, 0, 0, 0};
-    return clipped;
-}
-
-bool isEmptyArea(const SRECT& r)
-{
-    return r.xmin >= r.xmax || r.ymin >= r.ymax;
-}
-
-uint32_t pixelCount(const SRECT& r)
-{
-    return uint32_t(r.xmax - r.xmin) * uint32_t(r.ymax - r.ymin);
-}
-
-// How setPixel32 and the transfers into the bitmap store a straight colour.
-uint32_t storedWord(bool transparent, uint32_t argb)
-{
-    return transparent ? premultiplyArgb(argb | 0xff000000, argb >> 24) : argb | 0xff000000;
-}
-
-// How getPixel32 and the transfers out of the bitmap read a stored word.
-uint32_t straightWord(bool transparent, uint32_t word)
-{
-    return transparent ? unpremultiplyArgb(word) : word;
-}
 
 bool isBigEndian(const razuvez::ByteArrayStream& stream)
 {
@@ -93,31 +50,6 @@ bool isBigEndian(const razuvez::ByteArrayStream& stream)
 uint32_t swapBytes(uint32_t value)
 {
     return __builtin_bswap32(value);
-}
-
-// A multiplier of the script's transform in 8.8 fixed point and an offset
-// as an integer, truncated and held to what the transform stores.
-int16_t truncatedChannelValue(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return int16_t(std::clamp(std::trunc(value), -32768.0, 32767.0));
-}
-
-ColorTransform nativeTransform(const ColorTransformObject* script)
-{
-    using Channel = ColorTransformObject::Channel;
-    ColorTransform transform;
-    const std::pair<ColorTransform::Pair*, Channel> pairs[] = {{&transform.red, Channel::kRed},
-                                                               {&transform.green, Channel::kGreen},
-                                                               {&transform.blue, Channel::kBlue},
-                                                               {&transform.alpha, Channel::kAlpha}};
-    for (const auto& [pair, channel] : pairs) {
-        pair->multiplier = truncatedChannelValue(script->multiplier(channel) * 256);
-        pair->offset = truncatedChannelValue(script->offset(channel));
-    }
-    ColorTransformOps::computeFlags(transform);
-    return transform;
 }
 
 razuvez::ClassClosure* apiClassObject(razuvez::MethodEnv* env, uint32_t classId)
@@ -503,7 +435,7 @@ void BitmapDataObject::colorTransform(BitmapDataObject* self, RectangleObject* r
     const SRECT area = clippedRect(rect, core);
     if (isEmptyArea(area))
         return;
-    PlatformBitmap::colorTransform(core.surface(), area, nativeTransform(colorTransform));
+    PlatformBitmap::colorTransform(core.surface(), area, colorTransform->toNative());
     core.invalidateRect(area, true);
 }
 

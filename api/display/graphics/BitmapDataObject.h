@@ -16,6 +16,7 @@
 namespace razuvez {
 class ArrayObject;
 class ByteArrayObject;
+class String;
 class ClassClosure;
 class MethodEnv;
 class Toplevel;
@@ -28,7 +29,9 @@ class BitmapDataCore;
 
 namespace coreplayer::api {
 
+class BitmapFilterObject;
 class ColorTransformObject;
+class PointObject;
 class RectangleObject;
 
 class BitmapDataObject final : public EventDispatcherObject {
@@ -93,6 +96,50 @@ public:
     static void lock(BitmapDataObject* self, razuvez::MethodEnv* env);
     static void unlock(BitmapDataObject* self, RectangleObject* changeRect, razuvez::MethodEnv* env);
     static void dispose(BitmapDataObject* self, razuvez::MethodEnv* env);
+
+    // ---- Operations with other bitmaps, filters and points (BitmapDataOperations.cpp)
+
+    // A copy from this bitmap onto itself reads an untouched copy of the
+    // source rectangle wherever the two overlap in a way the copy order
+    // would disturb.
+    static void copyPixels(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                           PointObject* destPoint, BitmapDataObject* alphaBitmapData, PointObject* alphaPoint,
+                           bool mergeAlpha, razuvez::MethodEnv* env);
+    static void copyChannel(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                            PointObject* destPoint, uint32_t sourceChannel, uint32_t destChannel,
+                            razuvez::MethodEnv* env);
+    // Multipliers above 256 count as 256.
+    static void merge(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                      PointObject* destPoint, uint32_t redMultiplier, uint32_t greenMultiplier,
+                      uint32_t blueMultiplier, uint32_t alphaMultiplier, razuvez::MethodEnv* env);
+    static void paletteMap(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                           PointObject* destPoint, razuvez::ArrayObject* redArray, razuvez::ArrayObject* greenArray,
+                           razuvez::ArrayObject* blueArray, razuvez::ArrayObject* alphaArray,
+                           razuvez::MethodEnv* env);
+    // The next seed.
+    static int32_t pixelDissolve(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                                 PointObject* destPoint, int32_t randomSeed, int32_t numPixels, uint32_t fillColor,
+                                 razuvez::MethodEnv* env);
+    // How many pixels passed.
+    static uint32_t threshold(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                              PointObject* destPoint, razuvez::String* operation, uint32_t threshold, uint32_t color,
+                              uint32_t mask, bool copySource, razuvez::MethodEnv* env);
+    // The filter writes its whole output, the source rectangle grown by its
+    // reach, with the source's pixels at destPoint; that area is reported.
+    static void applyFilter(BitmapDataObject* self, BitmapDataObject* source, RectangleObject* sourceRect,
+                            PointObject* destPoint, BitmapFilterObject* filter, razuvez::MethodEnv* env);
+    static razuvez::VmObject* generateFilterRect(BitmapDataObject* self, RectangleObject* sourceRect,
+                                                 BitmapFilterObject* filter, razuvez::MethodEnv* env);
+    static bool hitTest(BitmapDataObject* self, PointObject* firstPoint, uint32_t firstAlphaThreshold,
+                        razuvez::Atom secondObject, PointObject* secondBitmapDataPoint, uint32_t secondAlphaThreshold,
+                        razuvez::MethodEnv* env);
+    // -3 for another width, -4 for another height, 0 for the same pixels,
+    // else a new BitmapData of the differences.
+    static razuvez::Atom compare(BitmapDataObject* self, BitmapDataObject* other, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getColorBoundsRect(BitmapDataObject* self, uint32_t mask, uint32_t color,
+                                                 bool findColor, razuvez::MethodEnv* env);
+    // Red, green, blue and alpha counts of the straight pixels.
+    static razuvez::VmObject* histogram(BitmapDataObject* self, RectangleObject* hRect, razuvez::MethodEnv* env);
 
 private:
     void releaseCore();

@@ -63,6 +63,7 @@ constexpr Entry kEntries[] = {
     {2069, "The Loader class does not implement this method."},
     {2070, "Security sandbox violation: caller %1 cannot access Stage owned by %2."},
     {2071, "The Stage class does not implement this property or method."},
+    {2077, "This filter operation cannot be performed with the specified input parameters."},
     {2078, "The name property of a Timeline-placed object cannot be modified."},
     {2079, "Classes derived from Bitmap can only be associated with defineBits characters (bitmaps)."},
     {2084, "The sound data is missing or shorter than asked for."},
@@ -125,6 +126,7 @@ constexpr Entry kEntries[] = {
     {2169, "The method %1 may not be used for browser scripting.  The URL %2 requested by %3 is being ignored.  If "
             "you intend to call browser script, use navigateToURL instead."},
     {2170, "Security sandbox violation: %1 cannot send HTTP headers to %2."},
+    {2171, "The Shader object contains no byte code to execute."},
     {2174, "Only one download, upload, load or save operation can be active at a time on each FileReference."},
     {2175, "One or more elements of the content of the TextBlock has a null ElementFormat."},
     {2176, "Certain actions, such as those that display a pop-up window, may only be invoked upon user "

@@ -115,6 +115,25 @@ public:
     void copyChannel(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint,
                      uint32_t sourceChannel, uint32_t destChannel, SRECT& changed);
 
+    // ---- Hit tests and comparison (BitmapDataCoreComparison.cpp) -------------------
+
+    // The bitmap placed with its top left at position. A point on its
+    // closed rectangle hits an opaque bitmap; on a transparent one the
+    // straight pixel under it must be above threshold << 24.
+    bool hitTestPoint(uint32_t threshold, const SPOINT& position, const SPOINT& point) const;
+    // The rectangle overlaps the bitmap where, on a transparent one, some
+    // stored word is at least threshold << 24.
+    bool hitTestRect(uint32_t threshold, const SPOINT& position, const SRECT& rect) const;
+    // Two transparent bitmaps hit where a pair of overlapping pixels pass
+    // both thresholds; two opaque ones where their rectangles overlap or
+    // touch; a transparent one against an opaque one's rectangle.
+    bool hitTestBitmap(const SPOINT& position, uint32_t threshold, const BitmapDataCore& other,
+                       const SPOINT& otherPosition, uint32_t otherThreshold) const;
+    // A new transparent core (its creator's count held by the caller) of
+    // the differences, pixel by pixel; null when the two are equal or
+    // cannot be compared.
+    BitmapDataCore* compare(const BitmapDataCore& other) const;
+
     // A script object holding the core reports its memory; the report
     // follows the surfaces, sent only when the total changes.
     void setReportsMemory(bool reports);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "player/core/player/GLResourceList.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/filters/FilterKinds.h"
 
 namespace coreplayer {
@@ -18,13 +19,26 @@ std::unique_ptr<BitmapFilter> BitmapFilter::create(const FilterRecord& parameter
 BitmapFilter::BitmapFilter(const FilterKind& kind, const FilterRecord& parameters)
     : GLResourceNode(nullptr), m_kind(&kind), m_scrub{&m_kind, sizeof m_kind}, m_parameters(parameters)
 {
+    if (m_parameters.map)
+        m_parameters.map->addBinding(nullptr);
 }
 
 BitmapFilter::~BitmapFilter()
 {
     releaseGpuResource();
+    setDisplacementMap(nullptr);
     std::memset(m_scrub.at, 0, m_scrub.bytes);
     m_scrub = Scrub{nullptr, 0};
+}
+
+void BitmapFilter::setDisplacementMap(BitmapDataCore* map)
+{
+    if (map)
+        map->addBinding(nullptr);
+    if (m_parameters.map)
+        m_parameters.map->removeBinding(nullptr);
+    m_parameters.map = map;
+    m_parameters.scanned = false;
 }
 
 int32_t BitmapFilter::filterId() const

@@ -6,6 +6,7 @@
 // pixels, equality) is found through the kind's entry in the filter kinds
 // table; that entry pointer is the filter's dispatch word, cleared when the
 // filter is destroyed so that a dangling filter can no longer reach a kind.
+// A displacement map's map is held for as long as the filter has it.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 namespace coreplayer {
 
+class BitmapDataCore;
 class BitmapFilter;
 class CorePlayer;
 class GLResourceList;
@@ -50,6 +52,9 @@ public:
 
     FilterRecord& parameters() { return m_parameters; }
     const FilterRecord& parameters() const { return m_parameters; }
+    // The map is held from now on, the one before let go; it is measured
+    // again at its next use.
+    void setDisplacementMap(BitmapDataCore* map);
 
     int32_t filterId() const;
     // The object kind code of the older engine's filter class.

@@ -48,7 +48,7 @@ struct FilterRecord {
     bool clamp = true;
     uint32_t defaultColor = 0;
 
-    // Displacement map; the map belongs to whoever made the record.
+    // Displacement map; a filter holds its record's map.
     BitmapDataCore* map = nullptr;
     int32_t mapPointX = 0;
     int32_t mapPointY = 0;

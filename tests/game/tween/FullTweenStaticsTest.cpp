@@ -216,7 +216,6 @@ TEST_F(FullTweenStaticsTest, TheGlobalTimeScaleIsOneBeforeAnyTweenAndHalvesEvery
 // matrix, the plug-in activated by the game itself.
 TEST_F(FullTweenStaticsTest, TheHomeSlideshowMovesAMatrixLinearly)
 {
-    SKIP_WITHOUT_CLASS("zephyl.geom.Transform");
     coreplayer::CodeContextScope movieCode(core, core->movieScriptEnv(&movie->scriptSide())->codeContext());
     tweenCall("com.glidekit.plugins::TweenPlugin", "activate",
               {array({definition("com.glidekit.plugins::TransformMatrixPlugin")})});

@@ -202,14 +202,14 @@ protected:
 
 TEST_F(FilterPluginsTest, AGlowIsAddedWithItsDefaultsOrTheLastOneIsTweened)
 {
-    SKIP_WITHOUT_CLASS("zephyl.filters.GlowFilter");
     const Atom object = sprite();
     const Atom tween = linearTween(object, plain({{"glowFilter", plain({{"blurX", number(10)}, {"alpha", number(1)}})}}));
     seek(tween, 0.5);
     const Atom glow = filterAt(object, 0);
     EXPECT_EQ(field(glow, "color"), "16777215");
     EXPECT_EQ(field(glow, "blurX"), "5");
-    EXPECT_EQ(field(glow, "alpha"), "0.5");
+    // The filter keeps alpha as a byte: 0.5 is stored as 127.
+    EXPECT_EQ(field(glow, "alpha"), "0.4980392156862745");
     const Atom again = linearTween(object, plain({{"glowFilter", plain({{"blurX", number(0)}})}}));
     seek(again, 1);
     EXPECT_EQ(numberOf(get(object, "filters"), "length"), 1);
@@ -218,7 +218,6 @@ TEST_F(FilterPluginsTest, AGlowIsAddedWithItsDefaultsOrTheLastOneIsTweened)
 
 TEST_F(FilterPluginsTest, FilterColoursBlendByChannelAndFlagsChangeAtTheStart)
 {
-    SKIP_WITHOUT_CLASS("zephyl.filters.GlowFilter");
     const Atom object = sprite();
     set(object, "filters", array({make("zephyl.filters::GlowFilter", {number(0xFF0000)})}));
     const Atom tween = linearTween(
@@ -231,7 +230,6 @@ TEST_F(FilterPluginsTest, FilterColoursBlendByChannelAndFlagsChangeAtTheStart)
 
 TEST_F(FilterPluginsTest, ARemovedFilterLeavesAtTheEndWhereverItMoved)
 {
-    SKIP_WITHOUT_CLASS("zephyl.filters.BlurFilter");
     const Atom object = sprite();
     const Atom tween = linearTween(object, plain({{"blurFilter", plain({{"blurX", number(10)}, {"remove", razuvez::trueAtom}})}}));
     seek(tween, 0.5);
@@ -243,34 +241,36 @@ TEST_F(FilterPluginsTest, ARemovedFilterLeavesAtTheEndWhereverItMoved)
     EXPECT_EQ(text(filterAt(object, 0)), "[object GlowFilter]");
 }
 
-TEST_F(FilterPluginsTest, AddFilterAndIndexPlaceANewFilterFirst)
+// A new filter is stored at the index, in place of the one there.
+TEST_F(FilterPluginsTest, AddFilterAndIndexPutANewFilterAtTheIndex)
 {
-    SKIP_WITHOUT_CLASS("zephyl.filters.BlurFilter");
     const Atom object = sprite();
-    set(object, "filters", array({make("zephyl.filters::BlurFilter", {number(4), number(4)})}));
+    set(object, "filters", array({make("zephyl.filters::BlurFilter", {number(4), number(4)}),
+                                  make("zephyl.filters::GlowFilter", {})}));
     const Atom tween = linearTween(
         object, plain({{"blurFilter", plain({{"blurX", number(8)}, {"addFilter", razuvez::trueAtom}, {"index", number(0)}})}}));
     seek(tween, 1);
+    EXPECT_EQ(numberOf(get(object, "filters"), "length"), 2);
     EXPECT_EQ(field(filterAt(object, 0), "blurX"), "8");
-    EXPECT_EQ(field(filterAt(object, 1), "blurX"), "4");
+    EXPECT_EQ(field(filterAt(object, 0), "blurY"), "0") << "the new filter starts from nothing";
+    EXPECT_EQ(text(filterAt(object, 1)), "[object GlowFilter]");
 }
 
 TEST_F(FilterPluginsTest, ABevelStartsFromItsDefaults)
 {
-    SKIP_WITHOUT_CLASS("zephyl.filters.BevelFilter");
     const Atom object = sprite();
     const Atom tween = linearTween(object, plain({{"bevelFilter", plain({{"strength", number(2)}})}}));
     seek(tween, 0.5);
     const Atom bevel = filterAt(object, 0);
-    EXPECT_EQ(field(bevel, "highlightAlpha"), "0.5");
-    EXPECT_EQ(field(bevel, "shadowAlpha"), "0.5");
+    // Alphas are kept as bytes: the default's 0.5 is stored as 127.
+    EXPECT_EQ(field(bevel, "highlightAlpha"), "0.4980392156862745");
+    EXPECT_EQ(field(bevel, "shadowAlpha"), "0.4980392156862745");
     EXPECT_EQ(field(bevel, "blurX"), "2");
     EXPECT_EQ(field(bevel, "strength"), "1");
 }
 
 TEST_F(FilterPluginsTest, AColourMatrixKeyWinsOverAdjustmentsAndRelativeStartsFromTheFilter)
 {
-    SKIP_WITHOUT_CLASS("zephyl.filters.ColorMatrixFilter");
     const Atom object = sprite();
     const Atom given = matrix("setSaturation", {identity(), number(0)});
     seek(linearTween(object, plain({{"colorMatrixFilter", plain({{"matrix", given}, {"brightness", number(2)}})}})), 1);

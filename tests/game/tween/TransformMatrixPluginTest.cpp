@@ -5,6 +5,7 @@
 #include <functional>
 #include <numbers>
 
+#include "player/core/vm/CodeContextScope.h"
 #include "tests/game/tween/PluginTestSupport.h"
 
 namespace vyr::game::test {
@@ -123,10 +124,8 @@ TEST_F(TransformMatrixPluginTest, ASkewYWithoutRotationIsInterpolatedNotTurned)
 
 TEST_F(TransformMatrixPluginTest, ADisplayObjectMovesThroughItsTransform)
 {
-    coreplayer::RaisedError missing;
-    lookUp("zephyl.geom::Transform", missing);
-    if (missing.raised)
-        GTEST_SKIP() << "the runtime has no Transform class (nor DisplayObject.transform) yet";
+    // Display objects belong to the movie's code.
+    coreplayer::CodeContextScope movieCode(core, core->movieScriptEnv(&movie->scriptSide())->codeContext());
     const Atom shapeClass = definition("zephyl.display::Shape");
     razuvez::Atom argv[1] = {shapeClass};
     const Atom shape = razuvez::atomObject(shapeClass)->construct(0, argv);

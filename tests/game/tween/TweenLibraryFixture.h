@@ -16,12 +16,6 @@ inline constexpr const char* kFullTween = "com.glidekit::FullTween";
 inline constexpr const char* kBasicTimeline = "com.glidekit::BasicTimeline";
 inline constexpr const char* kLinear = "com.glidekit.easing::Linear";
 
-// Skips a test of a plug-in whose runtime class is not there yet; it runs
-// once the class lands.
-#define SKIP_WITHOUT_CLASS(qualifiedName)                                                                    \
-    if (!defined(qualifiedName))                                                                           \
-    GTEST_SKIP() << "needs " qualifiedName
-
 class TweenLibraryFixture : public GameBlockFixture {
 protected:
     razuvez::Atom make(const char* className, std::initializer_list<razuvez::Atom> arguments)
@@ -84,17 +78,6 @@ protected:
         const razuvez::Atom tween = get(group, "0");
         run(tween, "kill", {});
         return hold(razuvez::atomObject(get(get(tween, "vars"), "onComplete")))->toAtom();
-    }
-
-    // Whether the runtime defines the qualified name ("zephyl.geom.Transform"),
-    // without failing the test.
-    bool defined(const char* qualifiedName)
-    {
-        const coreplayer::RaisedError error = raised([&] {
-            toplevel->getDefinition(core->movieScriptEnv(&movie->scriptSide())->codeContext(),
-                                    core->internLatin1(qualifiedName));
-        });
-        return !error.raised;
     }
 
     razuvez::Atom linear() { return get(definition(kLinear), "easeNone"); }

@@ -141,7 +141,6 @@ TEST_F(ValuePluginsTest, ABareColourTransformIsWrittenAtEveryRender)
 
 TEST_F(ValuePluginsTest, ColourPluginsRefuseOtherTargets)
 {
-    ASSERT_TRUE(defined("zephyl.geom.ColorTransform")) << "the skip guard sees the classes there are";
     for (const char* name : {"TintPlugin", "RemoveTintPlugin", "ColorTransformPlugin"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(run(plugin(name), "onInitTween", {plain({}), plain({}), razuvez::nullObjectAtom}), razuvez::falseAtom);
@@ -172,16 +171,15 @@ protected:
 
 TEST_F(DisplayColourPluginsTest, ATintBlendsTowardTheColourAndAlphaStays)
 {
-    SKIP_WITHOUT_CLASS("zephyl.geom.Transform");
     const Atom object = sprite();
     set(object, "alpha", number(0.5));
     tweenAt(object, plain({{"tint", number(0xFF0000)}}), 0.5);
-    EXPECT_EQ(fields(colorOf(object)), "0.5 0.5 0.5 0.5 127.5 0 0 0");
+    // The display object keeps whole offsets: 127.5 is stored as 127.
+    EXPECT_EQ(fields(colorOf(object)), "0.5 0.5 0.5 0.5 127 0 0 0");
 }
 
 TEST_F(DisplayColourPluginsTest, RemovingATintGoesBackToTheIdentityKeepingAlpha)
 {
-    SKIP_WITHOUT_CLASS("zephyl.geom.Transform");
     for (const char* key : {"tint", "removeTint"}) {
         SCOPED_TRACE(key);
         const Atom object = sprite();
@@ -196,7 +194,6 @@ TEST_F(DisplayColourPluginsTest, RemovingATintGoesBackToTheIdentityKeepingAlpha)
 
 TEST_F(DisplayColourPluginsTest, EachRenderWritesAFreshColourTransform)
 {
-    SKIP_WITHOUT_CLASS("zephyl.geom.Transform");
     const Atom object = sprite();
     const Atom before = colorOf(object);
     tweenAt(object, plain({{"colorTransform", plain({{"redOffset", number(100)}})}}), 0.5);

@@ -1,0 +1,95 @@
+#include "api/filters/ShaderFilterObject.h"
+
+#include "api/geom/RectangleObject.h"
+#include "api/library/ApiScriptSupport.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/WriteBarrier.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kErrInvalidParameter = 2004;
+constexpr int32_t kErrNullArgument = 2007;
+constexpr int32_t kErrIndexOutOfBounds = 2006;
+constexpr int32_t kErrNoByteCode = 2171;
+
+} // namespace
+
+bool ShaderFilterObject::hasByteCode(razuvez::Atom shader, razuvez::MethodEnv* env)
+{
+    const razuvez::Atom data = env->toplevel()->getPublicProperty(shader, env->core()->internCString("data"));
+    return !razuvez::isNullOrUndefined(data);
+}
+
+ShaderFilterObject::ShaderFilterObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : BitmapFilterObject(dispatchTable, delegate, FilterRecord::kShader)
+{
+}
+
+ShaderFilterObject::~ShaderFilterObject() { TVgc::GC::clearRCSlot(&m_shader); }
+
+razuvez::VmObject* ShaderFilterObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        ShaderFilterObject(table, classObject->prototype());
+}
+
+bool ShaderFilterObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    BitmapFilterObject::gcTrace(gc, cursor);
+    gc->markReference(m_shader);
+    return false;
+}
+
+// The shader service builds no programs for filters.
+void ShaderFilterObject::prepareForUse(razuvez::MethodEnv* env)
+{
+    if (!m_shader || !hasByteCode(m_shader->toAtom(), env))
+        env->toplevel()->throwArgumentError(kErrNoByteCode);
+    env->toplevel()->throwArgumentError(kErrInvalidParameter);
+}
+
+razuvez::Atom ShaderFilterObject::getShader(ShaderFilterObject* self, razuvez::MethodEnv*)
+{
+    return self->m_shader ? self->m_shader->toAtom() : razuvez::nullObjectAtom;
+}
+
+// Only an object can carry byte code.
+void ShaderFilterObject::setShader(ShaderFilterObject* self, razuvez::Atom value, razuvez::MethodEnv* env)
+{
+    if (razuvez::isNullOrUndefined(value))
+        env->toplevel()->throwTypeErrorArg(kErrNullArgument, env->core()->newStringLatin1CString("shader"));
+    if (!razuvez::isObjectAtom(value) || !hasByteCode(value, env))
+        env->toplevel()->throwArgumentError(kErrNoByteCode);
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(self), self, &self->m_shader, razuvez::atomObject(value));
+}
+
+razuvez::VmObject* ShaderFilterObject::getExtendBy(ShaderFilterObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    return razuvez::atomObject(RectangleObject::construct(frame, self->m_left, self->m_top,
+                                                          double(self->m_right) - self->m_left,
+                                                          double(self->m_bottom) - self->m_top));
+}
+
+void ShaderFilterObject::setExtendBy(ShaderFilterObject* self, RectangleObject* value, razuvez::MethodEnv* env)
+{
+    const SRECT edges = value ? value->toIntegerRect() : SRECT{0, 0, 0, 0};
+    if (edges.xmin < 0 || edges.xmax < 0 || edges.ymin < 0 || edges.ymax < 0)
+        env->toplevel()->throwRangeError(kErrIndexOutOfBounds);
+    self->m_left = edges.xmin;
+    self->m_right = edges.xmax;
+    self->m_top = edges.ymin;
+    self->m_bottom = edges.ymax;
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,44 @@
+#pragma once
+
+// The native part of a script ShaderFilter: the shader it runs (counted)
+// and how far the filtered area grows on each side. Using it asks the
+// shader service for a program, which it never gives here, so a shader
+// filter is refused wherever it would be used.
+
+#include <cstdint>
+
+#include "api/filters/BitmapFilterObject.h"
+
+namespace coreplayer::api {
+
+class RectangleObject;
+
+class ShaderFilterObject final : public BitmapFilterObject {
+public:
+    ShaderFilterObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~ShaderFilterObject() override;
+
+    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    // A shader whose data is set; a filter or blend runs only such a one.
+    static bool hasByteCode(razuvez::Atom shader, razuvez::MethodEnv* env);
+
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+    // ArgumentError 2171 without byte code to run, else 2004: no program.
+    void prepareForUse(razuvez::MethodEnv* env) override;
+
+    static razuvez::Atom getShader(ShaderFilterObject* self, razuvez::MethodEnv* env);
+    static void setShader(ShaderFilterObject* self, razuvez::Atom value, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getExtendBy(ShaderFilterObject* self, razuvez::MethodEnv* env);
+    // Null is no extension; a negative edge raises RangeError 2006 and
+    // stores nothing.
+    static void setExtendBy(ShaderFilterObject* self, RectangleObject* value, razuvez::MethodEnv* env);
+
+private:
+    razuvez::VmObject* m_shader = nullptr;
+    int32_t m_left = 0;
+    int32_t m_right = 0;
+    int32_t m_top = 0;
+    int32_t m_bottom = 0;
+};
+
+} // namespace coreplayer::api
