@@ -16,6 +16,7 @@ class ArrayObject;
 class ClassClosure;
 class MethodEnv;
 class String;
+class VmCore;
 }
 
 namespace coreplayer {
@@ -134,6 +135,9 @@ public:
     // "opaque" is accepted and reads null; unknown names raise 2008.
     static razuvez::String* getBlendMode(DisplayObjectObject* self, razuvez::MethodEnv* env);
     static void setBlendMode(DisplayObjectObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    // The code of a blend mode's name ("opaque" 0, "normal" 1, ...); -1 for
+    // a name that is none.
+    static int32_t blendModeCode(razuvez::VmCore* core, razuvez::String* name);
     // The shader service makes no blend programs, so the shader is only
     // kept.
     static void setBlendShader(DisplayObjectObject* self, razuvez::Atom shader, razuvez::MethodEnv* env);

@@ -233,20 +233,25 @@ razuvez::String* DisplayObjectObject::getBlendMode(DisplayObjectObject* self, ra
     return env->core()->internCString(kBlendModeNames[code]);
 }
 
+int32_t DisplayObjectObject::blendModeCode(razuvez::VmCore* core, razuvez::String* name)
+{
+    razuvez::String* interned = core->internStringObject(name);
+    const auto* found = std::find_if(std::begin(kBlendModeNames), std::end(kBlendModeNames),
+                                     [&](const char* mode) { return interned == core->internCString(mode); });
+    return found == std::end(kBlendModeNames) ? -1 : int32_t(found - std::begin(kBlendModeNames));
+}
+
 void DisplayObjectObject::setBlendMode(DisplayObjectObject* self, razuvez::String* name, razuvez::MethodEnv* env)
 {
     if (!name)
         throwNullArgument(env, "blendMode");
-    razuvez::VmCore* core = env->core();
-    razuvez::String* interned = core->internStringObject(name);
-    const auto* found = std::find_if(std::begin(kBlendModeNames), std::end(kBlendModeNames),
-                                     [&](const char* mode) { return interned == core->internCString(mode); });
-    if (found == std::end(kBlendModeNames))
+    const int32_t found = blendModeCode(env->core(), name);
+    if (found < 0)
         env->toplevel()->throwArgumentErrorCString(kErrNotAcceptedValue, "blendMode");
     SObject* node = self->m_node;
     if (!node)
         return;
-    const auto code = uint8_t(found - std::begin(kBlendModeNames));
+    const auto code = uint8_t(found);
     if (node->aux().blendMode != code) {
         node->setBlendModeCode(code);
         node->setDirty(SObject::kChanged);

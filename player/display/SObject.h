@@ -555,6 +555,14 @@ public:
     // layer of its own.
     bool checkPlatformComposition(bool& needsLayer, PlatformCompositor& compositor, const ColorTransform& parentColor);
 
+    // ---- Drawing into a bitmap (SObjectOffscreenDraw.cpp) ---------------------------------
+    // The node and its subtree painted into the context as the stage would
+    // paint them, the node shown and standing where transform (its space to
+    // the context's device) puts it; afterwards every node's bounds, flags
+    // and drawing are the stage's again, and the caches that drew in it
+    // draw again on the stage.
+    void drawOffscreen(RasterContext& context, const RenderTransform& transform);
+
     // ---- Masks and clip brackets (SObjectMasks.cpp) ----------------------------------
 
     // The mask that applies to the node: what a mask masks, or a node's mask

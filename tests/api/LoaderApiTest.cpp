@@ -38,6 +38,7 @@
 #include "player/display/SObjectAuxiliaryData.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "player/swf/ScriptThread.h"
 #include "tests/StreamBytes.h"
 #include "vm/gc/CollectionPolicy.h"
@@ -1396,6 +1397,52 @@ TEST_F(LoaderApiTest, RelationsAcrossTwoHosts)
         EXPECT_EQ(read(info, "parentAllowsChild"), c.parentAllowsChild);
         EXPECT_EQ(read(info, "childAllowsParent"), c.childAllowsParent);
         EXPECT_EQ(errorOf(read(info, "applicationDomain")), c.applicationDomain);
+    }
+}
+
+// Drawing what a Loader loaded: content of the loading movie's host draws;
+// content of another host raises the security error naming the content's
+// URL, unless the content grants the loading movie's host.
+TEST_F(LoaderApiTest, DrawingLoadedContentNeedsItsOriginsConsent)
+{
+    LoopbackHttpServer other(nullptr, "127.0.0.2");
+    const std::string script3 = swf(10, "FWS", "file_attributes 8\n");
+    struct Case {
+        const char* what;
+        LoopbackHttpServer* host;
+        bool contentGrants;
+        const char* error;
+    } const cases[] = {
+        {"one host", &server, false, nullptr},
+        {"another host", &other, false, "SecurityError: Error #2193"},
+        {"another host that grants the loader's", &other, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        c.host->respond(LoopbackHttpServer::response(200, script3));
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(load(loader, c.host->url("/c.swf")), "");
+        ASSERT_TRUE(loadEnds());
+        ASSERT_EQ(events.back(), "complete");
+        DisplayObjectObject* content = static_cast<LoaderObject*>(razuvez::atomObject(loader))->contentObject();
+        ASSERT_NE(content, nullptr);
+        if (c.contentGrants)
+            allowDomain(content->creatorContext(), "127.0.0.1");
+        const razuvez::Atom bitmap =
+            newApiObject(classes::zephyl_display_BitmapData, {razuvez::intAtom(4), razuvez::intAtom(4)});
+        const std::string answer = asMovie([&] { return call(bitmap, "draw", {content->toAtom()}); });
+        BitmapDataCore::DrawRefusal refusal;
+        const int64_t drawable = BitmapDataCore::checkDrawAccess(movie->securityContext(), *content->displayNode(),
+                                                                 refusal);
+        if (c.error) {
+            EXPECT_EQ(answer, c.error);
+            EXPECT_EQ(drawable, -1);
+            EXPECT_STREQ(refusal.url, c.host->url("/c.swf").c_str()) << "the message names the content";
+        } else {
+            EXPECT_EQ(answer, "undefined");
+            EXPECT_GT(drawable, 0);
+        }
     }
 }
 

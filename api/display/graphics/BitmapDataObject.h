@@ -31,6 +31,7 @@ namespace coreplayer::api {
 
 class BitmapFilterObject;
 class ColorTransformObject;
+class MatrixObject;
 class PointObject;
 class RectangleObject;
 
@@ -133,6 +134,16 @@ public:
     static bool hitTest(BitmapDataObject* self, PointObject* firstPoint, uint32_t firstAlphaThreshold,
                         razuvez::Atom secondObject, PointObject* secondBitmapDataPoint, uint32_t secondAlphaThreshold,
                         razuvez::MethodEnv* env);
+    // A BitmapData, or any display object with its subtree, painted over
+    // this bitmap's pixels; a display object the caller may not read
+    // raises the security error naming its URL.
+    static void draw(BitmapDataObject* self, razuvez::Atom source, MatrixObject* matrix,
+                     ColorTransformObject* colorTransform, razuvez::String* blendMode, RectangleObject* clipRect,
+                     bool smoothing, razuvez::MethodEnv* env);
+    static void drawWithQuality(BitmapDataObject* self, razuvez::Atom source, MatrixObject* matrix,
+                                ColorTransformObject* colorTransform, razuvez::String* blendMode,
+                                RectangleObject* clipRect, bool smoothing, razuvez::String* quality,
+                                razuvez::MethodEnv* env);
     // -3 for another width, -4 for another height, 0 for the same pixels,
     // else a new BitmapData of the differences.
     static razuvez::Atom compare(BitmapDataObject* self, BitmapDataObject* other, razuvez::MethodEnv* env);

@@ -71,6 +71,8 @@ const ApiBindings kBitmapDataBindings{
         native<&BitmapDataObject::applyFilter>(methods::zephyl_display_BitmapData_applyFilter),
         native<&BitmapDataObject::generateFilterRect>(methods::zephyl_display_BitmapData_generateFilterRect),
         native<&BitmapDataObject::hitTest>(methods::zephyl_display_BitmapData_hitTest),
+        native<&BitmapDataObject::draw>(methods::zephyl_display_BitmapData_draw),
+        native<&BitmapDataObject::drawWithQuality>(methods::zephyl_display_BitmapData_drawWithQuality),
         native<&BitmapDataObject::compare>(methods::zephyl_display_BitmapData_compare),
         native<&BitmapDataObject::getColorBoundsRect>(methods::zephyl_display_BitmapData_getColorBoundsRect),
         native<&BitmapDataObject::histogram>(methods::zephyl_display_BitmapData_histogram),

@@ -22,7 +22,11 @@ namespace coreplayer {
 class BitmapFillBinding;
 class CorePlayer;
 class PlatformBitmap;
+class SObject;
+class SecurityContext;
 class SharedCoreHandle;
+struct ColorTransform;
+struct MATRIX;
 struct SCharacter;
 
 class BitmapDataCore : public SBitmapCore {
@@ -133,6 +137,44 @@ public:
     // the differences, pixel by pixel; null when the two are equal or
     // cannot be compared.
     BitmapDataCore* compare(const BitmapDataCore& other) const;
+
+    // ---- Drawing (BitmapDataCoreDrawing.cpp) ---------------------------------------
+
+    // What a refused draw of a display object could not read: the access
+    // verdict and the URL of the content, "unknown URL" when none names it
+    // (the text lives as long as the content's security context). Nothing
+    // in it needs destroying, as the script side raises with it on the stack.
+    struct DrawRefusal {
+        int32_t code = 0;
+        const char* url = nullptr;
+    };
+    static constexpr int32_t kDrawRefused = -5;
+    // More objects than this in a drawn subtree cannot have their state
+    // kept (104 bytes each within 32 bits).
+    static constexpr int64_t kMaxDrawnObjects = 41297762;
+
+    // The source's pixels through matrix (a to d as they are, the
+    // translation in twips) and the colour transform, painted over this
+    // bitmap's within clip (pixels) at the anti-aliasing factor; answers
+    // the rectangle it changed, already reported.
+    SRECT drawBitmapData(BitmapDataCore& source, const MATRIX& matrix, const ColorTransform& colour,
+                         const SRECT& clip, bool smoothing, int32_t factor);
+    // The object and its subtree as the stage would draw them, the object
+    // standing where matrix puts it, painted over this bitmap's pixels
+    // within clip. quality: the anti-aliasing factor, -1 for the display
+    // list's own; smoothing: bit 1 smooths bitmaps, bit 4 averages them
+    // when drawn smaller. kDrawRefused, refusal filled, when the requester
+    // may not read some object of the subtree; else 0.
+    int32_t drawDisplayObject(const SecurityContext* requester, SObject& object, const MATRIX& matrix,
+                              const ColorTransform& colour, const SRECT& clip, DrawRefusal& refusal,
+                              int32_t quality, uint32_t smoothing, bool linearLight);
+    // How many objects the subtree holds when the requester may read each;
+    // -1, refusal filled, at the first it may not. An object whose content
+    // comes from nowhere the player can name is refused too.
+    static int64_t checkDrawAccess(const SecurityContext* requester, const SObject& object, DrawRefusal& refusal);
+    // A resampled copy of the pixels at another size, kept while they do
+    // not change; null when no surface can be made.
+    PlatformBitmap* makeScaledSurface(int32_t width, int32_t height, bool smoothing);
 
     // A script object holding the core reports its memory; the report
     // follows the surfaces, sent only when the total changes.

@@ -10,6 +10,7 @@
 #include "player/render/bitmap/BitmapCacheItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/cache/BitmapCacheTarget.h"
+#include "player/render/cache/QuadEdges.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"

@@ -77,8 +77,12 @@ struct DisplacementPass {
     int32_t dx;
     int32_t dy;
     SRECT limit;
-    // The map, its top-left corner in source pixels.
-    const BitmapDataCore* map;
+    // The map at the stage's scale, its top-left corner in source pixels.
+    const uint8_t* map;
+    int32_t mapRowBytes;
+    int32_t mapWidth;
+    int32_t mapHeight;
+    bool mapTransparent;
     int32_t mapX;
     int32_t mapY;
     int64_t factorX;
@@ -116,13 +120,14 @@ struct DisplacementPass {
 
     bool insideMap(int32_t x, int32_t y) const
     {
-        return map && x >= mapX && y >= mapY && x - mapX < map->width() && y - mapY < map->height();
+        return map && x >= mapX && y >= mapY && x - mapX < mapWidth && y - mapY < mapHeight;
     }
 
     uint32_t displaced(int32_t x, int32_t y) const
     {
-        const uint32_t stored = map->rowAddress(y - mapY)[x - mapX];
-        const uint32_t straight = map->transparent() ? unpremultiplyArgb(stored) : stored;
+        uint32_t stored;
+        std::memcpy(&stored, map + int64_t(y - mapY) * mapRowBytes + int64_t(x - mapX) * 4, 4);
+        const uint32_t straight = mapTransparent ? unpremultiplyArgb(stored) : stored;
         const int32_t shiftX = shiftOf(record->componentX, straight, factorX);
         const int32_t shiftY = shiftOf(record->componentY, straight, factorY);
         const int32_t w = limit.xmax - limit.xmin;
@@ -184,6 +189,30 @@ bool is32Bit(const PlatformBitmap& bitmap)
 SRECT wholeOf(const PlatformBitmap& bitmap)
 {
     return SRECT{0, bitmap.width(), 0, bitmap.height()};
+}
+
+// The map's pixels at the stage's scale: the map itself at scale 1, else a
+// resampled copy of the size it covers there.
+bool placeMap(BitmapDataCore& map, double scaleX, double scaleY, DisplacementPass& pass)
+{
+    const int32_t width = int32_t(std::trunc(map.getWidth() * scaleX + 0.99));
+    const int32_t height = int32_t(std::trunc(map.getHeight() * scaleY + 0.99));
+    pass.mapTransparent = map.transparent();
+    if (width == map.getWidth() && height == map.getHeight()) {
+        pass.map = reinterpret_cast<const uint8_t*>(map.pixelWords());
+        pass.mapRowBytes = map.stride() * 4;
+        pass.mapWidth = width;
+        pass.mapHeight = height;
+        return true;
+    }
+    PlatformBitmap* scaled = map.makeScaledSurface(width, height, true);
+    if (!scaled || !scaled->getBits())
+        return false;
+    pass.map = static_cast<const uint8_t*>(scaled->getBits());
+    pass.mapRowBytes = scaled->getRowBytes();
+    pass.mapWidth = scaled->width();
+    pass.mapHeight = scaled->height();
+    return true;
 }
 
 } // namespace
@@ -257,7 +286,8 @@ bool DisplacementMapFilter::apply(PlatformBitmap& source, const SRECT& sourceRec
     if (pass.window.isEmpty())
         return true;
     pass.limit = readable;
-    pass.map = map;
+    if (map && !placeMap(*map, scaleX, scaleY, pass))
+        return false;
     pass.mapX = int32_t(std::trunc(double(m_record.mapPointX) * scaleX));
     pass.mapY = int32_t(std::trunc(double(m_record.mapPointY) * scaleY));
     pass.factorX = factorOf(m_record.scaleX, scaleX);

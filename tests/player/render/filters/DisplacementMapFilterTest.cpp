@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -205,6 +206,17 @@ TEST_F(DisplacementMapFilterTest, LargeScalesAtLargeStageScalesDoNotOverflow)
         expectPixels(filtered(record, 4.0), [expectedColumn](int32_t, int32_t y) { return column(expectedColumn, y); },
                      "far");
     }
+}
+
+// At stage scale 2 a map of half the source's size covers all of it, as a
+// resampled copy at the size it covers: red 130 at scale 128 moves every
+// pixel two to the right, the last columns held at the edge.
+TEST_F(DisplacementMapFilterTest, AMapIsResampledToTheStageScale)
+{
+    FilterRecord record = recordFor(mapOf(kWide / 2, 2, 0xff820000), FilterRecord::kRed, 128.0f, FilterRecord::kClamp);
+    record.componentY = 0;
+    expectPixels(filtered(record, 2.0), [](int32_t x, int32_t y) { return column(std::min(x + 2, kWide - 1), y); },
+                 "two right");
 }
 
 TEST_F(DisplacementMapFilterTest, MeasuredExtentsGrowTheBounds)

@@ -1,0 +1,299 @@
+// Drawing into a bitmap data: another bitmap's pixels as a rectangle with a
+// bitmap fill, a display object's subtree through the stage's own render
+// update, the access check that keeps other origins' content unread, and
+// the resampled copy a displacement map reads.
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/DrawingFillMatrix.h"
+#include "player/display/RenderTransform.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/display/SubtreeWalk.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/BitmapCacheItem.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/bitmap/SharedCoreHandle.h"
+#include "player/render/cache/QuadEdges.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "player/render/surface/PlatformBitmapItem.h"
+#include "player/render/surface/SurfaceLock.h"
+#include "player/swf/ScriptPlayer.h"
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+constexpr const char* kUnknownUrl = "unknown URL";
+// The quality words of the raster context: bitmaps smoothed, and averaged
+// over their footprint when drawn smaller.
+constexpr uint32_t kSmoothed = RasterContext::kSmoothBitmaps;
+constexpr uint32_t kSmoothedAndAveraged = RasterContext::kSmoothBitmaps | RasterContext::kAverageMinifiedBitmaps;
+constexpr uint32_t kSmoothingBit = 1;
+constexpr uint32_t kAveragingBit = 4;
+constexpr uint32_t kScaledSurfaceFlags = 0x100;
+
+// A matrix in twips-based display units made one into the rasterizer's
+// sub-pixels.
+MATRIX toRasterSpace(const MATRIX& matrix, int32_t factor)
+{
+    const double scale = double(factor) / kTwipsPerPixel;
+    MATRIX out;
+    MATRIX::setFromDoubles(out, int32_t(std::lrint(matrix.tx * scale)), int32_t(std::lrint(matrix.ty * scale)),
+                           MATRIX::getA(matrix) * scale, MATRIX::getB(matrix) * scale,
+                           MATRIX::getC(matrix) * scale, MATRIX::getD(matrix) * scale);
+    return out;
+}
+
+// Sub-pixels back to the whole pixels they touch.
+SRECT toPixels(const SRECT& area, int32_t factor)
+{
+    if (area.isEmpty() || factor <= 0)
+        return SRECT{};
+    return SRECT{area.xmin / factor, (area.xmax + factor - 1) / factor, area.ymin / factor,
+                 (area.ymax + factor - 1) / factor};
+}
+
+SRECT clippedTo(const SRECT& area, const SRECT& clip)
+{
+    SRECT out{std::max(area.xmin, clip.xmin), std::min(area.xmax, clip.xmax), std::max(area.ymin, clip.ymin),
+              std::min(area.ymax, clip.ymax)};
+    if (out.xmin >= out.xmax || out.ymin >= out.ymax)
+        return SRECT{};
+    return out;
+}
+
+// The raster context's quality word for a drawing at the factor.
+uint32_t qualityWordFor(int32_t quality, uint32_t smoothing, DisplayList* list)
+{
+    switch (quality) {
+    case 1:
+        return 0;
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+        return ((smoothing & kSmoothingBit) ? kSmoothedAndAveraged : kSmoothed) | (smoothing & kAveragingBit);
+    default:
+        return list ? list->rasterContext().renderFlags() : kSmoothed;
+    }
+}
+
+// One pass over a locked surface within clip (pixels): painted over the
+// pixels already there.
+class OverPaint {
+public:
+    OverPaint(PlatformBitmap& surface, const SRECT& clip, int32_t factor, uint32_t qualityWord,
+              const DisplayList* list)
+        : m_clip(clip)
+    {
+        if (list)
+            list->setUpCacheContext(m_context);
+        m_context.setRenderFlags(qualityWord);
+        m_context.beginPaint(&surface, &m_clip, factor);
+        m_context.resetEdges();
+        m_context.row().blendWithDestination = true;
+    }
+    ~OverPaint()
+    {
+        m_context.resetEdges();
+        m_context.beginPaint(nullptr, nullptr, 0);
+    }
+    RasterContext& context() { return m_context; }
+
+private:
+    SRECT m_clip;
+    RasterContext m_context;
+};
+
+// The core's rectangle filled with its pixels through the matrix.
+void paintCore(RasterContext& context, SBitmapCore& core, const MATRIX& device, const ColorTransform& colour,
+               bool smoothing, int32_t factor)
+{
+    MATRIX pixelsToTwips;
+    MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);
+    RColor fill;
+    fill.setBitmap(&colour, &core, pixelsToTwips, true, smoothing);
+    setBitmapFillMatrix(fill, device, nullptr, false, factor);
+    fill.prepare(&context);
+    const SRECT twips{0, core.width() * kTwipsPerPixel, 0, core.height() * kTwipsPerPixel};
+    const SPOINT local[4] = {{twips.xmin, twips.ymin}, {twips.xmax, twips.ymin}, {twips.xmax, twips.ymax},
+                             {twips.xmin, twips.ymax}};
+    SPOINT corners[4];
+    for (int32_t i = 0; i < 4; ++i)
+        MATRIX::transformPoint(device, local[i], corners[i]);
+    REdge edges[4];
+    if (quadToEdges(corners, &fill, edges) > 0) {
+        fill.setDepthKey(0);
+        if (context.addEdges(edges, &fill, nullptr, nullptr))
+            context.paintDirtyBits();
+    }
+    context.resetEdges();
+    fill.releasePrepared();
+}
+
+// The security context an object's content answers to: its movie's.
+const SecurityContext* contextOf(const SObject& object)
+{
+    const SCharacter* character = object.character();
+    const ScriptPlayer* movie = character ? character->movie : nullptr;
+    return movie ? movie->securityContext() : nullptr;
+}
+
+bool refuse(BitmapDataCore::DrawRefusal& refusal, int32_t code, const SecurityContext* content)
+{
+    refusal.code = code;
+    const char* url = content ? content->url().url().text() : nullptr;
+    refusal.url = url && *url ? url : kUnknownUrl;
+    return false;
+}
+
+bool mayDraw(const SecurityContext* requester, const SObject& object, BitmapDataCore::DrawRefusal& refusal)
+{
+    const SecurityContext* content = contextOf(object);
+    // Content no security context names is refused rather than let
+    // through: nothing can say its origin lets the requester read it.
+    if (!content || !requester)
+        return refuse(refusal, SecurityContext::kAccessRefusedByPolicy, nullptr);
+    if (content == requester)
+        return true;
+    const int32_t verdict = requester->accessLevel(content);
+    if (verdict != SecurityContext::kAccessAllowed)
+        return refuse(refusal, verdict, content);
+    return true;
+}
+
+} // namespace
+
+SRECT BitmapDataCore::drawBitmapData(BitmapDataCore& source, const MATRIX& matrix, const ColorTransform& colour,
+                                     const SRECT& clip, bool smoothing, int32_t factor)
+{
+    syncToPlatformBitmap();
+    if (!m_surface || factor <= 0)
+        return SRECT{};
+    SBitmapCore* core = &source;
+    if (SharedCoreHandle* shared = source.sharedCore()) {
+        core = shared->core();
+        if (BitmapCacheItem* item = core ? core->cacheItem() : nullptr)
+            item->touch();
+    }
+    if (!core || core->width() <= 0 || core->height() <= 0)
+        return SRECT{};
+    const SRECT bounds = clippedTo(clip, SRECT{0, getWidth(), 0, getHeight()});
+    if (bounds.isEmpty())
+        return SRECT{};
+    const MATRIX device = toRasterSpace(matrix, factor);
+    SRECT covered;
+    MATRIX::transformRect(device, SRECT{0, core->width() * kTwipsPerPixel, 0, core->height() * kTwipsPerPixel},
+                          covered);
+    const SRECT changed = clippedTo(toPixels(covered, factor), bounds);
+    if (!changed.isEmpty()) {
+        OverPaint pass(*m_surface, bounds, factor, smoothing ? kSmoothed : 0, nullptr);
+        paintCore(pass.context(), *core, device, colour, smoothing, factor);
+    }
+    // A bitmap drawn into itself still tells whoever shows it.
+    if (!changed.isEmpty())
+        invalidateRect(changed, true);
+    return changed;
+}
+
+int64_t BitmapDataCore::checkDrawAccess(const SecurityContext* requester, const SObject& object,
+                                        DrawRefusal& refusal)
+{
+    int64_t count = 0;
+    bool refused = false;
+    walkSubtreeParentsFirst(&object, [&](const SObject* node) {
+        if (refused)
+            return;
+        refused = !mayDraw(requester, *node, refusal);
+        ++count;
+    });
+    return refused ? -1 : count;
+}
+
+int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObject& object, const MATRIX& matrix,
+                                          const ColorTransform& colour, const SRECT& clip, DrawRefusal& refusal,
+                                          int32_t quality, uint32_t smoothing, bool linearLight)
+{
+    const int64_t count = checkDrawAccess(requester, object, refusal);
+    if (count < 0)
+        return kDrawRefused;
+    if (count > kMaxDrawnObjects)
+        TVgc::GCHeap::failTooLarge();
+    syncToPlatformBitmap();
+    if (!m_surface)
+        return 0;
+    DisplayList* list = object.getTargetDisplayList();
+    if (!list)
+        list = m_player.mainDisplayList();
+    const int32_t factor = quality == -1 ? DisplayList::getAntialiasFactor(list, &m_player) : quality;
+    const SRECT bounds = clippedTo(clip, SRECT{0, getWidth(), 0, getHeight()});
+    if (bounds.isEmpty() || factor <= 0)
+        return 0;
+    RenderTransform content = RenderTransform::identity(&m_player);
+    content.matrix = toRasterSpace(matrix, factor);
+    content.colorTransform = colour;
+    SRECT covered;
+    object.subtreeBounds(content.matrix, covered, false, false, false, false, &content.matrix);
+    const SRECT changed = clippedTo(toPixels(covered, factor), bounds);
+    if (changed.isEmpty())
+        return 0;
+    {
+        OverPaint pass(*m_surface, bounds, factor, qualityWordFor(quality, smoothing, list), list);
+        pass.context().setLinearLight(linearLight);
+        object.drawOffscreen(pass.context(), content);
+    }
+    invalidateRect(changed, true);
+    return 0;
+}
+
+PlatformBitmap* BitmapDataCore::makeScaledSurface(int32_t width, int32_t height, bool smoothing)
+{
+    if (m_scaledSurface && m_scaledSurfaceValid && m_scaledSurface->width() == width
+        && m_scaledSurface->height() == height)
+        return m_scaledSurface;
+    syncToPlatformBitmap();
+    if (!m_surface || width <= 0 || height <= 0 || getWidth() <= 0 || getHeight() <= 0)
+        return nullptr;
+    if (!m_scaledSurface || m_scaledSurface->width() != width || m_scaledSurface->height() != height) {
+        delete m_scaledSurface;
+        m_scaledSurface = nullptr;
+        auto* made = new HeapBitmapSurface(sharedSurfaceLock(), width, height, m_surface->format(),
+                                           kScaledSurfaceFlags);
+        if (!made->createContext() || !made->isValid() || !made->lock(nullptr)) {
+            delete made;
+            return nullptr;
+        }
+        trackPlatformBitmap(m_player.bitmapCache(), *made, kScaledSurfaceCategory);
+        m_scaledSurface = made;
+    }
+    PlatformBitmap::fillRect(m_scaledSurface, SRECT{0, width, 0, height}, 0);
+    // One more pixel each way than the sizes' ratio, so that the last row
+    // and column are covered whole.
+    const float sx = float(width + 1) / float(getWidth());
+    const float sy = float(height + 1) / float(getHeight());
+    MATRIX scale;
+    MATRIX::setFromDoubles(scale, 0, 0, sx, 0, 0, sy);
+    const int32_t factor = 1;
+    {
+        OverPaint pass(*m_scaledSurface, SRECT{0, width, 0, height}, factor, smoothing ? kSmoothed : 0, nullptr);
+        paintCore(pass.context(), *this, toRasterSpace(scale, factor), ColorTransform{}, smoothing, factor);
+    }
+    m_scaledSurfaceValid = true;
+    updateMemoryReport();
+    return m_scaledSurface;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,371 @@
+// BitmapData.draw and drawWithQuality as the movie's code calls them: a
+// bitmap's pixels under matrices, colour transforms and clips; a sprite's
+// subtree drawn where the matrix puts it whatever its own place and
+// visibility, with the nodes' stage state untouched; a bitmap drawn into
+// itself; the qualities' anti-aliasing; the errors in the order the
+// arguments are checked; content no security context names refused; and
+// the resampled copy of the pixels.
+
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/ApiIndices.h"
+#include "api/display/DisplayObjectObject.h"
+#include "api/display/graphics/BitmapDataObject.h"
+#include "gmock/gmock.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/display/SObject.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "tests/api/EventTestSupport.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+using testing::HasSubstr;
+
+constexpr int32_t kSandboxRemote = 0;
+
+class BitmapDataDrawApiTest : public EventApiFixture {
+protected:
+    static constexpr size_t kMaxArguments = 8;
+
+    void SetUp() override
+    {
+        EventApiFixture::SetUp();
+        showTree();
+        movie->setSecurityContext(hold(player->securityContexts().createContext(
+            UrlResolution::fromString("http://127.0.0.1/m.swf", nullptr), kSandboxRemote, 10, true, false)));
+    }
+
+    PlayerCodeContext* movieCode() { return core->movieScriptEnv(&movie->scriptSide())->codeContext(); }
+
+    Atom number(double value) { return core->atomFromDouble(value); }
+    Atom uintValue(uint32_t value) { return razuvez::VmCore::atomFromUint32(value); }
+    Atom string(const char* value) { return core->internCString(value)->toAtom(); }
+
+    Atom construct(uint32_t classId, std::initializer_list<Atom> arguments = {})
+    {
+        CodeContextScope scope(core, movieCode());
+        razuvez::VmObject* classObject = toplevel->apiClass(classId);
+        Atom argv[kMaxArguments + 1] = {classObject->toAtom()};
+        std::copy(arguments.begin(), arguments.end(), argv + 1);
+        return hold(razuvez::atomObject(classObject->construct(int32_t(arguments.size()), argv)))->toAtom();
+    }
+    Atom bitmapData(int32_t width, int32_t height, bool transparent = true, uint32_t fill = 0)
+    {
+        return construct(classes::zephyl_display_BitmapData, {razuvez::intAtom(width), razuvez::intAtom(height),
+                                                              razuvez::booleanAtom(transparent), uintValue(fill)});
+    }
+    Atom matrix(double a, double b, double c, double d, double tx, double ty)
+    {
+        return construct(classes::zephyl_geom_Matrix,
+                         {number(a), number(b), number(c), number(d), number(tx), number(ty)});
+    }
+    Atom rect(double x, double y, double w, double h)
+    {
+        return construct(classes::zephyl_geom_Rectangle, {number(x), number(y), number(w), number(h)});
+    }
+    Atom colorTransform(double redMultiplier, double alphaMultiplier)
+    {
+        return construct(classes::zephyl_geom_ColorTransform,
+                         {number(redMultiplier), number(1), number(1), number(alphaMultiplier)});
+    }
+
+    // The method called as the movie's code; its error's text, else "".
+    std::string run(Atom object, const char* name, std::initializer_list<Atom> arguments)
+    {
+        Atom argv[kMaxArguments + 1] = {object};
+        std::copy(arguments.begin(), arguments.end(), argv + 1);
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, movieCode());
+            razuvez::atomObject(get(object, name))->call(int32_t(arguments.size()), argv);
+        });
+        return error.raised ? error.text : "";
+    }
+
+    void set(Atom object, const char* name, Atom value)
+    {
+        CodeContextScope scope(core, movieCode());
+        toplevel->setPublicProperty(object, core->internCString(name), value);
+    }
+
+    // A sprite the movie's code made with a square of the colour drawn at
+    // (x, y) in its own space.
+    Atom square(uint32_t rgb, double x, double y, double side)
+    {
+        const Atom sprite = construct(classes::zephyl_display_Sprite);
+        const Atom graphics = get(sprite, "graphics");
+        EXPECT_EQ(run(graphics, "beginFill", {uintValue(rgb), number(1)}), "");
+        EXPECT_EQ(run(graphics, "drawRect", {number(x), number(y), number(side), number(side)}), "");
+        return sprite;
+    }
+    Atom circle(uint32_t rgb, double x, double y, double radius)
+    {
+        const Atom sprite = construct(classes::zephyl_display_Sprite);
+        const Atom graphics = get(sprite, "graphics");
+        EXPECT_EQ(run(graphics, "beginFill", {uintValue(rgb), number(1)}), "");
+        EXPECT_EQ(run(graphics, "drawCircle", {number(x), number(y), number(radius)}), "");
+        return sprite;
+    }
+
+    static BitmapDataCore& coreOf(Atom bitmap)
+    {
+        return *static_cast<BitmapDataObject*>(razuvez::atomObject(bitmap))->core();
+    }
+    static SObject* nodeOf(Atom object)
+    {
+        return static_cast<DisplayObjectObject*>(razuvez::atomObject(object))->displayNode();
+    }
+    // Stored words, row by row.
+    static std::vector<uint32_t> wordsOf(Atom bitmap)
+    {
+        BitmapDataCore& core = coreOf(bitmap);
+        std::vector<uint32_t> words;
+        for (int32_t y = 0; y < core.getHeight(); ++y)
+            words.insert(words.end(), core.rowAddress(y), core.rowAddress(y) + core.getWidth());
+        return words;
+    }
+    static uint32_t word(Atom bitmap, int32_t x, int32_t y) { return coreOf(bitmap).rowAddress(y)[x]; }
+    // The rectangle of words that are not the fill, as x0 y0 x1 y1 (x1, y1
+    // past the last), or "none".
+    static std::string inkBox(Atom bitmap, uint32_t fill)
+    {
+        BitmapDataCore& core = coreOf(bitmap);
+        int32_t x0 = core.getWidth(), y0 = core.getHeight(), x1 = 0, y1 = 0;
+        for (int32_t y = 0; y < core.getHeight(); ++y) {
+            for (int32_t x = 0; x < core.getWidth(); ++x) {
+                if (core.rowAddress(y)[x] == fill)
+                    continue;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+        }
+        if (x1 == 0)
+            return "none";
+        return std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1);
+    }
+    // A 4 x 4 opaque bitmap whose pixel (x, y) is 0xff000000 | (x << 16) | (y << 8) | 0x40.
+    Atom ramp()
+    {
+        const Atom made = bitmapData(4, 4, false);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                coreOf(made).setPixel32(x, y, 0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40);
+        return made;
+    }
+};
+
+// A bitmap's pixels where the matrix puts them: at identity a copy, moved
+// by whole pixels, doubled without smoothing, through a colour transform,
+// and only inside the clip.
+TEST_F(BitmapDataDrawApiTest, ABitmapIsDrawnThroughItsMatrixColourAndClip)
+{
+    const Atom source = ramp();
+    struct Case {
+        const char* what;
+        std::function<std::vector<Atom>()> arguments;
+        int32_t x, y;
+        uint32_t expected;
+    } const cases[] = {
+        {"identity", [&] { return std::vector<Atom>{source}; }, 3, 2, 0xff030240},
+        {"moved by (2, 3)", [&] { return std::vector<Atom>{source, matrix(1, 0, 0, 1, 2, 3)}; }, 5, 5, 0xff030240},
+        {"doubled", [&] { return std::vector<Atom>{source, matrix(2, 0, 0, 2, 0, 0)}; }, 7, 5, 0xff030240},
+        {"red halved",
+         [&] { return std::vector<Atom>{source, razuvez::nullObjectAtom, colorTransform(0.5, 1)}; }, 3, 2,
+         0xff010240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Atom target = bitmapData(8, 8, false, 0xffffffff);
+        const std::vector<Atom> arguments = c.arguments();
+        Atom argv[kMaxArguments + 1] = {target};
+        std::copy(arguments.begin(), arguments.end(), argv + 1);
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, movieCode());
+            razuvez::atomObject(get(target, "draw"))->call(int32_t(arguments.size()), argv);
+        });
+        ASSERT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(word(target, c.x, c.y), c.expected);
+    }
+    const Atom clipped = bitmapData(8, 8, false, 0xffffffff);
+    ASSERT_EQ(run(clipped, "draw", {source, razuvez::nullObjectAtom, razuvez::nullObjectAtom,
+                                     razuvez::nullObjectAtom, rect(1, 1, 2, 2)}),
+              "");
+    EXPECT_EQ(inkBox(clipped, 0xffffffff), "1 1 3 3");
+}
+
+// Drawn into itself at identity the pixels stay as they were, and the
+// change is still reported to what shows them.
+TEST_F(BitmapDataDrawApiTest, ABitmapDrawnIntoItselfStaysAndIsStillReported)
+{
+    const Atom self = ramp();
+    const std::vector<uint32_t> before = wordsOf(self);
+    MATRIX identity;
+    MATRIX::setIdentity(identity, player);
+    const SRECT changed =
+        coreOf(self).drawBitmapData(coreOf(self), identity, ColorTransform{}, SRECT{0, 4, 0, 4}, false, 1);
+    EXPECT_EQ(wordsOf(self), before);
+    EXPECT_EQ(changed.xmin, 0);
+    EXPECT_EQ(changed.xmax, 4);
+    EXPECT_EQ(changed.ymin, 0);
+    EXPECT_EQ(changed.ymax, 4);
+}
+
+// A sprite's subtree drawn where the matrix puts it: its own place and
+// visibility do not count, a child stands at its own place inside it, and
+// the nodes keep their stage bounds and flags.
+TEST_F(BitmapDataDrawApiTest, ASubtreeIsDrawnWhereTheMatrixPutsItAndTheStageStateStays)
+{
+    const Atom parent = square(0xff0000, 0, 0, 4);
+    const Atom child = square(0x0000ff, 0, 0, 2);
+    ASSERT_EQ(run(parent, "addChild", {child}), "");
+    set(child, "x", number(6));
+    set(parent, "x", number(40));
+    set(parent, "visible", razuvez::falseAtom);
+    const SRECT parentBounds = nodeOf(parent)->bounds();
+    const SRECT childBounds = nodeOf(child)->bounds();
+    const Atom target = bitmapData(16, 8, true, 0);
+    ASSERT_EQ(run(target, "draw", {parent, matrix(1, 0, 0, 1, 1, 1)}), "");
+    EXPECT_EQ(word(target, 1, 1), 0xffff0000);
+    EXPECT_EQ(word(target, 4, 4), 0xffff0000);
+    EXPECT_EQ(word(target, 7, 1), 0xff0000ff);
+    EXPECT_EQ(word(target, 8, 2), 0xff0000ff);
+    EXPECT_EQ(inkBox(target, 0), "1 1 9 5");
+    EXPECT_FALSE(nodeOf(parent)->hasFlags(SObject::kVisible)) << "the draw shows it only for itself";
+    EXPECT_EQ(nodeOf(parent)->bounds().xmin, parentBounds.xmin);
+    EXPECT_EQ(nodeOf(parent)->bounds().xmax, parentBounds.xmax);
+    EXPECT_EQ(nodeOf(child)->bounds().xmin, childBounds.xmin);
+    EXPECT_EQ(nodeOf(child)->bounds().ymax, childBounds.ymax);
+}
+
+// "low" draws at one sample a pixel, so a circle's edge has only whole
+// pixels; "high" and "best" blend the edge; the colour transform reaches
+// the subtree's fills.
+TEST_F(BitmapDataDrawApiTest, TheQualityDecidesTheEdgesAndTheColourReachesTheFills)
+{
+    const Atom round = circle(0x00ff00, 8, 8, 6);
+    struct Case {
+        const char* quality;
+        bool partial;
+    } const cases[] = {{"low", false}, {"medium", true}, {"high", true}, {"best", true}, {"16x16linear", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quality);
+        const Atom target = bitmapData(16, 16, true, 0);
+        ASSERT_EQ(run(target, "drawWithQuality", {round, razuvez::nullObjectAtom, razuvez::nullObjectAtom,
+                                                   razuvez::nullObjectAtom, razuvez::nullObjectAtom,
+                                                   razuvez::falseAtom, string(c.quality)}),
+                  "");
+        std::set<uint32_t> alphas;
+        for (uint32_t w : wordsOf(target))
+            alphas.insert(w >> 24);
+        EXPECT_EQ(alphas.size() > 2, c.partial) << alphas.size() << " alpha levels";
+        EXPECT_EQ(word(target, 8, 8), 0xff00ff00);
+    }
+    const Atom faded = bitmapData(16, 16, true, 0);
+    ASSERT_EQ(run(faded, "draw", {round, razuvez::nullObjectAtom, colorTransform(1, 0.5)}), "");
+    EXPECT_NEAR(double(word(faded, 8, 8) >> 24), 128, 1);
+}
+
+// The checks in the order the arguments come, before anything is drawn.
+TEST_F(BitmapDataDrawApiTest, WrongSourcesBlendModesAndQualitiesAreRefused)
+{
+    const Atom target = bitmapData(4, 4);
+    const Atom disposed = bitmapData(4, 4);
+    ASSERT_EQ(run(disposed, "dispose", {}), "");
+    const Atom none = razuvez::nullObjectAtom;
+    struct Case {
+        const char* what;
+        const char* method;
+        std::vector<Atom> arguments;
+        const char* error;
+    } const cases[] = {
+        {"null source", "draw", {none}, "Error #2005"},
+        {"a string", "draw", {string("pixels")}, "Error #2005"},
+        {"a disposed bitmap", "draw", {disposed}, "Error #2005"},
+        {"an unknown blend mode", "draw", {ramp(), none, none, string("Normal")}, "Error #2008"},
+        {"an unknown quality", "drawWithQuality", {ramp(), none, none, none, none, razuvez::falseAtom, string("4x4")},
+         "Error #2004"},
+        {"a known blend mode", "draw", {ramp(), none, none, string("multiply")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Atom argv[kMaxArguments + 1] = {target};
+        std::copy(c.arguments.begin(), c.arguments.end(), argv + 1);
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, movieCode());
+            razuvez::atomObject(get(target, c.method))->call(int32_t(c.arguments.size()), argv);
+        });
+        if (*c.error)
+            EXPECT_THAT(error.text, HasSubstr(c.error));
+        else
+            EXPECT_FALSE(error.raised) << error.text;
+    }
+}
+
+// Content whose movie no security context names is refused with code 4
+// and "unknown URL", where an open check would have drawn it.
+TEST_F(BitmapDataDrawApiTest, ContentOfNoKnownOriginIsRefused)
+{
+    const Atom sprite = square(0xff0000, 0, 0, 4);
+    const Atom target = bitmapData(4, 4, true, 0);
+    SecurityContext* requester = movie->securityContext();
+    MATRIX identity;
+    MATRIX::setIdentity(identity, player);
+    BitmapDataCore::DrawRefusal refusal;
+    EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{},
+                                               SRECT{0, 4, 0, 4}, refusal, -1, 0, false),
+              0);
+    EXPECT_EQ(word(target, 1, 1), 0xffff0000);
+    movie->setSecurityContext(nullptr);
+    coreOf(target).setPixel32(1, 1, 0);
+    EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{},
+                                               SRECT{0, 4, 0, 4}, refusal, -1, 0, false),
+              BitmapDataCore::kDrawRefused);
+    EXPECT_EQ(refusal.code, 4);
+    EXPECT_STREQ(refusal.url, "unknown URL");
+    EXPECT_EQ(word(target, 1, 1), 0u) << "nothing drawn";
+    movie->setSecurityContext(requester);
+}
+
+// The resampled copy covers the new size whole, each source pixel over
+// its share without smoothing, and stays until the pixels change.
+TEST_F(BitmapDataDrawApiTest, TheScaledCopyCoversItsSizeAndIsKeptUntilThePixelsChange)
+{
+    const Atom source = ramp();
+    BitmapDataCore& core = coreOf(source);
+    PlatformBitmap* scaled = core.makeScaledSurface(8, 8, false);
+    ASSERT_NE(scaled, nullptr);
+    ASSERT_TRUE(scaled->lock(nullptr));
+    const auto* rows = static_cast<const uint8_t*>(scaled->getBits());
+    const auto at = [&](int32_t x, int32_t y) {
+        return reinterpret_cast<const uint32_t*>(rows + int64_t(y) * scaled->getRowBytes())[x];
+    };
+    EXPECT_EQ(at(0, 0), 0xff000040u);
+    EXPECT_EQ(at(7, 7), 0xff030340u);
+    EXPECT_EQ(at(7, 0) >> 24, 0xffu) << "the last column is covered";
+    scaled->unlock();
+    EXPECT_EQ(core.makeScaledSurface(8, 8, false), scaled);
+    core.setPixel32(0, 0, 0xffffffff);
+    EXPECT_EQ(core.makeScaledSurface(8, 8, false), scaled) << "made again in the same surface";
+    ASSERT_TRUE(scaled->lock(nullptr));
+    EXPECT_EQ(at(0, 0), 0xffffffffu);
+    scaled->unlock();
+}
+
+} // namespace
+} // namespace coreplayer::api
