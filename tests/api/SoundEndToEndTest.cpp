@@ -258,9 +258,9 @@ protected:
         SoundMix::installOutputFactory(vyr::CTSoundOutput::make);
         host::AudioQueueFactory::setWavPath(wavPath);
         PlayerSoundMixer::install(&SoundMixPlayerLink::instance());
-        adpcm = fileBytes(VYR_SOUND_FIXTURES "/encoded-mono.adpcm");
-        adpcmReference = samplesOf(fileBytes(VYR_SOUND_FIXTURES "/encoded-mono.ffmpeg.raw"));
-        mp3Reference = samplesOf(fileBytes(VYR_MP3_FIXTURES "/stereo-44100.ffmpeg.raw"));
+        adpcm = fileBytes(std::string(VYR_SOUND_FIXTURES) + "/encoded-mono.adpcm");
+        adpcmReference = samplesOf(fileBytes(std::string(VYR_SOUND_FIXTURES) + "/encoded-mono.ffmpeg.raw"));
+        mp3Reference = samplesOf(fileBytes(std::string(VYR_MP3_FIXTURES) + "/stereo-44100.ffmpeg.raw"));
         ASSERT_NO_FATAL_FAILURE(loadMovie(movieTags()));
         EXPECT_EQ(runQueuedActions(), "");
     }
@@ -280,7 +280,7 @@ protected:
         std::vector<uint8_t> pcm;
         for (const int16_t sample : pcmSamples())
             putLe16(pcm, sample);
-        const std::vector<uint8_t> mp3 = fileBytes(VYR_MP3_FIXTURES "/stereo-44100.mp3");
+        const std::vector<uint8_t> mp3 = fileBytes(std::string(VYR_MP3_FIXTURES) + "/stereo-44100.mp3");
         return soundTag(1, kRawMono16At22k, kPcmFrames, pcm, "Pcm")
                + soundTag(2, kAdpcmMono16At22k, int32_t(adpcmReference.size()), adpcm, "Adpcm")
                + soundTag(3, kMp3Stereo16At44k, kMp3Frames, mp3, "Mp3", kMp3SeekSamples);

@@ -152,7 +152,7 @@ protected:
         // The movie's text fields get their engine, as the program's globals give it.
         coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
         coreplayer::api::SoundPlayObserver::install(&sounds);
-        bundle.emplace(GAME_MOVIE_DIR "/bundle");
+        bundle.emplace(std::string(GAME_MOVIE_DIR) + "/bundle");
         host::Bundle::install(&*bundle);
         camera::CameraTorch::instance().reset();
         folder = std::filesystem::temp_directory_path() / ("game-" + runName() + "-" + std::to_string(::getpid()));
@@ -166,7 +166,7 @@ protected:
         records = {bindGameScripts(), camera::bindCameraScripts()};
         razuvez::kCompiledAbcRecords = {records.data(), records.size()};
         ExtensionEntryPoints::install(kLinkedExtensionEntryPoints);
-        runtimeHost.emplace(GAME_MOVIE_DIR "/bundle", (folder / "storage").string());
+        runtimeHost.emplace(std::string(GAME_MOVIE_DIR) + "/bundle", (folder / "storage").string());
         core = new coreplayer::PlayerVmCore(player, false);
         core->setAppHost(&*runtimeHost);
         player->setVmCore(core);

@@ -109,7 +109,7 @@ private:
         }
         const std::vector<std::string> arguments = {VYR_PROGRAM, "--headless", "--screen", "768x1024", "--frames",
                                                     "3600", "--touches", touches, "--bundle",
-                                                    GAME_MOVIE_DIR "/bundle", "app:/game.swf"};
+                                                    std::string(GAME_MOVIE_DIR) + "/bundle", "app:/game.swf"};
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/StreamBytes.h"
+#include "tests/game/movie/GameDeclFiles.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 
@@ -25,12 +26,10 @@ TEST(GameMovieBuildTest, ASecondBuildGivesTheSameBytes)
 {
     const std::filesystem::path built = GAME_MOVIE_DIR;
     const std::filesystem::path again = std::filesystem::path(::testing::TempDir()) / ("game-movie-" + std::to_string(::getpid()));
-    std::string decls = GAME_DECLS;
-    for (char& c : decls) {
-        if (c == '|')
-            c = ' ';
-    }
-    const std::string command = "python3 -B " + std::string(GAME_MOVIE_GENERATOR) + " " + again.string() + " " + GAME_FONT_DIR + " " + decls;
+    std::string decls;
+    for (const std::string& file : gameDeclFiles())
+        decls += " " + file;
+    const std::string command = "python3 -B " + std::string(GAME_MOVIE_GENERATOR) + " " + again.string() + " " + GAME_FONT_DIR + decls;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     for (const char* description : {"game.swfd", "preview.swfd"})

@@ -18,6 +18,7 @@
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
 #include "tests/StreamBytes.h"
+#include "tests/game/movie/GameDeclFiles.h"
 #include "tests/game/movie/GameMovieNames.h"
 #include "tests/game/movie/GameMovieTags.h"
 #include "tools/abc/AbcWriter.h"
@@ -212,14 +213,10 @@ TEST_F(GameMovieTest, TheSymbolTableBindsEveryGameClassToACharacterOfItsKind)
 TEST_F(GameMovieTest, TheCodeStubIsTheIdentityOfTheGameBlock)
 {
     std::vector<abcasm::FileDecl> files;
-    std::string all = GAME_DECLS;
-    for (size_t from = 0; from <= all.size();) {
-        const size_t bar = std::min(all.find('|', from), all.size());
-        const std::string file = all.substr(from, bar - from);
+    for (const std::string& file : gameDeclFiles()) {
         std::ifstream in(file);
         const std::string text = vyr::test::streamBytes<std::string>(in);
         files.push_back(abcasm::DeclParser::parse(file, text));
-        from = bar + 1;
     }
     const auto stub = abcasm::CompiledCodeStub::forBlock(abcasm::AbcWriter::write(abcasm::DeclAssembler::assemble(files).block));
     const GameMovieTags tags(bytes);

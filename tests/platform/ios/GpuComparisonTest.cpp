@@ -280,7 +280,7 @@ TEST_P(GpuSoftwareComparisonTest, GpuFrameIsTheSoftwareFrameWithinBounds)
 {
     const auto& [movieCase, quality] = GetParam();
     constexpr int32_t kWidth = 160, kHeight = 120;
-    const std::vector<uint8_t> bytes = readFile(std::string(VYR_COMPARISON_MOVIES "/") + movieCase.file);
+    const std::vector<uint8_t> bytes = readFile(std::string(VYR_COMPARISON_MOVIES) + "/" + movieCase.file);
     ASSERT_FALSE(bytes.empty()) << movieCase.file;
     const scene::Picture reference = softwareFrame(bytes, kWidth, kHeight, quality.shift);
     const scene::Picture gpu = gpuFrame(bytes, kWidth, kHeight, quality.shift);

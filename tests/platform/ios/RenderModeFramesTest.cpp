@@ -336,21 +336,21 @@ TEST_F(RenderModeTextFramesTest, TheTextMovieDrawsItsTextThroughTheGpu)
 // back buffer and blits them, pixel for pixel.
 struct DirectCase {
     const char* name;
-    const char* movie;
+    std::string movie;
     const char* quality;
 };
 
 const DirectCase kDirectCases[] = {
-    {"solid_shapes", VYR_COMPARISON_MOVIES "/solid-shapes.swf", "HIGH"},
-    {"fill_rules", VYR_COMPARISON_MOVIES "/fill-rules.swf", "16X16"},
-    {"shared_edges", VYR_COMPARISON_MOVIES "/shared-edges.swf", "HIGH"},
-    {"sprites_masks", VYR_COMPARISON_MOVIES "/sprites-masks.swf", "16X16"},
-    {"colours", VYR_COMPARISON_MOVIES "/colours.swf", "HIGH"},
-    {"blends", VYR_COMPARISON_MOVIES "/blends.swf", "16X16"},
-    {"alpha_groups", VYR_COMPARISON_MOVIES "/alpha-groups.swf", "HIGH"},
-    {"tween_placements", VYR_COMPARISON_MOVIES "/tween-placements.swf", "16X16"},
-    {"morph_masks", VYR_COMPARISON_MOVIES "/morph-masks.swf", "HIGH"},
-    {"bitmap_fills", VYR_COMPARISON_MOVIES "/bitmap-fills.swf", "16X16"},
+    {"solid_shapes", std::string(VYR_COMPARISON_MOVIES) + "/solid-shapes.swf", "HIGH"},
+    {"fill_rules", std::string(VYR_COMPARISON_MOVIES) + "/fill-rules.swf", "16X16"},
+    {"shared_edges", std::string(VYR_COMPARISON_MOVIES) + "/shared-edges.swf", "HIGH"},
+    {"sprites_masks", std::string(VYR_COMPARISON_MOVIES) + "/sprites-masks.swf", "16X16"},
+    {"colours", std::string(VYR_COMPARISON_MOVIES) + "/colours.swf", "HIGH"},
+    {"blends", std::string(VYR_COMPARISON_MOVIES) + "/blends.swf", "16X16"},
+    {"alpha_groups", std::string(VYR_COMPARISON_MOVIES) + "/alpha-groups.swf", "HIGH"},
+    {"tween_placements", std::string(VYR_COMPARISON_MOVIES) + "/tween-placements.swf", "16X16"},
+    {"morph_masks", std::string(VYR_COMPARISON_MOVIES) + "/morph-masks.swf", "HIGH"},
+    {"bitmap_fills", std::string(VYR_COMPARISON_MOVIES) + "/bitmap-fills.swf", "16X16"},
     {"lines_gradients", VYR_LINES_MOVIE, "HIGH"},
     {"lines_gradients_16x16", VYR_LINES_MOVIE, "16X16"},
 };
@@ -361,8 +361,8 @@ TEST_P(RenderModeDirectFramesTest, TheDirectModeShowsTheSoftwareFrame)
 {
     const DirectCase& c = GetParam();
     const QualityChange changes[] = {{2, c.quality}};
-    const Played software = play(c.movie, "cpu", 2, changes);
-    const Played direct = play(c.movie, "direct", 2, changes);
+    const Played software = play(c.movie.c_str(), "cpu", 2, changes);
+    const Played direct = play(c.movie.c_str(), "direct", 2, changes);
     ASSERT_FALSE(direct.drewWithGpu) << "the direct mode paints in software";
     expectEqualFrames(direct, software, "direct");
 }

@@ -49,7 +49,7 @@ public:
 TEST(TouchScriptTest, AFileOfTouchesAndKeysReachesTheStageViewWhenDue)
 {
     std::string error;
-    std::unique_ptr<TouchScript> script = TouchScript::load(VYR_TOUCH_FILES "/tap-double-tap-keys.touches", &error);
+    std::unique_ptr<TouchScript> script = TouchScript::load(std::string(VYR_TOUCH_FILES) + "/tap-double-tap-keys.touches", &error);
     ASSERT_TRUE(script) << error;
     host::VirtualClock clock;
     host::VirtualRunLoop loop(clock);

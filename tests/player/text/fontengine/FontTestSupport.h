@@ -13,6 +13,7 @@
 #include "player/text/fontengine/font/FontSource.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
 #include "tests/StreamBytes.h"
+#include "tests/TestPaths.h"
 
 namespace fontengine::test {
 

@@ -78,7 +78,7 @@ protected:
 
 TEST_F(FeatureRunTest, FeaturesNoElementAsksForAreNotRequested)
 {
-    test::OpenedFont font(test::readFile(FONTENGINE_LAYOUT_FIXTURE_DIR "/lookups.ttf"));
+    test::OpenedFont font(test::readFile(std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/lookups.ttf"));
     fill(font.font, {1, 2});
     for (uint32_t digitCase : {0u, 2u}) {
         buffer->element(1).attributes = (buffer->element(1).attributes & ~element_attributes::kDigitCaseMask) |
@@ -103,7 +103,7 @@ TEST_F(FeatureRunTest, FeaturesNoElementAsksForAreNotRequested)
 
 TEST_F(FeatureRunTest, LigaturesFollowTheBoundarysLigatureLevel)
 {
-    test::OpenedFont font(test::readFile(FONTENGINE_LAYOUT_FIXTURE_DIR "/lookups.ttf"));
+    test::OpenedFont font(test::readFile(std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/lookups.ttf"));
     const uint32_t f = 5, i = 6, fi = 15;
     const std::pair<uint32_t, std::vector<uint32_t>> cases[] = {{3, {fi}}, {1, {f, i}}, {0, {f, i}}, {15, {fi}}};
     for (const auto& [level, expected] : cases) {
