@@ -38,11 +38,16 @@ bool writableAsTheyStand(const uint8_t* bits, int32_t width, int32_t height, siz
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
+    // The words of a row are and-ed together and tested once: a test and a
+    // branch for each pixel made this scan a sixth of a headless run that
+    // writes its frames, in the sanitized and instrumented test build.
     for (int32_t y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y) * rowBytes);
+        uint32_t all = 0xffffffff;
         for (int32_t x = 0; x < width; ++x)
-            if (row[x] >> 24 != 0xff)
-                return false;
+            all &= row[x];
+        if (all >> 24 != 0xff)
+            return false;
     }
     return true;
 }
