@@ -31,6 +31,36 @@ void unpremultiply(uint32_t argb, uint8_t* out)
     out[3] = uint8_t(alpha);
 }
 
+// Whether every pixel of the row has alpha 0xff, on a little-endian machine.
+// The row is and-ed together eight bytes at a time, four such words a step,
+// and tested once: a test, a branch and a loop bound for each pixel made this
+// scan a sixth of a headless run writing its frames in the test build, whose
+// instrumentation checks every load and traces every comparison.
+bool rowIsOpaque(const uint8_t* row, int32_t width)
+{
+    constexpr uint64_t kAlphas = 0xff000000ff000000;
+    const size_t bytes = size_t(width) * 4;
+    // A word is read through a copy of its eight bytes (rows need not be
+    // aligned to eight), which the compiler makes a single load.
+    const auto word = [row](size_t at) {
+        uint64_t value;
+        std::memcpy(&value, row + at, sizeof value);
+        return value;
+    };
+    uint64_t all = ~uint64_t(0);
+    size_t at = 0;
+    for (; at + 32 <= bytes; at += 32)
+        all &= word(at) & word(at + 8) & word(at + 16) & word(at + 24);
+    for (; at + 8 <= bytes; at += 8)
+        all &= word(at);
+    if (at < bytes) {
+        uint32_t last;
+        std::memcpy(&last, row + at, sizeof last);
+        all &= uint64_t(last) | ~uint64_t(0xffffffff);
+    }
+    return (all & kAlphas) == kAlphas;
+}
+
 // Premultiplied and straight words are alike where every pixel is opaque;
 // in memory order they are then the file's BGRA bytes on a little-endian
 // machine, and need no copy.
@@ -38,15 +68,8 @@ bool writableAsTheyStand(const uint8_t* bits, int32_t width, int32_t height, siz
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
-    // The words of a row are and-ed together and tested once: a test and a
-    // branch for each pixel made this scan a sixth of a headless run that
-    // writes its frames, in the sanitized and instrumented test build.
     for (int32_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y) * rowBytes);
-        uint32_t all = 0xffffffff;
-        for (int32_t x = 0; x < width; ++x)
-            all &= row[x];
-        if (all >> 24 != 0xff)
+        if (!rowIsOpaque(bits + size_t(y) * rowBytes, width))
             return false;
     }
     return true;

@@ -102,4 +102,37 @@ TEST(PremultipliedPngTest, PaddedRowsAreWrittenWithoutTheirPadding)
     std::filesystem::remove(path);
 }
 
+// The opaque rows are found eight bytes at a time and the last pixel of an
+// odd row alone: a translucent pixel anywhere along a row of eleven (a step
+// of four words, a word and a last pixel) sends the picture to be
+// straightened, and its colour reads back divided by its alpha.
+TEST(PremultipliedPngTest, ATranslucentPixelAnywhereInARowIsStraightened)
+{
+    constexpr int32_t kWidth = 11;
+    const std::string path = (std::filesystem::temp_directory_path()
+                              / ("PremultipliedPngTest-row-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    for (int32_t translucent = -1; translucent < kWidth; ++translucent) {
+        SCOPED_TRACE(translucent);
+        std::vector<uint32_t> row(kWidth, 0xff102030);
+        if (translucent >= 0)
+            row[size_t(translucent)] = 0x80400000;
+        std::string error;
+        ASSERT_TRUE(host::writePremultipliedPng(reinterpret_cast<const uint8_t*>(row.data()), kWidth, 1,
+                                                row.size() * 4, path, error))
+            << error;
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        const std::vector<uint8_t> read = readRgba(path, width, height);
+        ASSERT_EQ(read.size(), size_t(kWidth) * 4);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const std::vector<uint8_t> pixel(read.begin() + x * 4, read.begin() + x * 4 + 4);
+            EXPECT_EQ(pixel, (x == translucent ? std::vector<uint8_t>{0x80, 0, 0, 0x80}
+                                               : std::vector<uint8_t>{0x10, 0x20, 0x30, 0xff}))
+                << x;
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
