@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the wall and processor time of `.ci/run` on a fresh clone of the
-# committed tree: once cold (ccache off, empty build folder) and once warm
+# committed tree: once cold (an empty compiler cache of its own, as CI has on
+# a new machine, and an empty build folder) and once warm
 # (a second fresh clone over the ccache the first run did not touch, filled
 # by a priming build). With a number of cores, the runs are held to that many
 # (CI may get two). Usage: tools/ci-times.sh [cold|warm|both] [cores]
@@ -30,7 +31,7 @@ timed_run() { # label, clone folder, extra environment...
 }
 
 if [ "$which" != warm ]; then
-  timed_run cold "$work/cold" CCACHE_DISABLE=1
+  timed_run cold "$work/cold" CCACHE_DIR="$work/cold-cache"
 fi
 if [ "$which" != cold ]; then
   # The priming run fills the cache from another folder, as a session does
