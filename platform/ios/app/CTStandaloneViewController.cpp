@@ -61,11 +61,13 @@ CTStandaloneViewController::CTStandaloneViewController(const Outlets& outlets)
       m_player(outlets.player),
       m_stageView(outlets.stageView)
 {
+    liveControllers().insert(this);
 }
 
 CTStandaloneViewController::~CTStandaloneViewController()
 {
     *m_alive = false;
+    liveControllers().erase(this);
     endPendingRotation();
     stopListeningForRotation();
     if (m_loadObserver != 0)
@@ -82,20 +84,41 @@ bool CTStandaloneViewController::padDevice() const
     return m_descriptor.isPadDevice();
 }
 
+// The set of controllers alive: a turn posted for a controller that has
+// gone finds it missing here and never reaches through its pointer.
+std::unordered_set<const CTStandaloneViewController*>& CTStandaloneViewController::liveControllers()
+{
+    static std::unordered_set<const CTStandaloneViewController*> live;
+    return live;
+}
+
+// The controller keeps its deferred work itself, so that work still waiting
+// when the run loop stops (a run of a single frame) goes with the controller
+// rather than with the loop's posted list, which frees no context. One turn
+// is posted for all the work waiting.
 void CTStandaloneViewController::later(std::function<void()> work)
 {
-    struct Deferred {
-        std::weak_ptr<bool> alive;
-        std::function<void()> work;
-    };
-    auto* deferred = new Deferred{m_alive, std::move(work)};
+    m_later.push_back(std::move(work));
+    if (m_later.size() > 1)
+        return;
     host::RunLoop::main().post(
         [](void* context) {
-            std::unique_ptr<Deferred> owned(static_cast<Deferred*>(context));
-            if (const std::shared_ptr<bool> alive = owned->alive.lock(); alive && *alive)
-                owned->work();
+            auto* self = static_cast<CTStandaloneViewController*>(context);
+            if (liveControllers().contains(self))
+                self->runLater();
         },
-        deferred);
+        this);
+}
+
+void CTStandaloneViewController::runLater()
+{
+    std::vector<std::function<void()>> due;
+    due.swap(m_later);
+    for (const std::function<void()>& work : due) {
+        if (!liveControllers().contains(this))
+            return;
+        work();
+    }
 }
 
 // ---- Creation -------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "host/uikit/AffineTransform.h"
 #include "host/uikit/UIViewController.h"
@@ -160,6 +162,8 @@ private:
     // Runs the work at the main run loop's next turn, unless the
     // controller went before.
     void later(std::function<void()> work);
+    void runLater();
+    static std::unordered_set<const CTStandaloneViewController*>& liveControllers();
     static void onRotationStopped(void* self, const char* name, bool finished, void* context);
     static void onDeviceRotated(void* self, const void* object);
     static void onStageViewLoaded(void* self, const void* object);
@@ -200,6 +204,7 @@ private:
     // Cleared when the controller goes: work it left on the run loop finds
     // it gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::vector<std::function<void()>> m_later;
 };
 
 } // namespace vyr
