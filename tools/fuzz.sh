@@ -20,6 +20,13 @@ if [ -z "$targets" ]; then
   exit 0
 fi
 
+# The targets share the cores, and an input's time limit is in wall time:
+# it grows with the number of targets each core runs at once, so that the
+# processor time an input may take stays about 10 s on two cores as on many.
+count=$(echo "$targets" | wc -l)
+cores=$(nproc)
+input_limit=$((10 * ((count + cores - 1) / cores)))
+
 run_target() { # target path
   local target=$1 name
   name=$(basename "$target" _fuzzer)
@@ -28,12 +35,12 @@ run_target() { # target path
   if [ -x "$build/tests/fuzz/make_${name}_seeds" ]; then
     "$build/tests/fuzz/make_${name}_seeds" "$seeds"
   fi
-  "$target" -seed="$seed" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  "$target" -seed="$seed" -max_total_time="$seconds" -max_len=4096 -timeout="$input_limit" -print_final_stats=1 \
     -artifact_prefix="$build/fuzz/$name-" "$corpus" "$seeds" >"$build/fuzz/$name.log" 2>&1
 }
 
 mkdir -p "$build/fuzz"
-echo "fuzz: $(echo "$targets" | wc -l) targets for ${seconds}s each"
+echo "fuzz: $count targets for ${seconds}s each, ${input_limit}s at most an input"
 pids=()
 for target in $targets; do
   run_target "$target" &
