@@ -16,6 +16,8 @@
 
 namespace coreplayer {
 
+// An unnamed placement gets "instance" and the next number, marked as
+// the player's automatic name.
 void CorePlayer::nameInstance(SObject* node)
 {
     const std::string text = "instance" + std::to_string(++m_instanceCount);
@@ -23,6 +25,8 @@ void CorePlayer::nameInstance(SObject* node)
     node->setFlags(SObject::kGeneratedName);
 }
 
+// Flushes every local shared object; script errors of the flush are
+// reported as uncaught, never raised.
 void CorePlayer::flushSharedObjectsProtected()
 {
     const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
@@ -46,6 +50,8 @@ void CorePlayer::flushSharedObjectsProtected()
         m_vmCore->reportUncaughtError(record, nullptr);
 }
 
+// Asks the worker aggregate to end this player's isolate, raising the
+// termination in the level-0 movie's script; false when it refused.
 bool CorePlayer::terminateIsolate()
 {
     razuvez::Isolate* isolate = m_vmCore ? m_vmCore->isolate() : nullptr;

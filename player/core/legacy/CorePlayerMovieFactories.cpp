@@ -94,6 +94,7 @@ SObject* replacedNodeOf(const ScriptThread& clip)
 
 } // namespace
 
+// The older engine's object the variables go to is kept on the record.
 ScriptPlayer* CorePlayer::newVariablesMovie(ScriptAtom target)
 {
     auto* movie = bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) ScriptPlayer(this));
@@ -101,6 +102,8 @@ ScriptPlayer* CorePlayer::newVariablesMovie(ScriptAtom target)
     return movie;
 }
 
+// A sound movie of the level, on the stage's display list, kept on the
+// player's list of level-bound movies.
 ScriptPlayer* CorePlayer::newSoundMovie(int32_t level)
 {
     auto* movie = bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) ScriptPlayer(this));
@@ -113,6 +116,8 @@ ScriptPlayer* CorePlayer::newSoundMovie(int32_t level)
     return movie;
 }
 
+// The debugger's reader gets the information of the described movie,
+// whose counted handle the record keeps; null without a reader.
 ScriptPlayer* CorePlayer::newDebugInfoLoader(ScriptPlayer* describedMovie)
 {
     if (!m_seams.debugInfoReader)
@@ -121,6 +126,7 @@ ScriptPlayer* CorePlayer::newDebugInfoLoader(ScriptPlayer* describedMovie)
     return bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) DebugInfoPlayer(this, m_seams.debugInfoReader, handle));
 }
 
+// A progressive stream's bytes go to the source; a null source drops them.
 ScriptPlayer* CorePlayer::newStreamLoader(StreamDownloadSource* source)
 {
     return bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) NetStreamDownloadPlayer(this, source));
@@ -131,6 +137,7 @@ ScriptPlayer* CorePlayer::newDataLoader(uint8_t mode)
     return bindToPlayer(*this, new (m_gc, ScriptPlayer::kAllocFlags) DataLoadPlayer(this, mode));
 }
 
+// The policy-file manager gets the file; null without a manager.
 ScriptPlayer* CorePlayer::newPolicyFileLoader()
 {
     if (!m_seams.policyResponseSink)
@@ -140,6 +147,9 @@ ScriptPlayer* CorePlayer::newPolicyFileLoader()
     return movie;
 }
 
+// The movie of a level: found (reset for new content unless
+// keepExisting) or made after the level-0 movie. Reserved levels only
+// when forced.
 ScriptPlayer* CorePlayer::levelMovie(DisplayList* list, int32_t level, bool keepExisting, bool force)
 {
     if (isReservedLevel(level) && !force)
@@ -175,6 +185,8 @@ ScriptPlayer* CorePlayer::levelMovie(DisplayList* list, int32_t level, bool keep
     return movie;
 }
 
+// A new movie in the place of the clip, keeping its depth, transforms,
+// name, clip depth and clip actions; null without a clip to replace.
 ScriptPlayer* CorePlayer::newMovieForClip(ScriptThread* clip)
 {
     SObject* replaced = clip ? replacedNodeOf(*clip) : nullptr;

@@ -17,6 +17,10 @@ constexpr int32_t kFirstUtf8Version = 6;
 
 } // namespace
 
+// The main movie into level 0, its URL the player's main URL from now
+// on, with the "PreloadSwf" movies first. URL texts of content below
+// SWF 6 are in the code page: levelFlag keeps them there, else they
+// become UTF-8 for later content. Null when no load started.
 NetworkLoader* CorePlayer::loadMovie(const char* url, bool levelFlag, std::unique_ptr<UrlStreamSecurity>& security)
 {
     const bool utf8Before = currentSwfVersion() >= kFirstUtf8Version;

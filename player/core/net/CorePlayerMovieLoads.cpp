@@ -37,6 +37,8 @@ bool isFileUrl(const UrlResolution& url)
 
 } // namespace
 
+// A movie or variables load into a level (target an integer) or the
+// clip a path names (target a name); the URL resolved for the requester.
 NetworkLoader* CorePlayer::loadMovieToTarget(const char* url, ScriptAtom target, URLRequest& request, int32_t flags,
                                              std::unique_ptr<UrlStreamSecurity>& security, uint64_t callerValue)
 {
@@ -58,6 +60,8 @@ NetworkLoader* CorePlayer::loadMovieToTarget(const char* url, ScriptAtom target,
     return loadFile(resolved, target, request, flags, security, dataLoad, callerValue);
 }
 
+// Starts the load through the player's loader host; null when it is
+// refused, names no clip or does not start.
 NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target, URLRequest& request, int32_t flags,
                                     std::unique_ptr<UrlStreamSecurity>& security, bool holdTarget, uint64_t callerValue)
 {
@@ -96,6 +100,7 @@ NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target,
     return loader;
 }
 
+// Opens the URL at once into the next of the import levels; the level used.
 int32_t CorePlayer::openUrlInNewLevel(const char* url, SecurityContext* context)
 {
     const int32_t level = m_loading.nextImportLevel++;
@@ -111,6 +116,7 @@ int32_t CorePlayer::openUrlInNewLevel(const char* url, SecurityContext* context)
     return level;
 }
 
+// The movie the player loaded into the level; null when none.
 ScriptPlayer* CorePlayer::movieAtLevel(int32_t level) const
 {
     for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {
@@ -120,6 +126,7 @@ ScriptPlayer* CorePlayer::movieAtLevel(int32_t level) const
     return nullptr;
 }
 
+// The level movie loaded from the URL as the context resolves it (case ignored); null when none.
 PlayerMovie* CorePlayer::findMovieByUrl(const char* url, const SecurityContext* context)
 {
     UrlResolution resolved;

@@ -16,6 +16,7 @@ constexpr const char* kScriptAccessNames[] = {"", "always", "never", "sameDomain
 
 } // namespace
 
+// False for a setting outside the four, which leaves it as it was.
 bool CorePlayer::setAllowScriptAccess(int32_t mode)
 {
     if (mode < kScriptAccessUnset || mode > kScriptAccessSameDomain)
@@ -24,6 +25,7 @@ bool CorePlayer::setAllowScriptAccess(int32_t mode)
     return true;
 }
 
+// "" while unset (read as "sameDomain"), "always", "never", "sameDomain".
 const char* CorePlayer::allowScriptAccessName() const
 {
     return kScriptAccessNames[m_security.allowScriptAccess];
@@ -51,6 +53,8 @@ bool CorePlayer::hostAllowsScripting(const SecurityContext* context, int32_t mod
     return false;
 }
 
+// kHostPageUnknown, or kHostPageKnown with the page's context (which 1:
+// the top page).
 int32_t CorePlayer::hostPageSecurityContext(SecurityContext*& context, int32_t which)
 {
     context = nullptr;
@@ -61,6 +65,8 @@ int32_t CorePlayer::hostPageSecurityContext(SecurityContext*& context, int32_t w
     return kHostPageKnown;
 }
 
+// Whether content of the context may open the URL in the system's
+// browser, with or without the user's action behind it.
 bool CorePlayer::navigationAllowed(const char* url, const SecurityContext* context, bool userInitiated)
 {
     if (!context || !context->effectiveRecord())
@@ -70,11 +76,14 @@ bool CorePlayer::navigationAllowed(const char* url, const SecurityContext* conte
     return navigationListAllows(context->sandboxType(), userInitiated, resolved.url().text());
 }
 
+// Local content's stand-in for the window name, the same for the same
+// name (ASCII case ignored) for the player's life.
 std::string CorePlayer::uniqueWindowName(const char* windowName)
 {
     return m_windowNames.generatedName(windowName ? windowName : "", m_globals->random());
 }
 
+// Against the base override when one is set; else the URL on its own.
 void CorePlayer::resolveUrlPlain(const char* url, UrlResolution& out)
 {
     if (m_loading.hasBaseUrlOverride()) {
@@ -83,5 +92,10 @@ void CorePlayer::resolveUrlPlain(const char* url, UrlResolution& out)
     }
     out.set(url, nullptr);
 }
+
+// The URLs of the page that shows the player and of its top page; null when
+// the platform cannot tell, as the phone never can.
+const char* CorePlayer::hostPageUrl() { return nullptr; }
+const char* CorePlayer::topPageUrl() { return nullptr; }
 
 } // namespace coreplayer

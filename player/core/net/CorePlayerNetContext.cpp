@@ -3,6 +3,8 @@
 
 namespace coreplayer {
 
+// The network library's side of the player, made on first use; it goes
+// with the player's teardown.
 NetContext& CorePlayer::netContext()
 {
     if (!m_netContext)

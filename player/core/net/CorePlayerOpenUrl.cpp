@@ -63,8 +63,65 @@ bool isFileUrl(const UrlResolution& url)
     return skipSpacesThenStartsWithNoCase(url.url().text(), "file:") != nullptr;
 }
 
+ScriptAtom requestTargetValue(CorePlayer& player, const URLRequest& request, int32_t flags)
+{
+    if (request.hasTargetObject())
+        return request.targetObject();
+    const int32_t level = parseLevelName(request.target.c_str(), false, !player.names().namesIgnoreCase());
+    if (level >= 0)
+        return ScriptAtom::fromInt(level);
+    if (flags & URLRequest::kTargetIsPath)
+        return player.internAtom(request.target.c_str());
+    return ScriptAtom::undefined();
+}
+
+bool openInBrowser(CorePlayer& player, URLRequest& request, const std::string& window)
+{
+    SecurityContext* context = request.securityContext;
+    const char* rootUrl = context->rootUrlRecord().url().text();
+    UrlResolution resolved;
+    player.resolveUrlPlain(request.url.c_str(), resolved);
+    const bool userInitiated = request.userInitiated || player.isContextTrusted(context);
+    if (!player.navigationAllowed(request.url.c_str(), context, userInitiated) || resolved.url().length() == 0) {
+        player.reportDebuggerTrace(rootUrl, request.url.c_str(), 0);
+        return false;
+    }
+    UrlResolution mapped;
+    PlayerVmCore* core = player.vmCore();
+    const bool isMapped = core && core->resolveAppUrl(resolved.url().text(), mapped);
+    const std::string text = (isMapped ? mapped : resolved).url().text();
+    if (player.security().allowNetworking != kNetworkingAll && !context->isTrustedDomain()) {
+        player.reportDebuggerTrace(rootUrl, text.c_str(), 0);
+        return false;
+    }
+    request.url = text;
+    if (!isValidRequestHeaderBlock(request.headers))
+        request.headers.clear();
+    if (window != request.target)
+        request.target = window;
+    const std::string data(request.postData().begin(), request.postData().end());
+    return player.openUrlInBrowser(request.url.c_str(), request.hasPostData() ? data.c_str() : nullptr, request.target.c_str());
+}
+
+void traceRefusedNavigation(CorePlayer& player, int32_t messageId, const char* first, const char* second, const char* url)
+{
+    DebuggerConsole* console = player.seams().debuggerConsole;
+    if (!console)
+        return;
+    // The console may be read on another machine: no URL's password reaches it.
+    const std::string shown = urlWithoutUserInfo(url);
+    const std::string names = second ? std::string(first) + " " + second : std::string(first);
+    console->consoleMessage(CorePlayer::kMessageSandbox, player.localizedText(CorePlayer::kMessageSandbox), nullptr, nullptr);
+    console->consoleMessage(messageId, player.localizedText(messageId), names.c_str(), shown.c_str());
+}
+
 } // namespace
 
+// A request that passed the queue: nothing for print and host-command
+// URLs, a load into the player for a level, a clip path or flag 0x20
+// (the loader started, which owns security from then on), else the
+// system's browser under the embedding's and the sandbox's rules. Null
+// whenever no load started.
 NetworkLoader* CorePlayer::openUrlRequest(URLRequest& request, int32_t flags, std::unique_ptr<UrlStreamSecurity>& security,
                                           uint64_t callerValue)
 {
@@ -81,18 +138,18 @@ NetworkLoader* CorePlayer::openUrlRequest(URLRequest& request, int32_t flags, st
     // Printing is not offered.
     if (isPrintUrl(url))
         return nullptr;
-    const ScriptAtom target = requestTargetValue(request, flags);
+    const ScriptAtom target = requestTargetValue(*this, request, flags);
     // Host commands travel a road of their own.
     if (skipSpacesThenStartsWithNoCase(url, "VXCommand:"))
         return nullptr;
     SecurityContext* scripting = request.loaderContext ? request.loaderContext : context;
     if (isScriptLikeUrl(url) && !hostAllowsScripting(scripting, kScriptingScriptUrl)) {
-        traceRefusedNavigation(kMessageUrlHalted, allowScriptAccessName(), nullptr, url);
+        traceRefusedNavigation(*this, kMessageUrlHalted, allowScriptAccessName(), nullptr, url);
         return nullptr;
     }
     const bool browser = target == ScriptAtom::undefined();
     if (browser && isSameWindowTarget(request.target.c_str()) && !hostAllowsScripting(context, kScriptingOwnWindow)) {
-        traceRefusedNavigation(kMessageWindowHalted, request.target.c_str(), allowScriptAccessName(), url);
+        traceRefusedNavigation(*this, kMessageWindowHalted, request.target.c_str(), allowScriptAccessName(), url);
         return nullptr;
     }
     const bool localWithFile = context->sandboxType() == kSandboxLocalWithFile;
@@ -110,60 +167,14 @@ NetworkLoader* CorePlayer::openUrlRequest(URLRequest& request, int32_t flags, st
         return (platform ? platform : this)
             ->loadMovieToTarget(request.url.c_str(), target, request, flags, security, callerValue);
     }
-    openInBrowser(request, window);
+    openInBrowser(*this, request, window);
     return nullptr;
 }
 
-ScriptAtom CorePlayer::requestTargetValue(const URLRequest& request, int32_t flags)
-{
-    if (request.hasTargetObject())
-        return request.targetObject();
-    const int32_t level = parseLevelName(request.target.c_str(), false, !m_names.namesIgnoreCase());
-    if (level >= 0)
-        return ScriptAtom::fromInt(level);
-    if (flags & URLRequest::kTargetIsPath)
-        return internAtom(request.target.c_str());
-    return ScriptAtom::undefined();
-}
-
-bool CorePlayer::openInBrowser(URLRequest& request, const std::string& window)
-{
-    SecurityContext* context = request.securityContext;
-    const char* rootUrl = context->rootUrlRecord().url().text();
-    UrlResolution resolved;
-    resolveUrlPlain(request.url.c_str(), resolved);
-    const bool userInitiated = request.userInitiated || isContextTrusted(context);
-    if (!navigationAllowed(request.url.c_str(), context, userInitiated) || resolved.url().length() == 0) {
-        reportDebuggerTrace(rootUrl, request.url.c_str(), 0);
-        return false;
-    }
-    UrlResolution mapped;
-    const bool isMapped = m_vmCore && m_vmCore->resolveAppUrl(resolved.url().text(), mapped);
-    const std::string text = (isMapped ? mapped : resolved).url().text();
-    if (m_security.allowNetworking != kNetworkingAll && !context->isTrustedDomain()) {
-        reportDebuggerTrace(rootUrl, text.c_str(), 0);
-        return false;
-    }
-    request.url = text;
-    if (!isValidRequestHeaderBlock(request.headers))
-        request.headers.clear();
-    if (window != request.target)
-        request.target = window;
-    const std::string data(request.postData().begin(), request.postData().end());
-    return openUrlInBrowser(request.url.c_str(), request.hasPostData() ? data.c_str() : nullptr, request.target.c_str());
-}
-
-void CorePlayer::traceRefusedNavigation(int32_t messageId, const char* first, const char* second, const char* url)
-{
-    if (!m_seams.debuggerConsole)
-        return;
-    // The console may be read on another machine: no URL's password reaches it.
-    const std::string shown = urlWithoutUserInfo(url);
-    const std::string names = second ? std::string(first) + " " + second : std::string(first);
-    m_seams.debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
-    m_seams.debuggerConsole->consoleMessage(messageId, localizedText(messageId), names.c_str(), shown.c_str());
-}
-
+// The player's own navigation (the settings pages): a request of the
+// player's default context, trusted as the player is, opened in the
+// system's browser under the navigation rules. The platform's answer;
+// false when the rules refused it.
 bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
                                const char* headers)
 {
@@ -179,7 +190,7 @@ bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_
     request->trusted = isContextTrusted(nullptr);
     // The player's own pages navigate as the settings manager does.
     request->securityContext = m_securityContexts.settingsContext();
-    return openInBrowser(*request, request->target);
+    return openInBrowser(*this, *request, request->target);
 }
 
 } // namespace coreplayer

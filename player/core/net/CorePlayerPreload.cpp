@@ -29,28 +29,16 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out)
     return std::fclose(file) == 0 && !failed;
 }
 
-} // namespace
-
-void CorePlayer::preloadMovies()
-{
-    if (m_loading.preloading)
-        return;
-    m_loading.preloading = true;
-    const std::vector<std::string> entries = std::exchange(m_globals->preloadSwfs, {});
-    for (const std::string& entry : entries)
-        preloadMovie(entry);
-    m_loading.preloading = false;
-}
-
 // The lines name files on the machine, never a password of a URL.
-void CorePlayer::preloadMovie(const std::string& entry)
+void preloadMovie(CorePlayer& player, const std::string& entry)
 {
-    if (!isTrustedLocalUrl(entry.c_str())) {
+    if (!player.isTrustedLocalUrl(entry.c_str())) {
         std::fprintf(stderr, "PreloadSwf paths must be local trusted: %s\n", urlWithoutUserInfo(entry.c_str()).c_str());
         return;
     }
     ZephylString native;
-    fileUrlToPath(m_vmCore ? m_vmCore->appHost() : nullptr, entry.c_str(), &native, false, true);
+    PlayerVmCore* core = player.vmCore();
+    fileUrlToPath(core ? core->appHost() : nullptr, entry.c_str(), &native, false, true);
     std::string path = native.text() ? native.text() : "";
     path = path.substr(0, path.find('?'));
     std::vector<uint8_t> bytes;
@@ -59,15 +47,31 @@ void CorePlayer::preloadMovie(const std::string& entry)
                      path.empty() ? urlWithoutUserInfo(entry.c_str()).c_str() : path.c_str());
         return;
     }
-    DisplayList* list = DisplayList::create(this);
-    m_displayLists.add(list);
-    auto* movie = new (m_gc, ScriptPlayer::kAllocFlags) ScriptPlayer(this);
+    DisplayList* list = DisplayList::create(&player);
+    player.displayLists().add(list);
+    auto* movie = new (player.gc(), ScriptPlayer::kAllocFlags) ScriptPlayer(&player);
     list->setRootMovie(movie);
     movie->setDisplayList(list);
     movie->setUrl(entry.c_str());
     movie->setRequestFlags(ScriptPlayer::kRequestRootMovie);
     movie->receiveBytes(bytes.data(), int32_t(bytes.size()), false);
     movie->loadComplete(true, movie->swfVersion());
+}
+
+} // namespace
+
+// The administrator's "PreloadSwf" movies, each read whole into a movie
+// of its own display list; entries that are not local trusted files,
+// and files that cannot be read, are named on the standard error stream.
+void CorePlayer::preloadMovies()
+{
+    if (m_loading.preloading)
+        return;
+    m_loading.preloading = true;
+    const std::vector<std::string> entries = std::exchange(m_globals->preloadSwfs, {});
+    for (const std::string& entry : entries)
+        preloadMovie(*this, entry);
+    m_loading.preloading = false;
 }
 
 } // namespace coreplayer

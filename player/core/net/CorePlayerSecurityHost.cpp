@@ -48,11 +48,13 @@ std::string comparedForm(const char* url)
 
 } // namespace
 
+// Escapes decoded, trailing '/' and default ports dropped, case ignored.
 bool CorePlayer::urlsDiffer(const char* first, const char* second)
 {
     return !equalsNoCase(comparedForm(first).c_str(), comparedForm(second).c_str());
 }
 
+// The process's: the first classification in any player freezes it.
 LocalSecurityEnforcement& CorePlayer::localSecurityEnforcement()
 {
     return m_globals->localSecurityEnforcement();
@@ -88,6 +90,8 @@ void CorePlayer::offerLocalSecurityDialog(const char* contentUrl, const char* ot
     m_localSecurityNotice.offer(contentUrl, otherText, otherIsLocal, contentVersion, otherVersion);
 }
 
+// The context the player acts in on its own behalf: made on first use
+// for the main movie's URL (empty before there is one), SWF 7, trusted.
 SecurityContext* CorePlayer::defaultSecurityContext()
 {
     const SecurityContext* root = rootSecurityContext();
@@ -113,6 +117,14 @@ void CorePlayer::loadPolicyFile(const char* url, SecurityContext* acting)
 {
     if (m_seams.policyFileChecks)
         m_seams.policyFileChecks->loadPolicyFile(url, acting);
+}
+
+// The platform shows the local-security notice with the content's and the
+// other's texts and answers the user's choice (2: open the settings page).
+// The phone shows none and answers 1.
+int32_t CorePlayer::showLocalSecurityNotice(const char* contentText, const char* otherText, bool otherIsLocal)
+{
+    return 1;
 }
 
 } // namespace coreplayer

@@ -61,6 +61,7 @@ bool takesSameDomainShortcut(const PolicyCheckRequest& request, bool plainRead)
 
 } // namespace
 
+// Completes the stream check, at once or through the policy files.
 void CorePlayer::authorizeStreamRequest(PolicyCheckRequest* request)
 {
     if (!request)
@@ -99,6 +100,8 @@ void CorePlayer::authorizeStreamRequest(PolicyCheckRequest* request)
     m_seams.policyFileChecks->checkPolicyAccess(*request);
 }
 
+// When no policy file decided: the user's answer for the domain. False
+// when the check was refused; true when allowed or waiting for the user.
 bool CorePlayer::requestUserPermission(PolicyCheckRequest* request)
 {
     if (!request)
@@ -143,6 +146,7 @@ bool CorePlayer::requestUserPermission(PolicyCheckRequest* request)
     }
 }
 
+// The stream check run at once: PolicyCheckRequest's probe results.
 int32_t CorePlayer::checkUrlAccessSync(const SecurityContext* context, const char* url)
 {
     const char* rootUrl = context ? context->rootUrlRecord().url().text() : "";
@@ -158,5 +162,10 @@ int32_t CorePlayer::checkUrlAccessSync(const SecurityContext* context, const cha
     request->release();
     return result;
 }
+
+// The user's permission prompt for the domain's reads: true when it took
+// the check, which it completes once the user answered. A player without
+// one refuses the check.
+bool CorePlayer::askUserPermission(SecurityDomainRecord* record, PolicyCheckRequest* request) { return false; }
 
 } // namespace coreplayer

@@ -12,6 +12,9 @@ constexpr uint32_t kRemotingCall = 0x200;
 
 } // namespace
 
+// A load's stream events, on the player's thread; the record is asked
+// for as the length or the opening arrives. The write, the new movie
+// and the finish are the platform's to replace.
 void CorePlayer::onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length)
 {
     if (stopping())
@@ -26,6 +29,7 @@ void CorePlayer::streamWrite(NetworkLoader& loader, const uint8_t* bytes, int32_
         target->receiveData(bytes, length);
 }
 
+// False, with the stream cancelled, when no record takes the data.
 bool CorePlayer::streamNewMovie(NetworkLoader& loader)
 {
     loader.createTarget();

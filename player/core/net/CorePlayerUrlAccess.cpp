@@ -28,6 +28,8 @@ bool isFileUrl(const UrlResolution& url)
 
 } // namespace
 
+// Whether content of the context may reach the URL, before anything is
+// opened; refusals are traced to an attached debugger.
 int32_t CorePlayer::checkUrlAccess(const char* url, const SecurityContext* context, int32_t accessType, bool trustedRequired)
 {
     if (!url || !context || !context->effectiveRecord())
@@ -102,6 +104,8 @@ int32_t CorePlayer::checkUrlAccess(const char* url, const SecurityContext* conte
     }
 }
 
+// Messages 2 and 3 with the two URLs, then the further message (0 for
+// none), while user actions report and a debugger is attached.
 void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32_t furtherMessageId)
 {
     if (!m_userActions.userActionFlag || !m_seams.debuggerConsole)
@@ -116,6 +120,7 @@ void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32
         m_seams.debuggerConsole->consoleMessage(furtherMessageId, localizedText(furtherMessageId), nullptr, nullptr);
 }
 
+// Application content, a trusted domain, or a trusting player.
 bool CorePlayer::isContextTrusted(const SecurityContext* context) const
 {
     if (context) {
@@ -125,5 +130,8 @@ bool CorePlayer::isContextTrusted(const SecurityContext* context) const
     }
     return m_userActions.userEventActive || m_userActions.userRequestDepth > 0 || m_globals->contentTrusted;
 }
+
+// The platform's text of a localised message id; null without one.
+const char* CorePlayer::localizedText(int32_t id) { return nullptr; }
 
 } // namespace coreplayer

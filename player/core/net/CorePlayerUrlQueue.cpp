@@ -30,8 +30,25 @@ bool sameWindow(const URLRequest& a, const URLRequest& b)
     return a.target == b.target;
 }
 
+// A window name that names a clip the requester reaches is a load into
+// that clip, never replaced as a window.
+bool targetReachable(CorePlayer& player, const URLRequest& request)
+{
+    const char* target = request.target.c_str();
+    if (parseLevelName(target, false, !player.names().namesIgnoreCase()) >= 0) {
+        const PlayerMovie* movie = player.movieNamedByTarget(target);
+        return movie && (!request.securityContext || request.securityContext->mayAccess(movie->securityContext()));
+    }
+    LegacyLoadTargets* legacy = player.loading().legacyTargets;
+    return legacy && legacy->reachesClip(target, request.securityContext);
+}
+
 } // namespace
 
+// Takes the request; false when it was dropped (deleted): header text of
+// 8192 characters or more, or a local file while the requester may not
+// read local files. A pending request of the same target object, or of
+// the same window name, is replaced in its place.
 bool CorePlayer::queueUrlRequest(URLRequest* request)
 {
     if (!request)
@@ -52,25 +69,14 @@ bool CorePlayer::queueUrlRequest(URLRequest* request)
     if (request->hasTargetObject() && (version > 7 || isStreamLoad(request->flags))
         && m_urlRequests.replace(request, sameTargetObject))
         return true;
-    if (!request->target.empty() && (version > 8 || request->flags == URLRequest::kTargetIsPath) && !targetReachable(*request) &&
+    if (!request->target.empty() && (version > 8 || request->flags == URLRequest::kTargetIsPath) && !targetReachable(*this, *request) &&
         m_urlRequests.replace(request, sameWindow))
         return true;
     m_urlRequests.append(request);
     return true;
 }
 
-// A window name that names a clip the requester reaches is a load into
-// that clip, never replaced as a window.
-bool CorePlayer::targetReachable(const URLRequest& request)
-{
-    const char* target = request.target.c_str();
-    if (parseLevelName(target, false, !m_names.namesIgnoreCase()) >= 0) {
-        const PlayerMovie* movie = movieNamedByTarget(target);
-        return movie && (!request.securityContext || request.securityContext->mayAccess(movie->securityContext()));
-    }
-    return m_loading.legacyTargets && m_loading.legacyTargets->reachesClip(target, request.securityContext);
-}
-
+// The movie a level name or a clip path names; null when none.
 PlayerMovie* CorePlayer::movieNamedByTarget(const char* target)
 {
     const int32_t level = parseLevelName(target, false, !m_names.namesIgnoreCase());
@@ -83,6 +89,7 @@ PlayerMovie* CorePlayer::movieNamedByTarget(const char* target)
     return nullptr;
 }
 
+// The settings files bar local files to content neither trusted nor the application's.
 bool CorePlayer::localFileReadDisabledFor(const SecurityContext* context) const
 {
     if (context) {

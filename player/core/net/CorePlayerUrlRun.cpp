@@ -74,8 +74,105 @@ void onUrlRequestAuthorized(PolicyCheckRequest& check, bool allowed)
     request.setTargetObject(ScriptAtom::undefined());
 }
 
+// Script reaches a function of its own movie through a link the user clicked.
+void callAsFunction(CorePlayer& player, URLRequest& request)
+{
+    LegacyLoadTargets* legacy = player.loading().legacyTargets;
+    const ScriptAtom target = request.loadTarget();
+    if (!request.userInitiated || !legacy || target.kind() != ScriptAtom::kObject)
+        return;
+    const std::string call = skipSpacesThenStartsWithNoCase(request.url.c_str(), "asfunction:");
+    const size_t comma = call.find(',');
+    const std::string name = call.substr(0, comma);
+    const std::string argument = comma == std::string::npos ? std::string() : call.substr(comma + 1);
+    ActiveMovieScope scope(player, legacy->securityContextOf(target));
+    UserRequestScope trust(player, request.trusted);
+    legacy->callFunction(target, name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
+}
+
+SecurityContext* accessContextFor(CorePlayer& player, const URLRequest& request)
+{
+    if (request.hasTargetObject()) {
+        LegacyLoadTargets* legacy = player.loading().legacyTargets;
+        return legacy ? legacy->securityContextOf(request.targetObject()) : nullptr;
+    }
+    PlayerMovie* movie = player.movieNamedByTarget(request.target.c_str());
+    if (!movie)
+        return request.securityContext;
+    // A movie still without a sandbox answers none: the load is refused.
+    SecurityContext* movieContext = movie->securityContext();
+    if (!movieContext || !movieContext->urlOnly()) {
+        if (!request.loaderContext)
+            return movieContext;
+        if (movieContext &&
+            sameSecurityDomain(movieContext->url().url().text(), request.loaderContext->url().url().text(), true))
+            return movieContext;
+    }
+    UrlResolution resolved;
+    player.resolveUrl(request.url.c_str(), request.securityContext, resolved);
+    if (resolved.host().length() == 0)
+        return movieContext;
+    return request.loaderContext ? request.loaderContext : request.securityContext;
+}
+
+int32_t accessTypeFor(CorePlayer& player, const URLRequest& request)
+{
+    const bool windowTarget = !(request.flags & (URLRequest::kNoBrowserWindow | URLRequest::kTargetIsPath)) &&
+                              parseLevelName(request.target.c_str(), false, !player.names().namesIgnoreCase()) < 0;
+    if (!request.hasTargetObject() && windowTarget)
+        return CorePlayer::kAccessNavigation;
+    return (request.flags & URLRequest::kDataLoadBits) ? CorePlayer::kAccessData : CorePlayer::kAccessMovie;
+}
+
+// A base override only moves URLs of content that resolves them itself.
+UrlResolution requestUrlFor(CorePlayer& player, const URLRequest& request)
+{
+    if (player.currentSwfVersion() <= 5 || !player.loading().hasBaseUrlOverride())
+        return UrlResolution::fromString(request.url.c_str(), nullptr);
+    UrlResolution resolved;
+    player.resolveUrl(request.url.c_str(), request.securityContext, resolved);
+    return resolved;
+}
+
+// A body that claims to be multipart but is more than form fields may
+// carry a file: only trusted content sends one.
+bool suspiciousPost(CorePlayer& player, const URLRequest& request)
+{
+    if (!request.hasPostData() || request.trusted)
+        return false;
+    std::string contentType;
+    if (!HttpHeaders(request.headers.c_str(), HttpHeaders::kHeaderLines).value("Content-Type", contentType))
+        return false;
+    const std::vector<uint8_t>& body = request.postData();
+    if (!isSuspiciousMultipart(contentType.c_str(), reinterpret_cast<const char*>(body.data()), int32_t(body.size())))
+        return false;
+    const SecurityContext* requester = request.securityContext;
+    player.reportDebuggerTrace(requester ? requester->rootUrlRecord().url().text() : "", request.url.c_str(), 0);
+    return true;
+}
+
+void reportRefusal(CorePlayer& player, URLRequest& request)
+{
+    LegacyLoadTargets* legacy = player.loading().legacyTargets;
+    if (answeredWithData(legacy, request.targetObject()))
+        return;
+    LoadListener* listener = request.listener();
+    if (!listener || !legacy)
+        return;
+    PlayerMovie* movie = request.target.empty() ? nullptr : player.movieNamedByTarget(request.target.c_str());
+    LoadEventArguments arguments;
+    arguments.kind = LoadEventArguments::kError;
+    arguments.errorCode = "IllegalRequest";
+    legacy->broadcastLoadEvent(listener->object, "onLoadError", legacy->clipObjectOf(movie), arguments);
+    request.deleteListener();
+}
+
 } // namespace
 
+// Runs the requests queued so far (those queued meanwhile wait for the
+// next run): each is checked against the access rules and opened, or
+// reported as refused. discard drops them all unopened, their listeners
+// with them (teardown).
 void CorePlayer::doUrlRequests(bool discard)
 {
     TVgc::TelemetrySpan span(".network.dourlrequests", telemetry());
@@ -103,7 +200,7 @@ void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
         return;
     }
     if (skipSpacesThenStartsWithNoCase(request->url.c_str(), "asfunction:")) {
-        callAsFunction(*request);
+        callAsFunction(*this, *request);
         delete request;
         return;
     }
@@ -111,11 +208,11 @@ void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
         delete request;
         return;
     }
-    SecurityContext* context = accessContextFor(*request);
-    const UrlResolution url = requestUrlFor(*request);
-    if (!context || checkUrlAccess(url.url().text(), context, accessTypeFor(*request), false) != kUrlAccessAllowed ||
-        suspiciousPost(*request)) {
-        reportRefusal(*request);
+    SecurityContext* context = accessContextFor(*this, *request);
+    const UrlResolution url = requestUrlFor(*this, *request);
+    if (!context || checkUrlAccess(url.url().text(), context, accessTypeFor(*this, *request), false) != kUrlAccessAllowed ||
+        suspiciousPost(*this, *request)) {
+        reportRefusal(*this, *request);
         delete request;
         return;
     }
@@ -127,95 +224,8 @@ void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
     delete request;
 }
 
-// Script reaches a function of its own movie through a link the user clicked.
-void CorePlayer::callAsFunction(URLRequest& request)
-{
-    const ScriptAtom target = request.loadTarget();
-    if (!request.userInitiated || !m_loading.legacyTargets || target.kind() != ScriptAtom::kObject)
-        return;
-    const std::string call = skipSpacesThenStartsWithNoCase(request.url.c_str(), "asfunction:");
-    const size_t comma = call.find(',');
-    const std::string name = call.substr(0, comma);
-    const std::string argument = comma == std::string::npos ? std::string() : call.substr(comma + 1);
-    ActiveMovieScope scope(*this, m_loading.legacyTargets->securityContextOf(target));
-    UserRequestScope trust(*this, request.trusted);
-    m_loading.legacyTargets->callFunction(target, name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
-}
-
-SecurityContext* CorePlayer::accessContextFor(const URLRequest& request)
-{
-    if (request.hasTargetObject())
-        return m_loading.legacyTargets ? m_loading.legacyTargets->securityContextOf(request.targetObject()) : nullptr;
-    PlayerMovie* movie = movieNamedByTarget(request.target.c_str());
-    if (!movie)
-        return request.securityContext;
-    // A movie still without a sandbox answers none: the load is refused.
-    SecurityContext* movieContext = movie->securityContext();
-    if (!movieContext || !movieContext->urlOnly()) {
-        if (!request.loaderContext)
-            return movieContext;
-        if (movieContext &&
-            sameSecurityDomain(movieContext->url().url().text(), request.loaderContext->url().url().text(), true))
-            return movieContext;
-    }
-    UrlResolution resolved;
-    resolveUrl(request.url.c_str(), request.securityContext, resolved);
-    if (resolved.host().length() == 0)
-        return movieContext;
-    return request.loaderContext ? request.loaderContext : request.securityContext;
-}
-
-int32_t CorePlayer::accessTypeFor(const URLRequest& request)
-{
-    const bool windowTarget = !(request.flags & (URLRequest::kNoBrowserWindow | URLRequest::kTargetIsPath)) &&
-                              parseLevelName(request.target.c_str(), false, !m_names.namesIgnoreCase()) < 0;
-    if (!request.hasTargetObject() && windowTarget)
-        return kAccessNavigation;
-    return (request.flags & URLRequest::kDataLoadBits) ? kAccessData : kAccessMovie;
-}
-
-// A base override only moves URLs of content that resolves them itself.
-UrlResolution CorePlayer::requestUrlFor(const URLRequest& request)
-{
-    if (currentSwfVersion() <= 5 || !m_loading.hasBaseUrlOverride())
-        return UrlResolution::fromString(request.url.c_str(), nullptr);
-    UrlResolution resolved;
-    resolveUrl(request.url.c_str(), request.securityContext, resolved);
-    return resolved;
-}
-
-// A body that claims to be multipart but is more than form fields may
-// carry a file: only trusted content sends one.
-bool CorePlayer::suspiciousPost(const URLRequest& request)
-{
-    if (!request.hasPostData() || request.trusted)
-        return false;
-    std::string contentType;
-    if (!HttpHeaders(request.headers.c_str(), HttpHeaders::kHeaderLines).value("Content-Type", contentType))
-        return false;
-    const std::vector<uint8_t>& body = request.postData();
-    if (!isSuspiciousMultipart(contentType.c_str(), reinterpret_cast<const char*>(body.data()), int32_t(body.size())))
-        return false;
-    const SecurityContext* requester = request.securityContext;
-    reportDebuggerTrace(requester ? requester->rootUrlRecord().url().text() : "", request.url.c_str(), 0);
-    return true;
-}
-
-void CorePlayer::reportRefusal(URLRequest& request)
-{
-    if (answeredWithData(m_loading.legacyTargets, request.targetObject()))
-        return;
-    LoadListener* listener = request.listener();
-    if (!listener || !m_loading.legacyTargets)
-        return;
-    PlayerMovie* movie = request.target.empty() ? nullptr : movieNamedByTarget(request.target.c_str());
-    LoadEventArguments arguments;
-    arguments.kind = LoadEventArguments::kError;
-    arguments.errorCode = "IllegalRequest";
-    m_loading.legacyTargets->broadcastLoadEvent(listener->object, "onLoadError", m_loading.legacyTargets->clipObjectOf(movie), arguments);
-    request.deleteListener();
-}
-
+// Opens an allowed request as a data or a movie load of the context; the
+// request stays the caller's.
 void CorePlayer::performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context)
 {
     auto security = std::make_unique<UrlStreamSecurity>(

@@ -3,6 +3,7 @@
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
 #include "player/core/player/ComponentFactory.h"
+#include "player/core/player/CorePlayerCollectorHooks.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -54,6 +55,8 @@ void CorePlayer::constructGuardedSteps()
     m_life.constructed = true;
 }
 
+// The collector's before-sweep hook: the dead names and shared objects
+// go, and the display objects the sweep frees.
 void CorePlayer::beforeSweep()
 {
     m_names.sweep();
@@ -62,6 +65,7 @@ void CorePlayer::beforeSweep()
     forgetCollectedDisplayObjects();
 }
 
+// An aborting player's worker moves to finishing.
 void CorePlayer::setAborting(bool on)
 {
     m_life.aborting = on;
@@ -69,6 +73,9 @@ void CorePlayer::setAborting(bool on)
         finishIsolateOfAbortingPlayer(m_vmCore);
 }
 
+// The player's cross-domain policy files, which the platform player installs
+// as the stream checks' and the policy loads' seams; none before, and after
+// teardown.
 void CorePlayer::installPolicyFiles()
 {
     if (!m_policyFiles)
@@ -77,12 +84,14 @@ void CorePlayer::installPolicyFiles()
     m_seams.policyResponseSink = m_policyFiles.get();
 }
 
+// Deletes the current factory; a null one is allowed.
 void CorePlayer::setComponentFactory(ComponentFactory* factory)
 {
     delete m_componentFactory;
     m_componentFactory = factory;
 }
 
+// Made once through the factory; null while tearing down or aborting.
 DragManager* CorePlayer::dragManager()
 {
     if (!m_dragManager && !m_life.tearingDown && !m_life.aborting && m_componentFactory)
@@ -90,6 +99,8 @@ DragManager* CorePlayer::dragManager()
     return m_dragManager;
 }
 
+// Made once through the factory; null without one, or while tearing
+// down or aborting.
 MouseCursorManager* CorePlayer::mouseCursorManager()
 {
     if (!m_mouseCursorManager && !m_life.tearingDown && !m_life.aborting && m_componentFactory)
@@ -97,6 +108,8 @@ MouseCursorManager* CorePlayer::mouseCursorManager()
     return m_mouseCursorManager;
 }
 
+// The game controllers: made once through the factory; null without one, or
+// while tearing down or aborting. The frame ticks it once made.
 GameInput* CorePlayer::gameInput()
 {
     if (!m_gameInput && !m_life.tearingDown && !m_life.aborting && m_componentFactory)
@@ -104,6 +117,7 @@ GameInput* CorePlayer::gameInput()
     return m_gameInput;
 }
 
+// The root movie's version; 0 while tearing down or without a root movie.
 int32_t CorePlayer::swfVersion() const
 {
     if (m_life.tearingDown || !m_rootMovie)
@@ -111,6 +125,8 @@ int32_t CorePlayer::swfVersion() const
     return m_rootMovie->swfVersion();
 }
 
+// The version that governs the code running now: the executing action's
+// when it has one, else the root movie's.
 int32_t CorePlayer::currentSwfVersion() const
 {
     if (m_life.tearingDown)

@@ -37,6 +37,8 @@ double averageFps(int32_t frames, int32_t timeMs)
 
 } // namespace
 
+// The application became active or resigned: script hears "activate" or
+// "deactivate". Nothing without a main display list or after the quit.
 void CorePlayer::setActive(bool active)
 {
     if (!m_hasMainDisplayList || m_life.quitSent)
@@ -54,6 +56,8 @@ void CorePlayer::setActive(bool active)
     PlayerEntryGuard::runEntered(*this, body);
 }
 
+// The main movie can play: the frame clock and render pacing start, the
+// next frame one interval from now. Once per movie session.
 void CorePlayer::startMovie()
 {
     if (m_metrics.sessionActive || !startMovieTimer())
@@ -96,6 +100,8 @@ void CorePlayer::endMovieSession()
     m_metrics.renderTimeTotal = 0;
 }
 
+// Script hears "pause"; no frames, the background threads stop at their
+// next safe point. A second call repeats all of it.
 void CorePlayer::pause()
 {
     m_broadcasts.broadcastThrottle("pause", 0);
@@ -113,11 +119,14 @@ void CorePlayer::pause()
     m_frameTimer.paused = true;
 }
 
+// Profiling is log category 0 of the settings files' mask.
 bool CorePlayer::profiling() const
 {
     return m_globals && m_globals->logsCategory(kMetricsCategory);
 }
 
+// A line of the player's log file in the category, when the settings
+// files turned the category on.
 void CorePlayer::writeCategoryLog(int32_t category, const char* text)
 {
     if (m_globals && m_globals->logsCategory(category))
@@ -142,12 +151,14 @@ void CorePlayer::updateProfile()
     }
 }
 
+// The base writes the line at the session's end only.
 void CorePlayer::writeMetrics(int32_t reason)
 {
     if (reason == kMetricsSessionEnd)
         writeSessionMetrics();
 }
 
+// The session metrics line, when profiling.
 void CorePlayer::writeSessionMetrics()
 {
     const int32_t time = m_frameClock.tickTime() - m_metrics.metricsStartTime;
@@ -163,5 +174,8 @@ void CorePlayer::writeSessionMetrics()
                 m_metrics.renderTimeTotal, url.c_str());
     writeCategoryLog(kMetricsCategory, line.text() ? line.text() : "");
 }
+
+// Appends the text to the category's log file; no file without a platform.
+void CorePlayer::appendCategoryLog(int32_t category, const char* text) {}
 
 } // namespace coreplayer

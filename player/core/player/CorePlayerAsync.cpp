@@ -102,6 +102,7 @@ void CorePlayer::drainMessages(int32_t budgetMs)
     }
 }
 
+// Teardown: keeps the messages of other players' live tasks, discards the rest.
 void CorePlayer::drainNetworkMessages()
 {
     NetworkASyncMessageImpl* chain;
@@ -131,5 +132,9 @@ void CorePlayer::drainNetworkMessages()
     ScopedLock hold(m_messageLock);
     m_messages.draining = false;
 }
+
+// The platform wakes its main thread for another service pass; without a
+// platform the owner of the player drains it.
+void CorePlayer::requestAsyncService() {}
 
 } // namespace coreplayer

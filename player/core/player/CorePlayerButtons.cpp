@@ -62,6 +62,8 @@ PassEnd recordPass(CorePlayer* player, SObject* button, uint8_t inMask, uint8_t 
 
 } // namespace
 
+// The button shows the children of the state, 1 to 4; force sets it
+// again when it is the current state.
 void CorePlayer::setButtonState(SObject* button, int32_t state, bool force)
 {
     if (!button || button->wantsMouseEvents() || !button->character() || button->kind() != SCharacter::kButton)

@@ -92,6 +92,9 @@ void applyInverse(const MATRIX& m, SPOINT& point, const CorePlayer* player)
 
 } // namespace
 
+// A point in the node's twips to the stage's twips (or the device's),
+// along the parent chain up to the display list's root; a node on no
+// list goes up to its topmost ancestor.
 void CorePlayer::localToGlobal(const SObject* node, SPOINT& point, uint32_t flags) const
 {
     const MATRIX m = nodeToTarget(node, flags, this);
@@ -106,6 +109,9 @@ void CorePlayer::localToGlobalFloat(const SObject* node, FloatPoint& point, uint
     MATRIX::transformFloatPoint(m, given, point);
 }
 
+// A stage point in twips (with includeStage a point of the view's
+// pixels) into the node's twips; a chain that flattens the plane
+// leaves the point as it is.
 // The view's pixels go back to the stage's twips on their own: a map to
 // pixels keeps whole pixels in its translation, which the chain's scales
 // would magnify.
@@ -120,6 +126,8 @@ void CorePlayer::globalToLocal(const SObject* node, SPOINT& point, bool includeS
     applyInverse(nodeToStage(node, this), point, this);
 }
 
+// The subtree's bounds in the stage's twips (or the device's); empty
+// when nothing is drawn.
 void CorePlayer::getObjectBounds(const SObject* node, SRECT& out, uint32_t flags) const
 {
     SRECT device;

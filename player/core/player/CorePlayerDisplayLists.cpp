@@ -6,6 +6,7 @@
 
 namespace coreplayer {
 
+// The list leaves the player (and its active slot), and its nodes are destroyed.
 void CorePlayer::removeDisplayList(DisplayList* list)
 {
     m_displayLists.remove(list);
@@ -14,6 +15,7 @@ void CorePlayer::removeDisplayList(DisplayList* list)
     list->destroyContents();
 }
 
+// The outline colour of the redraw regions of every display list.
 void CorePlayer::setDisplayListValue(uint32_t color)
 {
     DisplayListIterator lists(m_displayLists, true);
@@ -21,6 +23,8 @@ void CorePlayer::setDisplayListValue(uint32_t color)
         list->setRedrawRegionColor(color);
 }
 
+// Whether every display list outlines its redraw regions; turning it
+// off redraws every stage, so that the outlines go.
 void CorePlayer::setDisplayListRefresh(bool on)
 {
     DisplayListIterator lists(m_displayLists, true);
@@ -32,6 +36,9 @@ void CorePlayer::setDisplayListRefresh(bool on)
     m_display.refreshDisplayLists = on;
 }
 
+// The movie goes: its timers, its nodes on every display list, its
+// dispatchers' broadcast registrations, and every streaming connection
+// is told.
 void CorePlayer::movieUnloaded(PlayerMovie* movie)
 {
     m_intervals.removeMovieTimers(movie);

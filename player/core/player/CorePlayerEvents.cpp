@@ -78,6 +78,56 @@ void releaseRenderDataOfTree(SObject* root)
     }
 }
 
+
+void startBackgroundRefresh(CorePlayer& player)
+{
+    player.holds().backgroundRefresh = true;
+    if (player.capabilityBit0())
+        player.throttle();
+}
+
+void stopBackgroundRefresh(CorePlayer& player) { player.holds().backgroundRefresh = false; }
+
+void resumeNonSelective(CorePlayer& player)
+{
+    if (player.frameTimer().paused) {
+        player.logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
+        player.resume();
+    }
+    player.reportIdleTimer(player.globals()->idleTimerState());
+}
+
+void reportHold(CorePlayer& player, int32_t count, int32_t reportValue)
+{
+    player.reportIdleTimer(count > 0 ? reportValue : 0);
+}
+
+void readRenderModeFromDescriptor(CorePlayer& player)
+{
+    const char* mode = player.initialWindowSetting("renderMode");
+    if (!mode)
+        return;
+    PlayerDisplaySettings& settings = player.displaySettings();
+    static const char* const kModes[] = {"auto", "cpu", "gpu", "direct"};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (std::strcmp(mode, kModes[i]) == 0)
+            settings.renderMode = i;
+    }
+    if (std::strcmp(mode, "direct") != 0)
+        return;
+    const char* depth = player.initialWindowSetting("depthAndStencil");
+    settings.depthAndStencil = player.filterDepthAndStencil(depth && std::strcmp(depth, "true") == 0);
+    settings.depthAndStencilKnown = true;
+}
+
+// The root movie's file name for the log: after the last "/", else "Unknown".
+std::string movieFileName(const CorePlayer& player)
+{
+    const std::string url = urlWithoutUserInfo(player.movies() ? player.movies()->url() : nullptr);
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? "Unknown" : url.substr(slash + 1);
+}
+
 } // namespace
 
 void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
@@ -98,6 +148,8 @@ void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
     }
 }
 
+// After a memory warning: the main display list's built drawings, every
+// purgeable bitmap and the GPU renderer's kept state go, to be made again.
 void CorePlayer::refreshAfterMemoryWarning()
 {
     if (m_mainDisplayList) {
@@ -108,6 +160,8 @@ void CorePlayer::refreshAfterMemoryWarning()
     m_bitmapCache.purgeOlderThan(BitmapCache::kPurgeAll);
 }
 
+// The refresh a memory warning asked for, if any; then the page heap
+// gives its free pages back while it is over its soft limit.
 void CorePlayer::runPendingDisplayRefresh()
 {
     if (!m_displaySettings.displayRefreshPending)
@@ -134,21 +188,15 @@ void CorePlayer::removeEventListener(EventListener* listener)
     m_eventListeners.set(m_eventListeners.count() - 1, nullptr);
 }
 
-std::string CorePlayer::movieFileName() const
-{
-    const std::string url = urlWithoutUserInfo(m_movies ? m_movies->url() : nullptr);
-    const size_t slash = url.rfind('/');
-    return slash == std::string::npos ? "Unknown" : url.substr(slash + 1);
-}
-
+// Types 3 to 13 of PlatformEvents.h; any other type is ignored.
 void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
 {
     switch (type) {
     case platformEvent::kBackgroundRefreshOn:
-        startBackgroundRefresh();
+        startBackgroundRefresh(*this);
         return;
     case platformEvent::kBackgroundRefreshOff:
-        stopBackgroundRefresh();
+        stopBackgroundRefresh(*this);
         return;
     case platformEvent::kScreenResolution:
         // The older engine's screen resolution arrives with that engine.
@@ -156,30 +204,12 @@ void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
     case platformEvent::kResumeRequest:
         if (data)
             break;
-        resumeNonSelective();
+        resumeNonSelective(*this);
         return;
     default:
         break;
     }
     broadcastPlatformEvent(type);
-}
-
-void CorePlayer::startBackgroundRefresh()
-{
-    m_holds.backgroundRefresh = true;
-    if (capabilityBit0())
-        throttle();
-}
-
-void CorePlayer::stopBackgroundRefresh() { m_holds.backgroundRefresh = false; }
-
-void CorePlayer::resumeNonSelective()
-{
-    if (m_frameTimer.paused) {
-        logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
-        resume();
-    }
-    reportIdleTimer(m_globals->idleTimerState());
 }
 
 void CorePlayer::broadcastPlatformEvent(int32_t type)
@@ -193,11 +223,6 @@ void CorePlayer::broadcastPlatformEvent(int32_t type)
     }
 }
 
-void CorePlayer::reportHold(int32_t count, int32_t reportValue)
-{
-    reportIdleTimer(count > 0 ? reportValue : 0);
-}
-
 void CorePlayer::keepAwake(bool add)
 {
     int32_t count;
@@ -209,7 +234,7 @@ void CorePlayer::keepAwake(bool add)
             --m_holds.keepAwakeCount;
         count = m_holds.keepAwakeCount;
     }
-    reportHold(count, kKeepAwakeReport);
+    reportHold(*this, count, kKeepAwakeReport);
     if (count > 0) {
         if (static_cast<int32_t>(m_frameTimer.movieFrameInterval) < kShortestTransferFrame)
             return;
@@ -239,30 +264,16 @@ void CorePlayer::soundActive(bool add)
             --m_holds.idleBlockCount;
         count = m_holds.idleBlockCount;
     }
-    reportHold(count, kIdleBlockReport);
+    reportHold(*this, count, kIdleBlockReport);
     if (add && m_frameTimer.throttled)
         unthrottle();
     else if (!add && before <= 1 && hasCapabilityFlags() && !m_frameTimer.throttled)
         throttle();
 }
 
-void CorePlayer::readRenderModeFromDescriptor()
-{
-    const char* mode = initialWindowSetting("renderMode");
-    if (!mode)
-        return;
-    static const char* const kModes[] = {"auto", "cpu", "gpu", "direct"};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (std::strcmp(mode, kModes[i]) == 0)
-            m_displaySettings.renderMode = i;
-    }
-    if (std::strcmp(mode, "direct") != 0)
-        return;
-    const char* depth = initialWindowSetting("depthAndStencil");
-    m_displaySettings.depthAndStencil = filterDepthAndStencil(depth && std::strcmp(depth, "true") == 0);
-    m_displaySettings.depthAndStencilKnown = true;
-}
-
+// Whether a request for depth and stencil agrees with the descriptor:
+// only while the running code asks for the check and the setting was
+// read must the two be equal.
 bool CorePlayer::depthAndStencil(bool requested)
 {
     if (!m_displaySettings.depthAndStencilKnown || !checksDepthAndStencil())
@@ -276,7 +287,7 @@ int32_t CorePlayer::renderMode()
         if (isWorkerPlayer())
             m_displaySettings.renderMode = m_rootPlayer->renderMode();
         else
-            readRenderModeFromDescriptor();
+            readRenderModeFromDescriptor(*this);
         m_displaySettings.renderModeKnown = true;
     }
     return m_displaySettings.renderMode;
@@ -359,6 +370,9 @@ void CorePlayer::unthrottle()
     m_broadcasts.broadcastThrottle("resume", movieFrameRate());
 }
 
+// Script's rate, held within 0.01 and 1000, with its interval; a running
+// frame timer restarts for it. A rate that is not a number keeps the
+// current one.
 void CorePlayer::setFrameRate(double rate)
 {
     if (std::isnan(rate))
@@ -371,15 +385,17 @@ void CorePlayer::setFrameRate(double rate)
     restartFrameTimer(m_frameTimer.frameInterval);
 }
 
+// Frames per second of the root movie; 0 without an interval.
 double CorePlayer::movieFrameRate() const
 {
     return m_frameTimer.movieFrameInterval > 0 ? 1000.0 / m_frameTimer.movieFrameInterval : 0;
 }
 
+// A line of the life-events log whose one "%s" takes the movie's file name.
 void CorePlayer::logMovieLine(const char* format)
 {
     char line[512];
-    std::snprintf(line, sizeof line, format, movieFileName().c_str());
+    std::snprintf(line, sizeof line, format, movieFileName(*this).c_str());
     writeCategoryLog(kLifeEventsCategory, line);
 }
 

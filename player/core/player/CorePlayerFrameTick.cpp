@@ -40,8 +40,54 @@ void stepTimelines(NewScriptThreadList& timelines, TVgc::TelemetryTarget* teleme
         timeline->advanceFrame(1);
 }
 
+// Whether the tick's work runs: the application is active or may run in
+// the background, or the view's surface is not the one that stops then.
+bool tickWorksNow(CorePlayer& player)
+{
+    if (player.backgroundTicks())
+        return true;
+    if (player.versions().apiVersion >= kFirstBackgroundApiVersion && player.canRunInBackground())
+        return true;
+    return player.mainSurfaceKind() != kSurfaceStoppedInBackground;
+}
+
+// Step 8 of a frame: roll-over states follow content that moved under a resting pointer.
+void refreshPointers(CorePlayer& player)
+{
+    PlayerDisplayState& display = player.display();
+    // A dispatch may add or remove lists.
+    const std::vector<PointerDisplayList*> lists = display.pointerLists;
+    for (PointerDisplayList* list : lists) {
+        if (std::find(display.pointerLists.begin(), display.pointerLists.end(), list) == display.pointerLists.end() ||
+            !list->pointerRefreshable())
+            continue;
+        TVgc::TelemetrySpan timing(".player.buttons", player.telemetry());
+        const int32_t state = list->lastPointerState();
+        // Without a cursor only a pointer that is down rests on the content.
+        const bool resting = player.supportsCursor() ? state != PointerDisplayList::kNoPointer
+                                                     : state == PointerDisplayList::kPointerDown;
+        if (!resting || player.inputState().deferredPress || !list->underPointer())
+            continue;
+        list->updatePointerPosition();
+        player.pointerInput().recheckPointer(*list);
+    }
+}
+
+// Re-applying the display lists' views on a change joins with the display list.
+void adaptQuality(CorePlayer& player)
+{
+    RenderQuality& quality = player.renderQuality();
+    if (!quality.autoQualityOn)
+        return;
+    const int32_t elapsed = player.getTimer() - player.frameClock().tickTime();
+    quality.quality = quality.autoQuality.sample(elapsed, player.frameTimer().movieFrameInterval, player.frameClock().framesDue(), quality.quality);
+}
+
 } // namespace
 
+// One tick of the player; pacing: frames follow the clock rather than
+// every call advancing one. False when the tick did not run to its end,
+// the player then perhaps destroyed.
 bool CorePlayer::doPlay(bool pacing)
 {
     auto body = [this, pacing] { runTick(pacing); };
@@ -55,26 +101,17 @@ void CorePlayer::runTick(bool pacing)
     // The tick's work, timed as a span of the session's second kind.
     TVgc::TelemetrySpan exit(".exit", telemetry(), 0, kTickSpanKind);
     ++m_life.doPlayDepth;
-    if (tickWorksNow() && beginFrameTick()) {
+    if (tickWorksNow(*this) && beginFrameTick()) {
         const bool due = networkIdle(pacing);
         if (due)
             advanceFrame();
         scheduleRender();
         if (due) {
-            adaptQuality();
+            adaptQuality(*this);
             m_broadcasts.updateThrottleState(movieFrameRate());
         }
     }
     --m_life.doPlayDepth;
-}
-
-bool CorePlayer::tickWorksNow()
-{
-    if (backgroundTicks())
-        return true;
-    if (m_versions.apiVersion >= kFirstBackgroundApiVersion && canRunInBackground())
-        return true;
-    return mainSurfaceKind() != kSurfaceStoppedInBackground;
 }
 
 bool CorePlayer::beginFrameTick()
@@ -145,9 +182,11 @@ void CorePlayer::advanceFrame()
         doUrlRequests(false);
         // The policy files' frame work and the bound text fields join here.
     }
-    refreshPointers();
+    refreshPointers(*this);
 }
 
+// The collector's sweep begins: the display nodes and lists it frees
+// leave the pointer state, the queues and the pointer lists.
 void CorePlayer::forgetCollectedDisplayObjects()
 {
     m_pointerInput.forgetCollected();
@@ -155,26 +194,8 @@ void CorePlayer::forgetCollectedDisplayObjects()
     std::erase_if(m_display.pointerLists, [](const PointerDisplayList* list) { return list->collectedNow(); });
 }
 
-void CorePlayer::refreshPointers()
-{
-    // A dispatch may add or remove lists.
-    const std::vector<PointerDisplayList*> lists = m_display.pointerLists;
-    for (PointerDisplayList* list : lists) {
-        if (std::find(m_display.pointerLists.begin(), m_display.pointerLists.end(), list) == m_display.pointerLists.end() ||
-            !list->pointerRefreshable())
-            continue;
-        TVgc::TelemetrySpan timing(".player.buttons", telemetry());
-        const int32_t state = list->lastPointerState();
-        // Without a cursor only a pointer that is down rests on the content.
-        const bool resting = supportsCursor() ? state != PointerDisplayList::kNoPointer
-                                              : state == PointerDisplayList::kPointerDown;
-        if (!resting || m_input.deferredPress || !list->underPointer())
-            continue;
-        list->updatePointerPosition();
-        m_pointerInput.recheckPointer(*list);
-    }
-}
-
+// A render when one is due: the tick's last step, and the platform's
+// when the application resigns, so that the screen it leaves is current.
 void CorePlayer::scheduleRender()
 {
     const int32_t start = getTimer();
@@ -194,6 +215,8 @@ void CorePlayer::scheduleRender()
         updateProfile();
 }
 
+// The frame's render step: display list by display list, the views the
+// player draws render their frames, but for those of hidden windows.
 void CorePlayer::renderDisplayLists()
 {
     // A frame runs script ("render"), which may add or remove display lists
@@ -210,15 +233,7 @@ void CorePlayer::renderDisplayLists()
     }
 }
 
-// Re-applying the display lists' views on a change joins with the display list.
-void CorePlayer::adaptQuality()
-{
-    if (!m_renderQuality.autoQualityOn)
-        return;
-    const int32_t elapsed = getTimer() - m_frameClock.tickTime();
-    m_renderQuality.quality = m_renderQuality.autoQuality.sample(elapsed, m_frameTimer.movieFrameInterval, m_frameClock.framesDue(), m_renderQuality.quality);
-}
-
+// Hands the buffered data of this player's open streams to their consumers.
 void CorePlayer::deliverStreamData()
 {
     PlayerAsyncTaskList& tasks = m_globals->asyncTasks();

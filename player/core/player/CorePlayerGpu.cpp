@@ -2,6 +2,8 @@
 
 namespace coreplayer {
 
+// The first report sets the failure flag and takes the fallback; later
+// ones change nothing.
 void CorePlayer::reportGpuFailure()
 {
     if (m_gpu.failed)

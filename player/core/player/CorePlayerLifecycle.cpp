@@ -6,6 +6,7 @@
 #include "player/core/net/NetContext.h"
 #include "player/core/gameinput/GameInput.h"
 #include "player/core/player/ComponentFactory.h"
+#include "player/core/player/CorePlayerCollectorHooks.h"
 #include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -36,6 +37,7 @@ bool CorePlayer::isTeardownPending() const
     return m_life.teardownRequested;
 }
 
+// Destroys the player inside a heap entry frame of its own.
 void CorePlayer::teardownAfterAbort()
 {
     TVgc::initEntryLock();
@@ -58,6 +60,7 @@ void CorePlayer::destroy()
     delete this;
 }
 
+// The platform's override ends with this base behaviour.
 // Steps that reach subsystems not built yet name the subsystem that brings them.
 void CorePlayer::teardown()
 {
@@ -185,6 +188,7 @@ void CorePlayer::unloadAllMovies()
     m_cursorHidden = false;
 }
 
+// Movies waiting for deletion, linked through nextMovie; the player owns them.
 void CorePlayer::addMovieToDelete(PlayerMovie* movie)
 {
     movie->nextMovie = m_moviesToDelete;

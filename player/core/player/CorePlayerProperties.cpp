@@ -213,6 +213,7 @@ void setSoundBufferTime(CorePlayer& player, double seconds)
 
 } // namespace
 
+// Pixels, percent and degrees as the older engine sees them.
 double CorePlayer::getNumericProperty(SObject* node, int32_t index)
 {
     switch (index) {
@@ -240,6 +241,7 @@ double CorePlayer::getNumericProperty(SObject* node, int32_t index)
     }
 }
 
+// A write that changes the object marks it as modified by script.
 void CorePlayer::setPropertyByIndex(SObject* node, int32_t index, double value)
 {
     switch (index) {
@@ -286,6 +288,9 @@ void CorePlayer::setPropertyByIndex(SObject* node, int32_t index, double value)
         list->refreshFocusRect(node);
 }
 
+// The names of the quality settings, case ignored; false for a name
+// that is none of them, which changes nothing. A name found recomputes
+// the main display list's view.
 bool CorePlayer::setQualityByName(const char* name)
 {
     if (!name)

@@ -13,6 +13,9 @@ constexpr const char* kQuitCommand = "VXCommand:quit";
 
 } // namespace
 
+// True when the player is aborting; the first time, outside the timers
+// and outside an uncaught-error report, the host is told to quit and the
+// player resets.
 bool CorePlayer::checkQuitRequested()
 {
     if (m_life.quitSuppressed)
@@ -27,11 +30,13 @@ bool CorePlayer::checkQuitRequested()
     return m_life.aborting;
 }
 
+// The player takes the action; it runs when the debugger lets the player go.
 void CorePlayer::queueDeferredAction(DeferredAction* action)
 {
     m_registries.deferredActions.add(action);
 }
 
+// The timer goes: its deferred completions must not run.
 void CorePlayer::cancelDeferredTimer(const IntervalTimer* timer)
 {
     for (int32_t i = 0; i < m_registries.deferredActions.count(); ++i) {
@@ -41,6 +46,8 @@ void CorePlayer::cancelDeferredTimer(const IntervalTimer* timer)
     }
 }
 
+// The debugger let the player go: with a session still attached the
+// actions run in order, without one they are dropped.
 void CorePlayer::runDeferredActions(bool sessionAttached)
 {
     // By index: an action may queue more, which run in this pass.
@@ -72,6 +79,8 @@ void CorePlayer::deleteDeferredActions()
     }
 }
 
+// Empties the player of its movies and state; a player tearing down or
+// aborting is left without a new root.
 // Steps over subsystems not built yet name the subsystem that brings them.
 void CorePlayer::resetPlayer(bool releaseSecurityState)
 {
@@ -110,6 +119,8 @@ void CorePlayer::resetPlayer(bool releaseSecurityState)
     m_life.resetting = wasResetting;
 }
 
+// Level 0 resets the player; another level's movie unloads; a level
+// without a movie is left alone.
 void CorePlayer::unloadLevel(int32_t level)
 {
     if (level == 0) {
@@ -129,5 +140,9 @@ void CorePlayer::unloadLevel(int32_t level)
         return;
     }
 }
+
+// A movie's host command, "VXCommand:" and a word, with its argument text;
+// true when the platform counts it as handled.
+bool CorePlayer::handleVXCommand(const char* command, const char* arguments) { return false; }
 
 } // namespace coreplayer

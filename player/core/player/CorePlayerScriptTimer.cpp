@@ -13,6 +13,8 @@ constexpr int32_t kModalFallbackIntervalMs = 100;
 
 } // namespace
 
+// The script time limit: see ScriptTimeoutLimit; the platform globals'
+// override wins.
 int32_t CorePlayer::effectiveScriptTimeoutMs()
 {
     return m_scriptTimeoutLimit.effectiveMs(m_globals->scriptTimeoutOverrideMs);
@@ -28,6 +30,9 @@ void CorePlayer::setScriptTimeoutUnclamped(int32_t milliseconds)
     m_scriptTimeoutLimit.setUnclamped(milliseconds, m_globals->scriptTimeoutOverrideMs);
 }
 
+// While a modal section is open the tick does no frame work and stream
+// data waits; so while the tick block count is positive. The outermost
+// section stops the script time limit's clock while it lasts.
 void CorePlayer::beginModal()
 {
     if (m_display.modalDepth++ == 0 && m_vmCore)
@@ -46,6 +51,7 @@ void CorePlayer::endModal()
     m_vmCore->resumeScriptTimer();
 }
 
+// While the debugger holds the player, the script time limit stands still.
 void CorePlayer::setDebuggerHalted(bool halted)
 {
     m_seams.debuggerHalted = halted;
@@ -60,6 +66,9 @@ void CorePlayer::setDebuggerHalted(bool halted)
     }
 }
 
+// After a call that may have run script (resume 1 after an older-engine
+// call): an attached debugger may hold the player here. Its reply when
+// it held the player, else 0.
 int32_t CorePlayer::debuggerSafePoint(int32_t resume)
 {
     return m_seams.debuggerGate ? m_seams.debuggerGate->safePoint(resume) : 0;

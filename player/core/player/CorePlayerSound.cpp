@@ -18,6 +18,7 @@ constexpr int32_t kFirstCatchUpSwfVersion = 6;
 
 } // namespace
 
+// The mixer's threads ask too, so the transform is read under soundLock.
 SoundXform CorePlayer::globalSoundTransform() const
 {
     ScopedLock hold(const_cast<TVgc::TMutex&>(m_sound.lock));
@@ -35,6 +36,7 @@ int32_t CorePlayer::soundClock() const
     return platformGetTimerMs() & 0x7fffffff;
 }
 
+// Kept under soundLock until the frame's completions run.
 void CorePlayer::channelCompleted(CSoundChannel* channel)
 {
     ScopedLock hold(m_sound.lock);
@@ -49,6 +51,8 @@ std::vector<CSoundChannel*> CorePlayer::takeCompletedChannels()
     return taken;
 }
 
+// The channels that ended by themselves tell their listeners
+// ("soundComplete").
 void CorePlayer::sendSoundCompletions()
 {
     PlayerSoundMixer* mixer = PlayerSoundMixer::installed();
@@ -60,6 +64,7 @@ void CorePlayer::sendSoundCompletions()
         mixer->finishCompleted(channel, true);
 }
 
+// Every channel of the player stops; ends not yet told never are.
 void CorePlayer::stopSounds()
 {
     PlayerSoundMixer* mixer = PlayerSoundMixer::installed();
@@ -71,12 +76,16 @@ void CorePlayer::stopSounds()
         mixer->finishCompleted(channel, false);
 }
 
+// The tick's share of the process's mixer at the player's clock: serves
+// the mixer and answers whether its channels play, so that a streaming
+// sound may pace the frames.
 bool CorePlayer::tickSound(int32_t now)
 {
     PlayerSoundMixer* mixer = PlayerSoundMixer::installed();
     return mixer && mixer->tick(*this, now);
 }
 
+// The first streaming timeline whose sound is heard: it paces the tick.
 ScriptThread* CorePlayer::findSyncTimeline()
 {
     if (m_sound.muted)
@@ -106,6 +115,8 @@ int32_t CorePlayer::soundPacedFrames(ScriptThread& timeline)
     return m_soundPacing.framesDue(tick);
 }
 
+// The player leaving the foreground, and coming back (resumeSound): the
+// mixer suspends and resumes the player's channels.
 void CorePlayer::suspendSound()
 {
     if (PlayerSoundMixer* mixer = PlayerSoundMixer::installed())

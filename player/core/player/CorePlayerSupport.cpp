@@ -14,6 +14,11 @@
 
 namespace coreplayer {
 
+struct CorePlayer::DeadScriptElt {
+    DeadScriptElt* next;
+    uint8_t* buffer;
+};
+
 namespace {
 
 constexpr int32_t kErrWorkerRestriction = 3731;
@@ -38,6 +43,8 @@ constexpr const char* kNetworkingNames[] = {"all", "internal", "none"};
 constexpr int32_t kNetworkingModes = 3;
 } // namespace
 
+// The networking permission: 0 "all", 1 "internal", 2 "none". False for
+// a mode outside the three, which leaves the permission as it was.
 bool CorePlayer::setAllowNetworking(int32_t mode)
 {
     if (mode < 0 || mode >= kNetworkingModes)
@@ -51,6 +58,7 @@ const char* CorePlayer::allowNetworkingName() const
     return kNetworkingNames[m_security.allowNetworking];
 }
 
+// Mode 2 allows without asking; mode 0 allows an object that is its own root.
 bool CorePlayer::objectAccessAllowed(const AccessibleObject& object, int32_t mode) const
 {
     if (mode == kModeAllowsAll)
@@ -74,6 +82,7 @@ void CorePlayer::removeStreamConnection(StreamConnection* connection)
     m_streamConnections.set(m_streamConnections.count() - 1, nullptr);
 }
 
+// Visits the streams of every accepted connection until a visit answers true.
 // The connections are not collector objects yet: pinning what they hold
 // comes with them.
 void CorePlayer::visitStreams(StreamVisitor& visitor)
@@ -89,6 +98,8 @@ void CorePlayer::visitStreams(StreamVisitor& visitor)
     }
 }
 
+// Keeps a removed script's buffer (from systemAlloc) until the teardown;
+// when no record can be had the buffer is freed and the answer is null.
 const uint8_t* CorePlayer::addDeadScript(uint8_t* buffer)
 {
     auto* record = static_cast<DeadScriptElt*>(TVgc::systemAlloc(sizeof(DeadScriptElt), TVgc::kSystemAllocCanFail));
@@ -119,11 +130,14 @@ void CorePlayer::freeDeadScripts()
     }
 }
 
+// The main display list's root movie; null without either.
 ScriptPlayer* CorePlayer::rootScriptMovie() const
 {
     return m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
 }
 
+// A movie that goes leaves neither the current nor the code movie naming
+// it: they fall back to the root movie (to none when the root itself goes).
 void CorePlayer::forgetMovieContext(const ScriptPlayer* movie)
 {
     if (m_movieContext.currentMovie != movie && m_movieContext.codeMovie != movie)
@@ -136,12 +150,15 @@ void CorePlayer::forgetMovieContext(const ScriptPlayer* movie)
         m_movieContext.codeMovie = fallback;
 }
 
+// The main movie's: the root movie of the main display list; null without one.
 SecurityContext* CorePlayer::rootSecurityContext() const
 {
     ScriptPlayer* root = rootScriptMovie();
     return root ? root->securityContext() : nullptr;
 }
 
+// IllegalOperationError 3731 in the main movie's toplevel, for a feature
+// a worker's player does not offer.
 void CorePlayer::throwWorkerRestriction()
 {
     ScriptPlayer* root = rootScriptMovie();
@@ -149,6 +166,8 @@ void CorePlayer::throwWorkerRestriction()
     toplevel->throwIllegalOperationError(kErrWorkerRestriction);
 }
 
+// An argument text of a host command read as a boolean: a number other
+// than 0, or "true" or "yes" in any case; null is false.
 bool CorePlayer::isTrueArgument(const char* text)
 {
     if (!text)
@@ -159,5 +178,9 @@ bool CorePlayer::isTrueArgument(const char* text)
     const double number = std::strtod(text, &end);
     return end != text && *end == 0 && number != 0;
 }
+
+// Whether the platform keeps content from its product installer; no
+// platform of this player does.
+bool CorePlayer::refusesProductManager() const { return false; }
 
 } // namespace coreplayer

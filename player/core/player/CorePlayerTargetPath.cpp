@@ -29,6 +29,9 @@ bool endsPath(const DisplayNode& node, int32_t flags)
 
 } // namespace
 
+// The older engine's path of the timeline: "/a/b" or "_level0.a.b".
+// Flag bit 0 rebuilds without caching; any flag leaves out marked
+// objects. False for an empty path.
 // The root limit of older-engine targets joins with the target paths' resolution.
 bool CorePlayer::buildTargetPath(std::string& out, PathTimeline* timeline, char separator, int32_t flags)
 {

@@ -12,12 +12,15 @@ void CorePlayer::createActionLists()
     m_actionLists.early = ActionList::create(m_gc);
 }
 
+// Registers the timeline, which leaves the registry when it goes.
 void CorePlayer::registerTimeline(ScriptThread* thread)
 {
     m_timelines.add(thread);
     thread->setRegistryPlayer(this);
 }
 
+// A timeline that goes: its queued actions neutralised everywhere, it
+// leaves the registry and every timeline list.
 void CorePlayer::forgetTimeline(ScriptThread* thread)
 {
     for (ActionList* list : {m_actionLists.frame, m_actionLists.early, m_actionLists.init, m_actionLists.load})

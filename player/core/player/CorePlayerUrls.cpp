@@ -5,6 +5,9 @@
 
 namespace coreplayer {
 
+// The URL text resolved against the requester's root URL (without one,
+// the base override or the main movie's); application URLs through the
+// VM core's mapping.
 void CorePlayer::resolveUrl(const char* url, const SecurityContext* context, UrlResolution& out)
 {
     UrlResolution override;

@@ -3,9 +3,9 @@
 // The security state the player's checks read: the security context of the
 // code that runs now and the one the security scopes chose among the current
 // and the previous one, the embedding's networking permission (0 "all", 1
-// "internal", 2 "none") and allow-script-access setting
-// (CorePlayer::ScriptAccess), and the player's own refusal of older-engine
-// movies, which the settings files' "DisableVM1Loading" overrides when given.
+// "internal", 2 "none") and allow-script-access setting (ScriptAccess in
+// UrlAccessCodes.h), and the player's own refusal of older-engine movies,
+// which the settings files' "DisableVM1Loading" overrides when given.
 // The player's setters check the settings (setAllowNetworking,
 // setAllowScriptAccess); the checks are in CorePlayerUrlAccess.cpp and
 // CorePlayerNavigation.cpp.
