@@ -199,18 +199,27 @@ TEST_F(SdlWindowTest, ASurfaceTurnedAQuarterTurnsTheWindow)
     const struct {
         int32_t width, height;
         int windowWidth, windowHeight;
+        size_t noticesSoFar;
     } steps[] = {
-        {120, 60, 200, 160}, // another shape: the window stays
-        {60, 120, 160, 200}, // a quarter turn
-        {60, 120, 160, 200}, // the same size again
-        {120, 60, 200, 160}, // back
-        {90, 90, 200, 160},  // a square turns nothing
+        {120, 60, 200, 160, 0}, // another shape: the window stays
+        {60, 120, 160, 200, 1}, // a quarter turn
+        {60, 120, 160, 200, 1}, // the same size again
+        {120, 60, 200, 160, 2}, // back
+        {90, 90, 200, 160, 2},  // a square turns nothing
     };
     for (const auto& step : steps) {
         ASSERT_TRUE(window->resize(step.width, step.height));
-        window->pumpEvents();
+        // The X server answers a new window size in its own time: the
+        // events are pumped until its notice is in, for at most a second.
         int width = 0, height = 0;
-        SDL_GetWindowSize(shown, &width, &height);
+        for (int tries = 0; tries < 100; ++tries) {
+            window->pumpEvents();
+            SDL_GetWindowSize(shown, &width, &height);
+            if (width == step.windowWidth && height == step.windowHeight
+                && lifecycle.calls.size() == step.noticesSoFar)
+                break;
+            SDL_Delay(10);
+        }
         EXPECT_EQ(width, step.windowWidth) << step.width << "x" << step.height;
         EXPECT_EQ(height, step.windowHeight) << step.width << "x" << step.height;
         EXPECT_EQ(window->width(), step.width);
