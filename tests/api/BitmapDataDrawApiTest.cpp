@@ -3,11 +3,14 @@
 // subtree drawn where the matrix puts it whatever its own place and
 // visibility, with the nodes' stage state untouched; a bitmap drawn into
 // itself; the qualities' anti-aliasing; the errors in the order the
-// arguments are checked; content no security context names refused; and
-// the resampled copy of the pixels.
+// arguments are checked; the blend modes against cairo and numpy; content
+// no security context names refused; and the resampled copy of the pixels.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "tests/api/EventTestSupport.h"
+#include "tests/player/render/raster/CairoOperators.h"
 
 namespace coreplayer::api {
 namespace {
@@ -37,6 +41,8 @@ using razuvez::Atom;
 using testing::HasSubstr;
 
 constexpr int32_t kSandboxRemote = 0;
+// The blend mode code of "normal".
+constexpr int32_t kNormal = 1;
 
 class BitmapDataDrawApiTest : public EventApiFixture {
 protected:
@@ -112,6 +118,15 @@ protected:
         EXPECT_EQ(run(graphics, "drawRect", {number(x), number(y), number(side), number(side)}), "");
         return sprite;
     }
+    // A sprite with a rectangle of the colour and alpha at its origin.
+    Atom rectangle(uint32_t rgb, double alpha, double width, double height)
+    {
+        const Atom sprite = construct(classes::zephyl_display_Sprite);
+        const Atom graphics = get(sprite, "graphics");
+        EXPECT_EQ(run(graphics, "beginFill", {uintValue(rgb), number(alpha)}), "");
+        EXPECT_EQ(run(graphics, "drawRect", {number(0), number(0), number(width), number(height)}), "");
+        return sprite;
+    }
     Atom circle(uint32_t rgb, double x, double y, double radius)
     {
         const Atom sprite = construct(classes::zephyl_display_Sprite);
@@ -137,6 +152,12 @@ protected:
         for (int32_t y = 0; y < core.getHeight(); ++y)
             words.insert(words.end(), core.rowAddress(y), core.rowAddress(y) + core.getWidth());
         return words;
+    }
+    static void setWords(Atom bitmap, const std::vector<uint32_t>& words)
+    {
+        BitmapDataCore& core = coreOf(bitmap);
+        for (int32_t y = 0; y < core.getHeight(); ++y)
+            std::copy_n(words.begin() + int64_t(y) * core.getWidth(), core.getWidth(), core.rowAddress(y));
     }
     static uint32_t word(Atom bitmap, int32_t x, int32_t y) { return coreOf(bitmap).rowAddress(y)[x]; }
     // The rectangle of words that are not the fill, as x0 y0 x1 y1 (x1, y1
@@ -218,7 +239,7 @@ TEST_F(BitmapDataDrawApiTest, ABitmapDrawnIntoItselfStaysAndIsStillReported)
     MATRIX identity;
     MATRIX::setIdentity(identity, player);
     const SRECT changed =
-        coreOf(self).drawBitmapData(coreOf(self), identity, ColorTransform{}, SRECT{0, 4, 0, 4}, false, 1);
+        coreOf(self).drawBitmapData(coreOf(self), identity, ColorTransform{}, kNormal, SRECT{0, 4, 0, 4}, false, 1);
     EXPECT_EQ(wordsOf(self), before);
     EXPECT_EQ(changed.xmin, 0);
     EXPECT_EQ(changed.xmax, 4);
@@ -281,6 +302,82 @@ TEST_F(BitmapDataDrawApiTest, TheQualityDecidesTheEdgesAndTheColourReachesTheFil
     EXPECT_NEAR(double(word(faded, 8, 8) >> 24), 128, 1);
 }
 
+// The numpy reference's blend of each source word onto its destination.
+std::vector<uint32_t> numpyBlend(const char* mode, const std::vector<uint32_t>& sources,
+                                 const std::vector<uint32_t>& destinations)
+{
+    std::string command =
+        std::string(VYR_API_PYTHON) + " " + VYR_API_REFERENCES + "/blend_modes_reference.py " + mode;
+    char pair[24];
+    for (size_t i = 0; i < sources.size(); ++i) {
+        std::snprintf(pair, sizeof pair, " %08x:%08x", sources[i], destinations[i]);
+        command += pair;
+    }
+    std::vector<uint32_t> out;
+    FILE* answer = popen(command.c_str(), "r");
+    if (!answer) {
+        ADD_FAILURE() << command;
+        return out;
+    }
+    unsigned word = 0;
+    while (std::fscanf(answer, "%x", &word) == 1)
+        out.push_back(word);
+    EXPECT_EQ(pclose(answer), 0) << command;
+    return out;
+}
+
+// A draw's blend mode composites what it draws onto the bitmap's pixels as
+// one layer, a subtree and a bitmap alike: judged by cairo's operator where
+// cairo has the mode, else by the numpy reference, over destinations of
+// every alpha, from an opaque and a half-transparent source.
+TEST_F(BitmapDataDrawApiTest, TheBlendModeCompositesTheDrawingOntoThePixels)
+{
+    const std::vector<uint32_t> destinations = {0xff204080, 0x80402010, 0x40101030,
+                                                0x00000000, 0xffffffff, 0xc0c08040};
+    const auto width = int32_t(destinations.size());
+    struct Mode {
+        const char* name;
+        std::optional<cairo_operator_t> op;
+    } const modes[] = {
+        {"normal", CAIRO_OPERATOR_OVER},         {"layer", CAIRO_OPERATOR_OVER},
+        {"multiply", CAIRO_OPERATOR_MULTIPLY},   {"screen", CAIRO_OPERATOR_SCREEN},
+        {"lighten", CAIRO_OPERATOR_LIGHTEN},     {"darken", CAIRO_OPERATOR_DARKEN},
+        {"difference", CAIRO_OPERATOR_DIFFERENCE}, {"add", CAIRO_OPERATOR_ADD},
+        {"subtract", std::nullopt},              {"invert", std::nullopt},
+        {"alpha", CAIRO_OPERATOR_DEST_IN},       {"erase", CAIRO_OPERATOR_DEST_OUT},
+        {"overlay", CAIRO_OPERATOR_OVERLAY},     {"hardlight", CAIRO_OPERATOR_HARD_LIGHT},
+        // Without a shader program the shader mode is normal.
+        {"shader", CAIRO_OPERATOR_OVER},
+    };
+    const Atom none = razuvez::nullObjectAtom;
+    for (const auto& [rgb, alpha] : {std::pair{0xff8000u, 1.0}, std::pair{0x3366ccu, 0.5}}) {
+        const Atom sprite = rectangle(rgb, alpha, width, 1);
+        // What the sprite paints onto nothing is the source of every blend.
+        const Atom painted = bitmapData(width, 1, true, 0);
+        ASSERT_EQ(run(painted, "draw", {sprite}), "");
+        const std::vector<uint32_t> sources = wordsOf(painted);
+        for (const Mode& mode : modes) {
+            const std::vector<uint32_t> expected =
+                mode.op ? cairoBlend(sources, destinations, *mode.op) : numpyBlend(mode.name, sources, destinations);
+            ASSERT_EQ(expected.size(), destinations.size());
+            for (const auto& [what, source] : {std::pair{"a sprite", sprite}, std::pair{"a bitmap", painted}}) {
+                SCOPED_TRACE(std::string(mode.name) + ", " + what + ", alpha " + std::to_string(alpha));
+                const Atom target = bitmapData(width, 1, true, 0);
+                setWords(target, destinations);
+                ASSERT_EQ(run(target, "draw", {source, none, none, string(mode.name)}), "");
+                const std::vector<uint32_t> blended = wordsOf(target);
+                for (size_t i = 0; i < blended.size(); ++i) {
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        EXPECT_LE(std::abs(int(blended[i] >> shift & 0xff) - int(expected[i] >> shift & 0xff)), 2)
+                            << std::hex << sources[i] << " onto " << destinations[i] << ": " << blended[i]
+                            << " against " << expected[i];
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The checks in the order the arguments come, before anything is drawn.
 TEST_F(BitmapDataDrawApiTest, WrongSourcesBlendModesAndQualitiesAreRefused)
 {
@@ -327,13 +424,13 @@ TEST_F(BitmapDataDrawApiTest, ContentOfNoKnownOriginIsRefused)
     MATRIX identity;
     MATRIX::setIdentity(identity, player);
     BitmapDataCore::DrawRefusal refusal;
-    EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{},
+    EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{}, kNormal,
                                                SRECT{0, 4, 0, 4}, refusal, -1, 0, false),
               0);
     EXPECT_EQ(word(target, 1, 1), 0xffff0000);
     movie->setSecurityContext(nullptr);
     coreOf(target).setPixel32(1, 1, 0);
-    EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{},
+    EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{}, kNormal,
                                                SRECT{0, 4, 0, 4}, refusal, -1, 0, false),
               BitmapDataCore::kDrawRefused);
     EXPECT_EQ(refusal.code, 4);

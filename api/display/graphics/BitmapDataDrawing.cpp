@@ -35,6 +35,8 @@ using namespace bitmap_pixels;
 constexpr int32_t kErrInvalidParameter = 2004;
 constexpr int32_t kErrWrongType = 2005;
 constexpr int32_t kErrNotAcceptedValue = 2008;
+// The blend mode code of "normal", which a draw without a mode uses.
+constexpr int32_t kNormalBlend = 1;
 // The display list's own anti-aliasing.
 constexpr int32_t kListQuality = -1;
 // Smoothing bits handed to the core: smooth bitmaps, and average them
@@ -103,13 +105,14 @@ void drawInto(BitmapDataObject* self, razuvez::Atom source, MatrixObject* matrix
     if (matrix)
         placed = matrix->toNative(&player);
     const ColorTransform colour = colorTransform ? colorTransform->toNative() : ColorTransform{};
-    if (blendMode && DisplayObjectObject::blendModeCode(env->core(), blendMode) < 0)
+    const int32_t blend = blendMode ? DisplayObjectObject::blendModeCode(env->core(), blendMode) : kNormalBlend;
+    if (blend < 0)
         toplevel->throwArgumentErrorCString(kErrNotAcceptedValue, "blendMode");
     const SRECT clip = clipRect ? clipRect->toIntegerRect() : wholeBitmap(core);
     if (bitmap) {
         const int32_t factor = namedQuality ? settings.quality
                                             : DisplayList::getAntialiasFactor(player.mainDisplayList(), &player);
-        core.drawBitmapData(*bitmap, placed, colour, clip, settings.smoothing & kSmoothBits, factor);
+        core.drawBitmapData(*bitmap, placed, colour, blend, clip, settings.smoothing & kSmoothBits, factor);
         return;
     }
     SObject* node = object->displayNode();
@@ -117,8 +120,8 @@ void drawInto(BitmapDataObject* self, razuvez::Atom source, MatrixObject* matrix
         return;
     SecurityContext* requester = PlayerToplevel::from(toplevel)->currentSecurityContext();
     BitmapDataCore::DrawRefusal refusal;
-    if (core.drawDisplayObject(requester, *node, placed, colour, clip, refusal, settings.quality, settings.smoothing,
-                               settings.linearLight) == BitmapDataCore::kDrawRefused)
+    if (core.drawDisplayObject(requester, *node, placed, colour, blend, clip, refusal, settings.quality,
+                               settings.smoothing, settings.linearLight) == BitmapDataCore::kDrawRefused)
         PlayerToplevel::from(toplevel)->throwSecurityError(refusal.code, operation, urlOf(requester),
                                                            refusal.url);
 }

@@ -154,20 +154,21 @@ public:
     static constexpr int64_t kMaxDrawnObjects = 41297762;
 
     // The source's pixels through matrix (a to d as they are, the
-    // translation in twips) and the colour transform, painted over this
-    // bitmap's within clip (pixels) at the anti-aliasing factor; answers
-    // the rectangle it changed, already reported.
+    // translation in twips) and the colour transform, blended onto this
+    // bitmap's within clip (pixels) by the display objects' blend mode
+    // code (normal: painted over) at the anti-aliasing factor; answers the
+    // rectangle it changed, already reported.
     SRECT drawBitmapData(BitmapDataCore& source, const MATRIX& matrix, const ColorTransform& colour,
-                         const SRECT& clip, bool smoothing, int32_t factor);
+                         int32_t blendMode, const SRECT& clip, bool smoothing, int32_t factor);
     // The object and its subtree as the stage would draw them, the object
-    // standing where matrix puts it, painted over this bitmap's pixels
-    // within clip. quality: the anti-aliasing factor, -1 for the display
+    // standing where matrix puts it, blended onto this bitmap's pixels as
+    // one layer by the blend mode code within clip. quality: the anti-aliasing factor, -1 for the display
     // list's own; smoothing: bit 1 smooths bitmaps, bit 4 averages them
     // when drawn smaller. kDrawRefused, refusal filled, when the requester
     // may not read some object of the subtree; else 0.
     int32_t drawDisplayObject(const SecurityContext* requester, SObject& object, const MATRIX& matrix,
-                              const ColorTransform& colour, const SRECT& clip, DrawRefusal& refusal,
-                              int32_t quality, uint32_t smoothing, bool linearLight);
+                              const ColorTransform& colour, int32_t blendMode, const SRECT& clip,
+                              DrawRefusal& refusal, int32_t quality, uint32_t smoothing, bool linearLight);
     // How many objects the subtree holds when the requester may read each;
     // -1, refusal filled, at the first it may not. An object whose content
     // comes from nowhere the player can name is refused too.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/display/BlendStack.h"
 #include "player/display/DisplayList.h"
 #include "player/display/DrawingFillMatrix.h"
 #include "player/display/RenderTransform.h"
@@ -21,6 +23,7 @@
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
 #include "player/render/cache/QuadEdges.h"
+#include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
@@ -91,8 +94,17 @@ uint32_t qualityWordFor(int32_t quality, uint32_t smoothing, DisplayList* list)
     }
 }
 
-// One pass over a locked surface within clip (pixels): painted over the
-// pixels already there.
+// The blend mode code a draw names applies unless it is normal; any
+// other code blends the drawing onto the pixels there as one layer.
+constexpr int32_t kPaintedOver = 1;
+
+bool blendsAsLayer(int32_t blendMode)
+{
+    return blendMode != kPaintedOver;
+}
+
+// One pass over a locked surface within clip (pixels): painted over, or
+// blended onto, the pixels already there.
 class OverPaint {
 public:
     OverPaint(PlatformBitmap& surface, const SRECT& clip, int32_t factor, uint32_t qualityWord,
@@ -112,6 +124,9 @@ public:
         m_context.beginPaint(nullptr, nullptr, 0);
     }
     RasterContext& context() { return m_context; }
+    // A drawing blended by a mode of its own: alpha and erase there act
+    // on the bitmap's pixels, as they would on a layer's beneath them.
+    void blendWith(int32_t blendMode) { m_context.setTopLevelAlphaErase(blendsAsLayer(blendMode)); }
 
 private:
     SRECT m_clip;
@@ -120,7 +135,7 @@ private:
 
 // The core's rectangle filled with its pixels through the matrix.
 void paintCore(RasterContext& context, SBitmapCore& core, const MATRIX& device, const ColorTransform& colour,
-               bool smoothing, int32_t factor)
+               int32_t blendMode, bool smoothing, int32_t factor)
 {
     MATRIX pixelsToTwips;
     MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);
@@ -137,7 +152,13 @@ void paintCore(RasterContext& context, SBitmapCore& core, const MATRIX& device, 
     REdge edges[4];
     if (quadToEdges(corners, &fill, edges) > 0) {
         fill.setDepthKey(0);
-        if (context.addEdges(edges, &fill, nullptr, nullptr))
+        std::unique_ptr<LayerStack> layers;
+        if (blendsAsLayer(blendMode)) {
+            BlendStack blend;
+            blend.push(uint8_t(blendMode), nullptr);
+            layers.reset(blend.toLayerStack());
+        }
+        if (context.addEdges(edges, &fill, nullptr, layers.get()))
             context.paintDirtyBits();
     }
     context.resetEdges();
@@ -178,7 +199,7 @@ bool mayDraw(const SecurityContext* requester, const SObject& object, BitmapData
 } // namespace
 
 SRECT BitmapDataCore::drawBitmapData(BitmapDataCore& source, const MATRIX& matrix, const ColorTransform& colour,
-                                     const SRECT& clip, bool smoothing, int32_t factor)
+                                     int32_t blendMode, const SRECT& clip, bool smoothing, int32_t factor)
 {
     syncToPlatformBitmap();
     if (!m_surface || factor <= 0)
@@ -201,7 +222,8 @@ SRECT BitmapDataCore::drawBitmapData(BitmapDataCore& source, const MATRIX& matri
     const SRECT changed = clippedTo(toPixels(covered, factor), bounds);
     if (!changed.isEmpty()) {
         OverPaint pass(*m_surface, bounds, factor, smoothing ? kSmoothed : 0, nullptr);
-        paintCore(pass.context(), *core, device, colour, smoothing, factor);
+        pass.blendWith(blendMode);
+        paintCore(pass.context(), *core, device, colour, blendMode, smoothing, factor);
     }
     // A bitmap drawn into itself still tells whoever shows it.
     if (!changed.isEmpty())
@@ -224,8 +246,9 @@ int64_t BitmapDataCore::checkDrawAccess(const SecurityContext* requester, const 
 }
 
 int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObject& object, const MATRIX& matrix,
-                                          const ColorTransform& colour, const SRECT& clip, DrawRefusal& refusal,
-                                          int32_t quality, uint32_t smoothing, bool linearLight)
+                                          const ColorTransform& colour, int32_t blendMode, const SRECT& clip,
+                                          DrawRefusal& refusal, int32_t quality, uint32_t smoothing,
+                                          bool linearLight)
 {
     const int64_t count = checkDrawAccess(requester, object, refusal);
     if (count < 0)
@@ -245,6 +268,8 @@ int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObj
     RenderTransform content = RenderTransform::identity(&m_player);
     content.matrix = toRasterSpace(matrix, factor);
     content.colorTransform = colour;
+    if (blendsAsLayer(blendMode))
+        content.blendStack.push(uint8_t(blendMode), nullptr);
     SRECT covered;
     object.subtreeBounds(content.matrix, covered, false, false, false, false, &content.matrix);
     const SRECT changed = clippedTo(toPixels(covered, factor), bounds);
@@ -252,6 +277,7 @@ int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObj
         return 0;
     {
         OverPaint pass(*m_surface, bounds, factor, qualityWordFor(quality, smoothing, list), list);
+        pass.blendWith(blendMode);
         pass.context().setLinearLight(linearLight);
         object.drawOffscreen(pass.context(), content);
     }
@@ -289,7 +315,8 @@ PlatformBitmap* BitmapDataCore::makeScaledSurface(int32_t width, int32_t height,
     const int32_t factor = 1;
     {
         OverPaint pass(*m_scaledSurface, SRECT{0, width, 0, height}, factor, smoothing ? kSmoothed : 0, nullptr);
-        paintCore(pass.context(), *this, toRasterSpace(scale, factor), ColorTransform{}, smoothing, factor);
+        paintCore(pass.context(), *this, toRasterSpace(scale, factor), ColorTransform{}, kPaintedOver, smoothing,
+                  factor);
     }
     m_scaledSurfaceValid = true;
     updateMemoryReport();

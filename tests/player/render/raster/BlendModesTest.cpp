@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "player/render/raster/BlendModes.h"
+#include "tests/player/render/raster/CairoOperators.h"
 
 namespace coreplayer {
 namespace {
@@ -29,32 +27,6 @@ std::vector<uint32_t> blendGridPixels()
         }
     }
     return pixels;
-}
-
-// What cairo's image backend makes of every pair under the operator.
-std::vector<uint32_t> cairoBlend(const std::vector<uint32_t>& sources, const std::vector<uint32_t>& destinations,
-                                 cairo_operator_t op)
-{
-    const int width = int(sources.size());
-    cairo_surface_t* destination = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 1);
-    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 1);
-    cairo_surface_flush(destination);
-    cairo_surface_flush(source);
-    std::memcpy(cairo_image_surface_get_data(destination), destinations.data(), destinations.size() * 4);
-    std::memcpy(cairo_image_surface_get_data(source), sources.data(), sources.size() * 4);
-    cairo_surface_mark_dirty(destination);
-    cairo_surface_mark_dirty(source);
-    cairo_t* cr = cairo_create(destination);
-    cairo_set_operator(cr, op);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(destination);
-    std::vector<uint32_t> out(sources.size());
-    std::memcpy(out.data(), cairo_image_surface_get_data(destination), out.size() * 4);
-    cairo_surface_destroy(source);
-    cairo_surface_destroy(destination);
-    return out;
 }
 
 TEST(BlendModesTest, ModesAgreeWithCairosOperators)
