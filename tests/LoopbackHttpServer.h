@@ -3,7 +3,8 @@
 // An HTTP/1.1 server of the tests' own on a loopback address (127.0.0.1
 // unless another is asked for, to stand for a second host) and a port the
 // kernel picks, plain or over TLS: it answers each connection's one request with
-// the next scripted response, as raw bytes, and records the requests.
+// the next scripted response, as raw bytes, and records the requests, with
+// the parts of a multipart upload.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,10 +26,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "MultipartReceiver.h"
 
 namespace vyr {
 
@@ -37,6 +41,9 @@ struct RecordedHttpRequest {
     std::string target;
     std::vector<std::pair<std::string, std::string>> headers; // in the order sent
     std::string body;
+    // The parts of a multipart/form-data body; none for another body or a
+    // malformed one.
+    std::optional<std::vector<ReceivedPart>> parts;
 
     // The first value of that name, empty without one.
     std::string header(const char* name) const
@@ -313,6 +320,8 @@ private:
                 return false;
             request.body.append(buffer, size_t(got));
         }
+        if (request.hasHeader("Content-Type"))
+            request.parts = MultipartReceiver::parse(request.header("Content-Type"), request.body);
         return true;
     }
 
