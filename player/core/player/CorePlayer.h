@@ -75,6 +75,8 @@
 namespace coreplayer {
 
 class AccessibleObject;
+class BackgroundJob;
+class BackgroundWorkManager;
 class NetContext;
 class NetworkLoader;
 class UrlStreamSecurity;
@@ -607,6 +609,13 @@ public:
     FileManager* fileManager() const { return m_fileManager.get(); }
     // The shared-object store's for local content.
     FileManager* fileManager2() const { return m_fileManager2.get(); }
+    // Hands the job to the player's shared background work manager, made
+    // and started on first use and again after it shut itself down.
+    void submitBackgroundJob(BackgroundJob* job);
+    // Null while the player has none.
+    BackgroundWorkManager* sharedWorkManager() const { return m_sharedWorkManager; }
+    // A manager that shuts down lets go of the player's reference to it.
+    void forgetSharedWorkManager(BackgroundWorkManager* manager);
 
     bool capabilityBit0() const { return m_capabilityFlags & 1; }
     bool capabilityBit1() const { return m_capabilityFlags & 2; }
@@ -773,6 +782,8 @@ private:
     GameInput* m_gameInput = nullptr;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
+    // A task of the player's: the task list deletes it.
+    BackgroundWorkManager* m_sharedWorkManager = nullptr;
     std::unique_ptr<PolicyFileManager> m_policyFiles;
     RootMovieInfo* m_rootMovie = nullptr;
     DisplayList* m_mainDisplayList = nullptr;

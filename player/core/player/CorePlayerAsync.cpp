@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/player/BackgroundWorkManager.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -131,6 +132,27 @@ void CorePlayer::drainNetworkMessages()
     }
     ScopedLock hold(m_messageLock);
     m_messages.draining = false;
+}
+
+void CorePlayer::submitBackgroundJob(BackgroundJob* job)
+{
+    if (!m_sharedWorkManager) {
+        // Work of a manager that cannot start never runs: it is disposed with
+        // the manager.
+        auto* manager = new BackgroundWorkManager(this);
+        m_sharedWorkManager = manager;
+        if (!manager->start())
+            manager->cancel();
+        manager->submit(job);
+        return;
+    }
+    m_sharedWorkManager->submit(job);
+}
+
+void CorePlayer::forgetSharedWorkManager(BackgroundWorkManager* manager)
+{
+    if (m_sharedWorkManager == manager)
+        m_sharedWorkManager = nullptr;
 }
 
 // The platform wakes its main thread for another service pass; without a
