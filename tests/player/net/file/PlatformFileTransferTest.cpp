@@ -247,14 +247,18 @@ TEST_F(PlatformFileTransferTest, UrlsChooseTheirServer)
 TEST_F(PlatformFileTransferTest, UpperCaseHttpsGoesOverTls)
 {
     vyr::TestCertificates certificates("upload-authority");
-    LoopbackHttpServer server(certificates.serverContext(vyr::TestCertificates::kLoopbackServer));
-    server.respond(LoopbackHttpServer::response(200, "secure"));
-    UploadRequest r = request("  HTTPS" + server.url("/up").substr(5), "abc");
-    r.authorityFile = certificates.authorityFile();
-    const RecordingListener heard = upload(r);
-    EXPECT_EQ(heard.response.status, 200);
-    EXPECT_EQ(heard.response.text, "secure");
-    ASSERT_EQ(server.requests().size(), 1u);
+    SSL_CTX* context = certificates.serverContext(vyr::TestCertificates::kLoopbackServer);
+    {
+        LoopbackHttpServer server(context);
+        server.respond(LoopbackHttpServer::response(200, "secure"));
+        UploadRequest r = request("  HTTPS" + server.url("/up").substr(5), "abc");
+        r.authorityFile = certificates.authorityFile();
+        const RecordingListener heard = upload(r);
+        EXPECT_EQ(heard.response.status, 200);
+        EXPECT_EQ(heard.response.text, "secure");
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+    SSL_CTX_free(context);
 }
 
 TEST_F(PlatformFileTransferTest, CancelledUploadTellsNoFailure)
