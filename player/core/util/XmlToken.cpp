@@ -1,6 +1,7 @@
 #include "player/core/util/XmlToken.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "player/core/util/CStrings.h"
 
@@ -23,15 +24,20 @@ int32_t digitValue(char c)
 
 } // namespace
 
-void XmlToken::reset()
+void XmlToken::reset() { freeAttributes(); }
+
+void XmlToken::freeAttributes()
 {
     kind = kNone;
     text.clear();
     selfClosing = false;
-    freeAttributes();
+    attributes.clear();
 }
 
-void XmlToken::freeAttributes() { attributes.clear(); }
+void XmlToken::addAttribute(std::string name, std::string value)
+{
+    attributes.push_front({std::move(name), std::move(value)});
+}
 
 const std::string* XmlToken::findAttribute(const char* name) const
 {
