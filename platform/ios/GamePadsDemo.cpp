@@ -1,6 +1,7 @@
 #include "platform/ios/GamePadsDemo.h"
 
 #include "api/library/ApiScriptSupport.h"
+#include "platform/ios/DemoScript.h"
 #include "platform/ios/GamePadsIndices.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/core/String.h"
@@ -22,13 +23,8 @@ using razuvez::CompiledFrame;
 using razuvez::MethodEnv;
 using razuvez::VmObject;
 
-Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
-
-void listen(CompiledFrame& frame, Atom target, const char* type, Atom self, const char* method)
-{
-    frame.callProperty(frame.publicName("addEventListener"), target, text(frame, type),
-                       frame.getProperty(frame.publicName(method), self));
-}
+using demoscript::text;
+using demoscript::listen;
 
 void showMarker(CompiledFrame& frame, Atom self, bool shown)
 {

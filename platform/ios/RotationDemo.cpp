@@ -1,6 +1,7 @@
 #include "platform/ios/RotationDemo.h"
 
 #include "api/library/ApiScriptSupport.h"
+#include "platform/ios/DemoScript.h"
 #include "platform/ios/RotationIndices.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/core/String.h"
@@ -22,7 +23,7 @@ using razuvez::CompiledFrame;
 using razuvez::MethodEnv;
 using razuvez::VmObject;
 
-Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
+using demoscript::text;
 
 // marker.x = stage.stageWidth - side; marker.y = stage.stageHeight - side
 void placeMarker(CompiledFrame& frame, Atom self)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "api/library/ApiScriptSupport.h"
+#include "platform/ios/DemoScript.h"
 #include "platform/ios/ScriptedIndices.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/core/String.h"
@@ -51,7 +52,7 @@ constexpr double kJerkG = 0.3;
 // The device's readings, in milliseconds.
 constexpr double kTiltInterval = 25;
 
-Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
+using demoscript::text;
 
 // new zephyl.display.<className>()
 Atom newDisplayObject(CompiledFrame& frame, const char* className)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/library/ApiScriptSupport.h"
+#include "platform/ios/DemoScript.h"
 #include "platform/ios/TextLinesIndices.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/core/String.h"
@@ -40,7 +41,7 @@ constexpr double kLeft = 10;
 constexpr double kTop = 10;
 constexpr double kLineGap = 4;
 
-Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
+using demoscript::text;
 
 Atom text16(CompiledFrame& frame, const char16_t* value)
 {

@@ -56,6 +56,7 @@
 #include "platform/ios/GamePadsDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/TextLinesDemo.h"
+#include "platform/ios/XmlSocketDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/app/CTAppWindowHost.h"
@@ -187,7 +188,8 @@ void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
-               vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::game::bindGameScripts()};
+               vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(),
+               vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};

@@ -1,11 +1,17 @@
 // Script Sockets against real peers on 127.0.0.1 and [::1]: an echo server
 // and servers that close or stay silent, the refusals raised before any
 // traffic, the policy URL a connect is checked against, the administrator's
-// host list, the data reads, the input cap and the connect time-out.
+// host list, the data reads, a close from inside writeObject, the input
+// cap and the connect time-out; server sockets with their backlog as the
+// kernel holds it, and XML sockets.
 
 #include <gtest/gtest.h>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +42,10 @@
 #include "player/net/security/SecurityContextTable.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "tests/vm/builtins/CompiledBlock.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/ClassAliasRegistry.h"
+#include "vm/exec/CompiledFrame.h"
 
 namespace coreplayer::api {
 namespace {
@@ -85,6 +95,54 @@ public:
     std::vector<PolicyCheckRequest*> held;
     bool holds = false;
 };
+
+// A movie's class that writes itself to the socket it is written to, and
+// meanwhile closes that socket.
+constexpr const char* kCloserDecl = R"(
+package {
+    import zephyl.utils.IExternalizable;
+    import zephyl.utils.IDataInput;
+    import zephyl.utils.IDataOutput;
+
+    public class Closer implements IExternalizable {
+        public function Closer();
+        public function writeExternal(output:IDataOutput):void;
+        public function readExternal(input:IDataInput):void;
+    }
+}
+)";
+
+// The socket Closer's writeExternal closes.
+razuvez::Atom closerSocket = razuvez::undefinedAtom;
+
+razuvez::Atom closerConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    return razuvez::undefinedAtom;
+}
+
+// output.writeInt(1); socket.close()
+razuvez::Atom closerWriteExternal(razuvez::VmObject*, razuvez::VmObject* output, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.callProperty(frame.publicName("writeInt"), output->toAtom(), frame.toAtom(1));
+    frame.callProperty(frame.publicName("close"), closerSocket);
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom closerReadExternal(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*)
+{
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom closerScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const razuvez::Atom object = frame.getLex(frame.publicName("Object"));
+    frame.initProperty(frame.publicName("Closer"), global->toAtom(), frame.newClass(0, object));
+    return razuvez::undefinedAtom;
+}
 
 class SocketApiTest : public EventApiFixture {
 protected:
@@ -182,6 +240,8 @@ protected:
     std::deque<CallerMovie> callerMovies;
     Journal events;
     SecurityContext* application = nullptr;
+    // A block of the test's classes, outliving every object of them.
+    razuvez::CompiledBlock block;
 };
 
 // What is refused before a byte goes out, each as the error it raises.
@@ -255,6 +315,40 @@ TEST_F(SocketApiTest, TalksToAnEchoServer)
         // for the flush.
         EXPECT_EQ(events, (Journal{"connect", "socketData 3"})) << "a script's close sends no \"close\"";
     }
+}
+
+// A class's writeExternal that closes the socket it is written to is
+// refused with IOError 2002, which ends the write; the socket stays open
+// and closes afterwards.
+TEST_F(SocketApiTest, ACloseFromInsideWriteObjectIsRefused)
+{
+    const std::map<std::string, const void*> code = {
+        {"Closer_iinit", reinterpret_cast<const void*>(&closerConstructor)},
+        {"Closer_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+        {"Closer_writeExternal", reinterpret_cast<const void*>(&closerWriteExternal)},
+        {"Closer_readExternal", reinterpret_cast<const void*>(&closerReadExternal)},
+        {"Closer_init", reinterpret_cast<const void*>(&closerScriptInit)},
+    };
+    razuvez::VmObject* global = nullptr;
+    const RaisedError error = raised([&] { global = block.load(toplevel, "Closer.decl", kCloserDecl, code); });
+    ASSERT_FALSE(error.raised) << error.text;
+    hold(global);
+    const razuvez::Atom closerClass = get(global->toAtom(), "Closer");
+    // Externalizable classes are written under their alias.
+    toplevel->classAliases()->registerAlias(core->internLatin1("C"), razuvez::atomObject(closerClass),
+                                            toplevel->abcEnv()->domainEnv());
+    LoopbackSocketServer server(&echo);
+    const razuvez::Atom socket = newSocket(application);
+    ASSERT_EQ(run(application, socket, "connect", {str("127.0.0.1"), razuvez::intAtom(server.port())}), "undefined");
+    ASSERT_TRUE(heard("connect"));
+    razuvez::Atom argv[1] = {closerClass};
+    const razuvez::Atom closer = hold(razuvez::atomObject(razuvez::atomObject(closerClass)->construct(0, argv)))->toAtom();
+    closerSocket = socket;
+    EXPECT_EQ(errorOf(run(application, socket, "writeObject", {closer})), "Error #2002");
+    closerSocket = razuvez::undefinedAtom;
+    EXPECT_EQ(property(application, socket, "connected"), "true") << "the close was refused";
+    EXPECT_EQ(run(application, socket, "close"), "undefined");
+    EXPECT_EQ(property(application, socket, "connected"), "false");
 }
 
 TEST_F(SocketApiTest, ThePeersCloseAndFailedConnects)
@@ -353,6 +447,48 @@ TEST_F(SocketApiTest, TheTimeoutHasAFloor)
 
 // ---- Server sockets -------------------------------------------------------------------
 
+// The backlog the kernel keeps for the TCP socket listening on the IPv4
+// port, as its socket diagnostics tell it (what "ss -lt" shows as Send-Q);
+// -1 while no socket listens there.
+int32_t kernelBacklogOf(int32_t port)
+{
+    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return -1;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << TCP_LISTEN;
+    int32_t backlog = -1;
+    if (::send(diag, &ask, sizeof ask, 0) == ssize_t(sizeof ask)) {
+        alignas(nlmsghdr) char answer[32768];
+        for (bool done = false; !done;) {
+            const ssize_t length = ::recv(diag, answer, sizeof answer, 0);
+            if (length <= 0)
+                break;
+            int left = int(length);
+            for (auto* message = reinterpret_cast<nlmsghdr*>(answer); left > 0 && NLMSG_OK(message, uint32_t(left));
+                 message = NLMSG_NEXT(message, left)) {
+                if (message->nlmsg_type == NLMSG_DONE || message->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                const auto* entry = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+                if (ntohs(entry->id.idiag_sport) == port)
+                    backlog = int32_t(entry->idiag_wqueue);
+            }
+        }
+    }
+    ::close(diag);
+    return backlog;
+}
+
 class ServerSocketApiTest : public SocketApiTest {
 protected:
     razuvez::Atom newServer()
@@ -431,6 +567,27 @@ TEST_F(ServerSocketApiTest, BindAndListenInOrder)
         serve(server, "close");
     }
     EXPECT_TRUE(events.empty()) << "a script's close sends no \"close\"";
+}
+
+// listen(0) listens with a backlog of 128; any other backlog is the
+// kernel's as given.
+TEST_F(ServerSocketApiTest, AZeroBacklogListensWith128)
+{
+    const struct {
+        int32_t asked;
+        int32_t kept;
+    } cases[] = {{0, 128}, {1, 1}, {300, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const razuvez::Atom server = newServer();
+        ASSERT_EQ(serve(server, "bind", {razuvez::intAtom(0), str("127.0.0.1")}), "undefined");
+        ASSERT_EQ(serve(server, "listen", {razuvez::intAtom(c.asked)}), "undefined");
+        const int32_t port = std::stoi(property(application, server, "localPort"));
+        // The listener's thread listens once it runs.
+        ASSERT_TRUE(eventually([&] { return kernelBacklogOf(port) != -1; }));
+        EXPECT_EQ(kernelBacklogOf(port), c.kept);
+        EXPECT_EQ(serve(server, "close"), "undefined");
+    }
 }
 
 // An accepted connection is a connected Socket in the default byte order
