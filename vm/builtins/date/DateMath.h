@@ -98,6 +98,9 @@ public:
     // UTF-16 text of the kind into a buffer of kTextCapacity units; false
     // for a kind above 6, which writes nothing.
     static bool formatDate(double t, int32_t kind, char16_t* buffer, int32_t& length);
+    // The date-and-time text of t whose local time, by whatever zone rules
+    // the caller keeps, is local.
+    static void formatDateTimeAt(double t, double local, char16_t* buffer, int32_t& length);
     // The time value the text denotes, unclipped, or NaN.
     static double parseDate(std::u16string_view text);
 

@@ -123,9 +123,10 @@ int32_t truncatedMinutes(double difference)
     return std::fabs(minutes) < 1e9 ? int32_t(minutes) : 0;
 }
 
-int32_t formatValid(double t, int32_t kind, char16_t* units)
+// u is the time the fields are read from: t itself for the UTC text, else
+// its local time.
+int32_t formatValid(double t, double u, int32_t kind, char16_t* units)
 {
-    const double u = kind == DateMath::kUtcText ? t : DateMath::localTime(t);
     if (!std::isfinite(u))
         return writeInvalidDate(units);
     const int32_t year = DateMath::yearFromTime(u);
@@ -163,8 +164,17 @@ bool DateMath::formatDate(double t, int32_t kind, char16_t* buffer, int32_t& len
 {
     if (kind < kDateTimeText || kind > kUtcText)
         return false;
-    length = std::isfinite(t) ? formatValid(t, kind, buffer) : writeInvalidDate(buffer);
+    if (!std::isfinite(t)) {
+        length = writeInvalidDate(buffer);
+        return true;
+    }
+    length = formatValid(t, kind == kUtcText ? t : localTime(t), kind, buffer);
     return true;
+}
+
+void DateMath::formatDateTimeAt(double t, double local, char16_t* buffer, int32_t& length)
+{
+    length = std::isfinite(t) ? formatValid(t, local, kDateTimeText, buffer) : writeInvalidDate(buffer);
 }
 
 namespace {
