@@ -10,6 +10,8 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace host {
 
@@ -89,6 +91,40 @@ std::string readSystemCodePageName()
     freelocale(environment);
     const bool namesNone = name.empty() || name == "ANSI_X3.4-1968";
     return namesNone ? "UTF-8" : name;
+}
+
+// The family of double-byte code pages a codeset belongs to: 1 Japanese,
+// 2 traditional Chinese, 3 Korean and simplified Chinese, 0 none.
+int doubleByteFamilyOf(const char* name)
+{
+    for (const char* japanese : {"SHIFT_JIS", "SJIS", "CP932"}) {
+        if (strcasecmp(name, japanese) == 0)
+            return 1;
+    }
+    if (strcasecmp(name, "BIG5") == 0 || strcasecmp(name, "CP950") == 0)
+        return 2;
+    for (const char* other : {"EUC-KR", "CP949", "GBK", "GB2312", "CP936"}) {
+        if (strcasecmp(name, other) == 0)
+            return 3;
+    }
+    return 0;
+}
+
+struct SystemCodePage {
+    explicit SystemCodePage(std::string codeset)
+        : name(std::move(codeset)), doubleByteFamily(doubleByteFamilyOf(name.c_str()))
+    {
+    }
+
+    std::string name;
+    int doubleByteFamily;
+};
+
+// The environment's, read once, unless a test named another.
+SystemCodePage& systemCodePage()
+{
+    static SystemCodePage codePage(readSystemCodePageName());
+    return codePage;
 }
 
 bool isUtf8Name(const char* name)
@@ -255,29 +291,16 @@ std::string systemToUtf8(const char* text)
 
 } // namespace
 
-const char* systemCodePageName()
+const char* systemCodePageName() { return systemCodePage().name.c_str(); }
+
+void setSystemCodePageName(const char* name)
 {
-    static const std::string name = readSystemCodePageName();
-    return name.c_str();
+    systemCodePage() = SystemCodePage(name ? name : readSystemCodePageName());
 }
 
 bool isDoubleByteLead(unsigned char byte)
 {
-    static const int family = [] {
-        const char* name = systemCodePageName();
-        for (const char* japanese : {"SHIFT_JIS", "SJIS", "CP932"}) {
-            if (strcasecmp(name, japanese) == 0)
-                return 1;
-        }
-        if (strcasecmp(name, "BIG5") == 0 || strcasecmp(name, "CP950") == 0)
-            return 2;
-        for (const char* other : {"EUC-KR", "CP949", "GBK", "GB2312", "CP936"}) {
-            if (strcasecmp(name, other) == 0)
-                return 3;
-        }
-        return 0;
-    }();
-    switch (family) {
+    switch (systemCodePage().doubleByteFamily) {
     case 1:
         return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case 2:

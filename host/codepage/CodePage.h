@@ -24,6 +24,9 @@ std::string utf8ToSystemCodePage(const char* text);
 bool isDoubleByteLead(unsigned char byte);
 // The name iconv knows the system code page by.
 const char* systemCodePageName();
+// For tests: the system code page is the named iconv codeset from now on;
+// null brings back the environment's.
+void setSystemCodePageName(const char* name);
 
 // Windows code page numbers: 0 is the system code page, 1200 and 1201 are
 // UTF-16 little- and big-endian, 65001 is UTF-8.

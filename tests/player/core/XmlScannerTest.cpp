@@ -244,15 +244,34 @@ TEST(XmlScannerTest, TokensOfTextOnBothWidths)
     }
 }
 
+// The system code page for one scope, through glibc's iconv.
+class SystemCodePageScope {
+public:
+    explicit SystemCodePageScope(const char* name) { host::setSystemCodePageName(name); }
+    ~SystemCodePageScope() { host::setSystemCodePageName(nullptr); }
+};
+
 TEST(XmlScannerTest, TheCodePageSettingReadsReferencesInTheSystemCodePage)
 {
-    const Options withCodePage{6, false, false, true};
-    EXPECT_EQ(joined(scan("&#233;", withCodePage)), "T:" + host::codePageToUtf8("\xe9", 6, false));
-    EXPECT_EQ(joined(scan16("&#233;", withCodePage)), "T:" + utf8Of(host::windowsCodePageToUtf16(0, "\xe9", 1)));
-    // Below 6 the setting is not taken.
-    const Options before6{5, false, false, true};
-    EXPECT_EQ(joined(scan("&#233;", before6)), "T:\xe9");
-    EXPECT_EQ(joined(scan16("&#233;", before6)), "T:\xc3\xa9");
+    const struct {
+        const char* codePage;
+        std::string text;
+        int32_t version;
+        std::string tokens;
+        std::string tokens16;
+    } cases[] = {
+        {"SHIFT_JIS", "&#x82a0;", 6, "T:\xe3\x81\x82", "T:\xe3\x81\x82"},
+        {"CP1252", "&#128;&#233;", 6, "T:\xe2\x82\xac\xc3\xa9", "T:\xe2\x82\xac\xc3\xa9"},
+        {"CP1252", "<a v='&#x4142;'>", 6, "<a v=AB>", "<a v=AB>"},
+        // Before 6 the setting is not taken: bytes, or the code itself.
+        {"SHIFT_JIS", "&#x82a0;", 5, "T:\x82\xa0", "T:\xe8\x8a\xa0"},
+    };
+    for (const auto& c : cases) {
+        const SystemCodePageScope scope(c.codePage);
+        const Options withCodePage{c.version, false, false, true};
+        EXPECT_EQ(joined(scan(c.text, withCodePage)), c.tokens) << c.codePage << " " << c.text;
+        EXPECT_EQ(joined(scan16(c.text, withCodePage)), c.tokens16) << c.codePage << " " << c.text << " (16-bit)";
+    }
 }
 
 TEST(XmlScannerTest, AStartedScannerWithoutTextGivesNoToken)
