@@ -33,7 +33,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
-  --gtest_filter='AsyncServiceRaceTest.*:BackgroundWorkManager*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:AsyncTaskListTest.ACancelWaits*:PlayerListTest.*:NetworkHandlerList.*:PermissionRequestsTest.*'
+  --gtest_filter='AsyncServiceRaceTest.*:BackgroundWorkManager*:WorkerRunLoop*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:AsyncTaskListTest.ACancelWaits*:PlayerListTest.*:NetworkHandlerList.*:PermissionRequestsTest.*'
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'
 "$build/tests/player/media/test_player_media" --gtest_filter='MediaMessageQueueTest.ProducerAndConsumers*'

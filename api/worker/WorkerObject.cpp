@@ -1,7 +1,10 @@
 #include "api/worker/WorkerObject.h"
 
+#include "api/events/EventRaising.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/exec/DispatchTable.h"
@@ -15,10 +18,16 @@ razuvez::VmObject* newWorkerObject(razuvez::Toplevel* toplevel, razuvez::Isolate
     return WorkerObject::wrapperOf(toplevel, isolate);
 }
 
-// The player's isolates make their Worker objects here.
+// The player's isolates make their Worker objects, and raise their events, here.
 struct WorkerObjectMakerRegistration {
-    WorkerObjectMakerRegistration() { PlayerIsolate::setWorkerObjectMaker(&newWorkerObject); }
+    WorkerObjectMakerRegistration()
+    {
+        PlayerIsolate::setWorkerObjectMaker(&newWorkerObject);
+        PlayerIsolate::setWorkerStateDispatcher(&WorkerObject::dispatchWorkerState);
+    }
 } workerObjectMakerRegistration;
+
+constexpr const char* kWorkerStateType = "workerState";
 
 } // namespace
 
@@ -45,6 +54,42 @@ WorkerObject* WorkerObject::wrapperOf(razuvez::Toplevel* toplevel, razuvez::Isol
     made->m_isolate.set(isolate);
     toplevel->wrapperFor(isolate, made);
     return made;
+}
+
+bool WorkerObject::isWorkerStateType(razuvez::String* type) { return type->equalsLatin1(kWorkerStateType); }
+
+uint64_t WorkerObject::listeningTask()
+{
+    PlayerVmCore* core = PlayerToplevel::from(toplevel())->playerCore();
+    auto* here = static_cast<PlayerIsolate*>(core->isolate());
+    return here ? here->ensureMessageTask(core->player()) : 0;
+}
+
+void WorkerObject::listenerAdded(razuvez::String* type)
+{
+    if (!m_isolate || !isWorkerStateType(type))
+        return;
+    if (const uint64_t task = listeningTask()) {
+        CorePlayer* player = PlayerToplevel::from(toplevel())->playerCore()->player();
+        static_cast<PlayerIsolate*>(m_isolate.get())->addStateListener(player->globals(), task);
+    }
+}
+
+void WorkerObject::listenerRemoved(razuvez::String* type)
+{
+    if (!m_isolate || !isWorkerStateType(type))
+        return;
+    if (const uint64_t task = listeningTask())
+        static_cast<PlayerIsolate*>(m_isolate.get())->removeStateListener(task);
+}
+
+void WorkerObject::dispatchWorkerState(PlayerToplevel* toplevel, razuvez::Isolate* isolate)
+{
+    const razuvez::Atom held = toplevel->findWrapper(isolate);
+    if (held == razuvez::undefinedAtom)
+        return;
+    auto* worker = static_cast<WorkerObject*>(razuvez::atomObject(held));
+    EventRaising::dispatchSimpleEvent(worker, toplevel->core()->internCString(kWorkerStateType), false, false);
 }
 
 } // namespace coreplayer::api

@@ -12,6 +12,10 @@ class ClassClosure;
 class Toplevel;
 } // namespace razuvez
 
+namespace coreplayer {
+class PlayerToplevel;
+}
+
 namespace coreplayer::api {
 
 class WorkerObject final : public EventDispatcherObject {
@@ -25,7 +29,20 @@ public:
 
     razuvez::Isolate* isolate() const { return m_isolate.get(); }
 
+    // A "workerState" listener enters this worker's player among those that
+    // hear of the isolate's states; removing one takes the player out again,
+    // even while other "workerState" listeners remain.
+    void listenerAdded(razuvez::String* type) override;
+    void listenerRemoved(razuvez::String* type) override;
+    // "workerState", neither bubbling nor cancelable, on the toplevel's
+    // Worker of the isolate, when it has one.
+    static void dispatchWorkerState(PlayerToplevel* toplevel, razuvez::Isolate* isolate);
+
 private:
+    static bool isWorkerStateType(razuvez::String* type);
+    // The message task of the player this object lives in; 0 for none.
+    uint64_t listeningTask();
+
     razuvez::FixedHeapRef<razuvez::Isolate> m_isolate;
 };
 

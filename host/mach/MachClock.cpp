@@ -42,4 +42,12 @@ void MachClock::install(const MachClock* clock)
     g_installed.store(clock, std::memory_order_release);
 }
 
+uint64_t MachClock::nowMs()
+{
+    const MachClock& clock = current();
+    const MachTimebase base = clock.timebase();
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(clock.absoluteTime()) * base.numer / base.denom /
+                                 1000000);
+}
+
 } // namespace host

@@ -25,6 +25,8 @@ public:
     static const MachClock& current();
     // Installs a clock that outlives its use; null brings the system clock back.
     static void install(const MachClock* clock);
+    // The current clock in milliseconds.
+    static uint64_t nowMs();
 };
 
 } // namespace host

@@ -9,6 +9,7 @@
 #include "api/ApiIndices.h"
 #include "api/worker/WorkerObject.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/EventRecorder.h"
 #include "tests/player/swf/InstalledCompiledBlock.h"
 #include "tests/vm/builtins/concurrent/WorkerTestSupport.h"
 #include "tools/abc/AbcBuilder.h"
@@ -28,12 +29,12 @@ namespace {
 
 using swfbuild::hexOperand;
 
-class BackgroundWorkerTest : public ApiCallFixture {
+class BackgroundWorkerTest : public RecordingFixture<ApiCallFixture> {
 protected:
     void TearDown() override
     {
         razuvez::kCompiledAbcRecords = {};
-        ApiCallFixture::TearDown();
+        RecordingFixture<ApiCallFixture>::TearDown();
     }
 
     razuvez::Atom domain() { return get(toplevel->apiClass(classes::zephyl_system_WorkerDomain)->toAtom(), "current"); }
@@ -106,6 +107,32 @@ protected:
         });
         EXPECT_FALSE(error.raised) << error.text;
         return worker;
+    }
+
+    // throw "failed"
+    std::vector<uint8_t> movieThrowing()
+    {
+        return movieRunning([&](abcasm::CodeBuilder& code) {
+            using namespace razuvez;
+            code.op(OP_pushstring, {abc.string("failed")}).op(OP_throw);
+        });
+    }
+
+    void listen(razuvez::Atom target, const char* type, razuvez::Atom listener, const char* how = "addEventListener")
+    {
+        const RaisedError error =
+            raised([&] { call(target, how, {core->internCString(type)->toAtom(), listener}); });
+        EXPECT_FALSE(error.raised) << error.text;
+    }
+
+    // The types of the events heard, after what the workers posted was delivered.
+    std::vector<std::string> heardTypes()
+    {
+        player->serviceAsync(100);
+        std::vector<std::string> types;
+        for (razuvez::VmObject* event : heard)
+            types.push_back(text(get(event->toAtom(), "type")));
+        return types;
     }
 
     razuvez::Isolate* isolateOf(razuvez::Atom worker)
@@ -257,6 +284,57 @@ TEST_F(BackgroundWorkerTest, AWorkerThatTerminatesItselfEnds)
     const razuvez::Atom worker = startedWorker(movie);
     razuvez::Isolate* isolate = isolateOf(worker);
     EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_EQ(stateOf(worker), "terminated");
+}
+
+TEST_F(BackgroundWorkerTest, AParentHearsOfItsWorkerRunningAndOfItsEndWhenTheMovieThrows)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    const razuvez::Atom listener = recorder();
+    const RaisedError error = raised([&] { worker = call(domain(), "createWorker", {byteArrayOf(movieThrowing())}); });
+    ASSERT_FALSE(error.raised) << error.text;
+    listen(worker, "workerState", listener);
+    ASSERT_FALSE(raised([&] { call(worker, "start", {}); }).raised);
+    razuvez::Isolate* isolate = isolateOf(worker);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_EQ(stateOf(worker), "terminated");
+    EXPECT_EQ(isolate->aggregate()->isolateState(isolate), razuvez::Isolate::kException);
+    EXPECT_THAT(heardTypes(), ::testing::ElementsAre("workerState", "workerState"));
+}
+
+// As the removal takes the player off the isolate's list, the other listener
+// hears nothing either.
+TEST_F(BackgroundWorkerTest, RemovingOneOfTwoWorkerStateListenersSilencesBoth)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    const razuvez::Atom first = recorder();
+    const razuvez::Atom second = recorder();
+    ASSERT_FALSE(raised([&] { worker = call(domain(), "createWorker", {byteArrayOf(movieSettingRan())}); }).raised);
+    listen(worker, "workerState", first);
+    listen(worker, "workerState", second);
+    listen(worker, "workerState", second, "removeEventListener");
+    ASSERT_FALSE(raised([&] { call(worker, "start", {}); }).raised);
+    const razuvez::Atom key = core->internCString("ran")->toAtom();
+    ASSERT_TRUE(eventually([&] { return call(worker, "getSharedProperty", {key}) == razuvez::trueAtom; }));
+    ASSERT_FALSE(raised([&] { call(worker, "terminate", {}); }).raised);
+    razuvez::Isolate* isolate = isolateOf(worker);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_TRUE(heardTypes().empty());
+}
+
+TEST_F(BackgroundWorkerTest, AListeningParentHearsOfAWorkerRunningUntilItIsTerminated)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    const razuvez::Atom listener = recorder();
+    ASSERT_FALSE(raised([&] { worker = call(domain(), "createWorker", {byteArrayOf(movieSettingRan())}); }).raised);
+    listen(worker, "workerState", listener);
+    ASSERT_FALSE(raised([&] { call(worker, "start", {}); }).raised);
+    ASSERT_TRUE(eventually([&] { return heardTypes().size() == 1; })) << "running";
+    EXPECT_EQ(stateOf(worker), "running");
+    ASSERT_FALSE(raised([&] { call(worker, "terminate", {}); }).raised);
+    razuvez::Isolate* isolate = isolateOf(worker);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_EQ(heardTypes().size(), 2u) << "terminated";
     EXPECT_EQ(stateOf(worker), "terminated");
 }
 

@@ -4,6 +4,7 @@
 #include "api/worker/WorkerObject.h"
 #include "tests/api/ApiCallFixture.h"
 #include "vm/builtins/Aggregate.h"
+#include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
 #include "vm/core/VmObject.h"
@@ -64,17 +65,45 @@ TEST_F(WorkerApiTest, AWorkerMadeByItsConstructorStandsForNoIsolate)
     razuvez::Atom worker = razuvez::undefinedAtom;
     razuvez::Atom terminated = razuvez::undefinedAtom;
     razuvez::Atom property = razuvez::nullObjectAtom;
+    razuvez::Atom channel = razuvez::undefinedAtom;
     const RaisedError error = raised([&] {
         worker = constructedWorker();
         call(worker, "setSharedProperty", {core->internCString("k")->toAtom(), razuvez::intAtom(5)});
         property = call(worker, "getSharedProperty", {core->internCString("k")->toAtom()});
         terminated = call(worker, "terminate", {});
+        call(worker, "start", {});
+        const razuvez::Atom type = core->internCString("workerState")->toAtom();
+        const razuvez::Atom listener = get(currentWorker(), "getSharedProperty");
+        call(worker, "addEventListener", {type, listener});
+        call(worker, "removeEventListener", {type, listener});
+        channel = call(worker, "createMessageChannel", {currentWorker()});
     });
     ASSERT_FALSE(error.raised) << error.text;
-    EXPECT_EQ(text(get(worker, "state")), "aborted");
+    EXPECT_EQ(text(get(worker, "state")), "aborted") << "start did nothing";
+    EXPECT_EQ(text(get(channel, "state")), "open") << "a channel from no worker, which nobody can send on";
+    EXPECT_NE(raised([&] { call(channel, "send", {razuvez::intAtom(1)}); }).text.find("#3736"), std::string::npos);
     EXPECT_EQ(get(worker, "isPrimordial"), razuvez::falseAtom);
     EXPECT_EQ(property, razuvez::undefinedAtom);
     EXPECT_EQ(terminated, razuvez::falseAtom);
+}
+
+TEST_F(WorkerApiTest, AWorkerNeverStartedStaysNewAndCannotBeTerminated)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    razuvez::Atom terminated = razuvez::undefinedAtom;
+    const razuvez::Atom domain = get(toplevel->apiClass(classes::zephyl_system_WorkerDomain)->toAtom(), "current");
+    const RaisedError error = raised([&] {
+        razuvez::VmObject* byteArrayClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+        razuvez::Atom argv[1] = {byteArrayClass->toAtom()};
+        worker = call(domain, "createWorker", {byteArrayClass->construct(0, argv)});
+        terminated = call(worker, "terminate", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(terminated, razuvez::falseAtom);
+    EXPECT_EQ(text(get(worker, "state")), "new");
+    razuvez::Isolate* isolate = static_cast<WorkerObject*>(razuvez::atomObject(worker))->isolate();
+    // Never started, it must not hold up the core's end.
+    isolate->aggregate()->setIsolateState(isolate, razuvez::Isolate::kTerminated);
 }
 
 TEST_F(WorkerApiTest, SharedPropertiesTravelAsChannelItems)

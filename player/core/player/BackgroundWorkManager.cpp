@@ -11,14 +11,6 @@ namespace coreplayer {
 
 namespace {
 
-// The process's clock, which tests may replace with a virtual one.
-uint64_t clockMs()
-{
-    const host::MachClock& clock = host::MachClock::current();
-    const host::MachTimebase base = clock.timebase();
-    return clock.absoluteTime() / base.denom * base.numer / 1000000;
-}
-
 // Carries one finished job to the player's thread; the job is disposed with
 // the notice, delivered or not.
 class BackgroundJobDoneNotice final : public NetworkASyncMessageImpl {
@@ -207,9 +199,9 @@ BackgroundJob* BackgroundWorkManager::takeFirstJob()
 bool BackgroundWorkManager::waitForJob()
 {
     const uint64_t wakes = m_wakes;
-    const uint64_t deadline = clockMs() + m_idleTimeoutMs;
+    const uint64_t deadline = host::MachClock::nowMs() + m_idleTimeoutMs;
     for (;;) {
-        const uint64_t now = clockMs();
+        const uint64_t now = host::MachClock::nowMs();
         if (now >= deadline)
             return true;
         const uint64_t left = deadline - now;

@@ -8,7 +8,9 @@
 // isolate holds the aggregate, and the core holds the isolate. Every other
 // isolate runs a player of its own on its own thread.
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "player/core/vm/WorkerRunLoop.h"
 #include "vm/builtins/Aggregate.h"
@@ -17,7 +19,9 @@
 namespace coreplayer {
 
 class CorePlayer;
+class NetworkASyncMessageImpl;
 class PlatformGlobals;
+class PlayerToplevel;
 class PlayerVmCore;
 class ScriptCoreTagHost;
 class ScriptPlayer;
@@ -31,6 +35,10 @@ public:
     // The script Worker of an isolate, a class of the API.
     using WorkerObjectMaker = razuvez::VmObject* (*)(razuvez::Toplevel* toplevel, razuvez::Isolate* isolate);
     static void setWorkerObjectMaker(WorkerObjectMaker maker);
+    // Raises "workerState" on the toplevel's Worker of the isolate, a class
+    // of the API.
+    using WorkerStateDispatcher = void (*)(PlayerToplevel* toplevel, razuvez::Isolate* isolate);
+    static void setWorkerStateDispatcher(WorkerStateDispatcher dispatcher);
 
     PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate);
 
@@ -49,6 +57,23 @@ public:
     void runCode() override;
     // Stops the worker's run loop, so that its thread goes on to its end.
     void interruptScript() override;
+    // Running, terminated and exception reach every player that listens
+    // for the worker's "workerState".
+    void stateChanged(int32_t state) override;
+
+    // ---- Messages to the worker's player ----------------------------------------------
+
+    // On the player's thread: the task through which other threads post to
+    // the player that runs this isolate, made on first request; its id.
+    uint64_t ensureMessageTask(CorePlayer* player);
+    // Any thread: false, with the message left to the caller, when the
+    // worker has been interrupted or its player is gone.
+    bool postToPlayer(NetworkASyncMessageImpl* message);
+
+    // The players (by their message task, in the globals' task list) that
+    // hear of this worker's states.
+    void addStateListener(PlatformGlobals* globals, uint64_t taskId);
+    void removeStateListener(uint64_t taskId);
 
 private:
     enum MoviePlay { kPlayed, kMovieFailed, kRaised };
@@ -59,6 +84,9 @@ private:
     MoviePlay playMovie(PlayerVmCore* core, ScriptCoreTagHost& host, ScriptPlayer* movie);
 
     PlatformGlobals* m_globals = nullptr;
+    std::atomic<uint64_t> m_messageTaskId{0};
+    TVgc::RecursiveMonitor m_listenersLock;
+    std::vector<uint64_t> m_stateListeners;
     CorePlayer* m_rootPlayer = nullptr;
     int32_t m_apiVersion = 0;
     WorkerRunLoop m_runLoop;

@@ -8,6 +8,7 @@
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/vm/WorkerPlayer.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatcher.h"
@@ -37,11 +38,13 @@ bool PlayerIsolate::runWorkerPlayer()
     auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
     {
         TVgc::GCThreadScope collector(gc);
-        auto* player = new CorePlayer(m_globals, gc, m_rootPlayer);
+        auto* player = new WorkerPlayer(m_globals, gc, m_rootPlayer, m_runLoop);
         player->versions().apiVersion = m_apiVersion;
         auto* core = new PlayerVmCore(player, false);
         player->setVmCore(core);
         aggregate()->attachCore(core, this);
+        // Other workers post to the player through it from now on.
+        ensureMessageTask(player);
         // The movie lives on this stack, where the collector finds it, as
         // long as the core whose scripts it holds.
         ScriptCoreTagHost host(player);
@@ -91,6 +94,9 @@ PlayerIsolate::MoviePlay PlayerIsolate::playMovie(PlayerVmCore* core, ScriptCore
         // one. Bad headers, load errors and an aborting player answer below 0.
         const int32_t result = movie->headerParsed() ? movie->runToFrame(0) : -1;
         frame.leave();
+        // Reported where it was raised; the worker still ends in exception.
+        if (core->entryScriptRaised())
+            return kRaised;
         return result < 0 ? kMovieFailed : kPlayed;
     }
     razuvez::ExceptionRecord* record = core->currentException();

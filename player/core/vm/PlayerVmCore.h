@@ -142,6 +142,8 @@ public:
     // that raises is reported and the next runs.
     void runEntryScripts();
     uint32_t queuedEntryScripts() const { return m_entryScripts.length(); }
+    // An entry script raised: a background worker's movie then failed to load.
+    bool entryScriptRaised() const { return m_entryScriptRaised; }
     // The script Stage of a display list, made in the code context and
     // bound to the list's root node; the first one made on the core is the
     // core's stage.
@@ -394,6 +396,7 @@ private:
     bool m_verifyErrorSeen = false;
     bool m_applicationKeepsRunning = false;
     bool m_rootMovieSwf10OrLater = false;
+    bool m_entryScriptRaised = false;
     int32_t m_errorReportDepth = 0;
     int32_t m_uncaughtErrorListeners = 0;
     UncaughtErrorDispatch* m_uncaughtErrorDispatch = nullptr;

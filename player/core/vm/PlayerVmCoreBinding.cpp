@@ -349,10 +349,11 @@ void PlayerVmCore::runEntryScripts()
         if (scripts[i]->global())
             continue;
         ScriptTimeoutGuard run(this);
-        runReportingErrors(PlayerToplevel::from(scripts[i]->toplevel()), [&] {
-            CodeContextScope scope(this, contexts[i]);
-            scripts[i]->initGlobal();
-        });
+        if (!runReportingErrors(PlayerToplevel::from(scripts[i]->toplevel()), [&] {
+                CodeContextScope scope(this, contexts[i]);
+                scripts[i]->initGlobal();
+            }))
+            m_entryScriptRaised = true;
     }
 }
 
