@@ -7,6 +7,7 @@
 // terminating their worker or timing out its script ends their wait.
 
 #include <cstdint>
+#include <vector>
 
 #include "vm/builtins/AtomicRefCounted.h"
 #include "vm/builtins/concurrent/ChannelQueue.h"
@@ -23,9 +24,13 @@ namespace coreplayer::api {
 class MessageChannel final : public razuvez::AtomicRefCounted {
 public:
     enum State : int32_t { kOpen = 0, kClosing = 1, kClosed = 2 };
+    // What the script objects bound to the channel hear, each on its own
+    // worker's thread.
+    enum class Notice { kMessageArrived, kStateChanged };
 
     // An id of 0 names no isolate.
     MessageChannel(int32_t senderId, int32_t receiverId);
+    ~MessageChannel() override;
     void destroy() override { delete this; }
 
     int32_t id() const { return m_id; }
@@ -47,6 +52,12 @@ public:
     // Closing while messages remain lets the receiver take them first.
     void close();
 
+    // A script object of the holder's worker binds to the channel: its
+    // listener slot (a removed one's is taken again), and the messages
+    // queued before it, which it counts as pending.
+    int32_t addListener(razuvez::Isolate* holder, uint32_t& queued);
+    void removeListener(int32_t slot);
+
 private:
     // Until the queue is empty (queueLimit 0) or shorter than the limit,
     // while the channel is open; false when it is not open or the worker
@@ -59,6 +70,12 @@ private:
     razuvez::WaitNotifyMonitor m_monitor;
     State m_state = kOpen;
     razuvez::ChannelQueue m_queue;
+    // Counted; null in a removed slot.
+    std::vector<razuvez::Isolate*> m_listeners;
+
+    // Under the monitor: a notice posted to each listener's player, the
+    // last listener first.
+    void notifyListeners(Notice notice);
 };
 
 } // namespace coreplayer::api

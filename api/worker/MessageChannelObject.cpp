@@ -1,7 +1,10 @@
 #include "api/worker/MessageChannelObject.h"
 
 #include "api/ApiIndices.h"
+#include "api/events/EventRaising.h"
+#include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/Isolate.h"
@@ -15,10 +18,20 @@ MessageChannelObject::MessageChannelObject(razuvez::DispatchTable* dispatchTable
 {
 }
 
+namespace {
+
+constexpr const char* kChannelMessageType = "channelMessage";
+constexpr const char* kChannelStateType = "channelState";
+
+} // namespace
+
 MessageChannelObject::~MessageChannelObject()
 {
-    if (m_channel)
-        m_channel->close();
+    if (!m_channel)
+        return;
+    if (m_listenerSlot >= 0)
+        m_channel->removeListener(m_listenerSlot);
+    m_channel->close();
 }
 
 razuvez::VmObject* MessageChannelObject::createInstance(razuvez::ClassClosure* classObject)
@@ -49,6 +62,56 @@ void MessageChannelObject::bind(razuvez::Toplevel* toplevel, MessageChannel* cha
     m_isReceiver = isolate && isolate->id() == channel->receiverId();
     if (m_isSender || m_isReceiver)
         toplevel->wrapperFor(channel, this);
+    if (!isolate)
+        return;
+    static_cast<PlayerIsolate*>(isolate)->ensureMessageTask(PlayerToplevel::from(toplevel)->playerCore()->player());
+    m_listenerSlot = channel->addListener(isolate, m_pendingMessages);
+}
+
+void MessageChannelObject::dispatch(const char* type)
+{
+    EventRaising::dispatchSimpleEvent(this, toplevel()->core()->internCString(type), false, false);
+}
+
+void MessageChannelObject::listenerAdded(razuvez::String* type)
+{
+    if (type->equalsLatin1(kChannelStateType))
+        m_wantsState = true;
+    if (!type->equalsLatin1(kChannelMessageType))
+        return;
+    m_wantsMessages = true;
+    while (m_wantsMessages && m_pendingMessages > 0) {
+        --m_pendingMessages;
+        dispatch(kChannelMessageType);
+    }
+}
+
+void MessageChannelObject::listenerRemoved(razuvez::String* type)
+{
+    if (type->equalsLatin1(kChannelStateType))
+        m_wantsState = false;
+    if (type->equalsLatin1(kChannelMessageType))
+        m_wantsMessages = false;
+}
+
+void MessageChannelObject::hear(MessageChannel::Notice notice)
+{
+    if (!m_channel)
+        return;
+    if (notice == MessageChannel::Notice::kMessageArrived) {
+        if (!m_wantsMessages) {
+            ++m_pendingMessages;
+            return;
+        }
+        m_pendingMessages = 0;
+        dispatch(kChannelMessageType);
+        return;
+    }
+    const MessageChannel::State state = m_channel->state();
+    if (!m_wantsState || state == m_lastState)
+        return;
+    m_lastState = state;
+    dispatch(kChannelStateType);
 }
 
 } // namespace coreplayer::api

@@ -7,6 +7,7 @@
 #include "api/worker/WorkerObject.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/EventRecorder.h"
 #include "tests/vm/builtins/concurrent/WorkerTestSupport.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/FixedHeapRef.h"
@@ -17,7 +18,7 @@
 namespace coreplayer::api {
 namespace {
 
-class MessageChannelApiTest : public ApiCallFixture {
+class MessageChannelApiTest : public RecordingFixture<ApiCallFixture> {
 protected:
     razuvez::Atom classAtom(uint32_t id) { return toplevel->apiClass(id)->toAtom(); }
 
@@ -56,6 +57,25 @@ protected:
         const razuvez::Atom made = objectClass->construct(0, argv);
         toplevel->setPublicProperty(made, core->internCString("a"), razuvez::intAtom(a));
         return made;
+    }
+
+    void listen(razuvez::Atom target, const char* type, razuvez::Atom listener)
+    {
+        const RaisedError error =
+            raised([&] { call(target, "addEventListener", {core->internCString(type)->toAtom(), listener}); });
+        EXPECT_FALSE(error.raised) << error.text;
+    }
+
+    // The types of the events heard so far, with or without first delivering
+    // what was posted to the player.
+    std::vector<std::string> heardTypes(bool deliver = true)
+    {
+        if (deliver)
+            player->serviceAsync(100);
+        std::vector<std::string> types;
+        for (razuvez::VmObject* event : heard)
+            types.push_back(text(get(event->toAtom(), "type")));
+        return types;
     }
 
     razuvez::FixedHeapRef<razuvez::Isolate> backgroundIsolate()
@@ -148,6 +168,11 @@ TEST_F(MessageChannelApiTest, OnlyTheNamedWorkersSendAndReceive)
     }
     EXPECT_EQ(text(get(unbound, "state")), "closed");
     EXPECT_EQ(get(unbound, "messageAvailable"), razuvez::falseAtom);
+    listen(unbound, "channelMessage", recorder());
+    listen(unbound, "channelState", recorder());
+    EXPECT_EQ(outcome(unbound, "receive", {razuvez::trueAtom}), "#3737");
+    EXPECT_EQ(outcome(unbound, "toString"), "[object MessageChannel]");
+    EXPECT_TRUE(heardTypes().empty());
     EXPECT_EQ(outcome(unbound, "close"), "undefined");
     EXPECT_EQ(outcome(current(), "createMessageChannel", {razuvez::nullObjectAtom}), "#2007");
     EXPECT_EQ(shared(outgoing)->senderId(), core->isolate()->id());
@@ -241,6 +266,47 @@ TEST_F(MessageChannelApiTest, TerminationEndsABlockingReceiveOfABackgroundWorker
     EXPECT_EQ(received, nullptr);
     // Never started: nothing else ends it, and the core waits for it.
     aggregate->setIsolateState(background.get(), razuvez::Isolate::kTerminated);
+}
+
+TEST_F(MessageChannelApiTest, AChannelMessageListenerAddedLateHearsEveryMessageThatArrivedAtOnce)
+{
+    const razuvez::Atom channel = channelBetween(current(), current());
+    for (int32_t i = 0; i < 3; ++i)
+        outcome(channel, "send", {razuvez::intAtom(i)});
+    EXPECT_TRUE(heardTypes().empty());
+    listen(channel, "channelMessage", recorder());
+    EXPECT_EQ(heardTypes(false).size(), 3u) << "within addEventListener";
+    outcome(channel, "send", {razuvez::intAtom(3)});
+    EXPECT_EQ(heardTypes().size(), 4u) << "then one event a message";
+    EXPECT_EQ(heardTypes().front(), "channelMessage");
+}
+
+TEST_F(MessageChannelApiTest, TheSendersOwnChannelObjectHearsItsMessagesArrive)
+{
+    razuvez::FixedHeapRef<razuvez::Isolate> background = backgroundIsolate();
+    ASSERT_TRUE(background);
+    const razuvez::Atom channel = channelBetween(current(), workerOf(background.get()));
+    listen(channel, "channelMessage", recorder());
+    outcome(channel, "send", {razuvez::intAtom(1)});
+    outcome(channel, "send", {razuvez::intAtom(2)});
+    EXPECT_THAT(heardTypes(), ::testing::ElementsAre("channelMessage", "channelMessage"));
+}
+
+TEST_F(MessageChannelApiTest, ClosingWithTwoQueuedReportsEachNewStateOnce)
+{
+    const razuvez::Atom channel = channelBetween(current(), current());
+    listen(channel, "channelState", recorder());
+    outcome(channel, "send", {razuvez::intAtom(1)});
+    outcome(channel, "send", {razuvez::intAtom(2)});
+    outcome(channel, "close");
+    EXPECT_EQ(text(get(channel, "state")), "closing");
+    EXPECT_EQ(heardTypes().size(), 1u) << "closing";
+    EXPECT_EQ(outcome(channel, "receive"), "1");
+    EXPECT_EQ(heardTypes().size(), 1u);
+    EXPECT_EQ(outcome(channel, "receive"), "2");
+    EXPECT_EQ(text(get(channel, "state")), "closed");
+    outcome(channel, "close");
+    EXPECT_THAT(heardTypes(), ::testing::ElementsAre("channelState", "channelState")) << "closed, once";
 }
 
 TEST_F(MessageChannelApiTest, WorkersAndChannelsPrintAsTheirClasses)
