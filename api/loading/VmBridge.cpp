@@ -48,7 +48,8 @@ StringRep16* coreText(razuvez::Toplevel* toplevel, razuvez::String* text)
 
 ScriptAtom coreNumber(CoreObjectModel& model, double value)
 {
-    if (value == std::trunc(value) && std::fabs(value) <= 2147483647.0 && !(value == 0 && std::signbit(value)))
+    if (value == std::trunc(value) && value >= ScriptAtom::kSmallestInline && value <= ScriptAtom::kLargestInline
+        && !(value == 0 && std::signbit(value)))
         return ScriptAtom::fromInt(int32_t(value));
     return model.newNumber(value);
 }

@@ -51,12 +51,15 @@ private:
 // The player's chain of contexts and the value stacks they take slots on.
 class ActionContextChain {
 public:
-    explicit ActionContextChain(TVgc::GC* gc) : m_gc(gc) {}
+    explicit ActionContextChain(TVgc::GC* gc) : m_gc(gc), m_registers(gc), m_arguments(gc), m_values(gc) {}
 
     ActionContext* current() const { return m_current; }
     int32_t depth() const { return m_depth; }
     ScriptValueStack& registers() { return m_registers; }
     ScriptValueStack& arguments() { return m_arguments; }
+    // The stack natives push call arguments and callback values on, and
+    // calls leave their results on.
+    ScriptValueStack& values() { return m_values; }
     void push(ActionContext* context);
     // The context goes with its slots; the last one to go lets the collector
     // free the objects whose counts fell to zero meanwhile, unless this
@@ -69,6 +72,7 @@ private:
     int32_t m_depth = 0;
     ScriptValueStack m_registers;
     ScriptValueStack m_arguments;
+    ScriptValueStack m_values;
 };
 
 } // namespace coreplayer

@@ -76,6 +76,16 @@ public:
             fromWord(word)->decrementRef();
     }
 
+    // Out of the zero-count table with the count still zero: from now on only
+    // the collector's marking reclaims the object, until a count rises again.
+    void dropFromZeroCountTable()
+    {
+        if (m_countWord & kRecorded) {
+            tableOf(this).remove(this, tableIndex());
+            setUnrecorded();
+        }
+    }
+
     uint32_t countWord() const { return m_countWord; }
     // References counted; meaningless once sticky.
     uint32_t refCount() const { return (m_countWord & kCountMask) - kZeroCount; }

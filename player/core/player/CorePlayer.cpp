@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
 #include "player/core/player/ComponentFactory.h"
@@ -42,7 +43,7 @@ void CorePlayer::constructGuardedSteps()
 {
     m_collectorHooks = new CollectorHooks(m_gc, *this);
     m_versions.maxCallDepth = isWorkerPlayer() ? kWorkerCallDepth : kMainCallDepth;
-    m_registries.nativeFunctionNames = new HashTable(kNativeTableBuckets);
+    m_registries.nativeClassRowCache = new HashTable(kNativeTableBuckets);
     m_startTime = platformGetTimerMs();
     m_names.create();
     createActionLists();

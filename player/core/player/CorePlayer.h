@@ -107,6 +107,7 @@ class UrlResolution;
 class StreamConnection;
 class StreamVisitor;
 class StringRep16;
+class LegacyPlayerState;
 class VyrRuntime;
 class ZephylString;
 class SharedObjectList;
@@ -429,6 +430,7 @@ public:
 
     bool objectAccessAllowed(const AccessibleObject& object, int32_t mode) const;
     void setExecutionScope(ExecutionScope* scope) { m_executionScope = scope; }
+    ExecutionScope* executionScope() const { return m_executionScope; }
     void addStreamConnection(StreamConnection* connection) { m_streamConnections.add(connection); }
     void removeStreamConnection(StreamConnection* connection);
     void visitStreams(StreamVisitor& visitor);
@@ -462,6 +464,7 @@ public:
     const UserActionState& userActions() const { return m_userActions; }
     // Stopping or aborting: checks complete nothing.
     bool stopping() const { return m_life.tearingDown || m_life.aborting; }
+    bool isAborting() const { return m_life.aborting; }
     // The cross-domain policy files the platform player installs as seams (CorePlayer.cpp).
     void installPolicyFiles();
     PolicyFileManager* policyFiles() const { return m_policyFiles.get(); }
@@ -731,6 +734,8 @@ public:
     StringRep16* emptyString() const { return m_names.emptyString(); }
     ScriptAtom internAtom(const char* text) { return m_names.internAtom(text); }
     ScriptAtom indexName(int32_t n) { return m_names.indexName(n); }
+    // The older engine's state of this player, made on first use (legacy/LegacyPlayerState.cpp).
+    LegacyPlayerState& legacy();
 
 protected:
     // The player's way on without the GPU.
@@ -870,6 +875,7 @@ private:
     PlayerInputState m_input;
     StageRect m_stageRect;
 
+    std::unique_ptr<LegacyPlayerState> m_legacy;
     // Collector pointers kept in this scanned object.
     PlayerNames m_names{*this};
 };

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
 #include "player/core/gameinput/GameInput.h"
@@ -130,8 +131,8 @@ void CorePlayer::teardown()
         freeDeadScripts();
         // 19. Canvas and asset caches, native function names; the
         //     cross-domain cache went with the settings.
-        delete m_registries.nativeFunctionNames;
-        m_registries.nativeFunctionNames = nullptr;
+        delete m_registries.nativeClassRowCache;
+        m_registries.nativeClassRowCache = nullptr;
         // 20. Action lists, main display list, action stacks, global object: with the older engine.
         // 21. The player's collector root and its collector hooks.
         delete m_collectorHooks;
@@ -226,7 +227,7 @@ CorePlayer::~CorePlayer()
     m_fileManager.reset();
     m_fileManager2.reset();
     delete m_collectorHooks;
-    delete m_registries.nativeFunctionNames;
+    delete m_registries.nativeClassRowCache;
     m_names.release();
     m_registries.rasterSlots.releaseAll();
     delete m_registries.edgeBlocks;

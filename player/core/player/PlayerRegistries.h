@@ -5,7 +5,7 @@
 // prepared for painting, the blocks of the display objects' edge records
 // (made by the display code on first use, with the record's size; the player
 // deletes them), the table of its text fields, the deferred actions' list and
-// the table of native function names (made and deleted by the player).
+// the older engine's cache of native class rows by class id (made and deleted by the player).
 
 #include <cstdint>
 
@@ -34,7 +34,7 @@ struct PlayerRegistries {
     TVgc::FixedAlloc* edgeBlocks = nullptr;
     EditTextTable editTextTable{kEditTextBuckets, kEditTextMode};
     ArrayList deferredActions;
-    HashTable* nativeFunctionNames = nullptr;
+    HashTable* nativeClassRowCache = nullptr;
 };
 
 } // namespace coreplayer

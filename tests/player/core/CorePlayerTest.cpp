@@ -38,7 +38,7 @@ TEST_F(CorePlayerTest, MainPlayerDefaults)
     EXPECT_EQ(player->names().indexNameCapacity(), 100);
     EXPECT_EQ(player->registries().editTextTable.bucketCount(), 15);
     EXPECT_EQ(player->registries().editTextTable.flags(), 2);
-    EXPECT_EQ(player->registries().nativeFunctionNames->bucketCount(), 127);
+    EXPECT_EQ(player->registries().nativeClassRowCache->bucketCount(), 127);
     EXPECT_EQ(player->registries().deferredActions.capacity(), 24);
     EXPECT_EQ(globals->playerCount(), 1);
     EXPECT_TRUE(globals->isRegistered(player));

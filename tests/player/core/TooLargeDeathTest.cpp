@@ -6,6 +6,7 @@
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/Utf16Buffer.h"
+#include "player/swf/ScriptValueStack.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
@@ -51,6 +52,19 @@ TEST(TooLargeDeathTest, OversizedContainersStopTheProcess)
         {
             razuvez::setPrintHook(printToStandardError);
             Utf16Buffer buffer(0x80000000u);
+        },
+        kTooLarge);
+}
+
+// The older engine's value stack and variable tables refuse sizes past
+// their limits rather than wrapping the byte count.
+TEST(TooLargeDeathTest, TheValueStackPastItsCellLimitStopsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            razuvez::setPrintHook(printToStandardError);
+            ScriptValueStack stack(nullptr);
+            stack.ensureSpace(ScriptValueStack::kMaxCapacity + 1);
         },
         kTooLarge);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the older engine keeps per player besides the objects themselves:
+// whether a clip-event handler was ever
+// set, the stop flag that an overlong prototype walk raises, and the hook
+// that announces objects and variables to an attached debugger.
+
+#include <cstdint>
+
+#include "player/core/player/ScriptAtom.h"
+
+namespace coreplayer {
+
+class ScriptObject;
+
+// Told of objects and variables while a debugger session is attached; a
+// player without one has none.
+class LegacyDebuggerHook {
+public:
+    virtual ~LegacyDebuggerHook() = default;
+    virtual void objectCreated(ScriptObject* object) = 0;
+    virtual void objectRemoved(const void* debugId) = 0;
+    virtual void variableSet(const void* debugId, ScriptAtom name, ScriptAtom value, uint32_t flags) = 0;
+    virtual void variableDeleted(const void* debugId, ScriptAtom name) = 0;
+    virtual void warning(int32_t type) = 0;
+};
+
+class LegacyPlayerState {
+public:
+    // Walks along prototype chains stop after this many steps.
+    static constexpr int32_t kMaxPrototypeSteps = 255;
+
+    LegacyDebuggerHook* debuggerHook() const { return m_debuggerHook; }
+    void setDebuggerHook(LegacyDebuggerHook* hook) { m_debuggerHook = hook; }
+    bool clipEventHandlersNoted() const { return m_clipEventHandlersNoted; }
+    void noteClipEventHandlers() { m_clipEventHandlersNoted = true; }
+    bool stopRequested() const { return m_stopRequested; }
+    void clearStop() { m_stopRequested = false; }
+    // A walk went past its bound: the debugger hears warning 3 and the
+    // running script is asked to stop.
+    void stopOverlongWalk();
+
+private:
+    LegacyDebuggerHook* m_debuggerHook = nullptr;
+    bool m_clipEventHandlersNoted = false;
+    bool m_stopRequested = false;
+};
+
+} // namespace coreplayer

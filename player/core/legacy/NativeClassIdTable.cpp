@@ -1,0 +1,130 @@
+#include "player/core/legacy/NativeClassIdTable.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/ObjectNatives.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/HashTable.h"
+
+namespace coreplayer {
+
+namespace {
+
+// The dispatcher of classes whose methods other parts of the player bring:
+// every call leaves the result undefined.
+void awaitsItsClass(NativeCallInfo*) {}
+
+// Class 2107 has no class; its methods do nothing.
+void doesNothing(NativeCallInfo*) {}
+
+// One dispatcher serves both text renderer ids (2150 and 2151); its class
+// comes with the text engine's settings, and until then it answers nothing.
+void textRendererDispatcher(NativeCallInfo*) {}
+
+constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
+    {101, 0, ObjectNatives::dispatch}, {105, 0, awaitsItsClass},  {667, 0, awaitsItsClass},
+    {104, 0, awaitsItsClass},          {113, 0, awaitsItsClass},  {110, 0, awaitsItsClass},
+    {106, 0, awaitsItsClass},          {107, 0, awaitsItsClass},  {250, 0, awaitsItsClass},
+    {251, 0, awaitsItsClass},          {252, 0, awaitsItsClass},  {253, 0, awaitsItsClass},
+    {1999, 0, awaitsItsClass},         {2100, 0, awaitsItsClass}, {2101, 0, awaitsItsClass},
+    {2108, 0, awaitsItsClass},         {2102, 0, awaitsItsClass}, {2104, 0, awaitsItsClass},
+    {2106, 0, awaitsItsClass},         {2107, 0, doesNothing},    {2150, 0, textRendererDispatcher},
+    {2151, 0, textRendererDispatcher}, {2200, 0, awaitsItsClass}, {2204, 0, awaitsItsClass},
+    {2205, 0, awaitsItsClass},         {13, 0, awaitsItsClass},   {12, 0, awaitsItsClass},
+    {666, 0, awaitsItsClass},          {901, 0, awaitsItsClass},  {1100, 0, awaitsItsClass},
+    {1101, 0, awaitsItsClass},         {1102, 0, awaitsItsClass}, {1103, 0, awaitsItsClass},
+    {1105, 0, awaitsItsClass},         {1106, 0, awaitsItsClass}, {1107, 0, awaitsItsClass},
+    {1108, 0, awaitsItsClass},         {1109, 0, awaitsItsClass}, {1110, 0, awaitsItsClass},
+    {1111, 0, awaitsItsClass},         {1112, 0, awaitsItsClass}, {2401, 0, awaitsItsClass},
+    {2198, 0, awaitsItsClass},         {100, 0, awaitsItsClass},  {1021, 0, awaitsItsClass},
+    {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, awaitsItsClass},
+    {200, 0, awaitsItsClass},          {102, 0, awaitsItsClass},  {2, 0, awaitsItsClass},
+    {3, 0, awaitsItsClass},            {1, 0, awaitsItsClass},    {4, 0, awaitsItsClass},
+    {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},
+    {900, 0, awaitsItsClass},          {5, 0, awaitsItsClass},    {11, 0, awaitsItsClass},
+    {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
+    {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},
+    {14, 0, awaitsItsClass},           {15, 0, awaitsItsClass},
+};
+
+constexpr intptr_t kNoRow = -1;
+constexpr uint32_t kDontEnumDontDelete = 3;
+
+std::atomic<int32_t> g_scans{0};
+
+uint32_t toUint32(CorePlayer& player, ScriptAtom value)
+{
+    const double x = value.toNumber(player);
+    if (!(x > 0))
+        return 0;
+    return x >= 4294967295.0 ? 0xffffffffu : uint32_t(x);
+}
+
+} // namespace
+
+const NativeClassIdEntry& NativeClassIdTable::row(int32_t index)
+{
+    return kRows[index];
+}
+
+int32_t NativeClassIdTable::scan(uint32_t classId)
+{
+    g_scans.fetch_add(1, std::memory_order_relaxed);
+    for (int32_t i = 0; i < kRowCount; ++i)
+        if (kRows[i].classId == classId)
+            return i;
+    return -1;
+}
+
+int32_t NativeClassIdTable::scanCount()
+{
+    return g_scans.load(std::memory_order_relaxed);
+}
+
+int32_t NativeClassIdTable::rowOf(CorePlayer& player, uint32_t classId)
+{
+    HashTable* cache = player.registries().nativeClassRowCache;
+    const void* key = reinterpret_cast<const void*>(uintptr_t(classId) + 1);
+    void* cached = nullptr;
+    if (cache && cache->lookup(key, &cached))
+        return int32_t(reinterpret_cast<intptr_t>(cached));
+    const int32_t index = scan(classId);
+    if (cache)
+        cache->insert(key, reinterpret_cast<void*>(index < 0 ? kNoRow : intptr_t(index)));
+    return index;
+}
+
+void NativeClassIdTable::newNativeFunction(CorePlayer& player, uint32_t classId, uint32_t methodIndex,
+                                           bool withPrototype, ScriptAtom& result)
+{
+    const int32_t index = rowOf(player, classId);
+    if (index < 0)
+        return;
+    // The caller's slot holds the function uncounted, as a stack cell would.
+    result = ScriptAtom::newObject(player);
+    ScriptObject* function = result.asObject();
+    if (!function)
+        return;
+    if (withPrototype) {
+        ScriptAtom prototype = ScriptAtom::newObject(player);
+        prototype.asObject()->setVariable(player.internAtom("constructor"), result, kDontEnumDontDelete);
+        function->setVariable(player.internAtom("prototype"), prototype, kDontEnumDontDelete);
+    }
+    function->setCallHandler(kRows[index].dispatcher);
+    function->setNativeData(reinterpret_cast<void*>(uintptr_t(methodIndex)));
+}
+
+void NativeClassIdTable::asNativeDispatcher(NativeCallInfo* call)
+{
+    constexpr int32_t kArgumentCount = 2;
+    if (call->argc != kArgumentCount)
+        return;
+    const uint32_t classId = toUint32(*call->player, call->args[0]);
+    const uint32_t methodIndex = toUint32(*call->player, call->args[1]);
+    newNativeFunction(*call->player, classId, methodIndex, call->methodIndex == 1, call->result);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,43 @@
+#pragma once
+
+// The native classes of the older engine by class id: each row names the
+// dispatcher that runs every method of its class, a method being the pair
+// (class id, method index). Rows whose classes other parts of the player
+// bring have a dispatcher that leaves the result undefined until then.
+
+#include <cstdint>
+
+#include "player/core/legacy/ScriptObjectAux.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+struct ScriptAtom;
+
+struct NativeClassIdEntry {
+    uint32_t classId;
+    uint32_t flags;
+    NativeDispatcher dispatcher;
+};
+
+class NativeClassIdTable {
+public:
+    static constexpr int32_t kRowCount = 68;
+
+    static const NativeClassIdEntry& row(int32_t index);
+    // The row of a class id through the player's cache; -1 for none. The
+    // table is scanned once per id and player, misses included.
+    static int32_t rowOf(CorePlayer& player, uint32_t classId);
+    // The linear scan itself.
+    static int32_t scan(uint32_t classId);
+    static int32_t scanCount();
+
+    // A native function object for (classId, methodIndex) into result, with
+    // a fresh prototype when asked; result is left alone for an unknown id.
+    static void newNativeFunction(CorePlayer& player, uint32_t classId, uint32_t methodIndex, bool withPrototype,
+                                  ScriptAtom& result);
+    // The call handler of "ASnative" (native data 0) and "ASconstructor" (1).
+    static void asNativeDispatcher(NativeCallInfo* call);
+};
+
+} // namespace coreplayer

@@ -1,0 +1,221 @@
+// Accessor properties, watches, native properties, array-like length and
+// elements, and the class name of ScriptObject.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "player/core/legacy/LegacyPlayerState.h"
+#include "player/core/legacy/PropertyEntry.h"
+#include "player/core/legacy/ScriptClassNames.h"
+#include "player/core/legacy/ScriptNameTable.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/player/CorePlayer.h"
+
+namespace coreplayer {
+
+bool ScriptObject::isCallableValue(ScriptAtom value)
+{
+    ScriptObject* object = value.asObject();
+    return object && object->isFunction();
+}
+
+int32_t ScriptObject::addProperty(ScriptAtom name, ScriptAtom getter, ScriptAtom setter, uint32_t flags)
+{
+    // A missing setter comes as null or undefined.
+    if (!name.isNonEmptyName() || !isCallableValue(getter) || !(setter.isEmpty() || isCallableValue(setter)))
+        return 0;
+    name = name.seen();
+    ScriptVariable* record = findVariableByMovie(name);
+    if (!record) {
+        record = setVariable(name, ScriptAtom::undefined(), ScriptVariable::kNoInheritedAccessor);
+        if (!record || !isAlive())
+            return 0;
+    }
+    record->setFlags(*this, flags | ScriptVariable::kHasAccessor);
+    PropertyEntry* entry = ensurePropertyEntry(name);
+    entry->getter.assign(getter.seen());
+    entry->setter.assign(setter.isEmpty() ? ScriptAtom::undefined() : setter.seen());
+    m_flags |= kHasAccessors;
+    return 1;
+}
+
+int32_t ScriptObject::watch(ScriptAtom name, ScriptAtom callback, ScriptAtom userData)
+{
+    if (!name.isNonEmptyName() || !isCallableValue(callback))
+        return 0;
+    name = name.seen();
+    PropertyEntry* entry = ensurePropertyEntry(name);
+    entry->watchCallback.assign(callback.seen());
+    entry->watchData.assign(userData.seen());
+    if (ScriptVariable* record = findVariableByMovie(name))
+        record->setFlags(*this, ScriptVariable::kHasAccessor);
+    return 1;
+}
+
+int32_t ScriptObject::unwatch(ScriptAtom name)
+{
+    if (!aux().propertyTable || !name.isNonEmptyName())
+        return 0;
+    name = name.seen();
+    PropertyEntry* entry = findPropertyEntry(name);
+    if (!entry || !entry->getter.isUndefined())
+        return 0;
+    if (ScriptVariable* record = findVariableByMovie(name))
+        record->clearFlags(ScriptVariable::kHasAccessor);
+    aux().propertyTable->remove(*m_player, name.asText(), namesCaseSensitive());
+    return 1;
+}
+
+int32_t ScriptObject::addNativeProperty(ScriptAtom name, NativeDispatcher handler, uint32_t getterIndex,
+                                        uint32_t setterIndex, uint32_t flags)
+{
+    if (!m_player)
+        return 0;
+    ScriptObject* getter = ScriptObject::create(*m_player, 0);
+    ScriptObject* setter = ScriptObject::create(*m_player, 0);
+    getter->setCallHandler(handler);
+    getter->setNativeData(reinterpret_cast<void*>(uintptr_t(getterIndex)));
+    setter->setCallHandler(handler);
+    setter->setNativeData(reinterpret_cast<void*>(uintptr_t(setterIndex)));
+    return addProperty(name, ScriptAtom::fromObject(getter), ScriptAtom::fromObject(setter), flags);
+}
+
+int32_t ScriptObject::installNativeProperties(const char* names, NativeDispatcher handler, uint32_t firstIndex)
+{
+    ScriptObject* prototype = m_proto;
+    if (!prototype || (prototype->m_flags & kNativeAccessorsInstalled))
+        return 0;
+    uint32_t index = firstIndex;
+    for (const char* name = names; *name; name += std::strlen(name) + 1, index += 2)
+        prototype->addNativeProperty(m_player->internAtom(name), handler, index, index + 1, 0);
+    prototype->m_flags |= kNativeAccessorsInstalled;
+    return 1;
+}
+
+// ---- Length and elements ---------------------------------------------------------
+
+int32_t ScriptObject::lengthOf()
+{
+    ScriptVariable* record = getVariableByName("length");
+    if (!record)
+        return 0;
+    const ScriptAtom value = record->value.seen();
+    if (value.kind() == ScriptAtom::kInteger)
+        return value.asInt();
+    const double x = value.toNumber(*m_player);
+    if (!std::isfinite(x))
+        return 0;
+    return int32_t(int64_t(std::trunc(std::fmod(x, 4294967296.0))));
+}
+
+int32_t ScriptObject::getLength()
+{
+    const int32_t length = lengthOf();
+    return isAlive() ? length : 0;
+}
+
+ScriptVariable* ScriptObject::setLength(int32_t length, bool create)
+{
+    const ScriptAtom name = m_player->internAtom("length");
+    ScriptVariable* record = findVariableByMovie(name);
+    if (!record) {
+        if (!create)
+            return nullptr;
+        record = createRecord(name.asText(), ScriptVariable::kDontEnum | ScriptVariable::kDontDelete);
+        record->value = ScriptAtom::fromInt(length, *m_player);
+        return record;
+    }
+    const ScriptAtom oldValue = record->value.seen();
+    const int32_t oldLength = oldValue.kind() == ScriptAtom::kInteger ? oldValue.asInt()
+                              : oldValue.isNumeric()                   ? int32_t(oldValue.toNumber(*m_player))
+                                                                       : 0;
+    ScriptAtom value = ScriptAtom::fromInt(length, *m_player);
+    if (PropertyEntry* entry = findPropertyEntry(name))
+        callWatcher(entry, record, value, false);
+    record = findVariableByMovie(name);
+    if (!record || length == oldLength)
+        return record;
+    if (m_kind == kArrayKind && length < oldLength)
+        for (int32_t i = std::max(length, 0); i < oldLength; ++i)
+            deleteVariable(m_player->indexName(i));
+    record = findVariableByMovie(name);
+    if (record)
+        storeValue(record, ScriptAtom::fromInt(length, *m_player));
+    return record;
+}
+
+void ScriptObject::push(ScriptAtom value, uint32_t setFlags)
+{
+    const int32_t index = getLength();
+    setVariable(m_player->indexName(index), value, setFlags);
+    if (m_kind != kArrayKind)
+        setLength(index + 1, true);
+}
+
+ScriptAtom ScriptObject::pop()
+{
+    const int32_t length = getLength();
+    if (length <= 0)
+        return ScriptAtom::undefined();
+    const ScriptAtom name = m_player->indexName(length - 1);
+    ScriptVariable* record = findVariableByMovie(name);
+    const ScriptAtom value = record ? record->value.seen() : ScriptAtom::undefined();
+    // The element's reference goes with it; the caller's copy lives on the stack.
+    deleteVariable(name);
+    if (m_kind == kArrayKind)
+        setLength(length - 1, true);
+    return value;
+}
+
+ScriptAtom ScriptObject::getAt(int32_t index)
+{
+    if (index < 0 || index >= getLength())
+        return ScriptAtom::undefined();
+    ScriptVariable* record = findVariableByMovie(m_player->indexName(index));
+    return record ? record->value.seen() : ScriptAtom::undefined();
+}
+
+void ScriptObject::setAt(int32_t index, ScriptAtom value)
+{
+    const ScriptAtom name = m_player->indexName(index);
+    deleteVariable(name);
+    setVariable(name, value, 0);
+}
+
+void ScriptObject::shiftElements(int32_t count)
+{
+    if (!accessibleNow() || count == 0)
+        return;
+    const int32_t length = getLength();
+    const auto moveElement = [this](int32_t from, int32_t to) {
+        ScriptVariable* record = findVariableByMovie(m_player->indexName(from));
+        const ScriptAtom value = record ? record->value.seen() : ScriptAtom::undefined();
+        deleteVariable(m_player->indexName(to));
+        setVariable(m_player->indexName(to), value, 0);
+    };
+    if (count > 0) {
+        for (int32_t i = length - 1; i >= 0; --i)
+            moveElement(i, i + count);
+        for (int32_t i = 0; i < count; ++i)
+            setAt(i, ScriptAtom::undefined());
+        if (m_kind == kArrayKind)
+            setLength(int32_t(std::min<int64_t>(int64_t(length) + count, INT32_MAX)), true);
+        return;
+    }
+    for (int32_t i = 0; i < length + count; ++i)
+        moveElement(i - count, i);
+    if (m_kind == kArrayKind)
+        setLength(std::max(length + count, 0), true);
+}
+
+// ---- The class name ----------------------------------------------------------------
+
+ScriptAtom ScriptObject::typeName()
+{
+    if (m_typeName.isUndefined())
+        m_typeName.assign(ScriptClassNames::classNameOf(*m_player, this));
+    return m_typeName;
+}
+
+} // namespace coreplayer
