@@ -6,6 +6,7 @@
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ObjectNatives.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/date/DateNatives.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/HashTable.h"
 
@@ -40,7 +41,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {1108, 0, awaitsItsClass},         {1109, 0, awaitsItsClass}, {1110, 0, awaitsItsClass},
     {1111, 0, awaitsItsClass},         {1112, 0, awaitsItsClass}, {2401, 0, awaitsItsClass},
     {2198, 0, awaitsItsClass},         {100, 0, awaitsItsClass},  {1021, 0, awaitsItsClass},
-    {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, awaitsItsClass},
+    {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, DateNatives::dispatch},
     {200, 0, awaitsItsClass},          {102, 0, awaitsItsClass},  {2, 0, awaitsItsClass},
     {3, 0, awaitsItsClass},            {1, 0, awaitsItsClass},    {4, 0, awaitsItsClass},
     {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},

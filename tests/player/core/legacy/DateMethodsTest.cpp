@@ -5,32 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
 
+#include "FixedWallClock.h"
 #include "player/core/legacy/date/DateMath.h"
 #include "player/core/legacy/date/DateMethods.h"
 #include "vm/builtins/date/TimeZoneScope.h"
-#include "vm/platform/WallClock.h"
 
 namespace coreplayer {
 namespace {
 
 using ScopedTimeZone = razuvez::TimeZoneScope;
-
-class FixedWallClock : public razuvez::WallClock {
-public:
-    explicit FixedWallClock(timeval now) : m_now(now) { install(this); }
-    ~FixedWallClock() override { install(nullptr); }
-    timeval now() const override { return m_now; }
-
-private:
-    timeval m_now;
-};
 
 constexpr double kHour = 3600000.0;
 constexpr const char* kZones[] = {"UTC", "Europe/Berlin", "America/New_York"};
