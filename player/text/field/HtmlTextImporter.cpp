@@ -1,6 +1,8 @@
 #include "player/text/field/HtmlTextImporter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "player/core/player/CorePlayer.h"
@@ -34,6 +36,16 @@ int32_t alignOfName(const std::string& value)
             return i;
     }
     return EParaFormat::kLeft;
+}
+
+// Points as twips, held to what the format's fields can carry: markup may
+// name any size, and a wrapped size would turn a huge margin negative.
+int32_t twipsOf(double points)
+{
+    const double twips = std::round(points * 20);
+    if (std::isnan(twips))
+        return 0;
+    return int32_t(std::clamp<double>(twips, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -251,7 +263,7 @@ void HtmlTextImporter::openFont(const XmlToken& token)
         return;
     double spacing = 0;
     if (token.getNumberAttribute("letterspacing", spacing))
-        format.letterSpacing = int32_t(std::lround(spacing * 20));
+        format.letterSpacing = twipsOf(spacing);
     if (const std::string* kerning = token.findAttribute("kerning")) {
         int32_t value = 0;
         if (named(*kerning, "true"))
@@ -289,17 +301,17 @@ void HtmlTextImporter::openTextFormat(const XmlToken& token)
     EParaFormat& para = m_field.paraFormat;
     int32_t value = 0;
     if (token.getIntAttribute("leftmargin", value))
-        para.leftMargin = value * 20;
+        para.leftMargin = twipsOf(value);
     if (token.getIntAttribute("rightmargin", value))
-        para.rightMargin = value * 20;
+        para.rightMargin = twipsOf(value);
     if (token.getIntAttribute("indent", value))
-        para.indent = value * 20;
+        para.indent = twipsOf(value);
     if (token.getIntAttribute("blockindent", value))
-        para.blockIndent = value * 20;
+        para.blockIndent = twipsOf(value);
     if (const std::string* stops = token.findAttribute("tabstops"))
         para.parseTabStops(*stops);
     if (token.getIntAttribute("leading", value))
-        para.leading = value * 20;
+        para.leading = twipsOf(value);
 }
 
 bool HtmlTextImporter::imagesAllowed() const

@@ -143,6 +143,21 @@ TEST_F(HtmlImportTest, ParagraphLinkAndTextFormatAttributes)
     EXPECT_EQ(formatAt(field, 1).url(), "http://x/") << "the FONT closing inside the link gives the paragraph's LF its format";
 }
 
+// Sizes in points beyond what twips can carry stop at the field's bounds
+// rather than wrapping round to the other sign.
+TEST_F(HtmlImportTest, SizesBeyondTheTwipRangeStopAtItsBounds)
+{
+    RichEditField& field = htmlField(10);
+    field.importHtmlText("<textformat leftmargin='200000000' indent='-200000000' leading='107374183'>"
+                         "<font letterSpacing='1e300'>a</font></textformat>",
+                         true);
+    const EParaFormat& para = field.paraFormatAt(cellAt(field, 0).paraFormat);
+    EXPECT_EQ(para.leftMargin, INT32_MAX);
+    EXPECT_EQ(para.indent, INT32_MIN);
+    EXPECT_EQ(para.leading, INT32_MAX) << "107374183 points are one twip past the top";
+    EXPECT_EQ(formatAt(field, 0).letterSpacing, INT32_MAX);
+}
+
 TEST_F(HtmlImportTest, AClosingFontWithoutAFontStillSetsTheParagraphEndFormat)
 {
     RichEditField& field = htmlField(10);
