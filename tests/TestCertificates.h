@@ -2,10 +2,13 @@
 
 // Certificates made at test time through the OpenSSL API: an authority of
 // the test's own, a server certificate it signs for the loopback names
-// (127.0.0.1 and localhost unless the test names others), and one it signs
-// for another name. The authority is written to a PEM file for clients to
+// (127.0.0.1 and localhost unless the test names others), one it signs
+// for another name, and a loopback one whose subject names every
+// attribute a certificate's reader answers (one of them not ASCII) under a
+// serial of eight bytes whose first has its top bit set. The authority is written to a PEM file for clients to
 // trust, and answered as PEM text.
 
+#include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -22,7 +25,7 @@ namespace vyr {
 
 class TestCertificates {
 public:
-    enum Server { kLoopbackServer, kOtherNameServer, kExpiredServer, kNotYetValidServer };
+    enum Server { kLoopbackServer, kOtherNameServer, kExpiredServer, kNotYetValidServer, kNamedServer };
 
     // fileTag names the authority's file, with the process id beside it;
     // loopbackNames are the loopback certificate's alternative names.
@@ -39,6 +42,8 @@ public:
         constexpr long kDay = 24 * 3600;
         m_expired = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames, -2 * kDay, -kDay);
         m_notYetValid = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames, kDay, 2 * kDay);
+        m_named = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames);
+        nameFully(m_named);
         m_authorityFile = "/tmp/vyr-" + std::string(fileTag) + "-" + serial + ".pem";
         FILE* file = std::fopen(m_authorityFile.c_str(), "w");
         if (file) {
@@ -51,6 +56,7 @@ public:
         for (const std::string& file : m_serverFiles)
             std::remove(file.c_str());
         std::remove(m_authorityFile.c_str());
+        X509_free(m_named);
         X509_free(m_notYetValid);
         X509_free(m_expired);
         X509_free(m_otherName);
@@ -100,7 +106,7 @@ public:
 
     X509* certificate(Server server) const
     {
-        X509* certificates[] = {m_loopback, m_otherName, m_expired, m_notYetValid};
+        X509* certificates[] = {m_loopback, m_otherName, m_expired, m_notYetValid, m_named};
         return certificates[server];
     }
 
@@ -138,6 +144,24 @@ private:
         return certificate;
     }
 
+    // The full subject and the long serial, signed again.
+    void nameFully(X509* certificate)
+    {
+        X509_NAME* name = X509_NAME_new();
+        const std::pair<const char*, const char*> entries[] = {
+            {"C", "FR"},          {"ST", "Auvergne-Rh\xC3\xB4ne-Alpes"}, {"L", "Lyon"},
+            {"O", "Vyr Tests"},   {"OU", "Sockets"},                       {"CN", "localhost"}};
+        for (const auto& [field, value] : entries)
+            X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value), -1, -1, 0);
+        X509_set_subject_name(certificate, name);
+        X509_NAME_free(name);
+        BIGNUM* serial = nullptr;
+        BN_hex2bn(&serial, "C3A5F10000000042");
+        BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(certificate));
+        BN_free(serial);
+        X509_sign(certificate, m_authorityKey, EVP_sha256());
+    }
+
     static void addExtension(X509* certificate, X509V3_CTX* context, int nid, const char* value)
     {
         X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, context, nid, value);
@@ -153,6 +177,7 @@ private:
     X509* m_otherName = nullptr;
     X509* m_expired = nullptr;
     X509* m_notYetValid = nullptr;
+    X509* m_named = nullptr;
     std::string m_authorityFile;
     std::vector<std::string> m_serverFiles;
 };

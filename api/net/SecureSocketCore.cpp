@@ -17,7 +17,9 @@ SecureSocketCore::SecureSocketCore(SecureSocketObject* owner, CorePlayer& player
     SecureConnection* secured = connection ? connection->secured() : nullptr;
     if (secured) {
         for (const std::vector<uint8_t>& certificate : owner->chainCertificates())
-            secured->addChainBuildingCertificate(certificate);
+            secured->addChainBuildingCertificate(certificate, true);
+        for (const std::vector<uint8_t>& certificate : owner->untrustedCertificates())
+            secured->addChainBuildingCertificate(certificate, false);
     }
 }
 

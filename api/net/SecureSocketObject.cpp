@@ -1,9 +1,10 @@
 #include "api/net/SecureSocketObject.h"
 
-#include <openssl/x509.h>
-
 #include "api/net/SecureSocketCore.h"
+#include "api/net/X509CertificateObject.h"
+#include "player/core/player/BufferedConnection.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/SecureConnection.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/Traits.h"
@@ -19,16 +20,6 @@ namespace coreplayer::api {
 namespace {
 
 CorePlayer& playerOf(razuvez::MethodEnv* env) { return *PlayerToplevel::from(env->toplevel())->playerCore()->player(); }
-
-// Whether the bytes are one whole DER certificate.
-bool isDerCertificate(const uint8_t* bytes, uint32_t length)
-{
-    const unsigned char* cursor = bytes;
-    X509* certificate = length ? d2i_X509(nullptr, &cursor, long(length)) : nullptr;
-    const bool whole = certificate && cursor == bytes + length;
-    X509_free(certificate);
-    return whole;
-}
 
 } // namespace
 
@@ -68,6 +59,21 @@ bool SecureSocketObject::isSupported(razuvez::ClassClosure*, razuvez::MethodEnv*
     return playerOf(env).versions().apiVersion > kLastApiVersionWithoutTls;
 }
 
+std::optional<host::CertificateRecord> SecureSocketObject::serverCertificateRecord() const
+{
+    BufferedConnection* connection = core() ? core()->connection() : nullptr;
+    SecureConnection* secured = connection ? connection->secured() : nullptr;
+    if (!secured)
+        return std::nullopt;
+    const std::vector<uint8_t> der = secured->serverCertificate();
+    return host::CertificateRecord::read(der.data(), der.size());
+}
+
+razuvez::VmObject* SecureSocketObject::serverCertificate(SecureSocketObject* self, razuvez::MethodEnv* env)
+{
+    return self->serverCertificateRecord() ? X509CertificateObject::boundTo(self, env) : nullptr;
+}
+
 bool SecureSocketObject::getConnectionResultSet(SecureSocketObject* self, razuvez::MethodEnv*)
 {
     return self->m_resultRecorded;
@@ -87,7 +93,7 @@ void SecureSocketObject::addBinaryChainBuildingCertificate(SecureSocketObject* s
         razuvez::ByteArray& bytes = certificate->byteArray();
         const uint32_t length = bytes.length();
         const uint8_t* data = length ? bytes.dataPointer() : nullptr;
-        valid = isDerCertificate(data, length);
+        valid = host::CertificateRecord::read(data, length).has_value();
         if (valid)
             (trusted ? self->m_chainCertificates : self->m_untrustedCertificates).emplace_back(data, data + length);
     }

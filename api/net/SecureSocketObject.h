@@ -4,12 +4,15 @@
 // secured with TLS under the "tlssocket://" policy, the certificates script
 // gave for building chains (kept as DER for the object's life, trusted and
 // untrusted apart), and the result of the last handshake, which the script
-// half turns into the server certificate's status.
+// half turns into the server certificate's status; the verified server's
+// certificate is read from the connection while it holds one.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "api/net/SocketObject.h"
+#include "host/securetransport/CertificateRecord.h"
 
 namespace razuvez {
 class ByteArrayObject;
@@ -32,6 +35,9 @@ public:
     void connectToHost(const char* host, int32_t port, bool retry) override;
     void recordResult(int32_t result);
     const std::vector<std::vector<uint8_t>>& chainCertificates() const { return m_chainCertificates; }
+    const std::vector<std::vector<uint8_t>>& untrustedCertificates() const { return m_untrustedCertificates; }
+    // The verified peer's certificate while the connection holds one.
+    std::optional<host::CertificateRecord> serverCertificateRecord() const;
 
     // IllegalOperationError 2014 where TLS sockets are not supported; the
     // constructor's check.
@@ -42,6 +48,8 @@ public:
     static bool isSupported(razuvez::ClassClosure* classObject, razuvez::MethodEnv* env);
     static bool getConnectionResultSet(SecureSocketObject* self, razuvez::MethodEnv* env);
     static uint32_t getConnectionResult(SecureSocketObject* self, razuvez::MethodEnv* env);
+    // Null unless the connection holds a verified peer's certificate.
+    static razuvez::VmObject* serverCertificate(SecureSocketObject* self, razuvez::MethodEnv* env);
     // ArgumentError 2004 for null or for bytes that are no DER certificate.
     static void addBinaryChainBuildingCertificate(SecureSocketObject* self, razuvez::ByteArrayObject* certificate,
                                                   bool trusted, razuvez::MethodEnv* env);

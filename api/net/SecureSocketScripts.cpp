@@ -81,6 +81,7 @@ const ApiBindings kSecureSocketBindings{
             methods::zephyl_net_SecureSocket_addBinaryChainBuildingCertificate),
         native<&Secure::getConnectionResultSet>(methods::zephyl_net_SecureSocket_private_getConnectionResultSet),
         native<&Secure::getConnectionResult>(methods::zephyl_net_SecureSocket_private_getConnectionResult),
+        native<&Secure::serverCertificate>(methods::zephyl_net_SecureSocket_serverCertificate_get),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_net_SecureSocket>>(methods::SecureSocket_as_init),

@@ -59,10 +59,16 @@ bool SecureSocketConnection::secureSocketSupported(const coreplayer::CorePlayer&
     return player.versions().apiVersion > kLastApiVersionWithoutTls;
 }
 
-void SecureSocketConnection::addChainBuildingCertificate(std::vector<uint8_t> der)
+void SecureSocketConnection::addChainBuildingCertificate(std::vector<uint8_t> der, bool trusted)
 {
     std::lock_guard<std::recursive_mutex> hold(m_tlsLock);
-    m_chainCertificates.push_back(std::move(der));
+    (trusted ? m_chainCertificates : m_untrustedCertificates).push_back(std::move(der));
+}
+
+size_t SecureSocketConnection::untrustedCertificateCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_tlsLock);
+    return m_untrustedCertificates.size();
 }
 
 int32_t SecureSocketConnection::tlsState() const

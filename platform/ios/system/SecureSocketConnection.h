@@ -49,9 +49,10 @@ public:
     static bool secureSocketSupported(const coreplayer::CorePlayer& player);
 
     // Certificates the script gave for building chains. A connection given
-    // any never opens (kSslCertApiError): this transport takes no chain of
-    // the script's.
-    void addChainBuildingCertificate(std::vector<uint8_t> der) override;
+    // any trusted one never opens (kSslCertApiError): this transport takes
+    // no chain of the script's. Untrusted ones are kept and take no part.
+    void addChainBuildingCertificate(std::vector<uint8_t> der, bool trusted) override;
+    size_t untrustedCertificateCount() const;
     int32_t connectionResult() const override { return m_connectionResult.load(std::memory_order_acquire); }
     int32_t tlsState() const;
     // The verified peer's certificate in DER while secured; empty otherwise.
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<host::TlsClientContext> m_session;
     std::vector<uint8_t> m_serverCertificate;
     std::vector<std::vector<uint8_t>> m_chainCertificates;
+    std::vector<std::vector<uint8_t>> m_untrustedCertificates;
     std::atomic<int32_t> m_connectionResult{kSslNoConnection};
     const int32_t m_apiVersion;
 };

@@ -2,10 +2,20 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace vyr {
+
+namespace {
+
+// Read by every connection's I/O thread.
+std::atomic<AddressLookup> g_lookup{&::getaddrinfo};
+
+} // namespace
+
+void installAddressLookup(AddressLookup lookup) { g_lookup.store(lookup ? lookup : &::getaddrinfo); }
 
 int32_t resolveHost(const char* host, int32_t port, int32_t family, addrinfo** result, bool stream)
 {
@@ -23,7 +33,7 @@ int32_t resolveHost(const char* host, int32_t port, int32_t family, addrinfo** r
     hints.ai_socktype = stream ? SOCK_STREAM : SOCK_DGRAM;
     hints.ai_protocol = stream ? IPPROTO_TCP : IPPROTO_UDP;
     const std::string service = std::to_string(port);
-    return getaddrinfo(name.c_str(), service.c_str(), &hints, result);
+    return g_lookup.load()(name.c_str(), service.c_str(), &hints, result);
 }
 
 void freeAddressList(addrinfo* list)

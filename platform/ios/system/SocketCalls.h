@@ -14,6 +14,13 @@ namespace vyr {
 // other failures are the resolver's own codes.
 constexpr int32_t kResolveRefused = 4;
 
+// How names are looked up: the system's resolver (getaddrinfo) unless a
+// test put its own in place; null puts the system's back. A lookup's
+// list is freed with freeaddrinfo, so a test's lookup answers lists the
+// system made.
+using AddressLookup = int (*)(const char* name, const char* service, const addrinfo* hints, addrinfo** result);
+void installAddressLookup(AddressLookup lookup);
+
 // A host in brackets ("[::1]") is looked up without them. Family 0 asks
 // for any family; stream picks TCP, else UDP. The list goes back through
 // freeAddressList.

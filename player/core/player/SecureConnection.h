@@ -14,7 +14,9 @@ class SecureConnection {
 public:
     virtual ~SecureConnection() = default;
     virtual int32_t connectionResult() const = 0;
-    virtual void addChainBuildingCertificate(std::vector<uint8_t> der) = 0;
+    // Script's certificates, each marked trusted or not, for building the
+    // peer's chain.
+    virtual void addChainBuildingCertificate(std::vector<uint8_t> der, bool trusted) = 0;
     // DER; empty unless secured.
     virtual std::vector<uint8_t> serverCertificate() const = 0;
 };

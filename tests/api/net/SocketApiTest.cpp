@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include "api/net/XMLSocketObject.h"
 #include "host/codepage/CodePage.h"
 #include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/system/SocketCalls.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -442,6 +444,59 @@ TEST_F(SocketApiTest, TheTimeoutHasAFloor)
             return razuvez::undefinedAtom;
         });
         EXPECT_EQ(text(get(socket, "timeout")), c.read) << c.set;
+    }
+}
+
+// The resolver of the tests: "unresolvable.invalid" is unknown at once,
+// "localhost" is the system's, or the address set here as a phone's hosts
+// file may list it.
+const char* g_localhostAs = nullptr;
+
+int testLookup(const char* name, const char* service, const addrinfo* hints, addrinfo** result)
+{
+    if (std::strcmp(name, "unresolvable.invalid") == 0)
+        return EAI_NONAME;
+    if (g_localhostAs && std::strcmp(name, "localhost") == 0)
+        return ::getaddrinfo(g_localhostAs, service, hints, result);
+    return ::getaddrinfo(name, service, hints, result);
+}
+
+// A connect to a name goes through the resolver: one it does not know ends
+// with "ioError" 2031, without waiting on the network; "localhost" reaches
+// the loopback server of either family.
+TEST_F(SocketApiTest, HostNamesGoThroughTheResolver)
+{
+    struct TestResolver {
+        TestResolver() { vyr::installAddressLookup(&testLookup); }
+        ~TestResolver()
+        {
+            g_localhostAs = nullptr;
+            vyr::installAddressLookup(nullptr);
+        }
+    } resolver;
+    const struct {
+        const char* what;
+        const char* host;
+        int family;
+        const char* localhostAs;
+        const char* heard;
+    } cases[] = {
+        {"an unknown name", "unresolvable.invalid", AF_INET, nullptr, "ioError 2031"},
+        {"localhost, the system's", "localhost", AF_INET, nullptr, "connect"},
+        {"localhost as ::1", "localhost", AF_INET6, "::1", "connect"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        g_localhostAs = c.localhostAs;
+        LoopbackSocketServer server(&echo, c.family);
+        const razuvez::Atom socket = newSocket(application);
+        ASSERT_EQ(run(application, socket, "connect", {str(c.host), razuvez::intAtom(server.port())}), "undefined");
+        ASSERT_TRUE(heard(c.heard));
+        EXPECT_EQ(events, (Journal{c.heard}));
+        const int32_t reached = std::string(c.heard) == "connect" ? 1 : 0;
+        EXPECT_TRUE(eventually([&] { return server.connections() == reached; }));
+        run(application, socket, "close");
     }
 }
 

@@ -121,7 +121,7 @@ TEST_F(SecureSocketConnectionTest, ChainCertificatesAndOldContentNeverConnect)
     {
         OpenSslServer server = serverWith(TestCertificates::kLoopbackServer);
         ReportingConnection& connection = makeConnection();
-        connection.addChainBuildingCertificate({0x30, 0x00});
+        connection.addChainBuildingCertificate({0x30, 0x00}, true);
         ASSERT_TRUE(connection.connect("127.0.0.1", server.port()));
         EXPECT_TRUE(eventually([&] { return !connection.connectRunning(); }));
         connection.pump();
