@@ -1,5 +1,6 @@
 #include "player/swf/ScriptThread.h"
 
+#include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/swf/ActionList.h"
@@ -26,6 +27,7 @@ ScriptThread::ScriptThread() : m_codeTagsDone(kCodeTagBuckets) {}
 
 ScriptThread::~ScriptThread()
 {
+    TVgc::GC::clearRCSlot(&m_clipObject);
     if (PlayerSoundMixer* mixer = PlayerSoundMixer::installed())
         mixer->detachTimeline(this);
     if (m_registryPlayer) {
@@ -34,6 +36,11 @@ ScriptThread::~ScriptThread()
         m_registryPlayer->streamSoundTimelines().remove(this);
         m_registryPlayer->unloadingTimelines().remove(this);
     }
+}
+
+void ScriptThread::setClipObject(ScriptClipObject* object)
+{
+    TVgc::GC::writeBarrierRC(collector(), this, &m_clipObject, static_cast<TVgc::RCObject*>(object));
 }
 
 StreamSoundState* ScriptThread::streamSoundState()

@@ -22,6 +22,7 @@ class SObject;
 class CorePlayer;
 class TimelineScriptObject;
 class SceneInfo;
+class ScriptClipObject;
 class ScriptPlayer;
 struct SCharacter;
 
@@ -62,6 +63,10 @@ public:
     // after the movie for exports.
     ScriptPlayer* hostMovie() const { return m_hostMovie; }
     void setHostMovie(ScriptPlayer* movie) { m_hostMovie = movie; }
+    // The older engine's object of this timeline, held by a counted
+    // reference; null until it is asked for.
+    ScriptClipObject* clipObject() const { return m_clipObject; }
+    void setClipObject(ScriptClipObject* object);
     // Where the timeline's bytes start in its movie's file.
     int32_t fileOffset() const { return m_fileOffset; }
     void setFileOffset(int32_t offset) { m_fileOffset = offset; }
@@ -210,6 +215,7 @@ protected:
     SwfStream m_stream;
     ScriptPlayer* m_movie = nullptr;
     ScriptPlayer* m_hostMovie = nullptr;
+    ScriptClipObject* m_clipObject = nullptr;
     int32_t m_fileOffset = 0;
     int32_t m_firstTagPosition = 0;
     uint32_t m_flags = 0;

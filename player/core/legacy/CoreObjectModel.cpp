@@ -12,4 +12,9 @@ CoreObjectModel* CoreObjectModel::installed() { return g_installedModel; }
 
 void CoreObjectModel::install(CoreObjectModel* model) { g_installedModel = model; }
 
+CoreObject* CoreObject::fromAtom(ScriptAtom value)
+{
+    return g_installedModel ? g_installedModel->objectOf(value) : nullptr;
+}
+
 } // namespace coreplayer

@@ -50,12 +50,10 @@ public:
     virtual Variable variableAt(int32_t index) const = 0;
     virtual void setVariable(StringRep16* name, ScriptAtom value) = 0;
 
-    ScriptAtom toAtom() { return {reinterpret_cast<uint64_t>(this) | ScriptAtom::kObject}; }
-    // Null for a value that is no object.
-    static CoreObject* fromAtom(ScriptAtom value)
-    {
-        return value.kind() == ScriptAtom::kObject ? reinterpret_cast<CoreObject*>(value.bits & ~uint64_t(7)) : nullptr;
-    }
+    // The object value that names this object.
+    virtual ScriptAtom toAtom() const = 0;
+    // Null for a value that is no object, or while no model is installed.
+    static CoreObject* fromAtom(ScriptAtom value);
 
 protected:
     ~CoreObject() = default;
@@ -67,6 +65,8 @@ public:
     static CoreObjectModel* installed();
     static void install(CoreObjectModel* model);
 
+    // The object an object value names; null for other values.
+    virtual CoreObject* objectOf(ScriptAtom value) = 0;
     virtual CoreObject* newObject() = 0;
     virtual CoreObject* newScriptObjectHolder(razuvez::VmObject* object) = 0;
     // An inline integer when the value fits one, else a boxed number.

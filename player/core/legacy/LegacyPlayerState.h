@@ -1,9 +1,10 @@
 #pragma once
 
 // What the older engine keeps per player besides the objects themselves:
-// whether a clip-event handler was ever
-// set, the stop flag that an overlong prototype walk raises, and the hook
-// that announces objects and variables to an attached debugger.
+// whether a clip-event handler was ever set, the stop flag that an overlong
+// prototype walk raises, the hook that announces objects, variables and
+// trace lines to an attached debugger, and the telemetry that trace lines
+// go to.
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 namespace coreplayer {
 
 class ScriptObject;
+class TraceTelemetry;
 
 // Told of objects and variables while a debugger session is attached; a
 // player without one has none.
@@ -23,6 +25,7 @@ public:
     virtual void variableSet(const void* debugId, ScriptAtom name, ScriptAtom value, uint32_t flags) = 0;
     virtual void variableDeleted(const void* debugId, ScriptAtom name) = 0;
     virtual void warning(int32_t type) = 0;
+    virtual void trace(const char* text) = 0;
 };
 
 class LegacyPlayerState {
@@ -32,6 +35,9 @@ public:
 
     LegacyDebuggerHook* debuggerHook() const { return m_debuggerHook; }
     void setDebuggerHook(LegacyDebuggerHook* hook) { m_debuggerHook = hook; }
+    // Borrowed from the telemetry session while one exists.
+    TraceTelemetry* traceTelemetry() const { return m_traceTelemetry; }
+    void setTraceTelemetry(TraceTelemetry* telemetry) { m_traceTelemetry = telemetry; }
     bool clipEventHandlersNoted() const { return m_clipEventHandlersNoted; }
     void noteClipEventHandlers() { m_clipEventHandlersNoted = true; }
     bool stopRequested() const { return m_stopRequested; }
@@ -42,6 +48,7 @@ public:
 
 private:
     LegacyDebuggerHook* m_debuggerHook = nullptr;
+    TraceTelemetry* m_traceTelemetry = nullptr;
     bool m_clipEventHandlersNoted = false;
     bool m_stopRequested = false;
 };

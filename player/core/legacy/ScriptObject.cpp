@@ -9,6 +9,7 @@
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
+#include "player/core/player/PlayerNames.h"
 #include "player/core/util/StringRep16.h"
 #include "player/net/security/SecurityContext.h"
 #include "vm/gc/GCHeap.h"
@@ -258,6 +259,48 @@ void ScriptObject::setAmfIndex(int32_t index)
 {
     if (aux().amfIndex != index)
         ensureAuxRecord().amfIndex = index;
+}
+
+void ScriptObject::setVmObject(razuvez::VmObject* object)
+{
+    m_kind = kVmObjectKind;
+    if (aux().nativeData == object)
+        return;
+    ScriptObjectAux& record = ensureAuxRecord();
+    TVgc::GC::writeBarrier(collector(), &record, &record.nativeData, object);
+}
+
+// ---- The value bridge's view ------------------------------------------------------
+
+bool ScriptObject::dateValue(double& out) const
+{
+    const auto* time = static_cast<const double*>(nativeData());
+    if (m_kind != kDateKind || !time)
+        return false;
+    out = *time;
+    return true;
+}
+
+razuvez::VmObject* ScriptObject::heldScriptObject() const
+{
+    return m_kind == kVmObjectKind ? static_cast<razuvez::VmObject*>(nativeData()) : nullptr;
+}
+
+CoreObject::Variable ScriptObject::variableAt(int32_t index) const
+{
+    const ScriptVariable* records = variables();
+    for (uint32_t i = 0; i < m_capacity; ++i) {
+        if (records[i].isHole())
+            continue;
+        if (index-- == 0)
+            return {records[i].name(), records[i].value.seen(), records[i].flags()};
+    }
+    return {nullptr, ScriptAtom::undefined(), 0};
+}
+
+void ScriptObject::setVariable(StringRep16* name, ScriptAtom value)
+{
+    setVariable(m_player->names().internRep16(name), value, 0);
 }
 
 // ---- Calls, parents and teardown -----------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "player/core/legacy/CoreObjectModel.h"
 #include "player/core/legacy/ScriptObjectAux.h"
 #include "player/core/legacy/ScriptVariable.h"
 #include "player/core/player/ScriptAtom.h"
@@ -22,6 +23,10 @@
 
 namespace TVgc {
 class GCWeakRef;
+}
+
+namespace razuvez {
+class VmObject;
 }
 
 namespace coreplayer {
@@ -33,7 +38,7 @@ class ScriptThread;
 class SecurityContext;
 class VariableIndex;
 
-class ScriptObject : public TVgc::RCObject {
+class ScriptObject : public TVgc::RCObject, public CoreObject {
 public:
     enum Kind : uint8_t {
         kObjectKind = 0,
@@ -129,6 +134,8 @@ public:
     void setRegisteredClassName(const char* name);
     int32_t amfIndex() const { return aux().amfIndex; }
     void setAmfIndex(int32_t index);
+    // Kind 39 with the script object as its native data.
+    void setVmObject(razuvez::VmObject* object);
     // Kind 0, no native data and no function.
     bool lacksNativeData() const { return m_kind == kObjectKind && !nativeData() && !isFunction(); }
 
@@ -156,6 +163,21 @@ public:
     ScriptAtom getAt(int32_t index);
     void setAt(int32_t index, ScriptAtom value);
     void shiftElements(int32_t count);
+
+    // ---- The value bridge's view ------------------------------------------------
+
+    int32_t nativeKind() const override { return m_kind; }
+    // A Date's native data is its time value.
+    bool dateValue(double& out) const override;
+    razuvez::VmObject* heldScriptObject() const override;
+    // A timeline's object is attached to its timeline.
+    bool isAttached() const override { return scriptThread() != nullptr; }
+    // The live variables in table order.
+    int32_t variableCount() const override { return int32_t(liveCount()); }
+    Variable variableAt(int32_t index) const override;
+    void setVariable(StringRep16* name, ScriptAtom value) override;
+    // Uncounted, and without the sandbox's test.
+    ScriptAtom toAtom() const override { return {reinterpret_cast<uint64_t>(this) | ScriptAtom::kObject}; }
 
     // ---- Names, parents and teardown ----------------------------------------
 

@@ -39,6 +39,7 @@ public:
     MemoryCoreObject(int32_t kind, std::function<void(ScriptAtom)>* keep) : m_kind(kind), m_keep(keep) {}
 
     int32_t nativeKind() const override { return m_kind; }
+    ScriptAtom toAtom() const override { return {reinterpret_cast<uint64_t>(this) | ScriptAtom::kObject}; }
     bool dateValue(double& out) const override
     {
         out = m_date;
@@ -116,6 +117,10 @@ public:
     }
     static MemoryCoreObject* of(ScriptAtom value) { return static_cast<MemoryCoreObject*>(CoreObject::fromAtom(value)); }
 
+    CoreObject* objectOf(ScriptAtom value) override
+    {
+        return value.kind() == ScriptAtom::kObject ? reinterpret_cast<MemoryCoreObject*>(value.bits & ~uint64_t(7)) : nullptr;
+    }
     CoreObject* newObject() override { return make(CoreObject::kPlainObject); }
     CoreObject* newScriptObjectHolder(razuvez::VmObject* object) override
     {
