@@ -1,7 +1,8 @@
 // Movies of SWF 6 and SWF 7 made by the movie tools, their root timelines'
 // objects, and natives made by ASnative that set and read variables on
 // them: names compare without case in the SWF 6 movie and with it in the
-// SWF 7 one, and a watch changes the value that is stored.
+// SWF 7 one, a watch changes the value that is stored, and a Date kept in a
+// variable answers in the fixture's time zone.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/swf/TagTestSupport.h"
+#include "tests/vm/builtins/date/TimeZoneScope.h"
 
 namespace coreplayer::test {
 namespace {
@@ -63,6 +65,7 @@ protected:
 
 TEST_F(LegacyObjectsEndToEndTest, TheCaseRuleAndWatchesFollowEachMovie)
 {
+    const razuvez::TimeZoneScope zone("Europe/Berlin");
     for (const int32_t version : {6, 7}) {
         ScriptPlayer* movie = arrive("movie version " + std::to_string(version) + " size 40px 30px\nframe\n");
         dispatchAll(*movie);
@@ -103,6 +106,18 @@ TEST_F(LegacyObjectsEndToEndTest, TheCaseRuleAndWatchesFollowEachMovie)
         EXPECT_EQ(call(addProperty, self, {ScriptAtom::fromUtf8(*player, "broken", version), ScriptAtom::fromInt(1),
                                            ScriptAtom::null()}),
                   ScriptAtom::fromBool(false));
+
+        // new Date(2014, 2, 4, 9, 5), kept in a variable and read back.
+        ScriptObject* dateConstructor = asNative(103, 256);
+        const ScriptAtom date = ScriptAtom::newObject(*player);
+        root->setVariable(player->internAtom("born"), date, 0);
+        const auto number = [this](double x) { return ScriptAtom::fromDouble(*player, x); };
+        dateConstructor->call(date, std::vector{number(2014), number(2), number(4), number(9), number(5)}.data(), 5, true);
+        const ScriptAtom born = root->getVariableByName("born")->value;
+        EXPECT_EQ(call(asNative(103, 5), born, {}), ScriptAtom::fromInt(9)) << "hours in Berlin";
+        double time = 0;
+        ASSERT_TRUE(static_cast<CoreObject*>(born.asObject())->dateValue(time));
+        EXPECT_EQ(time, 1393920300000.0) << "the value bridge reads the Date's time value";
         player->setExecutionScope(nullptr);
     }
 }
