@@ -91,6 +91,13 @@ public:
     void updateClip();
     const SRECT& clipRect() const { return m_clipRect; }
     bool tracking() const { return m_tracking; }
+    // A picture kept elsewhere, as the GPU keeps a cache's, has what
+    // changes on it tracked while no surface holds it.
+    void trackWithoutSurface()
+    {
+        if (!m_surface)
+            m_tracking = true;
+    }
     bool offscreenDraw() const { return m_offscreenDraw; }
     void setOffscreenDraw(bool on) { m_offscreenDraw = on; }
 

@@ -65,6 +65,21 @@ SRECT pixelsOf(const SRECT& device, int32_t factor)
     return SRECT{device.xmin / factor, device.xmax / factor, device.ymin / factor, device.ymax / factor};
 }
 
+// Whether the kept picture is of the surface's size (pixels) and covers
+// what of it lies in the shown area.
+bool holdsShownPart(const GpuSurface& kept, const SRECT& surface, const SRECT& shown)
+{
+    if (kept.width() != surface.xmax - surface.xmin || kept.height() != surface.ymax - surface.ymin)
+        return false;
+    SRECT part;
+    SRECT::intersect(part, surface, shown);
+    if (part.isEmpty())
+        return true;
+    const SRECT drawn = kept.drawnArea();
+    return !drawn.isEmpty() && drawn.xmin <= part.xmin - surface.xmin && part.xmax - surface.xmin <= drawn.xmax &&
+           drawn.ymin <= part.ymin - surface.ymin && part.ymax - surface.ymin <= drawn.ymax;
+}
+
 // The object's opaque area (twips of its own space) filled with the
 // background under its transform.
 void drawTurnedBackground(GpuDrawing& gpu, const SRECT& area, uint32_t argb, const RenderTransform& transform)
@@ -347,12 +362,22 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     // so does a node with a cache matrix, drawn where it lies.
     if (!transform.blendStack.empty() || cache.hasCacheMatrix())
         return false;
+    const SRECT surface = pixelsOf(movedBy(cache.deviceBounds(), SPOINT{-cache.stageOffset().x, -cache.stageOffset().y}),
+                                   context.factor());
+    const NodeList* filters = cache.filtered() ? &cache.filterList() : nullptr;
+    // As in software, the picture is drawn again only where validation
+    // found it changed; the renderer's kept picture must also hold what of
+    // the surface shows now, which a frame that drew only part of it lacks.
+    GpuSurface* kept = cache.gpuSurface();
+    if (kept && cache.dirtyBounds().isEmpty() && holdsShownPart(*kept, surface, pixelsOf(bounds, context.factor()))
+        && gpu.drawKeptSurface(*kept, surface, filters, cache.surfaceTransform())) {
+        m_flags |= kDrawn;
+        return true;
+    }
     // As in software, a turned background covers the turned area of the
     // surface, else the whole surface.
     const uint32_t background = cache.opaque() ? 0xff000000 | (cache.parameters().backgroundColor & 0xffffff) : 0;
     const bool turned = MATRIX::isRotatedOrSkewed(transform.matrix);
-    const SRECT surface = pixelsOf(movedBy(cache.deviceBounds(), SPOINT{-cache.stageOffset().x, -cache.stageOffset().y}),
-                                   context.factor());
     if (!gpu.beginSurface(pixelsOf(bounds, context.factor()), surface, turned ? 0 : background))
         return false;
     if (background && turned)
@@ -367,7 +392,10 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     content.matrix.ty += shift.y - cache.scrollShift().y;
     drawVisible(context, content, clipColor, nullptr);
     updateChildren(context, content, clipColor, nullptr, false);
-    gpu.endSurface(surface, cache.filtered() ? &cache.filterList() : nullptr, cache.surfaceTransform());
+    gpu.endSurface(surface, cache.gpuSurface(), filters, cache.surfaceTransform());
+    // Validation marks what changes on the kept picture, as on a surface.
+    if (cache.gpuSurface())
+        cache.trackWithoutSurface();
     // The surface was drawn whole: there are no pixels a scroll would move.
     cache.clearPendingScroll();
     cache.clearDirty();

@@ -27,6 +27,22 @@ struct GpuFill;
 struct RenderTransform;
 struct Scale9Mapping;
 
+// A cached object's picture the renderer keeps between frames, so that a
+// frame that need not draw the object again composes it from here.
+class GpuSurface {
+public:
+    virtual ~GpuSurface() = default;
+    // The surface's size when it was last drawn, pixels.
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+    // What the picture covers, pixels from its corner: less than the whole
+    // where the object lay partly beyond what could be drawn, nothing once
+    // the renderer lost its textures.
+    virtual SRECT drawnArea() const = 0;
+    // How many times the object was drawn into it.
+    virtual uint32_t generation() const = 0;
+};
+
 // A tessellated outline the renderer can draw again and again.
 class GpuMesh {
 public:
@@ -127,13 +143,21 @@ public:
     // A cached object's surface: what is drawn from beginSurface on, inside
     // the clip (pixels), starts over transparency, the surface's rectangle
     // (pixels) filled with the background (0xFFRRGGBB, or 0 for none). At
-    // endSurface what the surface's rectangle holds is composed onto what
-    // lay below, through the filters in order when there are any (reaching
-    // as far past it as they grow), then with the colour transform. False
-    // when no surface could be opened; endSurface then must not follow.
-    // Filters the renderer cannot run leave the surface composed unfiltered.
+    // endSurface the surface's rectangle becomes the kept picture, made
+    // into kept when it holds none, and is composed as
+    // drawKeptSurface composes it. False when no surface could be opened;
+    // endSurface then must not follow. The caller deletes the kept
+    // picture; when the renderer goes first it deletes it and clears kept.
     virtual bool beginSurface(const SRECT& clip, const SRECT& surface, uint32_t background) = 0;
-    virtual void endSurface(const SRECT& surface, const NodeList* filters, const ColorTransform& transform) = 0;
+    virtual void endSurface(const SRECT& surface, GpuSurface*& kept, const NodeList* filters,
+                            const ColorTransform& transform) = 0;
+    // The kept picture composed onto what lies below with its corner at the
+    // surface's rectangle (pixels), through the filters in order when there
+    // are any (reaching as far past it as they grow), then with the colour
+    // transform. Filters the renderer cannot run leave it composed
+    // unfiltered. False when it could not be drawn.
+    virtual bool drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
+                                 const ColorTransform& transform) = 0;
 };
 
 } // namespace coreplayer

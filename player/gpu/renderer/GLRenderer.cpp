@@ -9,6 +9,7 @@
 #include "player/gpu/filters/GpuFilterFactory.h"
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
 #include "player/gpu/renderer/GLBufferObject.h"
+#include "player/gpu/renderer/GLKeptSurface.h"
 #include "player/gpu/renderer/GLRendererFilterHost.h"
 #include "player/gpu/renderer/GLRendererParts.h"
 #include "player/gpu/renderer/GpuAtlasBatcher.h"
@@ -331,19 +332,29 @@ uint32_t GLRenderer::colourForTexture(const GLTexture& texture, uint32_t argb)
     return (argb & 0xff00ff00) | ((argb >> 16) & 0xff) | ((argb & 0xff) << 16);
 }
 
-template <typename Compose>
-bool GLRenderer::popOffscreenWith(const Compose& compose)
+std::unique_ptr<OffscreenTarget> GLRenderer::popPushedTarget(SRECT& drawn, bool& untouched)
 {
     if (m_pushedTargets.empty())
-        return false;
+        return nullptr;
     std::unique_ptr<OffscreenTarget> target = std::move(m_pushedTargets.back());
     m_pushedTargets.pop_back();
     // A colour clear still armed: no draw ran on the target.
-    const bool untouched = (target->armedClears & RenderLayer::kColorBuffer) != 0;
-    const SRECT drawn = target->activeClip();
+    untouched = (target->armedClears & RenderLayer::kColorBuffer) != 0;
+    drawn = target->activeClip();
     // The set resolves before the layer below is bound again.
     target->finish();
     m_layers.popLayer();
+    return target;
+}
+
+template <typename Compose>
+bool GLRenderer::popOffscreenWith(const Compose& compose)
+{
+    SRECT drawn;
+    bool untouched = false;
+    std::unique_ptr<OffscreenTarget> target = popPushedTarget(drawn, untouched);
+    if (!target)
+        return false;
     bool composited = true;
     if (!untouched && m_layers.currentLayer())
         composited = compose(*target, drawn);
@@ -361,23 +372,64 @@ bool GLRenderer::popOffscreen(int32_t blendMode, const ColorTransform* transform
 bool GLRenderer::popFilteredOffscreen(const SRECT& surface, const NodeList* filters, const ColorTransform& transform)
 {
     return popOffscreenWith([&](OffscreenTarget& target, const SRECT& drawn) {
-        GpuDrawState state;
-        state.colorTransform = transform;
-        // The filters read the surface alone, as they read a software
-        // surface, and spread from it over the layer's clip.
-        SRECT area;
-        SRECT::intersect(area, drawn, flipped(surface, target.framebufferHeight()));
-        if (area.isEmpty())
-            return true;
-        const SRECT source = flipped(area, target.framebufferHeight());
-        const SRECT destination = flipped(area, m_layers.currentLayer()->height());
-        if (filters && !filters->empty()
-            && applyFilters(target, source, destination, *filters, &state, 1.0f, 1.0f))
-            return true;
-        return compositeOffscreen(target, area, kBlendNormal, &transform);
+        return composeSurface(target, drawn, surface, SPOINT{surface.xmin, surface.ymin}, filters, transform);
     });
 }
 
+bool GLRenderer::popKeptOffscreen(const SRECT& surface, GLKeptSurface& kept, const NodeList* filters,
+                                  const ColorTransform& transform)
+{
+    SRECT drawn;
+    bool untouched = false;
+    std::unique_ptr<OffscreenTarget> target = popPushedTarget(drawn, untouched);
+    if (!target)
+        return false;
+    // Untouched, the target holds what an earlier use left: there is
+    // nothing to keep or compose.
+    if (untouched) {
+        m_pools[kLayerPool].give(std::move(target));
+        if (std::unique_ptr<OffscreenTarget> before = kept.keep(nullptr, SRECT{}, SRECT{}, SRECT{}))
+            m_pools[kLayerPool].give(std::move(before));
+        return true;
+    }
+    SRECT area;
+    SRECT::intersect(area, flipped(drawn, target->framebufferHeight()), surface);
+    if (!area.isEmpty())
+        area = SRECT{area.xmin - surface.xmin, area.xmax - surface.xmin, area.ymin - surface.ymin,
+                     area.ymax - surface.ymin};
+    if (std::unique_ptr<OffscreenTarget> before = kept.keep(std::move(target), drawn, surface, area))
+        m_pools[kLayerPool].give(std::move(before));
+    return !m_layers.currentLayer() || drawKeptSurface(kept, surface, filters, transform);
+}
+
+bool GLRenderer::drawKeptSurface(GLKeptSurface& kept, const SRECT& surface, const NodeList* filters,
+                                 const ColorTransform& transform)
+{
+    OffscreenTarget* layer = kept.layer();
+    if (!layer || !m_layers.currentLayer())
+        return false;
+    return composeSurface(*layer, kept.drawnClip(), kept.placed(), SPOINT{surface.xmin, surface.ymin}, filters,
+                          transform);
+}
+
+bool GLRenderer::composeSurface(OffscreenTarget& target, const SRECT& drawn, const SRECT& surface, SPOINT at,
+                                const NodeList* filters, const ColorTransform& transform)
+{
+    GpuDrawState state;
+    state.colorTransform = transform;
+    // The filters read the surface alone, as they read a software
+    // surface, and spread from it over the layer's clip.
+    SRECT area;
+    SRECT::intersect(area, drawn, flipped(surface, target.framebufferHeight()));
+    if (area.isEmpty())
+        return true;
+    const SRECT source = flipped(area, target.framebufferHeight());
+    const SRECT destination{source.xmin + at.x - surface.xmin, source.xmax + at.x - surface.xmin,
+                            source.ymin + at.y - surface.ymin, source.ymax + at.y - surface.ymin};
+    if (filters && !filters->empty() && applyFilters(target, source, destination, *filters, &state, 1.0f, 1.0f))
+        return true;
+    return texturedRect(target, source, destination, kBlendNormal, &transform);
+}
 
 bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode,
                                     const ColorTransform* transform)

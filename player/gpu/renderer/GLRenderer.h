@@ -39,6 +39,7 @@
 namespace coreplayer {
 
 class GLBufferObject;
+class GLKeptSurface;
 class GLRendererFilterHost;
 class GLRendererParts;
 class GpuAtlasBatcher;
@@ -90,6 +91,17 @@ public:
     // filters (none: as it is) with the colour transform; a list the
     // passes cannot run composes it unfiltered.
     bool popFilteredOffscreen(const SRECT& surface, const NodeList* filters, const ColorTransform& transform);
+    // The layer kept in the picture with the surface's rectangle (pixels)
+    // on it, the layer kept before going back to the pool, then composed
+    // as drawKeptSurface composes it.
+    bool popKeptOffscreen(const SRECT& surface, GLKeptSurface& kept, const NodeList* filters,
+                          const ColorTransform& transform);
+    // What the kept picture holds of its surface composed with the
+    // surface's corner at the rectangle's (pixels), through the filters
+    // (none: as it is) with the colour transform; a list the passes cannot
+    // run composes it unfiltered.
+    bool drawKeptSurface(GLKeptSurface& kept, const SRECT& surface, const NodeList* filters,
+                         const ColorTransform& transform);
     // The offscreen layers pushed and not yet popped.
     int32_t offscreenDepth() const { return int32_t(m_pushedTargets.size()); }
     void pushClip(const SRECT& rect) override;
@@ -321,6 +333,15 @@ private:
     uint32_t colourForTexture(const GLTexture& texture, uint32_t argb);
     bool compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode,
                             const ColorTransform* transform);
+    // What the target holds of the surface's rectangle (pixels) inside its
+    // clip drawn (GL's rows), filtered or not, with the rectangle's corner
+    // composed at at.
+    bool composeSurface(OffscreenTarget& target, const SRECT& drawn, const SRECT& surface, SPOINT at,
+                        const NodeList* filters, const ColorTransform& transform);
+    // The innermost pushed target taken off, resolved, and the layer below
+    // bound again: drawn gets its clip, untouched whether no draw ran on
+    // it. Null when none was pushed.
+    std::unique_ptr<OffscreenTarget> popPushedTarget(SRECT& drawn, bool& untouched);
     // The innermost layer popped and, unless nothing was drawn on it,
     // composed onto the one below by compose(target, drawn rectangle).
     template <typename Compose>

@@ -10,6 +10,7 @@
 #include "player/display/Scale9Mapping.h"
 #include "player/gpu/renderer/DeviceTextCache.h"
 #include "player/gpu/renderer/GpuAtlasBatcher.h"
+#include "player/gpu/renderer/GLKeptSurface.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuBuilderPathSink.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
@@ -40,6 +41,12 @@ GLRendererDrawing::~GLRendererDrawing()
     for (DeviceTextCache* cache : caches) {
         cache->forgetList();
         delete cache;
+    }
+    // The kept pictures' textures go too; their caches forget them.
+    const std::vector<GLKeptSurface*> kept = std::move(m_keptSurfaces);
+    for (GLKeptSurface* surface : kept) {
+        surface->forgetList();
+        delete surface;
     }
 }
 
@@ -277,9 +284,21 @@ bool GLRendererDrawing::beginSurface(const SRECT& clip, const SRECT& surface, ui
     return true;
 }
 
-void GLRendererDrawing::endSurface(const SRECT& surface, const NodeList* filters, const ColorTransform& transform)
+void GLRendererDrawing::endSurface(const SRECT& surface, GpuSurface*& kept, const NodeList* filters,
+                                   const ColorTransform& transform)
 {
-    m_renderer.popFilteredOffscreen(surface, filters, transform);
+    if (!kept)
+        new (std::nothrow) GLKeptSurface(m_renderer, m_keptSurfaces, kept);
+    if (kept)
+        m_renderer.popKeptOffscreen(surface, *static_cast<GLKeptSurface*>(kept), filters, transform);
+    else
+        m_renderer.popFilteredOffscreen(surface, filters, transform);
+}
+
+bool GLRendererDrawing::drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
+                                        const ColorTransform& transform)
+{
+    return m_renderer.drawKeptSurface(static_cast<GLKeptSurface&>(kept), surface, filters, transform);
 }
 
 GpuDrawState GLRendererDrawing::drawStateOf(const RenderTransform& transform)

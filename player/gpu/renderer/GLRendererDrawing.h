@@ -22,6 +22,7 @@
 namespace coreplayer {
 
 class DeviceTextCache;
+class GLKeptSurface;
 class GLRenderer;
 struct GpuDrawState;
 struct GpuScale9;
@@ -79,7 +80,12 @@ public:
     void endLayer(int32_t blendMode, const ColorTransform* transform) override;
     int32_t layerDepth() const override;
     bool beginSurface(const SRECT& clip, const SRECT& surface, uint32_t background) override;
-    void endSurface(const SRECT& surface, const NodeList* filters, const ColorTransform& transform) override;
+    // Without memory for the picture the layer is composed itself.
+    void endSurface(const SRECT& surface, GpuSurface*& kept, const NodeList* filters,
+                    const ColorTransform& transform) override;
+    // The picture must come from this drawing's endSurface.
+    bool drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
+                         const ColorTransform& transform) override;
 
     // The renderer's form of what the display code hands over.
     static GpuDrawState drawStateOf(const RenderTransform& transform);
@@ -89,6 +95,7 @@ private:
     GLRenderer& m_renderer;
     GpuResourceList m_meshes;
     std::vector<DeviceTextCache*> m_deviceTexts;
+    std::vector<GLKeptSurface*> m_keptSurfaces;
     // The fill of the rectangle that follows.
     std::unique_ptr<GpuFillStyle> m_fill;
     // The stroke of the outlines and segments that follow.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "player/display/DisplayList.h"
+#include "player/gpu/GpuDrawing.h"
 #include "player/render/cache/CacheSurfaceHost.h"
 #include "player/render/cache/CachedSurfaceItem.h"
 #include "player/render/filters/ParseFilterList.h"
@@ -271,6 +272,8 @@ void BitmapCacheTarget::dropPurgedSurface(CachedSurfaceItem& item)
 
 void BitmapCacheTarget::dropUnfiltered()
 {
+    delete m_gpuSurface;
+    m_gpuSurface = nullptr;
     if (!m_unfiltered)
         return;
     if (m_state & kSurfaceLocked)

@@ -24,6 +24,7 @@ class CacheSurfaceHost;
 class CacheValidationHost;
 class CorePlayer;
 class CachedSurfaceItem;
+class GpuSurface;
 class PlatformBitmap;
 class RColor;
 class RasterContext;
@@ -153,6 +154,11 @@ public:
     int32_t filterAllocatedHeight() const { return m_filterAllocatedHeight; }
     PlatformBitmap* unfilteredSurface() const { return m_unfiltered.get(); }
     PlatformBitmap* filterSurface() const { return m_filterSurface.get(); }
+    // The picture the GPU keeps of the object in place of the unfiltered
+    // surface, made by the renderer into this holder; it goes with the
+    // unfiltered surface, and the renderer clears the holder when it goes
+    // first.
+    GpuSurface*& gpuSurface() { return m_gpuSurface; }
 
     // The format the unfiltered surface is wanted in: premultiplied (2)
     // unless the target is opaque, unfiltered and upright outside render
@@ -327,6 +333,7 @@ private:
     int32_t m_filterAllocatedWidth = kUnset;
     int32_t m_filterAllocatedHeight = kUnset;
     std::unique_ptr<PlatformBitmap> m_filterSurface;
+    GpuSurface* m_gpuSurface = nullptr;
 
     // Validation's record, sub-pixels unless said otherwise.
     RenderTarget* m_parentTarget = nullptr;

@@ -187,7 +187,15 @@ public:
     int32_t layerDepth() const override { return m_layers; }
     // No surface opens: cached objects draw uncached here.
     bool beginSurface(const SRECT&, const SRECT&, uint32_t) override { return false; }
-    void endSurface(const SRECT&, const coreplayer::NodeList*, const coreplayer::ColorTransform&) override {}
+    void endSurface(const SRECT&, coreplayer::GpuSurface*&, const coreplayer::NodeList*,
+                    const coreplayer::ColorTransform&) override
+    {
+    }
+    bool drawKeptSurface(coreplayer::GpuSurface&, const SRECT&, const coreplayer::NodeList*,
+                         const coreplayer::ColorTransform&) override
+    {
+        return false;
+    }
 
 private:
     std::vector<std::string>& m_journal;

@@ -24,6 +24,7 @@
 #include "player/display/SObject.h"
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
+#include "player/gpu/GpuDrawing.h"
 #include "player/render/cache/BitmapCacheTarget.h"
 #include "player/text/device/DrawingContext.h"
 #include "player/text/device/EDevice.h"
@@ -284,6 +285,92 @@ TEST_F(RenderModeFramesTest, ACachedScrollRectangleShowsTheScrolledWindowOnTheGp
         const auto at = [frame](int32_t x, int32_t y) { return frame->pixels[size_t(y * frame->width + x)]; };
         EXPECT_EQ(at(40, 25), 0xffd02020u) << "the sprite at (34, 24) in the window";
         EXPECT_EQ(at(55, 15), 0xffffffffu) << "and nothing of it outside";
+    }
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
+}
+
+// The gpu mode keeps a cached sprite's picture between frames as software
+// keeps its surface: moved by whole pixels or faded, the sprite is composed
+// from the picture drawn first; turned or tinted, it is drawn again each
+// frame. Either way its frames are the software's within the bounds of
+// cached objects.
+TEST_F(RenderModeFramesTest, TheGpuKeepsACachedSpritesPictureUntilWhatItShowsChanges)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kept-cache-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string movie = (folder / "kept.swf").string();
+    struct Case {
+        const char* name;
+        const char* second;
+        const char* third;
+        bool drawnAgain;
+    } const cases[] = {
+        {"moved by whole pixels", "matrix translate 11px 12px", "matrix translate 13px 12px", false},
+        {"faded", "matrix translate 70px 10px cxform mult 256 256 256 128",
+         "matrix translate 70px 10px cxform mult 256 256 256 64", false},
+        {"turned", "matrix rotate 0.2 -0.2 translate 130px 10px", "matrix rotate 0.3 -0.3 translate 130px 10px", true},
+        {"tinted", "matrix translate 190px 10px cxform mult 128 256 256 256",
+         "matrix translate 190px 10px cxform mult 64 256 256 256", true},
+    };
+    std::string description =
+        "movie version 10 size 260px 60px rate 30\nbackground #ffffff\n"
+        "shape 1\n  fill solid #d02020\n  move 0 0\n  fill0 1\n  to 40px 0\n  curve 48px 15px 40px 30px\n"
+        "  to 0 30px\n  curve 6px 15px 0 0\nend\n"
+        "shape 2\n  fill solid #2040c0\n  move 8px 6px\n  fill0 1\n  curve 20px 0 30px 8px\n  to 24px 22px\n"
+        "  to 8px 6px\nend\n"
+        "sprite 3\n  place 1 depth 1\n  place 2 depth 2\n  frame\nend\n"
+        "place 3 depth 1 matrix translate 10px 10px cache 1\nplace 3 depth 2 matrix translate 70px 10px cache 1\n"
+        "place 3 depth 3 matrix translate 130px 10px cache 1\nplace 3 depth 4 matrix translate 190px 10px cache 1\n"
+        "frame\n";
+    for (const bool third : {false, true}) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            description += "place depth " + std::to_string(i + 1) + " move "
+                           + (third ? cases[i].third : cases[i].second) + "\n";
+        description += "frame\n";
+    }
+    description += "frame\n";
+    const std::vector<uint8_t> bytes =
+        swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("kept.swfd", description, ".").movie);
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // Each sprite's picture and how often it was drawn, after each frame.
+    struct Seen {
+        const coreplayer::GpuSurface* picture;
+        uint32_t generation;
+    };
+    std::vector<std::vector<Seen>> seen(std::size(cases));
+    const StageChange look = [&](MovieStage& stage, int32_t frame) {
+        if (frame == 1)
+            return;
+        coreplayer::SObject* timeline = stage.displayList()->rootNode()->firstChild();
+        ASSERT_NE(timeline, nullptr);
+        for (coreplayer::SObject* node = timeline->firstChild(); node; node = node->nextSibling()) {
+            coreplayer::BitmapCacheTarget* cache = node->activeBitmapCache();
+            ASSERT_NE(cache, nullptr) << "depth " << node->depth();
+            coreplayer::GpuSurface* picture = cache->gpuSurface();
+            ASSERT_NE(picture, nullptr) << "depth " << node->depth();
+            seen[size_t(node->depth() - 1)].push_back(Seen{picture, picture->generation()});
+        }
+    };
+    constexpr int32_t kFrames = 4;
+    const Played software = play(movie.c_str(), "cpu", kFrames);
+    const Played gpu = play(movie.c_str(), "gpu", kFrames, {}, look);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(seen[i].size(), 3u);
+        EXPECT_GE(seen[i][0].generation, 1u) << "drawn for the first frame";
+        for (size_t frame = 1; frame < 3; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
+            if (cases[i].drawnAgain) {
+                EXPECT_GT(seen[i][frame].generation, seen[i][frame - 1].generation);
+            } else {
+                EXPECT_EQ(seen[i][frame].picture, seen[i][0].picture);
+                EXPECT_EQ(seen[i][frame].generation, seen[i][0].generation);
+            }
+        }
     }
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
 }

@@ -130,7 +130,11 @@ public:
     int32_t layerDepth() const override { return layers; }
     // No surface opens: cached objects draw uncached here.
     bool beginSurface(const SRECT&, const SRECT&, uint32_t) override { return false; }
-    void endSurface(const SRECT&, const NodeList*, const ColorTransform&) override {}
+    void endSurface(const SRECT&, GpuSurface*&, const NodeList*, const ColorTransform&) override {}
+    bool drawKeptSurface(GpuSurface&, const SRECT&, const NodeList*, const ColorTransform&) override
+    {
+        return false;
+    }
 
     std::vector<std::string> calls;
     // The blend layers of each mesh drawn: their count, and each layer's

@@ -156,7 +156,11 @@ public:
     int32_t layerDepth() const override { return 0; }
     // No surface opens: cached objects draw uncached here.
     bool beginSurface(const SRECT&, const SRECT&, uint32_t) override { return false; }
-    void endSurface(const SRECT&, const NodeList*, const ColorTransform&) override {}
+    void endSurface(const SRECT&, GpuSurface*&, const NodeList*, const ColorTransform&) override {}
+    bool drawKeptSurface(GpuSurface&, const SRECT&, const NodeList*, const ColorTransform&) override
+    {
+        return false;
+    }
 
     GlyphQuadSink* glyphQuads() override { return &m_quads; }
     void endTextObject() override { calls.push_back("end of text object"); }
