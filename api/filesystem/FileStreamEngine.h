@@ -42,6 +42,10 @@ public:
     virtual void close() = 0;
     // The close of a stream nobody can hear from: a failure is logged.
     virtual void closeQuietly() = 0;
+    // Only an asynchronous stream reads ahead, and keeps its script object
+    // alive for its listeners.
+    virtual void setReadAhead(uint64_t bytes) {}
+    virtual void listenersChanged() {}
 
     bool isClosed() const { return m_closed; }
     uint32_t openFlags() const { return m_openFlags; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "api/ApiIndices.h"
+#include "api/filesystem/AsyncFileStreamEngine.h"
 #include "api/filesystem/FileReferenceObject.h"
 #include "api/filesystem/SyncFileStreamEngine.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -110,34 +111,53 @@ uint64_t FileStreamObject::byteCount(double value) const
 
 // ---- Opening and closing ------------------------------------------------------------------
 
-void FileStreamObject::open(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode,
-                            razuvez::MethodEnv* env)
+uint32_t FileStreamObject::checkOpen(FileReferenceObject* file, razuvez::String* mode, razuvez::MethodEnv* env)
 {
     razuvez::Toplevel* top = env->toplevel();
     if (!file)
         top->throwTypeErrorName(kErrNullArgument, "file");
     if (!file->nativePath())
         top->throwIllegalOperationError(kErrInvalidCall);
-    // A file the open creates gets the mark the File asked for.
-    const bool preventBackup = FileReferenceObject::preventBackup(file, env);
-    const uint32_t flags = self->flagsOfMode(mode, env);
+    const uint32_t flags = flagsOfMode(mode, env);
     if (flags & Engine::kRead)
         file->checkRead(env);
     if (flags & Engine::kWrite)
         file->checkUpdate(env);
+    return flags;
+}
+
+void FileStreamObject::open(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode,
+                            razuvez::MethodEnv* env)
+{
+    // A file the open creates gets the mark the File asked for.
+    const bool preventBackup = file && file->nativePath() && FileReferenceObject::preventBackup(file, env);
+    const uint32_t flags = self->checkOpen(file, mode, env);
     self->releaseEngine();
     FileManager& files = FileReferenceObject::filesOf(env);
     auto* engine = new SyncFileStreamEngine(playerOf(env), self);
     int32_t error = 0;
     if (!openAt(*engine, files, file->nativePath(), flags, error)) {
         engine->release();
-        top->throwIOError(error);
+        env->toplevel()->throwIOError(error);
     }
     engine->setEndian(self->m_endian);
     engine->setObjectEncoding(self->m_objectEncoding);
     self->m_engine = engine;
     if (preventBackup)
         FileReferenceObject::setPreventBackup(file, true, env);
+}
+
+void FileStreamObject::openAsync(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode,
+                                 razuvez::MethodEnv* env)
+{
+    const uint32_t flags = self->checkOpen(file, mode, env);
+    self->releaseEngine();
+    const razuvez::StringUtf8View path(file->nativePath());
+    auto* engine = new AsyncFileStreamEngine(playerOf(env), self, path.c_str(), flags, self->m_readAhead);
+    engine->setEndian(self->m_endian);
+    engine->setObjectEncoding(self->m_objectEncoding);
+    self->m_engine = engine;
+    engine->start();
 }
 
 void FileStreamObject::close(FileStreamObject* self, razuvez::MethodEnv*)
@@ -169,6 +189,20 @@ double FileStreamObject::readAhead(FileStreamObject* self, razuvez::MethodEnv*)
 void FileStreamObject::setReadAhead(FileStreamObject* self, double value, razuvez::MethodEnv*)
 {
     self->m_readAhead = self->byteCount(value);
+    if (self->m_engine)
+        self->m_engine->setReadAhead(self->m_readAhead);
+}
+
+void FileStreamObject::listenerAdded(razuvez::String*)
+{
+    if (m_engine)
+        m_engine->listenersChanged();
+}
+
+void FileStreamObject::listenerRemoved(razuvez::String*)
+{
+    if (m_engine)
+        m_engine->listenersChanged();
 }
 
 uint32_t FileStreamObject::bytesAvailable(FileStreamObject* self, razuvez::MethodEnv*)

@@ -40,11 +40,18 @@ public:
     // What the engine calls when it lets go.
     void forgetEngine() { m_engine = nullptr; }
 
+    void listenerAdded(razuvez::String* type) override;
+    void listenerRemoved(razuvez::String* type) override;
+
     // ---- Natives ----------------------------------------------------------------------
 
     // "read" (or null), "write", "update" or "append"; the mode is compared
     // with FileMode's constants.
     static void open(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode, razuvez::MethodEnv* env);
+    // The same checks; the file opens on the stream's worker, which reports
+    // by events.
+    static void openAsync(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode,
+                          razuvez::MethodEnv* env);
     static void close(FileStreamObject* self, razuvez::MethodEnv* env);
     static double position(FileStreamObject* self, razuvez::MethodEnv* env);
     static void setPosition(FileStreamObject* self, double value, razuvez::MethodEnv* env);
@@ -98,6 +105,8 @@ private:
     uint32_t flagsOfMode(razuvez::String* mode, razuvez::MethodEnv* env) const;
     // The previous engine goes without a word.
     void releaseEngine();
+    // The checks both opens make; the flags of the mode.
+    uint32_t checkOpen(FileReferenceObject* file, razuvez::String* mode, razuvez::MethodEnv* env);
     // A count of bytes from a script Number: 2006 for negative or NaN,
     // all ones from 2^64 up.
     uint64_t byteCount(double value) const;

@@ -85,6 +85,7 @@ Atom fileStreamInstanceInit(Stream* self, MethodEnv* env)
 const ApiBindings kFileStreamBindings{
     {
         native<&Stream::open>(methods::zephyl_filesystem_FileStream_open),
+        native<&Stream::openAsync>(methods::zephyl_filesystem_FileStream_openAsync),
         native<&Stream::close>(methods::zephyl_filesystem_FileStream_close),
         native<&Stream::position>(methods::zephyl_filesystem_FileStream_position_get),
         native<&Stream::setPosition>(methods::zephyl_filesystem_FileStream_position_set),

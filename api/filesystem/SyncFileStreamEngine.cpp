@@ -215,11 +215,7 @@ void SyncFileStreamEngine::flushDeferred()
         TVgc::logMessage("synchronising %s failed (error %d)\n", m_file->path().c_str(), m_file->lastError());
 }
 
-int32_t SyncFileStreamEngine::writeError() const
-{
-    const int32_t error = m_file->lastError();
-    return error != kFileNoError ? error : int32_t(kFileNoSpace);
-}
+int32_t SyncFileStreamEngine::writeError() const { return spaceCheckedWriteError(*m_file); }
 
 // ---- Positioning --------------------------------------------------------------------------
 

@@ -75,4 +75,10 @@ bool canonicalizeFully(FileManager& files, std::string& path)
     return false;
 }
 
+int32_t spaceCheckedWriteError(const FileStream& file)
+{
+    const int32_t error = file.lastError();
+    return error != kFileNoError ? error : int32_t(kFileNoSpace);
+}
+
 } // namespace coreplayer

@@ -37,6 +37,10 @@ public:
     virtual void setDeleteOnClose(bool on) = 0;
 };
 
+// The error id of a failed space-checked write: a refusal for want of free
+// space leaves none, and is the volume's being full.
+int32_t spaceCheckedWriteError(const FileStream& file);
+
 // What an appending writer may do with its file; the file closes when deleted.
 class AppendOnlyFile {
 public:

@@ -3,6 +3,7 @@
 // A script listener of a test's own: the method `on` of a small block's
 // class Recorder, bound to its instance, which keeps every event it hears.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,12 +14,16 @@
 
 namespace coreplayer::api {
 
-// The events the running test's recorder heard.
+// The events the running test's recorder heard, and how it keeps them from
+// the collector.
 inline std::vector<razuvez::VmObject*>* recordedEvents = nullptr;
+inline std::function<void(razuvez::VmObject*)> holdRecordedEvent;
 
 inline razuvez::Atom recordingListenerOn(razuvez::VmObject*, razuvez::VmObject* event, razuvez::MethodEnv*)
 {
     recordedEvents->push_back(event);
+    if (holdRecordedEvent)
+        holdRecordedEvent(event);
     return razuvez::undefinedAtom;
 }
 
@@ -44,6 +49,8 @@ package {
 template <typename Base>
 class RecordingFixture : public Base {
 protected:
+    ~RecordingFixture() override { holdRecordedEvent = nullptr; }
+
     razuvez::Atom recorder()
     {
         if (!m_recorderClass) {
@@ -64,6 +71,7 @@ protected:
         razuvez::Atom argv[1] = {m_recorderClass->toAtom()};
         const razuvez::Atom made = this->hold(razuvez::atomObject(m_recorderClass->construct(0, argv)))->toAtom();
         recordedEvents = &heard;
+        holdRecordedEvent = [this](razuvez::VmObject* event) { this->hold(event); };
         return this->hold(razuvez::atomObject(this->get(made, "on")))->toAtom();
     }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +24,8 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/EventRecorder.h"
+#include "tests/Eventually.h"
 #include "tests/api/SandboxedTestMovie.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/core/ExceptionRecord.h"
@@ -813,6 +816,270 @@ TEST_F(FileStreamApiTest, TheMarkAgainstBackupsFollowsTheFileAndReachesWhatTheOp
         if (c.item)
             EXPECT_EQ(marked(c.item), c.itemMarked) << c.name;
     }
+}
+
+// ---- openAsync ----------------------------------------------------------------------------------
+
+// Streams opened with openAsync, whose worker reports by events that the
+// test's player delivers a turn at a time.
+class AsyncFileStreamApiTest : public RecordingFixture<FileStreamApiTest> {
+protected:
+    // A stream listening for the types with the test's recorder, opened
+    // asynchronously as the application's code opens it.
+    Atom openedAsync(const char* name, const char* fileMode, std::initializer_list<const char*> types,
+                     double readAhead = -1)
+    {
+        const Atom listener = recorder();
+        Atom made = razuvez::undefinedAtom;
+        const std::string outcome = asApp([&] {
+            made = stream();
+            if (readAhead >= 0)
+                set(made, "readAhead", number(readAhead));
+            for (const char* type : types)
+                call(made, "addEventListener", {str(type), listener});
+            call(made, "openAsync", {file(name), mode(fileMode)});
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(outcome, "undefined");
+        return hold(razuvez::atomObject(made))->toAtom();
+    }
+    // Turns of the player's queue until the condition holds.
+    bool turnsUntil(const std::function<bool()>& condition)
+    {
+        return eventually([&] {
+            turn();
+            return condition();
+        });
+    }
+    // What the recorder heard, one line an event.
+    std::vector<std::string> events()
+    {
+        std::vector<std::string> lines;
+        for (razuvez::VmObject* event : heard) {
+            const Atom e = event->toAtom();
+            std::string line = text(get(e, "type"));
+            if (line == "progress")
+                line += " " + text(get(e, "bytesLoaded")) + "/" + text(get(e, "bytesTotal"));
+            else if (line == "outputProgress")
+                line += " " + text(get(e, "bytesPending")) + "/" + text(get(e, "bytesTotal"));
+            else if (line == "ioError")
+                line += " " + text(get(e, "errorID"));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    bool heardType(const std::string& type)
+    {
+        for (const std::string& line : events())
+            if (line.starts_with(type))
+                return true;
+        return false;
+    }
+    size_t countOf(const std::string& type)
+    {
+        size_t count = 0;
+        for (const std::string& line : events())
+            count += line.starts_with(type);
+        return count;
+    }
+    std::string run(const std::function<Atom()>& body) { return asApp(body); }
+    Atom bytesOf(const std::string& content)
+    {
+        const Atom bytes = byteArray();
+        call(bytes, "writeUTFBytes", {copied(content)});
+        return bytes;
+    }
+    static std::string counted(size_t length)
+    {
+        std::string bytes(length, 0);
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = char('a' + i % 26);
+        return bytes;
+    }
+};
+
+TEST_F(AsyncFileStreamApiTest, AReadStreamReportsProgressWhileReadingAheadThenComplete)
+{
+    const std::string content = counted(40000);
+    writeFile("in.bin", content);
+    const Atom in = openedAsync("in.bin", "read", {"progress", "complete", "close"});
+    ASSERT_TRUE(turnsUntil([&] { return heardType("complete"); }));
+    const std::vector<std::string> lines = events();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "complete");
+    EXPECT_EQ(lines[lines.size() - 2], "progress 40000/40000");
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].starts_with("progress ")) << lines[i];
+    EXPECT_EQ(run([&] { return get(in, "bytesAvailable"); }), "40000");
+    EXPECT_EQ(run([&] { return call(in, "readUTFBytes", {razuvez::intAtom(5)}); }), "abcde");
+    EXPECT_EQ(run([&] { return get(in, "position"); }), "5");
+    run([&] { return call(in, "close", {}); });
+    EXPECT_TRUE(turnsUntil([&] { return heardType("close"); }));
+    EXPECT_EQ(engineOf(in), nullptr) << "the close detached the engine";
+}
+
+TEST_F(AsyncFileStreamApiTest, AReadTakesOnlyBufferedBytesAndOneMoreRaisesAtOnce)
+{
+    writeFile("in.bin", counted(100000));
+    // Read ahead stops once 16384 bytes (two reads of the worker) are buffered.
+    const Atom in = openedAsync("in.bin", "read", {"progress"}, 10000);
+    ASSERT_TRUE(turnsUntil([&] { return run([&] { return get(in, "bytesAvailable"); }) == "16384"; }));
+    const Atom all = byteArray();
+    const Atom more = byteArray();
+    EXPECT_EQ(run([&] { return call(in, "readBytes", {more, razuvez::intAtom(0), razuvez::intAtom(16385)}); }),
+              "EOFError: Error #2030");
+    EXPECT_EQ(run([&] { return call(in, "readBytes", {all, razuvez::intAtom(0), razuvez::intAtom(0)}); }),
+              "undefined");
+    EXPECT_EQ(run([&] { return get(all, "length"); }), "16384") << "length 0: exactly what was buffered";
+    EXPECT_EQ(run([&] { return get(in, "position"); }), "16384");
+    // Below the limit again: the worker reads on.
+    EXPECT_TRUE(turnsUntil([&] { return run([&] { return get(in, "bytesAvailable"); }) == "16384"; }));
+}
+
+TEST_F(AsyncFileStreamApiTest, MovingThePositionInsideTheBufferDropsBytesElsewhereReadingRestarts)
+{
+    const std::string content = counted(100000);
+    writeFile("in.bin", content);
+    const Atom in = openedAsync("in.bin", "read", {"progress"}, 10000);
+    ASSERT_TRUE(turnsUntil([&] { return run([&] { return get(in, "bytesAvailable"); }) == "16384"; }));
+    turn();
+    const size_t heardBefore = countOf("progress");
+    run([&] {
+        set(in, "position", number(1000));
+        return razuvez::undefinedAtom;
+    });
+    EXPECT_EQ(run([&] { return get(in, "bytesAvailable"); }), "15384") << "the bytes before 1000 dropped";
+    ASSERT_TRUE(turnsUntil([&] { return countOf("progress") > heardBefore; })) << "announced";
+    EXPECT_EQ(run([&] { return call(in, "readUTFBytes", {razuvez::intAtom(1)}); }), content.substr(1000, 1));
+
+    run([&] {
+        set(in, "position", number(50000));
+        return razuvez::undefinedAtom;
+    });
+    // Emptied, and refilled from there (the worker may be that quick).
+    EXPECT_EQ(run([&] { return get(in, "position"); }), "50000");
+    ASSERT_TRUE(turnsUntil([&] { return run([&] { return get(in, "bytesAvailable"); }) == "16384"; }));
+    EXPECT_EQ(run([&] { return call(in, "readUTFBytes", {razuvez::intAtom(3)}); }), content.substr(50000, 3));
+}
+
+TEST_F(AsyncFileStreamApiTest, AnUpdateStreamReadsAheadOnlyOnceItsWritesAreDone)
+{
+    writeFile("data.bin", counted(20000));
+    const Atom out = openedAsync("data.bin", "update", {"progress", "outputProgress", "complete"});
+    run([&] { return call(out, "writeBytes", {bytesOf(std::string(100, 'Z'))}); });
+    ASSERT_TRUE(turnsUntil([&] { return heardType("complete"); }));
+    const std::vector<std::string> lines = events();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "outputProgress 0/100") << "no read ahead while the write was queued";
+    EXPECT_EQ(countOf("outputProgress"), 1u);
+    EXPECT_EQ(lines[lines.size() - 2], "progress 20000/20000") << "then reading resumed after the written bytes";
+    EXPECT_EQ(run([&] { return get(out, "bytesAvailable"); }), "19900");
+    EXPECT_EQ(contentOf("data.bin").substr(0, 101), std::string(100, 'Z') + "w");
+}
+
+TEST_F(AsyncFileStreamApiTest, CloseWritesEveryQueuedByteBeforeTheCloseEvent)
+{
+    const Atom out = openedAsync("sub/out.bin", "write", {"outputProgress", "close"});
+    const std::string content = counted(200000);
+    for (size_t at = 0; at < content.size(); at += 4000)
+        run([&] { return call(out, "writeBytes", {bytesOf(content.substr(at, 4000))}); });
+    run([&] { return call(out, "close", {}); });
+    EXPECT_EQ(run([&] { return call(out, "writeByte", {razuvez::intAtom(1)}); }), "IOError: Error #2029");
+    ASSERT_TRUE(turnsUntil([&] { return heardType("close"); }));
+    const std::vector<std::string> lines = events();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "close");
+    EXPECT_EQ(lines[lines.size() - 2], "outputProgress 0/200000") << "every byte written, all counted";
+    EXPECT_EQ(contentOf("sub/out.bin"), content) << "in the missing folder, made by the worker";
+}
+
+TEST_F(AsyncFileStreamApiTest, AMissingFileReportsOneIoErrorAndNoClose)
+{
+    const Atom in = openedAsync("missing.bin", "read", {"ioError", "close", "complete"});
+    ASSERT_TRUE(turnsUntil([&] { return heardType("ioError"); }));
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_EQ(events(), std::vector<std::string>{"ioError 3003"});
+    EXPECT_EQ(engineOf(in), nullptr);
+    EXPECT_EQ(run([&] { return call(in, "readByte", {}); }), "IOError: Error #2029");
+}
+
+// The worker runs one pass over the queue at a time: the truncation and the
+// write behind it must not wait for something else to wake it.
+TEST_F(AsyncFileStreamApiTest, TruncateCutsWhereThePositionWasAfterTheEarlierWrites)
+{
+    writeFile("data.bin", "abcdefghij");
+    const Atom stream = openedAsync("data.bin", "update", {"complete"});
+    ASSERT_TRUE(turnsUntil([&] { return heardType("complete"); }));
+    EXPECT_EQ(run([&] { return call(stream, "readUTFBytes", {razuvez::intAtom(2)}); }), "ab");
+    run([&] { return call(stream, "writeUTFBytes", {str("XY")}); });
+    ASSERT_TRUE(turnsUntil([&] { return contentOf("data.bin") == "abXYefghij"; }));
+    run([&] { return call(stream, "truncate", {}); });
+    EXPECT_TRUE(turnsUntil([&] { return contentOf("data.bin") == "abXY"; })) << contentOf("data.bin");
+    run([&] { return call(stream, "writeUTFBytes", {str("Z")}); });
+    EXPECT_TRUE(turnsUntil([&] { return contentOf("data.bin") == "abXYZ"; })) << contentOf("data.bin");
+}
+
+// Nothing holds the stream: the collector frees it once its worker has
+// nothing more to tell, and its destructor's close still writes the queue.
+TEST_F(AsyncFileStreamApiTest, AnUnheldStreamWithoutListenersIsFreedAndItsWritesStillLand)
+{
+    const int32_t tasksBefore = volumeGlobals.asyncTasks().count();
+    const std::string content = counted(50000);
+    [&]() __attribute__((noinline)) {
+        run([&] {
+            const Atom out = stream();
+            call(out, "openAsync", {file("out.bin"), mode("write")});
+            call(out, "writeBytes", {bytesOf(content)});
+            return razuvez::undefinedAtom;
+        });
+    }();
+    EXPECT_TRUE(turnsUntil([&] {
+        collectNow();
+        volumeGlobals.asyncTasks().purge(player);
+        return contentOf("out.bin") == content && volumeGlobals.asyncTasks().count() == tasksBefore;
+    }));
+}
+
+// A copy as script would write it: each "progress" hands what was read to a
+// writing stream; the copy is judged by cmp.
+TEST_F(AsyncFileStreamApiTest, ACopyOfSixtyFourMebibytesThroughTwoStreamsIsTheSame)
+{
+    const std::filesystem::path source = root / "big.bin";
+    {
+        std::mt19937_64 random(127);
+        std::ofstream out(source, std::ios::binary);
+        std::vector<uint64_t> block(8192);
+        for (int32_t i = 0; i < 1024; ++i) {
+            for (uint64_t& word : block)
+                word = random();
+            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 8));
+        }
+    }
+    const Atom in = openedAsync("big.bin", "read", {"complete"});
+    const Atom out = openedAsync("copy.bin", "write", {"close"});
+    const Atom chunk = byteArray();
+    bool inputDone = false;
+    const bool copied = eventually([&] {
+        turn();
+        run([&] {
+            set(chunk, "length", razuvez::intAtom(0));
+            call(in, "readBytes", {chunk, razuvez::intAtom(0), razuvez::intAtom(0)});
+            if (get(chunk, "length") != razuvez::intAtom(0))
+                call(out, "writeBytes", {chunk});
+            return razuvez::undefinedAtom;
+        });
+        if (!inputDone && heardType("complete") && run([&] { return get(in, "bytesAvailable"); }) == "0") {
+            inputDone = true;
+            run([&] { return call(out, "close", {}); });
+        }
+        return heardType("close");
+    });
+    ASSERT_TRUE(copied);
+    const std::string command = "cmp -s '" + source.string() + "' '" + (root / "copy.bin").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "cmp finds the files differ";
+    std::filesystem::remove(source);
+    std::filesystem::remove(root / "copy.bin");
 }
 
 } // namespace
