@@ -273,6 +273,72 @@ TEST_F(BackgroundWorkerTest, AWorkerReceivesOnAChannelItsParentSharedWithIt)
     EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
 }
 
+// The parent makes a channel between two of its workers: it is neither end,
+// so the channel does nothing in its hands; shared with the two, it carries
+// the sender's message to the receiver.
+TEST_F(BackgroundWorkerTest, AChannelMadeForTwoOtherWorkersWorksOnlyInThem)
+{
+    // var out = Worker.current.getSharedProperty("out"); if (out) out.send(42);
+    // var inn = Worker.current.getSharedProperty("in");
+    // if (inn) Worker.current.setSharedProperty("got", inn.receive(true));
+    const std::vector<uint8_t> movie = movieRunning([&](abcasm::CodeBuilder& code) {
+        using namespace razuvez;
+        const abcasm::Label noSender = code.newLabel();
+        const abcasm::Label noReceiver = code.newLabel();
+        pushCurrentWorker(code);
+        code.op(OP_pushstring, {abc.string("out")})
+            .op(OP_callproperty, {publicName("getSharedProperty"), 1})
+            .op(OP_setlocal1)
+            .op(OP_getlocal1)
+            .branch(OP_iffalse, noSender)
+            .op(OP_getlocal1)
+            .pushbyte(42)
+            .op(OP_callpropvoid, {publicName("send"), 1})
+            .bind(noSender);
+        pushCurrentWorker(code);
+        code.op(OP_pushstring, {abc.string("in")})
+            .op(OP_callproperty, {publicName("getSharedProperty"), 1})
+            .op(OP_setlocal1)
+            .op(OP_getlocal1)
+            .branch(OP_iffalse, noReceiver);
+        pushCurrentWorker(code);
+        code.op(OP_pushstring, {abc.string("got")})
+            .op(OP_getlocal1)
+            .op(OP_pushtrue)
+            .op(OP_callproperty, {publicName("receive"), 1})
+            .op(OP_callpropvoid, {publicName("setSharedProperty"), 2})
+            .bind(noReceiver);
+    });
+    razuvez::Atom sender = razuvez::undefinedAtom;
+    razuvez::Atom receiver = razuvez::undefinedAtom;
+    razuvez::Atom channel = razuvez::undefinedAtom;
+    RaisedError error = raised([&] {
+        sender = call(domain(), "createWorker", {byteArrayOf(movie)});
+        receiver = call(domain(), "createWorker", {byteArrayOf(movie)});
+        channel = call(sender, "createMessageChannel", {receiver});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    const RaisedError sent = raised([&] { call(channel, "send", {razuvez::intAtom(1)}); });
+    EXPECT_NE(sent.text.find("#3736"), std::string::npos) << sent.text;
+    const RaisedError received = raised([&] { call(channel, "receive", {}); });
+    EXPECT_NE(received.text.find("#3737"), std::string::npos) << received.text;
+    error = raised([&] {
+        call(receiver, "setSharedProperty", {core->internCString("in")->toAtom(), channel});
+        call(sender, "setSharedProperty", {core->internCString("out")->toAtom(), channel});
+        call(receiver, "start", {});
+        call(sender, "start", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    const razuvez::Atom got = core->internCString("got")->toAtom();
+    EXPECT_TRUE(eventually([&] { return call(receiver, "getSharedProperty", {got}) == razuvez::intAtom(42); }));
+    ASSERT_FALSE(raised([&] {
+                     call(sender, "terminate", {});
+                     call(receiver, "terminate", {});
+                 }).raised);
+    razuvez::Isolate* isolate = isolateOf(sender);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+}
+
 TEST_F(BackgroundWorkerTest, AWorkerThatTerminatesItselfEnds)
 {
     // Worker.current.terminate();
