@@ -8,7 +8,11 @@
 
 #include <cstdint>
 
+#include "player/core/util/StringRep16.h"
+
 namespace coreplayer {
+
+class CorePlayer;
 
 class OpenAddressProbe {
 public:
@@ -31,6 +35,13 @@ private:
     uint32_t m_step = 7;
     uint32_t m_remaining;
 };
+
+// The case-folded representative of an interned name, made on first need.
+inline StringRep16* representativeOf(CorePlayer& player, StringRep16* name)
+{
+    StringRep16* known = name->canonical();
+    return known ? known : name->canonicalLower(player);
+}
 
 // A table sized for used entries wants a rehash first.
 inline bool tableWantsRehash(uint32_t used, uint32_t capacity)

@@ -28,14 +28,14 @@ void ScriptNameTable::allocateEntries(uint32_t capacity)
 
 ScriptNameTable::Entry* ScriptNameTable::probe(CorePlayer& player, StringRep16* name, bool caseSensitive) const
 {
-    StringRep16* representative = name->canonicalLower(player);
+    StringRep16* representative = representativeOf(player, name);
     OpenAddressProbe walk(representative, m_capacity);
     do {
         Entry& entry = m_entries[walk.position()];
         if (entry.name == kEmptyName || entry.name == reinterpret_cast<uintptr_t>(name))
             return &entry;
         if (!caseSensitive && entry.name != kDeletedName
-            && reinterpret_cast<StringRep16*>(entry.name)->canonicalLower(player) == representative)
+            && representativeOf(player, reinterpret_cast<StringRep16*>(entry.name)) == representative)
             return &entry;
     } while (walk.advance());
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/OpenAddressProbe.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptNameTable.h"
 #include "player/core/legacy/VariableIndex.h"
@@ -50,7 +51,7 @@ bool sameName(CorePlayer& player, StringRep16* a, StringRep16* b, bool caseSensi
 {
     if (a == b)
         return true;
-    return !caseSensitive && a && b && a->canonicalLower(player) == b->canonicalLower(player);
+    return !caseSensitive && a && b && representativeOf(player, a) == representativeOf(player, b);
 }
 
 } // namespace
@@ -133,9 +134,11 @@ uint32_t ScriptObject::liveCount() const
     return live;
 }
 
+// Without running script there is no context to refuse anything.
 bool ScriptObject::accessibleNow() const
 {
-    return !m_player || m_player->objectAccessAllowed(ObjectAccessView(m_securityContext), kLenientAccess);
+    return !m_player || !m_player->executionScope()
+           || m_player->objectAccessAllowed(ObjectAccessView(m_securityContext), kLenientAccess);
 }
 
 bool ScriptObject::namesCaseSensitive() const
@@ -152,11 +155,22 @@ ScriptVariable* ScriptObject::scanRecords(StringRep16* name, bool caseSensitive)
     return nullptr;
 }
 
+namespace {
+
+// Names come plain; only a bound value needs looking through.
+ScriptAtom plainName(ScriptAtom name)
+{
+    return name.kind() == ScriptAtom::kReference ? name.seen() : name;
+}
+
+} // namespace
+
 ScriptVariable* ScriptObject::findVariable(ScriptAtom name, bool caseSensitive)
 {
-    if (!m_table || name.seen().kind() != ScriptAtom::kName || !accessibleNow())
+    name = plainName(name);
+    if (!m_table || name.kind() != ScriptAtom::kName || !accessibleNow())
         return nullptr;
-    StringRep16* body = name.seen().asText();
+    StringRep16* body = name.asText();
     if (m_lastFound && m_lastFound->name() == body)
         return m_lastFound;
     if (m_index) {
@@ -168,9 +182,10 @@ ScriptVariable* ScriptObject::findVariable(ScriptAtom name, bool caseSensitive)
 
 ScriptVariable* ScriptObject::findVariableExact(ScriptAtom name)
 {
-    if (!m_table || name.seen().kind() != ScriptAtom::kName)
+    name = plainName(name);
+    if (!m_table || name.kind() != ScriptAtom::kName)
         return nullptr;
-    StringRep16* body = name.seen().asText();
+    StringRep16* body = name.asText();
     if (m_lastFound && m_lastFound->name() == body)
         return m_lastFound;
     ScriptVariable* found = nullptr;

@@ -9,6 +9,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerNames.h"
 #include "player/core/util/StringRep16.h"
 #include "player/swf/ScriptValueStack.h"
 #include "vm/gc/WriteBarrier.h"
@@ -18,19 +19,17 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kFirstVersionWithCallbackDepth = 7;
+// The player's fixed names (PlayerNames) the setter compares against.
+constexpr int32_t kProtoName = 18;
+constexpr int32_t kResolveName = 22;
+constexpr int32_t kLengthName = 23;
 constexpr uint32_t kVisibilityBits = 0x7480;
 
-// The clip events whose handlers an object's bits record, by name.
-struct ClipEventName {
-    const char* name;
-    int32_t bit;
-};
-constexpr ClipEventName kClipEventNames[] = {
-    {"onLoad", 0},        {"onEnterFrame", 1},    {"onUnload", 2},          {"onMouseMove", 3},  {"onMouseDown", 4},
-    {"onMouseUp", 5},     {"onKeyDown", 6},       {"onKeyUp", 7},           {"onData", 8},       {"onInitialize", 9},
-    {"onPress", 10},      {"onRelease", 11},      {"onReleaseOutside", 12}, {"onRollOver", 13},  {"onRollOut", 14},
-    {"onDragOver", 15},   {"onDragOut", 16},      {"onConstruct", 18},
-};
+// The clip events an object's bits record are the player's event handler
+// names up to "onConstruct" (bit 18); bit 17 names none, and the later names
+// ("onChanged" and on) set no bit.
+constexpr int32_t kLastClipEventBit = 18;
+constexpr int32_t kUnnamedClipEventBit = 17;
 
 // Holds an entry's guard around a callback: its depth from SWF 7, its
 // busy flag below.
@@ -63,9 +62,10 @@ bool startsWithOn(StringRep16* name)
     return name->length() > 2 && name->startsWithAscii("on");
 }
 
-bool isNamed(CorePlayer& player, ScriptAtom name, const char* text, bool caseSensitive)
+// One of the player's fixed names, by the case rule.
+bool isNamed(CorePlayer& player, ScriptAtom name, int32_t fixedName, bool caseSensitive)
 {
-    const ScriptAtom other = player.internAtom(text);
+    const ScriptAtom other = player.names().nameAtom(fixedName);
     if (name == other)
         return true;
     return !caseSensitive && name.asText()->canonicalLower(player) == other.asText()->canonicalLower(player);
@@ -79,9 +79,10 @@ int32_t ScriptObject::clipEventBit(ScriptAtom name) const
     if (!startsWithOn(body))
         return -1;
     StringRep16* representative = body->canonicalLower(*m_player);
-    for (const ClipEventName& event : kClipEventNames)
-        if (m_player->internAtom(event.name).asText()->canonicalLower(*m_player) == representative)
-            return event.bit;
+    for (int32_t bit = 0; bit <= kLastClipEventBit; ++bit)
+        if (bit != kUnnamedClipEventBit
+            && m_player->names().eventHandlerName(bit).asText()->canonicalLower(*m_player) == representative)
+            return bit;
     return -1;
 }
 
@@ -195,7 +196,7 @@ ScriptVariable* ScriptObject::setVariable(ScriptAtom name, ScriptAtom value, uin
         if (body->hasIntValue() && body->intValue() >= 0) {
             if (body->intValue() >= lengthOf())
                 setLength(body->intValue() + 1, true);
-        } else if (isNamed(*m_player, name, "length", caseSensitive)) {
+        } else if (isNamed(*m_player, name, kLengthName, caseSensitive)) {
             setLength(value.toRoundedInt(*m_player), false);
         }
     }
@@ -282,7 +283,7 @@ void ScriptObject::storeValue(ScriptVariable* record, ScriptAtom value)
 void ScriptObject::noteSpecialName(ScriptAtom name, ScriptAtom value)
 {
     const bool caseSensitive = namesCaseSensitive();
-    if (isNamed(*m_player, name, "__proto__", caseSensitive)) {
+    if (isNamed(*m_player, name, kProtoName, caseSensitive)) {
         ScriptObject* prototype = value.asObject();
         if (prototype)
             prototype->incrementRef();
@@ -299,7 +300,7 @@ void ScriptObject::noteSpecialName(ScriptAtom name, ScriptAtom value)
         }
         return;
     }
-    if (isNamed(*m_player, name, "__resolve", caseSensitive)) {
+    if (isNamed(*m_player, name, kResolveName, caseSensitive)) {
         if (value.asObject())
             m_flags |= kHasResolve;
         return;
@@ -337,7 +338,7 @@ void ScriptObject::clearSpecialName(ScriptAtom name, ScriptAtom oldValue)
     const int32_t bit = clipEventBit(name);
     if (bit >= 0)
         m_clipEventFlags &= ~(1u << bit);
-    if (oldValue.asObject() && isNamed(*m_player, name, "__resolve", namesCaseSensitive()))
+    if (oldValue.asObject() && isNamed(*m_player, name, kResolveName, namesCaseSensitive()))
         m_flags &= ~uint8_t(kHasResolve);
 }
 

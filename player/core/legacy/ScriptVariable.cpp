@@ -5,13 +5,6 @@
 
 namespace coreplayer {
 
-StringRep16* ScriptVariable::name() const
-{
-    if (ScriptVariableExtension* extended = extension())
-        return extended->name;
-    return reinterpret_cast<StringRep16*>(nameWord & ~uintptr_t(7));
-}
-
 ScriptAtom ScriptVariable::nameAtom() const
 {
     StringRep16* body = name();

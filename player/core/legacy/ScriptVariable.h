@@ -50,7 +50,12 @@ struct ScriptVariable {
     static constexpr uintptr_t kLowFlagMask = 3;
     static constexpr uintptr_t kExtended = 4;
 
-    StringRep16* name() const;
+    StringRep16* name() const
+    {
+        if (ScriptVariableExtension* extended = extension())
+            return extended->name;
+        return reinterpret_cast<StringRep16*>(nameWord & ~uintptr_t(7));
+    }
     bool isHole() const { return !name(); }
     ScriptAtom nameAtom() const;
     uint32_t flags() const;

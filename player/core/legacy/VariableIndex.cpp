@@ -16,7 +16,7 @@ bool namesMatch(CorePlayer& player, StringRep16* recordName, StringRep16* name, 
 {
     if (recordName == name)
         return true;
-    return !caseSensitive && recordName && name && recordName->canonicalLower(player) == name->canonicalLower(player);
+    return !caseSensitive && recordName && name && representativeOf(player, recordName) == representativeOf(player, name);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void VariableIndex::allocateSlots(uint32_t capacity)
 uint32_t VariableIndex::probe(CorePlayer& player, const ScriptVariable* records, StringRep16* name,
                               bool caseSensitive) const
 {
-    OpenAddressProbe walk(name->canonicalLower(player), m_capacity);
+    OpenAddressProbe walk(representativeOf(player, name), m_capacity);
     do {
         const uint32_t slot = m_slots[walk.position()];
         if (slot == kEmpty)

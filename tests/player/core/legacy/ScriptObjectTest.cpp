@@ -8,6 +8,9 @@
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/core/util/StringRep16.h"
+#include "vm/platform/PlatformOutput.h"
+
+#include <cstdio>
 
 namespace coreplayer {
 namespace {
@@ -82,6 +85,22 @@ TEST_F(ScriptObjectTest, CapacitiesAndTheIndex)
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(value(small, std::to_string(i).c_str()), ScriptAtom::fromInt(i));
     EXPECT_EQ(value(small, "ninth"), ScriptAtom::fromInt(9));
+}
+
+TEST_F(ScriptObjectTest, ThousandsOfVariablesStayFindableUnderBothCaseRules)
+{
+    for (const int32_t version : {6, 7}) {
+        movie.version = version;
+        ScriptObject* object = newObject();
+        constexpr int32_t kCount = 10000;
+        for (int32_t i = 0; i < kCount; ++i)
+            ASSERT_NE(object->setVariable(name(("Name" + std::to_string(i)).c_str()), ScriptAtom::fromInt(i), 0), nullptr)
+                << i;
+        for (int32_t i = 0; i < kCount; i += 97)
+            EXPECT_EQ(value(object, ("Name" + std::to_string(i)).c_str()), ScriptAtom::fromInt(i)) << i;
+        EXPECT_EQ(object->getVariableByName("name5") != nullptr, version == 6);
+        EXPECT_EQ(object->liveCount(), uint32_t(kCount));
+    }
 }
 
 TEST_F(ScriptObjectTest, AFullTableCompactsAtFiveLiveAndGrowsAtSix)
@@ -384,6 +403,24 @@ TEST_F(ScriptObjectTest, ScopeChainsStopAtSixteenLinks)
         chain = ScopeLink::prepend(scope, chain, nullptr, 0);
     EXPECT_EQ(chain->chainLength(), 16);
     EXPECT_EQ(ScopeLink::prepend(scope, chain, nullptr, 0), chain) << "a 17th link is refused";
+}
+
+void printToStandardError(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+using ScriptObjectDeathTest = ScriptObjectTest;
+
+// A capacity from outside is refused before its byte count could wrap.
+TEST_F(ScriptObjectDeathTest, ATablePastItsRecordLimitStopsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            razuvez::setPrintHook(printToStandardError);
+            ScriptObject::create(*player, int32_t(ScriptObject::kMaxCapacity + 1));
+        },
+        "too-large");
 }
 
 } // namespace

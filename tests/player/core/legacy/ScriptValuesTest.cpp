@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "player/core/legacy/PropertyEntry.h"
+#include "player/core/player/ObjectAccess.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptValueBox.h"
 #include "player/core/util/StringRep16.h"
@@ -13,6 +14,14 @@ namespace coreplayer {
 namespace {
 
 class ScriptValuesTest : public PlayerFixture {};
+
+// Script of a sandboxed version whose context reaches no object.
+class RefusingScope : public ExecutionScope, public AccessContext {
+public:
+    int32_t actionSwfVersion() const override { return 9; }
+    const AccessContext* currentContext() const override { return this; }
+    bool mayAccess(const AccessContext*) const override { return false; }
+};
 
 TEST_F(ScriptValuesTest, NumbersFoldIntoTheInlineFormWhenExact)
 {
@@ -90,6 +99,18 @@ TEST_F(ScriptValuesTest, ObjectsRefusedOrMissingAreUndefined)
     EXPECT_EQ(ScriptAtom::fromObject(nullptr), ScriptAtom::undefined());
     ScriptObject* object = ScriptObject::create(*player, 0);
     EXPECT_EQ(ScriptAtom::fromObject(object).asObject(), object);
+    object->setVariable(player->internAtom("x"), ScriptAtom::fromInt(1), 0);
+
+    RefusingScope refusing;
+    player->setExecutionScope(&refusing);
+    EXPECT_EQ(ScriptAtom::fromObject(object), ScriptAtom::undefined());
+    ScriptAtom slot = ScriptAtom::undefined();
+    slot.setObject(object);
+    EXPECT_EQ(slot, ScriptAtom::undefined()) << "a refused object is never stored";
+    EXPECT_EQ(object->getVariableByName("x"), nullptr);
+    EXPECT_EQ(object->setVariable(player->internAtom("y"), ScriptAtom::fromInt(2), 0), nullptr);
+    player->setExecutionScope(nullptr);
+    EXPECT_NE(object->getVariableByName("x"), nullptr);
 }
 
 TEST_F(ScriptValuesTest, CountsStickAfter254CopiesAndSelfAssignmentKeepsThem)
