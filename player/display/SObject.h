@@ -807,6 +807,7 @@ private:
     // it must be drawn uncached.
     bool drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context,
                            const RenderTransform& transform, RColor* clipColor);
+    bool drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context);
     // The surfaces made, drawn where dirty and filtered; false when the
     // cache cannot hold the node this frame.
     bool updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransform& transform);

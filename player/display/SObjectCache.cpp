@@ -358,10 +358,11 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     const SRECT bounds = cache.stageVisibleBounds();
     if (!context.intersectsClip(bounds))
         return true;
-    // A blend group composes the node's own layer: it draws uncached, and
-    // so does a node with a cache matrix, drawn where it lies.
-    if (!transform.blendStack.empty() || cache.hasCacheMatrix())
+    // A blend group composes the node's own layer: it draws uncached.
+    if (!transform.blendStack.empty())
         return false;
+    if (cache.hasCacheMatrix())
+        return drawThroughCacheMatrixWithGpu(gpu, cache, context);
     const SRECT surface = pixelsOf(movedBy(cache.deviceBounds(), SPOINT{-cache.stageOffset().x, -cache.stageOffset().y}),
                                    context.factor());
     const NodeList* filters = cache.filtered() ? &cache.filterList() : nullptr;
@@ -399,6 +400,63 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     // The surface was drawn whole: there are no pixels a scroll would move.
     cache.clearPendingScroll();
     cache.clearDirty();
+    m_flags |= kDrawn;
+    return true;
+}
+
+// With a cache matrix the surface holds the node in that matrix's space:
+// drawn there, at the corner of a layer of its own, whatever the clip, and
+// composed through the surface matrix as a quad of its pixels, as in
+// software. A surface larger than the stage cannot be drawn whole, and a
+// filtered node would need its filters run into a surface of their own:
+// both draw uncached.
+bool SObject::drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context)
+{
+    const DisplayList* list = getTargetDisplayList();
+    const PlatformBitmap* stage = list ? list->stageTarget()->surface() : nullptr;
+    const SRECT surface{0, cache.surfaceWidth(), 0, cache.surfaceHeight()};
+    if (cache.filtered() || !stage || surface.xmax <= 0 || surface.ymax <= 0 || surface.xmax > stage->width()
+        || surface.ymax > stage->height())
+        return false;
+    const int32_t f = context.factor();
+    // The picture's twips onto its sub-pixels, then the parent's device
+    // space and the stage's.
+    MATRIX toSubPixels;
+    MATRIX::setScaleFloat(toSubPixels, float(f) / 20.0f, float(f) / 20.0f);
+    MATRIX surfaceMatrix = cache.surfaceMatrix();
+    MATRIX placement;
+    MATRIX::concat(toSubPixels, surfaceMatrix, placement);
+    placement.tx += cache.stageOffset().x;
+    placement.ty += cache.stageOffset().y;
+    const auto whole = [&surface](const GpuSurface* kept) {
+        if (!kept || kept->width() != surface.xmax || kept->height() != surface.ymax)
+            return false;
+        const SRECT drawn = kept->drawnArea();
+        return !drawn.isEmpty() && drawn.xmin == 0 && drawn.ymin == 0 && drawn.xmax == surface.xmax
+               && drawn.ymax == surface.ymax;
+    };
+    if (!whole(cache.gpuSurface()) || !cache.dirtyBounds().isEmpty()) {
+        RenderTransform content = RenderTransform::identity(m_player);
+        content.matrix = cache.contentDrawMatrix(content.matrix);
+        content.colorTransform = cache.contentTransform();
+        const uint32_t background = cache.opaque() ? 0xff000000 | (cache.parameters().backgroundColor & 0xffffff) : 0;
+        const bool turned = MATRIX::isRotatedOrSkewed(content.matrix);
+        if (!gpu.beginOwnSpaceSurface(surface, turned ? 0 : background))
+            return false;
+        if (background && turned)
+            drawTurnedBackground(gpu, cache.opaqueArea(), background, content);
+        drawVisible(context, content, nullptr, nullptr);
+        updateChildren(context, content, nullptr, nullptr, false);
+        gpu.keepOwnSpaceSurface(surface, cache.gpuSurface());
+        if (cache.gpuSurface())
+            cache.trackWithoutSurface();
+        cache.clearPendingScroll();
+        cache.clearDirty();
+        if (!whole(cache.gpuSurface()))
+            return false;
+    }
+    if (!gpu.drawKeptSurfaceThrough(*cache.gpuSurface(), placement, cache.surfaceTransform()))
+        return false;
     m_flags |= kDrawn;
     return true;
 }

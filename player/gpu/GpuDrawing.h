@@ -158,6 +158,17 @@ public:
     // unfiltered. False when it could not be drawn.
     virtual bool drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
                                  const ColorTransform& transform) = 0;
+    // A surface drawn in a space of its own, as a cache matrix draws one:
+    // what is drawn from beginOwnSpaceSurface on lands in the surface's
+    // rectangle (pixels) alone, whatever clips what lies below, over its
+    // background; keepOwnSpaceSurface makes it the kept picture without
+    // composing it, and drawKeptSurfaceThrough composes the picture through
+    // the placement (from twips, its pixels twenty each) with the colour
+    // transform. False when no surface could be opened or nothing drawn.
+    virtual bool beginOwnSpaceSurface(const SRECT& surface, uint32_t background) = 0;
+    virtual void keepOwnSpaceSurface(const SRECT& surface, GpuSurface*& kept) = 0;
+    virtual bool drawKeptSurfaceThrough(GpuSurface& kept, const MATRIX& placement,
+                                        const ColorTransform& transform) = 0;
 };
 
 } // namespace coreplayer

@@ -9,6 +9,7 @@
 #include "player/gpu/filters/GpuFilterFactory.h"
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
 #include "player/gpu/renderer/GLBufferObject.h"
+#include "player/gpu/renderer/GpuBitmapFill.h"
 #include "player/gpu/renderer/GLKeptSurface.h"
 #include "player/gpu/renderer/GLRendererFilterHost.h"
 #include "player/gpu/renderer/GLRendererParts.h"
@@ -247,11 +248,22 @@ bool GLRenderer::pushOffscreen(const SRECT& clip)
     RenderLayer* below = m_layers.currentLayer();
     if (!below)
         return false;
+    SRECT visible;
+    SRECT::intersect(visible, flipped(below->activeClip(), below->height()), clip);
+    return pushOffscreenOver(visible);
+}
+
+bool GLRenderer::pushSurfaceOffscreen(const SRECT& surface)
+{
+    return m_layers.currentLayer() && pushOffscreenOver(surface);
+}
+
+bool GLRenderer::pushOffscreenOver(const SRECT& visible)
+{
+    RenderLayer* below = m_layers.currentLayer();
     std::unique_ptr<OffscreenTarget> target = takeOffscreen(kLayerPool, below->width(), below->height());
     if (!target)
         return false;
-    SRECT visible;
-    SRECT::intersect(visible, flipped(below->activeClip(), below->height()), clip);
     if (!m_layers.pushLayer(*target)) {
         m_pools[kLayerPool].give(std::move(target));
         return false;
@@ -379,6 +391,13 @@ bool GLRenderer::popFilteredOffscreen(const SRECT& surface, const NodeList* filt
 bool GLRenderer::popKeptOffscreen(const SRECT& surface, GLKeptSurface& kept, const NodeList* filters,
                                   const ColorTransform& transform)
 {
+    if (!keepOffscreen(surface, kept))
+        return false;
+    return !m_layers.currentLayer() || !kept.layer() || drawKeptSurface(kept, surface, filters, transform);
+}
+
+bool GLRenderer::keepOffscreen(const SRECT& surface, GLKeptSurface& kept)
+{
     SRECT drawn;
     bool untouched = false;
     std::unique_ptr<OffscreenTarget> target = popPushedTarget(drawn, untouched);
@@ -399,7 +418,39 @@ bool GLRenderer::popKeptOffscreen(const SRECT& surface, GLKeptSurface& kept, con
                      area.ymax - surface.ymin};
     if (std::unique_ptr<OffscreenTarget> before = kept.keep(std::move(target), drawn, surface, area))
         m_pools[kLayerPool].give(std::move(before));
-    return !m_layers.currentLayer() || drawKeptSurface(kept, surface, filters, transform);
+    return true;
+}
+
+void GLRenderer::discardOffscreen()
+{
+    SRECT drawn;
+    bool untouched = false;
+    if (std::unique_ptr<OffscreenTarget> target = popPushedTarget(drawn, untouched))
+        m_pools[kLayerPool].give(std::move(target));
+}
+
+bool GLRenderer::drawKeptSurfaceThrough(GLKeptSurface& kept, const MATRIX& placement, const ColorTransform& transform)
+{
+    OffscreenTarget* layer = kept.layer();
+    if (!layer || !m_layers.currentLayer())
+        return false;
+    // The layer's texels onto the picture's twips, its rows as GL keeps
+    // them, sampled at the nearest texel as the software samples its
+    // surface.
+    const SRECT& at = kept.placed();
+    const float h = float(layer->framebufferHeight());
+    const float flippedRows[6] = {20, 0, 0, -20, -20.0f * float(at.xmin), 20.0f * (h - float(at.ymin))};
+    const float rows[6] = {20, 0, 0, 20, -20.0f * float(at.xmin), -20.0f * float(at.ymin)};
+    GpuBitmapFill fill;
+    fill.bitmap = layer;
+    fill.translucent = true;
+    fill.setFloatMatrix(m_flipY ? flippedRows : rows);
+    GpuDrawState state;
+    state.matrix = placement;
+    state.colorTransform = transform;
+    if (!prepareFill(state, nullptr, 0, &fill, nullptr, kBlendNormal, nullptr))
+        return false;
+    return drawRect(0, 0, 20.0f * float(kept.width()), 20.0f * float(kept.height()));
 }
 
 bool GLRenderer::drawKeptSurface(GLKeptSurface& kept, const SRECT& surface, const NodeList* filters,

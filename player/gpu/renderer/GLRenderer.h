@@ -91,6 +91,18 @@ public:
     // filters (none: as it is) with the colour transform; a list the
     // passes cannot run composes it unfiltered.
     bool popFilteredOffscreen(const SRECT& surface, const NodeList* filters, const ColorTransform& transform);
+    // A layer pushed over the surface's rectangle (pixels) alone, whatever
+    // the clip below: a surface drawn in a space of its own.
+    bool pushSurfaceOffscreen(const SRECT& surface);
+    // The layer popped into the picture with the surface's rectangle
+    // (pixels) on it, the layer kept before going back to the pool;
+    // nothing is composed.
+    bool keepOffscreen(const SRECT& surface, GLKeptSurface& kept);
+    // The layer popped and let go, nothing of it composed.
+    void discardOffscreen();
+    // The kept picture's twips composed through the placement, its pixels
+    // twenty twips each, with the colour transform.
+    bool drawKeptSurfaceThrough(GLKeptSurface& kept, const MATRIX& placement, const ColorTransform& transform);
     // The layer kept in the picture with the surface's rectangle (pixels)
     // on it, the layer kept before going back to the pool, then composed
     // as drawKeptSurface composes it.
@@ -342,6 +354,8 @@ private:
     // bound again: drawn gets its clip, untouched whether no draw ran on
     // it. Null when none was pushed.
     std::unique_ptr<OffscreenTarget> popPushedTarget(SRECT& drawn, bool& untouched);
+    // A target of the layer pool pushed, drawing inside visible (pixels).
+    bool pushOffscreenOver(const SRECT& visible);
     // The innermost layer popped and, unless nothing was drawn on it,
     // composed onto the one below by compose(target, drawn rectangle).
     template <typename Compose>

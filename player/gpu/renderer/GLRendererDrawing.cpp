@@ -295,6 +295,31 @@ void GLRendererDrawing::endSurface(const SRECT& surface, GpuSurface*& kept, cons
         m_renderer.popFilteredOffscreen(surface, filters, transform);
 }
 
+bool GLRendererDrawing::beginOwnSpaceSurface(const SRECT& surface, uint32_t background)
+{
+    if (!m_renderer.pushSurfaceOffscreen(surface))
+        return false;
+    if (background)
+        m_renderer.clear(background, &surface);
+    return true;
+}
+
+void GLRendererDrawing::keepOwnSpaceSurface(const SRECT& surface, GpuSurface*& kept)
+{
+    if (!kept)
+        new (std::nothrow) GLKeptSurface(m_renderer, m_keptSurfaces, kept);
+    if (kept)
+        m_renderer.keepOffscreen(surface, *static_cast<GLKeptSurface*>(kept));
+    else
+        m_renderer.discardOffscreen();
+}
+
+bool GLRendererDrawing::drawKeptSurfaceThrough(GpuSurface& kept, const MATRIX& placement,
+                                               const ColorTransform& transform)
+{
+    return m_renderer.drawKeptSurfaceThrough(static_cast<GLKeptSurface&>(kept), placement, transform);
+}
+
 bool GLRendererDrawing::drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
                                         const ColorTransform& transform)
 {

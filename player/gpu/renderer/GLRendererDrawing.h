@@ -86,6 +86,10 @@ public:
     // The picture must come from this drawing's endSurface.
     bool drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
                          const ColorTransform& transform) override;
+    bool beginOwnSpaceSurface(const SRECT& surface, uint32_t background) override;
+    // Without memory for the picture nothing is kept.
+    void keepOwnSpaceSurface(const SRECT& surface, GpuSurface*& kept) override;
+    bool drawKeptSurfaceThrough(GpuSurface& kept, const MATRIX& placement, const ColorTransform& transform) override;
 
     // The renderer's form of what the display code hands over.
     static GpuDrawState drawStateOf(const RenderTransform& transform);

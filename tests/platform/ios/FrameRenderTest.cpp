@@ -196,6 +196,12 @@ public:
     {
         return false;
     }
+    bool beginOwnSpaceSurface(const SRECT&, uint32_t) override { return false; }
+    void keepOwnSpaceSurface(const SRECT&, coreplayer::GpuSurface*&) override {}
+    bool drawKeptSurfaceThrough(coreplayer::GpuSurface&, const coreplayer::MATRIX&, const coreplayer::ColorTransform&) override
+    {
+        return false;
+    }
 
 private:
     std::vector<std::string>& m_journal;

@@ -72,6 +72,13 @@ constexpr FrameBounds kCachedSurfaceBounds{.edgeMax = 1.0, .edgeMean = 0.09};
 // give (mean 0.096 measured).
 constexpr FrameBounds kTurnedBackgroundBounds{.edgeMax = 1.0, .edgeMean = 0.11};
 
+// A cache matrix's picture composed turned: the software samples a turned
+// surface from its pixels' corners where the GPU, like cairo, samples their
+// centres, so along the composite's sides a pixel may take the texel beside
+// the software's, a whole step (mean 0.104 measured on a sprite turned by
+// 45 degrees).
+constexpr FrameBounds kCacheMatrixBounds{.edgeMax = 1.0, .edgeMean = 0.12};
+
 // Blurs of quality 2 and 3, which the GPU draws with Gaussian weights on
 // pictures halved until the radius is at most 4, where the software runs
 // that many box passes at full size, each rounding down. The two curves

@@ -375,6 +375,63 @@ TEST_F(RenderModeFramesTest, TheGpuKeepsACachedSpritesPictureUntilWhatItShowsCha
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
 }
 
+// A cache matrix on the gpu mode: the sprite is drawn upright into its
+// kept picture and composed turned with its placement, as software composes
+// its surface; turned further, the picture is kept and shown at the new
+// angle.
+TEST_F(RenderModeFramesTest, TheGpuComposesACacheMatrixsPictureTurnedWithThePlacement)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("cache-matrix-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string movie = (folder / "matrix.swf").string();
+    const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+        swfbuild::MovieDescription::build(
+            "matrix.swfd",
+            "movie version 10 size 140px 100px rate 30\nbackground #ffffff\n"
+            "shape 1\n  fill solid #d02020\n  move 0 0\n  fill0 1\n  to 40px 0\n  curve 48px 15px 40px 30px\n"
+            "  to 0 30px\n  curve 6px 15px 0 0\nend\n"
+            "shape 2\n  fill solid #2040c0\n  move 8px 6px\n  fill0 1\n  curve 20px 0 30px 8px\n  to 24px 22px\n"
+            "  to 8px 6px\nend\n"
+            "sprite 3\n  place 1 depth 1\n  place 2 depth 2\n  frame\nend\n"
+            "place 3 depth 1 matrix scale 0.866025 0.866025 rotate 0.5 -0.5 translate 60px 20px cache 1\n"
+            "frame\nframe\n"
+            "place depth 1 move matrix scale 0.707107 0.707107 rotate 0.707107 -0.707107 translate 60px 20px\n"
+            "frame\nframe\n",
+            ".")
+            .movie);
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<uint32_t> generations;
+    const coreplayer::GpuSurface* picture = nullptr;
+    const StageChange upright = [&](MovieStage& stage, int32_t frame) {
+        coreplayer::SObject* timeline = stage.displayList()->rootNode()->firstChild();
+        coreplayer::SObject* node = timeline ? timeline->firstChild() : nullptr;
+        ASSERT_NE(node, nullptr);
+        if (frame == 2) {
+            const coreplayer::MATRIX identity;
+            node->setCacheAsBitmapMatrix(&identity);
+            return;
+        }
+        coreplayer::BitmapCacheTarget* cache = node->activeBitmapCache();
+        if (frame < 3 || !cache || !cache->hasCacheMatrix() || !cache->gpuSurface())
+            return;
+        EXPECT_TRUE(!picture || picture == cache->gpuSurface()) << "the picture is kept";
+        picture = cache->gpuSurface();
+        generations.push_back(picture->generation());
+    };
+    constexpr int32_t kFrames = 4;
+    const Played software = play(movie.c_str(), "cpu", kFrames, {}, upright);
+    picture = nullptr;
+    generations.clear();
+    const Played gpu = play(movie.c_str(), "gpu", kFrames, {}, upright);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    ASSERT_EQ(generations.size(), 2u) << "the gpu keeps a picture of the cache matrix's space";
+    EXPECT_EQ(generations[1], generations[0]) << "turned further, the sprite is not drawn again";
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCacheMatrixBounds);
+}
+
 // Text in every form the gpu mode draws it: static text as glyph meshes and
 // as glyph images of the atlas, fields in an embedded font (both
 // anti-aliasings), fields in device fonts through the runs' textures with

@@ -135,6 +135,12 @@ public:
     {
         return false;
     }
+    bool beginOwnSpaceSurface(const SRECT&, uint32_t) override { return false; }
+    void keepOwnSpaceSurface(const SRECT&, GpuSurface*&) override {}
+    bool drawKeptSurfaceThrough(GpuSurface&, const MATRIX&, const ColorTransform&) override
+    {
+        return false;
+    }
 
     std::vector<std::string> calls;
     // The blend layers of each mesh drawn: their count, and each layer's

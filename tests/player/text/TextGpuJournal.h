@@ -161,6 +161,12 @@ public:
     {
         return false;
     }
+    bool beginOwnSpaceSurface(const SRECT&, uint32_t) override { return false; }
+    void keepOwnSpaceSurface(const SRECT&, GpuSurface*&) override {}
+    bool drawKeptSurfaceThrough(GpuSurface&, const MATRIX&, const ColorTransform&) override
+    {
+        return false;
+    }
 
     GlyphQuadSink* glyphQuads() override { return &m_quads; }
     void endTextObject() override { calls.push_back("end of text object"); }
