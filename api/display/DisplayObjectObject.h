@@ -80,6 +80,7 @@ public:
     // The sandbox of the code that made the object; the movie reader gives
     // the stage its movie's.
     SecurityContext* creatorContext() const { return m_creatorContext; }
+    const SecurityContext* creatorSecurityContext() const override { return m_creatorContext; }
     void setCreatorContext(SecurityContext* context);
 
     SObject* coreNode() const override { return m_node; }

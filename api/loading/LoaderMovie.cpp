@@ -39,6 +39,16 @@ razuvez::VmObject* LoaderMovie::loaderInfo() const
     return m_loader ? m_loader->contentLoaderInfo() : nullptr;
 }
 
+int32_t LoaderMovie::accessQuery(const SObject&, LoadRecord& record) const
+{
+    if (!m_loader)
+        return 0;
+    record.context = securityContext();
+    record.url = url() && *url() ? url() : nullptr;
+    record.contentAccessGranted = m_loader->contentAccess() == LoaderObject::kContentAccessAllowed;
+    return kRecordDecides;
+}
+
 void LoaderMovie::chooseDomainEnv(razuvez::DomainEnv* env)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_chosenDomainEnv, env);

@@ -39,6 +39,9 @@ public:
     void reportLocalizedWarning(int32_t, int32_t, const char*) override {}
     razuvez::DomainEnv* chosenDomainEnv() const override { return m_chosenDomainEnv; }
     razuvez::VmObject* loaderInfo() const override;
+    // While the Loader holds the movie its load decides: the movie's own
+    // sandbox, the movie's URL and the Loader's verdict on its bytes.
+    int32_t accessQuery(const SObject& object, LoadRecord& record) const override;
     // The movie's code goes into this environment rather than its security domain's.
     void chooseDomainEnv(razuvez::DomainEnv* env);
 

@@ -12,8 +12,24 @@ class VmObject;
 
 namespace coreplayer {
 
+class SecurityContext;
+class SObject;
+
 class LoaderLink {
 public:
+    // What the load decided about reading its content: the content's own
+    // security context (null before its sandbox is known), the URL it was
+    // loaded from (null for bytes in memory) and whether the sandbox let
+    // the loading code read the content.
+    struct LoadRecord {
+        const SecurityContext* context = nullptr;
+        const char* url = nullptr;
+        bool contentAccessGranted = false;
+    };
+    // The loader's answer when asked whether an object of its movie may be
+    // read: kRecordDecides with the record filled, or 0 when it has none.
+    static constexpr int32_t kRecordDecides = 2;
+
     virtual ~LoaderLink() = default;
     // A Loader object exists for this load.
     virtual bool hasLoader() const = 0;
@@ -31,6 +47,7 @@ public:
     virtual razuvez::DomainEnv* chosenDomainEnv() const { return nullptr; }
     // The LoaderInfo of the Loader the movie reports to; null without one.
     virtual razuvez::VmObject* loaderInfo() const { return nullptr; }
+    virtual int32_t accessQuery(const SObject& object, LoadRecord& record) const { return 0; }
 };
 
 } // namespace coreplayer

@@ -23,6 +23,8 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
@@ -31,6 +33,8 @@
 #include "player/net/security/SecurityContextTable.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/PlatformBitmap.h"
+#include "player/swf/LoaderLink.h"
+#include "player/swf/ScriptPlayer.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/player/render/raster/CairoOperators.h"
 
@@ -414,7 +418,7 @@ TEST_F(BitmapDataDrawApiTest, WrongSourcesBlendModesAndQualitiesAreRefused)
     }
 }
 
-// Content whose movie no security context names is refused with code 4
+// Content whose movie and maker no security context names is refused with code 4
 // and "unknown URL", where an open check would have drawn it.
 TEST_F(BitmapDataDrawApiTest, ContentOfNoKnownOriginIsRefused)
 {
@@ -429,6 +433,7 @@ TEST_F(BitmapDataDrawApiTest, ContentOfNoKnownOriginIsRefused)
               0);
     EXPECT_EQ(word(target, 1, 1), 0xffff0000);
     movie->setSecurityContext(nullptr);
+    static_cast<DisplayObjectObject*>(razuvez::atomObject(sprite))->setCreatorContext(nullptr);
     coreOf(target).setPixel32(1, 1, 0);
     EXPECT_EQ(coreOf(target).drawDisplayObject(requester, *nodeOf(sprite), identity, ColorTransform{}, kNormal,
                                                SRECT{0, 4, 0, 4}, refusal, -1, 0, false),
@@ -437,6 +442,123 @@ TEST_F(BitmapDataDrawApiTest, ContentOfNoKnownOriginIsRefused)
     EXPECT_STREQ(refusal.url, "unknown URL");
     EXPECT_EQ(word(target, 1, 1), 0u) << "nothing drawn";
     movie->setSecurityContext(requester);
+}
+
+// A Loader's record of a load, as the fixture gives it.
+class RecordedLoad final : public LoaderLink {
+public:
+    explicit RecordedLoad(const LoadRecord& record) : m_record(record) {}
+    bool hasLoader() const override { return true; }
+    void dispatchSecurityError(int32_t, const char*) override {}
+    void dispatchOpen() override {}
+    void dispatchProgress(int32_t, int32_t) override {}
+    void setLoaderBytesTotal(int32_t) override {}
+    void reportLocalizedWarning(int32_t, int32_t, const char*) override {}
+    int32_t accessQuery(const SObject&, LoadRecord& record) const override
+    {
+        record = m_record;
+        return kRecordDecides;
+    }
+
+private:
+    LoadRecord m_record;
+};
+
+// What decides whether an object may be read: the code that made its
+// script object, over the movie it belongs to; and for a loaded movie's
+// root, its Loader's record of the load over both.
+TEST_F(BitmapDataDrawApiTest, ContentAnswersToItsMakerAndALoadedRootToItsLoad)
+{
+    SecurityContext* requester = movie->securityContext();
+    SecurityContext* other = hold(player->securityContexts().createContext(
+        UrlResolution::fromString("http://127.0.0.2/other.swf", nullptr), kSandboxRemote, 10, true, false));
+    const Atom sprite = square(0xff0000, 0, 0, 4);
+    SObject& node = *nodeOf(sprite);
+    auto* script = static_cast<DisplayObjectObject*>(razuvez::atomObject(sprite));
+    MATRIX identity;
+    MATRIX::setIdentity(identity, player);
+    const auto draw = [&](BitmapDataCore::DrawRefusal& refusal) {
+        const Atom target = bitmapData(4, 4, true, 0);
+        return coreOf(target).drawDisplayObject(requester, node, identity, ColorTransform{}, kNormal,
+                                                SRECT{0, 4, 0, 4}, refusal, -1, 0, false);
+    };
+    BitmapDataCore::DrawRefusal refusal;
+    ASSERT_EQ(draw(refusal), 0) << "made by the movie's own code";
+
+    script->setCreatorContext(other);
+    ASSERT_EQ(draw(refusal), BitmapDataCore::kDrawRefused) << "made by another host's code, in this movie";
+    EXPECT_STREQ(refusal.url, "http://127.0.0.2/other.swf");
+    const Atom target = bitmapData(4, 4, true, 0);
+    EXPECT_THAT(run(target, "draw", {sprite}), HasSubstr("SecurityError: Error #2193"));
+    script->setCreatorContext(requester);
+
+    // Another host's sandbox answers 2 (no grant between remote hosts);
+    // bytes the sandbox refused, 4.
+    struct Case {
+        const char* what;
+        LoaderLink::LoadRecord record;
+        int32_t answer;
+        int32_t code;
+        const char* url;
+    } const cases[] = {
+        {"the load's sandbox is another host's", {other, "http://127.0.0.2/c.swf", true}, BitmapDataCore::kDrawRefused,
+         2, "http://127.0.0.2/other.swf"},
+        {"the load's sandbox is the requester's", {requester, "http://127.0.0.1/c.swf", true}, 0, 0, nullptr},
+        {"no sandbox yet, bytes refused", {nullptr, "http://127.0.0.2/c.swf", false}, BitmapDataCore::kDrawRefused,
+         4, "http://127.0.0.2/c.swf"},
+        {"no sandbox yet, bytes granted: the maker decides", {nullptr, "http://127.0.0.2/c.swf", true}, 0, 0,
+         nullptr},
+    };
+    ScriptThread* thread = node.thread();
+    LoaderLink* link = movie->loaderLink();
+    node.setFlags(SObject::kMovieRootOfScriptMovie);
+    node.setThread(movie);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedLoad load(c.record);
+        movie->setLoaderLink(&load);
+        refusal = {};
+        EXPECT_EQ(draw(refusal), c.answer);
+        if (c.url) {
+            EXPECT_EQ(refusal.code, c.code);
+            EXPECT_STREQ(refusal.url, c.url);
+        }
+    }
+    movie->setLoaderLink(link);
+    node.setThread(thread);
+    node.clearFlags(SObject::kMovieRootOfScriptMovie);
+}
+
+// A draw of display objects leaves the player's counts of draws and
+// offscreen renders, and the stage target's mark, as they were, and asks
+// the stage for no repaint; a draw made while another is in progress
+// leaves the outer one's mark, and the count never falls below 0.
+TEST_F(BitmapDataDrawApiTest, ADrawLeavesTheDrawCountsAndTheStageAsTheyWere)
+{
+    const Atom sprite = square(0x00ff00, 0, 0, 4);
+    ASSERT_EQ(run(atomOf(root), "addChild", {sprite}), "");
+    RenderTarget* stage = root->getTargetDisplayList()->stageTarget();
+    // The stage target records what asks for a repaint once it has a surface.
+    const Atom screen = bitmapData(32, 32, false, 0xffffffff);
+    coreOf(screen).syncToPlatformBitmap();
+    ASSERT_NE(coreOf(screen).surface(), nullptr);
+    stage->setSurface(coreOf(screen).surface());
+    stage->clearDirty();
+    const Atom target = bitmapData(8, 8, true, 0);
+    ASSERT_EQ(run(target, "draw", {sprite, matrix(1, 0, 0, 1, 2, 2)}), "");
+    EXPECT_EQ(word(target, 3, 3), 0xff00ff00);
+    EXPECT_TRUE(stage->dirtyBounds().isEmpty()) << "the stage is not asked to repaint";
+    EXPECT_FALSE(stage->offscreenDraw());
+    EXPECT_EQ(player->bitmapDrawCount(), 0);
+    EXPECT_EQ(player->offscreenRenderCount(), 0);
+
+    player->enterBitmapDraw(false);
+    ASSERT_EQ(run(target, "draw", {sprite}), "");
+    EXPECT_EQ(player->bitmapDrawCount(), 1) << "the inner draw leaves the outer's mark";
+    player->enterBitmapDraw(true);
+    player->enterBitmapDraw(true);
+    EXPECT_EQ(player->bitmapDrawCount(), 0) << "never below 0";
+    stage->setSurface(nullptr);
 }
 
 // The resampled copy covers the new size whole, each source pixel over

@@ -39,6 +39,7 @@
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/render/bitmap/BitmapDataCore.h"
+#include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptThread.h"
 #include "tests/StreamBytes.h"
 #include "vm/gc/CollectionPolicy.h"
@@ -1402,7 +1403,8 @@ TEST_F(LoaderApiTest, RelationsAcrossTwoHosts)
 
 // Drawing what a Loader loaded: content of the loading movie's host draws;
 // content of another host raises the security error naming the content's
-// URL, unless the content grants the loading movie's host.
+// URL, unless the content grants the loading movie's host. The content's
+// root is judged by what its Loader recorded of the load.
 TEST_F(LoaderApiTest, DrawingLoadedContentNeedsItsOriginsConsent)
 {
     LoopbackHttpServer other(nullptr, "127.0.0.2");
@@ -1435,6 +1437,14 @@ TEST_F(LoaderApiTest, DrawingLoadedContentNeedsItsOriginsConsent)
         BitmapDataCore::DrawRefusal refusal;
         const int64_t drawable = BitmapDataCore::checkDrawAccess(movie->securityContext(), *content->displayNode(),
                                                                  refusal);
+        // The content's root answers to the Loader's record of its load.
+        const ScriptPlayer* loaded = content->displayNode()->thread()->movie();
+        LoaderLink::LoadRecord record;
+        ASSERT_NE(loaded->loaderLink(), nullptr);
+        ASSERT_EQ(loaded->loaderLink()->accessQuery(*content->displayNode(), record), LoaderLink::kRecordDecides);
+        EXPECT_EQ(record.context, loaded->securityContext());
+        EXPECT_STREQ(record.url, c.host->url("/c.swf").c_str());
+        EXPECT_EQ(record.contentAccessGranted, c.host == &server) << "another host sent no policy for its bytes";
         if (c.error) {
             EXPECT_EQ(answer, c.error);
             EXPECT_EQ(drawable, -1);

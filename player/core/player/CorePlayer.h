@@ -6,6 +6,7 @@
 // collector pointer it holds is found by the conservative scan; the
 // platform player derives from it and is allocated from FixedMalloc.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -631,6 +632,14 @@ public:
     TVgc::TMutex& messageLock() { return m_messageLock; }
     uint32_t collectionCount() const { return m_collectionCount; }
 
+    // Draws of display objects into bitmap data in progress, and the
+    // offscreen renders of subtrees they run: each counted up on entering
+    // and down on leaving, never below 0.
+    void enterBitmapDraw(bool leave) { countEntry(m_bitmapDraws, leave); }
+    int32_t bitmapDrawCount() const { return m_bitmapDraws; }
+    void enterOffscreenRender(bool leave) { countEntry(m_offscreenRenders, leave); }
+    int32_t offscreenRenderCount() const { return m_offscreenRenders; }
+
     void setRootMovie(RootMovieInfo* movie) { m_rootMovie = movie; }
     RootMovieInfo* rootMovie() const { return m_rootMovie; }
     int32_t swfVersion() const;
@@ -761,6 +770,7 @@ private:
     void restartFrameTimer(int32_t intervalMs);
     double movieFrameRate() const;
     void setCapabilityBit(uint32_t bit, bool on) { m_capabilityFlags = on ? m_capabilityFlags | bit : m_capabilityFlags & ~bit; }
+    static void countEntry(int32_t& count, bool leave) { count = leave ? std::max(count - 1, 0) : count + 1; }
     // The tick's steps and the sound it is paced by.
     void runTick(bool pacing);
     bool beginFrameTick();
@@ -804,6 +814,8 @@ private:
     UncompiledCodeHandler m_uncompiledCodeHandler = nullptr;
     uint32_t m_capabilityFlags = 0;
     uint32_t m_collectionCount = 0;
+    int32_t m_bitmapDraws = 0;
+    int32_t m_offscreenRenders = 0;
     bool m_updateAfterEventRequested = false;
     bool m_updateCheckDone = false;
     bool m_timerFlag = false;

@@ -18,6 +18,7 @@ namespace coreplayer {
 class AccessContext;
 class FrameScriptClip;
 class PlayerMovie;
+class SecurityContext;
 class ScriptButton;
 struct GestureEventData;
 struct TouchEventData;
@@ -109,6 +110,9 @@ public:
     virtual bool onStage() const { return true; }
     // The movie whose display object the dispatcher is; null when none.
     virtual PlayerMovie* owningMovie() const { return nullptr; }
+    // The security context of the code that made the object; null when
+    // none is known.
+    virtual const SecurityContext* creatorSecurityContext() const { return nullptr; }
     // Two clicks in a row count as a double click on this object.
     virtual bool doubleClickEnabled() const { return false; }
     // The object itself, and its children, can be mouse targets.

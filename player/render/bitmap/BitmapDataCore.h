@@ -170,8 +170,10 @@ public:
                               const ColorTransform& colour, int32_t blendMode, const SRECT& clip,
                               DrawRefusal& refusal, int32_t quality, uint32_t smoothing, bool linearLight);
     // How many objects the subtree holds when the requester may read each;
-    // -1, refusal filled, at the first it may not. An object whose content
-    // comes from nowhere the player can name is refused too.
+    // -1, refusal filled, at the first it may not. A loaded movie's root
+    // answers to its Loader's record of the load, any other object to the
+    // code that made its script object, else to its movie; an object whose
+    // content comes from nowhere the player can name is refused too.
     static int64_t checkDrawAccess(const SecurityContext* requester, const SObject& object, DrawRefusal& refusal);
     // A resampled copy of the pixels at another size, kept while they do
     // not change; null when no surface can be made.

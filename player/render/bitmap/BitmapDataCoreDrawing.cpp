@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/BlendStack.h"
 #include "player/display/DisplayList.h"
 #include "player/display/DrawingFillMatrix.h"
+#include "player/display/RenderTarget.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -31,6 +33,7 @@
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/PlatformBitmapItem.h"
 #include "player/render/surface/SurfaceLock.h"
+#include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/GCHeap.h"
 
@@ -165,25 +168,56 @@ void paintCore(RasterContext& context, SBitmapCore& core, const MATRIX& device, 
     fill.releasePrepared();
 }
 
-// The security context an object's content answers to: its movie's.
+// The Loader of a loaded movie whose root the object is; null for any
+// other object, and once the Loader let the movie go.
+const LoaderLink* loaderOfMovieRoot(const SObject& object)
+{
+    if (!object.hasFlags(SObject::kMovieRootOfScriptMovie) || !object.thread())
+        return nullptr;
+    const ScriptPlayer* movie = object.thread()->movie();
+    return movie ? movie->loaderLink() : nullptr;
+}
+
+// The security context an object's content answers to: that of the code
+// that made its script object, else its movie's.
 const SecurityContext* contextOf(const SObject& object)
 {
+    if (const ScriptEventReceiver* script = object.scriptObject()) {
+        if (const SecurityContext* creator = script->creatorSecurityContext())
+            return creator;
+    }
     const SCharacter* character = object.character();
     const ScriptPlayer* movie = character ? character->movie : nullptr;
     return movie ? movie->securityContext() : nullptr;
 }
 
-bool refuse(BitmapDataCore::DrawRefusal& refusal, int32_t code, const SecurityContext* content)
+bool refuse(BitmapDataCore::DrawRefusal& refusal, int32_t code, const char* url)
 {
     refusal.code = code;
-    const char* url = content ? content->url().url().text() : nullptr;
     refusal.url = url && *url ? url : kUnknownUrl;
     return false;
 }
 
+const char* urlOf(const SecurityContext* context)
+{
+    return context ? context->url().url().text() : nullptr;
+}
+
 bool mayDraw(const SecurityContext* requester, const SObject& object, BitmapDataCore::DrawRefusal& refusal)
 {
-    const SecurityContext* content = contextOf(object);
+    const SecurityContext* content = nullptr;
+    // A loaded movie's root answers to what its load decided: content its
+    // Loader may not read is refused by the URL it came from.
+    if (const LoaderLink* loader = loaderOfMovieRoot(object)) {
+        LoaderLink::LoadRecord record;
+        if (loader->accessQuery(object, record) == LoaderLink::kRecordDecides) {
+            content = record.context;
+            if (!content && record.url && !record.contentAccessGranted)
+                return refuse(refusal, SecurityContext::kAccessRefusedByPolicy, record.url);
+        }
+    }
+    if (!content)
+        content = contextOf(object);
     // Content no security context names is refused rather than let
     // through: nothing can say its origin lets the requester read it.
     if (!content || !requester)
@@ -192,9 +226,58 @@ bool mayDraw(const SecurityContext* requester, const SObject& object, BitmapData
         return true;
     const int32_t verdict = requester->accessLevel(content);
     if (verdict != SecurityContext::kAccessAllowed)
-        return refuse(refusal, verdict, content);
+        return refuse(refusal, verdict, urlOf(content));
     return true;
 }
+
+// A draw of display objects in progress, marked by the outermost one only.
+class DrawInProgress {
+public:
+    explicit DrawInProgress(CorePlayer& player) : m_player(player), m_outermost(player.bitmapDrawCount() == 0)
+    {
+        if (m_outermost)
+            m_player.enterBitmapDraw(false);
+    }
+    ~DrawInProgress()
+    {
+        if (m_outermost)
+            m_player.enterBitmapDraw(true);
+    }
+    DrawInProgress(const DrawInProgress&) = delete;
+    DrawInProgress& operator=(const DrawInProgress&) = delete;
+
+private:
+    CorePlayer& m_player;
+    bool m_outermost;
+};
+
+// The render of a subtree into a bitmap: counted by the player, and the
+// stage's target told, so that what the render changes on the nodes does
+// not ask the stage to repaint.
+class OffscreenRender {
+public:
+    OffscreenRender(CorePlayer& player, DisplayList* list)
+        : m_player(player), m_stage(list ? list->stageTarget() : nullptr),
+          m_wasOffscreen(m_stage && m_stage->offscreenDraw())
+    {
+        m_player.enterOffscreenRender(false);
+        if (m_stage)
+            m_stage->setOffscreenDraw(true);
+    }
+    ~OffscreenRender()
+    {
+        if (m_stage)
+            m_stage->setOffscreenDraw(m_wasOffscreen);
+        m_player.enterOffscreenRender(true);
+    }
+    OffscreenRender(const OffscreenRender&) = delete;
+    OffscreenRender& operator=(const OffscreenRender&) = delete;
+
+private:
+    CorePlayer& m_player;
+    RenderTarget* m_stage;
+    bool m_wasOffscreen;
+};
 
 } // namespace
 
@@ -255,6 +338,7 @@ int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObj
         return kDrawRefused;
     if (count > kMaxDrawnObjects)
         TVgc::GCHeap::failTooLarge();
+    const DrawInProgress inProgress(m_player);
     syncToPlatformBitmap();
     if (!m_surface)
         return 0;
@@ -279,6 +363,7 @@ int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObj
         OverPaint pass(*m_surface, bounds, factor, qualityWordFor(quality, smoothing, list), list);
         pass.blendWith(blendMode);
         pass.context().setLinearLight(linearLight);
+        const OffscreenRender render(m_player, list);
         object.drawOffscreen(pass.context(), content);
     }
     invalidateRect(changed, true);
