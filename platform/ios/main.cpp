@@ -53,6 +53,7 @@
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ButtonsDemo.h"
+#include "platform/ios/EffectsDemo.h"
 #include "platform/ios/GamePadsDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/TextLinesDemo.h"
@@ -188,7 +189,7 @@ void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
-               vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(),
+               vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
                vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);

@@ -354,6 +354,11 @@ int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObj
     content.colorTransform = colour;
     if (blendsAsLayer(blendMode))
         content.blendStack.push(uint8_t(blendMode), nullptr);
+    // The caches the subtree composites show what their objects hold now,
+    // as the stage's next paint would validate them, not what they held at
+    // the last one.
+    if (list)
+        list->prepareCaches();
     SRECT covered;
     object.subtreeBounds(content.matrix, covered, false, false, false, false, &content.matrix);
     const SRECT changed = clippedTo(toPixels(covered, factor), bounds);
