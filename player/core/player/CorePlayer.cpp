@@ -12,6 +12,7 @@
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/net/UrlResolution.h"
+#include "player/net/file/FileReferenceManager.h"
 #include "player/net/policy/PolicyFileManager.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
@@ -83,6 +84,13 @@ void CorePlayer::installPolicyFiles()
         m_policyFiles = std::make_unique<PolicyFileManager>(*this);
     m_seams.policyFileChecks = m_policyFiles.get();
     m_seams.policyResponseSink = m_policyFiles.get();
+}
+
+FileReferenceManager* CorePlayer::fileReferenceManager()
+{
+    if (!m_fileReferences && !stopping())
+        m_fileReferences = std::make_unique<FileReferenceManager>(*this);
+    return m_fileReferences.get();
 }
 
 // Deletes the current factory; a null one is allowed.

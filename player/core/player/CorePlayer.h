@@ -114,6 +114,7 @@ class ZephylString;
 class SharedObjectList;
 class StreamDownloadSource;
 class PolicyFileManager;
+class FileReferenceManager;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -469,6 +470,10 @@ public:
     // The cross-domain policy files the platform player installs as seams (CorePlayer.cpp).
     void installPolicyFiles();
     PolicyFileManager* policyFiles() const { return m_policyFiles.get(); }
+    // The player's file references and their one dialog, made on first use
+    // (player/net/file/FileReferenceManager.h).
+    FileReferenceManager* fileReferenceManager();
+    FileReferenceManager* existingFileReferenceManager() const { return m_fileReferences.get(); }
     PlayerSeams& seams() { return m_seams; }
     const PlayerSeams& seams() const { return m_seams; }
     // After a call that may have run script (CorePlayerScriptTimer.cpp).
@@ -800,6 +805,7 @@ private:
     // A task of the player's: the task list deletes it.
     BackgroundWorkManager* m_sharedWorkManager = nullptr;
     std::unique_ptr<PolicyFileManager> m_policyFiles;
+    std::unique_ptr<FileReferenceManager> m_fileReferences;
     RootMovieInfo* m_rootMovie = nullptr;
     DisplayList* m_mainDisplayList = nullptr;
     PlayerMovieContext m_movieContext;

@@ -15,6 +15,7 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RenderedView.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/net/file/FileReferenceManager.h"
 #include "player/net/policy/PolicyFileManager.h"
 #include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptThread.h"
@@ -132,6 +133,8 @@ bool CorePlayer::networkIdle(bool pacing)
     m_frameClock.beginTick(getTimer(), m_frameTimer.paused);
     // A handler that did work wants the frame now.
     const bool networkWorked = m_networkHandlers.pollAll();
+    if (m_fileReferences)
+        m_fileReferences->idle();
     if (m_policyFiles)
         m_policyFiles->service();
     if (tickSound(m_frameClock.tickTime()) && !m_frameTimer.paused) {

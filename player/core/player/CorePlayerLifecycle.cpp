@@ -12,6 +12,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/net/file/FileReferenceManager.h"
 #include "player/net/policy/PolicyFileManager.h"
 #include "player/core/sensors/DeviceServices.h"
 #include "player/core/util/ScopedLock.h"
@@ -223,6 +224,7 @@ CorePlayer::~CorePlayer()
         m_seams.policyFileChecks = nullptr;
     if (m_policyFiles && m_seams.policyResponseSink == m_policyFiles.get())
         m_seams.policyResponseSink = nullptr;
+    m_fileReferences.reset();
     m_policyFiles.reset();
     m_fileManager.reset();
     m_fileManager2.reset();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace vyr::test {
@@ -37,6 +38,12 @@ public:
 private:
     std::string m_path;
 };
+
+inline std::string fileContents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Bytes that differ from one position to the next, so that a lost or moved
 // piece shows.

@@ -1,0 +1,129 @@
+#include "host/dialogs/FileDialogs.h"
+
+#include <atomic>
+
+namespace host {
+
+namespace {
+
+std::atomic<FileDialogs*> g_installed{nullptr};
+
+} // namespace
+
+bool FileDialogs::openDialog(bool, const std::vector<DialogFilter>&, const std::string&, const std::string&)
+{
+    return false;
+}
+
+bool FileDialogs::saveDialog(const std::string&, const std::string&, const std::string&)
+{
+    return false;
+}
+
+bool FileDialogs::directoryDialog(const std::string&, const std::string&, std::string& path)
+{
+    path.clear();
+    return true;
+}
+
+FileDialogs& FileDialogs::current()
+{
+    static FileDialogs phone;
+    FileDialogs* installed = g_installed.load();
+    return installed ? *installed : phone;
+}
+
+void FileDialogs::install(FileDialogs* dialogs)
+{
+    g_installed.store(dialogs);
+}
+
+void ScriptedFileDialogs::answerOpen(std::vector<std::string> paths)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_open.emplace_back(std::move(paths));
+}
+
+void ScriptedFileDialogs::answerSave(std::string path)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_save.emplace_back(std::move(path));
+}
+
+void ScriptedFileDialogs::answerDirectory(std::string path)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_directories.push_back(std::move(path));
+}
+
+void ScriptedFileDialogs::cancelNext()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_open.emplace_back(std::nullopt);
+    m_save.emplace_back(std::nullopt);
+}
+
+std::vector<ScriptedFileDialogs::Shown> ScriptedFileDialogs::shown() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_shown;
+}
+
+bool ScriptedFileDialogs::openDialog(bool multiple, const std::vector<DialogFilter>& filters,
+                                     const std::string& initialPath, const std::string& title)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_shown.push_back({multiple ? "openMultiple" : "open", title, initialPath, filters});
+    m_openChosen.reset();
+    if (!m_open.empty()) {
+        m_openChosen = std::move(m_open.front());
+        m_open.pop_front();
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> ScriptedFileDialogs::openAnswer()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_openChosen;
+}
+
+bool ScriptedFileDialogs::saveDialog(const std::string& defaultName, const std::string& initialPath,
+                                     const std::string&)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_shown.push_back({"save", defaultName, initialPath, {}});
+    m_saveChosen.reset();
+    if (!m_save.empty()) {
+        m_saveChosen = std::move(m_save.front());
+        m_save.pop_front();
+    }
+    return true;
+}
+
+bool ScriptedFileDialogs::waitForSaveAnswer()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_saveChosen.has_value();
+}
+
+std::optional<std::string> ScriptedFileDialogs::saveAnswer()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_saveChosen;
+}
+
+bool ScriptedFileDialogs::directoryDialog(const std::string& title, const std::string& initialDirectory,
+                                          std::string& path)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_shown.push_back({"directory", title, initialDirectory, {}});
+    path.clear();
+    if (!m_directories.empty()) {
+        path = std::move(m_directories.front());
+        m_directories.pop_front();
+    }
+    return true;
+}
+
+} // namespace host
