@@ -76,6 +76,8 @@ public:
                                       bool cancelable, bool activating);
     static bool dispatchFullScreenEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                         bool cancelable, bool fullScreen, bool interactive);
+    static bool dispatchFileListEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                      razuvez::VmObject* files);
     static bool dispatchDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                   bool cancelable, razuvez::String* data);
     static bool dispatchLocationChangeEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,

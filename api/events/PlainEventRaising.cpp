@@ -33,6 +33,12 @@ bool EventRaising::dispatchFullScreenEvent(EventDispatcherObject* dispatcher, ra
                  {razuvez::booleanAtom(fullScreen), razuvez::booleanAtom(interactive)});
 }
 
+bool EventRaising::dispatchFileListEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                         razuvez::VmObject* files)
+{
+    return raise(dispatcher, classes::zephyl_events_FileListEvent, type, false, false, {files->toAtom()});
+}
+
 bool EventRaising::dispatchDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                      bool cancelable, razuvez::String* data)
 {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/filesystem/FileAsyncJob.h"
 #include "host/container/ApplicationContainer.h"
 
 #include "player/core/player/CorePlayer.h"
@@ -44,6 +45,8 @@ FileReferenceObject::FileReferenceObject(razuvez::DispatchTable* dispatchTable, 
 
 FileReferenceObject::~FileReferenceObject()
 {
+    if (m_pendingJob)
+        m_pendingJob->detach();
     TVgc::GC::clearRCSlot(&m_nativePath);
 }
 

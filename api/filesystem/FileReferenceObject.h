@@ -7,13 +7,16 @@
 // player's file manager.
 
 #include <cstdint>
+#include <string>
 
 #include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
+class ArrayObject;
 class ClassClosure;
 class MethodEnv;
 class String;
+class Toplevel;
 } // namespace razuvez
 
 namespace coreplayer {
@@ -21,6 +24,8 @@ class FileManager;
 }
 
 namespace coreplayer::api {
+
+class FileAsyncJob;
 
 class FileReferenceObject final : public EventDispatcherObject {
 public:
@@ -81,7 +86,41 @@ public:
     // item cannot be marked.
     static void setPreventBackup(FileReferenceObject* self, bool prevent, razuvez::MethodEnv* env);
 
+    // ---- File operations (FileReferenceOperations.cpp) --------------------------
+    // The text after the path's last '/' or ':'; IllegalOperationError 2037
+    // without a path.
+    static razuvez::String* name(FileReferenceObject* self, razuvez::MethodEnv* env);
+    // IOError 3014 when the destination is the source, holds it or lies
+    // inside it; else the file manager's error.
+    static void copyTo(FileReferenceObject* self, FileReferenceObject* destination, bool overwrite,
+                       razuvez::MethodEnv* env);
+    static void moveTo(FileReferenceObject* self, FileReferenceObject* destination, bool overwrite,
+                       razuvez::MethodEnv* env);
+    static void deleteFile(FileReferenceObject* self, razuvez::MethodEnv* env);
+    static void deleteDirectory(FileReferenceObject* self, bool deleteContents, razuvez::MethodEnv* env);
+    // IOError 3003 for a missing path, 3007 for a file; the entries as Files
+    // with this folder's flags and redline.
+    static razuvez::ArrayObject* directoryListing(FileReferenceObject* self, razuvez::MethodEnv* env);
+    // The same work on the player's background manager, ended by "complete"
+    // (or "directoryListing") or "ioError"; IllegalOperationError 2037 while
+    // a job of the file's is pending.
+    static void copyToAsync(FileReferenceObject* self, FileReferenceObject* destination, bool overwrite,
+                            razuvez::MethodEnv* env);
+    static void moveToAsync(FileReferenceObject* self, FileReferenceObject* destination, bool overwrite,
+                            razuvez::MethodEnv* env);
+    static void deleteFileAsync(FileReferenceObject* self, razuvez::MethodEnv* env);
+    static void deleteDirectoryAsync(FileReferenceObject* self, bool deleteContents, razuvez::MethodEnv* env);
+    static void directoryListingAsync(FileReferenceObject* self, razuvez::MethodEnv* env);
+
+    // A new File of the toplevel for the path, with the flags and redline.
+    static FileReferenceObject* newFileFor(razuvez::Toplevel* toplevel, razuvez::String* path, uint32_t flags,
+                                           uint32_t redline);
+    // The job ends, or is let go: the file forgets it.
+    void detachJob(FileAsyncJob* job);
+
 private:
+    void checkDestination(FileReferenceObject* destination, bool move, razuvez::MethodEnv* env) const;
+    void submitJob(FileAsyncJob* job, razuvez::MethodEnv* env);
     void requirePath(razuvez::MethodEnv* env) const;
     // True when the item exists; only then does it carry a mark.
     bool pathExists(razuvez::MethodEnv* env) const;
@@ -92,6 +131,11 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_redline = 0;
     bool m_preventBackup = false;
+    // At most one, deleted by the background manager after its completion.
+    FileAsyncJob* m_pendingJob = nullptr;
 };
+
+// A File for each path (taken from the array), with the folder's flags and redline.
+razuvez::ArrayObject* filesOfPaths(razuvez::ArrayObject* paths, const FileReferenceObject* folder);
 
 } // namespace coreplayer::api

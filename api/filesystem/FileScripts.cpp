@@ -557,6 +557,13 @@ razuvez::NativeClassBinding fileClassBinding()
     binding.classSize = uint16_t(binding.classSize + FileClass::kSlotAreaSize);
     return binding;
 }
+// The name's text after its last '.', null without one.
+Atom getExtension(File* self, MethodEnv* env)
+{
+    const Text name = textOf(File::name(self, env));
+    const size_t dot = name.rfind(u'.');
+    return dot == Text::npos ? razuvez::nullStringAtom : stringOf(env, name.substr(dot + 1))->toAtom();
+}
 
 const ApiBindings kFileBindings{
     {
@@ -570,6 +577,17 @@ const ApiBindings kFileBindings{
         native<&File::createDirectory>(methods::zephyl_filesystem_File_createDirectory),
         native<&File::preventBackup>(methods::zephyl_filesystem_File_preventBackup_get),
         native<&File::setPreventBackup>(methods::zephyl_filesystem_File_preventBackup_set),
+        native<&File::name>(methods::zephyl_net_FileReference_name_get),
+        native<&File::copyTo>(methods::zephyl_filesystem_File_copyTo),
+        native<&File::moveTo>(methods::zephyl_filesystem_File_moveTo),
+        native<&File::deleteFile>(methods::zephyl_filesystem_File_deleteFile),
+        native<&File::deleteDirectory>(methods::zephyl_filesystem_File_deleteDirectory),
+        native<&File::directoryListing>(methods::zephyl_filesystem_File_getDirectoryListing),
+        native<&File::copyToAsync>(methods::zephyl_filesystem_File_copyToAsync),
+        native<&File::moveToAsync>(methods::zephyl_filesystem_File_moveToAsync),
+        native<&File::deleteFileAsync>(methods::zephyl_filesystem_File_deleteFileAsync),
+        native<&File::deleteDirectoryAsync>(methods::zephyl_filesystem_File_deleteDirectoryAsync),
+        native<&File::directoryListingAsync>(methods::zephyl_filesystem_File_getDirectoryListingAsync),
         native<&FileClass::initSeparator>(methods::zephyl_filesystem_File_static_private_initSeparator),
         native<&FileClass::initSystemCharset>(methods::zephyl_filesystem_File_static_private_initSystemCharset),
         native<&FileClass::initUserDir>(methods::zephyl_filesystem_File_static_private_initUserDir),
@@ -599,6 +617,7 @@ const ApiBindings kFileBindings{
         compiled<&classesScriptInit<classes::zephyl_filesystem_File>>(methods::File_as_init),
         compiled<&fileClassInit>(methods::zephyl_filesystem_File_cinit),
         compiled<&fileInstanceInit>(methods::zephyl_filesystem_File_iinit),
+        compiled<&getExtension>(methods::zephyl_net_FileReference_extension_get),
         compiled<&getExists>(methods::zephyl_filesystem_File_exists_get),
         compiled<&getIsHidden>(methods::zephyl_filesystem_File_isHidden_get),
         compiled<&getIsDirectory>(methods::zephyl_filesystem_File_isDirectory_get),

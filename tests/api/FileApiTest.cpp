@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "api/ApiIndices.h"
 #include "host/container/ApplicationContainer.h"
@@ -17,7 +21,9 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/ScriptMovie.h"
+#include "api/filesystem/FileReferenceObject.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxedTestMovie.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/String.h"
@@ -47,7 +53,7 @@ public:
     std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<vyr::CTFileManager>(); }
 };
 
-class FileApiTest : public ApiCallFixture {
+class FileApiTest : public RecordingFixture<ApiCallFixture> {
 protected:
     void SetUp() override
     {
@@ -59,7 +65,7 @@ protected:
         container = std::make_unique<FileTestContainer>(root.string());
         host::ApplicationContainer::install(container.get());
         storage = (root / "Library/Application Support/game.app.pub/Local Store").string();
-        ApiCallFixture::SetUp();
+        RecordingFixture<ApiCallFixture>::SetUp();
         appHost = std::make_unique<RuntimeHost>((root / "app").string(), storage);
         appHost->setApplicationIds("game.app", "pub");
         core->setAppHost(appHost.get());
@@ -68,7 +74,7 @@ protected:
     void TearDown() override
     {
         core->setAppHost(nullptr);
-        ApiCallFixture::TearDown();
+        RecordingFixture<ApiCallFixture>::TearDown();
         host::ApplicationContainer::install(nullptr);
         std::filesystem::remove_all(root);
     }
@@ -291,6 +297,168 @@ TEST_F(FileApiTest, SandboxesDecideWhoTouchesFiles)
               "SecurityError: fileWriteResource");
     movie.sandbox = "remote";
     EXPECT_EQ(asMovie([&] { return file("/tmp"); }), "SecurityError: file");
+}
+
+} // namespace
+} // namespace coreplayer::api
+
+namespace coreplayer::api {
+namespace {
+
+std::string fileTextAt(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileApiTest, ExtensionsAreTheTextAfterTheLastDot)
+{
+    for (const auto& [path, extension] : {std::pair{"/d/a.b.txt", "txt"}, {"/d/a", "null"}, {"/d/a.", ""}})
+        EXPECT_EQ(property(path, "extension"), extension) << path;
+}
+
+// A copy or move that would reach its own source is refused before the
+// file manager is asked; into the source's own folder tree included.
+TEST_F(FileApiTest, CopiesAndMovesOntoTheirOwnSourceAreRefused)
+{
+    const std::filesystem::path dir = root / "work" / "dir";
+    std::filesystem::create_directories(dir / "inner");
+    std::ofstream(dir / "a.txt") << "bytes";
+    const std::string a = (dir / "a.txt").string();
+    struct Case {
+        std::string source;
+        std::string destination;
+        const char* method;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {a, a, "copyTo", "Error: Error #3014"},
+        {a, dir.string(), "copyTo", "Error: Error #3014"},
+        {a, (root / "work").string(), "moveTo", "Error: Error #3014"},
+        {dir.string(), (dir / "inner" / "copy").string(), "copyTo", "Error: Error #3014"},
+        {dir.string(), (dir / "moved").string(), "moveTo", "Error: Error #3014"},
+        {a, (dir / "b.txt").string(), "copyTo", "undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        EXPECT_EQ(asMovie([&] { return call(file(c.source.c_str()), c.method, {file(c.destination.c_str())}); }),
+                  c.outcome);
+    }
+    EXPECT_EQ(fileTextAt((dir / "b.txt").string()), "bytes");
+    EXPECT_FALSE(std::filesystem::exists(dir / "inner" / "copy"));
+    EXPECT_EQ(asMovie([&] { return call(file(a.c_str()), "copyTo", {razuvez::nullObjectAtom}); }),
+              "ArgumentError: Error #2007");
+}
+
+// Entries of a bounded place stay bounded as their folder is.
+TEST_F(FileApiTest, ListedEntriesKeepTheirFoldersFlags)
+{
+    std::filesystem::create_directories(std::filesystem::path(storage) / "saves");
+    std::ofstream(std::filesystem::path(storage) / "saves" / "one.sav") << "1";
+    const FileReferenceObject* folder = nullptr;
+    const FileReferenceObject* entry = nullptr;
+    EXPECT_EQ(asMovie([&] {
+                  const Atom made = file("app-storage:/saves");
+                  folder = static_cast<FileReferenceObject*>(razuvez::atomObject(made));
+                  const Atom listing = call(made, "getDirectoryListing", {});
+                  entry = static_cast<FileReferenceObject*>(razuvez::atomObject(get(listing, "0")));
+                  return get(listing, "length");
+              }),
+              "1");
+    ASSERT_TRUE(folder && entry);
+    EXPECT_EQ(text(entry->nativePath()->toAtom()), storage + "/saves/one.sav");
+    EXPECT_EQ(entry->flags(), folder->flags());
+    EXPECT_EQ(entry->redline(), folder->redline());
+    EXPECT_EQ(asMovie([&] { return call(file("app-storage:/none"), "getDirectoryListing", {}); }),
+              "Error: Error #3003");
+    EXPECT_EQ(asMovie([&] { return call(file("app-storage:/saves/one.sav"), "getDirectoryListing", {}); }),
+              "Error: Error #3007");
+}
+
+TEST_F(FileApiTest, ThePreventBackupMarkOfAMissingItemIsTheLastSet)
+{
+    EXPECT_EQ(asMovie([&] {
+                  const Atom made = file("app-storage:/missing.bin");
+                  set(made, "preventBackup", razuvez::trueAtom);
+                  return get(made, "preventBackup");
+              }),
+              "true");
+}
+
+class FileJobsTest : public FileApiTest {
+protected:
+    // Ticks until n events were heard, ten seconds at most.
+    std::vector<std::string> heardAfter(size_t n)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (heard.size() < n && std::chrono::steady_clock::now() < deadline) {
+            player->serviceAsync(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::vector<std::string> types;
+        for (razuvez::VmObject* event : heard) {
+            std::string line = text(get(event->toAtom(), "type"));
+            if (line == "ioError")
+                line += " " + text(get(event->toAtom(), "errorID"));
+            types.push_back(line);
+        }
+        return types;
+    }
+    Atom listened(const std::string& path)
+    {
+        const Atom made = file(path.c_str());
+        for (const char* type : {"complete", "ioError", "directoryListing"})
+            call(made, "addEventListener", {str(type), recorder()});
+        return made;
+    }
+};
+
+TEST_F(FileJobsTest, OneJobAtATimeForEachFile)
+{
+    const std::string path = (root / "gone.txt").string();
+    std::ofstream(path) << "x";
+    Atom made = razuvez::undefinedAtom;
+    EXPECT_EQ(asMovie([&] {
+                  made = listened(path);
+                  call(made, "deleteFileAsync", {});
+                  return call(made, "deleteFileAsync", {});
+              }),
+              "Error: Error #2037");
+    EXPECT_EQ(heardAfter(1), std::vector<std::string>{"complete"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Once the first completed, another is taken: the file is gone now.
+    EXPECT_EQ(asMovie([&] { return call(made, "deleteFileAsync", {}); }), "undefined");
+    EXPECT_EQ(heardAfter(2), (std::vector<std::string>{"complete", "ioError 3003"}));
+}
+
+TEST_F(FileJobsTest, JobsCompleteInTheOrderSubmitted)
+{
+    const std::filesystem::path work = root / "jobs";
+    std::filesystem::create_directories(work / "listed");
+    std::ofstream(work / "listed" / "x") << "x";
+    std::ofstream(work / "a.txt") << "a";
+    std::ofstream(work / "b.txt") << "b";
+    std::ofstream(work / "c.txt") << "c";
+    std::filesystem::create_directories(work / "tree" / "leaf");
+    EXPECT_EQ(asMovie([&] {
+                  call(listened((work / "a.txt").string()), "copyToAsync", {file((work / "a2.txt").string().c_str())});
+                  call(listened((work / "b.txt").string()), "moveToAsync", {file((work / "b2.txt").string().c_str())});
+                  call(listened((work / "c.txt").string()), "deleteFileAsync", {});
+                  call(listened((work / "tree").string()), "deleteDirectoryAsync", {razuvez::trueAtom});
+                  call(listened((work / "missing.txt").string()), "deleteFileAsync", {});
+                  return call(listened((work / "listed").string()), "getDirectoryListingAsync", {});
+              }),
+              "undefined");
+    EXPECT_EQ(heardAfter(6), (std::vector<std::string>{"complete", "complete", "complete", "complete", "ioError 3003",
+                                                        "directoryListing"}));
+    EXPECT_EQ(fileTextAt((work / "a2.txt").string()), "a");
+    EXPECT_TRUE(std::filesystem::exists(work / "b2.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work / "b.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work / "c.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work / "tree"));
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(asMovie([&] { return get(get(get(heard[5]->toAtom(), "files"), "0"), "nativePath"); }),
+              (work / "listed" / "x").string());
 }
 
 } // namespace

@@ -169,6 +169,24 @@ TEST_F(FileReferenceCoreTest, DownloadNamesComeFromTheUrl)
     }
 }
 
+// A manager that goes leaves each core its object still has to the object
+// (which deletes it later) and deletes the others.
+TEST_F(FileReferenceCoreTest, ManagerLeavesHeldCoresToTheirObjects)
+{
+    RecordingOwner kept;
+    RecordingOwner gone;
+    auto own = std::make_unique<FileReferenceManager>(*player);
+    FileReferenceCore* keptCore = own->create(&kept);
+    FileReferenceCore* goneCore = own->create(&gone);
+    own->activate(keptCore);
+    own->activate(goneCore);
+    goneCore->forgetOwner();
+    own.reset();
+    EXPECT_EQ(keptCore->player(), nullptr);
+    EXPECT_EQ(keptCore->owner(), &kept);
+    delete keptCore;
+}
+
 // The target's policy decides an upload of content from another domain.
 TEST_F(FileReferenceCoreTest, UploadWaitsForItsPolicyCheck)
 {
