@@ -107,6 +107,16 @@ FileReferenceCore::~FileReferenceCore()
         m_owner->release();
 }
 
+void FileReferenceCore::forgetPlayer()
+{
+    closeDownload();
+    m_transfer.reset();
+    m_uploading = false;
+    m_load.reset();
+    m_save.reset();
+    m_player = nullptr;
+}
+
 void FileReferenceCore::closeDownload()
 {
     DownloadLoader* loader = m_download;

@@ -67,7 +67,8 @@ public:
     FileReferenceCore& operator=(const FileReferenceCore&) = delete;
 
     CorePlayer* player() const { return m_player; }
-    void forgetPlayer() { m_player = nullptr; }
+    // The player goes first: what works for it stops.
+    void forgetPlayer();
     // Null once the object went.
     FileReferenceOwner* owner() const { return m_owner; }
     void forgetOwner() { m_owner = nullptr; }
