@@ -35,26 +35,22 @@ constexpr WeaponSound kSounds[] = {
     {"bulletBouncheSound03", "NineMM_Shell_Bounce_03"},
 };
 
-constexpr RevolverListener kListeners[] = {
+// The bolt timer, the powder, the cap and the ball before the lock's and the
+// cylinder's; the rammer after them.
+constexpr WeaponListener kChargeListeners[] = {
     {"boltTimer", "TimerEvent", "TIMER", "updateControls"},
     {"mc_PanPrimer", "TouchEvent", "TOUCH_BEGIN", "zl_PrimePan_Begin"},
     {"mc_ChamberRound", "TouchEvent", "TOUCH_BEGIN", "zl_LoadChamberRound"},
     {"mc_BallRound", "TouchEvent", "TOUCH_BEGIN", "zl_LoadChamberBall"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_BEGIN", "zl_HammerBegin"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_MOVE", "zl_HammerMove"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_END", "zl_HammerEnd"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_ROLL_OUT", "zl_HammerEnd"},
-    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_BEGIN", "zl_TriggerBegin"},
-    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_END", "zl_TriggerEnd"},
-    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_ROLL_OUT", "zl_TriggerEnd"},
-    {"hitbox_Cylinder", "TouchEvent", "TOUCH_BEGIN", "zl_CylinderTouchBegin"},
-    {"hitbox_Cylinder", "TouchEvent", "TOUCH_MOVE", "zl_CylinderTouchMove"},
-    {"hitbox_Cylinder", "TouchEvent", "TOUCH_ROLL_OUT", "zl_CylinderTouchRollOut"},
+};
+constexpr WeaponListener kRammerListeners[] = {
     {"hitbox_PushRod", "TouchEvent", "TOUCH_BEGIN", "zl_PushRod_TouchBegin"},
     {"hitbox_PushRod", "TouchEvent", "TOUCH_MOVE", "zl_PushRod_TouchMove"},
     {"hitbox_PushRod", "TouchEvent", "TOUCH_ROLL_OUT", "zl_PushRod_TouchEnd"},
     {"hitbox_PushRod", "TouchEvent", "TOUCH_END", "zl_PushRod_TouchEnd"},
 };
+constexpr auto kListeners =
+    joinListeners(kChargeListeners, kHammerListeners, kTriggerListeners, kCylinderListeners, kRammerListeners);
 
 // The loose cap waits 350 left of its seat and leaves 500 left of it; the
 // ball waits 150 right of its seat and leaves 300 right of it; the powder
@@ -121,43 +117,33 @@ Atom frame1(VmObject* receiver, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-Atom killAllEventMonitors(VmObject* receiver, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    releaseRevolver(frame, receiver->toAtom(), kListeners);
-    return razuvez::undefinedAtom;
-}
-
-// Only the chamber under the hammer can match.
 Atom cycleTheGun(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const double firing = number(frame, self, "currentChamberRound");
-    for (int chamber = 1; chamber <= 6; ++chamber) {
-        if (firing != chamber || !equalsText(frame, field(frame, self, kRoundFields[chamber - 1]), "loaded"))
-            continue;
-        callMethod(frame, self, "animatePrimer");
-        const Atom cap = sidePiece(frame, self, "mc_Bullets", chamber);
-        setFlag(frame, cap, "visible", false);
-        setNumber(frame, cap, "alpha", 0);
-        if (equalsText(frame, field(frame, self, kBallFields[chamber - 1]), "jammed")) {
-            callMethod(frame, self, "animateFiring");
-            setField(frame, self, kBallFields[chamber - 1], text(frame, "unprimed"));
-            const Atom ball = sidePiece(frame, self, "mc_Balls", chamber);
-            setFlag(frame, ball, "visible", false);
-            setNumber(frame, ball, "alpha", 0);
-            setNumber(frame, ball, "x", 0);
-        }
-        setField(frame, self, kRoundFields[chamber - 1], text(frame, "unloaded"));
+    const int chamber = loadedChamberUnderHammer(frame, self, kCapRevolver);
+    if (!chamber)
+        return razuvez::undefinedAtom;
+    callMethod(frame, self, "animatePrimer");
+    const Atom cap = sidePiece(frame, self, "mc_Bullets", chamber);
+    setFlag(frame, cap, "visible", false);
+    setNumber(frame, cap, "alpha", 0);
+    if (equalsText(frame, field(frame, self, kBallFields[chamber - 1]), "jammed")) {
+        callMethod(frame, self, "animateFiring");
+        setField(frame, self, kBallFields[chamber - 1], text(frame, "unprimed"));
+        const Atom ball = sidePiece(frame, self, "mc_Balls", chamber);
+        setFlag(frame, ball, "visible", false);
+        setNumber(frame, ball, "alpha", 0);
+        setNumber(frame, ball, "x", 0);
     }
+    setField(frame, self, kRoundFields[chamber - 1], text(frame, "unloaded"));
     return razuvez::undefinedAtom;
 }
 
 const GameBindings kCapRevolverClip{
     razuvez::builtin::compiled<&constructWeaponClip>(block::methods::ColtNavy_All_iinit),
     razuvez::builtin::compiled<&frame1>(block::methods::ColtNavy_All_frame1),
-    razuvez::builtin::compiled<&killAllEventMonitors>(block::methods::ColtNavy_All_killAllEventMonitors),
+    razuvez::builtin::compiled<&killTimedClipMonitors<kListeners>>(block::methods::ColtNavy_All_killAllEventMonitors),
     razuvez::builtin::compiled<&cycleTheGun>(block::methods::ColtNavy_All_cycleTheGun),
 };
 

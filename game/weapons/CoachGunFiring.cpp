@@ -5,6 +5,7 @@
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/CoachGunParts.h"
+#include "game/weapons/ShotEffects.h"
 #include "game/weapons/WeaponSteps.h"
 
 namespace vyr::game::weapons {
@@ -32,19 +33,17 @@ constexpr double kReturnSeconds = 0.4;
 // The kick is this fraction of the gun's width, the turn this many degrees.
 constexpr double kRecoilWidthDivisor = 18;
 constexpr double kRecoilTurn = -8;
-constexpr double kFireFadeSeconds = 0.03;
-constexpr double kBarrelSmokeDelay = 1;
-// The muzzle smoke puff: its place and size in the clip, its drift and fade.
-constexpr double kPuffX = 1679;
-constexpr double kPuffY = -103;
-constexpr double kPuffWidth = 2183;
-constexpr double kPuffHeight = 1048;
-constexpr double kPuffAlphaSpread = 0.5;
-constexpr double kPuffDrift = 300;
-constexpr double kPuffDriftSeconds = 0.6;
-constexpr double kPuffFadeSeconds = 0.2;
-constexpr double kPuffFadeStart = 0.4;
-constexpr double kFireAlphaSpread = 0.65;
+// The muzzle smoke puff: its place and size in the clip, and its drift.
+constexpr MuzzlePuff kPuff{
+    .x = 1679,
+    .xSpread = 0,
+    .y = -103,
+    .width = 2183,
+    .height = 1048,
+    .drift = 300,
+    .shifts = {},
+    .killsEarlierTweens = true,
+};
 
 const char* const kFull = "pistol1911_Full";
 const char* const kSpent = "pistol1911_Spent";
@@ -52,15 +51,15 @@ const char* const kSpent = "pistol1911_Spent";
 // One trigger with its hammer and its shell.
 struct TriggerParts {
     const char* trigger;
+    const char* hammer;
     const char* cocked;
     const char* drop;
     const char* shell;
     double pulledAngle;
 };
-constexpr TriggerParts kFrontTrigger{"mc_Trigger", "isCocked", "dropHammer", "mc_Barrels.mc_Bullet_01", 15};
-constexpr TriggerParts kRearTrigger{"mc_Trigger_Rear", "isCockedRear", "dropHammerRear", "mc_Barrels.mc_Bullet_02", 10};
-
-double localX(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localX"); }
+constexpr TriggerParts kFrontTrigger{"mc_Trigger", "mc_Hammer", "isCocked", "dropHammer", "mc_Barrels.mc_Bullet_01", 15};
+constexpr TriggerParts kRearTrigger{"mc_Trigger_Rear", "mc_Hammer_Rear", "isCockedRear", "dropHammerRear",
+                                    "mc_Barrels.mc_Bullet_02", 10};
 
 void clearReference(CompiledFrame& frame, Atom self)
 {
@@ -74,7 +73,7 @@ Atom zl_RegisterInitialHammerTouch(VmObject* receiver, VmObject* event, razuvez:
     const Atom self = receiver->toAtom();
     clearReference(frame, self);
     setFlag(frame, self, "userTouchedBarrels", true);
-    setNumber(frame, self, "initialBarrelFingerLocationX", localX(frame, event));
+    setNumber(frame, self, "initialBarrelFingerLocationX", eventX(frame, event));
     return razuvez::undefinedAtom;
 }
 
@@ -92,7 +91,7 @@ Atom zl_FingerMovesUpOrDownHammer(VmObject* receiver, VmObject* event, razuvez::
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const double x = localX(frame, event);
+    const double x = eventX(frame, event);
     const double reference = number(frame, self, "initialBarrelFingerLocationX");
     const bool front = flag(frame, self, "isCocked");
     const bool rear = flag(frame, self, "isCockedRear");
@@ -141,23 +140,14 @@ Atom decockHammer(VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+template <const TriggerParts& kParts>
 Atom dropHammer(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
     playSound(frame, self, "hammerDropSound");
     setFlag(frame, self, "userTouchedBarrels", false);
-    moveHammer(frame, self, "mc_Hammer", "isCocked", 0, kDropSeconds);
-    return razuvez::undefinedAtom;
-}
-
-Atom dropHammerRear(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    playSound(frame, self, "hammerDropSound");
-    setFlag(frame, self, "userTouchedBarrels", false);
-    moveHammer(frame, self, "mc_Hammer_Rear", "isCockedRear", 0, kDropSeconds);
+    moveHammer(frame, self, kParts.hammer, kParts.cocked, 0, kDropSeconds);
     return razuvez::undefinedAtom;
 }
 
@@ -195,31 +185,19 @@ void release(CompiledFrame& frame, Atom self, const char* trigger)
         playSound(frame, self, "dryFireReleaseSound");
 }
 
+template <const TriggerParts& kParts>
 Atom pullTrigger(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
-    pull(frame, receiver->toAtom(), kFrontTrigger);
+    pull(frame, receiver->toAtom(), kParts);
     return razuvez::undefinedAtom;
 }
 
-Atom pullTriggerRear(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    pull(frame, receiver->toAtom(), kRearTrigger);
-    return razuvez::undefinedAtom;
-}
-
+template <const TriggerParts& kParts>
 Atom releaseTrigger(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
-    release(frame, receiver->toAtom(), kFrontTrigger.trigger);
-    return razuvez::undefinedAtom;
-}
-
-Atom releaseTriggerRear(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    release(frame, receiver->toAtom(), kRearTrigger.trigger);
+    release(frame, receiver->toAtom(), kParts.trigger);
     return razuvez::undefinedAtom;
 }
 
@@ -232,70 +210,18 @@ Atom releaseTriggerStage(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// Each shot's own puff drifts off and fades, then goes.
-void puffSmoke(CompiledFrame& frame, Atom self)
-{
-    const Atom puff = frame.construct(definition(frame, "", "muzzleSmoke_PuffRight"));
-    frame.callProperty(frame.publicName("addChild"), self, puff);
-    setFlag(frame, puff, "mouseEnabled", false);
-    setFlag(frame, puff, "mouseChildren", false);
-    frame.callProperty(frame.publicName("setChildIndex"), self, puff, razuvez::intAtom(0));
-    setNumber(frame, puff, "y", kPuffY);
-    setNumber(frame, puff, "x", kPuffX);
-    setNumber(frame, puff, "width", kPuffWidth);
-    setNumber(frame, puff, "height", kPuffHeight);
-    setNumber(frame, puff, "alpha", 1 - drawRandom(frame) * kPuffAlphaSpread);
-    const double flip = number(frame, self, "smokeScaleY");
-    setNumber(frame, puff, "scaleY", number(frame, puff, "scaleY") * flip);
-    setNumber(frame, self, "smokeScaleY", -flip);
-    const Atom hide = method(frame, self, "hideSmokeBurst");
-    const Atom timeline = frame.construct(definition(frame, "com.glidekit", "BasicTimeline"),
-                                          frame.newObject({{"onComplete", hide},
-                                                           {"onCompleteParams", arrayOf(frame, {puff})}}));
-    killTweensOf(frame, puff);
-    killTweensOf(frame, hide);
-    frame.callProperty(frame.publicName("gotoAndPlay"), puff, razuvez::intAtom(1));
-    const Atom linear = ease(frame, "Linear", "easeNone");
-    frame.callProperty(frame.publicName("append"), timeline,
-                       newTween(frame, puff, kPuffDriftSeconds,
-                                {{"x", frame.toAtom(number(frame, puff, "x") + kPuffDrift)}, {"ease", linear}}),
-                       razuvez::intAtom(0));
-    frame.callProperty(frame.publicName("insert"), timeline,
-                       newTween(frame, puff, kPuffFadeSeconds, {{"alpha", razuvez::intAtom(0)}, {"ease", linear}}),
-                       frame.toAtom(kPuffFadeStart));
-    callMethod(frame, timeline, "restart");
-    callMethod(frame, timeline, "play");
-}
-
 Atom fireBarrels(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    tweenTo(frame, placedGun(frame, self), kRecoilSeconds,
-            {{"x", frame.toAtom(number(frame, self, "stageGunX") - number(frame, self, "recoilDistance"))},
-             {"rotation", field(frame, self, "recoilRotation")},
-             {"onComplete", method(frame, self, "forwardRecoil")}});
+    kickBack(frame, self, placedGun(frame, self), kRecoilSeconds);
     playSound(frame, self, "fireSound");
     if (flag(frame, self, "enableCameraZephyl"))
         callMethod(frame, mainTimeline(frame, self), "turnOnZephyl");
     if (flag(frame, self, "simulateSmokeEffects"))
-        puffSmoke(frame, self);
-    const Atom fire = field(frame, self, "mc_FireBurst");
-    callMethod(frame, fire, "play");
-    setNumber(frame, fire, "alpha", 1 - drawRandom(frame) * kFireAlphaSpread);
-    setFlag(frame, fire, "visible", true);
+        puffMuzzleSmoke(frame, self, kPuff);
+    flashMuzzleFire(frame, self);
     callMethod(frame, self, "stopBarrelSmokeAnimation");
-    return razuvez::undefinedAtom;
-}
-
-Atom hideSmokeBurst(VmObject* receiver, Atom puff, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (!hasParent(frame, self))
-        return razuvez::undefinedAtom;
-    setFlag(frame, puff, "visible", false);
-    frame.callProperty(frame.publicName("removeChild"), self, puff);
     return razuvez::undefinedAtom;
 }
 
@@ -303,16 +229,7 @@ Atom forwardRecoil(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    tweenTo(frame, placedGun(frame, self), kReturnSeconds,
-            {{"x", field(frame, self, "stageGunX")}, {"rotation", field(frame, self, "stageGunRotation")}});
-    const Atom fire = field(frame, self, "mc_FireBurst");
-    tweenTo(frame, fire, kFireFadeSeconds, {{"alpha", razuvez::intAtom(0)}});
-    callMethod(frame, fire, "stop");
-    callMethod(frame, self, "stopBarrelSmokeAnimation");
-    if (flag(frame, self, "enableCameraZephyl"))
-        callMethod(frame, mainTimeline(frame, self), "turnOffZephyl");
-    if (flag(frame, self, "simulateSmokeEffects"))
-        delayedCall(frame, kBarrelSmokeDelay, method(frame, self, "startBarrelSmokeAnimation"));
+    settleAfterRecoil(frame, self, placedGun(frame, self), kReturnSeconds);
     return razuvez::undefinedAtom;
 }
 
@@ -328,17 +245,17 @@ const GameBindings kCoachGunFiring{
     compiled<&zl_RegisterInitialHammerTouch>(methods::coachGun_All_zl_RegisterInitialHammerTouch),
     compiled<&zl_ResetInitialHammer>(methods::coachGun_All_zl_ResetInitialHammer),
     compiled<&zl_FingerMovesUpOrDownHammer>(methods::coachGun_All_zl_FingerMovesUpOrDownHammer),
-    compiled<&pullTrigger>(methods::coachGun_All_pullTrigger),
-    compiled<&releaseTrigger>(methods::coachGun_All_releaseTrigger),
-    compiled<&pullTriggerRear>(methods::coachGun_All_pullTriggerRear),
-    compiled<&releaseTriggerRear>(methods::coachGun_All_releaseTriggerRear),
+    compiled<&pullTrigger<kFrontTrigger>>(methods::coachGun_All_pullTrigger),
+    compiled<&releaseTrigger<kFrontTrigger>>(methods::coachGun_All_releaseTrigger),
+    compiled<&pullTrigger<kRearTrigger>>(methods::coachGun_All_pullTriggerRear),
+    compiled<&releaseTrigger<kRearTrigger>>(methods::coachGun_All_releaseTriggerRear),
     compiled<&releaseTriggerStage>(methods::coachGun_All_releaseTriggerStage),
     compiled<&cockHammer>(methods::coachGun_All_cockHammer),
     compiled<&decockHammer>(methods::coachGun_All_decockHammer),
-    compiled<&dropHammer>(methods::coachGun_All_dropHammer),
-    compiled<&dropHammerRear>(methods::coachGun_All_dropHammerRear),
+    compiled<&dropHammer<kFrontTrigger>>(methods::coachGun_All_dropHammer),
+    compiled<&dropHammer<kRearTrigger>>(methods::coachGun_All_dropHammerRear),
     compiled<&fireBarrels>(methods::coachGun_All_fireBarrels),
-    compiled<&hideSmokeBurst>(methods::coachGun_All_hideSmokeBurst),
+    compiled<&hideShotEffect>(methods::coachGun_All_hideSmokeBurst),
     compiled<&forwardRecoil>(methods::coachGun_All_forwardRecoil),
     compiled<&updateLeftFlipState>(methods::coachGun_All_updateLeftFlipState),
     compiled<&hideMuzzleFire>(methods::coachGun_All_hideAndRemoveMuzzleZephyl),

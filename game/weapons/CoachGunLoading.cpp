@@ -45,12 +45,14 @@ struct Shell {
     const char* clip;
     const char* loaded;
     const char* invisible;
+    const char* reset;
     double stagingOffset;
     double stagingDelay;
 };
-constexpr Shell kShell1{"mc_Barrels.mc_Bullet_01", "round01IsLoaded", "makeRound01Invisible", 0, kFirstStagingDelay};
-constexpr Shell kShell2{"mc_Barrels.mc_Bullet_02", "round02IsLoaded", "makeRound02Invisible", kSecondShellStagingOffset,
-                        kSecondStagingDelay};
+constexpr Shell kShell1{"mc_Barrels.mc_Bullet_01", "round01IsLoaded", "makeRound01Invisible", "resetRound01", 0,
+                        kFirstStagingDelay};
+constexpr Shell kShell2{"mc_Barrels.mc_Bullet_02", "round02IsLoaded", "makeRound02Invisible", "resetRound02",
+                        kSecondShellStagingOffset, kSecondStagingDelay};
 
 const char* const kReadings[] = {"currentXAcceleration", "currentYAcceleration", "currentZAcceleration",
                                  "lastXAcceleration",    "lastYAcceleration",    "lastZAcceleration"};
@@ -235,17 +237,11 @@ void resetShell(CompiledFrame& frame, Atom self, const Shell& shell)
     setNumber(frame, clip, "alpha", 0);
 }
 
-Atom resetRound01(VmObject* receiver, razuvez::MethodEnv* env)
+template <const Shell& kShell>
+Atom resetRound(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
-    resetShell(frame, receiver->toAtom(), kShell1);
-    return razuvez::undefinedAtom;
-}
-
-Atom resetRound02(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    resetShell(frame, receiver->toAtom(), kShell2);
+    resetShell(frame, receiver->toAtom(), kShell);
     return razuvez::undefinedAtom;
 }
 
@@ -289,17 +285,11 @@ Atom tweenOutRounds(VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-Atom makeRound01Invisible(VmObject* receiver, razuvez::MethodEnv* env)
+template <const Shell& kShell>
+Atom makeRoundInvisible(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
-    setFlag(frame, child(frame, receiver->toAtom(), kShell1.clip), "visible", false);
-    return razuvez::undefinedAtom;
-}
-
-Atom makeRound02Invisible(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    setFlag(frame, child(frame, receiver->toAtom(), kShell2.clip), "visible", false);
+    setFlag(frame, child(frame, receiver->toAtom(), kShell.clip), "visible", false);
     return razuvez::undefinedAtom;
 }
 
@@ -316,17 +306,11 @@ void loadShell(CompiledFrame& frame, Atom self, const Shell& shell)
     playSound(frame, self, "bulletInsertSound");
 }
 
-Atom loadRound01(VmObject* receiver, razuvez::MethodEnv* env)
+template <const Shell& kShell>
+Atom loadRound(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
-    loadShell(frame, receiver->toAtom(), kShell1);
-    return razuvez::undefinedAtom;
-}
-
-Atom loadRound02(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    loadShell(frame, receiver->toAtom(), kShell2);
+    loadShell(frame, receiver->toAtom(), kShell);
     return razuvez::undefinedAtom;
 }
 
@@ -339,17 +323,11 @@ void loadByTouch(CompiledFrame& frame, Atom self, const Shell& shell)
     clearReference(frame, self);
 }
 
-Atom zl_LoadRound01ViaRound(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
+template <const Shell& kShell>
+Atom zl_LoadRoundViaRound(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
-    loadByTouch(frame, receiver->toAtom(), kShell1);
-    return razuvez::undefinedAtom;
-}
-
-Atom zl_LoadRound02ViaRound(VmObject* receiver, VmObject*, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    loadByTouch(frame, receiver->toAtom(), kShell2);
+    loadByTouch(frame, receiver->toAtom(), kShell);
     return razuvez::undefinedAtom;
 }
 
@@ -367,26 +345,16 @@ Atom loadAllRounds(VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-void autoEject(CompiledFrame& frame, Atom self, const Shell& shell, const char* reset)
+template <const Shell& kShell>
+Atom autoEjectRound(VmObject* receiver, razuvez::MethodEnv* env)
 {
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
     setFlag(frame, self, "spentRound",
-            equalsText(frame, field(frame, child(frame, self, shell.clip), "currentFrameLabel"), kSpent));
+            equalsText(frame, field(frame, child(frame, self, kShell.clip), "currentFrameLabel"), kSpent));
     callMethod(frame, self, "animateEjectedRounds");
-    callMethod(frame, self, reset);
+    callMethod(frame, self, kShell.reset);
     delayedCall(frame, kRestageDelay, method(frame, self, "tweenInRounds"));
-}
-
-Atom autoEjectRound01(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    autoEject(frame, receiver->toAtom(), kShell1, "resetRound01");
-    return razuvez::undefinedAtom;
-}
-
-Atom autoEjectRound02(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    autoEject(frame, receiver->toAtom(), kShell2, "resetRound02");
     return razuvez::undefinedAtom;
 }
 
@@ -474,8 +442,8 @@ const GameBindings kCoachGunLoading{
     compiled<&zl_RegisterInitialBarrelTouch>(methods::coachGun_All_zl_RegisterInitialBarrelTouch),
     compiled<&zl_ResetInitialBarrelTouch>(methods::coachGun_All_zl_ResetInitialBarrelTouch),
     compiled<&zl_FingerMovesUpOrDownBarrels>(methods::coachGun_All_zl_FingerMovesUpOrDownBarrels),
-    compiled<&zl_LoadRound01ViaRound>(methods::coachGun_All_zl_LoadRound01ViaRound),
-    compiled<&zl_LoadRound02ViaRound>(methods::coachGun_All_zl_LoadRound02ViaRound),
+    compiled<&zl_LoadRoundViaRound<kShell1>>(methods::coachGun_All_zl_LoadRound01ViaRound),
+    compiled<&zl_LoadRoundViaRound<kShell2>>(methods::coachGun_All_zl_LoadRound02ViaRound),
     compiled<&zl_LoadWithAccelerometer>(methods::coachGun_All_zl_LoadWithAccelerometer),
     compiled<&zl_GetConstantsFromAccelerometer>(methods::coachGun_All_zl_GetConstantsFromAccelerometer),
     compiled<&openBarrel>(methods::coachGun_All_openBarrel),
@@ -483,16 +451,16 @@ const GameBindings kCoachGunLoading{
     compiled<&tweenBarrelClosed>(methods::coachGun_All_tweenBarrelClosed),
     compiled<&setBarrelAnimatingUpVariables>(methods::coachGun_All_setBarrelAnimatingUpVariables),
     compiled<&setBarrelAnimatingFalse>(methods::coachGun_All_setBarrelAnimatingFalse),
-    compiled<&autoEjectRound01>(methods::coachGun_All_autoEjectRound01),
-    compiled<&autoEjectRound02>(methods::coachGun_All_autoEjectRound02),
-    compiled<&resetRound01>(methods::coachGun_All_resetRound01),
-    compiled<&resetRound02>(methods::coachGun_All_resetRound02),
+    compiled<&autoEjectRound<kShell1>>(methods::coachGun_All_autoEjectRound01),
+    compiled<&autoEjectRound<kShell2>>(methods::coachGun_All_autoEjectRound02),
+    compiled<&resetRound<kShell1>>(methods::coachGun_All_resetRound01),
+    compiled<&resetRound<kShell2>>(methods::coachGun_All_resetRound02),
     compiled<&tweenInRounds>(methods::coachGun_All_tweenInRounds),
     compiled<&tweenOutRounds>(methods::coachGun_All_tweenOutRounds),
-    compiled<&makeRound01Invisible>(methods::coachGun_All_makeRound01Invisible),
-    compiled<&makeRound02Invisible>(methods::coachGun_All_makeRound02Invisible),
-    compiled<&loadRound01>(methods::coachGun_All_loadRound01),
-    compiled<&loadRound02>(methods::coachGun_All_loadRound02),
+    compiled<&makeRoundInvisible<kShell1>>(methods::coachGun_All_makeRound01Invisible),
+    compiled<&makeRoundInvisible<kShell2>>(methods::coachGun_All_makeRound02Invisible),
+    compiled<&loadRound<kShell1>>(methods::coachGun_All_loadRound01),
+    compiled<&loadRound<kShell2>>(methods::coachGun_All_loadRound02),
     compiled<&loadAllRounds>(methods::coachGun_All_loadAllRounds),
     compiled<&speedUpAccel>(methods::coachGun_All_speedUpAccel),
     compiled<&slowDownAccel>(methods::coachGun_All_slowDownAccel),

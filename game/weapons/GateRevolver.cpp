@@ -35,7 +35,9 @@ constexpr WeaponSound kSounds[] = {
     {"bulletBouncheSound03", "NineMM_Shell_Bounce_03"},
 };
 
-constexpr RevolverListener kListeners[] = {
+// The gate, the bolt timer, the round and the ejector rod; the lock's and
+// the cylinder's after them.
+constexpr WeaponListener kLoadingListeners[] = {
     {"mc_hitbox_Reload", "TouchEvent", "TOUCH_BEGIN", "zl_OpenGate"},
     {"boltTimer", "TimerEvent", "TIMER", "updateControls"},
     {"hitbox_ChamberRound", "TouchEvent", "TOUCH_BEGIN", "zl_LoadChamberRound"},
@@ -43,17 +45,8 @@ constexpr RevolverListener kListeners[] = {
     {"hitbox_Ejector", "TouchEvent", "TOUCH_MOVE", "zl_DragChargingHandleMove"},
     {"hitbox_Ejector", "TouchEvent", "TOUCH_END", "zl_DragChargingHandleEnd"},
     {"hitbox_Ejector", "TouchEvent", "TOUCH_ROLL_OUT", "zl_DragChargingHandleEnd"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_BEGIN", "zl_HammerBegin"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_MOVE", "zl_HammerMove"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_END", "zl_HammerEnd"},
-    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_ROLL_OUT", "zl_HammerEnd"},
-    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_BEGIN", "zl_TriggerBegin"},
-    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_END", "zl_TriggerEnd"},
-    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_ROLL_OUT", "zl_TriggerEnd"},
-    {"hitbox_Cylinder", "TouchEvent", "TOUCH_BEGIN", "zl_CylinderTouchBegin"},
-    {"hitbox_Cylinder", "TouchEvent", "TOUCH_MOVE", "zl_CylinderTouchMove"},
-    {"hitbox_Cylinder", "TouchEvent", "TOUCH_ROLL_OUT", "zl_CylinderTouchRollOut"},
 };
+constexpr auto kListeners = joinListeners(kLoadingListeners, kHammerListeners, kTriggerListeners, kCylinderListeners);
 
 // Along x from the round's seat: the eject line, where an offered round
 // waits and where it leaves. The rod meets the round after 60 points, may
@@ -111,33 +104,23 @@ Atom frame1(VmObject* receiver, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-Atom killAllEventMonitors(VmObject* receiver, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    releaseRevolver(frame, receiver->toAtom(), kListeners);
-    return razuvez::undefinedAtom;
-}
-
-// Only the chamber under the hammer can match.
 Atom cycleTheGun(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const double firing = number(frame, self, "currentRound");
-    for (int chamber = 1; chamber <= 6; ++chamber) {
-        if (firing != chamber || !equalsText(frame, field(frame, self, kRoundFields[chamber - 1]), "loaded"))
-            continue;
-        callMethod(frame, self, "animateFiring");
-        if (!flag(frame, self, "unlimitedAmmo"))
-            setField(frame, self, kRoundFields[chamber - 1], text(frame, "spent"));
-    }
+    const int chamber = loadedChamberUnderHammer(frame, self, kGateRevolver);
+    if (!chamber)
+        return razuvez::undefinedAtom;
+    callMethod(frame, self, "animateFiring");
+    if (!flag(frame, self, "unlimitedAmmo"))
+        setField(frame, self, kRoundFields[chamber - 1], text(frame, "spent"));
     return razuvez::undefinedAtom;
 }
 
 const GameBindings kGateRevolverClip{
     razuvez::builtin::compiled<&constructWeaponClip>(block::methods::SAA_All_iinit),
     razuvez::builtin::compiled<&frame1>(block::methods::SAA_All_frame1),
-    razuvez::builtin::compiled<&killAllEventMonitors>(block::methods::SAA_All_killAllEventMonitors),
+    razuvez::builtin::compiled<&killTimedClipMonitors<kListeners>>(block::methods::SAA_All_killAllEventMonitors),
     razuvez::builtin::compiled<&cycleTheGun>(block::methods::SAA_All_cycleTheGun),
 };
 

@@ -81,7 +81,7 @@ Atom zl_OpenGate(VmObject* receiver, VmObject*, MethodEnv* env)
                  dragBounds(frame, self, -number(frame, self, "ejectorDeadDistance")));
         showFrame(frame, gate, razuvez::intAtom(1));
         setFlag(frame, self, "gateOpen", false);
-        stopTimer(frame, self);
+        stopBoltTimer(frame, self);
         callMethod(frame, self, "onCloseGate");
         return razuvez::undefinedAtom;
     }

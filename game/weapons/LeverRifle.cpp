@@ -44,15 +44,8 @@ constexpr WeaponSound kSounds[] = {
     {"bulletBouncheSound03", "NineMM_Shell_Bounce_03"},
 };
 
-// The listeners, in the order they are added and removed: the dispatcher
-// ("" for the clip itself), the event's class and type, and the handler.
-struct Listener {
-    const char* dispatcher;
-    const char* eventClass;
-    const char* event;
-    const char* handler;
-};
-constexpr Listener kListeners[] = {
+// The listeners, in the order they are added and removed.
+constexpr WeaponListener kListeners[] = {
     {"boltTimer", "TimerEvent", "TIMER", "updateControls"},
     {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_BEGIN", "zl_HammerTouchBegin"},
     {"mc_Lever", "TouchEvent", "TOUCH_BEGIN", "zl_BeginFingerOnLeverHitbox"},
@@ -66,13 +59,6 @@ constexpr Listener kListeners[] = {
     {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_END", "zl_StopFire"},
     {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_OUT", "zl_StopFire"},
 };
-
-Atom dispatcher(CompiledFrame& frame, Atom self, const char* name) { return *name ? field(frame, self, name) : self; }
-
-Atom eventType(CompiledFrame& frame, const Listener& listener)
-{
-    return field(frame, definition(frame, "zephyl.events", listener.eventClass), listener.event);
-}
 
 // The fire and the smoke show nothing yet; the chamber holds a fired case.
 void quietParts(CompiledFrame& frame, Atom self)
@@ -144,9 +130,7 @@ void listenToInput(CompiledFrame& frame, Atom self)
     setField(frame, self, "boltTimer",
              frame.construct(definition(frame, "zephyl.utils", "Timer"), field(frame, self, "updateInterval"),
                              razuvez::intAtom(0)));
-    for (const Listener& listener : kListeners)
-        listen(frame, dispatcher(frame, self, listener.dispatcher), eventType(frame, listener),
-               method(frame, self, listener.handler));
+    listenAll(frame, self, kListeners);
 }
 
 Atom frame1(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
@@ -166,20 +150,6 @@ Atom frame1(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The bolt timer is stopped too: its listener gone, a running timer would
-// tick on for the rest of the process, one more with every visit.
-Atom killAllEventMonitors(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    callMethod(frame, self, "stopBarrelSmokeAnimation");
-    stopBoltTimer(frame, self);
-    for (const Listener& listener : kListeners)
-        unlisten(frame, dispatcher(frame, self, listener.dispatcher), eventType(frame, listener),
-                 method(frame, self, listener.handler));
-    return razuvez::undefinedAtom;
-}
-
 Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
@@ -191,7 +161,7 @@ Atom updateTrelbowStageX(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
 const GameBindings kLeverRifle{
     compiled<&constructWeaponClip>(methods::Win1873_All_iinit),
     compiled<&frame1>(methods::Win1873_All_frame1),
-    compiled<&killAllEventMonitors>(methods::Win1873_All_killAllEventMonitors),
+    compiled<&killTimedClipMonitors<kListeners>>(methods::Win1873_All_killAllEventMonitors),
     compiled<&updateTrelbowStageX>(methods::Win1873_All_updateTrelbowStageX),
 };
 
@@ -205,7 +175,5 @@ bool leverClosed(CompiledFrame& frame, Atom self)
 }
 
 bool onSafe(CompiledFrame& frame, Atom self) { return equalsText(frame, field(frame, self, "firingMode"), "safe"); }
-
-void stopBoltTimer(CompiledFrame& frame, Atom self) { callMethod(frame, field(frame, self, "boltTimer"), "stop"); }
 
 } // namespace vyr::game::weapons::rifle

@@ -8,6 +8,7 @@
 #include "game/library/GameBindings.h"
 #include "game/weapons/BarrelSmoke.h"
 #include "game/weapons/LeverRifleParts.h"
+#include "game/weapons/ShotEffects.h"
 #include "game/weapons/ThrownShell.h"
 #include "game/weapons/WeaponSteps.h"
 
@@ -28,39 +29,25 @@ constexpr ShellSmokeTrail kTrail{
     .fadeInSeconds = 0.01,
     .spawnShare = 1,
 };
-// The chamber smoke: its place and size in the clip, and the ranges its
-// picture drifts to: x (300, 500], y [-500, -300).
-constexpr double kChamberSmokeX = 120;
-constexpr double kChamberSmokeY = -60;
-constexpr double kChamberSmokeWidth = 851.5;
-constexpr double kChamberSmokeHeight = 539;
-constexpr double kDriftXSpread = -200;
-constexpr double kDriftXStart = 500;
-constexpr double kDriftYSpread = 200;
-constexpr double kDriftYStart = -500;
-constexpr double kChamberSmokeSeconds = 0.6;
-
-Atom startBarrelSmokeAnimation(VmObject* receiver, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    setNumber(frame, field(frame, self, "mc_BarrelSmoke"), "x",
-              number(frame, self, "muzzleSmokeInitialX") + number(frame, self, "shortBarrelOffsetX")
-                  + number(frame, self, "silencerEquipedX"));
-    return weapons::startBarrelSmokeAnimation(receiver, env);
-}
-
-Atom removeChamberSmoke(VmObject* receiver, Atom smoke, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (hasParent(frame, self))
-        frame.callProperty(frame.publicName("removeChild"), self, smoke);
-    return razuvez::undefinedAtom;
-}
+// The chamber smoke: its place and size in the clip, below every part of
+// the rifle, and the ranges its picture drifts to: x (300, 500],
+// y [-500, -300).
+constexpr ChamberSmoke kChamberSmoke{
+    .x = 120,
+    .y = -60,
+    .width = 851.5,
+    .height = 539,
+    .rotation = 0,
+    .driftXStart = 500,
+    .driftXSpread = -200,
+    .driftYStart = -500,
+    .driftYSpread = 200,
+    .seconds = 0.6,
+    .atBottom = true,
+};
 
 const GameBindings kLeverRifleEffects{
-    compiled<&startBarrelSmokeAnimation>(methods::Win1873_All_startBarrelSmokeAnimation),
+    compiled<&startShiftedBarrelSmoke<kShortBarrelAndSilencer>>(methods::Win1873_All_startBarrelSmokeAnimation),
     compiled<&weapons::playBarrelSmokeAnimation>(methods::Win1873_All_playBarrelSmokeAnimation),
     compiled<&weapons::fadeDownSmokeAnimation>(methods::Win1873_All_fadeDownSmokeAnimation),
     compiled<&weapons::stopBarrelSmokeAnimation>(methods::Win1873_All_stopBarrelSmokeAnimation),
@@ -73,23 +60,6 @@ const GameBindings kLeverRifleEffects{
 
 } // namespace
 
-void smokeChamber(CompiledFrame& frame, Atom self)
-{
-    const Atom smoke = frame.construct(definition(frame, "", "m4_SmokeEffect"));
-    makeInert(frame, smoke);
-    const double driftX = kDriftXSpread * drawRandom(frame) + kDriftXStart;
-    const double driftY = kDriftYSpread * drawRandom(frame) + kDriftYStart;
-    frame.callProperty(frame.publicName("addChildAt"), self, smoke, razuvez::intAtom(0));
-    setNumber(frame, smoke, "width", kChamberSmokeWidth);
-    setNumber(frame, smoke, "height", kChamberSmokeHeight);
-    setNumber(frame, smoke, "x", kChamberSmokeX);
-    setNumber(frame, smoke, "y", kChamberSmokeY);
-    tweenTo(frame, field(frame, smoke, "mc_ChamberSmokeChild"), kChamberSmokeSeconds,
-            {{"y", frame.toAtom(driftY)},
-             {"x", frame.toAtom(driftX)},
-             {"alpha", razuvez::intAtom(0)},
-             {"onComplete", method(frame, self, "removeChamberSmoke")},
-             {"onCompleteParams", arrayOf(frame, {smoke})}});
-}
+void smokeChamber(CompiledFrame& frame, Atom self) { puffChamberSmoke(frame, self, kChamberSmoke); }
 
 } // namespace vyr::game::weapons::rifle

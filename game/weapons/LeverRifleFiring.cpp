@@ -6,6 +6,7 @@
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/LeverRifleParts.h"
+#include "game/weapons/ShotEffects.h"
 #include "game/weapons/WeaponSteps.h"
 
 namespace vyr::game::weapons::rifle {
@@ -29,21 +30,18 @@ constexpr double kReturnSeconds = 0.2;
 // The kick is this fraction of the rifle's width, the turn this many degrees.
 constexpr double kRecoilWidthDivisor = 60;
 constexpr double kRecoilTurn = -3;
-constexpr double kFireFadeSeconds = 0.03;
-constexpr double kFireAlphaSpread = 0.65;
-constexpr double kBarrelSmokeDelay = 1;
 constexpr double kCoverSeconds = 0.1;
-// The smoke burst: where it starts past the muzzle, its size, drift and fade.
-constexpr double kBurstSpread = -300;
-constexpr double kBurstX = 200 + 1600;
-constexpr double kBurstY = -140;
-constexpr double kBurstWidth = 1635.6;
-constexpr double kBurstHeight = 785.1;
-constexpr double kBurstAlphaSpread = 0.5;
-constexpr double kBurstDrift = 300;
-constexpr double kBurstDriftSeconds = 0.6;
-constexpr double kBurstFadeSeconds = 0.2;
-constexpr double kBurstFadeStart = 0.4;
+// The smoke burst starts up to 300 short of 1,800 past the muzzle.
+constexpr MuzzlePuff kBurst{
+    .x = 200 + 1600,
+    .xSpread = -300,
+    .y = -140,
+    .width = 1635.6,
+    .height = 785.1,
+    .drift = 300,
+    .shifts = kShortBarrelAndSilencer,
+    .killsEarlierTweens = true,
+};
 
 Atom hammer(CompiledFrame& frame, Atom self) { return field(frame, self, "mc_Hammer"); }
 Atom trigger(CompiledFrame& frame, Atom self) { return field(frame, self, "mc_Trigger"); }
@@ -160,67 +158,16 @@ bool roundFires(CompiledFrame& frame, Atom self)
            && number(frame, round, "alpha") == 1 && flag(frame, self, "isCocked");
 }
 
-// Each shot's own burst drifts off and fades, then goes; every second one
-// is mirrored.
-void burstSmoke(CompiledFrame& frame, Atom self)
-{
-    const Atom burst = frame.construct(definition(frame, "", "muzzleSmoke_PuffRight"));
-    frame.callProperty(frame.publicName("addChild"), self, burst);
-    setFlag(frame, burst, "mouseEnabled", false);
-    setFlag(frame, burst, "mouseChildren", false);
-    frame.callProperty(frame.publicName("setChildIndex"), self, burst, razuvez::intAtom(0));
-    const double offsets = number(frame, self, "shortBarrelOffsetX") + number(frame, self, "silencerEquipedX");
-    setNumber(frame, burst, "x", kBurstSpread * drawRandom(frame) + kBurstX + offsets);
-    setNumber(frame, burst, "y", kBurstY);
-    setNumber(frame, burst, "width", kBurstWidth);
-    setNumber(frame, burst, "height", kBurstHeight);
-    setNumber(frame, burst, "alpha", 1 - kBurstAlphaSpread * drawRandom(frame));
-    const double flip = number(frame, self, "smokeScaleY");
-    setNumber(frame, burst, "scaleY", number(frame, burst, "scaleY") * flip);
-    setNumber(frame, self, "smokeScaleY", -flip);
-    const Atom hide = method(frame, self, "hideSmokeBurst");
-    const Atom timeline = frame.construct(
-        definition(frame, "com.glidekit", "BasicTimeline"),
-        frame.newObject({{"onComplete", hide}, {"onCompleteParams", arrayOf(frame, {burst})}}));
-    killTweensOf(frame, burst);
-    killTweensOf(frame, hide);
-    frame.callProperty(frame.publicName("gotoAndPlay"), burst, razuvez::intAtom(1));
-    const Atom linear = ease(frame, "Linear", "easeNone");
-    frame.callProperty(frame.publicName("append"), timeline,
-                       newTween(frame, burst, kBurstDriftSeconds,
-                                {{"x", frame.toAtom(number(frame, burst, "x") + kBurstDrift)}, {"ease", linear}}),
-                       razuvez::intAtom(0));
-    frame.callProperty(frame.publicName("insert"), timeline,
-                       newTween(frame, burst, kBurstFadeSeconds, {{"alpha", razuvez::intAtom(0)}, {"ease", linear}}),
-                       frame.toAtom(kBurstFadeStart));
-    frame.callProperty(frame.publicName("restart"), timeline, razuvez::falseAtom, razuvez::trueAtom);
-    callMethod(frame, timeline, "play");
-}
-
-void showMuzzleFire(CompiledFrame& frame, Atom self)
-{
-    const Atom fire = field(frame, self, "mc_FireBurst");
-    setNumber(frame, fire, "x",
-              number(frame, self, "fireBurstInitialX") + number(frame, self, "shortBarrelOffsetX")
-                  + number(frame, self, "silencerEquipedX"));
-    callMethod(frame, fire, "play");
-    setNumber(frame, fire, "alpha", 1 - kFireAlphaSpread * drawRandom(frame));
-    setFlag(frame, fire, "visible", true);
-}
-
 void shoot(CompiledFrame& frame, Atom self)
 {
     frame.callProperty(frame.publicName("gotoAndStop"), field(frame, self, "mc_ChamberRound"), text(frame, kFired));
-    tweenTo(frame, placedRifle(frame, self), kRecoilSeconds,
-            {{"x", frame.toAtom(number(frame, self, "stageGunX") - number(frame, self, "recoilDistance"))},
-             {"rotation", field(frame, self, "recoilRotation")},
-             {"onComplete", method(frame, self, "forwardRecoil")}});
+    kickBack(frame, self, placedRifle(frame, self), kRecoilSeconds);
     killTweensOf(frame, field(frame, self, "mc_FireBurst"));
     if (flag(frame, self, "simulateSmokeEffects"))
-        burstSmoke(frame, self);
+        puffMuzzleSmoke(frame, self, kBurst);
     if (flag(frame, self, "enableCameraZephyl"))
         callMethod(frame, mainTimeline(frame, self), "turnOnZephyl");
-    showMuzzleFire(frame, self);
+    flashMuzzleFireAt(frame, self, kShortBarrelAndSilencer);
     playSound(frame, self, "fireSound");
     callMethod(frame, self, "stopBarrelSmokeAnimation");
 }
@@ -241,31 +188,11 @@ Atom cycleTheBolt(VmObject* receiver, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-Atom hideSmokeBurst(VmObject* receiver, Atom burst, razuvez::MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (!hasParent(frame, self))
-        return razuvez::undefinedAtom;
-    setFlag(frame, burst, "visible", false);
-    frame.callProperty(frame.publicName("removeChild"), self, burst);
-    return razuvez::undefinedAtom;
-}
-
 Atom forwardRecoil(VmObject* receiver, razuvez::MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    tweenTo(frame, placedRifle(frame, self), kReturnSeconds,
-            {{"x", field(frame, self, "stageGunX")}, {"rotation", field(frame, self, "stageGunRotation")}});
-    const Atom fire = field(frame, self, "mc_FireBurst");
-    tweenTo(frame, fire, kFireFadeSeconds, {{"alpha", razuvez::intAtom(0)}});
-    callMethod(frame, fire, "stop");
-    callMethod(frame, self, "stopBarrelSmokeAnimation");
-    if (flag(frame, self, "simulateSmokeEffects"))
-        delayedCall(frame, kBarrelSmokeDelay, method(frame, self, "startBarrelSmokeAnimation"));
-    if (flag(frame, self, "enableCameraZephyl"))
-        callMethod(frame, mainTimeline(frame, self), "turnOffZephyl");
+    settleAfterRecoil(frame, self, placedRifle(frame, self), kReturnSeconds);
     return razuvez::undefinedAtom;
 }
 
@@ -327,7 +254,7 @@ const GameBindings kLeverRifleFiring{
     compiled<&zl_FireTheGun>(methods::Win1873_All_zl_FireTheGun),
     compiled<&zl_StopFire>(methods::Win1873_All_zl_StopFire),
     compiled<&cycleTheBolt>(methods::Win1873_All_cycleTheBolt),
-    compiled<&hideSmokeBurst>(methods::Win1873_All_hideSmokeBurst),
+    compiled<&hideShotEffect>(methods::Win1873_All_hideSmokeBurst),
     compiled<&forwardRecoil>(methods::Win1873_All_forwardRecoil),
     compiled<&updateLeftFlipState>(methods::Win1873_All_updateLeftFlipState),
     compiled<&zl_EngageSafeSetTrue>(methods::Win1873_All_zl_EngageSafeSetTrue),

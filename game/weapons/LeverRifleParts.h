@@ -23,7 +23,5 @@ bool leverClosed(razuvez::CompiledFrame& frame, razuvez::Atom self);
 bool onSafe(razuvez::CompiledFrame& frame, razuvez::Atom self);
 // The smoke that puffs out of the action behind a thrown case.
 void smokeChamber(razuvez::CompiledFrame& frame, razuvez::Atom self);
-// The rifle's bolt timer stopped.
-void stopBoltTimer(razuvez::CompiledFrame& frame, razuvez::Atom self);
 
 } // namespace vyr::game::weapons::rifle

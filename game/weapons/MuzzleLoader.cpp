@@ -14,45 +14,36 @@ namespace {
 using razuvez::MethodEnv;
 using razuvez::VmObject;
 
-// The touch listeners in the order the first frame adds them. A part of
-// null is the kind's ramrod touch area.
-struct TouchListener {
-    const char* part;
-    const char* event;
-    const char* handler;
-    bool frizzenOnly;
+// The touch listeners in the order the first frame adds them: the lock's,
+// the flintlock's frizzen, the trigger's, then the loading's.
+constexpr WeaponListener kFrizzenListeners[] = {
+    {"mc_hitbox_Frizzen", "TouchEvent", "TOUCH_BEGIN", "zl_FrizzenBegin"},
+    {"mc_hitbox_Frizzen", "TouchEvent", "TOUCH_MOVE", "zl_FrizzenMove"},
+    {"mc_hitbox_Frizzen", "TouchEvent", "TOUCH_END", "zl_FrizzenEnd"},
+    {"mc_hitbox_Frizzen", "TouchEvent", "TOUCH_ROLL_OUT", "zl_FrizzenEnd"},
 };
-constexpr TouchListener kTouchListeners[] = {
-    {"mc_hitbox_Hammer", "TOUCH_BEGIN", "zl_HammerBegin", false},
-    {"mc_hitbox_Hammer", "TOUCH_MOVE", "zl_HammerMove", false},
-    {"mc_hitbox_Hammer", "TOUCH_END", "zl_HammerEnd", false},
-    {"mc_hitbox_Hammer", "TOUCH_ROLL_OUT", "zl_HammerEnd", false},
-    {"mc_hitbox_Frizzen", "TOUCH_BEGIN", "zl_FrizzenBegin", true},
-    {"mc_hitbox_Frizzen", "TOUCH_MOVE", "zl_FrizzenMove", true},
-    {"mc_hitbox_Frizzen", "TOUCH_END", "zl_FrizzenEnd", true},
-    {"mc_hitbox_Frizzen", "TOUCH_ROLL_OUT", "zl_FrizzenEnd", true},
-    {"mc_hitbox_Trigger", "TOUCH_BEGIN", "zl_TriggerBegin", false},
-    {"mc_hitbox_Trigger", "TOUCH_END", "zl_TriggerEnd", false},
-    {"mc_hitbox_Trigger", "TOUCH_ROLL_OUT", "zl_TriggerEnd", false},
-    {"mc_PanPrimer", "TOUCH_BEGIN", "zl_PrimePan_Begin", false},
-    {nullptr, "TOUCH_BEGIN", "zl_RamRodBegin", false},
-    {nullptr, "TOUCH_MOVE", "zl_RamRodMove", false},
-    {nullptr, "TOUCH_END", "zl_RamRodEnd", false},
-    {nullptr, "TOUCH_ROLL_OUT", "zl_RamRodEnd", false},
-    {"mc_Horn", "TOUCH_BEGIN", "zl_HornPrime_Begin", false},
-    {"mc_Ball", "TOUCH_BEGIN", "zl_Ball_Begin", false},
+template <const MuzzleLoaderKind& kKind>
+constexpr WeaponListener kLoadingListeners[] = {
+    {"mc_PanPrimer", "TouchEvent", "TOUCH_BEGIN", "zl_PrimePan_Begin"},
+    {kKind.ramrodTouchArea, "TouchEvent", "TOUCH_BEGIN", "zl_RamRodBegin"},
+    {kKind.ramrodTouchArea, "TouchEvent", "TOUCH_MOVE", "zl_RamRodMove"},
+    {kKind.ramrodTouchArea, "TouchEvent", "TOUCH_END", "zl_RamRodEnd"},
+    {kKind.ramrodTouchArea, "TouchEvent", "TOUCH_ROLL_OUT", "zl_RamRodEnd"},
+    {"mc_Horn", "TouchEvent", "TOUCH_BEGIN", "zl_HornPrime_Begin"},
+    {"mc_Ball", "TouchEvent", "TOUCH_BEGIN", "zl_Ball_Begin"},
 };
+constexpr auto kFlintlockListeners =
+    joinListeners(kHammerListeners, kFrizzenListeners, kTriggerListeners, kLoadingListeners<kFlintlock>);
+constexpr auto kBlunderbussListeners =
+    joinListeners(kHammerListeners, kTriggerListeners, kLoadingListeners<kBlunderbuss>);
 
-// Each listener of the kind: its part, its event and its handler.
-template <typename Each>
-void forEachListener(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind, Each each)
+template <const MuzzleLoaderKind& kKind>
+constexpr std::span<const WeaponListener> listenersOf()
 {
-    for (const TouchListener& listener : kTouchListeners) {
-        if (listener.frizzenOnly && !kind.frizzen)
-            continue;
-        const char* part = listener.part ? listener.part : kind.ramrodTouchArea;
-        each(field(frame, self, part), touchType(frame, listener.event), method(frame, self, listener.handler));
-    }
+    if constexpr (kKind.frizzen)
+        return kFlintlockListeners;
+    else
+        return kBlunderbussListeners;
 }
 
 void makeSounds(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
@@ -61,41 +52,6 @@ void makeSounds(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
     for (size_t index = 0; index < kMuzzleLoaderSoundFields.size(); ++index)
         setField(frame, self, kMuzzleLoaderSoundFields[index],
                  frame.construct(definition(frame, "", kind.soundClasses[index])));
-}
-
-void setFlags(CompiledFrame& frame, Atom self, std::initializer_list<const char*> names, bool value)
-{
-    for (const char* name : names)
-        setFlag(frame, self, name, value);
-}
-
-void setOptionsAndContract(CompiledFrame& frame, Atom self)
-{
-    setFlags(frame, self, {"autoReload", "isCocked", "triggerTouched", "hammerAnimating"}, false);
-    setFlags(frame, self, {"enableCameraZephyl", "simulateSmokeEffects", "useAccelerometer"}, true);
-    setFlags(frame, self, {"ejectedRoundsAnimating", "unlimitedAmmo"}, false);
-    setNumber(frame, self, "bulletCount", 0);
-    setFlag(frame, self, "isHalfCocked", false);
-    setNumber(frame, self, "stageGunRotation", 0);
-    setNumber(frame, self, "smokeScaleY", 1);
-    setNumber(frame, self, "bulletSmokesStage", 0);
-    setNumber(frame, self, "shortBarrelOffsetX", 0);
-    setField(frame, self, "fireBurstInitialX", field(frame, field(frame, self, "mc_FireBurst"), "x"));
-    setField(frame, self, "muzzleSmokeInitialX", field(frame, field(frame, self, "mc_BarrelSmoke"), "x"));
-}
-
-void setLock(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& kind)
-{
-    setFlag(frame, self, "canPlayHammerSound", false);
-    setNumber(frame, self, "maxHammerRotation", kind.maxHammerRotation);
-    setField(frame, self, "hammerInitialFinger", razuvez::nullObjectAtom);
-    setNumber(frame, self, "halfCockMax", kind.halfCockMax);
-    setNumber(frame, self, "hammerInitialRotation", 0);
-    setNumber(frame, self, "halfCockMin", kind.halfCockMin);
-    setNumber(frame, self, "halfCockRotation", kind.halfCockRotation);
-    setNumber(frame, self, "hammerRotationSpeed", kHammerRotationSpeed);
-    setNumber(frame, self, "maxTriggerRotation", kMaxTriggerRotation);
-    setFlag(frame, self, "startedOnHammer", false);
 }
 
 // The flask waits 100 above its place as drawn and pours at -214; the cap
@@ -162,8 +118,8 @@ Atom frame1(VmObject* receiver, MethodEnv* env)
     const Atom self = receiver->toAtom();
     beginFirstFrame(frame, self);
     makeSounds(frame, self, kKind);
-    setOptionsAndContract(frame, self);
-    setLock(frame, self, kKind);
+    setContractStart(frame, self);
+    setHammerAndTrigger(frame, self, kKind.hammer);
     setPrimer(frame, self, kKind);
     // The body and the effects over the muzzle and the pan take no touches:
     // the ball offered at the muzzle lies beneath the unlit fire.
@@ -177,8 +133,7 @@ Atom frame1(VmObject* receiver, MethodEnv* env)
     setRamrod(frame, self, kKind);
     setHorn(frame, self, kKind);
     setBall(frame, self, kKind);
-    forEachListener(frame, self, kKind,
-                    [&](Atom part, Atom type, Atom handler) { listen(frame, part, type, handler); });
+    listenAll(frame, self, listenersOf<kKind>());
     return razuvez::undefinedAtom;
 }
 
@@ -188,8 +143,7 @@ Atom killAllEventMonitors(VmObject* receiver, MethodEnv* env)
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
     callMethod(frame, self, "stopBarrelSmokeAnimation");
-    forEachListener(frame, self, kKind,
-                    [&](Atom part, Atom type, Atom handler) { unlisten(frame, part, type, handler); });
+    unlistenAll(frame, self, listenersOf<kKind>());
     return razuvez::undefinedAtom;
 }
 
@@ -228,7 +182,5 @@ void bringToFront(CompiledFrame& frame, Atom self, const char* childName)
     const int32_t top = frame.toInt32(field(frame, self, "numChildren")) - 1;
     frame.callProperty(frame.publicName("setChildIndex"), self, field(frame, self, childName), razuvez::intAtom(top));
 }
-
-double localX(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localX"); }
 
 } // namespace vyr::game::weapons

@@ -29,16 +29,13 @@ struct MuzzleLoaderKind {
     // Flintlock: a frizzen over a pan primed from a flask that moves up and
     // down only. Otherwise a cap offered and seated along x and y.
     bool frizzen;
-    // The child that takes the ramrod's touches.
+    // The child that takes the ramrod's touches: the rod itself, or a touch area.
     const char* ramrodTouchArea;
     // Which way a swipe on the drawn rod rams: towards larger x, or smaller.
     bool ramTowardsLargerX;
     // Whether a ram counts only after the powder.
     bool ramNeedsPowder;
-    double maxHammerRotation;
-    double halfCockMax;
-    double halfCockMin;
-    double halfCockRotation;
+    HammerAngles hammer;
     double ramrodPulledOutX;
     double ramrodPackY;
     // Where the rod's ram ends along x; without it, 200 past the rod at rest.
@@ -75,10 +72,7 @@ inline constexpr MuzzleLoaderKind kFlintlock{
     .ramrodTouchArea = "mc_Ramrod",
     .ramTowardsLargerX = true,
     .ramNeedsPowder = false,
-    .maxHammerRotation = -95,
-    .halfCockMax = -85,
-    .halfCockMin = -35,
-    .halfCockRotation = -50,
+    .hammer = {.maxRotation = -95, .halfCockMax = -85, .halfCockMin = -35, .halfCockRotation = -50},
     .ramrodPulledOutX = 3400,
     .ramrodPackY = -110,
     .ramrodJamX = std::nullopt,
@@ -102,10 +96,7 @@ inline constexpr MuzzleLoaderKind kBlunderbuss{
     .ramrodTouchArea = "mc_hitbox_Ramrod",
     .ramTowardsLargerX = false,
     .ramNeedsPowder = true,
-    .maxHammerRotation = -70,
-    .halfCockMax = -60,
-    .halfCockMin = -30,
-    .halfCockRotation = -40,
+    .hammer = {.maxRotation = -70, .halfCockMax = -60, .halfCockMin = -30, .halfCockRotation = -40},
     .ramrodPulledOutX = 2370,
     .ramrodPackY = -142,
     .ramrodJamX = 1211,
@@ -124,8 +115,6 @@ inline constexpr MuzzleLoaderKind kBlunderbuss{
 };
 
 // The numbers every muzzle-loader shares.
-inline constexpr double kHammerRotationSpeed = 0.2;
-inline constexpr double kMaxTriggerRotation = 10;
 inline constexpr double kSwipe = 10;
 inline constexpr double kBarrelSmokeSeconds = 0.05;
 
@@ -138,8 +127,6 @@ inline Atom placedClip(CompiledFrame& frame, Atom self, const MuzzleLoaderKind& 
 // The child put above its siblings, so that it takes the touch where touch
 // areas overlap.
 void bringToFront(CompiledFrame& frame, Atom self, const char* childName);
-
-double localX(CompiledFrame& frame, razuvez::VmObject* event);
 
 } // namespace vyr::game::weapons
 

@@ -48,7 +48,7 @@ Atom zl_RamRodBegin(VmObject* receiver, VmObject* event, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    setNumber(frame, self, "ramrodInitialFinger", localX(frame, event));
+    setNumber(frame, self, "ramrodInitialFinger", eventX(frame, event));
     setFlag(frame, self, "startedOnRamRod", true);
     return razuvez::undefinedAtom;
 }
@@ -70,7 +70,7 @@ Atom zl_RamRodMove(VmObject* receiver, VmObject* event, MethodEnv* env)
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
     const double finger = number(frame, self, "ramrodInitialFinger");
-    const double x = localX(frame, event);
+    const double x = eventX(frame, event);
     const bool outwards = finger + kSwipe < x;
     const bool inwards = x < finger - kSwipe;
     const bool ramSwipe = kKind.ramTowardsLargerX ? outwards : inwards;

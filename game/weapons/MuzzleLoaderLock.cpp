@@ -8,6 +8,7 @@
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/weapons/MuzzleLoader.h"
+#include "game/weapons/ShotEffects.h"
 
 namespace vyr::game::weapons {
 
@@ -62,7 +63,7 @@ Atom zl_HammerBegin(VmObject* receiver, VmObject* event, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    setNumber(frame, self, "hammerInitialFinger", localX(frame, event));
+    setNumber(frame, self, "hammerInitialFinger", eventX(frame, event));
     setNumber(frame, self, "hammerInitialRotation", hammerAngle(frame, self));
     setFlag(frame, self, "startedOnHammer", true);
     return razuvez::undefinedAtom;
@@ -100,7 +101,7 @@ void followFinger(CompiledFrame& frame, Atom self, VmObject* event)
     const double angle = hammerAngle(frame, self);
     if (!(angle <= 0 && angle >= number(frame, self, "maxHammerRotation") && flag(frame, self, "startedOnHammer")))
         return;
-    const double travel = localX(frame, event) - number(frame, self, "hammerInitialFinger");
+    const double travel = eventX(frame, event) - number(frame, self, "hammerInitialFinger");
     setNumber(frame, hammer(frame, self), "rotation", number(frame, self, "hammerInitialRotation") + travel);
     turn(frame, field(frame, self, "mc_Trigger"), kTriggerSeconds, number(frame, self, "maxTriggerRotation") * 0.5);
 }
@@ -179,7 +180,7 @@ Atom zl_FrizzenBegin(VmObject* receiver, VmObject* event, MethodEnv* env)
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
     setFlag(frame, self, "frizzenAnimating", false);
-    setNumber(frame, self, "hammerInitialFinger", localX(frame, event));
+    setNumber(frame, self, "hammerInitialFinger", eventX(frame, event));
     setFlag(frame, self, "startedOnHammer", false);
     return razuvez::undefinedAtom;
 }
@@ -214,7 +215,7 @@ Atom zl_FrizzenMove(VmObject* receiver, VmObject* event, MethodEnv* env)
     const Atom self = receiver->toAtom();
     const bool fingerKnown = !isNull(frame, self, "hammerInitialFinger");
     const double finger = number(frame, self, "hammerInitialFinger");
-    const double x = localX(frame, event);
+    const double x = eventX(frame, event);
     if (x <= finger - kSwipe && hammerAngle(frame, self) < kLetDownAngle && fingerKnown)
         closeFrizzen(frame, self);
     if (x > finger + kSwipe) {
@@ -387,11 +388,7 @@ Atom cycleTheGun(VmObject* receiver, MethodEnv* env)
     const bool primed = flag(frame, self, "panPrimed") && (!kKind.frizzen || flag(frame, self, "frizzenClosed"));
     if (primed && flag(frame, self, "barrelPrimed") && flag(frame, self, "ballJammed")) {
         delayedCall(frame, kPanBurstDelay, method(frame, self, "panFireBurst"));
-        tweenTo(frame, placedClip(frame, self, kKind), kRecoilSeconds,
-                {{"delay", frame.toAtom(kRecoilDelay)},
-                 {"x", frame.toAtom(number(frame, self, "stageGunX") - number(frame, self, "recoilDistance"))},
-                 {"rotation", field(frame, self, "recoilRotation")},
-                 {"onComplete", method(frame, self, "forwardRecoil")}});
+        kickBack(frame, self, placedClip(frame, self, kKind), kRecoilSeconds, kRecoilDelay);
         if (flag(frame, self, "enableCameraZephyl"))
             callMethod(frame, mainTimeline(frame, self), "turnOnZephyl");
     }

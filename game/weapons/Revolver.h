@@ -49,6 +49,13 @@ inline constexpr RevolverKind kCapRevolver{
     .gateStartsOpen = true,
 };
 
+// The cylinder's touches, the same on both.
+inline constexpr WeaponListener kCylinderListeners[] = {
+    {"hitbox_Cylinder", "TouchEvent", "TOUCH_BEGIN", "zl_CylinderTouchBegin"},
+    {"hitbox_Cylinder", "TouchEvent", "TOUCH_MOVE", "zl_CylinderTouchMove"},
+    {"hitbox_Cylinder", "TouchEvent", "TOUCH_ROLL_OUT", "zl_CylinderTouchRollOut"},
+};
+
 inline constexpr RevolverKind kGateRevolver{
     .placedField = "stage_SAA",
     .cylinderPath = "mc_Cylinder",
@@ -60,15 +67,6 @@ inline constexpr RevolverKind kGateRevolver{
     .chamberSmokeY = -560,
     .pollMilliseconds = 10,
     .gateStartsOpen = false,
-};
-
-// A listener the first frame adds and leaving removes: the child (or the
-// bolt timer) that dispatches, the event's class and type, the handler.
-struct RevolverListener {
-    const char* dispatcher;
-    const char* eventClass;
-    const char* event;
-    const char* handler;
 };
 
 // The lever down this far blocks the cylinder and the hammer.
@@ -96,20 +94,13 @@ inline Atom placedRevolver(CompiledFrame& frame, Atom self, const RevolverKind& 
     return field(frame, mainTimeline(frame, self), kind.placedField);
 }
 
-// The event's localX or localY.
-double eventX(CompiledFrame& frame, razuvez::VmObject* event);
-double eventY(CompiledFrame& frame, razuvez::VmObject* event);
-
 // The set-up both clips share, before their own: the channels and sounds,
 // the options and flags, the hammer's, the trigger's, the cylinder's and
 // the smoke's numbers and the bolt timer, not started.
 void setUpRevolver(CompiledFrame& frame, Atom self, const RevolverKind& kind, std::span<const WeaponSound> sounds);
-void listenAll(CompiledFrame& frame, Atom self, std::span<const RevolverListener> listeners);
-// What leaving asks: the barrel smoke stopped, every listener of the first
-// frame removed, and the bolt timer stopped, which would tick on unheard.
-void releaseRevolver(CompiledFrame& frame, Atom self, std::span<const RevolverListener> listeners);
 void showFrame(CompiledFrame& frame, Atom clip, Atom frameOrLabel);
-void stopTimer(CompiledFrame& frame, Atom self);
+// The chamber under the hammer when it holds a charge or a live round, else 0.
+int loadedChamberUnderHammer(CompiledFrame& frame, Atom self, const RevolverKind& kind);
 
 } // namespace vyr::game::weapons
 

@@ -53,6 +53,19 @@ bool leverAllows(CompiledFrame& frame, Atom self)
     return !kKind.capAndBall || number(frame, field(frame, self, "mc_EjectorRod"), "rotation") < kLeverBlocks;
 }
 
+// The side view one frame on; from its last frame back to its first, which
+// completes a chamber. Whether it did.
+bool stepSideCylinder(CompiledFrame& frame, Atom self, Atom cylinder)
+{
+    if (!showsLabel(frame, cylinder, "last")) {
+        callMethod(frame, cylinder, "nextFrame");
+        return false;
+    }
+    showFrame(frame, cylinder, text(frame, "first"));
+    callMethod(frame, self, "advanceCurrentRoundCount");
+    return true;
+}
+
 // An advance runs on by itself until it has come round to the first frame;
 // a second one started meanwhile runs a whole further chamber.
 template <const RevolverKind& kKind>
@@ -61,13 +74,8 @@ Atom advanceCylinder(VmObject* receiver, MethodEnv* env)
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
     const Atom cylinder = sideCylinder<kKind>(frame, self);
-    if (showsLabel(frame, cylinder, "last")) {
-        showFrame(frame, cylinder, text(frame, "first"));
-        callMethod(frame, self, "advanceCurrentRoundCount");
+    if (stepSideCylinder(frame, self, cylinder))
         playSound(frame, self, "cylinderAdvanceSound");
-    } else {
-        callMethod(frame, cylinder, "nextFrame");
-    }
     if (!showsLabel(frame, cylinder, "first"))
         delayedCall(frame, number(frame, self, "cockingSpeed") * kStepFraction, method(frame, self, "advanceCylinder"));
     if (kKind.capAndBall)
@@ -82,13 +90,7 @@ Atom spinCylinder(VmObject* receiver, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    const Atom cylinder = sideCylinder<kKind>(frame, self);
-    if (showsLabel(frame, cylinder, "last")) {
-        showFrame(frame, cylinder, text(frame, "first"));
-        callMethod(frame, self, "advanceCurrentRoundCount");
-    } else {
-        callMethod(frame, cylinder, "nextFrame");
-    }
+    stepSideCylinder(frame, self, sideCylinder<kKind>(frame, self));
     const double delay = number(frame, self, "cylinderSpinSpeed") + number(frame, self, "cylinderDecayValue");
     setNumber(frame, self, "cylinderSpinSpeed", delay);
     const double longest = number(frame, self, "maxDelayValue");
@@ -111,46 +113,45 @@ Atom stopCylinderAnimation(VmObject* receiver, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-Atom zl_CylinderTouchBegin(VmObject* receiver, VmObject* event, MethodEnv* env)
+// A touch on the cylinder: the finger's y, taken only while the cylinder
+// turns by hand.
+template <void (*kGesture)(CompiledFrame&, Atom, double)>
+Atom cylinderTouch(VmObject* receiver, VmObject* event, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom self = receiver->toAtom();
-    if (!turnsCylinderByHand(frame, self))
-        return razuvez::undefinedAtom;
-    setNumber(frame, self, "initialFingerLocation", eventY(frame, event));
-    callMethod(frame, self, "stopCylinderAnimation");
+    if (turnsCylinderByHand(frame, self))
+        kGesture(frame, self, eventY(frame, event));
     return razuvez::undefinedAtom;
 }
 
-// Every 15 points down from the last reference turn one chamber.
-template <const RevolverKind& kKind>
-Atom zl_CylinderTouchMove(VmObject* receiver, VmObject* event, MethodEnv* env)
+// zl_CylinderTouchBegin: the finger's place is the reference.
+void holdCylinder(CompiledFrame& frame, Atom self, double y)
 {
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (!turnsCylinderByHand(frame, self))
-        return razuvez::undefinedAtom;
-    const double y = eventY(frame, event);
+    setNumber(frame, self, "initialFingerLocation", y);
+    callMethod(frame, self, "stopCylinderAnimation");
+}
+
+// zl_CylinderTouchMove: every 15 points down from the last reference turn
+// one chamber.
+template <const RevolverKind& kKind>
+void stepCylinder(CompiledFrame& frame, Atom self, double y)
+{
     if (y >= number(frame, self, "initialFingerLocation") + kSwipe && leverAllows<kKind>(frame, self)) {
         setNumber(frame, self, "initialFingerLocation", y);
         callMethod(frame, self, "advanceCylinder");
     }
-    return razuvez::undefinedAtom;
 }
 
-// A finger leaving 30 points or more below the reference spins it freely.
+// zl_CylinderTouchRollOut: a finger leaving 30 points or more below the
+// reference spins it freely.
 template <const RevolverKind& kKind>
-Atom zl_CylinderTouchRollOut(VmObject* receiver, VmObject* event, MethodEnv* env)
+void flickCylinder(CompiledFrame& frame, Atom self, double y)
 {
-    CompiledFrame frame(env);
-    const Atom self = receiver->toAtom();
-    if (!turnsCylinderByHand(frame, self))
-        return razuvez::undefinedAtom;
-    if (eventY(frame, event) >= number(frame, self, "initialFingerLocation") + kFlick && leverAllows<kKind>(frame, self)) {
+    if (y >= number(frame, self, "initialFingerLocation") + kFlick && leverAllows<kKind>(frame, self)) {
         setField(frame, self, "cylinderSpinSpeed", field(frame, self, "cylinderInitialSpeed"));
         callMethod(frame, self, "spinCylinder");
     }
-    return razuvez::undefinedAtom;
 }
 
 bool isOneOf(CompiledFrame& frame, Atom value, std::initializer_list<const char*> texts)
@@ -270,9 +271,15 @@ const GameBindings kRevolverCylinder{
     VYR_REVOLVER_KINDS(advanceCylinder),
     VYR_REVOLVER_KINDS(spinCylinder),
     VYR_REVOLVER_KINDS(stopCylinderAnimation),
-    VYR_REVOLVERS(zl_CylinderTouchBegin),
-    VYR_REVOLVER_KINDS(zl_CylinderTouchMove),
-    VYR_REVOLVER_KINDS(zl_CylinderTouchRollOut),
+    razuvez::builtin::compiled<&cylinderTouch<&holdCylinder>>(block::methods::ColtNavy_All_zl_CylinderTouchBegin),
+    razuvez::builtin::compiled<&cylinderTouch<&holdCylinder>>(block::methods::SAA_All_zl_CylinderTouchBegin),
+    razuvez::builtin::compiled<&cylinderTouch<&stepCylinder<kCapRevolver>>>(
+        block::methods::ColtNavy_All_zl_CylinderTouchMove),
+    razuvez::builtin::compiled<&cylinderTouch<&stepCylinder<kGateRevolver>>>(block::methods::SAA_All_zl_CylinderTouchMove),
+    razuvez::builtin::compiled<&cylinderTouch<&flickCylinder<kCapRevolver>>>(
+        block::methods::ColtNavy_All_zl_CylinderTouchRollOut),
+    razuvez::builtin::compiled<&cylinderTouch<&flickCylinder<kGateRevolver>>>(
+        block::methods::SAA_All_zl_CylinderTouchRollOut),
     VYR_REVOLVER_KINDS(advanceCurrentRoundCount),
     razuvez::builtin::compiled<&advnaceFrontCylinderAngle>(block::methods::ColtNavy_All_advnaceFrontCylinderAngle),
     razuvez::builtin::compiled<&hideCapsBasedOnRotation>(block::methods::ColtNavy_All_hideCapsBasedOnRotation),

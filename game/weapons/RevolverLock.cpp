@@ -58,7 +58,7 @@ void withdrawLoading(CompiledFrame& frame, Atom self)
 {
     for (const char* out : {"tweenOutChamberRound", "tweenOutPanPrimer", "tweenOutBallRound"})
         callMethod(frame, self, out);
-    stopTimer(frame, self);
+    stopBoltTimer(frame, self);
     callMethod(frame, self, "monitorBoltActivity");
 }
 
@@ -253,14 +253,20 @@ int chamberNamed(CompiledFrame& frame, Atom name)
     return 0;
 }
 
-double eventX(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localX"); }
-double eventY(CompiledFrame& frame, VmObject* event) { return number(frame, valueOf(event), "localY"); }
+// Only the chamber under the hammer can match.
+int loadedChamberUnderHammer(CompiledFrame& frame, Atom self, const RevolverKind& kind)
+{
+    const double firing = number(frame, self, kind.firingField);
+    for (int chamber = 1; chamber <= 6; ++chamber) {
+        if (firing == chamber && equalsText(frame, field(frame, self, kRoundFields[chamber - 1]), "loaded"))
+            return chamber;
+    }
+    return 0;
+}
 
 void showFrame(CompiledFrame& frame, Atom clip, Atom frameOrLabel)
 {
     frame.callProperty(frame.publicName("gotoAndStop"), clip, frameOrLabel);
 }
-
-void stopTimer(CompiledFrame& frame, Atom self) { callMethod(frame, field(frame, self, "boltTimer"), "stop"); }
 
 } // namespace vyr::game::weapons

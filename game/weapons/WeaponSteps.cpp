@@ -215,4 +215,80 @@ void quietFireAndSmoke(CompiledFrame& frame, Atom self)
     setNumber(frame, smoke, "alpha", 0);
 }
 
+void setFlags(CompiledFrame& frame, Atom self, std::initializer_list<const char*> names, bool value)
+{
+    for (const char* name : names)
+        setFlag(frame, self, name, value);
+}
+
+void setContractStart(CompiledFrame& frame, Atom self)
+{
+    setFlags(frame, self, {"autoReload", "isCocked", "triggerTouched", "hammerAnimating"}, false);
+    setFlags(frame, self, {"enableCameraZephyl", "simulateSmokeEffects", "useAccelerometer"}, true);
+    setFlags(frame, self, {"ejectedRoundsAnimating", "unlimitedAmmo", "isHalfCocked"}, false);
+    setNumber(frame, self, "bulletCount", 0);
+    setNumber(frame, self, "stageGunRotation", 0);
+    setNumber(frame, self, "smokeScaleY", 1);
+    setNumber(frame, self, "bulletSmokesStage", 0);
+    setNumber(frame, self, "shortBarrelOffsetX", 0);
+    setField(frame, self, "fireBurstInitialX", field(frame, field(frame, self, "mc_FireBurst"), "x"));
+    setField(frame, self, "muzzleSmokeInitialX", field(frame, field(frame, self, "mc_BarrelSmoke"), "x"));
+}
+
+void setHammerAndTrigger(CompiledFrame& frame, Atom self, const HammerAngles& angles)
+{
+    static constexpr double kHammerRotationSpeed = 0.2;
+    static constexpr double kMaxTriggerRotation = 10;
+    setFlag(frame, self, "canPlayHammerSound", false);
+    setNumber(frame, self, "maxHammerRotation", angles.maxRotation);
+    setField(frame, self, "hammerInitialFinger", razuvez::nullObjectAtom);
+    setNumber(frame, self, "hammerInitialRotation", 0);
+    setNumber(frame, self, "halfCockMax", angles.halfCockMax);
+    setNumber(frame, self, "halfCockMin", angles.halfCockMin);
+    setNumber(frame, self, "halfCockRotation", angles.halfCockRotation);
+    setNumber(frame, self, "hammerRotationSpeed", kHammerRotationSpeed);
+    setNumber(frame, self, "maxTriggerRotation", kMaxTriggerRotation);
+    setFlag(frame, self, "startedOnHammer", false);
+}
+
+namespace {
+
+Atom dispatcher(CompiledFrame& frame, Atom self, const char* name) { return *name ? field(frame, self, name) : self; }
+
+Atom eventType(CompiledFrame& frame, const WeaponListener& listener)
+{
+    return field(frame, definition(frame, "zephyl.events", listener.eventClass), listener.event);
+}
+
+} // namespace
+
+void listenAll(CompiledFrame& frame, Atom self, std::span<const WeaponListener> listeners)
+{
+    for (const WeaponListener& listener : listeners)
+        listen(frame, dispatcher(frame, self, listener.dispatcher), eventType(frame, listener),
+               method(frame, self, listener.handler));
+}
+
+void unlistenAll(CompiledFrame& frame, Atom self, std::span<const WeaponListener> listeners)
+{
+    for (const WeaponListener& listener : listeners)
+        unlisten(frame, dispatcher(frame, self, listener.dispatcher), eventType(frame, listener),
+                 method(frame, self, listener.handler));
+}
+
+Atom releaseTimedClip(razuvez::VmObject* receiver, razuvez::MethodEnv* env, std::span<const WeaponListener> listeners)
+{
+    CompiledFrame frame(env);
+    const Atom self = receiver->toAtom();
+    callMethod(frame, self, "stopBarrelSmokeAnimation");
+    unlistenAll(frame, self, listeners);
+    stopBoltTimer(frame, self);
+    return razuvez::undefinedAtom;
+}
+
+void stopBoltTimer(CompiledFrame& frame, Atom self) { callMethod(frame, field(frame, self, "boltTimer"), "stop"); }
+
+double eventX(CompiledFrame& frame, razuvez::VmObject* event) { return number(frame, valueOf(event), "localX"); }
+double eventY(CompiledFrame& frame, razuvez::VmObject* event) { return number(frame, valueOf(event), "localY"); }
+
 } // namespace vyr::game::weapons

@@ -4,9 +4,14 @@
 // delayed calls of the tween library, a sound started on the clip's channel,
 // weak touch listeners, the main timeline the clip sits on, and children
 // reached down a path of instance names; and the steps every clip's set-up
-// takes: its constructor, its channels and sounds, its quiet effects.
+// takes: its constructor, its channels and sounds, its quiet effects, its
+// listeners added and removed again.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 #include "game/timeline/ScriptSteps.h"
@@ -26,6 +31,48 @@ using razuvez::CompiledFrame;
 struct WeaponSound {
     const char* field;
     const char* soundClass;
+};
+
+// A listener the first frame adds and leaving removes: the child (or the
+// bolt timer) that dispatches, "" for the clip itself, the event's class
+// and type, and the handler.
+struct WeaponListener {
+    const char* dispatcher;
+    const char* eventClass;
+    const char* event;
+    const char* handler;
+};
+
+// The tables one after another, as one.
+template <std::size_t... kSizes>
+constexpr auto joinListeners(const WeaponListener (&... tables)[kSizes])
+{
+    std::array<WeaponListener, (kSizes + ...)> joined{};
+    auto at = joined.begin();
+    ((at = std::copy(std::begin(tables), std::end(tables), at)), ...);
+    return joined;
+}
+
+// The touches of the hammer and of the trigger where a revolver and a
+// muzzle-loader take them alike.
+inline constexpr WeaponListener kHammerListeners[] = {
+    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_BEGIN", "zl_HammerBegin"},
+    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_MOVE", "zl_HammerMove"},
+    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_END", "zl_HammerEnd"},
+    {"mc_hitbox_Hammer", "TouchEvent", "TOUCH_ROLL_OUT", "zl_HammerEnd"},
+};
+inline constexpr WeaponListener kTriggerListeners[] = {
+    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_BEGIN", "zl_TriggerBegin"},
+    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_END", "zl_TriggerEnd"},
+    {"mc_hitbox_Trigger", "TouchEvent", "TOUCH_ROLL_OUT", "zl_TriggerEnd"},
+};
+
+// Where a hammer cocks and half-cocks, in degrees.
+struct HammerAngles {
+    double maxRotation;
+    double halfCockMax;
+    double halfCockMin;
+    double halfCockRotation;
 };
 
 // BasicTween.to(target, seconds, vars).
@@ -97,5 +144,31 @@ void beginFirstFrame(CompiledFrame& frame, Atom self);
 void followFacing(CompiledFrame& frame, Atom self, Atom placed, double widthDivisor, double turn);
 // The muzzle fire and the barrel smoke stopped and showing nothing yet.
 void quietFireAndSmoke(CompiledFrame& frame, Atom self);
+void setFlags(CompiledFrame& frame, Atom self, std::initializer_list<const char*> names, bool value);
+// The start the revolvers and the muzzle-loaders share: the options'
+// defaults, the hammer and trigger at rest, no shot yet, and the places of
+// the muzzle fire and the barrel smoke as drawn.
+void setContractStart(CompiledFrame& frame, Atom self);
+void setHammerAndTrigger(CompiledFrame& frame, Atom self, const HammerAngles& angles);
+
+// Each listener added, or removed.
+void listenAll(CompiledFrame& frame, Atom self, std::span<const WeaponListener> listeners);
+void unlistenAll(CompiledFrame& frame, Atom self, std::span<const WeaponListener> listeners);
+// The killAllEventMonitors of a clip with a bolt timer: the barrel smoke
+// stopped, every listener of the first frame removed, and the timer
+// stopped, which would tick on unheard for the rest of the process, one
+// more with every visit.
+razuvez::Atom releaseTimedClip(razuvez::VmObject* receiver, razuvez::MethodEnv* env,
+                               std::span<const WeaponListener> listeners);
+template <const auto& kListeners>
+razuvez::Atom killTimedClipMonitors(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    return releaseTimedClip(receiver, env, kListeners);
+}
+// The clip's bolt timer stopped.
+void stopBoltTimer(CompiledFrame& frame, Atom self);
+// The x or y of a touch, in the touched clip's own coordinates.
+double eventX(CompiledFrame& frame, razuvez::VmObject* event);
+double eventY(CompiledFrame& frame, razuvez::VmObject* event);
 
 } // namespace vyr::game::weapons
