@@ -278,14 +278,14 @@ void SimpleButtonObject::setTrackAsMenu(SimpleButtonObject* self, bool value, ra
 razuvez::Atom SimpleButtonObject::getSoundTransform(SimpleButtonObject*, razuvez::MethodEnv* env)
 {
     PlayerToplevel* toplevel = toplevelOf(env);
-    return newSoundTransform(toplevel, toplevel->playerCore()->player()->buttonSoundTransform());
+    return newSoundTransform(toplevel, toplevel->playerCore()->player()->sound().buttonTransform);
 }
 
 void SimpleButtonObject::setSoundTransform(SimpleButtonObject*, razuvez::VmObject* transform, razuvez::MethodEnv* env)
 {
     requireArgument(transform, "sndTransform", env);
     PlayerToplevel* toplevel = toplevelOf(env);
-    toplevel->playerCore()->player()->setButtonSoundTransform(soundXformFromTransform(toplevel, transform->toAtom()));
+    toplevel->playerCore()->player()->sound().buttonTransform = soundXformFromTransform(toplevel, transform->toAtom());
 }
 
 } // namespace coreplayer::api

@@ -57,14 +57,14 @@ bool SoundMixerClass::areSoundsInaccessible(razuvez::VmObject*, razuvez::MethodE
 
 int32_t SoundMixerClass::bufferTime(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
-    return playerOf(env)->soundBufferTime();
+    return playerOf(env)->sound().bufferTime;
 }
 
 void SoundMixerClass::setBufferTime(razuvez::VmObject*, int32_t bufferTime, razuvez::MethodEnv* env)
 {
     toplevelOf(env)->checkNonNegative(bufferTime, "bufferTime");
     SoundAccess::requireStageOwnerAccess(env);
-    playerOf(env)->storeSoundBufferTime(bufferTime);
+    playerOf(env)->sound().bufferTime = bufferTime;
 }
 
 razuvez::String* SoundMixerClass::audioPlaybackMode(razuvez::VmObject*, razuvez::MethodEnv* env)

@@ -170,8 +170,8 @@ void playStateSound(CorePlayer& player, SObject* object, int32_t type)
     channel->movie = movie;
     channel->sound = const_cast<SoundData*>(record);
     stream.readSoundInfo(channel);
-    if (!player.buttonSoundTransform().isIdentity())
-        channel->setTransform(player.buttonSoundTransform());
+    if (!player.sound().buttonTransform.isIdentity())
+        channel->setTransform(player.sound().buttonTransform);
     const ScriptThread* timeline = object->thread();
     const int32_t version = timeline && timeline->movie() ? timeline->movie()->swfVersion() : kNoTimelineVersion;
     if (!stream.error())

@@ -255,7 +255,7 @@ TEST_F(SimpleButtonApiTest, TheSoundTransformIsSharedByEveryButton)
     set(first, "soundTransform", transform);
     EXPECT_EQ(text(get(get(second, "soundTransform"), "volume")), "0.5");
     EXPECT_EQ(text(get(get(second, "soundTransform"), "leftToRight")), "0.25");
-    EXPECT_EQ(player->buttonSoundTransform().volume, 50);
+    EXPECT_EQ(player->sound().buttonTransform.volume, 50);
     const MessageTexts texts(core);
     const std::string refused = outcome([&] {
         set(second, "soundTransform", razuvez::nullObjectAtom);

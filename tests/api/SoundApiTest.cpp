@@ -624,7 +624,7 @@ TEST_F(SoundApiTest, TheMixersSettingsAreTheStageOwners)
     }
     EXPECT_EQ(player->globalSoundTransform().volume, 50);
     EXPECT_EQ(text(get(get(mixerClass(), "soundTransform"), "volume")), "0.5");
-    EXPECT_EQ(player->soundBufferTime(), 12);
+    EXPECT_EQ(player->sound().bufferTime, 12);
     EXPECT_EQ(text(get(mixerClass(), "bufferTime")), "12");
 }
 

@@ -566,17 +566,11 @@ public:
     int32_t soundClock() const override;
     void soundOutputActive(bool active) override { soundActive(active); }
     void channelCompleted(CSoundChannel* channel) override;
-    void setSoundPaused(bool paused) { m_sound.paused = paused; }
-    void setSoundMuted(bool muted) { m_sound.muted = muted; }
     void setGlobalSoundTransform(const SoundXform& xform);
-    const SoundXform& buttonSoundTransform() const { return m_sound.buttonTransform; }
-    void setButtonSoundTransform(const SoundXform& xform) { m_sound.buttonTransform = xform; }
     void sendSoundCompletions();
     void stopSounds();
-    int32_t soundBufferTime() const { return m_sound.bufferTime; }
-    // Seconds, from a caller that was allowed to change it.
-    void storeSoundBufferTime(int32_t seconds) { m_sound.bufferTime = seconds; }
-    TVgc::TMutex& soundLock() { return m_sound.lock; }
+    PlayerSoundState& sound() { return m_sound; }
+    const PlayerSoundState& sound() const { return m_sound; }
 
     // ---- Members and their small operations (CorePlayer.cpp) -------------------
 

@@ -208,7 +208,7 @@ void setSoundBufferTime(CorePlayer& player, double seconds)
     const SecurityContext* active = player.security().activeContext;
     if (application && (!active || (active != application && !active->canAccess(application, false))))
         return;
-    player.storeSoundBufferTime(clampedTruncation(seconds));
+    player.sound().bufferTime = clampedTruncation(seconds);
 }
 
 } // namespace

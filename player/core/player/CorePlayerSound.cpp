@@ -18,7 +18,7 @@ constexpr int32_t kFirstCatchUpSwfVersion = 6;
 
 } // namespace
 
-// The mixer's threads ask too, so the transform is read under soundLock.
+// The mixer's threads ask too, so the transform is read under the sound lock.
 SoundXform CorePlayer::globalSoundTransform() const
 {
     ScopedLock hold(const_cast<TVgc::TMutex&>(m_sound.lock));
@@ -36,7 +36,7 @@ int32_t CorePlayer::soundClock() const
     return platformGetTimerMs() & 0x7fffffff;
 }
 
-// Kept under soundLock until the frame's completions run.
+// Kept under the sound lock until the frame's completions run.
 void CorePlayer::channelCompleted(CSoundChannel* channel)
 {
     ScopedLock hold(m_sound.lock);

@@ -19,6 +19,7 @@ struct CSoundChannel;
 
 struct PlayerSoundState {
     TVgc::TMutex lock;
+    // Seconds, written by a caller that was allowed to change it.
     int32_t bufferTime = 5;
     SoundXform transform;
     // Every button's sounds, one value for all (read on the player's thread).

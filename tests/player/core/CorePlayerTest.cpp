@@ -30,7 +30,7 @@ TEST_F(CorePlayerTest, MainPlayerDefaults)
     EXPECT_EQ(player->renderQuality().quality, 1);
     EXPECT_STREQ(player->renderQuality().name(), "MEDIUM");
     EXPECT_EQ(player->renderQuality().autoQuality.framesSinceChange(), 1000);
-    EXPECT_EQ(player->soundBufferTime(), 5);
+    EXPECT_EQ(player->sound().bufferTime, 5);
     EXPECT_EQ(player->versions().apiVersion, 66);
     EXPECT_EQ(player->versions().maxCallDepth, 256);
     EXPECT_FALSE(player->updateCheckDone());

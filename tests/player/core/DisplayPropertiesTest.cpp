@@ -66,11 +66,11 @@ TEST_F(DisplayPropertiesTest, PropertiesWithoutAModelReadTheirFlatValues)
 TEST_F(DisplayPropertiesTest, SoundBufferTimeTakesWholeSeconds)
 {
     SObject* node = hold(SObject::create(player));
-    EXPECT_EQ(player->soundBufferTime(), 5);
+    EXPECT_EQ(player->sound().bufferTime, 5);
     player->setPropertyByIndex(node, CorePlayer::kPropertySoundBufferTime, 12.9);
-    EXPECT_EQ(player->soundBufferTime(), 12);
+    EXPECT_EQ(player->sound().bufferTime, 12);
     player->setPropertyByIndex(node, CorePlayer::kPropertySoundBufferTime, 1e300);
-    EXPECT_EQ(player->soundBufferTime(), 2147483647) << "held at the largest, not converted out of range";
+    EXPECT_EQ(player->sound().bufferTime, 2147483647) << "held at the largest, not converted out of range";
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST_F(SoundWiringTest, AHeardStreamingSoundPacesTheFramesInPlaceOfTheTimer)
         channel->playedFrames = k.soundFrame * 735;
         timeline->streamSoundState()->channel = channel;
         paced->streamSoundTimelines().add(timeline);
-        paced->setSoundMuted(k.muted);
+        paced->sound().muted = k.muted;
 
         clock.advanceMs(100);
         const int32_t before = paced->frameClock().advanceCount();
