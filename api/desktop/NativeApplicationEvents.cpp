@@ -4,10 +4,14 @@
 // one "networkChange".
 
 #include <csetjmp>
+#include <map>
+#include <string>
+#include <variant>
 
 #include "api/ApiIndices.h"
 #include "api/desktop/NativeApplicationObject.h"
 #include "api/events/EventObject.h"
+#include "api/events/EventRaising.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -278,6 +282,32 @@ void NativeApplicationObject::callNetworkChangeClosure()
 
 bool NativeApplicationObject::dispatchInvokeEvent(const std::vector<const char*>& arguments, const char* reason)
 {
+    InvokeEventData event{"/", {}, reason ? reason : ""};
+    for (const char* argument : arguments)
+        event.arguments.push_back(argument ? InvokeArgument(std::string(argument)) : InvokeArgument());
+    return dispatchInvokeEvent(event);
+}
+
+namespace {
+
+Atom invokeArgument(CompiledFrame& frame, const InvokeArgument& argument)
+{
+    razuvez::VmCore* core = frame.core();
+    if (const auto* value = std::get_if<std::string>(&argument))
+        return core->newStringFromUtf8CString(value->c_str())->toAtom();
+    const auto* properties = std::get_if<std::map<std::string, std::string>>(&argument);
+    if (!properties)
+        return razuvez::nullObjectAtom;
+    const Atom object = frame.newObject({});
+    for (const auto& [name, value] : *properties)
+        frame.setProperty(frame.publicName(name.c_str()), object, core->newStringFromUtf8CString(value.c_str())->toAtom());
+    return object;
+}
+
+} // namespace
+
+bool NativeApplicationObject::dispatchInvokeEvent(const InvokeEventData& event)
+{
     PlayerToplevel* own = PlayerToplevel::from(toplevel());
     PlayerVmCore* core = own->playerCore();
     CodeContextScope scope(core, own->codeContext());
@@ -289,19 +319,21 @@ bool NativeApplicationObject::dispatchInvokeEvent(const std::vector<const char*>
         CompiledFrame frame(env);
         PlayerToplevel* toplevel = PlayerToplevel::from(frame.toplevel());
         razuvez::ArrayObject* texts = newArray(frame);
-        for (const char* argument : arguments) {
-            const Atom value =
-                argument ? core->newStringFromUtf8CString(argument)->toAtom() : razuvez::nullObjectAtom;
+        for (const InvokeArgument& argument : event.arguments) {
+            const Atom value = invokeArgument(frame, argument);
             texts->push(&value, 1);
         }
-        const Atom folder = frame.construct(toplevel->apiClass(classes::zephyl_filesystem_File)->toAtom(), text(frame, "/"));
+        const Atom folder = frame.construct(toplevel->apiClass(classes::zephyl_filesystem_File)->toAtom(),
+                                            core->newStringFromUtf8CString(event.currentDirectory.c_str())->toAtom());
         const Atom eventClass = toplevel->apiClass(classes::zephyl_events_InvokeEvent)->toAtom();
-        const Atom event = reason ? frame.construct(eventClass, text(frame, kInvoke), razuvez::falseAtom,
-                                                    razuvez::falseAtom, folder, texts->toAtom(), text(frame, reason))
-                                  : frame.construct(eventClass, text(frame, kInvoke), razuvez::falseAtom,
-                                                    razuvez::falseAtom, folder, texts->toAtom());
-        frame.callProperty(frame.publicName("dispatchEvent"), toAtom(), event);
-        prevented = static_cast<EventObject*>(razuvez::atomObject(event))->defaultPrevented();
+        const Atom invoke =
+            event.reason.empty()
+                ? frame.construct(eventClass, text(frame, kInvoke), razuvez::falseAtom, razuvez::falseAtom, folder,
+                                  texts->toAtom())
+                : frame.construct(eventClass, text(frame, kInvoke), razuvez::falseAtom, razuvez::falseAtom, folder,
+                                  texts->toAtom(), core->newStringFromUtf8CString(event.reason.c_str())->toAtom());
+        frame.callProperty(frame.publicName("dispatchEvent"), toAtom(), invoke);
+        prevented = static_cast<EventObject*>(razuvez::atomObject(invoke))->defaultPrevented();
         guard.leave();
     } else {
         razuvez::ExceptionRecord* raised = core->currentException();
@@ -310,6 +342,16 @@ bool NativeApplicationObject::dispatchInvokeEvent(const std::vector<const char*>
         core->reportUncaughtError(raised, toplevel());
     }
     return prevented;
+}
+
+void NativeApplicationObject::dispatchSuspendEvent()
+{
+    EventRaising::dispatchSimpleEvent(this, core()->internCString("suspend"), false, false);
+}
+
+bool NativeApplicationObject::dispatchExitingEvent(bool cancelable)
+{
+    return EventRaising::dispatchSimpleEvent(this, core()->internCString("exiting"), false, cancelable);
 }
 
 } // namespace coreplayer::api

@@ -94,6 +94,7 @@ NativeApplicationObject::~NativeApplicationObject()
     for (razuvez::VmObject** slot : {&m_queuedEvents, &m_replays, &m_networkChangeTimer, &m_presenceTimer,
                                      &m_descriptor, &m_networkChangeClosure})
         TVgc::GC::clearRCSlot(slot);
+    TVgc::GC::clearRCSlot(&m_applicationVersion);
 }
 
 bool NativeApplicationObject::gcTrace(TVgc::GC* gc, size_t cursor)
@@ -102,6 +103,7 @@ bool NativeApplicationObject::gcTrace(TVgc::GC* gc, size_t cursor)
     for (razuvez::VmObject* held :
          {m_queuedEvents, m_replays, m_networkChangeTimer, m_presenceTimer, m_descriptor, m_networkChangeClosure})
         gc->markReference(held);
+    gc->markReference(m_applicationVersion);
     return false;
 }
 
@@ -115,6 +117,17 @@ void NativeApplicationObject::setApplicationDescriptor(razuvez::VmObject* descri
     store(&m_descriptor, descriptor);
 }
 
+void NativeApplicationObject::setApplicationVersion(razuvez::String* version)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_applicationVersion, version);
+}
+
+void NativeApplicationObject::listenerAdded(razuvez::String* type)
+{
+    if (type && type->equalsLatin1("networkChange") && hasListenersFor(type, false))
+        PlayerToplevel::from(toplevel())->playerCore()->player()->startNetworkMonitor();
+}
+
 razuvez::VmObject* NativeApplicationObject::createInstance(razuvez::ClassClosure* classObject)
 {
     razuvez::DispatchTable* table = classObject->instanceTable();
@@ -125,14 +138,20 @@ razuvez::VmObject* NativeApplicationObject::createInstance(razuvez::ClassClosure
 
 NativeApplicationObject* NativeApplicationObject::ofCore(razuvez::MethodEnv* env)
 {
-    PlayerVmCore* core = coreOf(env);
+    return ofCore(toplevelOf(env));
+}
+
+NativeApplicationObject* NativeApplicationObject::ofCore(PlayerToplevel* toplevel)
+{
+    PlayerVmCore* core = toplevel->playerCore();
     if (razuvez::VmObject* existing = core->applicationObject())
         return static_cast<NativeApplicationObject*>(existing);
-    razuvez::VmObject* classObject = toplevelOf(env)->apiClass(classes::zephyl_desktop_NativeApplication);
+    razuvez::VmObject* classObject = toplevel->apiClass(classes::zephyl_desktop_NativeApplication);
     razuvez::Atom argv[1] = {classObject->toAtom()};
     razuvez::VmObject* made = razuvez::atomObject(classObject->construct(0, argv));
-    core->setApplicationObject(made);
-    return static_cast<NativeApplicationObject*>(made);
+    auto* app = static_cast<NativeApplicationObject*>(made);
+    core->setApplicationObject(app, app);
+    return app;
 }
 
 NativeApplicationObject* NativeApplicationObject::nativeApplication(razuvez::ClassClosure*, razuvez::MethodEnv* env)

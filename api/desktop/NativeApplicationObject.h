@@ -10,10 +10,16 @@
 #include <vector>
 
 #include "api/events/EventDispatcherObject.h"
+#include "player/core/player/NetworkDetector.h"
+#include "player/core/runtime/ApplicationScriptSide.h"
 
 namespace razuvez {
 class ArrayObject;
 class CompiledFrame;
+}
+
+namespace coreplayer {
+class PlayerToplevel;
 }
 
 namespace coreplayer::api {
@@ -21,7 +27,7 @@ namespace coreplayer::api {
 class EventObject;
 class NativeWindowObject;
 
-class NativeApplicationObject final : public EventDispatcherObject {
+class NativeApplicationObject final : public EventDispatcherObject, public NetworkChangeListener {
 public:
     static constexpr const char* kRuntimeVersion = "27.0.0.132";
     static constexpr uint32_t kRuntimePatchLevel = 132;
@@ -51,6 +57,8 @@ public:
     // The core's application object, made in the calling code's toplevel
     // when the core has none.
     static NativeApplicationObject* ofCore(razuvez::MethodEnv* env);
+    // The same in the toplevel given.
+    static NativeApplicationObject* ofCore(PlayerToplevel* toplevel);
 
     // ---- Natives ---------------------------------------------------------------------
 
@@ -156,9 +164,29 @@ public:
     // given; true when a listener prevented its default. A script error on
     // the way is reported as uncaught and answers false.
     bool dispatchInvokeEvent(const std::vector<const char*>& arguments, const char* reason);
+    // The same with a File on the event's folder, its arguments (an object
+    // of texts becomes a plain object with a property for each) and its
+    // reason, "standard" when empty.
+    bool dispatchInvokeEvent(const InvokeEventData& event);
+    // "suspend", neither bubbling nor cancelable.
+    void dispatchSuspendEvent();
+    // "exiting", not bubbling; true when it was cancelable and a listener
+    // prevented its default.
+    bool dispatchExitingEvent(bool cancelable);
+    // The flag itself, which the delegate clears for the system's exit
+    // whatever the platform lets script do with it.
+    bool autoExitFlag() const { return m_autoExit; }
+    void setAutoExitFlag(bool autoExit) { m_autoExit = autoExit; }
+    // The launch's: the descriptor's version text.
+    void setApplicationVersion(razuvez::String* version);
+    razuvez::String* applicationVersion() const { return m_applicationVersion; }
     // The network changed: the application hears one "networkChange" once
     // no further change came for two seconds.
     void callNetworkChangeClosure();
+    void networkChanged() override { callNetworkChangeClosure(); }
+    // A first "networkChange" listener starts the player's watch of the
+    // network, once; nothing stops it again.
+    void listenerAdded(razuvez::String* type) override;
     int32_t presenceListeners() const { return m_presenceListeners; }
 
     // Updater: nothing updates the application on this platform.
@@ -191,6 +219,7 @@ private:
     razuvez::VmObject* m_presenceTimer = nullptr;
     razuvez::VmObject* m_descriptor = nullptr;
     razuvez::VmObject* m_networkChangeClosure = nullptr;
+    razuvez::String* m_applicationVersion = nullptr;
 };
 
 } // namespace coreplayer::api

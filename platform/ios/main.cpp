@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/desktop/ScriptApplicationSide.h"
 #include "api/external/ExtensionScriptBlocks.h"
 #include "game/library/GameBindings.h"
 #include "host/audioqueue/AudioQueueFactory.h"
@@ -562,6 +563,12 @@ int main(int argc, char** argv)
     if (!options.audioWavFile.empty())
         host::AudioQueueFactory::setWavPath(options.audioWavFile, options.headless);
 
+    // What the launch and the delegate tell script reaches the application's
+    // script objects through it; a destroyed runtime has none.
+    coreplayer::api::ScriptApplicationSide scriptSide([]() -> coreplayer::PlayerToplevel* {
+        return coreplayer::VyrRuntime::exists() ? coreplayer::VyrRuntime::instance().applicationToplevel() : nullptr;
+    });
+    coreplayer::VyrRuntime::instance().installScriptSide(&scriptSide);
     vyr::CTApplication application(std::vector<std::string>(argv, argv + argc));
     host::Window applicationWindow;
     StageStart start(options, *host::Bundle::current());

@@ -3,13 +3,17 @@
 // check's listeners counted, the platform's invocation entry, and the
 // descriptor's file types looked up by extension.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/desktop/NativeApplicationObject.h"
+#include "api/desktop/ScriptApplicationSide.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/IntervalMgr.h"
+#include "player/core/player/NetworkDetector.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "tests/api/SandboxedTestMovie.h"
@@ -151,6 +155,79 @@ TEST_F(NativeApplicationEventsApiTest, ThePlatformsInvocationCarriesItsTextsAndR
     EXPECT_EQ(console, "");
 }
 
+// What the launch and the delegate tell the application through its
+// script side: "suspend" never cancelable, "exiting" cancelable only when
+// asked, and prevented only then.
+TEST_F(NativeApplicationEventsApiTest, TheScriptSidesSuspendAndExitingReachTheApplicationsListeners)
+{
+    ScriptApplicationSide side([this] { return toplevel; });
+    EXPECT_FALSE(side.dispatchExiting(true)) << "no application object yet";
+    EXPECT_TRUE(side.autoExit());
+    core->setApplicationObject(app);
+    bool prevents = false;
+    auto heard = [&](EventObject* e) {
+        journal.back() += e->cancelable() ? " cancelable" : "";
+        if (prevents)
+            call(e->toAtom(), "preventDefault", {});
+    };
+    listen("suspend", listener("suspend", heard));
+    listen("exiting", listener("exiting", heard));
+    const struct {
+        bool prevents;
+        bool cancelable;
+        bool prevented;
+        const char* heard;
+    } cases[] = {
+        {false, false, false, "exiting:2@app"},
+        {true, false, false, "exiting:2@app"},
+        {false, true, false, "exiting:2@app cancelable"},
+        {true, true, true, "exiting:2@app cancelable"},
+    };
+    for (const auto& c : cases) {
+        prevents = c.prevents;
+        EXPECT_EQ(side.dispatchExiting(c.cancelable), c.prevented) << c.heard << " preventing " << c.prevents;
+        EXPECT_EQ(joined(), c.heard);
+    }
+    prevents = true;
+    side.dispatchSuspend();
+    EXPECT_EQ(joined(), "suspend:2@app");
+    EXPECT_EQ(console, "");
+    core->setApplicationObject(nullptr);
+}
+
+// The delegate clears the flag itself for the system's exit.
+TEST_F(NativeApplicationEventsApiTest, TheScriptSideKeepsTheAutoExitFlag)
+{
+    ScriptApplicationSide side([this] { return toplevel; });
+    core->setApplicationObject(app);
+    EXPECT_TRUE(side.autoExit());
+    side.setAutoExit(false);
+    EXPECT_FALSE(side.autoExit());
+    core->setApplicationObject(nullptr);
+}
+
+// The launch's invocation: a File for its folder, strings, nulls and
+// objects of texts, and the reason it gives.
+TEST_F(NativeApplicationEventsApiTest, TheScriptSidesInvocationCarriesFolderObjectsAndReason)
+{
+    ScriptApplicationSide side([this] { return toplevel; });
+    core->setApplicationObject(app);
+    listen("invoke", listener("heard", [this](EventObject* e) {
+        const Atom arguments = get(e->toAtom(), "arguments");
+        journal.back() += " " + text(get(arguments, "length")) + " " + text(get(arguments, "0")) + " " +
+                          text(get(arguments, "1")) + " " + text(get(get(arguments, "2"), "level")) + " " +
+                          text(get(e->toAtom(), "reason")) + " " +
+                          text(get(e->toAtom(), "currentDirectory"));
+    }));
+    pass(1);
+    const InvokeEventData event{"/tmp", {std::string("a"), InvokeArgument(), std::map<std::string, std::string>{{"level", "3"}}},
+                                "notification"};
+    EXPECT_FALSE(side.dispatchInvokeEvent(event));
+    EXPECT_EQ(joined(), "heard:2@app 3 a null 3 notification [object File]");
+    EXPECT_EQ(console, "");
+    core->setApplicationObject(nullptr);
+}
+
 // Network changes closer together than two seconds give one
 // "networkChange", two seconds after the last of them.
 TEST_F(NativeApplicationEventsApiTest, NetworkChangesWithinTwoSecondsGiveOneEvent)
@@ -168,6 +245,60 @@ TEST_F(NativeApplicationEventsApiTest, NetworkChangesWithinTwoSecondsGiveOneEven
     app->callNetworkChangeClosure();
     pass(2100);
     EXPECT_EQ(joined(), "changed:2@app") << "a change after the event gives another";
+}
+
+// The platform's watch, counted: how often it was made and started.
+struct WatchCounts {
+    int made = 0;
+    int started = 0;
+};
+
+class CountedWatch : public NetworkDetector {
+public:
+    explicit CountedWatch(WatchCounts& counts) : m_counts(counts) { ++m_counts.made; }
+    bool start() override
+    {
+        ++m_counts.started;
+        return true;
+    }
+
+private:
+    WatchCounts& m_counts;
+};
+
+class WatchFactory : public ComponentFactory {
+public:
+    explicit WatchFactory(WatchCounts& counts) : m_counts(counts) {}
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    NetworkDetector* createNetworkDetector(CorePlayer&) override { return new CountedWatch(m_counts); }
+
+private:
+    WatchCounts& m_counts;
+};
+
+// The first "networkChange" listener starts the player's watch, once, and
+// the watch's notices reach the application through the player, coalesced.
+TEST_F(NativeApplicationEventsApiTest, ANetworkChangeListenerStartsThePlayersWatchWhoseNoticesReachIt)
+{
+    WatchCounts counts;
+    player->setComponentFactory(new WatchFactory(counts));
+    core->setApplicationObject(app, app);
+    listen("userIdle", listener("idle"));
+    EXPECT_EQ(counts.made, 0) << "only a networkChange listener starts it";
+    listen("networkChange", listener("changed"));
+    listen("networkChange", listener("again"));
+    EXPECT_EQ(counts.made, 1);
+    EXPECT_EQ(counts.started, 1);
+    player->onNetworkChanged();
+    pass(1000);
+    player->onNetworkChanged();
+    pass(2100);
+    EXPECT_EQ(joined(), "changed:2@app; again:2@app");
+    core->setApplicationObject(nullptr);
+    player->onNetworkChanged();
+    pass(2100);
+    EXPECT_EQ(joined(), "") << "no application object, nobody to tell";
+    player->setComponentFactory(nullptr);
 }
 
 // Only "userIdle" listeners are counted, never below none; with none the

@@ -9,6 +9,7 @@
 #include "platform/ios/player/CTWindow.h"
 #include "platform/ios/player/PlatformCapabilities.h"
 #include "platform/ios/system/PlatformDatagramSocket.h"
+#include "platform/ios/system/ReachabilityWatcher.h"
 #include "platform/ios/system/SocketPeerConnection.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -70,6 +71,11 @@ coreplayer::GameInput* CTComponentFactory::createGameInput(coreplayer::CorePlaye
     if (!manager)
         std::fprintf(stderr, "vyr: no game controllers: %s\n", error.c_str());
     return manager;
+}
+
+coreplayer::NetworkDetector* CTComponentFactory::createNetworkDetector(coreplayer::CorePlayer& player)
+{
+    return new ReachabilityWatcher(player);
 }
 
 coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,

@@ -24,6 +24,8 @@ public:
                                                                  coreplayer::SocketConnectionEvents& events) override;
     // A datagram socket holding at most the settings' pending bytes for script.
     coreplayer::DatagramTransport* createDatagramSocket(coreplayer::CorePlayer& player) override;
+    // The reachability notices of the main run loop.
+    coreplayer::NetworkDetector* createNetworkDetector(coreplayer::CorePlayer& player) override;
     // None until the application around the windows is installed.
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;

@@ -15,6 +15,7 @@ namespace coreplayer {
 class BufferedConnection;
 class CorePlayer;
 class DatagramTransport;
+class NetworkDetector;
 class SocketConnectionEvents;
 class View;
 class Window;
@@ -58,6 +59,10 @@ public:
     // A datagram socket of the player's task list, without descriptor or
     // owner; never null on a platform with sockets. None elsewhere.
     virtual DatagramTransport* createDatagramSocket(CorePlayer& player) { return nullptr; }
+
+    // The watch of the network's reachability that tells the player's
+    // network-change handler; none on a platform that notices no changes.
+    virtual NetworkDetector* createNetworkDetector(CorePlayer& player) { return nullptr; }
 
     // The platform's side of Capabilities: its values for the root movie's
     // version, written over the player's own.

@@ -91,6 +91,7 @@ class DisplayList;
 class View;
 class DragManager;
 class GameInput;
+class NetworkDetector;
 class ExecutionScope;
 class MovieHost;
 class PlatformGlobals;
@@ -608,6 +609,13 @@ public:
     DragManager* dragManager();
     MouseCursorManager* mouseCursorManager();
     GameInput* gameInput();
+    // Makes the platform's reachability watch through the factory and
+    // starts it, on the first call only.
+    void startNetworkMonitor();
+    NetworkDetector* networkDetector() const { return m_networkDetector; }
+    // The watch's notice: inside the entry guard, the core's native
+    // application hears of the change.
+    void onNetworkChanged();
     // Made by the globals with the player; null on a platform without files.
     FileManager* fileManager() const { return m_fileManager.get(); }
     // The shared-object store's for local content.
@@ -794,6 +802,8 @@ private:
     DragManager* m_dragManager = nullptr;
     MouseCursorManager* m_mouseCursorManager = nullptr;
     GameInput* m_gameInput = nullptr;
+    NetworkDetector* m_networkDetector = nullptr;
+    bool m_networkMonitorStarted = false;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
     // A task of the player's: the task list deletes it.

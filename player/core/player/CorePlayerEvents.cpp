@@ -6,12 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "player/core/player/ComponentFactory.h"
+#include "player/core/player/NetworkDetector.h"
 #include "player/core/player/PlatformEvents.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/player/RenderedView.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/core/util/UrlUserInfo.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "player/gpu/GpuRenderer.h"
@@ -397,6 +401,27 @@ void CorePlayer::logMovieLine(const char* format)
     char line[512];
     std::snprintf(line, sizeof line, format, movieFileName(*this).c_str());
     writeCategoryLog(kLifeEventsCategory, line);
+}
+
+// A watch the platform refuses to start stays made and unstarted: the
+// network's changes are then never told, as on a platform without a watch.
+void CorePlayer::startNetworkMonitor()
+{
+    if (m_networkMonitorStarted || m_life.tearingDown || m_life.aborting || !m_componentFactory)
+        return;
+    m_networkMonitorStarted = true;
+    m_networkDetector = m_componentFactory->createNetworkDetector(*this);
+    if (m_networkDetector && !m_networkDetector->start())
+        writeCategoryLog(kLifeEventsCategory, "Network changes cannot be watched\r\n");
+}
+
+void CorePlayer::onNetworkChanged()
+{
+    auto tell = [this] {
+        if (NetworkChangeListener* listener = m_vmCore ? m_vmCore->networkChangeListener() : nullptr)
+            listener->networkChanged();
+    };
+    PlayerEntryGuard::run(*this, tell);
 }
 
 } // namespace coreplayer

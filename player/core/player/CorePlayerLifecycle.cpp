@@ -6,6 +6,7 @@
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
 #include "player/core/gameinput/GameInput.h"
+#include "player/core/player/NetworkDetector.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayerCollectorHooks.h"
 #include "player/core/player/MouseCursorManager.h"
@@ -79,6 +80,8 @@ void CorePlayer::teardown()
     m_mouseCursorManager = nullptr;
     delete m_gameInput;
     m_gameInput = nullptr;
+    delete m_networkDetector;
+    m_networkDetector = nullptr;
     delete m_componentFactory;
     m_componentFactory = nullptr;
     m_backgroundWork = false;
@@ -219,6 +222,7 @@ CorePlayer::~CorePlayer()
     delete m_dragManager;
     delete m_mouseCursorManager;
     delete m_gameInput;
+    delete m_networkDetector;
     delete m_componentFactory;
     if (m_policyFiles && m_seams.policyFileChecks == m_policyFiles.get())
         m_seams.policyFileChecks = nullptr;

@@ -99,8 +99,9 @@ void PlayerVmCore::presweep()
     razuvez::VmCore::presweep();
 }
 
-void PlayerVmCore::setApplicationObject(razuvez::VmObject* application)
+void PlayerVmCore::setApplicationObject(razuvez::VmObject* application, NetworkChangeListener* listener)
 {
+    m_networkChangeListener = listener;
     TVgc::GC::writeBarrierRCAtSlot(&m_applicationObject, application);
 }
 

@@ -34,6 +34,8 @@ class VmObject;
 
 namespace coreplayer {
 
+class NetworkChangeListener;
+
 class CorePlayer;
 class DisplayList;
 class DisplayScriptSide;
@@ -153,7 +155,10 @@ public:
     // The application's own script object, which hears keyboard events
     // before and after the display list; null until the shell makes it.
     razuvez::VmObject* applicationObject() const { return m_applicationObject; }
-    void setApplicationObject(razuvez::VmObject* application);
+    NetworkChangeListener* networkChangeListener() const { return m_networkChangeListener; }
+    // With the object's ear for the network's changes, which lives as long
+    // as the core holds the object.
+    void setApplicationObject(razuvez::VmObject* application, NetworkChangeListener* listener = nullptr);
     // The application's first native window: later windows get display
     // lists of their own. Null until one is made.
     razuvez::VmObject* initialWindow() const { return m_initialWindow; }
@@ -375,6 +380,7 @@ private:
     // Stored with counted stores, as the zero-count reap would free it.
     razuvez::VmObject* m_stage = nullptr;
     razuvez::VmObject* m_applicationObject = nullptr;
+    NetworkChangeListener* m_networkChangeListener = nullptr;
     razuvez::VmObject* m_initialWindow = nullptr;
     double m_lastUserInputTime = 0;
     // Set only while a script object is made for it; the display list keeps it.
