@@ -50,13 +50,15 @@ std::string LocalConnectionSegment::semaphoreName(uint32_t key) { return std::to
 
 LocalConnectionSegment::LocalConnectionSegment()
 {
-    lockDepth = 0;
     const uint32_t key = keyOfUser(uint32_t(::getuid()));
     m_semaphorePath = semaphorePathOf(semaphoreName(key));
     m_semaphore = sem_open(m_semaphorePath.c_str(), O_CREAT, kSemaphoreMode, 1);
     if (m_semaphore == SEM_FAILED)
         return;
-    if (!waitForSemaphore()) {
+    // A thread holding the lock through another transport already excludes
+    // the others: waiting again would only time out against itself.
+    const bool heldHere = lockDepth > 0;
+    if (!heldHere && !waitForSemaphore()) {
         closeSemaphore(false);
         return;
     }
@@ -65,7 +67,8 @@ LocalConnectionSegment::LocalConnectionSegment()
         m_memory = SharedSegments::attach(m_idCell);
         m_fresh = !inUse;
     }
-    sem_post(m_semaphore);
+    if (!heldHere)
+        sem_post(m_semaphore);
     if (!m_memory) {
         SharedSegments::releaseWhenDetached(m_idCell);
         closeSemaphore(m_idCell == 0);

@@ -77,6 +77,31 @@ TEST(LocalConnectionSegmentTest, LockingTwiceAndUnlockingTwicePostsOnce)
     EXPECT_EQ(otherDepth.load(), 1);
 }
 
+// A thread holding the lock may open another transport: it finds the segment
+// at once, and its own outer unlock still lets the next thread in.
+TEST(LocalConnectionSegmentTest, AnOpeningUnderTheLockKeepsTheLockersDepth)
+{
+    LocalConnectionSegment segment;
+    ASSERT_NE(segment.memory(), nullptr);
+    ASSERT_EQ(segment.lock(), 1);
+    {
+        LocalConnectionSegment second;
+        EXPECT_EQ(second.memory(), segment.memory()) << "no wait against the thread's own lock";
+    }
+    EXPECT_EQ(segment.lock(), 2) << "the depth survived the opening";
+    EXPECT_EQ(segment.unlock(), 1);
+    EXPECT_EQ(segment.unlock(), 0);
+    std::atomic<int32_t> otherDepth{-1};
+    std::thread other([&] {
+        LocalConnectionSegment theirs;
+        otherDepth = theirs.lock();
+        if (otherDepth > 0)
+            theirs.unlock();
+    });
+    other.join();
+    EXPECT_EQ(otherDepth.load(), 1) << "the outer unlock posted";
+}
+
 TEST(LocalConnectionSegmentTest, TheKeyOfAUserIsTheSameEveryRunAndNamesTheSemaphore)
 {
     // The hash in 32-bit arithmetic, step by step, for uid 501.
