@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "api/library/ApiScriptSupport.h"
+#include "platform/ios/DemoScript.h"
 #include "platform/ios/EffectsIndices.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/core/String.h"
@@ -23,6 +24,7 @@ using razuvez::Atom;
 using razuvez::CompiledFrame;
 using razuvez::MethodEnv;
 using razuvez::VmObject;
+using demoscript::text;
 
 // The scene's grid: four columns and three rows of 30-pixel cells.
 constexpr double kCell = 30;
@@ -32,7 +34,6 @@ constexpr double kRows[] = {8, 46, 84};
 // repeats, in frames.
 constexpr int32_t kTravel = 8;
 
-Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
 Atom number(CompiledFrame& frame, double value) { return frame.toAtom(value); }
 Atom colour(CompiledFrame& frame, uint32_t value) { return frame.toAtom(double(value)); }
 
@@ -230,8 +231,7 @@ Atom effectsConstruct(VmObject* self, MethodEnv* env)
     frame.setProperty(frame.publicName("redToBlue"), demo, channelTable(frame, 0));
     frame.setProperty(frame.publicName("greenKept"), demo, channelTable(frame, 8));
     frame.setProperty(frame.publicName("blueToRed"), demo, channelTable(frame, 16));
-    frame.callProperty(frame.publicName("addEventListener"), demo, text(frame, "enterFrame"),
-                       frame.getProperty(frame.publicName("tick"), demo));
+    demoscript::listen(frame, demo, "enterFrame", demo, "tick");
     return razuvez::undefinedAtom;
 }
 
