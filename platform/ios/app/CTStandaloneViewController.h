@@ -201,8 +201,9 @@ private:
     bool m_willHideStatusBar = false;
     int32_t m_deviceObserver = 0;
     int32_t m_loadObserver = 0;
-    // Cleared when the controller goes: work it left on the run loop finds
-    // it gone.
+    // Cleared when the controller goes: the size transition's closures,
+    // which its coordinator may run later, find it gone. Work deferred to the
+    // run loop is kept in m_later and checked against the live controllers.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<std::function<void()>> m_later;
 };
