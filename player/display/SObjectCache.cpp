@@ -428,13 +428,7 @@ bool SObject::drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& 
     MATRIX::concat(toSubPixels, surfaceMatrix, placement);
     placement.tx += cache.stageOffset().x;
     placement.ty += cache.stageOffset().y;
-    const auto whole = [&surface](const GpuSurface* kept) {
-        if (!kept || kept->width() != surface.xmax || kept->height() != surface.ymax)
-            return false;
-        const SRECT drawn = kept->drawnArea();
-        return !drawn.isEmpty() && drawn.xmin == 0 && drawn.ymin == 0 && drawn.xmax == surface.xmax
-               && drawn.ymax == surface.ymax;
-    };
+    const auto whole = [&surface](const GpuSurface* kept) { return kept && holdsShownPart(*kept, surface, surface); };
     if (!whole(cache.gpuSurface()) || !cache.dirtyBounds().isEmpty()) {
         RenderTransform content = RenderTransform::identity(m_player);
         content.matrix = cache.contentDrawMatrix(content.matrix);
