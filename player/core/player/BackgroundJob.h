@@ -1,6 +1,6 @@
 #pragma once
 
-// One piece of work for a background work manager: run once on the
+// One job for a background work manager: run once on the
 // manager's thread, then completed on the player's thread with the owning
 // player. A job touches player state only in completed; what it found while
 // running (an error id, a listing) it keeps for then.

@@ -52,7 +52,7 @@ bool tickWorksNow(CorePlayer& player)
     return player.mainSurfaceKind() != kSurfaceStoppedInBackground;
 }
 
-// Step 8 of a frame: roll-over states follow content that moved under a resting pointer.
+// Roll-over states follow content that moved under a resting pointer.
 void refreshPointers(CorePlayer& player)
 {
     PlayerDisplayState& display = player.display();
@@ -74,7 +74,7 @@ void refreshPointers(CorePlayer& player)
     }
 }
 
-// Re-applying the display lists' views on a change joins with the display list.
+// Automatic quality follows this tick's time.
 void adaptQuality(CorePlayer& player)
 {
     RenderQuality& quality = player.renderQuality();
