@@ -1,6 +1,7 @@
 #include "api/filesystem/AsyncFileStreamEngine.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "api/events/EventRaising.h"
@@ -502,36 +503,30 @@ AsyncFileStreamEngine::Pass AsyncFileStreamEngine::nextPass(FileWriteChunk*& chu
 
 int32_t AsyncFileStreamEngine::writeChunk(FileStream& file, FileWriteChunk* chunk, std::vector<uint8_t>& scratch)
 {
-    uint64_t position = 0;
-    const bool placed = appendMode() ? file.seek(0, FileStream::kFromEnd, position)
-                        : m_fileOffset == chunk->offset ? true
-                                                        : file.seek(int64_t(chunk->offset), FileStream::kFromStart,
-                                                                    position);
-    if (!placed) {
-        delete chunk;
-        return file.lastError();
-    }
-    if (appendMode() || m_fileOffset != chunk->offset)
+    std::unique_ptr<FileWriteChunk> owned(chunk);
+    if (appendMode() || m_fileOffset != chunk->offset) {
+        uint64_t position = 0;
+        const bool placed = appendMode() ? file.seek(0, FileStream::kFromEnd, position)
+                                         : file.seek(int64_t(chunk->offset), FileStream::kFromStart, position);
+        if (!placed)
+            return file.lastError();
         m_fileOffset = position;
+    }
+    scratch.resize(kWritePassBytes);
     while (!chunk->data.isEmpty()) {
-        scratch.resize(kWritePassBytes);
         const uint32_t count = chunk->data.read(scratch.data(), kWritePassBytes, false);
-        if (!file.writeIfSpace(scratch.data(), count)) {
-            delete chunk;
+        if (!file.writeIfSpace(scratch.data(), count))
             return spaceCheckedWriteError(file);
-        }
         m_fileOffset += count;
         ScopedLock hold(m_lock);
         m_readEnabled = false;
         m_writeQueue.written(count);
         notePass(m_outputProgressPending, true);
     }
-    if (chunk->truncateAfter && !file.truncateAtPosition()) {
-        delete chunk;
+    if (chunk->truncateAfter && !file.truncateAtPosition())
         return file.lastError();
-    }
     ScopedLock hold(m_lock);
-    m_writeQueue.recycle(chunk);
+    m_writeQueue.recycle(owned.release());
     return kFileNoError;
 }
 
