@@ -78,13 +78,16 @@ TEST(NetlinkReachabilityTest, TheLoopbackOfAFreshNetworkComingUpIsOneChange)
     std::promise<void> go;
     std::promise<int> broughtUp;
     int unshareError = 0;
+    int openError = 0;
     std::thread network([&] {
         if (::unshare(CLONE_NEWNET) != 0) {
             unshareError = errno;
             opened.set_value(nullptr);
             return;
         }
-        opened.set_value(NetlinkReachability::open());
+        std::unique_ptr<NetlinkReachability> made = NetlinkReachability::open();
+        openError = errno;
+        opened.set_value(std::move(made));
         forged.set_value(forgeLinkNotice(forgeTo.get_future().get()));
         go.get_future().wait();
         broughtUp.set_value(bringUpLoopback());
@@ -95,11 +98,10 @@ TEST(NetlinkReachabilityTest, TheLoopbackOfAFreshNetworkComingUpIsOneChange)
         GTEST_SKIP() << "no network of the test's own: " << std::strerror(unshareError);
     }
     if (!watch) {
-        const int error = errno;
         forgeTo.set_value(0);
         go.set_value();
         network.join();
-        FAIL() << "no watch: " << std::strerror(error);
+        FAIL() << "no watch: " << std::strerror(openError);
     }
 
     VirtualClock clock;

@@ -145,8 +145,12 @@ TEST_F(FileLoadSaveTest, CancelStopsTheLoadWithinATurn)
 {
     chooseFile(vyr::test::patternBytes(3 * 524288));
     load();
-    while (owner.heard.empty())
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (owner.heard.empty() && std::chrono::steady_clock::now() < deadline) {
         idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(owner.heard.empty()) << "the load never began";
     core->cancel();
     const std::vector<std::string> before = owner.heard;
     for (int i = 0; i < 20; ++i) {
