@@ -4,17 +4,13 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/render/surface/HeapBitmapSurface.h"
-#include "player/render/surface/SurfaceLock.h"
 
 namespace coreplayer {
 
 std::unique_ptr<PlatformBitmap> DisplayCacheHost::createCacheSurface(int32_t width, int32_t height, uint32_t format,
                                                                      uint32_t flags)
 {
-    auto surface = std::make_unique<HeapBitmapSurface>(sharedSurfaceLock(), width, height, format, flags);
-    if (!surface->createContext())
-        return nullptr;
-    return surface;
+    return HeapBitmapSurface::makeDrawable(width, height, format, flags);
 }
 
 BitmapCache* DisplayCacheHost::bitmapCache()

@@ -2,12 +2,15 @@
 // plays its movie on a player and core of its own, on its own thread, until
 // it is terminated.
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/worker/WorkerObject.h"
+#include "player/core/player/ComponentFactory.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/player/swf/InstalledCompiledBlock.h"
@@ -28,6 +31,33 @@ namespace coreplayer::api {
 namespace {
 
 using swfbuild::hexOperand;
+
+// The platform's factory of a main player, which gives each worker a factory
+// of its own and hears on which threads those are made and go.
+class WorkerGivingFactory final : public ComponentFactory {
+public:
+    class Given final : public ComponentFactory {
+    public:
+        explicit Given(WorkerGivingFactory& giver) : m_giver(giver) {}
+        ~Given() override { m_giver.goneOn.store(std::this_thread::get_id()); }
+        DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+
+    private:
+        WorkerGivingFactory& m_giver;
+    };
+
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    ComponentFactory* createWorkerFactory() override
+    {
+        ++made;
+        madeOn = std::this_thread::get_id();
+        return new Given(*this);
+    }
+
+    int32_t made = 0;
+    std::thread::id madeOn;
+    std::atomic<std::thread::id> goneOn;
+};
 
 class BackgroundWorkerTest : public RecordingFixture<ApiCallFixture> {
 protected:
@@ -402,6 +432,26 @@ TEST_F(BackgroundWorkerTest, AListeningParentHearsOfAWorkerRunningUntilItIsTermi
     EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
     EXPECT_EQ(heardTypes().size(), 2u) << "terminated";
     EXPECT_EQ(stateOf(worker), "terminated");
+}
+
+TEST_F(BackgroundWorkerTest, AWorkersPlayerGetsThePlatformsWorkerFactoryMadeAsTheWorkerIs)
+{
+    auto* platform = new WorkerGivingFactory();
+    player->setComponentFactory(platform);
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { worker = call(domain(), "createWorker", {byteArrayOf(movieSettingRan())}); }).raised);
+    EXPECT_EQ(platform->made, 1);
+    EXPECT_EQ(platform->madeOn, std::this_thread::get_id()) << "on the parent's thread";
+    ASSERT_FALSE(raised([&] { call(worker, "start", {}); }).raised);
+    const razuvez::Atom key = core->internCString("ran")->toAtom();
+    ASSERT_TRUE(eventually([&] { return call(worker, "getSharedProperty", {key}) == razuvez::trueAtom; }));
+    EXPECT_EQ(platform->goneOn.load(), std::thread::id()) << "held by the running worker's player";
+    ASSERT_FALSE(raised([&] { call(worker, "terminate", {}); }).raised);
+    razuvez::Isolate* isolate = isolateOf(worker);
+    ASSERT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return platform->goneOn.load() != std::thread::id(); }));
+    EXPECT_NE(platform->goneOn.load(), std::this_thread::get_id()) << "with the worker's player, on its thread";
+    EXPECT_EQ(platform->made, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/ios/devices/CTGameInputManager.h"
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTWindow.h"
 #include "platform/ios/player/PlatformCapabilities.h"
 #include "platform/ios/system/PlatformDatagramSocket.h"
@@ -13,6 +14,7 @@
 #include "platform/ios/system/SocketPeerConnection.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/view/WorkerComponentFactory.h"
 
 namespace vyr {
 
@@ -84,6 +86,12 @@ coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlaye
     if (!m_windowHost)
         return nullptr;
     return new (player.gc()) CTWindow(*m_windowHost, view, onClose);
+}
+
+coreplayer::ComponentFactory* CTComponentFactory::createWorkerFactory()
+{
+    return new coreplayer::WorkerComponentFactory(coreplayer::WorkerSurfaceSettings{
+        CTPlayerConfiguration::renderingEngineType(), CTPlayerConfiguration::pixelFormat()});
 }
 
 void CTComponentFactory::addPlatformCapabilities(coreplayer::CorePlayer&, coreplayer::PlayerCapabilities& values,

@@ -30,6 +30,10 @@ public:
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;
 
+    // A worker draws in software as the configuration now stands, or not
+    // at all when it renders through the GPU.
+    coreplayer::ComponentFactory* createWorkerFactory() override;
+
     // The device's screen in pixels, system, language and processor.
     void addPlatformCapabilities(coreplayer::CorePlayer& player, coreplayer::PlayerCapabilities& values,
                                  int32_t swfVersion) override;

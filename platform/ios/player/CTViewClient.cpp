@@ -7,7 +7,6 @@
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/render/surface/HeapBitmapSurface.h"
-#include "player/render/surface/SurfaceLock.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -264,11 +263,7 @@ std::unique_ptr<coreplayer::DisplayContext> CTViewClient::createDisplayContext(i
 std::unique_ptr<coreplayer::PlatformBitmap> CTViewClient::createSurface(int32_t width, int32_t height,
                                                                         uint32_t format, uint32_t flags)
 {
-    auto surface =
-        std::make_unique<coreplayer::HeapBitmapSurface>(coreplayer::sharedSurfaceLock(), width, height, format, flags);
-    if (!surface->createContext())
-        return nullptr;
-    return surface;
+    return coreplayer::HeapBitmapSurface::makeDrawable(width, height, format, flags);
 }
 
 void CTViewClient::displayContextGoing(coreplayer::DisplayContext*)

@@ -68,6 +68,12 @@ public:
     // version, written over the player's own.
     virtual void addPlatformCapabilities(CorePlayer& player, PlayerCapabilities& values, int32_t swfVersion) {}
 
+    // The factory a background worker's player is given, made on the
+    // parent's thread as the worker is made, so that it holds the
+    // platform's settings of that moment; none on a platform that gives
+    // workers nothing of its own.
+    virtual ComponentFactory* createWorkerFactory() { return nullptr; }
+
     // The window every native window is made through: it gets the installed
     // callback.
     Window* makeNativeWindow(CorePlayer& player, View* view) { return createNativeWindow(player, view, m_windowClosed); }

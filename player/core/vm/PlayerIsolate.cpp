@@ -76,6 +76,8 @@ void PlayerIsolate::inheritFrom(CorePlayer* parent)
     m_globals = parent->globals();
     m_rootPlayer = parent->rootPlayer();
     m_apiVersion = parent->versions().apiVersion;
+    if (ComponentFactory* platform = m_rootPlayer->componentFactory())
+        m_platformFactory.reset(platform->createWorkerFactory());
 }
 
 void PlayerIsolate::interruptScript() { m_runLoop.stop(); }

@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/vm/WorkerRunLoop.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/Isolate.h"
@@ -48,7 +50,8 @@ public:
 
     // A background worker's player is made like its parent's: on the
     // parent's platform globals, under the main player, at the parent's API
-    // version. Told once, before the worker starts.
+    // version, with the worker factory of the main player's platform. Told
+    // once, before the worker starts.
     void inheritFrom(CorePlayer* parent);
 
     // The thread body of a background worker: a player and core of its own
@@ -89,6 +92,8 @@ private:
     std::vector<uint64_t> m_stateListeners;
     CorePlayer* m_rootPlayer = nullptr;
     int32_t m_apiVersion = 0;
+    // Handed to the worker's player when it is made.
+    std::unique_ptr<ComponentFactory> m_platformFactory;
     WorkerRunLoop m_runLoop;
 };
 

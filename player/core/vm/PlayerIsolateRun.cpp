@@ -40,6 +40,7 @@ bool PlayerIsolate::runWorkerPlayer()
         TVgc::GCThreadScope collector(gc);
         auto* player = new WorkerPlayer(m_globals, gc, m_rootPlayer, m_runLoop);
         player->versions().apiVersion = m_apiVersion;
+        player->setComponentFactory(m_platformFactory.release());
         auto* core = new PlayerVmCore(player, false);
         player->setVmCore(core);
         aggregate()->attachCore(core, this);

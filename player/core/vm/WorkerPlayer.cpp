@@ -13,4 +13,12 @@ void WorkerPlayer::runTick() { doPlay(true); }
 
 void WorkerPlayer::serviceMessages() { serviceAsyncWhenIdle(kMessageBudgetMs); }
 
+void WorkerPlayer::setViewSize(int32_t width, int32_t height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+void WorkerPlayer::stageContentRect(StageRect& out) { out = StageRect{0, m_width, 0, m_height}; }
+
 } // namespace coreplayer

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "player/render/surface/SurfaceLock.h"
+
 namespace coreplayer {
 
 namespace {
@@ -15,6 +17,15 @@ HeapBitmapSurface::HeapBitmapSurface(TVgc::SpinLock& lock, int32_t width, int32_
     : CGBitmapSurface(lock, width, height, format, flags)
     , m_texture(texture)
 {
+}
+
+std::unique_ptr<PlatformBitmap> HeapBitmapSurface::makeDrawable(int32_t width, int32_t height, uint32_t format,
+                                                                uint32_t flags)
+{
+    auto surface = std::make_unique<HeapBitmapSurface>(sharedSurfaceLock(), width, height, format, flags);
+    if (!surface->createContext())
+        return nullptr;
+    return surface;
 }
 
 HeapBitmapSurface::~HeapBitmapSurface()

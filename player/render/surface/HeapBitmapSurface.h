@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "player/render/surface/CGBitmapSurface.h"
 
@@ -26,6 +27,11 @@ public:
     HeapBitmapSurface(TVgc::SpinLock& lock, int32_t width, int32_t height, uint32_t format, uint32_t flags,
                       SurfaceTexture* texture = nullptr);
     ~HeapBitmapSurface() override;
+
+    // A surface under the players' shared lock with its pixels and drawing
+    // context; null when either cannot be had.
+    static std::unique_ptr<PlatformBitmap> makeDrawable(int32_t width, int32_t height, uint32_t format,
+                                                        uint32_t flags);
 
     void flushBits(bool discard) override;
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "WindowTestSupport.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTWindow.h"
+#include "player/core/player/DisplayContext.h"
 #include "player/core/player/DragManager.h"
 #include "player/view/View.h"
+#include "player/view/ViewClient.h"
 
 namespace vyr {
 namespace {
@@ -46,6 +51,32 @@ TEST_F(CTComponentFactoryTest, NativeWindowsAreStageWindowsGivenTheInstalledClos
     EXPECT_EQ(window->view(), &view);
     EXPECT_EQ(window->closeCallback(), &CTComponentFactoryTest::windowClosedForFactory);
     EXPECT_EQ(window->player(), player);
+}
+
+TEST_F(CTComponentFactoryTest, AWorkersFactoryDrawsInMemoryOnlyWhenTheRenderModeAsItStoodIsNotGpu)
+{
+    struct Case {
+        const char* renderMode;
+        bool draws;
+    };
+    const Case cases[] = {{"cpu", true}, {"auto", true}, {"gpu", false}, {"direct", false}};
+    for (const Case& c : cases) {
+        CTPlayerConfiguration::overrideRenderMode(c.renderMode);
+        std::unique_ptr<coreplayer::ComponentFactory> workerFactory(factory->createWorkerFactory());
+        // A later change of the mode is not the worker's.
+        CTPlayerConfiguration::overrideRenderMode(c.draws ? "gpu" : "cpu");
+        ASSERT_NE(workerFactory, nullptr);
+        coreplayer::View workerView{player, nullptr};
+        coreplayer::Window* window = workerFactory->makeNativeWindow(*player, &workerView);
+        ASSERT_NE(window, nullptr) << c.renderMode;
+        window->open(coreplayer::WindowOptions{});
+        std::unique_ptr<coreplayer::DisplayContext> context = workerView.client().createDisplayContext(
+            0, 0, coreplayer::SRECT{0, 16, 0, 16}, coreplayer::SRECT{0, 16, 0, 16});
+        EXPECT_EQ(context != nullptr, c.draws) << c.renderMode;
+        if (context)
+            EXPECT_EQ(context->surface()->format(), uint32_t(CTPlayerConfiguration::pixelFormat()));
+    }
+    CTPlayerConfiguration::overrideRenderMode("");
 }
 
 } // namespace

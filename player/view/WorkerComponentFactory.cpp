@@ -1,0 +1,14 @@
+#include "player/view/WorkerComponentFactory.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/view/WorkerWindow.h"
+#include "vm/gc/GC.h"
+
+namespace coreplayer {
+
+Window* WorkerComponentFactory::createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose)
+{
+    return new (player.gc()) WorkerWindow(&player, view, onClose, m_settings);
+}
+
+} // namespace coreplayer

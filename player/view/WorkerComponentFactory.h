@@ -1,0 +1,22 @@
+#pragma once
+
+// The component factory of a background worker's player: its windows are
+// worker windows, and a worker drags nothing.
+
+#include "player/core/player/ComponentFactory.h"
+#include "player/view/WorkerSurfaceSettings.h"
+
+namespace coreplayer {
+
+class WorkerComponentFactory final : public ComponentFactory {
+public:
+    explicit WorkerComponentFactory(const WorkerSurfaceSettings& settings) : m_settings(settings) {}
+
+    DragManager* createDragManager(CorePlayer& player) override { return nullptr; }
+    Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose) override;
+
+private:
+    WorkerSurfaceSettings m_settings;
+};
+
+} // namespace coreplayer
