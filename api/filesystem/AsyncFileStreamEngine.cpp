@@ -6,6 +6,7 @@
 
 #include "api/events/EventRaising.h"
 #include "api/filesystem/FileStreamObject.h"
+#include "host/container/ApplicationContainer.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -441,11 +442,16 @@ void AsyncFileStreamEngine::run()
             ensureParentFolder(*files, m_path);
         file = files->openFile(m_path, m_openFlags);
     }
+    bool unmarked = false;
+    if (file && m_marksAgainstBackup && !host::setExcludedFromBackup(m_path, true)) {
+        file.reset();
+        unmarked = true;
+    }
     {
         ScopedLock hold(m_lock);
         m_opening = false;
         if (!file) {
-            const int32_t error = files ? files->lastError() : kFileNoError;
+            const int32_t error = files && !unmarked ? files->lastError() : kFileNoError;
             m_errorId = error != kFileNoError ? error : int32_t(kFileIOError);
             postNotice();
         } else {

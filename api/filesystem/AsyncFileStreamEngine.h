@@ -52,6 +52,11 @@ public:
 
     // Starts the worker; one that cannot start reports 3005 by "ioError".
     void start();
+    // Told before start: the worker marks the file it opens against
+    // backups, which reaches a file the open creates however late the
+    // worker gets to it. A file that cannot be marked ends the open with
+    // "ioError" 2038.
+    void markAgainstBackup() { m_marksAgainstBackup = true; }
 
     uint32_t bytesAvailable() override;
     // EOFError 2030 for more than is buffered: a read never waits.
@@ -114,6 +119,7 @@ private:
     void finishStream();
 
     const std::string m_path;
+    bool m_marksAgainstBackup = false;
     PlatformGlobals* const m_globals;
     PlayerAsyncTaskList& m_tasks;
     TVgc::TMutexWithCondition m_lock;

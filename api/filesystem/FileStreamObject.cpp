@@ -126,11 +126,16 @@ uint32_t FileStreamObject::checkOpen(FileReferenceObject* file, razuvez::String*
     return flags;
 }
 
+bool FileStreamObject::backupMarkAsked(FileReferenceObject* file, razuvez::MethodEnv* env)
+{
+    return file && file->nativePath() && FileReferenceObject::preventBackup(file, env);
+}
+
 void FileStreamObject::open(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode,
                             razuvez::MethodEnv* env)
 {
     // A file the open creates gets the mark the File asked for.
-    const bool preventBackup = file && file->nativePath() && FileReferenceObject::preventBackup(file, env);
+    const bool preventBackup = backupMarkAsked(file, env);
     const uint32_t flags = self->checkOpen(file, mode, env);
     self->releaseEngine();
     FileManager& files = FileReferenceObject::filesOf(env);
@@ -150,12 +155,18 @@ void FileStreamObject::open(FileStreamObject* self, FileReferenceObject* file, r
 void FileStreamObject::openAsync(FileStreamObject* self, FileReferenceObject* file, razuvez::String* mode,
                                  razuvez::MethodEnv* env)
 {
+    // The worker marks the file once it has opened it: marking it here
+    // could come before the file exists, and a failure is the worker's to
+    // report, as every failure of this open is.
+    const bool preventBackup = backupMarkAsked(file, env);
     const uint32_t flags = self->checkOpen(file, mode, env);
     self->releaseEngine();
     const razuvez::StringUtf8View path(file->nativePath());
     auto* engine = new AsyncFileStreamEngine(playerOf(env), self, path.c_str(), flags, self->m_readAhead);
     engine->setEndian(self->m_endian);
     engine->setObjectEncoding(self->m_objectEncoding);
+    if (preventBackup)
+        engine->markAgainstBackup();
     self->m_engine = engine;
     engine->start();
 }

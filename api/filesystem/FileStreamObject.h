@@ -105,6 +105,9 @@ private:
     uint32_t flagsOfMode(razuvez::String* mode, razuvez::MethodEnv* env) const;
     // The previous engine goes without a word.
     void releaseEngine();
+    // Whether the File asks for the mark against backups, read before the
+    // checks of an open.
+    static bool backupMarkAsked(FileReferenceObject* file, razuvez::MethodEnv* env);
     // The checks both opens make; the flags of the mode.
     uint32_t checkOpen(FileReferenceObject* file, razuvez::String* mode, razuvez::MethodEnv* env);
     // A count of bytes from a script Number: 2006 for negative or NaN,

@@ -1043,6 +1043,46 @@ TEST_F(AsyncFileStreamApiTest, AnUnheldStreamWithoutListenersIsFreedAndItsWrites
 
 // A copy as script would write it: each "progress" hands what was read to a
 // writing stream; the copy is judged by cmp.
+TEST_F(AsyncFileStreamApiTest, TheWorkerMarksAgainstBackupsTheFileItOpensWhenTheFileAsks)
+{
+    writeFile("kept.bin", "k");
+    const struct {
+        const char* name;
+        const char* fileMode;
+        bool asked;
+    } cases[] = {
+        {"created.bin", "write", true},
+        {"plain.bin", "write", false},
+        {"sub/made.bin", "append", true},
+        {"kept.bin", "update", true},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        const Atom listener = recorder();
+        Atom target = razuvez::undefinedAtom;
+        Atom out = razuvez::undefinedAtom;
+        EXPECT_EQ(run([&] {
+                      target = file(c.name);
+                      if (c.asked)
+                          set(target, "preventBackup", razuvez::trueAtom);
+                      out = stream();
+                      call(out, "addEventListener", {str("close"), listener});
+                      call(out, "addEventListener", {str("ioError"), listener});
+                      call(out, "openAsync", {target, mode(c.fileMode)});
+                      call(out, "writeBytes", {bytesOf("abc")});
+                      call(out, "close", {});
+                      return razuvez::undefinedAtom;
+                  }),
+                  "undefined")
+            << c.name;
+        hold(razuvez::atomObject(out));
+        ASSERT_TRUE(turnsUntil([&] { return heardType("close") || heardType("ioError"); })) << c.name;
+        EXPECT_EQ(events(), std::vector<std::string>{"close"}) << c.name;
+        EXPECT_EQ(host::isExcludedFromBackup(path(c.name)), c.asked) << c.name;
+        EXPECT_EQ(run([&] { return get(file(c.name), "preventBackup"); }), c.asked ? "true" : "false") << c.name;
+    }
+}
+
 TEST_F(AsyncFileStreamApiTest, ACopyOfSixtyFourMebibytesThroughTwoStreamsIsTheSame)
 {
     const std::filesystem::path source = root / "big.bin";
