@@ -154,6 +154,15 @@ void ScriptPlayer::setUrl(const char* url)
     m_url = url ? duplicateCString(url) : nullptr;
 }
 
+int32_t ScriptPlayer::apiVersionForSwf(int32_t swfVersion)
+{
+    constexpr int32_t kFirstVersioned = 10;
+    constexpr int32_t kLastVersioned = 37;
+    if (swfVersion < kFirstVersioned)
+        return 0;
+    return swfVersion > kLastVersioned ? kLastVersioned - 8 : swfVersion - 9;
+}
+
 int32_t ScriptPlayer::swfVersion() const
 {
     if (m_swfVersion)

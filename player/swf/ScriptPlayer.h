@@ -206,6 +206,9 @@ public:
     // 0); else 38.
     int32_t swfVersion() const;
     int32_t headerVersion() const { return m_swfVersion; }
+    // The script API version of the older engine's environment for a movie
+    // of a SWF version: 0 below 10, one more per version, 29 past 37.
+    static int32_t apiVersionForSwf(int32_t swfVersion);
     bool hasVersion8Ancestor() const;
     ScriptPlayer* rootMovie() const { return m_rootMovie; }
     void setRootMovie(ScriptPlayer* root) { m_rootMovie = root; }

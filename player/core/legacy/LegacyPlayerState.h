@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class ScriptObject;
 class TraceTelemetry;
+struct NativeCallInfo;
 
 // Told of objects and variables while a debugger session is attached; a
 // player without one has none.
@@ -38,6 +39,11 @@ public:
     // Borrowed from the telemetry session while one exists.
     TraceTelemetry* traceTelemetry() const { return m_traceTelemetry; }
     void setTraceTelemetry(TraceTelemetry* telemetry) { m_traceTelemetry = telemetry; }
+    // The native behind "arguments" of activation objects: method 0 reads
+    // it, 1 writes it. Set with the global object.
+    using ArgumentsAccessor = void (*)(NativeCallInfo* call);
+    ArgumentsAccessor argumentsAccessor() const { return m_argumentsAccessor; }
+    void setArgumentsAccessor(ArgumentsAccessor accessor) { m_argumentsAccessor = accessor; }
     bool clipEventHandlersNoted() const { return m_clipEventHandlersNoted; }
     void noteClipEventHandlers() { m_clipEventHandlersNoted = true; }
     bool stopRequested() const { return m_stopRequested; }
@@ -49,6 +55,7 @@ public:
 private:
     LegacyDebuggerHook* m_debuggerHook = nullptr;
     TraceTelemetry* m_traceTelemetry = nullptr;
+    ArgumentsAccessor m_argumentsAccessor = nullptr;
     bool m_clipEventHandlersNoted = false;
     bool m_stopRequested = false;
 };

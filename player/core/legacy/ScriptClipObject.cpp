@@ -1,12 +1,23 @@
 #include "player/core/legacy/ScriptClipObject.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
 
 namespace coreplayer {
 
 namespace {
 constexpr int32_t kClipObjectCapacity = 4;
+
+// A timeline's object answers to the sandbox of its movie's root clip.
+SecurityContext* rootContextOf(ScriptPlayer* movie)
+{
+    ScriptPlayer* root = movie && movie->rootMovie() ? movie->rootMovie() : movie;
+    if (!root)
+        return nullptr;
+    ScriptClipObject* rootObject = root->clipObject();
+    return rootObject && rootObject->securityContext() ? rootObject->securityContext() : root->securityContext();
+}
 }
 
 ScriptClipObject::ScriptClipObject(CorePlayer& player, ScriptThread& thread)
@@ -20,6 +31,7 @@ ScriptClipObject* ScriptClipObject::forThread(CorePlayer& player, ScriptThread& 
         return existing;
     auto* object = new (player.gc()) ScriptClipObject(player, thread);
     thread.setClipObject(object);
+    object->setSecurityContext(rootContextOf(thread.movie()));
     return object;
 }
 

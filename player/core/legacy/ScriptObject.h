@@ -150,6 +150,10 @@ public:
                               uint32_t flags);
     // names: NUL-separated, ending with an empty name; on the prototype, once.
     int32_t installNativeProperties(const char* names, NativeDispatcher handler, uint32_t firstIndex);
+    // "arguments" of an activation object, read and written through the
+    // player's accessor for it; a plain undefined variable while the player
+    // has none.
+    int32_t addArgumentsProperty();
 
     // ---- Length and elements --------------------------------------------------
 
@@ -161,8 +165,24 @@ public:
     ScriptAtom pop();
     // Undefined outside 0 .. length - 1.
     ScriptAtom getAt(int32_t index);
+    // Null outside 0 .. length - 1 or when the element is missing.
+    ScriptVariable* getElement(int32_t index);
     void setAt(int32_t index, ScriptAtom value);
+    // Element to takes element from's value; element from stays.
+    void moveElement(int32_t from, int32_t to);
     void shiftElements(int32_t count);
+
+    // ---- Clip events and typed setters ------------------------------------------
+
+    // The clip-event bits of the object and its prototypes that its display
+    // object can receive.
+    uint32_t clipEventMask();
+    void updateClipEventFlags() { m_clipEventFlags = clipEventMask(); }
+    // 1 when a record was written.
+    int32_t setStringVariable(const char* name, const char* text);
+    int32_t setStringVariableAtom(ScriptAtom name, const char* text);
+    int32_t setNumberVariable(const char* name, double value);
+    int32_t setBoolVariable(const char* name, bool value);
 
     // ---- The value bridge's view ------------------------------------------------
 
@@ -195,6 +215,7 @@ public:
 
 protected:
     explicit ScriptObject(CorePlayer& player, int32_t capacity);
+    void setSecurityContext(SecurityContext* context) { m_securityContext = context; }
 
 private:
     friend class ScriptVariableIterator;
@@ -206,6 +227,7 @@ private:
     // Room for one more record: compaction, growth when three quarters live.
     void makeRoom();
     ScriptVariable* createRecord(StringRep16* name, uint32_t flags);
+    bool replaceElement(ScriptAtom name, ScriptAtom value);
     ScriptVariable* findInheritedAccessor(ScriptAtom name, ScriptObject*& holder);
     void noteSpecialName(ScriptAtom name, ScriptAtom value);
     void clearSpecialName(ScriptAtom name, ScriptAtom oldValue);

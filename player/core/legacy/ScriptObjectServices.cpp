@@ -1,5 +1,6 @@
 // Accessor properties, watches, native properties, array-like length and
-// elements, and the class name of ScriptObject.
+// elements, clip-event masks, typed setters and the class name of
+// ScriptObject.
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +9,23 @@
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptClassNames.h"
+#include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/legacy/ScriptNameTable.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerNames.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptThread.h"
 
 namespace coreplayer {
+
+namespace {
+// The player's fixed name "arguments" (PlayerNames).
+constexpr int32_t kArgumentsName = 19;
+}
 
 bool ScriptObject::isCallableValue(ScriptAtom value)
 {
@@ -93,6 +106,15 @@ int32_t ScriptObject::installNativeProperties(const char* names, NativeDispatche
     return 1;
 }
 
+int32_t ScriptObject::addArgumentsProperty()
+{
+    const ScriptAtom name = m_player->names().nameAtom(kArgumentsName);
+    if (!setVariable(name, ScriptAtom::undefined(), 0))
+        return 0;
+    LegacyPlayerState::ArgumentsAccessor accessor = state().argumentsAccessor();
+    return accessor ? addNativeProperty(name, accessor, 0, 1, 0) : 0;
+}
+
 // ---- Length and elements ---------------------------------------------------------
 
 int32_t ScriptObject::lengthOf()
@@ -168,11 +190,16 @@ ScriptAtom ScriptObject::pop()
     return value;
 }
 
-ScriptAtom ScriptObject::getAt(int32_t index)
+ScriptVariable* ScriptObject::getElement(int32_t index)
 {
     if (index < 0 || index >= getLength())
-        return ScriptAtom::undefined();
-    ScriptVariable* record = findVariableByMovie(m_player->indexName(index));
+        return nullptr;
+    return findVariableByMovie(m_player->indexName(index));
+}
+
+ScriptAtom ScriptObject::getAt(int32_t index)
+{
+    ScriptVariable* record = getElement(index);
     return record ? record->value.seen() : ScriptAtom::undefined();
 }
 
@@ -183,17 +210,54 @@ void ScriptObject::setAt(int32_t index, ScriptAtom value)
     setVariable(name, value, 0);
 }
 
+void ScriptObject::moveElement(int32_t from, int32_t to)
+{
+    const ScriptAtom fromName = m_player->indexName(from);
+    const ScriptAtom toName = m_player->indexName(to);
+    ScriptVariable* source = findVariableByMovie(fromName);
+    // Counted, so the value outlives the records the move clears.
+    ScriptAtom value = ScriptAtom::undefined();
+    value.assign(source ? source->value : ScriptAtom::undefined());
+    if (m_index && m_count < m_capacity && !scriptThread()) {
+        if (replaceElement(toName, value)) {
+            value.clear();
+            return;
+        }
+    } else {
+        deleteVariable(toName);
+    }
+    setVariable(toName, value.seen(), 0);
+    value.clear();
+}
+
+// The element's record gives way to a new one at the end of the table that
+// holds value (bound name and all); false when there is no such element or
+// it may not be deleted.
+bool ScriptObject::replaceElement(ScriptAtom name, ScriptAtom value)
+{
+    ScriptVariable* old = findVariableByMovie(name);
+    if (!old || (old->flags() & ScriptVariable::kDontDelete))
+        return false;
+    if (old->flags() & ScriptVariable::kHasAccessor)
+        dropAccessor(name);
+    ScriptVariable* records = variables();
+    ScriptVariable* record = &records[m_count];
+    record->value.assign(value);
+    record->setName(*this, old->name());
+    // The index finds the name at the old position and takes the new one.
+    m_index->insert(*m_player, records, m_count);
+    ++m_count;
+    old->clear();
+    if (m_lastFound == old)
+        m_lastFound = records;
+    return true;
+}
+
 void ScriptObject::shiftElements(int32_t count)
 {
     if (!accessibleNow() || count == 0)
         return;
     const int32_t length = getLength();
-    const auto moveElement = [this](int32_t from, int32_t to) {
-        ScriptVariable* record = findVariableByMovie(m_player->indexName(from));
-        const ScriptAtom value = record ? record->value.seen() : ScriptAtom::undefined();
-        deleteVariable(m_player->indexName(to));
-        setVariable(m_player->indexName(to), value, 0);
-    };
     if (count > 0) {
         for (int32_t i = length - 1; i >= 0; --i)
             moveElement(i, i + count);
@@ -207,6 +271,62 @@ void ScriptObject::shiftElements(int32_t count)
         moveElement(i - count, i);
     if (m_kind == kArrayKind)
         setLength(std::max(length + count, 0), true);
+}
+
+// ---- Clip events -------------------------------------------------------------------
+
+uint32_t ScriptObject::clipEventMask()
+{
+    // A button keeps its key events; other display objects keep none of
+    // the events the button or the frame deliver.
+    constexpr uint32_t kNotForButtons = 0x3f | 1u << 8 | 1u << 9 | 1u << 18;
+    constexpr uint32_t kNotForOthers = 0x3ff | 1u << 18;
+    SObject* node = scriptThread() ? scriptThread()->displayNode() : nullptr;
+    if (node) {
+        ScriptThread* thread = node->thread();
+        ScriptPlayer* movie = node->character() && node->character()->movie ? node->character()->movie
+                                                                            : scriptThread()->movie();
+        ScriptObject* clip = thread ? thread->clipObject() : nullptr;
+        if (!movie || movie->swfVersion() < 6 || !clip || !clip->securityContext())
+            return 0;
+    }
+    uint32_t mask = m_clipEventFlags;
+    int32_t steps = 0;
+    for (ScriptObject* p = m_proto; p; p = p->m_proto, ++steps) {
+        if (steps >= LegacyPlayerState::kMaxPrototypeSteps) {
+            state().stopOverlongWalk();
+            break;
+        }
+        mask |= p->m_clipEventFlags;
+    }
+    const SCharacter* character = node ? node->character() : nullptr;
+    if (!character || character->kind == SCharacter::kMovieRoot || character->kind == SCharacter::kStagePlaceholder
+        || character->kind == SCharacter::kSprite)
+        return mask;
+    return mask & ~(character->kind == SCharacter::kButton ? kNotForButtons : kNotForOthers);
+}
+
+// ---- Typed setters -------------------------------------------------------------------
+
+int32_t ScriptObject::setStringVariable(const char* name, const char* text)
+{
+    return setStringVariableAtom(m_player->internAtom(name), text);
+}
+
+int32_t ScriptObject::setStringVariableAtom(ScriptAtom name, const char* text)
+{
+    const ScriptAtom value = ScriptAtom::fromUtf8(*m_player, text, m_player->currentSwfVersion());
+    return setVariable(name, value, 0) ? 1 : 0;
+}
+
+int32_t ScriptObject::setNumberVariable(const char* name, double value)
+{
+    return setVariable(m_player->internAtom(name), ScriptAtom::fromDouble(*m_player, value), 0) ? 1 : 0;
+}
+
+int32_t ScriptObject::setBoolVariable(const char* name, bool value)
+{
+    return setVariable(m_player->internAtom(name), ScriptAtom::fromBool(value), 0) ? 1 : 0;
 }
 
 // ---- The class name ----------------------------------------------------------------

@@ -10,6 +10,10 @@
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/ObjectAccess.h"
+#include "player/display/SCharacter.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/display/SObject.h"
 #include "player/swf/TagTestSupport.h"
 #include "tests/vm/builtins/date/TimeZoneScope.h"
 
@@ -19,12 +23,15 @@ namespace {
 // The script of one movie runs: its version governs names and values.
 class MovieScope : public ExecutionScope {
 public:
-    explicit MovieScope(int32_t version) : m_version(version) {}
+    explicit MovieScope(int32_t version, const AccessContext* context = nullptr) : m_version(version), m_context(context)
+    {
+    }
     int32_t actionSwfVersion() const override { return m_version; }
-    const AccessContext* currentContext() const override { return nullptr; }
+    const AccessContext* currentContext() const override { return m_context; }
 
 private:
     int32_t m_version;
+    const AccessContext* m_context;
 };
 
 // A watch that stores ten times the value being set.
@@ -118,6 +125,58 @@ TEST_F(LegacyObjectsEndToEndTest, TheCaseRuleAndWatchesFollowEachMovie)
         double time = 0;
         ASSERT_TRUE(static_cast<CoreObject*>(born.asObject())->dateValue(time));
         EXPECT_EQ(time, 1393920300000.0) << "the value bridge reads the Date's time value";
+        player->setExecutionScope(nullptr);
+    }
+}
+
+// A timeline's clip events as its display object can receive them: none in
+// a SWF 5 movie; a button keeps only its own and the key events.
+TEST_F(LegacyObjectsEndToEndTest, ClipEventMasksFollowTheDisplayObject)
+{
+    constexpr uint32_t kOnLoad = 1u << 0, kOnKeyDown = 1u << 6, kOnPress = 1u << 10, kOnConstruct = 1u << 18;
+    struct Case {
+        int32_t version;
+        SCharacter::Kind kind;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {5, SCharacter::kSprite, 0},
+        {6, SCharacter::kSprite, kOnLoad | kOnKeyDown | kOnPress | kOnConstruct},
+        {6, SCharacter::kButton, kOnKeyDown | kOnPress},
+        {6, SCharacter::kShape, kOnPress},
+    };
+    for (const Case& c : cases) {
+        ScriptPlayer* movie = arrive("movie version " + std::to_string(c.version) + " size 40px 30px\nframe\n");
+        dispatchAll(*movie);
+        movie->setSecurityContext(player->securityContexts().contextForMovie(
+            UrlResolution::fromString("file:///clip.swf", nullptr), c.version, false,
+            SecurityContextTable::kLocalWithFile, false));
+        MovieScope scope(movie->swfVersion(), movie->securityContext());
+        player->setExecutionScope(&scope);
+        SObject* node = SObject::create(player);
+        SCharacter* record = SCharacter::createRuntimeRecord(movie, SCharacter::kScriptSpriteId, c.kind, 0);
+        node->setCharacter(record);
+        node->setThread(movie);
+        movie->setDisplayNode(node);
+
+        ScriptClipObject* clip = ScriptClipObject::forThread(*player, *movie);
+        keep.emplace_back(ScriptAtom::undefined());
+        keep.back().setObject(clip);
+        ScriptObject* prototype = ScriptObject::create(*player, 0);
+        keep.emplace_back(ScriptAtom::undefined());
+        keep.back().setObject(prototype);
+        prototype->setVariable(player->internAtom("onLoad"), ScriptAtom::fromInt(1), 0);
+        prototype->setVariable(player->internAtom("onConstruct"), ScriptAtom::fromInt(1), 0);
+        clip->setPrototype(ScriptAtom::fromObject(prototype), 0);
+        clip->setVariable(player->internAtom("onPress"), ScriptAtom::fromInt(1), 0);
+        clip->setVariable(player->internAtom("onKeyDown"), ScriptAtom::fromInt(1), 0);
+        EXPECT_EQ(clip->clipEventMask(), c.mask) << c.version << " " << int(c.kind);
+
+        movie->setDisplayNode(nullptr);
+        node->setThread(nullptr);
+        node->setCharacter(nullptr);
+        node->destroy();
+        SCharacter::destroy(record);
         player->setExecutionScope(nullptr);
     }
 }

@@ -46,5 +46,13 @@ TEST_F(MovieScriptSideTest, ACodeContextAnswersTheSecurityContextItsMovieHasNow)
     EXPECT_EQ(noMovie->securityContext(), nullptr);
 }
 
+// The older engine's environment of a movie sees the API version of its SWF version.
+TEST_F(MovieScriptSideTest, SwfVersionsMapToApiVersions)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{6, 0}, {9, 0}, {10, 1}, {11, 2}, {37, 28}, {38, 29}, {40, 29}};
+    for (const auto& [swf, api] : cases)
+        EXPECT_EQ(ScriptPlayer::apiVersionForSwf(swf), api) << swf;
+}
+
 } // namespace
 } // namespace coreplayer::test

@@ -1,6 +1,8 @@
 #include "../PlayerFixture.h"
 
+#include "player/core/legacy/ConstantPool.h"
 #include "player/core/legacy/LegacyPlayerState.h"
+#include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScopeLink.h"
 #include "player/core/legacy/ScriptObject.h"
@@ -8,6 +10,7 @@
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/core/util/StringRep16.h"
+#include "vm/gc/SystemAlloc.h"
 #include "vm/platform/PlatformOutput.h"
 
 #include <cstdio>
@@ -356,6 +359,126 @@ TEST_F(ScriptObjectTest, ArrayLengthFollowsItsElements)
     shifted->shiftElements(-3);
     EXPECT_EQ(shifted->getLength(), 2);
     EXPECT_EQ(shifted->getAt(0), ScriptAtom::fromInt(11));
+}
+
+TEST_F(ScriptObjectTest, MovingAnElementLeavesItsSourceAndFillsItsTarget)
+{
+    struct Case {
+        const char* what;
+        int32_t capacity;
+        bool targetExists;
+        uint32_t targetFlags;
+        // The target's record after the move: a new one without the old
+        // attributes, or the old one with its attributes.
+        uint32_t flagsAfter;
+    };
+    const Case cases[] = {
+        {"indexed: a new record at the end takes the target's place", 8, true, ScriptVariable::kDontEnum, 0},
+        {"indexed: a missing target is set", 8, false, 0, 0},
+        {"indexed: a don't-delete target is set over", 8, true, ScriptVariable::kDontDelete,
+         ScriptVariable::kDontDelete},
+        {"unindexed: the target is deleted, then set", 0, true, ScriptVariable::kDontEnum, 0},
+        {"unindexed: a don't-delete target is set over", 0, true, ScriptVariable::kDontDelete,
+         ScriptVariable::kDontDelete},
+    };
+    for (const Case& c : cases) {
+        ScriptObject* object = newObject(c.capacity);
+        ScriptObject* element = newObject();
+        object->setVariable(name("0"), ScriptAtom::fromObject(element), 0);
+        if (c.targetExists)
+            object->setVariable(name("1"), ScriptAtom::fromInt(7), c.targetFlags);
+        object->moveElement(0, 1);
+        EXPECT_EQ(value(object, "0"), ScriptAtom::fromObject(element)) << c.what << ": the source stays";
+        ASSERT_NE(object->getVariableByName("1"), nullptr) << c.what;
+        EXPECT_EQ(value(object, "1"), ScriptAtom::fromObject(element)) << c.what;
+        EXPECT_EQ(object->getVariableByName("1")->flags(), c.flagsAfter) << c.what;
+        EXPECT_EQ(object->liveCount(), 2u) << c.what;
+    }
+
+    // Onto itself: the value outlives the record that gives way.
+    ScriptObject* object = newObject(8);
+    ScriptObject* element = newObject();
+    object->setVariable(name("3"), ScriptAtom::fromObject(element), 0);
+    object->moveElement(3, 3);
+    EXPECT_EQ(value(object, "3"), ScriptAtom::fromObject(element));
+    EXPECT_EQ(object->liveCount(), 1u);
+    EXPECT_FALSE(element->isFinalized());
+}
+
+TEST_F(ScriptObjectTest, TypedSettersStoreCValues)
+{
+    ScriptObject* object = newObject();
+    EXPECT_EQ(object->setNumberVariable("whole", 3.0), 1);
+    EXPECT_EQ(value(object, "whole"), ScriptAtom::fromInt(3)) << "integral numbers fold inline";
+    EXPECT_EQ(object->setNumberVariable("half", 0.5), 1);
+    EXPECT_EQ(value(object, "half").kind(), ScriptAtom::kBoxedDouble);
+    EXPECT_EQ(object->setBoolVariable("on", true), 1);
+    EXPECT_EQ(value(object, "on"), ScriptAtom::fromBool(true));
+    EXPECT_EQ(object->setStringVariable("text", "caf\xc3\xa9"), 1);
+    char* text = value(object, "text").toUtf8Copy();
+    EXPECT_STREQ(text, "caf\xc3\xa9");
+    TVgc::systemFree(text);
+
+    object->setVariable(name("fixed"), ScriptAtom::fromInt(1), ScriptVariable::kReadOnly);
+    EXPECT_EQ(object->setNumberVariable("fixed", 2), 0) << "a refused set reports 0";
+    EXPECT_EQ(object->setStringVariableAtom(ScriptAtom::fromInt(4), "x"), 0) << "only names name variables";
+}
+
+TEST_F(ScriptObjectTest, TheArgumentsPropertyUsesThePlayersAccessor)
+{
+    ScriptObject* activation = newObject();
+    player->legacy().setArgumentsAccessor(nullptr);
+    EXPECT_EQ(activation->addArgumentsProperty(), 0);
+    ASSERT_NE(activation->getVariableByName("arguments"), nullptr) << "a plain variable without an accessor";
+    EXPECT_FALSE(activation->getVariableByName("arguments")->flags() & ScriptVariable::kHasAccessor);
+
+    player->legacy().setArgumentsAccessor(answerWith);
+    EXPECT_EQ(activation->addArgumentsProperty(), 1);
+    EXPECT_TRUE(activation->getVariableByName("arguments")->flags() & ScriptVariable::kHasAccessor);
+    PropertyEntry* entry = activation->findPropertyEntry(name("arguments"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getter.asObject()->callHandler(), answerWith);
+    EXPECT_EQ(entry->getter.asObject()->nativeData(), reinterpret_cast<void*>(0));
+    EXPECT_EQ(entry->setter.asObject()->nativeData(), reinterpret_cast<void*>(1));
+    player->legacy().setArgumentsAccessor(nullptr);
+}
+
+TEST_F(ScriptObjectTest, AnObjectsClipEventMaskGathersItsPrototypes)
+{
+    ScriptObject* base = newObject();
+    ScriptObject* middle = newObject();
+    ScriptObject* object = newObject();
+    middle->setPrototype(ScriptAtom::fromObject(base), 0);
+    object->setPrototype(ScriptAtom::fromObject(middle), 0);
+    base->setVariable(name("onLoad"), ScriptAtom::fromInt(1), 0);
+    middle->setVariable(name("onKeyUp"), ScriptAtom::fromInt(1), 0);
+    object->setVariable(name("onPress"), ScriptAtom::fromInt(1), 0);
+    const uint32_t expected = 1u << 0 | 1u << 7 | 1u << 10;
+    EXPECT_EQ(object->clipEventMask(), expected) << "no display object filters them";
+    object->deleteVariable(name("onPress"));
+    object->updateClipEventFlags();
+    EXPECT_EQ(object->clipEventFlags(), expected & ~(1u << 10)) << "the object now holds its chain's bits";
+}
+
+TEST_F(ScriptObjectTest, AConstantPoolInternsItsNamesOnFirstUse)
+{
+    const char block[] = "alpha\0Beta\0\0unended";
+    ConstantPool* pool =
+        ConstantPool::create(*player, reinterpret_cast<const uint8_t*>(block), uint32_t(sizeof(block) - 1), 9);
+    EXPECT_EQ(pool->size(), 3u) << "a text the block does not end is no entry";
+    ScriptAtom out = ScriptAtom::null();
+    EXPECT_EQ(pool->get(1, out), 1);
+    EXPECT_EQ(out, name("Beta")) << "the interned name itself";
+    EXPECT_EQ(pool->get(1, out), 1);
+    EXPECT_EQ(out, name("Beta"));
+    EXPECT_EQ(pool->get(2, out), 1);
+    EXPECT_EQ(out, player->names().nameAtom(0)) << "an empty text is the empty name";
+    EXPECT_EQ(pool->get(3, out), 0);
+    EXPECT_EQ(out, ScriptAtom::undefined());
+
+    ConstantPool* counted =
+        ConstantPool::create(*player, reinterpret_cast<const uint8_t*>(block), uint32_t(sizeof(block) - 1), 1);
+    EXPECT_EQ(counted->size(), 1u) << "the pool holds the count it was given";
 }
 
 TEST_F(ScriptObjectTest, TheAuxiliaryRecordIsMadeOnlyWhenAValueChanges)
