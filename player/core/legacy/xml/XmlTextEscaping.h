@@ -1,0 +1,27 @@
+#pragma once
+
+// The older engine's XML text escaping: the five markup characters to and
+// from their entity references, for the XML tree's serialisation and
+// values, and for the global escaping functions.
+
+#include <string>
+
+#include "player/core/player/ScriptAtom.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class StringRep16;
+
+// The text itself when it holds none of the five characters; otherwise a
+// new string of the current SWF version.
+StringRep16* escapeXmlText(CorePlayer& player, StringRep16* text);
+std::u16string xmlEscapedUnits(StringRep16* text);
+// Decodes the character references, the five names and nbsp, as the
+// UTF-16 scanner does; anything else keeps its '&'.
+StringRep16* unescapeXmlText(CorePlayer& player, StringRep16* text);
+// The text an attribute or node value writes: texts as they are, numbers
+// in the player's number text, the constants by name.
+StringRep16* xmlValueText(CorePlayer& player, ScriptAtom value);
+
+} // namespace coreplayer
