@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "player/core/vm/Amf0Bytes.h"
 #include "player/core/vm/Amf0Marker.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
@@ -43,23 +44,21 @@ uint16_t PlayerAmf0Reader::readU16()
 {
     uint8_t bytes[2];
     m_input.read(bytes, 2);
-    return uint16_t(bytes[0] << 8 | bytes[1]);
+    return Amf0Bytes::loadU16(bytes);
 }
 
 uint32_t PlayerAmf0Reader::readU32()
 {
     uint8_t bytes[4];
     m_input.read(bytes, 4);
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    return Amf0Bytes::loadU32(bytes);
 }
 
 double PlayerAmf0Reader::readDouble()
 {
-    const uint64_t high = readU32();
-    const uint64_t bits = high << 32 | readU32();
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    uint8_t bytes[8];
+    m_input.read(bytes, 8);
+    return Amf0Bytes::loadDouble(bytes);
 }
 
 razuvez::String* PlayerAmf0Reader::readUtf8(uint32_t length) { return m_input.readUTFBytes(length); }

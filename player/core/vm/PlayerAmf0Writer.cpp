@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "player/core/vm/Amf0Bytes.h"
 #include "player/core/vm/Amf0Marker.h"
 #include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -55,22 +56,23 @@ void PlayerAmf0Writer::writeU8(uint8_t value) { m_output.write(&value, 1); }
 
 void PlayerAmf0Writer::writeU16(uint16_t value)
 {
-    const uint8_t bytes[2] = {uint8_t(value >> 8), uint8_t(value)};
+    uint8_t bytes[2];
+    Amf0Bytes::storeU16(bytes, value);
     m_output.write(bytes, 2);
 }
 
 void PlayerAmf0Writer::writeU32(uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    uint8_t bytes[4];
+    Amf0Bytes::storeU32(bytes, value);
     m_output.write(bytes, 4);
 }
 
 void PlayerAmf0Writer::writeDouble(double value)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeU32(uint32_t(bits >> 32));
-    writeU32(uint32_t(bits));
+    uint8_t bytes[8];
+    Amf0Bytes::storeDouble(bytes, value);
+    m_output.write(bytes, 8);
 }
 
 void PlayerAmf0Writer::writeName(razuvez::String* name)

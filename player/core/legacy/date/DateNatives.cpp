@@ -52,15 +52,20 @@ void construct(NativeCallInfo& call, const DateArguments& arguments, int32_t swf
     if (!time) {
         if (!self || !self->lacksNativeData())
             return;
-        time = new double(0);
-        self->setNativeData(time);
-        self->setNativeDataDestructor(DateNatives::freeTimeValue);
-        self->setKind(ScriptObject::kDateKind);
+        DateNatives::bindTimeValue(self, 0);
+        time = timeValueOf(self);
     }
     *time = DateMethods::construct(arguments, swfVersion);
 }
 
 } // namespace
+
+void DateNatives::bindTimeValue(ScriptObject* object, double time)
+{
+    object->setNativeData(new double(time));
+    object->setNativeDataDestructor(freeTimeValue);
+    object->setKind(ScriptObject::kDateKind);
+}
 
 void DateNatives::dispatch(NativeCallInfo* call)
 {

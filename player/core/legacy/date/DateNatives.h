@@ -14,6 +14,8 @@ struct NativeCallInfo;
 class DateNatives {
 public:
     static void dispatch(NativeCallInfo* call);
+    // Makes a plain object a Date of that time value.
+    static void bindTimeValue(ScriptObject* object, double time);
     // The native-data destructor of Date objects.
     static void freeTimeValue(ScriptObject* object, void* block);
 };
