@@ -25,6 +25,8 @@ namespace {
 using razuvez::XmlNode;
 
 constexpr int32_t kErrInvalidParameter = 2004;
+// The runtime's own files, which no application is made the default for.
+constexpr const char* kReservedExtension = "vyr";
 constexpr const char* kIconSizes[] = {"image16x16", "image32x32", "image48x48", "image128x128"};
 
 // Null for no namespace or the empty one.
@@ -103,6 +105,48 @@ razuvez::String* fileTypeText(razuvez::VmObject* descriptor, razuvez::String* ex
 }
 
 } // namespace
+
+razuvez::String* NativeApplicationObject::defaultApplicationExtension(razuvez::String* extension,
+                                                                     razuvez::MethodEnv* env)
+{
+    if (!supportsDefaultApplication(nullptr, env) || !m_descriptor)
+        return nullptr;
+    if (!extension)
+        razuvez::aotThrowNullReference(env);
+    razuvez::String* lowered = extension->toLowerCase();
+    if (lowered->equalsLatin1(kReservedExtension))
+        env->toplevel()->throwArgumentError(kErrInvalidParameter);
+    fileTypeOf(m_descriptor, lowered, env);
+    return lowered;
+}
+
+razuvez::String* NativeApplicationObject::defaultApplication(NativeApplicationObject* self, razuvez::String* extension,
+                                                             razuvez::MethodEnv* env)
+{
+    self->defaultApplicationExtension(extension, env);
+    return nullptr;
+}
+
+bool NativeApplicationObject::isSetAsDefaultApplication(NativeApplicationObject* self, razuvez::String* extension,
+                                                        razuvez::MethodEnv* env)
+{
+    self->defaultApplicationExtension(extension, env);
+    return false;
+}
+
+razuvez::Atom NativeApplicationObject::setAsDefaultApplication(NativeApplicationObject* self,
+                                                               razuvez::String* extension, razuvez::MethodEnv* env)
+{
+    self->defaultApplicationExtension(extension, env);
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom NativeApplicationObject::removeAsDefaultApplication(NativeApplicationObject* self,
+                                                                  razuvez::String* extension, razuvez::MethodEnv* env)
+{
+    self->defaultApplicationExtension(extension, env);
+    return razuvez::undefinedAtom;
+}
 
 razuvez::String* NativeApplicationObject::knownExtensionName(NativeApplicationObject* self, razuvez::String* extension,
                                                              razuvez::MethodEnv* env)

@@ -154,6 +154,19 @@ public:
     // The texts of its 16, 32, 48 and 128 pixel images, an absent one empty.
     static razuvez::ArrayObject* knownExtensionIcons(NativeApplicationObject* self, razuvez::String* extension,
                                                      razuvez::MethodEnv* env);
+    // Where the platform makes applications the default for file types and
+    // a descriptor exists, the extension (TypeError 1009 for none) is
+    // lower-cased and must be one the descriptor declares and not "vyr"
+    // (ArgumentError 2004); the system then names no application as the
+    // default and takes no registration. Elsewhere none and false at once.
+    static razuvez::String* defaultApplication(NativeApplicationObject* self, razuvez::String* extension,
+                                               razuvez::MethodEnv* env);
+    static bool isSetAsDefaultApplication(NativeApplicationObject* self, razuvez::String* extension,
+                                          razuvez::MethodEnv* env);
+    static razuvez::Atom setAsDefaultApplication(NativeApplicationObject* self, razuvez::String* extension,
+                                                 razuvez::MethodEnv* env);
+    static razuvez::Atom removeAsDefaultApplication(NativeApplicationObject* self, razuvez::String* extension,
+                                                    razuvez::MethodEnv* env);
 
     // ---- For the rest of the system ------------------------------------------------
 
@@ -200,6 +213,9 @@ private:
     void store(razuvez::VmObject** slot, razuvez::VmObject* value);
     void replay(razuvez::CompiledFrame& frame, razuvez::ArrayObject* record);
     void checkPresence(razuvez::CompiledFrame& frame);
+    // The extension the default-application operations work on; null when
+    // they have nothing to do.
+    razuvez::String* defaultApplicationExtension(razuvez::String* extension, razuvez::MethodEnv* env);
 
     bool m_autoExit = true;
     int32_t m_idleThreshold = kDefaultIdleThreshold;

@@ -76,6 +76,10 @@ const ApiBindings kNativeApplicationBindings{
         compiled<&App::knownExtensionName>(methods::zephyl_desktop_NativeApplication_getKnownExtensionName),
         compiled<&App::knownExtensionContentType>(methods::zephyl_desktop_NativeApplication_getKnownExtensionContentType),
         compiled<&App::knownExtensionIcons>(methods::zephyl_desktop_NativeApplication_getKnownExtensionIcons),
+        compiled<&App::defaultApplication>(methods::zephyl_desktop_NativeApplication_getDefaultApplication),
+        compiled<&App::isSetAsDefaultApplication>(methods::zephyl_desktop_NativeApplication_isSetAsDefaultApplication),
+        compiled<&App::setAsDefaultApplication>(methods::zephyl_desktop_NativeApplication_setAsDefaultApplication),
+        compiled<&App::removeAsDefaultApplication>(methods::zephyl_desktop_NativeApplication_removeAsDefaultApplication),
         compiled<&App::onNetworkChange>(methods::zephyl_desktop_NativeApplication_private_onNetworkChange),
         compiled<&App::onNetworkChangeTimer>(methods::zephyl_desktop_NativeApplication_private_onNetworkChangeTimer),
         compiled<&App::onCheckForPresenceChange>(

@@ -328,6 +328,42 @@ TEST_F(NativeApplicationEventsApiTest, UserIdleListenersAreCountedNeverBelowNone
     EXPECT_EQ(joined(), "");
 }
 
+constexpr const char* kDescriptorForDefaults =
+    "<application xmlns=\"http://ns.kelvane.com/vyr/application/2.7\"><id>a</id><fileTypes>"
+    "<fileType><name>Notes</name><extension>txt</extension><contentType>text/plain</contentType></fileType>"
+    "<fileType><name>Own</name><extension>vyr</extension><contentType>application/x-vyr</contentType></fileType>"
+    "</fileTypes></application>";
+
+// Where the player makes default applications, each operation checks the
+// extension, lower-cased, against the descriptor's file types and refuses
+// the runtime's own; the system then names none and takes no
+// registration. Without a descriptor nothing is checked.
+TEST_F(NativeApplicationEventsApiTest, TheDefaultApplicationOperationsCheckTheExtensionAndChangeNothing)
+{
+    const char* operations[] = {"getDefaultApplication", "isSetAsDefaultApplication", "setAsDefaultApplication",
+                                "removeAsDefaultApplication"};
+    const char* answers[] = {"null", "false", "undefined", "undefined"};
+    for (size_t i = 0; i < std::size(operations); ++i)
+        EXPECT_EQ(lookUp(operations[i], "doc"), answers[i]) << operations[i] << " without a descriptor";
+    app->setApplicationDescriptor(
+        hold(razuvez::XmlObject::fromText(toplevel, core->internCString(kDescriptorForDefaults))));
+    const struct {
+        const char* extension;
+        bool refused;
+    } cases[] = {{"txt", false}, {"TXT", false}, {"vyr", true}, {"doc", true}};
+    for (size_t i = 0; i < std::size(operations); ++i) {
+        for (const auto& c : cases) {
+            const std::string outcome = lookUp(operations[i], c.extension);
+            if (c.refused)
+                EXPECT_EQ(outcome.rfind("ArgumentError: Error #2004", 0), 0u) << operations[i] << " " << c.extension;
+            else
+                EXPECT_EQ(outcome, answers[i]) << operations[i] << " " << c.extension;
+        }
+        const std::string none = asMovie([&] { return call(app->toAtom(), operations[i], {razuvez::nullObjectAtom}); });
+        EXPECT_EQ(none.rfind("TypeError: Error #1009", 0), 0u) << operations[i];
+    }
+}
+
 constexpr const char* kDescriptor =
     "<application xmlns=\"http://ns.kelvane.com/vyr/application/2.7\"><id>a</id><fileTypes>"
     "<fileType><name>Picture</name><extension>PNG</extension><contentType>image/png</contentType>"

@@ -174,6 +174,7 @@ void CTPlayer::teardown()
     life().tearingDown = true;
     m_movieParameters.reset();
     m_timerGlue.reset();
+    m_windowViews.clear();
     auto base = [this] { CorePlayer::teardown(); };
     coreplayer::PlayerEntryGuard::run(*this, base);
 }
@@ -205,6 +206,23 @@ void CTPlayer::routeViewInput()
     m_view->setPointerRoutes(m_pointerRoutes.get());
     m_view->setTextEditController(m_textEditing.get());
     m_view->setFocusMoves(m_focusMoves.get());
+}
+
+coreplayer::View* CTPlayer::windowView(coreplayer::DisplayList* list)
+{
+    if (!list)
+        return nullptr;
+    if (list == mainDisplayList())
+        return m_view.get();
+    std::unique_ptr<coreplayer::View>& view = m_windowViews[list];
+    if (!view)
+        view = std::make_unique<coreplayer::View>(this, list);
+    return view.get();
+}
+
+void CTPlayer::forgetWindowView(coreplayer::DisplayList* list)
+{
+    m_windowViews.erase(list);
 }
 
 void CTPlayer::detachStageView()

@@ -235,11 +235,11 @@ public:
     int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
     bool supportsApplicationExit() override { return false; }
     bool supportsWindows() override { return false; }
-    // The stage view's: it shows the main display list.
-    coreplayer::View* windowView(coreplayer::DisplayList* list) override
-    {
-        return list && list == mainDisplayList() ? m_view.get() : nullptr;
-    }
+    // The stage view's for the main display list; a later window's list
+    // gets a view of its own, made the first time it is asked for, which
+    // shows the list on no surface: the device has one window.
+    coreplayer::View* windowView(coreplayer::DisplayList* list) override;
+    void forgetWindowView(coreplayer::DisplayList* list) override;
     bool supportsAutoExit() override { return false; }
     bool supportsDefaultApplication() override { return false; }
     bool supportsStartAtLogin() override { return false; }
@@ -307,6 +307,8 @@ private:
     std::unique_ptr<coreplayer::TextEditController> m_textEditing;
     std::unique_ptr<coreplayer::FocusMoves> m_focusMoves;
     std::unique_ptr<coreplayer::View> m_view;
+    // The views of later windows' display lists.
+    std::map<coreplayer::DisplayList*, std::unique_ptr<coreplayer::View>> m_windowViews;
     TVgc::TMutex m_fontLock;
     std::optional<std::string> m_movieParameters;
     bool m_didLoadSent = false;

@@ -75,10 +75,15 @@ coreplayer::SRECT CTWindow::bounds()
                              static_cast<int32_t>(m_host.keyWindowHeight())};
 }
 
+bool CTWindow::showsStage() const
+{
+    return view() && view()->displayList() == player()->mainDisplayList();
+}
+
 void CTWindow::open(const coreplayer::WindowOptions& options)
 {
     storeOptions(options);
-    if (!view())
+    if (!showsStage())
         return;
     m_host.openStageWindow([this] {
         view()->setViewClient(
@@ -89,7 +94,7 @@ void CTWindow::open(const coreplayer::WindowOptions& options)
 void CTWindow::closeNow()
 {
     m_closed = true;
-    if (view())
+    if (showsStage())
         m_host.closeStageWindow();
     if (coreplayer::WindowScriptObject* object = scriptObject())
         object->dispatchClose();

@@ -43,6 +43,9 @@ public:
 
 private:
     void writeStartupTimes();
+    // Whether the window's view is the stage's, which the application's one
+    // window shows; a later window's view shows a list of its own.
+    bool showsStage() const;
 
     CTWindowHost& m_host;
     bool m_closed = false;

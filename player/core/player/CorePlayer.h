@@ -344,6 +344,8 @@ public:
     // The player's view of the display list a native window made for it; null
     // where the platform keeps none for the list.
     virtual View* windowView(DisplayList* list) { return nullptr; }
+    // The list leaves the player: a view made for it goes.
+    virtual void forgetWindowView(DisplayList* list) {}
     virtual bool supportsFileCreator() { return false; }
     virtual bool supportsEncryptedLocalStore() { return true; }
     virtual bool supportsBrowseDialogs() { return true; }

@@ -12,6 +12,7 @@ void CorePlayer::removeDisplayList(DisplayList* list)
     m_displayLists.remove(list);
     if (m_display.activeDisplayList == list)
         m_display.activeDisplayList = nullptr;
+    forgetWindowView(list);
     list->destroyContents();
 }
 

@@ -391,5 +391,37 @@ TEST_F(CTAppWindowHostTest, ClosingTheStageWindowEndsTheRotationUnderWay)
     EXPECT_FALSE(stage->isReorienting()) << "the animation's late stop changes nothing";
 }
 
+// A window after the first gets a view of its own over its own display
+// list, made once; opening and closing it leave the stage and the rotation
+// under way alone.
+TEST_F(CTAppWindowHostTest, ALaterWindowShowsItsOwnListAndLeavesTheStageAlone)
+{
+    launchAndEnterVm();
+    revealStage();
+    coreplayer::DisplayList* list = coreplayer::DisplayList::create(player);
+    player->displayLists().add(list);
+    coreplayer::View* view = player->windowView(list);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view, player->view());
+    EXPECT_EQ(view->displayList(), list);
+    EXPECT_EQ(player->windowView(list), view) << "made once";
+    EXPECT_EQ(player->windowView(nullptr), nullptr);
+
+    const coreplayer::ViewClient* stageClient = &player->view()->client();
+    auto* later = static_cast<CTWindow*>(player->componentFactory()->makeNativeWindow(*player, view));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(list->window(), later);
+    later->open({});
+    EXPECT_EQ(&player->view()->client(), stageClient) << "the stage keeps its view client";
+
+    CTStandaloneViewController* stage = controller->standaloneController();
+    player->view()->setOrientation(3);
+    ASSERT_TRUE(stage->isReorienting());
+    later->closeNow();
+    EXPECT_TRUE(later->closed());
+    EXPECT_TRUE(stage->isReorienting()) << "only the stage's window ends the stage's rotation";
+    player->removeDisplayList(list);
+}
+
 } // namespace
 } // namespace vyr

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "WindowTestSupport.h"
+#include "host/reachability/NetworkReachability.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTWindow.h"
 #include "player/core/player/DisplayContext.h"
@@ -30,6 +31,56 @@ protected:
     CTComponentFactory* factory = nullptr;
     coreplayer::View view{nullptr, nullptr};
 };
+
+// What the injected reachability source was asked: each watch's schedules
+// and unschedules, and the callback it was given.
+struct ReachabilityJournal {
+    int made = 0;
+    int scheduledOnMain = 0;
+    int unscheduled = 0;
+    host::NetworkReachability::Callback callback = nullptr;
+    void* context = nullptr;
+};
+ReachabilityJournal g_reachability;
+
+class InjectedReachability : public host::NetworkReachability {
+public:
+    bool schedule(host::RunLoop& loop, Callback callback, void* context) override
+    {
+        g_reachability.scheduledOnMain += &loop == &host::RunLoop::main() ? 1 : 0;
+        g_reachability.callback = callback;
+        g_reachability.context = context;
+        return true;
+    }
+    void unschedule() override { ++g_reachability.unscheduled; }
+};
+
+std::unique_ptr<host::NetworkReachability> injectedReachability()
+{
+    ++g_reachability.made;
+    return std::make_unique<InjectedReachability>();
+}
+
+// The player's network monitor is the factory's reachability watch: made
+// and scheduled on the main loop once however often started, and
+// unscheduled when the player goes; its notices go to the player's handler,
+// which, with no script core, tells nobody.
+TEST_F(CTComponentFactoryTest, TheNetworkMonitorWatchesReachabilityOnTheMainLoopOnce)
+{
+    g_reachability = {};
+    host::NetworkReachability::installSource(&injectedReachability);
+    player->startNetworkMonitor();
+    player->startNetworkMonitor();
+    EXPECT_NE(player->networkDetector(), nullptr);
+    EXPECT_EQ(g_reachability.made, 1);
+    EXPECT_EQ(g_reachability.scheduledOnMain, 1);
+    ASSERT_NE(g_reachability.callback, nullptr);
+    g_reachability.callback(g_reachability.context);
+    player->teardown();
+    EXPECT_EQ(player->networkDetector(), nullptr);
+    EXPECT_GE(g_reachability.unscheduled, 1);
+    host::NetworkReachability::installSource(nullptr);
+}
 
 TEST_F(CTComponentFactoryTest, ThePlayersDragManagerSupportsNoDragAndNoDropAction)
 {
