@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptValueText.h"
 #include "player/core/legacy/xml/XmlTextEscaping.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerNames.h"
@@ -89,7 +90,7 @@ StringRep16* XMLDocumentRecord::contentType()
     if (scriptObject(false) && player().currentSwfVersion() > 5) {
         const ScriptAtom inherited = prototypeVariable("contentType");
         if (!inherited.isUndefined())
-            return xmlValueText(player(), inherited);
+            return valueText(player(), inherited);
     }
     return ZephylString16::fromCString(player(), kDefaultContentType, 7).body();
 }

@@ -5,6 +5,7 @@
 
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
+#include "player/core/legacy/ScriptValueText.h"
 #include "player/core/legacy/xml/XmlTextEscaping.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerNames.h"
@@ -237,7 +238,7 @@ StringRep16* XMLNodeRecord::attribute(const char* name)
     ScriptVariable* record = own->findVariableByMovie(m_player->internAtom(name));
     if (!record)
         return nullptr;
-    return xmlValueText(*m_player, record->value);
+    return valueText(*m_player, record->value);
 }
 
 // ---- Script objects -----------------------------------------------------------------
@@ -447,7 +448,7 @@ void XMLNodeRecord::writeStart(std::u16string& out)
             out += u' ';
             out.append(attributeName->chars(), attributeName->length());
             out += u"=\"";
-            out += xmlEscapedUnits(xmlValueText(*m_player, record->value));
+            out += xmlEscapedUnits(valueText(*m_player, record->value));
             out += u'"';
         }
     }
@@ -510,7 +511,7 @@ StringRep16* XMLNodeRecord::namespaceForPrefix(StringRep16* prefix)
     StringRep16* found = findDeclaration([&](StringRep16* attributeName, ScriptAtom value) -> StringRep16* {
         const bool named = isNamedDeclaration(attributeName);
         const bool counts = named ? attributeName->substringEquals(kDeclarationColon + 1, -1, prefix) : prefix->isEmpty();
-        return counts ? xmlValueText(*m_player, value) : nullptr;
+        return counts ? valueText(*m_player, value) : nullptr;
     });
     return found ? found : m_player->emptyString();
 }
@@ -518,7 +519,7 @@ StringRep16* XMLNodeRecord::namespaceForPrefix(StringRep16* prefix)
 StringRep16* XMLNodeRecord::prefixForNamespace(StringRep16* uri)
 {
     return findDeclaration([&](StringRep16* attributeName, ScriptAtom value) -> StringRep16* {
-        if (!sameText(xmlValueText(*m_player, value), uri))
+        if (!sameText(valueText(*m_player, value), uri))
             return nullptr;
         if (!isNamedDeclaration(attributeName))
             return m_player->emptyString();

@@ -3,10 +3,8 @@
 #include <string_view>
 
 #include "player/core/player/CorePlayer.h"
-#include "player/core/util/NumberText15.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/XmlScanner16.h"
-#include "player/core/util/ZephylString16.h"
 
 namespace coreplayer {
 
@@ -63,26 +61,6 @@ StringRep16* unescapeXmlText(CorePlayer& player, StringRep16* text)
     decoder.init(nullptr, player.currentSwfVersion(), player.versions().useCodePage, false);
     decoder.decodeEntities(units);
     return newText(player, units);
-}
-
-StringRep16* xmlValueText(CorePlayer& player, ScriptAtom value)
-{
-    const ScriptAtom seen = value.seen();
-    if (seen.isText())
-        return seen.asText();
-    const char* constant = nullptr;
-    switch (seen.valueKind()) {
-    case ScriptAtom::kIntegerKind:
-    case ScriptAtom::kNumberKind: {
-        char digits[kNumberText15Size];
-        return ZephylString16::fromCString(player, formatNumber15(seen.toNumber(player), digits), 7).body();
-    }
-    case ScriptAtom::kUndefinedKind: constant = "undefined"; break;
-    case ScriptAtom::kNullKind: constant = "null"; break;
-    case ScriptAtom::kBooleanKind: constant = seen == ScriptAtom::fromBool(true) ? "true" : "false"; break;
-    default: constant = "[object Object]"; break;
-    }
-    return ZephylString16::fromCString(player, constant, 7).body();
 }
 
 } // namespace coreplayer

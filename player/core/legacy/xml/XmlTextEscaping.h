@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "player/core/player/ScriptAtom.h"
-
 namespace coreplayer {
 
 class CorePlayer;
@@ -20,8 +18,5 @@ std::u16string xmlEscapedUnits(StringRep16* text);
 // Decodes the character references, the five names and nbsp, as the
 // UTF-16 scanner does; anything else keeps its '&'.
 StringRep16* unescapeXmlText(CorePlayer& player, StringRep16* text);
-// The text an attribute or node value writes: texts as they are, numbers
-// in the player's number text, the constants by name.
-StringRep16* xmlValueText(CorePlayer& player, ScriptAtom value);
 
 } // namespace coreplayer

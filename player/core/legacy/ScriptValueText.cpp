@@ -1,0 +1,30 @@
+#include "player/core/legacy/ScriptValueText.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/NumberText15.h"
+#include "player/core/util/StringRep16.h"
+#include "player/core/util/ZephylString16.h"
+
+namespace coreplayer {
+
+StringRep16* valueText(CorePlayer& player, ScriptAtom value)
+{
+    const ScriptAtom seen = value.seen();
+    if (seen.isText())
+        return seen.asText();
+    const char* constant = nullptr;
+    switch (seen.valueKind()) {
+    case ScriptAtom::kIntegerKind:
+    case ScriptAtom::kNumberKind: {
+        char digits[kNumberText15Size];
+        return ZephylString16::fromCString(player, formatNumber15(seen.toNumber(player), digits), 7).body();
+    }
+    case ScriptAtom::kUndefinedKind: constant = "undefined"; break;
+    case ScriptAtom::kNullKind: constant = "null"; break;
+    case ScriptAtom::kBooleanKind: constant = seen == ScriptAtom::fromBool(true) ? "true" : "false"; break;
+    default: constant = "[object Object]"; break;
+    }
+    return ZephylString16::fromCString(player, constant, 7).body();
+}
+
+} // namespace coreplayer
