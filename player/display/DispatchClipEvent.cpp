@@ -65,7 +65,7 @@ void queueConditionActions(CorePlayer& player, TagDispatchHost& host, const SCha
     actions.filePosition = character.filePosition + offset;
     actions.target = owner;
     actions.length = character.dataLength - offset;
-    player.frameActions()->queueActions(host, actions);
+    player.actionLists().frame->queueActions(host, actions);
 }
 
 // The condition actions of the event; false when the records run past the
@@ -121,7 +121,7 @@ void queueHandler(CorePlayer& player, TagDispatchHost& host, SObject* object, co
     ActionList::Queued call;
     call.target = timeline;
     call.eventIndex = ClipEvents::numberOf(info.clipEvent);
-    player.frameActions()->queueActions(host, call);
+    player.actionLists().frame->queueActions(host, call);
 }
 
 int32_t soundEntryOf(int32_t type)

@@ -382,7 +382,7 @@ void CharacterPlacer::initializeNewObject(SObject* node)
         return;
     ActionList::Queued load;
     load.target = thread;
-    host->player()->loadActions()->queueActions(*host, load);
+    host->player()->actionLists().load->queueActions(*host, load);
 }
 
 void CharacterPlacer::queueConstruction(TagDispatchHost& host, SObject* node)

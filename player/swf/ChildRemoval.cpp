@@ -110,8 +110,8 @@ int32_t unloadFirst(const ChildLink& link, SObject* node, TagDispatchHost* host,
         return -1;
     thread->setFlags(thread->flags() | ScriptThread::kUnloadStarted);
     if (host) {
-        host->player()->frameActions()->neutralizeBlocksOf(thread, wait);
-        host->player()->earlyActions()->neutralizeBlocksOf(thread, wait);
+        host->player()->actionLists().frame->neutralizeBlocksOf(thread, wait);
+        host->player()->actionLists().early->neutralizeBlocksOf(thread, wait);
     }
     if (!wait && !(thread->flags() & ScriptThread::kUnloadMustWait))
         return -1;

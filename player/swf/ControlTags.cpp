@@ -286,7 +286,7 @@ void ControlTags::doAction(ScriptThread& thread)
     body.filePosition = stream.position() + thread.fileOffset();
     body.target = &thread;
     body.length = stream.tagEnd() - stream.position();
-    host->player()->frameActions()->queueActions(*host, body);
+    host->player()->actionLists().frame->queueActions(*host, body);
 }
 
 // Once per sprite definition, seeking or not.
@@ -306,7 +306,7 @@ void ControlTags::doInitAction(ScriptThread& thread)
     body.filePosition = stream.position() + thread.fileOffset();
     body.target = &thread;
     body.length = stream.tagEnd() - stream.position();
-    host->player()->initActions()->queueActions(*host, body);
+    host->player()->actionLists().init->queueActions(*host, body);
     sprite->sprite.spriteFlags |= kInitActionsRun;
 }
 

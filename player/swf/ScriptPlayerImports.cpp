@@ -223,7 +223,7 @@ void ScriptPlayer::queueInitActionsOf(ScriptPlayer* exporter)
             body.target = m_importThread;
             body.length = tags.tagEnd() - tags.position();
             body.data = exporter->image();
-            m_player->initActions()->queueActions(*host, body);
+            m_player->actionLists().init->queueActions(*host, body);
         }
         tags.setPosition(tags.tagEnd());
     }

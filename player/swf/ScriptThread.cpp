@@ -122,13 +122,13 @@ ActionList* ScriptThread::playerList(HeldList which) const
         return nullptr;
     switch (which) {
     case kHeldFrame:
-        return player->frameActions();
+        return player->actionLists().frame;
     case kHeldInit:
-        return player->initActions();
+        return player->actionLists().init;
     case kHeldLoad:
-        return player->loadActions();
+        return player->actionLists().load;
     default:
-        return player->earlyActions();
+        return player->actionLists().early;
     }
 }
 
@@ -137,7 +137,7 @@ void ScriptThread::holdQueuedActions()
     CorePlayer* player = m_movie ? m_movie->player() : nullptr;
     if (!player)
         return;
-    const bool runningActions = player->actionContexts().current() != nullptr;
+    const bool runningActions = player->actionLists().contexts.current() != nullptr;
     for (int32_t i = 0; i < kHeldListCount; ++i) {
         ActionList* from = playerList(HeldList(i));
         if (!from)

@@ -95,7 +95,7 @@ bool ScriptThread::handleClipEvent(uint32_t event, int32_t eventArg, bool upStat
     TagDispatchHost* host = m_movie->tagHost();
     if (!handled || !host)
         return ran;
-    ActionList* list = actionList ? actionList : event == ClipEvents::kInitialize ? host->player()->initActions() : host->player()->frameActions();
+    ActionList* list = actionList ? actionList : event == ClipEvents::kInitialize ? host->player()->actionLists().init : host->player()->actionLists().frame;
     ActionList::Queued call;
     call.target = this;
     call.eventIndex = number;

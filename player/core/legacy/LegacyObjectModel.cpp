@@ -62,7 +62,7 @@ ScriptAtom LegacyObjectModel::callNative(CoreObject* receiver, int32_t nativeCla
     ScriptObject* native = function.asObject();
     if (!native || !receiver)
         return ScriptAtom::undefined();
-    ScriptValueStack& stack = m_player.actionContexts().values();
+    ScriptValueStack& stack = m_player.actionLists().contexts.values();
     stack.push(function);
     for (int32_t i = count - 1; i >= 0; --i)
         stack.push(arguments[i]);

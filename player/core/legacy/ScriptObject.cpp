@@ -68,7 +68,7 @@ ScriptObject::ScriptObject(CorePlayer& player, int32_t capacity) : m_player(&pla
     m_aux = reinterpret_cast<uintptr_t>(&ScriptObjectAux::sharedEmpty()) | 1;
     const uint32_t positions = uint32_t(capacity < kMinCapacity ? kMinCapacity : capacity);
     allocateTable(positions);
-    if (positions >= uint32_t(kIndexedCapacity) && !player.isAborting())
+    if (positions >= uint32_t(kIndexedCapacity) && !player.life().aborting)
         makeIndex(positions);
     m_securityContext = currentSecurityContext(player);
     if (m_securityContext && m_securityContext->swfVersion() <= kLastMarkedOnlyVersion)

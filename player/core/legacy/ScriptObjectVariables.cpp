@@ -428,7 +428,7 @@ bool ScriptObject::callWatcher(PropertyEntry* entry, ScriptVariable* record, Scr
     ScriptAtom oldValue = record->value.seen();
     if (created && oldValue.isUndefined())
         oldValue = inheritedValue(record->nameAtom());
-    ScriptValueStack& stack = m_player->actionContexts().values();
+    ScriptValueStack& stack = m_player->actionLists().contexts.values();
     stack.push(entry->watchData);
     stack.push(value);
     stack.push(oldValue);

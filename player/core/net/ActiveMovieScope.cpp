@@ -41,7 +41,7 @@ void ActiveMovieScope::initForObject(ScriptAtom object)
 void ActiveMovieScope::enterForPlayer()
 {
     enter(m_player.securityContexts().settingsContext());
-    ActionContextChain& chain = m_player.actionContexts();
+    ActionContextChain& chain = m_player.actionLists().contexts;
     TVgc::GC* gc = m_player.gc();
     m_actionContext = new (gc, ActionContext::kAllocFlags) ActionContext(chain, 0);
     m_actionContext->setActionList(ActionList::create(gc), true);
@@ -51,7 +51,7 @@ void ActiveMovieScope::enterForPlayer()
 void ActiveMovieScope::leave()
 {
     if (m_actionContext) {
-        m_player.actionContexts().pop(false);
+        m_player.actionLists().contexts.pop(false);
         m_actionContext = nullptr;
     }
     if (!m_entered)

@@ -29,7 +29,7 @@ constexpr uint16_t kWorkerCallDepth = 175;
 
 CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootPlayer)
     : GCRoot(gc), m_globals(globals), m_gc(gc), m_rootPlayer(rootPlayer ? rootPlayer : this),
-      m_displayLists(gc), m_actionContexts(gc)
+      m_displayLists(gc), m_actionLists(gc)
 {
     m_globals->acquire();
     m_rootMovieScope.clear();

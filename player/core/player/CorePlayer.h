@@ -26,6 +26,7 @@
 #include "player/core/player/GpuListeners.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/MovieContextScope.h"
+#include "player/core/player/PlayerActionLists.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/PlayerHolds.h"
@@ -65,7 +66,6 @@
 #include "player/geom/SRect.h"
 #include "player/media/sound/SoundMixClient.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
-#include "player/swf/ActionContext.h"
 #include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptThreadList.h"
 #include "player/storage/FileManager.h"
@@ -421,9 +421,7 @@ public:
     bool queueUrlRequest(URLRequest* request);
     void doUrlRequests(bool discard);
     void performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context);
-    URLRequest* urlRequestHead() const { return m_urlRequests.head(); }
-    // During a run, the one after the request in hand.
-    URLRequest* urlRequestCurrent() const { return m_urlRequests.current(); }
+    const URLRequestChain& urlRequests() const { return m_urlRequests; }
     // Stream starts put off to the next frame advance.
     URLStreamQueue& urlStreams() { return m_urlStreams; }
     bool localFileReadDisabledFor(const SecurityContext* context) const;
@@ -469,7 +467,6 @@ public:
     const UserActionState& userActions() const { return m_userActions; }
     // Stopping or aborting: checks complete nothing.
     bool stopping() const { return m_life.tearingDown || m_life.aborting; }
-    bool isAborting() const { return m_life.aborting; }
     // The cross-domain policy files the platform player installs as seams (CorePlayer.cpp).
     void installPolicyFiles();
     PolicyFileManager* policyFiles() const { return m_policyFiles.get(); }
@@ -735,13 +732,8 @@ public:
     void setDisplayListValue(uint32_t color);
     void setDisplayListRefresh(bool on);
     void movieUnloaded(PlayerMovie* movie);
-    // The older engine's four action lists, and the chain of running
-    // contexts with the argument and register stacks they take slots on.
-    ActionList* initActions() const { return m_actionLists.init; }
-    ActionList* loadActions() const { return m_actionLists.load; }
-    ActionList* frameActions() const { return m_actionLists.frame; }
-    ActionList* earlyActions() const { return m_actionLists.early; }
-    ActionContextChain& actionContexts() { return m_actionContexts; }
+    PlayerActionLists& actionLists() { return m_actionLists; }
+    const PlayerActionLists& actionLists() const { return m_actionLists; }
     // The number of script movies' roots.
     int32_t nextRootNumber() { return ++m_rootCount; }
 
@@ -852,13 +844,7 @@ private:
     DisplayListManager m_displayLists;
     PlayerDisplayState m_display;
     PlayerSecurityState m_security;
-    struct ActionLists {
-        ActionList* init = nullptr;
-        ActionList* load = nullptr;
-        ActionList* frame = nullptr;
-        ActionList* early = nullptr;
-    } m_actionLists;
-    ActionContextChain m_actionContexts;
+    PlayerActionLists m_actionLists;
     int32_t m_instanceCount = 0;
     int32_t m_rootCount = 0;
     ExecutionScope* m_executionScope = nullptr;

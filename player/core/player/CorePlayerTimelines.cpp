@@ -25,7 +25,7 @@ void CorePlayer::forgetTimeline(ScriptThread* thread)
 {
     for (ActionList* list : {m_actionLists.frame, m_actionLists.early, m_actionLists.init, m_actionLists.load})
         list->neutralizeBlocksOf(thread, false);
-    for (ActionContext* context = m_actionContexts.current(); context; context = context->previous()) {
+    for (ActionContext* context = m_actionLists.contexts.current(); context; context = context->previous()) {
         if (ActionList* list = context->actionList())
             list->neutralizeBlocksOf(thread, false);
     }

@@ -79,7 +79,7 @@ TEST_F(URLNavigationTest, ChecksInOrderThenQueues)
         EXPECT_EQ(outcome.errorId, c.errorId);
         EXPECT_EQ(outcome.accessCode, c.accessCode);
         EXPECT_EQ(outcome.arguments, c.arguments);
-        URLRequest* head = player->urlRequestHead();
+        URLRequest* head = player->urlRequests().head();
         if (outcome.refused()) {
             EXPECT_EQ(head, nullptr);
             continue;
@@ -129,13 +129,13 @@ TEST_F(URLNavigationTest, HeadersOrAPostBodyWaitForAPolicyCheck)
         URLNavigation::Queued queued;
         ASSERT_FALSE(URLNavigation::navigate(*player, context, &request, nullptr, &queued).refused());
         EXPECT_EQ(queued.awaitsPolicyCheck, c.checked);
-        EXPECT_EQ(player->urlRequestHead() == nullptr, c.checked);
+        EXPECT_EQ(player->urlRequests().head() == nullptr, c.checked);
         if (c.checked) {
             ASSERT_EQ(policyFiles.held.size(), 1u);
             PolicyCheckRequest* check = policyFiles.held.front();
             policyFiles.held.clear();
             check->complete(true);
-            ASSERT_NE(player->urlRequestHead(), nullptr);
+            ASSERT_NE(player->urlRequests().head(), nullptr);
         }
         player->doUrlRequests(true);
     }

@@ -434,7 +434,7 @@ TEST_F(NetFunctionApiTest, NavigationChecksInOrderFromScript)
     for (const NetCall& c : calls) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(callWith("navigateToURL", c), c.outcome);
-        URLRequest* queued = player->urlRequestHead();
+        URLRequest* queued = player->urlRequests().head();
         EXPECT_EQ(queued != nullptr, std::string(c.outcome) == "undefined");
         if (queued) {
             EXPECT_EQ(queued->url, c.url);
@@ -469,7 +469,7 @@ TEST_F(NetFunctionApiTest, ANavigationTheQueueRefusesRaisesAnIOError)
     const Atom r = request(local, "file:///content/other.html");
     EXPECT_EQ(callNet(local, "navigateToURL", {r}),
               "Error: Error #2026: An error occurred navigating to the URL file:///content/other.html.");
-    EXPECT_EQ(player->urlRequestHead(), nullptr);
+    EXPECT_EQ(player->urlRequests().head(), nullptr);
 }
 
 TEST_F(NetFunctionApiTest, DigestRaisesAnIOError)

@@ -186,12 +186,12 @@ TEST_F(ActionListTest, DoActionIsNotQueuedWhileSeekingAndDoInitActionOncePerSpri
     movie->setDisplayList(hold(DisplayList::create(player)));
     movie->setLevel(1);
     movie->gotoFrame(2);
-    EXPECT_EQ(host->player()->frameActions()->count(), 0) << "frames 0 and 1 ran as seeking";
-    EXPECT_EQ(host->player()->initActions()->count(), 1);
+    EXPECT_EQ(host->player()->actionLists().frame->count(), 0) << "frames 0 and 1 ran as seeking";
+    EXPECT_EQ(host->player()->actionLists().init->count(), 1);
     movie->gotoFrame(0);
     movie->gotoFrame(1);
-    EXPECT_EQ(host->player()->initActions()->count(), 1) << "once per sprite";
-    EXPECT_EQ(host->player()->frameActions()->count(), 2) << "frame 0 as the target of the goto back, frame 1 stepped to";
+    EXPECT_EQ(host->player()->actionLists().init->count(), 1) << "once per sprite";
+    EXPECT_EQ(host->player()->actionLists().frame->count(), 2) << "frame 0 as the target of the goto back, frame 1 stepped to";
 }
 
 TEST_F(ActionListTest, ClipEventsHoldBackRepeatsUntilTheNextEnterFrame)
@@ -205,8 +205,8 @@ TEST_F(ActionListTest, ClipEventsHoldBackRepeatsUntilTheNextEnterFrame)
     EXPECT_TRUE(thread->handleClipEvent(ClipEvents::kPress, 0, false, 0, nullptr)) << "a second Press is dispatched";
     thread->handleClipEvent(ClipEvents::kEnterFrame, 0, false, 0, nullptr);
     EXPECT_TRUE(thread->handleClipEvent(ClipEvents::kData, 0, false, 0, nullptr));
-    ASSERT_EQ(host->player()->frameActions()->count(), 4);
-    EXPECT_EQ(host->player()->frameActions()->head()->eventIndex, 8);
+    ASSERT_EQ(host->player()->actionLists().frame->count(), 4);
+    EXPECT_EQ(host->player()->actionLists().frame->head()->eventIndex, 8);
 }
 
 TEST_F(ActionListTest, StateLabelsAndClipEventNumbers)

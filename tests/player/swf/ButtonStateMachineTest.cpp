@@ -97,7 +97,7 @@ protected:
     }
     void TearDown() override
     {
-        player->frameActions()->clear();
+        player->actionLists().frame->clear();
         SoundMix::shutdownProcessMixer();
         SoundMix::installOutputFactory(nullptr);
         list->attachView(nullptr);
@@ -131,12 +131,12 @@ protected:
     std::string takeQueued()
     {
         std::string out;
-        for (const ActionBlock* block = player->frameActions()->head(); block; block = block->next) {
+        for (const ActionBlock* block = player->actionLists().frame->head(); block; block = block->next) {
             out += out.empty() ? "" : " ";
             out += block->actions ? "bit " + std::to_string(block->actions[0] - 0x80)
                                   : "handler " + std::to_string(block->eventIndex);
         }
-        player->frameActions()->clear();
+        player->actionLists().frame->clear();
         return out;
     }
     // The sounds the mixer plays, by their character ids.

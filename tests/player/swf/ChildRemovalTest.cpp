@@ -165,14 +165,14 @@ TEST_F(ChildRemovalTest, OlderSpriteWithAnUnloadHandlerParksUntilItRan)
         EXPECT_EQ(clip->firstChild(), nullptr) << "its shape went";
         EXPECT_TRUE(timeline->flags() & ScriptThread::kUnloadStarted);
         EXPECT_TRUE(host->unloadPending());
-        ASSERT_NE(host->player()->frameActions()->head(), nullptr);
-        EXPECT_EQ(host->player()->frameActions()->head()->target, timeline) << "the Unload handler stays queued";
+        ASSERT_NE(host->player()->actionLists().frame->head(), nullptr);
+        EXPECT_EQ(host->player()->actionLists().frame->head()->target, timeline) << "the Unload handler stays queued";
 
         EXPECT_FALSE(ChildRemoval::removeChildAtDepth(root, 3));
         EXPECT_FALSE(ChildRemoval::unlinkChild(ChildLink{root, nullptr, nullptr}, list)) << "a second removal does nothing";
         EXPECT_EQ(childrenOf(root), "-4:clip ");
         timeline->setScriptObject(nullptr);
-        host->player()->frameActions()->clear();
+        host->player()->actionLists().frame->clear();
         host->setUnloadPending(false);
     }
 }
@@ -472,15 +472,15 @@ TEST_F(ChildRemovalTest, NewObjectsOfARewindInitialiseAtTheMergeParentsFirst)
                                   "place 4 depth 1 name \"outer\"\nplace 2 depth 2 name \"kept\"\nframe\nremove depth 1\nframe\n");
     SObject* kept = childNamed(movie->displayNode(), "kept");
     movie->gotoFrame(1);
-    host->player()->loadActions()->clear();
+    host->player()->actionLists().load->clear();
     movie->gotoFrame(0);
-    ASSERT_EQ(host->player()->loadActions()->count(), 2) << "nothing queued for the replayed copy of the kept sprite";
+    ASSERT_EQ(host->player()->actionLists().load->count(), 2) << "nothing queued for the replayed copy of the kept sprite";
     std::vector<std::string> order;
-    for (const ActionBlock* block = host->player()->loadActions()->head(); block; block = block->next)
+    for (const ActionBlock* block = host->player()->actionLists().load->head(); block; block = block->next)
         order.push_back(nodeName(block->target->displayNode()));
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner"})) << "the kept sprite is not initialised again";
     EXPECT_EQ(childNamed(movie->displayNode(), "kept"), kept);
-    host->player()->loadActions()->clear();
+    host->player()->actionLists().load->clear();
     removalHost->timelineObject = nullptr;
 }
 

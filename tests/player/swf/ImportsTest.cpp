@@ -106,7 +106,7 @@ protected:
         ScriptPlayer* library = levelMovie(exporterText(version), kLibraryUrl, level, version, true);
         EXPECT_EQ(dispatchAll(*library), TagDispatcher::kEnded);
         EXPECT_NE(library->findExport("box"), nullptr);
-        player->initActions()->clear();
+        player->actionLists().init->clear();
         return library;
     }
     ScriptPlayer* importer(const std::string& body, int32_t version = 6, const char* url = kMainUrl)
@@ -136,7 +136,7 @@ TEST_F(ImportsTest, ALoadedExportersNamesBecomePlaceholdersOfTheImporter)
     ASSERT_NE(main->findExport("box"), nullptr) << "re-exported under its name";
     EXPECT_EQ(main->findExport("box")->importTarget, library->findCharacter(3));
     EXPECT_EQ(main->pendingImport().level, -1);
-    EXPECT_EQ(player->initActions()->count(), 1) << "the exporter's DoInitAction";
+    EXPECT_EQ(player->actionLists().init->count(), 1) << "the exporter's DoInitAction";
 }
 
 TEST_F(ImportsTest, ActionsWaitInTheHoldUntilTheExporterCompletesAndItsCheckAnswers)
@@ -147,7 +147,7 @@ TEST_F(ImportsTest, ActionsWaitInTheHoldUntilTheExporterCompletesAndItsCheckAnsw
                                   "do_action hex:0700\nframe\n");
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
     EXPECT_EQ(main->pendingImport().level, PlayerLoadState::kFirstImportLevel) << "the exporter loads into a level of its own";
-    EXPECT_EQ(player->frameActions()->count(), 0);
+    EXPECT_EQ(player->actionLists().frame->count(), 0);
     EXPECT_EQ(main->heldActions(ScriptThread::kHeldFrame)->count(), 1) << "the action before the tag";
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting) << "no exporter yet";
 
@@ -161,13 +161,13 @@ TEST_F(ImportsTest, ActionsWaitInTheHoldUntilTheExporterCompletesAndItsCheckAnsw
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
     EXPECT_EQ(checks.held.size(), 1u) << "one check while it waits";
 
-    player->initActions()->clear();
+    player->actionLists().init->clear();
     checks.answer(true);
-    EXPECT_EQ(player->frameActions()->count(), 1) << "released at the answer";
+    EXPECT_EQ(player->actionLists().frame->count(), 1) << "released at the answer";
     ASSERT_NE(library->findCharacter(3), nullptr);
     EXPECT_EQ(main->findCharacter(3), library->findCharacter(3));
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kEnded);
-    EXPECT_EQ(player->frameActions()->count(), 2) << "the action after the tag, in its turn";
+    EXPECT_EQ(player->actionLists().frame->count(), 2) << "the action after the tag, in its turn";
 }
 
 TEST_F(ImportsTest, ARefusedCheckReleasesTheActionsAndImportsNothing)
@@ -176,12 +176,12 @@ TEST_F(ImportsTest, ARefusedCheckReleasesTheActionsAndImportsNothing)
     player->seams().policyFileChecks = &checks;
     ScriptPlayer* library = levelMovie(exporterText(6), "http://other.test/lib.swf", PlayerLoadState::kFirstImportLevel, 6, true);
     EXPECT_EQ(dispatchAll(*library), TagDispatcher::kEnded);
-    player->initActions()->clear();
+    player->actionLists().init->clear();
     ScriptPlayer* main = importer("do_action hex:0600\nimport \"http://other.test/lib.swf\" 3 \"box\"\nframe\n");
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kWaiting);
     checks.answer(false);
     EXPECT_EQ(main->findCharacter(3), nullptr);
-    EXPECT_EQ(player->frameActions()->count(), 1);
+    EXPECT_EQ(player->actionLists().frame->count(), 1);
     EXPECT_EQ(dispatchAll(*main), TagDispatcher::kEnded);
 }
 
@@ -203,8 +203,8 @@ TEST_F(ImportsTest, TheVersionsAndTagsThatImportNothingLetTheTimelineRunOn)
         EXPECT_EQ(dispatchAll(*main), TagDispatcher::kEnded);
         EXPECT_EQ(main->pendingImport().level, -1);
         EXPECT_EQ(main->findCharacter(3), nullptr);
-        EXPECT_EQ(player->frameActions()->count(), 1) << "nothing held";
-        player->frameActions()->clear();
+        EXPECT_EQ(player->actionLists().frame->count(), 1) << "nothing held";
+        player->actionLists().frame->clear();
         player->setMovies(nullptr);
     }
 }
@@ -237,12 +237,12 @@ TEST_F(ImportsTest, TwoImportersQueueTheExportersInitActionsOnceEach)
     ScriptPlayer* first = importer("import \"lib.swf\" 3 \"box\"\nimport \"lib.swf\" 5 \"clip\"\nframe\n");
     ScriptPlayer* second = importer("import \"lib.swf\" 5 \"clip\"\nframe\n", 6, "http://content.test/second.swf");
     EXPECT_EQ(dispatchAll(*first), TagDispatcher::kEnded);
-    EXPECT_EQ(player->initActions()->count(), 1) << "one importer, one table";
+    EXPECT_EQ(player->actionLists().init->count(), 1) << "one importer, one table";
     EXPECT_EQ(dispatchAll(*second), TagDispatcher::kEnded);
-    ASSERT_EQ(player->initActions()->count(), 2);
-    EXPECT_EQ(player->initActions()->head()->target, first);
-    EXPECT_EQ(player->initActions()->tail()->target, second);
-    EXPECT_EQ(player->initActions()->tail()->length, 2) << "the body after the sprite id";
+    ASSERT_EQ(player->actionLists().init->count(), 2);
+    EXPECT_EQ(player->actionLists().init->head()->target, first);
+    EXPECT_EQ(player->actionLists().init->tail()->target, second);
+    EXPECT_EQ(player->actionLists().init->tail()->length, 2) << "the body after the sprite id";
 }
 
 TEST_F(ImportsTest, OlderMoviesCompleteAtOnceOnlyFromOlderExporters)

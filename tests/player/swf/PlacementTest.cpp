@@ -382,12 +382,12 @@ TEST_F(PlacementTest, RemovedSpriteTimelineLeavesTheRegistryAndItsActions)
     ActionList::Queued call;
     call.target = sprite;
     call.context = hold(new (gc, SecurityContext::kAllocFlags) SecurityContext(nullptr, UrlResolution(), 10, false, false, nullptr, nullptr));
-    host->player()->frameActions()->queueActions(*host, call);
+    host->player()->actionLists().frame->queueActions(*host, call);
     movie->advanceFrame(1);
     EXPECT_EQ(movie->displayNode()->firstChild(), nullptr);
     EXPECT_EQ(host->player()->timelines().liveCount(), 1u);
-    ASSERT_EQ(host->player()->frameActions()->count(), 1);
-    EXPECT_TRUE(host->player()->frameActions()->head()->neutralized());
+    ASSERT_EQ(host->player()->actionLists().frame->count(), 1);
+    EXPECT_TRUE(host->player()->actionLists().frame->head()->neutralized());
 }
 
 } // namespace
@@ -425,7 +425,7 @@ TEST_F(PlacementTest, SpritesQueueTheirLoadStepBeforeTheirChildren)
           + "sprite 3\n  place 2 depth 1 name \"inner\"\n  frame\nend\n"
           + "place 3 depth 1 name \"outer\"\nplace 2 depth 2 name \"second\"\nframe\n");
     std::vector<std::string> order;
-    for (const ActionBlock* block = host->player()->loadActions()->head(); block; block = block->next)
+    for (const ActionBlock* block = host->player()->actionLists().load->head(); block; block = block->next)
         order.push_back(nodeName(block->target->displayNode()));
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "second"}));
 }
@@ -484,7 +484,7 @@ TEST_F(PlacementTest, KeyDownGoesOnlyToTheKeyFocusNode)
     EXPECT_FALSE(movie->handleClipEvent(ClipEvents::kKeyDown, 0, false, 0, nullptr));
     list->setFocusNode(movie->displayNode());
     EXPECT_TRUE(movie->handleClipEvent(ClipEvents::kKeyDown, 0, false, 0, nullptr));
-    EXPECT_EQ(host->player()->frameActions()->count(), 1);
+    EXPECT_EQ(host->player()->actionLists().frame->count(), 1);
     movie->setScriptObject(nullptr);
 }
 

@@ -68,7 +68,7 @@ TEST_F(LegacyObjectModelTest, NativeCallsOfClassesStillToComeAnswerUndefined)
         EXPECT_EQ(model->callNative(receiver, id, 0, &argument, 1), ScriptAtom::undefined()) << id;
     EXPECT_EQ(model->callNative(receiver, 7, 0, &argument, 1), ScriptAtom::undefined()) << "no such class";
     EXPECT_EQ(model->callNative(nullptr, 2100, 0, &argument, 1), ScriptAtom::undefined()) << "no core object";
-    EXPECT_EQ(player->actionContexts().values().used(), 0) << "the arguments left the stack";
+    EXPECT_EQ(player->actionLists().contexts.values().used(), 0) << "the arguments left the stack";
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(MovieScopes, ThePlayerActsInItsSettingsContextWithItsOwnActions)
 {
     SecurityContext* movie = contextOf(kSandboxRemote, "http://a.example/m.swf");
     ActiveMovieScope content(*player, movie);
-    ActionContextChain& chain = player->actionContexts();
+    ActionContextChain& chain = player->actionLists().contexts;
     const int32_t depth = chain.depth();
     ActionContext* outer = chain.current();
     {

@@ -70,7 +70,7 @@ protected:
     std::vector<std::string> queuedUrls() const
     {
         std::vector<std::string> urls;
-        for (const URLRequest* r = player->urlRequestHead(); r; r = r->next)
+        for (const URLRequest* r = player->urlRequests().head(); r; r = r->next)
             urls.push_back(r->url);
         return urls;
     }
@@ -142,7 +142,7 @@ TEST_F(UrlRequestQueueTest, AReplacementTakesThePlaceOfThePendingRequest)
     player->queueUrlRequest(request("d", "three", URLRequest::kGet));
     player->queueUrlRequest(request("e", "three", URLRequest::kGet));
     EXPECT_EQ(queuedUrls(), (std::vector<std::string>{"c", "b", "e"}));
-    EXPECT_EQ(player->urlRequestHead()->next->next->next, nullptr);
+    EXPECT_EQ(player->urlRequests().head()->next->next->next, nullptr);
 }
 
 TEST_F(UrlRequestQueueTest, LocalFilesAreDroppedWhileTheSettingsBarThem)
@@ -182,7 +182,7 @@ TEST_F(UrlRequestQueueTest, RequestsQueuedDuringARunWaitForTheNextRun)
     EXPECT_EQ(queuedUrls(), (std::vector<std::string>{"http://a.example/second"}));
     player->doUrlRequests(false);
     EXPECT_EQ(journal.back(), "open http://a.example/second into _blank");
-    EXPECT_EQ(player->urlRequestHead(), nullptr);
+    EXPECT_EQ(player->urlRequests().head(), nullptr);
 }
 
 TEST_F(UrlRequestQueueTest, ARunStartedFromInsideARequestLosesNone)
@@ -191,10 +191,10 @@ TEST_F(UrlRequestQueueTest, ARunStartedFromInsideARequestLosesNone)
     opening().onOpen = [&](const std::string& url) {
         if (url != "http://a.example/first")
             return;
-        stillQueued.push_back(player->urlRequestCurrent() ? player->urlRequestCurrent()->url : "none");
+        stillQueued.push_back(player->urlRequests().current() ? player->urlRequests().current()->url : "none");
         player->queueUrlRequest(request("http://a.example/inner", "_blank", URLRequest::kGet));
         player->doUrlRequests(false);
-        stillQueued.push_back(player->urlRequestCurrent() ? player->urlRequestCurrent()->url : "none");
+        stillQueued.push_back(player->urlRequests().current() ? player->urlRequests().current()->url : "none");
     };
     player->queueUrlRequest(request("http://a.example/first", "one", URLRequest::kGet));
     player->queueUrlRequest(request("http://a.example/second", "two", URLRequest::kGet));
@@ -202,7 +202,7 @@ TEST_F(UrlRequestQueueTest, ARunStartedFromInsideARequestLosesNone)
     EXPECT_EQ(journal, (Journal{"open http://a.example/first into one", "open http://a.example/inner into _blank",
                                 "open http://a.example/second into two"}));
     EXPECT_EQ(stillQueued, (std::vector<std::string>{"http://a.example/second", "http://a.example/second"}));
-    EXPECT_EQ(player->urlRequestCurrent(), nullptr);
+    EXPECT_EQ(player->urlRequests().current(), nullptr);
 }
 
 TEST_F(UrlRequestQueueTest, AsFunctionUrlsCallIntoTheMovieOnlyForAUserAction)
@@ -392,7 +392,7 @@ TEST_F(UrlRequestQueueTest, TeardownOpensNothingAndLetsEveryObjectGo)
     player->teardown();
     EXPECT_EQ(journal, (Journal{"idle 0"}));
     EXPECT_EQ(legacy.object(vars).references, 0);
-    EXPECT_EQ(player->urlRequestHead(), nullptr);
+    EXPECT_EQ(player->urlRequests().head(), nullptr);
 }
 
 TEST_F(UrlRequestQueueTest, DeferredStreamsStartAtTheNextDrainWhileTheirTaskLives)

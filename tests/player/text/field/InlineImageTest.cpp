@@ -306,7 +306,7 @@ TEST_F(InlineImageTest, ReleasingOnAnImageFollowsItsLinkWhereverThePressWas)
     const int32_t x = field.layoutRect().xmin + 100;
     field.onMouse(x + 200, y + 60, FieldPointerEvent::kPress, 1);
     field.onMouse(x, y, FieldPointerEvent::kRelease, 0);
-    const URLRequest* request = player->urlRequestHead();
+    const URLRequest* request = player->urlRequests().head();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->url, "http://example.test/i");
 }

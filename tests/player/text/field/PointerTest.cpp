@@ -197,7 +197,7 @@ TEST_F(LinkTest, AnEventLinkDispatchesItsTextAndQueuesNothing)
     ASSERT_EQ(script.heard.size(), 1u);
     EXPECT_EQ(script.heard[0].type, "link");
     EXPECT_EQ(script.heard[0].text, u"hello");
-    EXPECT_EQ(player->urlRequestHead(), nullptr);
+    EXPECT_EQ(player->urlRequests().head(), nullptr);
 }
 
 TEST_F(LinkTest, ALinkIsFollowedOnlyWhenTheReleaseIsNearThePress)
@@ -224,7 +224,7 @@ TEST_F(LinkTest, OtherLinksQueueANavigation)
     for (const Case& c : {Case{"", "_self"}, Case{"_blank", "_blank"}}) {
         RichEditField& field = linked("http://example.org/a", c.target);
         click(field, cellX(0), kLine0Y);
-        const URLRequest* request = player->urlRequestHead();
+        const URLRequest* request = player->urlRequests().head();
         ASSERT_NE(request, nullptr) << c.target;
         EXPECT_EQ(request->url, "http://example.org/a");
         EXPECT_EQ(request->target, c.queued);
