@@ -8,6 +8,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
 #include "player/core/legacy/date/DateNatives.h"
+#include "player/core/legacy/string/StringNatives.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/HashTable.h"
 
@@ -30,7 +31,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {101, 0, ObjectNatives::dispatch}, {105, 0, awaitsItsClass},  {667, 0, awaitsItsClass},
     {104, 0, awaitsItsClass},          {113, 0, awaitsItsClass},  {110, 0, awaitsItsClass},
     {106, 0, awaitsItsClass},          {107, 0, awaitsItsClass},  {250, 0, awaitsItsClass},
-    {251, 0, awaitsItsClass},          {252, 0, ArrayNatives::dispatch},  {253, 0, awaitsItsClass},
+    {251, 0, StringNatives::dispatch},          {252, 0, ArrayNatives::dispatch},  {253, 0, awaitsItsClass},
     {1999, 0, awaitsItsClass},         {2100, 0, awaitsItsClass}, {2101, 0, awaitsItsClass},
     {2108, 0, awaitsItsClass},         {2102, 0, awaitsItsClass}, {2104, 0, awaitsItsClass},
     {2106, 0, awaitsItsClass},         {2107, 0, doesNothing},    {2150, 0, textRendererDispatcher},

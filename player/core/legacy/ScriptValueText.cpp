@@ -1,5 +1,8 @@
 #include "player/core/legacy/ScriptValueText.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/NumberText15.h"
 #include "player/core/util/StringRep16.h"
@@ -25,6 +28,14 @@ StringRep16* valueText(CorePlayer& player, ScriptAtom value)
     default: constant = "[object Object]"; break;
     }
     return ZephylString16::fromCString(player, constant, 7).body();
+}
+
+int32_t valueInteger(CorePlayer& player, ScriptAtom value)
+{
+    const double x = value.toNumber(player);
+    if (!std::isfinite(x))
+        return 0;
+    return int32_t(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
 }
 
 } // namespace coreplayer

@@ -1,9 +1,12 @@
 #pragma once
 
-// The text of an older-engine value for the natives that write values as
-// text (XML attributes, joined and sorted arrays), until the engine's own
-// conversion exists: texts as they are, numbers in the player's number
-// text, the constants by name, objects as "[object Object]".
+// The text and the integer of an older-engine value for the natives, until
+// the engine's own conversions exist: texts as they are, numbers in the
+// player's number text, the constants by name, objects as
+// "[object Object]"; integers truncated, 0 for NaN and the infinities,
+// clamped to 32 bits.
+
+#include <cstdint>
 
 #include "player/core/player/ScriptAtom.h"
 
@@ -13,5 +16,6 @@ class CorePlayer;
 class StringRep16;
 
 StringRep16* valueText(CorePlayer& player, ScriptAtom value);
+int32_t valueInteger(CorePlayer& player, ScriptAtom value);
 
 } // namespace coreplayer

@@ -1,7 +1,6 @@
 #include "player/core/legacy/array/ArrayNatives.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,14 +16,6 @@ namespace coreplayer {
 
 namespace {
 
-int32_t integerOf(CorePlayer& player, ScriptAtom value)
-{
-    const double x = value.toNumber(player);
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
-}
-
 bool isArray(ScriptAtom value)
 {
     ScriptObject* object = value.seen().asObject();
@@ -34,7 +25,7 @@ bool isArray(ScriptAtom value)
 // A slice bound: negative from the end (at least 0), positive at most n.
 int32_t boundOf(CorePlayer& player, ScriptAtom value, int32_t n)
 {
-    const int32_t x = integerOf(player, value);
+    const int32_t x = valueInteger(player, value);
     return x < 0 ? std::max(x + n, 0) : std::min(x, n);
 }
 
@@ -61,7 +52,7 @@ void construct(NativeCallInfo* call)
         array = call->result.asObject();
     }
     if (call->argc == 1 && call->args[0].isNumeric()) {
-        array->setLength(integerOf(player, call->args[0]), true);
+        array->setLength(valueInteger(player, call->args[0]), true);
         return;
     }
     for (int32_t i = 0; i < call->argc; ++i)
@@ -95,7 +86,7 @@ void splice(NativeCallInfo* call, ScriptObject* array)
     if (call->argc > 1) {
         if (call->args[1].isUndefined())
             return;
-        count = integerOf(player, call->args[1]);
+        count = valueInteger(player, call->args[1]);
         if (count < 0)
             return;
         count = std::min(count, n - start);
@@ -131,9 +122,9 @@ void sort(NativeCallInfo* call, ScriptObject* array)
     ScriptObject* function = call->args[0].seen().asObject();
     if (!function && !call->args[0].isNumeric())
         return;
-    uint32_t options = function ? 0 : uint32_t(integerOf(player, call->args[0]));
+    uint32_t options = function ? 0 : uint32_t(valueInteger(player, call->args[0]));
     if (call->argc > 1 && call->args[1].isNumeric())
-        options = uint32_t(integerOf(player, call->args[1]));
+        options = uint32_t(valueInteger(player, call->args[1]));
     ArraySort sorter(player, array, options);
     sorter.setComparison(function);
     call->result = sorter.run();
@@ -146,7 +137,7 @@ void sortOn(NativeCallInfo* call, ScriptObject* array)
         return;
     const ScriptAtom names = call->args[0].seen();
     const ScriptAtom second = call->argc > 1 ? call->args[1].seen() : ScriptAtom::undefined();
-    uint32_t options = second.isNumeric() ? uint32_t(integerOf(player, second)) : 0;
+    uint32_t options = second.isNumeric() ? uint32_t(valueInteger(player, second)) : 0;
     std::vector<ArraySort::Field> fields;
     bool perField = false;
     if (isArray(names)) {
@@ -154,7 +145,7 @@ void sortOn(NativeCallInfo* call, ScriptObject* array)
         const int32_t count = list->getLength();
         ScriptObject* bits = isArray(second) && second.asObject()->getLength() == count ? second.asObject() : nullptr;
         for (int32_t i = 0; i < count; ++i) {
-            const uint32_t own = bits ? uint32_t(integerOf(player, bits->getAt(i))) : options;
+            const uint32_t own = bits ? uint32_t(valueInteger(player, bits->getAt(i))) : options;
             fields.push_back({player.names().nameAtomOf(ScriptAtom::fromString(valueText(player, list->getAt(i)))), own});
         }
         if (bits) {
