@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/NumberNatives.h"
 #include "player/core/legacy/ObjectNatives.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
@@ -32,7 +33,7 @@ void textRendererDispatcher(NativeCallInfo*) {}
 constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {101, 0, ObjectNatives::dispatch}, {105, 0, awaitsItsClass},  {667, 0, awaitsItsClass},
     {104, 0, awaitsItsClass},          {113, 0, awaitsItsClass},  {110, 0, awaitsItsClass},
-    {106, 0, awaitsItsClass},          {107, 0, awaitsItsClass},  {250, 0, awaitsItsClass},
+    {106, 0, NumberNatives::dispatchNumber},          {107, 0, NumberNatives::dispatchBoolean},  {250, 0, awaitsItsClass},
     {251, 0, StringNatives::dispatch},          {252, 0, ArrayNatives::dispatch},  {253, 0, awaitsItsClass},
     {1999, 0, awaitsItsClass},         {2100, 0, awaitsItsClass}, {2101, 0, awaitsItsClass},
     {2108, 0, awaitsItsClass},         {2102, 0, awaitsItsClass}, {2104, 0, awaitsItsClass},

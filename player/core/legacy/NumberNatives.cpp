@@ -1,0 +1,138 @@
+#include "player/core/legacy/NumberNatives.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptValueText.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/NumberText15.h"
+#include "player/core/util/StringRep16.h"
+
+namespace coreplayer {
+
+namespace {
+
+void freeNumberBlock(ScriptObject*, void* block)
+{
+    std::free(block);
+}
+
+ScriptObject* ownObject(const NativeCallInfo& call, uint8_t kind)
+{
+    ScriptObject* self = call.thisValue.seen().asObject();
+    return self && self->kind() == kind && self->nativeData() ? self : nullptr;
+}
+
+bool truthOf(CorePlayer& player, ScriptAtom value)
+{
+    const ScriptAtom seen = value.seen();
+    switch (seen.valueKind()) {
+    case ScriptAtom::kIntegerKind:
+    case ScriptAtom::kNumberKind: {
+        const double x = seen.toNumber(player);
+        return x != 0 && !std::isnan(x);
+    }
+    case ScriptAtom::kBooleanKind: return seen == ScriptAtom::fromBool(true);
+    case ScriptAtom::kUndefinedKind:
+    case ScriptAtom::kNullKind: return false;
+    case ScriptAtom::kStringKind:
+    case ScriptAtom::kNameKind: {
+        // Texts are true when not empty from SWF 7, by their number before.
+        if (player.currentSwfVersion() >= 7)
+            return !seen.asText()->isEmpty();
+        const double x = seen.toNumber(player);
+        return x != 0 && !std::isnan(x);
+    }
+    default: return true;
+    }
+}
+
+} // namespace
+
+std::string NumberNatives::integerText(int32_t value, int32_t radix)
+{
+    if (value == 0)
+        return "0";
+    int64_t rest = value;
+    const bool negative = rest < 0;
+    if (negative)
+        rest = -rest;
+    std::string digits;
+    while (rest > 0) {
+        digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[rest % radix]);
+        rest /= radix;
+    }
+    return negative ? "-" + digits : digits;
+}
+
+void NumberNatives::dispatchNumber(NativeCallInfo* call)
+{
+    CorePlayer& player = *call->player;
+    if (call->methodIndex == kConstructor) {
+        const double value = call->argc > 0 ? call->args[0].toNumber(player) : 0;
+        ScriptObject* self = call->thisValue.asObject();
+        if (!call->isConstruct) {
+            call->result = ScriptAtom::fromDouble(player, value);
+            return;
+        }
+        if (!self || !self->lacksNativeData())
+            return;
+        auto* block = static_cast<double*>(std::calloc(1, sizeof(double)));
+        if (!block)
+            return;
+        *block = value;
+        self->setNativeData(block);
+        self->setNativeDataDestructor(freeNumberBlock);
+        self->setKind(kNumberKind);
+        return;
+    }
+    ScriptObject* self = ownObject(*call, kNumberKind);
+    if (!self)
+        return;
+    const double value = *static_cast<const double*>(self->nativeData());
+    if (call->methodIndex == kValue) {
+        call->result = ScriptAtom::fromDouble(player, value);
+        return;
+    }
+    if (call->methodIndex != kText)
+        return;
+    const int32_t radix = call->argc > 0 ? valueInteger(player, call->args[0]) : 10;
+    if (radix < 2 || radix > 36 || radix == 10) {
+        char digits[kNumberText15Size];
+        call->result = ScriptAtom::fromUtf8(player, formatNumber15(value, digits), 7);
+        return;
+    }
+    const int32_t whole = valueInteger(player, ScriptAtom::fromDouble(player, value));
+    call->result = ScriptAtom::fromUtf8(player, integerText(whole, radix).c_str(), 7);
+}
+
+void NumberNatives::dispatchBoolean(NativeCallInfo* call)
+{
+    CorePlayer& player = *call->player;
+    if (call->methodIndex == kConstructor) {
+        const bool value = call->argc > 0 && truthOf(player, call->args[0]);
+        if (!call->isConstruct) {
+            if (call->argc > 0)
+                call->result = ScriptAtom::fromBool(value);
+            return;
+        }
+        ScriptObject* self = call->thisValue.asObject();
+        if (!self || !self->lacksNativeData())
+            return;
+        self->setNativeData(reinterpret_cast<void*>(uintptr_t(value)));
+        self->setKind(kBooleanKind);
+        return;
+    }
+    ScriptObject* self = call->thisValue.seen().asObject();
+    if (!self || self->kind() != kBooleanKind)
+        return;
+    const bool value = self->nativeData() != nullptr;
+    if (call->methodIndex == kValue)
+        call->result = ScriptAtom::fromBool(value);
+    else if (call->methodIndex == kText)
+        call->result = ScriptAtom::fromUtf8(player, value ? "true" : "false", 7);
+}
+
+} // namespace coreplayer
