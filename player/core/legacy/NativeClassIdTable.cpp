@@ -11,6 +11,7 @@
 #include "player/core/legacy/date/DateNatives.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
 #include "player/core/legacy/globals/MathNatives.h"
+#include "player/core/legacy/globals/StringCaseNatives.h"
 #include "player/core/legacy/string/StringNatives.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/HashTable.h"
@@ -47,7 +48,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {1111, 0, awaitsItsClass},         {1112, 0, awaitsItsClass}, {2401, 0, awaitsItsClass},
     {2198, 0, awaitsItsClass},         {100, 0, GlobalFunctionNatives::dispatch},  {1021, 0, awaitsItsClass},
     {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, DateNatives::dispatch},
-    {200, 0, MathNatives::dispatch},          {102, 0, awaitsItsClass},  {2, 0, awaitsItsClass},
+    {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, awaitsItsClass},            {1, 0, awaitsItsClass},    {4, 0, awaitsItsClass},
     {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},
     {900, 0, awaitsItsClass},          {5, 0, awaitsItsClass},    {11, 0, awaitsItsClass},

@@ -1,7 +1,7 @@
 // The global functions of class 100 and Math of class 200: escape and
 // unescape by version, parseInt's prefixes and radixes, parseFloat's
 // prefix, the XML escape, Math at its edges and random from the player's
-// generator.
+// generator, and the ASCII-only case changes of class 102.
 
 #include "../PlayerFixture.h"
 
@@ -135,6 +135,28 @@ TEST_F(GlobalNativesTest, MathAtItsEdges)
         EXPECT_EQ(shown(call(200, c.method, arguments)), c.result) << int(c.method);
     }
     EXPECT_EQ(shown(call(200, 42, {number(1)})), "NaN");
+}
+
+TEST_F(GlobalNativesTest, CaseChangesTouchAsciiLettersOnly)
+{
+    struct Case {
+        uint32_t method;
+        const char* input;
+        const char* result;
+    };
+    const Case cases[] = {
+        {0, "Mixed \xc3\xa9t\xc3\xa9 z9", "\"MIXED \xc3\xa9T\xc3\xa9 Z9\""},
+        {1, "MIXED \xc3\x89T\xc3\x89", "\"mixed \xc3\x89t\xc3\x89\""},
+        {7, "ABC", "\"abc\""},
+    };
+    for (const Case& c : cases) {
+        ScriptAtom function = ScriptAtom::undefined();
+        NativeClassIdTable::newNativeFunction(*player, 102, c.method, false, function);
+        ScriptAtom held = ScriptAtom::undefined();
+        held.assign(function);
+        EXPECT_EQ(shown(function.asObject()->call(text(c.input), nullptr, 0, false)), c.result) << c.input;
+        held.clear();
+    }
 }
 
 TEST_F(GlobalNativesTest, RandomReadsThePlayersGenerator)
