@@ -13,6 +13,7 @@
 #include "player/core/legacy/globals/MathNatives.h"
 #include "player/core/legacy/globals/StringCaseNatives.h"
 #include "player/core/legacy/string/StringNatives.h"
+#include "player/core/legacy/xml/XMLNatives.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/HashTable.h"
 
@@ -35,7 +36,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {101, 0, ObjectNatives::dispatch}, {105, 0, awaitsItsClass},  {667, 0, awaitsItsClass},
     {104, 0, awaitsItsClass},          {113, 0, awaitsItsClass},  {110, 0, awaitsItsClass},
     {106, 0, NumberNatives::dispatchNumber},          {107, 0, NumberNatives::dispatchBoolean},  {250, 0, awaitsItsClass},
-    {251, 0, StringNatives::dispatch},          {252, 0, ArrayNatives::dispatch},  {253, 0, awaitsItsClass},
+    {251, 0, StringNatives::dispatch},          {252, 0, ArrayNatives::dispatch},  {253, 0, XMLNatives::dispatch},
     {1999, 0, awaitsItsClass},         {2100, 0, awaitsItsClass}, {2101, 0, awaitsItsClass},
     {2108, 0, awaitsItsClass},         {2102, 0, awaitsItsClass}, {2104, 0, awaitsItsClass},
     {2106, 0, awaitsItsClass},         {2107, 0, doesNothing},    {2150, 0, textRendererDispatcher},

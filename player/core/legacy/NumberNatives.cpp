@@ -25,30 +25,6 @@ ScriptObject* ownObject(const NativeCallInfo& call, uint8_t kind)
     return self && self->kind() == kind && self->nativeData() ? self : nullptr;
 }
 
-bool truthOf(CorePlayer& player, ScriptAtom value)
-{
-    const ScriptAtom seen = value.seen();
-    switch (seen.valueKind()) {
-    case ScriptAtom::kIntegerKind:
-    case ScriptAtom::kNumberKind: {
-        const double x = seen.toNumber(player);
-        return x != 0 && !std::isnan(x);
-    }
-    case ScriptAtom::kBooleanKind: return seen == ScriptAtom::fromBool(true);
-    case ScriptAtom::kUndefinedKind:
-    case ScriptAtom::kNullKind: return false;
-    case ScriptAtom::kStringKind:
-    case ScriptAtom::kNameKind: {
-        // Texts are true when not empty from SWF 7, by their number before.
-        if (player.currentSwfVersion() >= 7)
-            return !seen.asText()->isEmpty();
-        const double x = seen.toNumber(player);
-        return x != 0 && !std::isnan(x);
-    }
-    default: return true;
-    }
-}
-
 } // namespace
 
 std::string NumberNatives::integerText(int32_t value, int32_t radix)
@@ -112,7 +88,7 @@ void NumberNatives::dispatchBoolean(NativeCallInfo* call)
 {
     CorePlayer& player = *call->player;
     if (call->methodIndex == kConstructor) {
-        const bool value = call->argc > 0 && truthOf(player, call->args[0]);
+        const bool value = call->argc > 0 && valueBoolean(player, call->args[0]);
         if (!call->isConstruct) {
             if (call->argc > 0)
                 call->result = ScriptAtom::fromBool(value);

@@ -38,4 +38,27 @@ int32_t valueInteger(CorePlayer& player, ScriptAtom value)
     return int32_t(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
 }
 
+bool valueBoolean(CorePlayer& player, ScriptAtom value)
+{
+    const ScriptAtom seen = value.seen();
+    switch (seen.valueKind()) {
+    case ScriptAtom::kIntegerKind:
+    case ScriptAtom::kNumberKind: {
+        const double x = seen.toNumber(player);
+        return x != 0 && !std::isnan(x);
+    }
+    case ScriptAtom::kBooleanKind: return seen == ScriptAtom::fromBool(true);
+    case ScriptAtom::kUndefinedKind:
+    case ScriptAtom::kNullKind: return false;
+    case ScriptAtom::kStringKind:
+    case ScriptAtom::kNameKind: {
+        if (player.currentSwfVersion() >= 7)
+            return !seen.asText()->isEmpty();
+        const double x = seen.toNumber(player);
+        return x != 0 && !std::isnan(x);
+    }
+    default: return true;
+    }
+}
+
 } // namespace coreplayer

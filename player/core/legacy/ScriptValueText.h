@@ -17,5 +17,7 @@ class StringRep16;
 
 StringRep16* valueText(CorePlayer& player, ScriptAtom value);
 int32_t valueInteger(CorePlayer& player, ScriptAtom value);
+// Texts are true when not empty from SWF 7, by their number before.
+bool valueBoolean(CorePlayer& player, ScriptAtom value);
 
 } // namespace coreplayer
