@@ -3,6 +3,9 @@
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
 
@@ -49,9 +52,12 @@ ScriptAtom LegacyObjectModel::newNumber(double value)
     return number;
 }
 
-ScriptAtom LegacyObjectModel::rootObjectHandle(SObject*)
+ScriptAtom LegacyObjectModel::rootObjectHandle(SObject* node)
 {
-    return ScriptAtom::undefined();
+    const SCharacter* character = node ? node->character() : nullptr;
+    ScriptPlayer* movie = character ? character->movie : nullptr;
+    ScriptPlayer* root = movie && movie->rootMovie() ? movie->rootMovie() : movie;
+    return root ? ScriptAtom::fromScriptThread(m_player, *root) : ScriptAtom::undefined();
 }
 
 ScriptAtom LegacyObjectModel::callNative(CoreObject* receiver, int32_t nativeClassId, uint32_t method,

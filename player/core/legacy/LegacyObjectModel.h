@@ -25,7 +25,8 @@ public:
     CoreObject* newObject() override;
     CoreObject* newScriptObjectHolder(razuvez::VmObject* object) override;
     ScriptAtom newNumber(double value) override;
-    // Undefined until movie roots have handles.
+    // The handle of the object of the node's movie's root timeline;
+    // undefined for a node of no movie.
     ScriptAtom rootObjectHandle(SObject* node) override;
     ScriptAtom callNative(CoreObject* receiver, int32_t nativeClassId, uint32_t method, const ScriptAtom* arguments,
                           int32_t count) override;

@@ -42,11 +42,11 @@ void addProperty(NativeCallInfo* call, ScriptObject* self)
 // answers itself and anything else makes a new Object.
 void construct(NativeCallInfo* call)
 {
-    if (call->isConstruct && call->thisValue.asObject()) {
+    if (call->isConstruct && call->thisValue.toObject()) {
         call->result = call->thisValue;
         return;
     }
-    if (call->argc > 0 && call->args[0].asObject()) {
+    if (call->argc > 0 && call->args[0].toObject()) {
         call->result = call->args[0];
         return;
     }
@@ -61,7 +61,7 @@ void ObjectNatives::dispatch(NativeCallInfo* call)
         construct(call);
         return;
     }
-    ScriptObject* self = call->thisValue.asObject();
+    ScriptObject* self = call->thisValue.toObject();
     if (!self)
         return;
     switch (call->methodIndex) {

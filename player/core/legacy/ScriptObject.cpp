@@ -7,6 +7,7 @@
 #include "player/core/legacy/OpenAddressProbe.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptNameTable.h"
+#include "player/core/legacy/ScriptObjectHandle.h"
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
@@ -276,6 +277,16 @@ void ScriptObject::setAmfIndex(int32_t index)
         ensureAuxRecord().amfIndex = index;
 }
 
+ScriptObjectHandle* ScriptObject::getHandle()
+{
+    if (ScriptObjectHandle* handle = aux().handle)
+        return handle;
+    ScriptObjectHandle* handle = ScriptObjectHandle::create(*this);
+    ScriptObjectAux& record = ensureAuxRecord();
+    TVgc::GC::writeBarrier(collector(), &record, &record.handle, handle);
+    return handle;
+}
+
 void ScriptObject::setVmObject(razuvez::VmObject* object)
 {
     m_kind = kVmObjectKind;
@@ -375,6 +386,9 @@ void ScriptObject::teardown()
         record.registeredClassName = nullptr;
         if (record.propertyTable)
             record.propertyTable->releaseAll();
+        if (record.handle)
+            record.handle->detach();
+        record.handle = nullptr;
     }
     // Only an announced object asks its player: without a debugger the
     // collector may reap objects after their player went.

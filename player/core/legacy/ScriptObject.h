@@ -34,6 +34,7 @@ namespace coreplayer {
 class CorePlayer;
 class LegacyPlayerState;
 class PropertyEntry;
+class ScriptObjectHandle;
 class ScriptThread;
 class SecurityContext;
 class VariableIndex;
@@ -134,6 +135,8 @@ public:
     void setRegisteredClassName(const char* name);
     int32_t amfIndex() const { return aux().amfIndex; }
     void setAmfIndex(int32_t index);
+    // The object's handle, made on first use.
+    ScriptObjectHandle* getHandle();
     // Kind 39 with the script object as its native data.
     void setVmObject(razuvez::VmObject* object);
     // Kind 0, no native data and no function.

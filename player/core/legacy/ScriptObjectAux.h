@@ -15,6 +15,7 @@
 namespace coreplayer {
 
 class ScriptNameTable;
+class ScriptObjectHandle;
 class ScriptObject;
 struct NativeCallInfo;
 
@@ -36,6 +37,8 @@ public:
     char* registeredClassName = nullptr;
     NativeDispatcher callHandler = nullptr;
     NativeDataDestructor nativeDataDestructor = nullptr;
+    // Made on first use; let go of at teardown.
+    ScriptObjectHandle* handle = nullptr;
 };
 
 } // namespace coreplayer

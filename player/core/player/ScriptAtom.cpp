@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptClipObject.h"
+#include "player/core/legacy/ScriptObjectHandle.h"
 #include "player/core/legacy/ScriptValueBox.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
@@ -101,7 +102,15 @@ ScriptAtom ScriptAtom::fromObject(ScriptObject* object)
 {
     if (!object || !object->accessibleNow())
         return undefined();
+    if (ScriptThread* thread = object->scriptThread())
+        return fromScriptThread(*object->player(), *thread);
     return {reinterpret_cast<uint64_t>(object) | kObject};
+}
+
+ScriptAtom ScriptAtom::fromScriptThread(CorePlayer& player, ScriptThread& thread)
+{
+    ScriptObjectHandle* handle = ScriptClipObject::forThread(player, thread)->getHandle();
+    return {reinterpret_cast<uint64_t>(handle) | kObjectHandle};
 }
 
 ScriptAtom ScriptAtom::newObject(CorePlayer& player)
@@ -133,6 +142,19 @@ ScriptObject* ScriptAtom::asObject() const
 {
     const ScriptAtom value = seen();
     return value.kind() == kObject ? reinterpret_cast<ScriptObject*>(value.bits & ~uint64_t(7)) : nullptr;
+}
+
+ScriptObject* ScriptAtom::toObject(bool lenient) const
+{
+    if (ScriptObjectHandle* handle = asHandle())
+        return handle->resolve(lenient);
+    return asObject();
+}
+
+ScriptThread* ScriptAtom::scriptThread() const
+{
+    ScriptObject* object = toObject(true);
+    return object ? object->scriptThread() : nullptr;
 }
 
 bool ScriptAtom::isNonEmptyName() const

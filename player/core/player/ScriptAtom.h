@@ -19,6 +19,8 @@ namespace coreplayer {
 
 class CorePlayer;
 class ScriptObject;
+class ScriptObjectHandle;
+class ScriptThread;
 class ScriptValueBox;
 class StringRep16;
 class ZephylString16;
@@ -75,8 +77,11 @@ struct ScriptAtom {
     static ScriptAtom fromUtf8(CorePlayer& player, const char* text, int32_t swfVersion);
     // cell: a collector cell holding the double.
     static ScriptAtom fromBoxedDouble(const double* cell) { return {reinterpret_cast<uint64_t>(cell) | kBoxedDouble}; }
-    // Undefined for null and for an object the running script may not reach.
+    // Undefined for null and for an object the running script may not
+    // reach; a timeline's object gives its handle.
     static ScriptAtom fromObject(ScriptObject* object);
+    // The handle of the timeline's object, which is made on first use.
+    static ScriptAtom fromScriptThread(CorePlayer& player, ScriptThread& thread);
     static ScriptAtom newObject(CorePlayer& player);
     static ScriptAtom newArray(CorePlayer& player);
     static ScriptAtom copyRaw(const ScriptAtom& slot) { return slot; }
@@ -103,6 +108,19 @@ struct ScriptAtom {
     void* pointer() const { return reinterpret_cast<void*>(seen().bits & ~uint64_t(7)); }
     // The object of an object value (through a box); null for other kinds.
     ScriptObject* asObject() const;
+    // The live object of an object value, or of a handle (refused by the
+    // sandbox unless lenient); null for other kinds.
+    ScriptObject* toObject(bool lenient = false) const;
+    ScriptObjectHandle* asHandle() const
+    {
+        const ScriptAtom value = seen();
+        return value.kind() == kObjectHandle && value.bits >= 8
+                   ? reinterpret_cast<ScriptObjectHandle*>(value.bits & ~uint64_t(7))
+                   : nullptr;
+    }
+    // The timeline of the clip object a handle or object value names; null
+    // for every other value.
+    ScriptThread* scriptThread() const;
     ScriptValueBox* asBox() const
     {
         return kind() == kReference ? reinterpret_cast<ScriptValueBox*>(bits & ~uint64_t(7)) : nullptr;

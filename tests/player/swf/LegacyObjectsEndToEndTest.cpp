@@ -8,6 +8,7 @@
 
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
+#include "player/core/legacy/LegacyObjectModel.h"
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/display/SCharacter.h"
@@ -127,6 +128,44 @@ TEST_F(LegacyObjectsEndToEndTest, TheCaseRuleAndWatchesFollowEachMovie)
         EXPECT_EQ(time, 1393920300000.0) << "the value bridge reads the Date's time value";
         player->setExecutionScope(nullptr);
     }
+}
+
+// Values name a timeline's object by its handle: the clip answers through
+// it while it lives, and a value kept past its teardown reads nothing.
+TEST_F(LegacyObjectsEndToEndTest, TimelineObjectsAreNamedByHandles)
+{
+    ScriptPlayer* movie = arrive("movie version 7 size 40px 30px\nframe\n");
+    dispatchAll(*movie);
+    const ScriptAtom handle = ScriptAtom::fromScriptThread(*player, *movie);
+    ScriptClipObject* clip = movie->clipObject();
+    ASSERT_NE(clip, nullptr) << "made on first use";
+    EXPECT_EQ(handle.kind(), ScriptAtom::kObjectHandle);
+    EXPECT_EQ(handle.valueKind(), ScriptAtom::kHandleKind);
+    EXPECT_EQ(ScriptAtom::fromObject(clip), handle) << "one handle per object";
+    EXPECT_EQ(handle.toObject(), clip);
+    EXPECT_EQ(handle.asObject(), nullptr) << "a handle is no object value";
+    EXPECT_EQ(handle.scriptThread(), movie);
+    EXPECT_EQ(ScriptAtom::fromObject(ScriptObject::create(*player, 0)).scriptThread(), nullptr);
+
+    SObject* node = SObject::create(player);
+    SCharacter* record = SCharacter::createRuntimeRecord(movie, SCharacter::kScriptSpriteId, SCharacter::kSprite, 0);
+    node->setCharacter(record);
+    EXPECT_EQ(LegacyObjectModel(*player).rootObjectHandle(node), handle) << "a node answers for its movie's root";
+
+    ScriptObject* holder = ScriptObject::create(*player, 0);
+    keep.emplace_back(ScriptAtom::undefined());
+    keep.back().setObject(holder);
+    holder->setVariable(player->internAtom("target"), handle, 0);
+    clip->teardown();
+    const ScriptAtom kept = holder->getVariableByName("target")->value;
+    EXPECT_EQ(kept.toObject(), nullptr);
+    EXPECT_EQ(kept.scriptThread(), nullptr);
+    clip->detach();
+    EXPECT_NE(ScriptAtom::fromScriptThread(*player, *movie), handle) << "the timeline's next object has its own";
+
+    node->setCharacter(nullptr);
+    node->destroy();
+    SCharacter::destroy(record);
 }
 
 // A timeline's clip events as its display object can receive them: none in

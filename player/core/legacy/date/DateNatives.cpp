@@ -47,7 +47,7 @@ void answer(NativeCallInfo& call, const DateAnswer& answer, int32_t swfVersion)
 // time value.
 void construct(NativeCallInfo& call, const DateArguments& arguments, int32_t swfVersion)
 {
-    ScriptObject* self = call.thisValue.asObject();
+    ScriptObject* self = call.thisValue.toObject();
     double* time = timeValueOf(self);
     if (!time) {
         if (!self || !self->lacksNativeData())
@@ -83,7 +83,7 @@ void DateNatives::dispatch(NativeCallInfo* call)
         answer(*call, DateMethods::utc(arguments), swfVersion);
         return;
     }
-    if (double* time = timeValueOf(call->thisValue.asObject()))
+    if (double* time = timeValueOf(call->thisValue.toObject()))
         answer(*call, DateMethods::call(method, *time, arguments, swfVersion), swfVersion);
 }
 
