@@ -478,6 +478,12 @@ public:
     const PlayerSeams& seams() const { return m_seams; }
     // After a call that may have run script (CorePlayerScriptTimer.cpp).
     int32_t debuggerSafePoint(int32_t resume);
+    void requestDebuggerStop() { m_seams.debuggerStopRequested = true; }
+    // In gate mode the gate lets go of the player when release is set.
+    void clearDebuggerStop(bool release);
+    // The stopped state on screen, then held until the debugger lets go:
+    // DebuggerGate::kContinue or kQuit; 0 without an active gate.
+    int32_t enterDebuggerBreak();
 
     // What the security contexts ask of their player (net/CorePlayerSecurityHost.cpp).
     static bool urlsDiffer(const char* first, const char* second);

@@ -67,11 +67,39 @@ void CorePlayer::setDebuggerHalted(bool halted)
 }
 
 // After a call that may have run script (resume 1 after an older-engine
-// call): an attached debugger may hold the player here. Its reply when
-// it held the player, else 0.
+// call): an attached debugger that is connected or asked for a stop may
+// hold the player here, unless the gate's own thread or the debugger's own
+// call is running, the older engine builds its globals, or a worker's
+// connected session asked for the stop. The debugger's reply when it held
+// the player, else 0. Without a debugger it is one test.
 int32_t CorePlayer::debuggerSafePoint(int32_t resume)
 {
-    return m_seams.debuggerGate ? m_seams.debuggerGate->safePoint(resume) : 0;
+    DebuggerGate* gate = m_seams.debuggerGate;
+    if (!gate)
+        return 0;
+    gate->poll();
+    const bool connected = gate->sessionConnected();
+    const bool stop = m_seams.debuggerStopRequested;
+    if (!(connected || stop) || (connected && stop && isWorkerPlayer()) || !gate->active()
+        || m_movieContext.buildingLegacyGlobals || gate->onGateThread() || gate->insideOwnCall())
+        return 0;
+    return gate->gateMode() ? 0 : gate->safePoint(resume);
+}
+
+void CorePlayer::clearDebuggerStop(bool release)
+{
+    m_seams.debuggerStopRequested = false;
+    if (m_seams.debuggerGate && m_seams.debuggerGate->gateMode())
+        m_seams.debuggerGate->hold(!release);
+}
+
+int32_t CorePlayer::enterDebuggerBreak()
+{
+    DebuggerGate* gate = m_seams.debuggerGate;
+    if (!gate || !gate->active())
+        return 0;
+    renderDisplayLists();
+    return gate->waitForRelease();
 }
 
 } // namespace coreplayer

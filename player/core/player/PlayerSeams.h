@@ -24,6 +24,9 @@ struct PlayerSeams {
     DebuggerGate* debuggerGate = nullptr;
     DebugInfoReader* debugInfoReader = nullptr;
     bool debuggerHalted = false;
+    // A session connected, debug information arrived or the script VM's
+    // debugger asked: the next safe point stops.
+    bool debuggerStopRequested = false;
     bool haltPausedScriptTimer = false;
 };
 

@@ -135,11 +135,19 @@ private:
 class RecordingDebuggerGate : public DebuggerGate {
 public:
     explicit RecordingDebuggerGate(std::vector<std::string>& journal) : m_journal(journal) {}
+    void poll() override {}
+    bool sessionConnected() const override { return true; }
+    bool active() const override { return true; }
+    bool gateMode() const override { return false; }
+    void hold(bool) override {}
+    bool onGateThread() const override { return false; }
+    bool insideOwnCall() const override { return false; }
     int32_t safePoint(int32_t resume) override
     {
         m_journal.push_back("safe point " + std::to_string(resume));
         return 0;
     }
+    int32_t waitForRelease() override { return kContinue; }
 
 private:
     std::vector<std::string>& m_journal;
