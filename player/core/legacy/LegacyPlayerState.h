@@ -12,6 +12,7 @@
 
 namespace coreplayer {
 
+class CorePlayer;
 class ScriptObject;
 class TraceTelemetry;
 struct NativeCallInfo;
@@ -44,6 +45,12 @@ public:
     using ArgumentsAccessor = void (*)(NativeCallInfo* call);
     ArgumentsAccessor argumentsAccessor() const { return m_argumentsAccessor; }
     void setArgumentsAccessor(ArgumentsAccessor accessor) { m_argumentsAccessor = accessor; }
+    // The global object of the running code, without making one; the
+    // player's globals set it. Native functions made while it answers null
+    // (the globals themselves among them) carry no class links.
+    using GlobalLookup = ScriptObject* (*)(CorePlayer& player);
+    GlobalLookup globalLookup() const { return m_globalLookup; }
+    void setGlobalLookup(GlobalLookup lookup) { m_globalLookup = lookup; }
     bool clipEventHandlersNoted() const { return m_clipEventHandlersNoted; }
     void noteClipEventHandlers() { m_clipEventHandlersNoted = true; }
     bool stopRequested() const { return m_stopRequested; }
@@ -56,6 +63,7 @@ private:
     LegacyDebuggerHook* m_debuggerHook = nullptr;
     TraceTelemetry* m_traceTelemetry = nullptr;
     ArgumentsAccessor m_argumentsAccessor = nullptr;
+    GlobalLookup m_globalLookup = nullptr;
     bool m_clipEventHandlersNoted = false;
     bool m_stopRequested = false;
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NumberNatives.h"
 #include "player/core/legacy/ObjectNatives.h"
@@ -116,13 +117,30 @@ void NativeClassIdTable::newNativeFunction(CorePlayer& player, uint32_t classId,
     ScriptObject* function = result.asObject();
     if (!function)
         return;
+    LegacyPlayerState::GlobalLookup lookup = player.legacy().globalLookup();
+    ScriptObject* global = lookup ? lookup(player) : nullptr;
     if (withPrototype) {
         ScriptAtom prototype = ScriptAtom::newObject(player);
+        linkToGlobalClass(player, global, prototype.asObject(), "Object", false);
         prototype.asObject()->setVariable(player.internAtom("constructor"), result, kDontEnumDontDelete);
         function->setVariable(player.internAtom("prototype"), prototype, kDontEnumDontDelete);
     }
     function->setCallHandler(kRows[index].dispatcher);
     function->setNativeData(reinterpret_cast<void*>(uintptr_t(methodIndex)));
+    linkToGlobalClass(player, global, function, "Function", true);
+}
+
+void NativeClassIdTable::linkToGlobalClass(CorePlayer& player, ScriptObject* global, ScriptObject* object,
+                                           const char* name, bool visibleFrom6)
+{
+    ScriptVariable* record = global && object ? global->getVariableByName(name) : nullptr;
+    ScriptObject* constructor = record ? record->value.asObject() : nullptr;
+    if (!constructor || object->isFinalized())
+        return;
+    object->setVariable(player.internAtom("constructor"), constructor->toAtom(), kDontEnumDontDelete);
+    ScriptVariable* prototype = constructor->getVariableByName("prototype");
+    const uint32_t flags = kDontEnumDontDelete | (visibleFrom6 ? ScriptVariable::kVisibleFrom6 : 0);
+    object->setPrototype(prototype ? prototype->value.seen() : ScriptAtom::undefined(), flags);
 }
 
 void NativeClassIdTable::asNativeDispatcher(NativeCallInfo* call)

@@ -12,6 +12,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class ScriptObject;
 struct ScriptAtom;
 
 struct NativeClassIdEntry {
@@ -36,6 +37,11 @@ public:
     // a fresh prototype when asked; result is left alone for an unknown id.
     static void newNativeFunction(CorePlayer& player, uint32_t classId, uint32_t methodIndex, bool withPrototype,
                                   ScriptAtom& result);
+    // The object's "constructor" becomes the global class named name and
+    // its "__proto__" that class's "prototype" (visible from SWF 6 when
+    // asked); nothing when the global holds no such class.
+    static void linkToGlobalClass(CorePlayer& player, ScriptObject* global, ScriptObject* object, const char* name,
+                                  bool visibleFrom6);
     // The call handler of "ASnative" (native data 0) and "ASconstructor" (1).
     static void asNativeDispatcher(NativeCallInfo* call);
 };

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
@@ -71,6 +72,63 @@ TEST_F(NativeClassIdTableTest, AsConstructorLinksPrototypeAndConstructor)
     ScriptVariable* back = prototype->value.asObject()->getVariableByName("constructor");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->value.asObject(), constructor);
+}
+
+ScriptObject* g_global = nullptr;
+ScriptObject* testGlobal(CorePlayer&)
+{
+    return g_global;
+}
+
+// Made while a global object holds Object and Function, a native function
+// is an instance of Function and its prototype one of Object.
+TEST_F(NativeClassIdTableTest, NativeFunctionsLinkToTheGlobalObjectAndFunction)
+{
+    std::vector<ScriptAtom> held;
+    const auto keep = [&](ScriptAtom value) {
+        held.emplace_back(ScriptAtom::undefined());
+        held.back().assign(value);
+        return value.asObject();
+    };
+    const auto member = [](ScriptObject* object, const char* name) {
+        ScriptVariable* record = object->getVariableByName(name);
+        return record ? record->value.asObject() : nullptr;
+    };
+    ScriptObject* global = keep(ScriptAtom::newObject(*player));
+    ScriptObject* objectClass = keep(ScriptAtom::newObject(*player));
+    ScriptObject* functionClass = keep(ScriptAtom::newObject(*player));
+    ScriptObject* objectPrototype = keep(ScriptAtom::newObject(*player));
+    ScriptObject* functionPrototype = keep(ScriptAtom::newObject(*player));
+    objectClass->setVariable(player->internAtom("prototype"), objectPrototype->toAtom(), 3);
+    functionClass->setVariable(player->internAtom("prototype"), functionPrototype->toAtom(), 3);
+    global->setVariable(player->internAtom("Object"), objectClass->toAtom(), 0);
+    global->setVariable(player->internAtom("Function"), functionClass->toAtom(), 0);
+
+    player->legacy().setGlobalLookup(testGlobal);
+    for (ScriptObject* answer : {static_cast<ScriptObject*>(nullptr), global}) {
+        g_global = answer;
+        ScriptAtom result = ScriptAtom::undefined();
+        NativeClassIdTable::newNativeFunction(*player, 101, 9, true, result);
+        ScriptObject* function = keep(result);
+        ASSERT_NE(function, nullptr);
+        ScriptObject* prototype = member(function, "prototype");
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_EQ(member(prototype, "constructor"), function);
+        if (!answer) {
+            EXPECT_EQ(function->proto(), nullptr) << "made while no global answers: no links";
+            EXPECT_EQ(member(function, "constructor"), nullptr);
+            continue;
+        }
+        EXPECT_EQ(member(function, "constructor"), functionClass);
+        EXPECT_EQ(function->proto(), functionPrototype);
+        EXPECT_TRUE(function->getVariableByName("__proto__")->flags() & ScriptVariable::kVisibleFrom6);
+        EXPECT_EQ(prototype->proto(), objectPrototype);
+        EXPECT_FALSE(prototype->getVariableByName("__proto__")->flags() & ScriptVariable::kVisibleFrom6);
+    }
+    player->legacy().setGlobalLookup(nullptr);
+    g_global = nullptr;
+    for (ScriptAtom& slot : held)
+        slot.clear();
 }
 
 TEST_F(NativeClassIdTableTest, AMissIsCachedAndNotScannedAgain)
