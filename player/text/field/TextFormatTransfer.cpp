@@ -48,6 +48,13 @@ int32_t pointsToTwips(int32_t points) { return saturated(int64_t(points) * 20); 
 // Twips to whole points, as the field's values always are.
 int32_t twipsToPoints(int32_t twips) { return twips / 20; }
 
+// A character height is kept as minus its twips; a positive one, which
+// only imported formats carry, is twips as well.
+int32_t heightToPoints(int32_t height)
+{
+    return int32_t((height < 0 ? -int64_t(height) : int64_t(height)) / 20);
+}
+
 std::string utf8Of(StringRep16* text)
 {
     if (!text || text->isEmpty())
@@ -155,7 +162,7 @@ void TextFormatTransfer::readFormats(Record& record, RichEditField& field, const
     record.setFont(repOf(player, fontNameOf(field, character)));
     record.setUrl(repOf(player, character.url()));
     record.setTarget(repOf(player, character.target()));
-    record.size = twipsToPoints(-character.size);
+    record.size = heightToPoints(character.size);
     record.color = character.color & 0xffffff;
     record.bold = flag(character, ECharFormat::kBold);
     record.italic = flag(character, ECharFormat::kItalic);
@@ -180,7 +187,7 @@ void TextFormatTransfer::dropDisagreements(Record& record, RichEditField& field,
         {utf8Of(record.font()) != fontNameOf(field, character), Record::kFont},
         {utf8Of(record.url()) != character.url(), Record::kUrl},
         {utf8Of(record.target()) != character.target(), Record::kTarget},
-        {record.size != twipsToPoints(-character.size), Record::kSize},
+        {record.size != heightToPoints(character.size), Record::kSize},
         {record.color != (character.color & 0xffffff), Record::kColor},
         {record.bold != flag(character, ECharFormat::kBold), Record::kBold},
         {record.italic != flag(character, ECharFormat::kItalic), Record::kItalic},
