@@ -199,7 +199,7 @@ public:
     void serviceAsync(int32_t budgetMs);
     void serviceAsyncWhenIdle(int32_t budgetMs);
     void drainNetworkMessages();
-    const MessageQueue& messages() const { return m_messages; }
+    const MessageQueue& messages() const { return *m_messages; }
     // The platform wakes its main thread for another service pass.
     virtual void requestAsyncService();
 
@@ -835,7 +835,9 @@ private:
     PlayerLifeState m_life;
     bool m_backgroundWork = false;
     bool m_cursorHidden = false;
-    MessageQueue m_messages;
+    // Outside the player's own bytes: the collector reads those, a root,
+    // without the message lock, while other threads post under it.
+    const std::unique_ptr<MessageQueue> m_messages = std::make_unique<MessageQueue>();
     MovieHost* m_movieHost = nullptr;
     PlayerMovie* m_movies = nullptr;
     PlayerMovie* m_moviesToDelete = nullptr;

@@ -18,13 +18,13 @@ void CorePlayer::postNetworkMessage(NetworkASyncMessageImpl* message)
     bool wasEmpty;
     {
         ScopedLock hold(m_messageLock);
-        wasEmpty = m_messages.head == nullptr;
+        wasEmpty = m_messages->head == nullptr;
         message->next = nullptr;
-        if (m_messages.tail)
-            m_messages.tail->next = message;
+        if (m_messages->tail)
+            m_messages->tail->next = message;
         else
-            m_messages.head = message;
-        m_messages.tail = message;
+            m_messages->head = message;
+        m_messages->tail = message;
     }
     // The first message of an empty queue wakes the main thread; later ones
     // ride on that wake-up.
@@ -60,21 +60,21 @@ void CorePlayer::drainMessages(int32_t budgetMs)
         {
             ScopedLock hold(m_messageLock);
             // A drain further up the stack owns the queue.
-            if (firstPass && m_messages.draining)
+            if (firstPass && m_messages->draining)
                 return;
-            m_messages.draining = true;
-            message = m_messages.head;
+            m_messages->draining = true;
+            message = m_messages->head;
             if (!message) {
-                m_messages.draining = false;
+                m_messages->draining = false;
                 return;
             }
             if (elapsed > budgetMs) {
-                m_messages.draining = false;
+                m_messages->draining = false;
                 overBudget = true;
             } else {
-                m_messages.head = message->next;
-                if (!m_messages.head)
-                    m_messages.tail = nullptr;
+                m_messages->head = message->next;
+                if (!m_messages->head)
+                    m_messages->tail = nullptr;
                 firstPass = false;
             }
         }
@@ -109,10 +109,10 @@ void CorePlayer::drainNetworkMessages()
     NetworkASyncMessageImpl* chain;
     {
         ScopedLock hold(m_messageLock);
-        m_messages.draining = true;
-        chain = m_messages.head;
-        m_messages.head = nullptr;
-        m_messages.tail = nullptr;
+        m_messages->draining = true;
+        chain = m_messages->head;
+        m_messages->head = nullptr;
+        m_messages->tail = nullptr;
     }
     PlayerAsyncTaskList& tasks = m_globals->asyncTasks();
     while (NetworkASyncMessageImpl* message = chain) {
@@ -121,17 +121,17 @@ void CorePlayer::drainNetworkMessages()
         if (task && task->owner() && task->owner() != this && !task->isFinished()) {
             ScopedLock hold(m_messageLock);
             message->next = nullptr;
-            if (m_messages.tail)
-                m_messages.tail->next = message;
+            if (m_messages->tail)
+                m_messages->tail->next = message;
             else
-                m_messages.head = message;
-            m_messages.tail = message;
+                m_messages->head = message;
+            m_messages->tail = message;
         } else {
             message->discard();
         }
     }
     ScopedLock hold(m_messageLock);
-    m_messages.draining = false;
+    m_messages->draining = false;
 }
 
 void CorePlayer::submitBackgroundJob(BackgroundJob* job)

@@ -202,11 +202,11 @@ void CorePlayer::addMovieToDelete(PlayerMovie* movie)
 
 void CorePlayer::deleteQueuedMessages()
 {
-    while (NetworkASyncMessageImpl* message = m_messages.head) {
-        m_messages.head = message->next;
+    while (NetworkASyncMessageImpl* message = m_messages->head) {
+        m_messages->head = message->next;
         message->discard();
     }
-    m_messages.tail = nullptr;
+    m_messages->tail = nullptr;
 }
 
 CorePlayer::~CorePlayer()

@@ -1,5 +1,6 @@
 #include "RecordingPlayer.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -191,6 +192,27 @@ TEST_F(AsyncServiceRaceTest, EveryMessageAThreadPostsDuringDrainsIsDeliveredOnce
     }
     poster.join();
     EXPECT_EQ(journal, expected);
+}
+
+// The collector reads a player, one of its roots, without the message lock.
+TEST_F(AsyncServiceRaceTest, ACollectionWhileAThreadPostsReadsNothingThePostWrites)
+{
+    constexpr int32_t kMessages = 200;
+    std::atomic<bool> posted{false};
+    std::thread poster([&] {
+        for (int32_t i = 0; i < kMessages; ++i)
+            EXPECT_TRUE(postFromThread(std::to_string(i)));
+        posted = true;
+    });
+    while (!posted) {
+        gc->collect(false, true);
+        gc->finishLazySweep();
+        drained->serviceAsync(0);
+    }
+    poster.join();
+    while (drained->messages().head)
+        drained->serviceAsync(100);
+    EXPECT_EQ(journal.size(), size_t(2 * kMessages)) << "every message delivered and discarded";
 }
 
 class AsyncTaskListTest : public RecordingPlayerFixture {};
