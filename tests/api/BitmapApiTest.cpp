@@ -154,7 +154,7 @@ protected:
             return razuvez::undefinedAtom;
         });
     }
-    Atom string(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom string(const char* text) { return core->internLatin1(text)->toAtom(); }
     void setPixel32(Atom bitmap, int32_t x, int32_t y, uint32_t argb)
     {
         EXPECT_EQ(outcome([&] {

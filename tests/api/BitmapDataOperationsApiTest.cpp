@@ -51,7 +51,7 @@ protected:
 
     Atom number(double value) { return core->atomFromDouble(value); }
     Atom uintValue(uint32_t value) { return razuvez::VmCore::atomFromUint32(value); }
-    Atom string(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom string(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     Atom construct(uint32_t classId, std::initializer_list<Atom> arguments = {})
     {

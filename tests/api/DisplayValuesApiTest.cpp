@@ -31,7 +31,7 @@ protected:
         return razuvez::atomObject(arguments[0])->construct(int32_t(arguments.size() - 1), arguments.data());
     }
 
-    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
 
     // A label of the clip's timeline as the clip's scene list makes one.
     Atom timelineLabel(const char* name, int32_t labelFrame, int32_t sceneOffset, SObject* clip)

@@ -55,7 +55,7 @@ protected:
     }
 
     Atom store() { return toplevel->apiClass(classes::zephyl_data_EncryptedLocalStore)->toAtom(); }
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom bytes(const std::string& value)
     {
         auto* byteArrayClass = static_cast<razuvez::ClassClosure*>(

@@ -28,7 +28,7 @@ public:
     }
 
     EventDispatcherObject* target() { return EventDispatcherObject::fromObject(objectOf(c)); }
-    razuvez::String* string(const char* text) { return core->internCString(text); }
+    razuvez::String* string(const char* text) { return core->internLatin1(text); }
 
     std::string console;
 

@@ -81,7 +81,7 @@ protected:
 
     CorePlayer* makePlayer() override { return fileGlobals.createPlatformPlayer(gc); }
 
-    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
     Atom fileClass() { return toplevel->apiClass(classes::zephyl_filesystem_File)->toAtom(); }
 
     // Run as the application's code: a File made from the text (a path or

@@ -187,7 +187,7 @@ protected:
     CorePlayer* makePlayer() override { return volumeGlobals.createPlatformPlayer(gc); }
 
     // Interned texts borrow their characters: literals only.
-    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
     Atom copied(const std::string& text) { return core->newStringFromUtf8CString(text.c_str())->toAtom(); }
     Atom number(double value) { return core->atomFromDouble(value); }
     Atom newOf(uint32_t classId, std::initializer_list<Atom> arguments = {})

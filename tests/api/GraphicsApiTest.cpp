@@ -157,7 +157,7 @@ public:
     SObject* nodeOf(Atom owner) { return static_cast<DisplayObjectObject*>(razuvez::atomObject(owner))->displayNode(); }
 
     Atom number(double value) { return core->atomFromDouble(value); }
-    Atom string(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom string(const char* text) { return core->internLatin1(text)->toAtom(); }
     Atom numbers(std::initializer_list<double> values)
     {
         razuvez::ArrayObject* array = razuvez::ArrayClass::of(toplevel)->newArray(0);

@@ -57,7 +57,7 @@ protected:
         return instance;
     }
 
-    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
     Atom number(double value) { return core->atomFromDouble(value); }
 
     std::string setOutcome(Atom object, const char* property, Atom value)

@@ -64,7 +64,7 @@ protected:
     SObject* nodeOf(Atom owner) { return static_cast<DisplayObjectObject*>(razuvez::atomObject(owner))->displayNode(); }
 
     Atom number(double value) { return core->atomFromDouble(value); }
-    Atom string(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom string(const char* text) { return core->internLatin1(text)->toAtom(); }
 
     // The method of the object called with the arguments; a raise fails the test.
     Atom invoke(Atom object, const char* method, std::initializer_list<Atom> arguments)

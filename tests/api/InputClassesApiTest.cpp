@@ -65,7 +65,7 @@ protected:
     Atom multitouch() { return classOf(classes::zephyl_ui_Multitouch); }
     Atom keyboard() { return classOf(classes::zephyl_ui_Keyboard); }
     Atom mouse() { return classOf(classes::zephyl_ui_Mouse); }
-    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
 
     std::string assign(Atom object, const char* name, Atom value)
     {

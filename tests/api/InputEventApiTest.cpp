@@ -70,7 +70,7 @@ protected:
     }
 
     EventDispatcherObject* dispatcherOf(const SObject* node) { return EventDispatcherObject::fromObject(objectOf(node)); }
-    razuvez::String* string(const char* text) { return core->internCString(text); }
+    razuvez::String* string(const char* text) { return core->internLatin1(text); }
 
     // A Shape made by script: a display object, but not an interactive one.
     EventDispatcherObject* newShape()

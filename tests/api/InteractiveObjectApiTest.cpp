@@ -289,7 +289,7 @@ protected:
             .text;
     }
 
-    Atom str(const char* s) { return core->internCString(s)->toAtom(); }
+    Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
 
     // A listener of the sprite that runs act.
     void listen(const char* type, std::function<void(EventObject*)> act, razuvez::VmObject** hearer = nullptr)

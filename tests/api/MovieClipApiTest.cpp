@@ -190,7 +190,7 @@ protected:
         }
         return text + "]";
     }
-    Atom text(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom text(const char* value) { return core->internLatin1(value)->toAtom(); }
     using ApiCallFixture::text;
 
     std::unique_ptr<ScriptCoreTagHost> host;

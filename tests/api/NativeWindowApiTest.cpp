@@ -60,7 +60,7 @@ protected:
         return razuvez::atomObject(argv[0])->construct(argc, argv);
     }
 
-    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
 
     void set(Atom object, const char* name, Atom value)
     {

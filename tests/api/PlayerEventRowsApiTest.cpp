@@ -33,7 +33,7 @@ protected:
     }
 
     EventDispatcherObject* target() { return EventDispatcherObject::fromObject(objectOf(c)); }
-    razuvez::String* string(const char* text) { return text ? core->internCString(text) : nullptr; }
+    razuvez::String* string(const char* text) { return text ? core->internLatin1(text) : nullptr; }
 
     // The named properties of the event the listener of the type heard.
     std::vector<std::string> heardFields(const char* type, std::vector<const char*> names,

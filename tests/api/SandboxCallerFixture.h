@@ -123,7 +123,7 @@ protected:
         return razuvez::isObjectAtom(made) ? hold(razuvez::atomObject(made))->toAtom() : made;
     }
 
-    razuvez::Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    razuvez::Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     HostPagePlayer* hostPlayer = nullptr;
     std::optional<MessageTexts> texts;

@@ -114,7 +114,7 @@ protected:
         return hold(razuvez::atomObject(razuvez::atomObject(listenersClassAtom)->construct(0, argv)))->toAtom();
     }
 
-    razuvez::Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    razuvez::Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     // The package's function called from the movie's code.
     std::string callFunction(const char* package, const char* name, std::initializer_list<razuvez::Atom> arguments)

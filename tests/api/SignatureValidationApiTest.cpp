@@ -31,7 +31,7 @@ protected:
         toplevel->setPublicProperty(object, core->internCString(name), value);
     }
 
-    Atom string(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom string(const char* value) { return core->internLatin1(value)->toAtom(); }
 };
 
 TEST_F(SignatureValidationApiTest, TheConstantClassesNameTheirTexts)

@@ -191,7 +191,7 @@ protected:
     }
     Atom boom() { return make(g_soundTestClasses.at(0)); }
     Atom sound() { return make(toplevel->apiClass(classes::zephyl_media_Sound)->toAtom()); }
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom num(double value) { return core->atomFromDouble(value); }
 
     // A sound fed by a listener that writes `frames` frames each time.

@@ -123,7 +123,7 @@ protected:
         return at == std::string::npos ? text : "#" + text.substr(at + 7, 4);
     }
 
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom number(double value) { return core->atomFromDouble(value); }
 
     std::vector<std::string> hostCommands() const

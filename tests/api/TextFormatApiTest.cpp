@@ -53,7 +53,7 @@ protected:
         });
     }
 
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom num(double value) { return core->atomFromDouble(value); }
     Atom array(std::vector<Atom> values)
     {

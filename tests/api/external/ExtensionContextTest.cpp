@@ -27,7 +27,7 @@ protected:
     }
 
     Atom contextClass() { return toplevel->apiClass(classes::zephyl_external_ExtensionContext)->toAtom(); }
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     Atom create(Atom id, Atom type)
     {

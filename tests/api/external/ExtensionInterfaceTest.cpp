@@ -37,7 +37,7 @@ protected:
                       ->toAtom();
     }
 
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     // Runs the body inside a call of the context with the arguments.
     void inCall(std::initializer_list<Atom> arguments, const std::function<void(ZREObject argv[])>& body)

@@ -39,7 +39,7 @@ protected:
         EventApiFixture::TearDown();
     }
 
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     StringRep16* name(const char* text) { return hold(ZephylString16::fromCString(*player, text, 10).body()); }
 
     Atom newObject()

@@ -33,7 +33,7 @@ protected:
         toplevel->setPublicProperty(object, core->internCString(name), value);
     }
 
-    Atom string(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom string(const char* value) { return core->internLatin1(value)->toAtom(); }
 };
 
 struct Default {

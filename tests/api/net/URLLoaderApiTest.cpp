@@ -228,7 +228,7 @@ protected:
         EXPECT_FALSE(error.raised) << error.text;
     }
 
-    razuvez::Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    razuvez::Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
 
     LoaderJournal events;
     std::string dataAtComplete;

@@ -105,7 +105,7 @@ protected:
 
     Atom fontClass() { return toplevel->apiClass(classes::zephyl_text_Font)->toAtom(); }
     Atom rendererClass() { return toplevel->apiClass(classes::zephyl_text_TextRenderer)->toAtom(); }
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom make(Atom classAtom)
     {
         Atom argv[1] = {classAtom};

@@ -47,7 +47,7 @@ protected:
     {
         return outcome([&] { return call(snapshot, method, arguments); });
     }
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom num(double value) { return core->atomFromDouble(value); }
     const TextSelection* selectionOf(const SObject* node) const { return node->aux().textSelection; }
 

@@ -65,7 +65,7 @@ protected:
 
     static Atom n(int64_t value) { return intAtom(value); }
     Atom number(double value) { return core->atomFromDouble(value); }
-    Atom str(const char* s) { return core->internCString(s)->toAtom(); }
+    Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
     bool raises(const char* id, const std::function<void()>& body)
     {
         return raisedText(body).find(id) != std::string::npos;

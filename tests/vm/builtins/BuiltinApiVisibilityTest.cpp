@@ -15,7 +15,7 @@ namespace classes = builtin::classes;
 class BuiltinApiVisibilityTest : public BuiltinCoreFixture {
 protected:
     TestPlayerVmCore& testCore() { return *static_cast<TestPlayerVmCore*>(core); }
-    Atom str(const char* s) { return core->internCString(s)->toAtom(); }
+    Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
     Atom objectPrototype() { return builtinClass(classes::Object)->prototype()->toAtom(); }
 };
 

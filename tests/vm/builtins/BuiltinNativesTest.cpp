@@ -13,7 +13,7 @@ namespace {
 
 class BuiltinNativesTest : public BuiltinCoreFixture {
 protected:
-    Atom string(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom string(const char* text) { return core->internLatin1(text)->toAtom(); }
 
     Atom call(Atom receiver, const Multiname& name, std::vector<Atom> arguments)
     {

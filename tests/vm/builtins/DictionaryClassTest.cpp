@@ -38,7 +38,7 @@ protected:
         return count;
     }
 
-    Atom str(const char* s) { return core->internCString(s)->toAtom(); }
+    Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
 };
 
 TEST_F(DictionaryClassTest, ObjectKeysAreIdentitiesAndOtherKeysAreNames)

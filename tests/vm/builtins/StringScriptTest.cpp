@@ -17,7 +17,7 @@ namespace classes = builtin::classes;
 // on String.prototype.
 class StringScriptTest : public DebuggedBuiltinCoreFixture {
 protected:
-    Atom str(const char* s) { return core->internCString(s)->toAtom(); }
+    Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
     Atom stringClass() { return builtinClass(classes::String)->toAtom(); }
     Atom prototype() { return builtinClass(classes::String)->prototype()->toAtom(); }
 

@@ -130,7 +130,7 @@ protected:
         });
     }
 
-    razuvez::Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    razuvez::Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     razuvez::Atom num(double value) { return core->atomFromDouble(value); }
     double number(razuvez::Atom value) { return core->convertToNumber(value); }
 

@@ -233,7 +233,7 @@ protected:
             atomObject(v)->setByIndex(uint32_t(i), intAtom(10 * (i + 1)));
         return v;
     }
-    Atom name(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom name(const char* text) { return core->internLatin1(text)->toAtom(); }
     std::string read(Atom v, Atom n)
     {
         Atom result = undefinedAtom;
