@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/events/EventRaising.h"
+#include "api/events/ScriptObjectHold.h"
 #include "api/filesystem/FileStreamObject.h"
 #include "host/container/ApplicationContainer.h"
 #include "player/core/player/CorePlayer.h"
@@ -16,31 +17,8 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/GC.h"
-#include "vm/gc/GCRoot.h"
 
 namespace coreplayer::api {
-
-// The engine's counted hold on its script object.
-class FileStreamHold final : public TVgc::GCRoot {
-public:
-    using TVgc::GCRoot::operator new;
-    using TVgc::GCRoot::operator delete;
-
-    explicit FileStreamHold(FileStreamObject* stream) : TVgc::GCRoot(TVgc::GC::collectorOf(stream), Tracing::Exact)
-    {
-        // Counted as well as traced: the zero-count reap frees what only a root holds.
-        TVgc::GC::writeBarrierRCAtSlot(&m_stream, stream);
-    }
-    ~FileStreamHold() override { TVgc::GC::clearRCSlot(&m_stream); }
-    bool gcTrace(TVgc::GC* gc, size_t) override
-    {
-        gc->markReference(m_stream);
-        return false;
-    }
-
-private:
-    FileStreamObject* m_stream = nullptr;
-};
 
 namespace {
 
@@ -328,7 +306,7 @@ void AsyncFileStreamEngine::updateKeepAlive()
                ((listens("ioError") || listens("progress") || listens("complete")) && moreDataComing());
     }
     if (hold && !m_hold)
-        m_hold = std::make_unique<FileStreamHold>(m_owner);
+        m_hold = std::make_unique<ScriptObjectHold>(m_owner);
     else if (!hold)
         m_hold.reset();
 }

@@ -32,7 +32,7 @@ class PlatformGlobals;
 
 namespace coreplayer::api {
 
-class FileStreamHold;
+class ScriptObjectHold;
 
 class AsyncFileStreamEngine final : public FileStreamEngine {
 public:
@@ -146,7 +146,7 @@ private:
     uint64_t m_fileOffset = 0;
     int32_t m_lag = 0;
     // The player thread's only.
-    std::unique_ptr<FileStreamHold> m_hold;
+    std::unique_ptr<ScriptObjectHold> m_hold;
     // Last, so that it goes first: its destructor waits for the thread.
     host::TSafeThread m_thread{0};
 };

@@ -3,11 +3,16 @@
 #include <string>
 
 #include "api/filesystem/FileAsyncJob.h"
+#include "api/filesystem/FileSelectionReceiver.h"
+#include "api/filesystem/ScriptFileReferenceOwner.h"
 #include "host/container/ApplicationContainer.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/net/file/FileReferenceCore.h"
+#include "player/net/file/FileReferenceManager.h"
 #include "player/storage/FileError.h"
 #include "player/storage/FileManager.h"
 #include "vm/abc/Traits.h"
@@ -36,6 +41,13 @@ bool testPath(FileReferenceObject* self, Test test, razuvez::MethodEnv* env)
     return (files.*test)(razuvez::StringUtf8View(self->nativePath()).c_str());
 }
 
+// The sandbox of the running code, null outside script: never raises.
+SecurityContext* callingContext(razuvez::Toplevel* toplevel)
+{
+    razuvez::CodeContext* code = toplevel->core()->findCodeContext();
+    return code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
+}
+
 } // namespace
 
 FileReferenceObject::FileReferenceObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
@@ -47,7 +59,43 @@ FileReferenceObject::~FileReferenceObject()
 {
     if (m_pendingJob)
         m_pendingJob->detach();
+    if (m_core) {
+        // A core whose player went first has no manager left to leave.
+        if (CorePlayer* player = m_core->player()) {
+            if (FileReferenceManager* manager = player->existingFileReferenceManager()) {
+                manager->forget(m_core);
+                manager->deactivate(m_core);
+            }
+        }
+        delete m_core;
+    }
     TVgc::GC::clearRCSlot(&m_nativePath);
+}
+
+FileReferenceCore& FileReferenceObject::core()
+{
+    if (!m_core) {
+        m_owner = std::make_unique<ScriptFileReferenceOwner>(*this);
+        CorePlayer* player = PlayerToplevel::from(toplevel())->playerCore()->player();
+        m_core = player->fileReferenceManager()->create(m_owner.get());
+    }
+    return *m_core;
+}
+
+FileListReceiver& FileReferenceObject::selectionReceiver()
+{
+    if (!m_selectionReceiver)
+        m_selectionReceiver = std::make_unique<FileSelectionReceiver>(*this);
+    return *m_selectionReceiver;
+}
+
+void FileReferenceObject::adoptChosenPath()
+{
+    const std::string& path = core().path();
+    if (path.empty())
+        return;
+    razuvez::String* text = toplevel()->core()->newStringFromUtf8(path.data(), int32_t(path.size()));
+    TVgc::GC::writeBarrierRC(gc(), this, &m_nativePath, text);
 }
 
 razuvez::VmObject* FileReferenceObject::createInstance(razuvez::ClassClosure* classObject)
@@ -65,11 +113,21 @@ bool FileReferenceObject::gcTrace(TVgc::GC* gc, size_t cursor)
     return false;
 }
 
+// The core learns the file too: its flags say a File may be read, loaded,
+// written and uploaded as its privileges allow.
 void FileReferenceObject::setFileInfo(razuvez::String* path, uint32_t flags, uint32_t redline)
 {
     TVgc::GC::writeBarrierRC(gc(), this, &m_nativePath, path);
     m_flags = flags;
     m_redline = redline;
+    FileReferenceCore& file = core();
+    file.resetFileInfo();
+    file.setSecurityContext(callingContext(toplevel()));
+    if (path)
+        file.setPath(razuvez::StringUtf8View(path).c_str());
+    file.setAccessFlags(uint8_t(flags | 0x0f));
+    if (CorePlayer* player = file.player())
+        player->fileReferenceManager()->activate(&file);
 }
 
 FileManager& FileReferenceObject::filesOf(razuvez::MethodEnv* env)

@@ -7,6 +7,7 @@
 // player's file manager.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "api/events/EventDispatcherObject.h"
@@ -20,12 +21,15 @@ class Toplevel;
 } // namespace razuvez
 
 namespace coreplayer {
+class FileListReceiver;
 class FileManager;
+class FileReferenceCore;
 }
 
 namespace coreplayer::api {
 
 class FileAsyncJob;
+class ScriptFileReferenceOwner;
 
 class FileReferenceObject final : public EventDispatcherObject {
 public:
@@ -50,6 +54,14 @@ public:
     uint32_t flags() const { return m_flags; }
     uint32_t redline() const { return m_redline; }
     void setFileInfo(razuvez::String* path, uint32_t flags, uint32_t redline);
+
+    // The native peer that carries the object's dialogs, transfers, loads
+    // and saves; made with the player's manager on first use.
+    FileReferenceCore& core();
+    // The path a dialog gave the core becomes the object's.
+    void adoptChosenPath();
+    // What a browse for several files reports to.
+    FileListReceiver& selectionReceiver();
 
     // The player's file manager; IllegalOperationError 2014 when the
     // platform gives none.
@@ -133,6 +145,9 @@ private:
     bool m_preventBackup = false;
     // At most one, deleted by the background manager after its completion.
     FileAsyncJob* m_pendingJob = nullptr;
+    FileReferenceCore* m_core = nullptr;
+    std::unique_ptr<ScriptFileReferenceOwner> m_owner;
+    std::unique_ptr<FileListReceiver> m_selectionReceiver;
 };
 
 // A File for each path (taken from the array), with the folder's flags and redline.

@@ -56,6 +56,7 @@ public:
     const std::optional<std::string>& url() const { return m_url; }
     void setUrl(std::optional<std::string> url) { m_url = std::move(url); }
     void setData(std::optional<Data> data) { m_data = std::move(data); }
+    const std::optional<Data>& data() const { return m_data; }
     const std::optional<std::string>& contentType() const { return m_contentType; }
     void setContentType(std::optional<std::string> type) { m_contentType = std::move(type); }
 

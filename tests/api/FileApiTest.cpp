@@ -22,9 +22,7 @@
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "api/filesystem/FileReferenceObject.h"
-#include "tests/api/ApiCallFixture.h"
-#include "tests/api/EventRecorder.h"
-#include "tests/api/SandboxedTestMovie.h"
+#include "tests/api/FileApiFixture.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/String.h"
 
@@ -32,94 +30,6 @@ namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-// The test's own container, never the user's.
-class FileTestContainer : public host::ApplicationContainer {
-public:
-    explicit FileTestContainer(std::string root) : m_root(std::move(root)) {}
-    bool rootFolder(std::string& path) const override
-    {
-        path = m_root;
-        return true;
-    }
-
-private:
-    std::string m_root;
-};
-
-// Players of these globals hold the device's file manager.
-class FileTestGlobals : public TestGlobals {
-public:
-    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<vyr::CTFileManager>(); }
-};
-
-class FileApiTest : public RecordingFixture<ApiCallFixture> {
-protected:
-    void SetUp() override
-    {
-        root = std::filesystem::temp_directory_path() /
-               ("file-api-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "app");
-        container = std::make_unique<FileTestContainer>(root.string());
-        host::ApplicationContainer::install(container.get());
-        storage = (root / "Library/Application Support/game.app.pub/Local Store").string();
-        RecordingFixture<ApiCallFixture>::SetUp();
-        appHost = std::make_unique<RuntimeHost>((root / "app").string(), storage);
-        appHost->setApplicationIds("game.app", "pub");
-        core->setAppHost(appHost.get());
-    }
-
-    void TearDown() override
-    {
-        core->setAppHost(nullptr);
-        RecordingFixture<ApiCallFixture>::TearDown();
-        host::ApplicationContainer::install(nullptr);
-        std::filesystem::remove_all(root);
-    }
-
-    CorePlayer* makePlayer() override { return fileGlobals.createPlatformPlayer(gc); }
-
-    Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
-    Atom fileClass() { return toplevel->apiClass(classes::zephyl_filesystem_File)->toAtom(); }
-
-    // Run as the application's code: a File made from the text (a path or
-    // a URL), or the class itself for null.
-    Atom file(const char* path)
-    {
-        Atom argv[2] = {fileClass(), path ? str(path) : razuvez::nullObjectAtom};
-        return razuvez::atomObject(argv[0])->construct(1, argv);
-    }
-
-    // What the body answers as text, or the error it raised.
-    std::string asMovie(const std::function<Atom()>& body)
-    {
-        Atom answer = razuvez::undefinedAtom;
-        const RaisedError error = raised([&] {
-            CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
-            answer = body();
-        });
-        return error.raised ? error.text : text(answer);
-    }
-
-    std::string property(const char* path, const char* name)
-    {
-        return asMovie([&] { return get(file(path), name); });
-    }
-
-    void set(Atom object, const char* name, Atom value)
-    {
-        toplevel->setPublicProperty(object, core->internCString(name), value);
-    }
-
-    std::filesystem::path root;
-    std::string storage;
-    std::unique_ptr<FileTestContainer> container;
-    std::unique_ptr<RuntimeHost> appHost;
-    FileTestGlobals fileGlobals;
-    SandboxedTestMovie movie{"app:/files.swf"};
-};
 
 TEST_F(FileApiTest, PathsAndUrlsOfTheApplicationsPlacesReadBack)
 {
@@ -385,33 +295,6 @@ TEST_F(FileApiTest, ThePreventBackupMarkOfAMissingItemIsTheLastSet)
               "true");
 }
 
-class FileJobsTest : public FileApiTest {
-protected:
-    // Ticks until n events were heard, ten seconds at most.
-    std::vector<std::string> heardAfter(size_t n)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (heard.size() < n && std::chrono::steady_clock::now() < deadline) {
-            player->serviceAsync(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::vector<std::string> types;
-        for (razuvez::VmObject* event : heard) {
-            std::string line = text(get(event->toAtom(), "type"));
-            if (line == "ioError")
-                line += " " + text(get(event->toAtom(), "errorID"));
-            types.push_back(line);
-        }
-        return types;
-    }
-    Atom listened(const std::string& path)
-    {
-        const Atom made = file(path.c_str());
-        for (const char* type : {"complete", "ioError", "directoryListing"})
-            call(made, "addEventListener", {str(type), recorder()});
-        return made;
-    }
-};
 
 TEST_F(FileJobsTest, OneJobAtATimeForEachFile)
 {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "api/events/EventDispatcherObject.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/PlayerCapabilities.h"
 #include "player/core/runtime/ApplicationRuntime.h"

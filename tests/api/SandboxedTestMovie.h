@@ -13,7 +13,7 @@ class SandboxedTestMovie : public ScriptMovie {
 public:
     explicit SandboxedTestMovie(const char* url) : m_url(url) {}
 
-    PlayerMovie* playerMovie() override { return nullptr; }
+    PlayerMovie* playerMovie() override { return player; }
     const char* url() const override { return m_url; }
     int32_t apiVersion() const override { return razuvez::PoolObject::kNativeApiVersion; }
     int32_t swfVersion() const override { return 30; }
@@ -29,6 +29,8 @@ public:
     DisplayList* displayList() override { return nullptr; }
 
     const char* sandbox = "application";
+    // The movie whose security context the calling code has; none by default.
+    PlayerMovie* player = nullptr;
 
 private:
     const char* m_url;

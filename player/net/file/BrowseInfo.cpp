@@ -1,6 +1,7 @@
 #include "player/net/file/BrowseInfo.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/net/file/FileListReceiver.h"
 #include "player/net/file/FileReferenceCore.h"
 #include "player/net/file/SaveTarget.h"
 
@@ -47,6 +48,13 @@ void BrowseInfo::finish(int32_t kind, int32_t code)
     m_core->dispatchEvent(kind, code);
 }
 
+std::vector<FileReferenceCore*> BrowseInfo::selectedCores() const
+{
+    if (!m_core)
+        return {};
+    return {m_core};
+}
+
 OpenFileBrowse::OpenFileBrowse(CorePlayer& player, FileReferenceCore* core, std::vector<host::DialogFilter> filters)
     : BrowseInfo(player, core), m_filters(std::move(filters))
 {
@@ -69,6 +77,48 @@ void OpenFileBrowse::collectResult()
     core()->setPath(paths->front());
     core()->setAccessFlags(FileReferenceCore::kChosenToOpen | FileReferenceCore::kLoadable);
     setState(kFilesChosen);
+}
+
+FileListBrowse::FileListBrowse(CorePlayer& player, FileReferenceCore* core, SecurityContext* context,
+                               FileListReceiver& receiver, std::vector<host::DialogFilter> filters)
+    : BrowseInfo(player, core), m_receiver(&receiver), m_filters(std::move(filters))
+{
+    if (context)
+        m_securityContext = context;
+    m_receiver->holdList();
+}
+
+FileListBrowse::~FileListBrowse()
+{
+    if (m_receiver)
+        m_receiver->releaseList();
+}
+
+// The list itself has no title nor a place to begin; a File's browse has both.
+void FileListBrowse::showDialog()
+{
+    dialogs().openDialog(true, m_filters, core() ? m_initialPath : std::string(), core() ? m_title : std::string());
+}
+
+void FileListBrowse::collectResult()
+{
+    const std::optional<std::vector<std::string>> paths = dialogs().openAnswer();
+    if (!paths || paths->empty()) {
+        setState(kOpenCancelled);
+        return;
+    }
+    m_selected = m_receiver->receiveFiles(*paths);
+    setState(kFilesChosen);
+}
+
+void FileListBrowse::finish(int32_t kind, int32_t)
+{
+    if (core())
+        core()->releaseHeld();
+    FileListReceiver* receiver = m_receiver;
+    m_receiver = nullptr;
+    receiver->listEnded(kind == FileReferenceCore::kFilesSelected);
+    receiver->releaseList();
 }
 
 void DirectoryBrowse::runDialog()

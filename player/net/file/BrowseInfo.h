@@ -19,6 +19,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class FileListReceiver;
 class FileReferenceCore;
 class SaveTarget;
 class SecurityContext;
@@ -60,6 +61,8 @@ public:
     void setTitle(std::string title) { m_title = std::move(title); }
     // The chosen destination of a save or download kind.
     virtual std::unique_ptr<SaveTarget> takeSaveTarget() { return nullptr; }
+    // The cores of the chosen files, which then take part in the idle step.
+    virtual std::vector<FileReferenceCore*> selectedCores() const;
 
 protected:
     virtual void showDialog() = 0;
@@ -91,6 +94,25 @@ public:
 private:
     void showDialog() override;
     std::vector<host::DialogFilter> m_filters;
+};
+
+// Several files to open, for a list (no core) or a File's browse (its core):
+// the receiver makes an object for each chosen path.
+class FileListBrowse final : public BrowseInfo {
+public:
+    FileListBrowse(CorePlayer& player, FileReferenceCore* core, SecurityContext* context, FileListReceiver& receiver,
+                   std::vector<host::DialogFilter> filters);
+    // A dialog deleted before its end lets its receiver go.
+    ~FileListBrowse() override;
+    void collectResult() override;
+    void finish(int32_t kind, int32_t code) override;
+    std::vector<FileReferenceCore*> selectedCores() const override { return m_selected; }
+
+private:
+    void showDialog() override;
+    FileListReceiver* m_receiver;
+    std::vector<host::DialogFilter> m_filters;
+    std::vector<FileReferenceCore*> m_selected;
 };
 
 // A folder: its path becomes the core's.

@@ -88,8 +88,16 @@ bool FileReferenceManager::browse(FileReferenceCore& core, std::vector<host::Dia
     return startBrowse(std::move(dialog));
 }
 
+bool FileReferenceManager::browseList(FileListReceiver& list, SecurityContext* context,
+                                      std::vector<host::DialogFilter> filters)
+{
+    if (m_browse)
+        return false;
+    return startBrowse(std::make_unique<FileListBrowse>(m_player, nullptr, context, list, std::move(filters)));
+}
+
 bool FileReferenceManager::browseForFile(int32_t kind, FileReferenceCore& core, const std::string& title,
-                                         std::vector<host::DialogFilter> filters)
+                                         std::vector<host::DialogFilter> filters, FileListReceiver* receiver)
 {
     core.holdScriptObject();
     if (m_browse)
@@ -101,6 +109,8 @@ bool FileReferenceManager::browseForFile(int32_t kind, FileReferenceCore& core, 
         dialog = std::make_unique<OpenFileBrowse>(m_player, &core, std::move(filters));
     else if (kind == kBrowseSave)
         dialog = std::make_unique<DestinationBrowse>(m_player, &core, DestinationBrowse::kSave, core.name());
+    else if (kind == kBrowseOpenMultiple && receiver)
+        dialog = std::make_unique<FileListBrowse>(m_player, &core, nullptr, *receiver, std::move(filters));
     else
         return false;
     dialog->setInitialPath(core.path());
@@ -184,9 +194,10 @@ void FileReferenceManager::finishDialog()
     FileReferenceCore* core = dialog->core();
     switch (answered) {
     case BrowseInfo::kFilesChosen:
+        // Before the event: a listener may let the chosen objects go.
+        for (FileReferenceCore* selected : dialog->selectedCores())
+            activate(selected);
         dialog->finish(FileReferenceCore::kFilesSelected, 0);
-        if (core)
-            activate(core);
         break;
     case BrowseInfo::kDownloadChosen:
         dialog->finish(FileReferenceCore::kDestinationSelected, 0);

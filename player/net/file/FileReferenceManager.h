@@ -16,8 +16,10 @@ namespace coreplayer {
 
 class BrowseInfo;
 class CorePlayer;
+class FileListReceiver;
 class FileReferenceCore;
 class FileReferenceOwner;
+class SecurityContext;
 
 class FileReferenceManager {
 public:
@@ -51,9 +53,13 @@ public:
     // object is held until the dialog's event, and its path is where the
     // dialog begins.
     bool browse(FileReferenceCore& core, std::vector<host::DialogFilter> filters);
+    // Several files for a list, in the sandbox that asked; the list is held
+    // until the dialog's event.
+    bool browseList(FileListReceiver& list, SecurityContext* context, std::vector<host::DialogFilter> filters);
     enum BrowseKind : int32_t { kBrowseDirectory = 0, kBrowseOpen = 1, kBrowseSave = 3, kBrowseOpenMultiple = 4 };
+    // File's browses; the files of kBrowseOpenMultiple go to the receiver.
     bool browseForFile(int32_t kind, FileReferenceCore& core, const std::string& title,
-                       std::vector<host::DialogFilter> filters);
+                       std::vector<host::DialogFilter> filters, FileListReceiver* receiver = nullptr);
     int32_t save(FileReferenceCore& core, const std::string& defaultName);
     // Codes of download.
     enum DownloadCode : int32_t {

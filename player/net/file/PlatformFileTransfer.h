@@ -37,6 +37,8 @@ struct UploadRequest {
     bool manageCookies = true;
     // Unencoded: the file's bytes alone, without multipart framing.
     bool unencoded = false;
+    // The script's third argument of upload, kept with the request.
+    bool testUpload = false;
     std::string filePath;
     std::string fileName;
     std::string fieldName;
