@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackHttpServer.h"
 #include "host/dialogs/FileDialogs.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/net/file/FileReferenceManager.h"
@@ -140,6 +141,7 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (heard.size() < n && std::chrono::steady_clock::now() < deadline) {
+            player->serviceAsync(10);
             player->fileReferenceManager()->idle();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -325,6 +327,45 @@ TEST_F(FileReferenceTest, AnUploadToAFileUrlIsAnIOErrorEvent)
     dialogs.cancelNext();
     EXPECT_EQ(asMovie([&] { return call(made, "browse", {}); }), "true");
     EXPECT_EQ(tickUntil(1), std::vector<std::string>{"cancel"});
+}
+
+// The chosen file goes to the server as a form's part, with the request's
+// variables before it; the server's answer comes back as the object's data.
+TEST_F(FileReferenceTest, AChosenFileIsUploadedWithTheRequestsVariables)
+{
+    vyr::LoopbackHttpServer server;
+    server.respond(vyr::LoopbackHttpServer::response(200, "thanks"));
+    const std::string bytes = std::string("the file's bytes\r\n--not a boundary\r\n\0end", 41);
+    const Atom made = chosen(write("photo \"one\".jpg", bytes));
+    const std::string target = server.url("/up?x=1");
+    EXPECT_EQ(asMovie([&] {
+                  const Atom asked = construct(classes::zephyl_net_URLRequest,
+                                               {core->newStringFromUtf8CString(target.c_str())->toAtom()});
+                  set(asked, "method", str("POST"));
+                  set(asked, "data", str("a=1&b=&c=x+y"));
+                  return call(made, "upload", {asked, str("Filedata")});
+              }),
+              "undefined");
+    const std::vector<std::string> events = tickUntil(4);
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.front(), "open");
+    EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+              (std::vector<std::string>{"progress 41/41", "complete", "uploadCompleteData"}));
+    EXPECT_EQ(asMovie([&] { return get(heard.back()->toAtom(), "data"); }), "thanks");
+    const std::vector<vyr::RecordedHttpRequest> sent = server.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(sent[0].target, "/up?x=1");
+    ASSERT_TRUE(sent[0].parts.has_value());
+    const std::vector<vyr::ReceivedPart>& parts = *sent[0].parts;
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[0].name + "=" + parts[0].data, "Filename=photo \"one\".jpg");
+    EXPECT_EQ(parts[1].name + "=" + parts[1].data, "a=1");
+    EXPECT_EQ(parts[2].name + "=" + parts[2].data, "c=x y");
+    EXPECT_EQ(parts[3].name, "Filedata");
+    EXPECT_EQ(parts[3].fileName.value_or(""), "photo %22one%22.jpg");
+    EXPECT_EQ(parts[3].data, bytes);
+    EXPECT_EQ(parts[4].name, "Upload");
 }
 
 TEST_F(FileReferenceTest, DownloadsCheckTheirNames)
