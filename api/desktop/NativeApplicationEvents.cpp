@@ -4,8 +4,10 @@
 // one "networkChange".
 
 #include <csetjmp>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "api/ApiIndices.h"
@@ -24,6 +26,7 @@
 #include "vm/core/String.h"
 #include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/AotHelpers.h"
 #include "vm/exec/CompiledFrame.h"
 
 namespace coreplayer::api {
@@ -39,6 +42,11 @@ constexpr const char* kUserIdle = "userIdle";
 constexpr const char* kUserPresent = "userPresent";
 constexpr const char* kNetworkChange = "networkChange";
 constexpr const char* kTimer = "timer";
+constexpr const char* kKeyDown = "keyDown";
+// The priority of the application's own key listeners: after every other.
+constexpr int32_t kLastPriority = INT32_MIN;
+// The index a menu is asked a key equivalent at: its whole tree.
+constexpr int32_t kWholeMenu = -1;
 
 // The places of a replay record's elements.
 enum ReplayField : uint32_t { kReplayTimer, kReplayType, kReplayListener, kReplayCapture, kReplayPriority,
@@ -95,7 +103,75 @@ Atom NativeApplicationObject::instanceInit(razuvez::VmObject* self, razuvez::Met
     app->store(&app->m_networkChangeClosure,
                boundMethod(frame.toplevel(), classes::zephyl_desktop_NativeApplication,
                            methods::zephyl_desktop_NativeApplication_private_onNetworkChange, self->toAtom()));
+    for (const auto& [handler, capture] : {std::pair{methods::zephyl_desktop_NativeApplication_private__onKeyDownCapture, true},
+                                           std::pair{methods::zephyl_desktop_NativeApplication_private__onKeyDownBubble, false}}) {
+        razuvez::VmObject* listener =
+            boundMethod(frame.toplevel(), classes::zephyl_desktop_NativeApplication, handler, self->toAtom());
+        frame.callProperty(frame.publicName("addEventListener"), self->toAtom(), text(frame, kKeyDown),
+                           listener->toAtom(), frame.toAtom(capture), frame.toAtom(kLastPriority), razuvez::falseAtom);
+    }
     return razuvez::undefinedAtom;
+}
+
+Atom NativeApplicationObject::onKeyDownCapture(NativeApplicationObject* self, EventObject* event,
+                                               razuvez::MethodEnv* env)
+{
+    if (!event)
+        razuvez::aotThrowNullReference(env);
+    if (event->defaultPrevented())
+        return razuvez::undefinedAtom;
+    CompiledFrame frame(env);
+    PlayerToplevel* toplevel = PlayerToplevel::from(frame.toplevel());
+    const Atom app = self->toAtom();
+    const razuvez::Multiname supportsMenu = frame.publicName("supportsMenu");
+    const razuvez::Multiname menuName = frame.publicName("menu");
+    Atom menu = razuvez::nullObjectAtom;
+    if (frame.toBoolean(frame.getProperty(supportsMenu, toplevel->apiClass(classes::zephyl_desktop_NativeApplication)->toAtom()))) {
+        menu = frame.getProperty(menuName, app);
+    } else {
+        const Atom window = frame.getProperty(frame.publicName("activeWindow"), app);
+        if (!razuvez::isNullOrUndefined(window)
+            && frame.toBoolean(frame.getProperty(supportsMenu, toplevel->apiClass(classes::zephyl_display_NativeWindow)->toAtom())))
+            menu = frame.getProperty(menuName, window);
+    }
+    if (razuvez::isNullOrUndefined(menu)
+        || !menuPerformKeyEquivalent(self, razuvez::atomObject(menu), event, env))
+        return razuvez::undefinedAtom;
+    frame.callProperty(frame.publicName("preventDefault"), event->toAtom());
+    frame.callProperty(frame.publicName("stopPropagation"), event->toAtom());
+    return razuvez::undefinedAtom;
+}
+
+Atom NativeApplicationObject::onKeyDownBubble(NativeApplicationObject* self, EventObject* event,
+                                              razuvez::MethodEnv* env)
+{
+    if (!event)
+        razuvez::aotThrowNullReference(env);
+    if (!event->defaultPrevented())
+        performKeyEquivalent(self, event, env);
+    return razuvez::undefinedAtom;
+}
+
+bool NativeApplicationObject::menuPerformKeyEquivalent(NativeApplicationObject*, razuvez::VmObject* menu,
+                                                       EventObject* event, razuvez::MethodEnv* env)
+{
+    razuvez::VmCore* core = env->core();
+    bool taken = false;
+    razuvez::TryFrame guard;
+    guard.enter(core);
+    if (setjmp(guard.jmpbuf()) == 0) {
+        CompiledFrame frame(env);
+        const Atom answer = frame.callProperty(frame.publicName("performKeyEquivalent"),
+                                               menu ? menu->toAtom() : razuvez::nullObjectAtom,
+                                               event ? event->toAtom() : razuvez::nullObjectAtom,
+                                               frame.toAtom(kWholeMenu));
+        taken = answer != razuvez::falseAtom;
+        guard.leave();
+    } else {
+        guard.resumeInCatch();
+        guard.leave();
+    }
+    return taken;
 }
 
 Atom NativeApplicationObject::addEventListener(NativeApplicationObject* self, razuvez::String* type,

@@ -5,7 +5,9 @@
 #include "api/ApiIndices.h"
 #include "api/display/NativeWindowObject.h"
 #include "api/display/StageObject.h"
+#include "api/events/EventObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ZephylKey.h"
 #include "player/display/DisplayList.h"
@@ -110,6 +112,27 @@ bool NativeApplicationObject::gcTrace(TVgc::GC* gc, size_t cursor)
 void NativeApplicationObject::store(razuvez::VmObject** slot, razuvez::VmObject* value)
 {
     TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, slot, value);
+}
+
+PlatformApplication* NativeApplicationObject::platformApplication(razuvez::MethodEnv* env)
+{
+    if (!m_platformApplicationAsked) {
+        m_platformApplicationAsked = true;
+        CorePlayer* player = playerOf(env);
+        if (ComponentFactory* factory = player->componentFactory())
+            m_platformApplication = factory->createPlatformApplication(*player);
+    }
+    return m_platformApplication.get();
+}
+
+bool NativeApplicationObject::performKeyEquivalent(NativeApplicationObject* self, EventObject* event,
+                                                   razuvez::MethodEnv* env)
+{
+    PlatformApplication* platform = self->platformApplication(env);
+    const bool used = platform && platform->performKeyEquivalent(event, self);
+    if (used && event && event->cancelable())
+        EventObject::preventDefault(event, env);
+    return used;
 }
 
 void NativeApplicationObject::setApplicationDescriptor(razuvez::VmObject* descriptor)

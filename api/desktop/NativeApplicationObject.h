@@ -7,10 +7,12 @@
 // asks for it when the launch has not made it already.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "api/events/EventDispatcherObject.h"
 #include "player/core/player/NetworkDetector.h"
+#include "player/core/player/PlatformApplication.h"
 #include "player/core/runtime/ApplicationScriptSide.h"
 
 namespace razuvez {
@@ -134,6 +136,20 @@ public:
                                              razuvez::VmObject* listener, bool useCapture, razuvez::MethodEnv* env);
     // Invocations dispatched here are kept for listeners added later.
     static bool dispatchEvent(NativeApplicationObject* self, EventObject* event, razuvez::MethodEnv* env);
+    // The application hears every key-down first and last (its own
+    // listeners, at the lowest priority): first the menu of the
+    // application, or else of the active window, may take it as its key
+    // equivalent, which then goes no further; last the platform may, unless
+    // a listener prevented its default on the way.
+    static razuvez::Atom onKeyDownCapture(NativeApplicationObject* self, EventObject* event, razuvez::MethodEnv* env);
+    static razuvez::Atom onKeyDownBubble(NativeApplicationObject* self, EventObject* event, razuvez::MethodEnv* env);
+    // Whether the platform used the key; a cancelable key's default is then
+    // prevented. False where the platform takes no keys.
+    static bool performKeyEquivalent(NativeApplicationObject* self, EventObject* event, razuvez::MethodEnv* env);
+    // Whether the menu's performKeyEquivalent(event, -1) answered anything
+    // but false; a script error on the way answers false.
+    static bool menuPerformKeyEquivalent(NativeApplicationObject* self, razuvez::VmObject* menu, EventObject* event,
+                                         razuvez::MethodEnv* env);
     static razuvez::Atom onNetworkChange(NativeApplicationObject* self, razuvez::MethodEnv* env);
     static razuvez::Atom onNetworkChangeTimer(NativeApplicationObject* self, razuvez::VmObject* event,
                                               razuvez::MethodEnv* env);
@@ -213,6 +229,8 @@ private:
     void store(razuvez::VmObject** slot, razuvez::VmObject* value);
     void replay(razuvez::CompiledFrame& frame, razuvez::ArrayObject* record);
     void checkPresence(razuvez::CompiledFrame& frame);
+    // Made through the player's factory the first time it is asked for.
+    PlatformApplication* platformApplication(razuvez::MethodEnv* env);
     // The extension the default-application operations work on; null when
     // they have nothing to do.
     razuvez::String* defaultApplicationExtension(razuvez::String* extension, razuvez::MethodEnv* env);
@@ -236,6 +254,8 @@ private:
     razuvez::VmObject* m_descriptor = nullptr;
     razuvez::VmObject* m_networkChangeClosure = nullptr;
     razuvez::String* m_applicationVersion = nullptr;
+    std::unique_ptr<PlatformApplication> m_platformApplication;
+    bool m_platformApplicationAsked = false;
 };
 
 } // namespace coreplayer::api

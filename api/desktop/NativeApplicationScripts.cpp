@@ -61,6 +61,9 @@ const ApiBindings kNativeApplicationBindings{
         native<&App::editCommand<App::kPasteKey>>(methods::zephyl_desktop_NativeApplication_paste),
         native<&App::editCommand<App::kDeleteKey>>(methods::zephyl_desktop_NativeApplication_clear),
         native<&App::editCommand<App::kSelectAllKey>>(methods::zephyl_desktop_NativeApplication_selectAll),
+        native<&App::performKeyEquivalent>(methods::zephyl_desktop_NativeApplication_private_performKeyEquivalent),
+        native<&App::menuPerformKeyEquivalent>(
+            methods::zephyl_desktop_NativeApplication_private__menuPerformKeyEquivalent),
         native<&App::updaterIsSupported>(methods::zephyl_desktop_Updater_static_isSupported_get),
         native<&App::update>(methods::zephyl_desktop_Updater_update),
     },
@@ -85,6 +88,8 @@ const ApiBindings kNativeApplicationBindings{
         compiled<&App::onCheckForPresenceChange>(
             methods::zephyl_desktop_NativeApplication_private_onCheckForPresenceChange),
         compiled<&App::onReplayTimer>(methods::zephyl_desktop_NativeApplication_private_onReplayTimer),
+        compiled<&App::onKeyDownCapture>(methods::zephyl_desktop_NativeApplication_private__onKeyDownCapture),
+        compiled<&App::onKeyDownBubble>(methods::zephyl_desktop_NativeApplication_private__onKeyDownBubble),
         compiled<&classesScriptInit<classes::zephyl_desktop_SystemIdleMode>>(methods::SystemIdleMode_as_init),
         compiled<&constantsClassInit<kIdleModes, std::size(kIdleModes)>>(methods::zephyl_desktop_SystemIdleMode_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_SystemIdleMode_iinit),

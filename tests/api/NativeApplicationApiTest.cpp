@@ -315,17 +315,18 @@ TEST_F(NativeApplicationApiTest, ExitEndsTheApplicationWithItsCodeThroughTheRunt
 }
 
 // The application object is a dispatcher like any, so that the core finds
-// its keyboard listeners.
+// its keyboard listeners; its own key-down ones are there from the start.
 TEST_F(NativeApplicationApiTest, TheApplicationObjectTakesListenersAsADispatcher)
 {
     const Atom app = nativeApplication();
     auto* dispatcher = EventDispatcherObject::fromObject(razuvez::atomObject(app));
     ASSERT_NE(dispatcher, nullptr);
     const Atom listener = apiClassAtom(classes::zephyl_desktop_SystemIdleMode);
-    EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyDown")}), "false");
-    EXPECT_EQ(callAs(application, app, "addEventListener", {str("keyDown"), get(listener, "toString")}), "undefined");
     EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyDown")}), "true");
-    EXPECT_TRUE(dispatcher->hasListenersFor(core->internCString("keyDown"), false));
+    EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyUp")}), "false");
+    EXPECT_EQ(callAs(application, app, "addEventListener", {str("keyUp"), get(listener, "toString")}), "undefined");
+    EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyUp")}), "true");
+    EXPECT_TRUE(dispatcher->hasListenersFor(core->internCString("keyUp"), false));
 }
 
 TEST_F(NativeApplicationApiTest, CapabilitiesReadTheRecordByKindAndTheDeviceReplacesThePlayersValues)

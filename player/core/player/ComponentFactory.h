@@ -5,9 +5,12 @@
 // subsystems not built yet (views, windows, host objects, the system glue,
 // certificate, worker and camera helpers) join it with those subsystems.
 
+#include <memory>
+
 #include "player/core/gameinput/GameInput.h"
 #include "player/core/player/DragManager.h"
 #include "player/core/player/MouseCursorManager.h"
+#include "player/core/player/PlatformApplication.h"
 #include "player/core/player/PlayerCapabilities.h"
 
 namespace coreplayer {
@@ -63,6 +66,10 @@ public:
     // The watch of the network's reachability that tells the player's
     // network-change handler; none on a platform that notices no changes.
     virtual NetworkDetector* createNetworkDetector(CorePlayer& player) { return nullptr; }
+
+    // The application's side on the platform, for its native application
+    // object; none where the platform's menus and shortcuts take no keys.
+    virtual std::unique_ptr<PlatformApplication> createPlatformApplication(CorePlayer& player) { return nullptr; }
 
     // The platform's side of Capabilities: its values for the root movie's
     // version, written over the player's own.
