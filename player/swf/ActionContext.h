@@ -33,6 +33,12 @@ public:
     ActionContext* previous() const { return m_previous; }
     ActionList* actionList() const { return m_actionList; }
     void setActionList(ActionList* list, bool owned);
+    // The SWF version of the running code (0 until the executor sets it),
+    // and whether it runs under the oldest content's value rules.
+    uint8_t swfVersion() const { return m_swfVersion; }
+    void setSwfVersion(uint8_t version) { m_swfVersion = version; }
+    bool legacyRules() const { return m_legacyRules; }
+    void setLegacyRules(bool on) { m_legacyRules = on; }
 
 private:
     friend class ActionContextChain;
@@ -46,6 +52,8 @@ private:
     int32_t m_argumentCount;
     int32_t m_registerCount = 0;
     bool m_ownsActionList = true;
+    uint8_t m_swfVersion = 0;
+    bool m_legacyRules = false;
 };
 
 // The player's chain of contexts and the value stacks they take slots on.
