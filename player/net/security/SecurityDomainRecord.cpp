@@ -59,6 +59,11 @@ void SecurityDomainRecord::setSecurityDomainObject(razuvez::VmObject* object)
     TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_securityDomainObject, object);
 }
 
+void SecurityDomainRecord::setLegacyGlobal(ScriptObject* global)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_legacyGlobal, global);
+}
+
 void SecurityDomainRecord::setExactSettings(bool value)
 {
     if (!m_exactSettingsLocked)

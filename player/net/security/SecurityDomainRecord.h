@@ -20,6 +20,7 @@ namespace coreplayer {
 
 class AccessRuleOverride;
 class SandboxPolicy;
+class ScriptObject;
 class ScriptDomainSlots;
 class SecurityContextTable;
 
@@ -73,6 +74,10 @@ public:
     bool securityDomainCreationAllowed() const { return m_securityDomainCreationAllowed; }
     void setSecurityDomainCreationAllowed(bool allowed) { m_securityDomainCreationAllowed = allowed; }
 
+    // The older engine's global object of the domain's movies; null until made.
+    ScriptObject* legacyGlobal() const { return m_legacyGlobal; }
+    void setLegacyGlobal(ScriptObject* global);
+
     // The domain's own access rules, owned by the record; null for none.
     AccessRuleOverride* accessOverride() const { return m_accessOverride; }
     void installAccessOverride(AccessRuleOverride* rules);
@@ -104,6 +109,7 @@ private:
     bool m_exactSettingsLocked = false;
     ScriptDomainSlots* m_scriptSlots = nullptr;
     razuvez::VmObject* m_securityDomainObject = nullptr;
+    ScriptObject* m_legacyGlobal = nullptr;
     bool m_securityDomainCreationAllowed = false;
     AccessRuleOverride* m_accessOverride = nullptr;
     SandboxPolicy* m_policy = nullptr;

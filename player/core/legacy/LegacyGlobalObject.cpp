@@ -1,0 +1,189 @@
+#include "player/core/legacy/LegacyGlobalObject.h"
+
+#include <cmath>
+
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/NativeClassIdTable.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/net/ActiveMovieScope.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint32_t kObjectClass = 101;
+constexpr uint32_t kObjectConstructor = 9;
+constexpr uint32_t kDateClass = 103;
+constexpr uint32_t kDateConstructor = 256;
+constexpr uint32_t kCapabilitiesClass = 11;
+constexpr uint32_t kCapabilitiesQuery = 0;
+constexpr uint32_t kNetConnectionClass = 2100;
+constexpr uint32_t kHiddenFixed = ScriptVariable::kDontEnum | ScriptVariable::kDontDelete;
+constexpr uint32_t kHiddenReadOnly = kHiddenFixed | ScriptVariable::kReadOnly;
+
+// The methods of class 2100 in method order.
+constexpr const char* kNetConnectionMethods[] = {
+    "connect", "close", "call", "addHeader", "connectedProxyType", "usingTLS",
+    "protocol", "nearID", "farID", "nearNonce", "farNonce",
+};
+
+// A new native function of the engine's table, counted by the variable
+// that receives it.
+ScriptObject* defineNative(CorePlayer& player, ScriptObject* holder, const char* name, uint32_t classId,
+                           uint32_t method, bool withPrototype, uint32_t flags = 0)
+{
+    ScriptAtom function = ScriptAtom::undefined();
+    NativeClassIdTable::newNativeFunction(player, classId, method, withPrototype, function);
+    holder->setVariable(player.internAtom(name), function, flags);
+    return function.asObject();
+}
+
+ScriptObject* defineFunction(CorePlayer& player, ScriptObject* holder, const char* name, NativeDispatcher handler,
+                             uint64_t argument)
+{
+    ScriptAtom function = ScriptAtom::newObject(player);
+    ScriptObject* object = function.asObject();
+    object->setCallHandler(handler);
+    object->setNativeData(reinterpret_cast<void*>(uintptr_t(argument)));
+    holder->setVariable(player.internAtom(name), function, 0);
+    return object;
+}
+
+// A constructor with a fresh prototype that points back at it.
+ScriptObject* defineClass(CorePlayer& player, ScriptObject* holder, const char* name, NativeDispatcher handler)
+{
+    ScriptObject* constructor = defineFunction(player, holder, name, handler, 0);
+    ScriptAtom prototype = ScriptAtom::newObject(player);
+    prototype.asObject()->setVariable(player.internAtom("constructor"), constructor->toAtom(), kHiddenFixed);
+    constructor->setVariable(player.internAtom("prototype"), prototype, kHiddenFixed);
+    return constructor;
+}
+
+ScriptObject* prototypeOf(ScriptObject* constructor)
+{
+    ScriptVariable* record = constructor ? constructor->getVariableByName("prototype") : nullptr;
+    return record ? record->value.asObject() : nullptr;
+}
+
+void setText(CorePlayer& player, ScriptObject* object, const char* name, const char* text, uint32_t flags)
+{
+    object->setVariable(player.internAtom(name), ScriptAtom::fromUtf8(player, text, player.currentSwfVersion()), flags);
+}
+
+// A new NetConnection: not connected, of its native kind, speaking the
+// remoting content type.
+void constructNetConnection(NativeCallInfo* call)
+{
+    ScriptObject* self = call->thisValue.asObject();
+    if (!self)
+        return;
+    CorePlayer& player = *call->player;
+    self->setVariable(player.internAtom("isConnected"), ScriptAtom::fromBool(false), kHiddenReadOnly);
+    self->setKind(LegacyGlobalObject::kNetConnectionKind);
+    setText(player, self, "contentType", "application/x-zqs", 0);
+}
+
+// SharedObject is made by its getLocal natives; the constructor does nothing.
+void constructNothing(NativeCallInfo*) {}
+
+// The committed pages of the heap, in bytes.
+void privateBytes(NativeCallInfo* call)
+{
+    if (call->methodIndex != 0)
+        return;
+    const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    const double bytes = heap ? double(heap->heapSize()) * double(TVgc::GCHeap::kBlockSize) : 0;
+    call->result = ScriptAtom::fromDouble(*call->player, bytes);
+}
+
+} // namespace
+
+ScriptObject* LegacyGlobalObject::current(CorePlayer& player)
+{
+    SecurityContext* context = player.security().currentContext;
+    SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
+    if (!record)
+        return nullptr;
+    if (!record->legacyGlobal())
+        createGlobalObject(player, context);
+    return record->legacyGlobal();
+}
+
+bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext* context)
+{
+    SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
+    if (!record)
+        return false;
+    ActiveMovieScope scope(player, context);
+    ScriptObject* global = ScriptObject::create(player, 0);
+    record->setLegacyGlobal(global);
+    const ScriptAtom globalName = player.internAtom("_global");
+    global->setVariable(globalName, global->toAtom(), 0);
+
+    defineFunction(player, global, "ASnative", NativeClassIdTable::asNativeDispatcher, 0);
+    defineFunction(player, global, "ASconstructor", NativeClassIdTable::asNativeDispatcher, 1);
+    defineObjectAndFunction(player, global);
+    global->setVariable(player.internAtom("NaN"), ScriptAtom::fromDouble(player, std::nan("")), 0);
+    global->setVariable(player.internAtom("Infinity"), ScriptAtom::fromDouble(player, INFINITY), 0);
+    defineNative(player, global, "Date", kDateClass, kDateConstructor, true);
+    defineSystem(player, global);
+    defineNetConnection(player, global);
+    defineClass(player, global, "SharedObject", constructNothing);
+
+    global->deleteVariable(globalName);
+    hideEverything(global);
+    return true;
+}
+
+// Object is an instance of Function and Function's prototype one of
+// Object; SWF 5 code does not see Function.
+void LegacyGlobalObject::defineObjectAndFunction(CorePlayer& player, ScriptObject* global)
+{
+    ScriptObject* object = defineNative(player, global, "Object", kObjectClass, kObjectConstructor, true);
+    ScriptObject* function =
+        defineNative(player, global, "Function", kObjectClass, kObjectConstructor, true, ScriptVariable::kVisibleFrom6);
+    ScriptObject* objectPrototype = prototypeOf(object);
+    ScriptObject* functionPrototype = prototypeOf(function);
+    object->setPrototype(functionPrototype->toAtom(), 0);
+    function->setPrototype(functionPrototype->toAtom(), 0);
+    functionPrototype->setPrototype(objectPrototype->toAtom(), 0);
+}
+
+// "capabilities" is filled once by its query, which then goes.
+void LegacyGlobalObject::defineSystem(CorePlayer& player, ScriptObject* global)
+{
+    ScriptAtom system = ScriptAtom::newObject(player);
+    global->setVariable(player.internAtom("System"), system, 0);
+    ScriptAtom capabilities = ScriptAtom::newObject(player);
+    system.asObject()->setVariable(player.internAtom("capabilities"), capabilities, 0);
+    ScriptObject* query =
+        defineNative(player, capabilities.asObject(), "Query", kCapabilitiesClass, kCapabilitiesQuery, false);
+    if (query)
+        query->call(capabilities, nullptr, 0, false);
+    capabilities.asObject()->deleteVariable(player.internAtom("Query"));
+    system.asObject()->addNativeProperty(player.internAtom("privateBytes"), privateBytes, 0, 1, 0);
+}
+
+void LegacyGlobalObject::defineNetConnection(CorePlayer& player, ScriptObject* global)
+{
+    ScriptObject* prototype = prototypeOf(defineClass(player, global, "NetConnection", constructNetConnection));
+    setText(player, prototype, "proxyType", "none", 0);
+    uint32_t method = 0;
+    for (const char* name : kNetConnectionMethods)
+        defineNative(player, prototype, name, kNetConnectionClass, method++, false);
+}
+
+void LegacyGlobalObject::hideEverything(ScriptObject* global)
+{
+    ScriptVariable* records = global->variables();
+    for (uint32_t i = 0; i < global->count(); ++i) {
+        if (!records[i].isHole())
+            records[i].setFlags(*global, ScriptVariable::kDontEnum);
+    }
+}
+
+} // namespace coreplayer
