@@ -11,6 +11,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/RootMovieInfo.h"
+#include "player/core/util/CStrings.h"
 #include "player/core/util/NumberText15.h"
 #include "player/core/util/StringRep16.h"
 #include "player/swf/ActionContext.h"
@@ -47,17 +48,6 @@ const char* skipBlanks(const char* p)
 const char* skipSign(const char* p)
 {
     return *p == '+' || *p == '-' ? p + 1 : p;
-}
-
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isDigit(char c)
@@ -367,23 +357,6 @@ char* LegacyConversions::formatIntegerRadix(int32_t value, int32_t radix)
     return copyText(p);
 }
 
-bool LegacyConversions::parseIntegerRadix(const char* text, int32_t radix, bool strict, int32_t& out)
-{
-    if (radix < 2 || radix > 36 || !text)
-        return false;
-    const char* p = skipBlanks(text);
-    const bool negative = *p == '-';
-    p = skipSign(p);
-    uint32_t value = 0;
-    int32_t digits = 0;
-    for (int digit; (digit = digitValue(*p)) >= 0 && digit < radix; ++p, ++digits)
-        value = value * uint32_t(radix) + uint32_t(digit);
-    if (digits == 0 || (strict && *p))
-        return false;
-    out = int32_t(negative ? 0u - value : value);
-    return true;
-}
-
 bool LegacyConversions::parseDecimal(const char* text, bool strict, double& out)
 {
     if (!text)
@@ -440,7 +413,7 @@ double LegacyConversions::parseIntRadix(const char* text, int32_t radix)
     p = skipSign(p);
     double value = 0;
     bool sawDigit = false;
-    for (int digit; (digit = digitValue(*p)) >= 0 && digit < radix; ++p, sawDigit = true)
+    for (int digit; (digit = radixDigitValue(*p)) >= 0 && digit < radix; ++p, sawDigit = true)
         value = value * radix + digit;
     if (!sawDigit)
         return std::nan("");

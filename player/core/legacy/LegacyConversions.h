@@ -41,11 +41,9 @@ public:
 
     // New texts for TVgc::systemFree.
     static char* numberToText(double x);
-    // Lower-case digits; null outside radix 2 to 36.
+    // Lower-case digits; null outside radix 2 to 36. Parsing is
+    // parseIntegerRadix of the player's C strings.
     static char* formatIntegerRadix(int32_t value, int32_t radix);
-    // Blanks, a sign, then digits below the radix, wrapping in 32 bits. A
-    // strict parse also fails on anything after the digits.
-    static bool parseIntegerRadix(const char* text, int32_t radix, bool strict, int32_t& out);
     // Blanks, a sign, digits, a fraction and an exponent; at least one digit.
     static bool parseDecimal(const char* text, bool strict, double& out);
 

@@ -248,6 +248,36 @@ bool isHexDigit(int32_t c)
     return hexDigitValue(c) >= 0;
 }
 
+int32_t radixDigitValue(int32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool parseIntegerRadix(const char* text, int32_t radix, bool strict, int32_t& out)
+{
+    if (radix < 2 || radix > 36 || !text)
+        return false;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    uint32_t value = 0;
+    int32_t digits = 0;
+    for (int32_t digit; (digit = radixDigitValue(*text)) >= 0 && digit < radix; ++text, ++digits)
+        value = value * uint32_t(radix) + uint32_t(digit);
+    if (digits == 0 || (strict && *text))
+        return false;
+    out = int32_t(negative ? 0u - value : value);
+    return true;
+}
+
 int32_t parseHexPair(int32_t hi, int32_t lo, uint8_t* out)
 {
     const int32_t high = hexDigitValue(hi);

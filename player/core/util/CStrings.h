@@ -52,6 +52,12 @@ int32_t parseDecimalInt16(const char16_t* s);
 char hexDigitChar(int32_t v);
 int32_t hexDigitValue(int32_t c);
 bool isHexDigit(int32_t c);
+// 0-9 for the digits, 10-35 for the letters in either case, else -1.
+int32_t radixDigitValue(int32_t c);
+// Tab, line feed, carriage return and space, a sign, then digits below the
+// radix (2 to 36), wrapping in 32 bits; at least one digit. A strict parse
+// also fails on anything after the digits.
+bool parseIntegerRadix(const char* text, int32_t radix, bool strict, int32_t& out);
 // 0 when hi is no digit, 1 when only lo is none, else stores the byte and answers 2.
 int32_t parseHexPair(int32_t hi, int32_t lo, uint8_t* out);
 

@@ -7,23 +7,6 @@
 
 namespace coreplayer {
 
-namespace {
-
-bool isLenientSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-int32_t digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
-} // namespace
-
 void XmlToken::reset() { freeAttributes(); }
 
 void XmlToken::freeAttributes()
@@ -71,21 +54,7 @@ bool XmlToken::getNumberAttribute(const char* name, double& out) const
 // Wraps in 32 bits like the player's own parser rather than saturating.
 bool parseLenientInt(const char* text, int32_t radix, int32_t& out)
 {
-    while (isLenientSpace(*text))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    uint32_t value = 0;
-    bool any = false;
-    for (; digitValue(*text) < radix; ++text) {
-        value = value * uint32_t(radix) + uint32_t(digitValue(*text));
-        any = true;
-    }
-    if (!any)
-        return false;
-    out = int32_t(negative ? 0u - value : value);
-    return true;
+    return parseIntegerRadix(text, radix, false, out);
 }
 
 } // namespace coreplayer

@@ -8,6 +8,7 @@
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/util/CStrings.h"
 #include "player/swf/ActionContext.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -293,7 +294,7 @@ TEST_F(LegacyConversionsTest, IntegerTextInEveryRadix)
     };
     for (const Parse& p : parses) {
         int32_t out = 0;
-        EXPECT_EQ(LegacyConversions::parseIntegerRadix(p.text, p.radix, p.strict, out), p.ok) << p.text;
+        EXPECT_EQ(parseIntegerRadix(p.text, p.radix, p.strict, out), p.ok) << p.text;
         if (p.ok)
             EXPECT_EQ(out, p.value) << p.text;
     }
