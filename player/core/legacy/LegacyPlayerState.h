@@ -58,6 +58,10 @@ public:
     // A walk went past its bound: the debugger hears warning 3 and the
     // running script is asked to stop.
     void stopOverlongWalk();
+    // Native calls in progress.
+    int32_t callDepth() const { return m_callDepth; }
+    void enterCall() { ++m_callDepth; }
+    void leaveCall() { --m_callDepth; }
 
 private:
     LegacyDebuggerHook* m_debuggerHook = nullptr;
@@ -66,6 +70,7 @@ private:
     GlobalLookup m_globalLookup = nullptr;
     bool m_clipEventHandlersNoted = false;
     bool m_stopRequested = false;
+    int32_t m_callDepth = 0;
 };
 
 } // namespace coreplayer
