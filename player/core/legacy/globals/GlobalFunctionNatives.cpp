@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptValueText.h"
 #include "player/core/legacy/xml/XmlTextEscaping.h"
@@ -23,17 +24,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 bool isAsciiAlnum(uint8_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-int32_t digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
 }
 
 bool isSpace(char c)
@@ -137,22 +127,7 @@ double GlobalFunctionNatives::parseInt(const std::string& text, int32_t radix, b
     } else if (!hasRadix) {
         radix = isOctalText(text) ? 8 : 10;
     }
-    if (radix < 2 || radix > 36)
-        return kNaN;
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    double value = 0;
-    bool any = false;
-    for (; at < text.size() && digitValue(text[at]) < radix; ++at) {
-        value = value * radix + digitValue(text[at]);
-        any = true;
-    }
-    if (!any)
-        return kNaN;
-    return negative ? -value : value;
+    return LegacyConversions::parseIntRadix(text.c_str() + at, radix);
 }
 
 double GlobalFunctionNatives::parseFloat(const std::string& text)
