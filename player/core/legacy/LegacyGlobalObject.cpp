@@ -102,6 +102,13 @@ void privateBytes(NativeCallInfo* call)
 
 } // namespace
 
+ScriptObject* LegacyGlobalObject::existing(CorePlayer& player)
+{
+    SecurityContext* context = player.security().currentContext;
+    SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
+    return record ? record->legacyGlobal() : nullptr;
+}
+
 ScriptObject* LegacyGlobalObject::current(CorePlayer& player)
 {
     SecurityContext* context = player.security().currentContext;
@@ -119,8 +126,11 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
     if (!record)
         return false;
     ActiveMovieScope scope(player, context);
+    // The record takes the global once it is complete, so that natives made
+    // meanwhile find no global to link to; until then a slot holds it.
+    ScriptAtom building = ScriptAtom::undefined();
     ScriptObject* global = ScriptObject::create(player, 0);
-    record->setLegacyGlobal(global);
+    building.setObject(global);
     const ScriptAtom globalName = player.internAtom("_global");
     global->setVariable(globalName, global->toAtom(), 0);
 
@@ -136,6 +146,8 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
 
     global->deleteVariable(globalName);
     hideEverything(global);
+    record->setLegacyGlobal(global);
+    building.clear();
     return true;
 }
 

@@ -21,6 +21,9 @@ public:
     // The global of the player's current context, made on first use; null
     // while no context is current.
     static ScriptObject* current(CorePlayer& player);
+    // The same without making one: the engine's global lookup, which
+    // answers null while the global is being built.
+    static ScriptObject* existing(CorePlayer& player);
     // Builds the context's global and keeps it in the context's domain
     // record; false without a context or a domain record.
     static bool createGlobalObject(CorePlayer& player, SecurityContext* context);

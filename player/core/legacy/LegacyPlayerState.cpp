@@ -1,5 +1,6 @@
 #include "player/core/legacy/LegacyPlayerState.h"
 
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/player/CorePlayer.h"
 
 namespace coreplayer {
@@ -17,8 +18,10 @@ void LegacyPlayerState::stopOverlongWalk()
 
 LegacyPlayerState& CorePlayer::legacy()
 {
-    if (!m_legacy)
+    if (!m_legacy) {
         m_legacy = std::make_unique<LegacyPlayerState>();
+        m_legacy->setGlobalLookup(LegacyGlobalObject::existing);
+    }
     return *m_legacy;
 }
 

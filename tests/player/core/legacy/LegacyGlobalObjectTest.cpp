@@ -4,6 +4,8 @@
 #include <string>
 
 #include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/LegacyPlayerState.h"
+#include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/net/security/SecurityContext.h"
@@ -147,6 +149,18 @@ TEST_F(LegacyGlobalObjectTest, SystemNetConnectionAndSharedObject)
     EXPECT_TRUE(sharedObject->isFunction());
     EXPECT_NE(objectAt(sharedObject, "prototype"), nullptr);
     EXPECT_TRUE(objectAt(global, "Date")->isFunction());
+}
+
+TEST_F(LegacyGlobalObjectTest, NativesMadeOnceTheGlobalIsCompleteLinkToItsFunction)
+{
+    EXPECT_EQ(player->legacy().globalLookup()(*player), nullptr) << "the lookup makes no global";
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    EXPECT_EQ(player->legacy().globalLookup()(*player), global);
+    EXPECT_EQ(member(objectAt(global, "Date"), "constructor"), nullptr) << "made while the global was built";
+    ScriptAtom made = ScriptAtom::undefined();
+    NativeClassIdTable::newNativeFunction(*player, 101, 0, false, made);
+    ASSERT_NE(made.asObject(), nullptr);
+    EXPECT_EQ(objectAt(made.asObject(), "constructor"), objectAt(global, "Function"));
 }
 
 } // namespace
