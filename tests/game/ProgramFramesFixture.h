@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "tests/game/GameFixture.h"
@@ -31,15 +32,22 @@ protected:
                                     + (motion.empty() ? std::string() : " --motion " + motion)
                                     + (wav.empty() ? std::string() : " --audio-wav " + wav) + " --bundle "
                                     + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
+        readFrames.clear();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    // The frame the program showed at the tick, which names its file.
-    swfbuild::Pixels frame(int64_t tick)
+    // The frame the program showed at the tick, which names its file. Each
+    // file is read once: checks at one tick, and the calm frames they
+    // compare with, come back to the same files.
+    const swfbuild::Pixels& frame(int64_t tick)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04lld.png", static_cast<long long>(tick));
-        return swfbuild::PngFile::read((folder / "frames" / name).string());
+        auto found = readFrames.find(tick);
+        if (found == readFrames.end()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%04lld.png", static_cast<long long>(tick));
+            found = readFrames.emplace(tick, swfbuild::PngFile::read((folder / "frames" / name).string())).first;
+        }
+        return found->second;
     }
 
     struct ScreenBox {
@@ -170,6 +178,9 @@ protected:
             return false;
         });
     }
+
+    // The frames read so far, by tick.
+    std::map<int64_t, swfbuild::Pixels> readFrames;
 };
 
 } // namespace vyr::game::test

@@ -22,6 +22,7 @@ Pixels PngFile::read(const std::string& path)
     if (image.width > 0xffff || image.height > 0xffff)
         throw std::runtime_error(path + ": larger than a bitmap tag holds");
     Pixels pixels;
+    pixels.argb.reserve(bytes.size() / 4);
     pixels.width = static_cast<uint16_t>(image.width);
     pixels.height = static_cast<uint16_t>(image.height);
     for (size_t i = 0; i + 3 < bytes.size(); i += 4)

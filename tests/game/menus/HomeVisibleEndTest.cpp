@@ -42,7 +42,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(startGame());
         ASSERT_NO_FATAL_FAILURE(playTouches(GAME_HOME_TOUCHES));
-        const swfbuild::Pixels played = frame(kEntryPlayedTick);
+        const swfbuild::Pixels& played = frame(kEntryPlayedTick);
         std::map<std::string, ScreenBox> restingPlaces;
         std::vector<std::pair<const char*, double>> movingCaptions;
         int tick = 1;
@@ -52,7 +52,7 @@ protected:
             tick = check.tick;
             for (const auto& [path, is] : check.states)
                 EXPECT_EQ(get(path), is) << path;
-            const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
+            const swfbuild::Pixels& shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, screenBox(shot, clip)), 0.05) << clip << " blank";
             for (const char* clip : check.changed)

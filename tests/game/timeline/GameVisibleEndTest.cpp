@@ -99,7 +99,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startGame());
         ASSERT_NO_FATAL_FAILURE(playTouches(touches));
         int tick = 1;
-        swfbuild::Pixels before = frame(1);
+        const swfbuild::Pixels* before = &frame(1);
         for (const Check& check : checks) {
             SCOPED_TRACE(check.tick);
             ASSERT_NO_FATAL_FAILURE(runFrames(check.tick - tick));
@@ -108,11 +108,11 @@ protected:
             for (const auto& [path, is] : check.states)
                 EXPECT_EQ(get(path), is) << path;
             EXPECT_EQ(shownHints(), check.hints);
-            const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
+            const swfbuild::Pixels& shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.03) << clip << " blank";
-            EXPECT_GT(changed(before, shot), 0.01) << "unlike the screen before";
-            before = shot;
+            EXPECT_GT(changed(*before, shot), 0.01) << "unlike the screen before";
+            before = &shot;
         }
     }
 };
@@ -123,8 +123,8 @@ class TutorialVisibleEndTest : public GameVisibleEndTest {};
 TEST_F(GameVisibleEndTest, TheLoadingPanelsStandApartThenTheHomeScreenShows)
 {
     ASSERT_NO_FATAL_FAILURE(runTheProgramToHome());
-    const swfbuild::Pixels loading = frame(kLoadingFrame);
-    const swfbuild::Pixels home = frame(kHomeFrame);
+    const swfbuild::Pixels& loading = frame(kLoadingFrame);
+    const swfbuild::Pixels& home = frame(kHomeFrame);
     ASSERT_EQ(loading.width, 768);
     ASSERT_EQ(loading.height, 1024);
 

@@ -180,7 +180,7 @@ protected:
                 EXPECT_NEAR(std::stod(get(path)), std::stod(check.is), check.within) << path;
             else
                 EXPECT_EQ(get(path), check.is) << path;
-            const swfbuild::Pixels shot = frame(stage->frameShownAtTick());
+            const swfbuild::Pixels& shot = frame(stage->frameShownAtTick());
             for (const char* clip : check.inked)
                 EXPECT_GT(inkInside(shot, clip), 0.03) << clip;
             for (const char* clip : check.afire)
@@ -344,7 +344,7 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
     // The case rises with its trail over the action, right of the hammer's
     // way, as far as the program's own draws send it: the frame shows there
     // what the frame before the second stroke did not.
-    const swfbuild::Pixels thrown = frame(1416);
+    const swfbuild::Pixels& thrown = frame(1416);
     const ScreenBox receiver = screenBox(thrown, "stage_M1873.mc_Receiver");
     const ScreenBox above{receiver.right, receiver.top - (receiver.bottom - receiver.top),
                           receiver.right + (receiver.right - receiver.left), receiver.top};
