@@ -138,7 +138,7 @@ protected:
     }
     razuvez::Atom listened(const std::string& path)
     {
-        const razuvez::Atom made = file(path.c_str());
+        const razuvez::Atom made = hold(razuvez::atomObject(file(path.c_str())))->toAtom();
         for (const char* type : {"complete", "ioError", "directoryListing"})
             call(made, "addEventListener", {str(type), recorder()});
         return made;

@@ -101,10 +101,11 @@ protected:
     {
         std::vector<Atom> argv{toplevel->apiClass(classId)->toAtom()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return razuvez::atomObject(argv[0])->construct(int32_t(arguments.size()), argv.data());
+        const Atom made = razuvez::atomObject(argv[0])->construct(int32_t(arguments.size()), argv.data());
+        return hold(razuvez::atomObject(made))->toAtom();
     }
 
-    // A FileReference (or list) that records its events.
+    // A FileReference (or list), held, that records its events.
     Atom listenedTo(uint32_t classId)
     {
         const Atom made = construct(classId, {});
@@ -481,7 +482,7 @@ class FileBrowseTest : public FileReferenceTest {
 protected:
     Atom browsingFile(const std::string& path)
     {
-        const Atom made = file(path.c_str());
+        const Atom made = hold(razuvez::atomObject(file(path.c_str())))->toAtom();
         for (const char* type : {"select", "cancel", "selectMultiple", "ioError"})
             call(made, "addEventListener", {str(type), recorder()});
         return made;
