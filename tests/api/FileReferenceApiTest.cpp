@@ -496,8 +496,11 @@ protected:
             line += " " + asMovie([&] { return get(made, "nativePath"); });
         if (line == "selectMultiple") {
             const Atom files = get(heard.front()->toAtom(), "files");
-            for (uint32_t i = 0; i < uint32_t(razuvez::atomInt(get(files, "length"))); ++i)
-                line += " " + asMovie([&] { return get(get(files, std::to_string(i).c_str()), "nativePath"); });
+            for (uint32_t i = 0; i < uint32_t(razuvez::atomInt(get(files, "length"))); ++i) {
+                // Made outside the body: a raise leaves by a long jump, past a temporary's destructor.
+                const std::string index = std::to_string(i);
+                line += " " + asMovie([&] { return get(get(files, index.c_str()), "nativePath"); });
+            }
         }
         heard.clear();
         return line;
