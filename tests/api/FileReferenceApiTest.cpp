@@ -427,7 +427,9 @@ TEST_F(FileReferenceTest, SavesWriteTheBytesOfTheirData)
         dialogs.answerSave(path);
         EXPECT_EQ(asMovie([&] { return call(reference(), "save", {c.data(), str("name.txt")}); }), "undefined")
             << c.name;
-        EXPECT_EQ(tickUntil(4).back(), "complete") << c.name;
+        const std::vector<std::string> events = tickUntil(4);
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.back(), "complete") << c.name;
         std::ifstream saved(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), c.bytes) << c.name;
     }
