@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "api/ApiIndices.h"
@@ -21,6 +19,7 @@
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "tests/Eventually.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxedTestMovie.h"
@@ -119,23 +118,33 @@ protected:
 // Ticks the player until the recorded events arrive.
 class FileJobsTest : public FileApiTest {
 protected:
-    // Ticks until n events were heard, ten seconds at most.
+    // Ticks until n events were heard, ten seconds at most; each event as its
+    // type, with the error id or the progress counts.
     std::vector<std::string> heardAfter(size_t n)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (heard.size() < n && std::chrono::steady_clock::now() < deadline) {
-            player->serviceAsync(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::vector<std::string> types;
+        eventually([&] {
+            if (heard.size() >= n)
+                return true;
+            tick();
+            return false;
+        });
+        std::vector<std::string> lines;
         for (razuvez::VmObject* event : heard) {
-            std::string line = text(get(event->toAtom(), "type"));
-            if (line == "ioError")
-                line += " " + text(get(event->toAtom(), "errorID"));
-            types.push_back(line);
+            const razuvez::Atom value = event->toAtom();
+            std::string line = text(get(value, "type"));
+            if (line == "ioError" || line == "securityError")
+                line += " " + text(get(value, "errorID"));
+            if (line == "progress")
+                line += " " + text(get(value, "bytesLoaded")) + "/" + text(get(value, "bytesTotal"));
+            if (line == "permissionStatus")
+                line += " " + text(get(value, "status"));
+            lines.push_back(line);
         }
-        return types;
+        return lines;
     }
+    // One tick of the player; a test whose objects wait on more adds its steps.
+    virtual void tick() { player->serviceAsync(100); }
+
     razuvez::Atom listened(const std::string& path)
     {
         const razuvez::Atom made = hold(razuvez::atomObject(file(path.c_str())))->toAtom();

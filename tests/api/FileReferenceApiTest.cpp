@@ -136,29 +136,11 @@ protected:
         return construct(classes::zephyl_net_URLRequest, {str(url)});
     }
 
-    // The player's ticks until n events were heard, ten seconds at most; each
-    // event as its type, with the error id or the progress counts.
-    std::vector<std::string> tickUntil(size_t n)
+    // The manager's idle steps the dialogs and transfers too.
+    void tick() override
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (heard.size() < n && std::chrono::steady_clock::now() < deadline) {
-            player->serviceAsync(10);
-            player->fileReferenceManager()->idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::vector<std::string> lines;
-        for (razuvez::VmObject* event : heard) {
-            const Atom value = event->toAtom();
-            std::string line = text(get(value, "type"));
-            if (line == "ioError" || line == "securityError")
-                line += " " + text(get(value, "errorID"));
-            if (line == "progress")
-                line += " " + text(get(value, "bytesLoaded")) + "/" + text(get(value, "bytesTotal"));
-            if (line == "permissionStatus")
-                line += " " + text(get(value, "status"));
-            lines.push_back(line);
-        }
-        return lines;
+        player->serviceAsync(10);
+        player->fileReferenceManager()->idle();
     }
 
     // The idle steps until the open dialog ended.
@@ -178,7 +160,7 @@ protected:
                       return call(made, "browse", {});
                   }),
                   "true");
-        EXPECT_EQ(tickUntil(1), std::vector<std::string>{"select"});
+        EXPECT_EQ(heardAfter(1), std::vector<std::string>{"select"});
         heard.clear();
         return made;
     }
@@ -202,7 +184,7 @@ TEST_F(FileReferenceTest, ABrowseTakesTheFirstChosenFileAndOneDialogIsOpenAtATim
     EXPECT_EQ(asMovie([&] { return call(reference(), "browse", {}); }), "Error: Error #2041");
     EXPECT_EQ(asMovie([&] { return call(listenedTo(classes::zephyl_net_FileReferenceList), "browse", {}); }),
               "Error: Error #2041");
-    EXPECT_EQ(tickUntil(1), std::vector<std::string>{"select"});
+    EXPECT_EQ(heardAfter(1), std::vector<std::string>{"select"});
     EXPECT_EQ(asMovie([&] { return get(made, "name"); }), "report.final.txt");
     EXPECT_EQ(asMovie([&] { return get(made, "size"); }), "12");
     EXPECT_EQ(asMovie([&] { return get(made, "type"); }), ".txt");
@@ -211,7 +193,7 @@ TEST_F(FileReferenceTest, ABrowseTakesTheFirstChosenFileAndOneDialogIsOpenAtATim
     EXPECT_EQ(asMovie([&] { return get(made, "modificationDate"); }).empty(), false);
     // The phone's own answer: nothing chosen, the dialog ends cancelled.
     EXPECT_EQ(asMovie([&] { return call(made, "browse", {}); }), "true");
-    EXPECT_EQ(tickUntil(2), (std::vector<std::string>{"select", "cancel"}));
+    EXPECT_EQ(heardAfter(2), (std::vector<std::string>{"select", "cancel"}));
 }
 
 TEST_F(FileReferenceTest, PropertiesNeedAChosenFile)
@@ -322,12 +304,12 @@ TEST_F(FileReferenceTest, AnUploadToAFileUrlIsAnIOErrorEvent)
 {
     const Atom made = chosen(write("a.txt", "abc"));
     EXPECT_EQ(asMovie([&] { return call(made, "upload", {request("file:///tmp/x")}); }), "undefined");
-    EXPECT_EQ(tickUntil(1), std::vector<std::string>{"ioError 2039"});
+    EXPECT_EQ(heardAfter(1), std::vector<std::string>{"ioError 2039"});
     // The object is free again.
     heard.clear();
     dialogs.cancelNext();
     EXPECT_EQ(asMovie([&] { return call(made, "browse", {}); }), "true");
-    EXPECT_EQ(tickUntil(1), std::vector<std::string>{"cancel"});
+    EXPECT_EQ(heardAfter(1), std::vector<std::string>{"cancel"});
 }
 
 // The chosen file goes to the server as a form's part, with the request's
@@ -347,7 +329,7 @@ TEST_F(FileReferenceTest, AChosenFileIsUploadedWithTheRequestsVariables)
                   return call(made, "upload", {asked, str("Filedata")});
               }),
               "undefined");
-    const std::vector<std::string> events = tickUntil(4);
+    const std::vector<std::string> events = heardAfter(4);
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(events.front(), "open");
     EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
@@ -389,7 +371,7 @@ TEST_F(FileReferenceTest, LoadsFillTheArrayWhichIsNullUntilComplete)
               "null");
     // A second operation while the load runs.
     EXPECT_EQ(asMovie([&] { return call(made, "load", {}); }), "Error: Error #2174");
-    EXPECT_EQ(tickUntil(4), (std::vector<std::string>{"open", "progress 0/12", "progress 12/12", "complete"}));
+    EXPECT_EQ(heardAfter(4), (std::vector<std::string>{"open", "progress 0/12", "progress 12/12", "complete"}));
     EXPECT_EQ(asMovie([&] { return get(get(made, "data"), "length"); }), "12");
     EXPECT_EQ(asMovie([&] { return call(get(made, "data"), "readUTFBytes", {razuvez::intAtom(12)}); }),
               "twelve bytes");
@@ -427,7 +409,7 @@ TEST_F(FileReferenceTest, SavesWriteTheBytesOfTheirData)
         dialogs.answerSave(path);
         EXPECT_EQ(asMovie([&] { return call(reference(), "save", {c.data(), str("name.txt")}); }), "undefined")
             << c.name;
-        const std::vector<std::string> events = tickUntil(4);
+        const std::vector<std::string> events = heardAfter(4);
         ASSERT_FALSE(events.empty()) << c.name;
         EXPECT_EQ(events.back(), "complete") << c.name;
         std::ifstream saved(path, std::ios::binary);
@@ -449,13 +431,13 @@ TEST_F(FileReferenceTest, AListMakesAReferenceForEachChosenFile)
               }),
               "true");
     EXPECT_EQ(dialogs.shown().back().kind, "openMultiple");
-    EXPECT_EQ(tickUntil(1), std::vector<std::string>{"select"});
+    EXPECT_EQ(heardAfter(1), std::vector<std::string>{"select"});
     EXPECT_EQ(asMovie([&] { return get(get(list, "fileList"), "length"); }), "3");
     EXPECT_EQ(asMovie([&] { return get(get(get(list, "fileList"), "2"), "name"); }), "three.txt");
     EXPECT_EQ(asMovie([&] { return get(get(get(list, "fileList"), "1"), "size"); }), "2");
     // The phone's answer ends the next one cancelled, with an empty list.
     EXPECT_EQ(asMovie([&] { return call(list, "browse", {}); }), "true");
-    EXPECT_EQ(tickUntil(2), (std::vector<std::string>{"select", "cancel"}));
+    EXPECT_EQ(heardAfter(2), (std::vector<std::string>{"select", "cancel"}));
     EXPECT_EQ(asMovie([&] { return get(get(list, "fileList"), "length"); }), "0");
 }
 
@@ -465,7 +447,7 @@ TEST_F(FileReferenceTest, TheStoragePermissionIsGranted)
                                        "permissionStatus"); }),
               "granted");
     EXPECT_EQ(asMovie([&] { return call(reference(), "requestPermission", {}); }), "undefined");
-    EXPECT_EQ(tickUntil(1), std::vector<std::string>{"permissionStatus granted"});
+    EXPECT_EQ(heardAfter(1), std::vector<std::string>{"permissionStatus granted"});
 }
 
 TEST_F(FileReferenceTest, FiltersKeepWhatTheyAreGiven)
@@ -492,7 +474,7 @@ protected:
     // The event's line, with the paths it brought.
     std::string outcomeOf(Atom made)
     {
-        std::vector<std::string> lines = tickUntil(1);
+        std::vector<std::string> lines = heardAfter(1);
         std::string line = lines.empty() ? "none" : lines.front();
         if (line == "select")
             line += " " + asMovie([&] { return get(made, "nativePath"); });
