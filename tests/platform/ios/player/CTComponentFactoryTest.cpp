@@ -27,6 +27,15 @@ protected:
         player->setComponentFactory(factory);
     }
 
+    // The reachability source and the render mode are the process's: the
+    // next test starts from the defaults, however this one ended.
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        host::NetworkReachability::installSource(nullptr);
+        CTPlayerConfiguration::overrideRenderMode("");
+    }
+
     // The player owns it.
     CTComponentFactory* factory = nullptr;
     coreplayer::View view{nullptr, nullptr};
@@ -78,8 +87,7 @@ TEST_F(CTComponentFactoryTest, TheNetworkMonitorWatchesReachabilityOnTheMainLoop
     g_reachability.callback(g_reachability.context);
     player->teardown();
     EXPECT_EQ(player->networkDetector(), nullptr);
-    EXPECT_GE(g_reachability.unscheduled, 1);
-    host::NetworkReachability::installSource(nullptr);
+    EXPECT_EQ(g_reachability.unscheduled, 1);
 }
 
 TEST_F(CTComponentFactoryTest, ThePlayersDragManagerSupportsNoDragAndNoDropAction)
@@ -127,7 +135,6 @@ TEST_F(CTComponentFactoryTest, AWorkersFactoryDrawsInMemoryOnlyWhenTheRenderMode
         if (context)
             EXPECT_EQ(context->surface()->format(), uint32_t(CTPlayerConfiguration::pixelFormat()));
     }
-    CTPlayerConfiguration::overrideRenderMode("");
 }
 
 } // namespace
