@@ -17,7 +17,7 @@ class ApiCallFixture : public PlayerVmCoreFixture {
 protected:
     razuvez::Atom get(razuvez::Atom object, const char* name)
     {
-        return toplevel->getPublicProperty(object, core->internCString(name));
+        return toplevel->getPublicProperty(object, core->internLatin1(name));
     }
 
     // The method of the object called with at most seven arguments.

@@ -204,7 +204,7 @@ protected:
     razuvez::Atom newEvent(const char* type, bool bubbles = false, bool cancelable = false)
     {
         razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_Event);
-        razuvez::Atom argv[4] = {eventClass->toAtom(), core->internCString(type)->toAtom(),
+        razuvez::Atom argv[4] = {eventClass->toAtom(), core->internLatin1(type)->toAtom(),
                                  razuvez::booleanAtom(bubbles), razuvez::booleanAtom(cancelable)};
         return eventClass->construct(3, argv);
     }
@@ -225,7 +225,7 @@ protected:
              int32_t priority = 0, bool weak = false)
     {
         const RaisedError error = raised([&] {
-            call5(target, "addEventListener", core->internCString(type)->toAtom(), function,
+            call5(target, "addEventListener", core->internLatin1(type)->toAtom(), function,
                   razuvez::booleanAtom(capture), razuvez::intAtom(priority), razuvez::booleanAtom(weak));
         });
         EXPECT_FALSE(error.raised) << error.text;
@@ -234,7 +234,7 @@ protected:
     void remove(razuvez::Atom target, const char* type, razuvez::Atom function, bool capture = false)
     {
         const RaisedError error = raised([&] {
-            call(target, "removeEventListener", {core->internCString(type)->toAtom(), function, razuvez::booleanAtom(capture)});
+            call(target, "removeEventListener", {core->internLatin1(type)->toAtom(), function, razuvez::booleanAtom(capture)});
         });
         EXPECT_FALSE(error.raised) << error.text;
     }
@@ -250,7 +250,7 @@ protected:
     bool has(razuvez::Atom target, const char* method, const char* type)
     {
         razuvez::Atom result = razuvez::undefinedAtom;
-        const RaisedError error = raised([&] { result = call(target, method, {core->internCString(type)->toAtom()}); });
+        const RaisedError error = raised([&] { result = call(target, method, {core->internLatin1(type)->toAtom()}); });
         EXPECT_FALSE(error.raised) << error.text;
         return result == razuvez::trueAtom;
     }

@@ -104,7 +104,7 @@ protected:
 
     void set(razuvez::Atom object, const char* name, razuvez::Atom value)
     {
-        toplevel->setPublicProperty(object, core->internCString(name), value);
+        toplevel->setPublicProperty(object, core->internLatin1(name), value);
     }
 
     std::filesystem::path root;
