@@ -186,7 +186,6 @@ protected:
 
     CorePlayer* makePlayer() override { return volumeGlobals.createPlatformPlayer(gc); }
 
-    // Interned texts borrow their characters: literals only.
     Atom str(const char* text) { return core->internLatin1(text)->toAtom(); }
     Atom copied(const std::string& text) { return core->newStringFromUtf8CString(text.c_str())->toAtom(); }
     Atom number(double value) { return core->atomFromDouble(value); }
@@ -1041,8 +1040,6 @@ TEST_F(AsyncFileStreamApiTest, AnUnheldStreamWithoutListenersIsFreedAndItsWrites
     }));
 }
 
-// A copy as script would write it: each "progress" hands what was read to a
-// writing stream; the copy is judged by cmp.
 TEST_F(AsyncFileStreamApiTest, TheWorkerMarksAgainstBackupsTheFileItOpensWhenTheFileAsks)
 {
     writeFile("kept.bin", "k");
@@ -1083,6 +1080,8 @@ TEST_F(AsyncFileStreamApiTest, TheWorkerMarksAgainstBackupsTheFileItOpensWhenThe
     }
 }
 
+// A copy as script would write it: each "progress" hands what was read to a
+// writing stream; the copy is judged by cmp.
 TEST_F(AsyncFileStreamApiTest, ACopyOfSixtyFourMebibytesThroughTwoStreamsIsTheSame)
 {
     const std::filesystem::path source = root / "big.bin";
