@@ -8,6 +8,7 @@
 #include "player/core/legacy/ScriptValueText.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
+#include "vm/gc/GC.h"
 
 namespace coreplayer {
 
@@ -30,8 +31,8 @@ ArraySort::ArraySort(CorePlayer& player, ScriptObject* array, uint32_t options)
 
 ArraySort::~ArraySort()
 {
-    for (ScriptAtom& value : m_values)
-        value.clear();
+    if (m_values)
+        m_player.gc()->stackAllocPop(m_valuesMark);
 }
 
 void ArraySort::setFields(std::vector<Field> fields, bool perFieldDescending)
@@ -168,10 +169,11 @@ ScriptAtom ArraySort::run()
     const uint32_t callOptions = m_options;
     // DESCENDING at call level reverses the sorted order at the end.
     m_options &= ~uint32_t(kDescending);
-    m_values.assign(size_t(length), ScriptAtom::undefined());
     m_order.resize(size_t(length));
+    if (length > 0)
+        m_values = static_cast<ScriptAtom*>(m_player.gc()->stackAllocPush(size_t(length) * sizeof(ScriptAtom), m_valuesMark));
     for (int32_t i = 0; i < length; ++i) {
-        m_values[size_t(i)].assign(m_array->getAt(i));
+        m_values[i] = m_array->getAt(i);
         m_order[size_t(i)] = uint32_t(i);
     }
     quicksort(0, length - 1);

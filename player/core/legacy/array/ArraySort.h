@@ -1,8 +1,10 @@
 #pragma once
 
-// The sort of the older engine's arrays: a copy of the element values, a
-// permutation of their indices sorted by quicksort, the built-in, field or
-// script comparison, and the answer: 0 when UNIQUESORT finds two equal
+// The sort of the older engine's arrays: a copy of the element values on
+// the collector's scratch stack, which every mark scans and every reap pins
+// from (a script comparison may empty the array and collect), a permutation
+// of their indices sorted by quicksort, the built-in, field or script
+// comparison, and the answer: 0 when UNIQUESORT finds two equal
 // elements, the sorted indices for RETURNINDEXEDARRAY, else the array
 // itself with its moved elements stored back.
 //
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "player/core/player/ScriptAtom.h"
+#include "vm/gc/ScratchStack.h"
 
 namespace coreplayer {
 
@@ -70,8 +73,9 @@ private:
     bool m_isSortOn = false;
     bool m_perFieldDescending = false;
     std::vector<Field> m_fields;
-    // Counted copies of the elements.
-    std::vector<ScriptAtom> m_values;
+    // The copies of the elements on the scratch stack, popped at the end.
+    ScriptAtom* m_values = nullptr;
+    TVgc::ScratchMark m_valuesMark;
     std::vector<uint32_t> m_order;
 };
 

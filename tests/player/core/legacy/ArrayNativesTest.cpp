@@ -3,7 +3,8 @@
 // Node's sort gives for the same comparisons (ArraySortCases.h, written by
 // make_array_sort_cases.js), the option bits, UNIQUESORT and
 // RETURNINDEXEDARRAY, sortOn with its option arrays, and sorted and reversed
-// input of a size a naive quicksort could not take.
+// input of a size a naive quicksort could not take, and a comparison that
+// empties the array and collects while the sort still holds its elements.
 
 #include "../PlayerFixture.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ArraySortCases.h"
+#include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
@@ -25,7 +27,21 @@ namespace {
 
 constexpr uint32_t kArrayClass = 252;
 
+class ArrayNativesTest;
+
+// The comparison of the collecting sort: by the elements' "n", emptying the
+// array and collecting on its first call.
+struct CollectingComparison {
+    ArrayNativesTest* fixture = nullptr;
+    ScriptObject* array = nullptr;
+    int32_t calls = 0;
+} g_collecting;
+
+void compareAfterCollecting(NativeCallInfo* call);
+
 class ArrayNativesTest : public PlayerFixture {
+    friend void compareAfterCollecting(NativeCallInfo* call);
+
 protected:
     void TearDown() override
     {
@@ -279,6 +295,51 @@ TEST_F(ArrayNativesTest, SortedAndReversedInputSortsWithoutDeepRecursion)
         for (int32_t i = 1; i < kCount && ordered; ++i)
             ordered = array.asObject()->getAt(i - 1).toNumber(*player) <= array.asObject()->getAt(i).toNumber(*player);
         EXPECT_TRUE(ordered) << kind;
+    }
+}
+
+void compareAfterCollecting(NativeCallInfo* call)
+{
+    if (g_collecting.calls++ == 0) {
+        g_collecting.array->setLength(0, true);
+        g_collecting.fixture->collectNow();
+    }
+    const auto n = [call](int32_t i) { return call->args[i].asObject()->getVariableByName("n")->value.toNumber(*call->player); };
+    call->result = ScriptAtom::fromInt(int32_t(n(0) - n(1)));
+}
+
+TEST_F(ArrayNativesTest, AComparisonThatEmptiesTheArrayAndCollectsLeavesTheElementsAlive)
+{
+    constexpr int32_t kCount = 12;
+    // The array, the comparison and the sort method are rooted in scratch
+    // memory the collector scans; the elements, in reverse order so that
+    // each is stored back, only through the array.
+    auto* rooted = static_cast<ScriptAtom*>(gc->allocRootedScratch(3 * sizeof(ScriptAtom)));
+    const ScriptAtom array = rooted[0] = ScriptAtom::newArray(*player);
+    for (int32_t i = 0; i < kCount; ++i) {
+        const ScriptAtom element = ScriptAtom::newObject(*player);
+        element.asObject()->setVariable(player->internAtom("n"), ScriptAtom::fromInt(kCount - 1 - i), 0);
+        array.asObject()->push(element, 0);
+    }
+    ScriptObject* comparison = ScriptObject::create(*player, 0);
+    comparison->setCallHandler(compareAfterCollecting);
+    rooted[1] = comparison->toAtom();
+    ScriptAtom sort = ScriptAtom::undefined();
+    NativeClassIdTable::newNativeFunction(*player, kArrayClass, ArrayNatives::kSort, false, sort);
+    rooted[2] = sort;
+    g_collecting = {this, array.asObject(), 0};
+
+    ScriptAtom argument = comparison->toAtom();
+    const ScriptAtom result = sort.asObject()->call(array, &argument, 1, false);
+    gc->freeRootedScratch(rooted);
+
+    EXPECT_EQ(result, array);
+    EXPECT_GT(g_collecting.calls, 1);
+    ASSERT_EQ(array.asObject()->getLength(), kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        ScriptVariable* n = array.asObject()->getAt(i).asObject()->getVariableByName("n");
+        ASSERT_TRUE(n) << i;
+        EXPECT_EQ(n->value, ScriptAtom::fromInt(i)) << i;
     }
 }
 
