@@ -53,13 +53,16 @@ ScriptObject* defineFunction(CorePlayer& player, ScriptObject* holder, const cha
     return object;
 }
 
-// A constructor with a fresh prototype that points back at it.
-ScriptObject* defineClass(CorePlayer& player, ScriptObject* holder, const char* name, NativeDispatcher handler)
+// A constructor of the global, linked to Function, with a fresh prototype
+// linked to Object that points back at it.
+ScriptObject* defineClass(CorePlayer& player, ScriptObject* global, const char* name, NativeDispatcher handler)
 {
-    ScriptObject* constructor = defineFunction(player, holder, name, handler, 0);
+    ScriptObject* constructor = defineFunction(player, global, name, handler, 0);
     ScriptAtom prototype = ScriptAtom::newObject(player);
+    NativeClassIdTable::linkToGlobalClass(player, global, prototype.asObject(), "Object", false);
     prototype.asObject()->setVariable(player.internAtom("constructor"), constructor->toAtom(), kHiddenFixed);
     constructor->setVariable(player.internAtom("prototype"), prototype, kHiddenFixed);
+    NativeClassIdTable::linkToGlobalClass(player, global, constructor, "Function", true);
     return constructor;
 }
 
@@ -126,11 +129,10 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
     if (!record)
         return false;
     ActiveMovieScope scope(player, context);
-    // The record takes the global once it is complete, so that natives made
-    // meanwhile find no global to link to; until then a slot holds it.
-    ScriptAtom building = ScriptAtom::undefined();
+    // The record takes the global at once: the natives made while it is
+    // built find it through the engine's lookup and link to its classes.
     ScriptObject* global = ScriptObject::create(player, 0);
-    building.setObject(global);
+    record->setLegacyGlobal(global);
     const ScriptAtom globalName = player.internAtom("_global");
     global->setVariable(globalName, global->toAtom(), 0);
 
@@ -146,8 +148,6 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
 
     global->deleteVariable(globalName);
     hideEverything(global);
-    record->setLegacyGlobal(global);
-    building.clear();
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     // while no context is current.
     static ScriptObject* current(CorePlayer& player);
     // The same without making one: the engine's global lookup, which
-    // answers null while the global is being built.
+    // answers the global from the start of its building.
     static ScriptObject* existing(CorePlayer& player);
     // Builds the context's global and keeps it in the context's domain
     // record; false without a context or a domain record.

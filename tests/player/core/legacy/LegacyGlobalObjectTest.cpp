@@ -151,16 +151,35 @@ TEST_F(LegacyGlobalObjectTest, SystemNetConnectionAndSharedObject)
     EXPECT_TRUE(objectAt(global, "Date")->isFunction());
 }
 
-TEST_F(LegacyGlobalObjectTest, NativesMadeOnceTheGlobalIsCompleteLinkToItsFunction)
+TEST_F(LegacyGlobalObjectTest, TheClassesMadeWithTheGlobalLinkToObjectAndFunction)
 {
     EXPECT_EQ(player->legacy().globalLookup()(*player), nullptr) << "the lookup makes no global";
     ScriptObject* global = LegacyGlobalObject::current(*player);
     EXPECT_EQ(player->legacy().globalLookup()(*player), global);
-    EXPECT_EQ(member(objectAt(global, "Date"), "constructor"), nullptr) << "made while the global was built";
+    ScriptObject* object = objectAt(global, "Object");
+    ScriptObject* function = objectAt(global, "Function");
+    ScriptObject* objectPrototype = objectAt(object, "prototype");
+    ScriptObject* functionPrototype = objectAt(function, "prototype");
+    ASSERT_TRUE(objectPrototype && functionPrototype);
+    EXPECT_EQ(protoLink(objectPrototype), nullptr) << "the end of every chain";
+
+    for (const char* name : {"Date", "NetConnection", "SharedObject"}) {
+        ScriptObject* constructor = objectAt(global, name);
+        ScriptObject* prototype = objectAt(constructor, "prototype");
+        ASSERT_NE(prototype, nullptr) << name;
+        EXPECT_EQ(objectAt(constructor, "constructor"), function) << name;
+        EXPECT_EQ(protoLink(constructor), functionPrototype) << name;
+        EXPECT_EQ(objectAt(prototype, "constructor"), constructor) << name;
+        EXPECT_EQ(protoLink(prototype), objectPrototype) << name;
+    }
+    ScriptObject* connect = objectAt(objectAt(objectAt(global, "NetConnection"), "prototype"), "connect");
+    EXPECT_EQ(objectAt(connect, "constructor"), function);
+    EXPECT_EQ(protoLink(connect), functionPrototype);
+
     ScriptAtom made = ScriptAtom::undefined();
     NativeClassIdTable::newNativeFunction(*player, 101, 0, false, made);
     ASSERT_NE(made.asObject(), nullptr);
-    EXPECT_EQ(objectAt(made.asObject(), "constructor"), objectAt(global, "Function"));
+    EXPECT_EQ(objectAt(made.asObject(), "constructor"), function);
 }
 
 } // namespace
