@@ -29,24 +29,6 @@ constexpr uint32_t kVersionBits = 0x7580;
 constexpr uint32_t kCaseSensitiveVersionBits = ScriptVariable::kVisibleFrom8 | ScriptVariable::kVisibleFrom9
                                                | ScriptVariable::kVisibleFrom10;
 
-// The executing code's SWF version; 0 when no action runs.
-int32_t runningVersion(CorePlayer& player)
-{
-    ActionContext* context = player.actionLists().contexts.current();
-    return context ? context->swfVersion() : 0;
-}
-
-bool legacyRulesRun(CorePlayer& player)
-{
-    ActionContext* context = player.actionLists().contexts.current();
-    return context && context->legacyRules();
-}
-
-bool caseSensitiveNames(CorePlayer& player)
-{
-    return player.rootMovie() && player.rootMovie()->namesUndefinedAsText();
-}
-
 ScriptObject* prototypeOf(ScriptObject* function)
 {
     ScriptVariable* record = function->getVariableByName("prototype");
@@ -54,6 +36,23 @@ ScriptObject* prototypeOf(ScriptObject* function)
 }
 
 } // namespace
+
+int32_t LegacyCalls::runningVersion(CorePlayer& player)
+{
+    ActionContext* context = player.actionLists().contexts.current();
+    return context ? context->swfVersion() : 0;
+}
+
+bool LegacyCalls::legacyRulesRun(CorePlayer& player)
+{
+    ActionContext* context = player.actionLists().contexts.current();
+    return context && context->legacyRules();
+}
+
+bool LegacyCalls::caseSensitiveNames(CorePlayer& player)
+{
+    return player.rootMovie() && player.rootMovie()->namesUndefinedAsText();
+}
 
 int32_t LegacyCalls::depthLimit(CorePlayer& player)
 {

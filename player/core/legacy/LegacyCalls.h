@@ -47,6 +47,13 @@ public:
     // Whether code of the current context may use the object; flags 0, 1 or 2.
     static bool canAccessObject(CorePlayer& player, ScriptObject* object, int32_t flags);
 
+    // The executing code's SWF version; 0 when no action runs.
+    static int32_t runningVersion(CorePlayer& player);
+    // Whether the executing code runs under the legacy rules.
+    static bool legacyRulesRun(CorePlayer& player);
+    // The flag by which names compare with case, and undefined reads "undefined".
+    static bool caseSensitiveNames(CorePlayer& player);
+
 private:
     // Pops count arguments and pushes undefined.
     static void dropAndPushUndefined(CorePlayer& player, int32_t count);

@@ -6,15 +6,14 @@
 #include <strings.h>
 #include <string>
 
-#include "player/core/legacy/LegacyPlayerState.h"
+#include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
-#include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/NumberText15.h"
 #include "player/core/util/StringRep16.h"
-#include "player/swf/ActionContext.h"
+#include "player/swf/ScriptValueStack.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -62,38 +61,6 @@ const char* skipDigits(const char* p)
     return p;
 }
 
-ActionContext* runningContext(CorePlayer& player)
-{
-    return player.actionLists().contexts.current();
-}
-
-bool legacyRulesRun(CorePlayer& player)
-{
-    ActionContext* context = runningContext(player);
-    return context && context->legacyRules();
-}
-
-// The flag by which names compare with case, and undefined reads "undefined".
-bool caseSensitiveNames(CorePlayer& player)
-{
-    return player.rootMovie() && player.rootMovie()->namesUndefinedAsText();
-}
-
-ScriptAtom findMember(CorePlayer& player, ScriptObject* object, const char* name)
-{
-    const ScriptAtom key = player.internAtom(name);
-    int32_t steps = 0;
-    for (ScriptObject* holder = object; holder; holder = holder->proto(), ++steps) {
-        if (steps > LegacyPlayerState::kMaxPrototypeSteps) {
-            player.legacy().stopOverlongWalk();
-            break;
-        }
-        if (ScriptVariable* record = holder->findVariableByMovie(key))
-            return record->value.seen();
-    }
-    return ScriptAtom::undefined();
-}
-
 // The text of a text value, UTF-8 or, for movies below 6, code-page bytes.
 std::string textOf(ScriptAtom value)
 {
@@ -113,10 +80,12 @@ void LegacyConversions::warn(CorePlayer& player, const char* text)
 
 ScriptAtom LegacyConversions::callMethodByName(CorePlayer& player, ScriptObject* object, const char* name)
 {
-    ScriptObject* function = findMember(player, object, name).asObject();
-    if (!function || !function->isFunction())
-        return ScriptAtom::undefined();
-    return function->call(object->toAtom(), nullptr, 0, false);
+    // The call leaves its one result on the value stack, or nothing when
+    // the player aborts.
+    ScriptValueStack& stack = player.actionLists().contexts.values();
+    const int32_t height = stack.used();
+    LegacyCalls::callMethodByName(player, object, name, 0);
+    return stack.used() > height ? stack.pop() : ScriptAtom::undefined();
 }
 
 bool LegacyConversions::valueToBoolean(CorePlayer& player, ScriptAtom value)
@@ -128,7 +97,7 @@ bool LegacyConversions::valueToBoolean(CorePlayer& player, ScriptAtom value)
         return true;
     case ScriptAtom::kStringKind:
     case ScriptAtom::kNameKind:
-        if (caseSensitiveNames(player))
+        if (LegacyCalls::caseSensitiveNames(player))
             return value.bits >= 8 && value.asText()->length() > 0;
         [[fallthrough]];
     case ScriptAtom::kIntegerKind:
@@ -146,7 +115,7 @@ bool LegacyConversions::valueToBoolean(CorePlayer& player, ScriptAtom value)
 double LegacyConversions::valueToNumber(CorePlayer& player, ScriptAtom value, uint32_t flags)
 {
     const bool strict = flags & kStrict;
-    const double failure = legacyRulesRun(player) && !strict ? 0 : std::nan("");
+    const double failure = LegacyCalls::legacyRulesRun(player) && !strict ? 0 : std::nan("");
     value = value.seen();
     switch (value.valueKind()) {
     case ScriptAtom::kIntegerKind:
@@ -155,7 +124,7 @@ double LegacyConversions::valueToNumber(CorePlayer& player, ScriptAtom value, ui
         return value.bits >= 8 ? value.asBoxedDouble() : 0;
     case ScriptAtom::kUndefinedKind:
     case ScriptAtom::kNullKind:
-        return strict || caseSensitiveNames(player) ? failure : 0;
+        return strict || LegacyCalls::caseSensitiveNames(player) ? failure : 0;
     case ScriptAtom::kStringKind:
     case ScriptAtom::kNameKind:
         return textToNumber(player, value, failure);
@@ -177,8 +146,8 @@ double LegacyConversions::textToNumber(CorePlayer& player, ScriptAtom text, doub
     const std::string chars = text.bits >= 8 ? textOf(text) : std::string();
     const char* p = chars.c_str();
     const bool strictDecimal = failure != 0;
-    ActionContext* context = runningContext(player);
-    const bool radixText = !context || context->swfVersion() == 0 || context->swfVersion() >= kFirstVersionWithRadixText;
+    const int32_t version = LegacyCalls::runningVersion(player);
+    const bool radixText = version == 0 || version >= kFirstVersionWithRadixText;
     if (radixText) {
         const char* unsignedPart = skipSign(p);
         int32_t integer = 0;
@@ -217,12 +186,12 @@ char* LegacyConversions::valueToCString(CorePlayer& player, ScriptAtom value)
     case ScriptAtom::kNumberKind:
         return numberToText(value.bits >= 8 ? value.asBoxedDouble() : 0);
     case ScriptAtom::kUndefinedKind:
-        return copyText(caseSensitiveNames(player) ? "undefined" : "");
+        return copyText(LegacyCalls::caseSensitiveNames(player) ? "undefined" : "");
     case ScriptAtom::kNullKind:
         return copyText("null");
     case ScriptAtom::kBooleanKind: {
         const bool on = value.bits == ScriptAtom::kTrue;
-        if (legacyRulesRun(player))
+        if (LegacyCalls::legacyRulesRun(player))
             return copyText(on ? "1" : "0");
         return copyText(on ? "true" : "false");
     }
