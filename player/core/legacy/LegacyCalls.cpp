@@ -152,8 +152,6 @@ void LegacyCalls::callNative(CorePlayer& player, ScriptObject* function, ScriptA
 
     LegacyPlayerState& state = player.legacy();
     state.enterCall();
-    if (state.callDepth() > depthLimit(player))
-        abortWithWarning(player, kRecursionWarning);
     const ScriptAtom result = function->call(thisValue, arguments, count, construct);
     state.leaveCall();
     stack.release(count);
