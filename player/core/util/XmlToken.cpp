@@ -34,7 +34,7 @@ const std::string* XmlToken::findAttribute(const char* name) const
 bool XmlToken::getIntAttribute(const char* name, int32_t& out) const
 {
     const std::string* value = findAttribute(name);
-    return value && parseLenientInt(value->c_str(), 10, out);
+    return value && parseIntegerRadix(value->c_str(), 10, false, out);
 }
 
 bool XmlToken::getNumberAttribute(const char* name, double& out) const
@@ -49,12 +49,6 @@ bool XmlToken::getNumberAttribute(const char* name, double& out) const
         return false;
     out = number;
     return true;
-}
-
-// Wraps in 32 bits like the player's own parser rather than saturating.
-bool parseLenientInt(const char* text, int32_t radix, int32_t& out)
-{
-    return parseIntegerRadix(text, radix, false, out);
 }
 
 } // namespace coreplayer

@@ -43,9 +43,4 @@ public:
     std::forward_list<XmlAttribute> attributes;
 };
 
-// The player's lenient integer reading: leading TAB, LF, CR and spaces
-// skipped, one sign, then the radix's digits up to the first other
-// character; false when no digit was read.
-bool parseLenientInt(const char* text, int32_t radix, int32_t& out);
-
 } // namespace coreplayer

@@ -245,12 +245,12 @@ void HtmlTextImporter::openFont(const XmlToken& token)
         format.setFont(face->c_str(), m_version);
     if (const std::string* color = token.findAttribute("color")) {
         int32_t value = 0;
-        if (!color->empty() && (*color)[0] == '#' && parseLenientInt(color->c_str() + 1, 16, value))
+        if (!color->empty() && (*color)[0] == '#' && parseIntegerRadix(color->c_str() + 1, 16, false, value))
             format.color = uint32_t(value) | 0xff000000u;
     }
     if (const std::string* size = token.findAttribute("size")) {
         int32_t points = 0;
-        if (parseLenientInt(size->c_str(), 10, points)) {
+        if (parseIntegerRadix(size->c_str(), 10, false, points)) {
             int64_t twips = int64_t(points) * 20;
             if ((*size)[0] == '+' || (*size)[0] == '-')
                 twips += std::llabs(int64_t(format.size));
@@ -268,7 +268,7 @@ void HtmlTextImporter::openFont(const XmlToken& token)
         int32_t value = 0;
         if (named(*kerning, "true"))
             format.styleFlags |= ECharFormat::kKerning;
-        else if (parseLenientInt(kerning->c_str(), 10, value))
+        else if (parseIntegerRadix(kerning->c_str(), 10, false, value))
             format.styleFlags = value ? format.styleFlags | ECharFormat::kKerning : format.styleFlags & ~uint32_t(ECharFormat::kKerning);
     }
 }
