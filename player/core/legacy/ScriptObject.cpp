@@ -234,8 +234,13 @@ ScriptObjectAux& ScriptObject::ensureAuxRecord()
 
 void ScriptObject::setNativeData(void* data)
 {
-    if (aux().nativeData != data)
-        ensureAuxRecord().nativeData = data;
+    if (aux().nativeData == data)
+        return;
+    // The record is traced, and the data may be a collector object (a string,
+    // an XML node, a VM object): a store into a record already marked must
+    // send it back to the mark stack.
+    ScriptObjectAux& record = ensureAuxRecord();
+    TVgc::GC::writeBarrier(collector(), &record, &record.nativeData, data);
 }
 
 void ScriptObject::setNativeDataDestructor(NativeDataDestructor destructor)
@@ -290,10 +295,7 @@ ScriptObjectHandle* ScriptObject::getHandle()
 void ScriptObject::setVmObject(razuvez::VmObject* object)
 {
     m_kind = kVmObjectKind;
-    if (aux().nativeData == object)
-        return;
-    ScriptObjectAux& record = ensureAuxRecord();
-    TVgc::GC::writeBarrier(collector(), &record, &record.nativeData, object);
+    setNativeData(object);
 }
 
 // ---- The value bridge's view ------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/core/util/StringRep16.h"
+#include "vm/gc/GCRoot.h"
 #include "vm/gc/SystemAlloc.h"
 #include "vm/platform/PlatformOutput.h"
 
@@ -493,6 +494,27 @@ TEST_F(ScriptObjectTest, TheAuxiliaryRecordIsMadeOnlyWhenAValueChanges)
     object->setNativeData(&data);
     EXPECT_TRUE(object->hasOwnAux());
     EXPECT_EQ(object->nativeData(), &data);
+}
+
+TEST_F(ScriptObjectTest, NativeDataStoredWhileMarkingSendsABlackRecordBack)
+{
+    ScriptObject* object = newObject();
+    object->setAmfIndex(3);
+    ASSERT_TRUE(object->hasOwnAux());
+    void* rootWord = object;
+    TVgc::GCRoot root(gc, &rootWord, sizeof rootWord);
+    const auto colour = [](const void* item) { return *TVgc::GC::bitsOf(item) & TVgc::ObjectBits::FreeItem; };
+
+    // A string made after the record was traced, held by nothing else.
+    StringRep16* text = StringRep16::create(gc, u"made late", 9, false);
+    gc->startIncrementalMark();
+    while (!gc->markStack().isEmpty())
+        gc->incrementalMarkStep();
+    ASSERT_EQ(colour(&object->aux()), TVgc::ObjectBits::Mark);
+    object->setNativeData(text);
+    EXPECT_EQ(colour(&object->aux()), TVgc::ObjectBits::Queued) << "traced again before the sweep";
+    gc->finishIncrementalMark(false, true);
+    EXPECT_EQ(object->nativeData(), text);
 }
 
 int32_t g_destroyed = 0;
