@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptValueText.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/NumberText15.h"
 #include "player/core/util/StringRep16.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
 
@@ -26,22 +28,6 @@ ScriptObject* ownObject(const NativeCallInfo& call, uint8_t kind)
 }
 
 } // namespace
-
-std::string NumberNatives::integerText(int32_t value, int32_t radix)
-{
-    if (value == 0)
-        return "0";
-    int64_t rest = value;
-    const bool negative = rest < 0;
-    if (negative)
-        rest = -rest;
-    std::string digits;
-    while (rest > 0) {
-        digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[rest % radix]);
-        rest /= radix;
-    }
-    return negative ? "-" + digits : digits;
-}
 
 void NumberNatives::dispatchNumber(NativeCallInfo* call)
 {
@@ -81,7 +67,9 @@ void NumberNatives::dispatchNumber(NativeCallInfo* call)
         return;
     }
     const int32_t whole = valueInteger(player, ScriptAtom::fromDouble(player, value));
-    call->result = ScriptAtom::fromUtf8(player, integerText(whole, radix).c_str(), 7);
+    char* digits = LegacyConversions::formatIntegerRadix(whole, radix);
+    call->result = ScriptAtom::fromUtf8(player, digits, 7);
+    TVgc::systemFree(digits);
 }
 
 void NumberNatives::dispatchBoolean(NativeCallInfo* call)

@@ -6,7 +6,6 @@
 // Boolean object (kind 5) holds its truth value as the native data word.
 
 #include <cstdint>
-#include <string>
 
 namespace coreplayer {
 
@@ -20,8 +19,6 @@ public:
 
     static void dispatchNumber(NativeCallInfo* call);
     static void dispatchBoolean(NativeCallInfo* call);
-    // The integer in a radix of 2 to 36: lower-case digits, '-' first.
-    static std::string integerText(int32_t value, int32_t radix);
 };
 
 } // namespace coreplayer

@@ -1,7 +1,5 @@
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "player/core/legacy/LegacyConversions.h"
@@ -24,11 +22,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 bool isAsciiAlnum(uint8_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-bool isSpace(char c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
 // Whether text, after one optional sign, begins with "0x" or "0X".
@@ -130,38 +123,6 @@ double GlobalFunctionNatives::parseInt(const std::string& text, int32_t radix, b
     return LegacyConversions::parseIntRadix(text.c_str() + at, radix);
 }
 
-double GlobalFunctionNatives::parseFloat(const std::string& text)
-{
-    size_t at = 0;
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    const size_t start = at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        ++at;
-    size_t digits = 0;
-    auto run = [&]() {
-        const size_t from = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        return at - from;
-    };
-    digits += run();
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        digits += run();
-    }
-    if (digits == 0)
-        return kNaN;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        size_t mark = at++;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            ++at;
-        if (run() == 0)
-            at = mark;
-    }
-    return std::strtod(text.substr(start, at - start).c_str(), nullptr);
-}
-
 void GlobalFunctionNatives::dispatch(NativeCallInfo* call)
 {
     if (call->argc < 1)
@@ -184,7 +145,12 @@ void GlobalFunctionNatives::dispatch(NativeCallInfo* call)
         call->result = ScriptAtom::fromDouble(player, parseInt(textOf(*call), radix, hasRadix));
         break;
     }
-    case kParseFloat: call->result = ScriptAtom::fromDouble(player, parseFloat(textOf(*call))); break;
+    case kParseFloat: {
+        double x = 0;
+        const bool read = LegacyConversions::parseDecimal(textOf(*call).c_str(), false, x);
+        call->result = ScriptAtom::fromDouble(player, read ? x : kNaN);
+        break;
+    }
     case kXmlEscape: call->result = ScriptAtom::fromString(escapeXmlText(player, valueText(player, call->args[0]))); break;
     default: break;
     }

@@ -29,7 +29,6 @@ public:
     static std::string unescape(const std::string& bytes, int32_t swfVersion, bool keepSequences);
     // NaN when no digit is read; radix counts only when hasRadix is set.
     static double parseInt(const std::string& text, int32_t radix, bool hasRadix);
-    static double parseFloat(const std::string& text);
 };
 
 } // namespace coreplayer
