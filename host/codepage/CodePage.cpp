@@ -312,6 +312,12 @@ bool isDoubleByteLead(unsigned char byte)
     }
 }
 
+bool systemCodePageIsMultiByte()
+{
+    const SystemCodePage& codePage = systemCodePage();
+    return codePage.doubleByteFamily != 0 || isUtf8Name(codePage.name.c_str());
+}
+
 std::string codePageToUtf8(const char* text, int encoding, bool flag)
 {
     if (!text || !*text || encoding < 3 || encoding > 6)

@@ -22,6 +22,9 @@ std::string utf8ToSystemCodePage(const char* text);
 // Whether the byte leads a two-byte character of the system code page
 // (Shift-JIS, Big5, the Korean and the simplified Chinese code pages).
 bool isDoubleByteLead(unsigned char byte);
+// Whether the system code page writes characters of more than one byte
+// (UTF-8 or one of those double-byte code pages).
+bool systemCodePageIsMultiByte();
 // The name iconv knows the system code page by.
 const char* systemCodePageName();
 // For tests: the system code page is the named iconv codeset from now on;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "host/codepage/CodePage.h"
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptValueText.h"
@@ -10,6 +11,7 @@
 #include "player/core/util/CStrings.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/TextEncodings.h"
+#include "player/core/util/ZephylString.h"
 #include "player/core/util/ZephylString16.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -18,11 +20,6 @@ namespace coreplayer {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-bool isAsciiAlnum(uint8_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 // Whether text, after one optional sign, begins with "0x" or "0X".
 bool hasHexPrefix(const std::string& text)
@@ -56,23 +53,6 @@ int32_t versionOf(const NativeCallInfo& call)
 }
 
 } // namespace
-
-std::string GlobalFunctionNatives::escape(const std::string& bytes)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const uint8_t b = uint8_t(c);
-        if (isAsciiAlnum(b)) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        }
-    }
-    return out;
-}
 
 std::string GlobalFunctionNatives::unescape(const std::string& bytes, int32_t swfVersion, bool keepSequences)
 {
@@ -130,12 +110,22 @@ void GlobalFunctionNatives::dispatch(NativeCallInfo* call)
     CorePlayer& player = *call->player;
     const int32_t version = versionOf(*call);
     switch (call->methodIndex) {
-    case kEscape:
-        call->result = ScriptAtom::fromUtf8(player, escape(textOf(*call)).c_str(), version);
+    case kEscape: {
+        ZephylString escaped;
+        escaped.appendUrlEncoded(textOf(*call).c_str(), version, false, player.versions().useCodePage);
+        call->result = ScriptAtom::fromUtf8(player, escaped.text() ? escaped.text() : "", version);
         break;
+    }
     case kUnescape: {
         const bool codePage = version >= 6 && player.versions().useCodePage;
-        const std::string bytes = unescape(textOf(*call), version, version >= 6 && !codePage);
+        std::string bytes = unescape(textOf(*call), version, version >= 6 && !codePage);
+        if (codePage) {
+            // The decoded bytes are in the system code page when it is a
+            // multi-byte one, else in Windows Latin-1.
+            char* converted = convertToNarrow(bytes.c_str(), kEncodingSystem, !host::systemCodePageIsMultiByte());
+            bytes = converted;
+            TVgc::systemFree(converted);
+        }
         call->result = ScriptAtom::fromUtf8(player, bytes.c_str(), version);
         break;
     }

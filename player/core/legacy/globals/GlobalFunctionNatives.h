@@ -25,7 +25,6 @@ public:
     static void dispatch(NativeCallInfo* call);
 
     // The byte rules themselves, on UTF-8 (or code-page) bytes.
-    static std::string escape(const std::string& bytes);
     static std::string unescape(const std::string& bytes, int32_t swfVersion, bool keepSequences);
     // NaN when no digit is read; radix counts only when hasRadix is set.
     static double parseInt(const std::string& text, int32_t radix, bool hasRadix);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/codepage/CodePage.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
@@ -82,6 +83,36 @@ TEST_F(GlobalNativesTest, EscapesAndUnescapesBytes)
         EXPECT_EQ(shown(call(100, c.method, {text(c.input)})), c.result) << c.input << " " << c.version;
     }
     EXPECT_EQ(shown(call(100, GlobalFunctionNatives::kEscape, {})), "(none)");
+}
+
+// From 6, with the code-page setting, escape writes the system code page's
+// bytes and unescape reads them back (Windows Latin-1 when the system code
+// page is a single-byte one).
+TEST_F(GlobalNativesTest, TheCodePageSettingEscapesInTheSystemCodePage)
+{
+    struct Case {
+        const char* codePage;
+        int32_t version;
+        GlobalFunctionNatives::Method method;
+        std::string input;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"SHIFT_JIS", 7, GlobalFunctionNatives::kEscape, "\xe4\xb8\xad", "\"%92%86\""},
+        {"SHIFT_JIS", 7, GlobalFunctionNatives::kUnescape, "%92%86a", "\"\xe4\xb8\xad" "a\""},
+        {"SHIFT_JIS", 5, GlobalFunctionNatives::kEscape, "\xe4\xb8\xad", "\"%E4%B8%AD\""},
+        {"CP1252", 7, GlobalFunctionNatives::kEscape, "\xc3\xa9", "\"%E9\""},
+        {"ISO-8859-1", 7, GlobalFunctionNatives::kUnescape, "%80%E9", "\"\xe2\x82\xac\xc3\xa9\""},
+        {"UTF-8", 7, GlobalFunctionNatives::kUnescape, "%C3%A9", "\"\xc3\xa9\""},
+    };
+    player->versions().useCodePage = true;
+    for (const Case& c : cases) {
+        host::setSystemCodePageName(c.codePage);
+        movie.version = c.version;
+        EXPECT_EQ(shown(call(100, c.method, {text(c.input)})), c.result) << c.codePage << " " << c.input;
+    }
+    host::setSystemCodePageName(nullptr);
+    player->versions().useCodePage = false;
 }
 
 TEST_F(GlobalNativesTest, ParsesNumberPrefixes)
