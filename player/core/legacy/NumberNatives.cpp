@@ -1,5 +1,6 @@
 #include "player/core/legacy/NumberNatives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -66,7 +67,8 @@ void NumberNatives::dispatchNumber(NativeCallInfo* call)
         call->result = ScriptAtom::fromUtf8(player, formatNumber15(value, digits), 7);
         return;
     }
-    const int32_t whole = valueInteger(player, ScriptAtom::fromDouble(player, value));
+    // Truncated, NaN as 0 and the nearest limit beyond the 32-bit range.
+    const int32_t whole = std::isnan(value) ? 0 : int32_t(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
     char* digits = LegacyConversions::formatIntegerRadix(whole, radix);
     call->result = ScriptAtom::fromUtf8(player, digits, 7);
     TVgc::systemFree(digits);

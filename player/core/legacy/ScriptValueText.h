@@ -1,10 +1,9 @@
 #pragma once
 
-// The text and the integer of an older-engine value for the natives, until
-// the engine's own conversions exist: texts as they are, numbers in the
-// player's number text, the constants by name, objects as
-// "[object Object]"; integers truncated, 0 for NaN and the infinities,
-// clamped to 32 bits.
+// The text, the integer and the truth of an older-engine value for the
+// natives, by the engine's own conversions (LegacyConversions): the rules
+// of the running code, an object's own toString, integers wrapped into
+// 32 bits.
 
 #include <cstdint>
 
@@ -17,7 +16,6 @@ class StringRep16;
 
 StringRep16* valueText(CorePlayer& player, ScriptAtom value);
 int32_t valueInteger(CorePlayer& player, ScriptAtom value);
-// Texts are true when not empty from SWF 7, by their number before.
 bool valueBoolean(CorePlayer& player, ScriptAtom value);
 
 } // namespace coreplayer

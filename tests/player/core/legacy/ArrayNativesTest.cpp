@@ -43,6 +43,15 @@ class ArrayNativesTest : public PlayerFixture {
     friend void compareAfterCollecting(NativeCallInfo* call);
 
 protected:
+    // A version 7 root movie, whose undefined reads "undefined" as the
+    // Node tables have it.
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        movie.version = 7;
+        movie.undefinedAsText = true;
+    }
+
     void TearDown() override
     {
         for (ScriptAtom& slot : m_kept)

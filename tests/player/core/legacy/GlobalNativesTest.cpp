@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/codepage/CodePage.h"
+#include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
@@ -83,6 +84,27 @@ TEST_F(GlobalNativesTest, EscapesAndUnescapesBytes)
         EXPECT_EQ(shown(call(100, c.method, {text(c.input)})), c.result) << c.input << " " << c.version;
     }
     EXPECT_EQ(shown(call(100, GlobalFunctionNatives::kEscape, {})), "(none)");
+}
+
+void answerSpacedText(NativeCallInfo* call)
+{
+    call->result = ScriptAtom::fromUtf8(*call->player, "a b", 7);
+}
+
+TEST_F(GlobalNativesTest, AnObjectArgumentIsReadThroughItsToString)
+{
+    ScriptObject* spoken = ScriptObject::create(*player, 0);
+    ScriptObject* plain = ScriptObject::create(*player, 0);
+    ScriptAtom held[2] = {ScriptAtom::undefined(), ScriptAtom::undefined()};
+    held[0].setObject(spoken);
+    held[1].setObject(plain);
+    ScriptObject* toString = ScriptObject::create(*player, 0);
+    toString->setCallHandler(answerSpacedText);
+    spoken->setVariable(player->internAtom("toString"), toString->toAtom(), 0);
+    EXPECT_EQ(shown(call(100, GlobalFunctionNatives::kEscape, {spoken->toAtom()})), "\"a%20b\"");
+    EXPECT_EQ(shown(call(100, GlobalFunctionNatives::kEscape, {plain->toAtom()})), "\"%5Btype%20Object%5D\"");
+    for (ScriptAtom& slot : held)
+        slot.clear();
 }
 
 // From 6, with the code-page setting, escape writes the system code page's

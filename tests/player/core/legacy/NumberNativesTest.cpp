@@ -116,6 +116,7 @@ TEST_F(NumberNativesTest, ConversionsCalledAsFunctions)
     };
     for (const Case& c : cases) {
         movie.version = c.version;
+        movie.undefinedAsText = c.version >= 7;
         EXPECT_EQ(shown(call(c.classId, NumberNatives::kConstructor, ScriptAtom::undefined(), c.arguments)), c.result)
             << c.classId << " " << c.version;
     }
