@@ -44,6 +44,9 @@ public:
 
     CorePlayer* player() const { return m_player; }
     View* view() const { return m_view; }
+    // The player is about to destroy the view: the window shows nothing
+    // from now on.
+    void forgetView() { m_view = nullptr; }
     CloseCallback closeCallback() const { return m_closeCallback; }
     // Null until script makes a window object for it; not owned.
     WindowScriptObject* scriptObject() const { return m_scriptObject; }

@@ -26,6 +26,7 @@
 #include "player/text/field/FieldTextEditing.h"
 #include "player/view/DisplayFocusMoves.h"
 #include "player/view/View.h"
+#include "player/view/Window.h"
 
 namespace vyr {
 
@@ -167,6 +168,17 @@ void CTPlayer::releaseGlContext()
         logLine(("player: OpenGL ES context not released (" + std::string(error.call) + ")\n").c_str());
 }
 
+namespace {
+// The window over the list, which the collector may keep after the view
+// goes, lets go of it first.
+void forgetView(coreplayer::DisplayList* list, coreplayer::View* view)
+{
+    coreplayer::Window* window = list->window();
+    if (window && window->view() == view)
+        window->forgetView();
+}
+} // namespace
+
 void CTPlayer::teardown()
 {
     if (m_timerGlue)
@@ -174,6 +186,8 @@ void CTPlayer::teardown()
     life().tearingDown = true;
     m_movieParameters.reset();
     m_timerGlue.reset();
+    for (auto& [list, view] : m_windowViews)
+        forgetView(list, view.get());
     m_windowViews.clear();
     auto base = [this] { CorePlayer::teardown(); };
     coreplayer::PlayerEntryGuard::run(*this, base);
@@ -222,7 +236,11 @@ coreplayer::View* CTPlayer::windowView(coreplayer::DisplayList* list)
 
 void CTPlayer::forgetWindowView(coreplayer::DisplayList* list)
 {
-    m_windowViews.erase(list);
+    auto found = m_windowViews.find(list);
+    if (found == m_windowViews.end())
+        return;
+    forgetView(list, found->second.get());
+    m_windowViews.erase(found);
 }
 
 void CTPlayer::detachStageView()

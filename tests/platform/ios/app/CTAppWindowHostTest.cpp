@@ -423,5 +423,29 @@ TEST_F(CTAppWindowHostTest, ALaterWindowShowsItsOwnListAndLeavesTheStageAlone)
     player->removeDisplayList(list);
 }
 
+// A later window outliving its view, once its list left the player or the
+// player was torn down, closes without reaching for the view.
+TEST_F(CTAppWindowHostTest, ALaterWindowClosesAfterItsViewWent)
+{
+    launchAndEnterVm();
+    revealStage();
+    for (const bool teardown : {false, true}) {
+        SCOPED_TRACE(teardown ? "after the teardown" : "after its list was removed");
+        coreplayer::DisplayList* list = coreplayer::DisplayList::create(player);
+        player->displayLists().add(list);
+        auto* later =
+            static_cast<CTWindow*>(player->componentFactory()->makeNativeWindow(*player, player->windowView(list)));
+        ASSERT_NE(later, nullptr);
+        later->open({});
+        if (teardown)
+            player->teardown();
+        else
+            player->removeDisplayList(list);
+        EXPECT_EQ(later->view(), nullptr);
+        later->closeNow();
+        EXPECT_TRUE(later->closed());
+    }
+}
+
 } // namespace
 } // namespace vyr
