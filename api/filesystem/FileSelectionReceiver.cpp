@@ -12,19 +12,15 @@
 
 namespace coreplayer::api {
 
-FileSelectionReceiver::FileSelectionReceiver(FileReferenceObject& file) : m_file(file), m_hold(&file) {}
+FileSelectionReceiver::FileSelectionReceiver(FileReferenceObject& file) : m_file(file) {}
 
 FileSelectionReceiver::~FileSelectionReceiver() = default;
 
-void FileSelectionReceiver::holdList()
-{
-    m_hold.hold();
-}
+// The browse holds the File through its core from the dialog's start to
+// past its event; the receiver adds no hold of its own.
+void FileSelectionReceiver::holdList() {}
 
-void FileSelectionReceiver::releaseList()
-{
-    m_hold.release();
-}
+void FileSelectionReceiver::releaseList() {}
 
 // Each File has the flags of a file the user chose to open, and is made as
 // the browsing File's own code makes Files.

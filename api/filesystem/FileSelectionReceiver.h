@@ -31,7 +31,6 @@ public:
 
 private:
     FileReferenceObject& m_file;
-    CountedScriptHold m_hold;
     // The chosen Files until the event carries them.
     std::unique_ptr<ScriptObjectHold> m_chosen;
     razuvez::ArrayObject* m_chosenFiles = nullptr;

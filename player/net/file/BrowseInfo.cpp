@@ -111,14 +111,15 @@ void FileListBrowse::collectResult()
     setState(kFilesChosen);
 }
 
+// A File's hold lasts until its event was sent.
 void FileListBrowse::finish(int32_t kind, int32_t)
 {
-    if (core())
-        core()->releaseHeld();
     FileListReceiver* receiver = m_receiver;
     m_receiver = nullptr;
     receiver->listEnded(kind == FileReferenceCore::kFilesSelected);
     receiver->releaseList();
+    if (core())
+        core()->releaseHeld();
 }
 
 void DirectoryBrowse::runDialog()

@@ -12,6 +12,7 @@
 #include "FileReferenceFixture.h"
 #include "LoopbackHttpServer.h"
 #include "player/net/file/BrowseInfo.h"
+#include "player/net/file/FileListReceiver.h"
 
 namespace coreplayer {
 namespace {
@@ -138,6 +139,33 @@ TEST_F(FileReferenceCoreTest, OpenAnswerGivesTheFirstPathAndItsName)
     EXPECT_EQ(dialogs.shown()[0].filters.size(), 1u);
     // The second dialog starts where the first file was.
     EXPECT_EQ(dialogs.shown()[1].initialPath, "/a/first.txt");
+}
+
+// A File's browse for several files keeps the File held while its list's
+// end is told, chosen or cancelled, and lets it go afterwards.
+TEST_F(FileReferenceCoreTest, ABrowseForSeveralHoldsTheFileUntilItsListEnded)
+{
+    struct HoldsAtEnd : FileListReceiver {
+        explicit HoldsAtEnd(RecordingOwner& owner) : owner(owner) {}
+        void holdList() override {}
+        void releaseList() override {}
+        std::vector<FileReferenceCore*> receiveFiles(const std::vector<std::string>&) override { return {}; }
+        void listEnded(bool chosen) override { ended.push_back({chosen, owner.holds}); }
+        RecordingOwner& owner;
+        std::vector<std::pair<bool, int32_t>> ended;
+    } receiver(owner);
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "chosen" : "cancelled");
+        receiver.ended.clear();
+        if (answered)
+            dialogs.answerOpen({"/a/one.txt", "/a/two.txt"});
+        else
+            dialogs.cancelNext();
+        ASSERT_TRUE(manager->browseForFile(FileReferenceManager::kBrowseOpenMultiple, *core, "t", {}, &receiver));
+        idle(2);
+        EXPECT_EQ(receiver.ended, (std::vector<std::pair<bool, int32_t>>{{answered, 1}}));
+        EXPECT_EQ(owner.holds, 0);
+    }
 }
 
 TEST_F(FileReferenceCoreTest, DownloadNamesComeFromTheUrl)
