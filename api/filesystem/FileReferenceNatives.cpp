@@ -361,10 +361,9 @@ razuvez::VmObject* FileReferenceNatives::modificationDate(FileReferenceObject* s
 
 bool FileReferenceNatives::browse(FileReferenceObject* self, razuvez::ArrayObject* typeFilter, razuvez::MethodEnv* env)
 {
-    const Caller caller = callerOf(env);
-    if (caller.player->isWorkerPlayer())
+    if (!checkBrowse("FileReference.browse", env))
         return false;
-    RequestErrors::raiseIf(env, browseRefusal(caller, "FileReference.browse", env));
+    const Caller caller = callerOf(env);
     FileReferenceCore& core = self->core();
     FileReferenceCore* marked = markOperation(core, FileReferenceCore::kBrowseOrUploadOperation, caller, env);
     if (!storageGranted())
