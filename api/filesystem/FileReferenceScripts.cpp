@@ -36,22 +36,6 @@ using Natives = FileReferenceNatives;
 
 constexpr int32_t kErrNullArgument = 2007;
 
-razuvez::ByteArrayObject* newByteArray(MethodEnv* env)
-{
-    auto* byteArrayClass = static_cast<razuvez::ClassClosure*>(
-        env->toplevel()->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
-    return static_cast<razuvez::ByteArrayObject*>(byteArrayClass->constructObject());
-}
-
-// The value is an instance of the builtin class (or of a subclass).
-bool isBuiltinInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
-{
-    if (!razuvez::isObjectAtom(value))
-        return false;
-    auto* classObject = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(classId));
-    return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
-}
-
 // Any other value as its String; a conversion that raises gives the null
 // data's error instead.
 String* convertedText(Atom data, MethodEnv* env)
@@ -74,7 +58,7 @@ String* convertedText(Atom data, MethodEnv* env)
 Atom load(FileReferenceObject* self, MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    Natives::load(self, newByteArray(env), env);
+    Natives::load(self, newByteArray(env->toplevel()), env);
     return razuvez::undefinedAtom;
 }
 
@@ -84,7 +68,7 @@ Atom save(FileReferenceObject* self, Atom data, String* defaultFileName, MethodE
     razuvez::CompiledFrame frame(env);
     if (razuvez::isNullOrUndefined(data))
         env->toplevel()->throwTypeErrorName(kErrNullArgument, "data");
-    razuvez::ByteArrayObject* bytes = newByteArray(env);
+    razuvez::ByteArrayObject* bytes = newByteArray(env->toplevel());
     razuvez::Toplevel* toplevel = env->toplevel();
     if (razuvez::isStringAtom(data)) {
         razuvez::ByteArrayClass::writeUTFBytes(bytes, razuvez::atomString(data), env);

@@ -10,6 +10,8 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/abc/Binding.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GCHeap.h"
 
@@ -71,12 +73,31 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
         env->toplevel()->throwTypeErrorArg(kErrNullArgument, env->toplevel()->core()->newStringLatin1CString(name));
 }
 
-bool isApiInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
+namespace {
+bool isInstanceOf(Atom value, razuvez::VmObject* classObject)
 {
     if (!razuvez::isObjectAtom(value))
         return false;
-    auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
-    return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
+    razuvez::Traits* instances = static_cast<razuvez::ClassClosure*>(classObject)->instanceTraits();
+    return razuvez::atomObject(value)->traits()->isSubtypeOf(instances);
+}
+} // namespace
+
+bool isApiInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
+{
+    return isInstanceOf(value, PlayerToplevel::from(toplevel)->apiClass(classId));
+}
+
+bool isBuiltinInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
+{
+    return isInstanceOf(value, toplevel->builtinClass(classId));
+}
+
+razuvez::ByteArrayObject* newByteArray(razuvez::Toplevel* toplevel)
+{
+    auto* byteArrayClass =
+        static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
+    return static_cast<razuvez::ByteArrayObject*>(byteArrayClass->constructObject());
 }
 
 razuvez::MethodEnv* ownMethodEnv(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex, uint32_t* slot)

@@ -15,6 +15,10 @@
 #include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
 
+namespace razuvez {
+class ByteArrayObject;
+}
+
 namespace coreplayer::api {
 
 // The class object made by the class definition, stored in the global's
@@ -55,6 +59,12 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
 
 // True for an object of the API class or of a class extending it.
 bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
+
+// True for an object of the builtin class or of a class extending it.
+bool isBuiltinInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
+
+// A new empty ByteArray of the toplevel.
+razuvez::ByteArrayObject* newByteArray(razuvez::Toplevel* toplevel);
 
 // The environment the API class's instances run its method in (private ones
 // included), for native work the player starts outside any call; slot, when

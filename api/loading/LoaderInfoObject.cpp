@@ -59,13 +59,6 @@ const char* contentTypeOf(int32_t kind)
     return nullptr;
 }
 
-razuvez::ByteArrayObject* newByteArray(razuvez::Toplevel* toplevel)
-{
-    auto* byteArrayClass =
-        static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
-    return static_cast<razuvez::ByteArrayObject*>(byteArrayClass->constructObject());
-}
-
 // The part of a URL an inaccessible one shows: scheme, "://" and authority.
 size_t authorityPrefixLength(const char* url)
 {

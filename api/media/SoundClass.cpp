@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/ApiIndices.h"
+#include "api/library/ApiScriptSupport.h"
 #include "api/media/SoundAccess.h"
 #include "api/media/SoundChannelLink.h"
 #include "api/media/SoundChannelObject.h"
@@ -79,13 +80,6 @@ URLRequestObject* requestOf(razuvez::Atom stream, razuvez::MethodEnv* env)
     const razuvez::Atom coerced =
         razuvez::coerceToType(env->toplevel(), stream, requestClass->instanceTable()->traits());
     return static_cast<URLRequestObject*>(razuvez::atomObject(coerced));
-}
-
-razuvez::ByteArrayObject* newByteArray(razuvez::MethodEnv* env)
-{
-    auto* byteArrayClass = static_cast<razuvez::ClassClosure*>(
-        env->toplevel()->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
-    return static_cast<razuvez::ByteArrayObject*>(byteArrayClass->constructObject());
 }
 
 SoundChannelObject* newSoundChannel(razuvez::MethodEnv* env)
@@ -165,7 +159,7 @@ razuvez::VmObject* SoundClass::play(SoundObject* self, double startTime, int32_t
     if (!self->loader() && !self->hasEncodedData() && !self->isScriptFed()) {
         if (!hasSampleDataListener(self, env))
             env->toplevel()->throwArgumentError(kErrInvalidSound);
-        self->becomeScriptFed(newByteArray(env));
+        self->becomeScriptFed(newByteArray(env->toplevel()));
         loops = 0;
     }
     SoundChannelObject* scriptChannel = newSoundChannel(env);

@@ -64,13 +64,9 @@ Atom stringAtom(razuvez::String* text) { return text ? text->toAtom() : razuvez:
 
 razuvez::ByteArrayObject* asByteArray(Atom value, razuvez::Toplevel* toplevel)
 {
-    if (!razuvez::isObjectAtom(value))
-        return nullptr;
-    auto* byteArrayClass =
-        static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
-    razuvez::VmObject* object = razuvez::atomObject(value);
-    return object->traits()->isSubtypeOf(byteArrayClass->instanceTraits()) ? static_cast<razuvez::ByteArrayObject*>(object)
-                                                                            : nullptr;
+    return isBuiltinInstance(value, razuvez::builtin::classes::zephyl_utils_ByteArray, toplevel)
+               ? static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(value))
+               : nullptr;
 }
 
 // The text in the system code page; as UTF-8 when it has no form there.
