@@ -47,11 +47,11 @@ public:
     };
 
     DragManager* createDragManager(CorePlayer&) override { return nullptr; }
-    ComponentFactory* createWorkerFactory() override
+    std::unique_ptr<ComponentFactory> createWorkerFactory() override
     {
         ++made;
         madeOn = std::this_thread::get_id();
-        return new Given(*this);
+        return std::make_unique<Given>(*this);
     }
 
     int32_t made = 0;

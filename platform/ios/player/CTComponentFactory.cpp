@@ -88,9 +88,9 @@ coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlaye
     return new (player.gc()) CTWindow(*m_windowHost, view, onClose);
 }
 
-coreplayer::ComponentFactory* CTComponentFactory::createWorkerFactory()
+std::unique_ptr<coreplayer::ComponentFactory> CTComponentFactory::createWorkerFactory()
 {
-    return new coreplayer::WorkerComponentFactory(coreplayer::WorkerSurfaceSettings{
+    return std::make_unique<coreplayer::WorkerComponentFactory>(coreplayer::WorkerSurfaceSettings{
         CTPlayerConfiguration::renderingEngineType(), CTPlayerConfiguration::pixelFormat()});
 }
 

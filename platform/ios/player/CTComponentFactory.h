@@ -32,7 +32,7 @@ public:
 
     // A worker draws in software as the configuration now stands, or not
     // at all when it renders through the GPU.
-    coreplayer::ComponentFactory* createWorkerFactory() override;
+    std::unique_ptr<coreplayer::ComponentFactory> createWorkerFactory() override;
 
     // The device's screen in pixels, system, language and processor.
     void addPlatformCapabilities(coreplayer::CorePlayer& player, coreplayer::PlayerCapabilities& values,

@@ -1,9 +1,10 @@
 #pragma once
 
 // The factory of the platform's components, installed by the platform
-// player; the player owns it and the components it makes. The components of
-// subsystems not built yet (views, windows, host objects, the system glue,
-// certificate, worker and camera helpers) join it with those subsystems.
+// player; the player owns it and the components it makes, its native
+// windows and its workers' factories among them. The components of
+// subsystems not built yet (host objects, the system glue, certificate and
+// camera helpers) join it with those subsystems.
 
 #include <memory>
 
@@ -79,7 +80,7 @@ public:
     // parent's thread as the worker is made, so that it holds the
     // platform's settings of that moment; none on a platform that gives
     // workers nothing of its own.
-    virtual ComponentFactory* createWorkerFactory() { return nullptr; }
+    virtual std::unique_ptr<ComponentFactory> createWorkerFactory() { return nullptr; }
 
     // The window every native window is made through: it gets the installed
     // callback.

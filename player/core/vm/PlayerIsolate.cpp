@@ -77,7 +77,7 @@ void PlayerIsolate::inheritFrom(CorePlayer* parent)
     m_rootPlayer = parent->rootPlayer();
     m_apiVersion = parent->versions().apiVersion;
     if (ComponentFactory* platform = m_rootPlayer->componentFactory())
-        m_platformFactory.reset(platform->createWorkerFactory());
+        m_platformFactory = platform->createWorkerFactory();
 }
 
 void PlayerIsolate::interruptScript() { m_runLoop.stop(); }
