@@ -19,12 +19,7 @@ void CorePlayer::postNetworkMessage(NetworkASyncMessageImpl* message)
     {
         ScopedLock hold(m_messageLock);
         wasEmpty = m_messages->head == nullptr;
-        message->next = nullptr;
-        if (m_messages->tail)
-            m_messages->tail->next = message;
-        else
-            m_messages->head = message;
-        m_messages->tail = message;
+        m_messages->append(message);
     }
     // The first message of an empty queue wakes the main thread; later ones
     // ride on that wake-up.
@@ -120,12 +115,7 @@ void CorePlayer::drainNetworkMessages()
         PlayerAsyncTask* task = tasks.find(message->taskId);
         if (task && task->owner() && task->owner() != this && !task->isFinished()) {
             ScopedLock hold(m_messageLock);
-            message->next = nullptr;
-            if (m_messages->tail)
-                m_messages->tail->next = message;
-            else
-                m_messages->head = message;
-            m_messages->tail = message;
+            m_messages->append(message);
         } else {
             message->discard();
         }

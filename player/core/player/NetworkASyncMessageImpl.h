@@ -22,6 +22,17 @@ public:
 
 // The player's queue; its lock is the player's messageLock.
 struct MessageQueue {
+    // The message becomes the last; the caller holds the lock.
+    void append(NetworkASyncMessageImpl* message)
+    {
+        message->next = nullptr;
+        if (tail)
+            tail->next = message;
+        else
+            head = message;
+        tail = message;
+    }
+
     NetworkASyncMessageImpl* head = nullptr;
     NetworkASyncMessageImpl* tail = nullptr;
     bool draining = false;
