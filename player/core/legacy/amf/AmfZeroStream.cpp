@@ -1,6 +1,6 @@
 #include "player/core/legacy/amf/AmfZeroStream.h"
 
-#include <vector>
+#include <unordered_set>
 
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
@@ -245,14 +245,11 @@ void AmfZeroStream::writeObject(ScriptObject* object, uint8_t marker)
 void AmfZeroStream::writeMembers(ScriptObject* object)
 {
     const bool caseSensitive = object->namesCaseSensitive();
-    std::vector<StringRep16*> written;
+    // Interned keys: one hash probe per member keeps wide objects linear.
+    std::unordered_set<StringRep16*> written;
     auto seen = [&](StringRep16* name) {
         StringRep16* key = caseSensitive ? name : name->canonicalLower(m_player);
-        for (StringRep16* earlier : written)
-            if (earlier == key)
-                return true;
-        written.push_back(key);
-        return false;
+        return !written.insert(key).second;
     };
     int32_t steps = 0;
     for (ScriptObject* holder = object; holder && steps < 256 && !m_stream.error(); holder = holder->proto(), ++steps) {
