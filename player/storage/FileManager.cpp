@@ -81,4 +81,9 @@ int32_t spaceCheckedWriteError(const FileStream& file)
     return error != kFileNoError ? error : int32_t(kFileNoSpace);
 }
 
+bool isPlainPathComponent(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
 } // namespace coreplayer

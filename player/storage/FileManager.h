@@ -148,5 +148,8 @@ bool readWholeFile(FileManager& files, const std::string& path, std::string& byt
 bool ensureParentFolder(FileManager& files, const std::string& path);
 // canonicalPath until the path no longer changes, at most 30 rounds.
 bool canonicalizeFully(FileManager& files, std::string& path);
+// A name that stays one level inside the folder it is appended to: not
+// empty, no "/", and neither "." nor "..".
+bool isPlainPathComponent(const std::string& name);
 
 } // namespace coreplayer

@@ -6,6 +6,7 @@
 #include "player/core/util/CStrings.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/net/HttpHeaders.h"
+#include "player/net/loader/UpdateCheckLoader.h"
 #include "player/swf/MovieRootObject.h"
 #include "player/swf/Mp3StreamConverter.h"
 #include "player/swf/ScriptPlayerHandle.h"
@@ -243,6 +244,8 @@ void ScriptPlayer::loadComplete(bool success, int32_t)
     }
     m_completionNotified = true;
     m_loadedComplete = success;
+    if (success && m_player && m_payloadKind == kDataMovie)
+        UpdateCheckLoader::run(*m_player);
 }
 
 } // namespace coreplayer

@@ -27,6 +27,7 @@
 #include "player/view/Window.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/ApiVersionNames.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
@@ -47,20 +48,6 @@ constexpr const char* kExtensionsFolder = "/META-INF/VYR/extensions";
 constexpr const char* kExtensionDescriptor = "/META-INF/QNE/extension.xml";
 constexpr const char* kUrlTestFolder = "VYR.app/TestApps/URL/";
 constexpr const char* kHttpScheme = "http://";
-
-struct NamespaceVersion {
-    const char* version;
-    int32_t apiVersion;
-};
-
-constexpr NamespaceVersion kNamespaceVersions[] = {
-    {"1.0", 1},   {"1.1", 1},   {"1.5", 3},   {"1.5.1", 4}, {"1.5.2", 6}, {"1.5.3", 6}, {"2.0", 8},
-    {"2.5", 9},   {"2.6", 11},  {"2.7", 13},  {"3.0", 15},  {"3.1", 17},  {"3.2", 19},  {"3.3", 21},
-    {"3.4", 23},  {"3.5", 25},  {"3.6", 27},  {"3.7", 29},  {"3.8", 31},  {"3.9", 33},  {"4.0", 35},
-    {"13.0", 37}, {"14.0", 39}, {"15.0", 41}, {"16.0", 43}, {"17.0", 45}, {"18.0", 47}, {"19.0", 49},
-    {"20.0", 51}, {"21.0", 53}, {"22.0", 55}, {"23.0", 57}, {"24.0", 59}, {"25.0", 61}, {"26.0", 63},
-    {"27.0", 65},
-};
 
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -221,7 +208,7 @@ int32_t CTLaunchSequence::apiVersionForNamespace(const std::string& namespaceUri
     if (!startsWith(namespaceUri, kNamespacePrefix))
         return 1;
     const std::string version = namespaceUri.substr(std::strlen(kNamespacePrefix));
-    for (const NamespaceVersion& row : kNamespaceVersions) {
+    for (const razuvez::ApplicationNamespaceVersion& row : razuvez::applicationNamespaceVersions()) {
         if (version == row.version)
             return row.apiVersion;
     }

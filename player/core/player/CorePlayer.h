@@ -592,7 +592,9 @@ public:
         m_displaySettings.fullScreenSourceRect.setEmpty();
         m_loading.queuedMovieUrl = std::move(url);
     }
+    // The runtime update check ran, or is not this player's (a worker's).
     bool updateCheckDone() const { return m_updateCheckDone; }
+    void markUpdateCheckDone() { m_updateCheckDone = true; }
     bool timerFlag() const { return m_timerFlag; }
     void logMovieLine(const char* format);
     // Script asked, during an input or timer event, for the display to be

@@ -25,6 +25,7 @@
 #include "player/core/vm/PlayerDebuggerAgent.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/storage/FileManager.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
@@ -384,8 +385,7 @@ std::string VyrRuntime::applicationStorageFolder() const
         name += "." + m_publisherId;
     FileManager* files = m_player ? m_player->fileManager() : nullptr;
     std::string support;
-    if (m_applicationId.empty() || name.find('/') != std::string::npos || name == "." || name == ".." || !files ||
-        !files->applicationSupportFolder(support))
+    if (m_applicationId.empty() || !isPlainPathComponent(name) || !files || !files->applicationSupportFolder(support))
         return {};
     return support + "/" + name + "/Local Store";
 }
