@@ -13,7 +13,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
-  libsqlite3-dev
+  libsqlite3-dev sqlite3
   openssl libidn2-dev
 )
 missing=()

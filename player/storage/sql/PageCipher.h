@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace coreplayer {
+
+// Seals and opens one page of an encrypted database file with AES-128-GCM.
+// The page key comes from the database key and the file's salt through
+// HKDF-SHA-256; each sealing draws a fresh nonce. The last `kReservedBytes`
+// of every page hold the nonce and then the tag, so the database must
+// reserve that many bytes per page. The bytes before `plainPrefix` stay as
+// they are but are authenticated with the page's context.
+class PageCipher {
+public:
+    static constexpr size_t kKeyBytes = 16;
+    static constexpr size_t kSaltBytes = 16;
+    static constexpr size_t kNonceBytes = 12;
+    static constexpr size_t kTagBytes = 16;
+    static constexpr size_t kReservedBytes = kNonceBytes + kTagBytes;
+
+    using Key = std::array<uint8_t, kKeyBytes>;
+    using Salt = std::array<uint8_t, kSaltBytes>;
+
+    // False when the key cannot be derived (OpenSSL failed).
+    bool derive(std::span<const uint8_t, kKeyBytes> databaseKey, const Salt& salt);
+
+    // Seals `page` in place; `context` (a page number or an offset) binds it
+    // to its place. False when OpenSSL fails.
+    bool seal(std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const;
+    // Opens `page` in place and zeroes its reserved bytes; false when the tag
+    // does not match (wrong key, moved or damaged page).
+    bool open(std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const;
+
+private:
+    std::array<uint8_t, kKeyBytes> m_pageKey{};
+};
+
+} // namespace coreplayer

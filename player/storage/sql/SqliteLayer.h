@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace coreplayer {
+
+// The runtime's additions to SQLite that the SQL operations ask of a handle
+// or of a declared column type (page encryption is `EncryptingVfs`).
+namespace SqliteLayer {
+
+// Whether any database of the handle (main, temp, attached) holds a read or
+// a write transaction; a statement stepped and not yet reset holds one.
+bool hasOpenTransaction(sqlite3* db);
+
+// The type code of a table column from its declared type: 'a' text, 'b'
+// none, 'c' numeric, 'd' integer, 'e' real, 'f' date, 'g' boolean, 'h'
+// object, 'i' byte array, 'A' XML, 'B' XMLList. The name is read letter by
+// letter without regard to case, each step testing the last four letters
+// (three for "int" and "xml"). Null or empty gives 'c'.
+char columnTypeCode(const char* declaredType);
+
+// A date and time on the proleptic Gregorian calendar; month 1 to 12.
+struct CivilTime {
+    int32_t year = 0;
+    int32_t month = 1;
+    int32_t day = 1;
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+    int32_t milliseconds = 0;
+
+    bool operator==(const CivilTime&) const = default;
+};
+
+// The Julian day number of a date and time (days from noon of 24 November
+// 4714 BC, Gregorian, with the time as a fraction), as dates are stored.
+double julianDayOf(const CivilTime& time);
+
+// A stored Julian day number split back into its date and time, rounded to
+// the millisecond; none when it is not finite or lies beyond the 10^8 days
+// either side of 1970 that a script Date can hold.
+std::optional<CivilTime> civilTimeOf(double julianDay);
+
+} // namespace SqliteLayer
+
+} // namespace coreplayer

@@ -1,0 +1,115 @@
+// Database files from elsewhere, plain or encrypted, opened through the
+// encrypting VFS: the schema probe, the schema rows with each table's and
+// view's column metadata, and every column of the first rows of each table
+// read as the row copies read them. Statements are bounded by a progress
+// handler so that a crafted file cannot loop for long.
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "SqlDatabaseFile.h"
+#include "player/storage/sql/EncryptingVfs.h"
+#include "player/storage/sql/SqliteLayer.h"
+
+namespace {
+
+// Kept for the whole run: the clean-up at exit still reads it.
+const std::string& inputPath() {
+    static const std::string& path = *new std::string([] {
+        std::string folder = (std::filesystem::temp_directory_path() / ("vyr-sql-fuzz-" + std::to_string(::getpid())))
+                                 .string();
+        std::filesystem::create_directories(folder);
+        std::atexit([] { std::filesystem::remove_all(std::filesystem::path(inputPath()).parent_path()); });
+        return folder + "/input.db";
+    }());
+    return path;
+}
+
+int stopAfterBudget(void* steps) { return ++*static_cast<int*>(steps) > 2000; }
+
+void readRows(sqlite3* db, const char* table) {
+    char* sql = sqlite3_mprintf("select * from \"%w\" limit 32;", table);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                switch (sqlite3_column_type(statement, column)) {
+                case SQLITE_TEXT:
+                    sqlite3_column_text16(statement, column);
+                    break;
+                case SQLITE_BLOB:
+                    sqlite3_column_blob(statement, column);
+                    break;
+                default:
+                    coreplayer::SqliteLayer::civilTimeOf(sqlite3_column_double(statement, column));
+                }
+                coreplayer::SqliteLayer::columnTypeCode(sqlite3_column_decltype(statement, column));
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_free(sql);
+}
+
+void readColumnMetadata(sqlite3* db, const char* table) {
+    char* sql = sqlite3_mprintf("select * from \"%w\";", table);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const char *type = nullptr, *collation = nullptr;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            sqlite3_table_column_metadata(db, "main", table, sqlite3_column_name(statement, column), &type, &collation,
+                                          &notNull, &primaryKey, &autoIncrement);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_free(sql);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const std::string& path = inputPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data + 1, 1, size - 1, file);
+    std::fclose(file);
+    std::filesystem::remove(path + "-journal");
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, coreplayer::EncryptingVfs::name()) == SQLITE_OK) {
+        int steps = 0;
+        sqlite3_progress_handler(db, 100, stopAfterBudget, &steps);
+        bool keyed = (data[0] & fuzzseeds::kSqlInputEncrypted) != 0;
+        auto key = fuzzseeds::sqlFuzzKey();
+        if (!keyed || coreplayer::EncryptingVfs::applyKey(db, key) == SQLITE_OK) {
+            sqlite3_stmt* schema = nullptr;
+            if (sqlite3_prepare_v2(db, "select name, sql, tbl_name, type from sqlite_master;", -1, &schema, nullptr) ==
+                SQLITE_OK) {
+                while (sqlite3_step(schema) == SQLITE_ROW) {
+                    auto name = reinterpret_cast<const char*>(sqlite3_column_text(schema, 2));
+                    auto type = reinterpret_cast<const char*>(sqlite3_column_text(schema, 3));
+                    if (!name || !type)
+                        continue;
+                    std::string table = name, kind = type;
+                    if (kind == "table" || kind == "view")
+                        readColumnMetadata(db, table.c_str());
+                    if (kind == "table")
+                        readRows(db, table.c_str());
+                }
+            }
+            sqlite3_finalize(schema);
+            coreplayer::SqliteLayer::hasOpenTransaction(db);
+        }
+    }
+    sqlite3_close(db);
+    return 0;
+}
