@@ -26,6 +26,7 @@
 #include "player/media/sound/SoundMix.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/TextFormatNatives.h"
 #include "vm/gc/GCHeap.h"
 
 namespace vyr {
@@ -88,6 +89,8 @@ void CTGlobals::install()
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
+    // The older engine's TextFormat lives with the text engine.
+    coreplayer::TextFormatNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/util/CStrings.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/WriteBarrier.h"
@@ -41,6 +43,20 @@ int32_t TextFormatRecord::roundedInt(double value)
     if (rounded >= double(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(rounded);
+}
+
+bool TextFormatRecord::setAlignByName(const char* text)
+{
+    const std::pair<const char*, int32_t> names[] = {
+        {"left", kAlignLeft}, {"center", kAlignCenter}, {"right", kAlignRight}, {"justify", kAlignJustify}};
+    for (const auto& [name, value] : names) {
+        if (text && equalsNoCase(text, name)) {
+            align = value;
+            setMask |= kAlign;
+            return true;
+        }
+    }
+    return false;
 }
 
 void TextFormatRecord::setFont(StringRep16* text)

@@ -65,6 +65,10 @@ public:
     // saturating at the int range, 0 for NaN.
     static int32_t roundedInt(double value);
 
+    // "left", "center", "right" or "justify" in any case sets the alignment;
+    // any other text changes nothing. False then.
+    bool setAlignByName(const char* text);
+
     void setFont(StringRep16* text);
     void setUrl(StringRep16* text);
     void setTarget(StringRep16* text);

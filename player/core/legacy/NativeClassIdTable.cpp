@@ -63,6 +63,7 @@ constexpr intptr_t kNoRow = -1;
 constexpr uint32_t kDontEnumDontDelete = 3;
 
 std::atomic<int32_t> g_scans{0};
+std::atomic<NativeDispatcher> g_installed[NativeClassIdTable::kRowCount];
 
 uint32_t toUint32(CorePlayer& player, ScriptAtom value)
 {
@@ -77,6 +78,21 @@ uint32_t toUint32(CorePlayer& player, ScriptAtom value)
 const NativeClassIdEntry& NativeClassIdTable::row(int32_t index)
 {
     return kRows[index];
+}
+
+NativeDispatcher NativeClassIdTable::dispatcherOf(int32_t index)
+{
+    const NativeDispatcher installed = g_installed[index].load(std::memory_order_acquire);
+    return installed ? installed : kRows[index].dispatcher;
+}
+
+bool NativeClassIdTable::installDispatcher(uint32_t classId, NativeDispatcher dispatcher)
+{
+    const int32_t index = scan(classId);
+    if (index < 0 || kRows[index].dispatcher != awaitsItsClass)
+        return false;
+    g_installed[index].store(dispatcher, std::memory_order_release);
+    return true;
 }
 
 int32_t NativeClassIdTable::scan(uint32_t classId)
@@ -125,7 +141,7 @@ void NativeClassIdTable::newNativeFunction(CorePlayer& player, uint32_t classId,
         prototype.asObject()->setVariable(player.internAtom("constructor"), result, kDontEnumDontDelete);
         function->setVariable(player.internAtom("prototype"), prototype, kDontEnumDontDelete);
     }
-    function->setCallHandler(kRows[index].dispatcher);
+    function->setCallHandler(dispatcherOf(index));
     function->setNativeData(reinterpret_cast<void*>(uintptr_t(methodIndex)));
     linkToGlobalClass(player, global, function, "Function", true);
 }

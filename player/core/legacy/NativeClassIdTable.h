@@ -3,7 +3,10 @@
 // The native classes of the older engine by class id: each row names the
 // dispatcher that runs every method of its class, a method being the pair
 // (class id, method index). Rows whose classes other parts of the player
-// bring have a dispatcher that leaves the result undefined until then.
+// bring have a dispatcher that leaves the result undefined until then; a
+// class from a library above the player core (the text engine's TextFormat)
+// is installed into its row where the program is assembled, before any
+// player runs.
 
 #include <cstdint>
 
@@ -26,6 +29,13 @@ public:
     static constexpr int32_t kRowCount = 68;
 
     static const NativeClassIdEntry& row(int32_t index);
+    // The dispatcher native functions of the row get: the installed one,
+    // else the row's own.
+    static NativeDispatcher dispatcherOf(int32_t index);
+    // Gives a row still waiting for its class that class's dispatcher (null
+    // takes it back). False, and nothing changed, for an unknown id or a row
+    // whose class the player core brings itself.
+    static bool installDispatcher(uint32_t classId, NativeDispatcher dispatcher);
     // The row of a class id through the player's cache; -1 for none. The
     // table is scanned once per id and player, misses included.
     static int32_t rowOf(CorePlayer& player, uint32_t classId);
