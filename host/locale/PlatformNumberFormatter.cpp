@@ -2,6 +2,7 @@
 
 #include <unicode/unum.h>
 
+#include "host/locale/IcuText.h"
 #include "host/locale/LocaleServices.h"
 
 namespace host {
@@ -50,22 +51,6 @@ TextPlace placeOf(Text property)
     return {true, UNUM_ZERO_DIGIT_SYMBOL};
 }
 
-// A text read by a preflight call and a second call into a buffer of the size it gave.
-template <typename Read>
-std::optional<std::u16string> readText(Read read)
-{
-    UErrorCode error = U_ZERO_ERROR;
-    const int32_t length = read(nullptr, 0, &error);
-    if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error))
-        return std::nullopt;
-    std::u16string text(size_t(length), u'\0');
-    error = U_ZERO_ERROR;
-    read(text.data(), length + 1, &error);
-    if (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING)
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 std::unique_ptr<PlatformNumberFormatter> PlatformNumberFormatter::create(const PlatformLocale* locale, Style style)
@@ -97,7 +82,7 @@ bool PlatformNumberFormatter::setInteger(Integer property, int32_t value)
 std::optional<std::u16string> PlatformNumberFormatter::text(Text property) const
 {
     const TextPlace place = placeOf(property);
-    std::optional<std::u16string> text = readText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
+    std::optional<std::u16string> text = readIcuText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
         return place.symbol
                    ? unum_getSymbol(handle(m_format), UNumberFormatSymbol(place.which), buffer, capacity, error)
                    : unum_getTextAttribute(handle(m_format), UNumberFormatTextAttribute(place.which), buffer, capacity, error);
@@ -127,14 +112,14 @@ bool PlatformNumberFormatter::setRoundingIncrement(double increment)
 
 std::optional<std::u16string> PlatformNumberFormatter::format(double value) const
 {
-    return readText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
+    return readIcuText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
         return unum_formatDouble(handle(m_format), value, buffer, capacity, nullptr, error);
     });
 }
 
 std::optional<std::u16string> PlatformNumberFormatter::format(int64_t value) const
 {
-    return readText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
+    return readIcuText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
         return unum_formatInt64(handle(m_format), value, buffer, capacity, nullptr, error);
     });
 }
