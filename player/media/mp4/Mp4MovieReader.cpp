@@ -243,6 +243,7 @@ void Mp4MovieReader::readDescription(uint32_t code, BoundedSourceReader& entry)
     entry.skip(4);
     description.dataReference = uint32_t(entry.readBigEndian(4));
     const Mp4SampleKind kind = mp4SampleKindOf(code);
+    bool mediaEntry = false;
     switch (kind) {
     case Mp4SampleKind::kVp6:
     case Mp4SampleKind::kVp6Alpha:
@@ -252,7 +253,7 @@ void Mp4MovieReader::readDescription(uint32_t code, BoundedSourceReader& entry)
         description.height = uint16_t(entry.readBigEndian(2));
         // Resolutions, frame count, compressor name, depth.
         entry.skip(50);
-        track.video = true;
+        track.video = mediaEntry = true;
         break;
     case Mp4SampleKind::kAac:
     case Mp4SampleKind::kMp3:
@@ -261,7 +262,7 @@ void Mp4MovieReader::readDescription(uint32_t code, BoundedSourceReader& entry)
         description.sampleSize = uint16_t(entry.readBigEndian(2));
         entry.skip(4);
         description.sampleRate = double(entry.readBigEndian(4)) / 65536.0;
-        track.audio = true;
+        track.audio = mediaEntry = true;
         break;
     case Mp4SampleKind::kAmf0Data:
     case Mp4SampleKind::kAmf3Data:
@@ -279,9 +280,10 @@ void Mp4MovieReader::readDescription(uint32_t code, BoundedSourceReader& entry)
     }
     if (kind != Mp4SampleKind::kUnknown)
         track.supported = true;
-    if (entry.error())
+    // The codec configuration boxes inside a video or audio entry; the
+    // fields of the other entries are no boxes.
+    if (entry.error() || !mediaEntry)
         return;
-    // The codec configuration boxes inside the entry.
     m_description = &description;
     while (!m_invalid && !entry.error()) {
         uint32_t type = 0;
