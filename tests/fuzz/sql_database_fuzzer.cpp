@@ -1,7 +1,8 @@
 // Database files from elsewhere, plain or encrypted, opened through the
 // encrypting VFS: the schema probe, the schema rows with each table's and
 // view's column metadata, and every column of the first rows of each table
-// read as the row copies read them. Statements are bounded by a progress
+// read as the row copies read them, through the schema load's own query
+// and column metadata. Statements are bounded by a progress
 // handler so that a crafted file cannot loop for long.
 
 #include <sqlite3.h>
@@ -14,6 +15,8 @@
 
 #include "SqlDatabaseFile.h"
 #include "player/storage/sql/EncryptingVfs.h"
+#include "player/storage/sql/SQLColumnInfo.h"
+#include "player/storage/sql/SchemaQuery.h"
 #include "player/storage/sql/SqliteLayer.h"
 
 namespace {
@@ -56,21 +59,6 @@ void readRows(sqlite3* db, const char* table) {
     sqlite3_free(sql);
 }
 
-void readColumnMetadata(sqlite3* db, const char* table) {
-    char* sql = sqlite3_mprintf("select * from \"%w\";", table);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            const char *type = nullptr, *collation = nullptr;
-            int notNull = 0, primaryKey = 0, autoIncrement = 0;
-            sqlite3_table_column_metadata(db, "main", table, sqlite3_column_name(statement, column), &type, &collation,
-                                          &notNull, &primaryKey, &autoIncrement);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_free(sql);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto key = fuzzseeds::sqlFuzzKey();
         if (!keyed || coreplayer::EncryptingVfs::applyKey(db, key) == SQLITE_OK) {
             sqlite3_stmt* schema = nullptr;
-            if (sqlite3_prepare_v2(db, "select name, sql, tbl_name, type from sqlite_master;", -1, &schema, nullptr) ==
-                SQLITE_OK) {
+            std::string query = coreplayer::SchemaQuery::build("main", std::nullopt, std::nullopt).text;
+            if (sqlite3_prepare_v2(db, query.c_str(), -1, &schema, nullptr) == SQLITE_OK) {
                 while (sqlite3_step(schema) == SQLITE_ROW) {
                     auto name = reinterpret_cast<const char*>(sqlite3_column_text(schema, 2));
                     auto type = reinterpret_cast<const char*>(sqlite3_column_text(schema, 3));
@@ -101,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         continue;
                     std::string table = name, kind = type;
                     if (kind == "table" || kind == "view")
-                        readColumnMetadata(db, table.c_str());
+                        coreplayer::SQLColumnInfo::load(db, "main", table, kind == "view");
                     if (kind == "table")
                         readRows(db, table.c_str());
                 }

@@ -50,6 +50,10 @@ struct VfsFile {
 
 sqlite3_vfs* g_real = nullptr;
 
+// The key for the database file that an attach on this thread opens next.
+thread_local const PageCipher::Key* t_attachKey = nullptr;
+thread_local bool t_attachedEmpty = false;
+
 // Main files by the name SQLite opened them with, so that a journal finds
 // the state of its database.
 std::mutex g_registryLock;
@@ -270,6 +274,8 @@ std::shared_ptr<CipherState> stateOfDatabase(const char* databaseName) {
     return found == g_registry.end() ? nullptr : found->second.lock();
 }
 
+int keyFile(VfsFile* file, std::span<const uint8_t, PageCipher::kKeyBytes> key, bool& empty);
+
 int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
     VfsFile* file = asFile(handle);
     file->base.pMethods = nullptr;
@@ -299,6 +305,15 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* handle, int flags
         g_registry[name] = file->state;
     }
     file->base.pMethods = &kFileMethods;
+    if (kind == FileKind::Main && t_attachKey) {
+        const PageCipher::Key* key = t_attachKey;
+        t_attachKey = nullptr;
+        if (int rc = keyFile(file, *key, t_attachedEmpty); rc != SQLITE_OK) {
+            fileClose(handle);
+            file->base.pMethods = nullptr;
+            return rc;
+        }
+    }
     return SQLITE_OK;
 }
 
@@ -342,10 +357,10 @@ void registerVfs() {
     sqlite3_vfs_register(&g_vfs, 0);
 }
 
-// The main file of `db` when it was opened through this VFS.
-VfsFile* mainFile(sqlite3* db) {
+// The file of the database `schema` of `db` when it was opened through this VFS.
+VfsFile* schemaFile(sqlite3* db, const char* schema) {
     sqlite3_file* handle = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
         handle->pMethods != &kFileMethods)
         return nullptr;
     return asFile(handle);
@@ -361,6 +376,25 @@ int readSalt(VfsFile* file, PageCipher::Salt& salt, bool& empty) {
         return RAND_bytes(salt.data(), static_cast<int>(salt.size())) == 1 ? SQLITE_OK : SQLITE_NOMEM;
     rc = file->real()->pMethods->xRead(file->real(), salt.data(), static_cast<int>(salt.size()), 0);
     return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc; // a stub of a file fails at its first read
+}
+
+int keyFile(VfsFile* file, std::span<const uint8_t, PageCipher::kKeyBytes> key, bool& empty) {
+    std::lock_guard guard(file->state->lock);
+    CipherState& state = *file->state;
+    int rc = readSalt(file, state.salt, empty);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (!state.cipher.derive(key, state.salt))
+        return SQLITE_NOMEM;
+    state.keyed = true;
+    state.pageSize = 0;
+    return SQLITE_OK;
+}
+
+// A new encrypted database needs room for the nonce and tag on every page.
+int reserveForSealing(sqlite3* db, const char* schema) {
+    int reserve = static_cast<int>(PageCipher::kReservedBytes);
+    return sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
 }
 
 // Seals every page again under `next`, each read under the state's current key.
@@ -410,29 +444,39 @@ bool EncryptingVfs::isEncryptedFile(const std::string& path) {
 }
 
 int EncryptingVfs::applyKey(sqlite3* db, std::span<const uint8_t, PageCipher::kKeyBytes> key) {
-    VfsFile* file = mainFile(db);
+    VfsFile* file = schemaFile(db, "main");
     if (!file)
         return SQLITE_MISUSE;
     bool empty = false;
-    {
-        std::lock_guard guard(file->state->lock);
-        CipherState& state = *file->state;
-        int rc = readSalt(file, state.salt, empty);
-        if (rc != SQLITE_OK)
-            return rc;
-        if (!state.cipher.derive(key, state.salt))
-            return SQLITE_NOMEM;
-        state.keyed = true;
-        state.pageSize = 0;
+    int rc = keyFile(file, key, empty);
+    return rc == SQLITE_OK && empty ? reserveForSealing(db, "main") : rc;
+}
+
+int EncryptingVfs::attach(sqlite3* db, const std::string& path, const std::string& name,
+                          const PageCipher::Key* key) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "attach ? as ?;", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+        t_attachKey = key;
+        t_attachedEmpty = false;
+        rc = sqlite3_step(statement);
+        bool keyedEmpty = key && !t_attachKey && t_attachedEmpty;
+        t_attachKey = nullptr;
+        // The error stays on the handle for the caller's details.
+        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        if (rc == SQLITE_OK && keyedEmpty)
+            rc = reserveForSealing(db, name.c_str());
     }
-    if (!empty)
-        return SQLITE_OK;
-    int reserve = static_cast<int>(PageCipher::kReservedBytes);
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    sqlite3_finalize(statement);
+    return rc;
 }
 
 int EncryptingVfs::rekey(sqlite3* db, std::span<const uint8_t, PageCipher::kKeyBytes> key) {
-    VfsFile* file = mainFile(db);
+    VfsFile* file = schemaFile(db, "main");
     if (!file)
         return kNotEncrypted;
     {

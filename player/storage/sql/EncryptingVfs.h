@@ -39,6 +39,12 @@ public:
     // derived. A wrong key shows at the first read (SQLITE_NOTADB).
     static int applyKey(sqlite3* db, std::span<const uint8_t, PageCipher::kKeyBytes> key);
 
+    // Attaches the database file at `path` as `name`, both bound as values
+    // so that neither changes the statement; with `key`, the file is opened
+    // encrypted as `applyKey` opens a main file. SQLite's result; its error
+    // stays on the handle.
+    static int attach(sqlite3* db, const std::string& path, const std::string& name, const PageCipher::Key* key);
+
     // Seals every page of the main file of `db` under `key` instead of its
     // current key. 102 when the file is not encrypted; SQLite's result when
     // the exclusive lock cannot be taken (busy, read-only, interrupted).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace coreplayer {
 
@@ -14,6 +15,19 @@ namespace SqliteLayer {
 // Whether any database of the handle (main, temp, attached) holds a read or
 // a write transaction; a statement stepped and not yet reset holds one.
 bool hasOpenTransaction(sqlite3* db);
+
+// The format version a new database file is stamped with.
+constexpr int32_t kNewFileFormatVersion = 2'700'000;
+
+// Sets the user_version of the database `schema` (main or an attach name,
+// quoted as an identifier) to `kNewFileFormatVersion`; SQLite's result.
+int stampFormatVersion(sqlite3* db, const std::string& schema);
+
+// The texts of the analyze and detach operations with a name from script
+// quoted: an analyze name as one identifier or, with a '.', as a database
+// and an object; a detach name as a string literal.
+std::string analyzeText(const std::optional<std::string>& name);
+std::string detachText(const std::string& name);
 
 // The type code of a table column from its declared type: 'a' text, 'b'
 // none, 'c' numeric, 'd' integer, 'e' real, 'f' date, 'g' boolean, 'h'

@@ -171,6 +171,44 @@ TEST_F(EncryptingVfsTest, EncryptedDatabaseRefusesTheWriteAheadLog) {
     EXPECT_EQ(bytesOf(file).find("SQLite format 3"), std::string::npos);
 }
 
+TEST_F(EncryptingVfsTest, AttachedDatabaseIsSealedUnderItsOwnKey) {
+    DatabaseKey mainKey = keyOf(1), attachedKey = keyOf(77);
+    sqlite3* db = open(path("main.db"), &mainKey);
+    std::string attached = path("attached.db");
+    ASSERT_EQ(EncryptingVfs::attach(db, attached, "side", &attachedKey), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(run(db, std::string("create table side.s (v text); insert into side.s values ('") + kSecret + "');"),
+              SQLITE_OK);
+    ASSERT_EQ(run(db, "detach side;"), SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes = bytesOf(attached);
+    EXPECT_EQ(bytes.find(kSecret), std::string::npos);
+    EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+
+    sqlite3* reader = open(attached, &attachedKey);
+    EXPECT_EQ(rows(reader, "select v from s;"), std::string(kSecret) + "\n");
+    sqlite3_close(reader);
+
+    // A wrong key fails the attach itself, and nothing stays attached.
+    sqlite3* other = open(path("other.db"));
+    DatabaseKey wrong = keyOf(78);
+    EXPECT_EQ(EncryptingVfs::attach(other, attached, "side", &wrong), SQLITE_NOTADB);
+    EXPECT_EQ(rows(other, "select count(*) from pragma_database_list where name = 'side';"), "0\n");
+    EXPECT_EQ(EncryptingVfs::attach(other, attached, "side", &attachedKey), SQLITE_OK);
+    EXPECT_EQ(rows(other, "select count(*) from side.s;"), "1\n");
+    sqlite3_close(other);
+}
+
+TEST_F(EncryptingVfsTest, AttachNamesAndPathsAreValuesNotSql) {
+    sqlite3* db = open(path("main.db"));
+    ASSERT_EQ(run(db, "create table t (a);"), SQLITE_OK);
+    const std::string name = "x' as y; drop table t; --";
+    const std::string odd = path("it's.db");
+    ASSERT_EQ(EncryptingVfs::attach(db, odd, name, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_EQ(rows(db, "select name from pragma_database_list where seq > 1;"), name + "\n");
+    EXPECT_EQ(rows(db, "select count(*) from sqlite_master where name = 't';"), "1\n");
+    sqlite3_close(db);
+}
+
 TEST_F(EncryptingVfsTest, PlainFilesPassThroughForTheShell) {
     std::string file = path("plain.db");
     sqlite3* db = open(file);

@@ -105,5 +105,42 @@ TEST_F(SqliteLayerTest, OpenTransactionsAreSeenOnEveryDatabaseOfTheHandle) {
     sqlite3_close(db);
 }
 
+TEST_F(SqliteLayerTest, NewFilesAreStampedThroughTheirSchemaName) {
+    sqlite3* db = open(path("main.db"));
+    ASSERT_EQ(run(db, "attach '" + path("odd.db") + "' as \"a \"\"b\"\"\";"), SQLITE_OK);
+    EXPECT_EQ(SqliteLayer::stampFormatVersion(db, "main"), SQLITE_OK);
+    EXPECT_EQ(SqliteLayer::stampFormatVersion(db, "a \"b\""), SQLITE_OK);
+    EXPECT_NE(SqliteLayer::stampFormatVersion(db, "main\".user_version = 1; --"), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(shell(path("main.db"), "pragma user_version;"), "2700000\n");
+    EXPECT_EQ(shell(path("odd.db"), "pragma user_version;"), "2700000\n");
+}
+
+TEST_F(SqliteLayerTest, AnalyzeAndDetachTextsQuoteTheirNames) {
+    sqlite3* db = open(path("main.db"));
+    ASSERT_EQ(run(db, "create table t (a); create index t_a on t (a); insert into t values (1), (2);"), SQLITE_OK);
+    struct Case {
+        std::optional<std::string> name;
+        int result;
+    };
+    const Case cases[] = {
+        {std::nullopt, SQLITE_OK}, {"t", SQLITE_OK},        {"main.t", SQLITE_OK},
+        {"t_a", SQLITE_OK},        {"main", SQLITE_OK},     {"t; drop table t", SQLITE_ERROR},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sqlite3_exec(db, SqliteLayer::analyzeText(c.name).c_str(), nullptr, nullptr, nullptr), c.result)
+            << SqliteLayer::analyzeText(c.name);
+    EXPECT_EQ(rows(db, "select count(*) from sqlite_master where name = 't';"), "1\n");
+
+    const std::string name = "o'; drop table t; --";
+    ASSERT_EQ(sqlite3_exec(db, ("attach ':memory:' as \"" + name + "\";").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, SqliteLayer::detachText(name).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(rows(db, "select name from pragma_database_list;"), "main\n");
+    EXPECT_EQ(rows(db, "select count(*) from sqlite_master where name = 't';"), "1\n");
+    sqlite3_close(db);
+}
+
 } // namespace
 } // namespace coreplayer
