@@ -177,6 +177,10 @@ public:
     void setName(ScriptAtom name);
 
     ScriptThread* thread() const { return m_thread; }
+    // The older engine's lock-root mark: from SWF 7 the clip stands for
+    // "_root" to the paths of its descendants.
+    bool lockRoot() const { return m_lockRoot != 0; }
+    void setLockRoot(bool on) { m_lockRoot = on ? 1 : 0; }
     // Records whether the thread's movie runs the script VM (kThreadRunsScriptVm).
     void setThread(ScriptThread* thread);
     // The version of the movie that runs the node's timeline: 38 without a
@@ -864,6 +868,7 @@ private:
     REdge* m_edges = nullptr;
     RColor* m_fills = nullptr;
     uint8_t m_mouseSwitchesOff = 0;
+    uint8_t m_lockRoot = 0;
 };
 
 } // namespace coreplayer

@@ -102,6 +102,7 @@ class ScriptPlayer;
 class ScriptThread;
 class RootMovieInfo;
 class SObject;
+class ScriptObject;
 class SecurityContext;
 class MouseCursorManager;
 class SecurityDomainRecord;
@@ -716,6 +717,29 @@ public:
     ScriptPlayer* newPolicyFileLoader();
     ScriptPlayer* levelMovie(DisplayList* list, int32_t level, bool keepExisting, bool force);
     ScriptPlayer* newMovieForClip(ScriptThread* clip);
+
+    // ---- Older-engine target paths (legacy/CorePlayerTargetPaths.cpp) -----------
+    // Flags of resolveTargetPath: a colon is an ordinary character; no
+    // variable is looked up.
+    static constexpr uint32_t kPathColonIsOrdinary = 1;
+    static constexpr uint32_t kPathNoVariables = 2;
+    // Request flag of normalizeLoadTarget: the target is a clip, not a level.
+    static constexpr uint32_t kLoadTargetIsClip = 0x40;
+    // The object or clip object the path names from the base; null for none
+    // or one the running code may not reach.
+    ScriptObject* resolveTargetPath(ScriptObject* base, const char* path, uint32_t flags);
+    // The live timeline the path names from the start (null: the root
+    // limit); null for none.
+    ScriptThread* findTarget(SObject* start, const char* path);
+    // The root of the level-0 movie, below which walks up stop; null without one.
+    SObject* rootLimit() const;
+    // Where the variable's name starts in a variable path (0: no clip part).
+    size_t splitPathVariable(const char* path);
+    // "_level0/c/a/b:x" for the variable path "a.b.x" seen from the clip c.
+    std::string canonicalVariablePath(ScriptThread* clip, const char* path);
+    // The absolute slash path of a load target, or "_level0"; none when a
+    // relative target names no display object. Levels clear the clip flag.
+    std::optional<std::string> normalizeLoadTarget(const std::string& target, SObject* base, uint32_t& requestFlags);
     // What the network-idle step polls once a tick; any thread may register.
     NetworkHandlerList& networkHandlers() { return m_networkHandlers; }
     // Made on first use (net/CorePlayerNetContext.cpp).
