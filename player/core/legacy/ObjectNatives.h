@@ -1,9 +1,11 @@
 #pragma once
 
-// The dispatcher of class 101 (Object and Function) as far as the object
-// model reaches: watching variables (method 0), stopping a watch (1),
-// accessor properties (2) and the Object constructor (9). Its other
-// methods come with the script glue and leave the result undefined.
+// The dispatcher of class 101 (Object and Function): watching variables,
+// accessor properties, an object's value and text, the own-property,
+// enumerable and prototype tests, the Object constructor, calling and
+// applying a function, and broadcasting an event to an object's
+// "_listeners". Registering a class for a symbol (method 8) comes with the
+// player's class registry and leaves the result undefined until then.
 
 namespace coreplayer {
 
@@ -15,7 +17,16 @@ public:
         kWatch = 0,
         kUnwatch = 1,
         kAddProperty = 2,
+        kValueOf = 3,
+        kToString = 4,
+        kHasOwnProperty = 5,
+        kIsPrototypeOf = 6,
+        kIsPropertyEnumerable = 7,
+        kRegisterClass = 8,
         kConstructor = 9,
+        kCall = 10,
+        kApply = 11,
+        kBroadcastMessage = 12,
     };
     static void dispatch(NativeCallInfo* call);
 };
