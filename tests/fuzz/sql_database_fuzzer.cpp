@@ -1,7 +1,7 @@
 // Database files from elsewhere, plain or encrypted, opened through the
 // encrypting VFS: the schema probe, the schema rows with each table's and
 // view's column metadata, and every column of the first rows of each table
-// read as the row copies read them, through the schema load's own query
+// copied as rows cross to the player's thread, through the schema load's own query
 // and column metadata. Statements are bounded by a progress
 // handler so that a crafted file cannot loop for long.
 
@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "SqlDatabaseFile.h"
 #include "player/storage/sql/EncryptingVfs.h"
+#include "player/storage/sql/RowValues.h"
 #include "player/storage/sql/SQLColumnInfo.h"
 #include "player/storage/sql/SchemaQuery.h"
 #include "player/storage/sql/SqliteLayer.h"
@@ -39,19 +41,12 @@ void readRows(sqlite3* db, const char* table) {
     char* sql = sqlite3_mprintf("select * from \"%w\" limit 32;", table);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        auto columns = std::make_shared<const coreplayer::ColumnNameList>(coreplayer::ColumnNameList::of(statement, false));
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-                switch (sqlite3_column_type(statement, column)) {
-                case SQLITE_TEXT:
-                    sqlite3_column_text16(statement, column);
-                    break;
-                case SQLITE_BLOB:
-                    sqlite3_column_blob(statement, column);
-                    break;
-                default:
-                    coreplayer::SqliteLayer::civilTimeOf(sqlite3_column_double(statement, column));
-                }
-                coreplayer::SqliteLayer::columnTypeCode(sqlite3_column_decltype(statement, column));
+            coreplayer::RowValues row = coreplayer::RowValues::copy(columns, statement);
+            for (int column = 0; column < columns->count(); ++column) {
+                if (row.kind(column) == coreplayer::RowValues::Integer || row.kind(column) == coreplayer::RowValues::Float)
+                    coreplayer::SqliteLayer::civilTimeOf(row.number(column));
             }
         }
     }
