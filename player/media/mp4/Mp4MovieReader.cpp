@@ -74,6 +74,15 @@ bool Mp4MovieReader::readBoxHeader(BoundedSourceReader& reader, uint32_t& type, 
     return true;
 }
 
+bool Mp4MovieReader::readInnerBoxHeader(BoundedSourceReader& reader, uint32_t& type, BoundedSourceReader& payload)
+{
+    const bool wasInvalid = m_invalid;
+    if (readBoxHeader(reader, type, payload))
+        return true;
+    m_invalid = wasInvalid;
+    return false;
+}
+
 void Mp4MovieReader::parseBoxes(BoundedSourceReader& reader, int depth)
 {
     if (depth > kMaxDepth)
@@ -288,7 +297,7 @@ void Mp4MovieReader::readDescription(uint32_t code, BoundedSourceReader& entry)
     while (!m_invalid && !entry.error()) {
         uint32_t type = 0;
         BoundedSourceReader box = entry;
-        if (!readBoxHeader(entry, type, box))
+        if (!readInnerBoxHeader(entry, type, box))
             break;
         if (type == mp4Code("avcC"))
             readAvcConfiguration(box);
@@ -316,7 +325,7 @@ void Mp4MovieReader::readTimedTextDescription(BoundedSourceReader& entry, Mp4Sam
     // The font table is a box of its own: its count follows its header.
     uint32_t type = 0;
     BoundedSourceReader table = entry;
-    if (entry.error() || !readBoxHeader(entry, type, table) || type != mp4Code("ftab"))
+    if (entry.error() || !readInnerBoxHeader(entry, type, table) || type != mp4Code("ftab"))
         return;
     const uint32_t count = uint32_t(table.readBigEndian(2));
     for (uint32_t i = 0; i < count && !table.error(); ++i) {

@@ -74,6 +74,10 @@ private:
     // Reads a box header into its type and payload: false at the end of the
     // level.
     bool readBoxHeader(BoundedSourceReader& reader, uint32_t& type, BoundedSourceReader& payload);
+    // The same where a malformed header ends a walk without making the file
+    // invalid: the boxes after a sample entry's fields (another version's
+    // fields are no boxes) and the XMP search.
+    bool readInnerBoxHeader(BoundedSourceReader& reader, uint32_t& type, BoundedSourceReader& payload);
     void readMovieHeader(BoundedSourceReader& box);
     void readTrackHeader(BoundedSourceReader& box);
     void readMediaHeader(BoundedSourceReader& box);

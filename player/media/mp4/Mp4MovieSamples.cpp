@@ -190,11 +190,11 @@ bool Mp4MovieReader::findXmp(FileSourceReader& source)
         return false;
     BoundedSourceReader file(shared, 0, size);
     bool afterMovie = false;
-    const bool wasInvalid = m_invalid;
     for (;;) {
         uint32_t type = 0;
         BoundedSourceReader box = file;
-        if (!readBoxHeader(file, type, box))
+        // A malformed box ends the search; it says nothing of the movie.
+        if (!readInnerBoxHeader(file, type, box))
             break;
         if (type == mp4Code("uuid")) {
             uint8_t id[16];
@@ -212,8 +212,6 @@ bool Mp4MovieReader::findXmp(FileSourceReader& source)
         }
         file.moveTo(box.end());
     }
-    // A malformed box ends the search; it says nothing of the movie.
-    m_invalid = wasInvalid;
     return false;
 }
 

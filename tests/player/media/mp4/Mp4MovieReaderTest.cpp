@@ -371,3 +371,42 @@ TEST(Mp4MovieReaderTest, TheLargestSampleSizeLimitsEachSample)
 
 } // namespace
 } // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+// What follows a sample entry's fields is read as boxes only while it is
+// boxes: another version's fields end the walk, not the movie.
+TEST(Mp4MovieReaderTest, BytesAfterASampleEntrysFieldsThatAreNoBoxesLeaveTheMovieReadable)
+{
+    const mp4build::Bytes junk = ByteWriter().u32(2).u32(0x01020304).take();
+    mp4build::Bytes text = mp4build::timedTextEntry({});
+    // Without its font table, and with junk in its place.
+    text.resize(text.size() - 10);
+    text.insert(text.end(), junk.begin(), junk.end());
+    text[3] = uint8_t(text.size());
+    const struct {
+        const char* name;
+        mp4build::Bytes entry;
+    } cases[] = {
+        {"tx3g", text},
+        {"mp4a", mp4build::concat({mp4build::aacEntry(2, 44100), junk})},
+        {"avc1", mp4build::videoEntry("avc1", 8, 8, {junk})},
+    };
+    for (const auto& c : cases) {
+        mp4build::Bytes entry = c.entry;
+        if (std::string(c.name) == "mp4a")
+            entry[3] = uint8_t(entry[3] + junk.size());
+        MovieSpec movie;
+        movie.tracks = {plainVideoTrack(2, 100)};
+        movie.tracks[0].descriptions = {entry};
+        Mp4MovieReader reader;
+        const ReadMovie read = readMovie(reader, mp4build::writeMovie(movie).bytes);
+        EXPECT_EQ(read.status, Mp4MovieReader::Status::kDone) << c.name;
+        EXPECT_FALSE(read.samples.empty()) << c.name;
+        EXPECT_TRUE(reader.tracks()[0].descriptions[0].fonts.empty());
+    }
+}
+
+} // namespace
+} // namespace coreplayer
