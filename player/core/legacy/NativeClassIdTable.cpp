@@ -10,8 +10,11 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
 #include "player/core/legacy/date/DateNatives.h"
+#include "player/core/legacy/globals/ConversionNatives.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
 #include "player/core/legacy/globals/MathNatives.h"
+#include "player/core/legacy/globals/NativeInstaller.h"
+#include "player/core/legacy/globals/PropertyFlagSetter.h"
 #include "player/core/legacy/globals/StringCaseNatives.h"
 #include "player/core/legacy/string/StringNatives.h"
 #include "player/core/legacy/xml/XMLNatives.h"
@@ -51,7 +54,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {2198, 0, awaitsItsClass},         {100, 0, GlobalFunctionNatives::dispatch},  {1021, 0, awaitsItsClass},
     {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, DateNatives::dispatch},
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
-    {3, 0, awaitsItsClass},            {1, 0, awaitsItsClass},    {4, 0, awaitsItsClass},
+    {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
     {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},
     {900, 0, awaitsItsClass},          {5, 0, awaitsItsClass},    {11, 0, awaitsItsClass},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
@@ -64,14 +67,6 @@ constexpr uint32_t kDontEnumDontDelete = 3;
 
 std::atomic<int32_t> g_scans{0};
 std::atomic<NativeDispatcher> g_installed[NativeClassIdTable::kRowCount];
-
-uint32_t toUint32(CorePlayer& player, ScriptAtom value)
-{
-    const double x = value.toNumber(player);
-    if (!(x > 0))
-        return 0;
-    return x >= 4294967295.0 ? 0xffffffffu : uint32_t(x);
-}
 
 } // namespace
 
@@ -157,6 +152,14 @@ void NativeClassIdTable::linkToGlobalClass(CorePlayer& player, ScriptObject* glo
     ScriptVariable* prototype = constructor->getVariableByName("prototype");
     const uint32_t flags = kDontEnumDontDelete | (visibleFrom6 ? ScriptVariable::kVisibleFrom6 : 0);
     object->setPrototype(prototype ? prototype->value.seen() : ScriptAtom::undefined(), flags);
+}
+
+uint32_t NativeClassIdTable::toUint32(CorePlayer& player, ScriptAtom value)
+{
+    const double x = value.toNumber(player);
+    if (!(x > 0))
+        return 0;
+    return x >= 4294967295.0 ? 0xffffffffu : uint32_t(x);
 }
 
 void NativeClassIdTable::asNativeDispatcher(NativeCallInfo* call)

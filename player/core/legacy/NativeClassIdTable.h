@@ -52,6 +52,9 @@ public:
     // asked); nothing when the global holds no such class.
     static void linkToGlobalClass(CorePlayer& player, ScriptObject* global, ScriptObject* object, const char* name,
                                   bool visibleFrom6);
+    // A class id or method index from script: truncated to 32 bits without
+    // sign, NaN and negatives 0.
+    static uint32_t toUint32(CorePlayer& player, ScriptAtom value);
     // The call handler of "ASnative" (native data 0) and "ASconstructor" (1).
     static void asNativeDispatcher(NativeCallInfo* call);
 };

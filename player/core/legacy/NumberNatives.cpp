@@ -59,19 +59,23 @@ void NumberNatives::dispatchNumber(NativeCallInfo* call)
         call->result = ScriptAtom::fromDouble(player, value);
         return;
     }
-    if (call->methodIndex != kText)
-        return;
-    const int32_t radix = call->argc > 0 ? valueInteger(player, call->args[0]) : 10;
+    if (call->methodIndex == kText)
+        call->result = textByRadix(player, value, *call);
+}
+
+ScriptAtom NumberNatives::textByRadix(CorePlayer& player, double value, const NativeCallInfo& call)
+{
+    const int32_t radix = call.argc > 0 ? valueInteger(player, call.args[0]) : 10;
     if (radix < 2 || radix > 36 || radix == 10) {
         char digits[kNumberText15Size];
-        call->result = ScriptAtom::fromUtf8(player, formatNumber15(value, digits), 7);
-        return;
+        return ScriptAtom::fromUtf8(player, formatNumber15(value, digits), 7);
     }
     // Truncated, NaN as 0 and the nearest limit beyond the 32-bit range.
     const int32_t whole = std::isnan(value) ? 0 : int32_t(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
     char* digits = LegacyConversions::formatIntegerRadix(whole, radix);
-    call->result = ScriptAtom::fromUtf8(player, digits, 7);
+    const ScriptAtom text = ScriptAtom::fromUtf8(player, digits, 7);
     TVgc::systemFree(digits);
+    return text;
 }
 
 void NumberNatives::dispatchBoolean(NativeCallInfo* call)

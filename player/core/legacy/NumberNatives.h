@@ -7,8 +7,11 @@
 
 #include <cstdint>
 
+#include "player/core/player/ScriptAtom.h"
+
 namespace coreplayer {
 
+class CorePlayer;
 struct NativeCallInfo;
 
 class NumberNatives {
@@ -19,6 +22,10 @@ public:
 
     static void dispatchNumber(NativeCallInfo* call);
     static void dispatchBoolean(NativeCallInfo* call);
+    // The value's text in the radix of the call's first argument: a radix
+    // of 2 to 36 other than 10 writes the value truncated to 32 bits, any
+    // other (or none) the player's number text.
+    static ScriptAtom textByRadix(CorePlayer& player, double value, const NativeCallInfo& call);
 };
 
 } // namespace coreplayer

@@ -29,4 +29,19 @@ bool valueBoolean(CorePlayer& player, ScriptAtom value)
     return LegacyConversions::valueToBoolean(player, value);
 }
 
+std::vector<std::string> valueNameList(CorePlayer& player, ScriptAtom value)
+{
+    char* text = LegacyConversions::valueToCString(player, value);
+    const std::string list = text ? text : "";
+    TVgc::systemFree(text);
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t comma = list.find(','); comma != std::string::npos; comma = list.find(',', start)) {
+        names.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    names.push_back(list.substr(start));
+    return names;
+}
+
 } // namespace coreplayer

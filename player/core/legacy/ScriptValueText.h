@@ -6,6 +6,8 @@
 // 32 bits.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "player/core/player/ScriptAtom.h"
 
@@ -17,5 +19,7 @@ class StringRep16;
 StringRep16* valueText(CorePlayer& player, ScriptAtom value);
 int32_t valueInteger(CorePlayer& player, ScriptAtom value);
 bool valueBoolean(CorePlayer& player, ScriptAtom value);
+// The value's text cut at every comma; empty names kept.
+std::vector<std::string> valueNameList(CorePlayer& player, ScriptAtom value);
 
 } // namespace coreplayer
