@@ -24,6 +24,8 @@ Clipboard& Clipboard::current()
 
 void Clipboard::install(Clipboard* clipboard) { g_installed.store(clipboard, std::memory_order_release); }
 
+std::unique_ptr<Clipboard> Clipboard::makePrivate() { return std::make_unique<InProcessClipboard>(); }
+
 void InProcessClipboard::clear()
 {
     m_plain.reset();

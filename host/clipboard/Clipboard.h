@@ -5,6 +5,7 @@
 // copy and paste between its own fields installs an InProcessClipboard.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace host {
 
 class Clipboard {
 public:
+    // The first content version whose text is UTF-8.
+    static constexpr int32_t kUnicodeVersion = 6;
+
     virtual ~Clipboard() = default;
 
     virtual void clear() {}
@@ -28,6 +32,9 @@ public:
     static Clipboard& current();
     // A clipboard that outlives its use; null brings the phone's back.
     static void install(Clipboard* clipboard);
+    // A board of its own that no other program sees, gone with its owner
+    // (what a drag carries).
+    static std::unique_ptr<Clipboard> makePrivate();
 };
 
 // Keeps the last text it was given, as UTF-8 (old content's bytes read in

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "player/core/gameinput/GameInput.h"
+#include "player/core/player/Clipboard.h"
 #include "player/core/player/DragManager.h"
 #include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlatformApplication.h"
@@ -34,6 +35,12 @@ public:
     // The Mouse class's cursors; none on a platform that shows no pointer
     // of its own.
     virtual MouseCursorManager* createMouseCursorManager(CorePlayer& player) { return nullptr; }
+    // A script clipboard's side: the system's board, or a private board of
+    // its own.
+    virtual std::unique_ptr<Clipboard> createClipboard(CorePlayer& player, bool isPrivate)
+    {
+        return std::make_unique<Clipboard>(isPrivate);
+    }
     // The device's game controllers; none on a platform without them.
     virtual GameInput* createGameInput(CorePlayer& player) { return nullptr; }
     // A collector-managed window showing the view, which calls the callback
