@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "player/media/mp4/ScriptDataWriter.h"
 #include "tests/player/media/mp4/Mp4Movies.h"
@@ -317,6 +320,54 @@ TEST_F(ScriptMetaDataTest, TheMetaDataReadBackHoldsWhatTheMovieSays)
         at = found;
     }
     EXPECT_EQ(bytes.find("sphericalVideoInfo"), std::string::npos);
+}
+
+// The outside decoder prints every marker, count, name and value in order:
+// its text stands for the body byte for byte.
+std::string judged(const std::vector<uint8_t>& body)
+{
+    char pattern[] = "/tmp/vyr-amf0-XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    if (descriptor < 0)
+        return "no file";
+    const bool written = write(descriptor, body.data(), body.size()) == ssize_t(body.size());
+    close(descriptor);
+    std::string out;
+    if (written) {
+        const std::string command = std::string(PYTHON3_PROGRAM) + " " + AMF0_JUDGE + " " + pattern;
+        if (FILE* judge = popen(command.c_str(), "r")) {
+            char chunk[4096];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, judge)) > 0;)
+                out.append(chunk, n);
+            if (pclose(judge) != 0)
+                out += "(the judge failed)";
+        }
+    }
+    unlink(pattern);
+    return out;
+}
+
+TEST_F(ScriptMetaDataTest, TheMetaDataBodyIsWhatTheOutsideDecoderReads)
+{
+    ScriptDataWriter writer(reader, false);
+    const std::string offsets[] = {std::to_string(written.sampleOffsets[0][0]),
+                                   std::to_string(written.sampleOffsets[0][2])};
+    const std::string expected =
+        "s10:onMetaData\n"
+        "a#0[0;duration=n0.20000000000000001,moovposition=n" + std::to_string(written.moovPosition) +
+        ",width=n64,height=n32,videocodecid=s4:avc1,audiocodecid=s4:mp4a,avcprofile=n100,avclevel=n31,aacaot=n2,"
+        "videoframerate=n25,seekpoints=a#1[2;0=o#2{time=n0,offset=n" + offsets[0] + "},1=o#3{time=n0.080000000000000002,"
+        "offset=n" + offsets[1] + "}],audiosamplerate=n44100,audiochannels=n2,"
+        "tags=a#4[5;titl-eng=s7:A title,\xC2\xA9nam=s4:Name,trkn=a#5[2;0=n3,1=n9],covr=n0,covr=n0],"
+        "chapters=a#6[2;0=o#7{time=n0,title=s5:Start},1=o#8{time=n1.5,title=s3:End}],"
+        "progressivedownloadinfo=a#9[2;0=o#10{rate=n8000,initialdelay=n2},1=o#11{rate=n16000,initialdelay=n1}],"
+        "trackinfo=a#12[3;0=o#13{length=n160,timescale=n1000,sampledescription=a#14[1;0=o#15{sampletype=s4:avc1}]},"
+        "1=o#16{length=n8820,timescale=n44100,language=s3:eng,sampledescription=a#17[1;0=o#18{sampletype=s4:mp4a}]},"
+        "2=o#19{length=n100,timescale=n1000,sampledescription=a#20[1;0=o#21{sampletype=s4:tx3g,displayflags=n536870912,"
+        "horizontaljustification=n1,verticaljustification=n255,backgroundcolor=n255,"
+        "defaulttextbox=o#22{top=n0,left=n0,bottom=n60,right=n400},defaultstyle=o#23{startchar=n0,endchar=n0,fontid=n1,"
+        "facestyleflags=n0,fontsize=n18,textcolor=n4294967295},fonttable=a#24[1;0=o#25{fontid=n1,fontname=s5:Serif}]}]}]]\n";
+    EXPECT_EQ(judged(writer.buildMetaData()), expected);
 }
 
 TEST_F(ScriptMetaDataTest, WithAmf3PicturesAreByteArraysAndSphericalVideoComesLast)
