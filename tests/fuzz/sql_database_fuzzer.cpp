@@ -1,7 +1,7 @@
 // Database files from elsewhere, plain or encrypted, opened through the
 // encrypting VFS: the schema probe, the schema rows with each table's and
 // view's column metadata, and every column of the first rows of each table
-// copied as rows cross to the player's thread, through the schema load's own query
+// copied as rows cross to the player's thread, through the schema load's own fetch
 // and column metadata. Statements are bounded by a progress
 // handler so that a crafted file cannot loop for long.
 
@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SqlDatabaseFile.h"
 #include "player/storage/sql/EncryptingVfs.h"
 #include "player/storage/sql/RowValues.h"
-#include "player/storage/sql/SQLColumnInfo.h"
-#include "player/storage/sql/SchemaQuery.h"
+#include "player/storage/sql/SchemaFetch.h"
 #include "player/storage/sql/SqliteLayer.h"
 
 namespace {
@@ -74,22 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool keyed = (data[0] & fuzzseeds::kSqlInputEncrypted) != 0;
         auto key = fuzzseeds::sqlFuzzKey();
         if (!keyed || coreplayer::EncryptingVfs::applyKey(db, key) == SQLITE_OK) {
-            sqlite3_stmt* schema = nullptr;
-            std::string query = coreplayer::SchemaQuery::build("main", std::nullopt, std::nullopt).text;
-            if (sqlite3_prepare_v2(db, query.c_str(), -1, &schema, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(schema) == SQLITE_ROW) {
-                    auto name = reinterpret_cast<const char*>(sqlite3_column_text(schema, 2));
-                    auto type = reinterpret_cast<const char*>(sqlite3_column_text(schema, 3));
-                    if (!name || !type)
-                        continue;
-                    std::string table = name, kind = type;
-                    if (kind == "table" || kind == "view")
-                        coreplayer::SQLColumnInfo::load(db, "main", table, kind == "view");
-                    if (kind == "table")
-                        readRows(db, table.c_str());
-                }
-            }
-            sqlite3_finalize(schema);
+            // The schema as a load reads it, in pages of copies with column
+            // metadata; then the first rows of every table it names.
+            std::vector<std::string> tables;
+            coreplayer::SchemaFetch::Sinks sinks{
+                [] { return false; }, [](const coreplayer::SchemaRowValues&) {},
+                [&tables](std::vector<coreplayer::SchemaRowValues>&& page, bool) {
+                    for (const auto& schema : page) {
+                        if (schema.row.text(3) == u"table") {
+                            std::u16string_view name = schema.row.text(2);
+                            tables.emplace_back(name.begin(), name.end()); // ASCII names suffice here
+                        }
+                    }
+                }};
+            coreplayer::SchemaFetch::run(db, coreplayer::SchemaQuery::build("main", std::nullopt, std::nullopt), "main",
+                                         true, false, sinks);
+            for (const std::string& table : tables)
+                readRows(db, table.c_str());
             coreplayer::SqliteLayer::hasOpenTransaction(db);
         }
     }
