@@ -1,6 +1,7 @@
 // The movie reader's handing out: the seek tables built once the movie box
 // is read, the samples of all tracks in decoding order, and the XMP finder.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

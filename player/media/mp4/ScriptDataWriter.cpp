@@ -1,8 +1,10 @@
 #include "player/media/mp4/ScriptDataWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "player/core/util/TextEncodings.h"
 #include "player/media/mp4/Mp4MovieReader.h"
