@@ -24,6 +24,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/storage/cache/AssetCacheNatives.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
 #include "player/text/field/TextFormatNatives.h"
@@ -89,8 +90,10 @@ void CTGlobals::install()
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
-    // The older engine's TextFormat lives with the text engine.
+    // The older engine's TextFormat lives with the text engine, its asset
+    // cache class with the library cache.
     coreplayer::TextFormatNatives::install();
+    coreplayer::AssetCacheNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.

@@ -12,6 +12,7 @@
 #include "player/core/legacy/date/DateNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
+#include "player/core/legacy/globals/HostPageProbe.h"
 #include "player/core/legacy/globals/MathNatives.h"
 #include "player/core/legacy/globals/NativeInstaller.h"
 #include "player/core/legacy/globals/PropertyFlagSetter.h"
@@ -51,7 +52,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {1105, 0, awaitsItsClass},         {1106, 0, awaitsItsClass}, {1107, 0, awaitsItsClass},
     {1108, 0, awaitsItsClass},         {1109, 0, awaitsItsClass}, {1110, 0, awaitsItsClass},
     {1111, 0, awaitsItsClass},         {1112, 0, awaitsItsClass}, {2401, 0, awaitsItsClass},
-    {2198, 0, awaitsItsClass},         {100, 0, GlobalFunctionNatives::dispatch},  {1021, 0, awaitsItsClass},
+    {2198, 0, HostPageProbe::dispatch},         {100, 0, GlobalFunctionNatives::dispatch},  {1021, 0, awaitsItsClass},
     {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, DateNatives::dispatch},
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
