@@ -15,10 +15,14 @@
 #include "api/net/SharedObjectClass.h"
 #include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
+#include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/SharedObjectList.h"
+#include "player/core/legacy/amf/AmfZeroStream.h"
+#include "player/core/util/ZephylString16.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/storage/settings/LocalStoragePermission.h"
 #include "player/storage/settings/SettingsManager.h"
+#include "player/storage/shared/SharedObjectFile.h"
 #include "player/storage/shared/SharedObjectRoots.h"
 #include "player/storage/shared/SharedObjectStore.h"
 #include "tests/StreamBytes.h"
@@ -215,6 +219,67 @@ TEST_F(SharedObjectApiTest, ACollectedObjectIsWrittenThenReadByTheNextOpen)
     EXPECT_TRUE(fs::exists(file));
     const Atom again = open(web, "dropped");
     EXPECT_EQ(text(get(data(again), "level")), "9");
+}
+
+// A SWF 8 movie's shared data, written by the older engine's AMF0 codec into
+// a file of the store's format, is what the script VM's SharedObject reads:
+// numbers, texts, a truth value, an array and a nested object.
+TEST_F(SharedObjectApiTest, AnOlderMoviesFileIsReadByTheScriptVm)
+{
+    movie.version = 8;
+    movie.undefinedAsText = true;
+    std::vector<ScriptAtom> slots;
+    const auto held = [&](ScriptAtom value) {
+        slots.emplace_back(ScriptAtom::undefined());
+        slots.back().assign(value);
+        return value.asObject();
+    };
+    const auto legacyText = [&](const char* units) {
+        return ScriptAtom::fromStringChars(ZephylString16::fromCString(*player, units, 8));
+    };
+    ScriptObject* holder = held(ScriptAtom::newObject(*player));
+    ScriptObject* shared = held(ScriptAtom::newObject(*player));
+    holder->setVariable(player->internAtom("data"), shared->toAtom(), 0);
+    ScriptObject* nested = held(ScriptAtom::newObject(*player));
+    nested->setVariable(player->internAtom("x"), ScriptAtom::fromDouble(*player, 1.5), 0);
+    ScriptObject* list = held(ScriptAtom::newArray(*player));
+    list->push(ScriptAtom::fromInt(1), 0);
+    list->push(legacyText("two"), 0);
+    shared->setVariable(player->internAtom("level"), ScriptAtom::fromInt(9), 0);
+    shared->setVariable(player->internAtom("name"), legacyText("Zo\xc3\xab"), 0);
+    shared->setVariable(player->internAtom("on"), ScriptAtom::fromBool(true), 0);
+    shared->setVariable(player->internAtom("list"), list->toAtom(), 0);
+    shared->setVariable(player->internAtom("nested"), nested->toAtom(), 0);
+
+    AmfZeroStream writer(*player, false);
+    AmfSharedObjectFields fields;
+    fields.object = holder;
+    fields.flags = AmfSharedObjectFields::kNoSyncBytes;
+    ASSERT_TRUE(writer.writeSharedObjectData(fields, true));
+    ASSERT_FALSE(writer.error());
+    const std::string section(reinterpret_cast<const char*>(writer.stream().data()), size_t(writer.stream().position()));
+    std::string file;
+    ASSERT_TRUE(SharedObjectFile::compose("older", 0, section, "", file));
+    const fs::path path = pathOf("www.host.example/dir/m.swf/older.sol");
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << file;
+    for (ScriptAtom& slot : slots)
+        slot.clear();
+
+    // The store's own reading of the file's body.
+    SharedObjectFile::Body body;
+    ASSERT_TRUE(SharedObjectFile::parse(fileText(path), body));
+    EXPECT_EQ(body.name, "older");
+
+    const Atom so = open(web, "older");
+    ASSERT_TRUE(razuvez::isObjectAtom(so)) << last;
+    const Atom read = data(so);
+    EXPECT_EQ(text(get(read, "level")), "9");
+    EXPECT_EQ(text(get(read, "name")), "Zo\xc3\xab");
+    EXPECT_EQ(text(get(read, "on")), "true");
+    EXPECT_EQ(text(get(get(read, "list"), "length")), "2");
+    EXPECT_EQ(text(get(read, "list")), "1,two");
+    EXPECT_EQ(text(get(get(read, "nested"), "x")), "1.5");
 }
 
 TEST_F(SharedObjectApiTest, FlushClearAndFullVolumes)
