@@ -1,0 +1,219 @@
+// The script halves of zephyl.globalization: the class initialisers that
+// store the status, style and digit-set constants, and the constructors
+// over their native halves.
+
+#include <iterator>
+
+#include "api/ApiIndices.h"
+#include "api/globalization/CollatorObject.h"
+#include "api/globalization/LocaleIDObject.h"
+#include "api/globalization/StringToolsObject.h"
+#include "api/library/ApiBindings.h"
+#include "api/library/ApiScriptSupport.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/String.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::Atom;
+using razuvez::builtin::compiled;
+using razuvez::builtin::native;
+using Record = globalization::CollatorRecord;
+
+struct TextConstant {
+    const char* name;
+    const char* value;
+};
+
+struct DigitConstant {
+    const char* name;
+    uint32_t zero;
+};
+
+constexpr TextConstant kStatusConstants[] = {
+    {"NO_ERROR", "noError"},
+    {"USING_FALLBACK_WARNING", "usingFallbackWarning"},
+    {"USING_DEFAULT_WARNING", "usingDefaultWarning"},
+    {"PARSE_ERROR", "parseError"},
+    {"UNSUPPORTED_ERROR", "unsupportedError"},
+    {"ERROR_CODE_UNKNOWN", "errorCodeUnknown"},
+    {"PATTERN_SYNTAX_ERROR", "patternSyntaxError"},
+    {"MEMORY_ALLOCATION_ERROR", "memoryAllocationError"},
+    {"ILLEGAL_ARGUMENT_ERROR", "illegalArgumentError"},
+    {"BUFFER_OVERFLOW_ERROR", "bufferOverflowError"},
+    {"INVALID_ATTR_VALUE", "invalidAttrValue"},
+    {"NUMBER_OVERFLOW_ERROR", "numberOverflowError"},
+    {"INVALID_CHAR_FOUND", "invalidCharFound"},
+    {"TRUNCATED_CHAR_FOUND", "truncatedCharFound"},
+    {"INDEX_OUT_OF_BOUNDS_ERROR", "indexOutOfBoundsError"},
+    {"PLATFORM_API_FAILED", "platformAPIFailed"},
+    {"UNEXPECTED_TOKEN", "unexpectedToken"},
+};
+constexpr TextConstant kCollatorModes[] = {{"SORTING", "sorting"}, {"MATCHING", "matching"}};
+constexpr TextConstant kDateTimeStyles[] = {
+    {"CUSTOM", "custom"}, {"LONG", "long"}, {"MEDIUM", "medium"}, {"SHORT", "short"}, {"NONE", "none"},
+};
+constexpr TextConstant kDateTimeNameStyles[] = {
+    {"FULL", "full"}, {"LONG_ABBREVIATION", "longAbbreviation"}, {"SHORT_ABBREVIATION", "shortAbbreviation"},
+};
+constexpr TextConstant kDateTimeNameContexts[] = {{"FORMAT", "format"}, {"STANDALONE", "standalone"}};
+constexpr TextConstant kLocaleIdConstants[] = {{"DEFAULT", globalization::LocaleRecord::kDefaultName}};
+
+constexpr DigitConstant kDigitSets[] = {
+    {"EUROPEAN", 0x30},      {"ARABIC_INDIC", 0x660}, {"EXTENDED_ARABIC_INDIC", 0x6F0}, {"NKO", 0x7C0},
+    {"DEVANAGARI", 0x966},   {"BENGALI", 0x9E6},      {"GURMUKHI", 0xA66},              {"GUJARATI", 0xAE6},
+    {"ORIYA", 0xB66},        {"TAMIL", 0xBE6},        {"TELUGU", 0xC66},                {"KANNADA", 0xCE6},
+    {"MALAYALAM", 0xD66},    {"THAI", 0xE50},         {"LAO", 0xED0},                   {"TIBETAN", 0xF20},
+    {"MYANMAR", 0x1040},     {"MYANMAR_SHAN", 0x1090}, {"KHMER", 0x17E0},               {"MONGOLIAN", 0x1810},
+    {"LIMBU", 0x1946},       {"NEW_TAI_LUE", 0x19D0}, {"BALINESE", 0x1B50},             {"SUNDANESE", 0x1BB0},
+    {"LEPCHA", 0x1C40},      {"OL_CHIKI", 0x1C50},    {"VAI", 0xA620},                  {"SAURASHTRA", 0xA8D0},
+    {"KAYAH_LI", 0xA900},    {"CHAM", 0xAA50},        {"FULL_WIDTH", 0xFF10},           {"OSMANYA", 0x104A0},
+};
+
+template <const auto& Constants>
+Atom textConstantsClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    for (const TextConstant& constant : Constants)
+        frame.initProperty(frame.publicName(constant.name), self->toAtom(),
+                           frame.core()->internCString(constant.value)->toAtom());
+    return razuvez::undefinedAtom;
+}
+
+Atom digitSetsClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    for (const DigitConstant& constant : kDigitSets)
+        frame.initProperty(frame.publicName(constant.name), self->toAtom(),
+                           razuvez::VmCore::atomFromUint32(constant.zero));
+    return razuvez::undefinedAtom;
+}
+
+Atom localeIdInstanceInit(LocaleIDObject* self, razuvez::String* name, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    LocaleIDObject::construct(self, name, env);
+    return razuvez::undefinedAtom;
+}
+
+Atom stringToolsInstanceInit(StringToolsObject* self, razuvez::String* requestedLocaleIDName,
+                             razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    StringToolsObject::construct(self, requestedLocaleIDName, env);
+    return razuvez::undefinedAtom;
+}
+
+Atom collatorInstanceInit(CollatorObject* self, razuvez::String* requestedLocaleIDName, razuvez::String* initialMode,
+                          razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    CollatorObject::construct(self, requestedLocaleIDName, initialMode, env);
+    return razuvez::undefinedAtom;
+}
+
+
+const ApiBindings kGlobalizationBindings{
+    {
+        native<&LocaleIDObject::getLanguage>(methods::zephyl_globalization_LocaleID_getLanguage),
+        native<&LocaleIDObject::getRegion>(methods::zephyl_globalization_LocaleID_getRegion),
+        native<&LocaleIDObject::getScript>(methods::zephyl_globalization_LocaleID_getScript),
+        native<&LocaleIDObject::getVariant>(methods::zephyl_globalization_LocaleID_getVariant),
+        native<&LocaleIDObject::name>(methods::zephyl_globalization_LocaleID_name_get),
+        native<&LocaleIDObject::getKeysAndValues>(methods::zephyl_globalization_LocaleID_getKeysAndValues),
+        native<&LocaleIDObject::isRightToLeft>(methods::zephyl_globalization_LocaleID_isRightToLeft),
+        native<&LocaleIDObject::lastOperationStatus>(methods::zephyl_globalization_LocaleID_lastOperationStatus_get),
+        native<&LocaleIDObject::determinePreferredLocales>(
+            methods::zephyl_globalization_LocaleID_static_determinePreferredLocales),
+
+        native<&StringToolsObject::toLowerCase>(methods::zephyl_globalization_StringTools_toLowerCase),
+        native<&StringToolsObject::toUpperCase>(methods::zephyl_globalization_StringTools_toUpperCase),
+        native<&StringToolsObject::lastOperationStatus>(
+            methods::zephyl_globalization_StringTools_lastOperationStatus_get),
+        native<&StringToolsObject::requestedLocaleIDName>(
+            methods::zephyl_globalization_StringTools_requestedLocaleIDName_get),
+        native<&StringToolsObject::actualLocaleIDName>(methods::zephyl_globalization_StringTools_actualLocaleIDName_get),
+        native<&StringToolsObject::getAvailableLocaleIDNames>(
+            methods::zephyl_globalization_StringTools_static_getAvailableLocaleIDNames),
+
+        native<&CollatorObject::option<Record::kIgnoreCase>>(methods::zephyl_globalization_Collator_ignoreCase_get),
+        native<&CollatorObject::setOption<Record::kIgnoreCase>>(methods::zephyl_globalization_Collator_ignoreCase_set),
+        native<&CollatorObject::option<Record::kIgnoreDiacritics>>(
+            methods::zephyl_globalization_Collator_ignoreDiacritics_get),
+        native<&CollatorObject::setOption<Record::kIgnoreDiacritics>>(
+            methods::zephyl_globalization_Collator_ignoreDiacritics_set),
+        native<&CollatorObject::option<Record::kIgnoreKanaType>>(
+            methods::zephyl_globalization_Collator_ignoreKanaType_get),
+        native<&CollatorObject::setOption<Record::kIgnoreKanaType>>(
+            methods::zephyl_globalization_Collator_ignoreKanaType_set),
+        native<&CollatorObject::option<Record::kIgnoreSymbols>>(methods::zephyl_globalization_Collator_ignoreSymbols_get),
+        native<&CollatorObject::setOption<Record::kIgnoreSymbols>>(
+            methods::zephyl_globalization_Collator_ignoreSymbols_set),
+        native<&CollatorObject::option<Record::kIgnoreCharacterWidth>>(
+            methods::zephyl_globalization_Collator_ignoreCharacterWidth_get),
+        native<&CollatorObject::setOption<Record::kIgnoreCharacterWidth>>(
+            methods::zephyl_globalization_Collator_ignoreCharacterWidth_set),
+        native<&CollatorObject::option<Record::kNumericComparison>>(
+            methods::zephyl_globalization_Collator_numericComparison_get),
+        native<&CollatorObject::setOption<Record::kNumericComparison>>(
+            methods::zephyl_globalization_Collator_numericComparison_set),
+        native<&CollatorObject::compare>(methods::zephyl_globalization_Collator_compare),
+        native<&CollatorObject::equals>(methods::zephyl_globalization_Collator_equals),
+        native<&CollatorObject::lastOperationStatus>(methods::zephyl_globalization_Collator_lastOperationStatus_get),
+        native<&CollatorObject::requestedLocaleIDName>(
+            methods::zephyl_globalization_Collator_requestedLocaleIDName_get),
+        native<&CollatorObject::actualLocaleIDName>(methods::zephyl_globalization_Collator_actualLocaleIDName_get),
+        native<&CollatorObject::getAvailableLocaleIDNames>(
+            methods::zephyl_globalization_Collator_static_getAvailableLocaleIDNames),
+    },
+    {
+        compiled<&classesScriptInit<classes::zephyl_globalization_LastOperationStatus>>(
+            methods::LastOperationStatus_as_init),
+        compiled<&textConstantsClassInit<kStatusConstants>>(methods::zephyl_globalization_LastOperationStatus_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_globalization_LastOperationStatus_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_CollatorMode>>(methods::CollatorMode_as_init),
+        compiled<&textConstantsClassInit<kCollatorModes>>(methods::zephyl_globalization_CollatorMode_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_globalization_CollatorMode_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_DateTimeStyle>>(methods::DateTimeStyle_as_init),
+        compiled<&textConstantsClassInit<kDateTimeStyles>>(methods::zephyl_globalization_DateTimeStyle_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_globalization_DateTimeStyle_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_DateTimeNameStyle>>(
+            methods::DateTimeNameStyle_as_init),
+        compiled<&textConstantsClassInit<kDateTimeNameStyles>>(methods::zephyl_globalization_DateTimeNameStyle_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_globalization_DateTimeNameStyle_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_DateTimeNameContext>>(
+            methods::DateTimeNameContext_as_init),
+        compiled<&textConstantsClassInit<kDateTimeNameContexts>>(
+            methods::zephyl_globalization_DateTimeNameContext_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_globalization_DateTimeNameContext_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_NationalDigitsType>>(
+            methods::NationalDigitsType_as_init),
+        compiled<&digitSetsClassInit>(methods::zephyl_globalization_NationalDigitsType_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_globalization_NationalDigitsType_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_LocaleID>>(methods::LocaleID_as_init),
+        compiled<&textConstantsClassInit<kLocaleIdConstants>>(methods::zephyl_globalization_LocaleID_cinit),
+        compiled<&localeIdInstanceInit>(methods::zephyl_globalization_LocaleID_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_StringTools>>(methods::StringTools_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_StringTools_cinit),
+        compiled<&stringToolsInstanceInit>(methods::zephyl_globalization_StringTools_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_Collator>>(methods::Collator_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_Collator_cinit),
+        compiled<&collatorInstanceInit>(methods::zephyl_globalization_Collator_iinit),
+    },
+    {
+        razuvez::builtin::classBinding<&createClassWithInstances<&LocaleIDObject::createInstance>, razuvez::ClassClosure,
+                                       LocaleIDObject>(classes::zephyl_globalization_LocaleID),
+        razuvez::builtin::classBinding<&createClassWithInstances<&StringToolsObject::createInstance>,
+                                       razuvez::ClassClosure, StringToolsObject>(classes::zephyl_globalization_StringTools),
+        razuvez::builtin::classBinding<&createClassWithInstances<&CollatorObject::createInstance>,
+                                       razuvez::ClassClosure, CollatorObject>(classes::zephyl_globalization_Collator),
+    }};
+
+} // namespace
+
+} // namespace coreplayer::api

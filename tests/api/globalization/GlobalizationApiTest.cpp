@@ -1,0 +1,154 @@
+// The globalization classes as script reaches them: their constants, the
+// options and statuses of Collator, the parts of a LocaleID and the case
+// conversions of StringTools.
+
+#include <initializer_list>
+#include <string>
+
+#include "api/ApiIndices.h"
+#include "tests/api/ApiCallFixture.h"
+#include "vm/core/String.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+
+class GlobalizationApiTest : public ApiCallFixture {
+protected:
+    Atom classOf(uint32_t classId) { return toplevel->apiClass(classId)->toAtom(); }
+
+    Atom make(uint32_t classId, std::initializer_list<Atom> arguments)
+    {
+        Atom argv[4] = {classOf(classId)};
+        int32_t argc = 0;
+        for (Atom argument : arguments)
+            argv[++argc] = argument;
+        return razuvez::atomObject(argv[0])->construct(argc, argv);
+    }
+
+    Atom str(const char* text) { return core->internCString(text)->toAtom(); }
+    Atom utf8(const char* text) { return core->newStringFromUtf8(text, -1)->toAtom(); }
+    // A text made at run time, not the interned constant.
+    Atom builtString(const char* text) { return core->newStringFromUtf8(text, -1)->toAtom(); }
+};
+
+TEST_F(GlobalizationApiTest, ConstantClassesHoldTheirNames)
+{
+    const struct {
+        uint32_t classId;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {classes::zephyl_globalization_LastOperationStatus, "NO_ERROR", "noError"},
+        {classes::zephyl_globalization_LastOperationStatus, "PLATFORM_API_FAILED", "platformAPIFailed"},
+        {classes::zephyl_globalization_CollatorMode, "MATCHING", "matching"},
+        {classes::zephyl_globalization_DateTimeStyle, "MEDIUM", "medium"},
+        {classes::zephyl_globalization_DateTimeNameStyle, "LONG_ABBREVIATION", "longAbbreviation"},
+        {classes::zephyl_globalization_DateTimeNameContext, "STANDALONE", "standalone"},
+        {classes::zephyl_globalization_NationalDigitsType, "ARABIC_INDIC", "1632"},
+        {classes::zephyl_globalization_NationalDigitsType, "OSMANYA", "66720"},
+        {classes::zephyl_globalization_LocaleID, "DEFAULT", "i-default"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outcome([&] { return get(classOf(c.classId), c.name); }), c.value) << c.name;
+}
+
+TEST_F(GlobalizationApiTest, CollatorModesAndOptions)
+{
+    Atom matching = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { matching = make(classes::zephyl_globalization_Collator, {str("en-US"), str("matching")}); }).raised);
+    for (const char* option : {"ignoreCase", "ignoreDiacritics", "ignoreKanaType", "ignoreSymbols", "ignoreCharacterWidth"})
+        EXPECT_EQ(outcome([&] { return get(matching, option); }), "true") << option;
+    EXPECT_EQ(outcome([&] { return get(matching, "numericComparison"); }), "false");
+    EXPECT_EQ(outcome([&] { return get(matching, "lastOperationStatus"); }), "noError");
+    EXPECT_EQ(outcome([&] { return call(matching, "equals", {utf8("\xC3\x84pfel"), str("apfel")}); }), "true");
+
+    Atom sorting = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { sorting = make(classes::zephyl_globalization_Collator, {str("en-US")}); }).raised);
+    EXPECT_EQ(outcome([&] { return get(sorting, "ignoreCase"); }), "false");
+    ASSERT_FALSE(raised([&] {
+        toplevel->setPublicProperty(sorting, core->internCString("ignoreSymbols"), razuvez::trueAtom);
+    }).raised);
+    EXPECT_EQ(outcome([&] { return get(sorting, "lastOperationStatus"); }), "unsupportedError");
+    EXPECT_EQ(outcome([&] { return get(sorting, "ignoreSymbols"); }), "true");
+    EXPECT_EQ(outcome([&] { return call(sorting, "compare", {str(""), str("a")}); }), "-1");
+    EXPECT_EQ(outcome([&] { return call(sorting, "compare", {str(""), str("")}); }), "0");
+    EXPECT_EQ(outcome([&] { return call(sorting, "compare", {str("b"), str("a")}); }), "1");
+    EXPECT_EQ(outcome([&] { return get(sorting, "requestedLocaleIDName"); }), "en-US");
+
+    const RaisedError built =
+        raised([&] { make(classes::zephyl_globalization_Collator, {str("en-US"), builtString("sorting")}); });
+    EXPECT_NE(built.text.find("1508"), std::string::npos) << built.text;
+    const RaisedError nullText = raised([&] { call(sorting, "compare", {razuvez::nullObjectAtom, str("a")}); });
+    EXPECT_NE(nullText.text.find("2007"), std::string::npos) << nullText.text;
+}
+
+TEST_F(GlobalizationApiTest, LocaleIdsReportTheirPartsAndStatuses)
+{
+    const struct {
+        const char* name;
+        const char* method;
+        const char* part;
+        const char* status;
+    } cases[] = {
+        {"zh_hant_tw", "getLanguage", "zh", "noError"},
+        {"zh_hant_tw", "getScript", "Hant", "noError"},
+        {"zh_hant_tw", "getRegion", "TW", "noError"},
+        {"en", "getRegion", "US", "usingFallbackWarning"},
+        {"en", "getScript", "Latn", "usingFallbackWarning"},
+        {"en", "getVariant", "", "noError"},
+        {"ar", "isRightToLeft", "true", "noError"},
+        {"he", "isRightToLeft", "true", "noError"},
+        {"fa", "isRightToLeft", "true", "noError"},
+        {"en", "isRightToLeft", "false", "noError"},
+        {"mn-Mong", "isRightToLeft", "false", "noError"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.method);
+        Atom locale = razuvez::undefinedAtom;
+        ASSERT_FALSE(raised([&] { locale = make(classes::zephyl_globalization_LocaleID, {str(c.name)}); }).raised);
+        EXPECT_EQ(outcome([&] { return call(locale, c.method, {}); }), c.part);
+        EXPECT_EQ(outcome([&] { return get(locale, "lastOperationStatus"); }), c.status);
+    }
+    Atom keyed = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        keyed = make(classes::zephyl_globalization_LocaleID, {str("de-DE@collation=phonebook;currency=EUR")});
+    }).raised);
+    EXPECT_EQ(outcome([&] { return get(keyed, "name"); }), "de-DE@collation=phonebook;currency=EUR");
+    Atom keys = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { keys = call(keyed, "getKeysAndValues", {}); }).raised);
+    EXPECT_EQ(outcome([&] { return get(keys, "collation"); }), "phonebook");
+    EXPECT_EQ(outcome([&] { return get(keys, "currency"); }), "EUR");
+}
+
+TEST_F(GlobalizationApiTest, StringToolsConvertByTheRequestedLocalesRules)
+{
+    const struct {
+        const char* locale;
+        const char* method;
+        const char* text;
+        const char* converted;
+    } cases[] = {
+        {"tr-TR", "toUpperCase", "i", "\xC4\xB0"},
+        {"i-default", "toUpperCase", "i", "I"},
+        {"en-US", "toUpperCase", "", ""},
+        {"de-DE", "toUpperCase", "stra\xC3\x9F" "e", "STRASSE"},
+        {"tr-TR", "toLowerCase", "I", "\xC4\xB1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        Atom tools = razuvez::undefinedAtom;
+        ASSERT_FALSE(raised([&] { tools = make(classes::zephyl_globalization_StringTools, {str(c.locale)}); }).raised);
+        EXPECT_EQ(outcome([&] { return call(tools, c.method, {utf8(c.text)}); }), c.converted);
+        EXPECT_EQ(outcome([&] { return get(tools, "lastOperationStatus"); }), "noError");
+    }
+    const RaisedError nullName =
+        raised([&] { make(classes::zephyl_globalization_StringTools, {razuvez::nullObjectAtom}); });
+    EXPECT_NE(nullName.text.find("2007"), std::string::npos) << nullName.text;
+}
+
+} // namespace
+} // namespace coreplayer::api
