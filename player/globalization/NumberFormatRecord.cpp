@@ -449,7 +449,7 @@ void NumberFormatRecord::applyShape(int32_t kind, int32_t index, bool isoCode, L
 
 // ---- Formatting -----------------------------------------------------------------------
 
-std::u16string NumberFormatRecord::substituteDigits(const std::u16string& text, LocaleStatus& status) const
+std::u16string NumberFormatRecord::substituteDigits(std::u16string text, LocaleStatus& status) const
 {
     if (!(m_setMask & kAttributeBits[kDigitsType]))
         return text;
@@ -485,12 +485,12 @@ std::u16string NumberFormatRecord::formatValue(Value value, bool useCurrencySymb
         if (isStatusError(status))
             return {};
     }
-    const std::optional<std::u16string> text = m_platform->format(value);
+    std::optional<std::u16string> text = m_platform->format(value);
     if (!text) {
         status = kStatusPlatformApiFailed;
         return {};
     }
-    return substituteDigits(*text, status);
+    return substituteDigits(std::move(*text), status);
 }
 
 std::u16string NumberFormatRecord::format(double value, bool useCurrencySymbol, LocaleStatus& status)

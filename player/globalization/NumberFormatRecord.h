@@ -82,7 +82,7 @@ private:
     void applyShape(int32_t kind, int32_t index, bool isoCode, LocaleStatus& status);
     bool writeText(host::PlatformNumberFormatter::Text property, const std::u16string& value, LocaleStatus& status);
     void writeInteger(host::PlatformNumberFormatter::Integer property, int32_t value);
-    std::u16string substituteDigits(const std::u16string& text, LocaleStatus& status) const;
+    std::u16string substituteDigits(std::u16string text, LocaleStatus& status) const;
     template <typename Value>
     std::u16string formatValue(Value value, bool useCurrencySymbol, LocaleStatus& status);
 
