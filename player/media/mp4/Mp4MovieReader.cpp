@@ -372,7 +372,7 @@ void Mp4MovieReader::readTable(uint32_t type, BoundedSourceReader& box)
     case mp4Code("stts"):
         track->timeRuns.resize(count);
         for (uint32_t i = 0; i < count; ++i)
-            track->timeRuns[i] = {word(i * 8), std::max<int64_t>(int32_t(word(i * 8 + 4)), 0)};
+            track->timeRuns[i] = {word(i * 8), std::max(int32_t(word(i * 8 + 4)), 0)};
         break;
     case mp4Code("stsc"): {
         track->chunkRuns.resize(count);

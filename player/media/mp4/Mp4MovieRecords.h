@@ -116,9 +116,11 @@ struct Mp4ChunkRun {
     uint32_t description = 0;
 };
 
+// Deltas of "stts" (negative ones stored as 0) and offsets of "ctts" both
+// fit 32 bits: a table of a million runs then takes 8 MB.
 struct Mp4TimeRun {
     uint32_t count = 0;
-    int64_t delta = 0;
+    int32_t delta = 0;
 };
 
 struct Mp4SyncSample {
