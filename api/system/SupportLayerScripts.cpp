@@ -1,11 +1,14 @@
 // The classes whose instances the native support layer makes: the IME
-// object each toplevel keeps, System's cache of it, Responder and PrintJob.
+// object each toplevel keeps, System with its cache of it, Responder and
+// PrintJob; and the IME's conversion modes.
 
 #include "api/ApiIndices.h"
 #include "api/events/EventDispatcherObject.h"
+#include "api/events/EventShape.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/system/ResponderObject.h"
+#include "api/system/SystemClass.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -23,6 +26,8 @@ namespace {
 using razuvez::Atom;
 using razuvez::VmObject;
 using razuvez::builtin::compiled;
+using razuvez::builtin::native;
+using S = SystemClass;
 
 constexpr int32_t kErrNotInThisContext = 3731;
 
@@ -52,6 +57,24 @@ VmObject* systemIme(VmObject* self, razuvez::MethodEnv* env)
     return razuvez::atomObject(made);
 }
 
+uint32_t systemTotalMemory(VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    return S::totalMemoryFrom(frame.toNumber(frame.getProperty(frame.publicName("totalMemoryNumber"), self->toAtom())));
+}
+
+constexpr TypeConstant kConversionModes[] = {
+    {"ALPHANUMERIC_FULL", "ALPHANUMERIC_FULL"},
+    {"ALPHANUMERIC_HALF", "ALPHANUMERIC_HALF"},
+    {"CHINESE", "CHINESE"},
+    {"JAPANESE_HIRAGANA", "JAPANESE_HIRAGANA"},
+    {"JAPANESE_KATAKANA_FULL", "JAPANESE_KATAKANA_FULL"},
+    {"JAPANESE_KATAKANA_HALF", "JAPANESE_KATAKANA_HALF"},
+    {"KOREAN", "KOREAN"},
+    {"UNKNOWN", "UNKNOWN"},
+};
+constexpr EventShape kConversionMode{classes::zephyl_system_IMEConversionMode, "", kConversionModes};
+
 Atom responderInstanceInit(ResponderObject* self, VmObject* result, VmObject* status, razuvez::MethodEnv* env)
 {
     constructSuper(env, self->toAtom(), {});
@@ -68,7 +91,22 @@ VmObject* createPrintJobInstance(razuvez::ClassClosure* classObject)
 }
 
 const ApiBindings kSupportLayerBindings{
-    {},
+    {
+        native<&S::setClipboard>(methods::zephyl_system_System_static_setClipboard),
+        native<&S::useCodePage>(methods::zephyl_system_System_static_useCodePage_get),
+        native<&S::setUseCodePage>(methods::zephyl_system_System_static_useCodePage_set),
+        native<&S::exit>(methods::zephyl_system_System_static_exit),
+        native<&S::vmVersion>(methods::zephyl_system_System_static_vmVersion_get),
+        native<&S::pause>(methods::zephyl_system_System_static_pause),
+        native<&S::resume>(methods::zephyl_system_System_static_resume),
+        native<&S::gc>(methods::zephyl_system_System_static_gc),
+        native<&S::pauseForGCIfCollectionImminent>(methods::zephyl_system_System_static_pauseForGCIfCollectionImminent),
+        native<&S::disposeXML>(methods::zephyl_system_System_static_disposeXML),
+        native<&S::totalMemoryNumber>(methods::zephyl_system_System_static_totalMemoryNumber_get),
+        native<&S::freeMemory>(methods::zephyl_system_System_static_freeMemory_get),
+        native<&S::privateMemory>(methods::zephyl_system_System_static_privateMemory_get),
+        native<&S::processCPUUsage>(methods::zephyl_system_System_static_processCPUUsage_get),
+    },
     {
         compiled<&classesScriptInit<classes::zephyl_system_IME, classes::zephyl_system_System>>(
             methods::System_as_init),
@@ -77,12 +115,16 @@ const ApiBindings kSupportLayerBindings{
         compiled<&emptyClassInit>(methods::zephyl_system_System_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_System_iinit),
         compiled<&systemIme>(methods::zephyl_system_System_static_ime_get),
+        compiled<&systemTotalMemory>(methods::zephyl_system_System_static_totalMemory_get),
         compiled<&classesScriptInit<classes::zephyl_net_Responder>>(methods::Responder_as_init),
         compiled<&emptyClassInit>(methods::zephyl_net_Responder_cinit),
         compiled<&responderInstanceInit>(methods::zephyl_net_Responder_iinit),
         compiled<&classesScriptInit<classes::zephyl_printing_PrintJob>>(methods::PrintJob_as_init),
         compiled<&emptyClassInit>(methods::zephyl_printing_PrintJob_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_printing_PrintJob_iinit),
+        compiled<&classesScriptInit<classes::zephyl_system_IMEConversionMode>>(methods::IMEConversionMode_as_init),
+        compiled<&shapedClassInit<kConversionMode>>(methods::zephyl_system_IMEConversionMode_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_system_IMEConversionMode_iinit),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&ResponderObject::createInstance>,

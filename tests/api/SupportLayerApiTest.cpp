@@ -133,7 +133,7 @@ protected:
     CorePlayer* primordial = nullptr;
 };
 
-TEST_F(WorkerSupportLayerApiTest, AWorkersPlayerHasNoPrintJobAndNoIme)
+TEST_F(WorkerSupportLayerApiTest, AWorkersPlayerHasNoPrintJobNoImeAndNoClipboard)
 {
     const MessageTexts texts(core);
     ASSERT_TRUE(player->isWorkerPlayer());
@@ -144,8 +144,10 @@ TEST_F(WorkerSupportLayerApiTest, AWorkersPlayerHasNoPrintJobAndNoIme)
     });
     EXPECT_NE(refused.find("Error #3731: This feature is not available within this context."), std::string::npos)
         << refused;
-    EXPECT_EQ(outcome([&] { return get(toplevel->apiClass(classes::zephyl_system_System)->toAtom(), "ime"); }),
-              "null");
+    const Atom system = toplevel->apiClass(classes::zephyl_system_System)->toAtom();
+    EXPECT_EQ(outcome([&] { return get(system, "ime"); }), "null");
+    EXPECT_EQ(outcome([&] { return call(system, "setClipboard", {razuvez::nullStringAtom}); }), "undefined")
+        << "nothing to check: a worker has no clipboard";
 }
 
 } // namespace

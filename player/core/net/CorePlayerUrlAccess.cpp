@@ -121,14 +121,16 @@ void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32
 }
 
 // Application content, a trusted domain, or a trusting player.
+bool CorePlayer::isPrivilegedContext(const SecurityContext* context)
+{
+    const SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
+    return record && (record->isApplicationSandbox() || record->isPlayerSettings());
+}
+
 bool CorePlayer::isContextTrusted(const SecurityContext* context) const
 {
-    if (context) {
-        const SecurityDomainRecord* record = context->effectiveRecord();
-        if (record && (record->isApplicationSandbox() || record->isPlayerSettings()))
-            return true;
-    }
-    return m_userActions.userEventActive || m_userActions.userRequestDepth > 0 || m_globals->contentTrusted;
+    return isPrivilegedContext(context) || m_userActions.userEventActive || m_userActions.userRequestDepth > 0 ||
+           m_globals->contentTrusted;
 }
 
 // The platform's text of a localised message id; null without one.

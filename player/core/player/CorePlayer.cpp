@@ -1,5 +1,7 @@
 #include "player/core/player/CorePlayer.h"
 
+#include <cstring>
+
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
@@ -9,6 +11,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RootMovieInfo.h"
+#include "player/core/util/CStrings.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/net/UrlResolution.h"
@@ -136,6 +139,14 @@ int32_t CorePlayer::swfVersion() const
 
 // The version that governs the code running now: the executing action's
 // when it has one, else the root movie's.
+bool CorePlayer::isMainMovieFromMakerDomain() const
+{
+    const char* host = m_mainUrl && m_mainUrl->kind() == kUrlHttp ? m_mainUrl->host().text() : nullptr;
+    const size_t length = host ? std::strlen(host) : 0;
+    const size_t suffix = std::strlen(kMakerDomainSuffix);
+    return length > suffix && equalsNoCase(host + length - suffix, kMakerDomainSuffix);
+}
+
 int32_t CorePlayer::currentSwfVersion() const
 {
     if (m_life.tearingDown)

@@ -456,7 +456,10 @@ public:
     using enum urlAccess::UrlAccessType;
     using enum urlAccess::SandboxMessage;
     int32_t checkUrlAccess(const char* url, const SecurityContext* context, int32_t accessType, bool trustedRequired);
+    // Privileged content, or any content while a user's input is handled.
     bool isContextTrusted(const SecurityContext* context) const;
+    // Application content or the player's own settings.
+    static bool isPrivilegedContext(const SecurityContext* context);
     void reportDebuggerTrace(const char* rootUrl, const char* url, int32_t furtherMessageId);
     // The stream check (net/CorePlayerStreamAuthorization.cpp).
     void authorizeStreamRequest(PolicyCheckRequest* request);
@@ -541,6 +544,10 @@ public:
     NetworkLoader* loadMovie(const char* url, bool levelFlag, std::unique_ptr<UrlStreamSecurity>& security);
     // Null before the first main movie.
     const UrlResolution* mainUrl() const { return m_mainUrl.get(); }
+    // The runtime maker's own hosts end so.
+    static constexpr const char* kMakerDomainSuffix = ".kelvane.com";
+    // The main movie is web content from one of the maker's hosts.
+    bool isMainMovieFromMakerDomain() const;
     // A load's stream events, on the player's thread (net/CorePlayerStreamEvents.cpp).
     void onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length);
     virtual void streamWrite(NetworkLoader& loader, const uint8_t* bytes, int32_t length);

@@ -31,6 +31,7 @@ constexpr Entry kEntries[] = {
     {2013, "Feature can only be used in Zephyl Authoring."},
     {2014, "Feature is not available at this time."},
     {2015, "Invalid BitmapData."},
+    {2018, "System.exit is only available in the standalone Zephyl Player."},
     {2022, "Class %1 must inherit from DisplayObject to link to a symbol."},
     {2023, "Class %1 must inherit from Sprite to link to the root."},
     {2024, "An object cannot be added as a child of itself."},
