@@ -16,6 +16,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "player/media/mp4/ScriptDataWriter.h"
+#include "tests/player/media/mp4/Amf0Judge.h"
 #include "tests/player/media/mp4/Mp4Movies.h"
 
 namespace coreplayer {
@@ -182,12 +184,26 @@ TEST_F(Mp4JudgeTest, EveryTracksSamplesAreTheDemuxersPackets)
             EXPECT_FALSE(expected.empty()) << "track " << t;
             EXPECT_EQ(samples[t], expected) << "track " << t;
         }
-        for (const Mp4Track& track : reader.tracks()) {
-            // ffmpeg's timed-text entries name their font in a font table.
-            if (track.timedText) {
-                ASSERT_FALSE(track.descriptions.empty());
-                EXPECT_FALSE(track.descriptions[0].fonts.empty());
+        for (size_t t = 0; t < reader.tracks().size(); ++t) {
+            const Mp4Track& track = reader.tracks()[t];
+            if (!track.timedText)
+                continue;
+            // ffmpeg's timed-text entries name their font in a font table,
+            // and its samples carry the subtitles' lines.
+            ASSERT_FALSE(track.descriptions.empty());
+            EXPECT_FALSE(track.descriptions[0].fonts.empty());
+            // The bodies one after the other, judged in one run.
+            std::vector<uint8_t> bodies;
+            ScriptDataWriter writer(reader, false);
+            for (const Packet& sample : samples[t]) {
+                const std::vector<uint8_t> body =
+                    writer.buildTextData(int32_t(t), bytes.data() + sample.offset, sample.size);
+                bodies.insert(bodies.end(), body.begin(), body.end());
             }
+            const std::string texts = amf0Judged(bodies);
+            const std::string id = "trackid=n" + std::to_string(t);
+            EXPECT_NE(texts.find("a#0[0;" + id + ",text=s10:First line]"), std::string::npos) << texts;
+            EXPECT_NE(texts.find("a#0[0;" + id + ",text=s11:Second line]"), std::string::npos) << texts;
         }
         if (!judged.title.empty()) {
             bool found = false;

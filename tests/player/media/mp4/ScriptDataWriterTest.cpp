@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "player/media/mp4/ScriptDataWriter.h"
+#include "tests/player/media/mp4/Amf0Judge.h"
 #include "tests/player/media/mp4/Mp4Movies.h"
 #include "tests/player/media/mp4/ScriptDataReadBack.h"
 
@@ -322,31 +320,6 @@ TEST_F(ScriptMetaDataTest, TheMetaDataReadBackHoldsWhatTheMovieSays)
     EXPECT_EQ(bytes.find("sphericalVideoInfo"), std::string::npos);
 }
 
-// The outside decoder prints every marker, count, name and value in order:
-// its text stands for the body byte for byte.
-std::string judged(const std::vector<uint8_t>& body)
-{
-    char pattern[] = "/tmp/vyr-amf0-XXXXXX";
-    const int descriptor = mkstemp(pattern);
-    if (descriptor < 0)
-        return "no file";
-    const bool written = write(descriptor, body.data(), body.size()) == ssize_t(body.size());
-    close(descriptor);
-    std::string out;
-    if (written) {
-        const std::string command = std::string(PYTHON3_PROGRAM) + " " + AMF0_JUDGE + " " + pattern;
-        if (FILE* judge = popen(command.c_str(), "r")) {
-            char chunk[4096];
-            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, judge)) > 0;)
-                out.append(chunk, n);
-            if (pclose(judge) != 0)
-                out += "(the judge failed)";
-        }
-    }
-    unlink(pattern);
-    return out;
-}
-
 TEST_F(ScriptMetaDataTest, TheMetaDataBodyIsWhatTheOutsideDecoderReads)
 {
     ScriptDataWriter writer(reader, false);
@@ -367,7 +340,7 @@ TEST_F(ScriptMetaDataTest, TheMetaDataBodyIsWhatTheOutsideDecoderReads)
         "horizontaljustification=n1,verticaljustification=n255,backgroundcolor=n255,"
         "defaulttextbox=o#22{top=n0,left=n0,bottom=n60,right=n400},defaultstyle=o#23{startchar=n0,endchar=n0,fontid=n1,"
         "facestyleflags=n0,fontsize=n18,textcolor=n4294967295},fonttable=a#24[1;0=o#25{fontid=n1,fontname=s5:Serif}]}]}]]\n";
-    EXPECT_EQ(judged(writer.buildMetaData()), expected);
+    EXPECT_EQ(amf0Judged(writer.buildMetaData()), expected);
 }
 
 TEST_F(ScriptMetaDataTest, WithAmf3PicturesAreByteArraysAndSphericalVideoComesLast)
