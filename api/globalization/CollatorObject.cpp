@@ -15,14 +15,6 @@ constexpr int32_t kErrInvalidArgument = 1508;
 
 } // namespace
 
-razuvez::VmObject* CollatorObject::createInstance(razuvez::ClassClosure* classObject)
-{
-    razuvez::DispatchTable* table = classObject->instanceTable();
-    const razuvez::Traits* traits = table->traits();
-    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
-        CollatorObject(table, classObject->prototype());
-}
-
 void CollatorObject::construct(CollatorObject* self, razuvez::String* requestedLocaleIDName,
                                razuvez::String* initialMode, razuvez::MethodEnv* env)
 {

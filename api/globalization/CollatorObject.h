@@ -17,7 +17,6 @@ namespace coreplayer::api {
 class CollatorObject final : public GlobalizationObject {
 public:
     using GlobalizationObject::GlobalizationObject;
-    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
     // ArgumentError 1508 for a mode that is not the constant "sorting" or "matching" itself.
     static void construct(CollatorObject* self, razuvez::String* requestedLocaleIDName, razuvez::String* initialMode,

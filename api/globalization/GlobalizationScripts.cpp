@@ -7,6 +7,7 @@
 #include "api/ApiIndices.h"
 #include "api/globalization/CollatorObject.h"
 #include "api/globalization/LocaleIDObject.h"
+#include "api/globalization/NumberFormatterObject.h"
 #include "api/globalization/StringToolsObject.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
@@ -118,6 +119,40 @@ Atom collatorInstanceInit(CollatorObject* self, razuvez::String* requestedLocale
 }
 
 
+template <uint32_t Kind>
+Atom numberFormatterInstanceInit(NumberFormatterObject* self, razuvez::String* requestedLocaleIDName,
+                                 razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    NumberFormatterObject::construct(self, requestedLocaleIDName, Kind, env);
+    return razuvez::undefinedAtom;
+}
+
+Atom numberParseResultInstanceInit(NumberParseResultObject* self, double value, int32_t startIndex, int32_t endIndex,
+                                   razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    self->store(value, startIndex, endIndex);
+    return razuvez::undefinedAtom;
+}
+
+Atom currencyParseResultInstanceInit(CurrencyParseResultObject* self, double value, razuvez::String* symbol,
+                                     razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    CurrencyParseResultObject::construct(self, value, symbol, env);
+    return razuvez::undefinedAtom;
+}
+
+razuvez::String* currencyFormat(NumberFormatterObject* self, double value, bool withCurrencySymbol,
+                                razuvez::MethodEnv* env)
+{
+    return NumberFormatterObject::formatImplementation(self, value, withCurrencySymbol, env);
+}
+
+using Formatter = NumberFormatterObject;
+using NumberRecord = globalization::NumberFormatRecord;
+
 const ApiBindings kGlobalizationBindings{
     {
         native<&LocaleIDObject::getLanguage>(methods::zephyl_globalization_LocaleID_getLanguage),
@@ -170,6 +205,75 @@ const ApiBindings kGlobalizationBindings{
         native<&CollatorObject::actualLocaleIDName>(methods::zephyl_globalization_Collator_actualLocaleIDName_get),
         native<&CollatorObject::getAvailableLocaleIDNames>(
             methods::zephyl_globalization_Collator_static_getAvailableLocaleIDNames),
+        native<&NumberParseResultObject::value>(methods::zephyl_globalization_NumberParseResult_value_get),
+        native<&NumberParseResultObject::startIndex>(methods::zephyl_globalization_NumberParseResult_startIndex_get),
+        native<&NumberParseResultObject::endIndex>(methods::zephyl_globalization_NumberParseResult_endIndex_get),
+        native<&CurrencyParseResultObject::value>(methods::zephyl_globalization_CurrencyParseResult_value_get),
+        native<&CurrencyParseResultObject::currencyString>(
+            methods::zephyl_globalization_CurrencyParseResult_currencyString_get),
+        native<&Formatter::intAttribute<NumberRecord::kFractionalDigits>>(methods::zephyl_globalization_NumberFormatter_fractionalDigits_get),
+        native<&Formatter::setIntAttribute<NumberRecord::kFractionalDigits>>(methods::zephyl_globalization_NumberFormatter_fractionalDigits_set),
+        native<&Formatter::boolAttribute<NumberRecord::kUseGrouping>>(methods::zephyl_globalization_NumberFormatter_useGrouping_get),
+        native<&Formatter::setBoolAttribute<NumberRecord::kUseGrouping>>(methods::zephyl_globalization_NumberFormatter_useGrouping_set),
+        native<&Formatter::text<NumberRecord::kGroupingPattern>>(methods::zephyl_globalization_NumberFormatter_groupingPattern_get),
+        native<&Formatter::setText<NumberRecord::kGroupingPattern>>(methods::zephyl_globalization_NumberFormatter_groupingPattern_set),
+        native<&Formatter::uintAttribute<NumberRecord::kDigitsType>>(methods::zephyl_globalization_NumberFormatter_digitsType_get),
+        native<&Formatter::setUintAttribute<NumberRecord::kDigitsType>>(methods::zephyl_globalization_NumberFormatter_digitsType_set),
+        native<&Formatter::text<NumberRecord::kNegativeSymbol>>(methods::zephyl_globalization_NumberFormatter_negativeSymbol_get),
+        native<&Formatter::setText<NumberRecord::kNegativeSymbol>>(methods::zephyl_globalization_NumberFormatter_negativeSymbol_set),
+        native<&Formatter::boolAttribute<NumberRecord::kLeadingZero>>(methods::zephyl_globalization_NumberFormatter_leadingZero_get),
+        native<&Formatter::setBoolAttribute<NumberRecord::kLeadingZero>>(methods::zephyl_globalization_NumberFormatter_leadingZero_set),
+        native<&Formatter::boolAttribute<NumberRecord::kTrailingZeros>>(methods::zephyl_globalization_NumberFormatter_trailingZeros_get),
+        native<&Formatter::setBoolAttribute<NumberRecord::kTrailingZeros>>(methods::zephyl_globalization_NumberFormatter_trailingZeros_set),
+        native<&Formatter::text<NumberRecord::kDecimalSeparator>>(methods::zephyl_globalization_NumberFormatter_decimalSeparator_get),
+        native<&Formatter::setText<NumberRecord::kDecimalSeparator>>(methods::zephyl_globalization_NumberFormatter_decimalSeparator_set),
+        native<&Formatter::text<NumberRecord::kGroupingSeparator>>(methods::zephyl_globalization_NumberFormatter_groupingSeparator_get),
+        native<&Formatter::setText<NumberRecord::kGroupingSeparator>>(methods::zephyl_globalization_NumberFormatter_groupingSeparator_set),
+        native<&Formatter::uintAttribute<NumberRecord::kNegativeNumberFormat>>(methods::zephyl_globalization_NumberFormatter_negativeNumberFormat_get),
+        native<&Formatter::setUintAttribute<NumberRecord::kNegativeNumberFormat>>(methods::zephyl_globalization_NumberFormatter_negativeNumberFormat_set),
+        native<&Formatter::intAttribute<NumberRecord::kFractionalDigits>>(methods::zephyl_globalization_CurrencyFormatter_fractionalDigits_get),
+        native<&Formatter::setIntAttribute<NumberRecord::kFractionalDigits>>(methods::zephyl_globalization_CurrencyFormatter_fractionalDigits_set),
+        native<&Formatter::boolAttribute<NumberRecord::kUseGrouping>>(methods::zephyl_globalization_CurrencyFormatter_useGrouping_get),
+        native<&Formatter::setBoolAttribute<NumberRecord::kUseGrouping>>(methods::zephyl_globalization_CurrencyFormatter_useGrouping_set),
+        native<&Formatter::text<NumberRecord::kGroupingPattern>>(methods::zephyl_globalization_CurrencyFormatter_groupingPattern_get),
+        native<&Formatter::setText<NumberRecord::kGroupingPattern>>(methods::zephyl_globalization_CurrencyFormatter_groupingPattern_set),
+        native<&Formatter::uintAttribute<NumberRecord::kDigitsType>>(methods::zephyl_globalization_CurrencyFormatter_digitsType_get),
+        native<&Formatter::setUintAttribute<NumberRecord::kDigitsType>>(methods::zephyl_globalization_CurrencyFormatter_digitsType_set),
+        native<&Formatter::text<NumberRecord::kNegativeSymbol>>(methods::zephyl_globalization_CurrencyFormatter_negativeSymbol_get),
+        native<&Formatter::setText<NumberRecord::kNegativeSymbol>>(methods::zephyl_globalization_CurrencyFormatter_negativeSymbol_set),
+        native<&Formatter::boolAttribute<NumberRecord::kLeadingZero>>(methods::zephyl_globalization_CurrencyFormatter_leadingZero_get),
+        native<&Formatter::setBoolAttribute<NumberRecord::kLeadingZero>>(methods::zephyl_globalization_CurrencyFormatter_leadingZero_set),
+        native<&Formatter::boolAttribute<NumberRecord::kTrailingZeros>>(methods::zephyl_globalization_CurrencyFormatter_trailingZeros_get),
+        native<&Formatter::setBoolAttribute<NumberRecord::kTrailingZeros>>(methods::zephyl_globalization_CurrencyFormatter_trailingZeros_set),
+        native<&Formatter::text<NumberRecord::kCurrencyDecimalSeparator>>(methods::zephyl_globalization_CurrencyFormatter_decimalSeparator_get),
+        native<&Formatter::setText<NumberRecord::kCurrencyDecimalSeparator>>(methods::zephyl_globalization_CurrencyFormatter_decimalSeparator_set),
+        native<&Formatter::text<NumberRecord::kCurrencyGroupingSeparator>>(methods::zephyl_globalization_CurrencyFormatter_groupingSeparator_get),
+        native<&Formatter::setText<NumberRecord::kCurrencyGroupingSeparator>>(methods::zephyl_globalization_CurrencyFormatter_groupingSeparator_set),
+        native<&Formatter::uintAttribute<NumberRecord::kNegativeCurrencyFormat>>(methods::zephyl_globalization_CurrencyFormatter_negativeCurrencyFormat_get),
+        native<&Formatter::setUintAttribute<NumberRecord::kNegativeCurrencyFormat>>(methods::zephyl_globalization_CurrencyFormatter_negativeCurrencyFormat_set),
+        native<&Formatter::uintAttribute<NumberRecord::kPositiveCurrencyFormat>>(methods::zephyl_globalization_CurrencyFormatter_positiveCurrencyFormat_get),
+        native<&Formatter::setUintAttribute<NumberRecord::kPositiveCurrencyFormat>>(methods::zephyl_globalization_CurrencyFormatter_positiveCurrencyFormat_set),
+        native<&Formatter::lastOperationStatus>(methods::zephyl_globalization_NumberFormatter_lastOperationStatus_get),
+        native<&Formatter::requestedLocaleIDName>(methods::zephyl_globalization_NumberFormatter_requestedLocaleIDName_get),
+        native<&Formatter::actualLocaleIDName>(methods::zephyl_globalization_NumberFormatter_actualLocaleIDName_get),
+        native<&Formatter::lastOperationStatus>(methods::zephyl_globalization_CurrencyFormatter_lastOperationStatus_get),
+        native<&Formatter::requestedLocaleIDName>(methods::zephyl_globalization_CurrencyFormatter_requestedLocaleIDName_get),
+        native<&Formatter::actualLocaleIDName>(methods::zephyl_globalization_CurrencyFormatter_actualLocaleIDName_get),
+        native<&Formatter::numberLocaleNames>(methods::zephyl_globalization_NumberFormatter_static_getAvailableLocaleIDNames),
+        native<&Formatter::currencyLocaleNames>(
+            methods::zephyl_globalization_CurrencyFormatter_static_getAvailableLocaleIDNames),
+        native<&Formatter::formatInt>(methods::zephyl_globalization_NumberFormatter_formatInt),
+        native<&Formatter::formatUint>(methods::zephyl_globalization_NumberFormatter_formatUint),
+        native<&Formatter::formatNumber>(methods::zephyl_globalization_NumberFormatter_formatNumber),
+        native<&Formatter::parse>(methods::zephyl_globalization_NumberFormatter_parse),
+        native<&Formatter::parseNumber>(methods::zephyl_globalization_NumberFormatter_parseNumber),
+        native<&Formatter::text<NumberRecord::kCurrencyIsoCode>>(methods::zephyl_globalization_CurrencyFormatter_currencyISOCode_get),
+        native<&Formatter::text<NumberRecord::kCurrencySymbol>>(methods::zephyl_globalization_CurrencyFormatter_currencySymbol_get),
+        native<&Formatter::setCurrency>(methods::zephyl_globalization_CurrencyFormatter_setCurrency),
+        native<&Formatter::formatImplementation>(methods::zephyl_globalization_CurrencyFormatter_private_formatImplementation),
+        native<&Formatter::formattingWithCurrencySymbolIsSafe>(
+            methods::zephyl_globalization_CurrencyFormatter_formattingWithCurrencySymbolIsSafe),
+        native<&Formatter::parseCurrency>(methods::zephyl_globalization_CurrencyFormatter_parse),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_globalization_LastOperationStatus>>(
@@ -204,14 +308,42 @@ const ApiBindings kGlobalizationBindings{
         compiled<&classesScriptInit<classes::zephyl_globalization_Collator>>(methods::Collator_as_init),
         compiled<&emptyClassInit>(methods::zephyl_globalization_Collator_cinit),
         compiled<&collatorInstanceInit>(methods::zephyl_globalization_Collator_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_NumberParseResult>>(methods::NumberParseResult_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_NumberParseResult_cinit),
+        compiled<&numberParseResultInstanceInit>(methods::zephyl_globalization_NumberParseResult_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_CurrencyParseResult>>(
+            methods::CurrencyParseResult_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_CurrencyParseResult_cinit),
+        compiled<&currencyParseResultInstanceInit>(methods::zephyl_globalization_CurrencyParseResult_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_NumberFormatter>>(methods::NumberFormatter_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_NumberFormatter_cinit),
+        compiled<&numberFormatterInstanceInit<NumberRecord::kNumber>>(methods::zephyl_globalization_NumberFormatter_iinit),
+        compiled<&classesScriptInit<classes::zephyl_globalization_CurrencyFormatter>>(
+            methods::CurrencyFormatter_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_CurrencyFormatter_cinit),
+        compiled<&numberFormatterInstanceInit<NumberRecord::kCurrency>>(
+            methods::zephyl_globalization_CurrencyFormatter_iinit),
+        compiled<&currencyFormat>(methods::zephyl_globalization_CurrencyFormatter_format),
     },
     {
-        razuvez::builtin::classBinding<&createClassWithInstances<&LocaleIDObject::createInstance>, razuvez::ClassClosure,
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<LocaleIDObject>>, razuvez::ClassClosure,
                                        LocaleIDObject>(classes::zephyl_globalization_LocaleID),
-        razuvez::builtin::classBinding<&createClassWithInstances<&StringToolsObject::createInstance>,
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<StringToolsObject>>,
                                        razuvez::ClassClosure, StringToolsObject>(classes::zephyl_globalization_StringTools),
-        razuvez::builtin::classBinding<&createClassWithInstances<&CollatorObject::createInstance>,
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<CollatorObject>>,
                                        razuvez::ClassClosure, CollatorObject>(classes::zephyl_globalization_Collator),
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<NumberFormatterObject>>,
+                                       razuvez::ClassClosure, NumberFormatterObject>(
+            classes::zephyl_globalization_NumberFormatter),
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<NumberFormatterObject>>,
+                                       razuvez::ClassClosure, NumberFormatterObject>(
+            classes::zephyl_globalization_CurrencyFormatter),
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<NumberParseResultObject>>,
+                                       razuvez::ClassClosure, NumberParseResultObject>(
+            classes::zephyl_globalization_NumberParseResult),
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<CurrencyParseResultObject>>,
+                                       razuvez::ClassClosure, CurrencyParseResultObject>(
+            classes::zephyl_globalization_CurrencyParseResult),
     }};
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "player/globalization/LocaleMatch.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
 #include "vm/core/VmObject.h"
+#include "vm/exec/DispatchTable.h"
 
 namespace razuvez {
 class MethodEnv;
@@ -34,6 +37,16 @@ public:
 private:
     globalization::LocaleStatus m_status = globalization::kStatusNoError;
 };
+
+// The instance factory of a globalization class whose native part is Object.
+template <typename Object>
+razuvez::VmObject* createInstanceOf(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        Object(table, classObject->prototype());
+}
 
 std::string utf8Of(razuvez::String* text);
 std::u16string utf16Of(razuvez::String* text);

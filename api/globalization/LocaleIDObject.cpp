@@ -37,14 +37,6 @@ std::vector<std::string> namesOf(razuvez::ObjectVectorObject* vector)
 
 } // namespace
 
-razuvez::VmObject* LocaleIDObject::createInstance(razuvez::ClassClosure* classObject)
-{
-    razuvez::DispatchTable* table = classObject->instanceTable();
-    const razuvez::Traits* traits = table->traits();
-    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
-        LocaleIDObject(table, classObject->prototype());
-}
-
 void LocaleIDObject::construct(LocaleIDObject* self, razuvez::String* name, razuvez::MethodEnv* env)
 {
     requireArgument(name, "name", env);

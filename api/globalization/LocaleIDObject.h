@@ -15,7 +15,6 @@ namespace coreplayer::api {
 class LocaleIDObject final : public GlobalizationObject {
 public:
     using GlobalizationObject::GlobalizationObject;
-    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
     // The constructor's native half: TypeError 2007 for a null name.
     static void construct(LocaleIDObject* self, razuvez::String* name, razuvez::MethodEnv* env);

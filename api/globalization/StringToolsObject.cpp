@@ -8,14 +8,6 @@
 
 namespace coreplayer::api {
 
-razuvez::VmObject* StringToolsObject::createInstance(razuvez::ClassClosure* classObject)
-{
-    razuvez::DispatchTable* table = classObject->instanceTable();
-    const razuvez::Traits* traits = table->traits();
-    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
-        StringToolsObject(table, classObject->prototype());
-}
-
 void StringToolsObject::construct(StringToolsObject* self, razuvez::String* requestedLocaleIDName,
                                   razuvez::MethodEnv* env)
 {

@@ -17,7 +17,6 @@ namespace coreplayer::api {
 class StringToolsObject final : public GlobalizationObject {
 public:
     using GlobalizationObject::GlobalizationObject;
-    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
     static void construct(StringToolsObject* self, razuvez::String* requestedLocaleIDName, razuvez::MethodEnv* env);
 

@@ -2,6 +2,7 @@
 // options and statuses of Collator, the parts of a LocaleID and the case
 // conversions of StringTools.
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -148,6 +149,66 @@ TEST_F(GlobalizationApiTest, StringToolsConvertByTheRequestedLocalesRules)
     const RaisedError nullName =
         raised([&] { make(classes::zephyl_globalization_StringTools, {razuvez::nullObjectAtom}); });
     EXPECT_NE(nullName.text.find("2007"), std::string::npos) << nullName.text;
+}
+
+TEST_F(GlobalizationApiTest, NumberFormattersFormatAndParseWithTheirStatuses)
+{
+    Atom numbers = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { numbers = make(classes::zephyl_globalization_NumberFormatter, {str("en-US")}); }).raised);
+    const auto set = [&](const char* name, Atom value) {
+        ASSERT_FALSE(raised([&] { toplevel->setPublicProperty(numbers, core->internCString(name), value); }).raised);
+    };
+    const auto status = [&] { return outcome([&] { return get(numbers, "lastOperationStatus"); }); };
+    EXPECT_EQ(outcome([&] { return call(numbers, "formatNumber", {core->atomFromDouble(std::nan(""))}); }), "NaN");
+    set("digitsType", razuvez::intAtom(1632));
+    EXPECT_EQ(outcome([&] { return call(numbers, "formatInt", {razuvez::intAtom(120)}); }),
+              "\xD9\xA1\xD9\xA2\xD9\xA0");
+    set("digitsType", razuvez::intAtom(48));
+    set("fractionalDigits", razuvez::intAtom(-1));
+    EXPECT_EQ(status(), "illegalArgumentError");
+    set("negativeNumberFormat", razuvez::intAtom(5));
+    EXPECT_EQ(status(), "invalidAttrValue");
+    EXPECT_EQ(outcome([&] { return get(numbers, "negativeNumberFormat"); }), "1");
+
+    Atom parsed = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { parsed = call(numbers, "parse", {str("abc-12.5xyz")}); }).raised);
+    EXPECT_EQ(outcome([&] { return get(parsed, "value"); }), "-12.5");
+    EXPECT_EQ(outcome([&] { return get(parsed, "startIndex"); }), "3");
+    EXPECT_EQ(outcome([&] { return get(parsed, "endIndex"); }), "8");
+    EXPECT_EQ(outcome([&] { return call(numbers, "parseNumber", {str(" 1,234.5 ")}); }), "1234.5");
+    EXPECT_EQ(outcome([&] { return call(numbers, "parseNumber", {str("12abc")}); }), "NaN");
+    EXPECT_EQ(status(), "parseError");
+    ASSERT_FALSE(raised([&] { parsed = call(numbers, "parse", {str("")}); }).raised);
+    EXPECT_EQ(status(), "illegalArgumentError");
+    EXPECT_EQ(outcome([&] { return get(parsed, "value"); }), "NaN");
+    EXPECT_EQ(outcome([&] { return get(parsed, "startIndex"); }), "2147483647");
+}
+
+TEST_F(GlobalizationApiTest, CurrencyFormattersShowTheTextEachCallAsksFor)
+{
+    Atom money = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { money = make(classes::zephyl_globalization_CurrencyFormatter, {str("en-US")}); }).raised);
+    const auto status = [&] { return outcome([&] { return get(money, "lastOperationStatus"); }); };
+    EXPECT_EQ(outcome([&] { return call(money, "setCurrency", {str("usd"), str("US$")}); }), "undefined");
+    EXPECT_EQ(status(), "illegalArgumentError");
+    EXPECT_EQ(outcome([&] { return get(money, "currencySymbol"); }), "$");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_NE(outcome([&] { return call(money, "format", {core->atomFromDouble(12.5)}); }).find("USD"),
+                  std::string::npos);
+        EXPECT_EQ(outcome([&] { return call(money, "format", {core->atomFromDouble(12.5), razuvez::trueAtom}); }),
+                  "$12.50");
+    }
+    EXPECT_EQ(outcome([&] { return call(money, "formattingWithCurrencySymbolIsSafe", {str("USD")}); }), "true");
+    ASSERT_FALSE(raised([&] {
+        toplevel->setPublicProperty(money, core->internCString("positiveCurrencyFormat"), razuvez::intAtom(0));
+    }).raised);
+    Atom parsed = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { parsed = call(money, "parse", {str("$12")}); }).raised);
+    EXPECT_EQ(outcome([&] { return get(parsed, "value"); }), "12");
+    EXPECT_EQ(outcome([&] { return get(parsed, "currencyString"); }), "$");
+    ASSERT_FALSE(raised([&] { parsed = call(money, "parse", {str("12$")}); }).raised);
+    EXPECT_EQ(status(), "parseError");
+    EXPECT_EQ(outcome([&] { return get(parsed, "value"); }), "NaN");
 }
 
 } // namespace
