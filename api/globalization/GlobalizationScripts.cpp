@@ -6,6 +6,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/globalization/CollatorObject.h"
+#include "api/globalization/DateTimeFormatterObject.h"
 #include "api/globalization/LocaleIDObject.h"
 #include "api/globalization/NumberFormatterObject.h"
 #include "api/globalization/StringToolsObject.h"
@@ -150,7 +151,26 @@ razuvez::String* currencyFormat(NumberFormatterObject* self, double value, bool 
     return NumberFormatterObject::formatImplementation(self, value, withCurrencySymbol, env);
 }
 
+Atom dateTimeFormatterInstanceInit(DateTimeFormatterObject* self, razuvez::String* requestedLocaleIDName,
+                                   razuvez::String* dateStyle, razuvez::String* timeStyle, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    DateTimeFormatterObject::construct(self, requestedLocaleIDName, dateStyle, timeStyle, env);
+    return razuvez::undefinedAtom;
+}
+
+razuvez::String* dateFormat(DateTimeFormatterObject* self, razuvez::DateObject* dateTime, razuvez::MethodEnv* env)
+{
+    return DateTimeFormatterObject::formatImplementation(self, dateTime, false, env);
+}
+
+razuvez::String* dateFormatUtc(DateTimeFormatterObject* self, razuvez::DateObject* dateTime, razuvez::MethodEnv* env)
+{
+    return DateTimeFormatterObject::formatImplementation(self, dateTime, true, env);
+}
+
 using Formatter = NumberFormatterObject;
+using Dates = DateTimeFormatterObject;
 using NumberRecord = globalization::NumberFormatRecord;
 
 const ApiBindings kGlobalizationBindings{
@@ -274,6 +294,20 @@ const ApiBindings kGlobalizationBindings{
         native<&Formatter::formattingWithCurrencySymbolIsSafe>(
             methods::zephyl_globalization_CurrencyFormatter_formattingWithCurrencySymbolIsSafe),
         native<&Formatter::parseCurrency>(methods::zephyl_globalization_CurrencyFormatter_parse),
+        native<&Dates::setDateTimeStyles>(methods::zephyl_globalization_DateTimeFormatter_setDateTimeStyles),
+        native<&Dates::getDateStyle>(methods::zephyl_globalization_DateTimeFormatter_getDateStyle),
+        native<&Dates::getTimeStyle>(methods::zephyl_globalization_DateTimeFormatter_getTimeStyle),
+        native<&Dates::formatImplementation>(methods::zephyl_globalization_DateTimeFormatter_private_formatImplementation),
+        native<&Dates::getMonthNames>(methods::zephyl_globalization_DateTimeFormatter_getMonthNames),
+        native<&Dates::getWeekdayNames>(methods::zephyl_globalization_DateTimeFormatter_getWeekdayNames),
+        native<&Dates::getFirstWeekday>(methods::zephyl_globalization_DateTimeFormatter_getFirstWeekday),
+        native<&Dates::getDateTimePattern>(methods::zephyl_globalization_DateTimeFormatter_getDateTimePattern),
+        native<&Dates::setDateTimePattern>(methods::zephyl_globalization_DateTimeFormatter_setDateTimePattern),
+        native<&Dates::lastOperationStatus>(methods::zephyl_globalization_DateTimeFormatter_lastOperationStatus_get),
+        native<&Dates::requestedLocaleIDName>(methods::zephyl_globalization_DateTimeFormatter_requestedLocaleIDName_get),
+        native<&Dates::actualLocaleIDName>(methods::zephyl_globalization_DateTimeFormatter_actualLocaleIDName_get),
+        native<&Dates::getAvailableLocaleIDNames>(
+            methods::zephyl_globalization_DateTimeFormatter_static_getAvailableLocaleIDNames),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_globalization_LastOperationStatus>>(
@@ -324,6 +358,12 @@ const ApiBindings kGlobalizationBindings{
         compiled<&numberFormatterInstanceInit<NumberRecord::kCurrency>>(
             methods::zephyl_globalization_CurrencyFormatter_iinit),
         compiled<&currencyFormat>(methods::zephyl_globalization_CurrencyFormatter_format),
+        compiled<&classesScriptInit<classes::zephyl_globalization_DateTimeFormatter>>(
+            methods::DateTimeFormatter_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_globalization_DateTimeFormatter_cinit),
+        compiled<&dateTimeFormatterInstanceInit>(methods::zephyl_globalization_DateTimeFormatter_iinit),
+        compiled<&dateFormat>(methods::zephyl_globalization_DateTimeFormatter_format),
+        compiled<&dateFormatUtc>(methods::zephyl_globalization_DateTimeFormatter_formatUTC),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<LocaleIDObject>>, razuvez::ClassClosure,
@@ -344,6 +384,9 @@ const ApiBindings kGlobalizationBindings{
         razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<CurrencyParseResultObject>>,
                                        razuvez::ClassClosure, CurrencyParseResultObject>(
             classes::zephyl_globalization_CurrencyParseResult),
+        razuvez::builtin::classBinding<&createClassWithInstances<&createInstanceOf<DateTimeFormatterObject>>,
+                                       razuvez::ClassClosure, DateTimeFormatterObject>(
+            classes::zephyl_globalization_DateTimeFormatter),
     }};
 
 } // namespace

@@ -96,15 +96,26 @@ int32_t listAvailableLocales(const char* keyword, std::vector<std::string>& name
 
 } // namespace
 
-razuvez::VectorBaseObject* newStringVector(const std::vector<std::string>& names, razuvez::MethodEnv* env)
+template <typename Text>
+razuvez::VectorBaseObject* stringVectorOf(const std::vector<Text>& names, razuvez::MethodEnv* env)
 {
     razuvez::Toplevel* toplevel = env->toplevel();
     auto* stringClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::StringClass::kClassId));
     razuvez::VectorBaseObject* vector =
         razuvez::VectorClass::of(toplevel)->newVector(stringClass, uint32_t(names.size()));
     for (uint32_t i = 0; i < names.size(); ++i)
-        vector->setByIndex(i, scriptString(env, names[i])->toAtom());
+        vector->setByIndex(i, scriptString(env, std::basic_string_view<typename Text::value_type>(names[i]))->toAtom());
     return vector;
+}
+
+razuvez::VectorBaseObject* newStringVector(const std::vector<std::string>& names, razuvez::MethodEnv* env)
+{
+    return stringVectorOf(names, env);
+}
+
+razuvez::VectorBaseObject* newStringVector(const std::vector<std::u16string>& names, razuvez::MethodEnv* env)
+{
+    return stringVectorOf(names, env);
 }
 
 razuvez::VectorBaseObject* availableLocaleNames(const char* keyword, const char* listingName,

@@ -71,6 +71,7 @@ razuvez::VectorBaseObject* availableLocaleNames(const char* keyword, const char*
 
 // A new Vector.<String> of the names.
 razuvez::VectorBaseObject* newStringVector(const std::vector<std::string>& names, razuvez::MethodEnv* env);
+razuvez::VectorBaseObject* newStringVector(const std::vector<std::u16string>& names, razuvez::MethodEnv* env);
 
 // TypeError 2007 "Constructor Failed" when the layer made nothing.
 void requireConstructed(const void* layerObject, razuvez::MethodEnv* env);

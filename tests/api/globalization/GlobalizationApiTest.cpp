@@ -7,6 +7,8 @@
 #include <string>
 
 #include "api/ApiIndices.h"
+#include "vm/builtins/date/DateClass.h"
+#include "vm/builtins/date/DateObject.h"
 #include "tests/api/ApiCallFixture.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -209,6 +211,50 @@ TEST_F(GlobalizationApiTest, CurrencyFormattersShowTheTextEachCallAsksFor)
     ASSERT_FALSE(raised([&] { parsed = call(money, "parse", {str("12$")}); }).raised);
     EXPECT_EQ(status(), "parseError");
     EXPECT_EQ(outcome([&] { return get(parsed, "value"); }), "NaN");
+}
+
+TEST_F(GlobalizationApiTest, DateFormattersTakeStylesAndRepairPatterns)
+{
+    const RaisedError custom = raised(
+        [&] { make(classes::zephyl_globalization_DateTimeFormatter, {str("en-US"), str("custom"), str("long")}); });
+    EXPECT_NE(custom.text.find("2007"), std::string::npos) << custom.text;
+    const RaisedError built = raised([&] {
+        make(classes::zephyl_globalization_DateTimeFormatter, {str("en-US"), builtString("long"), str("long")});
+    });
+    EXPECT_NE(built.text.find("2008"), std::string::npos) << built.text;
+
+    Atom dates = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        dates = make(classes::zephyl_globalization_DateTimeFormatter, {str("fr-FR"), str("short"), str("none")});
+    }).raised);
+    const auto status = [&] { return outcome([&] { return get(dates, "lastOperationStatus"); }); };
+    EXPECT_EQ(outcome([&] { return call(dates, "setDateTimeStyles", {str("custom"), str("long")}); }), "undefined");
+    EXPECT_EQ(status(), "illegalArgumentError");
+    EXPECT_EQ(outcome([&] { return call(dates, "getDateStyle", {}); }), "short");
+    EXPECT_EQ(outcome([&] { return call(dates, "getTimeStyle", {}); }), "none");
+    EXPECT_EQ(outcome([&] { return call(dates, "getFirstWeekday", {}); }), "1");
+
+    call(dates, "setDateTimePattern", {str("EEEEEE yyyy-MM-dd HH:mm")});
+    EXPECT_EQ(status(), "usingFallbackWarning");
+    EXPECT_EQ(outcome([&] { return call(dates, "getDateTimePattern", {}); }), "EEEE yyyy-MM-dd HH:mm");
+    EXPECT_EQ(outcome([&] { return call(dates, "getTimeStyle", {}); }), "custom");
+    call(dates, "setDateTimePattern", {str("L")});
+    EXPECT_EQ(status(), "patternSyntaxError");
+
+    razuvez::DateClass* dateClass = razuvez::DateClass::of(toplevel);
+    const Atom leapDay = dateClass->newDate(1709251198000.0)->toAtom();
+    EXPECT_EQ(outcome([&] { return call(dates, "formatUTC", {leapDay}); }), "jeudi 2024-02-29 23:59");
+    EXPECT_EQ(status(), "noError");
+    for (double time : {-11676096000000.0, 920000000000000.0, std::nan("")}) {
+        EXPECT_EQ(outcome([&] { return call(dates, "formatUTC", {dateClass->newDate(time)->toAtom()}); }), "");
+        EXPECT_EQ(status(), "illegalArgumentError");
+    }
+    Atom months = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { months = call(dates, "getMonthNames", {str("full"), str("format")}); }).raised);
+    EXPECT_EQ(outcome([&] { return get(months, "length"); }), "12");
+    EXPECT_EQ(outcome([&] { return get(months, "0"); }), "janvier");
+    const RaisedError badContext = raised([&] { call(dates, "getWeekdayNames", {str("full"), str("elsewhere")}); });
+    EXPECT_NE(badContext.text.find("2008"), std::string::npos) << badContext.text;
 }
 
 } // namespace
