@@ -219,6 +219,11 @@ public:
     // The holds of network transfers and of playing sounds on the idle timer.
     void keepAwake(bool add);
     void soundActive(bool add);
+    // A video that starts or stops playing; the count never goes below 0.
+    void setMediaActive(bool on);
+    int32_t activeMediaCount() const;
+    // In the background or offscreen: a stopped video then still admits key frames.
+    bool isHiddenOrBackground() const { return m_holds.inBackground || m_holds.offscreen; }
     PlayerHolds& holds() { return m_holds; }
     const PlayerHolds& holds() const { return m_holds; }
 

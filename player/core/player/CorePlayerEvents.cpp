@@ -255,6 +255,21 @@ void CorePlayer::keepAwake(bool add)
     startMovieTimer();
 }
 
+void CorePlayer::setMediaActive(bool on)
+{
+    ScopedLock hold(m_holds.wakeLock);
+    if (on)
+        ++m_holds.activeMediaCount;
+    else if (m_holds.activeMediaCount > 0)
+        --m_holds.activeMediaCount;
+}
+
+int32_t CorePlayer::activeMediaCount() const
+{
+    ScopedLock hold(const_cast<TVgc::TMutex&>(m_holds.wakeLock));
+    return m_holds.activeMediaCount;
+}
+
 void CorePlayer::soundActive(bool add)
 {
     int32_t before;

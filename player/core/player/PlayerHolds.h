@@ -22,6 +22,8 @@ struct PlayerHolds {
     TVgc::TMutex wakeLock;
     int32_t keepAwakeCount = 0;
     int32_t idleBlockCount = 0;
+    // Videos that play or wait for a key frame, under wakeLock.
+    int32_t activeMediaCount = 0;
 
     // Raised when release is false, lowered (never below 0) when it is true.
     void setHold(bool release)

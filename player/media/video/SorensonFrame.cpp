@@ -65,13 +65,20 @@ int32_t SorensonFrame::convert(const PixelDestination* destination, int32_t fiel
     }
     if (target.width < m_width || target.height < rows)
         return kSorensonOk;
-    if (planes.u == planes.v + 1)
-        convertInterleavedChroma(*m_table, m_width, rows, planes, target);
-    else if (planes.a)
-        convertPlanarWithAlpha(*m_table, m_width, rows, planes, target);
-    else
-        convertPlanar(*m_table, m_width, rows, planes, target);
+    convertBand(planes, m_width, rows, target);
     return kSorensonOk;
+}
+
+void SorensonFrame::convertBand(const YuvPlanes& planes, int32_t width, int32_t rows,
+                                const PixelDestination& destination) const {
+    if (!m_hasPicture || !m_table)
+        return;
+    if (planes.u == planes.v + 1)
+        convertInterleavedChroma(*m_table, width, rows, planes, destination);
+    else if (planes.a)
+        convertPlanarWithAlpha(*m_table, width, rows, planes, destination);
+    else
+        convertPlanar(*m_table, width, rows, planes, destination);
 }
 
 bool SorensonFrame::rowInside(int32_t x, int32_t y, int32_t count) const {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "player/media/video/DecodedPicture.h"
 #include "player/media/video/H263PictureHeader.h"
+#include "player/media/video/SoftwareVideoFrame.h"
 #include "player/media/video/yuv/YuvKernels.h"
 
 namespace coreplayer {
@@ -14,7 +14,7 @@ namespace coreplayer {
 class SorensonKitDecoder;
 struct YuvColorTable;
 
-class SorensonFrame final : public DecodedPicture {
+class SorensonFrame final : public SoftwareVideoFrame {
 public:
     // Null when the frame cannot be allocated; its kit decoder may be missing.
     static SorensonFrame* create(int32_t width, int32_t height);
@@ -26,12 +26,12 @@ public:
     // field 0 the whole picture, 1 or 2 its even or odd lines; 50 for a
     // destination of another format.
     int32_t convert(const PixelDestination* destination, int32_t field);
-    // x and y in 16.16 fixed point; outside the picture opaque black.
-    void convertRow(int32_t x, int32_t y, int32_t count, uint32_t* destination) const;
-    void convertRow16(int32_t x, int32_t y, int32_t count, uint16_t* destination, int32_t mode) const;
-    // x and y in whole pixels; outside the picture opaque black, or 0.
-    uint32_t convertPixel(int32_t x, int32_t y) const;
-    uint16_t convertPixel16(int32_t x, int32_t y, int32_t mode) const;
+    void convertBand(const YuvPlanes& planes, int32_t width, int32_t rows,
+                     const PixelDestination& destination) const override;
+    void convertRow(int32_t x, int32_t y, int32_t count, uint32_t* destination) const override;
+    void convertRow16(int32_t x, int32_t y, int32_t count, uint16_t* destination, int32_t mode) const override;
+    uint32_t convertPixel(int32_t x, int32_t y) const override;
+    uint16_t convertPixel16(int32_t x, int32_t y, int32_t mode) const override;
     // 49 without a kit decoder.
     int32_t parseHeader(const uint8_t* data, int32_t length, H263PictureHeader& header) const;
     // The deblocking option only: 16 for another key, 49 without a decoder.

@@ -10,6 +10,8 @@
 
 namespace coreplayer {
 
+class MediaComponent;
+
 class LivePixelSource {
 public:
     // The player thread's slot and one per band thread (band index + 1).
@@ -25,6 +27,8 @@ public:
     virtual bool readRow32(int32_t x, int32_t y, int32_t count, uint32_t* out) = 0;
     // False while the frames are decoded where software cannot read them.
     virtual bool readableInSoftware() const = 0;
+    // The video component behind the source, when it is one.
+    virtual MediaComponent* component() { return nullptr; }
 
     // The slot's row memory of at least count pixels; a larger one forgets
     // the row it held. Null when the memory cannot be had.
