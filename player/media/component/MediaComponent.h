@@ -22,6 +22,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class MediaMessage;
+class SBitmapCore;
 class SoftwareVideoFrame;
 
 // The colour-space index of render-state events and planes: 0 to 3 for the
@@ -152,6 +153,8 @@ protected:
     virtual ~MediaComponent();
 
     void countDecodedFrame() { ++m_decodedFrames; }
+    // After a frame was written into the bitmap's pixels.
+    static void markWholeBitmapChanged(SBitmapCore& bitmap);
     void setSurfacesFailed(bool failed) { m_surfacesFailed = failed; }
     void setNoSurfaceYet(bool none) { m_noSurfaceYet = none; }
     // The colour setup planes and textures get.

@@ -65,6 +65,15 @@ VideoColorSetup MediaComponent::colorSetup(bool accelerated) const {
     return setup;
 }
 
+void MediaComponent::markWholeBitmapChanged(SBitmapCore& bitmap) {
+    SRECT whole;
+    whole.xmin = 0;
+    whole.ymin = 0;
+    whole.xmax = bitmap.width();
+    whole.ymax = bitmap.height();
+    bitmap.addChangedPixels(whole);
+}
+
 void MediaComponent::releaseBitmapPixels(SBitmapCore& bitmap) {
     SelfHold hold(*this);
     const bool wasSource = bitmap.pixelSource() == this;

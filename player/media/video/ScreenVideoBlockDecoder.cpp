@@ -133,6 +133,39 @@ bool ScreenVideoBlockDecoder::configure(int32_t width, int32_t height, int32_t b
     return true;
 }
 
+bool ScreenVideoBlockDecoder::decodePicture(const uint8_t* bytes, int32_t length) {
+    if (length <= 6 || bytes[0] <= 15)
+        return false;
+    const int32_t width = ((bytes[1] & 0x0F) << 8) | bytes[2];
+    const int32_t height = ((bytes[3] & 0x0F) << 8) | bytes[4];
+    if (width == 0 || height == 0)
+        return false;
+    if (!configure(width, height, 16 * ((bytes[1] >> 4) + 1), 16 * ((bytes[3] >> 4) + 1)))
+        return false;
+    return decode(bytes, length, bytes[0] & 0x0F, bytes[0] >> 4) >= 0;
+}
+
+void ScreenVideoBlockDecoder::paint(uint8_t* pixels, int64_t rowBytes, bool bottomUp, int32_t width,
+                                    int32_t height) const {
+    constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+    for (int32_t row = 0; row < m_rows; ++row) {
+        for (int32_t column = 0; column < m_columns; ++column) {
+            const ScreenBlock shown = block(row, column);
+            const int32_t left = column * m_blockWidth;
+            const int32_t bottom = height - 1 - row * m_blockHeight;
+            for (int32_t line = 0; line < shown.height && bottom - line >= 0; ++line) {
+                const int32_t y = bottom - line;
+                const int64_t stored = bottomUp ? height - 1 - y : y;
+                auto* out = reinterpret_cast<uint32_t*>(pixels + stored * rowBytes) + left;
+                const uint8_t* in =
+                    shown.pixels ? shown.pixels + static_cast<int64_t>(line) * shown.width * 3 : nullptr;
+                for (int32_t x = 0; x < shown.width && left + x < width; ++x)
+                    out[x] = in ? kOpaqueBlack | in[3 * x + 2] << 16 | in[3 * x + 1] << 8 | in[3 * x] : kOpaqueBlack;
+            }
+        }
+    }
+}
+
 ScreenBlock ScreenVideoBlockDecoder::block(int32_t row, int32_t column) const {
     ScreenBlock result;
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
@@ -154,10 +187,14 @@ int32_t ScreenVideoBlockDecoder::readPalette(const uint8_t* message, int32_t len
     at += 2;
     if (size == 0 || size > length - at)
         return -1;
-    uint8_t triples[kPaletteEntries * 3];
+    // One byte more than a palette holds, so that a palette of another
+    // length inflates whole and is ignored, the palette before it staying.
+    uint8_t triples[kPaletteEntries * 3 + 1];
     int64_t produced = sizeof(triples);
-    if (!m_inflater.inflate(triples, produced, message + at, size) || produced != int64_t(sizeof(triples)))
+    if (!m_inflater.inflate(triples, produced, message + at, size))
         return -1;
+    if (produced != kPaletteEntries * 3)
+        return at + size;
     for (int32_t entry = 0; entry < kPaletteEntries; ++entry) {
         const uint8_t* rgb = triples + 3 * entry;
         m_palette[entry] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];

@@ -41,15 +41,25 @@ public:
 
     // Keeps the blocks when nothing changed; false when memory is short.
     bool configure(int32_t width, int32_t height, int32_t blockWidth, int32_t blockHeight);
+    // A whole picture from its frame byte on: the header's geometry, then
+    // the blocks. False for a picture without frame type or size, or with
+    // malformed blocks (those decoded before keep their new pixels).
+    bool decodePicture(const uint8_t* bytes, int32_t length);
     // The bytes consumed, negative for malformed data.
     int32_t decode(const uint8_t* message, int32_t length, int32_t codecId, int32_t frameType);
 
+    int32_t pictureWidth() const { return m_width; }
+    int32_t pictureHeight() const { return m_height; }
     int32_t blockRows() const { return m_rows; }
     int32_t blockColumns() const { return m_columns; }
     int32_t blockWidth() const { return m_blockWidth; }
     int32_t blockHeight() const { return m_blockHeight; }
     // Block row 0 lies at the bottom of the picture.
     ScreenBlock block(int32_t row, int32_t column) const;
+    // The blocks as opaque 0xAARRGGBB words into width x height pixels of
+    // rowBytes per row, stored from the last row when bottomUp is set; a
+    // block that never received pixels is opaque black.
+    void paint(uint8_t* pixels, int64_t rowBytes, bool bottomUp, int32_t width, int32_t height) const;
 
 private:
     // What precedes a second-version block's data.

@@ -7,14 +7,15 @@
 
 #include "player/media/video/ScreenVideoBlockDecoder.h"
 #include "player/media/video/StreamVideoDecoder.h"
+#include "player/media/video/ZlibBlockInflater.h"
 
 namespace coreplayer {
 
 class PlatformBitmap;
 
-class ScreenVideoDecoder final : public StreamVideoDecoder, private BlockInflater {
+class ScreenVideoDecoder final : public StreamVideoDecoder {
 public:
-    ScreenVideoDecoder() : m_blocks(*this) {}
+    ScreenVideoDecoder() : m_blocks(m_inflater) {}
 
     const ScreenVideoBlockDecoder& blocks() const { return m_blocks; }
 
@@ -24,11 +25,8 @@ protected:
 
 private:
     ~ScreenVideoDecoder() override = default;
-    bool inflate(uint8_t* destination, int64_t& capacity, const uint8_t* source, int64_t length) override;
-    bool inflatePrimed(uint8_t* destination, int64_t& capacity, const uint8_t* dictionary, int64_t dictionaryLength,
-                       const uint8_t* source, int64_t length) override;
-    void paintBlocks(PlatformBitmap& bitmap) const;
 
+    ZlibBlockInflater m_inflater;
     ScreenVideoBlockDecoder m_blocks;
 };
 

@@ -429,11 +429,11 @@ std::vector<SecondVersionCase> secondVersionCases() {
          {keyFrame2(block2(0x10, zlibPacked({0, 1, 2, 3, 4, 5, 6, 7, 8})))},
          false,
          {}},
-        {"a palette of 127 entries",
-         {keyFrame2(block2(0x10, zlibPacked(allEntryZero)),
-                 zlibPacked(std::vector<uint8_t>(127 * 3)))},
-         false,
-         {}},
+        {"a palette of 127 entries is ignored, the stream's own staying",
+         {keyFrame2(block2(0x10, zlibPacked(allEntryZero)), zlibPacked(palette)),
+          keyFrame2(block2(0x10, zlibPacked(allEntryZero)), zlibPacked(std::vector<uint8_t>(127 * 3 + 2)))},
+         true,
+         picture4x2(std::vector<uint32_t>(8, 0x123456))},
     };
 }
 
