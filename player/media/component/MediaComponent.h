@@ -160,6 +160,14 @@ protected:
     // The colour setup planes and textures get.
     VideoColorSetup colorSetup(bool accelerated) const;
     void deleteCurrentPlane();
+    // The decoders' surface operations: the GPU path is wanted again, the
+    // output prepared for the bitmap's size, the current frame uploaded into
+    // the surface; null once no surface could be made.
+    VideoSurface* refreshSurface(VideoDisplay* display, bool gpu, bool alpha);
+    // Whether a decoded picture goes the accelerated way: as allowed, except
+    // that a player drawing without a GPU renderer takes it only for large
+    // pictures; always for an object shown through a stage video.
+    bool acceleratedOutput(VideoDisplay* display, int32_t width, int32_t height, bool allowAccelerated) const;
 
 private:
     // Keeps the component alive across calls that may detach it.

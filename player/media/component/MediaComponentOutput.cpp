@@ -55,6 +55,15 @@ bool MediaComponent::preferAccelerated(int32_t width, int32_t height, VideoDispl
     return static_cast<int64_t>(width) * height > stage + stage / 10;
 }
 
+bool MediaComponent::acceleratedOutput(VideoDisplay* display, int32_t width, int32_t height,
+                                       bool allowAccelerated) const {
+    VideoView* view = display ? display->view() : nullptr;
+    bool accelerated = allowAccelerated;
+    if (allowAccelerated && (!view || view->rendererKind() == 0))
+        accelerated = preferAccelerated(width, height, display);
+    return accelerated || stageVideoFor(display);
+}
+
 VideoColorSetup MediaComponent::colorSetup(bool accelerated) const {
     VideoColorSetup setup;
     if (!accelerated)
@@ -363,6 +372,21 @@ void MediaComponent::planeTookFrame() {
         return;
     m_currentPlane->setColorSetup(colorSetup(true));
     m_currentPlane->setHasFrame();
+}
+
+VideoSurface* MediaComponent::refreshSurface(VideoDisplay* display, bool gpu, bool alpha) {
+    if (m_surfacesFailed)
+        return nullptr;
+    m_surfacesSuspended = false;
+    if (display && display->bitmap()) {
+        SBitmapCore& bitmap = *display->bitmap();
+        prepareOutput(display, bitmap.width(), bitmap.height(), true, alpha, bmArgb32);
+    }
+    VideoSurface* surface = gpu ? m_gpuSurface : m_platformSurface;
+    // The upload takes the surface's own height.
+    if (surface)
+        uploadFrame(*surface, surface->height());
+    return surface;
 }
 
 void MediaComponent::redrawCurrentFrame(VideoDisplay* display) {

@@ -14,10 +14,6 @@ namespace {
 constexpr int32_t kDefaultWidth = 320;
 constexpr int32_t kDefaultHeight = 240;
 
-bool acceptableSize(int32_t width, int32_t height) {
-    return width > 0 && height > 0 && width <= kMaxVideoSide && height <= kMaxVideoSide;
-}
-
 } // namespace
 
 SorensonVideoDecoder::SorensonVideoDecoder(TVgc::PlatformCriticalSection& codecLock) : m_codecLock(codecLock) {
@@ -38,10 +34,8 @@ SorensonVideoDecoder::~SorensonVideoDecoder() {
 }
 
 void SorensonVideoDecoder::memoryStatusChange(uint32_t from, uint32_t to) {
-    if (to != TVgc::kMemoryAbort)
-        return;
-    while (releaseSorensonSharedBuffers() > 0) {
-    }
+    if (to == TVgc::kMemoryAbort)
+        releaseAllSorensonSharedBuffers();
 }
 
 int32_t SorensonVideoDecoder::getComponentInfo(std::string& info) {
@@ -55,16 +49,11 @@ int32_t SorensonVideoDecoder::prepare() {
     const bool sized = m_format.width != 0 && m_format.height != 0;
     const int32_t width = sized ? m_format.width : kDefaultWidth;
     const int32_t height = sized ? m_format.height : kDefaultHeight;
-    if (!acceptableSize(width, height))
+    if (!acceptableVideoSize(width, height))
         return 0;
     SorensonFrame::destroy(m_frame);
     m_frame = SorensonFrame::create(width, height);
     return m_frame ? 1 : 0;
-}
-
-int32_t SorensonVideoDecoder::kitDeblockingLevel() const {
-    const int32_t setting = deblockingSetting();
-    return setting == 1 ? 1 : (setting == 0 ? 0 : 2);
 }
 
 int32_t SorensonVideoDecoder::decodeFrame(const MediaMessage& message, VideoFrameRecord& output) {
@@ -76,7 +65,7 @@ int32_t SorensonVideoDecoder::decodePicture(const MediaMessage& message, VideoFr
     const int32_t length = message.payloadSize();
     if (length < 1 || bytes[0] <= 15 || !m_frame)
         return 0;
-    if (m_frame->setOption(kSorensonDeblockingOption, kitDeblockingLevel()) != kSorensonOk)
+    if (m_frame->setOption(kSorensonDeblockingOption, sorensonDeblockingLevel(deblockingSetting())) != kSorensonOk)
         return 0;
     const int32_t skip = message.headerLength() > 0 ? message.headerLength() : 1;
     if (skip > length)
@@ -90,7 +79,7 @@ int32_t SorensonVideoDecoder::decodePicture(const MediaMessage& message, VideoFr
     if (result == kSorensonSizeChanged) {
         SorensonFrame::destroy(m_frame);
         m_frame = nullptr;
-        if (!mayResize || !acceptableSize(header.width, header.height))
+        if (!mayResize || !acceptableVideoSize(header.width, header.height))
             return 0;
         m_frame = SorensonFrame::create(header.width, header.height);
         return m_frame ? decodePicture(message, output, false) : 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "player/media/video/StreamVideoDecoder.h"
+#include "player/media/video/VideoSize.h"
 #include "vm/gc/OOMListener.h"
 
 namespace TVgc {
@@ -32,16 +33,11 @@ protected:
 private:
     ~SorensonVideoDecoder() override;
     void memoryStatusChange(uint32_t from, uint32_t to) override;
-    int32_t kitDeblockingLevel() const;
     // A picture of another size makes a frame of its size once.
     int32_t decodePicture(const MediaMessage& message, VideoFrameRecord& output, bool mayResize);
 
     TVgc::PlatformCriticalSection& m_codecLock;
     SorensonFrame* m_frame = nullptr;
 };
-
-// The largest picture side a stream may ask for: more would cost gigabytes
-// of planes.
-constexpr int32_t kMaxVideoSide = 4096;
 
 } // namespace coreplayer

@@ -10,7 +10,6 @@
 #include "player/display/SCharacter.h"
 #include "player/media/component/MediaComponent.h"
 #include "player/media/video/SoftwareVideoFrame.h"
-#include "player/media/video/yuv/YuvColorTable.h"
 #include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
@@ -174,51 +173,27 @@ public:
 class PlaneFrame final : public SoftwareVideoFrame {
 public:
     PlaneFrame(int32_t width, int32_t height)
-        : m_width(width), m_height(height), m_y(width * height), m_u(((width + 1) / 2) * ((height + 1) / 2)),
-          m_v(m_u.size()), m_table(YuvColorTable::create(kColorMatrixBt601, false)) {
+        : SoftwareVideoFrame(width, height), m_y(size_t(width * height)),
+          m_u(size_t(((width + 1) / 2) * ((height + 1) / 2))), m_v(m_u.size()) {
         for (size_t i = 0; i < m_y.size(); ++i)
             m_y[i] = static_cast<uint8_t>(16 + (i * 7) % 220);
         for (size_t i = 0; i < m_u.size(); ++i) {
             m_u[i] = static_cast<uint8_t>(40 + (i * 13) % 180);
             m_v[i] = static_cast<uint8_t>(200 - (i * 11) % 170);
         }
-    }
-    ~PlaneFrame() { YuvColorTable::destroy(m_table); }
-
-    bool getPlanes(YuvPlanes& planes) const override {
+        YuvPlanes planes;
         planes.y = m_y.data();
         planes.u = m_u.data();
         planes.v = m_v.data();
-        planes.yStride = m_width;
-        planes.uvStride = (m_width + 1) / 2;
-        return true;
+        planes.yStride = width;
+        planes.uvStride = (width + 1) / 2;
+        showPicture(planes, width, height);
     }
-    int32_t pictureWidth() const override { return m_width; }
-    int32_t pictureHeight() const override { return m_height; }
-    void convertBand(const YuvPlanes& planes, int32_t width, int32_t rows,
-                     const PixelDestination& destination) const override {
-        convertPlanar(*m_table, width, rows, planes, destination);
-    }
-    void convertRow(int32_t x, int32_t y, int32_t count, uint32_t* out) const override {
-        YuvPlanes planes;
-        getPlanes(planes);
-        coreplayer::convertRow(*m_table, planes, out, count, x, y);
-    }
-    void convertRow16(int32_t, int32_t, int32_t, uint16_t*, int32_t) const override {}
-    uint32_t convertPixel(int32_t x, int32_t y) const override {
-        YuvPlanes planes;
-        getPlanes(planes);
-        return coreplayer::convertPixel(*m_table, planes, x, y);
-    }
-    uint16_t convertPixel16(int32_t, int32_t, int32_t) const override { return 0; }
 
 private:
-    int32_t m_width;
-    int32_t m_height;
     std::vector<uint8_t> m_y;
     std::vector<uint8_t> m_u;
     std::vector<uint8_t> m_v;
-    YuvColorTable* m_table;
 };
 
 // A component that decodes nothing itself; its frame is a PlaneFrame when

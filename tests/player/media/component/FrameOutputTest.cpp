@@ -254,3 +254,35 @@ TEST_F(FrameOutputTest, TheBitmapReadsTheSoftwareFrame)
 
 } // namespace
 } // namespace coreplayer
+
+#include "player/media/component/EmbeddedVideo.h"
+
+namespace coreplayer {
+namespace {
+
+class EmbeddedVideoTest : public PlayerFixture {};
+
+TEST_F(EmbeddedVideoTest, TheCharactersCodecChoosesTheComponent)
+{
+    const struct {
+        int32_t codec;
+        int32_t firstCodec;
+    } cases[] = {{4, 4}, {5, 4}, {2, 2}, {3, 3}, {6, -1}, {0, -1}, {7, -1}};
+    for (const auto& c : cases) {
+        RecordingDisplay display;
+        display.codec = c.codec;
+        MediaComponent* component = createEmbeddedVideoComponent(display, player);
+        if (c.firstCodec < 0) {
+            EXPECT_EQ(component, nullptr) << c.codec;
+            continue;
+        }
+        ASSERT_NE(component, nullptr) << c.codec;
+        EXPECT_EQ(component->codecId(0), c.firstCodec) << c.codec;
+        EXPECT_EQ(display.core.pixelSource(), component);
+        EXPECT_EQ(component->refCount(), 1);
+        display.core.setPixelSource(nullptr);
+    }
+}
+
+} // namespace
+} // namespace coreplayer
