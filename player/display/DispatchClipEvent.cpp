@@ -15,6 +15,7 @@
 #include "player/swf/SwfStream.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TimelineScriptObject.h"
+#include "player/swf/TimelineSound.h"
 
 namespace coreplayer {
 
@@ -158,25 +159,11 @@ void playStateSound(CorePlayer& player, SObject* object, int32_t type)
             stream.readSoundInfo(nullptr);
     }
     const uint16_t id = stream.readU16();
-    ScriptPlayer* movie = button.movie;
-    SCharacter* sound = id && !stream.error() ? movie->findCharacter(id) : nullptr;
-    const SoundData* record = sound && sound->kind == SCharacter::kSound ? sound->definedSound() : nullptr;
-    if (!record)
-        return;
-    auto* channel = new CSoundChannel();
-    channel->addRef();
-    channel->player = &player;
-    channel->sourceContext = channel->ownerContext = movie->securityContext();
-    channel->movie = movie;
-    channel->sound = const_cast<SoundData*>(record);
-    stream.readSoundInfo(channel);
-    if (!player.sound().buttonTransform.isIdentity())
-        channel->setTransform(player.sound().buttonTransform);
+    const SoundXform& buttonMix = player.sound().buttonTransform;
     const ScriptThread* timeline = object->thread();
     const int32_t version = timeline && timeline->movie() ? timeline->movie()->swfVersion() : kNoTimelineVersion;
-    if (!stream.error())
-        SoundMix::ensureAudioOutput().startChannel(channel, version);
-    channel->release();
+    startDefinedSound(player, button.movie, id, stream, nullptr, version,
+                      buttonMix.isIdentity() ? nullptr : &buttonMix);
 }
 
 } // namespace

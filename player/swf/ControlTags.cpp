@@ -12,6 +12,7 @@
 #include "player/swf/ScriptCodeTags.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "player/swf/TimelineSound.h"
 
 namespace coreplayer {
 
@@ -90,11 +91,27 @@ void ControlTags::run(ScriptThread& thread, int32_t code)
     case kDoInitAction:
         doInitAction(thread);
         return;
+    case kStartSound:
+        startSound(thread);
+        return;
     default:
         if (ScriptCodeTags::isCodeTag(code))
             ScriptCodeTags::noteControlTag(thread);
         return;
     }
+}
+
+// Not while seeking; while the timeline's stream plays, its pump starts the
+// sounds it passes instead.
+void ControlTags::startSound(ScriptThread& thread)
+{
+    const StreamSoundState* stream = thread.existingStreamSoundState();
+    ScriptPlayer* movie = thread.movie();
+    CorePlayer* player = movie ? movie->player() : nullptr;
+    if ((thread.flags() & ScriptThread::kSeeking) || (stream && stream->channel) || !player)
+        return;
+    const uint16_t id = thread.stream().readU16();
+    startDefinedSound(*player, movie, id, thread.stream(), &thread, movie->swfVersion(), nullptr);
 }
 
 void ControlTags::showFrame(ScriptThread& thread)

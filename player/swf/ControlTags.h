@@ -22,6 +22,7 @@ public:
         kRemoveObject = 5,
         kSetBackgroundColor = 9,
         kDoAction = 12,
+        kStartSound = 15,
         kPlaceObject2 = 26,
         kRemoveObject2 = 28,
         kFrameLabel = 43,
@@ -36,6 +37,7 @@ public:
 
 private:
     static void showFrame(ScriptThread& thread);
+    static void startSound(ScriptThread& thread);
     static void queueScriptFrameWork(ScriptThread& thread);
     static void placeObject(ScriptThread& thread);
     static void placeObject2(ScriptThread& thread, int32_t version);

@@ -44,6 +44,7 @@ enum TagCode : int32_t {
     kDefineSprite = 39,
     kDefineMorphShape = 46,
     kDefineVideoStream = 60,
+    kVideoFrame = 61,
     kDebugId = 63,
     kEnableDebugger2 = 64,
     kScriptLimits = 65,
@@ -139,6 +140,9 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         return true;
     case kDefineVideoStream:
         handleVideoStream(thread);
+        return true;
+    case kVideoFrame:
+        handleVideoFrame(thread);
         return true;
     case kDebugId:
         handleDebugId(thread);
@@ -415,6 +419,17 @@ void DefinitionTags::handleVideoStream(ScriptThread& thread)
     video.frameLengths = static_cast<int32_t*>(TVgc::systemAlloc(sizeof(int32_t) * video.frameCount, flags));
     if (!video.frameData || !video.frameLengths)
         thread.movie()->removeCharacter(record->id, true);
+}
+
+// A frame number past the stream's frame count wraps around into its table.
+void DefinitionTags::handleVideoFrame(ScriptThread& thread)
+{
+    SCharacter* record = thread.movie()->findCharacter(thread.stream().readU16());
+    if (!record || record->kind != SCharacter::kVideo || record->video.frameCount == 0 || !record->video.frameData)
+        return;
+    SCharacter::VideoParts& video = record->video;
+    const int32_t slot = thread.stream().readU16() % video.frameCount;
+    attachRest(thread, video.frameData[slot], video.frameLengths[slot]);
 }
 
 void DefinitionTags::handleTextSettings(ScriptThread& thread)

@@ -38,6 +38,7 @@ private:
     static void handleSprite(ScriptThread& thread);
     static void handleMorphShape(ScriptThread& thread, int32_t code);
     static void handleVideoStream(ScriptThread& thread);
+    static void handleVideoFrame(ScriptThread& thread);
     static void handleTextSettings(ScriptThread& thread);
     static void handleScalingGrid(ScriptThread& thread);
     static void handleBinaryData(ScriptThread& thread);

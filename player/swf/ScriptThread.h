@@ -199,6 +199,8 @@ public:
 
     // The timeline's streaming-sound state, made on first use.
     StreamSoundState* streamSoundState();
+    // Null while none was made.
+    const StreamSoundState* existingStreamSoundState() const { return m_streamSound.get(); }
 
     // While its movie waits for an import, the actions queued for the
     // timeline wait here: the player's frame, init, load and early lists

@@ -196,6 +196,27 @@ TEST_F(TagDispatcherTest, EditTextWithoutOutlinesMarksDeviceText)
     }
 }
 
+TEST_F(TagDispatcherTest, VideoFramesFillTheirStreamsTableModuloItsFrameCount)
+{
+    ScriptPlayer* movie = arrive("movie version 8\n"
+                                 "video 1 frames 10 width 16 height 16 codec 2\n"
+                                 "video_frame 1 12 hex:a1a2a3\n"
+                                 "video_frame 1 3 hex:b1\n"
+                                 "video 2 frames 0 width 16 height 16 codec 3\n"
+                                 "video_frame 2 0 hex:c1\n"
+                                 "video_frame 9 0 hex:d1\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    const SCharacter::VideoParts& video = movie->findCharacter(1)->video;
+    ASSERT_NE(video.frameData[2], nullptr);
+    EXPECT_EQ(video.frameLengths[2], 3);
+    EXPECT_EQ(video.frameData[2][0], 0xa1);
+    EXPECT_EQ(video.frameLengths[3], 1);
+    EXPECT_EQ(video.frameData[3][0], 0xb1);
+    for (const int32_t empty : {0, 1, 4, 9})
+        EXPECT_EQ(video.frameData[empty], nullptr) << empty;
+    EXPECT_EQ(movie->findCharacter(2)->video.frameData, nullptr);
+}
+
 TEST_F(TagDispatcherTest, VideoStreamBoundsComeFromItsPixelSize)
 {
     ScriptPlayer* movie = arrive("movie version 10\n"

@@ -1,0 +1,34 @@
+#include "player/swf/TimelineSound.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/SCharacter.h"
+#include "player/media/CSoundChannel.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/SwfStream.h"
+
+namespace coreplayer {
+
+void startDefinedSound(CorePlayer& player, ScriptPlayer* movie, uint16_t id, SwfStream& stream, ScriptThread* timeline,
+                       int32_t version, const SoundXform* transform) {
+    SCharacter* sound = id && movie && !stream.error() ? movie->findCharacter(id) : nullptr;
+    const SoundData* record = sound && sound->kind == SCharacter::kSound ? sound->definedSound() : nullptr;
+    if (!record)
+        return;
+    auto* channel = new CSoundChannel();
+    channel->addRef();
+    channel->player = &player;
+    channel->sourceContext = channel->ownerContext = movie->securityContext();
+    channel->movie = movie;
+    channel->timeline = timeline;
+    channel->sound = const_cast<SoundData*>(record);
+    stream.readSoundInfo(channel);
+    if (transform)
+        channel->setTransform(*transform);
+    if (!stream.error())
+        SoundMix::ensureAudioOutput().startChannel(channel, version);
+    channel->release();
+}
+
+} // namespace coreplayer
