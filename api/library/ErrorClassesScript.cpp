@@ -1,7 +1,7 @@
 // The script half of StackOverflowError, ScriptTimeoutError,
 // InvalidSWFError and PermissionError: plain subclasses of Error whose
 // prototypes carry their class names, so that an error's name and printed
-// form say which it is.
+// form say which it is. PermissionError prints its message alone.
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiBindings.h"
@@ -55,6 +55,15 @@ Atom permissionErrorScriptInit(razuvez::VmObject* receiver, razuvez::MethodEnv* 
     return razuvez::undefinedAtom;
 }
 
+// The message alone in quotes: the id is left to errorID.
+razuvez::String* permissionErrorToString(razuvez::ErrorObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    razuvez::VmCore* core = frame.core();
+    razuvez::String* text = core->concatStrings(core->internCString("PermissionError: '"), frame.toString(self->message()));
+    return core->concatStrings(text, core->internCString("'"));
+}
+
 // Error's constructor names the error after Error's prototype; each class
 // then names it after its own.
 template <uint32_t ClassIndex>
@@ -80,6 +89,7 @@ const ApiBindings kErrorClassBindings{
         razuvez::builtin::compiled<&permissionErrorScriptInit>(methods::PermissionError_as_init),
         razuvez::builtin::compiled<&emptyClassInit>(methods::zephyl_errors_PermissionError_cinit),
         razuvez::builtin::compiled<&errorInstanceInit<classes::zephyl_errors_PermissionError>>(methods::zephyl_errors_PermissionError_iinit),
+        razuvez::builtin::compiled<&permissionErrorToString>(methods::zephyl_errors_PermissionError_toString),
     }};
 
 } // namespace

@@ -1,9 +1,10 @@
 // The classes whose instances the native support layer makes: the IME
-// object each toplevel keeps, System with its cache of it, Responder and
+// object each toplevel keeps (inert here: no input method is offered), System with its cache of it, Responder and
 // PrintJob; and the IME's conversion modes.
 
 #include "api/ApiIndices.h"
 #include "api/events/EventDispatcherObject.h"
+#include "api/display/FixedAnswer.h"
 #include "api/events/EventShape.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
@@ -112,6 +113,15 @@ const ApiBindings kSupportLayerBindings{
             methods::System_as_init),
         compiled<&emptyClassInit>(methods::zephyl_system_IME_cinit),
         compiled<&imeInstanceInit>(methods::zephyl_system_IME_iinit),
+        compiled<&fixedAnswer<bool, false>>(methods::zephyl_system_IME_static_isSupported_get),
+        compiled<&fixedAnswer<bool, false>>(methods::zephyl_system_IME_static_enabled_get),
+        compiled<&noEffect<bool>>(methods::zephyl_system_IME_static_enabled_set),
+        compiled<&fixedAnswer<razuvez::String*, nullptr>>(methods::zephyl_system_IME_static_conversionMode_get),
+        compiled<&noEffect<razuvez::String*>>(methods::zephyl_system_IME_static_conversionMode_set),
+        compiled<&noEffect<razuvez::String*>>(methods::zephyl_system_IME_static_setCompositionString),
+        compiled<&noEffect<>>(methods::zephyl_system_IME_static_doConversion),
+        compiled<&noEffect<int32_t, int32_t>>(methods::zephyl_system_IME_static_compositionSelectionChanged),
+        compiled<&noEffect<>>(methods::zephyl_system_IME_static_compositionAbandoned),
         compiled<&emptyClassInit>(methods::zephyl_system_System_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_System_iinit),
         compiled<&systemIme>(methods::zephyl_system_System_static_ime_get),

@@ -375,7 +375,7 @@ TEST_F(SensorApiTest, GeolocationNeedsThePermissionForItsIntervalAndReportsTheSt
     const Atom geolocationClass = classAtom(classes::zephyl_sensors_Geolocation);
     EXPECT_EQ(text(get(geolocationClass, "permissionStatus")), "granted") << "older content always holds it";
     player->versions().swfVersionLimit = 66;
-    const std::string refused = "PermissionError: Error #3800: This call requires Geolocation permission.";
+    const std::string refused = "PermissionError: 'Error #3800: This call requires Geolocation permission.'";
     const std::pair<int32_t, const char*> cases[] = {{0, "unknown"}, {2, "denied"}, {1, "denied"},
                                                      {4, "granted"}, {3, "granted"}};
     for (const auto& [authorization, status] : cases) {

@@ -1,5 +1,6 @@
 // The classes whose instances the native support layer makes: IME and
-// System's cache of it, Responder and its guarded calls, PrintJob.
+// System's cache of it, Responder and its guarded calls, PrintJob; and
+// PermissionError's printed form.
 
 #include <string>
 #include <vector>
@@ -60,6 +61,41 @@ TEST_F(SupportLayerApiTest, TheLastImeMadeIsTheToplevelsAndSystemKeepsItsOwn)
     makeAsMovie(classes::zephyl_system_IME);
     EXPECT_EQ(asMovie([&] { return get(system, "ime"); }), "[object IME]");
     EXPECT_EQ(get(system, "ime"), kept) << "made once";
+}
+
+// The input method is inert: nothing it is told is kept or done.
+TEST_F(SupportLayerApiTest, TheImeClassKeepsNothingItIsTold)
+{
+    const Atom ime = classAtom(classes::zephyl_system_IME);
+    const Atom japanese = core->internCString("JAPANESE_HIRAGANA")->toAtom();
+    const std::pair<const char*, Atom> settings[] = {{"conversionMode", japanese}, {"enabled", razuvez::trueAtom}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.first);
+        EXPECT_EQ(asMovie([&] {
+            toplevel->setPublicProperty(ime, core->internCString(setting.first), setting.second);
+            return razuvez::undefinedAtom;
+        }), "undefined");
+    }
+    EXPECT_EQ(get(ime, "conversionMode"), razuvez::nullStringAtom) << "null after a set";
+    EXPECT_EQ(text(get(ime, "enabled")), "false");
+    EXPECT_EQ(text(get(ime, "isSupported")), "false");
+    EXPECT_EQ(text(call(ime, "setCompositionString", {japanese})), "undefined");
+    EXPECT_EQ(text(call(ime, "compositionSelectionChanged", {razuvez::intAtom(1), razuvez::intAtom(3)})),
+              "undefined");
+    EXPECT_EQ(text(call(ime, "doConversion", {})), "undefined");
+    EXPECT_EQ(text(call(ime, "compositionAbandoned", {})), "undefined");
+}
+
+// The printed form holds the message alone; the id stays readable apart.
+TEST_F(SupportLayerApiTest, APermissionErrorPrintsItsMessageWithoutItsId)
+{
+    const Atom error = construct(classes::zephyl_errors_PermissionError,
+                                 {core->internCString("This call requires Camera permission.")->toAtom(),
+                                  razuvez::intAtom(3800)});
+    EXPECT_EQ(text(call(error, "toString", {})), "PermissionError: 'This call requires Camera permission.'");
+    EXPECT_EQ(text(error), "PermissionError: 'This call requires Camera permission.'");
+    EXPECT_EQ(text(get(error, "errorID")), "3800");
+    EXPECT_EQ(text(get(error, "name")), "PermissionError");
 }
 
 // A responder keeps its functions and its maker's sandbox; a call answers
