@@ -164,16 +164,19 @@ void BackgroundWorkManager::run()
 BackgroundJob* BackgroundWorkManager::nextJob()
 {
     for (;;) {
+        {
+            ScopedLock hold(m_lock);
+            if (!mayWait())
+                return m_queueHead ? takeFirstJob() : nullptr;
+        }
+        // Outside the lock: what it does may post, and posting takes the
+        // task list's lock, which the player's thread takes first.
+        beforeWait();
         bool idle;
         {
             ScopedLock hold(m_lock);
-            if (m_queueHead)
-                return takeFirstJob();
-            if (stopping()) {
-                m_idleTimedOut = false;
-                return nullptr;
-            }
-            beforeWait();
+            if (!mayWait())
+                return m_queueHead ? takeFirstJob() : nullptr;
             m_idleTimedOut = waitForJob();
             // A completion still on its way keeps the manager from idling:
             // its delivery may bring more work.
@@ -182,6 +185,17 @@ BackgroundJob* BackgroundWorkManager::nextJob()
         if (idle)
             post(new BackgroundIdleNotice());
     }
+}
+
+bool BackgroundWorkManager::mayWait()
+{
+    if (m_queueHead)
+        return false;
+    if (stopping()) {
+        m_idleTimedOut = false;
+        return false;
+    }
+    return true;
 }
 
 BackgroundJob* BackgroundWorkManager::takeFirstJob()

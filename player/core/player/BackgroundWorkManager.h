@@ -63,7 +63,8 @@ public:
     void idleNoticed();
 
 protected:
-    // On the worker before each wait for a job.
+    // On the worker, without the lock, each time it finds the queue empty
+    // before it waits; it may post.
     virtual void beforeWait() {}
     // The manager has had nothing to do: cancel, then shut down.
     virtual void idleTimedOut();
@@ -71,6 +72,8 @@ protected:
     virtual void threadExiting() {}
 
     uint32_t idleTimeoutMs() const { return m_idleTimeoutMs; }
+    // To the player's thread; dropped when the manager was cancelled.
+    void post(class NetworkASyncMessageImpl* notice);
 
 private:
     static void threadMain(host::TSafeThread& thread, void* self);
@@ -81,7 +84,8 @@ private:
     // Under the lock: true when the whole idle time passed without a wake.
     bool waitForJob();
     bool stopping() const;
-    void post(class NetworkASyncMessageImpl* notice);
+    // Under the lock: the queue is empty and no stop was asked for.
+    bool mayWait();
     void forgetByOwner();
     void setRunning(bool on);
     void disposeQueued();
