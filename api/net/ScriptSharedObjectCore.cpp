@@ -106,6 +106,7 @@ void ScriptSharedObjectCore::writeProperties(razuvez::Toplevel* toplevel, razuve
         return;
     }
     PlayerAmf0Writer writer(toplevel, output);
+    writer.numberHolder(data);
     for (int32_t i = data->nextIndex(0); i > 0; i = data->nextIndex(i)) {
         const Atom value = data->valueAtIndex(i);
         if (isFunction(value))
@@ -160,6 +161,7 @@ void ScriptSharedObjectCore::readProperties(razuvez::Toplevel* toplevel, razuvez
         return;
     }
     PlayerAmf0Reader reader(toplevel, input);
+    reader.numberHolder(data);
     while (!input.atEnd()) {
         razuvez::String* name = input.readUTF();
         if (input.atEnd() || input.peek() == Amf0Marker::kObjectEnd)

@@ -16,6 +16,7 @@
 #include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptVariable.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/legacy/amf/AmfZeroStream.h"
 #include "player/core/util/ZephylString16.h"
@@ -223,7 +224,8 @@ TEST_F(SharedObjectApiTest, ACollectedObjectIsWrittenThenReadByTheNextOpen)
 
 // A SWF 8 movie's shared data, written by the older engine's AMF0 codec into
 // a file of the store's format, is what the script VM's SharedObject reads:
-// numbers, texts, a truth value, an array and a nested object.
+// numbers, texts, a truth value, an array and a nested object, which a
+// second member names again, and a member naming the data themselves.
 TEST_F(SharedObjectApiTest, AnOlderMoviesFileIsReadByTheScriptVm)
 {
     movie.version = 8;
@@ -250,6 +252,8 @@ TEST_F(SharedObjectApiTest, AnOlderMoviesFileIsReadByTheScriptVm)
     shared->setVariable(player->internAtom("on"), ScriptAtom::fromBool(true), 0);
     shared->setVariable(player->internAtom("list"), list->toAtom(), 0);
     shared->setVariable(player->internAtom("nested"), nested->toAtom(), 0);
+    shared->setVariable(player->internAtom("again"), nested->toAtom(), 0);
+    shared->setVariable(player->internAtom("self"), shared->toAtom(), 0);
 
     AmfZeroStream writer(*player, false);
     AmfSharedObjectFields fields;
@@ -280,6 +284,55 @@ TEST_F(SharedObjectApiTest, AnOlderMoviesFileIsReadByTheScriptVm)
     EXPECT_EQ(text(get(get(read, "list"), "length")), "2");
     EXPECT_EQ(text(get(read, "list")), "1,two");
     EXPECT_EQ(text(get(get(read, "nested"), "x")), "1.5");
+    EXPECT_EQ(get(read, "again"), get(read, "nested"));
+    EXPECT_EQ(get(read, "self"), read);
+}
+
+// The other way: a file the script VM wrote with objectEncoding 0, one
+// object under two names and a member naming the data, is read whole by
+// the older engine's codec.
+TEST_F(SharedObjectApiTest, TheScriptVmsFileIsReadByTheOlderEngine)
+{
+    const Atom so = open(web, "newer");
+    ASSERT_TRUE(razuvez::isObjectAtom(so)) << last;
+    EXPECT_EQ(setAs(web, so, "objectEncoding", razuvez::VmCore::atomFromInt32(0)), "undefined");
+    razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+    Atom argv[1] = {objectClass->toAtom()};
+    const Atom twice = objectClass->construct(0, argv);
+    toplevel->setPublicProperty(twice, core->internCString("x"), razuvez::VmCore::atomFromInt32(4));
+    setData(so, "a", twice);
+    setData(so, "b", twice);
+    setData(so, "self", data(so));
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    const std::string file = fileText(pathOf("www.host.example/dir/m.swf/newer.sol"));
+    SharedObjectFile::Body body;
+    ASSERT_TRUE(SharedObjectFile::parse(file, body));
+
+    movie.version = 8;
+    std::vector<ScriptAtom> slots(2, ScriptAtom::undefined());
+    slots[0].assign(ScriptAtom::newObject(*player));
+    slots[1].assign(ScriptAtom::newObject(*player));
+    ScriptObject* holder = slots[0].asObject();
+    ScriptObject* shared = slots[1].asObject();
+    holder->setVariable(player->internAtom("data"), shared->toAtom(), 0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data()) + body.dataStart;
+    const int32_t length = int32_t(body.dataEnd - body.dataStart);
+    AmfZeroStream reader(*player, bytes, length, false);
+    AmfSharedObjectFields fields;
+    fields.object = holder;
+    reader.readSharedObjectData(fields, length, true);
+    EXPECT_FALSE(reader.error());
+    const auto member = [&](ScriptObject* object, const char* name) {
+        ScriptVariable* variable = object->getVariableByName(name);
+        return variable ? variable->value : ScriptAtom::undefined();
+    };
+    ScriptObject* a = member(shared, "a").asObject();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(member(shared, "b").asObject(), a);
+    EXPECT_EQ(member(a, "x").asInt(), 4);
+    EXPECT_EQ(member(shared, "self").asObject(), shared);
+    for (ScriptAtom& slot : slots)
+        slot.clear();
 }
 
 TEST_F(SharedObjectApiTest, FlushClearAndFullVolumes)

@@ -67,6 +67,8 @@ razuvez::String* PlayerAmf0Reader::readUtf8(uint32_t length) { return m_input.re
 
 razuvez::Atom PlayerAmf0Reader::readValue() { return readValueOf(readU8()); }
 
+void PlayerAmf0Reader::numberHolder(razuvez::VmObject* holder) { m_session.addReadObject(holder->toAtom()); }
+
 razuvez::Atom PlayerAmf0Reader::readValueOf(uint8_t marker)
 {
     switch (marker) {

@@ -28,6 +28,9 @@ public:
     // EOFError 2030 when the bytes end early; RangeError 2006 for a
     // reference to no object read before.
     razuvez::Atom readValue();
+    // The object the values read go into, numbered before them (a shared
+    // object's data are reference 0 of its file).
+    void numberHolder(razuvez::VmObject* holder);
 
 private:
     razuvez::Atom readValueOf(uint8_t marker);

@@ -239,6 +239,8 @@ void PlayerAmf0Writer::writeDynamicProperty(razuvez::String* name, razuvez::Atom
     writeValue(value);
 }
 
+void PlayerAmf0Writer::numberHolder(razuvez::VmObject* holder) { m_session.findOrAddObject(holder); }
+
 void PlayerAmf0Writer::writeDynamicMembers(razuvez::VmObject* object)
 {
     razuvez::VmCore* core = m_toplevel->core();

@@ -32,6 +32,10 @@ public:
     // What the script's dynamic-property writer hands its output: a member
     // name, then the value.
     void writeDynamicProperty(razuvez::String* name, razuvez::Atom value) override;
+    // Numbers an object that holds the values about to be written without
+    // writing it: a shared object's data are reference 0 of its file, as the
+    // older engine writes and reads them, so the first value's object is 1.
+    void numberHolder(razuvez::VmObject* holder);
 
 private:
     void writeU8(uint8_t value);
