@@ -87,9 +87,13 @@ public:
     // 0 off; above 0 methods; above 2 lines too; 2 and 4 with argument values.
     void setConsoleTraceLevel(int32_t level) { m_consoleTraceLevel = level; }
     void setCallbackTraceLevel(int32_t level) { m_callbackTraceLevel = level; }
+    int32_t consoleTraceLevel() const { return m_consoleTraceLevel; }
+    int32_t callbackTraceLevel() const { return m_callbackTraceLevel; }
     // A script function called with (file, line, method name, arguments);
     // what it raises is dropped.
     void setTraceCallback(VmCore* core, Atom function);
+    // Null when none is set.
+    VmObject* traceCallback() const { return m_callbackRoot ? atomObject(m_callback) : nullptr; }
 
 private:
     static constexpr uint32_t kPoolIndexCapacity = 16;
