@@ -60,6 +60,16 @@ XMLNodeRecord::XMLNodeRecord(CorePlayer& player, uint8_t nodeType)
 
 XMLNodeRecord::~XMLNodeRecord() = default;
 
+// The object a counted slot holds. Its count does not keep it through a
+// collection: only marking does, and the collector's own atom marking reads
+// the script VM's tags, in which an older-engine object's tag carries no
+// pointer.
+void XMLNodeRecord::markHeldObject(TVgc::GC* gc, const ScriptAtom& slot)
+{
+    if (slot.isCounted())
+        gc->markReference(reinterpret_cast<const void*>(slot.bits & ~uint64_t(7)));
+}
+
 bool XMLNodeRecord::gcTrace(TVgc::GC* gc, size_t)
 {
     gc->markReference(m_next);
@@ -70,9 +80,9 @@ bool XMLNodeRecord::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_prefix);
     gc->markReference(m_localName);
     gc->markReference(m_namespaceURI);
-    gc->markAtom(m_attributes.bits);
-    gc->markAtom(m_childNodes.bits);
-    gc->markAtom(m_scriptObject.bits);
+    markHeldObject(gc, m_attributes);
+    markHeldObject(gc, m_childNodes);
+    markHeldObject(gc, m_scriptObject);
     m_children.gcTrace(gc);
     return false;
 }

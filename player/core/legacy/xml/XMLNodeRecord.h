@@ -141,6 +141,7 @@ private:
     // The start and end tags and the attributes of an element, or a value.
     void writeStart(std::u16string& out);
     void writeEnd(std::u16string& out);
+    static void markHeldObject(TVgc::GC* gc, const ScriptAtom& slot);
     template <class Visit>
     StringRep16* findDeclaration(Visit visit);
 

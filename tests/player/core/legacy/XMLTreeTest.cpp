@@ -476,5 +476,19 @@ TEST_F(XMLTreeTest, IllFormedTextGivesTheScannerOrTreeStatus)
     }
 }
 
+
+// A collection while a parsed tree is alive keeps each node's attributes
+// and script objects: the tree is written back whole afterwards.
+TEST_F(XMLTreeTest, ACollectionKeepsTheAttributesOfALiveTree)
+{
+    XMLDocumentRecord* document = parse("<a k=\"v\"><b id=\"x\" l=\"w\">t</b></a>");
+    XMLNodeRecord* root = document->firstChild();
+    ASSERT_NE(root->scriptObject(true), nullptr);
+    gc->collect(true, true);
+    gc->collect(true, true);
+    EXPECT_EQ(written(document), "<a k=\"v\"><b id=\"x\" l=\"w\">t</b></a>");
+    EXPECT_EQ(XMLNodeRecord::of(root->scriptObject(false)), root);
+}
+
 } // namespace
 } // namespace coreplayer
