@@ -129,6 +129,10 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
     if (!record)
         return false;
     ActiveMovieScope scope(player, context);
+    // Code run while the globals are built belongs to no movie.
+    PlayerMovieContext& movieContext = player.movieContext();
+    const bool wasBuilding = movieContext.buildingLegacyGlobals;
+    movieContext.buildingLegacyGlobals = true;
     // The record takes the global at once: the natives made while it is
     // built find it through the engine's lookup and link to its classes.
     ScriptObject* global = ScriptObject::create(player, 0);
@@ -148,6 +152,26 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
 
     global->deleteVariable(globalName);
     hideEverything(global);
+    movieContext.buildingLegacyGlobals = wasBuilding;
+    return true;
+}
+
+bool LegacyGlobalObject::makeInstanceOf(CorePlayer& player, ScriptObject* object, const char* className, bool hidden)
+{
+    if (!object)
+        return false;
+    SecurityContext* own = object->securityContext();
+    ActiveMovieScope scope(player, own ? own : player.security().currentContext);
+    ScriptObject* global = current(player);
+    ScriptVariable* record = global ? global->getVariableByName(className) : nullptr;
+    ScriptObject* constructor = record ? record->value.asObject() : nullptr;
+    ScriptObject* prototype = constructor ? prototypeOf(constructor) : nullptr;
+    if (!prototype)
+        return false;
+    const uint32_t flags = hidden ? uint32_t(ScriptVariable::kDontEnum) : 0;
+    if (own)
+        object->setVariable(player.internAtom("constructor"), constructor->toAtom(), flags);
+    object->setPrototype(prototype->toAtom(), flags);
     return true;
 }
 

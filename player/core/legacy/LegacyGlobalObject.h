@@ -1,7 +1,9 @@
 #pragma once
 
 // The older engine's global object, one per security domain, made the first
-// time code of the domain looks a global up. It holds "ASnative" and
+// time code of the domain looks a global up (a native made, a node or a
+// value read given its class, a path through "_global"): content of the
+// newer engine never pays for it. It holds "ASnative" and
 // "ASconstructor", "Object" and "Function" linked to each other's
 // prototypes, "NaN", "Infinity", "Date", "System" with its "capabilities"
 // and "privateBytes", "NetConnection" and "SharedObject", all hidden from
@@ -21,12 +23,16 @@ public:
     // The global of the player's current context, made on first use; null
     // while no context is current.
     static ScriptObject* current(CorePlayer& player);
-    // The same without making one: the engine's global lookup, which
-    // answers the global from the start of its building.
+    // The same without making one.
     static ScriptObject* existing(CorePlayer& player);
     // Builds the context's global and keeps it in the context's domain
     // record; false without a context or a domain record.
     static bool createGlobalObject(CorePlayer& player, SecurityContext* context);
+    // The object becomes an instance of the global class by name: its
+    // prototype link and, for an object of a movie, its "constructor",
+    // hidden from enumeration when asked. False when the class has no
+    // prototype (no global, or no such class yet).
+    static bool makeInstanceOf(CorePlayer& player, ScriptObject* object, const char* className, bool hidden);
 
 private:
     static void defineObjectAndFunction(CorePlayer& player, ScriptObject* global);

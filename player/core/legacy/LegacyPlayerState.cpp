@@ -20,7 +20,7 @@ LegacyPlayerState& CorePlayer::legacy()
 {
     if (!m_legacy) {
         m_legacy = std::make_unique<LegacyPlayerState>();
-        m_legacy->setGlobalLookup(LegacyGlobalObject::existing);
+        m_legacy->setGlobalLookup(LegacyGlobalObject::current);
     }
     return *m_legacy;
 }

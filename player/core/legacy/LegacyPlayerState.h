@@ -45,9 +45,10 @@ public:
     using ArgumentsAccessor = void (*)(NativeCallInfo* call);
     ArgumentsAccessor argumentsAccessor() const { return m_argumentsAccessor; }
     void setArgumentsAccessor(ArgumentsAccessor accessor) { m_argumentsAccessor = accessor; }
-    // The global object of the running code, without making one; the
-    // player's globals set it. Native functions made while it answers null
-    // (the globals themselves among them) carry no class links.
+    // The global object of the running code; the player's lookup makes it
+    // on first use and answers it from the start of its building. Native
+    // functions made while it answers null (no current context) carry no
+    // class links.
     using GlobalLookup = ScriptObject* (*)(CorePlayer& player);
     GlobalLookup globalLookup() const { return m_globalLookup; }
     void setGlobalLookup(GlobalLookup lookup) { m_globalLookup = lookup; }

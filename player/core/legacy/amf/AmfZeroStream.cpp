@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
 #include "player/core/legacy/date/DateMath.h"
@@ -402,6 +403,7 @@ void AmfZeroStream::readDate(ScriptAtom& value)
     m_stream.readU16();
     const ScriptAtom date = ScriptAtom::newObject(m_player);
     store(value, date);
+    LegacyGlobalObject::makeInstanceOf(m_player, date.asObject(), "Date", true);
     DateNatives::bindTimeValue(date.asObject(), time);
 }
 
@@ -410,6 +412,7 @@ void AmfZeroStream::readXml(ScriptAtom& value)
     const ScriptAtom owner = ScriptAtom::newObject(m_player);
     store(value, owner);
     m_references.add(owner.asObject());
+    LegacyGlobalObject::makeInstanceOf(m_player, owner.asObject(), "XML", true);
     const ScriptAtom text = stringOf(m_stream.readString(Amf0Marker::kLongString));
     XMLDocumentRecord::create(m_player, text.asText(), owner.asObject());
 }

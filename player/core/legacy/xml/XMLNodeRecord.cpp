@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
 #include "player/core/legacy/ScriptValueText.h"
@@ -271,6 +272,7 @@ ScriptObject* XMLNodeRecord::scriptObject(bool create)
     if (!object)
         return nullptr;
     adoptScriptObject(object, kNodeKind);
+    LegacyGlobalObject::makeInstanceOf(*m_player, object, "XMLNode", true);
     return object;
 }
 

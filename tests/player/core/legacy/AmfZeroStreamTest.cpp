@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
 #include "player/core/legacy/amf/AmfZeroStream.h"
@@ -263,6 +264,28 @@ TEST_F(AmfZeroStreamTest, XmlDocumentsTravelAsText)
     const ScriptAtom back = read(bytes);
     EXPECT_EQ(back.asObject()->kind(), XMLNodeRecord::kDocumentKind);
     EXPECT_EQ(view(back), "x#0:" + xml);
+}
+
+// Read in a domain, dates and documents are instances of the global's
+// classes; a class the global does not hold yet leaves the prototype out.
+TEST_F(AmfZeroStreamTest, DatesReadInADomainAreInstancesOfDate)
+{
+    player->security().currentContext = player->defaultSecurityContext();
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    ASSERT_NE(global, nullptr);
+    ScriptObject* date = global->getVariableByName("Date")->value.asObject();
+    const ScriptAtom sent = object();
+    DateNatives::bindTimeValue(sent.asObject(), 5.0e11);
+    const ScriptAtom back = read(written(sent));
+    ScriptVariable* link = back.asObject()->getVariableByName("__proto__");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->value.asObject(), date->getVariableByName("prototype")->value.asObject());
+
+    const ScriptAtom owner = object();
+    XMLDocumentRecord::create(*player, text("<a/>").asText(), owner.asObject());
+    const ScriptAtom document = read(written(owner));
+    EXPECT_EQ(document.asObject()->getVariableByName("__proto__"), nullptr) << "no XML class on the global yet";
+    player->security().currentContext = nullptr;
 }
 
 TEST_F(AmfZeroStreamTest, ReadsPastTheEndSetTheError)

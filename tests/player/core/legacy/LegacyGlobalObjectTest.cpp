@@ -153,9 +153,11 @@ TEST_F(LegacyGlobalObjectTest, SystemNetConnectionAndSharedObject)
 
 TEST_F(LegacyGlobalObjectTest, TheClassesMadeWithTheGlobalLinkToObjectAndFunction)
 {
-    EXPECT_EQ(player->legacy().globalLookup()(*player), nullptr) << "the lookup makes no global";
-    ScriptObject* global = LegacyGlobalObject::current(*player);
-    EXPECT_EQ(player->legacy().globalLookup()(*player), global);
+    EXPECT_EQ(LegacyGlobalObject::existing(*player), nullptr);
+    ScriptObject* global = player->legacy().globalLookup()(*player);
+    ASSERT_NE(global, nullptr) << "the engine's lookup makes the global on first use";
+    EXPECT_EQ(LegacyGlobalObject::current(*player), global);
+    EXPECT_FALSE(player->movieContext().buildingLegacyGlobals) << "the building flag goes with the building";
     ScriptObject* object = objectAt(global, "Object");
     ScriptObject* function = objectAt(global, "Function");
     ScriptObject* objectPrototype = objectAt(object, "prototype");
@@ -180,6 +182,23 @@ TEST_F(LegacyGlobalObjectTest, TheClassesMadeWithTheGlobalLinkToObjectAndFunctio
     NativeClassIdTable::newNativeFunction(*player, 101, 0, false, made);
     ASSERT_NE(made.asObject(), nullptr);
     EXPECT_EQ(objectAt(made.asObject(), "constructor"), function);
+}
+
+TEST_F(LegacyGlobalObjectTest, MadeInstancesTakeTheClassPrototypeWhenTheGlobalHasTheClass)
+{
+    const ScriptAtom made = ScriptAtom::newObject(*player);
+    ScriptObject* object = made.asObject();
+    ScriptObject* date = objectAt(LegacyGlobalObject::current(*player), "Date");
+    EXPECT_TRUE(LegacyGlobalObject::makeInstanceOf(*player, object, "Date", true));
+    EXPECT_EQ(protoLink(object), objectAt(date, "prototype"));
+    EXPECT_EQ(member(object, "constructor"), nullptr) << "an object of no movie gets no constructor";
+    EXPECT_TRUE(member(object, "__proto__")->flags() & ScriptVariable::kDontEnum);
+
+    const ScriptAtom other = ScriptAtom::newObject(*player);
+    EXPECT_FALSE(LegacyGlobalObject::makeInstanceOf(*player, other.asObject(), "NoSuchClass", true));
+    EXPECT_EQ(protoLink(other.asObject()), nullptr);
+    player->security().currentContext = nullptr;
+    EXPECT_FALSE(LegacyGlobalObject::makeInstanceOf(*player, other.asObject(), "Date", true)) << "no context, no global";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
 #include "player/core/legacy/xml/XMLDocumentRecord.h"
@@ -476,7 +477,6 @@ TEST_F(XMLTreeTest, IllFormedTextGivesTheScannerOrTreeStatus)
     }
 }
 
-
 // A collection while a parsed tree is alive keeps each node's attributes
 // and script objects: the tree is written back whole afterwards.
 TEST_F(XMLTreeTest, ACollectionKeepsTheAttributesOfALiveTree)
@@ -488,6 +488,30 @@ TEST_F(XMLTreeTest, ACollectionKeepsTheAttributesOfALiveTree)
     gc->collect(true, true);
     EXPECT_EQ(written(document), "<a k=\"v\"><b id=\"x\" l=\"w\">t</b></a>");
     EXPECT_EQ(XMLNodeRecord::of(root->scriptObject(false)), root);
+}
+
+// A node's object made on demand is an XMLNode once the domain's global
+// holds the class.
+TEST_F(XMLTreeTest, ANodesObjectMadeOnDemandIsAnInstanceOfXmlNode)
+{
+    player->security().currentContext = player->defaultSecurityContext();
+    XMLDocumentRecord* document = parse("<a><b/></a>");
+    ScriptObject* before = document->firstChild()->scriptObject(true);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getVariableByName("__proto__"), nullptr) << "the global holds no XMLNode yet";
+
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    const ScriptAtom constructor = ScriptAtom::newObject(*player);
+    const ScriptAtom prototype = ScriptAtom::newObject(*player);
+    constructor.asObject()->setVariable(player->internAtom("prototype"), prototype, 0);
+    global->setVariable(player->internAtom("XMLNode"), constructor, 0);
+    ScriptObject* node = document->firstChild()->firstChild()->scriptObject(true);
+    ASSERT_NE(node, nullptr);
+    ScriptVariable* link = node->getVariableByName("__proto__");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->value.asObject(), prototype.asObject());
+    EXPECT_EQ(node->kind(), XMLNodeRecord::kNodeKind);
+    player->security().currentContext = nullptr;
 }
 
 } // namespace
