@@ -28,6 +28,8 @@ constexpr int32_t kFirstCaseSensitiveVersion = 7;
 // Placement flag of a clip placed with clip actions, which an SWF 8 movie
 // uses to keep a load into "/" on the clip itself.
 constexpr int32_t kFirstPlacementTestVersion = 8;
+// The path builder's flag that bypasses its cache.
+constexpr int32_t kRebuildPath = 1;
 
 bool isPathChild(const SObject& node)
 {
@@ -69,7 +71,7 @@ SObject* rootOf(SObject* clip, const SObject* limit)
     return clip;
 }
 
-// The ScriptPlayer's view of a node for the path builder; never cached.
+// A node as the path builder sees a timeline; its paths are never cached.
 class NodeTimeline : public PathTimeline {
 public:
     explicit NodeTimeline(SObject* node) : m_node(node) {}
@@ -191,6 +193,14 @@ bool stepToVariable(CorePlayer& player, PathWalk& walk, const std::string& segme
 
 } // namespace
 
+std::string CorePlayer::targetPathOf(SObject* node, char separator)
+{
+    std::string out;
+    NodeTimeline timeline(node);
+    buildTargetPath(out, &timeline, separator, kRebuildPath);
+    return out;
+}
+
 SObject* CorePlayer::rootLimit() const
 {
     const DisplayList* list = mainDisplayList();
@@ -307,9 +317,7 @@ std::string CorePlayer::canonicalVariablePath(ScriptThread* clip, const char* pa
     SObject* node = clip ? clip->displayNode() : nullptr;
     ScriptThread* named = clipPart.empty() ? clip : findTarget(node, clipPart.c_str());
     if (named && named->displayNode()) {
-        std::string out;
-        NodeTimeline timeline(named->displayNode());
-        buildTargetPath(out, &timeline, '/', 1);
+        std::string out = targetPathOf(named->displayNode(), '/');
         if (!out.empty() && out[0] == '/')
             out = "_level0" + (out == "/" ? std::string() : out);
         return out + ":" + name;
@@ -375,16 +383,10 @@ std::optional<std::string> CorePlayer::normalizeLoadTarget(const std::string& ta
         requestFlags &= ~kLoadTargetIsClip;
         return target;
     }
-    const auto slashPath = [this](SObject* node) {
-        std::string out;
-        NodeTimeline timeline(node);
-        buildTargetPath(out, &timeline, '/', 1);
-        return out;
-    };
     if (target != "/" || placementTest) {
         if (!base)
             return std::nullopt;
-        std::string path = slashPath(base);
+        std::string path = targetPathOf(base, '/');
         if (path == "/") {
             requestFlags &= ~kLoadTargetIsClip;
             return std::string("_level0");
@@ -396,7 +398,7 @@ std::optional<std::string> CorePlayer::normalizeLoadTarget(const std::string& ta
     requestFlags &= ~kLoadTargetIsClip;
     if (!base || base->depth() <= 0)
         return std::string("_level0");
-    return slashPath(base);
+    return targetPathOf(base, '/');
 }
 
 } // namespace coreplayer

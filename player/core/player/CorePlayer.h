@@ -743,6 +743,8 @@ public:
     // The live timeline the path names from the start (null: the root
     // limit); null for none.
     ScriptThread* findTarget(SObject* start, const char* path);
+    // The node's target path in slash ('/') or dot ('.') syntax, built anew.
+    std::string targetPathOf(SObject* node, char separator);
     // The root of the level-0 movie, below which walks up stop; null without one.
     SObject* rootLimit() const;
     // Where the variable's name starts in a variable path (0: no clip part).

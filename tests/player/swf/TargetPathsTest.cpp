@@ -6,6 +6,7 @@
 
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptClipObject.h"
+#include "player/core/legacy/ScriptObjectHandle.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/display/DisplayList.h"
@@ -292,6 +293,36 @@ TEST_F(TargetPathsTest, LoadTargetsBecomeAbsolute)
     }
     uint32_t noFlags = 0;
     EXPECT_EQ(player->normalizeLoadTarget("any thing", nullptr, noFlags), std::optional<std::string>("any thing"));
+}
+
+TEST_F(TargetPathsTest, AClipsHandleFindsTheClipMadeAgainAtItsPath)
+{
+    nextLevel = 0;
+    root = startOn(list,
+                   "movie version 7\nsprite 2\n  frame\nend\nplace 2 depth 1 name \"a\"\nframe\n"
+                   "remove depth 1\nplace 2 depth 1 name \"a\"\nframe\n",
+                   false);
+    list->setRootMovie(root);
+    player->setMovies(&root->scriptSide());
+    runCode(7);
+    ScriptObject* first = objectOf(node({"a"}));
+    ScriptObjectHandle* handle = first->getHandle();
+    EXPECT_EQ(handle->path(), "_level0.a");
+    EXPECT_EQ(handle->resolve(true), first);
+    EXPECT_EQ(objectOf(root->displayNode())->getHandle()->path(), "_level0");
+
+    root->seekToFrame(1, false);
+    SObject* again = node({"a"});
+    ASSERT_NE(again, nullptr);
+    first->teardown();
+    EXPECT_EQ(handle->resolve(true), objectOf(again)) << "the clip now at _level0.a";
+
+    ScriptAtom plain = ScriptAtom::newObject(*player);
+    ScriptObjectHandle* plainHandle = plain.asObject()->getHandle();
+    EXPECT_TRUE(plainHandle->path().empty());
+    plain.asObject()->teardown();
+    EXPECT_EQ(plainHandle->resolve(true), nullptr) << "an object of no clip is not found again";
+    plain.clear();
 }
 
 } // namespace
