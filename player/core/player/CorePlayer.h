@@ -730,6 +730,19 @@ public:
     ScriptPlayer* levelMovie(DisplayList* list, int32_t level, bool keepExisting, bool force);
     ScriptPlayer* newMovieForClip(ScriptThread* clip);
 
+    // ---- Older-engine hooks (legacy/CorePlayerLegacyHooks.cpp) ------------------
+    // The current context's classes by clip symbol; made on the first
+    // registration, null without a current context.
+    ScriptObject* registeredClasses(bool create = false);
+    // Replaces the class of the symbol (null removes it) and tags the class
+    // with the symbol's name; false without a current context.
+    bool registerClass(const char* symbol, ScriptObject* classObject);
+    ScriptObject* registeredClass(const char* symbol);
+    // The "arguments" array of a call whose count arguments lie on the
+    // value stack, the first on top: "callee" (undefined without one),
+    // "caller" (null without one), then the arguments in order.
+    ScriptAtom makeArguments(ScriptObject* callee, ScriptObject* caller, int32_t count);
+
     // ---- Older-engine target paths (legacy/CorePlayerTargetPaths.cpp) -----------
     // Flags of resolveTargetPath: a colon is an ordinary character; no
     // variable is looked up.

@@ -64,6 +64,11 @@ void SecurityDomainRecord::setLegacyGlobal(ScriptObject* global)
     TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_legacyGlobal, global);
 }
 
+void SecurityDomainRecord::setRegisteredClasses(ScriptObject* table)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_registeredClasses, table);
+}
+
 void SecurityDomainRecord::setExactSettings(bool value)
 {
     if (!m_exactSettingsLocked)

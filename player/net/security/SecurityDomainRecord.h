@@ -77,6 +77,10 @@ public:
     // The older engine's global object of the domain's movies; null until made.
     ScriptObject* legacyGlobal() const { return m_legacyGlobal; }
     void setLegacyGlobal(ScriptObject* global);
+    // The older engine's classes registered for the domain's clip symbols,
+    // an object from symbol name to class; null until the first registration.
+    ScriptObject* registeredClasses() const { return m_registeredClasses; }
+    void setRegisteredClasses(ScriptObject* table);
 
     // The domain's own access rules, owned by the record; null for none.
     AccessRuleOverride* accessOverride() const { return m_accessOverride; }
@@ -110,6 +114,7 @@ private:
     ScriptDomainSlots* m_scriptSlots = nullptr;
     razuvez::VmObject* m_securityDomainObject = nullptr;
     ScriptObject* m_legacyGlobal = nullptr;
+    ScriptObject* m_registeredClasses = nullptr;
     bool m_securityDomainCreationAllowed = false;
     AccessRuleOverride* m_accessOverride = nullptr;
     SandboxPolicy* m_policy = nullptr;

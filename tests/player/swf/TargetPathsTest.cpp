@@ -317,12 +317,11 @@ TEST_F(TargetPathsTest, AClipsHandleFindsTheClipMadeAgainAtItsPath)
     first->teardown();
     EXPECT_EQ(handle->resolve(true), objectOf(again)) << "the clip now at _level0.a";
 
-    ScriptAtom plain = ScriptAtom::newObject(*player);
+    const ScriptAtom plain = ScriptAtom::newObject(*player);
     ScriptObjectHandle* plainHandle = plain.asObject()->getHandle();
     EXPECT_TRUE(plainHandle->path().empty());
     plain.asObject()->teardown();
     EXPECT_EQ(plainHandle->resolve(true), nullptr) << "an object of no clip is not found again";
-    plain.clear();
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include <algorithm>
+
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "player/swf/ScriptValueStack.h"
+
+namespace coreplayer {
+
+ScriptObject* CorePlayer::registeredClasses(bool create)
+{
+    SecurityContext* context = security().currentContext;
+    SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
+    if (!record)
+        return nullptr;
+    if (!record->registeredClasses() && create) {
+        const ScriptAtom table = ScriptAtom::newObject(*this);
+        record->setRegisteredClasses(table.asObject());
+    }
+    return record->registeredClasses();
+}
+
+bool CorePlayer::registerClass(const char* symbol, ScriptObject* classObject)
+{
+    ScriptObject* table = symbol ? registeredClasses(true) : nullptr;
+    if (!table)
+        return false;
+    const ScriptAtom name = internAtom(symbol);
+    table->deleteVariable(name);
+    if (!classObject)
+        return true;
+    table->setVariable(name, classObject->toAtom(), 0);
+    classObject->setRegisteredClassName(symbol);
+    return true;
+}
+
+ScriptObject* CorePlayer::registeredClass(const char* symbol)
+{
+    ScriptObject* table = symbol ? registeredClasses() : nullptr;
+    ScriptVariable* record = table ? table->getVariableByName(symbol) : nullptr;
+    return record ? record->value.asObject() : nullptr;
+}
+
+ScriptAtom CorePlayer::makeArguments(ScriptObject* callee, ScriptObject* caller, int32_t count)
+{
+    const ScriptAtom array = ScriptAtom::newArray(*this);
+    ScriptObject* arguments = array.asObject();
+    arguments->setVariable(internAtom("callee"), callee ? callee->toAtom() : ScriptAtom::undefined(), 0);
+    arguments->setVariable(internAtom("caller"), caller ? caller->toAtom() : ScriptAtom::null(), 0);
+    ScriptValueStack& stack = actionLists().contexts.values();
+    const int32_t available = std::min<int32_t>(std::max(count, 0), stack.used());
+    for (int32_t i = 0; i < available; ++i)
+        arguments->push(stack.fromTop(i), 0);
+    return array;
+}
+
+} // namespace coreplayer

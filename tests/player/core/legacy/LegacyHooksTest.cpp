@@ -1,0 +1,95 @@
+// The player's hooks for the older engine: classes registered for clip
+// symbols per security domain, and the "arguments" array of a call.
+
+#include "../PlayerFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/swf/ScriptValueStack.h"
+
+namespace coreplayer {
+namespace {
+
+class LegacyHooksTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        player->security().currentContext = player->defaultSecurityContext();
+    }
+    void TearDown() override
+    {
+        for (ScriptAtom& slot : held)
+            slot.clear();
+        player->security().currentContext = nullptr;
+        PlayerFixture::TearDown();
+    }
+    // Counted by the fixture until the test ends.
+    ScriptAtom keep(ScriptAtom value)
+    {
+        held.emplace_back(ScriptAtom::undefined());
+        held.back().assign(value);
+        return value;
+    }
+    ScriptObject* newObject() { return keep(ScriptAtom::newObject(*player)).asObject(); }
+    ScriptObject* protoOrValue(ScriptObject* object, const char* name)
+    {
+        ScriptVariable* record = object->getVariableByName(name);
+        return record ? record->value.asObject() : nullptr;
+    }
+
+    std::vector<ScriptAtom> held;
+};
+
+TEST_F(LegacyHooksTest, RegisteringASymbolTwiceKeepsTheSecondAndNullRemovesIt)
+{
+    ScriptObject* first = newObject();
+    ScriptObject* second = newObject();
+    EXPECT_EQ(player->registeredClasses(), nullptr) << "no table before the first registration";
+    EXPECT_TRUE(player->registerClass("Ball", first));
+    EXPECT_TRUE(player->registerClass("Ball", second));
+    EXPECT_EQ(player->registeredClass("Ball"), second);
+    EXPECT_STREQ(second->registeredClassName(), "Ball");
+    EXPECT_TRUE(player->registerClass("Ball", nullptr));
+    EXPECT_EQ(player->registeredClass("Ball"), nullptr);
+    EXPECT_TRUE(player->registerClass("Never", nullptr)) << "removing what is not there";
+
+    player->security().currentContext = nullptr;
+    EXPECT_FALSE(player->registerClass("Ball", first)) << "no context, no table";
+    EXPECT_EQ(player->registeredClass("Ball"), nullptr);
+}
+
+TEST_F(LegacyHooksTest, ArgumentsHoldCalleeCallerAndTheStackedArgumentsInOrder)
+{
+    ScriptValueStack& stack = player->actionLists().contexts.values();
+    const int32_t before = stack.used();
+    stack.push(ScriptAtom::fromInt(3));
+    stack.push(ScriptAtom::fromInt(2));
+    stack.push(ScriptAtom::fromInt(1));
+    ScriptObject* callee = newObject();
+    ScriptObject* caller = newObject();
+
+    ScriptObject* arguments = keep(player->makeArguments(callee, caller, 3)).asObject();
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_EQ(arguments->kind(), ScriptObject::kArrayKind);
+    EXPECT_EQ(protoOrValue(arguments, "callee"), callee);
+    EXPECT_EQ(protoOrValue(arguments, "caller"), caller);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(arguments->getVariableByName(std::to_string(i).c_str())->value, ScriptAtom::fromInt(i + 1)) << i;
+    EXPECT_EQ(arguments->getLength(), 3);
+    EXPECT_EQ(stack.used(), before + 3) << "the arguments stay on the stack";
+
+    ScriptObject* bare = keep(player->makeArguments(nullptr, nullptr, 5)).asObject();
+    EXPECT_TRUE(bare->getVariableByName("callee")->value.isUndefined());
+    EXPECT_EQ(bare->getVariableByName("caller")->value, ScriptAtom::null());
+    EXPECT_EQ(bare->getLength(), std::min(5, before + 3)) << "no more than the stack holds";
+    stack.release(3);
+}
+
+} // namespace
+} // namespace coreplayer
