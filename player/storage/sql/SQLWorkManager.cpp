@@ -56,8 +56,11 @@ void SQLWorkManager::beforeWait()
 {
     std::unique_ptr<CancelNotice> notice;
     {
+        // The queue is read again under the SQL lock, which a cancel request
+        // takes: an operation submitted before the cancel that reached the
+        // queue after the worker last found it empty runs first.
         ScopedLock hold(m_sqlLock);
-        if (!m_cancelNotice)
+        if (!m_cancelNotice || !isQueueEmpty())
             return;
         notice = std::move(m_cancelNotice);
         notice->releaseStatements();

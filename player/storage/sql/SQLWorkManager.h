@@ -25,7 +25,7 @@ public:
     // cleared and the cancel's outcome delivered.
     class CancelNotice : public NetworkASyncMessageImpl {
     public:
-        // On the work thread, under the manager's lock.
+        // On the work thread, under the SQL lock, with the queue empty.
         virtual void releaseStatements() = 0;
         // On the player's thread, once the request is cleared.
         virtual void deliverCancel() = 0;
@@ -47,6 +47,8 @@ public:
     sqlite3* openDatabase();
 
 protected:
+    // Takes the SQL lock, then the base's: nothing may take them the other
+    // way round (the base cancels and disposes jobs under its own).
     void beforeWait() override;
     void idleTimedOut() override;
     // Closes the registered handle after the last operation on it, unless
