@@ -175,15 +175,22 @@ TEST_F(BackgroundWorkManagerTest, ACompletionNotYetDeliveredKeepsTheManagerFromI
     manager->submit(new LoggedJob(log, "job"));
     // The wait before the job, then the one after it.
     ASSERT_TRUE(eventually([&] { return manager->waits() == 2 && queuedMessages() == 1; }));
-    clock.advanceMs(BackgroundWorkManager::kIdleTimeoutMs);
-    ASSERT_TRUE(eventually([&] { return manager->waits() == 3; })) << "the idle wait ended, another began";
+    // The clock moves on until the worker, which may not have read its
+    // deadline yet, has seen ten idle seconds.
+    ASSERT_TRUE(eventually([&] {
+        clock.advanceMs(BackgroundWorkManager::kIdleTimeoutMs);
+        return manager->waits() >= 3;
+    })) << "the idle wait ended, another began";
     EXPECT_EQ(queuedMessages(), 1) << "only the completion: no idle notice";
     player->serviceAsync(100);
     EXPECT_TRUE(logged("completed job"));
     EXPECT_FALSE(logged("idle"));
 
-    clock.advanceMs(BackgroundWorkManager::kIdleTimeoutMs);
-    EXPECT_TRUE(deliveredUntil("idle")) << "idle once nothing is owed";
+    EXPECT_TRUE(eventually([&] {
+        clock.advanceMs(BackgroundWorkManager::kIdleTimeoutMs);
+        player->serviceAsync(100);
+        return logged("idle");
+    })) << "idle once nothing is owed";
     EXPECT_TRUE(manager->cancelled());
 }
 
