@@ -35,7 +35,8 @@ struct Log {
     std::vector<std::string> lines;
 };
 
-// An operation that runs until the test lets it go.
+// An operation that runs until the test lets it go, or its manager shuts
+// down.
 class GatedJob final : public BackgroundJob {
 public:
     explicit GatedJob(Log& log) : log(log) {}
@@ -46,6 +47,7 @@ public:
         gate.wait(hold, [this] { return open; });
     }
     void completed(CorePlayer*) override { log.add("completed"); }
+    void cancel() override { letGo(); }
     void letGo()
     {
         const std::lock_guard<std::mutex> hold(gateLock);
