@@ -397,7 +397,25 @@ int reserveForSealing(sqlite3* db, const char* schema) {
     return sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
 }
 
-// Seals every page again under `next`, each read under the state's current key.
+// Reads page `index` opened under `from` and writes it sealed under `to`.
+int resealPage(VfsFile* file, CipherState& state, std::span<uint8_t> page, uint64_t index, const PageCipher& from,
+               const PageCipher& to) {
+    const PageCipher current = state.cipher;
+    state.cipher = from;
+    int rc = readMainPage(file, state, page, index);
+    state.cipher = to;
+    if (rc == SQLITE_OK && !sealMainPage(state, page, index + 1))
+        rc = SQLITE_IOERR_WRITE;
+    state.cipher = current;
+    if (rc != SQLITE_OK)
+        return rc;
+    return file->real()->pMethods->xWrite(file->real(), page.data(), static_cast<int>(page.size()),
+                                          static_cast<sqlite3_int64>(index * state.pageSize));
+}
+
+// Seals every page again under `next`, each read under the state's current
+// key. A page that fails puts the pages before it back under the current
+// key, so that the file stays readable with it.
 int resealPages(VfsFile* file, CipherState& state, const PageCipher& next) {
     int rc = learnPageSize(state);
     sqlite3_int64 size = 0;
@@ -408,21 +426,17 @@ int resealPages(VfsFile* file, CipherState& state, const PageCipher& next) {
     if (state.pageSize == 0)
         return SQLITE_NOTADB;
     std::vector<uint8_t> page(state.pageSize);
+    const PageCipher current = state.cipher;
     uint64_t pages = static_cast<uint64_t>(size) / state.pageSize;
     for (uint64_t index = 0; index < pages; ++index) {
-        rc = readMainPage(file, state, page, index);
-        if (rc != SQLITE_OK)
+        rc = resealPage(file, state, page, index, current, next);
+        if (rc != SQLITE_OK) {
+            // Best effort: the error that stopped the rekey is the answer.
+            for (uint64_t done = 0; done < index; ++done)
+                resealPage(file, state, page, done, next, current);
+            file->real()->pMethods->xSync(file->real(), SQLITE_SYNC_NORMAL);
             return rc;
-        PageCipher current = state.cipher;
-        state.cipher = next;
-        bool sealed = sealMainPage(state, page, index + 1);
-        state.cipher = current;
-        if (!sealed)
-            return SQLITE_IOERR_WRITE;
-        rc = file->real()->pMethods->xWrite(file->real(), page.data(), static_cast<int>(page.size()),
-                                            static_cast<sqlite3_int64>(index * state.pageSize));
-        if (rc != SQLITE_OK)
-            return rc;
+        }
     }
     return file->real()->pMethods->xSync(file->real(), SQLITE_SYNC_NORMAL);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/player/storage/sql/PlainCopy.h"
 #include "tests/player/storage/sql/SqlFixture.h"
@@ -104,6 +105,34 @@ TEST_F(EncryptingVfsTest, RekeyedFileOpensWithTheNewKeyOnly) {
     sqlite3* old = open(file, &first);
     EXPECT_EQ(probeSchema(old), SQLITE_NOTADB);
     sqlite3_close(old);
+}
+
+// A rekey that fails at a page (here one that no longer opens) puts the
+// pages before it back under the current key: the file still opens with it.
+TEST_F(EncryptingVfsTest, FailedRekeyLeavesTheFileUnderItsCurrentKey) {
+    std::string file = path("sealed.db");
+    DatabaseKey first = keyOf(1), second = keyOf(200);
+    makeEncrypted(file, first);
+    std::string bytes = bytesOf(file);
+    ASSERT_GE(bytes.size(), 4u * 4096);
+    const size_t lastPage = bytes.size() - 4096;
+    {
+        std::fstream damage(file, std::ios::binary | std::ios::in | std::ios::out);
+        damage.seekp(static_cast<std::streamoff>(lastPage + 100));
+        damage.put(static_cast<char>(bytes[lastPage + 100] ^ 0x5a));
+    }
+    sqlite3* db = open(file, &first);
+    ASSERT_EQ(probeSchema(db), SQLITE_OK);
+    EXPECT_EQ(EncryptingVfs::rekey(db, second), SQLITE_IOERR_DATA);
+    sqlite3_close(db);
+
+    sqlite3* current = open(file, &first);
+    EXPECT_EQ(probeSchema(current), SQLITE_OK);
+    EXPECT_EQ(rows(current, "select name from t where id = 1;"), std::string(kSecret) + "0\n");
+    sqlite3_close(current);
+    sqlite3* next = open(file, &second);
+    EXPECT_EQ(probeSchema(next), SQLITE_NOTADB);
+    sqlite3_close(next);
 }
 
 TEST_F(EncryptingVfsTest, RekeyOfAPlainDatabaseIsRefused) {
