@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "vm/builtins/date/DateMath.h"
+
 namespace coreplayer::SqliteLayer {
 namespace {
 
@@ -18,30 +20,8 @@ constexpr uint32_t word3(const char (&text)[4]) {
     return (uint32_t(uint8_t(text[0])) << 16) | (uint32_t(uint8_t(text[1])) << 8) | uint32_t(uint8_t(text[2]));
 }
 
-// Days from 1 March of year 0 to the given date, and back: the calendar
-// counted from March puts the leap day at the end of the year.
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2;
-    int64_t era = (year >= 0 ? year : year - 399) / 400;
-    int64_t yearOfEra = year - era * 400;
-    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra;
-}
-
-void civilFromDays(int64_t days, CivilTime& out) {
-    int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    int64_t dayOfEra = days - era * 146097;
-    int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-    out.day = static_cast<int32_t>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    out.month = static_cast<int32_t>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    out.year = static_cast<int32_t>(yearOfEra + era * 400 + (out.month <= 2));
-}
-
-// Julian day number of midnight at 1 March of year 0.
-constexpr double kJulianDayOfDayZero = 1721119.5;
+// The Julian day number of midnight at 1 January 1970, where time values
+// count from.
 constexpr double kJulianDayOfEpoch = 2440587.5;
 constexpr double kDaysADateHolds = 1e8;
 
@@ -113,22 +93,24 @@ char columnTypeCode(const char* declaredType) {
 }
 
 double julianDayOf(const CivilTime& time) {
-    int64_t days = daysFromCivil(time.year, time.month, time.day);
+    double days = razuvez::DateMath::makeDay(time.year, time.month - 1, time.day);
     int64_t milliseconds = ((int64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 1000 + time.milliseconds;
-    return kJulianDayOfDayZero + static_cast<double>(days) +
-           static_cast<double>(milliseconds) / static_cast<double>(kMillisecondsPerDay);
+    return kJulianDayOfEpoch + days + static_cast<double>(milliseconds) / static_cast<double>(kMillisecondsPerDay);
 }
 
 std::optional<CivilTime> civilTimeOf(double julianDay) {
     if (!std::isfinite(julianDay) || std::fabs(julianDay - kJulianDayOfEpoch) > kDaysADateHolds)
         return std::nullopt;
-    double total = std::round((julianDay - kJulianDayOfDayZero) * static_cast<double>(kMillisecondsPerDay));
+    double total = std::round((julianDay - kJulianDayOfEpoch) * static_cast<double>(kMillisecondsPerDay));
     auto milliseconds = static_cast<int64_t>(total);
     int64_t days = milliseconds >= 0 ? milliseconds / kMillisecondsPerDay
                                      : -((-milliseconds + kMillisecondsPerDay - 1) / kMillisecondsPerDay);
     int64_t within = milliseconds - days * kMillisecondsPerDay;
+    const double dayStart = static_cast<double>(days) * razuvez::DateMath::kMsPerDay;
     CivilTime out;
-    civilFromDays(days, out);
+    out.year = razuvez::DateMath::yearFromTime(dayStart);
+    out.month = razuvez::DateMath::monthFromTime(dayStart) + 1;
+    out.day = razuvez::DateMath::dateFromTime(dayStart);
     out.milliseconds = static_cast<int32_t>(within % 1000);
     out.seconds = static_cast<int32_t>(within / 1000 % 60);
     out.minutes = static_cast<int32_t>(within / 60'000 % 60);
