@@ -1,11 +1,9 @@
 #include "player/storage/sql/SQLColumnInfo.h"
 
-#include <memory>
+#include "player/storage/sql/SqliteLayer.h"
 
 namespace coreplayer {
 namespace {
-
-using SqlText = std::unique_ptr<char, decltype(&sqlite3_free)>;
 
 int firstValueStartsWithOne(void* found, int count, char** values, char**) {
     *static_cast<bool*>(found) = count > 0 && values[0] && values[0][0] == '1';
@@ -43,10 +41,10 @@ SQLColumnInfo tableColumn(sqlite3* db, const std::string& database, const std::s
 std::vector<SQLColumnInfo> SQLColumnInfo::load(sqlite3* db, const std::string& database,
                                                const std::string& objectName, bool isView) {
     // Names come from the schema, not from this code: quoted as identifiers.
-    SqlText select(sqlite3_mprintf("select * from \"%w\".\"%w\";", database.c_str(), objectName.c_str()),
-                   sqlite3_free);
+    std::string select =
+        SqliteLayer::formatted("select * from \"%w\".\"%w\";", database.c_str(), objectName.c_str());
     std::vector<SQLColumnInfo> columns;
-    if (!select)
+    if (select.empty())
         return columns;
     bool fullNames = fullColumnNamesOn(db);
     if (fullNames) {
@@ -54,7 +52,7 @@ std::vector<SQLColumnInfo> SQLColumnInfo::load(sqlite3* db, const std::string& d
         sqlite3_exec(db, "PRAGMA full_column_names = 0", nullptr, nullptr, nullptr);
     }
     sqlite3_stmt* statement = nullptr;
-    int prepared = sqlite3_prepare_v2(db, select.get(), -1, &statement, nullptr);
+    int prepared = sqlite3_prepare_v2(db, select.c_str(), -1, &statement, nullptr);
     if (fullNames) {
         sqlite3_exec(db, "PRAGMA short_column_names = 0", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA full_column_names = 1", nullptr, nullptr, nullptr);

@@ -1,18 +1,11 @@
 #include "player/storage/sql/SchemaQuery.h"
 
-#include <sqlite3.h>
-
-#include <memory>
+#include "player/storage/sql/SqliteLayer.h"
 
 namespace coreplayer {
 namespace {
 
-// sqlite3_mprintf into a string; "%w" and "%Q" quote what they insert.
-template <typename... Values>
-std::string format(const char* pattern, Values... values) {
-    std::unique_ptr<char, decltype(&sqlite3_free)> text(sqlite3_mprintf(pattern, values...), sqlite3_free);
-    return text ? std::string(text.get()) : std::string();
-}
+using SqliteLayer::formatted;
 
 // SQLite's own objects have names that contain "sqlite_".
 constexpr char kNotOwnTable[] = "(tbl_name not like '%sqlite_%')";
@@ -24,23 +17,23 @@ SchemaQuery SchemaQuery::build(const std::string& database, const std::optional<
                                const std::optional<std::string>& name) {
     SchemaQuery query;
     std::string table = database == "temp" ? std::string("sqlite_temp_master")
-                                           : format("\"%w\".sqlite_master", database.c_str());
+                                           : formatted("\"%w\".sqlite_master", database.c_str());
     std::string condition;
     if (type && name) {
-        condition = format(" where (name = %Q or (tbl_name = %Q and tbl_name not like '%%sqlite_%%')) and type = %Q",
+        condition = formatted(" where (name = %Q or (tbl_name = %Q and tbl_name not like '%%sqlite_%%')) and type = %Q",
                            name->c_str(), name->c_str(), type->c_str());
         query.detailId = 1007;
         query.details = "The schema object with name '" + *name + "' of type '" + *type + "' in database '" +
                         database + "' was not found.";
         query.detailArguments = {*name, *type, database};
     } else if (name) {
-        condition = format(" where (name = %Q or tbl_name = %Q) and ", name->c_str(), name->c_str()) + kNotOwnTable +
+        condition = formatted(" where (name = %Q or tbl_name = %Q) and ", name->c_str(), name->c_str()) + kNotOwnTable +
                     " and " + kNotOwnName;
         query.detailId = 1008;
         query.details = "The schema object with name '" + *name + "' in database '" + database + "' was not found.";
         query.detailArguments = {*name, database};
     } else if (type) {
-        condition = format(" where type = %Q and ", type->c_str()) + kNotOwnTable + " and " + kNotOwnName;
+        condition = formatted(" where type = %Q and ", type->c_str()) + kNotOwnTable + " and " + kNotOwnName;
         query.detailId = 1009;
         query.details = "No schema objects with type '" + *type + "' in database '" + database + "' were found.";
         query.detailArguments = {*type, database};

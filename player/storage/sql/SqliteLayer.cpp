@@ -25,17 +25,10 @@ constexpr uint32_t word3(const char (&text)[4]) {
 constexpr double kJulianDayOfEpoch = 2440587.5;
 constexpr double kDaysADateHolds = 1e8;
 
-// `pattern` filled by sqlite3_mprintf, whose %w and %Q quote what they insert.
-std::string quoted(const char* pattern, const std::string& first, const std::string& second = {}) {
-    std::unique_ptr<char, decltype(&sqlite3_free)> text(sqlite3_mprintf(pattern, first.c_str(), second.c_str()),
-                                                        sqlite3_free);
-    return text ? std::string(text.get()) : std::string();
-}
-
 } // namespace
 
 int stampFormatVersion(sqlite3* db, const std::string& schema) {
-    std::string pragma = quoted("PRAGMA \"%w\".user_version = ", schema) + std::to_string(kNewFileFormatVersion);
+    std::string pragma = formatted("PRAGMA \"%w\".user_version = ", schema.c_str()) + std::to_string(kNewFileFormatVersion);
     return sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
 }
 
@@ -44,11 +37,11 @@ std::string analyzeText(const std::optional<std::string>& name) {
         return "analyze;";
     size_t dot = name->find('.');
     if (dot == std::string::npos)
-        return quoted("analyze \"%w\";", *name);
-    return quoted("analyze \"%w\".\"%w\";", name->substr(0, dot), name->substr(dot + 1));
+        return formatted("analyze \"%w\";", name->c_str());
+    return formatted("analyze \"%w\".\"%w\";", name->substr(0, dot).c_str(), name->substr(dot + 1).c_str());
 }
 
-std::string detachText(const std::string& name) { return quoted("detach %Q;", name); }
+std::string detachText(const std::string& name) { return formatted("detach %Q;", name.c_str()); }
 
 bool hasOpenTransaction(sqlite3* db) {
     for (int index = 0; const char* name = sqlite3_db_name(db, index); ++index) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,15 @@ namespace coreplayer {
 // The runtime's additions to SQLite that the SQL operations ask of a handle
 // or of a declared column type (page encryption is `EncryptingVfs`).
 namespace SqliteLayer {
+
+// `pattern` filled by sqlite3_mprintf, whose "%w" doubles the quotes inside
+// an identifier and "%Q" makes a string literal; empty when SQLite is out
+// of memory.
+template <typename... Values>
+std::string formatted(const char* pattern, Values... values) {
+    std::unique_ptr<char, decltype(&sqlite3_free)> text(sqlite3_mprintf(pattern, values...), sqlite3_free);
+    return text ? std::string(text.get()) : std::string();
+}
 
 // Whether any database of the handle (main, temp, attached) holds a read or
 // a write transaction; a statement stepped and not yet reset holds one.
