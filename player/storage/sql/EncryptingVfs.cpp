@@ -29,6 +29,9 @@ struct CipherState {
     std::mutex lock;
     bool keyed = false;
     PageCipher cipher;
+    // What every seal and open of the file and its journals works in.
+    PageCipher::Context work;
+    std::vector<uint8_t> page;
     PageCipher::Salt salt{};
     uint32_t pageSize = 0;
     // The main file under the VFS: a journal replayed before the database
@@ -81,11 +84,18 @@ int learnPageSize(CipherState& state) {
     return SQLITE_OK;
 }
 
+// The state's one page buffer, `size` bytes long; the caller holds the
+// state's lock.
+std::span<uint8_t> pageBuffer(CipherState& state, size_t size) {
+    state.page.resize(size);
+    return state.page;
+}
+
 bool openMainPage(CipherState& state, std::span<uint8_t> page, uint64_t number) {
     if (number != 1)
-        return state.cipher.open(page, 0, number);
+        return state.cipher.open(state.work, page, 0, number);
     if (std::memcmp(page.data(), state.salt.data(), state.salt.size()) != 0 ||
-        !state.cipher.open(page, kClearHeaderBytes, number))
+        !state.cipher.open(state.work, page, kClearHeaderBytes, number))
         return false;
     std::memcpy(page.data(), kFormatString, sizeof kFormatString);
     return true;
@@ -93,9 +103,9 @@ bool openMainPage(CipherState& state, std::span<uint8_t> page, uint64_t number) 
 
 bool sealMainPage(CipherState& state, std::span<uint8_t> page, uint64_t number) {
     if (number != 1)
-        return state.cipher.seal(page, 0, number);
+        return state.cipher.seal(state.work, page, 0, number);
     std::memcpy(page.data(), state.salt.data(), state.salt.size());
-    return state.cipher.seal(page, kClearHeaderBytes, number);
+    return state.cipher.seal(state.work, page, kClearHeaderBytes, number);
 }
 
 // Reads page `index` (from 0) of a keyed main file into `page`, opened.
@@ -123,7 +133,7 @@ int readMain(VfsFile* file, CipherState& state, uint8_t* out, int amount, sqlite
             std::memset(out, 0, static_cast<size_t>(amount));
         return rc;
     }
-    std::vector<uint8_t> page(state.pageSize);
+    std::span<uint8_t> page = pageBuffer(state, state.pageSize);
     bool shortRead = false;
     uint64_t end = static_cast<uint64_t>(offset) + static_cast<uint64_t>(amount);
     for (uint64_t at = static_cast<uint64_t>(offset); at < end;) {
@@ -153,7 +163,7 @@ int writeMain(VfsFile* file, CipherState& state, const uint8_t* data, int amount
     }
     if (state.pageSize == 0)
         return SQLITE_IOERR_WRITE;
-    std::vector<uint8_t> page(state.pageSize);
+    std::span<uint8_t> page = pageBuffer(state, state.pageSize);
     uint64_t end = static_cast<uint64_t>(offset) + static_cast<uint64_t>(amount);
     for (uint64_t at = static_cast<uint64_t>(offset); at < end;) {
         uint64_t index = at / state.pageSize;
@@ -197,7 +207,7 @@ int fileRead(sqlite3_file* handle, void* out, int amount, sqlite3_int64 offset) 
             if (rc != SQLITE_OK)
                 return rc;
             std::span<uint8_t> page(static_cast<uint8_t*>(out), static_cast<size_t>(amount));
-            return state.cipher.open(page, 0, kJournalContext | static_cast<uint64_t>(offset)) ? SQLITE_OK
+            return state.cipher.open(state.work, page, 0, kJournalContext | static_cast<uint64_t>(offset)) ? SQLITE_OK
                                                                                               : SQLITE_IOERR_DATA;
         }
     }
@@ -212,8 +222,9 @@ int fileWrite(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 
         if (state.keyed && file->kind == FileKind::Main)
             return writeMain(file, state, static_cast<const uint8_t*>(data), amount, offset);
         if (state.keyed && isJournalPage(state, amount, offset)) {
-            std::vector<uint8_t> page(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + amount);
-            if (!state.cipher.seal(page, 0, kJournalContext | static_cast<uint64_t>(offset)))
+            std::span<uint8_t> page = pageBuffer(state, static_cast<size_t>(amount));
+            std::memcpy(page.data(), data, page.size());
+            if (!state.cipher.seal(state.work, page, 0, kJournalContext | static_cast<uint64_t>(offset)))
                 return SQLITE_IOERR_WRITE;
             return file->real()->pMethods->xWrite(file->real(), page.data(), amount, offset);
         }
@@ -425,7 +436,7 @@ int resealPages(VfsFile* file, CipherState& state, const PageCipher& next) {
         return rc;
     if (state.pageSize == 0)
         return SQLITE_NOTADB;
-    std::vector<uint8_t> page(state.pageSize);
+    std::span<uint8_t> page = pageBuffer(state, state.pageSize);
     const PageCipher current = state.cipher;
     uint64_t pages = static_cast<uint64_t>(size) / state.pageSize;
     for (uint64_t index = 0; index < pages; ++index) {

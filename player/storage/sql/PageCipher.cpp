@@ -13,8 +13,6 @@ namespace {
 
 constexpr char kPageKeyInfo[] = "vyr database page key";
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
 // The additional data of a page: its context and its clear prefix.
 bool addAssociatedData(EVP_CIPHER_CTX* ctx, std::span<const uint8_t> prefix, uint64_t context) {
     uint8_t contextBytes[8];
@@ -46,6 +44,8 @@ std::optional<PageParts> partsOf(std::span<uint8_t> page, size_t plainPrefix) {
 
 } // namespace
 
+PageCipher::Context::Context() : m_ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free) {}
+
 bool PageCipher::derive(std::span<const uint8_t, kKeyBytes> databaseKey, const Salt& salt) {
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
                                                                    EVP_PKEY_CTX_free);
@@ -59,30 +59,30 @@ bool PageCipher::derive(std::span<const uint8_t, kKeyBytes> databaseKey, const S
            EVP_PKEY_derive(ctx.get(), m_pageKey.data(), &length) == 1 && length == m_pageKey.size();
 }
 
-bool PageCipher::seal(std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const {
+bool PageCipher::seal(Context& work, std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const {
     auto parts = partsOf(page, plainPrefix);
-    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    EVP_CIPHER_CTX* ctx = work.m_ctx.get();
     int written = 0;
     return parts && ctx && RAND_bytes(parts->nonce, kNonceBytes) == 1 &&
-           EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, m_pageKey.data(), parts->nonce) == 1 &&
-           addAssociatedData(ctx.get(), page.first(plainPrefix), context) &&
-           EVP_EncryptUpdate(ctx.get(), parts->body, &written, parts->body, parts->bodyLength) == 1 &&
-           EVP_EncryptFinal_ex(ctx.get(), parts->body + written, &written) == 1 &&
-           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, parts->tag) == 1;
+           EVP_EncryptInit_ex(ctx, EVP_aes_128_gcm(), nullptr, m_pageKey.data(), parts->nonce) == 1 &&
+           addAssociatedData(ctx, page.first(plainPrefix), context) &&
+           EVP_EncryptUpdate(ctx, parts->body, &written, parts->body, parts->bodyLength) == 1 &&
+           EVP_EncryptFinal_ex(ctx, parts->body + written, &written) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, parts->tag) == 1;
 }
 
-bool PageCipher::open(std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const {
+bool PageCipher::open(Context& work, std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const {
     auto parts = partsOf(page, plainPrefix);
     if (!parts)
         return false;
-    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    EVP_CIPHER_CTX* ctx = work.m_ctx.get();
     int written = 0;
     bool opened = ctx &&
-                  EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, m_pageKey.data(), parts->nonce) == 1 &&
-                  addAssociatedData(ctx.get(), page.first(plainPrefix), context) &&
-                  EVP_DecryptUpdate(ctx.get(), parts->body, &written, parts->body, parts->bodyLength) == 1 &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, parts->tag) == 1 &&
-                  EVP_DecryptFinal_ex(ctx.get(), parts->body + written, &written) == 1;
+                  EVP_DecryptInit_ex(ctx, EVP_aes_128_gcm(), nullptr, m_pageKey.data(), parts->nonce) == 1 &&
+                  addAssociatedData(ctx, page.first(plainPrefix), context) &&
+                  EVP_DecryptUpdate(ctx, parts->body, &written, parts->body, parts->bodyLength) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, parts->tag) == 1 &&
+                  EVP_DecryptFinal_ex(ctx, parts->body + written, &written) == 1;
     std::memset(parts->nonce, 0, kReservedBytes);
     return opened;
 }

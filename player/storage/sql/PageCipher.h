@@ -3,7 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+struct evp_cipher_ctx_st;
 
 namespace coreplayer {
 
@@ -24,15 +27,26 @@ public:
     using Key = std::array<uint8_t, kKeyBytes>;
     using Salt = std::array<uint8_t, kSaltBytes>;
 
+    // The cipher state a seal or an open works in, made once and used for
+    // page after page by one thread at a time.
+    class Context {
+    public:
+        Context();
+
+    private:
+        friend class PageCipher;
+        std::unique_ptr<evp_cipher_ctx_st, void (*)(evp_cipher_ctx_st*)> m_ctx;
+    };
+
     // False when the key cannot be derived (OpenSSL failed).
     bool derive(std::span<const uint8_t, kKeyBytes> databaseKey, const Salt& salt);
 
     // Seals `page` in place; `context` (a page number or an offset) binds it
     // to its place. False when OpenSSL fails.
-    bool seal(std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const;
+    bool seal(Context& work, std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const;
     // Opens `page` in place and zeroes its reserved bytes; false when the tag
     // does not match (wrong key, moved or damaged page).
-    bool open(std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const;
+    bool open(Context& work, std::span<uint8_t> page, size_t plainPrefix, uint64_t context) const;
 
 private:
     std::array<uint8_t, kKeyBytes> m_pageKey{};
