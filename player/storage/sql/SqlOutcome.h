@@ -8,7 +8,7 @@
 
 namespace coreplayer {
 
-// What one piece of SQL work ends with: SQLite's result code and, for a
+// What one SQL operation's work ends with: SQLite's result code and, for a
 // failure, the detail an SQLError carries (id, text and argument strings).
 struct SqlOutcome {
     int32_t resultCode = SQLITE_OK;
