@@ -179,21 +179,21 @@ ScreenBlock ScreenVideoBlockDecoder::block(int32_t row, int32_t column) const {
 }
 
 // The palette arrives as 128 R, G, B triples and stays until another
-// replaces it.
+// replaces it. Anything else in its place is passed over: a size of 0 or one
+// past the message takes just the two size bytes, and data that does not
+// inflate to exactly one palette leaves the palette before it.
 int32_t ScreenVideoBlockDecoder::readPalette(const uint8_t* message, int32_t length, int32_t at) {
     if (at + 2 > length)
         return -1;
     const int32_t size = bigEndian16(message + at);
     at += 2;
     if (size == 0 || size > length - at)
-        return -1;
-    // One byte more than a palette holds, so that a palette of another
-    // length inflates whole and is ignored, the palette before it staying.
+        return at;
+    // One byte more than a palette holds, so that a longer one fails to
+    // inflate rather than passing for a palette.
     uint8_t triples[kPaletteEntries * 3 + 1];
     int64_t produced = sizeof(triples);
-    if (!m_inflater.inflate(triples, produced, message + at, size))
-        return -1;
-    if (produced != kPaletteEntries * 3)
+    if (!m_inflater.inflate(triples, produced, message + at, size) || produced != kPaletteEntries * 3)
         return at + size;
     for (int32_t entry = 0; entry < kPaletteEntries; ++entry) {
         const uint8_t* rgb = triples + 3 * entry;

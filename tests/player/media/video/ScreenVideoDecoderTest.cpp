@@ -309,22 +309,25 @@ std::vector<uint8_t> block2(uint8_t flags, const std::vector<uint8_t>& packed, s
     return out;
 }
 
-// A 4 x 2 picture of blocks of 16 x 16: one block, rows from the bottom.
+// A 4 x 2 picture of blocks of 16 x 16: one block, rows from the bottom,
+// after the palette block given whole (its size bytes and data), if any.
 std::vector<uint8_t> frame2(int32_t frameType, const std::vector<uint8_t>& block,
-                            const std::vector<uint8_t>& packedPalette) {
+                            const std::vector<uint8_t>& paletteBlock) {
     std::vector<uint8_t> out = {uint8_t(frameType << 4 | 6), 0x00, 4, 0x00, 2,
-                                uint8_t(packedPalette.empty() ? 0 : 1)};
-    if (!packedPalette.empty()) {
-        putBigEndian16(out, uint32_t(packedPalette.size()));
-        out.insert(out.end(), packedPalette.begin(), packedPalette.end());
-    }
+                                uint8_t(paletteBlock.empty() ? 0 : 1)};
+    out.insert(out.end(), paletteBlock.begin(), paletteBlock.end());
     putBigEndian16(out, uint32_t(block.size()));
     out.insert(out.end(), block.begin(), block.end());
     return out;
 }
 
 std::vector<uint8_t> keyFrame2(const std::vector<uint8_t>& block, const std::vector<uint8_t>& packedPalette = {}) {
-    return frame2(1, block, packedPalette);
+    std::vector<uint8_t> paletteBlock;
+    if (!packedPalette.empty()) {
+        putBigEndian16(paletteBlock, uint32_t(packedPalette.size()));
+        paletteBlock.insert(paletteBlock.end(), packedPalette.begin(), packedPalette.end());
+    }
+    return frame2(1, block, paletteBlock);
 }
 
 std::vector<uint8_t> interFrame2(const std::vector<uint8_t>& block) {
@@ -450,17 +453,35 @@ TEST_F(ScreenVideo, SecondVersionBlockFlagsAndPalettes) {
     }
 }
 
-// A palette whose length runs past the message, or whose data is missing.
-TEST_F(ScreenVideo, SecondVersionPaletteCutShortIsRefused) {
-    open(kVideoCodecScreen2);
-    const std::vector<uint8_t> refused[] = {
-        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00},                   // half a length
-        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00, 0x09, 0x78},       // 9 bytes of 1
-        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00}, // none at all
-        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00, 0x02, 0x78, 0x9C, 0x00, 0x00},
+// A palette block that holds no palette is passed over, the palette before it
+// staying and the image blocks read after it; one cut inside its size is not.
+TEST_F(ScreenVideo, SecondVersionPaletteBlocksHoldingNoPaletteArePassedOver) {
+    std::vector<uint8_t> palette(128 * 3);
+    palette[0] = 0x12, palette[1] = 0x34, palette[2] = 0x56;
+    const std::vector<uint8_t> allEntryZero = block2(0x10, zlibPacked(std::vector<uint8_t>(8, 0)));
+    const std::vector<uint8_t> longPacked = zlibPacked(std::vector<uint8_t>(129 * 3, 0x77));
+    std::vector<uint8_t> longPalette;
+    putBigEndian16(longPalette, uint32_t(longPacked.size()));
+    longPalette.insert(longPalette.end(), longPacked.begin(), longPacked.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> paletteBlock;
+    } cases[] = {
+        {"a size of 0", {0x00, 0x00}},
+        {"a size past the message", {0xFF, 0xFF}},
+        {"data that does not inflate", {0x00, 0x02, 0x78, 0x9C}},
+        {"a palette of 129 entries", longPalette},
     };
-    for (const auto& bytes : refused)
-        EXPECT_FALSE(decode(bytes)) << bytes.size();
+    for (const auto& test : cases) {
+        open(kVideoCodecScreen2);
+        ASSERT_TRUE(decode(keyFrame2(allEntryZero, zlibPacked(palette)))) << test.name;
+        EXPECT_TRUE(decode(frame2(1, allEntryZero, test.paletteBlock))) << test.name;
+        expectShows(picture4x2(std::vector<uint32_t>(8, 0x123456)), test.name);
+        decoder->release();
+        decoder = nullptr;
+    }
+    open(kVideoCodecScreen2);
+    EXPECT_FALSE(decode({0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00})) << "half a size";
 }
 
 } // namespace
