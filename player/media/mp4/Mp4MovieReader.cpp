@@ -29,8 +29,9 @@ uint32_t bigEndian32(const uint8_t* b)
 
 Mp4MovieReader::Status Mp4MovieReader::parse(FileSourceReader& source)
 {
-    if (m_status != Status::kReading)
+    if (m_status != Status::kReading && m_status != Status::kShortRead)
         return m_status;
+    clearMovie();
     BoundedSourceReader::Shared shared(source);
     int64_t size = 0;
     if (!source.size(size) || size < 0)
@@ -42,6 +43,18 @@ Mp4MovieReader::Status Mp4MovieReader::parse(FileSourceReader& source)
     else if (shared.error)
         m_status = Status::kShortRead;
     return m_status;
+}
+
+// A parse that stopped short starts over once more of the file is there:
+// what it had collected goes, so that nothing is read twice. The largest
+// sample size is a setting and the XMP packet has a search of its own.
+void Mp4MovieReader::clearMovie()
+{
+    const int64_t largestSample = m_largestSample;
+    std::string xmp = std::move(m_xmp);
+    *this = Mp4MovieReader();
+    m_largestSample = largestSample;
+    m_xmp = std::move(xmp);
 }
 
 bool Mp4MovieReader::readBoxHeader(BoundedSourceReader& reader, uint32_t& type, BoundedSourceReader& payload)

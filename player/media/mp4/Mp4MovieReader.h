@@ -34,7 +34,9 @@ public:
 
     // Reads the file's boxes up to and with the movie box. kDone when the
     // movie is ready to hand out samples; kRefused for more samples than a
-    // movie may have; kReading when the file has no movie box.
+    // movie may have; kReading when the file has no movie box yet and
+    // kShortRead when it ends inside one: both are called again once more
+    // of the file has arrived, and read it from its start.
     Status parse(FileSourceReader& reader);
     bool done() const { return m_status == Status::kDone; }
 
@@ -69,6 +71,7 @@ private:
     // run the stack out.
     static constexpr int kMaxDepth = 32;
 
+    void clearMovie();
     void parseBoxes(BoundedSourceReader& reader, int depth);
     void parseBox(uint32_t type, int64_t start, BoundedSourceReader& box, int depth);
     // Reads a box header into its type and payload: false at the end of the

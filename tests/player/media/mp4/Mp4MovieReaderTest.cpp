@@ -410,3 +410,46 @@ TEST(Mp4MovieReaderTest, BytesAfterASampleEntrysFieldsThatAreNoBoxesLeaveTheMovi
 
 } // namespace
 } // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+// A file that arrives in two steps is parsed again from its start once the
+// rest is there: what the first parse collected is not counted twice.
+TEST(Mp4MovieReaderTest, AMovieParsedAgainAsMoreArrivesHoldsItsRecordsOnce)
+{
+    const mp4build::Bytes chapters =
+        fullBox("chpl", 0, 0, ByteWriter().u8(2).u64(0).u8(5).text("Start").u64(1500).u8(3).text("End").take());
+    const mp4build::Bytes title = fullBox(
+        "titl", 0, 0, ByteWriter().u16(mp4build::packedLanguage("eng")).text(std::string("A title", 8)).take());
+    MovieSpec movie;
+    movie.tracks = {plainVideoTrack(2, 100)};
+    movie.before = {fullBox("pdin", 0, 0, ByteWriter().u32(8000).u32(2).u32(16000).u32(1).take()),
+                    box("udta", mp4build::concat({title, chapters}))};
+    const mp4build::WrittenMovie written = mp4build::writeMovie(movie);
+    const struct {
+        const char* name;
+        size_t firstStep;
+        Mp4MovieReader::Status firstStatus;
+    } cases[] = {
+        {"up to the movie box", size_t(written.moovPosition), Mp4MovieReader::Status::kReading},
+        {"into the movie box", size_t(written.moovPosition) + 200, Mp4MovieReader::Status::kShortRead},
+    };
+    for (const auto& c : cases) {
+        Mp4MovieReader reader;
+        SpanSourceReader firstStep(written.bytes.data(), c.firstStep);
+        ASSERT_EQ(reader.parse(firstStep), c.firstStatus) << c.name;
+        const ReadMovie read = readMovie(reader, written.bytes);
+        ASSERT_EQ(read.status, Mp4MovieReader::Status::kDone) << c.name;
+        EXPECT_EQ(read.samples.size(), 2u) << c.name;
+        ASSERT_EQ(reader.tracks().size(), 1u) << c.name;
+        ASSERT_EQ(reader.downloadRates().size(), 2u) << c.name;
+        EXPECT_EQ(reader.downloadRates()[1].rate, 16000u) << c.name;
+        EXPECT_EQ(reader.tags().size(), 1u) << c.name;
+        ASSERT_EQ(reader.chapters().size(), 2u) << c.name;
+        EXPECT_EQ(reader.chapters()[1].title, "End") << c.name;
+    }
+}
+
+} // namespace
+} // namespace coreplayer
