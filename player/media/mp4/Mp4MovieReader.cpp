@@ -376,6 +376,12 @@ void Mp4MovieReader::readTable(uint32_t type, BoundedSourceReader& box)
     const uint32_t count = uint32_t(box.readBigEndian(4));
     if (box.error() || count > kMaxTableEntries || (count == 0 && !kind.emptyAllowed))
         return;
+    // A count the box cannot hold is a file cut short, found before the
+    // table is allocated for it.
+    if (box.remaining() < int64_t(count) * kind.entrySize) {
+        box.fail();
+        return;
+    }
     std::vector<uint8_t> bytes(size_t(count) * size_t(kind.entrySize));
     if (!box.readBytes(bytes.data(), int64_t(bytes.size())))
         return;
@@ -443,12 +449,18 @@ void Mp4MovieReader::readSampleSizes(BoundedSourceReader& box)
     if (constant == 0) {
         if (count > uint32_t(kMaxSamples))
             return;
-        std::vector<uint8_t> bytes(size_t(count) * 4);
-        if (!box.readBytes(bytes.data(), int64_t(bytes.size())))
+        if (box.remaining() < int64_t(count) * 4) {
+            box.fail();
             return;
-        track->sampleSizes.resize(count);
-        for (uint32_t i = 0; i < count; ++i)
-            track->sampleSizes[i] = bigEndian32(&bytes[i * 4]);
+        }
+        std::vector<uint32_t>& sizes = track->sampleSizes;
+        sizes.resize(count);
+        if (!box.readBytes(sizes.data(), int64_t(count) * 4)) {
+            sizes.clear();
+            return;
+        }
+        for (uint32_t& size : sizes)
+            size = bigEndian32(reinterpret_cast<const uint8_t*>(&size));
     }
     track->constantSampleSize = constant;
     track->sampleCount = count;
