@@ -65,6 +65,9 @@ bool Mp4MovieReader::readBoxHeader(BoundedSourceReader& reader, uint32_t& type, 
     int64_t size = int64_t(reader.readBigEndian(4));
     type = uint32_t(reader.readBigEndian(4));
     if (size == 1) {
+        // No room for the 64-bit size: bytes that are no box end the level.
+        if (start + 16 > reader.end())
+            return false;
         const uint64_t large = reader.readBigEndian(8);
         if (large > uint64_t(INT64_MAX)) {
             m_invalid = true;

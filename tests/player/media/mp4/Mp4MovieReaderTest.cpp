@@ -400,6 +400,8 @@ TEST(Mp4MovieReaderTest, BytesAfterASampleEntrysFieldsThatAreNoBoxesLeaveTheMovi
         {"tx3g", text},
         {"mp4a", mp4build::concat({mp4build::aacEntry(2, 44100), junk})},
         {"avc1", mp4build::videoEntry("avc1", 8, 8, {junk})},
+        {"avc1 ending in what reads as a 64-bit size",
+         mp4build::videoEntry("avc1", 8, 8, {ByteWriter().u32(1).u32(0x01020304).u32(0).take()})},
     };
     for (const auto& c : cases) {
         mp4build::Bytes entry = c.entry;
