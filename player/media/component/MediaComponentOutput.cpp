@@ -320,27 +320,20 @@ void MediaComponent::setVideoPlane(VideoDisplay* display, VideoPlane* plane) {
     }
 }
 
+// The entries let go of the plane while it still stands; it goes after.
 void MediaComponent::releaseDisplay(VideoDisplay* display) {
-    VideoPlane* old = m_currentPlane;
+    VideoView* view = display ? display->view() : nullptr;
+    bool detached = false;
+    if (view) {
+        if (StageVideoEntry* own = stageVideoFor(display); own && own->plane()) {
+            own->detachPlane();
+            detached = true;
+        }
+        detached = detachEverywhere(view, m_currentPlane) || detached;
+    }
     delete m_currentPlane;
     m_currentPlane = nullptr;
     m_planeLost = false;
-    VideoView* view = display ? display->view() : nullptr;
-    if (!view)
-        return;
-    bool detached = false;
-    if (StageVideoEntry* own = stageVideoFor(display); own && own->plane()) {
-        own->detachPlane();
-        detached = true;
-    }
-    // The old plane is gone: entries are compared with its address only.
-    for (int32_t index = 0; old && view->stageVideoEntry(index); ++index) {
-        StageVideoEntry* entry = view->stageVideoEntry(index);
-        if (entry->plane() == old) {
-            entry->detachPlane();
-            detached = true;
-        }
-    }
     if (detached)
         view->redraw();
 }

@@ -85,12 +85,18 @@ class RecordingEntry : public StageVideoEntry {
 public:
     VideoPlane* plane() const override { return m_plane; }
     void attachPlane(VideoPlane* plane) override { m_plane = plane; }
-    void detachPlane() override { m_plane = nullptr; }
+    // A platform's entry may still ask its plane something as it lets go.
+    void detachPlane() override {
+        if (m_plane)
+            detachedWidths.push_back(m_plane->width());
+        m_plane = nullptr;
+    }
     void dispatchRenderState(const char* status, const char* colorSpace, const char* codecInfo) override {
         events.push_back({status, colorSpace, codecInfo != nullptr});
     }
 
     std::vector<RenderStateEvent> events;
+    std::vector<int32_t> detachedWidths;
 
 private:
     VideoPlane* m_plane = nullptr;

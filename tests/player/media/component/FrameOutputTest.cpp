@@ -163,6 +163,7 @@ TEST_F(FrameOutputTest, AStageVideoPlaneFollowsTheVideo)
     component->releaseDisplay(&display);
     EXPECT_EQ(component->currentPlane(), nullptr);
     EXPECT_EQ(entry.plane(), nullptr);
+    EXPECT_EQ(entry.detachedWidths, std::vector<int32_t>{80});
     EXPECT_EQ(log.planesDeleted, 1);
     EXPECT_FALSE(component->planeLost());
 }
