@@ -150,6 +150,18 @@ public:
     bool readPixelRgb16(int32_t x, int32_t y, uint16_t& out, bool rgb555);
 
 protected:
+    // Keeps the component alive across calls that may detach it.
+    class SelfHold {
+    public:
+        explicit SelfHold(MediaComponent& component) : m_component(component) { m_component.addRef(); }
+        ~SelfHold() { m_component.release(); }
+        SelfHold(const SelfHold&) = delete;
+        SelfHold& operator=(const SelfHold&) = delete;
+
+    private:
+        MediaComponent& m_component;
+    };
+
     virtual ~MediaComponent();
 
     void countDecodedFrame() { ++m_decodedFrames; }
@@ -170,8 +182,6 @@ protected:
     bool acceleratedOutput(VideoDisplay* display, int32_t width, int32_t height, bool allowAccelerated) const;
 
 private:
-    // Keeps the component alive across calls that may detach it.
-    class SelfHold;
 
     struct Scratch {
         uint8_t* bytes = nullptr;

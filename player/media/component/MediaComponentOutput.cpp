@@ -13,17 +13,6 @@
 
 namespace coreplayer {
 
-class MediaComponent::SelfHold {
-public:
-    explicit SelfHold(MediaComponent& component) : m_component(component) { m_component.addRef(); }
-    ~SelfHold() { m_component.release(); }
-    SelfHold(const SelfHold&) = delete;
-    SelfHold& operator=(const SelfHold&) = delete;
-
-private:
-    MediaComponent& m_component;
-};
-
 namespace {
 
 constexpr const char* kSoftware = "software";

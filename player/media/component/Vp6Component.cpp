@@ -197,9 +197,16 @@ void Vp6Component::fallBackToBitmap(VideoDisplay* display) {
     prepareOutput(display, bitmap.width(), bitmap.height(), true, m_alpha != nullptr, bmArgb32);
     if (m_main)
         m_main->attachAlpha(m_alpha);
-    if (bitmap.format() == bmPlatform32)
+    if (bitmap.format() == bmPlatform32) {
         bitmap.setPixelSource(this);
-    else if (m_frame.hasPicture())
+        return;
+    }
+    // A bitmap of its own pixels is painted, not sourced; it may have held
+    // the last reference to this component.
+    SelfHold hold(*this);
+    if (bitmap.pixelSource() == this)
+        bitmap.setPixelSource(nullptr);
+    if (m_frame.hasPicture())
         renderIntoBitmap(bitmap);
 }
 

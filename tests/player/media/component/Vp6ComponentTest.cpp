@@ -140,5 +140,28 @@ TEST_F(Vp6ComponentTest, PicturesRenderIntoTheBitmap)
     EXPECT_EQ(mismatches, 0);
 }
 
+// Falling back to a bitmap of its own pixels, the component stops being its
+// pixel source and paints the current picture into it, though the bitmap
+// held its last reference.
+TEST_F(Vp6ComponentTest, FallingBackToAPlainBitmapPaintsItAndLeavesItsPixelSource)
+{
+    ASSERT_TRUE(decodeMessage(kMediaVideo, {0x14, 0x00, 0x00, 0x11}));
+    ASSERT_EQ(component->refCount(), 1);
+    SBitmapCore& bitmap = display.core;
+    ASSERT_NE(bitmap.format(), bmPlatform32);
+    const int64_t bytes = int64_t(bitmap.height()) * bitmap.rowBytes();
+    bitmap.lockBits();
+    const std::vector<uint8_t> painted(bitmap.pixels(), bitmap.pixels() + bytes);
+    std::memset(bitmap.pixels(), 0, size_t(bytes));
+    bitmap.unlockBits();
+
+    component->fallBackToBitmap(&display);
+    component = nullptr;
+    EXPECT_EQ(bitmap.pixelSource(), nullptr);
+    bitmap.lockBits();
+    EXPECT_TRUE(std::equal(painted.begin(), painted.end(), bitmap.pixels()));
+    bitmap.unlockBits();
+}
+
 } // namespace
 } // namespace coreplayer
