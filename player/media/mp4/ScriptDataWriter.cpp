@@ -7,20 +7,13 @@
 #include <utility>
 
 #include "player/core/util/TextEncodings.h"
+#include "player/core/vm/Amf0Marker.h"
 #include "player/media/mp4/Mp4MovieReader.h"
 
 namespace coreplayer {
 
 namespace {
 
-constexpr uint8_t kNumberMarker = 0x00;
-constexpr uint8_t kStringMarker = 0x02;
-constexpr uint8_t kObjectMarker = 0x03;
-constexpr uint8_t kEcmaArrayMarker = 0x08;
-constexpr uint8_t kObjectEndMarker = 0x09;
-constexpr uint8_t kStrictArrayMarker = 0x0A;
-constexpr uint8_t kLongStringMarker = 0x0C;
-constexpr uint8_t kAmf3Marker = 0x11;
 constexpr uint8_t kAmf3ByteArrayMarker = 0x0C;
 constexpr size_t kFirstCapacity = 2048;
 
@@ -67,11 +60,11 @@ void ScriptDataWriter::writeString(std::string_view text)
         text = text.substr(0, std::min(text.size(), text.find('\0')));
     }
     if (text.size() < 65536) {
-        writeByte(kStringMarker);
+        writeByte(Amf0Marker::kString);
         writeByte(uint8_t(text.size() >> 8));
         writeByte(uint8_t(text.size()));
     } else {
-        writeByte(kLongStringMarker);
+        writeByte(Amf0Marker::kLongString);
         writeUint32(uint32_t(text.size()));
     }
     m_buffer.insert(m_buffer.end(), text.begin(), text.end());
@@ -85,7 +78,7 @@ void ScriptDataWriter::writeUint32(uint32_t value)
 
 void ScriptDataWriter::writeNumber(double value)
 {
-    writeByte(kNumberMarker);
+    writeByte(Amf0Marker::kNumber);
     const uint64_t bits = std::bit_cast<uint64_t>(value);
     for (int shift = 56; shift >= 0; shift -= 8)
         writeByte(uint8_t(bits >> shift));
@@ -128,27 +121,27 @@ void ScriptDataWriter::beginObject(std::string_view name)
 {
     if (!name.empty())
         writeName(name);
-    writeByte(kObjectMarker);
+    writeByte(Amf0Marker::kObject);
 }
 
 void ScriptDataWriter::endObject()
 {
     writeByte(0);
     writeByte(0);
-    writeByte(kObjectEndMarker);
+    writeByte(Amf0Marker::kObjectEnd);
 }
 
 void ScriptDataWriter::beginStrictArray(std::string_view name, uint32_t count)
 {
     if (!name.empty())
         writeName(name);
-    writeByte(kStrictArrayMarker);
+    writeByte(Amf0Marker::kStrictArray);
     writeUint32(count);
 }
 
 void ScriptDataWriter::writeByteArray(const uint8_t* bytes, size_t length)
 {
-    writeByte(kAmf3Marker);
+    writeByte(Amf0Marker::kVmSwitch);
     writeByte(kAmf3ByteArrayMarker);
     writeU29(uint32_t(length) * 2 + 1);
     m_buffer.insert(m_buffer.end(), bytes, bytes + length);
@@ -185,7 +178,7 @@ void ScriptDataWriter::startMessage(std::string_view handler, bool amf3)
     if (amf3)
         writeByte(0);
     writeString(handler);
-    writeByte(kEcmaArrayMarker);
+    writeByte(Amf0Marker::kEcmaArray);
     writeUint32(0);
 }
 
@@ -274,7 +267,7 @@ void ScriptDataWriter::writeTags()
     if (tags.empty())
         return;
     writeName("tags");
-    writeByte(kEcmaArrayMarker);
+    writeByte(Amf0Marker::kEcmaArray);
     writeUint32(uint32_t(tags.size()));
     for (size_t i = 0; i < tags.size(); ++i) {
         const Mp4Tag& tag = tags[i];
@@ -339,7 +332,7 @@ void ScriptDataWriter::writeDownloadRates()
         return;
     const std::vector<Mp4DownloadRate>& rates = m_reader.downloadRates();
     writeName("progressivedownloadinfo");
-    writeByte(kEcmaArrayMarker);
+    writeByte(Amf0Marker::kEcmaArray);
     writeUint32(uint32_t(rates.size()));
     for (size_t i = 0; i < rates.size(); ++i) {
         beginObject(std::to_string(i));
