@@ -50,7 +50,7 @@ uint64_t BoundedSourceReader::readBigEndian(int n)
 
 std::string BoundedSourceReader::readText(int64_t limit)
 {
-    std::string text(size_t(std::clamp<int64_t>(std::min(limit, remaining()), 0, remaining())), '\0');
+    std::string text(size_t(std::clamp<int64_t>(limit, 0, remaining())), '\0');
     if (!readBytes(text.data(), int64_t(text.size())))
         return {};
     return text;

@@ -102,7 +102,7 @@ private:
     void buildSeekTables();
     Mp4Track* currentTrack();
 
-    void takeSample(Mp4Track& track, int32_t index, Mp4SampleRecord& record);
+    void takeSample(Mp4Track& track, int32_t index, Mp4SampleKind kind, Mp4SampleRecord& record);
     int64_t milliseconds(const Mp4Track& track, int64_t time) const;
     int32_t earliestTrack() const;
     bool endOfSequence(Mp4SampleRecord& record);

@@ -137,14 +137,13 @@ bool Mp4MovieReader::nextSample(Mp4SampleRecord& record)
         record.track = index;
         return true;
     }
-    takeSample(track, index, record);
+    takeSample(track, index, kind, record);
     return true;
 }
 
-void Mp4MovieReader::takeSample(Mp4Track& track, int32_t index, Mp4SampleRecord& record)
+void Mp4MovieReader::takeSample(Mp4Track& track, int32_t index, Mp4SampleKind kind, Mp4SampleRecord& record)
 {
     const Mp4TrackCursor& cursor = track.cursor;
-    const Mp4SampleKind kind = track.kindOf(cursor.description());
     record = {};
     record.offset = cursor.offset();
     record.size = std::min<int64_t>(cursor.size(), m_largestSample);
