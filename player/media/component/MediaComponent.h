@@ -28,8 +28,8 @@ class SoftwareVideoFrame;
 // The colour-space index of render-state events and planes: 0 to 3 for the
 // four matrices, 5 unknown, 6 RGB, plus 16 for full range.
 int32_t colorSpaceIndex(int32_t colorSpace, bool fullRange);
-// "BT.601", "BT.709", "SMPTE240M", "FCC", "custom", "unknown", "RGB", with
-// full range marked.
+// "BT.601", "BT.709", "SMP240M", "USFCC", "Custom", "Unknown", "RGB", with
+// " full range" after the first five in full range.
 const char* colorSpaceName(int32_t index);
 
 class MediaComponent : public LivePixelSource {
