@@ -26,12 +26,12 @@ constexpr size_t kSamples = 1398000;
 const std::vector<uint8_t>& movie()
 {
     static const std::vector<uint8_t> bytes = [] {
-        mp4build::TrackSpec track;
+        mp4build::TrackPlan track;
         track.descriptions = {mp4build::videoEntry("VP6F", 320, 240, {})};
         track.timeScale = 30000;
         track.samples.resize(kSamples);
         for (size_t i = 0; i < kSamples; ++i) {
-            mp4build::SampleSpec& sample = track.samples[i];
+            mp4build::SamplePlan& sample = track.samples[i];
             sample.size = 1 + uint32_t(i % 3);
             sample.duration = 1001;
             sample.sync = i % 30 == 0;
@@ -39,10 +39,10 @@ const std::vector<uint8_t>& movie()
         }
         track.samplesPerChunk = 10;
         track.syncTable = track.compositionTable = true;
-        mp4build::MovieSpec spec;
-        spec.tracks = {track};
-        spec.movieFirst = true;
-        return mp4build::writeMovie(spec).bytes;
+        mp4build::MoviePlan plan;
+        plan.tracks = {track};
+        plan.movieFirst = true;
+        return mp4build::writeMovie(plan).bytes;
     }();
     return bytes;
 }

@@ -10,9 +10,9 @@ namespace {
 
 using namespace mp4build;
 
-std::vector<SampleSpec> samples(size_t count, uint32_t duration, uint32_t size)
+std::vector<SamplePlan> samples(size_t count, uint32_t duration, uint32_t size)
 {
-    std::vector<SampleSpec> out(count);
+    std::vector<SamplePlan> out(count);
     for (size_t i = 0; i < count; ++i) {
         out[i].duration = duration;
         out[i].size = size;
@@ -22,31 +22,31 @@ std::vector<SampleSpec> samples(size_t count, uint32_t duration, uint32_t size)
     return out;
 }
 
-MovieSpec avcAndAac()
+MoviePlan avcAndAac()
 {
-    TrackSpec video;
+    TrackPlan video;
     video.descriptions = {avcEntry(32, 16)};
     video.samples = samples(6, 40, 12);
     video.syncTable = video.compositionTable = true;
     video.samplesPerChunk = 2;
-    TrackSpec audio;
+    TrackPlan audio;
     audio.handler = "soun";
     audio.descriptions = {aacEntry(2, 44100)};
     audio.timeScale = 44100;
     audio.language = packedLanguage("eng");
     audio.samples = samples(4, 1024, 8);
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {video, audio};
     return movie;
 }
 
-MovieSpec textAndTags()
+MoviePlan textAndTags()
 {
-    TrackSpec text;
+    TrackPlan text;
     text.handler = "text";
     text.descriptions = {timedTextEntry({{1, "Serif"}})};
     text.samples = samples(2, 500, 24);
-    TrackSpec pictures;
+    TrackPlan pictures;
     pictures.descriptions = {plainEntry("jpeg")};
     pictures.samples = samples(1, 1000, 20);
     pictures.trackBoxes = {box("uuid", ByteWriter().u32(0xffcc8263).u32(0xf8554a93).u32(0x8814587a).u32(0x02521fdd)
@@ -62,7 +62,7 @@ MovieSpec textAndTags()
         fullBox("chpl", 0, 0, ByteWriter().u8(1).u64(0).u8(3).text("One").take()),
         fullBox("meta", 0, 0, box("ilst", items)),
     }));
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {text, pictures};
     movie.movieBoxes = {udta};
     movie.before = {fullBox("pdin", 0, 0, ByteWriter().u32(8000).u32(2).take()),
@@ -78,13 +78,13 @@ int main(int argc, char** argv)
     const char* folder = fuzzseeds::seedFolder(argc, argv);
     if (!folder)
         return 2;
-    MovieSpec last = avcAndAac();
+    MoviePlan last = avcAndAac();
     last.movieFirst = false;
     last.largeSizes = true;
     last.tracks[0].largeOffsets = true;
-    const MovieSpec movies[] = {avcAndAac(), last, textAndTags()};
+    const MoviePlan movies[] = {avcAndAac(), last, textAndTags()};
     int index = 0;
-    for (const MovieSpec& movie : movies) {
+    for (const MoviePlan& movie : movies) {
         const Bytes bytes = writeMovie(movie).bytes;
         if (!fuzzseeds::writeSeed(folder, index++, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
             return 1;

@@ -11,10 +11,10 @@ Bytes identityMatrix()
     return ByteWriter().u32(0x10000).u32(0).u32(0).u32(0).u32(0x10000).u32(0).u32(0).u32(0).u32(0x40000000).take();
 }
 
-uint64_t trackDuration(const TrackSpec& track)
+uint64_t trackDuration(const TrackPlan& track)
 {
     uint64_t total = 0;
-    for (const SampleSpec& sample : track.samples)
+    for (const SamplePlan& sample : track.samples)
         total += sample.duration;
     return total;
 }
@@ -26,7 +26,7 @@ struct Chunk {
 };
 
 // Consecutive samples of one description, samplesPerChunk at most.
-std::vector<Chunk> chunksOf(const TrackSpec& track)
+std::vector<Chunk> chunksOf(const TrackPlan& track)
 {
     std::vector<Chunk> chunks;
     for (size_t i = 0; i < track.samples.size(); ++i) {
@@ -56,7 +56,7 @@ Bytes runTable(std::string_view type, const std::vector<Value>& values, Write wr
     return fullBox(type, 0, 0, out.take());
 }
 
-Bytes sampleTable(const TrackSpec& track, const std::vector<int64_t>& chunkOffsets)
+Bytes sampleTable(const TrackPlan& track, const std::vector<int64_t>& chunkOffsets)
 {
     std::map<std::string, Bytes> boxes;
     ByteWriter descriptions;
@@ -72,7 +72,7 @@ Bytes sampleTable(const TrackSpec& track, const std::vector<int64_t>& chunkOffse
     uint32_t syncCount = 0;
     sizes.u32(0).u32(track.samples.size());
     for (size_t i = 0; i < track.samples.size(); ++i) {
-        const SampleSpec& sample = track.samples[i];
+        const SamplePlan& sample = track.samples[i];
         durations.push_back(sample.duration);
         compositions.push_back(sample.composition);
         sizes.u32(sample.size);
@@ -125,7 +125,7 @@ Bytes sampleTable(const TrackSpec& track, const std::vector<int64_t>& chunkOffse
     return box("stbl", table.take());
 }
 
-Bytes trackBox(const TrackSpec& track, uint32_t id, const std::vector<int64_t>& chunkOffsets)
+Bytes trackBox(const TrackPlan& track, uint32_t id, const std::vector<int64_t>& chunkOffsets)
 {
     const uint64_t duration = trackDuration(track);
     const Bytes header = fullBox("tkhd", 0, 3,
@@ -144,10 +144,10 @@ Bytes trackBox(const TrackSpec& track, uint32_t id, const std::vector<int64_t>& 
     return box("trak", trak.take());
 }
 
-Bytes movieBox(const MovieSpec& movie, const std::vector<std::vector<int64_t>>& chunkOffsets)
+Bytes movieBox(const MoviePlan& movie, const std::vector<std::vector<int64_t>>& chunkOffsets)
 {
     uint64_t duration = 0;
-    for (const TrackSpec& track : movie.tracks)
+    for (const TrackPlan& track : movie.tracks)
         duration = std::max(duration, trackDuration(track) * movie.timeScale / std::max<uint32_t>(track.timeScale, 1));
     ByteWriter moov;
     moov.bytes(fullBox("mvhd", 0, 0,
@@ -164,7 +164,7 @@ Bytes movieBox(const MovieSpec& movie, const std::vector<std::vector<int64_t>>& 
 
 uint8_t sampleFill(size_t track, size_t sample) { return uint8_t(track * 31 + sample * 7 + 1); }
 
-WrittenMovie writeMovie(const MovieSpec& movie)
+WrittenMovie writeMovie(const MoviePlan& movie)
 {
     const Bytes fileType = box("ftyp", ByteWriter().code("isom").u32(0x200).code("isom").code("mp42").take());
     // The media data: each track's chunks in turn.
@@ -172,7 +172,7 @@ WrittenMovie writeMovie(const MovieSpec& movie)
     std::vector<std::vector<int64_t>> relativeChunks(movie.tracks.size());
     std::vector<std::vector<int64_t>> relativeSamples(movie.tracks.size());
     for (size_t t = 0; t < movie.tracks.size(); ++t) {
-        const TrackSpec& track = movie.tracks[t];
+        const TrackPlan& track = movie.tracks[t];
         for (const Chunk& chunk : chunksOf(track)) {
             relativeChunks[t].push_back(int64_t(media.bytes().size()));
             for (size_t i = chunk.first; i < chunk.first + chunk.count; ++i) {

@@ -14,7 +14,7 @@
 
 namespace mp4build {
 
-struct SampleSpec {
+struct SamplePlan {
     uint32_t size = 16;
     uint32_t duration = 100;
     bool sync = false;
@@ -23,13 +23,13 @@ struct SampleSpec {
     uint32_t description = 1;
 };
 
-struct TrackSpec {
+struct TrackPlan {
     // Whole sample entries for "stsd" (avcEntry and the others below).
     std::vector<Bytes> descriptions;
     std::string handler = "vide";
     uint32_t timeScale = 1000;
     uint16_t language = 0;
-    std::vector<SampleSpec> samples;
+    std::vector<SamplePlan> samples;
     uint32_t samplesPerChunk = 1;
     bool syncTable = false;
     bool compositionTable = false;
@@ -41,9 +41,9 @@ struct TrackSpec {
     std::vector<Bytes> trackBoxes;
 };
 
-struct MovieSpec {
+struct MoviePlan {
     uint32_t timeScale = 1000;
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackPlan> tracks;
     // More children of "moov" (a "udta" with tags and chapters).
     std::vector<Bytes> movieBoxes;
     // Top-level boxes after "ftyp" and before the movie box, and after it.
@@ -61,7 +61,7 @@ struct WrittenMovie {
     std::vector<std::vector<int64_t>> sampleOffsets;
 };
 
-WrittenMovie writeMovie(const MovieSpec& movie);
+WrittenMovie writeMovie(const MoviePlan& movie);
 // The byte every byte of a sample holds.
 uint8_t sampleFill(size_t track, size_t sample);
 

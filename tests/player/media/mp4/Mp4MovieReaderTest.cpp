@@ -17,8 +17,8 @@ namespace {
 using mp4build::box;
 using mp4build::ByteWriter;
 using mp4build::fullBox;
-using mp4build::MovieSpec;
-using mp4build::TrackSpec;
+using mp4build::MoviePlan;
+using mp4build::TrackPlan;
 using Kind = Mp4SampleKind;
 
 struct SampleView {
@@ -55,7 +55,7 @@ TEST(Mp4MovieReaderTest, ATrackNeedsItsSixTablesAndARecognisedEntry)
         {"stss", 3}, {"ctts", 3},
     };
     for (const auto& c : cases) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(3, 100)};
         if (*c.omitted)
             movie.tracks[0].omitted = {c.omitted};
@@ -63,20 +63,20 @@ TEST(Mp4MovieReaderTest, ATrackNeedsItsSixTablesAndARecognisedEntry)
         EXPECT_EQ(read.status, Mp4MovieReader::Status::kDone) << c.omitted;
         EXPECT_EQ(read.samples.size(), c.samples) << "without " << c.omitted;
     }
-    MovieSpec unknown;
+    MoviePlan unknown;
     unknown.tracks = {plainVideoTrack(3, 100)};
     unknown.tracks[0].descriptions = {mp4build::plainEntry("zzzz")};
     EXPECT_TRUE(readMovie(mp4build::writeMovie(unknown).bytes).samples.empty());
 
     // A zero duration or time scale in "mdhd" leaves the track out too.
-    MovieSpec silent;
+    MoviePlan silent;
     silent.tracks = {plainVideoTrack(3, 0)};
     EXPECT_TRUE(readMovie(mp4build::writeMovie(silent).bytes).samples.empty());
 }
 
 TEST(Mp4MovieReaderTest, SamplesComeInDecodingOrderAndEqualTimesGoToTheEarlierTrack)
 {
-    MovieSpec movie;
+    MoviePlan movie;
     // 0, 500, 1000 ms against 0, 250, 500, 750, 1000 ms on another scale.
     movie.tracks = {plainVideoTrack(3, 500), plainVideoTrack(5, 2250, 9000)};
     const ReadMovie read = readMovie(mp4build::writeMovie(movie).bytes);
@@ -91,7 +91,7 @@ TEST(Mp4MovieReaderTest, SamplesComeInDecodingOrderAndEqualTimesGoToTheEarlierTr
 TEST(Mp4MovieReaderTest, SampleOffsetsAndSizesFollowTheChunksWith32And64BitSizes)
 {
     for (bool large : {false, true}) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.largeSizes = large;
         movie.tracks = {plainVideoTrack(7, 100)};
         movie.tracks[0].samplesPerChunk = 3;
@@ -116,7 +116,7 @@ TEST(Mp4MovieReaderTest, SampleOffsetsAndSizesFollowTheChunksWith32And64BitSizes
 
 TEST(Mp4MovieReaderTest, AvcConfigurationsComeFirstAndOnEachChangeAndTheEndOfSequenceLast)
 {
-    TrackSpec video;
+    TrackPlan video;
     mp4build::Bytes second = mp4build::defaultAvcConfiguration();
     second.push_back(0);
     video.descriptions = {mp4build::avcEntry(64, 32), mp4build::avcEntry(64, 32, second)};
@@ -124,14 +124,14 @@ TEST(Mp4MovieReaderTest, AvcConfigurationsComeFirstAndOnEachChangeAndTheEndOfSeq
     video.samples[2].description = video.samples[3].description = 2;
     video.samples[0].sync = video.samples[2].sync = true;
     video.syncTable = true;
-    TrackSpec audio;
+    TrackPlan audio;
     audio.handler = "soun";
     audio.descriptions = {mp4build::aacEntry(2, 44100)};
     audio.timeScale = 44100;
     audio.samples = evenSamples(2, 4410);
     audio.samples[0].sync = true;
     audio.syncTable = true;
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {video, audio};
     const ReadMovie read = readMovie(mp4build::writeMovie(movie).bytes);
     ASSERT_EQ(read.status, Mp4MovieReader::Status::kDone);
@@ -153,11 +153,11 @@ TEST(Mp4MovieReaderTest, AvcConfigurationsComeFirstAndOnEachChangeAndTheEndOfSeq
 
 TEST(Mp4MovieReaderTest, WithoutASyncTableOnlyTheFirstAvcSampleIsAKeyFrame)
 {
-    TrackSpec video;
+    TrackPlan video;
     video.descriptions = {mp4build::avcEntry(64, 32)};
     video.samples = evenSamples(3, 40);
-    TrackSpec plain = plainVideoTrack(2, 60);
-    MovieSpec movie;
+    TrackPlan plain = plainVideoTrack(2, 60);
+    MoviePlan movie;
     movie.tracks = {video, plain};
     std::vector<std::pair<Kind, uint8_t>> flags;
     for (const Mp4SampleRecord& s : readMovie(mp4build::writeMovie(movie).bytes).samples)
@@ -170,7 +170,7 @@ TEST(Mp4MovieReaderTest, WithoutASyncTableOnlyTheFirstAvcSampleIsAKeyFrame)
 
 TEST(Mp4MovieReaderTest, CompositionOffsetsAreInMillisecondsBesideTheDecodeTime)
 {
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {plainVideoTrack(3, 3000, 90000)};
     movie.tracks[0].compositionTable = true;
     const int32_t offsets[] = {6000, 0, 1500};
@@ -211,7 +211,7 @@ TEST(Mp4MovieReaderTest, TablesAboveTheirLimitsAreNotUsed)
         {"stts", 0, {}, false},
     };
     for (const auto& c : cases) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(3, 100)};
         movie.tracks[0].replaced[c.type] =
             fullBox(c.type, 0, 0, repeated(ByteWriter().u32(c.count).bytes(c.entry).take(), oneSample, c.count));
@@ -220,7 +220,7 @@ TEST(Mp4MovieReaderTest, TablesAboveTheirLimitsAreNotUsed)
     }
 
     for (uint32_t count : {Mp4MovieReader::kMaxDescriptions, Mp4MovieReader::kMaxDescriptions + 1}) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(3, 100)};
         const mp4build::Bytes first = ByteWriter().u32(count).bytes(mp4build::videoEntry("VP6F", 32, 16, {})).take();
         movie.tracks[0].replaced["stsd"] = fullBox("stsd", 0, 0, repeated(first, mp4build::plainEntry("zzzz"), count));
@@ -232,9 +232,9 @@ TEST(Mp4MovieReaderTest, TablesAboveTheirLimitsAreNotUsed)
 TEST(Mp4MovieReaderTest, AMovieOfMoreThan0xFFFFFFSamplesIsRefused)
 {
     for (uint32_t samples : {0xFFFFFFu, 0x1000000u}) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(1, 1)};
-        TrackSpec& track = movie.tracks[0];
+        TrackPlan& track = movie.tracks[0];
         track.replaced["stts"] = fullBox("stts", 0, 0, ByteWriter().u32(1).u32(samples).u32(1).take());
         track.replaced["stsz"] = fullBox("stsz", 0, 0, ByteWriter().u32(1).u32(samples).take());
         // Two chunks: the runs' sum stays within the limit.
@@ -266,7 +266,7 @@ TEST(Mp4MovieReaderTest, TheSampleToChunkTableIsCheckedAgainstTheChunksAndDescri
         {"more samples than the chunks hold", ByteWriter().u32(1).u32(1).u32(1).u32(1).take(), 4},
     };
     for (const auto& c : cases) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(6, 100)};
         // Four chunks of offsets for six samples.
         movie.tracks[0].replaced["stco"] =
@@ -330,7 +330,7 @@ TEST(Mp4MovieReaderTest, TheXmpPacketIsFoundBeforeTheMovieBoxOrRightAfterIt)
         {"after a further box", {}, {box("free", {}), packet}, false},
     };
     for (const auto& c : cases) {
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(1, 100)};
         movie.before = c.before;
         movie.after = c.after;
@@ -344,7 +344,7 @@ TEST(Mp4MovieReaderTest, TheXmpPacketIsFoundBeforeTheMovieBoxOrRightAfterIt)
 
 TEST(Mp4MovieReaderTest, TheTimedTextFontCountFollowsTheFontTableHeader)
 {
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {plainVideoTrack(1, 100)};
     movie.tracks[0].handler = "text";
     movie.tracks[0].descriptions = {mp4build::timedTextEntry({{1, "Serif"}, {2, "Sans"}})};
@@ -363,7 +363,7 @@ TEST(Mp4MovieReaderTest, TheTimedTextFontCountFollowsTheFontTableHeader)
 
 TEST(Mp4MovieReaderTest, TheLargestSampleSizeLimitsEachSample)
 {
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {plainVideoTrack(2, 100)};
     movie.tracks[0].samples[1].size = 300;
     Mp4MovieReader reader;
@@ -407,7 +407,7 @@ TEST(Mp4MovieReaderTest, BytesAfterASampleEntrysFieldsThatAreNoBoxesLeaveTheMovi
         mp4build::Bytes entry = c.entry;
         if (std::string(c.name) == "mp4a")
             entry[3] = uint8_t(entry[3] + junk.size());
-        MovieSpec movie;
+        MoviePlan movie;
         movie.tracks = {plainVideoTrack(2, 100)};
         movie.tracks[0].descriptions = {entry};
         Mp4MovieReader reader;
@@ -432,7 +432,7 @@ TEST(Mp4MovieReaderTest, AMovieParsedAgainAsMoreArrivesHoldsItsRecordsOnce)
         fullBox("chpl", 0, 0, ByteWriter().u8(2).u64(0).u8(5).text("Start").u64(1500).u8(3).text("End").take());
     const mp4build::Bytes title = fullBox(
         "titl", 0, 0, ByteWriter().u16(mp4build::packedLanguage("eng")).text(std::string("A title", 8)).take());
-    MovieSpec movie;
+    MoviePlan movie;
     movie.tracks = {plainVideoTrack(2, 100)};
     movie.before = {fullBox("pdin", 0, 0, ByteWriter().u32(8000).u32(2).u32(16000).u32(1).take()),
                     box("udta", mp4build::concat({title, chapters}))};

@@ -11,10 +11,10 @@
 
 namespace coreplayer {
 
-inline std::vector<mp4build::SampleSpec> evenSamples(size_t count, uint32_t duration, uint32_t size = 16)
+inline std::vector<mp4build::SamplePlan> evenSamples(size_t count, uint32_t duration, uint32_t size = 16)
 {
-    std::vector<mp4build::SampleSpec> samples(count);
-    for (mp4build::SampleSpec& sample : samples) {
+    std::vector<mp4build::SamplePlan> samples(count);
+    for (mp4build::SamplePlan& sample : samples) {
         sample.duration = duration;
         sample.size = size;
     }
@@ -22,9 +22,9 @@ inline std::vector<mp4build::SampleSpec> evenSamples(size_t count, uint32_t dura
 }
 
 // A VP6 track: no configuration records around its samples.
-inline mp4build::TrackSpec plainVideoTrack(size_t count, uint32_t duration, uint32_t timeScale = 1000)
+inline mp4build::TrackPlan plainVideoTrack(size_t count, uint32_t duration, uint32_t timeScale = 1000)
 {
-    mp4build::TrackSpec track;
+    mp4build::TrackPlan track;
     track.descriptions = {mp4build::videoEntry("VP6F", 32, 16, {})};
     track.timeScale = timeScale;
     track.samples = evenSamples(count, duration);

@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         ScriptDataReadBackTest::SetUp();
-        mp4build::MovieSpec movie;
+        mp4build::MoviePlan movie;
         movie.tracks = {plainVideoTrack(1, 100)};
         movie.tracks[0].descriptions = {mp4build::timedTextEntry({})};
         movie.tracks[0].handler = "text";
@@ -204,7 +204,7 @@ TEST_F(ScriptDataWriterTest, ImageDataCarriesTheBytesOnlyAsAnAmf3ByteArray)
 
 TEST_F(ScriptDataWriterTest, XmpDataIsThePacketAsAString)
 {
-    mp4build::MovieSpec movie;
+    mp4build::MoviePlan movie;
     movie.tracks = {plainVideoTrack(1, 100)};
     const mp4build::Bytes xmpId = {0xbe, 0x7a, 0xcf, 0xcb, 0x97, 0xa9, 0x42, 0xe8,
                                    0x9c, 0x71, 0x99, 0x94, 0x91, 0xe3, 0xaf, 0xac};
@@ -233,8 +233,8 @@ protected:
     void SetUp() override
     {
         ScriptDataReadBackTest::SetUp();
-        mp4build::MovieSpec movie;
-        mp4build::TrackSpec video;
+        mp4build::MoviePlan movie;
+        mp4build::TrackPlan video;
         video.descriptions = {mp4build::avcEntry(64, 32)};
         video.samples = evenSamples(4, 40);
         video.samples[0].sync = video.samples[2].sync = true;
@@ -243,13 +243,13 @@ protected:
                                             .u32(0xffcc8263).u32(0xf8554a93).u32(0x8814587a).u32(0x02521fdd)
                                             .text("<rdf:SphericalVideo/>")
                                             .take())};
-        mp4build::TrackSpec audio;
+        mp4build::TrackPlan audio;
         audio.handler = "soun";
         audio.descriptions = {mp4build::aacEntry(2, 44100)};
         audio.timeScale = 44100;
         audio.language = mp4build::packedLanguage("eng");
         audio.samples = evenSamples(2, 4410);
-        mp4build::TrackSpec text;
+        mp4build::TrackPlan text;
         text.handler = "text";
         text.descriptions = {mp4build::timedTextEntry({{1, "Serif"}})};
         text.samples = evenSamples(1, 100);
