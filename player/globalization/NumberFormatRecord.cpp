@@ -330,6 +330,28 @@ bool NumberFormatRecord::writeText(PlatformText property, const std::u16string& 
     return false;
 }
 
+// Each read has its own status, since a read starts by clearing it; the
+// first failing read is the step's error.
+bool NumberFormatRecord::readAttribute(int32_t number, int32_t& value, LocaleStatus& status) const
+{
+    LocaleStatus readStatus = kStatusNoError;
+    value = attribute(number, readStatus);
+    if (!isStatusError(readStatus))
+        return true;
+    status = readStatus;
+    return false;
+}
+
+bool NumberFormatRecord::readText(int32_t number, std::u16string& value, LocaleStatus& status) const
+{
+    LocaleStatus readStatus = kStatusNoError;
+    value = text(number, readStatus);
+    if (!isStatusError(readStatus))
+        return true;
+    status = readStatus;
+    return false;
+}
+
 void NumberFormatRecord::writeInteger(Integer property, int32_t value) { m_platform->setInteger(property, value); }
 
 void NumberFormatRecord::apply(LocaleStatus& status)
@@ -361,12 +383,9 @@ void NumberFormatRecord::installCurrencyText(bool isoCode, LocaleStatus& status)
     if (isStatusError(status))
         return;
     m_installedIsoCode = isoCode;
-    LocaleStatus readStatus = kStatusNoError;
-    const std::u16string currency = text(isoCode ? kCurrencyIsoCode : kCurrencySymbol, readStatus);
-    if (isStatusError(readStatus)) {
-        status = readStatus;
+    std::u16string currency;
+    if (!readText(isoCode ? kCurrencyIsoCode : kCurrencySymbol, currency, status))
         return;
-    }
     if (!writeText(PlatformText::kCurrencySymbol, currency, status))
         return;
     for (const int32_t number : {int32_t(kCurrencyDecimalSeparator), int32_t(kCurrencyGroupingSeparator)}) {
@@ -381,31 +400,38 @@ void NumberFormatRecord::installCurrencyText(bool isoCode, LocaleStatus& status)
 
 void NumberFormatRecord::applyCommon(LocaleStatus& status)
 {
-    LocaleStatus readStatus = kStatusNoError;
-    const auto read = [&](int32_t number) {
-        const int32_t value = attribute(number, readStatus);
-        return value;
-    };
-    writeInteger(Integer::kUseGroupingSeparator, read(kUseGrouping) ? 1 : 0);
+    int32_t useGrouping = 0;
+    if (!readAttribute(kUseGrouping, useGrouping, status))
+        return;
+    writeInteger(Integer::kUseGroupingSeparator, useGrouping ? 1 : 0);
     if (m_setMask & slotOf(kNegativeSymbol)->setBit) {
         if (!writeText(PlatformText::kMinusSign, m_texts[kNegativeSymbol], status))
             return;
     }
-    const int32_t fractionDigits = read(kFractionalDigits);
-    writeInteger(Integer::kMaxFractionDigits, fractionDigits);
-    writeInteger(Integer::kMinIntegerDigits, read(kLeadingZero) ? 1 : 0);
-    writeInteger(Integer::kMinFractionDigits, read(kTrailingZeros) ? fractionDigits : 0);
-    std::u16string zero;
-    appendCodePoint(zero, char32_t(read(kDigitsType)));
-    if (isStatusError(readStatus)) {
-        status = readStatus;
+    int32_t fractionDigits = 0;
+    if (!readAttribute(kFractionalDigits, fractionDigits, status))
         return;
-    }
+    writeInteger(Integer::kMaxFractionDigits, fractionDigits);
+    int32_t leadingZero = 0;
+    if (!readAttribute(kLeadingZero, leadingZero, status))
+        return;
+    writeInteger(Integer::kMinIntegerDigits, leadingZero ? 1 : 0);
+    int32_t trailingZeros = 0;
+    if (!readAttribute(kTrailingZeros, trailingZeros, status))
+        return;
+    writeInteger(Integer::kMinFractionDigits, trailingZeros ? fractionDigits : 0);
+    int32_t digitsType = 0;
+    if (!readAttribute(kDigitsType, digitsType, status))
+        return;
+    std::u16string zero;
+    appendCodePoint(zero, char32_t(digitsType));
     if (!writeText(PlatformText::kZeroSymbol, zero, status))
         return;
-    const std::u16string pattern = text(kGroupingPattern, readStatus);
-    if (isStatusError(readStatus) || pattern.empty()) {
-        status = isStatusError(readStatus) ? readStatus : kStatusPlatformApiFailed;
+    std::u16string pattern;
+    if (!readText(kGroupingPattern, pattern, status))
+        return;
+    if (pattern.empty()) {
+        status = kStatusPlatformApiFailed;
         return;
     }
     writeInteger(Integer::kGroupingSize, pattern[0] - u'0');
@@ -424,9 +450,11 @@ void NumberFormatRecord::applyShape(int32_t kind, int32_t index, bool isoCode, L
         hash == std::string_view::npos ? shape : shape.substr(0, hash),
         hash == std::string_view::npos ? std::string_view() : shape.substr(hash + 1),
     };
-    LocaleStatus readStatus = kStatusNoError;
-    const std::u16string currency = text(isoCode ? kCurrencyIsoCode : kCurrencySymbol, readStatus);
-    const std::u16string minus = text(kNegativeSymbol, readStatus);
+    std::u16string currency;
+    std::u16string minus;
+    if (!readText(isoCode ? kCurrencyIsoCode : kCurrencySymbol, currency, status) ||
+        !readText(kNegativeSymbol, minus, status))
+        return;
     std::u16string expanded[2];
     for (size_t i = 0; i < 2; ++i) {
         for (char c : pieces[i].substr(0, kAffixPieceLimit)) {

@@ -80,6 +80,8 @@ private:
     void installCurrencyText(bool isoCode, LocaleStatus& status);
     void applyCommon(LocaleStatus& status);
     void applyShape(int32_t kind, int32_t index, bool isoCode, LocaleStatus& status);
+    bool readAttribute(int32_t number, int32_t& value, LocaleStatus& status) const;
+    bool readText(int32_t number, std::u16string& value, LocaleStatus& status) const;
     bool writeText(host::PlatformNumberFormatter::Text property, const std::u16string& value, LocaleStatus& status);
     void writeInteger(host::PlatformNumberFormatter::Integer property, int32_t value);
     std::u16string substituteDigits(std::u16string text, LocaleStatus& status) const;
