@@ -104,11 +104,13 @@ std::optional<std::u16string> PlatformDateFormatter::format(const Fields& fields
     if (U_FAILURE(error))
         return std::nullopt;
     if (utc) {
-        const UCalendar* own = udat_getCalendar(format);
-        UCalendar* copy = ucal_clone(own, &error);
-        ucal_setTimeZone(copy, kUtc, 3, &error);
-        udat_setCalendar(format, copy);
-        ucal_close(copy);
+        const Calendar copy(ucal_clone(udat_getCalendar(format), &error));
+        if (!copy || U_FAILURE(error)) {
+            udat_close(format);
+            return std::nullopt;
+        }
+        ucal_setTimeZone(copy.get(), kUtc, 3, &error);
+        udat_setCalendar(format, copy.get());
     }
     std::optional<std::u16string> text = readIcuText([&](UChar* buffer, int32_t capacity, UErrorCode* status) {
         return udat_format(format, moment, buffer, capacity, nullptr, status);
