@@ -7,6 +7,7 @@
 #include "player/core/util/CharsetRegistry.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/globalization/AvailableLocales.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
@@ -92,6 +93,7 @@ void PlatformGlobals::stopHolding()
     logSettings.traceFileName.clear();
     m_localSecurity.reset();
     endPlatformHold();
+    globalization::AvailableLocales::free();
     setFileLoggingMask(0);
 }
 

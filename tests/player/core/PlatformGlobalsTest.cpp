@@ -14,6 +14,7 @@
 
 #include "PlayerFixture.h"
 #include "ReadOnlyFiles.h"
+#include "player/globalization/FixedLocaleServices.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/NumberHelpers.h"
 #include "vm/gc/GC.h"
@@ -78,6 +79,24 @@ TEST_F(PlatformGlobalsTest, TheFirstHoldReadsTheSettingsFilesAndTheLastFreesThem
 
     shared.acquire();
     EXPECT_EQ(shared.settings.disabledProducts, "two") << "a new first hold reads them again";
+    shared.release();
+}
+
+TEST_F(PlatformGlobalsTest, TheLastReleaseFreesTheAvailableLocalesSoTheNextHoldListsAgain)
+{
+    globalization::FixedLocaleServices services({"en_US", "fr_FR"}, "en_US");
+    TestGlobals shared;
+    shared.acquire();
+    EXPECT_EQ(globalization::AvailableLocales::entries().size(), 2u);
+    shared.acquire();
+    shared.release();
+    EXPECT_EQ(globalization::AvailableLocales::entries().size(), 2u);
+    EXPECT_EQ(services.listings(), 1) << "kept while a hold remains";
+
+    shared.release();
+    shared.acquire();
+    EXPECT_EQ(globalization::AvailableLocales::entries().size(), 2u);
+    EXPECT_EQ(services.listings(), 2) << "listed again after the last release";
     shared.release();
 }
 
