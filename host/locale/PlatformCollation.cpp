@@ -45,24 +45,31 @@ bool foldWidth(const char16_t* text, size_t length, std::vector<UChar>& folded)
 
 } // namespace
 
-PlatformCollation::Result PlatformCollation::compare(const char16_t* a, size_t lengthA, const char16_t* b,
-                                                     size_t lengthB, uint64_t flags, const PlatformLocale* locale)
+std::unique_ptr<PlatformCollation> PlatformCollation::open(uint64_t flags, const PlatformLocale* locale)
 {
     UErrorCode error = U_ZERO_ERROR;
-    const std::unique_ptr<UCollator, CollatorCloser> collator(
+    std::unique_ptr<UCollator, CollatorCloser> collator(
         ucol_open(locale && (flags & kLocalized) ? locale->identifier().c_str() : "", &error));
     if (U_FAILURE(error))
-        return kFailed;
+        return nullptr;
     ucol_setStrength(collator.get(), strengthOf(flags));
     // Ignoring diacritics but not case keeps case as a level of its own.
     if ((flags & kDiacriticInsensitive) && !(flags & kCaseInsensitive))
         ucol_setAttribute(collator.get(), UCOL_CASE_LEVEL, UCOL_ON, &error);
     ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, (flags & kNumerically) ? UCOL_ON : UCOL_OFF, &error);
     if (U_FAILURE(error))
-        return kFailed;
+        return nullptr;
+    return std::unique_ptr<PlatformCollation>(new PlatformCollation(collator.release(), flags));
+}
+
+PlatformCollation::~PlatformCollation() { ucol_close(static_cast<UCollator*>(m_collator)); }
+
+PlatformCollation::Result PlatformCollation::compare(const char16_t* a, size_t lengthA, const char16_t* b,
+                                                     size_t lengthB) const
+{
     std::vector<UChar> foldedA;
     std::vector<UChar> foldedB;
-    if (flags & kWidthInsensitive) {
+    if (m_flags & kWidthInsensitive) {
         if (!foldWidth(a, lengthA, foldedA) || !foldWidth(b, lengthB, foldedB))
             return kFailed;
         a = foldedA.data();
@@ -70,7 +77,7 @@ PlatformCollation::Result PlatformCollation::compare(const char16_t* a, size_t l
         b = foldedB.data();
         lengthB = foldedB.size();
     }
-    switch (ucol_strcoll(collator.get(), a, int32_t(lengthA), b, int32_t(lengthB))) {
+    switch (ucol_strcoll(static_cast<const UCollator*>(m_collator), a, int32_t(lengthA), b, int32_t(lengthB))) {
     case UCOL_LESS: return kLessThan;
     case UCOL_GREATER: return kGreaterThan;
     default: return kEqualTo;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace host {
 
@@ -23,9 +24,20 @@ public:
     };
     enum Result : int32_t { kLessThan = -1, kEqualTo = 0, kGreaterThan = 1, kFailed = 2 };
 
-    // The order of the two texts; a null locale compares by the root rules.
-    static Result compare(const char16_t* a, size_t lengthA, const char16_t* b, size_t lengthB, uint64_t flags,
-                          const PlatformLocale* locale);
+    // A collator of the flags' rules for the locale; a null locale compares
+    // by the root rules. Null when the platform makes no collator.
+    static std::unique_ptr<PlatformCollation> open(uint64_t flags, const PlatformLocale* locale);
+    ~PlatformCollation();
+
+    // The order of the two texts.
+    Result compare(const char16_t* a, size_t lengthA, const char16_t* b, size_t lengthB) const;
+
+private:
+    PlatformCollation(void* collator, uint64_t flags) : m_collator(collator), m_flags(flags) {}
+
+    // ICU's collator, kept opaque here.
+    void* m_collator;
+    uint64_t m_flags;
 };
 
 } // namespace host

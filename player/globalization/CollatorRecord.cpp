@@ -97,6 +97,8 @@ void CollatorRecord::deriveFlags()
         flags |= PlatformCollation::kDiacriticInsensitive;
     if (m_options & kIgnoreCharacterWidth)
         flags |= PlatformCollation::kWidthInsensitive;
+    if (flags != m_compareFlags)
+        m_collation.reset();
     m_compareFlags = flags;
 }
 
@@ -112,7 +114,13 @@ int32_t CollatorRecord::compare(const char16_t* a, size_t lengthA, const char16_
     lengthB = lengthToNul(b, lengthB);
     if (lengthA == 0 || lengthB == 0)
         return lengthA == lengthB ? 0 : lengthA < lengthB ? -1 : 1;
-    switch (PlatformCollation::compare(a, lengthA, b, lengthB, m_compareFlags, m_locales.platformLocale())) {
+    if (!m_collation)
+        m_collation = PlatformCollation::open(m_compareFlags, m_locales.platformLocale());
+    if (!m_collation) {
+        status = kStatusPlatformApiFailed;
+        return 0;
+    }
+    switch (m_collation->compare(a, lengthA, b, lengthB)) {
     case PlatformCollation::kLessThan: return -1;
     case PlatformCollation::kGreaterThan: return 1;
     case PlatformCollation::kEqualTo: return 0;

@@ -1,12 +1,14 @@
 #pragma once
 
 // A collator of the locale layer: the script's comparison options, the
-// platform comparison flags derived from them, and the service's locales.
+// platform comparison flags derived from them, the platform collator they
+// configure, and the service's locales.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "host/locale/PlatformCollation.h"
 #include "player/globalization/LocaleMatch.h"
 
 namespace coreplayer::globalization {
@@ -48,6 +50,8 @@ private:
     uint32_t m_options = 0;
     uint64_t m_compareFlags = 0;
     ServiceLocales m_locales;
+    // The platform collator of the current flags, made at the first compare after they change.
+    mutable std::unique_ptr<host::PlatformCollation> m_collation;
 };
 
 } // namespace coreplayer::globalization
