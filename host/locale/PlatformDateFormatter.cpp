@@ -119,21 +119,21 @@ std::optional<std::u16string> PlatformDateFormatter::format(const Fields& fields
     return U_SUCCESS(error) ? text : std::nullopt;
 }
 
-std::optional<std::vector<std::u16string>> PlatformDateFormatter::names(Names kind) const
+bool PlatformDateFormatter::names(Names kind, std::vector<std::u16string>& names) const
 {
     const UDateFormatSymbolType type = symbolType(kind);
     const int32_t count = udat_countSymbols(handle(m_format), type);
-    std::vector<std::u16string> names;
+    names.clear();
     // Weekday lists start with an empty entry before Sunday.
     for (int32_t i = isWeekdayList(kind) ? 1 : 0; i < count; ++i) {
         std::optional<std::u16string> name = readIcuText([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
             return udat_getSymbols(handle(m_format), type, i, buffer, capacity, error);
         });
         if (!name)
-            return std::nullopt;
+            return false;
         names.push_back(std::move(*name));
     }
-    return names;
+    return true;
 }
 
 std::optional<int32_t> PlatformDateFormatter::firstWeekday() const

@@ -44,7 +44,8 @@ public:
     std::optional<std::u16string> pattern() const;
     // The fields read in the zone ("UTC", or empty for the default zone).
     std::optional<std::u16string> format(const Fields& fields, bool utc) const;
-    std::optional<std::vector<std::u16string>> names(Names kind) const;
+    // False when a name cannot be read; the list then holds the names before it.
+    bool names(Names kind, std::vector<std::u16string>& names) const;
     // 1 for Sunday, 2 for Monday, ...
     std::optional<int32_t> firstWeekday() const;
 

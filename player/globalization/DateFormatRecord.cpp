@@ -192,13 +192,11 @@ std::vector<std::u16string> DateFormatRecord::names(int32_t kind, LocaleStatus& 
     const std::unique_ptr<PlatformDateFormatter> formatter = platformFormatter(status);
     if (!formatter)
         return {};
-    std::optional<std::vector<std::u16string>> names =
-        formatter->names(PlatformDateFormatter::Names(kind - kMonthNames));
-    if (!names) {
+    // A name that cannot be read ends the list; the names before it are kept.
+    std::vector<std::u16string> names;
+    if (!formatter->names(PlatformDateFormatter::Names(kind - kMonthNames), names))
         status = kStatusPlatformApiFailed;
-        return {};
-    }
-    return *names;
+    return names;
 }
 
 int32_t DateFormatRecord::firstWeekday(LocaleStatus& status) const
