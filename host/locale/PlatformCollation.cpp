@@ -1,10 +1,12 @@
 #include "host/locale/PlatformCollation.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <unicode/ucol.h>
 #include <unicode/unorm2.h>
-#include <vector>
 
+#include "host/locale/IcuText.h"
 #include "host/locale/LocaleServices.h"
 
 namespace host {
@@ -25,22 +27,15 @@ UColAttributeValue strengthOf(uint64_t flags)
 }
 
 // The compatibility form of a text, which folds full-width and half-width forms.
-bool foldWidth(const char16_t* text, size_t length, std::vector<UChar>& folded)
+std::optional<std::u16string> foldWidth(const char16_t* text, size_t length)
 {
     UErrorCode error = U_ZERO_ERROR;
     const UNormalizer2* nfkc = unorm2_getNFKCInstance(&error);
     if (U_FAILURE(error))
-        return false;
-    const int32_t needed = unorm2_normalize(nfkc, text, int32_t(length), nullptr, 0, &error);
-    if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error))
-        return false;
-    folded.resize(size_t(needed) + 1);
-    error = U_ZERO_ERROR;
-    const int32_t written = unorm2_normalize(nfkc, text, int32_t(length), folded.data(), needed + 1, &error);
-    if (U_FAILURE(error))
-        return false;
-    folded.resize(size_t(written));
-    return true;
+        return std::nullopt;
+    return readIcuText([&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+        return unorm2_normalize(nfkc, text, int32_t(length), buffer, capacity, status);
+    });
 }
 
 } // namespace
@@ -67,15 +62,17 @@ PlatformCollation::~PlatformCollation() { ucol_close(static_cast<UCollator*>(m_c
 PlatformCollation::Result PlatformCollation::compare(const char16_t* a, size_t lengthA, const char16_t* b,
                                                      size_t lengthB) const
 {
-    std::vector<UChar> foldedA;
-    std::vector<UChar> foldedB;
+    std::optional<std::u16string> foldedA;
+    std::optional<std::u16string> foldedB;
     if (m_flags & kWidthInsensitive) {
-        if (!foldWidth(a, lengthA, foldedA) || !foldWidth(b, lengthB, foldedB))
+        foldedA = foldWidth(a, lengthA);
+        foldedB = foldedA ? foldWidth(b, lengthB) : std::nullopt;
+        if (!foldedB)
             return kFailed;
-        a = foldedA.data();
-        lengthA = foldedA.size();
-        b = foldedB.data();
-        lengthB = foldedB.size();
+        a = foldedA->data();
+        lengthA = foldedA->size();
+        b = foldedB->data();
+        lengthB = foldedB->size();
     }
     switch (ucol_strcoll(static_cast<const UCollator*>(m_collator), a, int32_t(lengthA), b, int32_t(lengthB))) {
     case UCOL_LESS: return kLessThan;

@@ -177,6 +177,21 @@ TEST(CollatorRecordTest, SortsEqualTheOrderOfIcusCollatorWithTheSameAttributes)
     }
 }
 
+TEST(CollatorRecordTest, WidthFoldingComparesTextsOfAnyLength)
+{
+    const std::unique_ptr<CollatorRecord> collator = openCollator("ja-JP");
+    LocaleStatus status = kStatusNoError;
+    collator->setOption(CollatorRecord::kIgnoreCharacterWidth, true, status);
+    for (size_t length : {1u, 255u, 256u, 257u, 600u}) {
+        SCOPED_TRACE(length);
+        const Text fullWidth(length, u'\uFF41');
+        const Text ascii(length, u'a');
+        EXPECT_EQ(compare(*collator, fullWidth, ascii, status), 0);
+        EXPECT_EQ(compare(*collator, fullWidth, ascii + u"b", status), -1);
+        EXPECT_EQ(status, kStatusNoError);
+    }
+}
+
 TEST(CollatorRecordTest, LocalesDecideTheOrder)
 {
     // Swedish sorts å after z; German with the letters' base.
