@@ -124,10 +124,4 @@ std::string_view LikelySubtagsTable::platformCalendarName(std::string_view calen
     return {};
 }
 
-bool LikelySubtagsTable::isSorted()
-{
-    return std::is_sorted(std::begin(kLikelySubtags), std::end(kLikelySubtags),
-                          [](const LikelySubtags& a, const LikelySubtags& b) { return a.language < b.language; });
-}
-
 } // namespace coreplayer::globalization

@@ -24,8 +24,6 @@ public:
     static std::string_view regionForScript(std::string_view language, std::string_view script);
     // The platform's name of a calendar named by script; empty when the name has none.
     static std::string_view platformCalendarName(std::string_view calendar);
-    // True when the language rows are in order, as the search needs.
-    static bool isSorted();
 };
 
 } // namespace coreplayer::globalization

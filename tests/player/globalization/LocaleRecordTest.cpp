@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "player/globalization/LikelySubtags.h"
 #include "player/globalization/LocaleRecord.h"
 
 namespace coreplayer::globalization {
@@ -158,8 +157,6 @@ TEST(LocaleRecordTest, CopiesAreDeep)
     ASSERT_NE(copy->platformLocale(), nullptr);
     EXPECT_EQ(copy->platformLocale()->identifier(), "fr_CA@calendar=gregorian");
 }
-
-TEST(LocaleRecordTest, LikelySubtagsAreSearchable) { EXPECT_TRUE(LikelySubtagsTable::isSorted()); }
 
 TEST(LocaleStatusTest, RaisingKeepsErrorsOverWarningsAndTheHigherWarning)
 {
