@@ -68,15 +68,14 @@ std::unique_ptr<PlatformNumberFormatter> PlatformNumberFormatter::create(const P
 
 PlatformNumberFormatter::~PlatformNumberFormatter() { unum_close(handle(m_format)); }
 
-std::optional<int32_t> PlatformNumberFormatter::integer(Integer property) const
+int32_t PlatformNumberFormatter::integer(Integer property) const
 {
     return unum_getAttribute(handle(m_format), attributeOf(property));
 }
 
-bool PlatformNumberFormatter::setInteger(Integer property, int32_t value)
+void PlatformNumberFormatter::setInteger(Integer property, int32_t value)
 {
     unum_setAttribute(handle(m_format), attributeOf(property), value);
-    return true;
 }
 
 std::optional<std::u16string> PlatformNumberFormatter::text(Text property) const
@@ -104,10 +103,9 @@ bool PlatformNumberFormatter::setText(Text property, const std::u16string& value
     return U_SUCCESS(error);
 }
 
-bool PlatformNumberFormatter::setRoundingIncrement(double increment)
+void PlatformNumberFormatter::setRoundingIncrement(double increment)
 {
     unum_setDoubleAttribute(handle(m_format), UNUM_ROUNDING_INCREMENT, increment);
-    return true;
 }
 
 std::optional<std::u16string> PlatformNumberFormatter::format(double value) const

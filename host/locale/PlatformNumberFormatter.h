@@ -44,12 +44,12 @@ public:
     static std::unique_ptr<PlatformNumberFormatter> create(const PlatformLocale* locale, Style style);
     ~PlatformNumberFormatter();
 
-    std::optional<int32_t> integer(Integer property) const;
-    bool setInteger(Integer property, int32_t value);
+    int32_t integer(Integer property) const;
+    void setInteger(Integer property, int32_t value);
     // Empty when the platform has no value for the property.
     std::optional<std::u16string> text(Text property) const;
     bool setText(Text property, const std::u16string& value);
-    bool setRoundingIncrement(double increment);
+    void setRoundingIncrement(double increment);
 
     std::optional<std::u16string> format(double value) const;
     std::optional<std::u16string> format(int64_t value) const;

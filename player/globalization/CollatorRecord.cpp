@@ -81,9 +81,8 @@ void CollatorRecord::setMode(int32_t mode, LocaleStatus& status)
         status = kStatusIllegalArgumentError;
         return;
     }
-    for (uint32_t bit = 1; bit <= kIgnoreCharacterWidth; bit <<= 1)
-        changeOption(bit, mode == kMatching && (bit & kMatchingOptions));
-    changeOption(kNumericComparison, false);
+    m_options = mode == kMatching ? kMatchingOptions : 0;
+    deriveFlags();
 }
 
 void CollatorRecord::deriveFlags()

@@ -186,9 +186,9 @@ int32_t NumberFormatRecord::platformDefault(int32_t number, LocaleStatus& status
         return -1;
     }
     switch (number) {
-    case kFractionalDigits: return platform->integer(Integer::kMaxFractionDigits).value_or(0);
-    case kUseGrouping: return platform->integer(Integer::kUseGroupingSeparator).value_or(0) != 0;
-    case kLeadingZero: return platform->integer(Integer::kMinIntegerDigits).value_or(0) != 0;
+    case kFractionalDigits: return platform->integer(Integer::kMaxFractionDigits);
+    case kUseGrouping: return platform->integer(Integer::kUseGroupingSeparator) != 0;
+    case kLeadingZero: return platform->integer(Integer::kMinIntegerDigits) != 0;
     case kTrailingZeros:
         return platform->integer(Integer::kMaxFractionDigits) == platform->integer(Integer::kMinFractionDigits);
     default: break;
@@ -284,8 +284,8 @@ std::u16string NumberFormatRecord::text(int32_t number, LocaleStatus& status) co
         return {};
     }
     if (number == kGroupingPattern) {
-        const int32_t grouping = platform->integer(Integer::kGroupingSize).value_or(0);
-        const int32_t secondary = platform->integer(Integer::kSecondaryGroupingSize).value_or(0);
+        const int32_t grouping = platform->integer(Integer::kGroupingSize);
+        const int32_t secondary = platform->integer(Integer::kSecondaryGroupingSize);
         std::u16string pattern(1, char16_t(u'0' + grouping));
         if (secondary > 0) {
             pattern += u';';
