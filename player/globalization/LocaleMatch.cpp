@@ -86,11 +86,9 @@ std::string adjustCalendar(const LocaleRecord& requested, std::string section)
     return section.size() == 1 ? std::string() : section;
 }
 
-} // namespace
-
-uint32_t localeMatchScore(const LocaleRecord& a, const LocaleRecord& b, const char* keyword)
+// The score of b for a, whose parts the caller read once for all the b it scores.
+uint32_t scoreAgainst(const LocaleRecord& a, const MatchParts& pa, const LocaleRecord& b, const char* keyword)
 {
-    const MatchParts pa = matchParts(a);
     const MatchParts pb = matchParts(b);
     if (pa.language != pb.language)
         return 0;
@@ -113,6 +111,13 @@ uint32_t localeMatchScore(const LocaleRecord& a, const LocaleRecord& b, const ch
     }
     const int32_t agreement = keywordAgreement(a, b) + keywordAgreement(b, a);
     return uint32_t(int64_t(score) + agreement);
+}
+
+} // namespace
+
+uint32_t localeMatchScore(const LocaleRecord& a, const LocaleRecord& b, const char* keyword)
+{
+    return scoreAgainst(a, matchParts(a), b, keyword);
 }
 
 uint32_t scoreLocaleNames(const char* a, const char* b, const char* keyword)
@@ -149,10 +154,11 @@ LocaleRecordPtr resolveServiceLocale(const LocaleRecord& requested, const char* 
     if (requested.name().empty())
         return currentPlatformLocale(keyword, status);
 
+    const MatchParts requestedParts = matchParts(requested);
     const LocaleRecord* best = nullptr;
     uint32_t bestScore = 0;
     for (const LocaleRecordPtr& entry : available) {
-        const uint32_t score = localeMatchScore(requested, *entry, keyword);
+        const uint32_t score = scoreAgainst(requested, requestedParts, *entry, keyword);
         if (!best || score > bestScore) {
             best = entry.get();
             bestScore = score;

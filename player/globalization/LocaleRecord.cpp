@@ -400,7 +400,7 @@ int32_t LocaleRecord::keywordValue(std::string_view key, char* buffer, size_t ca
     const size_t start = findKeywordValue(key, status);
     if (start == kAbsent)
         return 0;
-    const std::string_view value = keywordValue(key);
+    const std::string_view value = valueAt(start);
     LocaleStatus copyStatus = kStatusNoError;
     const int32_t written = copyOut(value, buffer, capacity, copyStatus);
     if (copyStatus == kStatusBufferOverflowError && capacity > 0) {
@@ -416,8 +416,11 @@ std::string_view LocaleRecord::keywordValue(std::string_view key) const
 {
     LocaleStatus status = kStatusNoError;
     const size_t start = findKeywordValue(key, status);
-    if (start == kAbsent)
-        return {};
+    return start == kAbsent ? std::string_view() : valueAt(start);
+}
+
+std::string_view LocaleRecord::valueAt(size_t start) const
+{
     size_t end = start;
     while (classOf(m_name[end]) != kNoClass || m_name[end] == '-')
         ++end;

@@ -83,6 +83,8 @@ private:
     // The start of the value token of the key; kAbsent without the key, and a
     // status 2 when the key has no value.
     size_t findKeywordValue(std::string_view key, LocaleStatus& status) const;
+    // The keyword value that starts at the offset.
+    std::string_view valueAt(size_t start) const;
 
     char m_name[kNameCapacity] = {};
     char m_likelyScript[6] = {};
