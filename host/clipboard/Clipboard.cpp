@@ -26,6 +26,16 @@ void Clipboard::install(Clipboard* clipboard) { g_installed.store(clipboard, std
 
 std::unique_ptr<Clipboard> Clipboard::makePrivate() { return std::make_unique<InProcessClipboard>(); }
 
+std::string Clipboard::toBoardText(const std::string& text, int32_t swfVersion)
+{
+    return swfVersion >= kUnicodeVersion ? text : codePageToUtf8(text.c_str(), kSystemCodePage, false);
+}
+
+std::string Clipboard::fromBoardText(const std::string& text, int32_t swfVersion)
+{
+    return swfVersion >= kUnicodeVersion ? text : utf8ToSystemCodePage(text.c_str());
+}
+
 void InProcessClipboard::clear()
 {
     m_plain.reset();
@@ -34,7 +44,7 @@ void InProcessClipboard::clear()
 
 void InProcessClipboard::setPlainText(const std::string& text, int32_t swfVersion)
 {
-    m_plain = swfVersion >= 6 ? text : codePageToUtf8(text.c_str(), kSystemCodePage, false);
+    m_plain = toBoardText(text, swfVersion);
 }
 
 void InProcessClipboard::setRichAndPlainText(const std::string& richUtf8, const std::string& plain, int32_t swfVersion)
@@ -47,7 +57,7 @@ std::optional<std::string> InProcessClipboard::plainText(int32_t swfVersion) con
 {
     if (!m_plain || m_plain->empty())
         return std::nullopt;
-    return swfVersion >= 6 ? *m_plain : utf8ToSystemCodePage(m_plain->c_str());
+    return fromBoardText(*m_plain, swfVersion);
 }
 
 std::optional<std::string> InProcessClipboard::richText() const { return m_rich; }

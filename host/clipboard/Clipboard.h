@@ -35,6 +35,11 @@ public:
     // A board of its own that no other program sees, gone with its owner
     // (what a drag carries).
     static std::unique_ptr<Clipboard> makePrivate();
+
+protected:
+    // Content's text as a board keeps it, UTF-8, and back.
+    static std::string toBoardText(const std::string& text, int32_t swfVersion);
+    static std::string fromBoardText(const std::string& text, int32_t swfVersion);
 };
 
 // Keeps the last text it was given, as UTF-8 (old content's bytes read in

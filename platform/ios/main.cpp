@@ -42,6 +42,7 @@
 #include "platform/ios/HeadlessWallClock.h"
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/stage/TouchScript.h"
+#include "host/clipboard/SdlClipboard.h"
 #include "host/runloop/VirtualClock.h"
 #include "host/runloop/VirtualRunLoop.h"
 #include "host/stage/StageDevice.h"
@@ -459,6 +460,22 @@ std::unique_ptr<host::SdlWindow> openWindow(const vyr::ShellOptions& options, bo
     return window;
 }
 
+// With a window the fields and script copy to and paste from the desktop's
+// clipboard; without one, or when it cannot be had (told why), to a board
+// of the process. The board lives until the process ends, as the runtime's
+// exit handlers may still copy.
+void installClipboard(bool windowShown)
+{
+    host::Clipboard* board = nullptr;
+    if (windowShown) {
+        std::string error;
+        board = host::SdlClipboard::open(&error).release();
+        if (!board)
+            std::fprintf(stderr, "vyr: no desktop clipboard: %s\n", error.c_str());
+    }
+    host::Clipboard::install(board ? board : new host::InProcessClipboard());
+}
+
 // The device's screen the command line names, its pixels one point each;
 // without one, the device's own, on its side when the bundle's descriptor
 // asks for landscape. A screen wider than high is held on its side.
@@ -556,6 +573,7 @@ int main(int argc, char** argv)
     std::unique_ptr<host::SdlWindow> window = openWindow(options, noWindow);
     if (noWindow)
         return 1;
+    installClipboard(window != nullptr);
     coreplayer::platformTimerStart();
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();

@@ -3,15 +3,19 @@
 // interaction, the script half's argument checks and messages, deferred
 // text handlers, and the worker's refusal.
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "api/desktop/ClipboardObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "host/clipboard/Clipboard.h"
+#include "host/clipboard/SdlClipboard.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "tests/host/Xclip.h"
 #include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
@@ -401,6 +405,34 @@ TEST_F(ClipboardApiTest, ADeadClipboardRefusesEveryAccess)
     EXPECT_EQ(callAs(application, own, "hasFormat", {str("vyr:text")}), dead);
     EXPECT_EQ(callAs(application, own, "getData", {str("vyr:text")}), dead);
     EXPECT_EQ(setText(application, own, "x"), dead);
+}
+
+TEST_F(ClipboardApiTest, TheGeneralClipboardIsTheDesktopsUnderADisplay)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display server";
+    host::test::SelectionLock lock;
+    std::string error;
+    std::unique_ptr<host::SdlClipboard> desktop = host::SdlClipboard::open(&error);
+    ASSERT_TRUE(desktop) << error;
+    host::Clipboard::install(desktop.get());
+    const Atom clipboard = general();
+    EXPECT_EQ(setText(application, clipboard, "\xc3\xbcn\xc3\xaf"), "true");
+    {
+        host::test::Xclip paste({"-o"});
+        ASSERT_TRUE(paste.started());
+        EXPECT_EQ(paste.printedUntilExit(5000), "\xc3\xbcn\xc3\xaf");
+    }
+    host::test::Xclip copy({"-i", "-quiet"});
+    ASSERT_TRUE(copy.started());
+    copy.write("from xclip");
+    std::string read;
+    for (int i = 0; i < 500 && read != "from xclip"; ++i) {
+        read = getText(application, clipboard);
+        SDL_Delay(10);
+    }
+    EXPECT_EQ(read, "from xclip");
+    host::Clipboard::install(&board);
 }
 
 class WorkerClipboardApiTest : public ClipboardApiTest {
