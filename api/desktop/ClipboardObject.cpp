@@ -159,8 +159,8 @@ razuvez::ArrayObject* ClipboardObject::formats(ClipboardObject* self, razuvez::M
 {
     razuvez::ArrayObject* names = razuvez::ArrayClass::of(env->toplevel())->newArray(0);
     if (self->m_platform->hasText()) {
-        const std::string text(Clipboard::kTextFormat);
-        names->setByIndex(0, env->core()->internCString(text.c_str())->toAtom());
+        const std::string_view format = Clipboard::kTextFormat;
+        names->setByIndex(0, env->core()->newStringLatin1(format.data(), int32_t(format.size()))->toAtom());
     }
     return names;
 }

@@ -382,6 +382,22 @@ Atom getClone(razuvez::CompiledFrame& frame, VmObject* self, String* format)
     return convertNativeFormat(frame, self, prefixed(frame, kSerializationPrefix, format));
 }
 
+enum class TransferMode { kOriginalPreferred, kOriginalOnly, kClonePreferred, kCloneOnly, kIllegal };
+
+TransferMode transferModeOf(String* mode)
+{
+    if (!mode)
+        return TransferMode::kIllegal;
+    const std::string name = utf8(mode);
+    if (name == kOriginalPreferred)
+        return TransferMode::kOriginalPreferred;
+    if (name == kOriginalOnly)
+        return TransferMode::kOriginalOnly;
+    if (name == kClonePreferred)
+        return TransferMode::kClonePreferred;
+    return name == kCloneOnly ? TransferMode::kCloneOnly : TransferMode::kIllegal;
+}
+
 Atom getData(VmObject* self, String* format, String* transferMode, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
@@ -389,20 +405,24 @@ Atom getData(VmObject* self, String* format, String* transferMode, razuvez::Meth
     const Atom value = convertNativeFormat(frame, self, format);
     if (frame.toBoolean(value))
         return value;
-    const std::string mode = transferMode ? utf8(transferMode) : "null";
-    if (mode == kOriginalPreferred || mode == kClonePreferred) {
-        const bool original = mode == kOriginalPreferred;
-        const Atom first = original ? getOriginal(frame, self, format) : getClone(frame, self, format);
-        if (!razuvez::isNullOrUndefined(first))
-            return first;
-        return original ? getClone(frame, self, format) : getOriginal(frame, self, format);
+    switch (transferModeOf(transferMode)) {
+    case TransferMode::kOriginalPreferred: {
+        const Atom original = getOriginal(frame, self, format);
+        return razuvez::isNullOrUndefined(original) ? getClone(frame, self, format) : original;
     }
-    if (mode == kOriginalOnly)
+    case TransferMode::kOriginalOnly:
         return getOriginal(frame, self, format);
-    if (mode == kCloneOnly)
+    case TransferMode::kClonePreferred: {
+        const Atom clone = getClone(frame, self, format);
+        return razuvez::isNullOrUndefined(clone) ? getOriginal(frame, self, format) : clone;
+    }
+    case TransferMode::kCloneOnly:
         return getClone(frame, self, format);
-    String* message = frame.core()->concatStrings(text(frame, kIllegalTransferMode), frame.core()->convertToString(
-                                                      atomOf(transferMode)));
+    case TransferMode::kIllegal:
+        break;
+    }
+    String* message = frame.core()->concatStrings(text(frame, kIllegalTransferMode),
+                                                  frame.core()->convertToString(atomOf(transferMode)));
     frame.throwValue(frame.construct(frame.toplevel()->builtinClass(razuvez::Toplevel::kErrorClass)->toAtom(),
                                      message->toAtom()));
 }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/core/VmObject.h"
 
 namespace coreplayer::api {
@@ -28,6 +30,16 @@ protected:
         for (razuvez::Atom argument : arguments)
             argv[++argc] = argument;
         return razuvez::atomObject(get(object, name))->call(argc, argv);
+    }
+
+    // A new Array of the values, in order.
+    razuvez::Atom array(std::initializer_list<razuvez::Atom> values)
+    {
+        razuvez::ArrayObject* made = razuvez::ArrayClass::of(toplevel)->newArray(0);
+        uint32_t i = 0;
+        for (const razuvez::Atom value : values)
+            made->setByIndex(i++, value);
+        return made->toAtom();
     }
 
     std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }

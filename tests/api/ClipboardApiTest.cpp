@@ -188,15 +188,6 @@ protected:
         return hold(razuvez::atomObject(razuvez::atomObject(promiseClass)->construct(0, argv)))->toAtom();
     }
 
-    Atom array(std::initializer_list<Atom> values)
-    {
-        razuvez::ArrayObject* made = razuvez::ArrayClass::of(toplevel)->newArray(0);
-        uint32_t i = 0;
-        for (const Atom value : values)
-            made->setByIndex(i++, value);
-        return made->toAtom();
-    }
-
     // The script half's private method of the clipboard, called as the caller.
     std::string callPrivate(SecurityContext* caller, Atom clipboard, uint32_t method, Atom argument)
     {

@@ -11,7 +11,8 @@ class CTDragManager final : public coreplayer::DragManager {
 public:
     bool draggingSupported() const override { return false; }
     uint32_t dropAction() const override { return coreplayer::kDragActionNone; }
-    void acceptDragDrop(uint32_t) override {}
+    void setDropAction(uint32_t) override {}
+    void acceptDragDrop(const void*) override {}
 };
 
 } // namespace vyr

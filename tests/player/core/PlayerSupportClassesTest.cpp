@@ -36,27 +36,48 @@ GradientRecord twoStops(uint32_t from, uint32_t to, uint8_t mode = 0)
     return record;
 }
 
-TEST(DragManager, TheDropActionIsTheAcceptedOneElseTheFirstAllowed)
+TEST(DragManager, TheDropActionIsTheChosenOneOfThoseAllowedElseTheFirstAllowed)
 {
     const struct {
         uint32_t allowed;
-        uint32_t accepted;
+        uint32_t chosen;
         uint32_t dropAction;
     } cases[] = {
         {kDragActionNone, kDragActionNone, kDragActionNone},
         {kDragActionLink | kDragActionMove, kDragActionNone, kDragActionMove},
         {kDragActionLink | kDragActionCopy, kDragActionNone, kDragActionCopy},
         {kDragActionLink, kDragActionNone, kDragActionLink},
-        {kDragActionCopy, kDragActionLink, kDragActionLink},
+        {kDragActionCopy | kDragActionLink, kDragActionLink, kDragActionLink},
+        {kDragActionCopy, kDragActionLink, kDragActionNone},
     };
     for (const auto& c : cases) {
         DragManager manager;
         EXPECT_TRUE(manager.draggingSupported());
+        EXPECT_FALSE(manager.isDragging());
         manager.setAllowedActions(c.allowed);
-        if (c.accepted != kDragActionNone)
-            manager.acceptDragDrop(c.accepted);
-        EXPECT_EQ(manager.dropAction(), c.dropAction) << c.allowed << " " << c.accepted;
+        if (c.chosen != kDragActionNone)
+            manager.setDropAction(c.chosen);
+        EXPECT_EQ(manager.dropAction(), c.dropAction) << c.allowed << " " << c.chosen;
     }
+}
+
+TEST(DragManager, ANewAcceptingTargetClearsTheChoiceWhileTheDropIsOpen)
+{
+    DragManager manager;
+    manager.setAllowedActions(kDragActionCopy | kDragActionLink);
+    int first = 0;
+    int second = 0;
+    manager.setDropAction(kDragActionLink);
+    manager.acceptDragDrop(&first);
+    EXPECT_EQ(manager.dropAction(), kDragActionLink) << "the drop is not open yet";
+    manager.setAccepting(true);
+    manager.acceptDragDrop(&first);
+    EXPECT_EQ(manager.dropAction(), kDragActionCopy) << "a new target";
+    manager.setDropAction(kDragActionLink);
+    manager.acceptDragDrop(&first);
+    EXPECT_EQ(manager.dropAction(), kDragActionLink) << "the same target again";
+    manager.acceptDragDrop(&second);
+    EXPECT_EQ(manager.dropAction(), kDragActionCopy);
 }
 
 TEST(GradRampHashTable, FillsWithTheSameStopsShareOneRampUntilBothRelease)

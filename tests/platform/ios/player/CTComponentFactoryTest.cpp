@@ -96,8 +96,11 @@ TEST_F(CTComponentFactoryTest, ThePlayersDragManagerSupportsNoDragAndNoDropActio
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->draggingSupported());
     manager->setAllowedActions(coreplayer::kDragActionCopy | coreplayer::kDragActionMove);
-    manager->acceptDragDrop(coreplayer::kDragActionCopy);
+    manager->setDropAction(coreplayer::kDragActionCopy);
+    int target = 0;
+    manager->acceptDragDrop(&target);
     EXPECT_EQ(manager->dropAction(), coreplayer::kDragActionNone);
+    EXPECT_FALSE(manager->isDragging());
 }
 
 TEST_F(CTComponentFactoryTest, NativeWindowsAreStageWindowsGivenTheInstalledCloseCallback)
