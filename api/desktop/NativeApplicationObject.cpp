@@ -347,6 +347,8 @@ razuvez::VmObject* NativeApplicationObject::applicationDescriptor(NativeApplicat
     return self->m_descriptor;
 }
 
+razuvez::VmObject* NativeApplicationObject::icon(NativeApplicationObject*, razuvez::MethodEnv*) { return nullptr; }
+
 template <uint32_t SpecialKey>
 bool NativeApplicationObject::editCommand(NativeApplicationObject* self, razuvez::MethodEnv* env)
 {

@@ -118,6 +118,8 @@ public:
     // window not closed, the last display list's first.
     static razuvez::ArrayObject* openedWindows(NativeApplicationObject* self, razuvez::MethodEnv* env);
     static razuvez::VmObject* applicationDescriptor(NativeApplicationObject* self, razuvez::MethodEnv* env);
+    // The application's interactive icon: the device shows none, so none.
+    static razuvez::VmObject* icon(NativeApplicationObject* self, razuvez::MethodEnv* env);
     // The edit commands go as a forced special key press to the active
     // window's view; false without one.
     template <uint32_t SpecialKey>

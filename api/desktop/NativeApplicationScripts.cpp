@@ -56,6 +56,7 @@ const ApiBindings kNativeApplicationBindings{
         native<&App::activeWindow>(methods::zephyl_desktop_NativeApplication_activeWindow_get),
         native<&App::openedWindows>(methods::zephyl_desktop_NativeApplication_openedWindows_get),
         native<&App::applicationDescriptor>(methods::zephyl_desktop_NativeApplication_applicationDescriptor_get),
+        native<&App::icon>(methods::zephyl_desktop_NativeApplication_icon_get),
         native<&App::editCommand<App::kCopyKey>>(methods::zephyl_desktop_NativeApplication_copy),
         native<&App::editCommand<App::kCutKey>>(methods::zephyl_desktop_NativeApplication_cut),
         native<&App::editCommand<App::kPasteKey>>(methods::zephyl_desktop_NativeApplication_paste),

@@ -3,6 +3,8 @@
 // core, the idle mode the player keeps, and the capability record's values
 // converted by kind.
 
+#include <csetjmp>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -15,6 +17,9 @@
 #include "player/core/runtime/RuntimeHost.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/vm/core/StringConsole.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/core/ErrorObject.h"
 
 namespace coreplayer::api {
 namespace {
@@ -64,6 +69,32 @@ protected:
     std::string capability(const char* name)
     {
         return getAs(application, apiClassAtom(classes::zephyl_system_Capabilities), name);
+    }
+
+    // The id of the IllegalOperationError the body raised as application
+    // content, 0 for anything else. The errors package's instances carry
+    // Error's own name, so the class is told as script's `is` tells it.
+    int32_t illegalOperationIdOf(const std::function<void()>& body)
+    {
+        int32_t id = 0;
+        asCallerIn(application, [&] {
+            razuvez::TryFrame frame;
+            frame.enter(core);
+            if (setjmp(frame.jmpbuf()) == 0) {
+                body();
+                frame.leave();
+                return razuvez::undefinedAtom;
+            }
+            const Atom value = core->currentException()->value();
+            frame.resumeInCatch();
+            frame.leave();
+            const Atom illegal = toplevel->builtinClass(razuvez::Toplevel::kIllegalOperationErrorClass)->toAtom();
+            const razuvez::ErrorObject* error = razuvez::ErrorObject::fromAtom(value);
+            if (error && toplevel->instanceOf(value, illegal) == razuvez::trueAtom)
+                id = error->errorId();
+            return razuvez::undefinedAtom;
+        });
+        return id;
     }
 
     int32_t asked = 0;
@@ -119,6 +150,7 @@ TEST_F(NativeApplicationApiTest, OnAPhoneTheDesktopFeaturesTakeTheirUnsupportedA
         {"autoExit", "true"},
         {"startAtLogin", "false"},
         {"menu", "null"},
+        {"icon", "null"},
         {"timeSinceLastUserInput", "-1"},
         {"isCompiledAOT", "true"},
         {"runtimePatchLevel", "132"},
@@ -327,6 +359,23 @@ TEST_F(NativeApplicationApiTest, TheApplicationObjectTakesListenersAsADispatcher
     EXPECT_EQ(callAs(application, app, "addEventListener", {str("keyUp"), get(listener, "toString")}), "undefined");
     EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyUp")}), "true");
     EXPECT_TRUE(dispatcher->hasListenersFor(core->internCString("keyUp"), false));
+}
+
+// An icon keeps the Array it is given, the same object; an interactive
+// icon's size and images belong to the platform's kinds of icon, so its
+// own refuse them with IllegalOperationError 2071.
+TEST_F(NativeApplicationApiTest, AnIconKeepsItsImagesAndAnInteractiveOneLeavesThemToItsKinds)
+{
+    const Atom icon = constructAs(application, classes::zephyl_desktop_Icon, {});
+    EXPECT_EQ(getAs(application, icon, "bitmaps"), "null");
+    const Atom images = hold(razuvez::ArrayClass::of(toplevel)->newArray(0))->toAtom();
+    EXPECT_EQ(setAs(application, icon, "bitmaps", images), "undefined");
+    EXPECT_EQ(get(icon, "bitmaps"), images) << "kept as given, unchecked";
+    const Atom interactive = constructAs(application, classes::zephyl_desktop_InteractiveIcon, {});
+    for (const char* name : {"width", "height", "bitmaps"})
+        EXPECT_EQ(illegalOperationIdOf([&] { get(interactive, name); }), 2071) << name;
+    EXPECT_EQ(illegalOperationIdOf([&] { toplevel->setPublicProperty(interactive, core->internCString("bitmaps"), images); }),
+              2071);
 }
 
 TEST_F(NativeApplicationApiTest, CapabilitiesReadTheRecordByKindAndTheDeviceReplacesThePlayersValues)

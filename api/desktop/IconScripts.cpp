@@ -1,0 +1,71 @@
+// The script halves of Icon and InteractiveIcon. An icon keeps the Array
+// of images it is given as it is; an interactive icon leaves its size and
+// images to the platform's kinds of icon and refuses them itself.
+
+#include "api/ApiIndices.h"
+#include "api/events/EventScriptSupport.h"
+#include "api/library/ApiBindings.h"
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "vm/abc/Traits.h"
+#include "vm/abc/TraitsBindings.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/Toplevel.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::Atom;
+using razuvez::VmObject;
+using razuvez::builtin::compiled;
+
+// "The Stage class does not implement this property or method.", the
+// runtime's text for a member only subclasses give.
+constexpr int32_t kErrNotImplemented = 2071;
+
+// The icon's one slot of its own, after its dispatcher's.
+uint32_t bitmapsSlot(razuvez::MethodEnv* env)
+{
+    auto* iconClass =
+        static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(env->toplevel())->apiClass(classes::zephyl_desktop_Icon));
+    return iconClass->instanceTraits()->getBindings()->slotCount() - 1;
+}
+
+Atom iconBitmaps(VmObject* self, razuvez::MethodEnv* env) { return self->readSlot(bitmapsSlot(env)); }
+
+Atom setIconBitmaps(VmObject* self, VmObject* bitmaps, razuvez::MethodEnv* env)
+{
+    self->writeSlot(bitmapsSlot(env), bitmaps ? bitmaps->toAtom() : razuvez::nullObjectAtom);
+    return razuvez::undefinedAtom;
+}
+
+template <typename... Params>
+Atom notImplemented(VmObject*, Params..., razuvez::MethodEnv* env)
+{
+    razuvez::VmObject* errorClass = env->toplevel()->builtinClass(razuvez::Toplevel::kIllegalOperationErrorClass);
+    env->core()->throwErrorWithClass(errorClass, kErrNotImplemented);
+}
+
+const ApiBindings kIconBindings{
+    {},
+    {
+        compiled<&classesScriptInit<classes::zephyl_desktop_Icon>>(methods::Icon_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_desktop_Icon_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_Icon_iinit),
+        compiled<&iconBitmaps>(methods::zephyl_desktop_Icon_bitmaps_get),
+        compiled<&setIconBitmaps>(methods::zephyl_desktop_Icon_bitmaps_set),
+        compiled<&classesScriptInit<classes::zephyl_desktop_InteractiveIcon>>(methods::InteractiveIcon_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_desktop_InteractiveIcon_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_InteractiveIcon_iinit),
+        compiled<&notImplemented<>>(methods::zephyl_desktop_InteractiveIcon_width_get),
+        compiled<&notImplemented<>>(methods::zephyl_desktop_InteractiveIcon_height_get),
+        compiled<&notImplemented<>>(methods::zephyl_desktop_InteractiveIcon_bitmaps_get),
+        compiled<&notImplemented<VmObject*>>(methods::zephyl_desktop_InteractiveIcon_bitmaps_set),
+    }};
+
+} // namespace
+
+} // namespace coreplayer::api
