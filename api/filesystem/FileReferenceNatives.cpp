@@ -139,11 +139,10 @@ bool downloadRefused(const Caller& caller)
     return caller.player->globals()->isFileDownloadDisabled(caller.context) && !domainListed(caller, false);
 }
 
-bool storageGranted()
-{
-    return PermissionManager::instance().authorizationStatus(PermissionManager::kFileSystem)
-        == PermissionManager::kGrantedString;
-}
+// The storage permission as the calling player's platform answers it.
+int32_t storageStatus(CorePlayer& player) { return player.permissions().authorizationStatus(PermissionManager::kFileSystem); }
+
+bool storageGranted(CorePlayer& player) { return storageStatus(player) == PermissionManager::kGrantedString; }
 
 bool marksOperations(const Caller& caller)
 {
@@ -307,15 +306,15 @@ Refusal fillUpload(FileReferenceCore& core, const URLRequestState& state, Upload
 razuvez::String* FileReferenceNatives::permissionStatus(razuvez::ClassClosure* classObject, razuvez::MethodEnv*)
 {
     PlayerVmCore* core = PlayerToplevel::from(classObject->toplevel())->playerCore();
-    return core->constantString(PermissionManager::instance().authorizationStatus(PermissionManager::kFileSystem));
+    return core->constantString(storageStatus(*core->player()));
 }
 
 void FileReferenceNatives::requestPermission(FileReferenceObject* self, razuvez::MethodEnv*)
 {
-    // The storage permission is decided on this platform: the answer comes at once.
+    // The storage permission is decided on this platform, granted to the
+    // application and denied to its workers: the answer comes at once.
     PlayerVmCore* core = PlayerToplevel::from(self->toplevel())->playerCore();
-    razuvez::String* status =
-        core->constantString(PermissionManager::instance().authorizationStatus(PermissionManager::kFileSystem));
+    razuvez::String* status = core->constantString(storageStatus(*core->player()));
     EventRaising::dispatchPermissionEvent(self, core->internCString("permissionStatus"), false, false, status);
 }
 
@@ -366,7 +365,7 @@ bool FileReferenceNatives::browse(FileReferenceObject* self, razuvez::ArrayObjec
     const Caller caller = callerOf(env);
     FileReferenceCore& core = self->core();
     FileReferenceCore* marked = markOperation(core, FileReferenceCore::kBrowseOrUploadOperation, caller, env);
-    if (!storageGranted())
+    if (!storageGranted(*caller.player))
         raise(env, naming(kErrPermission, 0, "Storage", env), marked);
     Refusal refused;
     const bool started = startBrowse(self, typeFilter, refused, env);
@@ -557,7 +556,7 @@ void FileReferenceNatives::download(FileReferenceObject* self, razuvez::VmObject
         raise(env, illegal(kErrBrowsing));
     FileReferenceCore& core = self->core();
     FileReferenceCore* marked = markOperation(core, FileReferenceCore::kDownloadOperation, caller, env);
-    if (!storageGranted())
+    if (!storageGranted(*caller.player))
         raise(env, naming(kErrPermission, 0, "Storage", env), marked);
     if (defaultName && !validName(defaultName))
         raise(env, illegal(kErrBadFileName), marked);
@@ -651,7 +650,7 @@ bool fileBrowseAvailable(FileReferenceObject* self, razuvez::MethodEnv* env)
 void checkFileBrowse(int32_t kind, razuvez::String* title, razuvez::MethodEnv* env)
 {
     using Manager = FileReferenceManager;
-    if ((kind == Manager::kBrowseOpen || kind == Manager::kBrowseSave) && !storageGranted())
+    if ((kind == Manager::kBrowseOpen || kind == Manager::kBrowseSave) && !storageGranted(*callerOf(env).player))
         raise(env, naming(kErrPermission, 0, "Storage", env));
     FileReferenceObject::requirePrivilege(kind == Manager::kBrowseSave ? "fileWrite" : "fileRead", env);
     if (!title)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The component factory of a background worker's player: its windows are
-// worker windows, and a worker drags nothing.
+// worker windows, a worker drags nothing, and it holds no permission.
 
 #include "player/core/player/ComponentFactory.h"
 #include "player/view/WorkerSurfaceSettings.h"
@@ -14,6 +14,7 @@ public:
 
     DragManager* createDragManager(CorePlayer& player) override { return nullptr; }
     Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose) override;
+    std::unique_ptr<PermissionService> createPermissionService() override;
 
 private:
     WorkerSurfaceSettings m_settings;

@@ -11,6 +11,8 @@
 #include "api/ApiIndices.h"
 #include "api/worker/WorkerObject.h"
 #include "player/core/player/ComponentFactory.h"
+#include "player/core/sensors/PermissionManager.h"
+#include "player/view/WorkerComponentFactory.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/player/swf/InstalledCompiledBlock.h"
@@ -57,6 +59,24 @@ public:
     int32_t made = 0;
     std::thread::id madeOn;
     std::atomic<std::thread::id> goneOn;
+};
+
+// A main player's platform that gives its workers the worker platform's
+// own factory, as the device does.
+class WorkerPlatformFactory final : public ComponentFactory {
+public:
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    std::unique_ptr<ComponentFactory> createWorkerFactory() override
+    {
+        return std::make_unique<WorkerComponentFactory>(WorkerSurfaceSettings{});
+    }
+};
+
+// A request that counts its answers.
+class CountedRequest final : public PermissionRequest {
+public:
+    void onPermissionStatus(PermissionRequest*, int32_t, int32_t) override { ++answers; }
+    int32_t answers = 0;
 };
 
 class BackgroundWorkerTest : public RecordingFixture<ApiCallFixture> {
@@ -137,6 +157,19 @@ protected:
         });
         EXPECT_FALSE(error.raised) << error.text;
         return worker;
+    }
+
+    // Worker.current.setSharedProperty("status", FileReference.permissionStatus)
+    std::vector<uint8_t> movieSharingTheStoragePermission()
+    {
+        return movieRunning([&](abcasm::CodeBuilder& code) {
+            using namespace razuvez;
+            pushCurrentWorker(code);
+            code.op(OP_pushstring, {abc.string("status")})
+                .op(OP_getlex, {abc.qname(abc.ns(abcasm::NamespaceKind::Package, "zephyl.net"), "FileReference")})
+                .op(OP_getproperty, {publicName("permissionStatus")})
+                .op(OP_callpropvoid, {publicName("setSharedProperty"), 2});
+        });
     }
 
     // throw "failed"
@@ -452,6 +485,38 @@ TEST_F(BackgroundWorkerTest, AWorkersPlayerGetsThePlatformsWorkerFactoryMadeAsTh
     ASSERT_TRUE(eventually([&] { return platform->goneOn.load() != std::thread::id(); }));
     EXPECT_NE(platform->goneOn.load(), std::this_thread::get_id()) << "with the worker's player, on its thread";
     EXPECT_EQ(platform->made, 1);
+}
+
+// The worker's player answers through the permission object of the worker
+// platform: every kind denied, a request put to no one. Its parent keeps the
+// process's answers.
+TEST_F(BackgroundWorkerTest, AWorkersPlayerIsDeniedEveryPermissionItsParentKeepsItsOwn)
+{
+    player->setComponentFactory(new WorkerPlatformFactory());
+    EXPECT_EQ(&player->permissions(), static_cast<PermissionService*>(&PermissionManager::instance()));
+    const razuvez::Atom fileReference = toplevel->apiClass(classes::zephyl_net_FileReference)->toAtom();
+    EXPECT_EQ(text(get(fileReference, "permissionStatus")), "granted");
+
+    const razuvez::Atom worker = startedWorker(movieSharingTheStoragePermission());
+    const razuvez::Atom key = core->internCString("status")->toAtom();
+    ASSERT_TRUE(eventually([&] { return razuvez::isStringAtom(call(worker, "getSharedProperty", {key})); }));
+    EXPECT_EQ(text(call(worker, "getSharedProperty", {key})), "denied");
+    EXPECT_EQ(text(get(fileReference, "permissionStatus")), "granted") << "the parent's answer is its own";
+    ASSERT_FALSE(raised([&] { call(worker, "terminate", {}); }).raised);
+    razuvez::Isolate* isolate = isolateOf(worker);
+    ASSERT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+
+    // The object itself, as the worker platform makes it for any player.
+    std::unique_ptr<PermissionService> permissions =
+        WorkerComponentFactory(WorkerSurfaceSettings{}).createPermissionService();
+    ASSERT_TRUE(permissions);
+    CountedRequest request;
+    for (int32_t kind : {PermissionManager::kLocation, PermissionManager::kMicrophone, PermissionManager::kCamera,
+                         PermissionManager::kFileSystem, PermissionManager::kPhotoLibrary, PermissionManager::kCameraUI}) {
+        EXPECT_EQ(permissions->authorizationStatus(kind), PermissionManager::kDeniedString) << kind;
+        permissions->requestAccess(kind, &request);
+    }
+    EXPECT_EQ(request.answers, 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlatformApplication.h"
 #include "player/core/player/PlayerCapabilities.h"
+#include "player/core/sensors/PermissionService.h"
 
 namespace coreplayer {
 
@@ -82,6 +83,10 @@ public:
     // The platform's side of Capabilities: its values for the root movie's
     // version, written over the player's own.
     virtual void addPlatformCapabilities(CorePlayer& player, PlayerCapabilities& values, int32_t swfVersion) {}
+
+    // The permission service of the players the factory is given to, made
+    // as it is given; none where the process's manager answers.
+    virtual std::unique_ptr<PermissionService> createPermissionService() { return nullptr; }
 
     // The factory a background worker's player is given, made on the
     // parent's thread as the worker is made, so that it holds the

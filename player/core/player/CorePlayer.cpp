@@ -11,6 +11,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RootMovieInfo.h"
+#include "player/core/sensors/PermissionManager.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerIsolate.h"
@@ -96,11 +97,21 @@ FileReferenceManager* CorePlayer::fileReferenceManager()
     return m_fileReferences.get();
 }
 
-// Deletes the current factory; a null one is allowed.
+// Deletes the current factory; a null one is allowed. The permission
+// service comes with the factory, so it lives on after a teardown drops
+// the factory.
 void CorePlayer::setComponentFactory(ComponentFactory* factory)
 {
     delete m_componentFactory;
     m_componentFactory = factory;
+    m_permissions = factory ? factory->createPermissionService() : nullptr;
+}
+
+PermissionService& CorePlayer::permissions()
+{
+    if (m_permissions)
+        return *m_permissions;
+    return PermissionManager::instance();
 }
 
 // Made once through the factory; null while tearing down or aborting.

@@ -54,6 +54,7 @@
 #include "player/core/player/UserActionState.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/core/player/SessionMetrics.h"
+#include "player/core/sensors/PermissionService.h"
 #include "player/core/vm/ScriptTimeoutLimit.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
@@ -629,6 +630,9 @@ public:
     DragManager* dragManager();
     MouseCursorManager* mouseCursorManager();
     GameInput* gameInput();
+    // The permission service of the player's platform, made with its
+    // factory; the process's manager where the platform gives none.
+    PermissionService& permissions();
     // Makes the platform's reachability watch through the factory and
     // starts it, on the first call only.
     void startNetworkMonitor();
@@ -855,6 +859,7 @@ private:
     DragManager* m_dragManager = nullptr;
     MouseCursorManager* m_mouseCursorManager = nullptr;
     GameInput* m_gameInput = nullptr;
+    std::unique_ptr<PermissionService> m_permissions;
     NetworkDetector* m_networkDetector = nullptr;
     bool m_networkMonitorStarted = false;
     std::unique_ptr<FileManager> m_fileManager;

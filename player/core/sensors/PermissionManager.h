@@ -1,6 +1,7 @@
 #pragma once
 
-// The process's permissions: the user's decision for each kind the script
+// The process's permissions, the service of every player whose platform
+// gives it none of its own: the user's decision for each kind the script
 // asks about, and the requests that wait for one. A status is the index of
 // its string among the player's constant strings. Content older than
 // version 59 predates the question and always holds the permission. The
@@ -12,12 +13,13 @@
 
 #include "host/permissions/PermissionBackend.h"
 #include "player/core/sensors/PermissionRequest.h"
+#include "player/core/sensors/PermissionService.h"
 
 namespace coreplayer {
 
 class CorePlayer;
 
-class PermissionManager {
+class PermissionManager : public PermissionService {
 public:
     enum class Status { kUnknown, kGranted, kDenied };
     static constexpr int32_t kFirstAskingVersion = 59;
@@ -36,7 +38,6 @@ public:
     static constexpr int32_t kCameraUI = 50;
 
     explicit PermissionManager(CorePlayer* player) : m_player(player) {}
-    virtual ~PermissionManager() = default;
     PermissionManager(const PermissionManager&) = delete;
     PermissionManager& operator=(const PermissionManager&) = delete;
 
@@ -47,10 +48,10 @@ public:
     // Answers the waiting requests of the kind in the order they came;
     // those of other kinds wait on.
     virtual void completeRequests(int32_t kind, int32_t status);
-    virtual int32_t authorizationStatus(int32_t kind);
+    int32_t authorizationStatus(int32_t kind) override;
     // Answers at once when the user decided; else waits, asking the system
     // only when no request of the kind waits already.
-    virtual void requestAccess(int32_t kind, PermissionRequest* request);
+    void requestAccess(int32_t kind, PermissionRequest* request) override;
 
     size_t pendingCount() const { return m_pending.size(); }
 
