@@ -391,6 +391,7 @@ void ScriptObject::teardown()
         if (record.handle)
             record.handle->detach();
         record.handle = nullptr;
+        record.changeListeners.clear();
     }
     // Only an announced object asks its player: without a debugger the
     // collector may reap objects after their player went.

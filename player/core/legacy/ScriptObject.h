@@ -170,6 +170,8 @@ public:
     ScriptAtom getAt(int32_t index);
     // Null outside 0 .. length - 1 or when the element is missing.
     ScriptVariable* getElement(int32_t index);
+    // With listeners the element keeps its record and they hear of it;
+    // else it is deleted first.
     void setAt(int32_t index, ScriptAtom value);
     // Element to takes element from's value; element from stays.
     void moveElement(int32_t from, int32_t to);
@@ -181,11 +183,20 @@ public:
     // object can receive.
     uint32_t clipEventMask();
     void updateClipEventFlags() { m_clipEventFlags = clipEventMask(); }
-    // 1 when a record was written.
+    // 1 when a record was written; listeners hear of the name first.
     int32_t setStringVariable(const char* name, const char* text);
     int32_t setStringVariableAtom(ScriptAtom name, const char* text);
     int32_t setNumberVariable(const char* name, double value);
     int32_t setBoolVariable(const char* name, bool value);
+
+    // ---- Shared-object data ----------------------------------------------------
+
+    // The listeners told before a variable changes; the record is made first.
+    std::vector<SharedObjectChangeListener*>& changeListenerSlot();
+    // Shared-object data, and any object with listeners, tells of its
+    // changes before they happen.
+    bool hearsChanges() const { return m_kind == kSharedObjectDataKind || !aux().changeListeners.empty(); }
+    void tellChange(ScriptAtom name);
 
     // ---- The value bridge's view ------------------------------------------------
 

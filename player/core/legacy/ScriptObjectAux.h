@@ -3,11 +3,13 @@
 // What an older-engine object carries besides its variables, made only
 // when the object first needs it: native data and its destructor, the
 // accessor and watch table, the value a Number, String or Boolean object
-// wraps, the registered class name and the call handler of a function.
+// wraps, the registered class name, the call handler of a function and
+// the listeners of shared-object data.
 // Until then the object points at the shared empty record, which everybody
 // reads and nobody writes.
 
 #include <cstdint>
+#include <vector>
 
 #include "player/core/legacy/RCScriptAtom.h"
 #include "vm/gc/GCFinalizedObject.h"
@@ -16,6 +18,7 @@ namespace coreplayer {
 
 class ScriptNameTable;
 class ScriptObjectHandle;
+class SharedObjectChangeListener;
 class ScriptObject;
 struct NativeCallInfo;
 
@@ -39,6 +42,8 @@ public:
     NativeDataDestructor nativeDataDestructor = nullptr;
     // Made on first use; let go of at teardown.
     ScriptObjectHandle* handle = nullptr;
+    // Borrowed: a listener takes itself off before it goes.
+    std::vector<SharedObjectChangeListener*> changeListeners;
 };
 
 } // namespace coreplayer

@@ -12,6 +12,7 @@
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/legacy/ScriptNameTable.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/SharedObjectChangeListener.h"
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerNames.h"
@@ -148,6 +149,7 @@ ScriptVariable* ScriptObject::setLength(int32_t length, bool create)
         record->value = ScriptAtom::fromInt(length, *m_player);
         return record;
     }
+    const bool heard = hearsChanges();
     const ScriptAtom oldValue = record->value.seen();
     const int32_t oldLength = oldValue.kind() == ScriptAtom::kInteger ? oldValue.asInt()
                               : oldValue.isNumeric()                   ? int32_t(oldValue.toNumber(*m_player))
@@ -158,9 +160,16 @@ ScriptVariable* ScriptObject::setLength(int32_t length, bool create)
     record = findVariableByMovie(name);
     if (!record || length == oldLength)
         return record;
-    if (m_kind == kArrayKind && length < oldLength)
-        for (int32_t i = std::max(length, 0); i < oldLength; ++i)
-            deleteVariable(m_player->indexName(i));
+    if (m_kind == kArrayKind && length < oldLength) {
+        for (int32_t i = std::max(length, 0); i < oldLength; ++i) {
+            const ScriptAtom element = m_player->indexName(i);
+            if (heard)
+                tellChange(element);
+            deleteVariable(element);
+        }
+    }
+    if (heard)
+        tellChange(name);
     record = findVariableByMovie(name);
     if (record)
         storeValue(record, ScriptAtom::fromInt(length, *m_player));
@@ -170,7 +179,9 @@ ScriptVariable* ScriptObject::setLength(int32_t length, bool create)
 void ScriptObject::push(ScriptAtom value, uint32_t setFlags)
 {
     const int32_t index = getLength();
-    setVariable(m_player->indexName(index), value, setFlags);
+    const ScriptAtom name = m_player->indexName(index);
+    tellChange(name);
+    setVariable(name, value, setFlags);
     if (m_kind != kArrayKind)
         setLength(index + 1, true);
 }
@@ -184,6 +195,7 @@ ScriptAtom ScriptObject::pop()
     ScriptVariable* record = findVariableByMovie(name);
     const ScriptAtom value = record ? record->value.seen() : ScriptAtom::undefined();
     // The element's reference goes with it; the caller's copy lives on the stack.
+    tellChange(name);
     deleteVariable(name);
     if (m_kind == kArrayKind)
         setLength(length - 1, true);
@@ -206,7 +218,10 @@ ScriptAtom ScriptObject::getAt(int32_t index)
 void ScriptObject::setAt(int32_t index, ScriptAtom value)
 {
     const ScriptAtom name = m_player->indexName(index);
-    deleteVariable(name);
+    if (hearsChanges())
+        tellChange(name);
+    else
+        deleteVariable(name);
     setVariable(name, value, 0);
 }
 
@@ -267,6 +282,8 @@ void ScriptObject::shiftElements(int32_t count)
             setLength(int32_t(std::min<int64_t>(int64_t(length) + count, INT32_MAX)), true);
         return;
     }
+    for (int32_t i = 0; i < -count; ++i)
+        tellChange(m_player->indexName(i));
     for (int32_t i = 0; i < length + count; ++i)
         moveElement(i - count, i);
     if (m_kind == kArrayKind)
@@ -313,20 +330,46 @@ int32_t ScriptObject::setStringVariable(const char* name, const char* text)
     return setStringVariableAtom(m_player->internAtom(name), text);
 }
 
+// The listeners hear before the value is made: what they run cannot reach
+// a value nothing holds yet.
 int32_t ScriptObject::setStringVariableAtom(ScriptAtom name, const char* text)
 {
+    tellChange(name);
     const ScriptAtom value = ScriptAtom::fromUtf8(*m_player, text, m_player->currentSwfVersion());
     return setVariable(name, value, 0) ? 1 : 0;
 }
 
 int32_t ScriptObject::setNumberVariable(const char* name, double value)
 {
-    return setVariable(m_player->internAtom(name), ScriptAtom::fromDouble(*m_player, value), 0) ? 1 : 0;
+    const ScriptAtom interned = m_player->internAtom(name);
+    tellChange(interned);
+    return setVariable(interned, ScriptAtom::fromDouble(*m_player, value), 0) ? 1 : 0;
 }
 
 int32_t ScriptObject::setBoolVariable(const char* name, bool value)
 {
-    return setVariable(m_player->internAtom(name), ScriptAtom::fromBool(value), 0) ? 1 : 0;
+    const ScriptAtom interned = m_player->internAtom(name);
+    tellChange(interned);
+    return setVariable(interned, ScriptAtom::fromBool(value), 0) ? 1 : 0;
+}
+
+// ---- Shared-object data ----------------------------------------------------------------
+
+std::vector<SharedObjectChangeListener*>& ScriptObject::changeListenerSlot()
+{
+    return ensureAuxRecord().changeListeners;
+}
+
+// Nothing without listeners: the shared object that watches its data joins
+// the list when it takes the data.
+void ScriptObject::tellChange(ScriptAtom name)
+{
+    if (aux().changeListeners.empty())
+        return;
+    // A copy: a listener may take itself off while it is told.
+    const std::vector<SharedObjectChangeListener*> listeners = aux().changeListeners;
+    for (SharedObjectChangeListener* listener : listeners)
+        listener->variableChanging(*this, name);
 }
 
 // ---- The class name ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "player/core/legacy/ScopeLink.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
+#include "player/core/legacy/SharedObjectChangeListener.h"
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/core/util/StringRep16.h"
@@ -15,6 +16,8 @@
 #include "vm/platform/PlatformOutput.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace coreplayer {
 namespace {
@@ -423,6 +426,104 @@ TEST_F(ScriptObjectTest, TypedSettersStoreCValues)
     object->setVariable(name("fixed"), ScriptAtom::fromInt(1), ScriptVariable::kReadOnly);
     EXPECT_EQ(object->setNumberVariable("fixed", 2), 0) << "a refused set reports 0";
     EXPECT_EQ(object->setStringVariableAtom(ScriptAtom::fromInt(4), "x"), 0) << "only names name variables";
+}
+
+// Notes each change as the name and the value the variable still holds,
+// so a note made after the change would show.
+class NotingListener final : public SharedObjectChangeListener {
+public:
+    void variableChanging(ScriptObject& object, ScriptAtom name) override
+    {
+        ScriptVariable* record = object.findVariableByMovie(name);
+        const ScriptAtom before = record ? record->value.seen() : ScriptAtom::undefined();
+        char* text = name.toUtf8Copy();
+        notes.push_back(std::string(text) + (before.kind() == ScriptAtom::kInteger ? "=" + std::to_string(before.asInt()) : ""));
+        TVgc::systemFree(text);
+        if (leaveWhenTold)
+            std::erase(object.changeListenerSlot(), this);
+    }
+    std::vector<std::string> notes;
+    bool leaveWhenTold = false;
+};
+
+TEST_F(ScriptObjectTest, SharedObjectListenersHearOfEachChangeBeforeIt)
+{
+    struct Case {
+        const char* what;
+        void (*change)(ScriptObject& object, CorePlayer& player);
+        std::vector<std::string> heard;
+    };
+    // Each starts from an Array [10, 11, 12] with "score" 1.
+    const Case cases[] = {
+        {"a number", [](ScriptObject& o, CorePlayer&) { o.setNumberVariable("score", 5); }, {"score=1"}},
+        {"a Boolean", [](ScriptObject& o, CorePlayer&) { o.setBoolVariable("score", true); }, {"score=1"}},
+        {"a text", [](ScriptObject& o, CorePlayer&) { o.setStringVariable("score", "x"); }, {"score=1"}},
+        {"a text by atom",
+         [](ScriptObject& o, CorePlayer& p) { o.setStringVariableAtom(p.internAtom("fresh"), "x"); }, {"fresh"}},
+        {"an element", [](ScriptObject& o, CorePlayer&) { o.setAt(1, ScriptAtom::fromInt(7)); }, {"1=11"}},
+        // An Array's set past its end lengthens it, which they hear of too.
+        {"a push", [](ScriptObject& o, CorePlayer&) { o.push(ScriptAtom::fromInt(13), 0); }, {"3", "length=3"}},
+        // The pop deletes the last element, then the shorter length deletes
+        // from there again: the listeners hear of it twice, as of every
+        // element a shorter length drops.
+        {"a pop", [](ScriptObject& o, CorePlayer&) { o.pop(); }, {"2=12", "2", "length=3"}},
+        {"a shorter length", [](ScriptObject& o, CorePlayer&) { o.setLength(1, true); }, {"1=11", "2=12", "length=3"}},
+        {"the same length", [](ScriptObject& o, CorePlayer&) { o.setLength(3, true); }, {}},
+        {"a shift to the front", [](ScriptObject& o, CorePlayer&) { o.shiftElements(-2); },
+         {"0=10", "1=11", "1=11", "2=12", "length=3"}},
+    };
+    for (const Case& c : cases) {
+        ScriptObject* array = newObject();
+        array->setKind(ScriptObject::kArrayKind);
+        for (int32_t i = 0; i < 3; ++i)
+            array->push(ScriptAtom::fromInt(10 + i), 0);
+        array->setVariable(name("score"), ScriptAtom::fromInt(1), 0);
+        NotingListener listener;
+        array->changeListenerSlot().push_back(&listener);
+        c.change(*array, *player);
+        EXPECT_EQ(listener.notes, c.heard) << c.what;
+        std::erase(array->changeListenerSlot(), &listener);
+    }
+}
+
+TEST_F(ScriptObjectTest, AnElementSharedObjectDataHearsOfKeepsItsRecord)
+{
+    for (const bool listened : {false, true}) {
+        ScriptObject* array = newObject();
+        array->setKind(ScriptObject::kArrayKind);
+        array->setVariable(name("0"), ScriptAtom::fromInt(1), ScriptVariable::kDontEnum);
+        NotingListener listener;
+        if (listened)
+            array->changeListenerSlot().push_back(&listener);
+        array->setAt(0, ScriptAtom::fromInt(2));
+        EXPECT_EQ(value(array, "0"), ScriptAtom::fromInt(2)) << listened;
+        EXPECT_EQ(array->getVariableByName("0")->flags(), listened ? ScriptVariable::kDontEnum : 0u)
+            << (listened ? "set over: its attributes stay" : "deleted, then made anew");
+        std::erase(array->changeListenerSlot(), &listener);
+    }
+
+    // Without listeners nothing is told and no record is made for it.
+    ScriptObject* plain = newObject();
+    EXPECT_EQ(plain->setNumberVariable("n", 1), 1);
+    EXPECT_FALSE(plain->hasOwnAux());
+    EXPECT_FALSE(plain->hearsChanges());
+    plain->setKind(ScriptObject::kSharedObjectDataKind);
+    EXPECT_TRUE(plain->hearsChanges()) << "shared-object data hears of its changes";
+}
+
+TEST_F(ScriptObjectTest, AListenerThatLeavesWhileToldLetsTheOthersHearAndTeardownDropsThemAll)
+{
+    ScriptObject* object = newObject();
+    NotingListener leaving;
+    leaving.leaveWhenTold = true;
+    NotingListener staying;
+    object->changeListenerSlot() = {&leaving, &staying};
+    object->setNumberVariable("a", 1);
+    object->setNumberVariable("b", 2);
+    EXPECT_EQ(leaving.notes, std::vector<std::string>{"a"});
+    EXPECT_EQ(staying.notes, (std::vector<std::string>{"a", "b"}));
+    object->teardown();
+    EXPECT_FALSE(object->hearsChanges());
 }
 
 TEST_F(ScriptObjectTest, TheArgumentsPropertyUsesThePlayersAccessor)
