@@ -28,6 +28,10 @@ SecurityDomainRecord::~SecurityDomainRecord()
     if (m_table)
         m_table->forgetRecord(this);
     delete m_accessOverride;
+    // The setters counted these; a record freed by a sweep still lets them go.
+    TVgc::GC::clearRCSlot(&m_securityDomainObject);
+    TVgc::GC::clearRCSlot(&m_legacyGlobal);
+    TVgc::GC::clearRCSlot(&m_registeredClasses);
 }
 
 void SecurityDomainRecord::installAccessOverride(AccessRuleOverride* rules)

@@ -10,6 +10,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptValueStack.h"
 
 namespace coreplayer {
@@ -62,6 +63,23 @@ TEST_F(LegacyHooksTest, RegisteringASymbolTwiceKeepsTheSecondAndNullRemovesIt)
     player->security().currentContext = nullptr;
     EXPECT_FALSE(player->registerClass("Ball", first)) << "no context, no table";
     EXPECT_EQ(player->registeredClass("Ball"), nullptr);
+}
+
+TEST_F(LegacyHooksTest, ADomainRecordLetsGoOfTheObjectsItCountedWhenItDies)
+{
+    ScriptObject* global = newObject();
+    ScriptObject* classes = newObject();
+    const uint32_t globalCount = global->refCount();
+    const uint32_t classesCount = classes->refCount();
+    const UrlResolution url = UrlResolution::fromString("http://record.example/m.swf", nullptr);
+    auto* record = new (gc, SecurityContext::kAllocFlags) SecurityDomainRecord(nullptr, kSandboxRemote, url, true);
+    record->setLegacyGlobal(global);
+    record->setRegisteredClasses(classes);
+    EXPECT_EQ(global->refCount(), globalCount + 1);
+    EXPECT_EQ(classes->refCount(), classesCount + 1);
+    delete record;
+    EXPECT_EQ(global->refCount(), globalCount);
+    EXPECT_EQ(classes->refCount(), classesCount);
 }
 
 TEST_F(LegacyHooksTest, ArgumentsHoldCalleeCallerAndTheStackedArgumentsInOrder)
