@@ -280,7 +280,7 @@ ScriptObject* CorePlayer::resolveTargetPath(ScriptObject* base, const char* path
     return result && LegacyCalls::canAccessObject(*this, result, 0) ? result : nullptr;
 }
 
-ScriptThread* CorePlayer::findTarget(SObject* start, const char* path)
+ScriptThread* CorePlayer::findTarget(SObject* start, const char* path, uint32_t flags)
 {
     if (!path || !*path)
         return nullptr;
@@ -289,7 +289,8 @@ ScriptThread* CorePlayer::findTarget(SObject* start, const char* path)
     ScriptObject* base = objectOfClip(*this, start);
     if (!base)
         return nullptr;
-    const uint32_t flags = LegacyCalls::legacyRulesRun(*this) ? kPathColonIsOrdinary : 0;
+    if (LegacyCalls::legacyRulesRun(*this))
+        flags |= kPathColonIsOrdinary;
     ScriptObject* found = resolveTargetPath(base, path, flags);
     ScriptThread* thread = found ? found->scriptThread() : nullptr;
     ScriptPlayer* movie = thread ? thread->movie() : nullptr;

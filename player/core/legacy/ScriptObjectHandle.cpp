@@ -37,8 +37,12 @@ ScriptObject* ScriptObjectHandle::resolve(bool lenient) const
     if (object && object->isFinalized())
         object = nullptr;
     if (!object && !m_path.empty() && m_player) {
-        ScriptThread* thread = m_player->findTarget(nullptr, m_path.c_str());
+        // Only clips answer the path: a variable of the same name, or a
+        // getter, is not the clip made again in the dead one's place.
+        ScriptThread* thread = m_player->findTarget(nullptr, m_path.c_str(), CorePlayer::kPathNoVariables);
         object = thread ? ScriptClipObject::forThread(*m_player, *thread) : nullptr;
+        if (object)
+            TVgc::GC::writeBarrier(collector(), this, &m_ref, collector()->weakRefFor(object));
     }
     if (!object)
         return nullptr;

@@ -38,7 +38,8 @@ private:
     {
     }
 
-    TVgc::GCWeakRef* m_ref;
+    // Moved to the clip a path walk found, so the walk is not repeated.
+    mutable TVgc::GCWeakRef* m_ref;
     CorePlayer* m_player;
     std::string m_path;
 };

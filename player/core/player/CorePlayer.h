@@ -758,8 +758,8 @@ public:
     // or one the running code may not reach.
     ScriptObject* resolveTargetPath(ScriptObject* base, const char* path, uint32_t flags);
     // The live timeline the path names from the start (null: the root
-    // limit); null for none.
-    ScriptThread* findTarget(SObject* start, const char* path);
+    // limit), walked with resolveTargetPath's flags; null for none.
+    ScriptThread* findTarget(SObject* start, const char* path, uint32_t flags = 0);
     // The node's target path in slash ('/') or dot ('.') syntax, built anew.
     std::string targetPathOf(SObject* node, char separator);
     // The root of the level-0 movie, below which walks up stop; null without one.

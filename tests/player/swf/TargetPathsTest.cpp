@@ -324,5 +324,27 @@ TEST_F(TargetPathsTest, AClipsHandleFindsTheClipMadeAgainAtItsPath)
     EXPECT_EQ(plainHandle->resolve(true), nullptr) << "an object of no clip is not found again";
 }
 
+TEST_F(TargetPathsTest, ADeadClipsHandleIsNotAnsweredByAVariableOfItsName)
+{
+    nextLevel = 0;
+    root = startOn(list,
+                   "movie version 7\nsprite 2\n  frame\nend\nplace 2 depth 1 name \"a\"\nplace 2 depth 2 name \"c\"\nframe\n"
+                   "remove depth 1\nframe\n",
+                   false);
+    list->setRootMovie(root);
+    player->setMovies(&root->scriptSide());
+    runCode(7);
+    ScriptObject* first = objectOf(node({"a"}));
+    ScriptObjectHandle* handle = first->getHandle();
+    ScriptObject* other = objectOf(node({"c"}));
+    objectOf(root->displayNode())->setVariable(player->internAtom("a"), ScriptAtom::fromObject(other), 0);
+
+    root->seekToFrame(1, false);
+    ASSERT_EQ(node({"a"}), nullptr);
+    first->teardown();
+    EXPECT_EQ(player->resolveTargetPath(objectOf(root->displayNode()), "a", 0), other) << "the walk that reads variables";
+    EXPECT_EQ(handle->resolve(true), nullptr) << "the clip in the variable is not the dead one made again";
+}
+
 } // namespace
 } // namespace coreplayer::test
