@@ -245,11 +245,7 @@ ScriptObject* CorePlayer::resolveTargetPath(ScriptObject* base, const char* path
             if (level >= 0) {
                 if (level >= ScriptPlayer::kFirstPlayerLevel && !isContextTrusted(security().currentContext))
                     return nullptr;
-                ScriptPlayer* movie = nullptr;
-                for (PlayerMovie* entry = m_movies; entry && !movie; entry = entry->nextMovie) {
-                    if (entry->level == level)
-                        movie = entry->loadedMovie();
-                }
+                ScriptPlayer* movie = movieAtLevel(level);
                 walk.clip = movie ? movie->displayNode() : nullptr;
                 if (!walk.clip)
                     return nullptr;
