@@ -1,6 +1,7 @@
 #include "player/core/legacy/ObjectNatives.h"
 
 #include "player/core/legacy/LegacyCalls.h"
+#include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
@@ -9,6 +10,7 @@
 #include "player/core/player/PlayerNames.h"
 #include "player/swf/ScriptValueStack.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
 
@@ -203,6 +205,22 @@ bool callListener(NativeCallInfo* call, ScriptAtom listener, ScriptAtom event)
     return true;
 }
 
+// A class for a clip symbol: a function registers it, undefined or null
+// removes the symbol's class, anything else is refused.
+void registerClassForSymbol(NativeCallInfo* call)
+{
+    const ScriptAtom classValue = call->argc >= 2 ? call->args[1].seen() : ScriptAtom::undefined();
+    ScriptObject* classObject = classValue.isEmpty() ? nullptr : classValue.asObject();
+    if (call->argc < 2 || (!classValue.isEmpty() && !(classObject && classObject->isFunction()))) {
+        call->result = ScriptAtom::fromBool(false);
+        return;
+    }
+    CorePlayer& player = *call->player;
+    char* name = LegacyConversions::valueToCString(player, call->args[0]);
+    call->result = ScriptAtom::fromBool(name && player.registerClass(name, classObject));
+    TVgc::systemFree(name);
+}
+
 // From SWF 7 the listeners are copied first, onto the collector's scratch
 // stack, which keeps them alive: a listener removed meanwhile still hears
 // this round, and one added hears the next.
@@ -282,6 +300,9 @@ void ObjectNatives::dispatch(NativeCallInfo* call)
     case kApply:
         if (self->isFunction())
             applyWith(call, self);
+        break;
+    case kRegisterClass:
+        registerClassForSymbol(call);
         break;
     case kBroadcastMessage:
         broadcastMessage(call, self);

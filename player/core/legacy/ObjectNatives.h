@@ -3,9 +3,8 @@
 // The dispatcher of class 101 (Object and Function): watching variables,
 // accessor properties, an object's value and text, the own-property,
 // enumerable and prototype tests, the Object constructor, calling and
-// applying a function, and broadcasting an event to an object's
-// "_listeners". Registering a class for a symbol (method 8) comes with the
-// player's class registry and leaves the result undefined until then.
+// applying a function, broadcasting an event to an object's "_listeners",
+// and registering a class for a clip symbol.
 
 namespace coreplayer {
 

@@ -12,7 +12,9 @@ ScriptObjectAux::ScriptObjectAux()
 ScriptObjectAux::~ScriptObjectAux()
 {
     primitiveValue.clear();
+    // The object's teardown may come later in the same sweep and frees it too.
     TVgc::systemFree(registeredClassName);
+    registeredClassName = nullptr;
 }
 
 ScriptObjectAux& ScriptObjectAux::sharedEmpty()

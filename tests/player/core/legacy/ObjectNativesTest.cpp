@@ -276,5 +276,31 @@ TEST_F(ObjectNativesTest, ABroadcastWithoutListenersOrEventIsUndefined)
         << "a listener without the method still counts as called";
 }
 
+TEST_F(ObjectNativesTest, RegisterClassTakesAFunctionRemovesWithAnEmptyValueAndRefusesTheRest)
+{
+    ScriptObject* ball = function(recordCall);
+    const ScriptAtom objectClass = object()->toAtom();
+    const struct {
+        const char* what;
+        std::vector<ScriptAtom> arguments;
+        const char* result;
+        ScriptObject* registered;
+    } cases[] = {
+        {"a function", {text("Ball"), ball->toAtom()}, "true", ball},
+        {"a plain object", {text("Ball"), object()->toAtom()}, "false", ball},
+        {"a number", {text("Ball"), number(3)}, "false", ball},
+        {"one argument", {text("Ball")}, "false", ball},
+        {"null removes", {text("Ball"), ScriptAtom::null()}, "true", nullptr},
+        {"a function again", {text("Ball"), ball->toAtom()}, "true", ball},
+        {"undefined removes", {text("Ball"), ScriptAtom::undefined()}, "true", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown(call(ObjectNatives::kRegisterClass, objectClass, c.arguments)), c.result) << c.what;
+        EXPECT_EQ(player->registeredClass("Ball"), c.registered) << c.what;
+    }
+    EXPECT_EQ(shown(call(ObjectNatives::kRegisterClass, objectClass, {number(7), ball->toAtom()})), "true");
+    EXPECT_EQ(player->registeredClass("7"), ball) << "the name is the first argument's text";
+}
+
 } // namespace
 } // namespace coreplayer
