@@ -148,8 +148,6 @@ int32_t CorePlayer::swfVersion() const
     return m_rootMovie->swfVersion();
 }
 
-// The version that governs the code running now: the executing action's
-// when it has one, else the root movie's.
 bool CorePlayer::isMainMovieFromMakerDomain() const
 {
     const char* host = m_mainUrl && m_mainUrl->kind() == kUrlHttp ? m_mainUrl->host().text() : nullptr;
@@ -158,6 +156,8 @@ bool CorePlayer::isMainMovieFromMakerDomain() const
     return length > suffix && equalsNoCase(host + length - suffix, kMakerDomainSuffix);
 }
 
+// The version that governs the code running now: the executing action's
+// when it has one, else the root movie's.
 int32_t CorePlayer::currentSwfVersion() const
 {
     if (m_life.tearingDown)
