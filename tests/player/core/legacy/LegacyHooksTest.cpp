@@ -2,8 +2,10 @@
 // symbols per security domain, and the "arguments" array of a call.
 
 #include "../PlayerFixture.h"
+#include "../KeptValues.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,21 +23,19 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        held.emplace(gc);
         player->security().currentContext = player->defaultSecurityContext();
     }
     void TearDown() override
     {
-        for (ScriptAtom& slot : held)
-            slot.clear();
+        held.reset();
         player->security().currentContext = nullptr;
         PlayerFixture::TearDown();
     }
-    // Counted by the fixture until the test ends.
+    // Kept by the fixture until the test ends.
     ScriptAtom keep(ScriptAtom value)
     {
-        held.emplace_back(ScriptAtom::undefined());
-        held.back().assign(value);
-        return value;
+        return held->keep(value);
     }
     ScriptObject* newObject() { return keep(ScriptAtom::newObject(*player)).asObject(); }
     ScriptObject* protoOrValue(ScriptObject* object, const char* name)
@@ -44,7 +44,7 @@ protected:
         return record ? record->value.asObject() : nullptr;
     }
 
-    std::vector<ScriptAtom> held;
+    std::optional<KeptValues> held;
 };
 
 TEST_F(LegacyHooksTest, RegisteringASymbolTwiceKeepsTheSecondAndNullRemovesIt)

@@ -4,7 +4,9 @@
 // broadcasting to "_listeners", whose list is copied first from SWF 7.
 
 #include "../PlayerFixture.h"
+#include "../KeptValues.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@
 namespace coreplayer {
 namespace {
 
-// What the natives under test saw, call by call.
+// What the natives under test saw, call by call; the values it names are
+// kept by the running test's fixture.
 struct Seen {
     std::vector<std::string> calls;
     std::vector<ScriptAtom> arguments;
@@ -28,12 +31,20 @@ struct Seen {
     ScriptObject* listeners = nullptr;
 };
 Seen g_seen;
+KeptValues* g_kept = nullptr;
+
+void seeArguments(NativeCallInfo* call)
+{
+    g_seen.arguments.clear();
+    for (int32_t i = 0; i < call->argc; ++i)
+        g_seen.arguments.push_back(g_kept->keep(call->args[i]));
+}
 
 void recordCall(NativeCallInfo* call)
 {
     g_seen.calls.push_back("called");
-    g_seen.arguments.assign(call->args, call->args + call->argc);
-    g_seen.thisValue = call->thisValue;
+    seeArguments(call);
+    g_seen.thisValue = g_kept->keep(call->thisValue);
     call->result = ScriptAtom::fromInt(99);
 }
 
@@ -42,7 +53,7 @@ void recordCall(NativeCallInfo* call)
 void hearA(NativeCallInfo* call)
 {
     g_seen.calls.push_back("A");
-    g_seen.arguments.assign(call->args, call->args + call->argc);
+    seeArguments(call);
     g_seen.listeners->setLength(1, true);
 }
 
@@ -56,15 +67,16 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        m_kept.emplace(gc);
+        g_kept = &*m_kept;
         g_seen = Seen();
         player->security().currentContext = player->defaultSecurityContext();
     }
 
     void TearDown() override
     {
-        for (ScriptAtom& slot : m_kept)
-            slot.clear();
-        m_kept.clear();
+        g_kept = nullptr;
+        m_kept.reset();
         g_seen = Seen();
         player->security().currentContext = nullptr;
         PlayerFixture::TearDown();
@@ -72,9 +84,7 @@ protected:
 
     ScriptAtom kept(ScriptAtom value)
     {
-        m_kept.emplace_back(ScriptAtom::undefined());
-        m_kept.back().assign(value);
-        return value;
+        return m_kept->keep(value);
     }
 
     ScriptObject* object() { return kept(ScriptAtom::newObject(*player)).asObject(); }
@@ -113,7 +123,7 @@ protected:
     }
 
 private:
-    std::vector<ScriptAtom> m_kept;
+    std::optional<KeptValues> m_kept;
 };
 
 TEST_F(ObjectNativesTest, ValueAndTextOfAnObject)

@@ -5,7 +5,9 @@
 // length emptied), and natives installed under names with version prefixes.
 
 #include "../PlayerFixture.h"
+#include "../KeptValues.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        m_kept.emplace(gc);
         movie.version = 7;
         movie.undefinedAsText = true;
         player->security().currentContext = player->defaultSecurityContext();
@@ -35,18 +38,14 @@ protected:
 
     void TearDown() override
     {
-        for (ScriptAtom& slot : m_kept)
-            slot.clear();
-        m_kept.clear();
+        m_kept.reset();
         player->security().currentContext = nullptr;
         PlayerFixture::TearDown();
     }
 
     ScriptAtom kept(ScriptAtom value)
     {
-        m_kept.emplace_back(ScriptAtom::undefined());
-        m_kept.back().assign(value);
-        return value;
+        return m_kept->keep(value);
     }
 
     ScriptObject* object() { return kept(ScriptAtom::newObject(*player)).asObject(); }
@@ -90,7 +89,7 @@ protected:
     }
 
 private:
-    std::vector<ScriptAtom> m_kept;
+    std::optional<KeptValues> m_kept;
 };
 
 TEST_F(RegistrationNativesTest, ConversionsOfExactlyOneValue)

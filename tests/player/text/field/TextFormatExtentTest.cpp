@@ -8,9 +8,11 @@
 #include FT_ADVANCES_H
 
 #include "FieldTestSupport.h"
+#include "../../core/KeptValues.h"
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,23 +57,20 @@ protected:
     void SetUp() override
     {
         FieldFixture::SetUp();
+        m_kept.emplace(gc);
         ASSERT_TRUE(TextFormatNatives::install());
     }
 
     void TearDown() override
     {
-        for (ScriptAtom& slot : m_kept)
-            slot.clear();
-        m_kept.clear();
+        m_kept.reset();
         FieldFixture::TearDown();
         NativeClassIdTable::installDispatcher(TextFormatNatives::kClassId, nullptr);
     }
 
     ScriptAtom kept(ScriptAtom value)
     {
-        m_kept.emplace_back(ScriptAtom::undefined());
-        m_kept.back().assign(value);
-        return value;
+        return m_kept->keep(value);
     }
 
     ScriptAtom text(const std::string& units) { return ScriptAtom::fromStringChars(ZephylString16::fromCString(*player, units.c_str(), 7)); }
@@ -120,7 +119,7 @@ protected:
     ScriptAtom m_format = ScriptAtom::undefined();
 
 private:
-    std::vector<ScriptAtom> m_kept;
+    std::optional<KeptValues> m_kept;
 };
 
 TEST_F(TextFormatExtentTest, NoTextGivesNoAnswerAndEmptyTextZeros)

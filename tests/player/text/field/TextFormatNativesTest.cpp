@@ -5,8 +5,8 @@
 // receivers that are not text formats.
 
 #include "../../core/PlayerFixture.h"
+#include "../../core/KeptValues.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +18,6 @@
 #include "player/core/util/ZephylString16.h"
 #include "player/text/TextFormatRecord.h"
 #include "player/text/field/TextFormatNatives.h"
-#include "vm/gc/GCRoot.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -35,15 +34,12 @@ protected:
         PlayerFixture::SetUp();
         ASSERT_TRUE(TextFormatNatives::install());
         setVersion(8);
-        m_root.emplace(gc, m_rootWords.data(), sizeof m_rootWords);
+        m_kept.emplace(gc);
     }
 
     void TearDown() override
     {
-        for (ScriptAtom& slot : m_kept)
-            slot.clear();
-        m_kept.clear();
-        m_root.reset();
+        m_kept.reset();
         PlayerFixture::TearDown();
         NativeClassIdTable::installDispatcher(TextFormatNatives::kClassId, nullptr);
     }
@@ -57,11 +53,7 @@ protected:
     // Held for the test, and rooted for the collections it runs.
     ScriptAtom kept(ScriptAtom value)
     {
-        if (m_kept.size() < m_rootWords.size())
-            m_rootWords[m_kept.size()] = value.seen().isCounted() ? value.pointer() : nullptr;
-        m_kept.emplace_back(ScriptAtom::undefined());
-        m_kept.back().assign(value);
-        return value;
+        return m_kept->keep(value);
     }
 
     ScriptAtom text(const std::string& units) { return ScriptAtom::fromStringChars(ZephylString16::fromCString(*player, units.c_str(), 7)); }
@@ -140,9 +132,7 @@ protected:
     }
 
 private:
-    std::vector<ScriptAtom> m_kept;
-    std::array<void*, 512> m_rootWords{};
-    std::optional<TVgc::GCRoot> m_root;
+    std::optional<KeptValues> m_kept;
 };
 
 TEST_F(TextFormatNativesTest, TheClassIsInstalledIntoItsRowOnly)
