@@ -7,7 +7,6 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -102,8 +101,7 @@ void ClipboardObject::checkRead(razuvez::MethodEnv* env) const
 {
     if (m_platform->isPrivate())
         return;
-    const int64_t pasteDeadline = playerOf(env->toplevel())->inputState().viewInput.pasteDeadline;
-    if (pasteDeadline >= 0 && int64_t(platformMonotonicMs()) < pasteDeadline)
+    if (playerOf(env->toplevel())->inputState().viewInput.pasteWindowOpen())
         return;
     if (!callerIsApplication(env))
         throwSecurityError(env, kErrReadOutsidePaste);

@@ -56,9 +56,6 @@ public:
     // The composed text and the argument go to the object's script object's
     // composition commit; nothing when it has no script object.
     virtual void commitComposition(SObject* target, const std::u16string& text, int32_t argument) = 0;
-    // The time (ms) script may run before it is stopped.
-    virtual int64_t scriptTimeLimitMs() = 0;
-    virtual int64_t nowMs() = 0;
 };
 
 } // namespace coreplayer

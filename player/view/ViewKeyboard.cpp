@@ -199,10 +199,10 @@ int32_t View::runEditCommand(const ZephylKey& key)
     ViewInputState& input = m_player->inputState().viewInput;
     const bool paste = key.code == kPaste;
     if (paste)
-        input.pasteDeadline = m_keyRoutes->nowMs() + m_keyRoutes->scriptTimeLimitMs();
+        input.openPasteWindow();
     const bool prevented = m_keyRoutes->dispatchEditCommand(target, command);
     if (paste)
-        input.pasteDeadline = -1;
+        input.closePasteWindow();
     return prevented ? kPrevented : kConsumed;
 }
 

@@ -4,6 +4,7 @@
 // text handlers, and the worker's refusal.
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,7 +14,11 @@
 #include "host/clipboard/Clipboard.h"
 #include "host/clipboard/SdlClipboard.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/util/PlatformTimer.h"
+#include "player/core/player/ZephylKey.h"
+#include "player/display/DisplayList.h"
+#include "player/display/SObject.h"
+#include "player/view/KeyEventRoutes.h"
+#include "player/view/View.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/host/Xclip.h"
 #include "tests/vm/builtins/CompiledBlock.h"
@@ -99,6 +104,35 @@ Atom openNothing(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::null
 void doNothing(razuvez::VmObject*, razuvez::MethodEnv*) {}
 void reportNothing(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*) {}
 
+// Routes whose only live part is the edit command: a "paste" runs the
+// test's body while the view dispatches it.
+class PasteRoutes : public KeyEventRoutes {
+public:
+    explicit PasteRoutes(std::function<void()> body) : m_body(std::move(body)) {}
+    bool dispatchKeyboardEvent(SObject*, const char*, bool, uint32_t, int32_t, uint32_t) override { return false; }
+    SecurityContext* securityContextOf(SObject*) override { return nullptr; }
+    bool broadcastClipEvent(uint32_t) override { return false; }
+    bool broadcastKeyListeners(const char*) override { return false; }
+    std::vector<SObject*> tabOrderObjects() override { return {}; }
+    bool wantsMouseEvents(SObject*) override { return false; }
+    bool runKeyPressHandler(SObject*, int32_t) override { return false; }
+    std::span<const uint8_t> buttonActionData(SObject*) override { return {}; }
+    void queueButtonActions(SObject*, std::span<const uint8_t>) override {}
+    SObject* takeEditTarget() override { return nullptr; }
+    bool hasTextField(SObject*) override { return false; }
+    bool dispatchEditCommand(SObject*, const char* type) override
+    {
+        if (std::string(type) == "paste")
+            m_body();
+        return false;
+    }
+    bool dispatchTextInput(SObject*, const std::u16string&, const ZephylKey&) override { return false; }
+    void commitComposition(SObject*, const std::u16string&, int32_t) override {}
+
+private:
+    std::function<void()> m_body;
+};
+
 class ClipboardApiTest : public SandboxCallerFixture {
 protected:
     void SetUp() override
@@ -144,8 +178,20 @@ protected:
         return callAs(caller, clipboard, "getData", {str("vyr:text")});
     }
 
-    void openPasteWindow() { player->inputState().viewInput.pasteDeadline = int64_t(platformMonotonicMs()) + 15000; }
-    void closePasteWindow() { player->inputState().viewInput.pasteDeadline = -1; }
+    // The body runs while the view dispatches the "paste" command of the
+    // paste key to a focused object of content of version 10.
+    void whilePasting(const std::function<void()>& body)
+    {
+        constexpr uint32_t kPasteKey = 11;
+        movie.version = 10;
+        DisplayList* list = hold(DisplayList::create(player));
+        list->setFocusNode(hold(SObject::create(player)));
+        View view(player, list);
+        PasteRoutes routes(body);
+        view.setKeyEventRoutes(&routes);
+        ZephylKey paste(kPasteKey, true, false, false, false, false, false, false, false, 0);
+        view.handleKeyPress(paste, false);
+    }
 
     razuvez::VmObject* helpers()
     {
@@ -258,10 +304,13 @@ TEST_F(ClipboardApiTest, OtherContentReadsOnlyWhilePastingAndWritesOnlyFromUserI
     EXPECT_EQ(callAs(remote, clipboard, "hasFormat", {str("vyr:text")}), "true") << "asking is no read";
     EXPECT_EQ(board.plainText(10), "user's");
 
-    openPasteWindow();
-    EXPECT_EQ(getText(remote, clipboard), "user's");
-    EXPECT_NE(setText(remote, clipboard, "x").find("Error #2191"), std::string::npos) << "pasting allows no write";
-    closePasteWindow();
+    std::string pasted;
+    whilePasting([&] {
+        pasted = getText(remote, clipboard);
+        EXPECT_NE(setText(remote, clipboard, "x").find("Error #2191"), std::string::npos) << "pasting allows no write";
+    });
+    EXPECT_EQ(pasted, "user's");
+    EXPECT_NE(getText(remote, clipboard).find("Error #2179"), std::string::npos) << "the window closed";
 
     player->userActions().userEventActive = true;
     EXPECT_EQ(setText(remote, clipboard, "clicked"), "true");
@@ -364,9 +413,9 @@ TEST_F(ClipboardApiTest, ADeferredTextHandlerPutsItsAnswerBeforeTheBoardIsRead)
 
     // Remote content pasting: the handler's answer is stored although the
     // content could not write it itself, and only then.
-    openPasteWindow();
-    EXPECT_EQ(getText(remote, clipboard), "late");
-    closePasteWindow();
+    std::string pasted;
+    whilePasting([&] { pasted = getText(remote, clipboard); });
+    EXPECT_EQ(pasted, "late");
     EXPECT_EQ(state.calls, 1);
     EXPECT_EQ(board.plainText(10), "late");
     EXPECT_NE(setText(remote, clipboard, "x").find("Error #2191"), std::string::npos) << "the waiver ended";
@@ -380,9 +429,9 @@ TEST_F(ClipboardApiTest, WhatADeferredHandlerRaisesIsDroppedAndItsClearDoesNothi
     EXPECT_EQ(callAs(application, clipboard, "setDataHandler", {str("vyr:text"), helper("clearThenNothing")}), "true");
     EXPECT_EQ(getText(application, clipboard), "old") << "the clear inside, then the store's 2007, changed nothing";
     EXPECT_EQ(callAs(application, clipboard, "setDataHandler", {str("vyr:text"), helper("raise")}), "true");
-    openPasteWindow();
-    EXPECT_EQ(getText(remote, clipboard), "old");
-    closePasteWindow();
+    std::string pasted;
+    whilePasting([&] { pasted = getText(remote, clipboard); });
+    EXPECT_EQ(pasted, "old");
     EXPECT_EQ(state.calls, 2);
     EXPECT_NE(setText(remote, clipboard, "x").find("Error #2191"), std::string::npos) << "no waiver left behind";
 }

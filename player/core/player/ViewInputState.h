@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "player/core/player/DisplayNodeRef.h"
+#include "player/core/util/PlatformTimer.h"
 
 namespace coreplayer {
 
@@ -36,6 +37,16 @@ struct ViewInputState {
     // While the key clip events run.
     bool inKeyClipEvent = false;
     uint32_t keyEventFlags = 0;
+    // How long (ms) script may read the clipboard once a paste command is
+    // dispatched.
+    static constexpr int64_t kPasteWindowMs = 15000;
+
+    // The view opens the window around a paste command's dispatch and the
+    // clipboard judges it, both on the player's timer.
+    void openPasteWindow() { pasteDeadline = int64_t(platformMonotonicMs()) + kPasteWindowMs; }
+    void closePasteWindow() { pasteDeadline = -1; }
+    bool pasteWindowOpen() const { return pasteDeadline >= 0 && int64_t(platformMonotonicMs()) < pasteDeadline; }
+
     // While a paste command is dispatched, the time (ms) until which script
     // may read the clipboard; -1 otherwise.
     int64_t pasteDeadline = -1;

@@ -73,8 +73,7 @@ public:
     bool hasTextField(SObject*) override { return false; }
     bool dispatchEditCommand(SObject*, const char* type) override
     {
-        journal.push_back(std::string(type) + (m_player.inputState().viewInput.pasteDeadline >= 0 ? " deadline "
-                                                   + std::to_string(m_player.inputState().viewInput.pasteDeadline) : ""));
+        journal.push_back(std::string(type) + (m_player.inputState().viewInput.pasteWindowOpen() ? " window open" : ""));
         return false;
     }
     bool dispatchTextInput(SObject*, const std::u16string& text, const ZephylKey&) override
@@ -86,8 +85,6 @@ public:
     {
         journal.push_back("commit " + std::string(text.begin(), text.end()) + " " + std::to_string(argument));
     }
-    int64_t scriptTimeLimitMs() override { return 15000; }
-    int64_t nowMs() override { return 1000; }
 
     std::vector<std::string> journal;
     std::set<std::string> preventedTypes;
@@ -349,7 +346,7 @@ TEST_F(ViewKeyboardTest, FromSwf10EditCommandsReachAFocusedObjectThatIsNoTextFie
     const struct {
         uint32_t code;
         const char* event;
-    } cases[] = {{7, "clear"}, {9, "cut"}, {10, "copy"}, {11, "paste deadline 16000"}, {12, "selectAll"}};
+    } cases[] = {{7, "clear"}, {9, "cut"}, {10, "copy"}, {11, "paste window open"}, {12, "selectAll"}};
     for (int32_t version : {9, 10}) {
         movie.version = version;
         for (const auto& c : cases) {
@@ -357,7 +354,7 @@ TEST_F(ViewKeyboardTest, FromSwf10EditCommandsReachAFocusedObjectThatIsNoTextFie
             view->handleKeyPress(key, false);
             const std::vector<std::string> seen = journal();
             EXPECT_EQ(!seen.empty() && seen[0] == c.event, version == 10) << c.event << " at " << version;
-            EXPECT_EQ(player->inputState().viewInput.pasteDeadline, -1);
+            EXPECT_FALSE(player->inputState().viewInput.pasteWindowOpen());
         }
     }
 }
