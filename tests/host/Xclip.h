@@ -104,22 +104,33 @@ public:
         std::string printed;
         while (std::chrono::steady_clock::now() < end) {
             SDL_PumpEvents();
-            char buffer[4096];
-            const ssize_t got = ::read(m_output, buffer, sizeof buffer);
-            if (got > 0)
-                printed.append(buffer, size_t(got));
+            if (readSome(printed))
+                continue;
             int status = 0;
-            if (got <= 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                // What it wrote just before it ended is still in the pipe.
                 m_pid = -1;
+                while (readSome(printed)) {
+                }
                 break;
             }
-            if (got <= 0)
-                SDL_Delay(5);
+            SDL_Delay(5);
         }
         return printed;
     }
 
 private:
+    // Appends what the pipe holds now; false when it held nothing.
+    bool readSome(std::string& printed)
+    {
+        char buffer[4096];
+        const ssize_t got = ::read(m_output, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        printed.append(buffer, size_t(got));
+        return true;
+    }
+
     void closeInput()
     {
         if (m_input >= 0)
