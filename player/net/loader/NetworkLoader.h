@@ -37,6 +37,10 @@ public:
         kSoundObject = 0x1000,
         kDataLoaderBinary = 0x2000,
         kStreamLoader = 0x4000,
+        // The runtime's update check. Only a mark on the request: its
+        // loader's empty createTarget is what keeps it from making a
+        // movie record.
+        kUpdateCheck = 0x100000,
     };
 
     // Makes the platform's stream with this loader as its client.

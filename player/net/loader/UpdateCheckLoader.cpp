@@ -75,16 +75,14 @@ void UpdateCheckLoader::run(CorePlayer& player)
     const std::string url = settings.autoUpdateVersionUrl + query(player, applicationId, folderExists, olderMarker);
     URLStreamRequest request;
     request.url = UrlResolution::fromString(url.c_str(), nullptr);
-    request.kindFlags = kUpdateCheckKind;
+    request.kindFlags = kUpdateCheck;
     request.userAgent = CorePlayer::kUserAgent;
     request.swfVersion = player.currentSwfVersion();
     // Its status decides whether the report was heard, whatever it is.
     request.statusListener = true;
     loader->openRequest(request, nullptr, nullptr, 0);
-    if (!loader->startStream()) {
-        loader->stream()->cancel();
+    if (!loader->startStream())
         loader->complete();
-    }
 }
 
 UpdateCheckLoader::UpdateCheckLoader(LoaderHost& host, std::string markerFolder, std::string olderMarker)

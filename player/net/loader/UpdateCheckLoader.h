@@ -19,8 +19,6 @@ class CorePlayer;
 class UpdateCheckLoader final : public NetworkLoader {
 public:
     static constexpr const char* kMarkerFolderName = "#vyrversion";
-    // The request's kind: it makes no movie record.
-    static constexpr uint32_t kUpdateCheckKind = 0x100000;
 
     // The check, once per player: a worker's player never runs it. Called
     // when a movie finished loading.
@@ -31,6 +29,7 @@ public:
     static std::string query(CorePlayer& player, const std::string& applicationId, bool markerFolderExists,
                              const std::string& olderMarker);
 
+    // Empty: the check makes no movie record.
     void createTarget() override {}
     LoadTarget* target() override { return nullptr; }
     bool targetsLevelZero() override { return false; }
