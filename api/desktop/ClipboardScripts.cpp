@@ -469,8 +469,6 @@ bool setDataHandler(VmObject* self, String* format, VmObject* handler, bool seri
     return true;
 }
 
-Atom clipboardInstanceInit(VmObject* self, razuvez::MethodEnv* env) { return superOnlyInstanceInit(self, env); }
-
 Atom filePromiseWrapperInstanceInit(VmObject* self, VmObject* promise, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
@@ -478,8 +476,6 @@ Atom filePromiseWrapperInstanceInit(VmObject* self, VmObject* promise, razuvez::
     frame.setProperty(frame.publicName("filePromise"), self->toAtom(), promise ? promise->toAtom() : razuvez::nullObjectAtom);
     return razuvez::undefinedAtom;
 }
-
-Atom constantsInstanceInit(VmObject* self, razuvez::MethodEnv* env) { return superOnlyInstanceInit(self, env); }
 
 const ApiBindings kClipboardBindings{
     {
@@ -494,11 +490,11 @@ const ApiBindings kClipboardBindings{
                                     classes::zephyl_desktop_Clipboard, classes::zephyl_desktop_FilePromiseWrapper>>(
             methods::Clipboard_as_init),
         compiled<&formatsClassInit>(methods::zephyl_desktop_ClipboardFormats_cinit),
-        compiled<&constantsInstanceInit>(methods::zephyl_desktop_ClipboardFormats_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_ClipboardFormats_iinit),
         compiled<&transferModeClassInit>(methods::zephyl_desktop_ClipboardTransferMode_cinit),
-        compiled<&constantsInstanceInit>(methods::zephyl_desktop_ClipboardTransferMode_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_ClipboardTransferMode_iinit),
         compiled<&emptyClassInit>(methods::zephyl_desktop_Clipboard_cinit),
-        compiled<&clipboardInstanceInit>(methods::zephyl_desktop_Clipboard_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_Clipboard_iinit),
         compiled<&hasFormat>(methods::zephyl_desktop_Clipboard_hasFormat),
         compiled<&getData>(methods::zephyl_desktop_Clipboard_getData),
         compiled<&setData>(methods::zephyl_desktop_Clipboard_setData),
