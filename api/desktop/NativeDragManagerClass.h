@@ -1,8 +1,11 @@
 #pragma once
 
-// The static natives of NativeDragManager: each forwards to the player's
-// drag manager, after the null checks of its arguments. A player without
-// a drag manager (a worker's, or one being torn down) drags nothing.
+// The static natives of NativeDragManager. Whether drags are supported,
+// the drop action, the accepted target and whether a drag runs go to the
+// player's drag manager, after the null check of the target; a player
+// without a drag manager (a worker's, or one being torn down) drags
+// nothing. dragInitiator answers null and doDrag checks its clipboard and
+// does nothing, as nothing here starts or carries out a drag.
 
 #include <cstdint>
 
