@@ -78,8 +78,9 @@ TEST_F(TraceApiTest, TheListenerIsAFunctionOrNothing)
                     HasSubstr("ArgumentError: Error #1508"));
         EXPECT_EQ(call(trace(), "getListener", {}), listener) << "a refused value leaves the listener";
     }
+    // The cleared listener is held by nothing: each round sets a new one.
     for (Atom clearing : {razuvez::nullObjectAtom, razuvez::undefinedAtom}) {
-        callAs(remote(), trace(), "setListener", {listener});
+        callAs(remote(), trace(), "setListener", {someFunction()});
         EXPECT_EQ(callAs(remote(), trace(), "setListener", {clearing}), "undefined");
         EXPECT_EQ(callAs(remote(), trace(), "getListener", {}), "null");
     }
