@@ -45,6 +45,7 @@ void InProcessClipboard::clear()
 void InProcessClipboard::setPlainText(const std::string& text, int32_t swfVersion)
 {
     m_plain = toBoardText(text, swfVersion);
+    m_rich.reset();
 }
 
 void InProcessClipboard::setRichAndPlainText(const std::string& richUtf8, const std::string& plain, int32_t swfVersion)

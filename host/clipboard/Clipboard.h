@@ -20,6 +20,7 @@ public:
 
     virtual void clear() {}
     // Narrow text of content of that version: bytes before 6, UTF-8 from 6.
+    // It replaces all the board held, rich text too.
     virtual void setPlainText(const std::string& text, int32_t swfVersion) {}
     virtual void setRichAndPlainText(const std::string& richUtf8, const std::string& plain, int32_t swfVersion) {}
     // The plain text as content of the version reads it; none when empty.

@@ -30,10 +30,14 @@ TEST(ClipboardTest, AnInstalledClipboardKeepsTheLastText)
     EXPECT_TRUE(clipboard.hasText());
     EXPECT_EQ(clipboard.plainText(10), "\xc3\xa9");
     EXPECT_EQ(clipboard.richText(), "<b>\xc3\xa9</b>");
+    clipboard.setPlainText("plain", 10);
+    EXPECT_EQ(clipboard.richText(), std::nullopt) << "plain text replaces the rich text";
     clipboard.setPlainText("", 10);
     EXPECT_FALSE(clipboard.hasText()) << "an empty text is no text";
+    clipboard.setRichAndPlainText("<b>a</b>", "a", 10);
     clipboard.clear();
     EXPECT_EQ(clipboard.richText(), std::nullopt);
+    EXPECT_FALSE(clipboard.hasText());
     Clipboard::install(nullptr);
     EXPECT_NE(&Clipboard::current(), &clipboard);
 }

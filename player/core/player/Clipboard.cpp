@@ -27,13 +27,11 @@ std::string Clipboard::text() const
     return board().plainText(host::Clipboard::kUnicodeVersion).value_or(std::string());
 }
 
-// The text replaces all the board held, so that a field's paste of rich
-// text finds none left from an older copy.
+// The text replaces all the board held (plain text drops any rich text),
+// so that a field's paste of rich text finds none left from an older copy.
 void Clipboard::putText(const std::string& text)
 {
-    host::Clipboard& target = board();
-    target.clear();
-    target.setPlainText(text, host::Clipboard::kUnicodeVersion);
+    board().setPlainText(text, host::Clipboard::kUnicodeVersion);
 }
 
 } // namespace coreplayer

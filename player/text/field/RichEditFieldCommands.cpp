@@ -91,12 +91,10 @@ void RichEditField::copy()
     host::Clipboard& clipboard = host::Clipboard::current();
     if (m_scriptEvents && (m_flags & kRichTextClipboard)) {
         if (const std::optional<std::string> rich = m_scriptEvents->copyRichText()) {
-            clipboard.clear();
             clipboard.setRichAndPlainText(*rich, text, contentSwfVersion());
             return;
         }
     }
-    clipboard.clear();
     clipboard.setPlainText(text, contentSwfVersion());
 }
 
