@@ -5,6 +5,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/library/CallerSupport.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
@@ -29,14 +30,6 @@ namespace coreplayer::api {
 
 namespace {
 
-CorePlayer* playerOf(razuvez::Toplevel* toplevel) { return PlayerToplevel::from(toplevel)->playerCore()->player(); }
-
-SecurityContext* callerContext(razuvez::VmCore* core)
-{
-    razuvez::CodeContext* code = core->findCodeContext();
-    return code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
-}
-
 // The factory's board, or the plain one of a player without a factory.
 std::unique_ptr<Clipboard> makePlatformClipboard(CorePlayer& player, bool isPrivate)
 {
@@ -44,11 +37,6 @@ std::unique_ptr<Clipboard> makePlatformClipboard(CorePlayer& player, bool isPriv
     return factory ? factory->createClipboard(player, isPrivate) : std::make_unique<Clipboard>(isPrivate);
 }
 
-[[noreturn]] void throwSecurityError(razuvez::MethodEnv* env, int32_t id)
-{
-    razuvez::Toplevel* toplevel = env->toplevel();
-    env->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), id);
-}
 
 } // namespace
 
@@ -104,7 +92,7 @@ void ClipboardObject::checkRead(razuvez::MethodEnv* env) const
     if (playerOf(env->toplevel())->inputState().viewInput.pasteWindowOpen())
         return;
     if (!callerIsApplication(env))
-        throwSecurityError(env, kErrReadOutsidePaste);
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrReadOutsidePaste);
 }
 
 void ClipboardObject::checkWrite(razuvez::MethodEnv* env) const
@@ -113,7 +101,7 @@ void ClipboardObject::checkWrite(razuvez::MethodEnv* env) const
         return;
     if (playerOf(env->toplevel())->isContextTrusted(callerContext(env->core())) || callerIsApplication(env))
         return;
-    throwSecurityError(env, kErrWriteOutsideInteraction);
+    throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrWriteOutsideInteraction);
 }
 
 bool ClipboardObject::setHandler(razuvez::String* format, razuvez::VmObject* handler, bool serializable,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "api/library/ApiScriptSupport.h"
+#include "api/library/CallerSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int32_t kErrUserAction = 2176;
 constexpr int32_t kErrExitUnavailable = 2018;
-
-CorePlayer& playerOf(razuvez::MethodEnv* env)
-{
-    return *PlayerToplevel::from(env->toplevel())->playerCore()->player();
-}
 
 bool debuggerAttached(razuvez::MethodEnv* env)
 {
@@ -55,7 +51,7 @@ double processorSeconds()
 
 void SystemClass::setClipboard(razuvez::ClassClosure*, razuvez::String* text, razuvez::MethodEnv* env)
 {
-    CorePlayer& player = playerOf(env);
+    CorePlayer& player = *playerOf(env);
     if (player.isWorkerPlayer())
         return;
     requireArgument(text, "text", env);
@@ -67,17 +63,17 @@ void SystemClass::setClipboard(razuvez::ClassClosure*, razuvez::String* text, ra
 
 bool SystemClass::useCodePage(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
-    return playerOf(env).versions().useCodePage;
+    return playerOf(env)->versions().useCodePage;
 }
 
 void SystemClass::setUseCodePage(razuvez::ClassClosure*, bool value, razuvez::MethodEnv* env)
 {
-    playerOf(env).versions().useCodePage = value;
+    playerOf(env)->versions().useCodePage = value;
 }
 
 void SystemClass::exit(razuvez::ClassClosure*, uint32_t code, razuvez::MethodEnv* env)
 {
-    if (playerOf(env).isWorkerPlayer()) {
+    if (playerOf(env)->isWorkerPlayer()) {
         if (razuvez::Isolate* isolate = env->core()->isolate())
             isolate->aggregate()->requestTermination(isolate->id(), env->toplevel());
         return;
@@ -97,13 +93,13 @@ razuvez::String* SystemClass::vmVersion(razuvez::ClassClosure*, razuvez::MethodE
 void SystemClass::pause(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
     if (debuggerAttached(env))
-        playerOf(env).pause();
+        playerOf(env)->pause();
 }
 
 void SystemClass::resume(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
     if (debuggerAttached(env))
-        playerOf(env).resume();
+        playerOf(env)->resume();
 }
 
 // Only queued: the collection runs at the collector's next chance, never
@@ -153,7 +149,7 @@ uint32_t SystemClass::totalMemoryFrom(double bytes)
 
 double SystemClass::processCPUUsage(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
-    if (!playerOf(env).isMainMovieFromMakerDomain())
+    if (!playerOf(env)->isMainMovieFromMakerDomain())
         return 0;
     return processorSeconds() / double(getCpuCount());
 }
