@@ -12,6 +12,7 @@
 #include "api/desktop/ClipboardClass.h"
 #include "api/desktop/ClipboardObject.h"
 #include "api/display/graphics/BitmapDataObject.h"
+#include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -61,12 +62,7 @@ constexpr const char* kFilePromiseReadError =
     "An unexpected error occurred while retrieving file promise clipboard data.";
 constexpr const char* kInvalidRelativePath = "Invalid relativePath";
 
-struct Constant {
-    const char* name;
-    const char* value;
-};
-
-constexpr Constant kFormatConstants[] = {
+constexpr TypeConstant kFormatConstants[] = {
     {"ZEPHYL_PREFIX", kZephylPrefix},
     {"VYR_PREFIX", kVyrPrefix},
     {"REFERENCE_PREFIX", kReferencePrefix},
@@ -85,7 +81,7 @@ constexpr const char* kOriginalOnly = "originalOnly";
 constexpr const char* kClonePreferred = "clonePreferred";
 constexpr const char* kCloneOnly = "cloneOnly";
 
-constexpr Constant kTransferModeConstants[] = {
+constexpr TypeConstant kTransferModeConstants[] = {
     {"ORIGINAL_PREFERRED", kOriginalPreferred},
     {"ORIGINAL_ONLY", kOriginalOnly},
     {"CLONE_PREFERRED", kClonePreferred},
@@ -343,26 +339,6 @@ bool convertZephylFormat(razuvez::CompiledFrame& frame, VmObject* self, String* 
 
 // ---- Members ----------------------------------------------------------------------------
 
-Atom storeConstants(razuvez::CompiledFrame& frame, VmObject* self, const Constant* constants, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        frame.initProperty(frame.publicName(constants[i].name), self->toAtom(),
-                           text(frame, constants[i].value)->toAtom());
-    return razuvez::undefinedAtom;
-}
-
-Atom formatsClassInit(VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    return storeConstants(frame, self, kFormatConstants, std::size(kFormatConstants));
-}
-
-Atom transferModeClassInit(VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    return storeConstants(frame, self, kTransferModeConstants, std::size(kTransferModeConstants));
-}
-
 bool hasFormat(VmObject* self, String* format, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
@@ -489,9 +465,11 @@ const ApiBindings kClipboardBindings{
         compiled<&classesScriptInit<classes::zephyl_desktop_ClipboardFormats, classes::zephyl_desktop_ClipboardTransferMode,
                                     classes::zephyl_desktop_Clipboard, classes::zephyl_desktop_FilePromiseWrapper>>(
             methods::Clipboard_as_init),
-        compiled<&formatsClassInit>(methods::zephyl_desktop_ClipboardFormats_cinit),
+        compiled<&constantsClassInit<kFormatConstants, std::size(kFormatConstants)>>(
+            methods::zephyl_desktop_ClipboardFormats_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_ClipboardFormats_iinit),
-        compiled<&transferModeClassInit>(methods::zephyl_desktop_ClipboardTransferMode_cinit),
+        compiled<&constantsClassInit<kTransferModeConstants, std::size(kTransferModeConstants)>>(
+            methods::zephyl_desktop_ClipboardTransferMode_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_ClipboardTransferMode_iinit),
         compiled<&emptyClassInit>(methods::zephyl_desktop_Clipboard_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_Clipboard_iinit),

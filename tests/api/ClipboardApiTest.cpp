@@ -292,6 +292,24 @@ TEST_F(ClipboardApiTest, TextGoesToTheSystemBoardAndComesBack)
     EXPECT_EQ(getAs(application, clipboard, "formats"), "");
 }
 
+TEST_F(ClipboardApiTest, TheFormatAndTransferModeClassesHoldTheirNames)
+{
+    const struct {
+        uint32_t classId;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {classes::zephyl_desktop_ClipboardFormats, "VYR_PREFIX", "vyr:"},
+        {classes::zephyl_desktop_ClipboardFormats, "REFERENCE_PREFIX", "vyr:reference:"},
+        {classes::zephyl_desktop_ClipboardFormats, "TEXT_FORMAT", "vyr:text"},
+        {classes::zephyl_desktop_ClipboardFormats, "FILE_PROMISE_LIST_FORMAT", "vyr:file promise list"},
+        {classes::zephyl_desktop_ClipboardTransferMode, "ORIGINAL_PREFERRED", "originalPreferred"},
+        {classes::zephyl_desktop_ClipboardTransferMode, "CLONE_ONLY", "cloneOnly"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(getAs(application, apiClassAtom(c.classId), c.name), c.value) << c.name;
+}
+
 TEST_F(ClipboardApiTest, OtherContentReadsOnlyWhilePastingAndWritesOnlyFromUserInteraction)
 {
     const Atom clipboard = general();
