@@ -9,6 +9,7 @@
 #include "api/ApiIndices.h"
 #include "api/desktop/ClipboardObject.h"
 #include "api/desktop/NativeDragManagerClass.h"
+#include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -152,15 +153,8 @@ bool isWordUnit(char16_t unit)
 
 // ---- NativeDragActions and NativeDragOptions ------------------------------------------
 
-Atom dragActionsClassInit(VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    const std::pair<const char*, const char*> names[] = {
-        {"COPY", Manager::kCopy}, {"MOVE", Manager::kMove}, {"LINK", Manager::kLink}, {"NONE", Manager::kNone}};
-    for (const auto& [name, value] : names)
-        frame.initProperty(frame.publicName(name), self->toAtom(), textAtom(frame, value));
-    return razuvez::undefinedAtom;
-}
+constexpr TypeConstant kDragActions[] = {
+    {"COPY", Manager::kCopy}, {"MOVE", Manager::kMove}, {"LINK", Manager::kLink}, {"NONE", Manager::kNone}};
 
 Atom dragOptionsInstanceInit(VmObject* self, razuvez::MethodEnv* env)
 {
@@ -465,7 +459,8 @@ const ApiBindings kNativeDragBindings{
     {
         compiled<&classesScriptInit<classes::zephyl_desktop_NativeDragActions, classes::zephyl_desktop_NativeDragOptions>>(
             methods::NativeDragOptions_as_init),
-        compiled<&dragActionsClassInit>(methods::zephyl_desktop_NativeDragActions_cinit),
+        compiled<&constantsClassInit<kDragActions, std::size(kDragActions)>>(
+            methods::zephyl_desktop_NativeDragActions_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_NativeDragActions_iinit),
         compiled<&emptyClassInit>(methods::zephyl_desktop_NativeDragOptions_cinit),
         compiled<&dragOptionsInstanceInit>(methods::zephyl_desktop_NativeDragOptions_iinit),
