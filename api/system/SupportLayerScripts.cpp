@@ -5,7 +5,7 @@
 #include "api/ApiIndices.h"
 #include "api/events/EventDispatcherObject.h"
 #include "api/display/FixedAnswer.h"
-#include "api/events/EventShape.h"
+#include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/system/ResponderObject.h"
@@ -74,7 +74,6 @@ constexpr TypeConstant kConversionModes[] = {
     {"KOREAN", "KOREAN"},
     {"UNKNOWN", "UNKNOWN"},
 };
-constexpr EventShape kConversionMode{classes::zephyl_system_IMEConversionMode, "", kConversionModes};
 
 Atom responderInstanceInit(ResponderObject* self, VmObject* result, VmObject* status, razuvez::MethodEnv* env)
 {
@@ -133,7 +132,8 @@ const ApiBindings kSupportLayerBindings{
         compiled<&emptyClassInit>(methods::zephyl_printing_PrintJob_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_printing_PrintJob_iinit),
         compiled<&classesScriptInit<classes::zephyl_system_IMEConversionMode>>(methods::IMEConversionMode_as_init),
-        compiled<&shapedClassInit<kConversionMode>>(methods::zephyl_system_IMEConversionMode_cinit),
+        compiled<&constantsClassInit<kConversionModes, std::size(kConversionModes)>>(
+            methods::zephyl_system_IMEConversionMode_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_IMEConversionMode_iinit),
     },
     {
