@@ -10,6 +10,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/desktop/ClipboardClass.h"
+#include "api/desktop/ClipboardFormatNames.h"
 #include "api/desktop/ClipboardObject.h"
 #include "api/display/graphics/BitmapDataObject.h"
 #include "api/events/EventScriptSupport.h"
@@ -44,13 +45,13 @@ constexpr const char* kZephylPrefix = "zephyl:";
 constexpr const char* kVyrPrefix = "vyr:";
 constexpr const char* kReferencePrefix = "vyr:reference:";
 constexpr const char* kSerializationPrefix = "vyr:serialization:";
-constexpr const char* kTextFormat = "vyr:text";
-constexpr const char* kHtmlFormat = "vyr:html";
-constexpr const char* kRichTextFormat = "vyr:rtf";
-constexpr const char* kUrlFormat = "vyr:url";
-constexpr const char* kFileListFormat = "vyr:file list";
-constexpr const char* kBitmapFormat = "vyr:bitmap";
-constexpr const char* kFilePromiseListFormat = "vyr:file promise list";
+constexpr const char* kTextFormat = clipboardformat::kText;
+constexpr const char* kHtmlFormat = clipboardformat::kHtml;
+constexpr const char* kRichTextFormat = clipboardformat::kRichText;
+constexpr const char* kUrlFormat = clipboardformat::kUrl;
+constexpr const char* kFileListFormat = clipboardformat::kFileList;
+constexpr const char* kBitmapFormat = clipboardformat::kBitmap;
+constexpr const char* kFilePromiseListFormat = clipboardformat::kFilePromiseList;
 
 constexpr const char* kLifetimeError = "Attempt to access a dead clipboard";
 constexpr const char* kReadAccessError = "Reading from clipboard not permitted in this context";

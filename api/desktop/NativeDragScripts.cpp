@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "api/ApiIndices.h"
+#include "api/desktop/ClipboardFormatNames.h"
 #include "api/desktop/ClipboardObject.h"
 #include "api/desktop/NativeDragManagerClass.h"
 #include "api/events/EventScriptSupport.h"
@@ -51,11 +52,11 @@ struct TypeFormat {
 };
 
 constexpr TypeFormat kTypeFormats[] = {
-    {"TEXT_TYPE", kTextType, "vyr:text"},
-    {"HTML_TYPE", kHtmlType, "vyr:html"},
-    {"URI_LIST_TYPE", kUriListType, "vyr:url"},
-    {"BITMAP_TYPE", kBitmapType, "vyr:bitmap"},
-    {"FILE_LIST_TYPE", kFileListType, "vyr:file list"},
+    {"TEXT_TYPE", kTextType, clipboardformat::kText},
+    {"HTML_TYPE", kHtmlType, clipboardformat::kHtml},
+    {"URI_LIST_TYPE", kUriListType, clipboardformat::kUrl},
+    {"BITMAP_TYPE", kBitmapType, clipboardformat::kBitmap},
+    {"FILE_LIST_TYPE", kFileListType, clipboardformat::kFileList},
 };
 
 // The position of a name is the bit set of its actions: 1 copy, 2 move, 4 link.
