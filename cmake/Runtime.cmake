@@ -18,6 +18,12 @@ if(VYR_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(CMAKE_C_FLAGS_DEBUG "-gline-tables-only")
     set(CMAKE_CXX_FLAGS_DEBUG "-gline-tables-only")
+    # The sanitized build links over a hundred large programs, and CI builds
+    # it on the disk the machine shares: a position-dependent program needs
+    # no relative relocations, and its line tables are kept compressed
+    # (the symbolizer reads them so). Together they take a third off each.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>
+                     -Wl,--compress-debug-sections=zlib)
   else()
     set(CMAKE_C_FLAGS_DEBUG "-g1")
     set(CMAKE_CXX_FLAGS_DEBUG "-g1")
