@@ -14,6 +14,7 @@
 #include "player/core/player/RenderedView.h"
 #include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
+#include "player/gpu/planes/VideoPlaneOwner.h"
 #include "player/view/ViewClient.h"
 #include "vm/gc/TMutex.h"
 
@@ -36,7 +37,7 @@ struct ZephylKey;
 struct GestureEventData;
 struct TouchEventData;
 
-class View final : private DisplayContext::RegionPainter, private RenderedView {
+class View final : private DisplayContext::RegionPainter, private RenderedView, public VideoPlaneOwner {
 public:
     // Sees the pointer before the view routes it; true swallows the event.
     class EventListener {
@@ -308,6 +309,14 @@ public:
     // The script API's side of the stage; it outlives the view or is
     // removed first.
     void setStageEventRoutes(StageEventRoutes* routes) { m_stageRoutes = routes; }
+
+    // Where the view's video planes land: the stage fills the client's
+    // content area from the window's origin.
+    void stagePlacement(SPOINT& origin, SRECT& visible) override;
+    bool placementFullScreen() override { return m_client->isFullScreen(); }
+    SRECT placementContentRect() override;
+    SRECT placementStageRect() override;
+    bool placementDrawsInSoftware() override;
 
 private:
     bool quitRequested() const;

@@ -100,6 +100,34 @@ void View::announceStageVideoAvailability()
                                                   stageVideoReasonName(availability.reason), availability.driver);
 }
 
+void View::stagePlacement(SPOINT& origin, SRECT& visible)
+{
+    origin = SPOINT{};
+    visible = placementContentRect();
+}
+
+SRECT View::placementContentRect()
+{
+    SRECT content;
+    m_client->getContentPixelSize(content);
+    return content;
+}
+
+SRECT View::placementStageRect()
+{
+    if (!m_player)
+        return SRECT();
+    const CorePlayer::StageRect& stage = m_player->stageRect();
+    if (stage.xmax <= stage.xmin || stage.ymax <= stage.ymin)
+        return SRECT();
+    return SRECT{stage.xmin, stage.xmax, stage.ymin, stage.ymax};
+}
+
+bool View::placementDrawsInSoftware()
+{
+    return !(m_displayList && m_displayList->getGPURenderer());
+}
+
 void View::serviceSoundStreams()
 {
     ViewSoundMixer* mixer = ViewSoundMixer::installed();

@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class GpuRenderer;
 class IGPUCompositing;
+class IVideoPlane;
 class PlatformBitmap;
 class PlatformView;
 
@@ -93,10 +94,16 @@ public:
     virtual bool retainsContents() { return true; }
     // Null while the context draws in software.
     virtual GpuRenderer* gpuRenderer() { return nullptr; }
+    // A plane of the context's own kind for a stage video; null when it
+    // makes none (the view then makes one it draws itself). The caller owns it.
+    virtual IVideoPlane* createVideoPlane() { return nullptr; }
     virtual bool videoPlanesChanged() { return false; }
     virtual void invalidateVideoPlanes() {}
     // Stage video planes the context can show; 0 in software.
     virtual int32_t videoPlaneLimit() { return 0; }
+    // The plane (null: none) shown at the index, 0 the lowest; 1 when the
+    // context took it, anything else when the view must draw it itself.
+    virtual int32_t setVideoPlane(IVideoPlane* plane, int32_t index) { return 0; }
     // A surface for the player's bitmaps, made to draw with this context;
     // null when the context makes none of that kind.
     virtual std::unique_ptr<PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t format,
