@@ -13,7 +13,9 @@
 
 #include "LoopbackHttpServer.h"
 #include "host/dialogs/FileDialogs.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/core/player/PlayerSecurityState.h"
 #include "player/net/file/FileReferenceManager.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
@@ -29,6 +31,8 @@ namespace {
 using razuvez::Atom;
 
 constexpr uint64_t kExactLimit = uint64_t(1) << 53;
+// The embedding's networking mode that allows no network at all.
+constexpr int32_t kNetworkingNone = 2;
 
 // The device's files, where a file named "huge.bin" claims a size no
 // test disk holds.
@@ -460,6 +464,116 @@ TEST_F(FileReferenceTest, FiltersKeepWhatTheyAreGiven)
                                  .c_str());
               }),
               "Text|*.txt|TEXT");
+}
+
+// Web content whose administrator settings or embedding refuse a file
+// operation, or that runs without a user's action: each check raises its
+// error before any dialog is shown.
+TEST_F(FileReferenceTest, SettingsNetworkingAndUserActionsRefuseBeforeTheDialog)
+{
+    SecurityContext* web = hold(player->securityContexts().createContext(
+        UrlResolution::fromString("http://www.host.example/files.swf", nullptr), kSandboxRemote, 30, true, false));
+    PlatformGlobals& globals = *player->globals();
+    const std::string path = write("a.txt", "abc");
+    const auto browse = [&](Atom) { return call(reference(), "browse", {}); };
+    const auto listBrowse = [&](Atom) { return call(listenedTo(classes::zephyl_net_FileReferenceList), "browse", {}); };
+    const auto upload = [&](Atom made) { return call(made, "upload", {request("http://www.host.example/u")}); };
+    const auto download = [&](Atom made) { return call(made, "download", {request("http://www.host.example/d")}); };
+    const auto load = [&](Atom made) { return call(made, "load", {}); };
+    const auto save = [&](Atom made) { return call(made, "save", {str("text")}); };
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+        std::function<Atom(Atom)> body;
+        std::string answer;
+    };
+    const auto networkingNone = [&] { player->security().allowNetworking = kNetworkingNone; };
+    const auto readDisabled = [&] { globals.localFileReadDisable = true; };
+    const auto uploadDisabled = [&] { globals.settings.fileUploadDisable = true; };
+    const auto downloadDisabled = [&] { globals.settings.fileDownloadDisable = true; };
+    const auto uploadListed = [&] {
+        uploadDisabled();
+        globals.settings.uploadDomains = {"host.example"};
+    };
+    const auto downloadListed = [&] {
+        downloadDisabled();
+        globals.settings.downloadDomains = {"host.example"};
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"browse, networking none", networkingNone, browse, "SecurityError: Error #2146"},
+        {"list browse, networking none", networkingNone, listBrowse, "SecurityError: Error #2146"},
+        {"browse, reading disabled", readDisabled, browse, "Error: Error #2086"},
+        {"upload, reading disabled", readDisabled, upload, "Error: Error #2086"},
+        {"download, reading disabled", readDisabled, download, "Error: Error #2086"},
+        {"load, reading disabled", readDisabled, load, "Error: Error #2086"},
+        {"save, reading disabled", readDisabled, save, "Error: Error #2086"},
+        {"browse, uploads disabled", uploadDisabled, browse, "Error: Error #2086"},
+        {"list browse, uploads disabled", uploadDisabled, listBrowse, "Error: Error #2086"},
+        {"upload, uploads disabled", uploadDisabled, upload, "Error: Error #2086"},
+        {"load, uploads disabled", uploadDisabled, load, "Error: Error #2086"},
+        // A listed domain passes the browse's settings check, not the load's.
+        {"browse, uploads disabled but the domain listed", uploadListed, browse, "Error: Error #2176"},
+        {"load, uploads disabled but the domain listed", uploadListed, load, "Error: Error #2086"},
+        {"download, downloads disabled", downloadDisabled, download, "Error: Error #2086"},
+        {"save, downloads disabled", downloadDisabled, save, "Error: Error #2086"},
+        {"download, downloads disabled but the domain listed", downloadListed, download, "Error: Error #2176"},
+        {"save, downloads disabled but the domain listed", downloadListed, save, "Error: Error #2086"},
+        {"browse without a user's action", nothing, browse, "Error: Error #2176"},
+        {"list browse without a user's action", nothing, listBrowse, "Error: Error #2176"},
+        {"download without a user's action", nothing, download, "Error: Error #2176"},
+        {"save without a user's action", nothing, save, "Error: Error #2176"},
+    };
+    for (const Case& c : cases) {
+        SecurityContext* own = application.context;
+        const Atom made = chosen(path);
+        c.refuse();
+        application.context = web;
+        const size_t shownBefore = dialogs.shown().size();
+        EXPECT_EQ(asMovie([&] { return c.body(made); }), c.answer) << c.name;
+        EXPECT_EQ(dialogs.shown().size(), shownBefore) << c.name;
+        application.context = own;
+        player->security().allowNetworking = 0;
+        globals.localFileReadDisable = false;
+        globals.settings.fileUploadDisable = false;
+        globals.settings.fileDownloadDisable = false;
+        globals.settings.uploadDomains.clear();
+        globals.settings.downloadDomains.clear();
+        // Nothing stays marked: the application's browse is taken.
+        dialogs.cancelNext();
+        EXPECT_EQ(asMovie([&] { return call(made, "browse", {}); }), "true") << c.name;
+        EXPECT_EQ(heardAfter(1), std::vector<std::string>{"cancel"}) << c.name;
+        heard.clear();
+    }
+}
+
+// A worker's player shows no dialogs: its browses answer false and its
+// downloads are refused.
+class WorkerFileReferenceTest : public FileReferenceTest {
+protected:
+    CorePlayer* makePlayer() override
+    {
+        primordial = hugeGlobals.createPlatformPlayer(gc);
+        return new BrowsingPlayer(&hugeGlobals, gc, primordial);
+    }
+    void TearDown() override
+    {
+        delete primordial;
+        FileReferenceTest::TearDown();
+    }
+
+    CorePlayer* primordial = nullptr;
+};
+
+TEST_F(WorkerFileReferenceTest, BrowsesAnswerFalseAndDownloadsAreRefused)
+{
+    ASSERT_TRUE(player->isWorkerPlayer());
+    EXPECT_EQ(asMovie([&] { return call(reference(), "browse", {}); }), "false");
+    EXPECT_EQ(asMovie([&] { return call(listenedTo(classes::zephyl_net_FileReferenceList), "browse", {}); }),
+              "false");
+    EXPECT_EQ(asMovie([&] { return call(reference(), "download", {request("http://127.0.0.1/d")}); }),
+              "Error: Error #3731");
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 class FileBrowseTest : public FileReferenceTest {
