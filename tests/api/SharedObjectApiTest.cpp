@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/net/SharedObjectClass.h"
@@ -88,6 +92,22 @@ std::string fileText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return vyr::test::streamBytes<std::string>(in);
+}
+
+// What the outside reader of shared-object files (a Python script written
+// from the file format, over the AMF0 decoder beside it) prints of a file.
+std::string judgedFile(const fs::path& path)
+{
+    const std::string command = std::string(VYR_API_PYTHON) + " " + VYR_SOL_JUDGE + " " + path.string();
+    std::string out;
+    if (FILE* judge = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, judge)) > 0;)
+            out.append(chunk, n);
+        if (pclose(judge) != 0)
+            out += "(the judge failed)";
+    }
+    return out;
 }
 
 std::string bytesOf(std::initializer_list<int> values)
@@ -270,10 +290,13 @@ TEST_F(SharedObjectApiTest, AnOlderMoviesFileIsReadByTheScriptVm)
     for (ScriptAtom& slot : slots)
         slot.clear();
 
-    // The store's own reading of the file's body.
+    // The store's own reading of the file's body, and the outside reader's.
     SharedObjectFile::Body body;
     ASSERT_TRUE(SharedObjectFile::parse(fileText(path), body));
     EXPECT_EQ(body.name, "older");
+    EXPECT_EQ(judgedFile(path), "older v4 server 0\n"
+                                "o#0{level=n9,name=s4:Zo\xc3\xab,on=t,list=a#1[2;0=n1,1=s3:two],"
+                                "nested=o#2{x=n1.5},again=@2,self=@0}\n");
 
     const Atom so = open(web, "older");
     ASSERT_TRUE(razuvez::isObjectAtom(so)) << last;
@@ -307,6 +330,25 @@ TEST_F(SharedObjectApiTest, TheScriptVmsFileIsReadByTheOlderEngine)
     const std::string file = fileText(pathOf("www.host.example/dir/m.swf/newer.sol"));
     SharedObjectFile::Body body;
     ASSERT_TRUE(SharedObjectFile::parse(file, body));
+    // The script VM lists its members in no fixed order: the first of "a"
+    // and "b" carries the object, the second refers to it.
+    std::vector<std::string> orders;
+    std::vector<std::string> names = {"a", "b", "self"};
+    do {
+        std::string line = "newer v4 server 0\no#0{";
+        bool objectWritten = false;
+        for (const std::string& name : names) {
+            line += name + "=";
+            if (name == "self")
+                line += "@0";
+            else
+                line += std::exchange(objectWritten, true) ? "@1" : "o#1{x=n4}";
+            line += name == names.back() ? "}\n" : ",";
+        }
+        orders.push_back(line);
+    } while (std::next_permutation(names.begin(), names.end()));
+    const std::string judged = judgedFile(pathOf("www.host.example/dir/m.swf/newer.sol"));
+    EXPECT_NE(std::find(orders.begin(), orders.end(), judged), orders.end()) << judged;
 
     movie.version = 8;
     std::vector<ScriptAtom> slots(2, ScriptAtom::undefined());
