@@ -30,6 +30,7 @@ class PlayerMovie;
 class PlayerVmCore;
 class SecurityContext;
 class SObject;
+class VideoFeed;
 }
 
 namespace coreplayer::api {
@@ -59,6 +60,9 @@ public:
     static EventDispatcherObject* fromObject(razuvez::VmObject* object);
     // The dispatcher that wraps an older-engine object; null for the others.
     virtual OwnedEventDispatcherObject* asOwnedDispatcher() { return nullptr; }
+    // The pictures a stream or camera gives the videos attached to it;
+    // null for every other dispatcher.
+    virtual VideoFeed* videoFeed() { return nullptr; }
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 

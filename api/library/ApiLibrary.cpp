@@ -21,6 +21,7 @@ static_assert(pinnedApi::zephyl_geom_Point == classes::zephyl_geom_Point);
 static_assert(pinnedApi::zephyl_geom_Rectangle == classes::zephyl_geom_Rectangle);
 static_assert(pinnedApi::zephyl_display_DisplayObject == classes::zephyl_display_DisplayObject);
 static_assert(pinnedApi::zephyl_system_Worker == classes::zephyl_system_Worker);
+static_assert(pinnedApi::zephyl_media_Video == classes::zephyl_media_Video);
 static_assert(pinnedApi::zephyl_display_Bitmap == classes::zephyl_display_Bitmap);
 static_assert(pinnedApi::zephyl_display_MorphShape == classes::zephyl_display_MorphShape);
 static_assert(pinnedApi::zephyl_display_Shape == classes::zephyl_display_Shape);

@@ -16,6 +16,7 @@ namespace {
 // the index sizes, then the end record. Shared by every movie's script
 // shape, which never owns it.
 constexpr uint8_t kEmptyShapeRecords[] = {0, 0, 0, 0};
+constexpr int32_t kTwipsPerPixel = 20;
 
 } // namespace
 
@@ -78,6 +79,24 @@ SCharacter* MovieScriptSide::scriptButtonCharacter()
         return record->kind == SCharacter::kButton ? record : nullptr;
     SCharacter* record = m_movie->createCharacter(SCharacter::kScriptButtonId);
     record->kind = SCharacter::kButton;
+    return record;
+}
+
+SCharacter* MovieScriptSide::scriptVideoCharacter(int32_t width, int32_t height)
+{
+    constexpr int32_t kFirstVersionWithOwnVideos = 10;
+    const bool shared = m_movie->swfVersion() < kFirstVersionWithOwnVideos;
+    if (SCharacter* record = shared ? m_movie->findCharacter(SCharacter::kScriptVideoId) : nullptr)
+        return record;
+    SCharacter* record = m_movie->createCharacter(SCharacter::kScriptVideoId);
+    if (!record)
+        return nullptr;
+    record->kind = SCharacter::kVideo;
+    record->bounds = SRECT{0, width * kTwipsPerPixel, 0, height * kTwipsPerPixel};
+    record->edgeBounds = record->bounds;
+    // Out of the dictionary, the record stays the movie's to free.
+    if (!shared)
+        m_movie->removeCharacter(SCharacter::kScriptVideoId, false);
     return record;
 }
 

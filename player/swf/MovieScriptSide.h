@@ -39,6 +39,7 @@ public:
     SCharacter* scriptShapeCharacter() override;
     SCharacter* scriptTextCharacter() override;
     SCharacter* scriptButtonCharacter() override;
+    SCharacter* scriptVideoCharacter(int32_t width, int32_t height) override;
     SCharacter* scriptTextLineCharacter() override;
     SCharacter* newScriptBitmapRecord() override;
     // Of the movie's security context; a movie without one reads as remote content.

@@ -54,7 +54,8 @@ protected:
     {
         const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
             swfbuild::MovieDescription::build("t.swfd",
-                                              "movie version 10\n" + definitions + "abc data "
+                                              "movie version " + std::to_string(movieVersion) + "\n"
+                                                  + definitions + "abc data "
                                                   + swfbuild::hexOperand(movieBlock().stub()) + "\nframe\n"
                                                   + secondFrame + (secondFrame.empty() ? "" : "frame\n"),
                                               ".")
@@ -84,6 +85,8 @@ protected:
     MovieScriptEnv* env() { return core->movieScriptEnv(&movie->scriptSide()); }
 
     std::unique_ptr<ScriptCoreTagHost> host;
+    // The SWF version of the movies loadMovie makes.
+    int32_t movieVersion = 10;
     const razuvez::CompiledAbcRecord* recordList = nullptr;
     ScriptPlayer* movie = nullptr;
     DisplayList* list = nullptr;

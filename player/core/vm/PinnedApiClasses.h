@@ -19,6 +19,7 @@ inline constexpr uint32_t zephyl_geom_Point = 80;
 inline constexpr uint32_t zephyl_geom_Rectangle = 88;
 inline constexpr uint32_t zephyl_display_DisplayObject = 402;
 inline constexpr uint32_t zephyl_system_Worker = 406;
+inline constexpr uint32_t zephyl_media_Video = 450;
 inline constexpr uint32_t zephyl_display_Bitmap = 480;
 inline constexpr uint32_t zephyl_display_MorphShape = 481;
 inline constexpr uint32_t zephyl_display_Shape = 482;

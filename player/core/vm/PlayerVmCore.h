@@ -197,6 +197,7 @@ public:
     SCharacter* callingMovieScriptShape();
     SCharacter* callingMovieScriptText();
     SCharacter* callingMovieScriptButton();
+    SCharacter* callingMovieScriptVideo(int32_t width, int32_t height);
     // The script side of the movie whose code is running; null outside any
     // movie's code.
     ScriptMovie* callingScriptMovie();

@@ -265,6 +265,12 @@ SCharacter* PlayerVmCore::callingMovieScriptButton()
     return env ? env->movie()->scriptButtonCharacter() : nullptr;
 }
 
+SCharacter* PlayerVmCore::callingMovieScriptVideo(int32_t width, int32_t height)
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    return env ? env->movie()->scriptVideoCharacter(width, height) : nullptr;
+}
+
 ScriptMovie* PlayerVmCore::callingScriptMovie()
 {
     MovieScriptEnv* env = innermostMovieEnv();

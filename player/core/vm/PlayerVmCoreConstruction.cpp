@@ -46,6 +46,8 @@ uint32_t apiClassOfKind(int32_t kind)
         return pinnedApi::zephyl_display_Bitmap;
     case SCharacter::kButton:
         return pinnedApi::zephyl_display_SimpleButton;
+    case SCharacter::kVideo:
+        return pinnedApi::zephyl_media_Video;
     case SCharacter::kSprite:
     case SCharacter::kMovieRoot:
     case SCharacter::kStagePlaceholder:

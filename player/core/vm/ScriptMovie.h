@@ -50,6 +50,11 @@ public:
     // The button of no records the buttons its code makes without a symbol
     // show, made on first use; null when its id holds another kind.
     virtual SCharacter* scriptButtonCharacter() { return nullptr; }
+    // The video of no frames the videos its code makes show, width x height
+    // pixels: up to SWF 9 one record shared by all, made by the first;
+    // from SWF 10 a record of each video's own, kept under the removed id.
+    // Null when the movie cannot make one.
+    virtual SCharacter* scriptVideoCharacter(int32_t width, int32_t height) { return nullptr; }
     // A new bitmap display record of the movie for one display object,
     // which owns it; null when the movie cannot make one.
     virtual SCharacter* newScriptBitmapRecord() = 0;

@@ -1,0 +1,64 @@
+#pragma once
+
+// A source of pictures for the video display objects that show it: a
+// stream's decoder or a camera. A display object keeps one consumer record
+// and attaches it to one feed at a time; the feed draws into the object
+// and notes what the picture it drew looks like in the record.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class SObject;
+class VideoFeed;
+
+// The picture last drawn into a display object: its bitmap's size, the
+// rows and columns of padding the decoder added, and the pixel aspect.
+struct VideoSurfaceGeometry {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t padLeft = 0;
+    int32_t padTop = 0;
+    int32_t padRight = 0;
+    int32_t padBottom = 0;
+    int32_t aspectNumerator = 1;
+    int32_t aspectDenominator = 1;
+
+    // The shown width: the padding taken off and the aspect applied, in
+    // whole pixels; 0 for an aspect of denominator 0.
+    int32_t shownWidth() const;
+    int32_t shownHeight() const { return height - padTop - padBottom; }
+};
+
+struct VideoConsumer {
+    SObject* display = nullptr;
+    VideoFeed* source = nullptr;
+    bool sourceIsStream = false;
+    // Set by clear: the surface shows nothing until the next picture.
+    bool surfaceCleared = false;
+    VideoSurfaceGeometry surface;
+};
+
+class VideoFeed {
+public:
+    // The output state of a stream that keeps its decoded picture when the
+    // display is cleared.
+    static constexpr int32_t kOutputKeepsPicture = 1;
+
+    virtual bool isStream() const = 0;
+    virtual void attachConsumer(VideoConsumer& consumer) = 0;
+    // Also clears consumer.source. A feed that goes away detaches every
+    // consumer first.
+    virtual void detachConsumer(VideoConsumer& consumer) = 0;
+    // The decoded picture's size; false while none is known. A stream that
+    // has reported none pumps its decoder once to learn it.
+    virtual bool decodedSize(int32_t& width, int32_t& height) = 0;
+    virtual int32_t videoOutputState() const { return 0; }
+    // A stream lets go of its decoded pictures.
+    virtual void dropDecodedVideo() {}
+
+protected:
+    ~VideoFeed() = default;
+};
+
+} // namespace coreplayer
