@@ -96,9 +96,10 @@ void GLDirectDisplayContext::beforeSwap()
     setViewport(SRECT{0, width(), 0, height()}, 1);
     m_planesDrawn = false;
     m_frameBlits = planFrameBlits();
-    if (!m_frameBlits.wholeStage)
-        return;
-    clearBackground();
+    if (m_frameBlits.wholeStage)
+        clearBackground();
+    if (videoPlane())
+        m_planesDrawn = drawPlanes();
 }
 
 void GLDirectDisplayContext::drawBeforeSwap()
@@ -111,7 +112,9 @@ GLDirectDisplayContext::FrameBlits GLDirectDisplayContext::planFrameBlits()
     FrameBlits plan;
     layoutRects(&plan.stage, &plan.drawable, nullptr, nullptr);
     const std::vector<SRECT> dirty = m_source ? m_source->dirtyRects() : std::vector<SRECT>();
-    plan.wholeStage = dirty.empty() || !sameRect(plan.stage, plan.drawable) || !retainedBacking();
+    // The stage blends over a video plane everywhere, the plane drawn anew.
+    plan.wholeStage =
+        dirty.empty() || !sameRect(plan.stage, plan.drawable) || !retainedBacking() || videoPlane() != nullptr;
     if (plan.wholeStage)
         return plan;
     for (const SRECT& r : dirty) {

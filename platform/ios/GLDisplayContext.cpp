@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ios/BlitProgramHolder.h"
+#include "platform/ios/GLQueuedVideoPlane.h"
 #include "player/render/surface/BitmapGpuDrawing.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/render/surface/SurfaceLock.h"
@@ -686,6 +687,62 @@ bool GLDisplayContext::drawVideoTexture(BlitPlane& plane)
     texture->unbind();
     plane.handBackFrame();
     return true;
+}
+
+coreplayer::IVideoPlane* GLDisplayContext::createVideoPlane()
+{
+    auto* plane = new GLQueuedVideoPlane(*this, m_host.videoPlaneOwner(), this);
+    m_madePlanes.push_back(plane);
+    return plane;
+}
+
+int32_t GLDisplayContext::setVideoPlane(coreplayer::IVideoPlane* plane, int32_t index)
+{
+    if (index < 0 || index >= kVideoPlaneSlots)
+        return 0;
+    GLQueuedVideoPlane* ours = nullptr;
+    for (GLQueuedVideoPlane* made : m_madePlanes) {
+        if (static_cast<coreplayer::IVideoPlane*>(made) == plane)
+            ours = made;
+    }
+    m_videoPlanes[index] = ours;
+    return ours ? 1 : 0;
+}
+
+void GLDisplayContext::videoPlaneGoing(const GLVideoPlane& plane)
+{
+    std::erase_if(m_madePlanes, [&](GLQueuedVideoPlane* made) { return made == &plane; });
+    for (GLQueuedVideoPlane*& shown : m_videoPlanes) {
+        if (shown == &plane)
+            shown = nullptr;
+    }
+}
+
+bool GLDisplayContext::videoPlanesChanged()
+{
+    return videoPlane() && videoPlane()->changed();
+}
+
+void GLDisplayContext::invalidateVideoPlanes()
+{
+    if (gpuRenderer() && videoPlane())
+        m_host.invalidateStageArea(videoPlane()->destination());
+}
+
+bool GLDisplayContext::drawPlanes()
+{
+    // A plane without content or out of sight is not drawn.
+    GLQueuedVideoPlane* plane = videoPlane();
+    if (!plane || !plane->visible())
+        return false;
+    const bool drawn = drawVideoTexture(*plane);
+    plane->drawQueue(coreplayer::SPOINT{}, blitPrograms(), m_projection);
+    return drawn;
+}
+
+void GLDisplayContext::setVideoViewport(int32_t width, int32_t height)
+{
+    setViewport(coreplayer::SRECT{0, width, 0, height}, 1);
 }
 
 } // namespace vyr

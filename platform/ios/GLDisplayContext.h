@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ios/BlitPlane.h"
 #include "platform/ios/BlitProgramSet.h"
 #include "platform/ios/GLDisplayHost.h"
 #include "platform/ios/GLDisplayPlatform.h"
 #include "platform/ios/GLTargetPool.h"
+#include "platform/ios/VideoTextureHost.h"
 #include "platform/ios/gl/FramebufferChoiceHost.h"
 #include "platform/ios/gl/FramebufferConfigChoice.h"
 #include "player/core/player/DisplayContext.h"
@@ -33,12 +35,14 @@ class PlatformBitmap;
 namespace vyr {
 
 class BlitProgramHolder;
+class GLQueuedVideoPlane;
 class GLTextureRenderer;
 
 class GLDisplayContext : public coreplayer::DisplayContext,
                          public coreplayer::GLResourceList,
                          public coreplayer::GLStateCache,
                          public coreplayer::GLRendererHost,
+                         public VideoTextureHost,
                          private FramebufferChoiceHost {
 public:
     // Reasons written into the view's GPU lock.
@@ -160,6 +164,24 @@ public:
     // frame could not be readied or the plane has no texture.
     bool drawVideoTexture(BlitPlane& plane);
     BlitProgramSet& blitPrograms();
+
+    // The stage video planes: the context makes its own, shows the one at
+    // index 0 under the stage, and tells the view when its area changed.
+    coreplayer::IVideoPlane* createVideoPlane() override;
+    bool videoPlanesChanged() override;
+    // With a GPU renderer, the plane's area is drawn again.
+    void invalidateVideoPlanes() override;
+    int32_t videoPlaneLimit() override { return kVideoPlaneSlots; }
+    // Only a plane the context made is taken.
+    int32_t setVideoPlane(coreplayer::IVideoPlane* plane, int32_t index) override;
+    GLQueuedVideoPlane* videoPlane() const { return m_videoPlanes[0]; }
+    // The first plane's frame and queue onto the bound framebuffer; true
+    // when a plane was drawn.
+    bool drawPlanes();
+    // The video textures' side of the context.
+    bool videoTexturesPowerOfTwo() override { return m_platform && m_platform->powerOfTwoTexturesOnly(); }
+    void setVideoViewport(int32_t width, int32_t height) override;
+    void videoPlaneGoing(const GLVideoPlane& plane) override;
     // A 3D plane shows the frames itself: the context's present does nothing.
     void setDudud3APresenting(bool presenting) { m_dudud3APresenting = presenting; }
     bool dudud3APresenting() const { return m_dudud3APresenting; }
@@ -264,6 +286,10 @@ private:
     std::unique_ptr<GLScreenTarget> m_target;
     GLTargetPool m_targetPool{[this] { return makeFramebufferTarget(); }};
     std::unique_ptr<BlitProgramHolder> m_blitPrograms;
+    static constexpr int32_t kVideoPlaneSlots = 1;
+    // The planes the context made and that still stand, and those shown.
+    std::vector<GLQueuedVideoPlane*> m_madePlanes;
+    GLQueuedVideoPlane* m_videoPlanes[kVideoPlaneSlots] = {};
     bool m_dudud3APresenting = false;
     coreplayer::PlatformView* m_stageView = nullptr;
     bool m_drawThroughTarget = false;

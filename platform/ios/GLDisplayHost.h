@@ -10,6 +10,8 @@ class TelemetryTarget;
 
 namespace coreplayer {
 class CorePlayer;
+struct SRECT;
+class VideoPlaneOwner;
 }
 
 namespace vyr {
@@ -43,6 +45,10 @@ public:
     virtual void reportStringMetric(const char* name, const char* value) = 0;
     // The player drawn for, to whom GL errors are reported; null without one.
     virtual coreplayer::CorePlayer* player() { return nullptr; }
+    // What the context's video planes are placed for; null without a view.
+    virtual coreplayer::VideoPlaneOwner* videoPlaneOwner() { return nullptr; }
+    // The area of the stage is drawn again at the next frame.
+    virtual void invalidateStageArea(const coreplayer::SRECT& area) {}
 };
 
 } // namespace vyr

@@ -19,7 +19,7 @@ class PlayerDisplayHost : public GLDisplayHost {
 public:
     // The player and the view whose display list the context draws outlive
     // the host.
-    PlayerDisplayHost(coreplayer::CorePlayer& player, const coreplayer::View& view) : m_player(player), m_view(view) {}
+    PlayerDisplayHost(coreplayer::CorePlayer& player, coreplayer::View& view) : m_player(player), m_view(view) {}
 
     int32_t stageQuality() override;
     bool depthAndStencil() override;
@@ -35,13 +35,15 @@ public:
     bool telemetryActive() override;
     void reportStringMetric(const char* name, const char* value) override;
     coreplayer::CorePlayer* player() override { return &m_player; }
+    coreplayer::VideoPlaneOwner* videoPlaneOwner() override;
+    void invalidateStageArea(const coreplayer::SRECT& area) override;
 
 private:
     // Null while the view shows none.
     coreplayer::DisplayList* list() const;
 
     coreplayer::CorePlayer& m_player;
-    const coreplayer::View& m_view;
+    coreplayer::View& m_view;
 };
 
 } // namespace vyr

@@ -43,6 +43,14 @@ public:
     GlApiWrapper& operator=(const GlApiWrapper&) = delete;
 
     int32_t calls(const char* entry) const { return m_calls[index(entry)]; }
+    // Calls of every entry point together.
+    int32_t totalCalls() const
+    {
+        int32_t total = 0;
+        for (int32_t count : m_calls)
+            total += count;
+        return total;
+    }
     // Counts and the log of storage formats start again.
     void resetCalls()
     {

@@ -14,7 +14,9 @@
 
 #include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
+#include "platform/ios/GLQueuedVideoPlane.h"
 #include "player/core/player/GLResourceNode.h"
+#include "player/gpu/planes/VideoPlaneOwner.h"
 #include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GlTestFramebuffer.h"
 #include "vm/gc/TelemetryTarget.h"
@@ -58,6 +60,7 @@ public:
     bool playerTearingDown() override { return false; }
     bool telemetryActive() override { return telemetry; }
     void reportStringMetric(const char* name, const char* value) override { metrics.emplace_back(name, value); }
+    coreplayer::VideoPlaneOwner* videoPlaneOwner() override { return owner; }
     TVgc::TelemetryTarget* playerTelemetry() override { return &recorder; }
 
     int32_t quality = 2;
@@ -70,6 +73,7 @@ public:
     bool telemetry = true;
     std::vector<std::pair<std::string, std::string>> metrics;
     RecordingTelemetry recorder;
+    coreplayer::VideoPlaneOwner* owner = nullptr;
 };
 
 // The platform's side over an OpenGL ES 2 context and a layer whose size is
@@ -842,6 +846,68 @@ TEST_F(GLDisplayContextTest, AVideoPlaneDrawsTheFrameItsSourceReadied)
             EXPECT_EQ(target.pixel(p.x, p.y), drawn ? p.colour : 0u) << c.name << " at " << p.x << "," << p.y;
     }
     gl.glDeleteTextures(1, &name);
+}
+
+// A window of the context's size, the stage drawn by the GPU.
+class ContextSizedOwner : public coreplayer::VideoPlaneOwner {
+public:
+    void stagePlacement(coreplayer::SPOINT& origin, SRECT& visible) override
+    {
+        origin = {};
+        visible = placementContentRect();
+    }
+    bool placementFullScreen() override { return false; }
+    SRECT placementContentRect() override { return SRECT{0, 64, 0, 32}; }
+    SRECT placementStageRect() override { return SRECT{0, 64, 0, 32}; }
+    bool placementDrawsInSoftware() override { return false; }
+};
+
+TEST_F(GLDisplayContextTest, TheContextShowsAPlaneItMadeAtTheFirstIndex)
+{
+    ContextSizedOwner owner;
+    host.owner = &owner;
+    ASSERT_TRUE(initialize());
+    const host::GlApi& gl = eagl->gl();
+    EXPECT_EQ(display->videoPlaneLimit(), 1);
+    std::unique_ptr<coreplayer::IVideoPlane> made(display->createVideoPlane());
+    auto* plane = static_cast<GLQueuedVideoPlane*>(made.get());
+    GLQueuedVideoPlane foreign(*display, &owner, nullptr);
+    EXPECT_EQ(display->setVideoPlane(&foreign, 0), 0) << "a plane of no context of its";
+    EXPECT_EQ(display->setVideoPlane(plane, 1), 0) << "past the planes it shows";
+    EXPECT_EQ(display->videoPlane(), nullptr);
+    EXPECT_EQ(display->setVideoPlane(plane, 0), 1);
+    EXPECT_EQ(display->videoPlane(), plane);
+    EXPECT_FALSE(display->videoPlanesChanged());
+    EXPECT_FALSE(display->drawPlanes()) << "nothing shown yet";
+
+    // A 2 x 2 frame stored B, G, R, A, placed at pixels 1 to 3.
+    plane->setViewport(SRECT{1, 3, 1, 3});
+    auto* slot = static_cast<VideoPlaneTexture*>(plane->acquireBuffer(2, 2));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->switchToRgba());
+    const uint8_t frame[] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    slot->writeRGBRows(frame, 8, false);
+    ASSERT_TRUE(plane->showFrame(slot));
+    EXPECT_TRUE(display->videoPlanesChanged());
+
+    GlTestFramebuffer target(gl, 64, 32);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(display->drawPlanes());
+    EXPECT_FALSE(display->videoPlanesChanged());
+    const struct {
+        int32_t x;
+        int32_t y;
+        uint32_t colour;
+    } pixels[] = {{1, 30, 0xff0000ff}, {2, 30, 0x00ff00ff}, {1, 29, 0x0000ffff},
+                  {2, 29, 0xffffffff}, {0, 30, 0},          {3, 29, 0}};
+    for (const auto& p : pixels)
+        EXPECT_EQ(target.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    // A plane that goes leaves the context's slot.
+    made.reset();
+    EXPECT_EQ(display->videoPlane(), nullptr);
+    EXPECT_FALSE(display->drawPlanes());
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+// One frame slot of a GL video plane: a decoder on its own thread writes
+// rows into its planes under its lock while the main thread uploads and
+// draws them.
+
+#include <cstdint>
+
+#include "platform/ios/BlitPlane.h"
+#include "platform/ios/VideoTexturePlanes.h"
+#include "player/gpu/planes/BufferedVideoPlane.h"
+#include "vm/gc/TMutex.h"
+
+namespace vyr {
+
+class VideoTextureHost;
+
+class VideoPlaneTexture : public coreplayer::VideoPlaneBuffer, public BlitTexture {
+public:
+    explicit VideoPlaneTexture(VideoTextureHost& host) : m_host(host) {}
+
+    // The planes and textures for a frame of the size; false when either
+    // could not be made.
+    bool prepare(int32_t width, int32_t height);
+    bool writeYUVRows(const coreplayer::YuvPlanes& source, int32_t firstRow, int32_t rowCount);
+    bool writeRGBRows(const uint8_t* source, int32_t sourceStride, bool rgb24);
+    bool switchToRgba();
+    // The frame in the textures; false without one.
+    bool upload();
+    // The textures go, deleted unless the context took them already.
+    void releaseTextures(bool contextLost);
+    const VideoTexturePlanes& planes() const { return m_planes; }
+
+    int32_t width() const override { return m_planes.frameWidth(); }
+    int32_t height() const override { return m_planes.frameHeight(); }
+
+    int32_t programType() override;
+    void inverseSize(float* width, float* height) override;
+    // Uploads a new frame first.
+    void bind(int32_t unit) override;
+    void unbind() override;
+
+private:
+    VideoTextureHost& m_host;
+    VideoTexturePlanes m_planes;
+    TVgc::TMutex m_mutex;
+    int32_t m_boundUnit = 0;
+};
+
+} // namespace vyr
