@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "api/ApiIndices.h"
+#include "api/events/EventRaising.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerHostServices.h"
@@ -31,6 +32,7 @@ constexpr int32_t kErrNotAcceptedValue = 2008;
 constexpr int32_t kErrSandboxViolation = 2047;
 constexpr int32_t kErrStageOwner = 2070;
 constexpr int32_t kErrMouseLock = 3708;
+constexpr const char* kStageVideoAvailability = "stageVideoAvailability";
 // Newer content reads a stage size the platform fixed.
 constexpr int32_t kFirstExplicitSizeVersion = 10;
 
@@ -119,6 +121,24 @@ bool StageObject::gcTrace(TVgc::GC* gc, size_t cursor)
     gc->markReference(m_softKeyboardRect);
     gc->markReference(m_nativeWindow);
     return false;
+}
+
+void StageObject::listenerAdded(razuvez::String* type)
+{
+    DisplayObjectContainerObject::listenerAdded(type);
+    if (type && type->equalsLatin1(kStageVideoAvailability))
+        m_stageVideoAvailabilityPending = true;
+}
+
+void StageObject::dispatchStageVideoAvailability(const char* availability, const char* reason, const char* driver)
+{
+    if (!m_stageVideoAvailabilityPending)
+        return;
+    m_stageVideoAvailabilityPending = false;
+    razuvez::VmCore* vm = core();
+    EventRaising::dispatchStageVideoAvailabilityEvent(this, vm->internCString(kStageVideoAvailability), false, false,
+                                                      vm->internCString(availability), vm->internCString(reason),
+                                                      vm->internCString(driver));
 }
 
 void StageObject::setNativeWindow(razuvez::VmObject* window)

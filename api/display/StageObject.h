@@ -51,6 +51,13 @@ public:
     // SecurityError 2070 unless the calling code may access the owner.
     void requireOwnerPermissions(razuvez::MethodEnv* env);
 
+    // A listener for "stageVideoAvailability" asks for the next announcement.
+    void listenerAdded(razuvez::String* type) override;
+    bool stageVideoAvailabilityPending() const { return m_stageVideoAvailabilityPending; }
+    // Only when a listener asked since the last one: the event with the
+    // availability, its reason (content of SWF 20 on) and driver (SWF 26 on).
+    void dispatchStageVideoAvailability(const char* availability, const char* reason, const char* driver);
+
     // ---- Natives ----------------------------------------------------------------------
 
     static void checkOwner(StageObject* self, razuvez::MethodEnv* env) { self->requireOwnerPermissions(env); }
@@ -124,6 +131,7 @@ private:
     razuvez::VmObject* m_softKeyboardRect = nullptr;
     // Counted.
     razuvez::VmObject* m_nativeWindow = nullptr;
+    bool m_stageVideoAvailabilityPending = false;
 };
 
 } // namespace coreplayer::api

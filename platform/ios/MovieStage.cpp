@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "api/display/ScriptStageRoutes.h"
 #include "host/runloop/RunLoop.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/CTStageView.h"
@@ -218,6 +219,7 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         m_playerView->setViewClient(
             std::make_unique<StageViewClient>(m_playerView.get(), m_player, *m_view, m_applicationView));
         m_playerView->setRenderedByPlayer(true);
+        m_playerView->setStageEventRoutes(&coreplayer::api::ScriptStageRoutes::instance());
         // The list keeps its window, which keeps nothing but the view.
         auto* window = new (m_player.gc()) coreplayer::Window(&m_player, m_playerView.get(), nullptr);
         window->setVisible(true);

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "api/display/DisplayObjectObject.h"
+#include "api/display/ScriptStageRoutes.h"
+#include "api/display/StageObject.h"
 #include "api/display/StagePlatformDelegate.h"
 #include "host/stage/StageDevice.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/display/PlatformView.h"
 #include "player/render/surface/PlatformBitmap.h"
+#include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxedTreeFixture.h"
 #include "tests/player/core/RecordingPlayer.h"
 #include "vm/gc/SpinLock.h"
@@ -490,6 +493,38 @@ TEST_F(StageApiTest, AStageOnADeviceHeldOnItsSideStartsSideways)
     EXPECT_EQ(invoke("setOrientation", {str("default")}), "ok");
     EXPECT_EQ(read("stageWidth"), "400");
     EXPECT_EQ(read("stageHeight"), "550");
+}
+
+using StageVideoAvailabilityTest = RecordingFixture<StageApiTest>;
+
+// A view's announcement reaches the stage's listeners only when one was
+// added since the last: once, with the availability, reason and driver.
+TEST_F(StageVideoAvailabilityTest, TheAnnouncementGoesOutOnceAfterAListenerIsAdded)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    ScriptStageRoutes& routes = ScriptStageRoutes::instance();
+    ASSERT_TRUE(routes.hasScriptStage(list));
+    EXPECT_EQ(ScriptStageRoutes::scriptStageOf(list), razuvez::atomObject(stage));
+    EXPECT_FALSE(routes.hasScriptStage(nullptr));
+    auto* native = static_cast<StageObject*>(razuvez::atomObject(stage));
+    routes.dispatchStageVideoAvailability(list, "available", "noError", "software");
+    EXPECT_TRUE(heard.empty()) << "no listener, nothing pending";
+
+    const Atom listener = recorder();
+    EXPECT_EQ(invoke("addEventListener", {str("render"), listener}), "ok");
+    EXPECT_FALSE(native->stageVideoAvailabilityPending());
+    EXPECT_EQ(invoke("addEventListener", {str("stageVideoAvailability"), listener}), "ok");
+    EXPECT_TRUE(native->stageVideoAvailabilityPending());
+    routes.dispatchStageVideoAvailability(list, "unavailable", "wModeIncompatible", "unknown");
+    ASSERT_EQ(heard.size(), 1u);
+    const Atom event = heard[0]->toAtom();
+    EXPECT_EQ(text(get(event, "type")), "stageVideoAvailability");
+    EXPECT_EQ(text(get(event, "availability")), "unavailable");
+    EXPECT_EQ(text(get(event, "bubbles")), "false");
+    EXPECT_EQ(text(get(event, "cancelable")), "false");
+    EXPECT_FALSE(native->stageVideoAvailabilityPending());
+    routes.dispatchStageVideoAvailability(list, "available", "noError", "software");
+    EXPECT_EQ(heard.size(), 1u) << "told once per listener added";
 }
 
 } // namespace
