@@ -92,7 +92,15 @@ void ControlTags::run(ScriptThread& thread, int32_t code)
         doInitAction(thread);
         return;
     case kStartSound:
-        startSound(thread);
+    case kStartSound2:
+        startSound(thread, code == kStartSound2);
+        return;
+    case kSoundStreamHead:
+    case kSoundStreamHead2:
+        thread.readStreamHead();
+        return;
+    case kSoundStreamBlock:
+        startStream(thread);
         return;
     default:
         if (ScriptCodeTags::isCodeTag(code))
@@ -103,15 +111,22 @@ void ControlTags::run(ScriptThread& thread, int32_t code)
 
 // Not while seeking; while the timeline's stream plays, its pump starts the
 // sounds it passes instead.
-void ControlTags::startSound(ScriptThread& thread)
+void ControlTags::startSound(ScriptThread& thread, bool byClass)
+{
+    if (!seeksOrStreams(thread))
+        startTimelineSound(thread, thread.stream(), byClass);
+}
+
+void ControlTags::startStream(ScriptThread& thread)
+{
+    if (!seeksOrStreams(thread))
+        thread.startStreamSound();
+}
+
+bool ControlTags::seeksOrStreams(const ScriptThread& thread)
 {
     const StreamSoundState* stream = thread.existingStreamSoundState();
-    ScriptPlayer* movie = thread.movie();
-    CorePlayer* player = movie ? movie->player() : nullptr;
-    if ((thread.flags() & ScriptThread::kSeeking) || (stream && stream->channel) || !player)
-        return;
-    const uint16_t id = thread.stream().readU16();
-    startDefinedSound(*player, movie, id, thread.stream(), &thread, movie->swfVersion(), nullptr);
+    return (thread.flags() & ScriptThread::kSeeking) || (stream && stream->channel);
 }
 
 void ControlTags::showFrame(ScriptThread& thread)

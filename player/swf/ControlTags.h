@@ -23,12 +23,16 @@ public:
         kSetBackgroundColor = 9,
         kDoAction = 12,
         kStartSound = 15,
+        kSoundStreamHead = 18,
+        kSoundStreamBlock = 19,
         kPlaceObject2 = 26,
         kRemoveObject2 = 28,
         kFrameLabel = 43,
+        kSoundStreamHead2 = 45,
         kDoInitAction = 59,
         kSetTabIndex = 66,
         kPlaceObject3 = 70,
+        kStartSound2 = 89,
         kPlaceObject4 = 94,
     };
 
@@ -37,7 +41,11 @@ public:
 
 private:
     static void showFrame(ScriptThread& thread);
-    static void startSound(ScriptThread& thread);
+    static void startSound(ScriptThread& thread, bool byClass);
+    static void startStream(ScriptThread& thread);
+    // Sounds and stream blocks wait: the timeline seeks, or its stream's
+    // pump reads them.
+    static bool seeksOrStreams(const ScriptThread& thread);
     static void queueScriptFrameWork(ScriptThread& thread);
     static void placeObject(ScriptThread& thread);
     static void placeObject2(ScriptThread& thread, int32_t version);

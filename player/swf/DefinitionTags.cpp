@@ -170,7 +170,7 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         return true;
     case kDefineSound:
     case kLoadedSound:
-        handleSound(thread);
+        defineSound(thread, thread.stream());
         return true;
     case kDefineSceneAndFrameLabelData:
         handleScenes(thread);
@@ -185,7 +185,11 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
 
 SCharacter* DefinitionTags::newCharacter(ScriptThread& thread, SCharacter::Kind kind, bool storeTagCode)
 {
-    SwfStream& stream = thread.stream();
+    return newCharacter(thread, thread.stream(), kind, storeTagCode);
+}
+
+SCharacter* DefinitionTags::newCharacter(ScriptThread& thread, SwfStream& stream, SCharacter::Kind kind, bool storeTagCode)
+{
     const uint16_t id = stream.readU16();
     SCharacter* record = thread.movie()->createCharacter(id);
     if (!record)
@@ -456,13 +460,13 @@ void DefinitionTags::handleBinaryData(ScriptThread& thread)
 
 // The record's bytes start at the format byte: the sound's format, sample
 // count and (for MP3) seek samples are read from them when a Sound adopts it.
-void DefinitionTags::handleSound(ScriptThread& thread)
+void DefinitionTags::defineSound(ScriptThread& thread, SwfStream& stream)
 {
     // The tag code tells a loaded file's sound from a movie's own.
-    SCharacter* record = newCharacter(thread, SCharacter::kSound, true);
+    SCharacter* record = newCharacter(thread, stream, SCharacter::kSound, true);
     if (!record)
         return;
-    thread.movie()->setCharacterData(thread, *record);
+    thread.movie()->setCharacterData(thread, stream, *record);
     const int32_t codec = record->data && record->dataLength >= 1 ? record->data[0] & 0xf0 : -1;
     if (!isDefinedSoundCodec(codec))
         thread.movie()->removeCharacter(record->id, true);

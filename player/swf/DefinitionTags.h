@@ -12,15 +12,20 @@
 namespace coreplayer {
 
 class ScriptThread;
+class SwfStream;
 
 class DefinitionTags {
 public:
     // False for a code that is not a definition tag: the caller passes it on.
     static bool handle(ScriptThread& thread, int32_t code);
+    // DefineSound read from a stream of the timeline's data other than its
+    // own (a streaming sound's pump reading ahead).
+    static void defineSound(ScriptThread& thread, SwfStream& stream);
 
 private:
     // The tag's character id read and its record made; null when the id is taken.
     static SCharacter* newCharacter(ScriptThread& thread, SCharacter::Kind kind, bool storeTagCode);
+    static SCharacter* newCharacter(ScriptThread& thread, SwfStream& stream, SCharacter::Kind kind, bool storeTagCode);
     // The record of the id the tag begins with, when it is of one of the kinds.
     static SCharacter* existingCharacter(ScriptThread& thread, int32_t kindA, int32_t kindB);
     // The rest of the tag from the stream's position.
@@ -42,7 +47,6 @@ private:
     static void handleTextSettings(ScriptThread& thread);
     static void handleScalingGrid(ScriptThread& thread);
     static void handleBinaryData(ScriptThread& thread);
-    static void handleSound(ScriptThread& thread);
     static void handleScenes(ScriptThread& thread);
     static void handleDebugId(ScriptThread& thread);
     static void handleEnableDebugger2(ScriptThread& thread);

@@ -49,6 +49,7 @@ void ScriptPlayer::reset()
     m_cffFontTable.removeAll();
     resetTimeline();
     resetFrameState();
+    resetStreamSound();
     endImportWait();
     // The tables belong to the old load, and their stream holds its image.
     freeJpegTables();
@@ -79,6 +80,7 @@ void ScriptPlayer::clearLoadingState()
     freeSniffBuffer();
     m_totalReceived = 0;
     m_bytesTotal = 0;
+    m_streamStarved = false;
     m_payloadKind = kDataUnknown;
     m_streamConverter.reset();
     m_requestFlags = 0;

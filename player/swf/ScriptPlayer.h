@@ -173,6 +173,18 @@ public:
     // tag with a whole word, else 0: what the loader takes.
     uint32_t leadingFileAttributes() const;
     void setFileAttributes(uint32_t flags) { m_fileAttributes = flags; }
+    // A movie whose sounds are disabled starts none of its timelines' sounds.
+    bool soundsDisabled() const { return m_soundsDisabled; }
+    void setSoundsDisabled(bool on) { m_soundsDisabled = on; }
+    // When a stream's pump last found its next tag still on its way (the
+    // sound clock); whether that ever happened.
+    bool streamStarved() const { return m_streamStarved; }
+    int32_t streamStarvedAt() const { return m_streamStarvedAt; }
+    void noteStreamStarved(int32_t now)
+    {
+        m_streamStarvedAt = now;
+        m_streamStarved = true;
+    }
     // Blocked by the platform's content hook: its tags wait for ever.
     bool contentBlocked() const { return m_contentBlocked; }
     void setContentBlocked(bool on) { m_contentBlocked = on; }
@@ -259,6 +271,8 @@ public:
     // The record's bytes are those of the thread's stream from its position
     // to the tag end, and it holds the image for as long as it keeps them.
     void setCharacterData(ScriptThread& thread, SCharacter& record);
+    // The same from another stream over the timeline's data.
+    void setCharacterData(ScriptThread& thread, SwfStream& stream, SCharacter& record);
     // The name table of ExportAssets; the record stays the dictionary's.
     bool addExport(const char* name, SCharacter* record);
     void addImportedMovie(ScriptPlayer* movie);
@@ -460,6 +474,9 @@ private:
     bool m_released = false;
     uint32_t m_fileAttributes = 0;
     bool m_contentBlocked = false;
+    bool m_soundsDisabled = false;
+    bool m_streamStarved = false;
+    int32_t m_streamStarvedAt = 0;
     bool m_playToEndOnComplete = false;
     bool m_hasDebugId = false;
     // The first frame's tags are still to be looked at for a debugger's tag.

@@ -82,7 +82,11 @@ void ScriptPlayer::removeCharacter(uint16_t id, bool destroy)
 
 void ScriptPlayer::setCharacterData(ScriptThread& thread, SCharacter& record)
 {
-    SwfStream& stream = thread.stream();
+    setCharacterData(thread, thread.stream(), record);
+}
+
+void ScriptPlayer::setCharacterData(ScriptThread& thread, SwfStream& stream, SCharacter& record)
+{
     record.data = stream.data() ? stream.data() + stream.position() : nullptr;
     record.dataLength = stream.tagEnd() - stream.position();
     record.filePosition = stream.position() + thread.fileOffset();

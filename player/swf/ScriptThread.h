@@ -22,6 +22,7 @@ class SObject;
 class CorePlayer;
 class TimelineScriptObject;
 class SceneInfo;
+struct CSoundChannel;
 class ScriptClipObject;
 class ScriptPlayer;
 struct SCharacter;
@@ -38,6 +39,8 @@ public:
         kSkipNextAdvance = 0x20,
         kSeeking = 0x40,
         kStreamResync = 0x80,
+        // An MP3 stream block's latency skip is still to be made.
+        kStreamSkipPending = 0x100,
         kFramesSuppressed = 0x200,
         // Unloading stops the timeline's frames for good.
         kUnloadStarted = kFramesSuppressed,
@@ -202,6 +205,24 @@ public:
     // Null while none was made.
     const StreamSoundState* existingStreamSoundState() const { return m_streamSound.get(); }
 
+    // ---- Streaming sound (ScriptThreadSound.cpp) --------------------------------
+
+    // SoundStreamHead and SoundStreamHead2: the stream's format.
+    void readStreamHead();
+    // SoundStreamBlock met by the timeline while no channel plays: the
+    // stream starts on a channel fed by the pump from this block on.
+    void startStreamSound();
+    // The channel stops and the timeline leaves the player's streaming
+    // timelines; a movie's own timeline then waits for data before its
+    // pump serves again.
+    void stopStreamSound();
+    // As stopStreamSound, the playback flags back to their first value.
+    void resetStreamSound();
+    // The channel's source, on the mixer's thread: the tags from where it
+    // got to up to the next frame end, blocks fed to the channel and sounds
+    // started on the way; false when it has nothing more for now.
+    bool pumpStreamSound();
+
     // While its movie waits for an import, the actions queued for the
     // timeline wait here: the player's frame, init, load and early lists
     // each have a list of their own (made on first use).
@@ -220,7 +241,8 @@ protected:
     ScriptClipObject* m_clipObject = nullptr;
     int32_t m_fileOffset = 0;
     int32_t m_firstTagPosition = 0;
-    uint32_t m_flags = 0;
+    // A new timeline's stream starts resynchronised.
+    uint32_t m_flags = kStreamResync;
     int16_t m_loadError = 0;
     int32_t m_bytesLoaded = 0;
     int32_t m_frameCount = 0;
@@ -255,6 +277,9 @@ private:
     void rewindForReplay();
     // The frames before the target as seeking, then the target.
     int32_t seekThrough(int32_t frame);
+    bool streamResumeReady(const StreamSoundState& state) const;
+    void feedStreamBlock(SwfStream& tag);
+    void skipStreamLatency(CSoundChannel& channel);
 };
 
 } // namespace coreplayer

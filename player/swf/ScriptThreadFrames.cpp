@@ -138,11 +138,13 @@ void ScriptThread::advanceFrame(int32_t frames)
         target = std::min(target, m_movie->framesLoaded());
     const int32_t result = seekToFrame(target, false);
     if (result == TagDispatcher::kEnded) {
+        stopStreamSound();
         if ((m_flags & kLoop) && m_currentFrame != 0)
             seekToFrame(0, true);
         else
             m_flags &= ~kPlaying;
     } else if (result < 0) {
+        stopStreamSound();
         m_flags &= ~kPlaying;
     }
 }
@@ -159,6 +161,7 @@ void ScriptThread::play(bool rewindAtEnd)
 void ScriptThread::stop()
 {
     m_flags &= ~(kPlaying | kPlayingMirror);
+    stopStreamSound();
     notifyVideoChildren(false);
 }
 

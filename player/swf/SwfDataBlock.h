@@ -4,6 +4,7 @@
 // reference. A block that owns its bytes charges them to its collector as
 // dependent memory for as long as it holds them.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +22,9 @@ struct SwfDataBlock {
     int32_t length = 0;
     bool ownsData = false;
     TVgc::GC* collector = nullptr;
-    int32_t refCount = 0;
+    // Counted from the mixer's thread too: a streaming sound's pump reads
+    // the timeline's data there.
+    std::atomic<int32_t> refCount{0};
 
     // A new block {data, length, count 1, not owning} (system allocator).
     static SwfDataBlock* create(uint8_t* data, int32_t length);

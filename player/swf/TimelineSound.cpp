@@ -7,13 +7,14 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfStream.h"
+#include "player/swf/TagDispatchHost.h"
 
 namespace coreplayer {
 
-void startDefinedSound(CorePlayer& player, ScriptPlayer* movie, uint16_t id, SwfStream& stream, ScriptThread* timeline,
-                       int32_t version, const SoundXform* transform) {
-    SCharacter* sound = id && movie && !stream.error() ? movie->findCharacter(id) : nullptr;
-    const SoundData* record = sound && sound->kind == SCharacter::kSound ? sound->definedSound() : nullptr;
+void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, SwfStream& stream,
+                         ScriptThread* timeline, int32_t version, const SoundXform* transform)
+{
+    const SoundData* record = sound && sound->kind == SCharacter::kSound && !stream.error() ? sound->definedSound() : nullptr;
     if (!record)
         return;
     auto* channel = new CSoundChannel();
@@ -29,6 +30,29 @@ void startDefinedSound(CorePlayer& player, ScriptPlayer* movie, uint16_t id, Swf
     if (!stream.error())
         SoundMix::ensureAudioOutput().startChannel(channel, version);
     channel->release();
+}
+
+void startDefinedSound(CorePlayer& player, ScriptPlayer* movie, uint16_t id, SwfStream& stream, ScriptThread* timeline,
+                       int32_t version, const SoundXform* transform)
+{
+    SCharacter* sound = id && movie && !stream.error() ? movie->findCharacter(id) : nullptr;
+    startSoundCharacter(player, movie, sound, stream, timeline, version, transform);
+}
+
+void startTimelineSound(ScriptThread& thread, SwfStream& stream, bool byClass)
+{
+    ScriptPlayer* movie = thread.movie();
+    CorePlayer* player = movie ? movie->player() : nullptr;
+    if (!player || movie->soundsDisabled())
+        return;
+    if (!byClass) {
+        startDefinedSound(*player, movie, stream.readU16(), stream, &thread, movie->swfVersion(), nullptr);
+        return;
+    }
+    TagDispatchHost* host = movie->tagHost();
+    const char* className = movie->runsScript3() ? stream.readString() : nullptr;
+    SCharacter* sound = host && className ? host->characterForClassName(movie, className) : nullptr;
+    startSoundCharacter(*player, movie, sound, stream, &thread, movie->swfVersion(), nullptr);
 }
 
 } // namespace coreplayer

@@ -1,7 +1,7 @@
 #pragma once
 
 // A movie's defined sound started on the process mixer: by a timeline's
-// StartSound tag or by a button's state change.
+// StartSound or StartSound2 tag or by a button's state change.
 
 #include <cstdint>
 
@@ -11,13 +11,21 @@ class CorePlayer;
 class ScriptPlayer;
 class ScriptThread;
 class SwfStream;
+struct SCharacter;
 struct SoundXform;
 
-// The sound of the id in the movie, with the SOUNDINFO record at the
-// stream's position; nothing when the id names no sound or the record is
-// cut short. timeline: the timeline that starts it, whose display object's
-// sound transforms apply, or null. transform: a mix of its own, or null.
+// The sound record with the SOUNDINFO record at the stream's position;
+// nothing when the record is no sound or the info is cut short. timeline:
+// the timeline that starts it, whose display object's sound transforms
+// apply, or null. transform: a mix of its own, or null.
+void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, SwfStream& stream,
+                         ScriptThread* timeline, int32_t version, const SoundXform* transform);
+// The same for the sound of the id in the movie.
 void startDefinedSound(CorePlayer& player, ScriptPlayer* movie, uint16_t id, SwfStream& stream, ScriptThread* timeline,
                        int32_t version, const SoundXform* transform);
+// A timeline's StartSound tag (byClass false: the sound's id) or
+// StartSound2 tag (a class name, script movies only) at the stream's
+// position; nothing while the movie's sounds are disabled.
+void startTimelineSound(ScriptThread& thread, SwfStream& stream, bool byClass);
 
 } // namespace coreplayer

@@ -24,6 +24,8 @@ struct PlayerSoundState {
     SoundXform transform;
     // Every button's sounds, one value for all (read on the player's thread).
     SoundXform buttonTransform;
+    // Off: no timeline of the player starts its streaming sound.
+    std::atomic<bool> enabled{true};
     std::atomic<bool> paused{false};
     std::atomic<bool> muted{false};
     std::vector<CSoundChannel*> completedChannels;

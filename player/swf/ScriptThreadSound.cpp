@@ -1,0 +1,239 @@
+// A timeline's streaming sound: the format its SoundStreamHead gives, the
+// channel its first SoundStreamBlock starts, and the pump through which the
+// channel reads the timeline's blocks ahead of its frames.
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/media/CSoundChannel.h"
+#include "player/media/sound/SoundDecoder.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/swf/DefinitionTags.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptThread.h"
+#include "player/swf/TimelineSound.h"
+
+namespace coreplayer {
+
+namespace {
+
+enum PumpedTag : int {
+    kEndTag = 0,
+    kShowFrameTag = 1,
+    kDefineSoundTag = 14,
+    kStartSoundTag = 15,
+    kStreamBlockTag = 19,
+    kStartSound2Tag = 89,
+    kLoadedSoundTag = 1022,
+};
+
+// Without a player the pump waits this long for data to build up again.
+constexpr int32_t kDefaultLeadMs = 5000;
+// Frames to wait for when the movie gives no frame interval.
+constexpr int32_t kDefaultLeadFrames = 100;
+// The only codecs a stream may start with.
+constexpr int32_t kLastStreamCodec = kSoundCodecNellymoser;
+
+bool pumpChannel(CSoundChannel* channel)
+{
+    return static_cast<ScriptThread*>(channel->streamOwner)->pumpStreamSound();
+}
+
+bool isNellymoser(int32_t codec)
+{
+    return codec == kSoundCodecNellymoser16k || codec == kSoundCodecNellymoser8k || codec == kSoundCodecNellymoser;
+}
+
+} // namespace
+
+void ScriptThread::readStreamHead()
+{
+    StreamSoundState& state = *streamSoundState();
+    SoundData& format = state.format;
+    state.playbackFlags = m_stream.readU8();
+    format.format = m_stream.readU8();
+    format.sampleCount = m_stream.readU16();
+    format.data = nullptr;
+    format.dataLength = 0;
+    state.fromSoundLoad = m_movie && (m_movie->requestFlags() & ScriptPlayer::kRequestStreamSound);
+    format.samplesPerBlock = state.fromSoundLoad ? 0 : format.sampleCount;
+    format.seekSamples = soundCodec(format.format) == kSoundCodecMp3 ? m_stream.readU16() : 0;
+}
+
+void ScriptThread::startStreamSound()
+{
+    CorePlayer* player = m_movie ? m_movie->player() : nullptr;
+    StreamSoundState& state = *streamSoundState();
+    if (!player || !isPlaying() || m_movie->soundsDisabled() || !player->sound().enabled
+        || (state.format.format & 0xf0) > kLastStreamCodec)
+        return;
+    auto* channel = new CSoundChannel();
+    channel->addRef();
+    channel->player = player;
+    channel->sourceContext = channel->ownerContext = m_movie->securityContext();
+    channel->movie = m_movie;
+    channel->sound = &state.format;
+    // The sound's clock starts where the timeline stands.
+    const int32_t blockFrames = state.format.samplesPerBlock << soundRateShift(state.format.format);
+    channel->playedFrames = m_currentFrame < 1 ? 0 : m_currentFrame * blockFrames;
+    channel->fetchBlock = pumpChannel;
+    channel->streamOwner = this;
+    channel->timeline = this;
+    state.channel = channel;
+    player->streamSoundTimelines().add(this);
+    state.ended = false;
+    state.framesCounted = m_currentFrame;
+    // The pump reads this block again, from its header.
+    state.pumpPosition = m_stream.tagStart();
+    if (SoundMix::ensureAudioOutput().startChannel(channel, m_movie->swfVersion()))
+        return;
+    state.channel = nullptr;
+    channel->release();
+    player->streamSoundTimelines().remove(this);
+}
+
+void ScriptThread::stopStreamSound()
+{
+    if (!m_streamSound || !m_streamSound->channel)
+        return;
+    CSoundChannel* channel = m_streamSound->channel;
+    m_streamSound->channel = nullptr;
+    channel->stop();
+    channel->release();
+    if (CorePlayer* player = m_movie ? m_movie->player() : nullptr)
+        player->streamSoundTimelines().remove(this);
+    m_streamSound->resumePending = isMainTimeline();
+}
+
+void ScriptThread::resetStreamSound()
+{
+    if (!m_streamSound)
+        return;
+    stopStreamSound();
+    m_streamSound->playbackFlags = StreamSoundState::kDefaultPlaybackFlags;
+}
+
+// After the stream ran dry: a movie waits until the frames of the sound
+// buffer's lead have arrived past the pump, or all of it has; a loaded
+// sound file until the lead has passed since it ran dry.
+bool ScriptThread::streamResumeReady(const StreamSoundState& state) const
+{
+    const CorePlayer* player = m_movie->player();
+    const int32_t leadMs = player ? player->sound().bufferTime * 1000 : kDefaultLeadMs;
+    if (!state.fromSoundLoad) {
+        const double interval = m_movie->frameInterval();
+        const int32_t frames = interval > 0 ? static_cast<int32_t>(std::lround(leadMs / interval)) : kDefaultLeadFrames;
+        const bool allArrived = m_movie->declaredLength() >= 0 && m_movie->bytesLoaded() >= m_movie->declaredLength();
+        return allArrived || m_movie->framesLoaded() >= state.framesCounted + frames;
+    }
+    return !m_movie->streamStarved() || !player || player->soundClock() - m_movie->streamStarvedAt() >= leadMs;
+}
+
+bool ScriptThread::pumpStreamSound()
+{
+    StreamSoundState& state = *m_streamSound;
+    if (state.ended)
+        return false;
+    if (state.resumePending) {
+        if (!streamResumeReady(state))
+            return false;
+        state.resumePending = false;
+    }
+    SwfStream tags;
+    tags.shareBlock(m_stream.block());
+    for (;;) {
+        tags.setPosition(state.pumpPosition);
+        const int code = tags.readTagHeader(m_bytesLoaded, nullptr);
+        if (code == SwfStream::kTagIncomplete) {
+            CorePlayer* player = m_movie->player();
+            m_movie->noteStreamStarved(player ? player->soundClock() : 0);
+            state.resumePending = true;
+            return m_movie->declaredLength() >= 0 && m_movie->bytesLoaded() >= m_movie->declaredLength();
+        }
+        if (code == SwfStream::kTagBad) {
+            if (CorePlayer* player = m_movie->player())
+                player->setAborting(true);
+            return false;
+        }
+        state.pumpPosition = tags.tagEnd();
+        switch (code) {
+        case kEndTag:
+            state.ended = true;
+            return true;
+        case kShowFrameTag:
+            ++state.framesCounted;
+            return true;
+        case kDefineSoundTag:
+        case kLoadedSoundTag:
+            DefinitionTags::defineSound(*this, tags);
+            break;
+        case kStartSoundTag:
+        case kStartSound2Tag:
+            startTimelineSound(*this, tags, code == kStartSound2Tag);
+            break;
+        case kStreamBlockTag:
+            feedStreamBlock(tags);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The block at the stream's position becomes the channel's: its frame
+// count, and for MP3 the seek its header carries.
+void ScriptThread::feedStreamBlock(SwfStream& tag)
+{
+    StreamSoundState& state = *m_streamSound;
+    CSoundChannel& channel = *state.channel;
+    SoundData& format = state.format;
+    const int32_t codec = soundCodec(format.format);
+    if (isNellymoser(codec)) {
+        channel.blockAvailable = (tag.tagEnd() - tag.position()) * 4;
+    } else if (codec == kSoundCodecMp3) {
+        channel.blockAvailable = tag.readU16();
+        channel.gapFrames = static_cast<int16_t>(tag.readU16());
+        channel.gapPending = true;
+    } else {
+        channel.blockAvailable = format.sampleCount;
+    }
+    format.data = tag.data() ? tag.data() + tag.position() : nullptr;
+    format.dataLength = std::max(tag.tagEnd() - tag.position(), 0);
+    if (!channel.decoder) {
+        channel.position = 0;
+        return;
+    }
+    // The stream's latency seek is the MP3 skip below, not the decoder's own.
+    const int32_t latency = format.seekSamples;
+    format.seekSamples = 0;
+    channel.decoder->open(&format, (m_flags & kStreamResync) != 0, state.fromSoundLoad);
+    format.seekSamples = latency;
+    if (codec == kSoundCodecMp3)
+        skipStreamLatency(channel);
+}
+
+// After a resynchronisation the first MP3 block that holds frames drops the
+// seek its header gives; a negative seek leaves the skip to the next one.
+void ScriptThread::skipStreamLatency(CSoundChannel& channel)
+{
+    if (m_flags & kStreamResync) {
+        m_flags &= ~kStreamResync;
+        if (channel.blockAvailable > 0 || channel.gapFrames != 0)
+            m_flags |= kStreamSkipPending;
+        else
+            return;
+    }
+    if ((m_flags & kStreamSkipPending) && channel.blockAvailable > 0) {
+        m_flags &= ~kStreamSkipPending;
+        const int32_t seek = channel.gapFrames;
+        channel.blockAvailable -= seek;
+        if (seek > 0)
+            channel.decoder->decode(nullptr, seek, 0);
+        else if (seek < 0)
+            m_flags |= kStreamSkipPending;
+    }
+}
+
+} // namespace coreplayer
