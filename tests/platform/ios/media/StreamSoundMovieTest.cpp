@@ -1,0 +1,191 @@
+// Movies with a streaming sound played by the main program, headless, into
+// its WAV file: a PCM stream is heard sample for sample (past the first
+// mixer buffer, which fades in), an MP3 stream as ffmpeg decodes the MP3
+// frames of its blocks, each from the time of the frame whose block starts
+// it; and a timeline whose stream's blocks last twice its frame interval
+// keeps to the sound, not the timer.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+
+namespace coreplayer {
+namespace {
+
+constexpr int32_t kRate = 44100;
+// The mixer's first buffer of a stream rises from silence.
+constexpr size_t kFadeFrames = 1024;
+// The stream starts with the movie's third frame, at 10 frames a second:
+// the WAV's time zero is the first tick, after the first frame was built.
+constexpr size_t kStreamStart = kRate / 10 * 2;
+constexpr double kMinimumMp3Snr = 40;
+
+using Bytes = std::vector<uint8_t>;
+
+std::string streamMovie(const std::string& stream)
+{
+    std::string text = "movie version 8 size 40px 30px rate 10\nframe\nframe\n" + stream + "\n";
+    for (int i = 0; i < 11; ++i)
+        text += "frame\n";
+    return text;
+}
+
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bodies of the movie's stream blocks (uncompressed file), the MP3
+// blocks' sample count and seek left out.
+std::vector<Bytes> streamBlocks(const Bytes& movie, bool mp3)
+{
+    const int rectBits = movie[8] >> 3;
+    size_t at = 8 + (5 + 4 * size_t(rectBits) + 7) / 8 + 4;
+    std::vector<Bytes> blocks;
+    while (at + 2 <= movie.size()) {
+        const int word = movie[at] | movie[at + 1] << 8;
+        size_t length = word & 0x3f;
+        size_t body = at + 2;
+        if (length == 0x3f) {
+            length = movie[body] | movie[body + 1] << 8 | movie[body + 2] << 16 | size_t(movie[body + 3]) << 24;
+            body += 4;
+        }
+        if (word >> 6 == 19)
+            blocks.emplace_back(movie.begin() + std::ptrdiff_t(body + (mp3 ? 4 : 0)), movie.begin() + std::ptrdiff_t(body + length));
+        at = body + length;
+    }
+    return blocks;
+}
+
+std::vector<int16_t> littleEndianSamples(const Bytes& bytes, size_t step)
+{
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2 * step)
+        samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+    return samples;
+}
+
+// The left channel of a 16-bit stereo WAV file's data chunk.
+std::vector<int16_t> wavLeft(const std::filesystem::path& path)
+{
+    const Bytes bytes = readFile(path);
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0)
+            return littleEndianSamples(Bytes(bytes.begin() + std::ptrdiff_t(at + 8), bytes.end()), 2);
+        at += 8 + size;
+    }
+    ADD_FAILURE() << path << " holds no data chunk";
+    return {};
+}
+
+class StreamSoundMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::path(::testing::TempDir()) / ("stream-sound-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    Bytes build(const std::string& text)
+    {
+        return swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("stream.swfd", text, folder).movie);
+    }
+    // The program's output of the run; the WAV file it wrote lies in the folder.
+    std::string play(const Bytes& movie, int32_t ticks)
+    {
+        const std::filesystem::path file = folder / "stream.swf";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+        const std::filesystem::path log = folder / "vyr.log";
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --verbose --frames " + std::to_string(ticks)
+                                    + " --audio-wav " + (folder / "sound.wav").string() + " " + file.string() + " >"
+                                    + log.string() + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const Bytes output = readFile(log);
+        return std::string(output.begin(), output.end());
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(StreamSoundMovieTest, APcmStreamIsHeardSampleForSampleFromItsFrame)
+{
+    const Bytes movie = build(streamMovie("stream pcm wave saw freq 441 amplitude 12000 rate 44100 samples 44100"));
+    play(movie, 150);
+    Bytes pcm;
+    for (const Bytes& block : streamBlocks(movie, false))
+        pcm.insert(pcm.end(), block.begin(), block.end());
+    const std::vector<int16_t> sent = littleEndianSamples(pcm, 1);
+    ASSERT_EQ(sent.size(), size_t(kRate));
+    const std::vector<int16_t> heard = wavLeft(folder / "sound.wav");
+    ASSERT_GE(heard.size(), kStreamStart + sent.size());
+    for (size_t i = 0; i < kStreamStart; ++i)
+        ASSERT_EQ(heard[i], 0) << "before the stream, at " << i;
+    for (size_t i = kFadeFrames; i < sent.size(); ++i)
+        ASSERT_EQ(heard[kStreamStart + i], sent[i]) << i;
+}
+
+TEST_F(StreamSoundMovieTest, AnMp3StreamIsHeardAsFfmpegDecodesItsFrames)
+{
+    const Bytes movie = build(streamMovie("stream mp3 kbps 128 wave sine freq 441 amplitude 12000 rate 44100 channels 2 samples 44100"));
+    play(movie, 150);
+    const std::filesystem::path frames = folder / "blocks.mp3";
+    {
+        std::ofstream out(frames, std::ios::binary);
+        for (const Bytes& block : streamBlocks(movie, true))
+            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    }
+    const std::filesystem::path decoded = folder / "ffmpeg.raw";
+    const std::string command = "ffmpeg -v error -y -f mp3 -i " + frames.string() + " -f s16le -acodec pcm_s16le -ac 2 " + decoded.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<int16_t> judge = littleEndianSamples(readFile(decoded), 2);
+    ASSERT_GE(judge.size(), size_t(kRate));
+    const std::vector<int16_t> heard = wavLeft(folder / "sound.wav");
+    ASSERT_GE(heard.size(), kStreamStart + size_t(kRate));
+    double signal = 0;
+    double noise = 0;
+    for (size_t i = kFadeFrames; i < size_t(kRate); ++i) {
+        signal += double(judge[i]) * judge[i];
+        noise += double(heard[kStreamStart + i] - judge[i]) * (heard[kStreamStart + i] - judge[i]);
+    }
+    EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), kMinimumMp3Snr);
+}
+
+// Frames at 20 a second over blocks of a tenth of a second each: the
+// timeline keeps to its sound's 10 frames a second while the stream lasts.
+TEST_F(StreamSoundMovieTest, TheTimelineFollowsItsStreamNotTheTimer)
+{
+    const std::string silentBlock = "stream_block hex:" + std::string(size_t(kRate / 10) * 4, '0') + "\nframe\n";
+    std::string text = "movie version 8 size 40px 30px rate 20\nframe\nstream_head playback 14 format 62 samples 4410\n";
+    for (int i = 0; i < 60; ++i)
+        text += silentBlock;
+    // Two seconds of ticks at 60 a second: about 20 frames by the sound, 40 by the timer.
+    const std::string output = play(build(text), 120);
+    const size_t at = output.find(" frames advanced");
+    ASSERT_NE(at, std::string::npos) << output;
+    const size_t from = output.rfind(' ', at - 1);
+    const int advanced = std::atoi(output.substr(from + 1, at - from - 1).c_str());
+    EXPECT_GE(advanced, 17);
+    EXPECT_LE(advanced, 23);
+}
+
+} // namespace
+} // namespace coreplayer
