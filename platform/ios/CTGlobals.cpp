@@ -10,6 +10,8 @@
 #include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/media/NellymoserAvKit.h"
+#include "platform/ios/media/SorensonSparkKit.h"
+#include "platform/ios/media/Vp6AvKit.h"
 #include "host/uikit/DeviceProfile.h"
 #include "platform/ios/sensors/CTDeviceServices.h"
 #include "platform/ios/text/DeviceFonts.h"
@@ -103,6 +105,11 @@ void CTGlobals::install()
     // the player's own.
     static coreplayer::NellymoserAvKit nellymoser;
     coreplayer::NellymoserKit::install(&nellymoser);
+    // Sorenson and VP6 video through the same libraries.
+    static coreplayer::SorensonSparkKit sorenson;
+    coreplayer::SorensonKit::install(&sorenson);
+    static coreplayer::Vp6AvKit vp6;
+    coreplayer::Vp6Kit::install(&vp6);
     static PlatformAudioDecoders decoders;
     coreplayer::SoundMix::installPlatformDecoders(&decoders);
 }

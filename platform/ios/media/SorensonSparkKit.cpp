@@ -15,8 +15,9 @@ void SorensonSparkKit::acquireSharedTables() {
 }
 
 void SorensonSparkKit::releaseSharedTables() {
-    if (m_tableUsers > 0)
-        --m_tableUsers;
+    int32_t users = m_tableUsers.load();
+    while (users > 0 && !m_tableUsers.compare_exchange_weak(users, users - 1)) {
+    }
 }
 
 // libavcodec's decoders own their buffers: none are shared to give up.

@@ -2,6 +2,7 @@
 
 // The platform's Sorenson H.263 kit over libavcodec.
 
+#include <atomic>
 #include <cstdint>
 
 #include "player/media/video/SorensonKit.h"
@@ -15,11 +16,12 @@ public:
     void releaseSharedTables() override;
     int32_t releaseSharedBuffers() override;
 
-    int32_t sharedTableUsers() const { return m_tableUsers; }
+    int32_t sharedTableUsers() const { return m_tableUsers.load(); }
 
 private:
-    // Callers hold the owner's codec lock.
-    int32_t m_tableUsers = 0;
+    // The stream decoders count under their codec lock, the components
+    // under none: the count is the kit's only shared state, so it is atomic.
+    std::atomic<int32_t> m_tableUsers{0};
 };
 
 } // namespace coreplayer

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/ios/media/SorensonSparkKit.h"
 #include "player/media/video/SorensonFrame.h"
 #include "player/media/video/VideoDecoderDoubles.h"
@@ -76,6 +78,27 @@ TEST_F(SorensonStream, APictureOfAnotherSizeMakesAFrameOfItsSizeAndDecodesAgain)
     ASSERT_EQ(decoder->feed(testing::videoMessage(larger[0].body, 0)), 1);
     ASSERT_EQ(decoder->takeOutput(&record), 1);
     expectPicture(record, testing::readFixture("sorenson-72x40.yuv"), 0, 72, 40);
+}
+
+// Components count the kit's table users without the stream decoders'
+// codec lock: counts from two threads at once add up.
+TEST(SorensonSparkKit, TableUsersCountedFromTwoThreadsAddUp) {
+    SorensonSparkKit kit;
+    constexpr int kRounds = 20000;
+    auto churn = [&kit] {
+        for (int i = 0; i < kRounds; ++i) {
+            kit.acquireSharedTables();
+            kit.acquireSharedTables();
+            kit.releaseSharedTables();
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(kit.sharedTableUsers(), 2 * kRounds);
+    for (int i = 0; i < 2 * kRounds + 5; ++i)
+        kit.releaseSharedTables();
+    EXPECT_EQ(kit.sharedTableUsers(), 0);
 }
 
 } // namespace
