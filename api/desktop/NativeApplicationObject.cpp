@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "api/ApiIndices.h"
+#include "api/display/MenuObject.h"
 #include "api/display/NativeWindowObject.h"
 #include "api/display/StageObject.h"
 #include "api/events/EventObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "host/menu/Menu.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ZephylKey.h"
@@ -94,7 +96,7 @@ NativeApplicationObject::NativeApplicationObject(razuvez::DispatchTable* dispatc
 NativeApplicationObject::~NativeApplicationObject()
 {
     for (razuvez::VmObject** slot : {&m_queuedEvents, &m_replays, &m_networkChangeTimer, &m_presenceTimer,
-                                     &m_descriptor, &m_networkChangeClosure})
+                                     &m_descriptor, &m_networkChangeClosure, &m_menuBar})
         TVgc::GC::clearRCSlot(slot);
     TVgc::GC::clearRCSlot(&m_applicationVersion);
 }
@@ -103,7 +105,8 @@ bool NativeApplicationObject::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     EventDispatcherObject::gcTrace(gc, cursor);
     for (razuvez::VmObject* held :
-         {m_queuedEvents, m_replays, m_networkChangeTimer, m_presenceTimer, m_descriptor, m_networkChangeClosure})
+         {m_queuedEvents, m_replays, m_networkChangeTimer, m_presenceTimer, m_descriptor, m_networkChangeClosure,
+          m_menuBar})
         gc->markReference(held);
     gc->markReference(m_applicationVersion);
     return false;
@@ -264,7 +267,12 @@ void NativeApplicationObject::exit(NativeApplicationObject*, int32_t errorCode, 
 
 int32_t NativeApplicationObject::timeSinceLastUserInput(NativeApplicationObject*, razuvez::MethodEnv*) { return -1; }
 
-razuvez::VmObject* NativeApplicationObject::menu(NativeApplicationObject*, razuvez::MethodEnv*) { return nullptr; }
+razuvez::VmObject* NativeApplicationObject::menu(NativeApplicationObject* self, razuvez::MethodEnv* env)
+{
+    if (!self->m_menuBar)
+        self->store(&self->m_menuBar, MenuObject::scriptMenuOf(env->toplevel(), std::make_shared<host::Menu>()));
+    return self->m_menuBar;
+}
 
 void NativeApplicationObject::setMenu(NativeApplicationObject*, razuvez::VmObject*, razuvez::MethodEnv*) {}
 

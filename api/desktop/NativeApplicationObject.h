@@ -90,8 +90,9 @@ public:
     static void exit(NativeApplicationObject* self, int32_t errorCode, razuvez::MethodEnv* env);
     // The device tells no time since the last input: -1.
     static int32_t timeSinceLastUserInput(NativeApplicationObject* self, razuvez::MethodEnv* env);
-    // The application's platform peer on this system has no menu: it
-    // answers none and keeps none.
+    // The menu of the application's menu bar, which nothing shows here: the
+    // same NativeMenu every read, over an empty platform menu. Setting one
+    // keeps nothing.
     static razuvez::VmObject* menu(NativeApplicationObject* self, razuvez::MethodEnv* env);
     static void setMenu(NativeApplicationObject* self, razuvez::VmObject* menu, razuvez::MethodEnv* env);
     // Where the platform starts applications at login the runtime is asked
@@ -255,6 +256,8 @@ private:
     razuvez::VmObject* m_presenceTimer = nullptr;
     razuvez::VmObject* m_descriptor = nullptr;
     razuvez::VmObject* m_networkChangeClosure = nullptr;
+    // The menu bar's script menu, made on the first read.
+    razuvez::VmObject* m_menuBar = nullptr;
     razuvez::String* m_applicationVersion = nullptr;
     std::unique_ptr<PlatformApplication> m_platformApplication;
     bool m_platformApplicationAsked = false;

@@ -1,11 +1,14 @@
 // The script halves of NativeMenu and NativeMenuItem: on this platform a
-// menu holds no items, an item keeps none of its properties, and neither
-// dispatches events.
+// menu lists no items and an item keeps none of its properties; their
+// native parts (MenuObject, MenuItemObject) pair them with the platform's
+// menus and deliver what the platform reports.
 
 #include <cstdint>
 
 #include "api/ApiIndices.h"
 #include "api/display/FixedAnswer.h"
+#include "api/display/MenuItemObject.h"
+#include "api/display/MenuObject.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -47,8 +50,10 @@ VmObject* cloneMenuItem(VmObject*, razuvez::MethodEnv* env)
 
 String* menuItemText(VmObject*, razuvez::MethodEnv* env) { return env->core()->internCString(kMenuItemText); }
 
-Atom menuItemInstanceInit(VmObject* self, String*, bool, razuvez::MethodEnv* env)
+// The label and separator flag go to the platform item when it is made.
+Atom menuItemInstanceInit(VmObject* self, String* label, bool isSeparator, razuvez::MethodEnv* env)
 {
+    static_cast<MenuItemObject*>(self)->initialise(label, isSeparator);
     return superOnlyInstanceInit(self, env);
 }
 
@@ -111,6 +116,12 @@ const ApiBindings kNativeMenuBindings{
         compiled<&fixedAnswer<bool, false, VmObject*>>(methods::zephyl_display_NativeMenuItem_willPerformKeyEquivalent),
         compiled<&fixedAnswer<bool, false, VmObject*, int32_t>>(
             methods::zephyl_display_NativeMenuItem_performKeyEquivalent),
+    },
+    {
+        razuvez::builtin::classBinding<&createClassWithInstances<&MenuObject::createInstance>, razuvez::ClassClosure,
+                                       MenuObject>(classes::zephyl_display_NativeMenu),
+        razuvez::builtin::classBinding<&createClassWithInstances<&MenuItemObject::createInstance>,
+                                       razuvez::ClassClosure, MenuItemObject>(classes::zephyl_display_NativeMenuItem),
     }};
 
 } // namespace

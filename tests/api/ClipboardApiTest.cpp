@@ -493,21 +493,7 @@ TEST_F(ClipboardApiTest, TheGeneralClipboardIsTheDesktopsUnderADisplay)
     host::Clipboard::install(&board);
 }
 
-class WorkerClipboardApiTest : public ClipboardApiTest {
-protected:
-    CorePlayer* makePlayer() override
-    {
-        primordial = globals->createPlatformPlayer(gc);
-        return hostPlayer = new HostPagePlayer(globals.get(), gc, primordial);
-    }
-    void TearDown() override
-    {
-        delete primordial;
-        ClipboardApiTest::TearDown();
-    }
-
-    CorePlayer* primordial = nullptr;
-};
+using WorkerClipboardApiTest = OnWorkerPlayer<ClipboardApiTest>;
 
 TEST_F(WorkerClipboardApiTest, AWorkerHasNoClipboard)
 {

@@ -149,7 +149,7 @@ TEST_F(NativeApplicationApiTest, OnAPhoneTheDesktopFeaturesTakeTheirUnsupportedA
     const std::pair<const char*, const char*> values[] = {
         {"autoExit", "true"},
         {"startAtLogin", "false"},
-        {"menu", "null"},
+        {"menu", "[object NativeMenu]"},
         {"icon", "null"},
         {"timeSinceLastUserInput", "-1"},
         {"isCompiledAOT", "true"},
@@ -165,8 +165,10 @@ TEST_F(NativeApplicationApiTest, OnAPhoneTheDesktopFeaturesTakeTheirUnsupportedA
     EXPECT_EQ(getAs(application, app, "autoExit"), "true") << "the platform ends the application itself";
     EXPECT_EQ(setAs(application, app, "startAtLogin", razuvez::trueAtom), "undefined");
     EXPECT_EQ(getAs(application, app, "startAtLogin"), "false");
+    const Atom menuBar = get(app, "menu");
+    EXPECT_EQ(get(app, "menu"), menuBar) << "one menu for the menu bar";
     EXPECT_EQ(setAs(application, app, "menu", constructAs(application, classes::zephyl_display_NativeMenu, {})), "undefined");
-    EXPECT_EQ(getAs(application, app, "menu"), "null");
+    EXPECT_EQ(get(app, "menu"), menuBar) << "a menu set is not kept";
     for (const char* name : {"supportsDefaultApplication", "supportsStartAtLogin"})
         EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name;
     EXPECT_EQ(setAs(application, app, "executeInBackground", razuvez::trueAtom), "undefined");
@@ -203,21 +205,7 @@ TEST_F(NativeApplicationApiTest, TheIdleThresholdTakesFiveSecondsToADay)
 }
 
 // The application object of a worker's core: its player is not its own root.
-class WorkerNativeApplicationApiTest : public NativeApplicationApiTest {
-protected:
-    CorePlayer* makePlayer() override
-    {
-        primordial = globals->createPlatformPlayer(gc);
-        return hostPlayer = new HostPagePlayer(globals.get(), gc, primordial);
-    }
-    void TearDown() override
-    {
-        delete primordial;
-        NativeApplicationApiTest::TearDown();
-    }
-
-    CorePlayer* primordial = nullptr;
-};
+using WorkerNativeApplicationApiTest = OnWorkerPlayer<NativeApplicationApiTest>;
 
 TEST_F(WorkerNativeApplicationApiTest, AWorkersSettersChangeNothingAndItSupportsNoDesktopFeature)
 {

@@ -129,4 +129,23 @@ protected:
     std::optional<MessageTexts> texts;
 };
 
+// The fixture's calls made on a worker's player: a primordial player
+// stands behind it as its root.
+template <typename Fixture>
+class OnWorkerPlayer : public Fixture {
+protected:
+    CorePlayer* makePlayer() override
+    {
+        primordial = this->globals->createPlatformPlayer(this->gc);
+        return this->hostPlayer = new HostPagePlayer(this->globals.get(), this->gc, primordial);
+    }
+    void TearDown() override
+    {
+        delete primordial;
+        Fixture::TearDown();
+    }
+
+    CorePlayer* primordial = nullptr;
+};
+
 } // namespace coreplayer::api
