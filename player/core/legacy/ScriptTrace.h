@@ -1,6 +1,7 @@
 #pragma once
 
-// Where a trace line of the older engine goes: to the platform's log when
+// Where a trace line of either engine goes (the script VM's through its
+// core's console): to the platform's log when
 // the settings file turns trace or error output on, to a connected
 // telemetry session as the string value ".trace", and always to the
 // debugger hook, which drops it without a session. Each may be absent.

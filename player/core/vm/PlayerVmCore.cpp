@@ -7,6 +7,7 @@
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/core/vm/ApiLibrary.h"
+#include "player/core/vm/PlayerConsoleStream.h"
 #include "player/core/vm/PinnedApiClasses.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
@@ -67,6 +68,7 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
         m_debuggerAgent = std::make_unique<PlayerDebuggerAgent>(this);
         setDebugger(m_debuggerAgent.get());
     }
+    setConsoleStream(new (player->gc()) PlayerConsoleStream(player));
     m_constantStrings.internAll(this);
     gc()->policy().setThreshold(kCollectorLowerThresholdPages);
     m_overflowRecord = razuvez::ExceptionRecord::create(this, getErrorMessage(kErrStackOverflow)->toAtom());
