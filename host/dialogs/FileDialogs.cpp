@@ -1,6 +1,10 @@
 #include "host/dialogs/FileDialogs.h"
 
 #include <atomic>
+#include <cstdint>
+#include <sstream>
+
+#include "host/foundation/InputFile.h"
 
 namespace host {
 
@@ -36,6 +40,41 @@ FileDialogs& FileDialogs::current()
 void FileDialogs::install(FileDialogs* dialogs)
 {
     g_installed.store(dialogs);
+}
+
+std::unique_ptr<ScriptedFileDialogs> ScriptedFileDialogs::parse(const std::string& text, std::string* error)
+{
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    std::istringstream lines(text);
+    std::string line;
+    for (int32_t number = 1; std::getline(lines, line); ++number) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        const size_t space = line.find(' ', start);
+        const std::string word = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        const std::string path = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const bool pathWanted = word != "cancel";
+        if (pathWanted == path.empty() || (word != "open" && word != "save" && word != "directory" && pathWanted)) {
+            if (error)
+                *error = "line " + std::to_string(number) + ": not an answer: " + line;
+            return nullptr;
+        }
+        if (word == "open")
+            dialogs->answerOpen({path});
+        else if (word == "save")
+            dialogs->answerSave(path);
+        else if (word == "directory")
+            dialogs->answerDirectory(path);
+        else
+            dialogs->cancelNext();
+    }
+    return dialogs;
+}
+
+std::unique_ptr<ScriptedFileDialogs> ScriptedFileDialogs::load(const std::string& path, std::string* error)
+{
+    return loadInputScript<ScriptedFileDialogs>(path, error);
 }
 
 void ScriptedFileDialogs::answerOpen(std::vector<std::string> paths)

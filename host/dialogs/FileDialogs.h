@@ -7,6 +7,7 @@
 // A test installs ScriptedFileDialogs to play the user.
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +59,15 @@ public:
         std::string initialPath;
         std::vector<DialogFilter> filters;
     };
+
+    // The answers of a dialogs file, one a line in the order the dialogs
+    // come: "open PATH", "save PATH", "directory PATH" or "cancel" (the next
+    // open and save dialogs end with nothing chosen); a path is the rest of
+    // its line. Blank lines and lines led by '#' say nothing. Null, with
+    // "line N: why: LINE" in error, for any other line.
+    static std::unique_ptr<ScriptedFileDialogs> parse(const std::string& text, std::string* error);
+    // The file read whole and parsed; null, with "PATH: why" in error.
+    static std::unique_ptr<ScriptedFileDialogs> load(const std::string& path, std::string* error);
 
     void answerOpen(std::vector<std::string> paths);
     void answerSave(std::string path);

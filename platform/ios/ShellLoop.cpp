@@ -100,10 +100,11 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
             else
                 options.error = arg + " needs a folder";
         } else if (arg == "--automation-config" || arg == "--touches" || arg == "--motion" || arg == "--pads"
-                   || arg == "--audio-wav") {
+                   || arg == "--dialogs" || arg == "--audio-wav") {
             std::string& file = arg == "--touches"     ? options.touchesFile
                                 : arg == "--motion"    ? options.motionFile
                                 : arg == "--pads"      ? options.padsFile
+                                : arg == "--dialogs"   ? options.dialogsFile
                                 : arg == "--audio-wav" ? options.audioWavFile
                                                        : options.automationConfigFile;
             if (i + 1 < argc && argv[i + 1][0] != '\0')

@@ -52,6 +52,9 @@ struct ShellOptions {
     // Game pads attached, pressed and detached, one action a line, timed
     // like the touches; empty for none.
     std::string padsFile;
+    // The user's answers to the file dialogs, one a line in the order the
+    // dialogs come; empty for the phone's, which show none.
+    std::string dialogsFile;
     // The sound plays into this WAV file instead of the device; empty for
     // the device.
     std::string audioWavFile;
@@ -66,7 +69,7 @@ struct ShellOptions {
 };
 
 // "vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--audio-wav FILE]
+// [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--dialogs FILE] [--audio-wav FILE]
 // [--render-mode gpu|direct|cpu]
 // [--verbose] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);

@@ -43,6 +43,7 @@
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/stage/TouchScript.h"
 #include "host/clipboard/SdlClipboard.h"
+#include "host/dialogs/FileDialogs.h"
 #include "host/runloop/VirtualClock.h"
 #include "host/runloop/VirtualRunLoop.h"
 #include "host/stage/StageDevice.h"
@@ -59,6 +60,7 @@
 #include "platform/ios/GamePadsDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/TextLinesDemo.h"
+#include "platform/ios/UploadDemo.h"
 #include "platform/ios/XmlSocketDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
@@ -192,7 +194,7 @@ void installCompiledBlocks()
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
                vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
-               vyr::game::bindGameScripts()};
+               vyr::bindUploadDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
@@ -527,7 +529,8 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--audio-wav FILE] "
+                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--dialogs FILE] "
+                     "[--audio-wav FILE] "
                      "[--render-mode gpu|direct|cpu] [--verbose] [content]\n",
                      options.error.c_str());
         return 2;
@@ -565,6 +568,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vyr: %s\n", error.c_str());
             return 2;
         }
+    }
+    // The dialogs answer as the file says until the process ends.
+    std::unique_ptr<host::ScriptedFileDialogs> dialogs;
+    if (!options.dialogsFile.empty()) {
+        std::string error;
+        dialogs = host::ScriptedFileDialogs::load(options.dialogsFile, &error);
+        if (!dialogs) {
+            std::fprintf(stderr, "vyr: %s\n", error.c_str());
+            return 2;
+        }
+        host::FileDialogs::install(dialogs.get());
     }
     if (options.headless)
         installHeadlessLoop();

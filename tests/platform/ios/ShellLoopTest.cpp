@@ -194,6 +194,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* motion = "";
         bool verbose = false;
         const char* pads = "";
+        const char* dialogs = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -211,6 +212,9 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--motion", ""}, false, -1, -1, "", "--motion needs a file"},
         {{"--pads", "press.pads", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "", "", false, "press.pads"},
         {{"--pads"}, false, -1, -1, "", "--pads needs a file"},
+        {{"--dialogs", "user.dialogs", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "", "", false, "",
+         "user.dialogs"},
+        {{"--dialogs"}, false, -1, -1, "", "--dialogs needs a file"},
         {{"--audio-wav", "out.wav", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "out.wav"},
         {{"--audio-wav", ""}, false, -1, -1, "", "--audio-wav needs a file"},
         {{"--render-mode", "gpu", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "gpu"},
@@ -252,6 +256,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.motionFile, c.motion) << line;
         EXPECT_EQ(options.verbose, c.verbose) << line;
         EXPECT_EQ(options.padsFile, c.pads) << line;
+        EXPECT_EQ(options.dialogsFile, c.dialogs) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
