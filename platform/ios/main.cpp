@@ -60,6 +60,7 @@
 #include "platform/ios/GamePadsDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/TextLinesDemo.h"
+#include "platform/ios/GlobalizationDemo.h"
 #include "platform/ios/UploadDemo.h"
 #include "platform/ios/XmlSocketDemo.h"
 #include "platform/ios/ShellLoop.h"
@@ -194,7 +195,7 @@ void installCompiledBlocks()
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
                vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
-               vyr::bindUploadDemo(), vyr::game::bindGameScripts()};
+               vyr::bindUploadDemo(), vyr::bindGlobalizationDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
