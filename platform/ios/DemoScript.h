@@ -1,7 +1,8 @@
 #pragma once
 
 // What the demo movies' compiled code says often: a text as a script
-// string, and a method of an object heard for an event type.
+// string, a method of an object heard for an event type, a trace and the
+// application's end.
 
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
@@ -20,6 +21,19 @@ inline void listen(razuvez::CompiledFrame& frame, razuvez::Atom target, const ch
 {
     frame.callProperty(frame.publicName("addEventListener"), target, text(frame, type),
                        frame.getProperty(frame.publicName(method), self));
+}
+
+// trace(line)
+inline void trace(razuvez::CompiledFrame& frame, razuvez::Atom line)
+{
+    frame.call(frame.getLex(frame.publicName("trace")), razuvez::nullObjectAtom, line);
+}
+
+// NativeApplication.nativeApplication.exit()
+inline void exitApplication(razuvez::CompiledFrame& frame)
+{
+    const razuvez::Atom applicationClass = frame.getLex(frame.packageName("zephyl.desktop", "NativeApplication"));
+    frame.callProperty(frame.publicName("exit"), frame.getProperty(frame.publicName("nativeApplication"), applicationClass));
 }
 
 } // namespace vyr::demoscript

@@ -23,15 +23,11 @@ using razuvez::MethodEnv;
 using razuvez::VmObject;
 
 using demoscript::text;
+using demoscript::trace;
 
 Atom globalizationClass(CompiledFrame& frame, const char* name)
 {
     return frame.getLex(frame.packageName("zephyl.globalization", name));
-}
-
-void trace(CompiledFrame& frame, Atom line)
-{
-    frame.call(frame.getLex(frame.publicName("trace")), razuvez::nullObjectAtom, line);
 }
 
 // public function GlobalizationDemo():
@@ -53,9 +49,7 @@ Atom demoConstruct(VmObject* self, MethodEnv* env)
                                        text(frame, "short"));
     const Atom date = frame.construct(frame.getLex(frame.publicName("Date")), frame.toAtom(kGlobalizationDemoTime));
     trace(frame, frame.callProperty(frame.publicName("formatUTC"), dates, date));
-    const Atom applicationClass = frame.getLex(frame.packageName("zephyl.desktop", "NativeApplication"));
-    frame.callProperty(frame.publicName("exit"),
-                       frame.getProperty(frame.publicName("nativeApplication"), applicationClass));
+    demoscript::exitApplication(frame);
     return razuvez::undefinedAtom;
 }
 

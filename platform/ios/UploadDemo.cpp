@@ -30,11 +30,8 @@ using demoscript::text;
 void traceAndExit(CompiledFrame& frame, const char* lead, Atom what)
 {
     razuvez::VmCore* core = frame.core();
-    frame.call(frame.getLex(frame.publicName("trace")), razuvez::nullObjectAtom,
-               frame.toAtom(core->concatStrings(core->internCString(lead), frame.toString(what))));
-    const Atom applicationClass = frame.getLex(frame.packageName("zephyl.desktop", "NativeApplication"));
-    frame.callProperty(frame.publicName("exit"),
-                       frame.getProperty(frame.publicName("nativeApplication"), applicationClass));
+    demoscript::trace(frame, frame.toAtom(core->concatStrings(core->internCString(lead), frame.toString(what))));
+    demoscript::exitApplication(frame);
 }
 
 // public function UploadDemo(): file = new FileReference(), heard for the

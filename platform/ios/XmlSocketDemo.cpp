@@ -124,11 +124,8 @@ Atom demoTick(VmObject* self, VmObject*, MethodEnv* env)
     const Atom demo = self->toAtom();
     const int32_t left = frame.toInt32(frame.getProperty(frame.publicName("framesLeft"), demo)) - 1;
     frame.setProperty(frame.publicName("framesLeft"), demo, frame.toAtom(left));
-    if (left != 0)
-        return razuvez::undefinedAtom;
-    const Atom applicationClass = frame.getLex(frame.packageName("zephyl.desktop", "NativeApplication"));
-    frame.callProperty(frame.publicName("exit"),
-                       frame.getProperty(frame.publicName("nativeApplication"), applicationClass));
+    if (left == 0)
+        demoscript::exitApplication(frame);
     return razuvez::undefinedAtom;
 }
 
