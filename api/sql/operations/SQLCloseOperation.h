@@ -1,0 +1,24 @@
+#pragma once
+
+// Closes the handle the connection gave up: a transaction left open is
+// rolled back for content of SWF version 10 and later and committed for
+// older content; the statements bound to the connection were released
+// before. Its delivery ends the connection's closing state.
+
+#include "api/sql/operations/SQLOperation.h"
+
+namespace coreplayer::api {
+
+class SQLCloseOperation final : public SQLOperation {
+public:
+    SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder, sqlite3* db);
+
+protected:
+    void work(sqlite3** db) override;
+    void deliver() override;
+
+private:
+    sqlite3* m_closeDb;
+};
+
+} // namespace coreplayer::api

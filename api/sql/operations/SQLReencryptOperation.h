@@ -1,0 +1,22 @@
+#pragma once
+
+// Seals the connection's database under a new key. A database that is not
+// encrypted answers 102, which reaches script as error 3143.
+
+#include "api/sql/operations/SQLOperation.h"
+#include "player/storage/sql/PageCipher.h"
+
+namespace coreplayer::api {
+
+class SQLReencryptOperation final : public SQLOperation {
+public:
+    SQLReencryptOperation(SQLConnectionObject* connection, ResponderObject* responder, const PageCipher::Key& key);
+
+protected:
+    void work(sqlite3** db) override;
+
+private:
+    PageCipher::Key m_key;
+};
+
+} // namespace coreplayer::api
