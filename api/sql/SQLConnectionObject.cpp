@@ -7,6 +7,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/library/CallerSupport.h"
 #include "api/sql/SQLDelivery.h"
+#include "api/sql/SQLStatementObject.h"
 #include "api/sql/operations/SQLAttachOperation.h"
 #include "api/sql/operations/SQLCloseOperation.h"
 #include "api/sql/operations/SQLOpenOperation.h"
@@ -92,8 +93,15 @@ SQLConnectionObject::~SQLConnectionObject()
 {
     if (m_currentOperation)
         m_currentOperation->detach();
+    if (m_synchronous && m_db)
+        releaseStatements();
     if (m_synchronous)
         closeAsCollected();
+    for (SQLStatementObject* statement : m_statements) {
+        statement->cancelExecution();
+        statement->unbind();
+    }
+    m_statements.clear();
     m_db = nullptr;
     m_schemaResults = nullptr;
     m_pendingSchemaResult = nullptr;
@@ -134,6 +142,30 @@ razuvez::ArrayObject* SQLConnectionObject::savepoints()
     if (!m_savepoints)
         TVgc::GC::writeBarrierRC(gc(), this, &m_savepoints, razuvez::ArrayClass::of(toplevel())->newArray(0));
     return m_savepoints;
+}
+
+// ---- Statements -------------------------------------------------------------------------
+
+void SQLConnectionObject::bindStatement(SQLStatementObject* statement)
+{
+    if (std::find(m_statements.begin(), m_statements.end(), statement) == m_statements.end())
+        m_statements.push_back(statement);
+}
+
+void SQLConnectionObject::unbindStatement(SQLStatementObject* statement) { std::erase(m_statements, statement); }
+
+void SQLConnectionObject::releaseStatements()
+{
+    for (SQLStatementObject* statement : m_statements) {
+        statement->releasePrepared();
+        statement->setComplete(true);
+    }
+}
+
+void SQLConnectionObject::requirePreparing()
+{
+    for (SQLStatementObject* statement : m_statements)
+        statement->requirePreparing();
 }
 
 // ---- Running operations ---------------------------------------------------------------
@@ -263,6 +295,7 @@ void SQLConnectionObject::internalSetColumnNameStyle(SQLConnectionObject* self, 
     if (sqlite3_exec(self->m_db, first.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(self->m_db, second.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         env->toplevel()->throwArgumentError(kErrInvalidParameter);
+    self->requirePreparing();
 }
 
 void SQLConnectionObject::internalSetCacheSize(SQLConnectionObject* self, uint32_t value, MethodEnv*)
@@ -353,7 +386,14 @@ void SQLConnectionObject::internalClose(SQLConnectionObject* self, ResponderObje
 {
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_schemaResults,
                              razuvez::ArrayClass::of(self->toplevel())->newArray(0));
-    auto* operation = new SQLCloseOperation(self, responder, self->m_db);
+    // The close finalizes what the statements held, after the operations
+    // queued before it.
+    std::vector<sqlite3_stmt*> prepared;
+    for (SQLStatementObject* statement : self->m_statements) {
+        if (sqlite3_stmt* taken = statement->takePrepared())
+            prepared.push_back(taken);
+    }
+    auto* operation = new SQLCloseOperation(self, responder, self->m_db, std::move(prepared));
     self->m_closePending = true;
     self->m_db = nullptr;
     self->queueOrRun(operation);
@@ -448,10 +488,13 @@ void SQLConnectionObject::internalCancel(SQLConnectionObject* self, ResponderObj
     if (self->m_db)
         sqlite3_interrupt(self->m_db);
     if (SQLWorkManager* manager = self->workManager(false)) {
+        for (SQLStatementObject* statement : self->m_statements)
+            statement->cancelExecution();
         manager->requestCancel(std::unique_ptr<SQLWorkManager::CancelNotice>(new
                                                                                  SQLCancelNotice(self, responder)));
         return;
     }
+    self->releaseStatements();
     if (self->m_db && SqliteLayer::hasOpenTransaction(self->m_db))
         self->queueOrRun(new SQLTextOperation(self, responder, "ROLLBACK", "rollback;"));
 }

@@ -23,13 +23,13 @@ class ByteArrayObject;
 
 namespace coreplayer {
 class SQLWorkManager;
-struct SchemaRowValues;
 }
 
 namespace coreplayer::api {
 
 class ResponderObject;
 class SQLOperation;
+class SQLStatementObject;
 
 class SQLConnectionObject final : public EventDispatcherObject {
 public:
@@ -68,11 +68,13 @@ public:
     // Made empty on first use.
     razuvez::ArrayObject* savepoints();
 
-    // The schema load's rows join the pending result, made and queued on the
-    // first page; the last page ends it.
-    void addSchemaRows(const std::string& database, const std::vector<SchemaRowValues>& rows, bool last);
-    void addSchemaRow(const std::string& database, const SchemaRowValues& row);
-    void schemaFinished(const SqlOutcome& outcome, ResponderObject* responder);
+    // The statements bound to the connection.
+    void bindStatement(SQLStatementObject* statement);
+    void unbindStatement(SQLStatementObject* statement);
+    // Every bound statement gives up its prepared statement.
+    void releaseStatements();
+    // Every bound statement prepares anew on its next execute.
+    void requirePreparing();
 
     // ---- Natives -----------------------------------------------------------------
 
@@ -153,6 +155,8 @@ private:
     razuvez::ArrayObject* m_schemaResults = nullptr;
     razuvez::VmObject* m_pendingSchemaResult = nullptr;
     razuvez::ArrayObject* m_savepoints = nullptr;
+    // Not counted: a statement that goes leaves the list.
+    std::vector<SQLStatementObject*> m_statements;
     bool m_allowCommitRollback = false;
 };
 

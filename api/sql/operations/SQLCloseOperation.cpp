@@ -6,8 +6,9 @@
 
 namespace coreplayer::api {
 
-SQLCloseOperation::SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder, sqlite3* db)
-    : SQLOperation(connection, responder, "CLOSE"), m_closeDb(db)
+SQLCloseOperation::SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder, sqlite3* db,
+                                     std::vector<sqlite3_stmt*> prepared)
+    : SQLOperation(connection, responder, "CLOSE"), m_closeDb(db), m_prepared(std::move(prepared))
 {
 }
 
@@ -17,6 +18,9 @@ void SQLCloseOperation::work(sqlite3**)
         return;
     if (manager())
         manager()->setOpenDatabase(nullptr);
+    for (sqlite3_stmt* statement : m_prepared)
+        sqlite3_finalize(statement);
+    m_prepared.clear();
     m_outcome = SqlWork::close(m_closeDb, swfVersion());
     m_closeDb = nullptr;
 }

@@ -5,13 +5,17 @@
 // older content; the statements bound to the connection were released
 // before. Its delivery ends the connection's closing state.
 
+#include <vector>
+
 #include "api/sql/operations/SQLOperation.h"
 
 namespace coreplayer::api {
 
 class SQLCloseOperation final : public SQLOperation {
 public:
-    SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder, sqlite3* db);
+    // The prepared statements the bound statements gave up.
+    SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder, sqlite3* db,
+                      std::vector<sqlite3_stmt*> prepared);
 
 protected:
     void work(sqlite3** db) override;
@@ -19,6 +23,7 @@ protected:
 
 private:
     sqlite3* m_closeDb;
+    std::vector<sqlite3_stmt*> m_prepared;
 };
 
 } // namespace coreplayer::api

@@ -45,6 +45,9 @@ public:
     // Registered by the open operation, cleared (null) by the close.
     void setOpenDatabase(sqlite3* db);
     sqlite3* openDatabase();
+    // An operation's notice (a page of rows, a row change) to the player's
+    // thread, from the work thread.
+    void postNotice(NetworkASyncMessageImpl* notice) { post(notice); }
 
 protected:
     // Takes the SQL lock, then the base's: nothing may take them the other

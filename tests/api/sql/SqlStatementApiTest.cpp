@@ -1,0 +1,325 @@
+// SQLStatement as an application's code uses it: parameters bound by name
+// and by position, values read back by their columns' declared types,
+// paging with prefetch and next, the text and state checks, cancels, and
+// what it writes as the sqlite3 command line reads it.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/api/sql/SqlConnectionFixture.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class SqlStatementApiTest : public SqlConnectionFixture {
+protected:
+    void SetUp() override
+    {
+        SqlConnectionFixture::SetUp();
+        connection = newConnection();
+    }
+
+    Atom statement(const char* sql)
+    {
+        Atom made = razuvez::undefinedAtom;
+        asMovie([&] {
+            razuvez::Atom argv[1] = {toplevel->apiClass(classes::zephyl_data_SQLStatement)->toAtom()};
+            made = razuvez::atomObject(argv[0])->construct(0, argv);
+            set(made, "sqlConnection", connection);
+            set(made, "text", str(sql));
+            return made;
+        });
+        return hold(razuvez::atomObject(made))->toAtom();
+    }
+    // An asynchronous connection is open once its "open" arrives.
+    void openAsynchronously()
+    {
+        listen(connection, {"open"});
+        ASSERT_EQ(invoke(connection, "openAsync", {}), "undefined");
+        ASSERT_THAT(outcomesAfter(1), ElementsAre("open"));
+        heard.clear();
+    }
+    void parameter(Atom made, const char* name, Atom value) { set(get(made, "parameters"), name, value); }
+    // Runs the text to its end and answers the result's rows as "a|b" lines.
+    std::string rowsOf(const char* sql)
+    {
+        const Atom select = statement(sql);
+        EXPECT_EQ(invoke(select, "execute", {}), "undefined");
+        const Atom result = call(select, "getResult", {});
+        const Atom data = get(result, "data");
+        if (razuvez::isNull(data))
+            return "";
+        std::string lines;
+        const int32_t count = int32_t(core->convertToNumber(get(data, "length")));
+        for (int32_t i = 0; i < count; ++i)
+            lines += text(call(toplevel->getPublicProperty(data, core->internInt(i)), "toString", {})) + "\n";
+        return lines;
+    }
+    Atom column(Atom result, int32_t row, const char* name)
+    {
+        return get(toplevel->getPublicProperty(get(result, "data"), core->internInt(row)), name);
+    }
+    Atom number(double value) { return core->atomFromDouble(value); }
+
+    Atom connection = razuvez::undefinedAtom;
+};
+
+TEST_F(SqlStatementApiTest, ParametersBindByNameAndPositionAndCheckTheirCount)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    ASSERT_EQ(invoke(statement("create table t(a, b, c)"), "execute", {}), "undefined");
+    const Atom named = statement("insert into t values (:a, @b, $c)");
+    parameter(named, ":a", number(2.5));
+    parameter(named, "@b", number(2));
+    parameter(named, "$c", razuvez::trueAtom);
+    ASSERT_EQ(invoke(named, "execute", {}), "undefined");
+    const Atom inserted = call(named, "getResult", {});
+    EXPECT_EQ(text(get(inserted, "rowsAffected")), "1");
+    EXPECT_EQ(text(get(inserted, "lastInsertRowID")), "1");
+
+    const Atom positional = statement("insert into t values (?, ?, ?)");
+    parameter(positional, "0", str("first"));
+    parameter(positional, "1", str("second"));
+    parameter(positional, "2", razuvez::nullObjectAtom);
+    ASSERT_EQ(invoke(positional, "execute", {}), "undefined");
+    EXPECT_EQ(rowsOf("select typeof(a) || ' ' || typeof(b) || ' ' || typeof(c) as k from t"),
+              "[object Object]\n[object Object]\n");
+    const Atom kinds = statement("select typeof(a) as a, typeof(b) as b, typeof(c) as c, c as v from t");
+    ASSERT_EQ(invoke(kinds, "execute", {}), "undefined");
+    const Atom result = call(kinds, "getResult", {});
+    EXPECT_EQ(text(column(result, 0, "a")) + " " + text(column(result, 0, "b")) + " " + text(column(result, 0, "c")),
+              "real integer integer");
+    EXPECT_EQ(text(column(result, 0, "v")), "1");
+    EXPECT_EQ(text(column(result, 1, "a")), "text") << "position 0 binds ?1";
+    EXPECT_EQ(text(column(result, 1, "c")), "null");
+    EXPECT_EQ(text(get(result, "rowsAffected")), "0") << "a select changes nothing";
+
+    const Atom withoutColon = statement("select * from t where a = :a");
+    parameter(withoutColon, "a", number(1));
+    EXPECT_EQ(invoke(withoutColon, "execute", {}),
+              "SQLError: 'Error #3115', details:''a' parameter name(s) found in parameters property but not in the "
+              "SQL specified.', operation:'execute', detailID:'1003'");
+    const Atom tooFew = statement("select ?, ?, ?");
+    parameter(tooFew, "0", number(1));
+    parameter(tooFew, "1", number(2));
+    const std::string mismatch = invoke(tooFew, "execute", {});
+    EXPECT_EQ(mismatch, "SQLError: 'Error #3115', details:'Mismatch in parameter count. Found 3 in SQL specified and "
+                        "2 value(s) set in parameters property.\n', operation:'execute', detailID:'1004'");
+    EXPECT_EQ(text(get(tooFew, "prepared")), "false") << "a failed execution gives its statement up";
+}
+
+TEST_F(SqlStatementApiTest, ColumnsReadBackByTheirDeclaredTypes)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    ASSERT_EQ(invoke(statement("create table v(b BOOLEAN, x XML, n NUMERIC, s TEXT, d DATE, o OBJECT, i INTEGER)"),
+                     "execute", {}),
+              "undefined");
+    const Atom insert = statement("insert into v values (:b, :x, :n, :s, :d, :o, :i)");
+    Atom date = razuvez::undefinedAtom;
+    Atom object = razuvez::undefinedAtom;
+    asMovie([&] {
+        Atom dateArgv[8] = {toplevel->builtinClass(razuvez::builtin::classes::Date)->toAtom(), number(2026),
+                            number(4), number(9), number(13), number(45), number(30), number(250)};
+        date = razuvez::atomObject(dateArgv[0])->construct(7, dateArgv);
+        object = hold(razuvez::atomObject(toplevel->builtinClass(razuvez::Toplevel::kObjectClassId)->construct(0, dateArgv)))->toAtom();
+        set(object, "name", str("kept"));
+        set(object, "count", number(3));
+        return razuvez::undefinedAtom;
+    });
+    parameter(insert, ":b", number(0));
+    parameter(insert, ":x", str("<a>1</a>"));
+    parameter(insert, ":n", str("12.5"));
+    parameter(insert, ":s", number(7));
+    parameter(insert, ":d", date);
+    parameter(insert, ":o", object);
+    parameter(insert, ":i", number(9));
+    ASSERT_EQ(invoke(insert, "execute", {}), "undefined");
+    const Atom select = statement("select * from v");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    const Atom result = call(select, "getResult", {});
+    EXPECT_EQ(column(result, 0, "b"), razuvez::falseAtom);
+    EXPECT_EQ(text(column(result, 0, "x")), "1") << "an XML value";
+    EXPECT_TRUE(isBuiltinInstance(column(result, 0, "x"), razuvez::builtin::classes::XML, toplevel));
+    EXPECT_TRUE(razuvez::isNumberAtom(column(result, 0, "n")));
+    EXPECT_EQ(text(column(result, 0, "n")), "12.5");
+    EXPECT_EQ(text(column(result, 0, "s")), "7");
+    EXPECT_TRUE(razuvez::isStringAtom(column(result, 0, "s")));
+    EXPECT_EQ(text(call(column(result, 0, "d"), "getTime", {})), text(call(date, "getTime", {})))
+        << "the same local date and time";
+    EXPECT_EQ(text(get(column(result, 0, "o"), "name")), "kept");
+    EXPECT_EQ(text(get(column(result, 0, "o"), "count")), "3");
+    EXPECT_EQ(text(column(result, 0, "i")), "9");
+}
+
+TEST_F(SqlStatementApiTest, APrefetchedPageLeavesTheRestToNext)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    ASSERT_EQ(invoke(statement("create table t(n)"), "execute", {}), "undefined");
+    ASSERT_EQ(invoke(statement("insert into t values (1), (2), (3), (4), (5)"), "execute", {}), "undefined");
+    const Atom select = statement("select n from t order by n");
+    EXPECT_THAT(invoke(select, "next", {}), StartsWith("Error: Error #3107"));
+    ASSERT_EQ(invoke(select, "execute", {integer(2)}), "undefined");
+    Atom page = call(select, "getResult", {});
+    EXPECT_EQ(text(get(page, "complete")), "false");
+    EXPECT_EQ(text(get(get(page, "data"), "length")), "2");
+    EXPECT_EQ(text(get(select, "executing")), "true");
+    EXPECT_THAT(invoke(select, "execute", {}), StartsWith("Error: Error #3110"));
+    ASSERT_EQ(invoke(select, "next", {}), "undefined");
+    page = call(select, "getResult", {});
+    EXPECT_EQ(text(get(page, "complete")), "true");
+    EXPECT_EQ(text(get(get(page, "data"), "length")), "3");
+    EXPECT_EQ(text(column(page, 0, "n")), "3") << "from the same prepared statement";
+    EXPECT_THAT(invoke(select, "next", {}), StartsWith("Error: Error #3107"));
+    // Results not read come back newest first.
+    ASSERT_EQ(invoke(select, "execute", {integer(1)}), "undefined");
+    ASSERT_EQ(invoke(select, "next", {integer(1)}), "undefined");
+    EXPECT_EQ(text(column(call(select, "getResult", {}), 0, "n")), "2");
+    EXPECT_EQ(text(column(call(select, "getResult", {}), 0, "n")), "1");
+    EXPECT_EQ(call(select, "getResult", {}), razuvez::nullObjectAtom);
+}
+
+TEST_F(SqlStatementApiTest, TheTextKeepsOneLineBreakPerCrLfAndIsCompletedOnlyAfterAChange)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    ASSERT_EQ(invoke(statement("create table t(s)"), "execute", {}), "undefined");
+    const Atom insert = statement("insert into t values ('a\r\nb\rc\n')");
+    EXPECT_EQ(text(get(insert, "text")), "insert into t values ('a\nb\nc\n')");
+    ASSERT_EQ(invoke(insert, "execute", {}), "undefined");
+    EXPECT_EQ(rowsOf("select length(s) as n from t"), "[object Object]\n");
+    const Atom lengths = statement("select length(s) as n from t");
+    ASSERT_EQ(invoke(lengths, "execute", {}), "undefined");
+    EXPECT_EQ(text(column(call(lengths, "getResult", {}), 0, "n")), "6") << "stored as written, one LF per line";
+
+    const Atom select = statement("select 1 as one");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    EXPECT_EQ(text(get(select, "text")), "select 1 as one") << "a new text runs unchanged";
+    set(select, "text", str("select 2 as one"));
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    EXPECT_EQ(text(get(select, "text")), "select 2 as one;");
+    EXPECT_EQ(text(column(call(select, "getResult", {}), 0, "one")), "2");
+}
+
+TEST_F(SqlStatementApiTest, TheTextIsFixedWhileExecuting)
+{
+    openAsynchronously();
+    const Atom select = statement("select 1 as one");
+    listen(select, {"result"});
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    EXPECT_EQ(asMovie([&] {
+        set(select, "text", str("select 1 as one"));
+        return razuvez::undefinedAtom;
+    }), "undefined");
+    EXPECT_THAT(asMovie([&] {
+        set(select, "text", str("select 2"));
+        return razuvez::undefinedAtom;
+    }), StartsWith("Error: Error #3106"));
+    EXPECT_THAT(outcomesAfter(1), ElementsAre("result"));
+}
+
+TEST_F(SqlStatementApiTest, AColumnWhoseSetterThrowsIsReportedAndTheOthersAreSet)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    const Atom select = statement("select 'set' as message, 5 as errorID, 'too' as name");
+    asMovie([&] {
+        set(select, "itemClass", toplevel->builtinClass(razuvez::Toplevel::kErrorClass)->toAtom());
+        return razuvez::undefinedAtom;
+    });
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    const Atom row = toplevel->getPublicProperty(get(call(select, "getResult", {}), "data"), core->internInt(0));
+    EXPECT_TRUE(isBuiltinInstance(row, razuvez::Toplevel::kErrorClass, toplevel));
+    EXPECT_EQ(text(get(row, "message")), "set");
+    EXPECT_EQ(text(get(row, "name")), "too") << "the column after the one that threw";
+    EXPECT_EQ(text(get(row, "errorID")), "0");
+    EXPECT_THAT(console, HasSubstr("ReferenceError")) << "reported as uncaught";
+}
+
+TEST_F(SqlStatementApiTest, LongColumnNamesBecomePropertiesWithUnderscores)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    ASSERT_EQ(invoke(statement("create table t(c)"), "execute", {}), "undefined");
+    ASSERT_EQ(invoke(statement("insert into t values (4)"), "execute", {}), "undefined");
+    const Atom select = statement("select c from t");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    EXPECT_EQ(text(column(call(select, "getResult", {}), 0, "c")), "4");
+    asMovie([&] {
+        set(connection, "columnNameStyle", str("long"));
+        return razuvez::undefinedAtom;
+    });
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined") << "prepared again under the new style";
+    EXPECT_EQ(text(column(call(select, "getResult", {}), 0, "t_c")), "4");
+}
+
+TEST_F(SqlStatementApiTest, AnAsynchronousSelectArrivesWholeAndACancelAbortsIt)
+{
+    openAsynchronously();
+    const Atom create = statement("create table t(n, s)");
+    const Atom fill = statement(
+        "with recursive k(n) as (select 1 union all select n + 1 from k where n < 3000) "
+        "insert into t select n, printf('%0100d', n) from k");
+    const Atom select = statement("select n from t order by n");
+    listen(select, {"result", "error"});
+    ASSERT_EQ(invoke(create, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(fill, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    ASSERT_THAT(outcomesAfter(1), ElementsAre("result"));
+    const Atom result = call(select, "getResult", {});
+    EXPECT_EQ(text(get(get(result, "data"), "length")), "3000") << "pages of copied rows, in order";
+    EXPECT_EQ(text(column(result, 2999, "n")), "3000");
+
+    heard.clear();
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(select, "cancel", {}), "undefined");
+    const std::vector<std::string> cancelled = outcomesAfter(1);
+    ASSERT_THAT(cancelled, ElementsAre("error"));
+    EXPECT_EQ(text(get(get(heard[0]->toAtom(), "error"), "errorID")), "3118");
+    EXPECT_EQ(text(get(select, "prepared")), "false");
+    EXPECT_EQ(text(get(select, "executing")), "false");
+}
+
+TEST_F(SqlStatementApiTest, ACommandLineDatabaseReadsBackTheRowsAStatementWrote)
+{
+    ASSERT_EQ(invoke(connection, "open", {databaseFile("judged.db")}), "undefined");
+    ASSERT_EQ(invoke(statement("create table t(id integer primary key, label text, amount real, flag boolean)"),
+                     "execute", {}),
+              "undefined");
+    ASSERT_EQ(invoke(statement("create index t_label on t(label)"), "execute", {}), "undefined");
+    ASSERT_EQ(invoke(connection, "begin", {}), "undefined");
+    const Atom insert = statement("insert into t(label, amount, flag) values (:label, :amount, :flag)");
+    const struct {
+        const char* label;
+        double amount;
+        bool flag;
+    } rows[] = {{"one", 1.5, true}, {"two's", -2, false}, {"\xC3\xA9t\xC3\xA9", 1e10, true}, {"gone", 0, false}};
+    for (const auto& row : rows) {
+        parameter(insert, ":label", core->newStringFromUtf8(row.label, -1)->toAtom());
+        parameter(insert, ":amount", number(row.amount));
+        parameter(insert, ":flag", razuvez::booleanAtom(row.flag));
+        ASSERT_EQ(invoke(insert, "execute", {}), "undefined");
+    }
+    ASSERT_EQ(invoke(statement("update t set amount = amount * 2 where label = 'one'"), "execute", {}), "undefined");
+    ASSERT_EQ(invoke(statement("delete from t where label = 'gone'"), "execute", {}), "undefined");
+    ASSERT_EQ(invoke(connection, "commit", {}), "undefined");
+    const Atom select = statement("select id, label, amount, flag from t order by id");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    const Atom result = call(select, "getResult", {});
+    std::string ours;
+    for (int32_t i = 0; i < 3; ++i) {
+        ours += text(column(result, i, "id")) + "|" + text(column(result, i, "label")) + "|" +
+                text(column(result, i, "amount")) + "|" + (column(result, i, "flag") == razuvez::trueAtom ? "1" : "0") +
+                "\n";
+    }
+    ASSERT_EQ(invoke(connection, "close", {}), "undefined");
+    EXPECT_EQ(shell(databasePath("judged.db"), "select id, label, amount, flag from t order by id"),
+              "1|one|3.0|1\n2|two's|-2.0|0\n3|\xC3\xA9t\xC3\xA9|10000000000.0|1\n");
+    EXPECT_EQ(ours, "1|one|3|1\n2|two's|-2|0\n3|\xC3\xA9t\xC3\xA9|10000000000|1\n");
+}
+
+} // namespace
+} // namespace coreplayer::api
