@@ -6,8 +6,10 @@
 #include "api/events/EventDispatcherObject.h"
 #include "api/library/CallerSupport.h"
 #include "player/core/sensors/PermissionManager.h"
+#include "player/display/NodeVideo.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/exec/DispatchTable.h"
@@ -135,6 +137,12 @@ bool VideoObject::decodedSize(int32_t& width, int32_t& height)
         return false;
     if (m_consumer.source && m_consumer.sourceIsStream && m_consumer.source->decodedSize(width, height))
         return true;
+    // A timeline's video shows the pictures its own decoder made.
+    if (NodeVideo* video = displayNode()->video(); video && video->picture()) {
+        width = video->picture()->width();
+        height = video->picture()->height();
+        return true;
+    }
     width = m_consumer.surface.shownWidth();
     height = m_consumer.surface.shownHeight();
     return true;

@@ -66,7 +66,8 @@ private:
     void detachFeed();
     // The node's video flags; null without a node.
     uint8_t* videoFlags() const;
-    // The size the stream reports, else the size shown on the surface.
+    // The size the stream reports, else that of the picture the node's own
+    // decoder made, else the size shown on the surface the feed draws.
     bool decodedSize(int32_t& width, int32_t& height);
 
     int32_t m_displayWidth = 0;

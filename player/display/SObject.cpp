@@ -5,6 +5,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/display/NodeVideo.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
@@ -235,6 +236,25 @@ void SObject::adoptTextLineDrawing(TextLineDrawing* drawing)
         return;
     ensureOwnAux().textLine = drawing;
     delete old;
+}
+
+void SObject::adoptVideo(NodeVideo* video)
+{
+    NodeVideo* old = aux().video;
+    if (old == video)
+        return;
+    ensureOwnAux().video = video;
+    delete old;
+}
+
+void SObject::showVideoFrame()
+{
+    NodeVideo* video = aux().video;
+    if (!video || !video->showFrame(aux().morphRatio))
+        return;
+    // The kept fill read the pixels the picture had before.
+    releaseRenderData();
+    setDirty(kChanged);
 }
 
 void SObject::setPerspective(PerspectiveProjection* projection)

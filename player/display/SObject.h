@@ -51,6 +51,7 @@ class RColor;
 class RasterContext;
 class RenderTarget;
 class RenderTelemetry;
+class SBitmapCore;
 class SObjectChildList;
 class ScriptThread;
 struct BlendStack;
@@ -673,6 +674,12 @@ public:
     // The node of a text-engine line owns what draws it; the one it had
     // before is deleted.
     void adoptTextLineDrawing(TextLineDrawing* drawing);
+    // The node of a timeline video owns what decodes its frames.
+    void adoptVideo(NodeVideo* video);
+    NodeVideo* video() const { return aux().video; }
+    // A video node shows the frame its placement's ratio names; the node is
+    // built and drawn again when the picture changed.
+    void showVideoFrame();
     void setLegacyData(void* block);
     void setCacheTarget(RenderTarget* target);
     void setCacheAsBitmapMatrix(const MATRIX* matrix);
@@ -764,6 +771,12 @@ private:
                           GpuDrawing& gpu);
     void buildShape(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                     bool geometryOnly, bool fillsOnly, GpuDrawing* gpu);
+    void buildVideo(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                    bool geometryOnly, GpuDrawing* gpu);
+    // A rectangle of the character's bounds filled with the pixels.
+    void buildPixelRectangle(SBitmapCore& core, const MATRIX& pixelsToTwips, bool smooth, uint8_t snapping,
+                             bool liveSource, RasterContext* context, const RenderTransform& transform,
+                             const Scale9Mapping* scale9, bool geometryOnly, GpuDrawing* gpu);
     void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                      bool geometryOnly, GpuDrawing* gpu);
     void buildTextField(RasterContext* context, bool geometryOnly, GpuDrawing* gpu);

@@ -4,6 +4,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/display/NodeVideo.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
@@ -42,6 +43,9 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     if (fields.ownsTextField)
         delete fields.textField;
     delete fields.textLine;
+    if (fields.video && TVgc::GC::collectorOf(this)->isSweeping())
+        fields.video->forgetPlayer();
+    delete fields.video;
     TVgc::systemFree(fields.legacyData);
     // A sweep may have finalized the metadata object with the record.
     if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())

@@ -25,6 +25,7 @@ class RenderTarget;
 struct TextSelection;
 class RichEdit;
 class SObject;
+class NodeVideo;
 class TextLineDrawing;
 
 struct AuxiliaryFields {
@@ -45,6 +46,8 @@ struct AuxiliaryFields {
     bool ownsTextField = false;
     // Owned: what draws a text-engine line's node.
     TextLineDrawing* textLine = nullptr;
+    // Owned: what decodes a timeline video's frames.
+    NodeVideo* video = nullptr;
     // Freed with the node; the older engine's glue sets it.
     void* legacyData = nullptr;
     // Counted.

@@ -15,6 +15,7 @@
 #include "player/display/DrawingFillMatrix.h"
 #include "player/display/EdgeBuilder.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/display/NodeVideo.h"
 #include "player/display/RectangleEdges.h"
 #include "player/display/RichEdit.h"
 #include "player/display/RenderTransform.h"
@@ -52,6 +53,8 @@ constexpr uint16_t kExtendedLineStyles = 2;
 // Twips beyond which the GPU tessellator needs its wide coordinates.
 constexpr int32_t kShortCoordinateLimit = 32767;
 constexpr int32_t kTwipsPerPixel = 20;
+// Bit 0 of a video stream's flags: its pictures are smoothed when scaled.
+constexpr uint8_t kVideoSmoothingFlag = 0x1;
 // How far a scale may be from one bitmap pixel per device pixel and still
 // count as one to one (2^-16 times 10).
 constexpr double kOneToOneTolerance = 0.000152587890625;
@@ -202,9 +205,11 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
         if (const StaticTextBuilder builder = installedStaticTextBuilder(); builder && !(gpu && geometryOnly))
             builder(*this, context, transform, geometryOnly, gpu, m_edges, m_fills);
         break;
+    case SCharacter::kVideo:
+        buildVideo(context, transform, scale9, geometryOnly, gpu);
+        break;
     default:
-        // Sprites without a drawing draw only their children here; video is
-        // drawn by its own subsystem.
+        // Sprites without a drawing draw only their children here.
         break;
     }
 }
@@ -407,23 +412,49 @@ void SObject::buildBitmap(RasterContext* context, const RenderTransform& transfo
     SBitmapCore* core = character.shownBitmap();
     if (!core || !core->hasBits())
         return;
+    MATRIX pixelsToTwips;
+    MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);
+    buildPixelRectangle(*core, pixelsToTwips, smoothingOf(character), pixelSnappingOf(character),
+                        character.holder.liveSource, context, transform, scale9, geometryOnly, gpu);
+}
+
+// The picture is stretched over the character's bounds, smoothed by the
+// stream's smoothing flag, and snapped as a bitmap shown one to one is.
+void SObject::buildVideo(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                         bool geometryOnly, GpuDrawing* gpu)
+{
+    NodeVideo* video = aux().video;
+    SBitmapCore* core = video ? video->picture() : nullptr;
+    if (!core || !core->hasBits() || core->width() <= 0 || core->height() <= 0)
+        return;
+    const SRECT& bounds = m_character->bounds;
+    MATRIX pixelsToTwips;
+    MATRIX::setScaleFixed(int32_t((int64_t(bounds.xmax - bounds.xmin) << 16) / core->width()),
+                          int32_t((int64_t(bounds.ymax - bounds.ymin) << 16) / core->height()), pixelsToTwips);
+    const bool smooth = (m_character->video.videoFlags & kVideoSmoothingFlag) != 0;
+    buildPixelRectangle(*core, pixelsToTwips, smooth, SCharacter::BitmapHolderParts::kSnapAuto, false, context,
+                        transform, scale9, geometryOnly, gpu);
+}
+
+void SObject::buildPixelRectangle(SBitmapCore& core, const MATRIX& pixelsToTwips, bool smooth, uint8_t snapping,
+                                  bool liveSource, RasterContext* context, const RenderTransform& transform,
+                                  const Scale9Mapping* scale9, bool geometryOnly, GpuDrawing* gpu)
+{
+    const SCharacter& character = *m_character;
     const bool clipLayer = aux().clipDepth != 0;
     const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(getTargetDisplayList(), m_player);
     MATRIX matrix = transform.matrix;
     const bool unscaled = oneToOne(matrix, factor);
-    const uint8_t snapping = pixelSnappingOf(character);
     if (!clipLayer && !geometryOnly && factor > 1
         && (snapping == SCharacter::BitmapHolderParts::kSnapAlways
             || (snapping == SCharacter::BitmapHolderParts::kSnapAuto && unscaled)))
         snapTranslation(matrix, factor);
-    MATRIX pixelsToTwips;
-    MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);
     if (gpu) {
         GpuFill fill;
         fill.kind = GpuFill::kBitmap;
-        fill.bitmap = core;
+        fill.bitmap = &core;
         fill.matrix = pixelsToTwips;
-        fill.smooth = smoothingOf(character);
+        fill.smooth = smooth;
         RenderTransform snapped = transform;
         snapped.matrix = matrix;
         if (gpu->fillRectangle(fill, snapped, scale9)) {
@@ -440,7 +471,7 @@ void SObject::buildBitmap(RasterContext* context, const RenderTransform& transfo
     if (clipLayer) {
         fill->setKind(RColor::kClip);
     } else if (!geometryOnly) {
-        fill->setBitmap(&transform.colorTransform, core, pixelsToTwips, true, smoothingOf(character));
+        fill->setBitmap(&transform.colorTransform, &core, pixelsToTwips, true, smooth);
         if (BitmapFill* record = fill->bitmapFill()) {
             if (unscaled)
                 setOneToOneSteps(*record, matrix, factor);
@@ -453,8 +484,8 @@ void SObject::buildBitmap(RasterContext* context, const RenderTransform& transfo
     DisplayList* list = getTargetDisplayList();
     if (!list)
         list = m_player->mainDisplayList();
-    buildRectangleEdges(character.bounds, matrix, fill, list, &m_edges, nullptr, *m_player, core);
-    if (character.holder.liveSource)
+    buildRectangleEdges(character.bounds, matrix, fill, list, &m_edges, nullptr, *m_player, &core);
+    if (liveSource)
         snapRectangleEdges(m_edges, factor);
 }
 

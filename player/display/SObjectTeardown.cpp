@@ -27,6 +27,8 @@ void SObject::destroy()
         detachTimeline();
     }
     releaseRenderData();
+    // While the player lives: the decoder counts as its active media.
+    adoptVideo(nullptr);
     freeOwnedCharacter();
     releaseOwnedResources();
     dropOwnAuxiliaryRecord();

@@ -10,6 +10,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/media/component/EmbeddedVideoDisplay.h"
 #include "player/swf/ActionList.h"
 #include "player/swf/ClipEvents.h"
 #include "player/swf/FilterList.h"
@@ -124,8 +125,11 @@ SObject* CharacterPlacer::placeCharacter(CorePlayer* player, SObject* parent, co
     else if (info.character->kind == SCharacter::kEditText) {
         node->adoptTextField(RichEdit::create(node));
         startFramelessTimeline(parent, node);
-    } else if (info.character->kind == SCharacter::kVideo)
+    } else if (info.character->kind == SCharacter::kVideo) {
+        node->adoptVideo(EmbeddedVideoDisplay::create(*node));
+        node->showVideoFrame();
         startFramelessTimeline(parent, node);
+    }
     else if (drawsOnly(info.character->kind) && info.character->movie && info.character->movie->runsScript3())
         initializeNewObject(node);
     return node;
@@ -347,8 +351,10 @@ SObject* CharacterPlacer::moveCharacter(SObject* parent, const PlaceInfo& info)
     }
     if (info.flags & PlaceInfo::kHasColorTransform)
         child->setColorTransform(info.colorTransform);
-    if (info.flags & PlaceInfo::kHasRatio)
+    if (info.flags & PlaceInfo::kHasRatio) {
         child->setMorphRatio(info.ratio);
+        child->showVideoFrame();
+    }
     if (info.flags & PlaceInfo::kHasBlendMode)
         child->setBlendModeCode(info.blendMode);
     applyCacheSettings(child->player(), child, info, true);

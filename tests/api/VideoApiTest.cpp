@@ -18,7 +18,15 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "platform/ios/media/SorensonSparkKit.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTransform.h"
+#include "player/display/StageSettings.h"
+#include "player/media/video/SorensonKit.h"
+#include "player/render/raster/PixelRows.h"
+#include "player/render/raster/RasterContext.h"
 #include "tests/api/BlockMovieFixture.h"
+#include "tests/player/media/video/VideoFixtures.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "vm/abc/Traits.h"
@@ -441,6 +449,145 @@ TEST_F(VideoApiTest, ClearDropsTheStreamsPicturesUnlessItsOutputKeepsThem)
         EXPECT_EQ(feed.drops, drops) << state;
     }
     EXPECT_TRUE(videoOf(video)->consumer().surfaceCleared);
+}
+
+// ---- A timeline's video decoded and drawn ------------------------------------------
+
+// ffmpeg's decoding of its Sorenson stream, in BT.601 video range, as RGB
+// words (0xffRRGGBB), one picture after another.
+std::vector<uint32_t> referencePictures(const std::vector<uint8_t>& yuv, int32_t width, int32_t height)
+{
+    const size_t luma = size_t(width) * height;
+    const size_t picture = luma * 3 / 2;
+    std::vector<uint32_t> out;
+    for (size_t at = 0; at + picture <= yuv.size(); at += picture) {
+        const uint8_t* y = &yuv[at];
+        const uint8_t* u = y + luma;
+        const uint8_t* v = u + luma / 4;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t column = 0; column < width; ++column) {
+                const size_t c = size_t(row / 2) * (width / 2) + column / 2;
+                const double l = 1.164383 * (y[size_t(row) * width + column] - 16);
+                const double cb = u[c] - 128.0;
+                const double cr = v[c] - 128.0;
+                auto channel = [](double value) { return uint32_t(std::clamp(std::lround(value), 0L, 255L)); };
+                out.push_back(0xff000000u | channel(l + 1.596027 * cr) << 16
+                              | channel(l - 0.391762 * cb - 0.812968 * cr) << 8 | channel(l + 2.017232 * cb));
+            }
+    }
+    return out;
+}
+
+double psnr(const uint32_t* shown, const uint32_t* expected, size_t count)
+{
+    double squares = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (int32_t shift : {0, 8, 16}) {
+            const double d = double(shown[i] >> shift & 0xff) - double(expected[i] >> shift & 0xff);
+            squares += d * d;
+        }
+    const double mse = squares / double(count * 3);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class TimelineVideoTest : public VideoApiTest {
+protected:
+    static constexpr int32_t kWidth = 72;
+    static constexpr int32_t kHeight = 40;
+    static constexpr int32_t kPaintFactor = 4;
+
+    void SetUp() override
+    {
+        VideoApiTest::SetUp();
+        previousKit = SorensonKit::install(&kit);
+    }
+    void TearDown() override
+    {
+        BlockMovieFixture::TearDown();
+        SorensonKit::install(previousKit);
+    }
+
+    // The stream's frames as the movie's VideoFrame tags of character 5,
+    // its first frame placed as the Screen class's object.
+    std::string movieOfTheStream()
+    {
+        std::string tags = "video 5 frames " + std::to_string(frames.size()) + " width " + std::to_string(kWidth)
+                           + " height " + std::to_string(kHeight) + " codec 2\nsymbol 5 \"Screen\"\n";
+        for (size_t i = 0; i < frames.size(); ++i) {
+            // The frame's data follows the stream's frame-type and codec byte.
+            const std::vector<uint8_t> data(frames[i].body.begin() + 1, frames[i].body.end());
+            tags += "video_frame 5 " + std::to_string(i) + " " + swfbuild::hexOperand(data) + "\n";
+        }
+        return tags + "place 5 depth 1 name \"v\" ratio 0\n";
+    }
+
+    void showOnStage()
+    {
+        player->setMainDisplayList(list);
+        list->setRootMovie(movie);
+        StageMatrixRequest request;
+        request.frame = SRECT{0, kWidth * 20, 0, kHeight * 20};
+        request.view = SRECT{0, kWidth, 0, kHeight};
+        request.shift = 2;
+        list->computeStageMatrix(request);
+        ASSERT_NE(hold(core->createStageObject(env()->codeContext(), list)), nullptr);
+    }
+
+    std::vector<uint32_t> paintStage()
+    {
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+        SRECT whole{0, kWidth, 0, kHeight};
+        list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
+        context.beginPaint(nullptr, nullptr, kPaintFactor);
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4, kHeight, kDestinationAlpha32);
+        context.setPaintBounds(whole);
+        context.resetEdges();
+        context.setClipRects(&whole, 1);
+        context.addBackground(0xffffff, false, nullptr, 0);
+        RenderTransform transform = RenderTransform::identity(player);
+        transform.matrix = list->stageMatrix();
+        list->rootNode()->update(context, transform, nullptr, nullptr, false);
+        context.paintDirtyBits();
+        context.resetEdges();
+        context.releaseBackground();
+        return pixels;
+    }
+
+    SorensonSparkKit kit;
+    SorensonKit* previousKit = nullptr;
+    const std::vector<testing::FlvVideoTag> frames = testing::flvVideoTags("sorenson-72x40.flv");
+    RasterContext context;
+};
+
+// A movie's VideoFrame tags show: each ratio the placement names is
+// decoded (inter frames from the key frame before them) into the node's
+// bitmap, which the software renderer paints as ffmpeg decodes the stream;
+// the script class's object reports the decoded size.
+TEST_F(TimelineVideoTest, EachRatioShowsTheFrameAsFfmpegDecodesIt)
+{
+    ASSERT_EQ(frames.size(), 4u);
+    const std::vector<uint32_t> expected =
+        referencePictures(testing::readFixture("sorenson-72x40.yuv"), kWidth, kHeight);
+    ASSERT_EQ(expected.size(), frames.size() * kWidth * kHeight);
+    ASSERT_NO_FATAL_FAILURE(loadMovie(movieOfTheStream()));
+    EXPECT_EQ(runQueuedActions(), "");
+    ASSERT_NO_FATAL_FAILURE(showOnStage());
+    SObject* node = childNamed(movie->displayNode(), "v");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->video(), nullptr);
+    ASSERT_NE(node->getScriptObject(), nullptr);
+    const Atom screen = atomOf(node);
+    EXPECT_EQ(text(screen), "[object Screen]");
+    EXPECT_EQ(text(get(screen, "videoWidth")) + "x" + text(get(screen, "videoHeight")), "72x40");
+    for (int32_t ratio : {0, 1, 2, 3, 1}) {
+        node->setMorphRatio(uint16_t(ratio));
+        node->showVideoFrame();
+        const std::vector<uint32_t> shown = paintStage();
+        const double measured = psnr(shown.data(), &expected[size_t(ratio) * kWidth * kHeight], shown.size());
+        EXPECT_GE(measured, 40.0) << "ratio " << ratio;
+        RecordProperty("psnr_" + std::to_string(ratio), std::to_string(measured));
+    }
+    EXPECT_FALSE(player->life().aborting);
 }
 
 // ---- Encoding settings and enumerations ------------------------------------------

@@ -74,6 +74,12 @@ public:
 
     // ---- References ---------------------------------------------------------
     void addRef() { ++m_refCount; }
+    // The player goes first: the component no longer counts as its media.
+    void forgetPlayer()
+    {
+        m_player = nullptr;
+        m_playState.player = nullptr;
+    }
     // The release that takes the count from 1 to 0 deletes the component.
     void release();
     int32_t refCount() const { return m_refCount; }
