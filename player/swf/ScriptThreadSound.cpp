@@ -133,6 +133,8 @@ bool ScriptThread::streamResumeReady(const StreamSoundState& state) const
 
 bool ScriptThread::pumpStreamSound()
 {
+    if (!m_streamSound || !m_streamSound->channel)
+        return false;
     StreamSoundState& state = *m_streamSound;
     if (state.ended)
         return false;

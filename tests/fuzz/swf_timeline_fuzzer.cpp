@@ -1,6 +1,8 @@
 // Plays arbitrary bytes as a movie on a fresh player and display list: every
 // tag goes through the dispatcher, definition handlers and control step,
-// frames are placed, stepped and replayed after a goto back. Refusals are
+// frames are placed, stepped and replayed after a goto back, and a
+// streaming sound the movie starts is pumped by mixing a buffer after each
+// step (an output without a device). Refusals are
 // the player's aborting flag and load errors; anything that stops the
 // process (or leaks, at the collector's teardown) is a finding.
 
@@ -10,12 +12,14 @@
 #include "FuzzPlayerHost.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/media/sound/SoundMix.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
+#include "tests/player/media/sound/SoundOutputDouble.h"
 
 namespace coreplayer {
 namespace {
@@ -23,6 +27,15 @@ namespace {
 // Small enough that a declared length costs little to allocate.
 constexpr int32_t kImageLimit = 1 << 20;
 constexpr int kFramesStepped = 12;
+constexpr int32_t kMixFrames = 1024;
+
+// A buffer of the process's mixer: a playing stream's channel pumps its blocks.
+void mixOnce()
+{
+    static int16_t output[2 * kMixFrames];
+    if (SoundMix* mixer = SoundMix::processMixer())
+        mixer->mixBuffer(0, output);
+}
 
 void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t size)
 {
@@ -33,11 +46,17 @@ void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t
     movie->setDisplayList(DisplayList::create(player));
     movie->setLevel(1);
     movie->seekToFrame(0, false);
-    for (int i = 0; i < kFramesStepped && !player->life().aborting; ++i)
+    mixOnce();
+    for (int i = 0; i < kFramesStepped && !player->life().aborting; ++i) {
         movie->advanceFrame(1);
+        mixOnce();
+    }
     if (!player->life().aborting)
         movie->gotoFrame(1);
+    mixOnce();
     movie->release();
+    if (SoundMix* mixer = SoundMix::processMixer())
+        mixer->stopAll();
 }
 
 } // namespace
@@ -47,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace coreplayer;
     startFuzzHeapOnce();
+    static const bool outputInstalled = [] {
+        SoundMix::installOutputFactory(soundtest::SoundOutputDouble::make);
+        return true;
+    }();
+    (void)outputInstalled;
     TVgc::HeapEntryFrame entry;
     auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
     {
