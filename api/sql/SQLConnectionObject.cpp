@@ -4,6 +4,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/filesystem/FileReferenceObject.h"
+#include "api/events/EventRaising.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/library/CallerSupport.h"
 #include "api/sql/SQLDelivery.h"
@@ -12,11 +13,13 @@
 #include "api/sql/operations/SQLCloseOperation.h"
 #include "api/sql/operations/SQLOpenOperation.h"
 #include "api/sql/operations/SQLReencryptOperation.h"
+#include "api/sql/operations/SQLSchemaOperation.h"
 #include "api/sql/operations/SQLTextOperation.h"
 #include "api/system/ResponderObject.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/storage/sql/SQLWorkManager.h"
+#include "player/storage/sql/SchemaFetch.h"
 #include "player/storage/sql/SqlWork.h"
 #include "player/storage/sql/SqliteLayer.h"
 #include "vm/builtins/ArrayClass.h"
@@ -479,6 +482,117 @@ void SQLConnectionObject::internalRekey(SQLConnectionObject* self, razuvez::Byte
                                         ResponderObject* responder, MethodEnv*)
 {
     self->queueOrRun(new SQLReencryptOperation(self, responder, keyOf(key)));
+}
+
+// ---- Schemas ------------------------------------------------------------------------------
+
+void SQLConnectionObject::internalLoadSchema(SQLConnectionObject* self, String* type, String* name,
+                                             String* database, bool includeColumns, ResponderObject* responder,
+                                             MethodEnv*)
+{
+    const auto optional = [](String* text) { return text ? std::optional(utf8(text)) : std::nullopt; };
+    self->queueOrRun(new SQLSchemaOperation(self, responder, utf8(database), optional(type), optional(name),
+                                            includeColumns));
+}
+
+void SQLConnectionObject::ensureSchemaResult()
+{
+    if (m_pendingSchemaResult)
+        return;
+    razuvez::VmObject* resultClass = PlayerToplevel::from(toplevel())->apiClass(classes::zephyl_data_SQLSchemaResult);
+    Atom argv[5] = {resultClass->toAtom(), razuvez::nullObjectAtom, razuvez::nullObjectAtom, razuvez::nullObjectAtom,
+                    razuvez::nullObjectAtom};
+    const Atom made = resultClass->construct(4, argv);
+    TVgc::GC::writeBarrierRC(gc(), this, &m_pendingSchemaResult, razuvez::atomObject(made));
+    m_schemaResults->push(&made, 1);
+}
+
+void SQLConnectionObject::addSchemaRows(const std::string& database, std::span<const SchemaRowValues> rows, bool last)
+{
+    EventRaising::reported(
+        this,
+        [&] {
+            ensureSchemaResult();
+            for (const SchemaRowValues& row : rows)
+                addSchemaRow(database, row);
+        },
+        false);
+    if (last)
+        TVgc::GC::writeBarrierRC(gc(), this, &m_pendingSchemaResult, static_cast<razuvez::VmObject*>(nullptr));
+}
+
+// A row of name, sql, tbl_name and type: a table or view with its columns
+// when they were asked for, an index or a trigger with its table.
+void SQLConnectionObject::addSchemaRow(const std::string& database, const SchemaRowValues& row)
+{
+    razuvez::Toplevel* top = toplevel();
+    razuvez::VmCore* core = top->core();
+    const auto textOf = [&](int column) {
+        if (row.row.kind(column) != RowValues::Text)
+            return razuvez::nullObjectAtom;
+        const std::u16string_view units = row.row.text(column);
+        return core->newStringFromUtf16(units.data(), int32_t(units.size()))->toAtom();
+    };
+    const std::u16string_view type = row.row.kind(3) == RowValues::Text ? row.row.text(3) : std::u16string_view();
+    struct Kind {
+        std::u16string_view word;
+        const char* list;
+        uint32_t classId;
+        bool withColumns;
+    };
+    static constexpr Kind kKinds[] = {
+        {u"table", "tables", classes::zephyl_data_SQLTableSchema, true},
+        {u"trigger", "triggers", classes::zephyl_data_SQLTriggerSchema, false},
+        {u"index", "indices", classes::zephyl_data_SQLIndexSchema, false},
+        {u"view", "views", classes::zephyl_data_SQLViewSchema, true},
+    };
+    for (const Kind& kind : kKinds) {
+        if (type.substr(0, kind.word.size()) != kind.word)
+            continue;
+        Atom last = textOf(2);
+        if (kind.withColumns) {
+            last = razuvez::nullObjectAtom;
+            if (row.columnInfos) {
+                razuvez::ArrayObject* columns = razuvez::ArrayClass::of(top)->newArray(0);
+                razuvez::VmObject* columnClass = PlayerToplevel::from(top)->apiClass(classes::zephyl_data_SQLColumnSchema);
+                uint32_t index = 0;
+                for (const SQLColumnInfo& info : *row.columnInfos) {
+                    Atom argv[7] = {columnClass->toAtom(),
+                                    core->newStringFromUtf8(info.name.c_str(), -1)->toAtom(),
+                                    razuvez::booleanAtom(info.primaryKey),
+                                    razuvez::booleanAtom(info.allowNull),
+                                    razuvez::booleanAtom(info.autoIncrement),
+                                    info.dataType ? core->newStringFromUtf8(info.dataType->c_str(), -1)->toAtom()
+                                                  : razuvez::nullObjectAtom,
+                                    core->internCString(info.defaultCollationType.c_str())->toAtom()};
+                    columns->setByIndex(index++, columnClass->construct(6, argv));
+                }
+                last = columns->toAtom();
+            }
+        }
+        razuvez::VmObject* schemaClass = PlayerToplevel::from(top)->apiClass(kind.classId);
+        Atom argv[5] = {schemaClass->toAtom(), core->newStringFromUtf8(database.c_str(), -1)->toAtom(), textOf(0),
+                        textOf(1), last};
+        const Atom schema = schemaClass->construct(4, argv);
+        const Atom list = top->getPublicProperty(m_pendingSchemaResult->toAtom(), core->internCString(kind.list));
+        static_cast<razuvez::ArrayObject*>(razuvez::atomObject(list))->push(&schema, 1);
+        return;
+    }
+}
+
+void SQLConnectionObject::schemaFinished(const SqlOutcome& outcome, ResponderObject* responder)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_pendingSchemaResult, static_cast<razuvez::VmObject*>(nullptr));
+    if (outcome.resultCode != SQLITE_DONE) {
+        SQLDelivery::deliverError(this, outcome, "SCHEMA", m_synchronous, responder);
+        return;
+    }
+    if (responder) {
+        razuvez::VmObject* result = getSchemaResult(this, nullptr);
+        SQLDelivery::deliverEvent(this, "SCHEMA", responder, result ? result->toAtom() : razuvez::nullObjectAtom);
+        return;
+    }
+    SQLDelivery::deliverEvent(this, "SCHEMA", nullptr);
 }
 
 // ---- Cancel ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class ByteArrayObject;
 
 namespace coreplayer {
 class SQLWorkManager;
+struct SchemaRowValues;
 }
 
 namespace coreplayer::api {
@@ -68,6 +70,11 @@ public:
     // Made empty on first use.
     razuvez::ArrayObject* savepoints();
 
+    // A schema load's rows join the pending SQLSchemaResult, made and queued
+    // with the first of them; the last page, or the end of the load, ends it.
+    void addSchemaRows(const std::string& database, std::span<const SchemaRowValues> rows, bool last);
+    void schemaFinished(const SqlOutcome& outcome, ResponderObject* responder);
+
     // The statements bound to the connection.
     void bindStatement(SQLStatementObject* statement);
     void unbindStatement(SQLStatementObject* statement);
@@ -86,6 +93,7 @@ public:
     static double totalChanges(SQLConnectionObject* self, razuvez::MethodEnv* env);
     static double lastInsertRowId(SQLConnectionObject* self, razuvez::MethodEnv* env);
     static razuvez::VmObject* getSchemaResult(SQLConnectionObject* self, razuvez::MethodEnv* env);
+    // The type is "table", "view", "index", "trigger" or null for all.
 
     static void internalOpen(SQLConnectionObject* self, razuvez::Atom reference, razuvez::String* mode,
                              bool autoCompact, int32_t pageSize, razuvez::ByteArrayObject* key,
@@ -139,6 +147,8 @@ private:
                            razuvez::ByteArrayObject* key, razuvez::MethodEnv* env);
     static void queueText(SQLConnectionObject* self, const char* operationName, std::string sql,
                           ResponderObject* responder, razuvez::MethodEnv* env);
+    void ensureSchemaResult();
+    void addSchemaRow(const std::string& database, const SchemaRowValues& row);
     // A pragma's value read at once on the handle; 0 without one or when it fails.
     int64_t pragmaValue(const char* name) const;
     // The handle the collector found the connection's last holder gone from.

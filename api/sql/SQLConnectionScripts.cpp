@@ -9,6 +9,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/sql/SQLConnectionObject.h"
 #include "api/system/ResponderObject.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -37,6 +38,7 @@ constexpr int32_t kErrNoTransaction = 3105;
 constexpr int32_t kErrAlreadyOpen = 3101;
 constexpr int32_t kErrInvalidName = 3102;
 constexpr int32_t kErrLockType = 3112;
+constexpr int32_t kErrSchemaType = 3111;
 constexpr int32_t kErrKeySize = 3140;
 constexpr int32_t kErrUnsupportedConfiguration = 3141;
 constexpr int32_t kErrNullParameter = 2007;
@@ -265,6 +267,33 @@ Atom cancel(Connection* self, ResponderObject* responder, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+// The schema class passed, by identity: a view is a table by type, so the
+// class itself tells them apart.
+Atom loadSchema(Connection* self, VmObject* type, String* name, String* database, bool includeColumns,
+                ResponderObject* responder, MethodEnv* env)
+{
+    checkConnected(self, env);
+    struct Kind {
+        uint32_t classId;
+        const char* text;
+    };
+    static constexpr Kind kKinds[] = {{classes::zephyl_data_SQLIndexSchema, "index"},
+                                      {classes::zephyl_data_SQLTableSchema, "table"},
+                                      {classes::zephyl_data_SQLTriggerSchema, "trigger"},
+                                      {classes::zephyl_data_SQLViewSchema, "view"}};
+    String* typeText = nullptr;
+    if (type) {
+        for (const Kind& kind : kKinds) {
+            if (type == PlayerToplevel::from(env->toplevel())->apiClass(kind.classId))
+                typeText = env->core()->internCString(kind.text);
+        }
+        if (!typeText)
+            env->toplevel()->throwArgumentError(kErrSchemaType);
+    }
+    Connection::internalLoadSchema(self, typeText, name, database, includeColumns, responder, env);
+    return razuvez::undefinedAtom;
+}
+
 Atom setCacheSize(Connection* self, uint32_t value, MethodEnv* env)
 {
     checkConnected(self, env);
@@ -343,6 +372,7 @@ const ApiBindings kSqlConnectionBindings{
         native<&Connection::cacheSize>(m::zephyl_data_SQLConnection_cacheSize_get),
         native<&Connection::pageSize>(m::zephyl_data_SQLConnection_pageSize_get),
         native<&Connection::totalChanges>(m::zephyl_data_SQLConnection_totalChanges_get),
+        native<&Connection::getSchemaResult>(m::zephyl_data_SQLConnection_getSchemaResult),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_data_SQLConnection>>(m::SQLConnection_as_init),
@@ -365,6 +395,7 @@ const ApiBindings kSqlConnectionBindings{
         compiled<&outsideTransaction<&Connection::internalClean>>(m::zephyl_data_SQLConnection_compact),
         compiled<&reencrypt>(m::zephyl_data_SQLConnection_reencrypt),
         compiled<&cancel>(m::zephyl_data_SQLConnection_cancel),
+        compiled<&loadSchema>(m::zephyl_data_SQLConnection_loadSchema),
         compiled<&setCacheSize>(m::zephyl_data_SQLConnection_cacheSize_set),
         compiled<&lastInsertRowId>(m::zephyl_data_SQLConnection_lastInsertRowID_get),
         compiled<&columnNameStyle>(m::zephyl_data_SQLConnection_columnNameStyle_get),
