@@ -283,6 +283,36 @@ TEST_F(SqlStatementApiTest, AnAsynchronousSelectArrivesWholeAndACancelAbortsIt)
     EXPECT_EQ(text(get(select, "executing")), "false");
 }
 
+// Row changes reach the connection's listeners while a statement runs:
+// at once in synchronous mode, through the player's thread in asynchronous
+// mode.
+TEST_F(SqlStatementApiTest, RowChangesReachTheUpdateListeners)
+{
+    for (const bool synchronous : {true, false}) {
+        SCOPED_TRACE(synchronous ? "synchronous" : "asynchronous");
+        heard.clear();
+        connection = newConnection();
+        if (synchronous)
+            ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+        else
+            openAsynchronously();
+        const Atom create = statement("create table t(x)");
+        const Atom change = statement("insert into t values (1); ");
+        const Atom update = statement("update t set x = 2");
+        // A delete without a condition would empty the table without a row change.
+        const Atom remove = statement("delete from t where x > 0");
+        ASSERT_EQ(invoke(create, "execute", {}), "undefined");
+        listen(connection, {"insert", "update", "delete"});
+        for (const Atom made : {change, update, remove})
+            ASSERT_EQ(invoke(made, "execute", {}), "undefined");
+        const std::vector<std::string> kinds = outcomesAfter(3);
+        EXPECT_THAT(kinds, ElementsAre("insert", "update", "delete"));
+        ASSERT_EQ(heard.size(), 3u);
+        EXPECT_EQ(text(get(heard[1]->toAtom(), "table")), "t");
+        EXPECT_EQ(text(get(heard[1]->toAtom(), "rowID")), "1");
+    }
+}
+
 TEST_F(SqlStatementApiTest, ACommandLineDatabaseReadsBackTheRowsAStatementWrote)
 {
     ASSERT_EQ(invoke(connection, "open", {databaseFile("judged.db")}), "undefined");
