@@ -3,12 +3,14 @@
 // mixer buffer, which fades in), an MP3 stream as ffmpeg decodes the MP3
 // frames of its blocks, each from the time of the frame whose block starts
 // it; and a timeline whose stream's blocks last twice its frame interval
-// keeps to the sound, not the timer.
+// keeps to the sound, not the timer. A movie of ffmpeg's Sorenson video with
+// a stream shows, frame by frame, the pictures ffmpeg decodes.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +37,33 @@ constexpr size_t kStreamStart = kRate / 10 * 2;
 constexpr double kMinimumMp3Snr = 40;
 
 using Bytes = std::vector<uint8_t>;
+
+std::string hexOf(const Bytes& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out = "hex:";
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// The bodies of an FLV file's video tags.
+std::vector<Bytes> flvVideoBodies(const Bytes& flv)
+{
+    std::vector<Bytes> bodies;
+    for (size_t at = 9 + 4; at + 11 <= flv.size();) {
+        const size_t size = size_t(flv[at + 1]) << 16 | size_t(flv[at + 2]) << 8 | flv[at + 3];
+        const size_t body = at + 11;
+        if (body + size > flv.size())
+            break;
+        if (flv[at] == 9)
+            bodies.emplace_back(flv.begin() + std::ptrdiff_t(body), flv.begin() + std::ptrdiff_t(body + size));
+        at = body + size + 4;
+    }
+    return bodies;
+}
 
 std::string streamMovie(const std::string& stream)
 {
@@ -110,17 +139,27 @@ protected:
         return swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("stream.swfd", text, folder).movie);
     }
     // The program's output of the run; the WAV file it wrote lies in the folder.
-    std::string play(const Bytes& movie, int32_t ticks)
+    std::string play(const Bytes& movie, int32_t ticks, bool frames = false)
     {
         const std::filesystem::path file = folder / "stream.swf";
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
         const std::filesystem::path log = folder / "vyr.log";
-        const std::string command = std::string(VYR_PROGRAM) + " --headless --verbose --frames " + std::to_string(ticks)
+        const std::string pictures = frames ? " --png " + (folder / "png").string() : std::string();
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --verbose --frames " + std::to_string(ticks) + pictures
                                     + " --audio-wav " + (folder / "sound.wav").string() + " " + file.string() + " >"
                                     + log.string() + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         const Bytes output = readFile(log);
         return std::string(output.begin(), output.end());
+    }
+
+    // What ffmpeg makes of the input as packed 24-bit RGB.
+    Bytes ffmpegRgb(const std::string& input)
+    {
+        const std::filesystem::path out = folder / "rgb.raw";
+        const std::string command = "ffmpeg -v error -y -i " + input + " -f rawvideo -pix_fmt rgb24 " + out.string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readFile(out);
     }
 
     std::filesystem::path folder;
@@ -178,13 +217,65 @@ TEST_F(StreamSoundMovieTest, TheTimelineFollowsItsStreamNotTheTimer)
     for (int i = 0; i < 60; ++i)
         text += silentBlock;
     // Two seconds of ticks at 60 a second: about 20 frames by the sound, 40 by the timer.
-    const std::string output = play(build(text), 120);
+    const std::string output = play(build(text), 120, false);
     const size_t at = output.find(" frames advanced");
     ASSERT_NE(at, std::string::npos) << output;
     const size_t from = output.rfind(' ', at - 1);
     const int advanced = std::atoi(output.substr(from + 1, at - from - 1).c_str());
     EXPECT_GE(advanced, 17);
     EXPECT_LE(advanced, 23);
+}
+
+// ffmpeg's Sorenson video of testsrc, a picture a frame beside a PCM
+// stream that paces the timeline: the program's picture of frame n is
+// nearest ffmpeg's decoding of frame n, within 40 dB of it.
+TEST_F(StreamSoundMovieTest, EachFrameShowsTheSorensonPictureFfmpegDecodes)
+{
+    constexpr int32_t kPictures = 10;
+    constexpr size_t kPictureBytes = 64 * 48 * 3;
+    constexpr double kMinimumPsnr = 40;
+    const std::filesystem::path flv = folder / "video.flv";
+    const std::string encode = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -c:v flv1 -f flv " + flv.string();
+    ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
+    const std::vector<Bytes> bodies = flvVideoBodies(readFile(flv));
+    ASSERT_EQ(bodies.size(), size_t(kPictures));
+    const Bytes judge = ffmpegRgb(flv.string());
+    ASSERT_EQ(judge.size(), kPictures * kPictureBytes);
+
+    // Each picture in its frame, the stream from the second; the movie
+    // stops on its last frame rather than looping back.
+    std::string text = "movie version 8 size 64px 48px rate 10\nvideo 5 frames 10 width 64 height 48 codec 2\n";
+    for (int32_t i = 0; i < kPictures; ++i) {
+        text += "video_frame 5 " + std::to_string(i) + " " + hexOf(Bytes(bodies[size_t(i)].begin() + 1, bodies[size_t(i)].end())) + "\n";
+        text += i == 0 ? "place 5 depth 1 ratio 0\n" : "place depth 1 move ratio " + std::to_string(i) + "\n";
+        if (i == 1)
+            text += "stream pcm wave saw freq 441 amplitude 12000 rate 44100 samples 44100\n";
+        text += "frame\n";
+    }
+    text += "do_action hex:0700\nframe\n";
+    play(build(text), 80, true);
+    std::vector<std::filesystem::path> shown;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "png"))
+        shown.push_back(entry.path());
+    std::sort(shown.begin(), shown.end());
+    ASSERT_GE(shown.size(), size_t(kPictures));
+    auto psnr = [&judge](const Bytes& ours, int32_t picture) {
+        double squares = 0;
+        for (size_t k = 0; k < kPictureBytes; ++k) {
+            const double d = double(ours[k]) - double(judge[size_t(picture) * kPictureBytes + k]);
+            squares += d * d;
+        }
+        return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(kPictureBytes) / squares);
+    };
+    for (int32_t i = 0; i < kPictures; ++i) {
+        const Bytes ours = ffmpegRgb(shown[size_t(i)].string());
+        ASSERT_EQ(ours.size(), kPictureBytes) << shown[size_t(i)];
+        int32_t nearest = 0;
+        for (int32_t j = 1; j < kPictures; ++j)
+            nearest = psnr(ours, j) > psnr(ours, nearest) ? j : nearest;
+        EXPECT_EQ(nearest, i) << shown[size_t(i)].filename();
+        EXPECT_GE(psnr(ours, i), kMinimumPsnr) << shown[size_t(i)].filename();
+    }
 }
 
 } // namespace
