@@ -1,6 +1,8 @@
 #include "api/sql/SQLScriptValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "api/library/ApiScriptSupport.h"
 #include "player/storage/sql/SqliteLayer.h"
@@ -10,6 +12,7 @@
 #include "vm/builtins/date/DateClass.h"
 #include "vm/builtins/date/DateMath.h"
 #include "vm/builtins/date/DateObject.h"
+#include "vm/core/ClassAliasesIgnored.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
@@ -23,6 +26,11 @@ namespace {
 using razuvez::Atom;
 using razuvez::Toplevel;
 namespace builtins = razuvez::builtin::classes;
+
+// What this runtime's own writes put before a value's AMF form, so that only
+// blobs it wrote are read with the application's class aliases. No AMF3
+// value starts with 0xFF.
+constexpr uint8_t kOwnBlobMarker[] = {0xFF, 'V', 'Y', 'R'};
 
 razuvez::VmObject* builtinClass(Toplevel* toplevel, uint32_t classId) { return toplevel->builtinClass(classId); }
 
@@ -101,12 +109,15 @@ SQLParameterValue parameterOf(Toplevel* toplevel, Atom value)
         parameter.kind = SQLParameterValue::Text;
         parameter.value = SQLScriptValues::unitsOf(razuvez::atomString(value));
     } else {
-        // Any other object is stored as its AMF form.
+        // Any other object is stored as its AMF form, marked as this
+        // runtime's own.
         parameter.kind = SQLParameterValue::Object;
         razuvez::ByteArrayObject* bytes = newByteArray(toplevel);
         callMethod(toplevel, bytes->toAtom(), "writeObject", {value});
         const uint8_t* data = bytes->byteArray().dataPointer();
-        parameter.value = std::vector<uint8_t>(data, data + bytes->byteArray().length());
+        std::vector<uint8_t> blob(std::begin(kOwnBlobMarker), std::end(kOwnBlobMarker));
+        blob.insert(blob.end(), data, data + bytes->byteArray().length());
+        parameter.value = std::move(blob);
     }
     return parameter;
 }
@@ -123,19 +134,31 @@ Atom dateOfJulianDay(Toplevel* toplevel, double julianDay)
     return construct(toplevel, builtins::Date, {core->atomFromDouble(time)});
 }
 
-// A blob holds a value's AMF form; bytes that do not read as one come back
-// as a ByteArray of themselves.
+razuvez::ByteArrayObject* bytesOf(Toplevel* toplevel, std::span<const uint8_t> blob)
+{
+    razuvez::ByteArrayObject* bytes = newByteArray(toplevel);
+    bytes->byteArray().setLength(uint32_t(blob.size()));
+    std::copy(blob.begin(), blob.end(), bytes->byteArray().dataPointer());
+    bytes->byteArray().setPosition(0);
+    return bytes;
+}
+
+// A blob holds a value's AMF form. One this runtime wrote reads with the
+// application's class aliases; one from elsewhere makes no class of the
+// application. Bytes that do not read as AMF come back as a ByteArray of
+// themselves.
 Atom blobValue(Toplevel* toplevel, std::span<const uint8_t> blob)
 {
-    const auto fill = [&] {
-        razuvez::ByteArrayObject* bytes = newByteArray(toplevel);
-        bytes->byteArray().setLength(uint32_t(blob.size()));
-        std::copy(blob.begin(), blob.end(), bytes->byteArray().dataPointer());
-        bytes->byteArray().setPosition(0);
-        return bytes;
-    };
-    razuvez::ByteArrayObject* raw = fill();
-    return orOnError(toplevel->core(), raw->toAtom(), [&] { return callMethod(toplevel, fill()->toAtom(), "readObject", {}); });
+    const Atom raw = bytesOf(toplevel, blob)->toAtom();
+    const bool own = blob.size() >= sizeof kOwnBlobMarker &&
+                     std::equal(std::begin(kOwnBlobMarker), std::end(kOwnBlobMarker), blob.begin());
+    if (own) {
+        const Atom value = bytesOf(toplevel, blob.subspan(sizeof kOwnBlobMarker))->toAtom();
+        return orOnError(toplevel->core(), raw, [&] { return callMethod(toplevel, value, "readObject", {}); });
+    }
+    const razuvez::ClassAliasesIgnored noAliases;
+    const Atom value = bytesOf(toplevel, blob)->toAtom();
+    return orOnError(toplevel->core(), raw, [&] { return callMethod(toplevel, value, "readObject", {}); });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "vm/builtins/bytes/DataIOBase.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/ClassAliasRegistry.h"
+#include "vm/core/ClassAliasesIgnored.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/AotFrameLink.h"
@@ -37,7 +38,7 @@ String* Toplevel::aliasForTraits(Traits* instanceTraits)
 VmObject* Toplevel::classForAlias(String* alias)
 {
     DomainEnv* env = runningDomainEnv();
-    if (!alias->isEmpty() && env) {
+    if (!alias->isEmpty() && env && !ClassAliasesIgnored::active()) {
         const Atom found = classAliases()->lookupAlias(alias, env, false);
         if (isObjectAtom(found))
             return atomObject(found);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "api/library/ApiScriptSupport.h"
 #include "tests/api/sql/SqlConnectionFixture.h"
+#include "vm/core/GlobalFunctions.h"
 
 namespace coreplayer::api {
 namespace {
@@ -281,6 +283,38 @@ TEST_F(SqlStatementApiTest, AnAsynchronousSelectArrivesWholeAndACancelAbortsIt)
     EXPECT_EQ(text(get(get(heard[0]->toAtom(), "error"), "errorID")), "3118");
     EXPECT_EQ(text(get(select, "prepared")), "false");
     EXPECT_EQ(text(get(select, "executing")), "false");
+}
+
+// Blobs hold AMF forms: one this runtime wrote reads back as the class its
+// alias names, one from elsewhere makes no class of the application, and
+// bytes that are no AMF form read as a ByteArray of themselves.
+TEST_F(SqlStatementApiTest, OnlyBlobsThisRuntimeWroteMakeAliasedClasses)
+{
+    const Atom pointClass = toplevel->apiClass(classes::zephyl_geom_Point)->toAtom();
+    razuvez::GlobalFunctions::registerClassAlias(toplevel, core->internLatin1("vyr.Point"),
+                                                 razuvez::atomObject(pointClass), toplevel->runningDomainEnv());
+    ASSERT_EQ(invoke(connection, "open", {databaseFile("blobs.db")}), "undefined");
+    ASSERT_EQ(invoke(statement("create table b(o OBJECT)"), "execute", {}), "undefined");
+    const Atom insert = statement("insert into b values (:o)");
+    Atom argv[3] = {pointClass, number(3), number(4)};
+    parameter(insert, ":o", hold(razuvez::atomObject(razuvez::atomObject(pointClass)->construct(2, argv)))->toAtom());
+    ASSERT_EQ(invoke(insert, "execute", {}), "undefined");
+    // The same AMF form without the runtime's mark, as another program
+    // would store it, and bytes of no AMF form.
+    ASSERT_EQ(runOnHandle(connection, "insert into b select substr(o, 5) from b"), SQLITE_OK);
+    ASSERT_EQ(runOnHandle(connection, "insert into b values (X'FFFF00')"), SQLITE_OK);
+    const Atom select = statement("select o from b order by rowid");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    const Atom result = call(select, "getResult", {});
+    const Atom own = column(result, 0, "o");
+    EXPECT_TRUE(isApiInstance(own, classes::zephyl_geom_Point, toplevel));
+    EXPECT_EQ(text(get(own, "x")) + "," + text(get(own, "y")), "3,4");
+    const Atom foreign = column(result, 1, "o");
+    EXPECT_FALSE(isApiInstance(foreign, classes::zephyl_geom_Point, toplevel));
+    EXPECT_EQ(text(get(foreign, "x")) + "," + text(get(foreign, "y")), "3,4") << "its members as a plain Object's";
+    const Atom raw = column(result, 2, "o");
+    EXPECT_TRUE(isBuiltinInstance(raw, razuvez::builtin::classes::zephyl_utils_ByteArray, toplevel));
+    EXPECT_EQ(text(get(raw, "length")), "3");
 }
 
 // Row changes reach the connection's listeners while a statement runs:
