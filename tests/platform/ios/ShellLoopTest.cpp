@@ -287,6 +287,8 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
         {"--motion " + latin1, "vyr: " + latin1 + ": line 1: not a sample: caf\xe9"},
         {"--touches " + aFolder, "vyr: " + aFolder + ": not a regular file"},
         {"--motion /dev/zero", "vyr: /dev/zero: not a regular file"},
+        {"--dialogs " + missing, "vyr: " + missing + ": cannot be read"},
+        {"--dialogs " + latin1, "vyr: " + latin1 + ": line 1: not an answer: caf\xe9"},
     };
     const std::string log = missing + ".log";
     for (const auto& c : cases) {
