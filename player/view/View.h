@@ -23,6 +23,7 @@ namespace coreplayer {
 class CorePlayer;
 class DisplayList;
 class FocusMoves;
+class IVideoPlane;
 class KeyEventRoutes;
 class PlatformBitmap;
 class PointerRoutes;
@@ -276,6 +277,11 @@ public:
     bool displayEnabled() const { return m_displayEnabled; }
     void setDisplayEnabled(bool enabled) { m_displayEnabled = enabled; }
     bool stageVideosDirty() const { return m_stageVideosDirty; }
+    // The stage video plane the display context did not take: the view
+    // keeps it and its area is drawn again each frame while it shows. The
+    // view does not own it; null leaves none.
+    IVideoPlane* keptVideoPlane() const { return m_keptVideoPlane; }
+    void keepVideoPlane(IVideoPlane* plane) { m_keptVideoPlane = plane; }
     // The next rectangle flushInvalidRects meets goes to the client even
     // while the player is paused.
     void forceRedraw() { m_forcedRedraw = true; }
@@ -306,6 +312,11 @@ public:
     ViewDudud3A* dudud3AAt(int32_t index) const { return index == 0 ? m_dudud3A : nullptr; }
     void setDudud3A(int32_t index, ViewDudud3A* dudud3A);
     void clearDudud3A() { setDudud3A(0, nullptr); }
+    // The names the 3D API gives the slot.
+    ViewDudud3A* stageObjectAt(int32_t index) const { return dudud3AAt(index); }
+    void setStageObjectAt(int32_t index, ViewDudud3A* dudud3A) { setDudud3A(index, dudud3A); }
+    // The Dudud3A's pending request, while the view is shown in a window.
+    void processDudud3ARequests() override;
     // The script API's side of the stage; it outlives the view or is
     // removed first.
     void setStageEventRoutes(StageEventRoutes* routes) { m_stageRoutes = routes; }
@@ -364,6 +375,8 @@ private:
     void disposeDudud3AContext();
     void announceStageVideoAvailability();
     void serviceSoundStreams();
+    // The kept plane's area, in the list's anti-aliased units, is drawn again.
+    void invalidateKeptVideoPlane();
     // A GPU renderer's drawing context is made current; nothing in software.
     void activateDisplayContext();
     // The mode the client is asked for: the GPU mode is the direct one, and
@@ -413,6 +426,7 @@ private:
     bool m_stageVideosDirty = false;
     bool m_forcedRedraw = false;
     ViewDudud3A* m_dudud3A = nullptr;
+    IVideoPlane* m_keptVideoPlane = nullptr;
     StageEventRoutes* m_stageRoutes = nullptr;
     bool m_renderedByPlayer = false;
     std::optional<std::vector<std::string>> m_orientationList;

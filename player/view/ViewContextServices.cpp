@@ -57,6 +57,12 @@ void View::setDudud3A(int32_t index, ViewDudud3A* dudud3A)
     m_dudud3A = dudud3A;
 }
 
+void View::processDudud3ARequests()
+{
+    if (m_dudud3A && window())
+        m_dudud3A->processPendingRequest(*this);
+}
+
 void View::disposeDudud3AContext()
 {
     if (m_dudud3A && m_dudud3A->hasContext3D())

@@ -1,13 +1,15 @@
 #pragma once
 
 // The Dudud3A a view holds, as the view reaches it: whether the Dudud3A's
-// Context3D exists and that context's dispose. The 3D API's Dudud3A
-// implements it; whoever installs one clears the view's slot before it
-// goes.
+// Context3D exists, that context's dispose, and the request the Dudud3A
+// has pending, served once a tick. The 3D API's Dudud3A implements it;
+// whoever installs one clears the view's slot before it goes.
 
 #include <cstdint>
 
 namespace coreplayer {
+
+class View;
 
 class ViewDudud3A {
 public:
@@ -17,6 +19,8 @@ public:
 
     virtual bool hasContext3D() const = 0;
     virtual void disposeContext3D(int32_t flag) = 0;
+    // A pending request for a Context3D is served on the view.
+    virtual void processPendingRequest(View& view) = 0;
 
 protected:
     ~ViewDudud3A() = default;

@@ -2,6 +2,8 @@
 // kept to the client's display area, the display list's dirty rectangles
 // drawn into it and presented, and the redraw requests of the player.
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTelemetry.h"
 #include "player/gpu/GpuRenderer.h"
+#include "player/gpu/planes/IVideoPlane.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
 #include "player/view/Window.h"
@@ -152,6 +155,7 @@ bool View::render()
         ensureDisplayContext(false);
     if (m_displayContext && m_displayContext->videoPlanesChanged())
         m_displayContext->invalidateVideoPlanes();
+    invalidateKeptVideoPlane();
     SRECT rects[DirtyRects::kCapacity];
     const int32_t count = m_displayList->collectDirtyRects(rects);
     if (count > 0) {
@@ -161,10 +165,13 @@ bool View::render()
     m_displayList->clearDirtyRects();
     if (m_displayContext && m_displayContext->videoPlanesChanged()) {
         ensureDisplayContext(false);
-        if (m_displayContext) {
+        if (!m_displayContext)
+            return false;
+        if (m_player && m_player->presentsWithoutDisplayList() && !m_client->isFullScreen())
+            m_displayContext->renderWithoutDisplayList();
+        else
             present();
-            return true;
-        }
+        return true;
     }
     return false;
 }
@@ -416,6 +423,7 @@ void View::flushInvalidRects()
         return;
     if (m_displayContext && m_displayContext->videoPlanesChanged() && m_client->needsInitialPaint())
         m_displayContext->invalidateVideoPlanes();
+    invalidateKeptVideoPlane();
     SRECT rects[DirtyRects::kCapacity];
     const int32_t count = m_displayList->collectDirtyRects(rects);
     const bool paused = m_player && m_player->frameTimer().paused;
@@ -426,6 +434,24 @@ void View::flushInvalidRects()
         m_client->invalidateRect(rects[i]);
     }
     m_displayList->clearDirtyRects();
+}
+
+void View::invalidateKeptVideoPlane()
+{
+    if (!m_keptVideoPlane || !m_keptVideoPlane->visible() || !m_displayList)
+        return;
+    const SRECT& area = m_keptVideoPlane->destination();
+    if (area.isEmpty())
+        return;
+    const int64_t factor = DisplayList::getAntialiasFactor(m_displayList, m_player);
+    const auto scaled = [factor](int32_t value) {
+        return int32_t(std::clamp<int64_t>(value * factor, INT32_MIN, INT32_MAX));
+    };
+    const SRECT units{scaled(area.xmin), scaled(area.xmax), scaled(area.ymin), scaled(area.ymax)};
+    // An inverted area is none.
+    if (units.xmin > units.xmax || units.ymin > units.ymax)
+        return;
+    m_displayList->invalidateRegion(units);
 }
 
 void View::requestRedraw(bool invalidateNow)

@@ -267,6 +267,9 @@ public:
     const StageRect& stageRect() const { return m_stageRect; }
     virtual uint64_t viewPixelSize() const;
     virtual void setViewSize(int32_t width, int32_t height) {}
+    // A frame with nothing to draw but a changed video plane is shown by the
+    // display context's own path, outside full screen; never on the device.
+    virtual bool presentsWithoutDisplayList() const { return false; }
     virtual void stageContentRect(StageRect& out);
     virtual bool describeStageSurface(GLDrawableConfig& config);
     virtual int32_t mainSurfaceKind();

@@ -322,11 +322,7 @@ void CorePlayer::setRenderMode(int32_t mode)
         return;
     // Each view's mode is the player's: its context, made for the old one,
     // goes. Letting a context go tells listeners, which may take views off.
-    const std::vector<RenderedView*> views = m_display.renderedViews;
-    for (RenderedView* view : views) {
-        if (std::find(m_display.renderedViews.begin(), m_display.renderedViews.end(), view) != m_display.renderedViews.end())
-            view->renderModeChanged();
-    }
+    m_display.forEachRenderedView([](RenderedView& view) { view.renderModeChanged(); });
 }
 
 bool CorePlayer::startFrameTimer(int32_t intervalMs)

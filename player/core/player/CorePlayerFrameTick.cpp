@@ -137,6 +137,7 @@ bool CorePlayer::networkIdle(bool pacing)
         m_fileReferences->idle();
     if (m_policyFiles)
         m_policyFiles->service();
+    m_display.forEachRenderedView([](RenderedView& view) { view.processDudud3ARequests(); });
     if (tickSound(m_frameClock.tickTime()) && !m_frameTimer.paused) {
         // A heard streaming sound sets the pace, whatever the timer says.
         if (ScriptThread* sync = findSyncTimeline()) {
@@ -227,12 +228,10 @@ void CorePlayer::renderDisplayLists()
     // for again before it renders.
     DisplayListIterator lists(m_displayLists, true);
     while (DisplayList* list = lists.next()) {
-        const std::vector<RenderedView*> views = m_display.renderedViews;
-        for (RenderedView* view : views) {
-            if (std::find(m_display.renderedViews.begin(), m_display.renderedViews.end(), view) != m_display.renderedViews.end() &&
-                view->displayList() == list && view->shown())
-                view->render();
-        }
+        m_display.forEachRenderedView([list](RenderedView& view) {
+            if (view.displayList() == list && view.shown())
+                view.render();
+        });
     }
 }
 

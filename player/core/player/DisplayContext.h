@@ -99,6 +99,9 @@ public:
     virtual IVideoPlane* createVideoPlane() { return nullptr; }
     virtual bool videoPlanesChanged() { return false; }
     virtual void invalidateVideoPlanes() {}
+    // Shows the planes without the display list, for players that present
+    // that way.
+    virtual void renderWithoutDisplayList() {}
     // Stage video planes the context can show; 0 in software.
     virtual int32_t videoPlaneLimit() { return 0; }
     // The plane (null: none) shown at the index, 0 the lowest; 1 when the

@@ -41,6 +41,21 @@ struct PlayerDisplayState {
             renderedViews.push_back(view);
     }
     void removeRenderedView(RenderedView* view) { std::erase(renderedViews, view); }
+    bool rendersView(const RenderedView* view) const
+    {
+        return std::find(renderedViews.begin(), renderedViews.end(), view) != renderedViews.end();
+    }
+    // Each view of the render step, as they stand now; one taken off the
+    // step meanwhile is skipped.
+    template <typename Visit>
+    void forEachRenderedView(Visit visit) const
+    {
+        const std::vector<RenderedView*> views = renderedViews;
+        for (RenderedView* view : views) {
+            if (rendersView(view))
+                visit(*view);
+        }
+    }
     void addPointerList(PointerDisplayList* list) { pointerLists.push_back(list); }
     void removePointerList(PointerDisplayList* list) { std::erase(pointerLists, list); }
 };

@@ -17,6 +17,9 @@ public:
     virtual bool render() = 0;
     // The player's render mode changed: what was made for the old one goes.
     virtual void renderModeChanged() = 0;
+    // Once a tick, in the network idle step: the 3D side's pending request
+    // is served on a view shown in a window.
+    virtual void processDudud3ARequests() = 0;
 
 protected:
     ~RenderedView() = default;

@@ -317,6 +317,7 @@ public:
         return true;
     }
     void renderModeChanged() override { m_frames.push_back(std::string(m_name) + " hears the mode"); }
+    void processDudud3ARequests() override {}
     RenderedView* takesOff = nullptr;
     bool hidden = false;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
 #include "player/gpu/GpuRenderer.h"
+#include "player/gpu/planes/IVideoPlane.h"
+#include "player/gpu/planes/VideoPlaneOwner.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/NullViewClient.h"
@@ -106,6 +110,9 @@ public:
     bool retainsContents() override { return retains; }
     GpuRenderer* gpuRenderer() override { return m_stage.gpu; }
     int32_t videoPlaneLimit() override { return planes; }
+    bool videoPlanesChanged() override { return planesChanged; }
+    void invalidateVideoPlanes() override { m_journal.push_back("invalidate planes"); }
+    void renderWithoutDisplayList() override { m_journal.push_back("planes without the list"); }
     std::unique_ptr<PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t,
                                                          uint32_t) override
     {
@@ -116,6 +123,7 @@ public:
     bool retains = true;
     bool resizes = true;
     int32_t planes = 0;
+    bool planesChanged = false;
 
 protected:
     int32_t bitmapWidth() override { return m_surface->width(); }
@@ -218,6 +226,10 @@ public:
     {
         m_journal.push_back(std::string(m_name) + ": dispose " + std::to_string(flag));
     }
+    void processPendingRequest(View& view) override
+    {
+        m_journal.push_back(std::string(m_name) + (view.dudud3AAt(0) == this ? ": request served" : ": elsewhere"));
+    }
     bool context3D = true;
 
 private:
@@ -269,6 +281,8 @@ class ResizingViewPlayer : public CorePlayer {
 public:
     using CorePlayer::CorePlayer;
     uint64_t viewPixelSize() const override { return uint64_t(height) << 32 | uint32_t(width); }
+    bool presentsWithoutDisplayList() const override { return withoutList; }
+    bool withoutList = false;
     int32_t width = 750;
     int32_t height = 1334;
 };
@@ -481,6 +495,70 @@ TEST_F(ViewRenderTest, TheLockTellsWhetherTheViewRendersOrPresents)
     view->render();
     EXPECT_EQ(journal.back(), "present, reason 4");
     EXPECT_EQ(context().lock().value(), DisplayContext::kLockPresenting);
+}
+
+TEST_F(ViewRenderTest, AChangedPlaneIsInvalidatedAndPresentedWithoutADirtyRectangle)
+{
+    firstFrames();
+    EXPECT_FALSE(view->render());
+    EXPECT_EQ(journal, Journal{}) << "nothing changed, nothing shown";
+    context().planesChanged = true;
+    EXPECT_TRUE(view->render());
+    EXPECT_EQ(journal, (Journal{"invalidate planes", "present, reason 4"}));
+    journal.clear();
+    invalidate({SRECT{10, 30, 10, 30}});
+    view->render();
+    EXPECT_EQ(journal, (Journal{"invalidate planes", "draw 8,8 24x24", "present, reason 4"}));
+
+    // A player that presents its planes without the list does so, outside
+    // full screen.
+    sizedPlayer().withoutList = true;
+    journal.clear();
+    view->render();
+    EXPECT_EQ(journal, (Journal{"invalidate planes", "planes without the list"}));
+    client->fullScreen = true;
+    journal.clear();
+    view->render();
+    EXPECT_EQ(journal.back(), "present, reason 4") << "in full screen";
+}
+
+// A plane placed where a test says, in a window of the stage's size.
+class PlacedPlane : public IVideoPlane, private VideoPlaneOwner {
+public:
+    explicit PlacedPlane(const SRECT& viewport) : IVideoPlane(this)
+    {
+        setFrameSize(320, 240);
+        setViewport(viewport);
+        updatePlacement(true, true);
+    }
+
+private:
+    uint32_t placementFlags() override { return 0; }
+    void applyPlacement(const SRECT&, const SRECT&, bool) override {}
+    void stagePlacement(SPOINT& origin, SRECT& visible) override { visible = placementContentRect(); }
+    bool placementFullScreen() override { return false; }
+    SRECT placementContentRect() override { return SRECT{0, 320, 0, 240}; }
+    SRECT placementStageRect() override { return SRECT{0, 320, 0, 240}; }
+    bool placementDrawsInSoftware() override { return true; }
+};
+
+TEST_F(ViewRenderTest, TheKeptPlanesAreaIsDrawnAgainInAntiAliasedUnits)
+{
+    firstFrames();
+    PlacedPlane shown(SRECT{10, 30, 10, 30});
+    view->keepVideoPlane(&shown);
+    EXPECT_TRUE(view->render());
+    EXPECT_EQ(journal, (Journal{"draw 8,8 24x24", "present, reason 4"})) << "the pixels the plane covers";
+    journal.clear();
+    view->flushInvalidRects();
+    EXPECT_EQ(journal, (Journal{"invalidate 8,8"})) << "flushed as well";
+
+    PlacedPlane hidden(SRECT{400, 500, 10, 30});
+    view->keepVideoPlane(&hidden);
+    journal.clear();
+    EXPECT_FALSE(view->render()) << "a plane out of sight";
+    view->keepVideoPlane(nullptr);
+    EXPECT_FALSE(view->render());
 }
 
 TEST_F(ViewRenderTest, AGpuContextAskedToRebuildIsResizedAtTheNextCheck)
@@ -903,6 +981,37 @@ TEST_F(ViewRenderTest, AWindowForcingSoftwareKeepsTheViewToOneSoftwareAttempt)
         journal.pop_back(); // the made context went
         EXPECT_EQ(journal, c.asked);
     }
+}
+
+TEST_F(ViewRenderTest, TheDudud3AsRequestIsServedEachNetworkIdleOnAViewInAWindow)
+{
+    player->displayLists().add(list);
+    view->setRenderedByPlayer(true);
+    player->frameTimer().movieRunning = true;
+    JournalDudud3A dudud3A(journal, "3D");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Journal served;
+    };
+    const Step steps[] = {
+        {"no Dudud3A", [] {}, {}},
+        {"a Dudud3A, no window", [&] { view->setStageObjectAt(0, &dudud3A); }, {}},
+        {"in a window", [&] { new (player->gc()) RenderViewWindow(view.get(), false); }, {"3D: request served"}},
+        {"the slot cleared", [&] { view->setStageObjectAt(0, nullptr); }, {}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        journal.clear();
+        player->doPlay(false);
+        Journal served;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(served),
+                     [](const std::string& line) { return line.starts_with("3D"); });
+        EXPECT_EQ(served, s.served) << s.name;
+    }
+    EXPECT_EQ(view->stageObjectAt(0), nullptr);
+    view->setRenderedByPlayer(false);
+    player->displayLists().remove(list);
 }
 
 TEST_F(ViewRenderTest, ThePlayersRenderStepSkipsTheViewOfAHiddenWindow)
