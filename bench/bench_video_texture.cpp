@@ -22,7 +22,7 @@ using namespace vyr;
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 
-class BenchVideoHost : public VideoTextureHost {
+class BenchVideoHost final : public VideoTextureHost {
 public:
     explicit BenchVideoHost(host::EaglContext& context) : m_context(context) {}
     const host::GlApi& gl() override { return m_context.gl(); }

@@ -41,7 +41,7 @@ public:
     bool writeYUVRows(const coreplayer::YuvPlanes& source, int32_t firstRow, int32_t rowCount);
     bool writeRGBRows(const uint8_t* source, int32_t sourceStride, bool rgb24);
     // RGBA frames from now on.
-    bool switchToRgba() { return m_planes.switchToRgba(m_host); }
+    bool switchToRgba() { return m_planes.switchToRgba(m_host) && m_planes.prepare(m_host); }
     // The frame is in the textures; false without a frame or when they
     // cannot be made.
     bool prepareFrameTexture() { return m_planes.upload(m_host); }

@@ -13,7 +13,7 @@ bool VideoPlaneTexture::prepare(int32_t width, int32_t height)
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
     m_planes.setFrameSize(width, height);
-    return m_planes.prepare(m_host);
+    return m_planes.allocate(m_host);
 }
 
 bool VideoPlaneTexture::writeYUVRows(const coreplayer::YuvPlanes& source, int32_t firstRow, int32_t rowCount)

@@ -19,8 +19,9 @@ class VideoPlaneTexture : public coreplayer::VideoPlaneBuffer, public BlitTextur
 public:
     explicit VideoPlaneTexture(VideoTextureHost& host) : m_host(host) {}
 
-    // The planes and textures for a frame of the size; false when either
-    // could not be made.
+    // The planes for a frame of the size; false when they could not be
+    // had. The textures are made at the first upload, on the context's
+    // thread.
     bool prepare(int32_t width, int32_t height);
     bool writeYUVRows(const coreplayer::YuvPlanes& source, int32_t firstRow, int32_t rowCount);
     bool writeRGBRows(const uint8_t* source, int32_t sourceStride, bool rgb24);

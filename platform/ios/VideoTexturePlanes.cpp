@@ -41,10 +41,10 @@ bool VideoTexturePlanes::allocate(VideoTextureHost& host)
     const bool powerOfTwo = host.videoTexturesPowerOfTwo();
     if (planesFit(powerOfTwo))
         return true;
-    // Planes of another size would be written past: they go, with their
-    // textures, and are made again.
+    // Planes of another size would be written past: they go, and are made
+    // again; their textures go at the next GL work.
     if (m_planeCount > 0) {
-        releaseTextures(&host.gl());
+        retireTextures();
         freePlanes();
     }
     if (m_frameWidth <= 0 || m_frameHeight <= 0 || m_frameWidth > (1 << 30) || m_frameHeight > (1 << 30))
@@ -141,6 +141,7 @@ bool VideoTexturePlanes::fillTexture(VideoTextureHost& host, Plane& plane)
 
 bool VideoTexturePlanes::makeTextures(VideoTextureHost& host)
 {
+    deleteRetired(host.gl());
     if (m_texturesMade)
         return true;
     for (int32_t i = 0; i < m_planeCount; ++i) {
@@ -198,8 +199,30 @@ void VideoTexturePlanes::deleteTextures(const host::GlApi& gl)
     }
 }
 
+void VideoTexturePlanes::retireTextures()
+{
+    for (Plane& plane : m_planes) {
+        if (plane.texture != 0)
+            m_retired.push_back(plane.texture);
+        plane.texture = 0;
+    }
+    m_texturesMade = false;
+    m_needsUpload = true;
+}
+
+void VideoTexturePlanes::deleteRetired(const host::GlApi& gl)
+{
+    if (!m_retired.empty())
+        gl.glDeleteTextures(GLsizei(m_retired.size()), m_retired.data());
+    m_retired.clear();
+}
+
 void VideoTexturePlanes::releaseTextures(const host::GlApi* gl)
 {
+    if (gl)
+        deleteRetired(*gl);
+    else
+        m_retired.clear();
     if (!m_texturesMade)
         return;
     if (gl)
@@ -223,10 +246,10 @@ bool VideoTexturePlanes::switchToRgba(VideoTextureHost& host)
 {
     if (m_format == kRgba)
         return true;
-    releaseTextures(&host.gl());
+    retireTextures();
     freePlanes();
     m_format = kRgba;
-    return prepare(host);
+    return allocate(host);
 }
 
 void VideoTexturePlanes::writeLumaRow(const coreplayer::YuvPlanes& source, int32_t row, uint8_t* out) const

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/eagl/GlApi.h"
 #include "player/media/video/yuv/YuvKernels.h"
@@ -52,7 +53,9 @@ public:
 
     // The planes for the frame size, filled with mid grey; planes of
     // another size are made again, and their textures with them. False
-    // when a plane would be too large or could not be had.
+    // when a plane would be too large or could not be had. No GL work:
+    // a decoder's thread may call it, and the textures given up go at the
+    // next GL work on the context's thread.
     bool allocate(VideoTextureHost& host);
     // The textures of the planes, filled with mid grey; false on a GL error.
     bool makeTextures(VideoTextureHost& host);
@@ -65,7 +68,8 @@ public:
     // next upload makes them again from the planes.
     void releaseTextures(const host::GlApi* gl);
     void freePlanes();
-    // An RGBA frame from now on: what the YUV frame had goes.
+    // An RGBA frame from now on: what the YUV frame had goes; its planes
+    // are allocated, without GL work.
     bool switchToRgba(VideoTextureHost& host);
 
     // rowCount rows of the frame from firstRow on, each plane pointer the
@@ -100,6 +104,9 @@ public:
 private:
     bool planesFit(bool powerOfTwo) const;
     void deleteTextures(const host::GlApi& gl);
+    // The textures are given up for deleteRetired.
+    void retireTextures();
+    void deleteRetired(const host::GlApi& gl);
     bool fillTexture(VideoTextureHost& host, Plane& plane);
     void writeLumaRow(const coreplayer::YuvPlanes& source, int32_t row, uint8_t* out) const;
     void writeChromaRow(const coreplayer::YuvPlanes& source, int32_t row, uint8_t* out) const;
@@ -109,6 +116,7 @@ private:
     Format m_format = kYuv;
     bool m_lumaAlpha;
     Plane m_planes[kMaxPlanes];
+    std::vector<GLuint> m_retired;
     int32_t m_planeCount = 0;
     // The frame size and layout the planes were made for.
     int32_t m_madeWidth = 0;

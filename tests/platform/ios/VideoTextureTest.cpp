@@ -25,7 +25,7 @@ namespace {
 using coreplayer::SRECT;
 
 // The display context's side, over the test's EGL context.
-class EaglVideoHost : public VideoTextureHost {
+class EaglVideoHost final : public VideoTextureHost {
 public:
     explicit EaglVideoHost(host::EaglContext& context) : m_context(context) {}
     const host::GlApi& gl() override { return m_context.gl(); }
@@ -152,15 +152,17 @@ TEST_F(VideoTextureTest, AFrameOfAnotherSizeGetsNewPlanesAndTextures)
     VideoFrameTexture texture(*videoHost, &resources, 0);
     texture.setFrameSize(64, 48);
     ASSERT_TRUE(texture.prepareVideoFrame());
+    const YuvFrame small(64, 48);
+    texture.writeYUVRows(small.planes(), 0, 48);
     // Rows of the new size before the planes follow it are not written.
     texture.setFrameSize(640, 480);
     const YuvFrame big(640, 480);
     texture.writeYUVRows(big.planes(), 0, 480);
-    EXPECT_FALSE(texture.planes().hasFrame());
+    EXPECT_EQ(texture.planes().plane(0).pixels[64], small.y[64]) << "the second row kept the small frame's";
 
     host::GlApiWrapper wrapper(*eagl);
     ASSERT_TRUE(texture.prepareVideoFrame());
-    EXPECT_EQ(wrapper.calls("glDeleteTextures"), 2);
+    EXPECT_EQ(wrapper.calls("glDeleteTextures"), 1) << "both old textures at once";
     EXPECT_EQ(wrapper.calls("glGenTextures"), 2);
     EXPECT_EQ(texture.planes().plane(0).width, 640);
     EXPECT_EQ(texture.planes().plane(0).height, 480);
@@ -385,7 +387,12 @@ TEST_F(VideoTextureTest, ConvertingAFrameOfMultiplesOf32IsAPlainCopy)
     plane.resizeBuffers(64, 64);
     auto* slot = static_cast<VideoPlaneTexture*>(plane.acquireBuffer(64, 64));
     ASSERT_NE(slot, nullptr);
-    ASSERT_TRUE(slot->switchToRgba());
+    {
+        // The decoder's thread switches the format: no GL work there.
+        host::GlApiWrapper wrapper(*eagl);
+        ASSERT_TRUE(slot->switchToRgba());
+        EXPECT_EQ(wrapper.totalCalls(), 0);
+    }
     std::vector<uint8_t> frame(64 * 64 * 4);
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = uint8_t((i * 29) ^ (i >> 8));
