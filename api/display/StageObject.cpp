@@ -1,10 +1,12 @@
 #include "api/display/StageObject.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "api/ApiIndices.h"
 #include "api/events/EventRaising.h"
+#include "api/geom/RectangleObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerHostServices.h"
@@ -19,6 +21,7 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/StringUtf8View.h"
+#include "vm/exec/CompiledFrame.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
@@ -33,6 +36,10 @@ constexpr int32_t kErrSandboxViolation = 2047;
 constexpr int32_t kErrStageOwner = 2070;
 constexpr int32_t kErrMouseLock = 3708;
 constexpr const char* kStageVideoAvailability = "stageVideoAvailability";
+// The full-screen source rectangle: set by content up to SWF 16, at most
+// 2880 pixels a side.
+constexpr int32_t kLastVersionSettingSourceRect = 16;
+constexpr int32_t kMaxSourceSide = 2880;
 // Newer content reads a stage size the platform fixed.
 constexpr int32_t kFirstExplicitSizeVersion = 10;
 
@@ -362,6 +369,34 @@ void StageObject::setDisplayState(StageObject* self, razuvez::String* name, razu
     self->requireOwnerPermissions(env);
     requireName(name, "displayState", env);
     self->m_platformStage.setDisplayState(name, env->toplevel());
+}
+
+razuvez::VmObject* StageObject::getFullScreenSourceRect(StageObject* self, razuvez::MethodEnv* env)
+{
+    self->requireOwnerPermissions(env);
+    const SRECT& source = playerOf(env)->displaySettings().fullScreenSourceRect;
+    if (source.isEmpty())
+        return nullptr;
+    razuvez::CompiledFrame frame(env);
+    return razuvez::atomObject(RectangleObject::construct(frame, source.xmin, source.ymin, source.xmax - source.xmin,
+                                                          source.ymax - source.ymin));
+}
+
+void StageObject::setFullScreenSourceRect(StageObject* self, RectangleObject* rect, razuvez::MethodEnv* env)
+{
+    self->requireOwnerPermissions(env);
+    CorePlayer* player = playerOf(env);
+    if (player->currentSwfVersion() > kLastVersionSettingSourceRect)
+        return;
+    SRECT& source = player->displaySettings().fullScreenSourceRect;
+    const SRECT corners = rect ? rect->toIntegerRect() : SRECT{};
+    if (!rect || corners.xmax < corners.xmin || corners.ymax < corners.ymin) {
+        source.setEmpty();
+        return;
+    }
+    source = corners;
+    source.xmax = std::min(source.xmax, source.xmin + kMaxSourceSide);
+    source.ymax = std::min(source.ymax, source.ymin + kMaxSourceSide);
 }
 
 uint32_t StageObject::getFullScreenWidth(StageObject* self, razuvez::MethodEnv* env)

@@ -27,6 +27,8 @@ class SecurityContext;
 
 namespace coreplayer::api {
 
+class RectangleObject;
+
 class StageObject : public DisplayObjectContainerObject {
 public:
     using DisplayObjectContainerObject::DisplayObjectContainerObject;
@@ -88,6 +90,11 @@ public:
     static void setShowDefaultContextMenu(StageObject* self, bool on, razuvez::MethodEnv* env);
     static razuvez::String* getDisplayState(StageObject* self, razuvez::MethodEnv* env);
     static void setDisplayState(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    // Null until a source rectangle is set.
+    static razuvez::VmObject* getFullScreenSourceRect(StageObject* self, razuvez::MethodEnv* env);
+    // Content of SWF 17 and later changes nothing; null or a rectangle of
+    // negative width or height clears it.
+    static void setFullScreenSourceRect(StageObject* self, RectangleObject* rect, razuvez::MethodEnv* env);
     static uint32_t getFullScreenWidth(StageObject* self, razuvez::MethodEnv* env);
     static uint32_t getFullScreenHeight(StageObject* self, razuvez::MethodEnv* env);
     static bool getAllowsFullScreen(StageObject* self, razuvez::MethodEnv* env);

@@ -149,6 +149,8 @@ const ApiBindings kStageBindings{
         native<&Stage::setShowDefaultContextMenu>(methods::zephyl_display_Stage_showDefaultContextMenu_set),
         native<&Stage::getDisplayState>(methods::zephyl_display_Stage_displayState_get),
         native<&Stage::setDisplayState>(methods::zephyl_display_Stage_displayState_set),
+        native<&Stage::getFullScreenSourceRect>(methods::zephyl_display_Stage_fullScreenSourceRect_get),
+        native<&Stage::setFullScreenSourceRect>(methods::zephyl_display_Stage_fullScreenSourceRect_set),
         native<&Stage::getFullScreenWidth>(methods::zephyl_display_Stage_fullScreenWidth_get),
         native<&Stage::getFullScreenHeight>(methods::zephyl_display_Stage_fullScreenHeight_get),
         native<&Stage::getAllowsFullScreen>(methods::zephyl_display_Stage_allowsFullScreen_get),

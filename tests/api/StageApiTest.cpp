@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/display/ScriptStageRoutes.h"
 #include "api/display/StageObject.h"
 #include "api/display/StagePlatformDelegate.h"
+#include "api/geom/RectangleObject.h"
+#include "api/library/ApiScriptSupport.h"
 #include "host/stage/StageDevice.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
@@ -493,6 +496,33 @@ TEST_F(StageApiTest, AStageOnADeviceHeldOnItsSideStartsSideways)
     EXPECT_EQ(invoke("setOrientation", {str("default")}), "ok");
     EXPECT_EQ(read("stageWidth"), "400");
     EXPECT_EQ(read("stageHeight"), "550");
+}
+
+// The source rectangle is null until set; the tree's content (SWF 10, of
+// the versions that may set it) sets it with rounded corners, at most 2880
+// pixels a side, and a rectangle of negative width or null clears it.
+TEST_F(StageApiTest, TheFullScreenSourceRectIsSetRoundedAndCappedAndCleared)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    auto rectangle = [&](double x, double y, double width, double height) {
+        CodeContextScope scope(core, treeCode());
+        razuvez::CompiledFrame frame(ownMethodEnv(toplevel, classes::zephyl_display_Stage,
+                                                  methods::zephyl_display_Stage_fullScreenSourceRect_get));
+        return RectangleObject::construct(frame, x, y, width, height);
+    };
+    EXPECT_EQ(read("fullScreenSourceRect"), "null");
+    const std::pair<Atom, const char*> cases[] = {
+        {rectangle(10.4, 20.6, 100, 50), "(x=10, y=21, w=100, h=50)"},
+        {rectangle(0, 0, 5000, 3000), "(x=0, y=0, w=2880, h=2880)"},
+        {rectangle(0, 0, -4, 30), "null"},
+        {rectangle(1, 2, 3, 4), "(x=1, y=2, w=3, h=4)"},
+        {razuvez::nullObjectAtom, "null"},
+    };
+    for (const auto& [value, shown] : cases) {
+        EXPECT_EQ(write("fullScreenSourceRect", value), "") << shown;
+        EXPECT_EQ(read("fullScreenSourceRect"), shown);
+    }
+    EXPECT_TRUE(player->displaySettings().fullScreenSourceRect.isEmpty());
 }
 
 using StageVideoAvailabilityTest = RecordingFixture<StageApiTest>;
