@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/library/ApiScriptSupport.h"
+#include "api/sql/SQLDelivery.h"
 #include "tests/api/sql/SqlApiFixture.h"
 
 namespace coreplayer::api {
@@ -56,6 +57,20 @@ TEST_F(SqlValuesApiTest, ErrorDefaultsGiveEmptyDetailsAndAnEmptyArgumentArray)
     EXPECT_EQ(outcome([&] { return get(withNulls, "details"); }), "");
     EXPECT_EQ(outcome([&] { return get(withNulls, "detailArguments"); }), "a,b");
     EXPECT_EQ(outcome([&] { return get(withNulls, "errorID"); }), "3125");
+}
+
+// SQLite's result codes as error ids: 10 and 11 out of code order, 9 and
+// 12 and any code not listed without one, 102 (the rekey of a database
+// that is not encrypted) as 3143.
+TEST_F(SqlValuesApiTest, ResultCodesGiveTheirErrorIds)
+{
+    const struct {
+        int32_t code;
+        int32_t id;
+    } cases[] = {{1, 3115}, {4, 3118}, {8, 3122}, {9, -1}, {10, 3128}, {11, 3123}, {12, -1},
+                 {13, 3124}, {14, 3125}, {26, 3138}, {27, -1}, {102, 3143}, {0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SQLDelivery::errorIdForResultCode(c.code), c.id) << c.code;
 }
 
 TEST_F(SqlValuesApiTest, ResultKeepsRowsAffectedAsAUint)
