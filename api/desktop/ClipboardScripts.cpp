@@ -446,14 +446,6 @@ bool setDataHandler(VmObject* self, String* format, VmObject* handler, bool seri
     return true;
 }
 
-Atom filePromiseWrapperInstanceInit(VmObject* self, VmObject* promise, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    constructSuper(env, self->toAtom(), {});
-    frame.setProperty(frame.publicName("filePromise"), self->toAtom(), promise ? promise->toAtom() : razuvez::nullObjectAtom);
-    return razuvez::undefinedAtom;
-}
-
 const ApiBindings kClipboardBindings{
     {
         native<&ClipboardClass::generalClipboard>(methods::zephyl_desktop_Clipboard_static_generalClipboard_get),
@@ -481,8 +473,6 @@ const ApiBindings kClipboardBindings{
         compiled<&putFileList>(methods::zephyl_desktop_Clipboard_private_putFileList),
         compiled<&putFilePromiseList>(methods::zephyl_desktop_Clipboard_private_putFilePromiseList),
         compiled<&getFilePromiseList>(methods::zephyl_desktop_Clipboard_private_getFilePromiseList),
-        compiled<&emptyClassInit>(methods::zephyl_desktop_FilePromiseWrapper_cinit),
-        compiled<&filePromiseWrapperInstanceInit>(methods::zephyl_desktop_FilePromiseWrapper_iinit),
     },
     {
         razuvez::builtin::classBinding<&ClipboardClass::createClass, ClipboardClass, ClipboardObject>(

@@ -3,12 +3,10 @@
 #include <cstring>
 
 #include "api/ApiIndices.h"
-#include "api/display/MenuObject.h"
 #include "api/display/NativeWindowObject.h"
 #include "api/display/StageObject.h"
 #include "api/events/EventObject.h"
 #include "api/library/ApiScriptSupport.h"
-#include "host/menu/Menu.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ZephylKey.h"
@@ -269,8 +267,13 @@ int32_t NativeApplicationObject::timeSinceLastUserInput(NativeApplicationObject*
 
 razuvez::VmObject* NativeApplicationObject::menu(NativeApplicationObject* self, razuvez::MethodEnv* env)
 {
-    if (!self->m_menuBar)
-        self->store(&self->m_menuBar, MenuObject::scriptMenuOf(env->toplevel(), std::make_shared<host::Menu>()));
+    if (!self->m_menuBar) {
+        // A new menu's own platform menu is the empty bar. Made before
+        // anything that would need a destructor: a worker's refusal leaves
+        // by a script error.
+        razuvez::Atom argv[1] = {PlayerToplevel::from(env->toplevel())->apiClass(classes::zephyl_display_NativeMenu)->toAtom()};
+        self->store(&self->m_menuBar, razuvez::atomObject(razuvez::atomObject(argv[0])->construct(0, argv)));
+    }
     return self->m_menuBar;
 }
 

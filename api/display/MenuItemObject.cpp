@@ -121,10 +121,11 @@ void MenuItemObject::deliverSelect()
 {
     if (!canDispatchEvents(PlayerToplevel::from(toplevel())->playerCore()))
         return;
+    // Outside the try frame, whose error leaves without destructors.
+    EventFlow flow(gc(), kEventFlowRoom);
     EventRaising::reported(this, [&] {
         razuvez::String* select = core()->internCString("select");
         EventObject* event = EventRaising::construct(this, classes::zephyl_events_Event, select, false, false, {});
-        EventFlow flow(gc(), kEventFlowRoom);
         if (hasListenersOnFlow(select, false, flow))
             dispatchThroughFlow(event, flow);
         else

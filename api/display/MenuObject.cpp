@@ -108,9 +108,10 @@ bool MenuObject::dispatchType(razuvez::String* type)
     if (!type || !canDispatchEvents(PlayerToplevel::from(toplevel())->playerCore()))
         return false;
     bool prevented = false;
+    // Outside the try frame, whose error leaves without destructors.
+    EventFlow flow(gc(), kEventFlowRoom);
     EventRaising::reported(this, [&] {
         EventObject* event = EventRaising::construct(this, classes::zephyl_events_Event, type, false, false, {});
-        EventFlow flow(gc(), kEventFlowRoom);
         if (hasListenersOnFlow(type, false, flow))
             dispatchThroughFlow(event, flow);
         const size_t count = platformMenu()->itemCount();
