@@ -45,18 +45,21 @@ constexpr const char* kUriListType = "text/uri-list";
 constexpr const char* kBitmapType = "image/x-vnd.kelvane.vyr.bitmap";
 constexpr const char* kFileListType = "application/x-vnd.kelvane.vyr.file-list";
 
+// JSClipboard's constants name the types.
+constexpr TypeConstant kTypeConstants[] = {
+    {"TEXT_TYPE", kTextType},         {"HTML_TYPE", kHtmlType},         {"URI_LIST_TYPE", kUriListType},
+    {"BITMAP_TYPE", kBitmapType},     {"FILE_LIST_TYPE", kFileListType},
+};
+
 struct TypeFormat {
-    const char* constant;
     const char* type;
     const char* format;
 };
 
 constexpr TypeFormat kTypeFormats[] = {
-    {"TEXT_TYPE", kTextType, clipboardformat::kText},
-    {"HTML_TYPE", kHtmlType, clipboardformat::kHtml},
-    {"URI_LIST_TYPE", kUriListType, clipboardformat::kUrl},
-    {"BITMAP_TYPE", kBitmapType, clipboardformat::kBitmap},
-    {"FILE_LIST_TYPE", kFileListType, clipboardformat::kFileList},
+    {kTextType, clipboardformat::kText},       {kHtmlType, clipboardformat::kHtml},
+    {kUriListType, clipboardformat::kUrl},     {kBitmapType, clipboardformat::kBitmap},
+    {kFileListType, clipboardformat::kFileList},
 };
 
 // The position of a name is the bit set of its actions: 1 copy, 2 move, 4 link.
@@ -180,14 +183,6 @@ String* dragOptionsText(VmObject* self, razuvez::MethodEnv* env)
 }
 
 // ---- JSClipboard --------------------------------------------------------------------------
-
-Atom jsClipboardClassInit(VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    for (const TypeFormat& entry : kTypeFormats)
-        frame.initProperty(frame.publicName(entry.constant), self->toAtom(), textAtom(frame, entry.type));
-    return razuvez::undefinedAtom;
-}
 
 Atom jsClipboardInstanceInit(VmObject* self, bool writable, bool forDragging, VmObject* clipboard, VmObject* dragOptions,
                              razuvez::MethodEnv* env)
@@ -470,7 +465,8 @@ const ApiBindings kNativeDragBindings{
             methods::NativeDragManager_as_init),
         compiled<&emptyClassInit>(methods::zephyl_desktop_NativeDragManager_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_NativeDragManager_iinit),
-        compiled<&jsClipboardClassInit>(methods::zephyl_desktop_JSClipboard_cinit),
+        compiled<&constantsClassInit<kTypeConstants, std::size(kTypeConstants)>>(
+            methods::zephyl_desktop_JSClipboard_cinit),
         compiled<&jsClipboardInstanceInit>(methods::zephyl_desktop_JSClipboard_iinit),
         compiled<&jsClipboard>(methods::zephyl_desktop_JSClipboard_clipboard_get),
         compiled<&dragOptions>(methods::zephyl_desktop_JSClipboard_dragOptions_get),
