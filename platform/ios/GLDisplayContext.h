@@ -171,7 +171,9 @@ public:
     bool videoPlanesChanged() override;
     // With a GPU renderer, the plane's area is drawn again.
     void invalidateVideoPlanes() override;
-    int32_t videoPlaneLimit() override { return kVideoPlaneSlots; }
+    // No plane is offered to content while there is no stage video object
+    // to deliver it through: a movie falls back to its Video objects.
+    int32_t videoPlaneLimit() override { return 0; }
     // Only a plane the context made is taken.
     int32_t setVideoPlane(coreplayer::IVideoPlane* plane, int32_t index) override;
     GLQueuedVideoPlane* videoPlane() const { return m_videoPlanes[0]; }

@@ -251,5 +251,15 @@ TEST_F(GLDisplayContextViewTest, DirtyRectanglesAreDrawnOnceAndTheFrameIsPresent
     }
 }
 
+TEST_F(GLDisplayContextViewTest, StageVideoIsUnavailableOnTheGLContext)
+{
+    view->render();
+    ASSERT_EQ(view->displayContext(), static_cast<coreplayer::DisplayContext*>(gpu.context));
+    const coreplayer::View::StageVideoAvailability availability = view->stageVideoAvailability();
+    EXPECT_FALSE(availability.available) << "a movie keeps its Video objects";
+    EXPECT_STREQ(coreplayer::View::stageVideoReasonName(availability.reason),
+                 view->gpuAllowed() ? "wModeIncompatible" : "userDisabled");
+}
+
 } // namespace
 } // namespace vyr::gl_view_test
