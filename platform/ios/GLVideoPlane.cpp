@@ -124,7 +124,7 @@ bool GLVideoPlane::convertFrameToTexture(const ColourMatrixRecord& matrix, int32
 {
     if (!m_needsRender)
         return true;
-    m_needsRender = false;
+    // A failed conversion leaves the frame to convert on the next call.
     if (width <= 0 || height <= 0)
         return false;
     VideoPlaneTexture* frame = currentTexture();
@@ -166,6 +166,7 @@ bool GLVideoPlane::convertFrameToTexture(const ColourMatrixRecord& matrix, int32
     frame->unbind();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    m_needsRender = false;
     return true;
 }
 

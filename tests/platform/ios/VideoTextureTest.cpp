@@ -402,7 +402,8 @@ TEST_F(VideoTextureTest, ConvertingAFrameOfMultiplesOf32IsAPlainCopy)
 
     const ColourMatrixRecord identity;
     EXPECT_FALSE(plane.convertFrameToTexture(identity, 0, 64, BlitProgramSet::kCopy, 0, 1, 1)) << "no size";
-    ASSERT_TRUE(plane.showFrame(slot));
+    EXPECT_FALSE(plane.convertFrameToTexture(identity, 64, 0, BlitProgramSet::kCopy, 0, 1, 1))
+        << "the frame is still to convert";
     GLint before = 0;
     gl().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
     ASSERT_TRUE(plane.convertFrameToTexture(identity, 64, 64, BlitProgramSet::kCopy, 0, 1, 1));
