@@ -183,8 +183,9 @@ bool VideoTexturePlanes::upload(VideoTextureHost& host)
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, plane.width, plane.height, plane.format, GL_UNSIGNED_BYTE,
                            plane.pixels);
+        // The frame is not in the textures: the next upload tries again.
         if (host.checkGLErrors() != 0)
-            break;
+            return false;
     }
     m_needsUpload = false;
     return true;

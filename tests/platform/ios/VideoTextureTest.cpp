@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/eagl/EaglContext.h"
@@ -35,11 +36,13 @@ public:
         uint32_t last = 0;
         for (GLenum error = gl().glGetError(); error != GL_NO_ERROR; error = gl().glGetError())
             last = error;
-        return last;
+        return injectedError != 0 ? std::exchange(injectedError, 0u) : last;
     }
     void setVideoViewport(int32_t width, int32_t height) override { gl().glViewport(0, 0, width, height); }
 
     bool powerOfTwo = false;
+    // The error the next check reports, as a driver out of memory would.
+    uint32_t injectedError = 0;
 
 private:
     host::EaglContext& m_context;
@@ -305,6 +308,30 @@ TEST_F(VideoTextureTest, AfterALostContextABindMakesTheTexturesAgainAndUploadsTh
     EXPECT_EQ(read, frame);
     gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl().glDeleteFramebuffers(1, &framebuffer);
+    texture.releaseTextures();
+}
+
+TEST_F(VideoTextureTest, AnUploadThatMeetsAGLErrorFailsAndIsTriedAgain)
+{
+    VideoFrameTexture texture(*videoHost, &resources, 0);
+    texture.setFrameSize(32, 32);
+    ASSERT_TRUE(texture.switchToRgba());
+    const std::vector<uint8_t> first(32 * 32 * 4, 0x40);
+    texture.writeRGBRows(first.data(), 32 * 4, false);
+    ASSERT_TRUE(texture.prepareFrameTexture());
+    EXPECT_FALSE(texture.planes().needsUpload());
+
+    const std::vector<uint8_t> second(32 * 32 * 4, 0x90);
+    texture.writeRGBRows(second.data(), 32 * 4, false);
+    videoHost->injectedError = GL_OUT_OF_MEMORY;
+    EXPECT_FALSE(texture.prepareFrameTexture()) << "the frame is not in the texture";
+    EXPECT_TRUE(texture.planes().needsUpload());
+    {
+        host::GlApiWrapper wrapper(*eagl);
+        EXPECT_TRUE(texture.prepareFrameTexture());
+        EXPECT_EQ(wrapper.calls("glTexSubImage2D"), 1) << "uploaded again";
+    }
+    EXPECT_FALSE(texture.planes().needsUpload());
     texture.releaseTextures();
 }
 
