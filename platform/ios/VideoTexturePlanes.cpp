@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "platform/ios/VideoTextureHost.h"
 
@@ -126,12 +125,11 @@ bool VideoTexturePlanes::fillTexture(VideoTextureHost& host, Plane& plane)
     plane.texture = makeClampedTexture(gl, m_filter);
     if (plane.texture == 0)
         return false;
+    // The CPU plane is what the texture starts as: grey, or the frame
+    // written so far.
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(plane.format), plane.width, plane.height, 0, plane.format,
-                    GL_UNSIGNED_BYTE, nullptr);
-    const std::vector<uint8_t> row(size_t(plane.rowBytes), kFill);
-    for (int32_t y = 0; y < plane.height; ++y)
-        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, plane.width, 1, plane.format, GL_UNSIGNED_BYTE, row.data());
+                    GL_UNSIGNED_BYTE, plane.pixels);
     if (host.checkGLErrors() != 0) {
         gl.glBindTexture(GL_TEXTURE_2D, 0);
         return false;

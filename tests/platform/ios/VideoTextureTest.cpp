@@ -139,9 +139,9 @@ TEST_F(VideoTextureTest, PlaneTexturesAreFrameSizesRaisedToMultiplesOf32OrPowers
         EXPECT_EQ(planes.plane(1).format, GLenum(GL_LUMINANCE_ALPHA)) << c.name;
         EXPECT_EQ(texture.textureWidth(), c.lumaWidth) << c.name;
         EXPECT_FLOAT_EQ(planes.inverseHeight(), 1.0f / float(c.lumaHeight)) << c.name;
-        // Each texture is made empty and filled with grey row by row.
+        // Each texture is made once, from its grey plane.
         EXPECT_EQ(wrapper.calls("glTexImage2D"), 2) << c.name;
-        EXPECT_EQ(wrapper.calls("glTexSubImage2D"), c.lumaHeight + c.chromaHeight) << c.name;
+        EXPECT_EQ(wrapper.calls("glTexSubImage2D"), 0) << c.name;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(planes.plane(0).pixels) % 32, 0u) << c.name;
         EXPECT_EQ(planes.plane(1).pixels[0], 0x7f) << c.name;
         EXPECT_EQ(texture.textureFlags(), c.flags ? 0x54u : 0x48u) << c.name;
@@ -294,7 +294,8 @@ TEST_F(VideoTextureTest, AfterALostContextABindMakesTheTexturesAgainAndUploadsTh
         wrapper.resetCalls();
         ASSERT_TRUE(texture.bind(0, VideoFrameTexture::kSmoothFilter));
         EXPECT_EQ(wrapper.calls("glGenTextures"), 1);
-        EXPECT_EQ(wrapper.calls("glTexSubImage2D"), 32 + 1) << "filled, then the last frame";
+        EXPECT_EQ(wrapper.calls("glTexImage2D"), 1) << "made from the plane";
+        EXPECT_EQ(wrapper.calls("glTexSubImage2D"), 1) << "then the last frame";
     }
     // The texture holds the frame: read back through a framebuffer.
     GLuint framebuffer = 0;
