@@ -3,7 +3,9 @@
 // character and slot for the GPU), script drawings by replaying their
 // records, and bitmaps as rectangles with a bitmap fill.
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -429,8 +431,13 @@ void SObject::buildVideo(RasterContext* context, const RenderTransform& transfor
         return;
     const SRECT& bounds = m_character->bounds;
     MATRIX pixelsToTwips;
-    MATRIX::setScaleFixed(int32_t((int64_t(bounds.xmax - bounds.xmin) << 16) / core->width()),
-                          int32_t((int64_t(bounds.ymax - bounds.ymin) << 16) / core->height()), pixelsToTwips);
+    // Huge declared bounds over a small picture saturate the scale rather
+    // than wrap it.
+    const auto fixedScale = [](int64_t twips, int32_t pixels) {
+        return int32_t(std::clamp<int64_t>((twips << 16) / pixels, INT32_MIN, INT32_MAX));
+    };
+    MATRIX::setScaleFixed(fixedScale(int64_t(bounds.xmax) - bounds.xmin, core->width()),
+                          fixedScale(int64_t(bounds.ymax) - bounds.ymin, core->height()), pixelsToTwips);
     const bool smooth = (m_character->video.videoFlags & kVideoSmoothingFlag) != 0;
     buildPixelRectangle(*core, pixelsToTwips, smooth, SCharacter::BitmapHolderParts::kSnapAuto, false, context,
                         transform, scale9, geometryOnly, gpu);
