@@ -35,6 +35,12 @@ public:
         return last;
     }
     void setVideoViewport(int32_t width, int32_t height) override { gl().glViewport(0, 0, width, height); }
+    // One thread: the textures go at once.
+    void retireTextures(std::vector<GLuint> names) override
+    {
+        if (!names.empty())
+            gl().glDeleteTextures(GLsizei(names.size()), names.data());
+    }
 
 private:
     host::EaglContext& m_context;

@@ -98,8 +98,7 @@ void GLDirectDisplayContext::beforeSwap()
     m_frameBlits = planFrameBlits();
     if (m_frameBlits.wholeStage)
         clearBackground();
-    if (videoPlane())
-        m_planesDrawn = drawPlanes();
+    m_planesDrawn = drawPlanes();
 }
 
 void GLDirectDisplayContext::drawBeforeSwap()

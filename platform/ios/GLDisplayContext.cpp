@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/ios/BlitProgramHolder.h"
 #include "platform/ios/GLQueuedVideoPlane.h"
@@ -72,8 +73,12 @@ GLDisplayContext::GLDisplayContext(GLDisplayHost& host, std::unique_ptr<GLDispla
 GLDisplayContext::~GLDisplayContext()
 {
     // The concrete context's part is gone already: only the base's objects
-    // are let go here.
+    // are let go here. The planes it made may outlive it.
     releaseObjects(false);
+    for (GLQueuedVideoPlane* plane : m_madePlanes)
+        plane->hostGone();
+    m_madePlanes.clear();
+    std::fill(std::begin(m_videoPlanes), std::end(m_videoPlanes), nullptr);
     m_targetPool.clear();
     m_target.reset();
     m_blitPrograms.reset();
@@ -129,9 +134,12 @@ void GLDisplayContext::releaseObjects(bool forgetConfiguration)
         const bool current = m_platform->makeCurrent();
         if (m_blitPrograms->programs().holdsPrograms())
             m_blitPrograms->programs().deleteAll(gl());
-        if (current)
+        if (current) {
             deleteScratchTexture();
+            deleteRetiredTextures();
+        }
     }
+    forgetRetiredTextures();
     m_scratchTexture = 0;
     m_scratchWidth = 0;
     m_scratchHeight = 0;
@@ -729,8 +737,32 @@ void GLDisplayContext::invalidateVideoPlanes()
         m_host.invalidateStageArea(videoPlane()->destination());
 }
 
+void GLDisplayContext::retireTextures(std::vector<GLuint> names)
+{
+    const std::lock_guard<std::mutex> held(m_retiredLock);
+    m_retiredTextures.insert(m_retiredTextures.end(), names.begin(), names.end());
+}
+
+void GLDisplayContext::deleteRetiredTextures()
+{
+    std::vector<GLuint> names;
+    {
+        const std::lock_guard<std::mutex> held(m_retiredLock);
+        names.swap(m_retiredTextures);
+    }
+    if (!names.empty())
+        gl().glDeleteTextures(GLsizei(names.size()), names.data());
+}
+
+void GLDisplayContext::forgetRetiredTextures()
+{
+    const std::lock_guard<std::mutex> held(m_retiredLock);
+    m_retiredTextures.clear();
+}
+
 bool GLDisplayContext::drawPlanes()
 {
+    deleteRetiredTextures();
     // A plane without content or out of sight is not drawn.
     GLQueuedVideoPlane* plane = videoPlane();
     if (!plane || !plane->visible())

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,7 @@ public:
     bool videoTexturesPowerOfTwo() override { return m_platform && m_platform->powerOfTwoTexturesOnly(); }
     void setVideoViewport(int32_t width, int32_t height) override;
     void videoPlaneGoing(const GLVideoPlane& plane) override;
+    void retireTextures(std::vector<GLuint> names) override;
     // A 3D plane shows the frames itself: the context's present does nothing.
     void setDudud3APresenting(bool presenting) { m_dudud3APresenting = presenting; }
     bool dudud3APresenting() const { return m_dudud3APresenting; }
@@ -276,6 +278,9 @@ private:
     bool useConfiguration(int32_t surfaceKind, int32_t index) override;
     void setProjection();
     void deleteScratchTexture();
+    void deleteRetiredTextures();
+    // A context that went took the retired textures with it.
+    void forgetRetiredTextures();
     // A copy of the locked screen read back through its GPU drawing; null
     // when it has none or the copy could not be made or read.
     std::unique_ptr<coreplayer::PlatformBitmap> readScreen(coreplayer::PlatformBitmap& screen);
@@ -291,6 +296,9 @@ private:
     static constexpr int32_t kVideoPlaneSlots = 1;
     // The planes the context made and that still stand, and those shown.
     std::vector<GLQueuedVideoPlane*> m_madePlanes;
+    // Textures a decoder's thread gave up, deleted at the next draw.
+    std::mutex m_retiredLock;
+    std::vector<GLuint> m_retiredTextures;
     GLQueuedVideoPlane* m_videoPlanes[kVideoPlaneSlots] = {};
     bool m_dudud3APresenting = false;
     coreplayer::PlatformView* m_stageView = nullptr;

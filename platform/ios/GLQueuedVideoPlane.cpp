@@ -9,20 +9,22 @@ namespace vyr {
 GLQueuedVideoPlane::~GLQueuedVideoPlane()
 {
     if (contextAlive())
-        m_queue.deleteTextures(host().gl());
+        m_queue.deleteTextures(host()->gl());
 }
 
 void GLQueuedVideoPlane::drawQueue(const coreplayer::SPOINT& origin, BlitProgramSet& programs,
                                    const float projection[4])
 {
-    m_queue.draw(host().gl(), origin, programs, projection);
+    if (host())
+        m_queue.draw(host()->gl(), origin, programs, projection);
 }
 
 void GLQueuedVideoPlane::releaseTextures()
 {
     releaseSlotTextures();
     releaseConverter();
-    m_queue.deleteTextures(host().gl());
+    if (host())
+        m_queue.deleteTextures(host()->gl());
 }
 
 void GLQueuedVideoPlane::release()

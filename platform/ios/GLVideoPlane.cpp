@@ -8,7 +8,7 @@ namespace vyr {
 
 GLVideoPlane::GLVideoPlane(VideoTextureHost& host, coreplayer::VideoPlaneOwner* owner,
                            coreplayer::GLResourceList* resources)
-    : coreplayer::BufferedVideoPlane(owner), coreplayer::GLResourceNode(resources), m_host(host)
+    : coreplayer::BufferedVideoPlane(owner), coreplayer::GLResourceNode(resources), m_host(&host)
 {
 }
 
@@ -17,7 +17,7 @@ GLVideoPlane::~GLVideoPlane()
     // Without its context the GL objects went with it.
     if (!contextAlive())
         return;
-    m_host.videoPlaneGoing(*this);
+    m_host->videoPlaneGoing(*this);
     releaseConverter();
     releaseSlotTextures();
 }
@@ -32,6 +32,8 @@ void GLVideoPlane::releaseSlotTextures()
 
 std::unique_ptr<coreplayer::VideoPlaneBuffer> GLVideoPlane::createBuffer(int32_t index, int32_t width, int32_t height)
 {
+    if (!m_host)
+        return nullptr;
     auto made = std::make_unique<VideoPlaneTexture>(m_host);
     if (!made->prepare(width, height))
         return nullptr;
@@ -41,8 +43,9 @@ std::unique_ptr<coreplayer::VideoPlaneBuffer> GLVideoPlane::createBuffer(int32_t
 void GLVideoPlane::updateBuffer(int32_t index, int32_t width, int32_t height)
 {
     auto* texture = static_cast<VideoPlaneTexture*>(slot(index).get());
+    // On a decoder's thread: the context deletes the slot's textures.
     if (!texture->prepare(width, height)) {
-        releaseBuffer(index);
+        texture->retireTextures();
         slot(index).reset();
     }
 }
@@ -82,7 +85,7 @@ const ColourMatrixRecord& GLVideoPlane::colourMatrix()
 
 bool GLVideoPlane::makeConverterTexture(int32_t width, int32_t height)
 {
-    const host::GlApi& gl = m_host.gl();
+    const host::GlApi& gl = m_host->gl();
     if (width != m_frameWidth || height != m_frameHeight) {
         // The framebuffer drew into the old texture: both are made anew.
         releaseConverter();
@@ -105,7 +108,7 @@ bool GLVideoPlane::makeConverterTexture(int32_t width, int32_t height)
 
 bool GLVideoPlane::bindConverterFramebuffer()
 {
-    const host::GlApi& gl = m_host.gl();
+    const host::GlApi& gl = m_host->gl();
     if (m_framebuffer != 0) {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
         return true;
@@ -125,12 +128,12 @@ bool GLVideoPlane::convertFrameToTexture(const ColourMatrixRecord& matrix, int32
     if (!m_needsRender)
         return true;
     // A failed conversion leaves the frame to convert on the next call.
-    if (width <= 0 || height <= 0)
+    if (!m_host || width <= 0 || height <= 0)
         return false;
     VideoPlaneTexture* frame = currentTexture();
     if (!frame || !makeConverterTexture(width, height))
         return false;
-    const host::GlApi& gl = m_host.gl();
+    const host::GlApi& gl = m_host->gl();
     GLint previous = 0;
     gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (!bindConverterFramebuffer()) {
@@ -147,7 +150,7 @@ bool GLVideoPlane::convertFrameToTexture(const ColourMatrixRecord& matrix, int32
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_host.setVideoViewport(m_textureWidth, m_textureHeight);
+    m_host->setVideoViewport(m_textureWidth, m_textureHeight);
     frame->bind(0);
     const float w = float(m_textureWidth);
     const float h = float(m_textureHeight);
@@ -172,7 +175,10 @@ bool GLVideoPlane::convertFrameToTexture(const ColourMatrixRecord& matrix, int32
 
 void GLVideoPlane::releaseConverter()
 {
-    const host::GlApi& gl = m_host.gl();
+    // Without its context the objects went with it, forgotten then.
+    if (!m_host)
+        return;
+    const host::GlApi& gl = m_host->gl();
     if (m_framebuffer != 0)
         gl.glDeleteFramebuffers(1, &m_framebuffer);
     if (m_texture != 0)
@@ -194,6 +200,16 @@ void GLVideoPlane::release()
             static_cast<VideoPlaneTexture*>(slot(i).get())->releaseTextures(true);
     }
     m_needsRender = true;
+}
+
+void GLVideoPlane::hostGone()
+{
+    release();
+    m_host = nullptr;
+    for (int32_t i = 0; i < kMostBuffers; ++i) {
+        if (slot(i))
+            static_cast<VideoPlaneTexture*>(slot(i).get())->hostGone();
+    }
 }
 
 } // namespace vyr

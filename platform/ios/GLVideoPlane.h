@@ -55,6 +55,9 @@ public:
 
     // The context went: every GL object is forgotten, made again on use.
     void release() override;
+    // The context that made the plane is gone: the plane and its slots do
+    // no GL work and make no slot from now on.
+    void hostGone();
     bool restore() override { return true; }
 
 protected:
@@ -67,10 +70,11 @@ protected:
     void updateBuffer(int32_t index, int32_t width, int32_t height) override;
     void releaseBuffer(int32_t index) override;
 
-    VideoTextureHost& host() const { return m_host; }
+    // Null once the context is gone.
+    VideoTextureHost* host() const { return m_host; }
     // The context the plane was made on still stands (it takes its
     // resources off their list as it goes): its GL objects may be deleted.
-    bool contextAlive() const { return list() != nullptr; }
+    bool contextAlive() const { return m_host && list() != nullptr; }
     // Every frame slot's textures go; the slots stay.
     void releaseSlotTextures();
 
@@ -78,7 +82,7 @@ private:
     bool makeConverterTexture(int32_t width, int32_t height);
     bool bindConverterFramebuffer();
 
-    VideoTextureHost& m_host;
+    VideoTextureHost* m_host;
     int32_t m_frameWidth = 0;
     int32_t m_frameHeight = 0;
     int32_t m_textureWidth = 0;

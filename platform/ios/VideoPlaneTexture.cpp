@@ -3,6 +3,8 @@
 #include "platform/ios/VideoPlaneTexture.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/ios/BlitProgramSet.h"
 #include "platform/ios/VideoTextureHost.h"
@@ -13,7 +15,7 @@ bool VideoPlaneTexture::prepare(int32_t width, int32_t height)
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
     m_planes.setFrameSize(width, height);
-    return m_planes.allocate(m_host);
+    return m_host && m_planes.allocate(*m_host);
 }
 
 bool VideoPlaneTexture::writeYUVRows(const coreplayer::YuvPlanes& source, int32_t firstRow, int32_t rowCount)
@@ -33,19 +35,34 @@ bool VideoPlaneTexture::writeRGBRows(const uint8_t* source, int32_t sourceStride
 bool VideoPlaneTexture::switchToRgba()
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
-    return m_planes.switchToRgba(m_host);
+    return m_host && m_planes.switchToRgba(*m_host);
 }
 
 bool VideoPlaneTexture::upload()
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
-    return m_planes.upload(m_host);
+    return m_host && m_planes.upload(*m_host);
 }
 
 void VideoPlaneTexture::releaseTextures(bool contextLost)
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
-    m_planes.releaseTextures(contextLost ? nullptr : &m_host.gl());
+    m_planes.releaseTextures(contextLost || !m_host ? nullptr : &m_host->gl());
+}
+
+void VideoPlaneTexture::retireTextures()
+{
+    const std::lock_guard<TVgc::TMutex> held(m_mutex);
+    std::vector<GLuint> names = m_planes.takeTextures();
+    if (m_host)
+        m_host->retireTextures(std::move(names));
+}
+
+void VideoPlaneTexture::hostGone()
+{
+    const std::lock_guard<TVgc::TMutex> held(m_mutex);
+    m_host = nullptr;
+    m_planes.releaseTextures(nullptr);
 }
 
 int32_t VideoPlaneTexture::programType()
@@ -63,16 +80,17 @@ void VideoPlaneTexture::inverseSize(float* width, float* height)
 void VideoPlaneTexture::bind(int32_t unit)
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
-    if (!m_planes.upload(m_host))
+    if (!m_host || !m_planes.upload(*m_host))
         return;
-    m_planes.bind(m_host.gl(), unit);
+    m_planes.bind(m_host->gl(), unit);
     m_boundUnit = unit;
 }
 
 void VideoPlaneTexture::unbind()
 {
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
-    m_planes.unbind(m_host.gl(), m_boundUnit);
+    if (m_host)
+        m_planes.unbind(m_host->gl(), m_boundUnit);
 }
 
 } // namespace vyr

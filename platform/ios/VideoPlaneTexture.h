@@ -17,7 +17,7 @@ class VideoTextureHost;
 
 class VideoPlaneTexture : public coreplayer::VideoPlaneBuffer, public BlitTexture {
 public:
-    explicit VideoPlaneTexture(VideoTextureHost& host) : m_host(host) {}
+    explicit VideoPlaneTexture(VideoTextureHost* host) : m_host(host) {}
 
     // The planes for a frame of the size; false when they could not be
     // had. The textures are made at the first upload, on the context's
@@ -30,6 +30,12 @@ public:
     bool upload();
     // The textures go, deleted unless the context took them already.
     void releaseTextures(bool contextLost);
+    // The textures go to the context, which deletes them at its next draw:
+    // for a decoder's thread, which must do no GL work.
+    void retireTextures();
+    // The context went, and its textures with it: the slot does no GL work
+    // from now on.
+    void hostGone();
     const VideoTexturePlanes& planes() const { return m_planes; }
 
     int32_t width() const override { return m_planes.frameWidth(); }
@@ -42,7 +48,7 @@ public:
     void unbind() override;
 
 private:
-    VideoTextureHost& m_host;
+    VideoTextureHost* m_host;
     VideoTexturePlanes m_planes;
     TVgc::TMutex m_mutex;
     int32_t m_boundUnit = 0;

@@ -4,6 +4,7 @@
 // belong to.
 
 #include <cstdint>
+#include <vector>
 
 #include "host/eagl/GlApi.h"
 
@@ -22,6 +23,9 @@ public:
     virtual void setVideoViewport(int32_t width, int32_t height) = 0;
     // A plane made on the context is about to go.
     virtual void videoPlaneGoing(const GLVideoPlane& plane) {}
+    // Textures given up on another thread than the context's: the context
+    // deletes them at its next draw.
+    virtual void retireTextures(std::vector<GLuint> names) = 0;
 
 protected:
     ~VideoTextureHost() = default;

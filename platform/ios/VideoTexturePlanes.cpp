@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/ios/VideoTextureHost.h"
 
@@ -207,6 +208,12 @@ void VideoTexturePlanes::retireTextures()
     }
     m_texturesMade = false;
     m_needsUpload = true;
+}
+
+std::vector<GLuint> VideoTexturePlanes::takeTextures()
+{
+    retireTextures();
+    return std::exchange(m_retired, {});
 }
 
 void VideoTexturePlanes::deleteRetired(const host::GlApi& gl)

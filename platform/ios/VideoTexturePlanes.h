@@ -67,6 +67,9 @@ public:
     // The textures go (unless kept: the context took them already); the
     // next upload makes them again from the planes.
     void releaseTextures(const host::GlApi* gl);
+    // Every texture name the planes hold or gave up, now the caller's to
+    // delete; the next upload makes them again from the planes.
+    std::vector<GLuint> takeTextures();
     void freePlanes();
     // An RGBA frame from now on: what the YUV frame had goes; its planes
     // are allocated, without GL work.

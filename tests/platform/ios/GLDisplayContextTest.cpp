@@ -910,5 +910,64 @@ TEST_F(GLDisplayContextTest, TheContextShowsAPlaneItMadeAtTheFirstIndex)
     EXPECT_FALSE(display->drawPlanes());
 }
 
+TEST_F(GLDisplayContextTest, TexturesASlotGivesUpOnTheDecodersThreadGoAtTheNextDraw)
+{
+    ContextSizedOwner owner;
+    host.owner = &owner;
+    ASSERT_TRUE(initialize());
+    std::unique_ptr<coreplayer::IVideoPlane> made(display->createVideoPlane());
+    auto* plane = static_cast<GLQueuedVideoPlane*>(made.get());
+    auto* slot = static_cast<VideoPlaneTexture*>(plane->acquireBuffer(32, 32));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->switchToRgba());
+    const std::vector<uint8_t> frame(32 * 32 * 4, 0x55);
+    slot->writeRGBRows(frame.data(), 32 * 4, false);
+    ASSERT_TRUE(slot->upload());
+    const GLuint texture = slot->planes().plane(0).texture;
+    ASSERT_NE(texture, 0u);
+    plane->markIdle(slot);
+    {
+        // A frame no texture can take, asked for on the decoder's thread.
+        host::GlApiWrapper wrapper(*eagl);
+        EXPECT_EQ(plane->acquireBuffer(1 << 30, 2), nullptr);
+        EXPECT_EQ(wrapper.totalCalls(), 0) << "no GL work there";
+    }
+    EXPECT_TRUE(eagl->gl().glIsTexture(texture));
+    {
+        host::GlApiWrapper wrapper(*eagl);
+        EXPECT_FALSE(display->drawPlanes()) << "nothing shown";
+        EXPECT_EQ(wrapper.calls("glDeleteTextures"), 1);
+    }
+    EXPECT_FALSE(eagl->gl().glIsTexture(texture));
+}
+
+TEST_F(GLDisplayContextTest, APlaneThatOutlivesItsContextDoesNoGLWork)
+{
+    ContextSizedOwner owner;
+    host.owner = &owner;
+    ASSERT_TRUE(initialize());
+    std::unique_ptr<coreplayer::IVideoPlane> made(display->createVideoPlane());
+    auto* plane = static_cast<GLQueuedVideoPlane*>(made.get());
+    auto* slot = static_cast<VideoPlaneTexture*>(plane->acquireBuffer(32, 32));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->switchToRgba());
+    const std::vector<uint8_t> frame(32 * 32 * 4, 0x55);
+    slot->writeRGBRows(frame.data(), 32 * 4, false);
+    ASSERT_TRUE(slot->upload());
+    ASSERT_TRUE(plane->showFrame(slot));
+    display.reset();
+
+    host::GlApiWrapper wrapper(*eagl);
+    slot->writeRGBRows(frame.data(), 32 * 4, false);
+    EXPECT_FALSE(slot->upload()) << "no texture to upload to";
+    const ColourMatrixRecord identity;
+    EXPECT_FALSE(plane->convertFrameToTexture(identity, 32, 32, BlitProgramSet::kCopy, 0, 1, 1));
+    plane->markIdle(slot);
+    EXPECT_EQ(plane->acquireBuffer(64, 64), nullptr) << "no slot is made without the context";
+    plane->releaseTextures();
+    made.reset();
+    EXPECT_EQ(wrapper.totalCalls(), 0);
+}
+
 } // namespace
 } // namespace vyr

@@ -39,8 +39,10 @@ public:
         return injectedError != 0 ? std::exchange(injectedError, 0u) : last;
     }
     void setVideoViewport(int32_t width, int32_t height) override { gl().glViewport(0, 0, width, height); }
+    void retireTextures(std::vector<GLuint> names) override { retired.insert(retired.end(), names.begin(), names.end()); }
 
     bool powerOfTwo = false;
+    std::vector<GLuint> retired;
     // The error the next check reports, as a driver out of memory would.
     uint32_t injectedError = 0;
 
