@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "tests/platform/ios/BoundedProgramRun.h"
 #include "tests/platform/ios/DebugBundle.h"
 
 namespace vyr {
@@ -37,12 +38,11 @@ TEST(UploadProgramTest, AFileChosenInTheDialogIsUploadedAndTheAnswerTraced)
     std::ofstream(folder / "user.dialogs") << "# the user picks the photo\nopen " << chosen.string() << "\n";
     std::ofstream(folder / "port.txt") << server.port();
     const std::string log = (folder / "vyr.log").string();
-    // The movie ends the application itself; the frame count only bounds a
-    // run whose upload never ends.
-    const std::string command = "SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + (folder / "data").string() + " " +
-                                std::string(VYR_PROGRAM) + " --headless --frames 30000 --automation-config " +
-                                (folder / "port.txt").string() + " --dialogs " + (folder / "user.dialogs").string() +
-                                " --bundle " + (folder / "bundle").string() + " app:/upload.swf >" + log + " 2>&1";
+    // The movie ends the application itself once the server has answered.
+    const std::string command = stagetest::boundedProgramRun(
+        "SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + (folder / "data").string(), VYR_PROGRAM,
+        "--automation-config " + (folder / "port.txt").string() + " --dialogs " + (folder / "user.dialogs").string() +
+            " --bundle " + (folder / "bundle").string() + " app:/upload.swf >" + log + " 2>&1");
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
     EXPECT_EQ(stagetest::tracedLines(folder / "data"), "uploadCompleteData stored\n")
         << "see " << log;

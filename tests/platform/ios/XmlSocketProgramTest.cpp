@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "LoopbackSocketServer.h"
+#include "tests/platform/ios/BoundedProgramRun.h"
 #include "platform/ios/XmlSocketDemo.h"
 #include "tests/platform/ios/ProgramFrames.h"
 #include "tests/platform/ios/WrittenFrame.h"
@@ -61,12 +62,11 @@ TEST(XmlSocketProgramTest, TheMovieTalksToAnXmlSocketServerAndShowsWhatItReceive
     const std::string configuration = (folder / "port.txt").string();
     std::ofstream(configuration) << server->port();
     const std::string log = (folder / "vyr.log").string();
-    // The movie ends the application itself; the frame count only bounds a
-    // run whose exchange never ends.
-    const std::string command = "SDL_VIDEODRIVER=dummy " + std::string(VYR_PROGRAM) +
-                                " --headless --verbose --frames 30000 --png " + (folder / "png").string() +
-                                " --automation-config " + configuration + " --bundle " + VYR_SCRIPTED_BUNDLE +
-                                " app:/xml-socket.swf >" + log + " 2>&1";
+    // The movie ends the application itself after the server's close.
+    const std::string command = stagetest::boundedProgramRun(
+        "SDL_VIDEODRIVER=dummy", VYR_PROGRAM,
+        "--verbose --png " + (folder / "png").string() + " --automation-config " + configuration + " --bundle " +
+            VYR_SCRIPTED_BUNDLE + " app:/xml-socket.swf >" + log + " 2>&1");
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
     server.reset();
     EXPECT_EQ(received, "<hello/>" + nul + "got 0x2060d0" + nul + "got 0x20a040" + nul);
