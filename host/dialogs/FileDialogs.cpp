@@ -11,6 +11,8 @@ namespace host {
 namespace {
 
 std::atomic<FileDialogs*> g_installed{nullptr};
+// A refused line is quoted only this far: a file's line may be megabytes.
+constexpr size_t kEchoedLineBytes = 200;
 
 } // namespace
 
@@ -48,16 +50,21 @@ std::unique_ptr<ScriptedFileDialogs> ScriptedFileDialogs::parse(const std::strin
     std::istringstream lines(text);
     std::string line;
     for (int32_t number = 1; std::getline(lines, line); ++number) {
+        // A file written with CR LF line ends answers the same as one with LF.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#')
             continue;
-        const size_t space = line.find(' ', start);
-        const std::string word = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        const std::string path = space == std::string::npos ? std::string() : line.substr(space + 1);
+        std::istringstream words(line);
+        std::string word;
+        std::string path;
+        words >> word;
+        std::getline(words >> std::ws, path);
         const bool pathWanted = word != "cancel";
         if (pathWanted == path.empty() || (word != "open" && word != "save" && word != "directory" && pathWanted)) {
             if (error)
-                *error = "line " + std::to_string(number) + ": not an answer: " + line;
+                *error = "line " + std::to_string(number) + ": not an answer: " + line.substr(0, kEchoedLineBytes);
             return nullptr;
         }
         if (word == "open")

@@ -26,6 +26,10 @@ TEST(FileDialogsTest, EachLineIsOneAnswerOrTheFileIsRefused)
         {"cancel now\n", "line 1: not an answer: cancel now"},
         {"pick /tmp/a\n", "line 1: not an answer: pick /tmp/a"},
         {"open /tmp/a\nsave\n", "line 2: not an answer: save"},
+        {"open /tmp/a\r\ncancel\r\n# note\r\n\r\n", ""},
+        {"open\t/tmp/a\n", ""},
+        {"cancel\t\r\n", ""},
+        {"save\r\n", "line 1: not an answer: save"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -33,6 +37,33 @@ TEST(FileDialogsTest, EachLineIsOneAnswerOrTheFileIsRefused)
         EXPECT_EQ(dialogs == nullptr, *c.error != '\0') << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+TEST(FileDialogsTest, AnswerPathsKeepNeitherTheLineEndNorTheSeparator)
+{
+    const struct {
+        const char* text;
+        const char* path;
+    } cases[] = {
+        {"open /tmp/a b.txt\r\n", "/tmp/a b.txt"},
+        {"open\t/tmp/c\n", "/tmp/c"},
+        {"  open   /tmp/d\tx\n", "/tmp/d\tx"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const std::unique_ptr<ScriptedFileDialogs> dialogs = ScriptedFileDialogs::parse(c.text, &error);
+        ASSERT_NE(dialogs, nullptr) << c.text << error;
+        ASSERT_TRUE(dialogs->openDialog(false, {}, "", "open"));
+        EXPECT_EQ(dialogs->openAnswer(), std::optional(std::vector<std::string>{c.path})) << c.text;
+    }
+}
+
+TEST(FileDialogsTest, ARefusedLongLineIsQuotedOnlyInPart)
+{
+    const std::string line = "pick " + std::string(1 << 20, 'x');
+    std::string error;
+    EXPECT_EQ(ScriptedFileDialogs::parse(line + "\n", &error), nullptr);
+    EXPECT_EQ(error, "line 1: not an answer: " + line.substr(0, 200));
 }
 
 TEST(FileDialogsTest, DialogsTakeTheFilesAnswersInOrder)
