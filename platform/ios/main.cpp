@@ -570,8 +570,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    // The dialogs answer as the file says until the process ends.
+    // The dialogs answer as the file says while main runs; the phone's
+    // answer again before the file's are destroyed, on every way out.
     std::unique_ptr<host::ScriptedFileDialogs> dialogs;
+    struct DialogsUninstall {
+        ~DialogsUninstall() { host::FileDialogs::install(nullptr); }
+    } dialogsUninstall;
     if (!options.dialogsFile.empty()) {
         std::string error;
         dialogs = host::ScriptedFileDialogs::load(options.dialogsFile, &error);
