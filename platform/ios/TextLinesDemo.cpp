@@ -76,12 +76,10 @@ Atom elementsOf(CompiledFrame& frame)
 
 void traceLine(CompiledFrame& frame, Atom line)
 {
-    const Atom trace = frame.getLex(frame.publicName("trace"));
     const int32_t begin = frame.toInt32(frame.getProperty(frame.publicName("textBlockBeginIndex"), line));
     const int32_t length = frame.toInt32(frame.getProperty(frame.publicName("rawTextLength"), line));
-    frame.call(trace, razuvez::nullObjectAtom,
-               text(frame, ("line " + std::to_string(begin) + " " + std::to_string(length)).c_str()));
-    frame.call(trace, razuvez::nullObjectAtom, frame.callProperty(frame.publicName("dump"), line));
+    demoscript::trace(frame, text(frame, ("line " + std::to_string(begin) + " " + std::to_string(length)).c_str()));
+    demoscript::trace(frame, frame.callProperty(frame.publicName("dump"), line));
 }
 
 // A line of the embedded font's text, the block turned as rotation names.

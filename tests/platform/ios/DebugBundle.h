@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ios/LogFiles.h"
+
 namespace vyr::stagetest {
 
 inline void layOutDebugBundle(const std::filesystem::path& bundle, const std::string& movie)
@@ -33,7 +35,7 @@ inline void layOutDebugBundle(const std::filesystem::path& bundle, const std::st
 // The trace lines a run with the data home given wrote.
 inline std::string tracedLines(const std::filesystem::path& dataHome)
 {
-    std::ifstream in(dataHome / "vyr/Documents/Logs/zephyllog.txt", std::ios::binary);
+    std::ifstream in(dataHome / "vyr/Documents/Logs" / kDefaultTraceFileName, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
