@@ -180,6 +180,34 @@ TEST_F(SharedObjectApiTest, TheFormatsExampleIsWrittenByteForByte)
     EXPECT_EQ(getAs(web, so, "size"), std::to_string(expected.size()));
 }
 
+// The outside reader itself, on files made by hand: the server word is in
+// version 4 alone, and a section whose values are not AMF0 is refused.
+TEST_F(SharedObjectApiTest, TheOutsideReaderReadsEachVersionsBody)
+{
+    const std::string sound = bytesOf({0, 5}) + "sound" + bytesOf({1, 1, 0});
+    const struct {
+        int version;
+        std::string server;
+        int encoding;
+        const char* judged;
+    } cases[] = {
+        {4, bytesOf({0, 0, 0, 7}), 0, "options v4 server 7\no#0{sound=t}\n"},
+        {3, "", 0, "options v3 server 0\no#0{sound=t}\n"},
+        {2, "", 0, "options v2 server 0\no#0{sound=t}\n"},
+        {4, bytesOf({0, 0, 0, 0}), 3, "(the judge failed)"},
+    };
+    for (const auto& c : cases) {
+        const std::string body = "TCSO" + bytesOf({0, c.version}) + c.server + bytesOf({0, 7}) + "options" +
+                                 bytesOf({0, 0, 0, c.encoding}) + sound;
+        const size_t length = body.size();
+        const std::string file = bytesOf({0, 0xbf, 0, 0, 0, int(length)}) + body;
+        const fs::path path = pathOf("judge/options.sol");
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << file;
+        EXPECT_EQ(judgedFile(path), c.judged) << "version " << c.version << ", encoding " << c.encoding;
+    }
+}
+
 TEST_F(SharedObjectApiTest, AmfThreeSharesReferencesAndSkipsFunctions)
 {
     const Atom so = open(web, "refs");

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A reader of shared-object files written from the file format alone, over
 the AMF0 decoder beside it: it prints the body's name, version and server
-word, then the data object (reference 0 of the section) as the decoder's
-canonical line, each member's sync byte after it as "!N" when not 0."""
+word (0 before version 4, which has none), then the data object (reference
+0 of the section) as the decoder's canonical line, each member's sync byte
+after it as "!N" when not 0. A file whose values are not AMF0 is refused."""
 
 import struct
 import sys
@@ -33,7 +34,7 @@ def body_of(data):
     if reader.take(4) != b"TCSO":
         raise ValueError("no signature")
     version = reader.u16()
-    server = reader.u32()
+    server = reader.u32() if version == 4 else 0
     name = reader.utf8(reader.u16())
     return reader, version, server, name
 
@@ -41,7 +42,11 @@ def body_of(data):
 def main():
     with open(sys.argv[1], "rb") as f:
         reader, version, server, name = body_of(f.read())
-    reader.u32()  # the counter
+    # Values are AMF0 only under object encoding 0 (the older engine's
+    # local objects write their version number 0 there).
+    encoding = reader.u32()
+    if encoding != 0:
+        raise ValueError("object encoding %d, not AMF0" % encoding)
     shared = Obj("o")
     reader.refs = [shared]
     syncs = []
