@@ -389,17 +389,10 @@ void SQLConnectionObject::internalClose(SQLConnectionObject* self, ResponderObje
 {
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_schemaResults,
                              razuvez::ArrayClass::of(self->toplevel())->newArray(0));
-    // The close finalizes what the statements held, after the operations
-    // queued before it.
-    std::vector<sqlite3_stmt*> prepared;
-    for (SQLStatementObject* statement : self->m_statements) {
-        if (sqlite3_stmt* taken = statement->takePrepared())
-            prepared.push_back(taken);
-    }
-    auto* operation = new SQLCloseOperation(self, responder, self->m_db, std::move(prepared));
+    // The handle and what the statements hold stay until the operations
+    // queued before the close have run; the close takes them when it runs.
     self->m_closePending = true;
-    self->m_db = nullptr;
-    self->queueOrRun(operation);
+    self->queueOrRun(new SQLCloseOperation(self, responder));
 }
 
 // ---- Operations of one SQL text -------------------------------------------------------

@@ -99,15 +99,6 @@ void SQLStatementObject::releasePrepared()
     m_cancelRequested = false;
 }
 
-sqlite3_stmt* SQLStatementObject::takePrepared()
-{
-    sqlite3_stmt* taken = m_prepared;
-    m_prepared = nullptr;
-    releasePrepared();
-    m_complete = true;
-    return taken;
-}
-
 void SQLStatementObject::cancelExecution()
 {
     if (!m_connection || m_connection->synchronous() || !m_runningOperation) {

@@ -42,8 +42,6 @@ public:
     void setPreparedStatement(sqlite3_stmt* statement) { m_prepared = statement; }
     // Finalizes the prepared statement; the next execution prepares anew.
     void releasePrepared();
-    // Gives the prepared statement up without finalizing it (the close does).
-    sqlite3_stmt* takePrepared();
     bool needsReset() const { return m_needsReset; }
     void setNeedsReset(bool needed) { m_needsReset = needed; }
     int32_t statementKind() const { return m_statementKind; }

@@ -6,23 +6,23 @@
 
 namespace coreplayer::api {
 
-SQLCloseOperation::SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder, sqlite3* db,
-                                     std::vector<sqlite3_stmt*> prepared)
-    : SQLOperation(connection, responder, "CLOSE"), m_closeDb(db), m_prepared(std::move(prepared))
+SQLCloseOperation::SQLCloseOperation(SQLConnectionObject* connection, ResponderObject* responder)
+    : SQLOperation(connection, responder, "CLOSE")
 {
 }
 
-void SQLCloseOperation::work(sqlite3**)
+// Runs where the handle is used (the manager's thread for an asynchronous
+// connection), so nothing queued before the close loses it.
+void SQLCloseOperation::work(sqlite3** db)
 {
-    if (!m_closeDb)
+    sqlite3* closing = *db;
+    if (!closing)
         return;
+    *db = nullptr;
     if (manager())
         manager()->setOpenDatabase(nullptr);
-    for (sqlite3_stmt* statement : m_prepared)
-        sqlite3_finalize(statement);
-    m_prepared.clear();
-    m_outcome = SqlWork::close(m_closeDb, swfVersion());
-    m_closeDb = nullptr;
+    connection()->releaseStatements();
+    m_outcome = SqlWork::close(closing, swfVersion());
 }
 
 void SQLCloseOperation::deliver()

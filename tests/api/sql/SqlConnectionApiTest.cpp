@@ -125,7 +125,7 @@ TEST_F(SqlConnectionApiTest, AnAsynchronousOpenOfNullIsAnInMemoryDatabase)
     EXPECT_THAT(outcomesAfter(1), ElementsAre("open"));
     EXPECT_EQ(text(get(connection, "connected")), "true");
 
-    // Closing: connected until the close completes, yet no handle is held.
+    // Closing: connected until the close completes, and no new open meanwhile.
     ASSERT_EQ(invoke(connection, "close", {}), "undefined");
     EXPECT_EQ(text(get(connection, "connected")), "true");
     EXPECT_EQ(text(get(connection, "totalChanges")), "0");

@@ -285,6 +285,39 @@ TEST_F(SqlStatementApiTest, AnAsynchronousSelectArrivesWholeAndACancelAbortsIt)
     EXPECT_EQ(text(get(select, "executing")), "false");
 }
 
+// A close queued in the same frame as the work before it waits for that
+// work: the handle and the statements' prepared statements stay theirs
+// until the close runs.
+TEST_F(SqlStatementApiTest, AnAsynchronousCloseComesAfterTheOperationsQueuedBeforeIt)
+{
+    listen(connection, {"open", "begin", "commit", "close", "error"});
+    const Atom create = statement("create table t(n)");
+    const Atom insert = statement("insert into t values (7)");
+    listen(create, {"result", "error"});
+    listen(insert, {"result", "error"});
+    ASSERT_EQ(invoke(connection, "openAsync", {databaseFile("frame.db")}), "undefined");
+    ASSERT_THAT(outcomesAfter(1), ElementsAre("open"));
+    ASSERT_EQ(invoke(connection, "begin", {}), "undefined");
+    ASSERT_EQ(invoke(create, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(insert, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(connection, "commit", {}), "undefined");
+    ASSERT_EQ(invoke(connection, "close", {}), "undefined");
+    EXPECT_THAT(outcomesAfter(6), ElementsAre("open", "begin", "result", "result", "commit", "close"));
+    EXPECT_EQ(text(get(connection, "connected")), "false");
+    EXPECT_EQ(text(get(insert, "prepared")), "false");
+    EXPECT_EQ(shell(databasePath("frame.db"), "select n from t"), "7\n");
+}
+
+TEST_F(SqlStatementApiTest, ACloseRightAfterAnAsynchronousOpenClosesTheOpenedHandle)
+{
+    listen(connection, {"open", "close", "error"});
+    ASSERT_EQ(invoke(connection, "openAsync", {databaseFile("brief.db")}), "undefined");
+    ASSERT_EQ(invoke(connection, "close", {}), "undefined");
+    EXPECT_THAT(outcomesAfter(2), ElementsAre("open", "close"));
+    EXPECT_EQ(text(get(connection, "connected")), "false");
+    EXPECT_EQ(native(connection)->database(), nullptr);
+}
+
 // Blobs hold AMF forms: one this runtime wrote reads back as the class its
 // alias names, one from elsewhere makes no class of the application, and
 // bytes that are no AMF form read as a ByteArray of themselves.
