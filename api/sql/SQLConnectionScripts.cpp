@@ -10,12 +10,14 @@
 #include "api/sql/SQLConnectionObject.h"
 #include "api/system/ResponderObject.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/storage/sql/SqliteLayer.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
 #include "vm/core/VmCore.h"
 
 namespace coreplayer::api {
@@ -91,7 +93,8 @@ String* concat(razuvez::CompiledFrame& frame, std::initializer_list<String*> par
 
 String* literal(razuvez::CompiledFrame& frame, const char* text) { return frame.core()->internCString(text); }
 
-// The savepoint's name between double quotes: the next "$vyr_sp$<n>" when
+// The savepoint's name quoted as an identifier (quotes inside doubled), so
+// that no name changes the statement: the next "$vyr_sp$<n>" when
 // creating without a name, the last one made when releasing or rolling
 // back without one (the empty name when none is left).
 String* savepointName(razuvez::CompiledFrame& frame, Connection* self, String* name, bool creating, MethodEnv* env)
@@ -107,7 +110,8 @@ String* savepointName(razuvez::CompiledFrame& frame, Connection* self, String* n
     } else if (name->length() == 0) {
         env->toplevel()->throwArgumentError(kErrUnsupportedConfiguration);
     }
-    return concat(frame, {literal(frame, "\""), chosen, literal(frame, "\"")});
+    const std::string quoted = SqliteLayer::formatted("\"%w\"", razuvez::StringUtf8View(chosen).c_str());
+    return frame.core()->newStringFromUtf8(quoted.c_str(), -1);
 }
 
 bool isSupported(razuvez::ClassClosure*, MethodEnv*) { return true; }

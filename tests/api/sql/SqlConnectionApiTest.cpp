@@ -183,6 +183,24 @@ TEST_F(SqlConnectionApiTest, UnnamedSavepointsAreReleasedNewestFirst)
     EXPECT_THAT(third, HasSubstr("operation:'releaseSavepoint'"));
 }
 
+// A name holding quotes and SQL is one savepoint of that name, for each
+// of the three savepoint texts.
+TEST_F(SqlConnectionApiTest, ASavepointNameIsQuotedAsOneIdentifier)
+{
+    const Atom connection = newConnection();
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    ASSERT_EQ(runOnHandle(connection, "create table t(x)"), SQLITE_OK);
+    const Atom name = str("a\"; drop table t; --");
+    ASSERT_EQ(invoke(connection, "setSavepoint", {name}), "undefined");
+    EXPECT_EQ(runOnHandle(connection, "select * from t"), SQLITE_OK) << "the table is still there";
+    ASSERT_EQ(invoke(connection, "setSavepoint", {name}), "undefined");
+    EXPECT_EQ(invoke(connection, "rollbackToSavepoint", {name}), "undefined");
+    EXPECT_EQ(invoke(connection, "releaseSavepoint", {name}), "undefined");
+    EXPECT_EQ(invoke(connection, "releaseSavepoint", {name}), "undefined") << "the outer one of the same name";
+    EXPECT_EQ(runOnHandle(connection, "select * from t"), SQLITE_OK);
+    EXPECT_EQ(text(get(connection, "inTransaction")), "false");
+}
+
 TEST_F(SqlConnectionApiTest, ColumnNameStyleTakesAnyTextAsTheDefault)
 {
     const Atom connection = newConnection();
