@@ -57,6 +57,7 @@ public:
     bool synchronous() const { return m_synchronous; }
     void setCurrentOperation(SQLOperation* operation) { m_currentOperation = operation; }
     SQLOperation* currentOperation() const { return m_currentOperation; }
+    bool closePending() const { return m_closePending; }
     void closeCompleted() { m_closePending = false; }
     int32_t updateListenerCount() const { return m_updateListenerCount; }
     // The content version the database was opened for, which decides how a

@@ -51,9 +51,9 @@ SQLStatementObject::SQLStatementObject(razuvez::DispatchTable* dispatchTable, ra
 
 SQLStatementObject::~SQLStatementObject()
 {
-    if (m_runningOperation) {
+    if (SQLExecuteOperation* running = m_runningOperation.load()) {
         m_cancelRequested = true;
-        m_runningOperation->detach();
+        running->detach();
     }
     if (m_connection)
         m_connection->unbindStatement(this);
@@ -101,7 +101,12 @@ void SQLStatementObject::releasePrepared()
 
 void SQLStatementObject::cancelExecution()
 {
-    if (!m_connection || m_connection->synchronous() || !m_runningOperation) {
+    // On an asynchronous connection an execution queued or running, or a
+    // pending close, may use the prepared statement on the manager's thread:
+    // it is only told to stop and gives the statement up there.
+    const bool workerMayHold =
+        m_connection && !m_connection->synchronous() && (m_executing || m_connection->closePending());
+    if (!workerMayHold) {
         releasePrepared();
         m_complete = true;
     }

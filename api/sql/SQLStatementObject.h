@@ -53,9 +53,10 @@ public:
     void setComplete(bool complete) { m_complete = complete; }
     void requirePreparing() { m_finalize = true; }
 
-    // The statement-level cancel: without a running operation (or in
-    // synchronous mode) the prepared statement goes at once; an execution
-    // running or paged is told to stop.
+    // The statement-level cancel: in synchronous mode, or with nothing of
+    // the statement queued on an asynchronous connection, the prepared
+    // statement goes at once; an execution queued, running or paged is told
+    // to stop.
     void cancelExecution();
     // The rows of a page, or one live row, become objects of the item class.
     void appendRows(const std::vector<RowValues>& rows);
@@ -96,7 +97,8 @@ private:
     razuvez::ArrayObject* m_results = nullptr;
     razuvez::ArrayObject* m_data = nullptr;
     sqlite3_stmt* m_prepared = nullptr;
-    SQLExecuteOperation* m_runningOperation = nullptr;
+    // Set and cleared where the operation runs.
+    std::atomic<SQLExecuteOperation*> m_runningOperation{nullptr};
     int32_t m_statementKind = -1;
     bool m_complete = true;
     bool m_executing = false;

@@ -20,6 +20,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+constexpr const char* kEndlessSelect = "with recursive k(n) as (select 1 union all select n + 1 from k) select n from k";
+
 class SqlStatementApiTest : public SqlConnectionFixture {
 protected:
     void SetUp() override
@@ -275,14 +277,46 @@ TEST_F(SqlStatementApiTest, AnAsynchronousSelectArrivesWholeAndACancelAbortsIt)
     EXPECT_EQ(text(get(get(result, "data"), "length")), "3000") << "pages of copied rows, in order";
     EXPECT_EQ(text(column(result, 2999, "n")), "3000");
 
+    // A select that never ends: only the cancel ends it.
     heard.clear();
-    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
-    ASSERT_EQ(invoke(select, "cancel", {}), "undefined");
+    const Atom endless = statement(kEndlessSelect);
+    listen(endless, {"result", "error"});
+    ASSERT_EQ(invoke(endless, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(endless, "cancel", {}), "undefined");
     const std::vector<std::string> cancelled = outcomesAfter(1);
     ASSERT_THAT(cancelled, ElementsAre("error"));
     EXPECT_EQ(text(get(get(heard[0]->toAtom(), "error"), "errorID")), "3118");
-    EXPECT_EQ(text(get(select, "prepared")), "false");
-    EXPECT_EQ(text(get(select, "executing")), "false");
+    EXPECT_EQ(text(get(endless, "prepared")), "false");
+    EXPECT_EQ(text(get(endless, "executing")), "false");
+}
+
+// A cancel of an execution still queued leaves the prepared statement to
+// the operation, which gives it up on the manager's thread.
+TEST_F(SqlStatementApiTest, ACancelledQueuedExecutionGivesItsPreparedStatementUpWhereItRuns)
+{
+    openAsynchronously();
+    const Atom reused = statement("select 1 as n");
+    listen(reused, {"result", "error"});
+    ASSERT_EQ(invoke(reused, "execute", {}), "undefined");
+    ASSERT_THAT(outcomesAfter(1), ElementsAre("result"));
+    ASSERT_EQ(text(get(reused, "prepared")), "true");
+
+    heard.clear();
+    const Atom endless = statement(kEndlessSelect);
+    listen(endless, {"result", "error"});
+    ASSERT_EQ(invoke(endless, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(reused, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(reused, "cancel", {}), "undefined");
+    EXPECT_EQ(text(get(reused, "prepared")), "true") << "not finalized under the queued operation";
+    ASSERT_EQ(invoke(endless, "cancel", {}), "undefined");
+    ASSERT_THAT(outcomesAfter(2), ElementsAre("error", "error"));
+    EXPECT_EQ(text(get(get(heard[1]->toAtom(), "error"), "errorID")), "3118");
+    EXPECT_EQ(text(get(reused, "prepared")), "false");
+    EXPECT_EQ(text(get(reused, "executing")), "false");
+
+    heard.clear();
+    ASSERT_EQ(invoke(reused, "execute", {}), "undefined");
+    EXPECT_THAT(outcomesAfter(1), ElementsAre("result")) << "the cancel does not outlive its execution";
 }
 
 // A close queued in the same frame as the work before it waits for that
