@@ -110,64 +110,69 @@ void buildLegacy(int64_t records)
     }
 }
 
-// The same graph in script values.
-razuvez::Atom buildScript(int64_t records)
+// A new script Object.
+razuvez::Atom newScriptObject()
+{
+    razuvez::VmObject* objectClass = g_toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+    razuvez::Atom argv[1] = {objectClass->toAtom()};
+    return razuvez::atomObject(objectClass->construct(0, argv))->toAtom();
+}
+
+razuvez::Atom scriptRoot() { return static_cast<razuvez::VmObject*>(g_roots[1])->toAtom(); }
+
+// The same graph in script values, as the members of the held root: the
+// previous graph becomes garbage. Each object is reachable from the root
+// before the next allocation, so no collection's reap frees it.
+void buildScript(int64_t records)
 {
     razuvez::Toplevel* toplevel = g_toplevel;
     razuvez::VmCore* core = toplevel->core();
-    razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
-    const auto object = [&] {
-        razuvez::Atom argv[1] = {objectClass->toAtom()};
-        return razuvez::atomObject(objectClass->construct(0, argv))->toAtom();
-    };
     const auto text = [&](const std::string& s) {
         return core->newStringFromUtf8(s.data(), int32_t(s.size()))->toAtom();
     };
     const auto set = [&](razuvez::Atom target, const char* name, razuvez::Atom value) {
         toplevel->setPublicProperty(target, core->internCString(name), value);
     };
-    const auto array = [&](std::vector<razuvez::Atom> values) {
-        return razuvez::ArrayClass::of(toplevel)->newArrayFromValues(values.data(), uint32_t(values.size()))->toAtom();
+    const auto array = [&](razuvez::Atom target, const char* name) {
+        const razuvez::Atom made = razuvez::ArrayClass::of(toplevel)->newArrayFromValues(nullptr, 0)->toAtom();
+        set(target, name, made);
+        return static_cast<razuvez::ArrayObject*>(razuvez::atomObject(made));
     };
-    // Script objects a collection's reap would free without a count: the
-    // scene holds the root until it ends.
-    const razuvez::Atom root = g_scene->hold(razuvez::atomObject(object()))->toAtom();
-    g_roots[1] = razuvez::atomObject(root);
+    const auto push = [](razuvez::ArrayObject* target, razuvez::Atom value) { target->push(&value, 1); };
+    const razuvez::Atom root = scriptRoot();
+    razuvez::ArrayObject* ownersArray = array(root, "owners");
     std::vector<razuvez::Atom> owners;
     for (int32_t i = 0; i < kOwners; ++i) {
-        owners.push_back(object());
+        owners.push_back(newScriptObject());
+        push(ownersArray, owners.back());
         set(owners.back(), "name", text("owner " + std::to_string(i)));
         set(owners.back(), "level", core->atomFromInt32(i));
     }
-    set(root, "owners", array(owners));
-    const razuvez::Atom list = array({});
-    set(root, "records", list);
-    auto* listObject = static_cast<razuvez::ArrayObject*>(razuvez::atomObject(list));
+    razuvez::ArrayObject* listObject = array(root, "records");
     for (int32_t i = 0; i < int32_t(records); ++i) {
-        const razuvez::Atom record = object();
+        const razuvez::Atom record = newScriptObject();
         listObject->setByIndex(uint32_t(i), record);
         set(record, "id", core->atomFromDouble(i + 0.5));
         set(record, "name", text(nameOf(i)));
         set(record, "on", i % 2 == 0 ? razuvez::trueAtom : razuvez::falseAtom);
-        set(record, "tags", array({core->atomFromInt32(i % 7), text("t" + std::to_string(i % 5))}));
+        razuvez::ArrayObject* tags = array(record, "tags");
+        push(tags, core->atomFromInt32(i % 7));
+        push(tags, text("t" + std::to_string(i % 5)));
         set(record, "owner", owners[size_t(i % kOwners)]);
     }
-    return root;
 }
 
 void buildGraphs(int64_t records)
 {
     if (records == g_builtRecords)
         return;
-    g_roots[1] = g_roots[2] = nullptr;
+    g_roots[2] = nullptr;
     buildLegacy(records);
     buildScript(records);
     g_builtRecords = records;
     g_player->gc()->collect(false, true);
     g_player->gc()->finishLazySweep();
 }
-
-razuvez::Atom scriptRoot() { return static_cast<razuvez::VmObject*>(g_roots[1])->toAtom(); }
 
 std::vector<uint8_t> amf0Bytes()
 {
@@ -275,6 +280,8 @@ int main(int argc, char** argv)
         razuvez::VmObject* bytesClass = g_toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
         razuvez::Atom argv[1] = {bytesClass->toAtom()};
         g_roots[3] = g_scene->hold(razuvez::atomObject(bytesClass->construct(0, argv)));
+        // The script graph's root, held for the whole run; a rebuild replaces its members.
+        g_roots[1] = g_scene->hold(razuvez::atomObject(newScriptObject()));
         TVgc::GCRoot root(g_player->gc(), g_roots, sizeof g_roots);
         // The four cases of a size run one after the other, so that its
         // graphs are built once.
