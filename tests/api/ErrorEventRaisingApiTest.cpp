@@ -10,6 +10,7 @@
 #include "api/events/EventDispatcherObject.h"
 #include "api/events/EventRaising.h"
 #include "tests/api/EventTestSupport.h"
+#include "tests/api/MessageTexts.h"
 
 namespace coreplayer::api {
 namespace {
@@ -107,6 +108,31 @@ TEST_F(ErrorEventRaisingApiTest, AnErrorGoesToItsListenersOrToTheConsole)
         EXPECT_EQ(console, "") << r.what;
         remove(atomOf(b), r.type, function, true);
     }
+}
+
+// With a debugger attached the event's text names the URL as given, user
+// information and all; the console line, which reaches the log, never does.
+TEST_F(ErrorEventRaisingApiTest, AnUnheardInputErrorsConsoleLineKeepsTheUrlsUserInformationOut)
+{
+    MessageTexts texts(core);
+    const auto raise = [&] {
+        return raiseHere([&] {
+            return EventRaising::dispatchIOErrorEventWithUrl(target(), string("ioError"), false, false, 2038,
+                                                             string("http://user:secret@host/file"));
+        });
+    };
+    showTree();
+    console.clear();
+    EXPECT_FALSE(raise());
+    EXPECT_EQ(console.find("secret"), std::string::npos) << console;
+    EXPECT_EQ(console.rfind("Error #2044", 0), 0u) << console;
+
+    std::string seen;
+    const razuvez::Atom function = listener("L", [&](EventObject* e) { seen = text(get(e->toAtom(), "text")); });
+    add(atomOf(b), "ioError", function, true);
+    EXPECT_FALSE(raise());
+    EXPECT_NE(seen.find(" URL: http://user:secret@host/file"), std::string::npos) << seen;
+    remove(atomOf(b), "ioError", function, true);
 }
 
 TEST_F(ErrorEventRaisingApiTest, OnlyAStatusOfLevelErrorNobodyHearsIsWrittenToTheConsole)
