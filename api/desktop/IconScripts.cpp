@@ -37,7 +37,12 @@ uint32_t bitmapsSlot(razuvez::MethodEnv* env)
     return iconClass->instanceTraits()->getBindings()->slotCount() - 1;
 }
 
-Atom iconBitmaps(VmObject* self, razuvez::MethodEnv* env) { return self->readSlot(bitmapsSlot(env)); }
+// The declared Array comes back as the object itself, not its tagged atom.
+VmObject* iconBitmaps(VmObject* self, razuvez::MethodEnv* env)
+{
+    const Atom bitmaps = self->readSlot(bitmapsSlot(env));
+    return razuvez::isObjectAtom(bitmaps) ? razuvez::atomObject(bitmaps) : nullptr;
+}
 
 Atom setIconBitmaps(VmObject* self, VmObject* bitmaps, razuvez::MethodEnv* env)
 {

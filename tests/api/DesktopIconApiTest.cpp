@@ -69,6 +69,18 @@ TEST_F(DesktopIconApiTest, AWindowIconKeepsItsArray)
     EXPECT_EQ(getAs(application, made, "height"), "0");
 }
 
+TEST_F(DesktopIconApiTest, APlainIconKeepsItsArrayInItsOwnSlot)
+{
+    const Atom made = icon(classes::zephyl_desktop_Icon);
+    EXPECT_EQ(get(made, "bitmaps"), razuvez::nullObjectAtom) << "none before one is set";
+    const Atom images = array({str("first"), str("second")});
+    setAs(application, made, "bitmaps", images);
+    EXPECT_EQ(get(made, "bitmaps"), images);
+    EXPECT_EQ(getAs(application, get(made, "bitmaps"), "length"), "2");
+    setAs(application, made, "bitmaps", razuvez::nullObjectAtom);
+    EXPECT_EQ(get(made, "bitmaps"), razuvez::nullObjectAtom);
+}
+
 TEST_F(DesktopIconApiTest, ADockPeerHearsBouncesImagesAndTheMenu)
 {
     const Atom made = icon(classes::zephyl_desktop_DockIcon);
