@@ -1,6 +1,7 @@
 #include "platform/ios/system/CTTask.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,17 +32,33 @@ bool TaskPipe::open(std::string& error)
     return true;
 }
 
+void TaskPipe::closeWritingEnd()
+{
+    if (m_ends[1] >= 0)
+        ::close(m_ends[1]);
+    m_ends[1] = -1;
+}
+
 CTTask::CTTask(TaskHandlerRegistry& registry) : m_registry(registry) {}
 
 CTTask::~CTTask()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    // A handler reading its input to the end would wait for ever on the
+    // writing end this task holds.
+    standardInput.closeWritingEnd();
+    waitUntilExit();
+}
+
+void CTTask::waitUntilExit()
+{
+    if (m_joinable)
+        ::pthread_join(m_thread, nullptr);
+    m_joinable = false;
 }
 
 bool CTTask::launch(std::string& error)
 {
-    if (m_thread.joinable()) {
+    if (m_launched) {
         error = "The task was launched before";
         return false;
     }
@@ -52,8 +69,22 @@ bool CTTask::launch(std::string& error)
         return false;
     }
     m_running = true;
-    m_thread = std::thread([this] { main(); });
+    // The thread is made through the system call so that a failure to make
+    // one reaches the caller as its reason rather than ending the process.
+    const int failure = ::pthread_create(&m_thread, nullptr, &CTTask::threadMain, this);
+    if (failure != 0) {
+        m_running = false;
+        error = std::strerror(failure);
+        return false;
+    }
+    m_launched = m_joinable = true;
     return true;
+}
+
+void* CTTask::threadMain(void* task)
+{
+    static_cast<CTTask*>(task)->main();
+    return nullptr;
 }
 
 void CTTask::main()

@@ -6,9 +6,10 @@
 // handler's exit code. With no handler for its executable a launch fails
 // with "No task handler" and nothing runs.
 
+#include <pthread.h>
+
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace coreplayer {
@@ -26,6 +27,8 @@ public:
 
     // False, with the system's reason in the error, when no pipe was made.
     bool open(std::string& error);
+    // Ends the stream: a reader of the other end sees its end of file.
+    void closeWritingEnd();
     int readingEnd() const { return m_ends[0]; }
     int writingEnd() const { return m_ends[1]; }
 
@@ -38,7 +41,7 @@ public:
     static constexpr const char* kNoTaskHandler = "No task handler";
 
     explicit CTTask(TaskHandlerRegistry& registry);
-    // Waits for the handler to return.
+    // Ends the task's standard input and waits for the handler to return.
     ~CTTask();
     CTTask(const CTTask&) = delete;
     CTTask& operator=(const CTTask&) = delete;
@@ -54,8 +57,11 @@ public:
 
     // Starts the thread with the first handler that runs launchPath. False,
     // with kNoTaskHandler in the error and a line in the system log, when
-    // none does; false too for a second launch.
+    // none does; false too for a second launch, and with the system's
+    // reason when no thread could be started.
     bool launch(std::string& error);
+    // Returns once the handler has returned (at once when none was launched).
+    void waitUntilExit();
     // Asks the handler to stop; it watches for that itself.
     void interrupt() { m_cancelled = true; }
     void terminate() { m_cancelled = true; }
@@ -64,11 +70,14 @@ public:
     int terminationStatus() const { return m_exitCode; }
 
 private:
+    static void* threadMain(void* task);
     void main();
 
     TaskHandlerRegistry& m_registry;
     const TaskHandler* m_handler = nullptr;
-    std::thread m_thread;
+    pthread_t m_thread{};
+    bool m_joinable = false;
+    bool m_launched = false;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_exitCode{0};

@@ -32,6 +32,22 @@ int runEcho(const TaskHandler*, const char* directory, const int* descriptors, i
 
 const TaskHandler kEcho{&matchesEcho, &runEcho};
 
+// Reads its input to the end of file and writes how many bytes it read.
+bool matchesCount(const TaskHandler*, const char* executable) { return std::string(executable) == "/tools/count"; }
+
+int runCount(const TaskHandler*, const char*, const int* descriptors, int, const char* const*)
+{
+    size_t total = 0;
+    char buffer[64];
+    ssize_t count;
+    while ((count = ::read(descriptors[0], buffer, sizeof buffer)) > 0)
+        total += size_t(count);
+    const std::string text = std::to_string(total);
+    return count == 0 && ::write(descriptors[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1;
+}
+
+const TaskHandler kCount{&matchesCount, &runCount};
+
 class CTTaskTest : public ::testing::Test {
 protected:
     void SetUp() override { host::AlertSink::install(&sink); }
@@ -68,17 +84,39 @@ TEST_F(CTTaskTest, AMatchingHandlerRunsOnTheTasksThreadWithItsPipes)
     ASSERT_TRUE(task.launch(error)) << error;
     EXPECT_FALSE(task.launch(error)) << "launched once";
 
-    std::string heard;
-    char buffer[64];
-    while (heard.size() < std::string("/work\n/tools/echo\none\ntwo\n").size()) {
-        const ssize_t count = ::read(task.standardOutput.readingEnd(), buffer, sizeof buffer);
-        ASSERT_GT(count, 0);
-        heard.append(buffer, size_t(count));
-    }
-    EXPECT_EQ(heard, "/work\n/tools/echo\none\ntwo\n");
-    while (task.isRunning())
-        std::this_thread::yield();
+    task.waitUntilExit();
+    EXPECT_FALSE(task.isRunning());
+    char buffer[256];
+    const ssize_t count = ::read(task.standardOutput.readingEnd(), buffer, sizeof buffer);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(std::string(buffer, size_t(count)), "/work\n/tools/echo\none\ntwo\n");
+    EXPECT_FALSE(task.launch(error)) << "launched once, even after it ended";
     EXPECT_EQ(task.terminationStatus(), 3);
+}
+
+TEST_F(CTTaskTest, EndingTheTaskEndsTheInputOfAHandlerReadingToItsEnd)
+{
+    TaskHandlerRegistry registry;
+    registry.add(&kCount);
+    std::string error;
+    int reader = -1;
+    {
+        CTTask task(registry);
+        task.launchPath = "/tools/count";
+        ASSERT_TRUE(task.standardInput.open(error) && task.standardOutput.open(error) && task.standardError.open(error))
+            << error;
+        ASSERT_EQ(::write(task.standardInput.writingEnd(), "hello", 5), 5);
+        ASSERT_TRUE(task.launch(error)) << error;
+        reader = ::dup(task.standardOutput.readingEnd());
+        ASSERT_GE(reader, 0);
+        // The destructor ends the input before it waits: the handler sees
+        // its end of file and returns.
+    }
+    char buffer[16];
+    const ssize_t count = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(std::string(buffer, size_t(count)), "5");
 }
 
 TEST_F(CTTaskTest, OnlyTheProcesssOwnTaskWakesIt)
