@@ -6,8 +6,15 @@
 
 namespace coreplayer {
 
+void ProcessExitResponder::detach()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_process = nullptr;
+}
+
 bool ProcessExitResponder::exited(const CTTask* task)
 {
+    std::lock_guard<std::mutex> attached(m_lock);
     if (!m_process || task != m_process->task)
         return true;
     bool written = true;

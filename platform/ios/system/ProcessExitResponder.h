@@ -24,13 +24,16 @@ class ProcessExitResponder {
 public:
     explicit ProcessExitResponder(WaitingProcess* process) : m_process(process) {}
 
-    // The process goes away: later notices find none.
-    void detach() { m_process = nullptr; }
+    // The process goes away: later notices find none, and one in progress
+    // has finished when this returns.
+    void detach();
     // A task ended; a task other than the process's leaves it alone. False
     // when the wake byte could not be written.
     bool exited(const CTTask* task);
 
 private:
+    // Held by detach and through a notice, which run on different threads.
+    std::mutex m_lock;
     WaitingProcess* m_process;
 };
 
