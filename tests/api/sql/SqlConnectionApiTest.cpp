@@ -258,14 +258,22 @@ TEST_F(SqlConnectionApiTest, TwoAsynchronousCancelsDeliverOneCancelToTheFirstRes
     ASSERT_EQ(invoke(connection, "openAsync", {databaseFile("c.db")}), "undefined");
     ASSERT_THAT(outcomesAfter(1), ElementsAre("open"));
     heard.clear();
-    const Atom firstResponder = responder();
-    const Atom secondResponder = responder();
+    razuvez::VmObject* first = nullptr;
+    razuvez::VmObject* second = nullptr;
+    razuvez::VmObject* later = nullptr;
+    const Atom firstResponder = responder(&first);
+    const Atom secondResponder = responder(&second);
+    const Atom laterResponder = responder(&later);
     ASSERT_EQ(invoke(connection, "cancel", {firstResponder}), "undefined");
     ASSERT_EQ(invoke(connection, "cancel", {secondResponder}), "undefined");
-    EXPECT_THAT(outcomesAfter(1), ElementsAre("cancel"));
-    for (int i = 0; i < 10; ++i)
-        player->serviceAsync(100);
-    EXPECT_THAT(outcomes(), ElementsAre("cancel"));
+    ASSERT_THAT(outcomesAfter(1), ElementsAre("cancel"));
+    // Two operations queued one after the other once the cancel arrived: a
+    // second cancel the worker still held would come before the last.
+    ASSERT_EQ(invoke(connection, "begin", {str("deferred"), laterResponder}), "undefined");
+    ASSERT_THAT(outcomesAfter(2), ElementsAre("cancel", "begin"));
+    ASSERT_EQ(invoke(connection, "commit", {laterResponder}), "undefined");
+    EXPECT_THAT(outcomesAfter(3), ElementsAre("cancel", "begin", "commit"));
+    EXPECT_THAT(hearers, ElementsAre(first, later, later));
 }
 
 // A transaction left open when the handle is closed, or when the collector

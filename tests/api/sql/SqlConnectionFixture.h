@@ -23,12 +23,18 @@
 
 namespace coreplayer::api {
 
+// Which value recorder heard each value it kept, in the order heard.
+inline std::vector<razuvez::VmObject*>* valueHearers = nullptr;
+
 // A responder's function of the test's own: the method `on` of a small
 // block's class, which keeps every value it is given (an event or an error).
-inline razuvez::Atom valueRecorderOn(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv*)
+inline razuvez::Atom valueRecorderOn(razuvez::VmObject* self, razuvez::Atom value, razuvez::MethodEnv*)
 {
-    if (razuvez::isObjectAtom(value) && !razuvez::isNull(value))
+    if (razuvez::isObjectAtom(value) && !razuvez::isNull(value)) {
         recordingListenerOn(nullptr, razuvez::atomObject(value), nullptr);
+        if (valueHearers)
+            valueHearers->push_back(self);
+    }
     return razuvez::undefinedAtom;
 }
 
@@ -58,6 +64,12 @@ protected:
         FileJobsTest::SetUp();
         std::filesystem::create_directories(root / "data");
         core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
+        valueHearers = &hearers;
+    }
+    void TearDown() override
+    {
+        valueHearers = nullptr;
+        FileJobsTest::TearDown();
     }
 
     std::string databasePath(const char* name) const { return (root / "data" / name).string(); }
@@ -98,10 +110,13 @@ protected:
         for (const char* type : types)
             call(connection, "addEventListener", {str(type), heardBy});
     }
-    // A responder whose result and status functions both record.
-    razuvez::Atom responder()
+    // A responder whose result and status functions both record; hearer,
+    // when asked, is the recorder named in hearers for what it hears.
+    razuvez::Atom responder(razuvez::VmObject** hearer = nullptr)
     {
         const razuvez::Atom heardBy = valueRecorder();
+        if (hearer)
+            *hearer = m_lastValueRecorder;
         razuvez::Atom made = razuvez::undefinedAtom;
         asMovie([&] {
             razuvez::Atom argv[3] = {toplevel->apiClass(classes::zephyl_net_Responder)->toAtom(), heardBy, heardBy};
@@ -186,6 +201,7 @@ protected:
         }
         razuvez::Atom argv[1] = {m_valueRecorderClass->toAtom()};
         const razuvez::Atom made = hold(razuvez::atomObject(m_valueRecorderClass->construct(0, argv)))->toAtom();
+        m_lastValueRecorder = razuvez::atomObject(made);
         return hold(razuvez::atomObject(get(made, "on")))->toAtom();
     }
 
@@ -194,8 +210,11 @@ protected:
     razuvez::Atom integer(int32_t value) const { return razuvez::intAtom(value); }
 
     std::string console;
+    // The value recorder behind each value a responder heard.
+    std::vector<razuvez::VmObject*> hearers;
 
 private:
+    razuvez::VmObject* m_lastValueRecorder = nullptr;
     razuvez::CompiledBlock m_valueRecorderBlock;
     razuvez::VmObject* m_valueRecorderClass = nullptr;
 };
