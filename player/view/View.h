@@ -373,7 +373,7 @@ private:
     // The display context came or goes: the 3D context of the Dudud3A goes
     // with it, and the stage hears whether it can show stage video now.
     void disposeDudud3AContext();
-    void announceStageVideoAvailability();
+    void announceStageVideoAvailability() override;
     void serviceSoundStreams();
     // The kept plane's area, in the list's anti-aliased units, is drawn again.
     void invalidateKeptVideoPlane();

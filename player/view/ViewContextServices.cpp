@@ -98,7 +98,8 @@ const char* View::stageVideoReasonName(int32_t reason)
 
 void View::announceStageVideoAvailability()
 {
-    if (!m_stageRoutes || !m_displayList || !m_stageRoutes->hasScriptStage(m_displayList))
+    // Until the context comes the answer is not known; it is told then.
+    if (!m_displayContext || !m_stageRoutes || !m_displayList || !m_stageRoutes->hasScriptStage(m_displayList))
         return;
     const StageVideoAvailability availability = stageVideoAvailability();
     m_stageRoutes->dispatchStageVideoAvailability(m_displayList,

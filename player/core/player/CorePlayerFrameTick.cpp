@@ -137,7 +137,10 @@ bool CorePlayer::networkIdle(bool pacing)
         m_fileReferences->idle();
     if (m_policyFiles)
         m_policyFiles->service();
-    m_display.forEachRenderedView([](RenderedView& view) { view.processDudud3ARequests(); });
+    m_display.forEachRenderedView([](RenderedView& view) {
+        view.processDudud3ARequests();
+        view.announceStageVideoAvailability();
+    });
     if (tickSound(m_frameClock.tickTime()) && !m_frameTimer.paused) {
         // A heard streaming sound sets the pace, whatever the timer says.
         if (ScriptThread* sync = findSyncTimeline()) {

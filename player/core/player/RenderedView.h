@@ -20,6 +20,9 @@ public:
     // Once a tick, in the network idle step: the 3D side's pending request
     // is served on a view shown in a window.
     virtual void processDudud3ARequests() = 0;
+    // Once a tick too: a "stageVideoAvailability" listener added since the
+    // display context came hears what the view can show.
+    virtual void announceStageVideoAvailability() = 0;
 
 protected:
     ~RenderedView() = default;

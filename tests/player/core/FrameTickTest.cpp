@@ -318,6 +318,7 @@ public:
     }
     void renderModeChanged() override { m_frames.push_back(std::string(m_name) + " hears the mode"); }
     void processDudud3ARequests() override {}
+    void announceStageVideoAvailability() override {}
     RenderedView* takesOff = nullptr;
     bool hidden = false;
 

@@ -1014,6 +1014,27 @@ TEST_F(ViewRenderTest, TheDudud3AsRequestIsServedEachNetworkIdleOnAViewInAWindow
     player->displayLists().remove(list);
 }
 
+TEST_F(ViewRenderTest, EachNetworkIdleAsksTheStageToTellStageVideoOnceTheContextCame)
+{
+    player->displayLists().add(list);
+    view->setRenderedByPlayer(true);
+    player->frameTimer().movieRunning = true;
+    JournalStageRoutes routes(journal);
+    view->setStageEventRoutes(&routes);
+    const auto told = [&] {
+        journal.clear();
+        player->doPlay(false);
+        return std::count_if(journal.begin(), journal.end(),
+                             [](const std::string& line) { return line.starts_with("stageVideoAvailability"); });
+    };
+    EXPECT_EQ(told(), 1) << "the context came in the frame's render";
+    ASSERT_NE(view->displayContext(), nullptr);
+    EXPECT_EQ(told(), 1) << "a later tick asks again, for a listener added since";
+    view->setStageEventRoutes(nullptr);
+    view->setRenderedByPlayer(false);
+    player->displayLists().remove(list);
+}
+
 TEST_F(ViewRenderTest, ThePlayersRenderStepSkipsTheViewOfAHiddenWindow)
 {
     player->displayLists().add(list);
