@@ -731,12 +731,6 @@ bool GLDisplayContext::videoPlanesChanged()
     return videoPlane() && videoPlane()->changed();
 }
 
-void GLDisplayContext::invalidateVideoPlanes()
-{
-    if (gpuRenderer() && videoPlane())
-        m_host.invalidateStageArea(videoPlane()->destination());
-}
-
 void GLDisplayContext::retireTextures(std::vector<GLuint> names)
 {
     const std::lock_guard<std::mutex> held(m_retiredLock);

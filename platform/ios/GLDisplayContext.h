@@ -170,8 +170,6 @@ public:
     // index 0 under the stage, and tells the view when its area changed.
     coreplayer::IVideoPlane* createVideoPlane() override;
     bool videoPlanesChanged() override;
-    // With a GPU renderer, the plane's area is drawn again.
-    void invalidateVideoPlanes() override;
     // No plane is offered to content while there is no stage video object
     // to deliver it through: a movie falls back to its Video objects.
     int32_t videoPlaneLimit() override { return 0; }

@@ -47,8 +47,6 @@ public:
     virtual coreplayer::CorePlayer* player() { return nullptr; }
     // What the context's video planes are placed for; null without a view.
     virtual coreplayer::VideoPlaneOwner* videoPlaneOwner() { return nullptr; }
-    // The area of the stage is drawn again at the next frame.
-    virtual void invalidateStageArea(const coreplayer::SRECT& area) {}
 };
 
 } // namespace vyr

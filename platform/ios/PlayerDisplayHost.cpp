@@ -26,12 +26,6 @@ coreplayer::VideoPlaneOwner* PlayerDisplayHost::videoPlaneOwner()
     return &m_view;
 }
 
-void PlayerDisplayHost::invalidateStageArea(const coreplayer::SRECT& area)
-{
-    if (coreplayer::DisplayList* shown = list())
-        shown->invalidateRegion(area);
-}
-
 // The renderer asks for its level by the factor the stage draws at: a
 // context begun at the quality's own number would change level, and lose
 // its drawable, inside the first frame.

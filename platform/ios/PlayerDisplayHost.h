@@ -36,7 +36,6 @@ public:
     void reportStringMetric(const char* name, const char* value) override;
     coreplayer::CorePlayer* player() override { return &m_player; }
     coreplayer::VideoPlaneOwner* videoPlaneOwner() override;
-    void invalidateStageArea(const coreplayer::SRECT& area) override;
 
 private:
     // Null while the view shows none.
