@@ -4,13 +4,11 @@ namespace host {
 
 size_t Menu::itemCount() const
 {
-    m_calls.push_back("itemCount");
     return m_items.size();
 }
 
 MenuItem* Menu::itemAt(size_t index) const
 {
-    m_calls.push_back("itemAt " + std::to_string(index));
     return index < m_items.size() ? m_items[index].get() : nullptr;
 }
 
@@ -25,7 +23,6 @@ MenuItem& Menu::addItem(const std::u16string& label, bool isSeparator)
 
 void MenuItem::setSubmenu(std::shared_ptr<Menu> submenu)
 {
-    m_calls.push_back("setSubmenu");
     if (m_submenu)
         m_submenu->m_parent = nullptr;
     m_submenu = std::move(submenu);
@@ -35,7 +32,6 @@ void MenuItem::setSubmenu(std::shared_ptr<Menu> submenu)
 
 void MenuItem::setLabel(const std::u16string& label)
 {
-    m_calls.push_back("setLabel");
     m_label = label;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // A menu of the window system. No window here shows menus, so a menu is a
-// record: the items a platform (or a test) put in it, the labels the player
-// gave them, and the queries the player made, in order. The application's
+// record: the items a platform (or a test) put in it and the labels the
+// player gave them. The application's
 // menu bar is one such menu, empty unless somebody fills it.
 
 #include <cstddef>
@@ -29,16 +29,12 @@ public:
     // What a platform with menus would have put there.
     MenuItem& addItem(const std::u16string& label, bool isSeparator = false);
 
-    // "itemCount", "itemAt 2", ... in the order asked.
-    const std::vector<std::string>& calls() const { return m_calls; }
-
 private:
     friend class MenuItem;
 
     void* m_owner = nullptr;
     Menu* m_parent = nullptr;
     std::vector<std::shared_ptr<MenuItem>> m_items;
-    mutable std::vector<std::string> m_calls;
 };
 
 // Told when the user chooses the item.
@@ -71,9 +67,6 @@ public:
     // The user chose the item.
     void choose();
 
-    // "setLabel", "setSubmenu", ... in the order asked.
-    const std::vector<std::string>& calls() const { return m_calls; }
-
 private:
     friend class Menu;
 
@@ -88,7 +81,6 @@ private:
     std::shared_ptr<Menu> m_submenu;
     std::vector<Registration> m_registrations;
     MenuItemListener* m_listener = nullptr;
-    std::vector<std::string> m_calls;
 };
 
 } // namespace host

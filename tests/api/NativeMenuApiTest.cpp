@@ -146,7 +146,6 @@ TEST_F(NativeMenuApiTest, ScriptObjectsSpeakForPlatformObjectsOnce)
     const Atom made = constructAs(application, classes::zephyl_display_NativeMenuItem, {str("Save"), razuvez::falseAtom});
     auto* scriptItem = static_cast<MenuItemObject*>(razuvez::atomObject(made));
     EXPECT_EQ(scriptItem->platformItem()->label(), u"Save");
-    EXPECT_EQ(scriptItem->platformItem()->calls(), std::vector<std::string>{"setLabel"});
     EXPECT_EQ(scriptItem->menu(), nullptr);
 }
 
@@ -164,9 +163,11 @@ TEST_F(NativeMenuApiTest, ASelectListenerMakesTheSubmenusOnce)
     listen(bar, "select", listener("on"));
     ASSERT_NE(edit->owner(), nullptr);
     EXPECT_NE(deeper->owner(), nullptr) << "all the way down";
-    const size_t asked = deeper->calls().size();
+    void* const editMenu = edit->owner();
+    void* const deeperMenu = deeper->owner();
     listen(bar, "select", listener("on"));
-    EXPECT_EQ(deeper->calls().size(), asked) << "once";
+    EXPECT_EQ(edit->owner(), editMenu) << "once";
+    EXPECT_EQ(deeper->owner(), deeperMenu) << "once";
 }
 
 TEST_F(NativeMenuApiTest, AChosenItemsSelectGoesToTheItemItsMenuAndTheParents)
