@@ -7,6 +7,7 @@
 #include "vm/core/MethodInfo.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
+#include "vm/core/StringUtf16View.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/abc/Binding.h"
@@ -132,6 +133,23 @@ Atom superOnlyInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
     razuvez::CompiledFrame frame(env);
     constructSuper(env, self->toAtom(), {});
     return razuvez::undefinedAtom;
+}
+
+void appendXmlEscaped(std::u16string& out, razuvez::String* text)
+{
+    if (!text)
+        return;
+    const razuvez::StringUtf16View units(text);
+    for (int32_t i = 0; i < units.length(); ++i) {
+        switch (const char16_t unit = units.c_str()[i]) {
+        case u'"': out += u"&quot;"; break;
+        case u'&': out += u"&amp;"; break;
+        case u'\'': out += u"&apos;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        default: out += unit;
+        }
+    }
 }
 
 } // namespace coreplayer::api

@@ -4,12 +4,15 @@
 // block on its script's global object, and the super call of a constructor.
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/Atom.h"
+#include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
@@ -53,6 +56,30 @@ razuvez::Atom runThenCleanUp(razuvez::VmCore* core, Body&& body, Cleanup&& clean
     core->raiseException(raised);
 }
 
+// The body inside the VM's exception frame: false, with the value it
+// raised in thrown, when it failed; script's try and catch.
+template <typename Body>
+bool runCatching(razuvez::VmCore* core, Body&& body, razuvez::Atom& thrown)
+{
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        body();
+        frame.leave();
+        return true;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    thrown = record ? record->value() : razuvez::undefinedAtom;
+    return false;
+}
+
+// The text with the five XML specials as their entities ("&quot;",
+// "&amp;", "&apos;", "&lt;", "&gt;") appended to out; a null text adds
+// nothing.
+void appendXmlEscaped(std::u16string& out, razuvez::String* text);
+
 // TypeError 2007 ("Parameter %1 must be non-null.") naming the parameter
 // when the argument is null.
 void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env);
@@ -94,6 +121,22 @@ razuvez::ClassClosure* createClassWithInstances(razuvez::DispatchTable* classTab
         razuvez::ClassClosure(classTable);
     classObject->createPrototype();
     return classObject;
+}
+
+// A class constant of an integer value.
+struct IntegerConstant {
+    const char* name;
+    int32_t value;
+};
+
+// A class initialiser that stores integer constants and nothing else.
+template <const IntegerConstant* Constants, size_t Count>
+razuvez::Atom integerConstantsClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    for (size_t i = 0; i < Count; ++i)
+        frame.initProperty(frame.publicName(Constants[i].name), self->toAtom(), razuvez::intAtom(Constants[i].value));
+    return razuvez::undefinedAtom;
 }
 
 template <uint32_t... ClassIndices>

@@ -1,9 +1,7 @@
 #include "api/system/SandboxBridgeProxy.h"
 
-#include <csetjmp>
-#include <functional>
-
 #include "api/ApiIndices.h"
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -35,24 +33,6 @@ bool isInstanceOf(Atom value, razuvez::Toplevel* toplevel, uint32_t classId)
         return false;
     auto* classObject = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(classId));
     return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
-}
-
-// The body inside the VM's exception frame; false, with what it raised,
-// when it failed.
-bool runGuarded(razuvez::VmCore* core, const std::function<void()>& body, Atom& thrown)
-{
-    razuvez::TryFrame frame;
-    frame.enter(core);
-    if (setjmp(frame.jmpbuf()) == 0) {
-        body();
-        frame.leave();
-        return true;
-    }
-    razuvez::ExceptionRecord* record = core->currentException();
-    frame.resumeInCatch();
-    frame.leave();
-    thrown = record ? record->value() : razuvez::undefinedAtom;
-    return false;
 }
 
 // The value as the source writes it in AMF3 and the destination reads it.
@@ -144,7 +124,7 @@ Atom SandboxBridgeProxy::wrapFunction(Atom function, Atom thisValue, razuvez::To
                     destination->builtinClass(razuvez::Toplevel::kObjectClassId)->toAtom()};
     Atom made = razuvez::nullObjectAtom;
     Atom thrown = razuvez::undefinedAtom;
-    const bool ok = runGuarded(
+    const bool ok = runCatching(
         core,
         [&] {
             const Atom maker =
@@ -184,7 +164,7 @@ Atom SandboxBridgeProxy::callByName(const razuvez::Multiname* name, int32_t argc
     copied[0] = m_target->toAtom();
     Atom result = razuvez::undefinedAtom;
     Atom thrown = razuvez::undefinedAtom;
-    const bool ok = runGuarded(
+    const bool ok = runCatching(
         core(),
         [&] {
             razuvez::DispatchTable* table = m_target->dispatchTable();
@@ -213,7 +193,7 @@ Atom SandboxBridgeProxy::getByName(const razuvez::Multiname* name)
     razuvez::Toplevel* far = m_target->toplevel();
     Atom value = razuvez::undefinedAtom;
     Atom thrown = razuvez::undefinedAtom;
-    const bool ok = runGuarded(
+    const bool ok = runCatching(
         core(), [&] { value = far->readProperty(m_target->toAtom(), name, m_target->dispatchTable()); }, thrown);
     if (!ok)
         raiseCopied(thrown);

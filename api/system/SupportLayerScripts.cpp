@@ -1,9 +1,10 @@
 // The classes whose instances the native support layer makes: the IME
-// object each toplevel keeps (inert here: no input method is offered), System with its cache of it, Responder and
-// PrintJob; and the IME's conversion modes.
+// object each toplevel keeps (inert here: no input method is offered),
+// System with its cache of it and Responder; and the IME's conversion
+// modes. PrintJob, whose instances it makes too, lives with the printing
+// family (api/unsupported/).
 
 #include "api/ApiIndices.h"
-#include "api/events/EventDispatcherObject.h"
 #include "api/display/FixedAnswer.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
@@ -29,8 +30,6 @@ using razuvez::VmObject;
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 using S = SystemClass;
-
-constexpr int32_t kErrNotInThisContext = 3731;
 
 CorePlayer* playerOf(razuvez::Toplevel* toplevel) { return PlayerToplevel::from(toplevel)->playerCore()->player(); }
 
@@ -82,14 +81,6 @@ Atom responderInstanceInit(ResponderObject* self, VmObject* result, VmObject* st
     return razuvez::undefinedAtom;
 }
 
-// A worker's player has no printing to offer, not even a job.
-VmObject* createPrintJobInstance(razuvez::ClassClosure* classObject)
-{
-    if (playerOf(classObject->toplevel())->isWorkerPlayer())
-        classObject->toplevel()->throwIllegalOperationError(kErrNotInThisContext);
-    return EventDispatcherObject::createInstance(classObject);
-}
-
 const ApiBindings kSupportLayerBindings{
     {
         native<&S::setClipboard>(methods::zephyl_system_System_static_setClipboard),
@@ -128,9 +119,6 @@ const ApiBindings kSupportLayerBindings{
         compiled<&classesScriptInit<classes::zephyl_net_Responder>>(methods::Responder_as_init),
         compiled<&emptyClassInit>(methods::zephyl_net_Responder_cinit),
         compiled<&responderInstanceInit>(methods::zephyl_net_Responder_iinit),
-        compiled<&classesScriptInit<classes::zephyl_printing_PrintJob>>(methods::PrintJob_as_init),
-        compiled<&emptyClassInit>(methods::zephyl_printing_PrintJob_cinit),
-        compiled<&superOnlyInstanceInit>(methods::zephyl_printing_PrintJob_iinit),
         compiled<&classesScriptInit<classes::zephyl_system_IMEConversionMode>>(methods::IMEConversionMode_as_init),
         compiled<&constantsClassInit<kConversionModes, std::size(kConversionModes)>>(
             methods::zephyl_system_IMEConversionMode_cinit),
@@ -139,8 +127,6 @@ const ApiBindings kSupportLayerBindings{
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&ResponderObject::createInstance>,
                                        razuvez::ClassClosure, ResponderObject>(classes::zephyl_net_Responder),
-        razuvez::builtin::classBinding<&createClassWithInstances<&createPrintJobInstance>, razuvez::ClassClosure,
-                                       EventDispatcherObject>(classes::zephyl_printing_PrintJob),
     }};
 
 } // namespace

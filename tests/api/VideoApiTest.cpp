@@ -29,6 +29,7 @@
 #include "tests/player/media/video/VideoFixtures.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
+#include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/exec/DispatchTable.h"

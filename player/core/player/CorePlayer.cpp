@@ -114,6 +114,13 @@ PermissionService& CorePlayer::permissions()
     return PermissionManager::instance();
 }
 
+ExternalInterfaceGlobalData& CorePlayer::externalInterfaceData()
+{
+    if (!m_externalInterface)
+        m_externalInterface = std::make_unique<ExternalInterfaceGlobalData>(*this);
+    return *m_externalInterface;
+}
+
 // Made once through the factory; null while tearing down or aborting.
 DragManager* CorePlayer::dragManager()
 {

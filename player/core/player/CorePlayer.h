@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "player/core/external/ExternalInterfaceGlobalData.h"
 #include "player/core/net/LocalSecurityNotice.h"
 #include "player/core/net/NetworkHandlerList.h"
 #include "player/core/net/URLRequestChain.h"
@@ -79,6 +80,7 @@ namespace coreplayer {
 class AccessibleObject;
 class BackgroundJob;
 class BackgroundWorkManager;
+class ExternalContainer;
 class NetContext;
 class NetworkLoader;
 class UrlStreamSecurity;
@@ -636,6 +638,11 @@ public:
     // The permission service of the player's platform, made with its
     // factory; the process's manager where the platform gives none.
     PermissionService& permissions();
+    // The host that ExternalInterface talks to; borrowed, none on this
+    // platform. The player's table of callbacks, made on first use.
+    ExternalContainer* externalContainer() const { return m_externalContainer; }
+    void setExternalContainer(ExternalContainer* container) { m_externalContainer = container; }
+    ExternalInterfaceGlobalData& externalInterfaceData();
     // Makes the platform's reachability watch through the factory and
     // starts it, on the first call only.
     void startNetworkMonitor();
@@ -863,6 +870,8 @@ private:
     MouseCursorManager* m_mouseCursorManager = nullptr;
     GameInput* m_gameInput = nullptr;
     std::unique_ptr<PermissionService> m_permissions;
+    ExternalContainer* m_externalContainer = nullptr;
+    std::unique_ptr<ExternalInterfaceGlobalData> m_externalInterface;
     NetworkDetector* m_networkDetector = nullptr;
     bool m_networkMonitorStarted = false;
     std::unique_ptr<FileManager> m_fileManager;

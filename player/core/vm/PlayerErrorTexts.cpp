@@ -59,7 +59,14 @@ constexpr Entry kEntries[] = {
             "Attempted URL was %4."},
     {2052, "Only String arguments are permitted for allowDomain and allowInsecureDomain."},
     {2054, "The value of Security.exactSettings cannot be changed after it has been used."},
+    {2055, "The print job could not be started."},
+    {2056, "The print job could not be sent to the printer."},
+    {2057, "The page could not be added to the print job."},
+    {2059, "Security sandbox violation: %1 cannot overwrite an ExternalInterface callback added by %2."},
+    {2060, "Security sandbox violation: ExternalInterface caller %1 cannot access %2."},
     {2066, "The Timer delay specified is out of range."},
+    {2067, "The ExternalInterface is not available in this container. ExternalInterface requires Internet Explorer "
+           "ActiveX, Firefox, Mozilla 1.7.5 and greater, or other browsers that support NPRuntime."},
     {2068, "Invalid sound."},
     {2069, "The Loader class does not implement this method."},
     {2070, "Security sandbox violation: caller %1 cannot access Stage owned by %2."},
@@ -79,6 +86,8 @@ constexpr Entry kEntries[] = {
     {2099, "The loading object is not sufficiently loaded to provide this information."},
     {2100, "The ByteArray parameter in Loader.loadBytes() must have length greater than 0."},
     {2101, "The String passed to URLVariables.decode() must be a URL-encoded query string containing name/value pairs."},
+    {2102, "The before XMLNode parameter must be a child of the caller."},
+    {2103, "XML recursion failure: new child would create infinite loop."},
     {2108, "Scene %1 was not found."},
     {2109, "Frame label %1 not found in scene %2."},
     {2110, "The value of Security.disableVM1Loading cannot be set unless the caller can access the stage and is in a "
