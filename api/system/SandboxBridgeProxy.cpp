@@ -4,6 +4,8 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -26,6 +28,33 @@ using razuvez::Atom;
 
 // Argument areas up to this size stay on the machine stack.
 constexpr size_t kStackArgumentBytes = 4000;
+
+// Where the collector sees the values of one crossing: the machine stack,
+// or for many values its scratch stack, which a raise unwinds with its
+// frame and the area's end releases.
+class ArgumentArea {
+public:
+    ArgumentArea(TVgc::GC* gc, size_t count) : m_gc(gc)
+    {
+        const size_t bytes = count * sizeof(Atom);
+        m_values = bytes > sizeof m_onStack ? static_cast<Atom*>(gc->stackAllocPush(bytes, m_mark)) : m_onStack;
+    }
+    ~ArgumentArea()
+    {
+        if (m_values != m_onStack)
+            m_gc->stackAllocPop(m_mark);
+    }
+    ArgumentArea(const ArgumentArea&) = delete;
+    ArgumentArea& operator=(const ArgumentArea&) = delete;
+
+    Atom* values() { return m_values; }
+
+private:
+    TVgc::GC* const m_gc;
+    TVgc::ScratchMark m_mark;
+    Atom m_onStack[kStackArgumentBytes / sizeof(Atom)];
+    Atom* m_values;
+};
 
 bool isInstanceOf(Atom value, razuvez::Toplevel* toplevel, uint32_t classId)
 {
@@ -112,6 +141,20 @@ void SandboxBridgeProxy::copyValues(int32_t count, const Atom* values, Atom* cop
     }
 }
 
+razuvez::ArrayObject* SandboxBridgeProxy::copyArray(razuvez::ArrayObject* values, razuvez::Toplevel* source,
+                                                   razuvez::Toplevel* destination)
+{
+    const uint32_t count = values->getLength();
+    ArgumentArea originals(destination->core()->gc(), count);
+    ArgumentArea copies(destination->core()->gc(), count);
+    for (uint32_t i = 0; i < count; ++i) {
+        originals.values()[i] = values->getByIndex(i);
+        copies.values()[i] = razuvez::undefinedAtom;
+    }
+    copyValues(int32_t(count), originals.values(), copies.values(), source, destination);
+    return razuvez::ArrayClass::of(destination)->newArrayFromValues(copies.values(), count);
+}
+
 Atom SandboxBridgeProxy::wrapFunction(Atom function, Atom thisValue, razuvez::Toplevel* source,
                                       razuvez::Toplevel* destination)
 {
@@ -153,27 +196,23 @@ void SandboxBridgeProxy::raiseCopied(Atom thrown)
 Atom SandboxBridgeProxy::callByName(const razuvez::Multiname* name, int32_t argc, Atom* argv)
 {
     razuvez::Toplevel* far = m_target->toplevel();
-    // Where the collector sees them: the machine stack, or for many
-    // arguments its scratch stack, which a raise unwinds with its frame.
-    Atom onStack[kStackArgumentBytes / sizeof(Atom)];
-    const size_t bytes = (size_t(argc) + 1) * sizeof(Atom);
-    TVgc::ScratchMark mark;
-    const bool scratch = bytes > sizeof onStack;
-    Atom* copied = scratch ? static_cast<Atom*>(gc()->stackAllocPush(bytes, mark)) : onStack;
-    copyValues(argc + 1, argv, copied, toplevel(), far);
-    copied[0] = m_target->toAtom();
     Atom result = razuvez::undefinedAtom;
     Atom thrown = razuvez::undefinedAtom;
-    const bool ok = runCatching(
-        core(),
-        [&] {
-            razuvez::DispatchTable* table = m_target->dispatchTable();
-            const razuvez::Binding binding = far->getBinding(table->traits(), *name);
-            result = far->callByBinding(m_target->toAtom(), name, argc, copied, table, binding);
-        },
-        thrown);
-    if (scratch)
-        gc()->stackAllocPop(mark);
+    bool ok = false;
+    {
+        ArgumentArea area(gc(), size_t(argc) + 1);
+        Atom* copied = area.values();
+        copyValues(argc + 1, argv, copied, toplevel(), far);
+        copied[0] = m_target->toAtom();
+        ok = runCatching(
+            core(),
+            [&] {
+                razuvez::DispatchTable* table = m_target->dispatchTable();
+                const razuvez::Binding binding = far->getBinding(table->traits(), *name);
+                result = far->callByBinding(m_target->toAtom(), name, argc, copied, table, binding);
+            },
+            thrown);
+    }
     if (!ok)
         raiseCopied(thrown);
     Atom answer = razuvez::undefinedAtom;
@@ -197,6 +236,12 @@ Atom SandboxBridgeProxy::getByName(const razuvez::Multiname* name)
         core(), [&] { value = far->readProperty(m_target->toAtom(), name, m_target->dispatchTable()); }, thrown);
     if (!ok)
         raiseCopied(thrown);
+    return copiedAsRead(value);
+}
+
+Atom SandboxBridgeProxy::copiedAsRead(Atom value)
+{
+    razuvez::Toplevel* far = m_target->toplevel();
     if (isInstanceOf(value, far, razuvez::Toplevel::kFunctionClassId))
         return wrapFunction(value, m_target->toAtom(), far, toplevel());
     Atom copy = razuvez::undefinedAtom;
@@ -217,7 +262,8 @@ bool SandboxBridgeProxy::hasByName(const razuvez::Multiname* name)
 
 Atom SandboxBridgeProxy::nameAtIndex(int32_t index) { return m_target->nameAtIndex(index); }
 
-Atom SandboxBridgeProxy::valueAtIndex(int32_t index) { return m_target->valueAtIndex(index); }
+// A for-each loop gets what a read of the property would: a copy.
+Atom SandboxBridgeProxy::valueAtIndex(int32_t index) { return copiedAsRead(m_target->valueAtIndex(index)); }
 
 int32_t SandboxBridgeProxy::nextIndex(int32_t index) { return m_target->nextIndex(index); }
 

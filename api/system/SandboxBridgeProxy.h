@@ -4,7 +4,8 @@
 // LoaderInfo: reads and calls reach the bridge, but every value crosses as
 // a copy (plain data through AMF3, functions as functions that copy their
 // arguments and answer, errors and regular expressions rebuilt), and
-// writes and deletes do nothing. A new proxy is made for every read.
+// writes and deletes do nothing. Enumeration hands out copies too. A new
+// proxy is made for every read.
 
 #include <cstdint>
 
@@ -12,8 +13,9 @@
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
+class ArrayObject;
 class Toplevel;
-}
+} // namespace razuvez
 
 namespace coreplayer::api {
 
@@ -29,6 +31,9 @@ public:
     // The values copied from the source toplevel into the destination's, in order.
     static void copyValues(int32_t count, const razuvez::Atom* values, razuvez::Atom* copies,
                            razuvez::Toplevel* source, razuvez::Toplevel* destination);
+    // The Array's elements copied into a new Array of the destination's.
+    static razuvez::ArrayObject* copyArray(razuvez::ArrayObject* values, razuvez::Toplevel* source,
+                                           razuvez::Toplevel* destination);
     // A function of the destination's that copies its arguments into the
     // function's side, applies it to thisValue and copies its answer back;
     // null for anything but a Function, or when it cannot be made.
@@ -52,6 +57,9 @@ private:
     SandboxBridgeProxy(razuvez::DispatchTable* table, razuvez::VmObject* target);
 
     razuvez::Multiname publicNameOf(razuvez::Atom name) const;
+    // A value of the target's side as a read hands it over: a function bound
+    // to the target, anything else a copy.
+    razuvez::Atom copiedAsRead(razuvez::Atom value);
     // The far side's exception, copied to this side and raised here.
     [[noreturn]] void raiseCopied(razuvez::Atom thrown);
 

@@ -1,8 +1,11 @@
 #include "api/system/SecurityClass.h"
 
+#include "api/system/SandboxBridgeProxy.h"
+
 #include <string>
 #include <vector>
 
+#include "api/system/SandboxBridgeProxy.h"
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -16,9 +19,6 @@
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
-#include "vm/builtins/bytes/ByteArrayObject.h"
-#include "vm/builtins/bytes/DataIOBase.h"
-#include "vm/builtins/bytes/SpanInput.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
@@ -77,17 +77,15 @@ void grantDomains(razuvez::MethodEnv* env, const razuvez::Atom* domains, int32_t
     player->securityContexts().securityCall(caller, call, arguments.data(), count);
 }
 
-// The value as a new object graph of the caller's, read back from its AMF3 form.
-razuvez::Atom amfCopy(razuvez::MethodEnv* env, razuvez::Atom value)
+// The toplevel a bridge call names by one of its objects; null for no object.
+razuvez::Toplevel* toplevelNamedBy(razuvez::Atom object)
 {
-    razuvez::Toplevel* toplevel = env->toplevel();
-    auto* byteArrayClass =
-        static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
-    auto* written = static_cast<razuvez::ByteArrayObject*>(byteArrayClass->constructObject());
-    toplevel->writeAmfObject(razuvez::DataIOBase::kAmf3, written->stream(), value);
-    razuvez::SpanInput input(toplevel, written->byteArray().dataPointer(), written->byteArray().length());
-    return toplevel->readAmfObject(razuvez::DataIOBase::kAmf3, input);
+    return razuvez::isObjectAtom(object) && !razuvez::isNullOrUndefined(object) ? razuvez::atomObject(object)->toplevel()
+                                                                                 : nullptr;
 }
+
+// Arrays of this length or more do not cross.
+constexpr uint32_t kLargestBridgeArguments = 1u << 29;
 
 bool isSecureUrl(const char* url) { return skipSpacesThenStartsWithNoCase(url, "https:") != nullptr; }
 
@@ -173,20 +171,29 @@ void SecurityClass::setDisableVm1Loading(razuvez::ClassClosure*, bool value, raz
 
 void SecurityClass::showSettings(razuvez::ClassClosure*, razuvez::String*, razuvez::MethodEnv*) {}
 
-razuvez::ArrayObject* SecurityClass::duplicateSandboxBridgeInputArguments(razuvez::ClassClosure*, razuvez::Atom,
+// The arguments cross from the caller's side into the side the object names.
+razuvez::ArrayObject* SecurityClass::duplicateSandboxBridgeInputArguments(razuvez::ClassClosure*, razuvez::Atom toplevel,
                                                                           razuvez::ArrayObject* args,
                                                                           razuvez::MethodEnv* env)
 {
-    if (!args)
+    razuvez::Toplevel* destination = toplevelNamedBy(toplevel);
+    if (!destination || !args || args->getLength() >= kLargestBridgeArguments)
         return nullptr;
-    const razuvez::Atom copy = amfCopy(env, args->toAtom());
-    return razuvez::isObjectAtom(copy) ? razuvez::atomObject(copy)->asArrayObject() : nullptr;
+    return SandboxBridgeProxy::copyArray(args, env->toplevel(), destination);
 }
 
-razuvez::Atom SecurityClass::duplicateSandboxBridgeOutputArgument(razuvez::ClassClosure*, razuvez::Atom,
+// An answer crosses into the side the object names from the side that made
+// it: a proxy function names the side that called it.
+razuvez::Atom SecurityClass::duplicateSandboxBridgeOutputArgument(razuvez::ClassClosure*, razuvez::Atom toplevel,
                                                                   razuvez::Atom arg, razuvez::MethodEnv* env)
 {
-    return amfCopy(env, arg);
+    razuvez::Toplevel* destination = toplevelNamedBy(toplevel);
+    if (!destination)
+        return razuvez::nullObjectAtom;
+    razuvez::Toplevel* source = toplevelNamedBy(arg);
+    razuvez::Atom copy = razuvez::undefinedAtom;
+    SandboxBridgeProxy::copyValues(1, &arg, &copy, source ? source : env->toplevel(), destination);
+    return copy;
 }
 
 } // namespace coreplayer::api

@@ -40,8 +40,10 @@ public:
     // that movie is version 3 script content.
     static void setDisableVm1Loading(razuvez::ClassClosure* self, bool value, razuvez::MethodEnv* env);
     static void showSettings(razuvez::ClassClosure* self, razuvez::String* panel, razuvez::MethodEnv* env);
-    // Copies of the values, made through their AMF3 form, so that nothing
-    // the other side holds is shared.
+    // The sandbox bridge's copies (SandboxBridgeProxy::copyValues) into the
+    // side the toplevel object names, so that nothing the other side holds
+    // is shared: the arguments from the caller's side (null for none, or for
+    // 2^29 or more of them), an answer from the side that made it.
     static razuvez::ArrayObject* duplicateSandboxBridgeInputArguments(razuvez::ClassClosure* self,
                                                                       razuvez::Atom toplevel, razuvez::ArrayObject* args,
                                                                       razuvez::MethodEnv* env);

@@ -1,0 +1,168 @@
+// The sandbox bridge between two toplevels of their own: what code of one
+// side does through the proxy of a bridge object of the other, and the
+// Security natives the proxy functions copy through. Nothing of the far
+// side reaches the near one: values arrive as copies made for it.
+
+#include <csetjmp>
+#include <optional>
+#include <string>
+
+#include "api/ApiIndices.h"
+#include "api/library/ApiScriptSupport.h"
+#include "api/system/SandboxBridgeProxy.h"
+#include "tests/api/SandboxCallerFixture.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/core/Multiname.h"
+#include "vm/core/Toplevel.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+
+class SandboxBridgeApiTest : public SandboxCallerFixture {
+protected:
+    void SetUp() override
+    {
+        SandboxCallerFixture::SetUp();
+        farMovie.emplace(sandbox("http://b.example/far.swf", 0));
+        const RaisedError error = raised([&] { far = hold(core->makePlayerToplevel(&*farMovie, 29)); });
+        ASSERT_FALSE(error.raised) << error.text;
+        ASSERT_NE(far, toplevel);
+    }
+
+    // A plain object of the toplevel with the properties.
+    Atom objectOf(razuvez::Toplevel* side, std::initializer_list<std::pair<const char*, Atom>> properties)
+    {
+        razuvez::VmObject* objectClass = side->builtinClass(razuvez::Toplevel::kObjectClassId);
+        Atom argv[1] = {objectClass->toAtom()};
+        const Atom made = hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
+        for (const auto& [name, value] : properties)
+            side->setPublicProperty(made, core->internCString(name), value);
+        return made;
+    }
+
+    Atom farJson(const char* member)
+    {
+        return far->getPublicProperty(far->builtinClass(razuvez::builtin::classes::JSON)->toAtom(),
+                                      core->internCString(member));
+    }
+
+    Atom proxyOf(Atom bridge)
+    {
+        return hold(SandboxBridgeProxy::make(toplevel, razuvez::atomObject(bridge)))->toAtom();
+    }
+
+    razuvez::Toplevel* sideOf(Atom value) { return razuvez::atomObject(value)->toplevel(); }
+
+    std::optional<CallerMovie> farMovie;
+    PlayerToplevel* far = nullptr;
+};
+
+TEST_F(SandboxBridgeApiTest, AProxyIgnoresWritesAndRefusesDeletes)
+{
+    const Atom bridge = objectOf(far, {{"n", razuvez::intAtom(3)}});
+    const Atom proxy = proxyOf(bridge);
+    toplevel->setPublicProperty(proxy, core->internCString("n"), razuvez::intAtom(9));
+    toplevel->setPublicProperty(proxy, core->internCString("added"), razuvez::intAtom(1));
+    EXPECT_EQ(text(get(bridge, "n")), "3");
+    EXPECT_EQ(get(bridge, "added"), razuvez::undefinedAtom);
+    razuvez::VmObject* seen = razuvez::atomObject(proxy);
+    const razuvez::Multiname n(core->publicNamespaceForCurrentApi(), core->internCString("n"));
+    EXPECT_FALSE(seen->deleteByName(&n));
+    EXPECT_TRUE(seen->hasByName(&n));
+    EXPECT_EQ(text(get(proxy, "n")), "3");
+}
+
+TEST_F(SandboxBridgeApiTest, AFunctionReadAcrossIsCalledWithCopiesAndAnswersACopy)
+{
+    const Atom bridge = objectOf(far, {{"parse", farJson("parse")}, {"stringify", farJson("stringify")}});
+    const Atom proxy = proxyOf(bridge);
+    const Atom parse = get(proxy, "parse");
+    ASSERT_TRUE(razuvez::isObjectAtom(parse));
+    EXPECT_EQ(sideOf(parse), toplevel) << "a function of the reading side";
+    Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("{\"a\":{\"b\":2}}")->toAtom()};
+    Atom parsed = razuvez::undefinedAtom;
+    const RaisedError error = raised([&] { parsed = razuvez::atomObject(parse)->call(1, argv); });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(sideOf(parsed), toplevel);
+    EXPECT_EQ(sideOf(get(parsed, "a")), toplevel);
+    EXPECT_EQ(text(get(get(parsed, "a"), "b")), "2");
+
+    // An object handed across arrives as an equal object of the far side.
+    const Atom local = objectOf(toplevel, {{"k", core->internCString("v")->toAtom()}});
+    EXPECT_EQ(outcome([&] { return call(proxy, "stringify", {local}); }), "{\"k\":\"v\"}");
+}
+
+TEST_F(SandboxBridgeApiTest, AFarSideErrorArrivesAsANewErrorOfTheCallingSide)
+{
+    const Atom bridge = objectOf(far, {{"parse", farJson("parse")}});
+    const Atom proxy = proxyOf(bridge);
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    Atom thrown = razuvez::undefinedAtom;
+    if (setjmp(frame.jmpbuf()) == 0) {
+        // A call of the proxy's property, as a call expression makes it.
+        Atom argv[2] = {proxy, core->internCString("{")->toAtom()};
+        const razuvez::Multiname parse(core->publicNamespaceForCurrentApi(), core->internCString("parse"));
+        razuvez::atomObject(proxy)->callByName(&parse, 1, argv);
+        frame.leave();
+        FAIL() << "the far side's parse should fail";
+    } else {
+        razuvez::ExceptionRecord* record = core->currentException();
+        frame.resumeInCatch();
+        frame.leave();
+        thrown = record->value();
+    }
+    ASSERT_TRUE(razuvez::isObjectAtom(thrown));
+    EXPECT_EQ(sideOf(thrown), toplevel);
+    EXPECT_TRUE(isBuiltinInstance(thrown, razuvez::builtin::classes::Error, toplevel));
+}
+
+// A for-each loop over the proxy gets what reads would: copies.
+TEST_F(SandboxBridgeApiTest, EnumeratingAProxyHandsOutCopies)
+{
+    const Atom inner = objectOf(far, {{"a", razuvez::intAtom(1)}});
+    const Atom bridge = objectOf(far, {{"o", inner}});
+    razuvez::VmObject* proxy = razuvez::atomObject(proxyOf(bridge));
+    int32_t seen = 0;
+    for (int32_t index = proxy->nextIndex(0); index != 0; index = proxy->nextIndex(index)) {
+        EXPECT_EQ(text(proxy->nameAtIndex(index)), "o");
+        const Atom value = proxy->valueAtIndex(index);
+        ASSERT_TRUE(razuvez::isObjectAtom(value));
+        EXPECT_NE(value, inner);
+        EXPECT_EQ(sideOf(value), toplevel);
+        EXPECT_EQ(text(get(value, "a")), "1");
+        ++seen;
+    }
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(SandboxBridgeApiTest, TheSecurityNativesCopyIntoTheSideTheirObjectNames)
+{
+    const Atom security = apiClassAtom(classes::zephyl_system_Security);
+    const Atom farSide = objectOf(far, {});
+    const Atom local = objectOf(toplevel, {{"x", razuvez::intAtom(4)}});
+    const Atom copied = call(security, "duplicateSandboxBridgeInputArguments", {farSide, array({local, razuvez::intAtom(5)})});
+    ASSERT_TRUE(razuvez::isObjectAtom(copied));
+    EXPECT_EQ(sideOf(copied), far);
+    const Atom first = razuvez::atomObject(copied)->getByIndex(0);
+    EXPECT_EQ(sideOf(first), far);
+    EXPECT_EQ(text(get(first, "x")), "4");
+    EXPECT_EQ(text(razuvez::atomObject(copied)->getByIndex(1)), "5");
+
+    const Atom back = call(security, "duplicateSandboxBridgeOutputArgument", {local, first});
+    EXPECT_EQ(sideOf(back), toplevel);
+    EXPECT_NE(back, local);
+    EXPECT_EQ(text(get(back, "x")), "4");
+
+    const Atom huge = array({});
+    razuvez::atomObject(huge)->asArrayObject()->setLengthProperty(536870912u);
+    EXPECT_EQ(text(call(security, "duplicateSandboxBridgeInputArguments", {farSide, huge})), "null");
+    EXPECT_EQ(text(call(security, "duplicateSandboxBridgeInputArguments", {razuvez::intAtom(1), array({})})), "null");
+    EXPECT_EQ(text(call(security, "duplicateSandboxBridgeOutputArgument", {razuvez::intAtom(1), local})), "null");
+}
+
+} // namespace
+} // namespace coreplayer::api
