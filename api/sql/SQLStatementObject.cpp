@@ -168,7 +168,7 @@ void SQLStatementObject::deliverResult(int32_t resultCode, ResponderObject* resp
         m_results->push(&result, 1);
         EventRaising::raise(this, classes::zephyl_events_SQLEvent, core->internCString("result"), false, false, {});
     });
-    m_data = nullptr;
+    TVgc::GC::writeBarrierRC(gc(), this, &m_data, static_cast<razuvez::ArrayObject*>(nullptr));
 }
 
 // ---- Natives --------------------------------------------------------------------------

@@ -119,6 +119,18 @@ TEST_F(SqlStatementApiTest, ParametersBindByNameAndPositionAndCheckTheirCount)
     EXPECT_EQ(text(get(tooFew, "prepared")), "false") << "a failed execution gives its statement up";
 }
 
+// Once delivered, the rows belong to the result alone: the statement's
+// hold on them is given up as every other store is, so they go with it.
+TEST_F(SqlStatementApiTest, ADeliveredResultHoldsItsRowsAlone)
+{
+    ASSERT_EQ(invoke(connection, "open", {}), "undefined");
+    const Atom select = statement("select 1 as n union all select 2");
+    ASSERT_EQ(invoke(select, "execute", {}), "undefined");
+    const Atom data = get(call(select, "getResult", {}), "data");
+    ASSERT_EQ(text(get(data, "length")), "2");
+    EXPECT_EQ(razuvez::atomObject(data)->refCount(), 1u) << "the result's slot";
+}
+
 TEST_F(SqlStatementApiTest, ColumnsReadBackByTheirDeclaredTypes)
 {
     ASSERT_EQ(invoke(connection, "open", {}), "undefined");
