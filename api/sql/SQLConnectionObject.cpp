@@ -47,11 +47,12 @@ constexpr int32_t kErrInvalidParameter = 2004;
 
 std::string utf8(String* text) { return text ? std::string(razuvez::StringUtf8View(text).c_str()) : std::string(); }
 
-PageCipher::Key keyOf(razuvez::ByteArrayObject* key)
+// Copied straight into its holder, so that no temporary copy is left
+// unwiped.
+void copyKey(razuvez::ByteArrayObject* key, PageCipher::Key& into)
 {
-    PageCipher::Key bytes{};
-    std::copy_n(key->byteArray().dataPointer(), std::min<size_t>(bytes.size(), key->byteArray().length()), bytes.begin());
-    return bytes;
+    into.fill(0);
+    std::copy_n(key->byteArray().dataPointer(), std::min<size_t>(into.size(), key->byteArray().length()), into.begin());
 }
 
 // The value of SQLMode's or SQLColumnNameStyle's constant of that name.
@@ -364,7 +365,7 @@ void SQLConnectionObject::openCommon(SQLConnectionObject* self, Atom reference, 
     request.autoCompact = autoCompact;
     request.pageSize = pageSize;
     if (key)
-        request.key = keyOf(key);
+        copyKey(key, request.key.emplace());
     const SecurityContext* caller = callerContext(env->core());
     self->m_swfVersion = caller ? caller->swfVersion() : 0;
     self->queueOrRun(new SQLOpenOperation(self, responder, std::move(request)));
@@ -466,15 +467,17 @@ void SQLConnectionObject::internalAttach(SQLConnectionObject* self, String* name
     Target target = targetPath(reference, true, env);
     std::optional<PageCipher::Key> bytes;
     if (key)
-        bytes = keyOf(key);
-    self->queueOrRun(new SQLAttachOperation(self, responder, std::move(target.path), target.existed,
-                                                         utf8(name), bytes));
+        copyKey(key, bytes.emplace());
+    self->queueOrRun(new SQLAttachOperation(self, responder, std::move(target.path), target.existed, utf8(name),
+                                            std::move(bytes)));
 }
 
 void SQLConnectionObject::internalRekey(SQLConnectionObject* self, razuvez::ByteArrayObject* key,
                                         ResponderObject* responder, MethodEnv*)
 {
-    self->queueOrRun(new SQLReencryptOperation(self, responder, keyOf(key)));
+    PageCipher::Key bytes;
+    copyKey(key, bytes);
+    self->queueOrRun(new SQLReencryptOperation(self, responder, std::move(bytes)));
 }
 
 // ---- Schemas ------------------------------------------------------------------------------

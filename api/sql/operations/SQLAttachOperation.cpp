@@ -7,12 +7,15 @@
 namespace coreplayer::api {
 
 SQLAttachOperation::SQLAttachOperation(SQLConnectionObject* connection, ResponderObject* responder, std::string path,
-                                       bool fileExisted, std::string name, std::optional<PageCipher::Key> key)
+                                       bool fileExisted, std::string name, std::optional<PageCipher::Key>&& key)
     : SQLFileOperation(connection, responder, "ATTACH", std::move(path), fileExisted),
       m_name(std::move(name)),
       m_key(key)
 {
+    PageCipher::wipe(key);
 }
+
+SQLAttachOperation::~SQLAttachOperation() { PageCipher::wipe(m_key); }
 
 void SQLAttachOperation::work(sqlite3** db)
 {
@@ -21,7 +24,7 @@ void SQLAttachOperation::work(sqlite3** db)
         return;
     }
     m_outcome.resultCode = EncryptingVfs::attach(*db, path(), m_name, m_key ? &*m_key : nullptr);
-    m_key.reset();
+    PageCipher::wipe(m_key);
     if (m_outcome.resultCode == SQLITE_OK && !fileExisted())
         m_outcome.resultCode = SqliteLayer::stampFormatVersion(*db, m_name);
     m_outcome.recordSqliteDetails(*db);

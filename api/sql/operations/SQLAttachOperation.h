@@ -15,8 +15,10 @@ namespace coreplayer::api {
 
 class SQLAttachOperation final : public SQLFileOperation {
 public:
+    // The given key is wiped once copied.
     SQLAttachOperation(SQLConnectionObject* connection, ResponderObject* responder, std::string path,
-                       bool fileExisted, std::string name, std::optional<PageCipher::Key> key);
+                       bool fileExisted, std::string name, std::optional<PageCipher::Key>&& key);
+    ~SQLAttachOperation() override;
 
 protected:
     void work(sqlite3** db) override;

@@ -5,10 +5,13 @@
 namespace coreplayer::api {
 
 SQLOpenOperation::SQLOpenOperation(SQLConnectionObject* connection, ResponderObject* responder,
-                                   SqlWork::OpenRequest request)
+                                   SqlWork::OpenRequest&& request)
     : SQLFileOperation(connection, responder, "OPEN", request.path, request.fileExisted), m_request(std::move(request))
 {
+    PageCipher::wipe(request.key);
 }
+
+SQLOpenOperation::~SQLOpenOperation() { PageCipher::wipe(m_request.key); }
 
 void SQLOpenOperation::work(sqlite3** db)
 {
@@ -16,7 +19,7 @@ void SQLOpenOperation::work(sqlite3** db)
     if (*db && manager())
         manager()->setOpenDatabase(*db);
     // The key is not kept past the open.
-    m_request.key.reset();
+    PageCipher::wipe(m_request.key);
 }
 
 } // namespace coreplayer::api

@@ -14,7 +14,9 @@ namespace coreplayer::api {
 
 class SQLOpenOperation final : public SQLFileOperation {
 public:
-    SQLOpenOperation(SQLConnectionObject* connection, ResponderObject* responder, SqlWork::OpenRequest request);
+    // The request's key is wiped once copied.
+    SQLOpenOperation(SQLConnectionObject* connection, ResponderObject* responder, SqlWork::OpenRequest&& request);
+    ~SQLOpenOperation() override;
 
 protected:
     void work(sqlite3** db) override;

@@ -10,7 +10,9 @@ namespace coreplayer::api {
 
 class SQLReencryptOperation final : public SQLOperation {
 public:
-    SQLReencryptOperation(SQLConnectionObject* connection, ResponderObject* responder, const PageCipher::Key& key);
+    // The given key is wiped once copied.
+    SQLReencryptOperation(SQLConnectionObject* connection, ResponderObject* responder, PageCipher::Key&& key);
+    ~SQLReencryptOperation() override;
 
 protected:
     void work(sqlite3** db) override;

@@ -87,4 +87,13 @@ bool PageCipher::open(Context& work, std::span<uint8_t> page, size_t plainPrefix
     return opened;
 }
 
+void PageCipher::wipe(Key& key) { explicit_bzero(key.data(), key.size()); }
+
+void PageCipher::wipe(std::optional<Key>& key)
+{
+    if (key)
+        wipe(*key);
+    key.reset();
+}
+
 } // namespace coreplayer

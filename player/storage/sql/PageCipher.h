@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 struct evp_cipher_ctx_st;
@@ -37,6 +38,11 @@ public:
         friend class PageCipher;
         std::unique_ptr<evp_cipher_ctx_st, void (*)(evp_cipher_ctx_st*)> m_ctx;
     };
+
+    // Zeroes a copy of a key that is done with, in a way the compiler keeps;
+    // the optional form also empties it.
+    static void wipe(Key& key);
+    static void wipe(std::optional<Key>& key);
 
     // False when the key cannot be derived (OpenSSL failed).
     bool derive(std::span<const uint8_t, kKeyBytes> databaseKey, const Salt& salt);
