@@ -5,9 +5,7 @@
 // random texts from the system's secure generator, both as lowercase
 // hexadecimal.
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace razuvez {
 class ByteArrayObject;
@@ -24,11 +22,9 @@ public:
     // The most random bytes one text carries.
     static constexpr uint32_t kMostRandomBytes = 32;
 
-    // Two lowercase characters a byte, the high nibble first.
-    static std::string hexOf(const uint8_t* bytes, size_t count);
-
     static int32_t swfVersion(razuvez::VmObject* self, razuvez::MethodEnv* env);
-    // TypeError 2007 for null; the digest of the whole content otherwise.
+    // TypeError 2007 for null; the digest of the whole content otherwise,
+    // null when the crypto library could not make one.
     static razuvez::String* calcSHA256Digest(razuvez::ClassClosure* self, razuvez::ByteArrayObject* bytes,
                                              razuvez::MethodEnv* env);
     // Null above 32 bytes, and when the generator fails; "" for none.

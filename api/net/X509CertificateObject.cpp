@@ -6,6 +6,7 @@
 #include "api/ApiIndices.h"
 #include "api/net/SecureSocketObject.h"
 #include "api/net/X500DistinguishedNameObject.h"
+#include "player/core/util/HexText.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -32,14 +33,7 @@ razuvez::String* hexText(const std::vector<uint8_t>& bytes, razuvez::MethodEnv* 
 {
     if (bytes.empty())
         return nullptr;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const uint8_t byte : bytes) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0f]);
-    }
-    return env->core()->newStringFromUtf8CString(text.c_str());
+    return env->core()->newStringFromUtf8CString(lowerHex(bytes.data(), bytes.size()).c_str());
 }
 
 razuvez::String* textOrNull(const std::string& text, razuvez::MethodEnv* env)

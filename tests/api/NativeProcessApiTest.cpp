@@ -10,6 +10,7 @@
 
 #include "api/net/GroupSpecifierClass.h"
 #include "host/security/SecureRandom.h"
+#include "player/core/util/HexText.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
@@ -88,7 +89,7 @@ TEST_F(GroupSpecifierApiTest, DigestsAreSha256InLowercaseHex)
         megabyte[i] = uint8_t(i * 131 + (i >> 9));
     uint8_t judged[SHA256_DIGEST_LENGTH];
     SHA256(megabyte.data(), megabyte.size(), judged);
-    EXPECT_EQ(digestOf(megabyte), GroupSpecifierClass::hexOf(judged, sizeof judged));
+    EXPECT_EQ(digestOf(megabyte), lowerHex(judged, sizeof judged));
 
     EXPECT_EQ(callAs(application, groupSpecifier(), "calcSHA256Digest", {razuvez::nullObjectAtom}),
               "TypeError: Error #2007: Parameter bytes must be non-null.");

@@ -1,7 +1,5 @@
 #include "player/storage/cache/CrossDomainCache.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "host/security/SecureRandom.h"
+#include "host/security/Sha256.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/NumberText15.h"
@@ -35,12 +34,6 @@ std::string upperHex(const uint8_t* bytes, size_t count)
         text += kDigits[bytes[i] & 15];
     }
     return text;
-}
-
-bool sha256(const void* bytes, size_t length, CrossDomainCache::Digest& digest)
-{
-    unsigned int written = 0;
-    return EVP_Digest(bytes, length, digest.data(), &written, EVP_sha256(), nullptr) == 1 && written == digest.size();
 }
 
 double nowMs()
@@ -177,11 +170,11 @@ std::optional<std::string> CrossDomainCache::lookupLibrary(const Digest& digest,
         return std::nullopt;
     // Only a copy whose content is what was asked for stands in for it.
     Digest actual{};
-    if (!sha256(content.data(), content.size(), actual) || actual != digest)
+    if (!host::sha256(content.data(), content.size(), actual) || actual != digest)
         return std::nullopt;
     std::string originDigest;
     Digest originBytes{};
-    if (origin && sha256(origin, std::char_traits<char>::length(origin), originBytes))
+    if (origin && host::sha256(origin, std::char_traits<char>::length(origin), originBytes))
         originDigest = upperHex(originBytes.data(), originBytes.size());
     updateRecord(pathOf(stem + kRecordExtension), digest, originDigest);
     return library;

@@ -8,11 +8,11 @@
 // Sizes count in blocks of 4096 bytes; every record and the size file are
 // saved so that a crash or a full volume keeps the old file.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "host/security/Sha256.h"
 #include "player/core/player/PlayerLibraryCache.h"
 
 namespace coreplayer {
@@ -34,7 +34,7 @@ public:
     static constexpr size_t kEntryNameLength = 44;
     static constexpr size_t kSubfolderNameLength = 8;
 
-    using Digest = std::array<uint8_t, 32>;
+    using Digest = host::Sha256Digest;
 
     // Sets up the folder; any failure leaves the cache off.
     CrossDomainCache(FileManager& files, const PlatformGlobals& globals, SettingsManager& settings,
