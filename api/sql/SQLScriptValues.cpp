@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "api/library/ApiScriptSupport.h"
 #include "player/storage/sql/SqliteLayer.h"
@@ -14,6 +15,7 @@
 #include "vm/builtins/date/DateObject.h"
 #include "vm/core/ClassAliasesIgnored.h"
 #include "vm/core/String.h"
+#include "vm/core/StringUtf16View.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/TryFrame.h"
@@ -58,9 +60,9 @@ Atom construct(Toplevel* toplevel, uint32_t classId, std::initializer_list<Atom>
     return builtinClass(toplevel, classId)->construct(argc, argv);
 }
 
-// The body's value, or the fallback when it raises.
-template <typename Body>
-Atom orOnError(razuvez::VmCore* core, Atom fallback, Body body)
+// The body's value, or the fallback's when the body raises.
+template <typename Body, typename Fallback>
+Atom orOnError(razuvez::VmCore* core, Body body, Fallback fallback)
 {
     razuvez::TryFrame frame;
     frame.enter(core);
@@ -71,7 +73,7 @@ Atom orOnError(razuvez::VmCore* core, Atom fallback, Body body)
     }
     frame.resumeInCatch();
     frame.leave();
-    return fallback;
+    return fallback();
 }
 
 SQLParameterValue parameterOf(Toplevel* toplevel, Atom value)
@@ -149,26 +151,23 @@ razuvez::ByteArrayObject* bytesOf(Toplevel* toplevel, std::span<const uint8_t> b
 // themselves.
 Atom blobValue(Toplevel* toplevel, std::span<const uint8_t> blob)
 {
-    const Atom raw = bytesOf(toplevel, blob)->toAtom();
     const bool own = blob.size() >= sizeof kOwnBlobMarker &&
                      std::equal(std::begin(kOwnBlobMarker), std::end(kOwnBlobMarker), blob.begin());
-    if (own) {
-        const Atom value = bytesOf(toplevel, blob.subspan(sizeof kOwnBlobMarker))->toAtom();
-        return orOnError(toplevel->core(), raw, [&] { return callMethod(toplevel, value, "readObject", {}); });
-    }
-    const razuvez::ClassAliasesIgnored noAliases;
-    const Atom value = bytesOf(toplevel, blob)->toAtom();
-    return orOnError(toplevel->core(), raw, [&] { return callMethod(toplevel, value, "readObject", {}); });
+    std::optional<razuvez::ClassAliasesIgnored> noAliases;
+    if (!own)
+        noAliases.emplace();
+    const Atom form = bytesOf(toplevel, own ? blob.subspan(sizeof kOwnBlobMarker) : blob)->toAtom();
+    return orOnError(
+        toplevel->core(), [&] { return callMethod(toplevel, form, "readObject", {}); },
+        [&] { return bytesOf(toplevel, blob)->toAtom(); });
 }
 
 } // namespace
 
 std::u16string SQLScriptValues::unitsOf(razuvez::String* text)
 {
-    std::u16string units;
-    for (int32_t i = 0; i < text->length(); ++i)
-        units.push_back(text->charCodeAtIndex(i));
-    return units;
+    const razuvez::StringUtf16View view(text);
+    return std::u16string(view.c_str(), size_t(view.length()));
 }
 
 std::vector<SQLParameterValue> SQLScriptValues::captureParameters(Toplevel* toplevel, razuvez::VmObject* parameters)
@@ -210,7 +209,8 @@ Atom SQLScriptValues::columnValue(Toplevel* toplevel, const RowValues& row, int 
         razuvez::String* text = core->newStringFromUtf16(units.data(), int32_t(units.size()));
         if (code == 'A' || code == 'B') {
             const uint32_t classId = code == 'A' ? builtins::XML : builtins::XMLList;
-            return orOnError(core, text->toAtom(), [&] { return construct(toplevel, classId, {text->toAtom()}); });
+            return orOnError(core, [&] { return construct(toplevel, classId, {text->toAtom()}); },
+                             [&] { return text->toAtom(); });
         }
         if (code == 'c') {
             const double number = core->convertToNumber(text->toAtom());

@@ -241,14 +241,13 @@ void SQLStatementObject::startExecute(bool withText, int32_t prefetch, Responder
     if (withText) {
         // A text changed since it was prepared is completed with ";" when
         // SQLite does not see a whole statement in it.
-        if (m_finalize) {
-            const std::u16string units = SQLScriptValues::unitsOf(m_sql);
-            if (!sqlite3_complete16(units.c_str())) {
-                String* completed = toplevel()->core()->concatStrings(m_sql, toplevel()->core()->internCString(";"));
-                TVgc::GC::writeBarrierRC(gc(), this, &m_sql, completed);
-            }
+        std::u16string units = SQLScriptValues::unitsOf(m_sql);
+        if (m_finalize && !sqlite3_complete16(units.c_str())) {
+            String* completed = toplevel()->core()->concatStrings(m_sql, toplevel()->core()->internCString(";"));
+            TVgc::GC::writeBarrierRC(gc(), this, &m_sql, completed);
+            units.push_back(u';');
         }
-        text = SQLScriptValues::unitsOf(m_sql);
+        text = std::move(units);
         captured = SQLScriptValues::captureParameters(env->toplevel(), m_parameters);
     }
     const bool finalizeFirst = withText && m_finalize;

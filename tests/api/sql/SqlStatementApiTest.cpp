@@ -366,7 +366,8 @@ TEST_F(SqlStatementApiTest, ACloseRightAfterAnAsynchronousOpenClosesTheOpenedHan
 
 // Blobs hold AMF forms: one this runtime wrote reads back as the class its
 // alias names, one from elsewhere makes no class of the application, and
-// bytes that are no AMF form read as a ByteArray of themselves.
+// bytes that are no AMF form, marked or not, read as a ByteArray of
+// themselves.
 TEST_F(SqlStatementApiTest, OnlyBlobsThisRuntimeWroteMakeAliasedClasses)
 {
     const Atom pointClass = toplevel->apiClass(classes::zephyl_geom_Point)->toAtom();
@@ -382,6 +383,8 @@ TEST_F(SqlStatementApiTest, OnlyBlobsThisRuntimeWroteMakeAliasedClasses)
     // would store it, and bytes of no AMF form.
     ASSERT_EQ(runOnHandle(connection, "insert into b select substr(o, 5) from b"), SQLITE_OK);
     ASSERT_EQ(runOnHandle(connection, "insert into b values (X'FFFF00')"), SQLITE_OK);
+    // The runtime's mark before bytes of no AMF form.
+    ASSERT_EQ(runOnHandle(connection, "insert into b values (X'FF565952FFFF00')"), SQLITE_OK);
     const Atom select = statement("select o from b order by rowid");
     ASSERT_EQ(invoke(select, "execute", {}), "undefined");
     const Atom result = call(select, "getResult", {});
@@ -394,6 +397,9 @@ TEST_F(SqlStatementApiTest, OnlyBlobsThisRuntimeWroteMakeAliasedClasses)
     const Atom raw = column(result, 2, "o");
     EXPECT_TRUE(isBuiltinInstance(raw, razuvez::builtin::classes::zephyl_utils_ByteArray, toplevel));
     EXPECT_EQ(text(get(raw, "length")), "3");
+    const Atom markedRaw = column(result, 3, "o");
+    EXPECT_TRUE(isBuiltinInstance(markedRaw, razuvez::builtin::classes::zephyl_utils_ByteArray, toplevel));
+    EXPECT_EQ(text(get(markedRaw, "length")), "7") << "the mark stays in the bytes";
 }
 
 // Row changes reach the connection's listeners while a statement runs:
