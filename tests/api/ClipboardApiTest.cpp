@@ -20,6 +20,7 @@
 #include "player/view/KeyEventRoutes.h"
 #include "player/view/View.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "tests/api/TestFilePromise.h"
 #include "tests/host/Xclip.h"
 #include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/ArrayClass.h"
@@ -30,13 +31,9 @@ namespace {
 
 using razuvez::Atom;
 
-// Handlers a test hands to setDataHandler, and a file promise whose path
-// the test sets.
+// Handlers a test hands to setDataHandler.
 constexpr const char* kHelpers = R"(
 import zephyl.desktop.Clipboard;
-import zephyl.desktop.IFilePromise;
-import zephyl.events.ErrorEvent;
-import zephyl.utils.IDataInput;
 package {
     public class Helpers {
         public function Helpers();
@@ -44,21 +41,12 @@ package {
         public function clearThenNothing():Object;
         public function raise():Object;
     }
-    public class Promise implements IFilePromise {
-        public function Promise();
-        public function get relativePath():String;
-        public function get isAsync():Boolean;
-        public function open():IDataInput;
-        public function close():void;
-        public function reportError(e:ErrorEvent):void;
-    }
 }
 )";
 
 // What the helpers see and answer.
 struct HelperState {
     Atom clipboard = razuvez::nullObjectAtom;
-    const char* relativePath = nullptr;
     int calls = 0;
 };
 HelperState* helperState = nullptr;
@@ -68,7 +56,6 @@ Atom helpersScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
     razuvez::CompiledFrame frame(env);
     frame.pushScope(global->toAtom());
     defineClass(frame, global->toAtom(), 0);
-    defineClass(frame, global->toAtom(), 1);
     return razuvez::undefinedAtom;
 }
 
@@ -93,16 +80,6 @@ Atom raise(razuvez::VmObject*, razuvez::MethodEnv* env)
     razuvez::CompiledFrame frame(env);
     frame.throwError(razuvez::Toplevel::kErrorClass, 1000);
 }
-
-razuvez::String* relativePath(razuvez::VmObject*, razuvez::MethodEnv* env)
-{
-    return helperState->relativePath ? env->core()->internCString(helperState->relativePath) : nullptr;
-}
-
-bool notAsync(razuvez::VmObject*, razuvez::MethodEnv*) { return false; }
-Atom openNothing(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::nullObjectAtom; }
-void doNothing(razuvez::VmObject*, razuvez::MethodEnv*) {}
-void reportNothing(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*) {}
 
 // Routes whose only live part is the edit command: a "paste" runs the
 // test's body while the view dispatches it.
@@ -133,7 +110,7 @@ private:
     std::function<void()> m_body;
 };
 
-class ClipboardApiTest : public SandboxCallerFixture {
+class ClipboardApiTest : public FilePromiseFixture<SandboxCallerFixture> {
 protected:
     void SetUp() override
     {
@@ -204,13 +181,6 @@ protected:
             {"Helpers_lateText", reinterpret_cast<const void*>(&lateText)},
             {"Helpers_clearThenNothing", reinterpret_cast<const void*>(&clearThenNothing)},
             {"Helpers_raise", reinterpret_cast<const void*>(&raise)},
-            {"Promise_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
-            {"Promise_iinit", reinterpret_cast<const void*>(&superOnlyInstanceInit)},
-            {"Promise_relativePath_get", reinterpret_cast<const void*>(&relativePath)},
-            {"Promise_isAsync_get", reinterpret_cast<const void*>(&notAsync)},
-            {"Promise_open", reinterpret_cast<const void*>(&openNothing)},
-            {"Promise_close", reinterpret_cast<const void*>(&doNothing)},
-            {"Promise_reportError", reinterpret_cast<const void*>(&reportNothing)},
         };
         razuvez::VmObject* global = nullptr;
         const RaisedError error = raised(
@@ -225,13 +195,6 @@ protected:
         Atom argv[1] = {helpersClass};
         const Atom made = hold(razuvez::atomObject(razuvez::atomObject(helpersClass)->construct(0, argv)))->toAtom();
         return get(made, method);
-    }
-
-    Atom promise()
-    {
-        const Atom promiseClass = get(helpers()->toAtom(), "Promise");
-        Atom argv[1] = {promiseClass};
-        return hold(razuvez::atomObject(razuvez::atomObject(promiseClass)->construct(0, argv)))->toAtom();
     }
 
     // The script half's private method of the clipboard, called as the caller.
@@ -413,8 +376,8 @@ TEST_F(ClipboardApiTest, FilePromisesNeedAPathThatStaysInside)
          "TypeError: Data for file promise list format must be an array of IFilePromises"},
     };
     for (const auto& c : cases) {
-        state.relativePath = c.path;
-        const Atom element = c.element == razuvez::undefinedAtom ? promise() : c.element;
+        filePromisePlan.relativePath = c.path;
+        const Atom element = c.element == razuvez::undefinedAtom ? newPromise() : c.element;
         EXPECT_EQ(callPrivate(application, own, put, array({element})), c.answer) << (c.path ? c.path : "null");
     }
 }

@@ -51,6 +51,7 @@
 #include "tests/player/media/sound/SoundOutputDouble.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/api/ScriptProbeFixture.h"
+#include "tests/api/TestFilePromise.h"
 #include "tests/vm/builtins/CompiledBlock.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
@@ -143,69 +144,6 @@ public:
     bool namesUndefinedAsText() const override { return true; }
 };
 
-// A file promise of the test's own: its source is a ByteArray the test
-// fills (null when the plan says so), and its close is journalled.
-constexpr const char* kPromiseDecl = R"(
-package {
-    import zephyl.desktop.IFilePromise;
-    import zephyl.events.ErrorEvent;
-    import zephyl.events.EventDispatcher;
-    import zephyl.utils.IDataInput;
-
-    public class TestPromise extends EventDispatcher implements IFilePromise {
-        public function TestPromise();
-        public function get relativePath():String;
-        public function get isAsync():Boolean;
-        public function open():IDataInput;
-        public function close():void;
-        public function reportError(e:ErrorEvent):void;
-    }
-}
-)";
-
-struct PromisePlan {
-    bool isAsync = false;
-    razuvez::Atom source = razuvez::nullObjectAtom;
-    int32_t closes = 0;
-};
-PromisePlan promisePlan;
-
-razuvez::Atom promiseConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
-{
-    constructSuper(env, self->toAtom(), {});
-    return razuvez::undefinedAtom;
-}
-
-razuvez::String* promiseRelativePath(razuvez::VmObject*, razuvez::MethodEnv* env)
-{
-    return env->core()->internCString("p.bin");
-}
-
-bool promiseIsAsync(razuvez::VmObject*, razuvez::MethodEnv*) { return promisePlan.isAsync; }
-
-razuvez::Atom promiseOpen(razuvez::VmObject*, razuvez::MethodEnv*) { return promisePlan.source; }
-
-razuvez::Atom promiseClose(razuvez::VmObject*, razuvez::MethodEnv*)
-{
-    ++promisePlan.closes;
-    return razuvez::undefinedAtom;
-}
-
-razuvez::Atom promiseReportError(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*)
-{
-    return razuvez::undefinedAtom;
-}
-
-razuvez::Atom promiseScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    frame.pushScope(global->toAtom());
-    const razuvez::Atom base = frame.getLex(frame.packageName("zephyl.events", "EventDispatcher"));
-    frame.pushScope(base);
-    frame.initProperty(frame.publicName("TestPromise"), global->toAtom(), frame.newClass(0, base));
-    return razuvez::undefinedAtom;
-}
-
 // The id of a raised error, without its class and text; anything else as it is.
 std::string errorOf(const std::string& answer)
 {
@@ -216,7 +154,7 @@ std::string errorOf(const std::string& answer)
     return answer.substr(at, end - at);
 }
 
-class LoaderApiTest : public ScriptProbeFixture {
+class LoaderApiTest : public FilePromiseFixture<ScriptProbeFixture> {
 protected:
     void SetUp() override
     {
@@ -231,7 +169,6 @@ protected:
 
     void TearDown() override
     {
-        promisePlan = PromisePlan();
         player->setRootMovie(nullptr);
         player->seams().policyFileChecks = nullptr;
         player->loading().loaderHost = nullptr;
@@ -414,7 +351,7 @@ protected:
     // More bytes at the end of the promise's source, its position kept.
     void append(const std::string& more)
     {
-        razuvez::ByteArray& array = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(promisePlan.source))->byteArray();
+        razuvez::ByteArray& array = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(filePromisePlan.source))->byteArray();
         const uint32_t at = array.length();
         array.setLength(at + uint32_t(more.size()));
         std::memcpy(array.dataPointer() + at, more.data(), more.size());
@@ -423,33 +360,6 @@ protected:
     void dispatch(razuvez::Atom target, razuvez::Atom event)
     {
         EXPECT_EQ(asMovie([&] { return call(target, "dispatchEvent", {event}); }), "true");
-    }
-
-    // A new TestPromise; its class is loaded once per test.
-    razuvez::Atom newPromise()
-    {
-        if (!promiseClass) {
-            const std::map<std::string, const void*> code = {
-                {"TestPromise_iinit", reinterpret_cast<const void*>(&promiseConstructor)},
-                {"TestPromise_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
-                {"TestPromise_relativePath_get", reinterpret_cast<const void*>(&promiseRelativePath)},
-                {"TestPromise_isAsync_get", reinterpret_cast<const void*>(&promiseIsAsync)},
-                {"TestPromise_open", reinterpret_cast<const void*>(&promiseOpen)},
-                {"TestPromise_close", reinterpret_cast<const void*>(&promiseClose)},
-                {"TestPromise_reportError", reinterpret_cast<const void*>(&promiseReportError)},
-                {"TestPromise_init", reinterpret_cast<const void*>(&promiseScriptInit)},
-            };
-            razuvez::VmObject* global = nullptr;
-            const RaisedError error = raised([&] {
-                global = promiseBlock.load(toplevel, "TestPromise.decl", kPromiseDecl, code, 0, core->apiDomainEnv());
-            });
-            EXPECT_FALSE(error.raised) << error.text;
-            if (!global)
-                return razuvez::nullObjectAtom;
-            promiseClass = hold(razuvez::atomObject(get(hold(global)->toAtom(), "TestPromise")));
-        }
-        razuvez::Atom argv[1] = {promiseClass->toAtom()};
-        return hold(razuvez::atomObject(promiseClass->construct(0, argv)))->toAtom();
     }
 
     std::string loadFilePromise(razuvez::Atom loader, razuvez::Atom promise)
@@ -463,8 +373,6 @@ protected:
     bool preventing = false;
     std::vector<std::string> progress;
     std::vector<std::string> progressTotals;
-    razuvez::CompiledBlock promiseBlock;
-    razuvez::VmObject* promiseClass = nullptr;
     LoopbackHttpServer server;
     LoaderPolicyChecks policyChecks;
     LoaderRootMovie rootMovie;
@@ -1529,7 +1437,7 @@ TEST_F(LoaderApiTest, SynchronousFilePromises)
         SCOPED_TRACE(c.what);
         events.clear();
         progress.clear();
-        promisePlan.source = c.noSource ? razuvez::nullObjectAtom : bytesOf(c.file);
+        filePromisePlan.source = c.noSource ? razuvez::nullObjectAtom : bytesOf(c.file);
         const razuvez::Atom loader = newLoader();
         ASSERT_EQ(loadFilePromise(loader, newPromise()), "");
         EXPECT_EQ(events, c.events);
@@ -1549,7 +1457,7 @@ TEST_F(LoaderApiTest, AsynchronousFilePromises)
 {
     const std::string png = imageFile("png_rgb.png");
     const size_t half = png.size() / 2;
-    promisePlan.isAsync = true;
+    filePromisePlan.isAsync = true;
     struct Case {
         const char* what;
         std::function<void(razuvez::Atom promise, razuvez::Atom loader)> after;
@@ -1583,8 +1491,8 @@ TEST_F(LoaderApiTest, AsynchronousFilePromises)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
-        promisePlan.closes = 0;
-        promisePlan.source = bytesOf(png.substr(0, half));
+        filePromisePlan.closes = 0;
+        filePromisePlan.source = bytesOf(png.substr(0, half));
         const razuvez::Atom loader = newLoader();
         const razuvez::Atom promise = newPromise();
         ASSERT_EQ(loadFilePromise(loader, promise), "");
@@ -1592,7 +1500,7 @@ TEST_F(LoaderApiTest, AsynchronousFilePromises)
         dispatch(promise, newEvent("progress"));
         c.after(promise, loader);
         EXPECT_EQ(events, c.events);
-        EXPECT_EQ(promisePlan.closes, c.closes);
+        EXPECT_EQ(filePromisePlan.closes, c.closes);
     }
 }
 
