@@ -152,14 +152,20 @@ razuvez::ArrayObject* SQLConnectionObject::savepoints()
 
 void SQLConnectionObject::bindStatement(SQLStatementObject* statement)
 {
+    const std::lock_guard<std::mutex> hold(m_statementsLock);
     if (std::find(m_statements.begin(), m_statements.end(), statement) == m_statements.end())
         m_statements.push_back(statement);
 }
 
-void SQLConnectionObject::unbindStatement(SQLStatementObject* statement) { std::erase(m_statements, statement); }
+void SQLConnectionObject::unbindStatement(SQLStatementObject* statement)
+{
+    const std::lock_guard<std::mutex> hold(m_statementsLock);
+    std::erase(m_statements, statement);
+}
 
 void SQLConnectionObject::releaseStatements()
 {
+    const std::lock_guard<std::mutex> hold(m_statementsLock);
     for (SQLStatementObject* statement : m_statements) {
         statement->releasePrepared();
         statement->setComplete(true);

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -168,6 +169,9 @@ private:
     razuvez::ArrayObject* m_savepoints = nullptr;
     // Not counted: a statement that goes leaves the list.
     std::vector<SQLStatementObject*> m_statements;
+    // Held while the list changes and while a close on the manager's
+    // thread releases the statements in it.
+    std::mutex m_statementsLock;
     bool m_allowCommitRollback = false;
 };
 
