@@ -60,10 +60,7 @@ private:
 template <typename Native>
 razuvez::VmObject* createIcon(razuvez::ClassClosure* classObject)
 {
-    razuvez::DispatchTable* table = classObject->instanceTable();
-    const razuvez::Traits* traits = table->traits();
-    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
-        Native(table, classObject->prototype());
+    return newNative<Native>(classObject);
 }
 
 class DockIconObject final : public ImageIconObject {

@@ -10,8 +10,7 @@
 #include <memory>
 
 #include "api/events/EventDispatcherObject.h"
-#include "vm/abc/Traits.h"
-#include "vm/builtins/ClassClosure.h"
+#include "api/library/ApiScriptSupport.h"
 
 namespace host {
 class Menu;
@@ -36,10 +35,7 @@ template <typename Native>
 Native* newMenuNative(razuvez::ClassClosure* classObject)
 {
     refuseMenusInWorker(classObject);
-    razuvez::DispatchTable* table = classObject->instanceTable();
-    const razuvez::Traits* traits = table->traits();
-    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
-        Native(table, classObject->prototype());
+    return newNative<Native>(classObject);
 }
 
 class MenuObject : public EventDispatcherObject {

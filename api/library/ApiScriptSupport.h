@@ -123,6 +123,17 @@ razuvez::ClassClosure* createClassWithInstances(razuvez::DispatchTable* classTab
     return classObject;
 }
 
+// A new instance of the class whose native part is Native, with room for
+// the slots its script half adds.
+template <typename Native>
+Native* newNative(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        Native(table, classObject->prototype());
+}
+
 // A class constant of an integer value.
 struct IntegerConstant {
     const char* name;
