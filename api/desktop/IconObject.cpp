@@ -79,15 +79,15 @@ void ImageIconObject::setBitmaps(ImageIconObject* self, razuvez::ArrayObject* bi
     const uint32_t count = bitmaps->getLength();
     if (count >= self->mostBitmaps())
         throwErrorOf(env, razuvez::Toplevel::kArgumentErrorClass, kErrBufferTooBig);
-    // Every element is checked before the list is made: a script error
-    // leaves this frame without running destructors.
-    for (uint32_t index = 0; index < count; ++index)
-        bitmapCoreOf(bitmaps->getByIndex(index), env);
-    std::vector<BitmapDataCore*> cores;
+    // The list is the icon's own, not this frame's: a script error leaves
+    // the frame without running destructors.
+    std::vector<BitmapDataCore*>& cores = self->m_handedBitmaps;
+    cores.clear();
     cores.reserve(count);
     for (uint32_t index = 0; index < count; ++index)
         cores.push_back(bitmapCoreOf(bitmaps->getByIndex(index), env));
     peer->setBitmaps(cores);
+    cores.clear();
 }
 
 razuvez::ArrayObject* ImageIconObject::bitmaps(ImageIconObject* self, razuvez::MethodEnv* env)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "api/desktop/IconPeers.h"
 #include "api/display/MenuObject.h"
@@ -54,6 +55,8 @@ protected:
 
 private:
     MenuObject* m_menu = nullptr;
+    // The images being handed to the peer, checked one by one.
+    std::vector<BitmapDataCore*> m_handedBitmaps;
 };
 
 // The instance factory of an icon class whose native part is Native.

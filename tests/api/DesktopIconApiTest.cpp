@@ -110,6 +110,9 @@ TEST_F(DesktopIconApiTest, ADockPeerHearsBouncesImagesAndTheMenu)
     EXPECT_TRUE(peer->bitmapCounts.empty()) << "nothing handed over after a refusal";
     const Atom pixels = constructAs(application, classes::zephyl_display_BitmapData, {razuvez::intAtom(2), razuvez::intAtom(2)});
     const Atom shown = constructAs(application, classes::zephyl_display_Bitmap, {pixels});
+    EXPECT_EQ(setAs(application, made, "bitmaps", array({pixels, razuvez::intAtom(5)})),
+              "ArgumentError: Error #2005: Parameter 0 is of the incorrect type. Should be type BitmapData.");
+    EXPECT_TRUE(peer->bitmapCounts.empty()) << "a refusal partway hands over none of the list";
     EXPECT_EQ(setAs(application, made, "bitmaps", array({pixels, shown})), "undefined");
     EXPECT_EQ(peer->bitmapCounts, std::vector<size_t>{2});
 
