@@ -221,7 +221,7 @@ public:
     // The channel's source, on the mixer's thread: the tags from where it
     // got to up to the next frame end, blocks fed to the channel and sounds
     // started on the way; false when it has nothing more for now.
-    bool pumpStreamSound();
+    bool pumpStreamSound(CSoundChannel& channel);
 
     // While its movie waits for an import, the actions queued for the
     // timeline wait here: the player's frame, init, load and early lists
@@ -278,7 +278,7 @@ private:
     // The frames before the target as seeking, then the target.
     int32_t seekThrough(int32_t frame);
     bool streamResumeReady(const StreamSoundState& state) const;
-    void feedStreamBlock(SwfStream& tag);
+    void feedStreamBlock(SwfStream& tag, CSoundChannel& channel);
     void skipStreamLatency(CSoundChannel& channel);
 };
 

@@ -38,7 +38,7 @@ constexpr int32_t kLastStreamCodec = kSoundCodecNellymoser;
 
 bool pumpChannel(CSoundChannel* channel)
 {
-    return static_cast<ScriptThread*>(channel->streamOwner)->pumpStreamSound();
+    return static_cast<ScriptThread*>(channel->streamOwner)->pumpStreamSound(*channel);
 }
 
 bool isNellymoser(int32_t codec)
@@ -98,9 +98,11 @@ void ScriptThread::stopStreamSound()
 {
     if (!m_streamSound || !m_streamSound->channel)
         return;
+    // The mixer lets go of the channel under its lock before the state does:
+    // a pump under way still has its block to fill.
     CSoundChannel* channel = m_streamSound->channel;
-    m_streamSound->channel = nullptr;
     channel->stop();
+    m_streamSound->channel = nullptr;
     channel->release();
     if (CorePlayer* player = m_movie ? m_movie->player() : nullptr)
         player->streamSoundTimelines().remove(this);
@@ -131,9 +133,9 @@ bool ScriptThread::streamResumeReady(const StreamSoundState& state) const
     return !m_movie->streamStarved() || !player || player->soundClock() - m_movie->streamStarvedAt() >= leadMs;
 }
 
-bool ScriptThread::pumpStreamSound()
+bool ScriptThread::pumpStreamSound(CSoundChannel& channel)
 {
-    if (!m_streamSound || !m_streamSound->channel)
+    if (!m_streamSound)
         return false;
     StreamSoundState& state = *m_streamSound;
     if (state.ended)
@@ -176,7 +178,7 @@ bool ScriptThread::pumpStreamSound()
             startTimelineSound(*this, tags, code == kStartSound2Tag);
             break;
         case kStreamBlockTag:
-            feedStreamBlock(tags);
+            feedStreamBlock(tags, channel);
             break;
         default:
             break;
@@ -186,10 +188,9 @@ bool ScriptThread::pumpStreamSound()
 
 // The block at the stream's position becomes the channel's: its frame
 // count, and for MP3 the seek its header carries.
-void ScriptThread::feedStreamBlock(SwfStream& tag)
+void ScriptThread::feedStreamBlock(SwfStream& tag, CSoundChannel& channel)
 {
     StreamSoundState& state = *m_streamSound;
-    CSoundChannel& channel = *state.channel;
     SoundData& format = state.format;
     const int32_t codec = soundCodec(format.format);
     if (isNellymoser(codec)) {

@@ -47,6 +47,8 @@ protected:
         const StreamSoundState* state = thread.existingStreamSoundState();
         return state ? state->channel : nullptr;
     }
+    // One call of the pump, as the mixer makes it for the stream's channel.
+    static bool pump(ScriptThread& thread) { return thread.pumpStreamSound(*streamChannel(thread)); }
     // The mixer's channels that play defined sounds, not streams.
     static int32_t eventChannels()
     {
@@ -223,7 +225,30 @@ TEST_F(StreamSoundTest, ThePumpFeedsTheBlocksAndStartsTheSoundsItPassesOnce)
         ASSERT_EQ(heard[i], sent[i]) << i;
     // After the End tag the stream is silent and has ended.
     EXPECT_TRUE(movie->existingStreamSoundState()->ended);
-    EXPECT_FALSE(movie->pumpStreamSound());
+    EXPECT_FALSE(pump(*movie));
+}
+
+// A pump that picked the channel up before the stream stopped still fills
+// it; the channel has left the mixer before the timeline lets go of it.
+TEST_F(StreamSoundTest, APumpUnderWayWhenTheStreamStopsFeedsTheChannelItWasHanded)
+{
+    const std::string text = "movie version 8 size 20px 20px rate 10\n"
+                             "stream pcm wave saw freq 441 amplitude 12000 rate 44100 samples 13230\n"
+                             "frame\nframe\nframe\n";
+    ScriptPlayer* movie = arrive(describedMovieBytes(text));
+    movie->setDisplayList(list);
+    movie->setLevel(nextLevel++);
+    movie->seekToFrame(0, false);
+    CSoundChannel* channel = streamChannel(*movie);
+    ASSERT_NE(channel, nullptr);
+    channel->addRef();
+    movie->stopStreamSound();
+    EXPECT_EQ(streamChannel(*movie), nullptr);
+    EXPECT_EQ(channel->mixer, nullptr);
+    EXPECT_EQ(SoundMix::processMixer()->channels(), nullptr);
+    EXPECT_TRUE(movie->pumpStreamSound(*channel));
+    EXPECT_EQ(channel->blockAvailable, 4410);
+    channel->release();
 }
 
 TEST_F(StreamSoundTest, AStreamAloneIsHeardSampleForSample)
@@ -277,21 +302,21 @@ TEST_F(StreamSoundTest, ADryStreamWaitsForTheBufferTimesFramesOfData)
         movie->setLevel(nextLevel++);
         movie->seekToFrame(0, false);
         ASSERT_NE(streamChannel(*movie), nullptr) << c.rate;
-        EXPECT_TRUE(movie->pumpStreamSound());
-        EXPECT_TRUE(movie->pumpStreamSound());
-        EXPECT_FALSE(movie->pumpStreamSound());
+        EXPECT_TRUE(pump(*movie));
+        EXPECT_TRUE(pump(*movie));
+        EXPECT_FALSE(pump(*movie));
         const StreamSoundState& state = *movie->existingStreamSoundState();
         EXPECT_TRUE(state.resumePending);
         ASSERT_EQ(state.framesCounted, 1);
         // Frame by frame up to the lead past the frames counted.
         size_t arrived = frameEnds[1];
         for (size_t frame = 2; movie->framesLoaded() < state.framesCounted + c.leadFrames; ++frame) {
-            EXPECT_FALSE(movie->pumpStreamSound()) << c.rate << " " << c.bufferTime << " " << movie->framesLoaded();
+            EXPECT_FALSE(pump(*movie)) << c.rate << " " << c.bufferTime << " " << movie->framesLoaded();
             movie->receiveBytes(bytes.data() + arrived, int32_t(frameEnds[frame] - arrived), true);
             arrived = frameEnds[frame];
         }
         EXPECT_EQ(movie->framesLoaded(), state.framesCounted + c.leadFrames);
-        EXPECT_TRUE(movie->pumpStreamSound()) << c.rate << " " << c.bufferTime;
+        EXPECT_TRUE(pump(*movie)) << c.rate << " " << c.bufferTime;
         EXPECT_FALSE(state.resumePending);
         movie->stopStreamSound();
     }
@@ -309,7 +334,7 @@ TEST_F(StreamSoundTest, AMovieThatHasAllArrivedResumesWithoutWaiting)
     ASSERT_NE(streamChannel(*movie), nullptr);
     EXPECT_TRUE(movie->existingStreamSoundState()->resumePending);
     // Its 4 frames are fewer than the lead, but no more will come.
-    EXPECT_TRUE(movie->pumpStreamSound());
+    EXPECT_TRUE(pump(*movie));
 }
 
 // After a resynchronisation the first MP3 block that holds frames has its
@@ -342,13 +367,13 @@ TEST_F(StreamSoundTest, AnMp3BlockDropsItsSeekAfterAResynchronisation)
         ASSERT_NE(channel, nullptr) << c.name;
         const uint32_t kept = movie->flags() & ~(kResync | kPending);
         movie->setFlags(kept | (c.resync ? kResync : 0));
-        EXPECT_TRUE(movie->pumpStreamSound());
+        EXPECT_TRUE(pump(*movie));
         EXPECT_EQ(channel->blockAvailable, c.available) << c.name;
         EXPECT_EQ(channel->gapFrames, c.seek) << c.name;
         EXPECT_TRUE(channel->gapPending);
         EXPECT_EQ(movie->flags() & (kResync | kPending), c.flagsAfter) << c.name;
         // A skip left pending falls on the next block with frames.
-        EXPECT_TRUE(movie->pumpStreamSound());
+        EXPECT_TRUE(pump(*movie));
         EXPECT_EQ(channel->blockAvailable, c.flagsAfter ? 1152 - 100 : 1152) << c.name;
         movie->stopStreamSound();
     }
