@@ -38,9 +38,6 @@ public:
         kEndReached = 0x10,
         kSkipNextAdvance = 0x20,
         kSeeking = 0x40,
-        kStreamResync = 0x80,
-        // An MP3 stream block's latency skip is still to be made.
-        kStreamSkipPending = 0x100,
         kFramesSuppressed = 0x200,
         // Unloading stops the timeline's frames for good.
         kUnloadStarted = kFramesSuppressed,
@@ -242,7 +239,7 @@ protected:
     int32_t m_fileOffset = 0;
     int32_t m_firstTagPosition = 0;
     // A new timeline's stream starts resynchronised.
-    uint32_t m_flags = kStreamResync;
+    uint32_t m_flags = 0;
     int16_t m_loadError = 0;
     int32_t m_bytesLoaded = 0;
     int32_t m_frameCount = 0;
@@ -279,7 +276,9 @@ private:
     int32_t seekThrough(int32_t frame);
     bool streamResumeReady(const StreamSoundState& state) const;
     void feedStreamBlock(SwfStream& tag, CSoundChannel& channel);
-    void skipStreamLatency(CSoundChannel& channel);
+    // The stream resynchronises at its next block (a new stream starts so).
+    void markStreamResync();
+    void skipStreamLatency(StreamSoundState& state, CSoundChannel& channel);
 };
 
 } // namespace coreplayer

@@ -80,7 +80,8 @@ int32_t ScriptThread::seekToFrame(int32_t frame, bool exact)
 
 int32_t ScriptThread::seekThrough(int32_t frame)
 {
-    m_flags |= kSeeking | kStreamResync;
+    m_flags |= kSeeking;
+    markStreamResync();
     runToFrame(frame - 1);
     m_flags &= ~kSeeking;
     return runToFrame(frame);
@@ -151,7 +152,7 @@ void ScriptThread::advanceFrame(int32_t frames)
 
 void ScriptThread::play(bool rewindAtEnd)
 {
-    m_flags |= kStreamResync;
+    markStreamResync();
     if (!(m_flags & kLoop) && rewindAtEnd && m_currentFrame >= m_frameCount - 1)
         gotoFrame(0);
     m_flags |= kPlaying | kPlayingMirror;

@@ -211,31 +211,37 @@ void ScriptThread::feedStreamBlock(SwfStream& tag, CSoundChannel& channel)
     // The stream's latency seek is the MP3 skip below, not the decoder's own.
     const int32_t latency = format.seekSamples;
     format.seekSamples = 0;
-    channel.decoder->open(&format, (m_flags & kStreamResync) != 0, state.fromSoundLoad);
+    const bool resync = state.resync.load(std::memory_order_acquire);
+    channel.decoder->open(&format, resync, state.fromSoundLoad);
     format.seekSamples = latency;
     if (codec == kSoundCodecMp3)
-        skipStreamLatency(channel);
+        skipStreamLatency(state, channel);
+}
+
+void ScriptThread::markStreamResync()
+{
+    if (m_streamSound)
+        m_streamSound->resync.store(true, std::memory_order_release);
 }
 
 // After a resynchronisation the first MP3 block that holds frames drops the
 // seek its header gives; a negative seek leaves the skip to the next one.
-void ScriptThread::skipStreamLatency(CSoundChannel& channel)
+void ScriptThread::skipStreamLatency(StreamSoundState& state, CSoundChannel& channel)
 {
-    if (m_flags & kStreamResync) {
-        m_flags &= ~kStreamResync;
+    if (state.resync.exchange(false, std::memory_order_acq_rel)) {
         if (channel.blockAvailable > 0 || channel.gapFrames != 0)
-            m_flags |= kStreamSkipPending;
+            state.skipPending = true;
         else
             return;
     }
-    if ((m_flags & kStreamSkipPending) && channel.blockAvailable > 0) {
-        m_flags &= ~kStreamSkipPending;
+    if (state.skipPending && channel.blockAvailable > 0) {
+        state.skipPending = false;
         const int32_t seek = channel.gapFrames;
         channel.blockAvailable -= seek;
         if (seek > 0)
             channel.decoder->decode(nullptr, seek, 0);
         else if (seek < 0)
-            m_flags |= kStreamSkipPending;
+            state.skipPending = true;
     }
 }
 

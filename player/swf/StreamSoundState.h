@@ -6,6 +6,7 @@
 // before any of it plays, so the mix outlives the channels that will play
 // the stream's blocks.
 
+#include <atomic>
 #include <cstdint>
 
 #include "player/media/SoundXform.h"
@@ -29,6 +30,11 @@ struct StreamSoundState {
     bool resumePending = false;
     // The pump has read the End tag.
     bool ended = false;
+    // Set by the timeline when it seeks or plays again, cleared by the pump
+    // at the next block: the decoder starts afresh and an MP3 block drops its seek.
+    std::atomic<bool> resync{true};
+    // The pump's own: an MP3 block's latency skip is still to be made.
+    bool skipPending = false;
     int32_t playbackFlags = kDefaultPlaybackFlags;
     // The SoundStreamHead's format; data and length name the block the
     // decoder reads.

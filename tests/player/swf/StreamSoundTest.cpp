@@ -337,25 +337,42 @@ TEST_F(StreamSoundTest, AMovieThatHasAllArrivedResumesWithoutWaiting)
     EXPECT_TRUE(pump(*movie));
 }
 
+// The timeline marks the stream for resynchronisation when it plays again
+// or seeks exactly; the pump clears the mark.
+TEST_F(StreamSoundTest, PlayingAgainOrAnExactSeekResynchronisesTheStream)
+{
+    const std::string text = "movie version 8 rate 30\nstream_head playback 47 format 47 samples 1152\n"
+                             + repeated("stream_block hex:fffb9064 mp3 1152 0\nframe\n", 4);
+    ScriptPlayer* movie = startOn(list, text, false);
+    ASSERT_NE(streamChannel(*movie), nullptr);
+    StreamSoundState& state = *movie->streamSoundState();
+    EXPECT_TRUE(pump(*movie));
+    EXPECT_FALSE(state.resync);
+    movie->play(false);
+    EXPECT_TRUE(state.resync);
+    state.resync = false;
+    movie->seekToFrame(3, false);
+    movie->seekToFrame(1, true);
+    EXPECT_TRUE(state.resync);
+}
+
 // After a resynchronisation the first MP3 block that holds frames has its
 // seek skipped: the channel plays that many frames fewer.
 TEST_F(StreamSoundTest, AnMp3BlockDropsItsSeekAfterAResynchronisation)
 {
-    const uint32_t kResync = ScriptThread::kStreamResync;
-    const uint32_t kPending = ScriptThread::kStreamSkipPending;
     const struct {
         const char* name;
         bool resync;
         int32_t samples;
         int32_t seek;
         int32_t available;
-        uint32_t flagsAfter;
+        bool pendingAfter;
     } cases[] = {
-        {"seek skipped", true, 1152, 576, 576, 0},
-        {"not resynchronised", false, 1152, 576, 1152, 0},
-        {"empty block", true, 0, 0, 0, 0},
-        {"empty block with a seek", true, 0, 300, 0, kPending},
-        {"negative seek", true, 1152, -200, 1352, kPending},
+        {"seek skipped", true, 1152, 576, 576, false},
+        {"not resynchronised", false, 1152, 576, 1152, false},
+        {"empty block", true, 0, 0, 0, false},
+        {"empty block with a seek", true, 0, 300, 0, true},
+        {"negative seek", true, 1152, -200, 1352, true},
     };
     for (const auto& c : cases) {
         const std::string text = "movie version 8 rate 30\nstream_head playback 47 format 47 samples 1152\n"
@@ -365,16 +382,21 @@ TEST_F(StreamSoundTest, AnMp3BlockDropsItsSeekAfterAResynchronisation)
         ScriptPlayer* movie = startOn(list, text, false);
         CSoundChannel* channel = streamChannel(*movie);
         ASSERT_NE(channel, nullptr) << c.name;
-        const uint32_t kept = movie->flags() & ~(kResync | kPending);
-        movie->setFlags(kept | (c.resync ? kResync : 0));
+        StreamSoundState& state = *movie->streamSoundState();
+        const uint32_t flagsBefore = movie->flags();
+        state.resync = c.resync;
+        state.skipPending = false;
         EXPECT_TRUE(pump(*movie));
         EXPECT_EQ(channel->blockAvailable, c.available) << c.name;
         EXPECT_EQ(channel->gapFrames, c.seek) << c.name;
         EXPECT_TRUE(channel->gapPending);
-        EXPECT_EQ(movie->flags() & (kResync | kPending), c.flagsAfter) << c.name;
+        EXPECT_FALSE(state.resync) << c.name;
+        EXPECT_EQ(state.skipPending, c.pendingAfter) << c.name;
+        // The pump keeps to the stream's state: the timeline's flags are the player's.
+        EXPECT_EQ(movie->flags(), flagsBefore) << c.name;
         // A skip left pending falls on the next block with frames.
         EXPECT_TRUE(pump(*movie));
-        EXPECT_EQ(channel->blockAvailable, c.flagsAfter ? 1152 - 100 : 1152) << c.name;
+        EXPECT_EQ(channel->blockAvailable, c.pendingAfter ? 1152 - 100 : 1152) << c.name;
         movie->stopStreamSound();
     }
 }
