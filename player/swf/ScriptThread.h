@@ -213,11 +213,16 @@ public:
     // timelines; a movie's own timeline then waits for data before its
     // pump serves again.
     void stopStreamSound();
-    // As stopStreamSound, the playback flags back to their first value.
+    // The channel stops as in stopStreamSound, the tags its pump passed
+    // are dropped and the playback flags go back to their first value.
     void resetStreamSound();
+    // On the player's thread: the sounds the pump defined and started on
+    // its way ahead of the timeline, in the order it passed them.
+    void runPassedStreamTags();
     // The channel's source, on the mixer's thread: the tags from where it
     // got to up to the next frame end, blocks fed to the channel and sounds
-    // started on the way; false when it has nothing more for now.
+    // to start on the way noted for the player; false when it has nothing
+    // more for now.
     bool pumpStreamSound(CSoundChannel& channel);
 
     // While its movie waits for an import, the actions queued for the
@@ -276,6 +281,8 @@ private:
     int32_t seekThrough(int32_t frame);
     bool streamResumeReady(const StreamSoundState& state) const;
     void feedStreamBlock(SwfStream& tag, CSoundChannel& channel);
+    // The channel leaves the mixer and the timeline the player's streaming timelines.
+    void leaveStreamChannel();
     // The stream resynchronises at its next block (a new stream starts so).
     void markStreamResync();
     void skipStreamLatency(StreamSoundState& state, CSoundChannel& channel);

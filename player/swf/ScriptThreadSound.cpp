@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/media/CSoundChannel.h"
@@ -98,6 +99,15 @@ void ScriptThread::stopStreamSound()
 {
     if (!m_streamSound || !m_streamSound->channel)
         return;
+    leaveStreamChannel();
+    // What the pump passed ahead of the timeline still happens, once.
+    runPassedStreamTags();
+}
+
+void ScriptThread::leaveStreamChannel()
+{
+    if (!m_streamSound || !m_streamSound->channel)
+        return;
     // The mixer lets go of the channel under its lock before the state does:
     // a pump under way still has its block to fill.
     CSoundChannel* channel = m_streamSound->channel;
@@ -113,7 +123,8 @@ void ScriptThread::resetStreamSound()
 {
     if (!m_streamSound)
         return;
-    stopStreamSound();
+    leaveStreamChannel();
+    m_streamSound->passedTags.clear();
     m_streamSound->playbackFlags = StreamSoundState::kDefaultPlaybackFlags;
 }
 
@@ -171,11 +182,9 @@ bool ScriptThread::pumpStreamSound(CSoundChannel& channel)
             return true;
         case kDefineSoundTag:
         case kLoadedSoundTag:
-            DefinitionTags::defineSound(*this, tags);
-            break;
         case kStartSoundTag:
         case kStartSound2Tag:
-            startTimelineSound(*this, tags, code == kStartSound2Tag);
+            state.passedTags.push_back(tags.tagStart());
             break;
         case kStreamBlockTag:
             feedStreamBlock(tags, channel);
@@ -183,6 +192,31 @@ bool ScriptThread::pumpStreamSound(CSoundChannel& channel)
         default:
             break;
         }
+    }
+}
+
+void ScriptThread::runPassedStreamTags()
+{
+    if (!m_streamSound)
+        return;
+    std::vector<int32_t> passed;
+    {
+        SoundMix* mixer = SoundMix::processMixer();
+        if (mixer)
+            mixer->lockMixer();
+        passed.swap(m_streamSound->passedTags);
+        if (mixer)
+            mixer->unlockMixer();
+    }
+    SwfStream tags;
+    tags.shareBlock(m_stream.block());
+    for (const int32_t at : passed) {
+        tags.setPosition(at);
+        const int code = tags.readTagHeader(m_bytesLoaded, nullptr);
+        if (code == kDefineSoundTag || code == kLoadedSoundTag)
+            DefinitionTags::defineSound(*this, tags);
+        else if (code == kStartSoundTag || code == kStartSound2Tag)
+            startTimelineSound(*this, tags, code == kStartSound2Tag);
     }
 }
 

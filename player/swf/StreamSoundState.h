@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "player/media/SoundXform.h"
 #include "player/media/sound/SoundData.h"
@@ -47,6 +48,10 @@ struct StreamSoundState {
     // Frames the pump has passed, and where in the timeline's data it reads next.
     int32_t framesCounted = 0;
     int32_t pumpPosition = 0;
+    // The DefineSound and StartSound tags the pump passed, for the player's
+    // thread to run: they touch the dictionary and script objects. Kept
+    // under the mixer's lock.
+    std::vector<int32_t> passedTags;
 };
 
 } // namespace coreplayer

@@ -853,6 +853,7 @@ private:
     void updateProfile();
     bool tickSound(int32_t now);
     ScriptThread* findSyncTimeline();
+    void runStreamPassedTags();
     int32_t soundPacedFrames(ScriptThread& timeline);
     std::vector<CSoundChannel*> takeCompletedChannels();
     void suspendSound();

@@ -141,7 +141,9 @@ bool CorePlayer::networkIdle(bool pacing)
         view.processDudud3ARequests();
         view.announceStageVideoAvailability();
     });
-    if (tickSound(m_frameClock.tickTime()) && !m_frameTimer.paused) {
+    const bool soundPlays = tickSound(m_frameClock.tickTime());
+    runStreamPassedTags();
+    if (soundPlays && !m_frameTimer.paused) {
         // A heard streaming sound sets the pace, whatever the timer says.
         if (ScriptThread* sync = findSyncTimeline()) {
             m_frameClock.setFramesDue(std::max(soundPacedFrames(*sync), 0));

@@ -100,6 +100,14 @@ ScriptThread* CorePlayer::findSyncTimeline()
     return nullptr;
 }
 
+// The sounds the streaming timelines' pumps defined and started since the last tick.
+void CorePlayer::runStreamPassedTags()
+{
+    ScriptThreadListIterator walk(m_streamSoundTimelines);
+    while (ScriptThread* timeline = walk.next())
+        timeline->runPassedStreamTags();
+}
+
 int32_t CorePlayer::soundPacedFrames(ScriptThread& timeline)
 {
     const CSoundChannel& channel = *timeline.streamSoundState()->channel;

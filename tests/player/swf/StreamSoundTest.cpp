@@ -214,18 +214,56 @@ TEST_F(StreamSoundTest, ThePumpFeedsTheBlocksAndStartsTheSoundsItPassesOnce)
     movie->seekToFrame(2, false);
     EXPECT_EQ(eventChannels(), 0);
 
-    const std::vector<int16_t> heard = mixLeft(14);
-    EXPECT_EQ(eventChannels(), 1);
+    // The pump passes the StartSound in the fifth buffer; the mixer's
+    // thread leaves it to the player's.
+    const std::vector<int16_t> heard = mixLeft(5);
+    EXPECT_EQ(eventChannels(), 0);
     const std::vector<int16_t> sent = blockSamples(bytes);
     ASSERT_EQ(sent.size(), 13230u);
-    // The first buffer fades in; the event sound joins the buffer in which
-    // the pump passes its frame (the fifth), so the four before it are the
-    // stream's alone.
-    for (size_t i = kMixFrames; i < 4 * kMixFrames; ++i)
+    // The first buffer fades in; the rest are the stream's alone.
+    for (size_t i = kMixFrames; i < heard.size(); ++i)
         ASSERT_EQ(heard[i], sent[i]) << i;
+    movie->runPassedStreamTags();
+    EXPECT_EQ(eventChannels(), 1);
+    mixLeft(9);
+    movie->runPassedStreamTags();
+    EXPECT_EQ(eventChannels(), 1);
     // After the End tag the stream is silent and has ended.
     EXPECT_TRUE(movie->existingStreamSoundState()->ended);
     EXPECT_FALSE(pump(*movie));
+}
+
+// A StartSound the pump passed but the player has not run yet: the stream's
+// stop starts it; a reset drops it with the stream.
+TEST_F(StreamSoundTest, TheSoundsThePumpPassedStartWhenTheStreamStopsNotWhenItResets)
+{
+    const std::string text = "movie version 8 size 20px 20px rate 10\n"
+                             "sound 10 pcm wave sine freq 440 rate 22050 samples 22050\n"
+                             "stream pcm wave saw freq 441 amplitude 12000 rate 44100 samples 13230\n"
+                             "frame\nstart_sound 10\nframe\nframe\n";
+    const struct {
+        const char* name;
+        bool reset;
+        int32_t started;
+    } cases[] = {{"stopped", false, 1}, {"reset", true, 0}};
+    for (const auto& c : cases) {
+        ScriptPlayer* movie = arrive(describedMovieBytes(text));
+        movie->setDisplayList(list);
+        movie->setLevel(nextLevel++);
+        movie->seekToFrame(0, false);
+        ASSERT_NE(streamChannel(*movie), nullptr) << c.name;
+        mixLeft(5);
+        EXPECT_EQ(movie->existingStreamSoundState()->passedTags.size(), 1u) << c.name;
+        if (c.reset)
+            movie->resetStreamSound();
+        else
+            movie->stopStreamSound();
+        EXPECT_EQ(eventChannels(), c.started) << c.name;
+        EXPECT_TRUE(movie->existingStreamSoundState()->passedTags.empty()) << c.name;
+        movie->runPassedStreamTags();
+        EXPECT_EQ(eventChannels(), c.started) << c.name;
+        SoundMix::processMixer()->stopAll();
+    }
 }
 
 // A pump that picked the channel up before the stream stopped still fills
