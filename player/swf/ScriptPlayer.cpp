@@ -40,6 +40,8 @@ ScriptPlayer::~ScriptPlayer()
 
 void ScriptPlayer::reset()
 {
+    // The stream's channel reads the dictionary's sounds and the image.
+    resetStreamSound();
     if (!m_runsScript3)
         clearDictionary();
     freeDecompressor();
@@ -49,7 +51,6 @@ void ScriptPlayer::reset()
     m_cffFontTable.removeAll();
     resetTimeline();
     resetFrameState();
-    resetStreamSound();
     endImportWait();
     // The tables belong to the old load, and their stream holds its image.
     freeJpegTables();
