@@ -78,6 +78,8 @@ void ScriptThread::destroySpriteTimeline()
     if (m_timelineDestroyed)
         return;
     m_timelineDestroyed = true;
+    // The stream's channel reads the block the timeline lets go of below.
+    resetStreamSound();
     if (m_registryPlayer)
         m_registryPlayer->forgetTimeline(this);
     setDisplayNode(nullptr);
