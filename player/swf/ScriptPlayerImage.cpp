@@ -96,7 +96,7 @@ void ScriptPlayer::appendMovieBytes(const uint8_t* data, int32_t n)
         return;
     }
     std::memcpy(m_stream.block()->data + m_bytesLoaded, data, static_cast<size_t>(n));
-    m_bytesLoaded += n;
+    m_bytesLoaded.fetch_add(n, std::memory_order_release);
     if (m_requestFlags & kRequestStreamSound)
         parseMovieHeader();
 }
@@ -190,7 +190,7 @@ bool ScriptPlayer::takeBody(const uint8_t* data, int32_t n)
     if (!m_decompressor) {
         const int32_t taken = std::min(n, m_declaredLength - m_bytesLoaded);
         std::memcpy(m_stream.block()->data + m_bytesLoaded, data, static_cast<size_t>(taken));
-        m_bytesLoaded += taken;
+        m_bytesLoaded.fetch_add(taken, std::memory_order_release);
         return true;
     }
     if (m_decompressor->mode() == SwfDecompressor::kZlib)
@@ -208,7 +208,7 @@ bool ScriptPlayer::takeZlibBody(const uint8_t* data, int32_t n)
         m_loadError = kDecompressionFailed;
         return true;
     }
-    m_bytesLoaded += produced;
+    m_bytesLoaded.fetch_add(produced, std::memory_order_release);
     image[0] = 'F';
     return !sniffCwsText(data, n - m_decompressor->leftover());
 }
@@ -235,7 +235,7 @@ void ScriptPlayer::takeLzmaBody(const uint8_t* data, int32_t n)
         m_loadError = kDecompressionFailed;
         return;
     }
-    m_bytesLoaded += produced;
+    m_bytesLoaded.fetch_add(produced, std::memory_order_release);
     image[0] = 'F';
 }
 

@@ -4,6 +4,7 @@
 // The frame machinery (play, seek, frame scripts) arrives with the timelines;
 // a movie is the timeline of its own main frames.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -80,8 +81,8 @@ public:
 
     // The valid bytes of the timeline's data: what has arrived of a loading
     // movie, the body of a sprite.
-    int32_t bytesLoaded() const { return m_bytesLoaded; }
-    void setBytesLoaded(int32_t count) { m_bytesLoaded = count; }
+    int32_t bytesLoaded() const { return m_bytesLoaded.load(std::memory_order_acquire); }
+    void setBytesLoaded(int32_t count) { m_bytesLoaded.store(count, std::memory_order_release); }
     int16_t loadError() const { return m_loadError; }
     void setLoadError(int16_t error) { m_loadError = error; }
     int32_t frameCount() const { return m_frameCount; }
@@ -246,7 +247,9 @@ protected:
     // A new timeline's stream starts resynchronised.
     uint32_t m_flags = 0;
     int16_t m_loadError = 0;
-    int32_t m_bytesLoaded = 0;
+    // Raised by the player's thread after the bytes are in; the streaming
+    // sound's pump reads it on the mixer's.
+    std::atomic<int32_t> m_bytesLoaded{0};
     int32_t m_frameCount = 0;
     int32_t m_currentFrame = -1;
     SObject* m_displayNode = nullptr;

@@ -52,15 +52,27 @@ bool isNellymoser(int32_t codec)
 void ScriptThread::readStreamHead()
 {
     StreamSoundState& state = *streamSoundState();
+    const int32_t playbackFlags = m_stream.readU8();
+    const int32_t formatByte = m_stream.readU8();
+    const int32_t sampleCount = m_stream.readU16();
+    const int32_t seekSamples = soundCodec(formatByte) == kSoundCodecMp3 ? m_stream.readU16() : 0;
+    const bool fromSoundLoad = m_movie && (m_movie->requestFlags() & ScriptPlayer::kRequestStreamSound);
+    // A channel playing the stream decodes from the format: it changes
+    // between two of the mixer's passes.
+    SoundMix* mixer = state.channel ? SoundMix::processMixer() : nullptr;
+    if (mixer)
+        mixer->lockMixer();
     SoundData& format = state.format;
-    state.playbackFlags = m_stream.readU8();
-    format.format = m_stream.readU8();
-    format.sampleCount = m_stream.readU16();
+    state.playbackFlags = playbackFlags;
+    format.format = formatByte;
+    format.sampleCount = sampleCount;
     format.data = nullptr;
     format.dataLength = 0;
-    state.fromSoundLoad = m_movie && (m_movie->requestFlags() & ScriptPlayer::kRequestStreamSound);
-    format.samplesPerBlock = state.fromSoundLoad ? 0 : format.sampleCount;
-    format.seekSamples = soundCodec(format.format) == kSoundCodecMp3 ? m_stream.readU16() : 0;
+    state.fromSoundLoad = fromSoundLoad;
+    format.samplesPerBlock = fromSoundLoad ? 0 : sampleCount;
+    format.seekSamples = seekSamples;
+    if (mixer)
+        mixer->unlockMixer();
 }
 
 void ScriptThread::startStreamSound()
@@ -160,7 +172,7 @@ bool ScriptThread::pumpStreamSound(CSoundChannel& channel)
     tags.shareBlock(m_stream.block());
     for (;;) {
         tags.setPosition(state.pumpPosition);
-        const int code = tags.readTagHeader(m_bytesLoaded, nullptr);
+        const int code = tags.readTagHeader(m_bytesLoaded.load(std::memory_order_acquire), nullptr);
         if (code == SwfStream::kTagIncomplete) {
             CorePlayer* player = m_movie->player();
             m_movie->noteStreamStarved(player ? player->soundClock() : 0);
