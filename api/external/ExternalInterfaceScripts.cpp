@@ -195,6 +195,8 @@ String* objectToXML(VmObject* self, Atom object, razuvez::MethodEnv* env)
 String* toXML(VmObject* self, Atom value, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
+    // Replies and arguments nest as deep as their sender likes, or contain themselves.
+    frame.core()->checkStack(frame.toplevel());
     TextBuilder text(frame.core());
     if (typeIs(frame, value, "string"))
         return (text << "<string>" << escapeXML(self, frame.toString(value), env) << "</string>").text();
@@ -276,6 +278,8 @@ ArrayObject* argumentsToAS(VmObject* self, Atom element, razuvez::MethodEnv* env
 Atom toAS(VmObject* self, Atom element, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
+    // Replies and arguments nest as deep as their sender likes, or contain themselves.
+    frame.core()->checkStack(frame.toplevel());
     const razuvez::StringUtf8View name(frame.toString(call(frame, element, "name")));
     const std::string kind = name.c_str();
     const auto children = [&] { return call(frame, element, "children"); };
@@ -350,6 +354,8 @@ String* objectToJS(VmObject* self, Atom object, razuvez::MethodEnv* env)
 String* toJS(VmObject* self, Atom value, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
+    // Replies and arguments nest as deep as their sender likes, or contain themselves.
+    frame.core()->checkStack(frame.toplevel());
     auto* classObject = static_cast<razuvez::ClassClosure*>(self);
     TextBuilder text(frame.core());
     if (isBuiltin(frame, value, razuvez::builtin::classes::Error) && marshallExceptions(frame))

@@ -315,6 +315,29 @@ TEST_F(ExternalInterfaceApiTest, RepliesAreReadBackIntoScriptValues)
     EXPECT_EQ(replyRead("<exception>boom</exception>"), "Error: boom");
 }
 
+// A container's reply nests as deep as it likes and an argument may contain
+// itself: either ends in the script's stack overflow error, not a crash.
+TEST_F(ExternalInterfaceApiTest, DeepOrSelfContainingValuesRaiseAStackOverflow)
+{
+    install();
+    std::string reply;
+    constexpr int kDepth = 4000;
+    for (int i = 0; i < kDepth; ++i)
+        reply += "<array><property id=\"0\">";
+    reply += "<null/>";
+    for (int i = 0; i < kDepth; ++i)
+        reply += "</property></array>";
+    const std::string deep = replyRead(reply.c_str());
+    EXPECT_EQ(deep.rfind("StackOverflowError: Error #1023", 0), 0u) << deep.substr(0, 200);
+
+    const Atom selfContaining = object({});
+    toplevel->setPublicProperty(selfContaining, core->internCString("o"), selfContaining);
+    container.sent.clear();
+    const std::string looped = callOf({str("f"), selfContaining});
+    EXPECT_EQ(looped.rfind("StackOverflowError: Error #1023", 0), 0u) << looped.substr(0, 200);
+    EXPECT_TRUE(container.sent.empty());
+}
+
 // A reply that does not parse raises the parser's error and leaves the
 // XML class's white-space setting as it was.
 TEST_F(ExternalInterfaceApiTest, AMalformedReplyLeavesTheWhiteSpaceSettingAsItWas)
