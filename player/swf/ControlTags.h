@@ -38,6 +38,8 @@ public:
 
     // The stream stands at the tag's body.
     static void run(ScriptThread& thread, int32_t code);
+    // The sound or symbol a script movie's class names; null without one.
+    static SCharacter* classCharacter(ScriptPlayer* movie, const char* className);
 
 private:
     static void showFrame(ScriptThread& thread);
@@ -51,7 +53,6 @@ private:
     static void placeObject2(ScriptThread& thread, int32_t version);
     // False when the record names nothing that can be placed.
     static bool readCharacter(ScriptThread& thread, PlaceInfo& info);
-    static SCharacter* classCharacter(ScriptPlayer* movie, const char* className);
     static bool takeCharacter(ScriptPlayer* movie, SCharacter* record, PlaceInfo& info);
     static bool readOptionalFields(ScriptThread& thread, PlaceInfo& info);
     static void removeObject(ScriptThread& thread, int32_t code);

@@ -5,9 +5,9 @@
 #include "player/media/CSoundChannel.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/swf/ControlTags.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfStream.h"
-#include "player/swf/TagDispatchHost.h"
 
 namespace coreplayer {
 
@@ -49,9 +49,8 @@ void startTimelineSound(ScriptThread& thread, SwfStream& stream, bool byClass)
         startDefinedSound(*player, movie, stream.readU16(), stream, &thread, movie->swfVersion(), nullptr);
         return;
     }
-    TagDispatchHost* host = movie->tagHost();
     const char* className = movie->runsScript3() ? stream.readString() : nullptr;
-    SCharacter* sound = host && className ? host->characterForClassName(movie, className) : nullptr;
+    SCharacter* sound = ControlTags::classCharacter(movie, className);
     startSoundCharacter(*player, movie, sound, stream, &thread, movie->swfVersion(), nullptr);
 }
 
