@@ -11,7 +11,9 @@
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/swf/ControlTags.h"
 #include "player/swf/DefinitionTags.h"
+#include "player/swf/LoadedSoundMovie.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
 #include "player/swf/TimelineSound.h"
@@ -20,15 +22,16 @@ namespace coreplayer {
 
 namespace {
 
+// The tags the pump reads besides the control tags.
 enum PumpedTag : int {
     kEndTag = 0,
-    kShowFrameTag = 1,
     kDefineSoundTag = 14,
-    kStartSoundTag = 15,
-    kStreamBlockTag = 19,
-    kStartSound2Tag = 89,
-    kLoadedSoundTag = 1022,
 };
+constexpr int kShowFrameTag = ControlTags::kShowFrame;
+constexpr int kStartSoundTag = ControlTags::kStartSound;
+constexpr int kStreamBlockTag = ControlTags::kSoundStreamBlock;
+constexpr int kStartSound2Tag = ControlTags::kStartSound2;
+constexpr int kLoadedSoundTag = LoadedSoundMovie::kSoundLoadTag;
 
 // Without a player the pump waits this long for data to build up again.
 constexpr int32_t kDefaultLeadMs = 5000;
