@@ -79,10 +79,25 @@ Atom sandboxBridgeProxy(Atom, const Atom* args, int32_t count, razuvez::MethodEn
                                            frame.getProperty(frame.publicName(kInputToplevel), captured),
                                            argumentArray);
     const Atom function = frame.getProperty(frame.publicName(kFunction), captured);
-    const Atom result = frame.callProperty(frame.publicName("apply"), function,
-                                           frame.getProperty(frame.publicName(kThisObject), captured), copied);
-    return frame.callProperty(frame.publicName("duplicateSandboxBridgeOutputArgument"), security,
-                              frame.getProperty(frame.publicName(kOutputToplevel), captured), result);
+    const Atom outputToplevel = frame.getProperty(frame.publicName(kOutputToplevel), captured);
+    const auto copiedOut = [&](Atom value) {
+        return frame.callProperty(frame.publicName("duplicateSandboxBridgeOutputArgument"), security, outputToplevel,
+                                  value);
+    };
+    // What the far side throws is its own object, whose prototypes the
+    // caller must not reach: it is raised here as a copy, like the answer.
+    Atom result = razuvez::undefinedAtom;
+    Atom thrown = razuvez::undefinedAtom;
+    const bool ok = runCatching(
+        frame.core(),
+        [&] {
+            result = frame.callProperty(frame.publicName("apply"), function,
+                                        frame.getProperty(frame.publicName(kThisObject), captured), copied);
+        },
+        thrown);
+    if (!ok)
+        frame.throwValue(copiedOut(thrown));
+    return copiedOut(result);
 }
 
 const ApiBindings kSecurityBindings{

@@ -120,6 +120,25 @@ TEST_F(SandboxBridgeApiTest, AFarSideErrorArrivesAsANewErrorOfTheCallingSide)
     EXPECT_TRUE(isBuiltinInstance(thrown, razuvez::builtin::classes::Error, toplevel));
 }
 
+// A function read off the proxy first, then called, throws no far-side
+// object either: the caller's own error, whose constructor is its own.
+TEST_F(SandboxBridgeApiTest, AFunctionReadAcrossThenCalledThrowsACopyOfTheFarSideError)
+{
+    const Atom bridge = objectOf(far, {{"parse", farJson("parse")}});
+    const Atom parse = get(proxyOf(bridge), "parse");
+    ASSERT_TRUE(razuvez::isObjectAtom(parse));
+    Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("{")->toAtom()};
+    Atom thrown = razuvez::undefinedAtom;
+    const bool ok = runCatching(core, [&] { razuvez::atomObject(parse)->call(1, argv); }, thrown);
+    ASSERT_FALSE(ok) << "the far side's parse should fail";
+    ASSERT_TRUE(razuvez::isObjectAtom(thrown));
+    EXPECT_EQ(sideOf(thrown), toplevel);
+    EXPECT_TRUE(isBuiltinInstance(thrown, razuvez::builtin::classes::Error, toplevel));
+    const Atom constructor = get(thrown, "constructor");
+    ASSERT_TRUE(razuvez::isObjectAtom(constructor));
+    EXPECT_EQ(sideOf(constructor), toplevel);
+}
+
 // A for-each loop over the proxy gets what reads would: copies.
 TEST_F(SandboxBridgeApiTest, EnumeratingAProxyHandsOutCopies)
 {
