@@ -367,6 +367,9 @@ String* toJS(VmObject* self, Atom value, razuvez::MethodEnv* env)
     if (isBuiltin(frame, value, razuvez::builtin::classes::Date))
         return (text << "new Date (" << frame.toString(frame.getProperty(frame.publicName("time"), value)) << ")")
             .text();
+    // XML goes across as its text in a literal: pasted bare it would be code.
+    if (typeIs(frame, value, "xml"))
+        return EI::quotedStringFromString(classObject, frame.toString(value), env);
     if (!typeIs(frame, value, "object"))
         return frame.toString(value);
     if (isBuiltin(frame, value, razuvez::builtin::classes::Array))
@@ -417,12 +420,14 @@ Atom interfaceCall(VmObject* self, String* functionName, const Atom* values, int
     if (EI::activeX(classObject, env))
         id = EI::objectID(classObject, env);
     const bool hasId = id && id->length() > 0;
+    // The page names the element; a quote in its name must not end the literal.
+    String* quotedId = hasId ? EI::quotedStringFromString(classObject, id, env) : nullptr;
     const bool marshall = marshallExceptions(frame);
 
     TextBuilder expression(frame.core());
     expression << "try { ";
     if (hasId)
-        expression << "document.getElementById(\"" << id << "\").SetReturnValue(";
+        expression << "document.getElementById(" << quotedId << ").SetReturnValue(";
     expression << "__zephyl__toXML(" << functionName << "(";
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0)
@@ -434,7 +439,7 @@ Atom interfaceCall(VmObject* self, String* functionName, const Atom* values, int
         expression << ")";
     expression << "; } catch (e) { ";
     if (hasId)
-        expression << "document.getElementById(\"" << id << "\")"
+        expression << "document.getElementById(" << quotedId << ")"
                    << (marshall ? ".SetReturnValue(\"<exception>\" + e + \"</exception>\");"
                                 : ".SetReturnValue(\"<undefined/>\");");
     else

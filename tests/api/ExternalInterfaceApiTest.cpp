@@ -245,6 +245,25 @@ TEST_F(ExternalInterfaceApiTest, ValuesAreWrittenAsTheContainersScriptAndAsXml)
     }
 }
 
+// Neither an XML value's text nor the element's name the page gave can
+// end its literal in the expression and run as the container's code.
+TEST_F(ExternalInterfaceApiTest, XmlTextAndTheElementsNameGoInAsLiterals)
+{
+    install();
+    razuvez::VmObject* xmlClass = toplevel->builtinClass(razuvez::builtin::classes::XML);
+    Atom argv[2] = {xmlClass->toAtom(), str("1);evil(")};
+    const Atom xml = hold(razuvez::atomObject(xmlClass->construct(1, argv)))->toAtom();
+    EXPECT_EQ(writtenFor(xml).expression,
+              "try { __zephyl__toXML(f(\"1);evil(\")) ; } catch (e) { \"<undefined/>\"; }");
+
+    container.activeX = true;
+    container.id = "p\");evil(\"";
+    EXPECT_EQ(callOf({str("g")}), "null");
+    EXPECT_EQ(container.evaluated.back(),
+              "try { document.getElementById(\"p\\\");evil(\\\"\").SetReturnValue(__zephyl__toXML(g()) ); } "
+              "catch (e) { document.getElementById(\"p\\\");evil(\\\"\").SetReturnValue(\"<undefined/>\"); }");
+}
+
 TEST_F(ExternalInterfaceApiTest, TheScriptFormLeavesFunctionsOutAndTheXmlFormRefusesAFalseLength)
 {
     install();
