@@ -402,7 +402,7 @@ TEST_F(ExternalInterfaceApiTest, TheContainerCallsARegisteredCallbackAndGetsItsA
 }
 
 // The callback's failure goes back to the container as an exception only
-// when exceptions travel.
+// when exceptions travel; otherwise the container gets no answer.
 TEST_F(ExternalInterfaceApiTest, ACallbackThatThrowsAnswersAnExceptionWhenExceptionsTravel)
 {
     install();
@@ -411,12 +411,12 @@ TEST_F(ExternalInterfaceApiTest, ACallbackThatThrowsAnswersAnExceptionWhenExcept
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->hasNullCallback());
     const char* request = "<invoke name=\"none\" returntype=\"xml\"><arguments/></invoke>";
-    std::optional<std::string> reply;
-    EXPECT_EQ(asCallerIn(page, [&] {
-                  reply = record->invoke(request, nullptr);
-                  return razuvez::undefinedAtom;
-              }).rfind("TypeError: Error #1009", 0),
-              0u);
+    std::optional<std::string> reply = "unset";
+    asCallerIn(page, [&] {
+        reply = record->invoke(request, nullptr);
+        return razuvez::undefinedAtom;
+    });
+    EXPECT_EQ(reply, std::nullopt) << "the raise stays in the player";
     setMarshall(true);
     asCallerIn(page, [&] {
         reply = record->invoke(request, nullptr);

@@ -1,11 +1,13 @@
 #include "player/core/external/ExternalInterfaceCallback.h"
 
+#include <csetjmp>
 #include <utility>
 
 #include "player/core/player/CorePlayer.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/gc/RCObject.h"
@@ -42,7 +44,19 @@ std::optional<std::string> ExternalInterfaceCallback::invoke(std::string_view re
         return std::nullopt;
     razuvez::Atom argv[3] = {razuvez::nullObjectAtom, text->toAtom(),
                              args ? args->toAtom() : razuvez::nullObjectAtom};
-    const razuvez::Atom result = m_closure->call(2, argv);
+    // A raise must not unwind through the container's frames: the
+    // container gets no answer instead.
+    razuvez::Atom result = razuvez::undefinedAtom;
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        result = m_closure->call(2, argv);
+        frame.leave();
+    } else {
+        frame.resumeInCatch();
+        frame.leave();
+        return std::nullopt;
+    }
     if (razuvez::isNullOrUndefined(result))
         return std::nullopt;
     return std::string(razuvez::StringUtf8View(core->convertToString(result)).c_str());

@@ -65,11 +65,14 @@ std::optional<std::string> ExternalInterfaceGlobalData::evaluate(SecurityContext
     ExternalContainer* container = m_player.externalContainer();
     if (expression.empty() || !container || !check(m_player, caller))
         return std::nullopt;
-    const bool wasInside = m_insideCall;
+    // Restored however the evaluation ends.
+    struct InsideCall {
+        bool& flag;
+        const bool was;
+        ~InsideCall() { flag = was; }
+    } inside{m_insideCall, m_insideCall};
     m_insideCall = true;
-    std::optional<std::string> answer = container->evaluate(expression);
-    m_insideCall = wasInside;
-    return answer;
+    return container->evaluate(expression);
 }
 
 std::optional<std::string> ExternalInterfaceGlobalData::callOut(SecurityContext* caller, std::string_view request,
