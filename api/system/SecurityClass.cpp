@@ -1,7 +1,5 @@
 #include "api/system/SecurityClass.h"
 
-#include "api/system/SandboxBridgeProxy.h"
-
 #include <string>
 #include <vector>
 
