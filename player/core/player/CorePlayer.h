@@ -75,6 +75,10 @@
 #include "vm/gc/OOMListener.h"
 #include "vm/gc/TMutex.h"
 
+namespace razuvez {
+class VmObject;
+}
+
 namespace coreplayer {
 
 class AccessibleObject;
@@ -138,6 +142,9 @@ public:
     class EventListener {
     public:
         virtual ~EventListener() = default;
+        // Variables decoded for the player carried a click-tag parameter;
+        // text is the whole variables text.
+        virtual void onClickTag(CorePlayer& player, const char* text) {}
         virtual void onApplicationToBackground(CorePlayer& player) {}
         virtual void onApplicationToForeground(CorePlayer& player) {}
         virtual void onStageCovered(CorePlayer& player) {}
@@ -440,6 +447,30 @@ public:
     PlayerMovie* movieNamedByTarget(const char* target);
     PlayerLoadState& loading() { return m_loading; }
     const PlayerLoadState& loading() const { return m_loading; }
+
+    // ---- URL-encoded variables and frame actions (net/CorePlayerUrlVariables.cpp)
+    struct VariableDecoding {
+        int32_t swfVersion = 0;
+        // Escaped bytes are the system code page's; a "useCodepage=true"
+        // found in the text sets it too.
+        bool useCodePage = false;
+        // The text is searched for "useCodepage" only when it holds a '%'.
+        bool scanOnlyWhenEscaped = false;
+        bool gatherBytes = false;
+        // A raw '#' ends the variables.
+        bool stopAtHash = false;
+    };
+    // Sets the text's variables on target (while it lives) and, when given,
+    // as properties of receiver. Nothing happens without a target or text.
+    void decodeVariables(ScriptObject* target, const char* text, const VariableDecoding& how,
+                         razuvez::VmObject* receiver);
+    void notifyClickTag(const char* text);
+    // The level a "_zephylN" or "_levelN" name gives (what follows the number
+    // is ignored), else -1; the case rule is the current movie's.
+    int32_t levelNumberOfText(const char16_t* text) const;
+    // Queues the DoAction bodies of frame n of the movie on the frame list
+    // without going there; false when the movie has no such frame.
+    bool queueFrameActions(ScriptPlayer* movie, int32_t frame);
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 

@@ -14,18 +14,6 @@ namespace {
 constexpr std::string_view kCrlf = "\r\n";
 constexpr std::string_view kDisposition = "Content-Disposition: form-data; name=\"";
 
-// Units decoded until a raw stop character or the end; consumedStop is
-// taken with it, stop is left for the next field.
-size_t decodeUntil(std::string_view text, size_t position, char stop, char consumedStop, std::string& out,
-                   const UploadForm& form)
-{
-    while (position < text.size() && text[position] != stop && text[position] != consumedStop)
-        position = decodeUrlUnit(text, position, out, form.swfVersion, form.useCodePage);
-    if (position < text.size() && text[position] == consumedStop)
-        ++position;
-    return position;
-}
-
 bool randomWord(uint64_t& word)
 {
     ssize_t got;
@@ -124,15 +112,13 @@ void UploadBodyWriter::buildPrefix(const UploadForm& form)
 {
     m_prefix = "--";
     appendPart("Filename", form.fileName);
-    const std::string_view variables = form.postData;
-    for (size_t position = 0; position < variables.size();) {
-        std::string name;
-        std::string value;
-        position = decodeUntil(variables, position, '&', '=', name, form);
-        position = decodeUntil(variables, position, '&', '&', value, form);
+    UrlUnitRules rules;
+    rules.swfVersion = form.swfVersion;
+    rules.useCodePage = form.useCodePage;
+    decodeUrlPairs(form.postData, rules, false, [this](const std::string& name, const std::string& value) {
         if (!name.empty() && !value.empty())
             appendPart(name, value);
-    }
+    });
     m_prefix.append(m_boundary).append(kCrlf).append(kDisposition).append(quotedParameter(form.fieldName));
     m_prefix.append("\"; filename=\"").append(quotedParameter(form.fileName)).append("\"").append(kCrlf);
     m_prefix.append("Content-Type: application/octet-stream").append(kCrlf).append(kCrlf);

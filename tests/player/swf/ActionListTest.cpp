@@ -297,5 +297,27 @@ TEST_F(ActionContextTest, OnlyTheLastPopReapsZeroCountObjects)
     EXPECT_GT(g_contextTestDestroyed, 100);
 }
 
+TEST_F(ActionListTest, AFramesActionsAreQueuedWithoutGoingThere)
+{
+    ScriptPlayer* movie = arrive("movie version 8\ndo_action hex:0600\nframe\ndo_action hex:0700\ndo_action hex:0800\nframe\nframe\n");
+    movie->setSecurityContext(newContext(8));
+    CorePlayer* core = host->player();
+    ActionList* frameList = core->actionLists().frame;
+    const int32_t frameBefore = movie->currentFrame();
+    ASSERT_TRUE(core->queueFrameActions(movie, 1));
+    ASSERT_EQ(frameList->count(), 2);
+    EXPECT_EQ(frameList->head()->actions[0], 0x07);
+    EXPECT_EQ(frameList->tail()->actions[0], 0x08);
+    EXPECT_EQ(frameList->head()->target, nullptr) << "no target";
+    EXPECT_EQ(movie->currentFrame(), frameBefore) << "the movie stays where it is";
+    EXPECT_TRUE(core->queueFrameActions(movie, 2)) << "a frame without actions";
+    EXPECT_TRUE(core->queueFrameActions(movie, 0));
+    EXPECT_EQ(frameList->count(), 3);
+    EXPECT_FALSE(core->queueFrameActions(movie, 4)) << "past the last frame";
+    EXPECT_FALSE(core->queueFrameActions(movie, -1));
+    EXPECT_FALSE(core->queueFrameActions(nullptr, 0));
+    EXPECT_EQ(frameList->count(), 3);
+}
+
 } // namespace
 } // namespace coreplayer::test
