@@ -214,10 +214,9 @@ bool View::offerToTextField(SObject* field, ZephylKey& key)
     const std::u16string after = m_textEdit->text(field).value_or(u"");
     const bool changed = after != before.value_or(u"");
     const std::u16string variable = m_textEdit->variableName(field);
-    constexpr int32_t kAfterOlderEngineCall = 1;
     if (!variable.empty() && changed && m_textEdit->setVariableText(field, after)
         && m_textEdit->callChangedHandler(field, variable + u"_changed"))
-        m_player->debuggerSafePoint(kAfterOlderEngineCall);
+        m_player->debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
     if (changed || (m_player->swfVersion() >= kFirstVersionNotifyingEnter && key.code == kEnter))
         m_textEdit->notifyChange(field, changed);
     return true;

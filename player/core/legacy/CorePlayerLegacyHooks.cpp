@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/net/security/SecurityContext.h"
@@ -53,6 +54,33 @@ ScriptAtom CorePlayer::makeArguments(ScriptObject* callee, ScriptObject* caller,
     for (int32_t i = 0; i < available; ++i)
         arguments->push(stack.fromTop(i), 0);
     return array;
+}
+
+bool CorePlayer::broadcastMessage(ScriptObject* object, const char* message, const ScriptAtom* arguments, int32_t count,
+                                  bool trusted)
+{
+    // Pushed last first, so that the message lies on top, then the first argument.
+    ScriptValueStack& stack = actionLists().contexts.values();
+    const int32_t before = stack.used();
+    for (int32_t i = count - 1; i >= 0; --i) {
+        ScriptObject* argument = arguments[i].asObject();
+        const bool hidden = argument && !trusted && !LegacyCalls::canAccessObject(*this, argument, 0);
+        stack.push(hidden ? ScriptAtom::null() : arguments[i]);
+    }
+    stack.push(internAtom(message));
+    LegacyCalls::callMethodByName(*this, object, "broadcastMessage", count + 1);
+    debuggerSafePoint(kSafePointAfterOlderEngineCall);
+    const ScriptAtom answer = stack.used() > before ? stack.pop() : ScriptAtom::undefined();
+    return answer.seen() == ScriptAtom::fromBool(true);
+}
+
+bool CorePlayer::setMouseVisible(bool show)
+{
+    // The view reads the flag when it next picks the pointer's cursor.
+    const bool wasVisible = !m_cursorHidden;
+    m_cursorHidden = !show;
+    setCursorVisible(show);
+    return wasVisible;
 }
 
 } // namespace coreplayer

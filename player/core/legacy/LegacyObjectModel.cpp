@@ -9,10 +9,6 @@
 
 namespace coreplayer {
 
-namespace {
-constexpr int32_t kAfterOlderEngineCall = 1;
-}
-
 LegacyObjectModel::LegacyObjectModel(CorePlayer& player) : m_player(player), m_handedOut(player.gc()) {}
 
 LegacyObjectModel::~LegacyObjectModel()
@@ -74,7 +70,7 @@ ScriptAtom LegacyObjectModel::callNative(CoreObject* receiver, int32_t nativeCla
         stack.push(arguments[i]);
     const ScriptAtom result = native->call(static_cast<ScriptObject*>(receiver)->toAtom(), arguments, count, false);
     stack.release(count + 1);
-    m_player.debuggerSafePoint(kAfterOlderEngineCall);
+    m_player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
     return result;
 }
 

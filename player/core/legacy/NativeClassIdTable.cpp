@@ -14,6 +14,7 @@
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
 #include "player/core/legacy/globals/HostPageProbe.h"
 #include "player/core/legacy/globals/MathNatives.h"
+#include "player/core/legacy/globals/MouseNatives.h"
 #include "player/core/legacy/globals/NativeInstaller.h"
 #include "player/core/legacy/globals/PropertyFlagSetter.h"
 #include "player/core/legacy/globals/StringCaseNatives.h"
@@ -57,7 +58,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
     {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},
-    {900, 0, awaitsItsClass},          {5, 0, awaitsItsClass},    {11, 0, awaitsItsClass},
+    {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, awaitsItsClass},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
     {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},
     {14, 0, awaitsItsClass},           {15, 0, awaitsItsClass},

@@ -16,8 +16,6 @@ namespace coreplayer {
 
 namespace {
 
-// The resume code of the debugger's safe point after an older-engine call.
-constexpr int32_t kAfterOlderEngineCall = 1;
 // Listeners are read from the live list before SWF 7 and from a copy after.
 constexpr int32_t kSnapshotFrom = 7;
 
@@ -200,7 +198,7 @@ bool callListener(NativeCallInfo* call, ScriptAtom listener, ScriptAtom event)
     for (int32_t i = call->argc - 1; i >= 1; --i)
         stack.push(call->args[i]);
     LegacyCalls::callFunction(player, object, event, call->argc - 1, false, nullptr);
-    player.debuggerSafePoint(kAfterOlderEngineCall);
+    player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
     stack.pop();
     return true;
 }

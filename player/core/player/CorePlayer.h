@@ -522,7 +522,9 @@ public:
     FileReferenceManager* existingFileReferenceManager() const { return m_fileReferences.get(); }
     PlayerSeams& seams() { return m_seams; }
     const PlayerSeams& seams() const { return m_seams; }
-    // After a call that may have run script (CorePlayerScriptTimer.cpp).
+    // After a call that may have run script (CorePlayerScriptTimer.cpp);
+    // resume says what ran: 1 a call into the older engine.
+    static constexpr int32_t kSafePointAfterOlderEngineCall = 1;
     int32_t debuggerSafePoint(int32_t resume);
     void requestDebuggerStop() { m_seams.debuggerStopRequested = true; }
     // In gate mode the gate lets go of the player when release is set.
@@ -787,6 +789,14 @@ public:
     // value stack, the first on top: "callee" (undefined without one),
     // "caller" (null without one), then the arguments in order.
     ScriptAtom makeArguments(ScriptObject* callee, ScriptObject* caller, int32_t count);
+    // Calls "broadcastMessage" on the object with the message and the
+    // arguments; an object argument the running code may not reach goes as
+    // null unless the caller is trusted. True when the call answered true.
+    bool broadcastMessage(ScriptObject* object, const char* message, const ScriptAtom* arguments, int32_t count,
+                          bool trusted);
+    // Shows or hides the cursor for the older engine; answers whether it
+    // was visible before.
+    bool setMouseVisible(bool show);
 
     // ---- Older-engine target paths (legacy/CorePlayerTargetPaths.cpp) -----------
     // Flags of resolveTargetPath: a colon is an ordinary character; no

@@ -17,6 +17,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/util/ZephylString16.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/swf/ScriptValueStack.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -284,6 +285,56 @@ TEST_F(ObjectNativesTest, ABroadcastWithoutListenersOrEventIsUndefined)
     EXPECT_TRUE(g_seen.calls.empty());
     EXPECT_EQ(shown(call(ObjectNatives::kBroadcastMessage, withOne->toAtom(), {text("onMissing")})), "true")
         << "a listener without the method still counts as called";
+}
+
+// The player's own broadcasts ("onResize", "onSetFocus") go through the
+// object's "broadcastMessage", whatever it is.
+TEST_F(ObjectNativesTest, ThePlayersBroadcastCallsTheObjectsBroadcastMessage)
+{
+    movie.version = 7;
+    ScriptObject* a = object();
+    a->setVariable(name("onPing"), function(hearA)->toAtom(), 0);
+    ScriptObject* listeners = kept(ScriptAtom::newArray(*player)).asObject();
+    listeners->push(a->toAtom(), 0);
+    g_seen.listeners = listeners;
+    ScriptObject* source = object();
+    source->setVariable(name("_listeners"), listeners->toAtom(), 0);
+    ScriptAtom broadcast = ScriptAtom::undefined();
+    NativeClassIdTable::newNativeFunction(*player, 101, ObjectNatives::kBroadcastMessage, false, broadcast);
+    source->setVariable(name("broadcastMessage"), kept(broadcast), 0);
+    ScriptObject* payload = object();
+    const ScriptAtom arguments[] = {number(8), payload->toAtom()};
+    ScriptValueStack& stack = player->actionLists().contexts.values();
+
+    EXPECT_TRUE(player->broadcastMessage(source, "onPing", arguments, 2, false));
+    EXPECT_EQ(g_seen.calls, std::vector<std::string>{"A"});
+    EXPECT_EQ(g_seen.arguments, (std::vector<ScriptAtom>{number(8), payload->toAtom()})) << "in order, reachable";
+    EXPECT_EQ(stack.used(), 0) << "the answer is taken off the stack";
+
+    EXPECT_FALSE(player->broadcastMessage(object(), "onPing", arguments, 2, false)) << "no broadcastMessage to call";
+    ScriptObject* replier = object();
+    replier->setVariable(name("broadcastMessage"), function(recordCall)->toAtom(), 0);
+    EXPECT_FALSE(player->broadcastMessage(replier, "onPing", arguments, 2, true)) << "99 is not true";
+    EXPECT_EQ(g_seen.arguments, (std::vector<ScriptAtom>{name("onPing"), number(8), payload->toAtom()}))
+        << "the message first";
+    EXPECT_EQ(stack.used(), 0);
+}
+
+TEST_F(ObjectNativesTest, MouseShowAndHideAnswerWhetherTheCursorWasVisible)
+{
+    struct Step {
+        uint64_t method;
+        int32_t answer;
+        bool hiddenAfter;
+    } steps[] = {{1, 1, true}, {1, 0, true}, {0, 0, false}, {0, 1, false}, {7, -1, false}};
+    for (const Step& step : steps) {
+        ScriptAtom native = ScriptAtom::undefined();
+        NativeClassIdTable::newNativeFunction(*player, 5, step.method, false, native);
+        kept(native);
+        const ScriptAtom answer = kept(native.asObject()->call(ScriptAtom::undefined(), nullptr, 0, false));
+        EXPECT_EQ(shown(answer), step.answer < 0 ? "undefined" : std::to_string(step.answer)) << "method " << step.method;
+        EXPECT_EQ(player->cursorHidden(), step.hiddenAfter) << "method " << step.method;
+    }
 }
 
 TEST_F(ObjectNativesTest, RegisterClassTakesAFunctionRemovesWithAnEmptyValueAndRefusesTheRest)
