@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
@@ -14,6 +15,7 @@
 #include "player/core/util/TextEncodings.h"
 #include "player/core/util/ZephylString16.h"
 #include "player/core/vm/Amf0Marker.h"
+#include "player/swf/ScriptValueStack.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -116,7 +118,7 @@ uint8_t AmfZeroStream::markerOf(ScriptAtom value)
             return Amf0Marker::kReference;
         switch (object->kind()) {
         case ScriptObject::kObjectKind:
-            return Amf0Marker::kObject;
+            return registeredClassOf(object) ? Amf0Marker::kTypedObject : Amf0Marker::kObject;
         case ScriptObject::kArrayKind: {
             if (!m_strictArrays)
                 return Amf0Marker::kEcmaArray;
@@ -202,6 +204,7 @@ void AmfZeroStream::writeMarked(ScriptAtom value, uint8_t marker)
     case Amf0Marker::kLongString: m_stream.writeString(textOf(seen), marker); break;
     case Amf0Marker::kReference: m_stream.writeU16(uint16_t(object->amfIndex())); break;
     case Amf0Marker::kObject:
+    case Amf0Marker::kTypedObject:
     case Amf0Marker::kEcmaArray:
     case Amf0Marker::kStrictArray: writeObject(object, marker); break;
     case Amf0Marker::kDate: writeDate(object); break;
@@ -218,6 +221,19 @@ void AmfZeroStream::numberObject(ScriptObject* object)
     m_references.add(object);
 }
 
+// The class the object was made from when it is the one registered under
+// its name in the current context: its "constructor", else its
+// "__constructor__".
+ScriptObject* AmfZeroStream::registeredClassOf(ScriptObject* object)
+{
+    ScriptVariable* record = object->findVariableByMovie(m_player.internAtom("constructor"));
+    if (!record)
+        record = object->findVariableByMovie(m_player.internAtom("__constructor__"));
+    ScriptObject* classObject = record ? record->value.seen().asObject() : nullptr;
+    const char* name = classObject ? classObject->registeredClassName() : nullptr;
+    return name && m_player.registeredClass(name) == classObject ? classObject : nullptr;
+}
+
 void AmfZeroStream::writeObject(ScriptObject* object, uint8_t marker)
 {
     if (++m_depth > kMaxDepth) {
@@ -226,7 +242,9 @@ void AmfZeroStream::writeObject(ScriptObject* object, uint8_t marker)
         return;
     }
     numberObject(object);
-    if (marker != Amf0Marker::kObject)
+    if (marker == Amf0Marker::kTypedObject)
+        m_stream.writeString(registeredClassOf(object)->registeredClassName(), Amf0Marker::kString);
+    else if (marker != Amf0Marker::kObject)
         m_stream.writeU32(uint32_t(object->getLength()));
     if (marker == Amf0Marker::kStrictArray) {
         const int32_t length = object->getLength();
@@ -357,13 +375,11 @@ void AmfZeroStream::readObject(uint8_t marker, ScriptAtom& value)
         return;
     }
     const bool isArray = marker == Amf0Marker::kEcmaArray || marker == Amf0Marker::kStrictArray;
-    // Classes are not registered with this player: a typed object reads
-    // as a plain one, its class name read past.
-    if (marker == Amf0Marker::kTypedObject)
-        m_stream.readString(Amf0Marker::kString);
+    const std::string className = marker == Amf0Marker::kTypedObject ? m_stream.readString(Amf0Marker::kString) : "";
     const ScriptAtom made = isArray ? ScriptAtom::newArray(m_player) : ScriptAtom::newObject(m_player);
     store(value, made);
     ScriptObject* object = made.asObject();
+    ScriptObject* classObject = isArray ? nullptr : classOfReadObject(object, marker, className);
     const uint32_t count = isArray ? m_stream.readU32() : 0;
     m_references.add(object);
     if (marker == Amf0Marker::kEcmaArray)
@@ -378,7 +394,42 @@ void AmfZeroStream::readObject(uint8_t marker, ScriptAtom& value)
     } else {
         readMembers(object);
     }
+    if (classObject && !m_stream.error())
+        construct(object, classObject);
     --m_depth;
+}
+
+// A typed object of a registered class takes the class as its constructor
+// and the class's prototype; a plain object, and from SWF 8 a typed one of a
+// class not registered, takes Object's.
+ScriptObject* AmfZeroStream::classOfReadObject(ScriptObject* object, uint8_t marker, const std::string& className)
+{
+    constexpr uint32_t kHiddenFixed = ScriptVariable::kDontEnum | ScriptVariable::kDontDelete;
+    constexpr int32_t kFirstVersionTypingUnknownClasses = 8;
+    ScriptObject* classObject =
+        marker == Amf0Marker::kTypedObject && !className.empty() ? m_player.registeredClass(className.c_str()) : nullptr;
+    if (classObject) {
+        object->setVariable(m_player.internAtom("constructor"), classObject->toAtom(), kHiddenFixed);
+        ScriptVariable* prototype = classObject->getVariableByName("prototype");
+        if (prototype)
+            object->setPrototype(prototype->value.seen(), 0);
+        return classObject;
+    }
+    if (marker == Amf0Marker::kObject || m_player.currentSwfVersion() >= kFirstVersionTypingUnknownClasses)
+        LegacyGlobalObject::makeInstanceOf(m_player, object, "Object", true);
+    return nullptr;
+}
+
+// The class runs on the object read, as a method with no arguments; what it
+// answers is dropped.
+void AmfZeroStream::construct(ScriptObject* object, ScriptObject* classObject)
+{
+    ScriptValueStack& stack = m_player.actionLists().contexts.values();
+    const int32_t before = stack.used();
+    if (LegacyCalls::callFunction(m_player, object, ScriptAtom::undefined(), 0, false, classObject))
+        m_player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
+    if (stack.used() > before)
+        stack.pop();
 }
 
 void AmfZeroStream::readMembers(ScriptObject* object)

@@ -78,6 +78,7 @@ protected:
 
 private:
     uint8_t markerOf(ScriptAtom value);
+    ScriptObject* registeredClassOf(ScriptObject* object);
     void writeName(StringRep16* name);
     void writeMarked(ScriptAtom value, uint8_t marker);
     void writeObject(ScriptObject* object, uint8_t marker);
@@ -91,6 +92,8 @@ private:
     uint8_t readMarked(uint8_t marker, ScriptAtom& value);
     void readObject(uint8_t marker, ScriptAtom& value);
     void readMembers(ScriptObject* object);
+    ScriptObject* classOfReadObject(ScriptObject* object, uint8_t marker, const std::string& className);
+    void construct(ScriptObject* object, ScriptObject* classObject);
     void readDate(ScriptAtom& value);
     void readXml(ScriptAtom& value);
     ScriptAtom stringOf(const std::string& bytes);

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariableIterator.h"
 #include "player/core/legacy/amf/AmfZeroStream.h"
 #include "player/core/legacy/date/DateNatives.h"
 #include "player/core/legacy/xml/XMLDocumentRecord.h"
+#include "player/swf/ScriptValueStack.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/ZephylString16.h"
 #include "vm/builtins/date/TimeZoneScope.h"
@@ -285,6 +287,60 @@ TEST_F(AmfZeroStreamTest, DatesReadInADomainAreInstancesOfDate)
     XMLDocumentRecord::create(*player, text("<a/>").asText(), owner.asObject());
     const ScriptAtom document = read(written(owner));
     EXPECT_EQ(document.asObject()->getVariableByName("__proto__"), nullptr) << "no XML class on the global yet";
+    player->security().currentContext = nullptr;
+}
+
+// A registered class's constructor, which counts the objects it runs on.
+int32_t g_constructed = 0;
+ScriptObject* g_constructedOn = nullptr;
+void countConstruction(NativeCallInfo* call)
+{
+    ++g_constructed;
+    g_constructedOn = call->thisValue.asObject();
+}
+
+TEST_F(AmfZeroStreamTest, TypedObjectsCarryTheirRegisteredClassBothWays)
+{
+    player->security().currentContext = player->defaultSecurityContext();
+    g_constructed = 0;
+    const ScriptAtom pointClass = object();
+    pointClass.asObject()->setCallHandler(countConstruction);
+    const ScriptAtom prototype = object();
+    set(pointClass, "prototype", prototype);
+    ASSERT_TRUE(player->registerClass("Point", pointClass.asObject()));
+    const ScriptAtom point = object();
+    point.asObject()->setVariable(player->internAtom("constructor"), pointClass, ScriptVariable::kDontEnum);
+    set(point, "x", number(3));
+
+    const Bytes typed = written(point);
+    EXPECT_EQ(typed, bytesOf({0x10, 0, 5, 'P', 'o', 'i', 'n', 't', 0, 1, 'x', 0, 0x40, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 9}));
+    const ScriptAtom back = read(typed);
+    ScriptObject* made = back.asObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getVariableByName("constructor")->value.asObject(), pointClass.asObject());
+    EXPECT_EQ(made->getVariableByName("__proto__")->value.asObject(), prototype.asObject()) << "the class's prototype";
+    EXPECT_EQ(view(back), "o#0{x=n3}");
+    EXPECT_EQ(g_constructed, 1) << "the constructor runs once, after the members";
+    EXPECT_EQ(g_constructedOn, made);
+    EXPECT_EQ(player->actionLists().contexts.values().used(), 0) << "its answer is dropped";
+
+    player->registerClass("Point", nullptr);
+    EXPECT_EQ(written(point)[0], 0x03) << "a class no longer registered writes a plain object";
+    struct Case {
+        int32_t version;
+        bool objectPrototype;
+    } cases[] = {{7, false}, {8, true}};
+    for (const Case& c : cases) {
+        movie.version = c.version;
+        const ScriptAtom stranger = read(typed);
+        ScriptVariable* link = stranger.asObject()->getVariableByName("__proto__");
+        EXPECT_EQ(link != nullptr, c.objectPrototype) << "an unknown class at SWF " << c.version;
+        EXPECT_EQ(view(stranger), "o#0{x=n3}");
+    }
+    EXPECT_EQ(g_constructed, 1);
+    movie.version = 7;
+    const ScriptAtom plain = read(written(object()));
+    EXPECT_NE(plain.asObject()->getVariableByName("__proto__"), nullptr) << "a plain object is an Object at any version";
     player->security().currentContext = nullptr;
 }
 
