@@ -1,9 +1,12 @@
 #include "api/system/CapabilitiesClass.h"
 
-#include <optional>
+#include <cstring>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/net/ActiveMovieScope.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlayerCapabilities.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/builtins/ArrayClass.h"
@@ -11,60 +14,96 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer::api {
 
 namespace {
 
-using Kind = PlayerCapabilities::Value::Kind;
-
-// The value when it is of the kind; else none.
-std::optional<PlayerCapabilities::Value> valueOf(razuvez::MethodEnv* env, const char* key, Kind kind)
+CorePlayer& playerOf(razuvez::MethodEnv* env)
 {
-    CorePlayer* player = PlayerToplevel::from(env->toplevel())->playerCore()->player();
-    const PlayerCapabilities values = PlayerCapabilities::of(*player);
-    const PlayerCapabilities::Value* value = values.find(key);
-    if (!value || value->kind != kind)
-        return std::nullopt;
-    return *value;
+    return *PlayerToplevel::from(env->toplevel())->playerCore()->player();
 }
 
-razuvez::String* newString(razuvez::MethodEnv* env, const std::string& text)
+// Reads the key while the caller's sandbox is the older engine's current
+// one, so that its global is the one the caller's movie would see.
+template <typename Convert>
+auto withCapability(razuvez::MethodEnv* env, const char* key, Convert convert)
 {
-    return env->core()->newStringFromUtf8(text.data(), int32_t(text.size()));
+    CorePlayer& player = playerOf(env);
+    SecurityContext* caller = PlayerToplevel::from(env->toplevel())->currentSecurityContext();
+    ActiveMovieScope scope(player, caller);
+    ScriptObject* capabilities = LegacyGlobalObject::currentCapabilities(player);
+    ScriptVariable* record = capabilities ? capabilities->getVariableByName(key) : nullptr;
+    return convert(player, record ? record->value.seen() : ScriptAtom::undefined());
+}
+
+razuvez::String* newString(razuvez::MethodEnv* env, const char* text)
+{
+    return env->core()->newStringFromUtf8(text, int32_t(std::strlen(text)));
+}
+
+razuvez::String* scriptTextOf(razuvez::MethodEnv* env, ScriptAtom value)
+{
+    char* text = value.toUtf8Copy();
+    razuvez::String* copy = text ? newString(env, text) : nullptr;
+    TVgc::systemFree(text);
+    return copy;
 }
 
 } // namespace
 
 bool CapabilitiesClass::readFlag(razuvez::MethodEnv* env, const char* key)
 {
-    const std::optional<PlayerCapabilities::Value> value = valueOf(env, key, Kind::Boolean);
-    return value && value->flag;
+    return withCapability(env, key, [](CorePlayer&, ScriptAtom value) { return value == ScriptAtom::fromBool(true); });
 }
 
 razuvez::String* CapabilitiesClass::readText(razuvez::MethodEnv* env, const char* key)
 {
-    const std::optional<PlayerCapabilities::Value> value = valueOf(env, key, Kind::Text);
-    return value ? newString(env, value->text) : nullptr;
+    return withCapability(env, key, [env](CorePlayer&, ScriptAtom value) {
+        return value.isText() ? scriptTextOf(env, value) : nullptr;
+    });
 }
 
 double CapabilitiesClass::readNumber(razuvez::MethodEnv* env, const char* key)
 {
-    const std::optional<PlayerCapabilities::Value> value = valueOf(env, key, Kind::Number);
-    return value ? value->number : 0;
+    return withCapability(env, key,
+                          [](CorePlayer& player, ScriptAtom value) { return value.isNumeric() ? value.toNumber(player) : 0.0; });
+}
+
+uint32_t CapabilitiesClass::internalNumber(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    return uint32_t(razuvez::VmCore::doubleToInt32(readNumber(env, "_internal")));
 }
 
 razuvez::ArrayObject* CapabilitiesClass::languages(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
-    const std::optional<PlayerCapabilities::Value> value = valueOf(env, "languages", Kind::Texts);
-    if (!value)
-        return nullptr;
-    razuvez::ArrayObject* array = razuvez::ArrayClass::of(env->toplevel())->newArray(0);
-    for (const std::string& language : value->texts) {
-        const razuvez::Atom element = newString(env, language)->toAtom();
-        array->push(&element, 1);
-    }
-    return array;
+    return withCapability(env, "languages", [env](CorePlayer&, ScriptAtom value) -> razuvez::ArrayObject* {
+        ScriptObject* list = value.asObject();
+        if (!list || list->kind() != ScriptObject::kArrayKind)
+            return nullptr;
+        razuvez::ArrayObject* array = razuvez::ArrayClass::of(env->toplevel())->newArray(0);
+        const int32_t length = list->getLength();
+        for (int32_t i = 0; i < length; ++i) {
+            const ScriptAtom element = list->getAt(i).seen();
+            if (!element.isText())
+                continue;
+            const razuvez::Atom text = scriptTextOf(env, element)->toAtom();
+            array->push(&text, 1);
+        }
+        return array;
+    });
+}
+
+const char* CapabilitiesClass::touchscreenTypeName(int32_t kind)
+{
+    return kind == 1 ? "finger" : kind == 2 ? "stylus" : "none";
+}
+
+razuvez::String* CapabilitiesClass::touchscreenType(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    ComponentFactory* factory = playerOf(env).componentFactory();
+    return env->core()->internCString(touchscreenTypeName(factory ? factory->touchscreenKind() : 0));
 }
 
 bool CapabilitiesClass::hasMultiChannelAudio(razuvez::ClassClosure*, razuvez::String*, razuvez::MethodEnv*)

@@ -1,11 +1,13 @@
 #pragma once
 
 // The static natives of Capabilities: each reads one named value of the
-// player's capability record and converts it as its kind allows, so that
-// a value of another kind reads as false, null or 0.
+// older engine's System.capabilities object of the caller's sandbox (made
+// when the caller needs it) and converts it as its kind allows, so that a
+// value of another kind, or no such object, reads as false, null or 0.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace razuvez {
 class ArrayObject;
@@ -48,8 +50,15 @@ public:
         return readNumber(env, Key.text);
     }
 
-    // A new Array of the preferred languages; null when the record holds none.
+    // The number taken to 32 bits without a sign.
+    static uint32_t internalNumber(razuvez::ClassClosure*, razuvez::MethodEnv* env);
+
+    // A new Array of the texts of the older engine's language array, other
+    // elements left out; null when the value is no array.
     static razuvez::ArrayObject* languages(razuvez::ClassClosure*, razuvez::MethodEnv* env);
+    // "finger", "stylus" or "none" by the platform's kind of touch screen.
+    static razuvez::String* touchscreenType(razuvez::ClassClosure*, razuvez::MethodEnv* env);
+    static const char* touchscreenTypeName(int32_t kind);
     // No audio format of several channels plays on this platform.
     static bool hasMultiChannelAudio(razuvez::ClassClosure*, razuvez::String* type, razuvez::MethodEnv* env);
 };

@@ -1,7 +1,8 @@
-// The script half of Capabilities: a class of static getters over the
-// player's capability record.
+// The script half of Capabilities, a class of static getters over the
+// older engine's capabilities object, and of TouchscreenType.
 
 #include "api/ApiIndices.h"
+#include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/system/CapabilitiesClass.h"
@@ -13,6 +14,12 @@ namespace {
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 using C = CapabilitiesClass;
+
+constexpr TypeConstant kTouchscreenTypes[] = {
+    {"FINGER", "finger"},
+    {"STYLUS", "stylus"},
+    {"NONE", "none"},
+};
 
 const ApiBindings kCapabilitiesBindings{
     {
@@ -49,12 +56,20 @@ const ApiBindings kCapabilitiesBindings{
         native<&C::flag<"hasIME">>(methods::zephyl_system_Capabilities_static_hasIME_get),
         native<&C::flag<"hasTLS">>(methods::zephyl_system_Capabilities_static_hasTLS_get),
         native<&C::text<"maxLevelIDC">>(methods::zephyl_system_Capabilities_static_maxLevelIDC_get),
+        native<&C::flag<"hasPrinting">>(methods::zephyl_system_Capabilities_static_hasPrinting_get),
+        native<&C::text<"serverString">>(methods::zephyl_system_Capabilities_static_serverString_get),
+        native<&C::touchscreenType>(methods::zephyl_system_Capabilities_static_touchscreenType_get),
+        native<&C::internalNumber>(methods::zephyl_system_Capabilities_static__internal_get),
         native<&C::hasMultiChannelAudio>(methods::zephyl_system_Capabilities_static_hasMultiChannelAudio),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_system_Capabilities>>(methods::Capabilities_as_init),
         compiled<&emptyClassInit>(methods::zephyl_system_Capabilities_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_Capabilities_iinit),
+        compiled<&classesScriptInit<classes::zephyl_system_TouchscreenType>>(methods::TouchscreenType_as_init),
+        compiled<&constantsClassInit<kTouchscreenTypes, std::size(kTouchscreenTypes)>>(
+            methods::zephyl_system_TouchscreenType_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_system_TouchscreenType_iinit),
     }};
 
 } // namespace

@@ -1,7 +1,7 @@
 // NativeApplication, SystemIdleMode and Capabilities reached by name as
 // movies of each sandbox reach them: the one application object of the
-// core, the idle mode the player keeps, and the capability record's values
-// converted by kind.
+// core, the idle mode the player keeps, and the capability values the
+// older engine's object received, converted by kind.
 
 #include <csetjmp>
 #include <functional>
@@ -381,7 +381,8 @@ TEST_F(NativeApplicationApiTest, CapabilitiesReadTheRecordByKindAndTheDeviceRepl
     EXPECT_EQ(callAs(application, apiClassAtom(classes::zephyl_system_Capabilities), "hasMultiChannelAudio",
                      {str("AC3")}),
               "false");
-    EXPECT_EQ(asked, int32_t(std::size(values))) << "the device is asked at each read";
+    EXPECT_EQ(asked, 2) << "asked as the older engine's global is made, for the server string and the object, "
+                           "and not at each read";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTWindow.h"
 #include "platform/ios/player/PlatformCapabilities.h"
+#include "player/core/util/ZephylString.h"
 #include "platform/ios/system/PlatformDatagramSocket.h"
 #include "platform/ios/system/ReachabilityWatcher.h"
 #include "platform/ios/system/SocketPeerConnection.h"
@@ -99,6 +100,13 @@ void CTComponentFactory::addPlatformCapabilities(coreplayer::CorePlayer&, corepl
 {
     CapabilityRecordWriter writer(values);
     setCapabilitiesObject(writer, swfVersion);
+}
+
+std::string CTComponentFactory::serverStringFields(coreplayer::CorePlayer&, int32_t swfVersion)
+{
+    coreplayer::ZephylString fields("");
+    appendCapabilitiesQuery(fields, swfVersion);
+    return fields.text();
 }
 
 } // namespace vyr

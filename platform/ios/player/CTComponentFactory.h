@@ -37,6 +37,9 @@ public:
     // The device's screen in pixels, system, language and processor.
     void addPlatformCapabilities(coreplayer::CorePlayer& player, coreplayer::PlayerCapabilities& values,
                                  int32_t swfVersion) override;
+    std::string serverStringFields(coreplayer::CorePlayer& player, int32_t swfVersion) override;
+    // The device's screen is touched by fingers.
+    int32_t touchscreenKind() override { return 1; }
 
     // The application the stage windows ask; it outlives the windows.
     void setWindowHost(CTWindowHost* host) { m_windowHost = host; }

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "player/core/legacy/CapabilitiesQuery.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerCapabilities.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/gc/GCHeap.h"
@@ -19,8 +21,6 @@ constexpr uint32_t kObjectClass = 101;
 constexpr uint32_t kObjectConstructor = 9;
 constexpr uint32_t kDateClass = 103;
 constexpr uint32_t kDateConstructor = 256;
-constexpr uint32_t kCapabilitiesClass = 11;
-constexpr uint32_t kCapabilitiesQuery = 0;
 constexpr uint32_t kNetConnectionClass = 2100;
 constexpr uint32_t kHiddenFixed = ScriptVariable::kDontEnum | ScriptVariable::kDontDelete;
 constexpr uint32_t kHiddenReadOnly = kHiddenFixed | ScriptVariable::kReadOnly;
@@ -123,6 +123,15 @@ ScriptObject* LegacyGlobalObject::current(CorePlayer& player)
     return record->legacyGlobal();
 }
 
+ScriptObject* LegacyGlobalObject::currentCapabilities(CorePlayer& player)
+{
+    const auto member = [](ScriptObject* object, const char* name) -> ScriptObject* {
+        ScriptVariable* record = object ? object->getVariableByName(name) : nullptr;
+        return record ? record->value.seen().asObject() : nullptr;
+    };
+    return member(member(current(player), "System"), "capabilities");
+}
+
 bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext* context)
 {
     SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
@@ -143,6 +152,7 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
     defineFunction(player, global, "ASnative", NativeClassIdTable::asNativeDispatcher, 0);
     defineFunction(player, global, "ASconstructor", NativeClassIdTable::asNativeDispatcher, 1);
     defineObjectAndFunction(player, global);
+    player.buildServerString();
     global->setVariable(player.internAtom("NaN"), ScriptAtom::fromDouble(player, std::nan("")), 0);
     global->setVariable(player.internAtom("Infinity"), ScriptAtom::fromDouble(player, INFINITY), 0);
     defineNative(player, global, "Date", kDateClass, kDateConstructor, true);
@@ -189,15 +199,26 @@ void LegacyGlobalObject::defineObjectAndFunction(CorePlayer& player, ScriptObjec
     functionPrototype->setPrototype(objectPrototype->toAtom(), 0);
 }
 
-// "capabilities" is filled once by its query, which then goes.
+// "capabilities" starts with what a player without a platform would say,
+// is filled once by its query, and the query then goes.
 void LegacyGlobalObject::defineSystem(CorePlayer& player, ScriptObject* global)
 {
     ScriptAtom system = ScriptAtom::newObject(player);
     global->setVariable(player.internAtom("System"), system, 0);
     ScriptAtom capabilities = ScriptAtom::newObject(player);
     system.asObject()->setVariable(player.internAtom("capabilities"), capabilities, 0);
-    ScriptObject* query =
-        defineNative(player, capabilities.asObject(), "Query", kCapabilitiesClass, kCapabilitiesQuery, false);
+    PlayerCapabilities defaults;
+    for (const char* name : {"hasAudio", "hasMP3", "hasAudioEncoder", "hasVideoEncoder", "hasAccessibility"})
+        defaults.setBoolean(name, true);
+    defaults.setBoolean("hasTLS", false);
+    defaults.setNumber("screenResolutionX", 800);
+    defaults.setNumber("screenResolutionY", 600);
+    defaults.setNumber("screenDPI", 72);
+    defaults.setText("screenColor", "color");
+    defaults.setNumber("pixelAspectRatio", 1);
+    CapabilitiesQuery::writeValues(player, capabilities.asObject(), defaults);
+    ScriptObject* query = defineNative(player, capabilities.asObject(), "Query", CapabilitiesQuery::kClassId,
+                                       CapabilitiesQuery::kFill, false);
     if (query)
         query->call(capabilities, nullptr, 0, false);
     capabilities.asObject()->deleteVariable(player.internAtom("Query"));

@@ -25,6 +25,9 @@ public:
     static ScriptObject* current(CorePlayer& player);
     // The same without making one.
     static ScriptObject* existing(CorePlayer& player);
+    // "System.capabilities" of the current global, made on first use; null
+    // without a context or once content replaced either object.
+    static ScriptObject* currentCapabilities(CorePlayer& player);
     // Builds the context's global and keeps it in the context's domain
     // record; false without a context or a domain record.
     static bool createGlobalObject(CorePlayer& player, SecurityContext* context);

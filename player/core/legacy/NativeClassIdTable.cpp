@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "player/core/legacy/CapabilitiesQuery.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NumberNatives.h"
@@ -58,7 +59,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
     {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},
-    {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, awaitsItsClass},
+    {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, CapabilitiesQuery::dispatch},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
     {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},
     {14, 0, awaitsItsClass},           {15, 0, awaitsItsClass},

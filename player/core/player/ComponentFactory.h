@@ -7,6 +7,7 @@
 // camera helpers) join it with those subsystems.
 
 #include <memory>
+#include <string>
 
 #include "player/core/gameinput/GameInput.h"
 #include "player/core/player/Clipboard.h"
@@ -83,6 +84,12 @@ public:
     // The platform's side of Capabilities: its values for the root movie's
     // version, written over the player's own.
     virtual void addPlatformCapabilities(CorePlayer& player, PlayerCapabilities& values, int32_t swfVersion) {}
+    // The platform's fields of the server string ("&M=...&LS=..."), as
+    // they read before their blanks are escaped.
+    virtual std::string serverStringFields(CorePlayer& player, int32_t swfVersion) { return {}; }
+    // The kind of the device's touch screen: 1 finger, 2 stylus, anything
+    // else none.
+    virtual int32_t touchscreenKind() { return 0; }
 
     // The permission service of the players the factory is given to, made
     // as it is given; none where the process's manager answers.

@@ -644,6 +644,11 @@ public:
         m_displaySettings.fullScreenSourceRect.setEmpty();
         m_loading.queuedMovieUrl = std::move(url);
     }
+    // The query text older content may send about the player and its
+    // device, made again from fresh values each time the older engine's
+    // global is built; empty before that.
+    const std::string& buildServerString();
+    const std::string& serverString() const { return m_serverString; }
     // The runtime update check ran, or is not this player's (a worker's).
     bool updateCheckDone() const { return m_updateCheckDone; }
     void markUpdateCheckDone() { m_updateCheckDone = true; }
@@ -941,6 +946,7 @@ private:
     bool m_updateAfterEventRequested = false;
     bool m_updateCheckDone = false;
     bool m_timerFlag = false;
+    std::string m_serverString;
     ScriptTimeoutLimit m_scriptTimeoutLimit;
 
     // Lifecycle and asynchronous service.

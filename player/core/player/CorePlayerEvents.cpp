@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/NetworkDetector.h"
 #include "player/core/player/PlatformEvents.h"
@@ -192,6 +195,24 @@ void CorePlayer::removeEventListener(EventListener* listener)
     m_eventListeners.set(m_eventListeners.count() - 1, nullptr);
 }
 
+namespace {
+
+// The root movie's older-engine capabilities take the screen's new size.
+void storeScreenResolution(CorePlayer& player, int32_t width, int32_t height)
+{
+    PlayerMovie* root = player.movies();
+    if (!root || !root->url() || !*root->url())
+        return;
+    ActiveMovieScope scope(player, root->securityContext());
+    ScriptObject* values = LegacyGlobalObject::currentCapabilities(player);
+    if (!values)
+        return;
+    values->setNumberVariable("screenResolutionX", width);
+    values->setNumberVariable("screenResolutionY", height);
+}
+
+} // namespace
+
 // Types 3 to 13 of PlatformEvents.h; any other type is ignored.
 void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
 {
@@ -203,7 +224,8 @@ void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
         stopBackgroundRefresh(*this);
         return;
     case platformEvent::kScreenResolution:
-        // The older engine's screen resolution arrives with that engine.
+        if (data)
+            storeScreenResolution(*this, data[0], data[1]);
         return;
     case platformEvent::kResumeRequest:
         if (data)

@@ -112,6 +112,9 @@ public:
     TRandomFast& random() { return m_random; }
 
     bool debuggerMode = false;
+    // What the older engine's capabilities query answers to its second
+    // method.
+    double capabilitiesQueryNumber = 0;
     // Copied by every new player.
     bool timerFlag = false;
     // "AS3Sampling": the main player's core keeps a call-stack sampler;

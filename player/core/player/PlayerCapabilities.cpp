@@ -1,5 +1,7 @@
 #include "player/core/player/PlayerCapabilities.h"
 
+#include <algorithm>
+
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -30,22 +32,19 @@ PlayerCapabilities PlayerCapabilities::playerValues(const PlatformGlobals& globa
         {"hasScreenPlayback", false},
         {"hasScreenBroadcast", false},
         {"isDebugger", globals.debuggerMode},
-        {"avHardwareDisable", globals.settings.avHardwareDisable},
-        {"localFileReadDisable", globals.localFileReadDisable},
-        {"windowlessDisable", true},
-        {"hasTLS", true},
-        {"isEmbeddedInPlexora", false},
     };
     for (const auto& [name, on] : flags)
         values.setBoolean(name, on);
     values.setText("playerType", "Desktop");
+    values.setBoolean("avHardwareDisable", globals.settings.avHardwareDisable);
+    values.setBoolean("localFileReadDisable", globals.localFileReadDisable);
+    values.setBoolean("windowlessDisable", true);
+    values.setBoolean("hasTLS", true);
     values.setText("maxLevelIDC", "5.1");
+    values.setBoolean("isEmbeddedInPlexora", false);
+    // The device's resolution replaces it; a platform that says nothing
+    // leaves it.
     values.setNumber("screenDPI", kDefaultScreenDpi);
-    // What the device replaces; a platform that says nothing leaves these.
-    values.setNumber("screenResolutionX", 800);
-    values.setNumber("screenResolutionY", 600);
-    values.setText("screenColor", "color");
-    values.setNumber("pixelAspectRatio", 1);
     return values;
 }
 
@@ -59,7 +58,9 @@ PlayerCapabilities PlayerCapabilities::of(CorePlayer& player)
 
 PlayerCapabilities::Value& PlayerCapabilities::valueNamed(const char* name, Value::Kind kind)
 {
-    Value& value = m_values[name];
+    const auto found = std::find_if(m_values.begin(), m_values.end(),
+                                    [name](const auto& entry) { return entry.first == name; });
+    Value& value = found != m_values.end() ? found->second : m_values.emplace_back(name, Value{}).second;
     value = Value{};
     value.kind = kind;
     return value;
@@ -87,7 +88,8 @@ void PlayerCapabilities::setTexts(const char* name, const std::vector<std::strin
 
 const PlayerCapabilities::Value* PlayerCapabilities::find(const char* name) const
 {
-    const auto found = m_values.find(std::string_view(name));
+    const auto found = std::find_if(m_values.begin(), m_values.end(),
+                                    [name](const auto& entry) { return entry.first == name; });
     return found == m_values.end() ? nullptr : &found->second;
 }
 

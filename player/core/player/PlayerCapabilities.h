@@ -1,12 +1,12 @@
 #pragma once
 
 // What the player says about itself and its device to script: named values
-// of four kinds, the player's own first, then the platform's (its component
-// factory's), which may replace them. Built for each question, so a
-// setting's value is read when it is asked.
+// of four kinds in the order they were first set, the player's own first,
+// then the platform's (its component factory's), which may replace them in
+// place. Built for each question, so a setting's value is read when it is
+// asked.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ public:
         std::vector<std::string> texts;
     };
 
-    // The values every player answers, whatever its platform.
+    // The values every player answers, whatever its platform, in the order
+    // the older engine's capabilities object receives them.
     static PlayerCapabilities playerValues(const PlatformGlobals& globals);
     // The player's values with its platform's over them.
     static PlayerCapabilities of(CorePlayer& player);
@@ -38,11 +39,13 @@ public:
 
     // Null for a name nobody set.
     const Value* find(const char* name) const;
+    // Names and values in the order the names were first set.
+    const std::vector<std::pair<std::string, Value>>& entries() const { return m_values; }
 
 private:
     Value& valueNamed(const char* name, Value::Kind kind);
 
-    std::map<std::string, Value, std::less<>> m_values;
+    std::vector<std::pair<std::string, Value>> m_values;
 };
 
 } // namespace coreplayer

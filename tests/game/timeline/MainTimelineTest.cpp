@@ -9,6 +9,7 @@
 
 #include "api/events/InputEventRaising.h"
 #include "game/extensions/camera/CameraTorch.h"
+#include "player/core/player/PlatformEvents.h"
 #include "tests/game/GameFixture.h"
 
 namespace vyr::game::test {
@@ -289,6 +290,10 @@ TEST_F(MainTimelineTest, TheLoadingFrameMeasuresTheScreenSidewaysAndKeepsTheDevi
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         device.screenWidth = screen.width;
         device.screenHeight = screen.height;
+        // The platform tells the player of the screen's new size in whole
+        // pixels, as it does when the screen changes.
+        const int32_t size[] = {int32_t(screen.width), int32_t(screen.height)};
+        player->onPlatformEvent(coreplayer::platformEvent::kScreenResolution, size);
         if (screen.width != 768)
             EXPECT_EQ(call("frame2"), "undefined");
         const double wide = std::max(screen.width, screen.height);

@@ -194,6 +194,17 @@ TEST_F(CTPlayerPlatformTest, TheCapabilityRecordCarriesTheDevicesScreenInPixels)
     EXPECT_EQ(values.find("screenDPI")->number, displayDensity()) << "the device's, not the player's 72";
 }
 
+// The whole server string of the stand-in device: the platform's fields
+// follow the version, their blanks escaped and their commas kept.
+TEST_F(CTPlayerPlatformTest, TheServerStringOfTheStandInDevice)
+{
+    // No movie yet: the older maker's name, as for content before SWF 9.
+    EXPECT_EQ(player->buildServerString(),
+              "A=t&SA=t&SV=t&EV=t&MP3=t&AE=t&VE=t&ACC=f&PR=f&SP=f&SB=f&DEB=f&V=IOS%2027%2C0%2C0%2C129"
+              "&M=Tarnavel%20iOS&R=375x667&COL=color&AR=1&OS=iPhone%20OS%2012.0%20x86_64&ARCH=ARM&L=en&IME=false"
+              "&PR32=true&PR64=false&LS=en&PT=Desktop&AVD=f&LFD=f&WD=t&TLS=t&ML=5.1&DP=163");
+}
+
 TEST_F(CTPlayerPlatformTest, SetActiveKeepsTheRequestAndDeactivatesThePlayer)
 {
     coreplayer::DisplayList* list = makeMainDisplayList();
