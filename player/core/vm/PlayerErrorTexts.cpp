@@ -125,6 +125,7 @@ constexpr Entry kEntries[] = {
     {2147, "Forbidden protocol in URL %1."},
     {2148, "SWF file %1 cannot access local resource %2. Only local-with-filesystem and trusted local SWF files may "
             "access local resources."},
+    {2149, "Security sandbox violation: %1 cannot make vxcommand calls to %2 (allowScriptAccess is %3)."},
     {2150, "An object cannot be added as a child to one of it's children (or children's children, etc.)."},
     {2152, "Full screen mode is not allowed."},
     {2156, "Port %1 may not be accessed using protocol %2. Calling SWF was %3."},
