@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -68,6 +67,23 @@ int64_t leadingNumber(const std::string& text)
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
+// The digits before the first other character; 0 without a first digit.
+double leadingDigits(const std::string& text)
+{
+    double value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The fields read from a record: its mark, last use and use count. The
+// digest after them is not read, since the record file's own name names
+// the entry.
+constexpr size_t kRecordFields = 3;
+
 } // namespace
 
 struct CrossDomainCache::Record {
@@ -75,11 +91,6 @@ struct CrossDomainCache::Record {
     double lastUse = 0;
     int64_t count = 0;
     std::string originDigest;
-};
-
-struct CrossDomainCache::Entry {
-    double lastUse = 0;
-    std::string stem;
 };
 
 CrossDomainCache::CrossDomainCache(FileManager& files, const PlatformGlobals& globals, SettingsManager& settings,
@@ -186,12 +197,11 @@ bool CrossDomainCache::readRecord(const std::string& path, Record& record)
     if (!m_files.exists(path) || !readWholeFile(m_files, path, bytes))
         return false;
     const std::vector<std::string> fields = fieldsOf(bytes);
-    if (fields.size() > 0)
-        record.flag = leadingNumber(fields[0]);
-    if (fields.size() > 1)
-        record.lastUse = std::floor(std::strtod(fields[1].c_str(), nullptr));
-    if (fields.size() > 2)
-        record.count = leadingNumber(fields[2]);
+    if (fields.size() < kRecordFields)
+        return false;
+    record.flag = leadingNumber(fields[0]);
+    record.lastUse = leadingDigits(fields[1]);
+    record.count = leadingNumber(fields[2]);
     if (fields.size() > 4)
         record.originDigest = fields[4];
     return true;
@@ -260,35 +270,47 @@ int64_t CrossDomainCache::currentSize()
     return size;
 }
 
-// Each library with its record.
+// As trimming charges them: each library its blocks and one more, each
+// record one block, and one for the size file the total goes into.
 int64_t CrossDomainCache::recount()
 {
-    int64_t size = 0;
+    if (m_folder.empty())
+        return 0;
+    int64_t size = kBlockSize;
     FileEntry entry;
-    for (std::unique_ptr<FileListing> listing = m_folder.empty() ? nullptr : m_files.openListing(m_folder, entry);
-         listing;) {
+    for (std::unique_ptr<FileListing> listing = m_files.openListing(m_folder, entry); listing;) {
         uint64_t bytes = 0;
-        if (!entry.isFolder && entry.name.size() == kEntryNameLength && endsWith(entry.name, kLibraryExtension) &&
-            m_files.fileSize(pathOf(entry.name), bytes))
-            size += kBlockSize + countedSize(bytes);
+        if (!entry.isFolder && entry.name.size() == kEntryNameLength) {
+            if (endsWith(entry.name, kLibraryExtension) && m_files.fileSize(pathOf(entry.name), bytes))
+                size += countedSize(bytes);
+            else if (endsWith(entry.name, kRecordExtension))
+                size += kBlockSize;
+        }
         if (!listing->next(entry))
             break;
     }
     return size;
 }
 
-int64_t CrossDomainCache::evict(bool includeFlagged, int64_t size)
+std::vector<CrossDomainCache::Entry> CrossDomainCache::readEntryRecords(bool includeMarked)
 {
     std::vector<Entry> entries;
     FileEntry found;
-    for (std::unique_ptr<FileListing> listing = m_files.openListing(m_folder, found); listing;) {
+    for (std::unique_ptr<FileListing> listing = m_folder.empty() ? nullptr : m_files.openListing(m_folder, found);
+         listing;) {
         Record record;
         if (!found.isFolder && found.name.size() == kEntryNameLength && endsWith(found.name, kRecordExtension) &&
-            readRecord(pathOf(found.name), record) && (includeFlagged || record.flag == 0))
-            entries.push_back({record.lastUse, found.name.substr(0, kEntryNameLength - 4)});
+            readRecord(pathOf(found.name), record) && (includeMarked || record.flag == 0))
+            entries.push_back({record.lastUse, record.count, found.name.substr(0, kEntryNameLength - 4)});
         if (!listing->next(found))
             break;
     }
+    return entries;
+}
+
+int64_t CrossDomainCache::evict(bool includeFlagged, int64_t size)
+{
+    std::vector<Entry> entries = readEntryRecords(includeFlagged);
     if (!entries.empty()) {
         int64_t target = size - static_cast<int64_t>(static_cast<float>(m_currentLimit) * 0.6f);
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/security/Sha256.h"
 #include "player/core/player/PlayerLibraryCache.h"
@@ -55,12 +56,25 @@ public:
     // Brings the cache under its limit; the new size.
     int64_t trimToLimit();
     int64_t addToCacheSize(int64_t delta);
-    // The size file's total, or a recount of the libraries that is written there.
+    // The size file's total, or a recount of the cache's files that is
+    // written there.
     int64_t currentSize();
+
+    // One record file's entry: the whole milliseconds of its last use, its
+    // use count and its stem (the file's own name, so that a record's text
+    // never names what trimming removes).
+    struct Entry {
+        double lastUse = 0;
+        int64_t useCount = 0;
+        std::string stem;
+    };
+    // The entries of the folder's record files in listing order; a record
+    // that ends before its use count is passed over, and so is a marked one
+    // unless marked ones are asked for.
+    std::vector<Entry> readEntryRecords(bool includeMarked);
 
 private:
     struct Record;
-    struct Entry;
 
     bool setUpFolder(const std::string& folderName);
     bool findOrMakeSubfolder(const std::string& parent, std::string& subfolder);

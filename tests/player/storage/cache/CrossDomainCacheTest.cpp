@@ -12,7 +12,10 @@
 #include <random>
 #include <thread>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,34 +161,130 @@ TEST_F(CacheFixture, EvictionFreesTheOldestDownToSixtyPerCent)
     writeWholeFile(folder() / "cacheSize.txt", std::string("12582912\0", 9));
     writeWholeFile(folder() / "stray.tmp", "x");
 
-    // 6 MB to free, 1056768 bytes counted per library and record: six go.
+    // 6 MB to free, 1056768 bytes counted per library and record: six go;
+    // the recount charges the new size file a block.
     const int64_t perLibrary = 4096 + 4096 * (1048576 / 4096 + 1);
-    EXPECT_EQ(cache().trimToLimit(), 6 * perLibrary);
+    const int64_t kept = 6 * perLibrary + 4096;
+    EXPECT_EQ(cache().trimToLimit(), kept);
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        const bool kept = i < 6;
-        EXPECT_EQ(fs::exists(folder() / (stems[i] + ".swz")), kept);
-        EXPECT_EQ(fs::exists(folder() / (stems[i] + ".heu")), kept);
+        const bool stays = i < 6;
+        EXPECT_EQ(fs::exists(folder() / (stems[i] + ".swz")), stays);
+        EXPECT_EQ(fs::exists(folder() / (stems[i] + ".heu")), stays);
     }
-    EXPECT_EQ(wholeFile(folder() / "cacheSize.txt"), std::to_string(6 * perLibrary) + std::string("\0", 1));
+    EXPECT_EQ(wholeFile(folder() / "cacheSize.txt"), std::to_string(kept) + std::string("\0", 1));
     // Under the limit nothing changes.
-    EXPECT_EQ(cache().trimToLimit(), 6 * perLibrary);
+    EXPECT_EQ(cache().trimToLimit(), kept);
     EXPECT_TRUE(fs::exists(folder() / "stray.tmp"));
 }
 
-TEST_F(CacheFixture, RecountsCountEachLibraryWithItsRecord)
+TEST_F(CacheFixture, RecountsChargeTheCachesFilesAsTrimmingDoes)
 {
-    addLibrary(std::string(4096, 'x'));
-    addLibrary("small");
+    // A library of 5000 bytes and one of 4096 each take two blocks, their
+    // records one each, and the size file one: 5000 bytes with its record
+    // counts 12288, and so does 4096.
+    const CrossDomainCache::Digest large = addLibrary(std::string(5000, 'x'));
+    writeWholeFile(folder() / (stemOf(large) + ".heu"), std::string("0\0" "1\0" "1\0", 6));
+    const CrossDomainCache::Digest even = addLibrary(std::string(4096, 'y'));
+    writeWholeFile(folder() / (stemOf(even) + ".heu"), std::string("0\0" "1\0" "1\0", 6));
+    addLibrary("no record");
     writeWholeFile(folder() / "unrelated.bin", std::string(100000, 'u'));
-    EXPECT_EQ(cache().currentSize(), (4096 + 8192) + (4096 + 4096));
-    EXPECT_EQ(wholeFile(folder() / "cacheSize.txt"), std::string("20480\0", 6));
-    EXPECT_EQ(cache().addToCacheSize(-480), 20000);
+    EXPECT_EQ(cache().currentSize(), 12288 + 12288 + 4096 + 4096);
+    EXPECT_EQ(wholeFile(folder() / "cacheSize.txt"), std::string("32768\0", 6));
+    EXPECT_EQ(cache().addToCacheSize(-12768), 20000);
 
     // A full volume keeps the old total.
     files.room = 100.0 * 1024 * 1024;
     EXPECT_EQ(cache().addToCacheSize(5), 20005);
     EXPECT_EQ(wholeFile(folder() / "cacheSize.txt"), std::string("20000\0", 6));
+}
+
+TEST_F(CacheFixture, TheSizeFileAnswersWithoutAListingAndHoldsSixtyFourBitTotals)
+{
+    addLibrary("listed only by a recount");
+    const struct {
+        std::string bytes;
+        int64_t size;
+    } cases[] = {
+        {std::string("123456\0", 7), 123456},
+        {std::string("1234567890\0", 11), 1234567890},
+        {std::string("12345678901\0", 12), 12345678901},
+        {std::string("77\0" "99", 5), 77},
+    };
+    for (const auto& c : cases) {
+        writeWholeFile(folder() / "cacheSize.txt", c.bytes);
+        EXPECT_EQ(cache().currentSize(), c.size) << c.size;
+    }
+    writeWholeFile(folder() / "cacheSize.txt", std::string("4294967295\0", 11));
+    EXPECT_EQ(cache().addToCacheSize(4096), 4294971391) << "past 32 bits";
+}
+
+TEST_F(CacheFixture, EntryRecordsComeInListingOrderAndShortRecordsArePassedOver)
+{
+    EXPECT_TRUE(cache().readEntryRecords(true).empty()) << "an empty folder";
+    const std::string nul(1, '\0');
+    const std::string digest(64, 'A');
+    const struct {
+        const char* stem;
+        std::string bytes;
+        double lastUse;
+        int64_t useCount;
+        bool read;
+        bool marked;
+    } records[] = {
+        {"1", "0" + nul + "1234.5" + nul + "7" + nul + digest + nul, 1234, 7, true, false},
+        {"2", "0" + nul + nul + "2" + nul + digest + nul, 0, 2, true, false},
+        {"3", "0" + nul + "x12" + nul + "2" + nul + digest + nul, 0, 2, true, false},
+        {"4", "1" + nul + "99" + nul + "5" + nul + digest + nul, 99, 5, true, true},
+        {"5", "0" + nul + "55" + nul + "9" + nul, 55, 9, true, false},
+        {"6", "0" + nul + "55" + nul, 0, 0, false, false},
+        {"7", "0" + nul + "55" + nul + "9", 0, 0, false, false},
+        {"8", "", 0, 0, false, false},
+    };
+    std::map<std::string, size_t> byStem;
+    for (size_t i = 0; i < std::size(records); ++i) {
+        const std::string stem = std::string(39, 'B') + records[i].stem;
+        writeWholeFile(folder() / (stem + ".heu"), records[i].bytes);
+        byStem[stem] = i;
+    }
+    for (const bool includeMarked : {false, true}) {
+        std::set<size_t> seen;
+        for (const CrossDomainCache::Entry& entry : cache().readEntryRecords(includeMarked)) {
+            ASSERT_TRUE(byStem.count(entry.stem)) << entry.stem;
+            const auto& record = records[byStem[entry.stem]];
+            EXPECT_EQ(entry.lastUse, record.lastUse) << record.stem;
+            EXPECT_EQ(entry.useCount, record.useCount) << record.stem;
+            EXPECT_TRUE(record.read) << record.stem << " is too short to be read";
+            EXPECT_TRUE(includeMarked || !record.marked) << record.stem;
+            seen.insert(byStem[entry.stem]);
+        }
+        EXPECT_EQ(seen.size(), includeMarked ? 5u : 4u);
+    }
+}
+
+TEST_F(CacheFixture, ThousandsOfRecordsKeepTheListingsOrder)
+{
+    const std::string nul(1, '\0');
+    for (int i = 0; i < 2001; ++i) {
+        char stem[41];
+        std::snprintf(stem, sizeof stem, "%040d", i);
+        writeWholeFile(folder() / (std::string(stem) + ".heu"),
+            "0" + nul + std::to_string(i) + nul + "1" + nul + std::string(64, 'C') + nul);
+    }
+    // The judge is the directory's own order, as the system lists it.
+    std::vector<std::string> listed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 44 && name.ends_with(".heu"))
+            listed.push_back(name.substr(0, 40));
+    }
+    std::vector<std::string> read;
+    for (const CrossDomainCache::Entry& entry : cache().readEntryRecords(false)) {
+        EXPECT_EQ(entry.lastUse, std::stod(entry.stem)) << entry.stem;
+        read.push_back(entry.stem);
+    }
+    EXPECT_EQ(read.size(), 2001u);
+    EXPECT_EQ(read, listed);
 }
 
 TEST_F(CacheFixture, TheSubfolderOfEightCharactersIsKept)
