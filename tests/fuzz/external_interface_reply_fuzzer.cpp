@@ -9,6 +9,7 @@
 
 #include "FuzzedApiCore.h"
 #include "api/ApiIndices.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/external/ExternalContainer.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -71,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 coreplayer::UrlResolution::fromString("http://a.example/movie.swf", nullptr), 0, 10, true, false);
             new TVgc::GCRoot(started.gc, &context, sizeof context);
             started.player->externalInterfaceData();
+            // Reading Capabilities builds the sandbox's older-engine global
+            // on first use: it lives as long as the sandbox.
+            coreplayer::LegacyGlobalObject::createGlobalObject(*started.player, context);
 #ifdef VYR_FUZZ_API_LEAK_CHECK
             __lsan_enable();
 #endif
