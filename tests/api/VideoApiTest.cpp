@@ -32,6 +32,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
+#include "tests/VideoPictureCompare.h"
 #include "vm/exec/DispatchTable.h"
 
 namespace coreplayer::api::video_test {
@@ -454,43 +455,6 @@ TEST_F(VideoApiTest, ClearDropsTheStreamsPicturesUnlessItsOutputKeepsThem)
 
 // ---- A timeline's video decoded and drawn ------------------------------------------
 
-// ffmpeg's decoding of its Sorenson stream, in BT.601 video range, as RGB
-// words (0xffRRGGBB), one picture after another.
-std::vector<uint32_t> referencePictures(const std::vector<uint8_t>& yuv, int32_t width, int32_t height)
-{
-    const size_t luma = size_t(width) * height;
-    const size_t picture = luma * 3 / 2;
-    std::vector<uint32_t> out;
-    for (size_t at = 0; at + picture <= yuv.size(); at += picture) {
-        const uint8_t* y = &yuv[at];
-        const uint8_t* u = y + luma;
-        const uint8_t* v = u + luma / 4;
-        for (int32_t row = 0; row < height; ++row)
-            for (int32_t column = 0; column < width; ++column) {
-                const size_t c = size_t(row / 2) * (width / 2) + column / 2;
-                const double l = 1.164383 * (y[size_t(row) * width + column] - 16);
-                const double cb = u[c] - 128.0;
-                const double cr = v[c] - 128.0;
-                auto channel = [](double value) { return uint32_t(std::clamp(std::lround(value), 0L, 255L)); };
-                out.push_back(0xff000000u | channel(l + 1.596027 * cr) << 16
-                              | channel(l - 0.391762 * cb - 0.812968 * cr) << 8 | channel(l + 2.017232 * cb));
-            }
-    }
-    return out;
-}
-
-double psnr(const uint32_t* shown, const uint32_t* expected, size_t count)
-{
-    double squares = 0;
-    for (size_t i = 0; i < count; ++i)
-        for (int32_t shift : {0, 8, 16}) {
-            const double d = double(shown[i] >> shift & 0xff) - double(expected[i] >> shift & 0xff);
-            squares += d * d;
-        }
-    const double mse = squares / double(count * 3);
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 class TimelineVideoTest : public VideoApiTest {
 protected:
     static constexpr int32_t kWidth = 72;
@@ -568,7 +532,7 @@ TEST_F(TimelineVideoTest, EachRatioShowsTheFrameAsFfmpegDecodesIt)
 {
     ASSERT_EQ(frames.size(), 4u);
     const std::vector<uint32_t> expected =
-        referencePictures(testing::readFixture("sorenson-72x40.yuv"), kWidth, kHeight);
+        videotest::referencePictures(testing::readFixture("sorenson-72x40.yuv"), kWidth, kHeight);
     ASSERT_EQ(expected.size(), frames.size() * kWidth * kHeight);
     ASSERT_NO_FATAL_FAILURE(loadMovie(movieOfTheStream()));
     EXPECT_EQ(runQueuedActions(), "");
@@ -584,7 +548,7 @@ TEST_F(TimelineVideoTest, EachRatioShowsTheFrameAsFfmpegDecodesIt)
         node->setMorphRatio(uint16_t(ratio));
         node->showVideoFrame();
         const std::vector<uint32_t> shown = paintStage();
-        const double measured = psnr(shown.data(), &expected[size_t(ratio) * kWidth * kHeight], shown.size());
+        const double measured = videotest::psnr(shown.data(), &expected[size_t(ratio) * kWidth * kHeight], shown.size());
         EXPECT_GE(measured, 40.0) << "ratio " << ratio;
         RecordProperty("psnr_" + std::to_string(ratio), std::to_string(measured));
     }

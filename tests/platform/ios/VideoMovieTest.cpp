@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/eagl/EaglContext.h"
+#include "tests/VideoPictureCompare.h"
 #include "tests/platform/ios/WrittenFrame.h"
 #include "tests/player/media/video/VideoFixtures.h"
 #include "tools/swf/MovieDescription.h"
@@ -29,43 +30,6 @@ constexpr int32_t kWidth = 72;
 constexpr int32_t kHeight = 40;
 // Display ticks a movie frame lasts at the movie's rate on the 60 Hz display.
 constexpr size_t kTicksPerFrame = 4;
-
-// ffmpeg's decoding of the stream in BT.601 video range, as 0xffRRGGBB
-// words, one picture after another.
-std::vector<uint32_t> referencePictures(const std::vector<uint8_t>& yuv)
-{
-    const size_t luma = size_t(kWidth) * kHeight;
-    const size_t picture = luma * 3 / 2;
-    std::vector<uint32_t> out;
-    for (size_t at = 0; at + picture <= yuv.size(); at += picture) {
-        const uint8_t* y = &yuv[at];
-        const uint8_t* u = y + luma;
-        const uint8_t* v = u + luma / 4;
-        for (int32_t row = 0; row < kHeight; ++row)
-            for (int32_t column = 0; column < kWidth; ++column) {
-                const size_t c = size_t(row / 2) * (kWidth / 2) + column / 2;
-                const double l = 1.164383 * (y[size_t(row) * kWidth + column] - 16);
-                const double cb = u[c] - 128.0;
-                const double cr = v[c] - 128.0;
-                auto channel = [](double value) { return uint32_t(std::clamp(std::lround(value), 0L, 255L)); };
-                out.push_back(0xff000000u | channel(l + 1.596027 * cr) << 16
-                              | channel(l - 0.391762 * cb - 0.812968 * cr) << 8 | channel(l + 2.017232 * cb));
-            }
-    }
-    return out;
-}
-
-double psnr(const uint32_t* shown, const uint32_t* expected, size_t count)
-{
-    double squares = 0;
-    for (size_t i = 0; i < count; ++i)
-        for (int32_t shift : {0, 8, 16}) {
-            const double d = double(shown[i] >> shift & 0xff) - double(expected[i] >> shift & 0xff);
-            squares += d * d;
-        }
-    const double mse = squares / double(count * 3);
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 class VideoMovieTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -136,7 +100,7 @@ protected:
 TEST_P(VideoMovieTest, EachFrameShowsThePictureFfmpegDecodes)
 {
     ASSERT_EQ(frames.size(), 4u);
-    const std::vector<uint32_t> expected = referencePictures(coreplayer::testing::readFixture("sorenson-72x40.yuv"));
+    const std::vector<uint32_t> expected = videotest::referencePictures(coreplayer::testing::readFixture("sorenson-72x40.yuv"), kWidth, kHeight);
     ASSERT_EQ(expected.size(), frames.size() * kWidth * kHeight);
     const std::vector<scene::Picture> pictures = played();
     // Each picture is one of the stream's frames, the first the first; the
@@ -151,7 +115,7 @@ TEST_P(VideoMovieTest, EachFrameShowsThePictureFfmpegDecodes)
         size_t shown = 0;
         double measured = -1;
         for (size_t f = 0; f < frames.size(); ++f) {
-            const double p = psnr(pictures[i].pixels.data(), &expected[f * kWidth * kHeight], size_t(kWidth) * kHeight);
+            const double p = videotest::psnr(pictures[i].pixels.data(), &expected[f * kWidth * kHeight], size_t(kWidth) * kHeight);
             if (p > measured) {
                 measured = p;
                 shown = f;
