@@ -3,8 +3,10 @@
 // mixer buffer, which fades in), an MP3 stream as ffmpeg decodes the MP3
 // frames of its blocks, each from the time of the frame whose block starts
 // it; and a timeline whose stream's blocks last twice its frame interval
-// keeps to the sound, not the timer. A movie of ffmpeg's Sorenson video with
-// a stream shows, frame by frame, the pictures ffmpeg decodes.
+// keeps to the sound, not the timer. A movie of a video beside a stream
+// shows, frame by frame, the pictures ffmpeg decodes: ffmpeg's Sorenson and
+// screen video of its test pattern, and the VP6 key frames of the project's
+// writer, with and without alpha.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
+#include "tools/vp6/Vp6KeyFrameWriter.h"
 
 namespace coreplayer {
 namespace {
@@ -226,27 +229,134 @@ TEST_F(StreamSoundMovieTest, TheTimelineFollowsItsStreamNotTheTimer)
     EXPECT_LE(advanced, 23);
 }
 
-// ffmpeg's Sorenson video of testsrc, a picture a frame beside a PCM
-// stream that paces the timeline: the program's picture of frame n is
-// nearest ffmpeg's decoding of frame n, within 40 dB of it.
-TEST_F(StreamSoundMovieTest, EachFrameShowsTheSorensonPictureFfmpegDecodes)
-{
-    constexpr int32_t kPictures = 10;
-    constexpr size_t kPictureBytes = 64 * 48 * 3;
-    constexpr double kMinimumPsnr = 40;
-    const std::filesystem::path flv = folder / "video.flv";
-    const std::string encode = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -c:v flv1 -f flv " + flv.string();
-    ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
-    const std::vector<Bytes> bodies = flvVideoBodies(readFile(flv));
-    ASSERT_EQ(bodies.size(), size_t(kPictures));
-    const Bytes judge = ffmpegRgb(flv.string());
-    ASSERT_EQ(judge.size(), kPictures * kPictureBytes);
+// A picture stream as a movie's VideoFrame tags carry it, and the FLV file
+// that gives ffmpeg the same pictures.
+struct VideoStream {
+    std::vector<Bytes> frames;
+    std::filesystem::path flv;
+};
 
-    // Each picture in its frame, the stream from the second; the movie
-    // stops on its last frame rather than looping back.
-    std::string text = "movie version 8 size 64px 48px rate 10\nvideo 5 frames 10 width 64 height 48 codec 2\n";
+void putBigEndian(Bytes& out, uint32_t value, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+// An FLV file of video tags a tenth of a second apart, each body as given.
+Bytes flvOf(const std::vector<Bytes>& bodies)
+{
+    Bytes flv = {'F', 'L', 'V', 1, 1, 0, 0, 0, 9, 0, 0, 0, 0};
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        flv.push_back(9);
+        putBigEndian(flv, uint32_t(bodies[i].size()), 3);
+        putBigEndian(flv, uint32_t(i * 100), 3);
+        putBigEndian(flv, 0, 4);
+        flv.insert(flv.end(), bodies[i].begin(), bodies[i].end());
+        putBigEndian(flv, uint32_t(11 + bodies[i].size()), 4);
+    }
+    return flv;
+}
+
+// How a case's stream is made and judged: ffmpeg's encoder of testsrc, or
+// the key frames of the project's VP6 writer; the codec of the video
+// character; whether a movie's frame keeps the FLV frame byte (screen
+// video reads its frame type there); whether ffmpeg's pictures carry alpha
+// to lay over the stage; the PSNR the shown pictures must reach (99: equal).
+struct VideoCase {
+    const char* name;
+    const char* encoder;
+    int32_t codec;
+    int32_t width;
+    int32_t height;
+    bool keepsFrameByte;
+    bool alpha;
+    double minimumPsnr;
+};
+
+constexpr int32_t kPictures = 10;
+constexpr uint32_t kBackground = 0x3366cc;
+
+const VideoCase kVideoCases[] = {
+    {"Sorenson", "flv1", 2, 64, 48, false, false, 40},
+    {"ScreenVideo", "flashsv", 3, 100, 60, true, false, 99},
+    {"Vp6", nullptr, 4, 64, 48, false, false, 40},
+    {"Vp6WithAlpha", nullptr, 5, 64, 48, false, true, 40},
+};
+
+class VideoStreamMovieTest : public StreamSoundMovieTest, public ::testing::WithParamInterface<VideoCase> {
+protected:
+    VideoStream encodedStream(const VideoCase& c)
+    {
+        VideoStream stream{{}, folder / "video.flv"};
+        const std::string encode = "ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(c.width) + "x"
+                                   + std::to_string(c.height) + ":rate=10 -t 1 -c:v " + c.encoder + " -f flv "
+                                   + stream.flv.string();
+        EXPECT_EQ(std::system(encode.c_str()), 0) << encode;
+        for (const Bytes& body : flvVideoBodies(readFile(stream.flv)))
+            stream.frames.emplace_back(body.begin() + (c.keepsFrameByte ? 0 : 1), body.end());
+        return stream;
+    }
+
+    // Key frames of growing quantizers, coded at the displayed size; in the
+    // FLV file each behind its frame byte and a zero size adjustment.
+    VideoStream writtenVp6Stream(const VideoCase& c)
+    {
+        VideoStream stream{{}, folder / "video.flv"};
+        std::vector<Bytes> bodies;
+        for (int32_t i = 0; i < kPictures; ++i) {
+            const vp6write::KeyFrame frame{c.width / 16, c.height / 16, 6 * i};
+            stream.frames.push_back(c.alpha ? vp6write::keyFrameWithAlpha(frame) : vp6write::keyFrame(frame));
+            Bytes body = {uint8_t(0x10 | c.codec), 0};
+            body.insert(body.end(), stream.frames.back().begin(), stream.frames.back().end());
+            bodies.push_back(std::move(body));
+        }
+        const Bytes flv = flvOf(bodies);
+        std::ofstream(stream.flv, std::ios::binary).write(reinterpret_cast<const char*>(flv.data()), std::streamsize(flv.size()));
+        return stream;
+    }
+
+    // ffmpeg's pictures as packed 24-bit RGB, pictures with alpha laid over
+    // the stage's background.
+    Bytes judgedPictures(const VideoCase& c, const std::filesystem::path& flv)
+    {
+        if (!c.alpha)
+            return ffmpegRgb(flv.string());
+        const std::filesystem::path out = folder / "rgba.raw";
+        const std::string command = "ffmpeg -v error -y -i " + flv.string() + " -f rawvideo -pix_fmt rgba " + out.string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const Bytes rgba = readFile(out);
+        Bytes rgb;
+        for (size_t at = 0; at + 4 <= rgba.size(); at += 4) {
+            const int alpha = rgba[at + 3];
+            for (int k = 0; k < 3; ++k) {
+                const int under = int(kBackground >> (16 - 8 * k) & 0xff);
+                rgb.push_back(uint8_t((rgba[at + size_t(k)] * alpha + under * (255 - alpha) + 127) / 255));
+            }
+        }
+        return rgb;
+    }
+};
+
+// Each picture in its frame, beside a PCM stream from the second frame that
+// paces the timeline: the program's picture of frame n is nearest ffmpeg's
+// decoding of frame n (or as near as to any other) and within the case's
+// PSNR of it.
+TEST_P(VideoStreamMovieTest, EachFrameShowsThePictureFfmpegDecodes)
+{
+    const VideoCase& c = GetParam();
+    const size_t pictureBytes = size_t(c.width) * size_t(c.height) * 3;
+    const VideoStream stream = c.encoder ? encodedStream(c) : writtenVp6Stream(c);
+    ASSERT_EQ(stream.frames.size(), size_t(kPictures));
+    const Bytes judge = judgedPictures(c, stream.flv);
+    ASSERT_EQ(judge.size(), kPictures * pictureBytes);
+
+    // The movie stops on its last frame rather than looping back.
+    const std::string size = std::to_string(c.width) + "px " + std::to_string(c.height) + "px";
+    std::string text = "movie version 8 size " + size + " rate 10\nbackground #3366cc\nvideo 5 frames 10 width "
+                       + std::to_string(c.width) + " height " + std::to_string(c.height) + " codec "
+                       + std::to_string(c.codec) + "\n";
     for (int32_t i = 0; i < kPictures; ++i) {
-        text += "video_frame 5 " + std::to_string(i) + " " + hexOf(Bytes(bodies[size_t(i)].begin() + 1, bodies[size_t(i)].end())) + "\n";
+        text += "video_frame 5 " + std::to_string(i) + " " + hexOf(stream.frames[size_t(i)]) + "\n";
         text += i == 0 ? "place 5 depth 1 ratio 0\n" : "place depth 1 move ratio " + std::to_string(i) + "\n";
         if (i == 1)
             text += "stream pcm wave saw freq 441 amplitude 12000 rate 44100 samples 44100\n";
@@ -259,24 +369,27 @@ TEST_F(StreamSoundMovieTest, EachFrameShowsTheSorensonPictureFfmpegDecodes)
         shown.push_back(entry.path());
     std::sort(shown.begin(), shown.end());
     ASSERT_GE(shown.size(), size_t(kPictures));
-    auto psnr = [&judge](const Bytes& ours, int32_t picture) {
+    auto psnr = [&](const Bytes& ours, int32_t picture) {
         double squares = 0;
-        for (size_t k = 0; k < kPictureBytes; ++k) {
-            const double d = double(ours[k]) - double(judge[size_t(picture) * kPictureBytes + k]);
+        for (size_t k = 0; k < pictureBytes; ++k) {
+            const double d = double(ours[k]) - double(judge[size_t(picture) * pictureBytes + k]);
             squares += d * d;
         }
-        return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(kPictureBytes) / squares);
+        return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(pictureBytes) / squares);
     };
     for (int32_t i = 0; i < kPictures; ++i) {
         const Bytes ours = ffmpegRgb(shown[size_t(i)].string());
-        ASSERT_EQ(ours.size(), kPictureBytes) << shown[size_t(i)];
-        int32_t nearest = 0;
-        for (int32_t j = 1; j < kPictures; ++j)
-            nearest = psnr(ours, j) > psnr(ours, nearest) ? j : nearest;
-        EXPECT_EQ(nearest, i) << shown[size_t(i)].filename();
-        EXPECT_GE(psnr(ours, i), kMinimumPsnr) << shown[size_t(i)].filename();
+        ASSERT_EQ(ours.size(), pictureBytes) << shown[size_t(i)];
+        const double own = psnr(ours, i);
+        RecordProperty("psnr_" + std::to_string(i), std::to_string(own));
+        for (int32_t j = 0; j < kPictures; ++j)
+            EXPECT_LE(psnr(ours, j), own) << shown[size_t(i)].filename() << " is nearer picture " << j;
+        EXPECT_GE(own, c.minimumPsnr) << shown[size_t(i)].filename();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, VideoStreamMovieTest, ::testing::ValuesIn(kVideoCases),
+                         [](const ::testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace coreplayer
