@@ -19,7 +19,8 @@ bool AvMovieLibrary::load(std::string& why)
            lookUpAv(codec, "avcodec_parameters_to_context", parametersToContext, why) &&
            lookUpAv(codec, "avcodec_flush_buffers", flushBuffers, why) &&
            lookUpAv(scaler, "sws_getContext", scalerContext, why) && lookUpAv(scaler, "sws_scale", scale, why) &&
-           lookUpAv(scaler, "sws_freeContext", scalerFree, why);
+           lookUpAv(scaler, "sws_freeContext", scalerFree, why) && lookUpAv(util, "av_dict_set", dictSet, why) &&
+           lookUpAv(util, "av_dict_free", dictFree, why);
 }
 
 } // namespace host

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libswscale/swscale.h>
 }
 
@@ -35,6 +36,8 @@ public:
     decltype(&::sws_getContext) scalerContext = nullptr;
     decltype(&::sws_scale) scale = nullptr;
     decltype(&::sws_freeContext) scalerFree = nullptr;
+    decltype(&::av_dict_set) dictSet = nullptr;
+    decltype(&::av_dict_free) dictFree = nullptr;
 
 private:
     friend const AvMovieLibrary* loadAvTable<AvMovieLibrary>(const char*);

@@ -21,7 +21,7 @@ extern "C" {
 
 #include "host/alert/AlertSink.h"
 #include "host/runloop/VirtualClock.h"
-#include "host/videotexture/AvMoviePlayer.h"
+#include "host/avplayer/AvMoviePlayer.h"
 #include "host/videotexture/PixelBuffer.h"
 
 namespace host {

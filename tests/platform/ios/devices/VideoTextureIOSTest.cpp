@@ -17,7 +17,7 @@
 
 #include "host/alert/AlertSink.h"
 #include "host/eagl/EaglContext.h"
-#include "host/videotexture/AvMoviePlayer.h"
+#include "host/avplayer/AvMoviePlayer.h"
 #include "host/videotexture/PixelBuffer.h"
 #include "host/videotexture/VideoTextureController.h"
 #include "platform/ios/devices/VideoTextureIOS.h"

@@ -1,0 +1,79 @@
+#pragma once
+
+// One reading of a movie: its container opened with libavformat, its video
+// stream decoded with libavcodec and each picture converted to BGRA with
+// libswscale. Only "file:" URLs and "http:" or "https:" ones are read, and
+// libavformat is held to the protocols those need, so that a URL can never
+// make it run a command, follow a list of other files or read a pipe.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/avplayer/AvAssetTrack.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace host {
+
+class AvMovieLibrary;
+class PixelBuffer;
+
+class AvMovieSource {
+public:
+    // Null with the reason when the URL names nothing this machine reads.
+    static std::unique_ptr<AvMovieSource> open(const std::string& url, std::string& why);
+    ~AvMovieSource();
+    AvMovieSource(const AvMovieSource&) = delete;
+    AvMovieSource& operator=(const AvMovieSource&) = delete;
+
+    // The movie's length in microseconds; 0 when the container tells none.
+    int64_t durationMicros() const;
+    bool hasVideo() const { return m_codec != nullptr; }
+    // The video's size; 0 by 0 without one.
+    int32_t width() const;
+    int32_t height() const;
+    // The bytes of the whole movie; 0 when its source does not tell.
+    int64_t byteSize() const;
+    // Every track with the bytes of its samples: reads the whole movie once.
+    std::vector<AvAssetTrack> measureTracks();
+    // The picture shown at the time: the last frame whose time is at or
+    // before it (the first frame before that one's time); null when no frame
+    // decodes. The same buffer while the picture stays the same.
+    std::shared_ptr<PixelBuffer> pictureAt(double seconds);
+    // The time of the picture pictureAt last gave.
+    double pictureSeconds() const { return m_shownSeconds; }
+
+private:
+    AvMovieSource() = default;
+    bool openInput(const std::string& location, std::string& why);
+    bool openVideo();
+    // Back to the start of the movie, the decoder emptied.
+    bool rewind();
+    // The next frame into m_frame, its time in m_pendingSeconds; false at
+    // the end or on a decoding error.
+    bool decodeNext();
+    std::shared_ptr<PixelBuffer> converted() const;
+
+    const AvMovieLibrary* m_av = nullptr;
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+    int32_t m_stream = -1;
+    double m_secondsPerTick = 0;
+    int64_t m_startTicks = 0;
+    // A decoded frame not shown yet: its time, or -1 for none.
+    double m_pendingSeconds = -1;
+    double m_shownSeconds = 0;
+    std::shared_ptr<PixelBuffer> m_shown;
+    bool m_ended = false;
+};
+
+} // namespace host
