@@ -303,6 +303,11 @@ public:
     // when none could be made.
     std::unique_ptr<PlatformBitmap> createPlatformSurface(int32_t width, int32_t height, uint32_t format,
                                                           uint32_t flags);
+    // A new stage video plane, the caller's: the display context's, else
+    // (or with software video forced) a software plane the display list
+    // draws.
+    IVideoPlane* createVideoPlane();
+    bool softwareVideoForced() const;
     // The stage video planes the view can show: the display context's
     // (never negative); without one, one for content above SWF 25.
     int32_t stageVideoPlaneLimit();

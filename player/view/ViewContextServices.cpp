@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/PlatformBitmapItem.h"
+#include "player/view/SoftwareVideoPlane.h"
 #include "player/view/StageEventRoutes.h"
 #include "player/view/View.h"
 #include "player/view/ViewDudud3A.h"
@@ -67,6 +70,19 @@ void View::disposeDudud3AContext()
 {
     if (m_dudud3A && m_dudud3A->hasContext3D())
         m_dudud3A->disposeContext3D(ViewDudud3A::kDisposeFromView);
+}
+
+bool View::softwareVideoForced() const
+{
+    return m_player && m_player->globals() && m_player->globals()->forceSoftwareVideo;
+}
+
+IVideoPlane* View::createVideoPlane()
+{
+    std::lock_guard<TVgc::TMutex> held(m_lock);
+    const bool forced = softwareVideoForced();
+    IVideoPlane* plane = !forced && m_displayContext ? m_displayContext->createVideoPlane() : nullptr;
+    return plane ? plane : new SoftwareVideoPlane(this, forced);
 }
 
 int32_t View::stageVideoPlaneLimit()

@@ -68,7 +68,7 @@ void BackgroundThread::runJobs()
     }
 }
 
-// Kinds without work here (YUV rows, texture bands, worker jobs) are reported done like kJobNone until the code that starts them
+// Kinds without work here (texture bands, worker jobs) are reported done like kJobNone until the code that starts them
 // exists.
 void BackgroundThread::runJob()
 {
@@ -80,6 +80,7 @@ void BackgroundThread::runJob()
     case coreplayer::kJobFilterBand:
     case coreplayer::kJobColorTransformBand:
     case coreplayer::kJobPixelCopyBand:
+    case coreplayer::kJobYuvRows:
     case coreplayer::kJobCompressionPart:
         static_cast<const coreplayer::RowBandRecord*>(data)->run();
         break;

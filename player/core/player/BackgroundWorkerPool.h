@@ -24,6 +24,9 @@ enum BackgroundJobKind : int32_t {
     kJobPixelCopyBand = 4,
     // Nothing: the worker only reports the job done.
     kJobNone = 5,
+    // A band of YUV rows converted into a frame buffer's pixels: the data is
+    // a RowBandRecord.
+    kJobYuvRows = 6,
     // Block rows of a texture's compression: the data is a RowBandRecord
     // whose job encodes one part.
     kJobCompressionPart = 10,

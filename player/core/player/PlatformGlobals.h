@@ -128,6 +128,9 @@ public:
     bool suppressDebuggerExceptionDialogs = false;
     // Every security context of every player counts as trusted.
     bool contentTrusted = false;
+    // Stage video goes through the software plane whatever the display
+    // context offers, and its frames carry a marker that tells so.
+    bool forceSoftwareVideo = false;
     // The user's answer for reads no policy file allowed, for every domain:
     // 2 refuse, 3 allow, anything else asks per domain.
     int32_t globalPermissionSetting = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "player/gpu/planes/VideoPlaneOwner.h"
+#include "player/media/video/yuv/VideoColorSpace.h"
 
 namespace coreplayer {
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int32_t kColorSpaceIds = 4;
 constexpr int32_t kColorSpaceCodes = 8;
+// The luma of black in video range.
+constexpr float kVideoBlackLevel = 16.0f;
 // Zoom in no further than this.
 constexpr double kMostZoom = 8.0;
 
@@ -64,6 +67,16 @@ void IVideoPlane::setColorConversion(const float* coefficients, int32_t type, fl
     // Types 0 to 3 and their full-range forms 16 to 19 name a colour space.
     const bool named = (type & ~(kFullRangeType | (kColorSpaceIds - 1))) == 0;
     m_colorSpaceId = named ? type & ~kFullRangeType : kNoColorSpace;
+}
+
+void IVideoPlane::setColorSpace(int32_t id, bool fullRange)
+{
+    const VideoColorSpace::Coefficients chroma = VideoColorSpace::coefficients(id, !fullRange);
+    std::array<float, 9> coefficients{};
+    std::copy(chroma.begin(), chroma.end(), coefficients.begin());
+    const bool named = id >= 0 && id < kColorSpaceIds;
+    setColorConversion(coefficients.data(), named ? id + (fullRange ? kFullRangeType : 0) : kNoColorSpace,
+                       fullRange ? 0.0f : kVideoBlackLevel);
 }
 
 bool IVideoPlane::colorSpace(int32_t* id, bool* fullRange) const

@@ -14,6 +14,8 @@
 
 namespace coreplayer {
 
+class DecoderFrameSink;
+class SBitmapCore;
 class VideoPlaneOwner;
 
 class IVideoPlane {
@@ -48,6 +50,10 @@ public:
     void setColorConversion(const float* coefficients, int32_t type, float blackLevel);
     const std::array<float, 9>& colorCoefficients() const { return m_coefficients; }
     float blackLevel() const { return m_blackLevel; }
+    // The colour space a decoder reports: its id, the black level of its
+    // range, and the colour space's chroma factors as the coefficients
+    // (Cr to red, Cb to blue, Cr to green, Cb to green; the rest 0).
+    void setColorSpace(int32_t id, bool fullRange);
     // The colour-space id (none: -1) and whether the range is full; true.
     bool colorSpace(int32_t* id, bool* fullRange) const;
     // The type of a colour-space index 0 to 7: id index / 2, full range for
@@ -89,6 +95,13 @@ public:
     const SRECT& source() const { return m_appliedSource; }
     // The part of the window the stage occupies, as last worked out.
     const SRECT& visibleRect() const { return m_visibleRect; }
+
+    // The picture a plane drawn by the display list shows now; null for a
+    // plane the display context draws.
+    virtual SBitmapCore* currentBitmap() { return nullptr; }
+    // Where decoders that write their own frames put them; null for a plane
+    // that takes none.
+    virtual DecoderFrameSink* frameSink() { return nullptr; }
 
     // The stage of stageWidth x stageHeight fitted into the rectangle,
     // keeping its aspect, centred; relative to the rectangle's low corner.

@@ -20,6 +20,7 @@
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/NullViewClient.h"
+#include "player/view/SoftwareVideoPlane.h"
 #include "player/view/StageEventRoutes.h"
 #include "player/view/View.h"
 #include "player/view/ViewDudud3A.h"
@@ -110,6 +111,7 @@ public:
     bool retainsContents() override { return retains; }
     GpuRenderer* gpuRenderer() override { return m_stage.gpu; }
     int32_t videoPlaneLimit() override { return planes; }
+    IVideoPlane* createVideoPlane() override { return offeredPlane; }
     bool videoPlanesChanged() override { return planesChanged; }
     void invalidateVideoPlanes() override { m_journal.push_back("invalidate planes"); }
     void renderWithoutDisplayList() override { m_journal.push_back("planes without the list"); }
@@ -124,6 +126,8 @@ public:
     bool resizes = true;
     int32_t planes = 0;
     bool planesChanged = false;
+    // What createVideoPlane answers; the context keeps it.
+    IVideoPlane* offeredPlane = nullptr;
 
 protected:
     int32_t bitmapWidth() override { return m_surface->width(); }
@@ -717,6 +721,31 @@ TEST_F(ViewRenderTest, StageVideoPlanesComeFromTheContextElseFromTheContentVersi
             view->render();
         EXPECT_EQ(view->stageVideoPlaneLimit(), c.limit);
     }
+}
+
+// A plane the context does not offer, or any plane while software video is
+// forced, is a software plane the display list draws.
+TEST_F(ViewRenderTest, StageVideoPlanesAreTheContextsElseSoftwarePlanes)
+{
+    // Of the planes here only a software plane takes decoders' own frames.
+    const auto software = [](IVideoPlane* plane) {
+        return plane && plane->frameSink() ? static_cast<SoftwareVideoPlane*>(plane) : nullptr;
+    };
+    const std::unique_ptr<IVideoPlane> withoutContext(view->createVideoPlane());
+    ASSERT_NE(software(withoutContext.get()), nullptr);
+    firstFrames();
+    const std::unique_ptr<IVideoPlane> contextWithout(view->createVideoPlane());
+    ASSERT_NE(software(contextWithout.get()), nullptr);
+    EXPECT_FALSE(software(contextWithout.get())->marksFrames());
+
+    PlacedPlane offered(SRECT{0, 10, 0, 10});
+    context().offeredPlane = &offered;
+    EXPECT_EQ(view->createVideoPlane(), &offered);
+    globals->forceSoftwareVideo = true;
+    const std::unique_ptr<IVideoPlane> forced(view->createVideoPlane());
+    ASSERT_NE(software(forced.get()), nullptr);
+    EXPECT_TRUE(software(forced.get())->marksFrames()) << "and its frames carry the marker";
+    globals->forceSoftwareVideo = false;
 }
 
 TEST_F(ViewRenderTest, TheSoundMixerIsServicedBeforeEachRectangleIsDrawn)

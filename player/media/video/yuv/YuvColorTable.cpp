@@ -3,12 +3,13 @@
 #include <cmath>
 #include <new>
 
+#include "player/media/video/yuv/VideoColorSpace.h"
+
 namespace coreplayer {
 
 namespace {
 
 constexpr double kVideoLumaScale = 1.1643835616438356;
-constexpr double kVideoChromaScale = 1.1383928571428572;
 constexpr uint32_t kLaneBias = 256 * 4;
 
 int32_t roundedCoefficient(double value) {
@@ -45,14 +46,13 @@ RgbToYuvTables filledRgbToYuvTables() {
 }
 
 void buildTable(YuvColorTable& table, int32_t matrix, bool fullRange) {
-    const LumaWeights k = lumaWeightsOf(matrix);
     const int32_t offset = fullRange ? 0 : 16;
     const double lumaScale = fullRange ? 1.0 : kVideoLumaScale;
-    const double chromaScale = fullRange ? 1.0 : kVideoChromaScale;
-    const double rcr = (2 - 2 * k.kr) * chromaScale;
-    const double bcb = (2 - 2 * k.kb) * chromaScale;
-    const double gcr = k.kr * (2 - 2 * k.kr) * chromaScale / (1 - k.kr - k.kb);
-    const double gcb = k.kb * (2 - 2 * k.kb) * chromaScale / (1 - k.kr - k.kb);
+    const VideoColorSpace::Coefficients chroma = VideoColorSpace::coefficients(matrix, !fullRange);
+    const double rcr = chroma[VideoColorSpace::kCrToRed];
+    const double bcb = chroma[VideoColorSpace::kCbToBlue];
+    const double gcr = chroma[VideoColorSpace::kCrToGreen];
+    const double gcb = chroma[VideoColorSpace::kCbToGreen];
     table.coefficients[0] = offset;
     table.coefficients[1] = roundedCoefficient(lumaScale * 128);
     table.coefficients[2] = roundedCoefficient(rcr * 64);

@@ -76,5 +76,28 @@ TEST(BackgroundThreadManagerTest, JobsWithoutWorkAreReportedDone)
     EXPECT_EQ(pool->acquireIdleThreads(15, nullptr, false), 3);
 }
 
+// A band of YUV rows runs the record the job carries.
+TEST(BackgroundThreadManagerTest, YuvRowJobsRunTheirBandRecords)
+{
+    const std::unique_ptr<BackgroundThreadManager> pool = poolForCpus(4);
+    coreplayer::BackgroundWorker* workers[BackgroundThreadManager::kMaxWorkers];
+    const int32_t count = pool->acquireIdleThreads(15, workers, false);
+    ASSERT_EQ(count, 3);
+    int32_t rows[3] = {};
+    coreplayer::RowBandRecord bands[3];
+    for (int32_t i = 0; i < count; ++i) {
+        bands[i] = coreplayer::RowBandRecord{[](void* data, int32_t first, int32_t count) {
+                                                 static_cast<int32_t*>(data)[first / 10] = count;
+                                             },
+                                             rows, i * 10, i + 1};
+        workers[i]->startJob(coreplayer::kJobYuvRows, &bands[i]);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        workers[i]->waitForJob();
+    EXPECT_EQ(rows[0], 1);
+    EXPECT_EQ(rows[1], 2);
+    EXPECT_EQ(rows[2], 3);
+}
+
 } // namespace
 } // namespace vyr

@@ -362,6 +362,42 @@ TEST(VideoPlaneColorTest, ColourSpaceCodesAndTypes)
     EXPECT_EQ(plane.colorCoefficients()[0], 0.0f);
 }
 
+// A decoder's colour space gives the plane its id, the black level of its
+// range and the chroma factors, stretched by 255 / 224 in video range.
+TEST(VideoPlaneColorTest, AColourSpaceSetsTheBlackLevelAndTheChromaFactors)
+{
+    struct Case {
+        int32_t id;
+        bool fullRange;
+        int32_t reportedId;
+        float blackLevel;
+        double cbToBlue;
+        double crToRed;
+    };
+    const Case cases[] = {
+        {0, false, 0, 16, 1.772 * 255 / 224, 1.402 * 255 / 224},
+        {1, false, 1, 16, 1.8556 * 255 / 224, 1.5748 * 255 / 224},
+        {2, true, 2, 0, 1.826, 1.576},
+        {3, true, 3, 0, 1.78, 1.4},
+        {7, false, -1, 16, 1.772 * 255 / 224, 1.402 * 255 / 224},
+    };
+    FakeOwner owner;
+    RecordingPlane plane(&owner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        plane.setColorSpace(c.id, c.fullRange);
+        int32_t id = 99;
+        bool full = !c.fullRange;
+        plane.colorSpace(&id, &full);
+        EXPECT_EQ(id, c.reportedId);
+        EXPECT_EQ(full, c.fullRange);
+        EXPECT_EQ(plane.blackLevel(), c.blackLevel);
+        EXPECT_NEAR(plane.colorCoefficients()[1], c.cbToBlue, 1e-5);
+        EXPECT_NEAR(plane.colorCoefficients()[0], c.crToRed, 1e-5);
+        EXPECT_EQ(plane.colorCoefficients()[4], 0.0f);
+    }
+}
+
 TEST(VideoPlaneBufferTest, TheRingGrowsToTwentyFourAndTheNextRequestIsDropped)
 {
     FakeOwner owner;

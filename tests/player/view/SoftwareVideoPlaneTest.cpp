@@ -1,0 +1,390 @@
+// The software stage video plane and its frame buffers: YUV pictures
+// converted on the calling thread or in bands over idle workers, the colour
+// matrix chosen from the plane's coefficients, the marker of forced software
+// video, RGB copies, bitmaps the plane handed out outliving their buffers,
+// and the frame sink of decoders that write their own frames.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "player/core/player/BackgroundWorkerPool.h"
+#include "player/gpu/planes/VideoPlaneOwner.h"
+#include "player/media/video/yuv/YuvKernels.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/view/SoftwareVideoPlane.h"
+#include "player/view/VideoFrameBuffer.h"
+
+namespace coreplayer {
+namespace {
+
+class StageOwner : public VideoPlaneOwner {
+public:
+    void stagePlacement(SPOINT& origin, SRECT& visible) override
+    {
+        origin = SPOINT{0, 0};
+        visible = SRECT{0, 320, 0, 240};
+    }
+    bool placementFullScreen() override { return false; }
+    SRECT placementContentRect() override { return SRECT{0, 320, 0, 240}; }
+    SRECT placementStageRect() override { return SRECT{0, 320, 0, 240}; }
+    bool placementDrawsInSoftware() override { return true; }
+};
+
+// Workers that run each job on a thread of their own, noting what they
+// were asked for.
+class ThreadPool : public BackgroundWorkerPool {
+public:
+    explicit ThreadPool(int32_t idle) : m_workers(size_t(idle)) { BackgroundWorkerPool::install(this); }
+    ~ThreadPool() override { BackgroundWorkerPool::install(nullptr); }
+
+    int32_t acquireIdleThreads(int32_t wanted, BackgroundWorker** out, bool) override
+    {
+        asked.push_back(wanted);
+        const int32_t count = std::min(wanted, int32_t(m_workers.size()));
+        for (int32_t i = 0; out && i < count; ++i) {
+            m_workers[size_t(i)].pool = this;
+            out[i] = &m_workers[size_t(i)];
+        }
+        return count;
+    }
+
+    struct Band {
+        int32_t kind;
+        int32_t firstRow;
+        int32_t rowCount;
+    };
+    std::vector<int32_t> asked;
+    std::vector<Band> bands;
+
+private:
+    struct Worker final : BackgroundWorker {
+        void startJob(int32_t kind, void* data) override
+        {
+            const auto* record = static_cast<const RowBandRecord*>(data);
+            pool->bands.push_back(Band{kind, record->firstRow, record->rowCount});
+            thread = std::thread([record] { record->run(); });
+        }
+        void waitForJob() override { thread.join(); }
+        ThreadPool* pool = nullptr;
+        std::thread thread;
+    };
+    std::vector<Worker> m_workers;
+};
+
+// A 4:2:0 picture of random samples.
+struct Picture {
+    Picture(int32_t width, int32_t height, uint32_t seed) : width(width), height(height)
+    {
+        std::mt19937 random(seed);
+        const int32_t chromaWidth = (width + 1) / 2;
+        const int32_t chromaHeight = (height + 1) / 2;
+        y.resize(size_t(width) * height);
+        u.resize(size_t(chromaWidth) * chromaHeight);
+        v.resize(u.size());
+        for (auto* plane : {&y, &u, &v})
+            std::generate(plane->begin(), plane->end(), [&] { return uint8_t(random()); });
+        planes.y = y.data();
+        planes.u = u.data();
+        planes.v = v.data();
+        planes.yStride = width;
+        planes.uvStride = chromaWidth;
+    }
+
+    // The whole picture in one pass of the kernel, as the reference.
+    std::vector<uint32_t> converted(int32_t matrix, bool fullRange) const
+    {
+        std::vector<uint32_t> out(size_t(width) * height);
+        YuvColorTable* table = YuvColorTable::create(matrix, fullRange);
+        PixelDestination destination;
+        destination.width = width;
+        destination.height = height;
+        destination.rowBytes = width * 4;
+        destination.base = reinterpret_cast<uint8_t*>(out.data());
+        convertPlanar(*table, width, height, planes, destination);
+        YuvColorTable::destroy(table);
+        return out;
+    }
+
+    int32_t width;
+    int32_t height;
+    std::vector<uint8_t> y, u, v;
+    YuvPlanes planes;
+};
+
+std::vector<uint32_t> pixelsOf(SBitmapCore& bitmap)
+{
+    std::vector<uint32_t> out(size_t(bitmap.width()) * bitmap.height());
+    for (int32_t row = 0; row < bitmap.height(); ++row)
+        std::memcpy(&out[size_t(row) * bitmap.width()], bitmap.pixels() + int64_t(row) * bitmap.rowBytes(),
+                    size_t(bitmap.width()) * 4);
+    return out;
+}
+
+uint32_t pixelAt(SBitmapCore& bitmap, int32_t x, int32_t y)
+{
+    uint32_t value;
+    std::memcpy(&value, bitmap.pixels() + int64_t(y) * bitmap.rowBytes() + x * 4, 4);
+    return value;
+}
+
+class SoftwareVideoPlaneTest : public ::testing::Test {
+protected:
+    // A buffer of the plane's ring, made for the size and shown.
+    VideoFrameBuffer& shownBuffer(int32_t width, int32_t height)
+    {
+        auto* buffer = static_cast<VideoFrameBuffer*>(plane.acquireBuffer(width, height));
+        plane.selectBuffer(buffer);
+        return *buffer;
+    }
+
+    StageOwner owner;
+    SoftwareVideoPlane plane{&owner, false};
+};
+
+TEST_F(SoftwareVideoPlaneTest, TallPicturesConvertInEvenBandsOverIdleWorkersWithTheSamePixels)
+{
+    struct Case {
+        int32_t width, height, idle;
+        bool banded;
+    };
+    const Case cases[] = {
+        {40, 63, 15, false}, {40, 64, 15, true}, {33, 101, 3, true}, {320, 240, 15, true}, {64, 200, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " with " << c.idle << " idle");
+        ThreadPool pool(c.idle);
+        SoftwareVideoPlane shown(&owner, false);
+        auto* buffer = static_cast<VideoFrameBuffer*>(shown.acquireBuffer(c.width, c.height));
+        shown.selectBuffer(buffer);
+        const Picture picture(c.width, c.height, uint32_t(c.height));
+        VideoFrameDescription description;
+        description.planes = picture.planes;
+        ASSERT_TRUE(buffer->acceptFrame(&description));
+        EXPECT_EQ(pixelsOf(*shown.currentBitmap()), picture.converted(kColorMatrixBt601, true));
+        EXPECT_EQ(pool.asked, c.banded ? std::vector<int32_t>{VideoFrameBuffer::kMostHelpers} : std::vector<int32_t>{});
+        ASSERT_EQ(pool.bands.size(), size_t(c.banded ? std::min(c.idle, 15) : 0));
+        for (size_t i = 0; i < pool.bands.size(); ++i) {
+            EXPECT_EQ(pool.bands[i].kind, kJobYuvRows);
+            EXPECT_EQ(pool.bands[i].firstRow % 2, 0) << "chroma rows begin on even rows";
+            EXPECT_EQ(pool.bands[i].firstRow, int32_t(i) * pool.bands[0].rowCount);
+        }
+    }
+}
+
+TEST_F(SoftwareVideoPlaneTest, OnlyTheRowsOfTheBitmapFromTheFirstRowAreConverted)
+{
+    VideoFrameBuffer& buffer = shownBuffer(16, 8);
+    const Picture picture(16, 8, 7);
+    const std::vector<uint32_t> whole = picture.converted(kColorMatrixBt601, true);
+    buffer.frameReady(0);
+    for (const int32_t firstRow : {8, 9})
+        buffer.convertYuvRows(picture.planes, firstRow, 4);
+    EXPECT_EQ(pixelsOf(*plane.currentBitmap()), std::vector<uint32_t>(16 * 8, 0)) << "at or past the height";
+
+    buffer.convertYuvRows(picture.planes, 6, 10);
+    const std::vector<uint32_t> pixels = pixelsOf(*plane.currentBitmap());
+    EXPECT_EQ(std::vector<uint32_t>(pixels.begin(), pixels.begin() + 16 * 6), std::vector<uint32_t>(16 * 6, 0));
+    EXPECT_EQ(std::vector<uint32_t>(pixels.begin() + 16 * 6, pixels.end()),
+              std::vector<uint32_t>(whole.begin() + 16 * 6, whole.end()))
+        << "the two rows left";
+
+    buffer.notReady();
+    buffer.convertYuvRows(picture.planes, 0, 8);
+    EXPECT_EQ(pixelsOf(*plane.currentBitmap())[0], 0u) << "a buffer not ready takes nothing";
+}
+
+TEST_F(SoftwareVideoPlaneTest, ThePlanesCbToBlueFactorChoosesTheMatrix)
+{
+    struct Case {
+        double cbToBlue;
+        bool videoRange;
+        int32_t matrix;
+    };
+    const Case cases[] = {
+        {1.8556, false, kColorMatrixBt709},          {1.85565, false, kColorMatrixBt709},
+        {1.8558, false, kColorMatrixBt601},          {1.8556 * 255 / 224, true, kColorMatrixBt709},
+        {1.8556, true, kColorMatrixBt601},           {1.826, false, kColorMatrixSmpte240m},
+        {1.826 * 255 / 224, true, kColorMatrixSmpte240m}, {1.772, false, kColorMatrixBt601},
+        {0.0, false, kColorMatrixBt601},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colorMatrixForCoefficient(float(c.cbToBlue), c.videoRange), c.matrix)
+            << c.cbToBlue << (c.videoRange ? " video range" : " full range");
+}
+
+TEST_F(SoftwareVideoPlaneTest, APictureIsConvertedInTheColourSpaceThePlaneReports)
+{
+    struct Case {
+        int32_t colorSpace;
+        bool fullRange;
+        int32_t matrix;
+    };
+    const Case cases[] = {
+        {kColorMatrixBt709, false, kColorMatrixBt709},
+        {kColorMatrixSmpte240m, true, kColorMatrixSmpte240m},
+        {kColorMatrixBt601, false, kColorMatrixBt601},
+        {kColorMatrixFcc, false, kColorMatrixBt601},
+    };
+    const Picture picture(20, 10, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colorSpace);
+        plane.setColorSpace(c.colorSpace, c.fullRange);
+        VideoFrameBuffer& buffer = shownBuffer(20, 10);
+        VideoFrameDescription description;
+        description.planes = picture.planes;
+        buffer.acceptFrame(&description);
+        EXPECT_EQ(buffer.converterMatrix(), c.matrix);
+        EXPECT_EQ(pixelsOf(*plane.currentBitmap()), picture.converted(c.matrix, c.fullRange));
+    }
+}
+
+TEST_F(SoftwareVideoPlaneTest, AFrameRemembersTheColourSpaceItCameIn)
+{
+    VideoFrameBuffer& buffer = shownBuffer(4, 4);
+    EXPECT_EQ(buffer.colorSpace(), -1);
+    const Picture picture(4, 4, 1);
+    VideoFrameDescription description;
+    description.planes = picture.planes;
+    description.colorSpace = kColorMatrixBt709;
+    description.timestamp = 40;
+    buffer.acceptFrame(&description);
+    EXPECT_EQ(buffer.colorSpace(), kColorMatrixBt709);
+    EXPECT_FALSE(buffer.fullRange());
+    EXPECT_TRUE(buffer.ready() && buffer.edgeMarked());
+    EXPECT_EQ(buffer.timestamp(), 0) << "a finished frame keeps no time";
+    EXPECT_FALSE(buffer.acceptFrame(nullptr));
+}
+
+TEST(SoftwareVideoMarkerTest, ForcedSoftwareVideoMarksFramesLargeEnoughWithTwoBlueBars)
+{
+    struct Case {
+        int32_t width, height;
+        bool forced, marked;
+    };
+    const Case cases[] = {
+        {8, 6, true, true}, {6, 5, true, true}, {5, 6, true, false},
+        {6, 4, true, false}, {1, 1, true, false}, {8, 6, false, false},
+    };
+    constexpr uint32_t kBlue = 0xff0000ffu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.forced ? " forced" : ""));
+        StageOwner owner;
+        SoftwareVideoPlane plane(&owner, c.forced);
+        auto* buffer = static_cast<VideoFrameBuffer*>(plane.acquireBuffer(c.width, c.height));
+        plane.selectBuffer(buffer);
+        buffer->finishFrame();
+        SBitmapCore& bitmap = *plane.currentBitmap();
+        std::vector<uint32_t> expected(size_t(c.width) * c.height, 0);
+        if (c.marked) {
+            uint32_t blue;
+            std::memcpy(&blue, "\xff\x00\x00\xff", 4);
+            for (int32_t row = 1; row <= 4; ++row) {
+                for (int32_t i = 0; i < 4; ++i) {
+                    expected[size_t(row) * c.width + 1 + i] = blue;
+                    expected[size_t(row) * c.width + c.width - 5 + i] = blue;
+                }
+            }
+            EXPECT_EQ(blue, kBlue) << "blue in the pixels' B, G, R, A order";
+        }
+        EXPECT_EQ(pixelsOf(bitmap), expected);
+    }
+}
+
+TEST_F(SoftwareVideoPlaneTest, RgbRowsAreCopiedAndThreeBytePixelsMadeOpaque)
+{
+    VideoFrameBuffer& buffer = shownBuffer(2, 2);
+    const uint8_t rgb24[] = {1, 2, 3, 4, 5, 6, 0xee, 7, 8, 9, 10, 11, 12, 0xee};
+    buffer.copyRows(rgb24, 7, true);
+    SBitmapCore* bitmap = plane.currentBitmap();
+    EXPECT_EQ(pixelAt(*bitmap, 0, 0), 0xff030201u);
+    EXPECT_EQ(pixelAt(*bitmap, 1, 0), 0xff060504u);
+    EXPECT_EQ(pixelAt(*bitmap, 1, 1), 0xff0c0b0au);
+
+    const uint32_t rgb32[] = {0x11223344u, 0x55667788u, 0, 0x99aabbccu, 0x00ddeeffu, 0};
+    buffer.copyRows(reinterpret_cast<const uint8_t*>(rgb32), 12, false);
+    bitmap = plane.currentBitmap();
+    EXPECT_EQ(pixelsOf(*bitmap), (std::vector<uint32_t>{0x11223344u, 0x55667788u, 0x99aabbccu, 0x00ddeeffu}))
+        << "32-bit pixels as they are";
+}
+
+TEST_F(SoftwareVideoPlaneTest, ABitmapHandedOutOutlivesItsBufferUntilTheNextHandOut)
+{
+    VideoFrameBuffer& buffer = shownBuffer(8, 4);
+    buffer.copyRows(reinterpret_cast<const uint8_t*>(std::vector<uint32_t>(32, 0xff123456u).data()), 32, false);
+    SBitmapCore* shown = plane.currentBitmap();
+    ASSERT_NE(shown, nullptr);
+
+    ASSERT_TRUE(buffer.resize(16, 8));
+    EXPECT_EQ(shown->width(), 8) << "the drawn bitmap stays as it was";
+    EXPECT_EQ(pixelAt(*shown, 7, 3), 0xff123456u);
+    SBitmapCore* next = plane.currentBitmap();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->width(), 16) << "the next hand-out is the buffer's new bitmap";
+
+    plane.releaseIdleBuffers();
+    plane.markIdle(&buffer);
+    plane.releaseIdleBuffers();
+    EXPECT_EQ(next->height(), 8) << "its buffer gone, the bitmap is still the plane's";
+    EXPECT_EQ(plane.currentBitmap(), nullptr);
+    EXPECT_FALSE(plane.releaseBufferBitmap(next)) << "destroyed by that hand-out";
+}
+
+TEST_F(SoftwareVideoPlaneTest, DecodersWriteTheirOwnFramesThroughTheSink)
+{
+    DecoderFrameSink& sink = *plane.frameSink();
+    uint8_t* pixels = nullptr;
+    int32_t rowBytes = 0;
+    EXPECT_EQ(sink.latestFrameBitmap(), nullptr) << "before the first frame";
+    EXPECT_FALSE(sink.lockFrame(SPOINT{0, 0}, &pixels, &rowBytes)) << "no size yet";
+
+    sink.setFrameSize(16, 8);
+    ASSERT_TRUE(sink.lockFrame(SPOINT{2, 3}, &pixels, &rowBytes));
+    EXPECT_EQ(rowBytes, 64);
+    const uint32_t red = 0xffff0000u;
+    std::memcpy(pixels, &red, 4);
+    sink.finishFrame();
+    SBitmapCore* frame = sink.latestFrameBitmap();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(pixelAt(*frame, 2, 3), red);
+    EXPECT_FALSE(sink.lockFrame(SPOINT{16, 0}, &pixels, &rowBytes)) << "outside the frame";
+    EXPECT_FALSE(sink.lockFrame(SPOINT{0, -1}, &pixels, &rowBytes));
+
+    sink.setFrameSize(4, 4);
+    ASSERT_TRUE(sink.lockFrame(SPOINT{0, 0}, &pixels, &rowBytes));
+    EXPECT_EQ(frame->width(), 16) << "the frame handed out stays while it is drawn";
+    EXPECT_EQ(sink.latestFrameBitmap()->width(), 4);
+
+    sink.releaseFrames();
+    EXPECT_EQ(sink.latestFrameBitmap(), nullptr);
+}
+
+TEST_F(SoftwareVideoPlaneTest, AtMostFourPairsOfCornersAreKept)
+{
+    DecoderFrameSink& sink = *plane.frameSink();
+    SRECT frameCorners[6];
+    SRECT screenCorners[6];
+    for (int32_t i = 0; i < 6; ++i) {
+        frameCorners[i] = SRECT{i, i + 1, 0, 1};
+        screenCorners[i] = SRECT{10 * i, 10 * i + 10, 0, 10};
+    }
+    struct Case {
+        int32_t given, kept;
+    };
+    for (const Case c : {Case{2, 2}, Case{6, 4}, Case{-1, 0}, Case{4, 4}}) {
+        sink.setCorners(frameCorners, screenCorners, c.given);
+        const SRECT* frames = nullptr;
+        const SRECT* screens = nullptr;
+        ASSERT_EQ(sink.corners(&frames, &screens), c.kept) << c.given << " given";
+        for (int32_t i = 0; i < c.kept; ++i)
+            EXPECT_TRUE(frames[i].xmin == i && screens[i].xmin == 10 * i);
+    }
+}
+
+} // namespace
+} // namespace coreplayer
