@@ -48,6 +48,8 @@ public:
     void setStatementKind(int32_t kind) { m_statementKind = kind; }
     bool cancelRequested() const { return m_cancelRequested.load(); }
     void setRunningOperation(SQLExecuteOperation* operation) { m_runningOperation = operation; }
+    // Whether an execution is stepping on the connection's thread just now.
+    bool hasRunningOperation() const { return m_runningOperation.load() != nullptr; }
     SQLConnectionObject* connection() const { return m_connection; }
     void executionEnded() { m_executing = false; m_cancelRequested = false; }
     void setComplete(bool complete) { m_complete = complete; }

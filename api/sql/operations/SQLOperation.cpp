@@ -50,6 +50,18 @@ void SQLOperation::finish()
     release();
 }
 
+void SQLOperation::cancel()
+{
+    // The worker holds the operation's lock for the whole of the work, which
+    // for an endless select ends only when asked; SQLite's interrupt may be
+    // called from any thread and ends a long single step.
+    m_abandoned = true;
+    if (SQLConnectionObject* connection = m_connection)
+        if (sqlite3* db = connection->database())
+            sqlite3_interrupt(db);
+    detach();
+}
+
 void SQLOperation::detach()
 {
     const std::lock_guard<std::mutex> hold(m_lock);
@@ -58,6 +70,8 @@ void SQLOperation::detach()
 
 bool SQLOperation::isCancelled()
 {
+    if (m_abandoned)
+        return true;
     if (!m_cancelSeen && m_manager)
         m_cancelSeen = m_manager->isCancelled();
     return m_cancelSeen;

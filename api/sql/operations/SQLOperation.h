@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -43,7 +44,9 @@ public:
     // manager's thread, the delivery on the player's.
     void run(BackgroundJobContext& context) override;
     void completed(CorePlayer* player) override;
-    void cancel() override { detach(); }
+    // The manager is stopping (its player goes): the work in hand is told
+    // to stop, then the operation waits for it and detaches.
+    void cancel() override;
 
     // Synchronous mode: the work on the calling thread, then the delivery.
     void runNow();
@@ -80,6 +83,7 @@ private:
     int32_t m_swfVersion = 0;
     bool m_synchronous = false;
     bool m_cancelSeen = false;
+    std::atomic<bool> m_abandoned{false};
     std::mutex m_lock;
 };
 

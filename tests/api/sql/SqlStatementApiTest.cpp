@@ -4,11 +4,14 @@
 // what it writes as the sqlite3 command line reads it.
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "api/library/ApiScriptSupport.h"
+#include "api/sql/SQLStatementObject.h"
 #include "tests/api/sql/SqlConnectionFixture.h"
 #include "vm/core/GlobalFunctions.h"
 
@@ -468,6 +471,61 @@ TEST_F(SqlStatementApiTest, ACommandLineDatabaseReadsBackTheRowsAStatementWrote)
     EXPECT_EQ(shell(databasePath("judged.db"), "select id, label, amount, flag from t order by id"),
               "1|one|3.0|1\n2|two's|-2.0|0\n3|\xC3\xA9t\xC3\xA9|10000000000.0|1\n");
     EXPECT_EQ(ours, "1|one|3|1\n2|two's|-2|0\n3|\xC3\xA9t\xC3\xA9|10000000000|1\n");
+}
+
+
+// The player goes away while an asynchronous select of a statement runs on
+// the connection's thread: the select stops, nothing is delivered, and the
+// database lets go of its file, which another connection can then lock.
+class SqlStatementTeardownTest : public SqlStatementApiTest {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(kept);
+        SqlStatementApiTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SqlStatementApiTest::TearDown();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((kept / "running.db").c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "begin exclusive; select count(*) from t; commit", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+        std::filesystem::remove_all(kept);
+    }
+
+    // Outside the fixture's folder, which its teardown removes.
+    const std::filesystem::path kept =
+        std::filesystem::temp_directory_path() / ("sql-teardown-" + std::to_string(::getpid()));
+};
+
+TEST_F(SqlStatementTeardownTest, APlayerEndingUnderARunningSelectStopsItAndFreesTheFile)
+{
+    listen(connection, {"open"});
+    Atom database = razuvez::undefinedAtom;
+    asMovie([&] { return database = file((kept / "running.db").c_str()); });
+    ASSERT_EQ(invoke(connection, "openAsync", {database}), "undefined");
+    ASSERT_THAT(outcomesAfter(1), ElementsAre("open"));
+    heard.clear();
+    const Atom create = statement("create table t(n)");
+    const Atom fill = statement("insert into t values (1)");
+    listen(fill, {"result", "error"});
+    ASSERT_EQ(invoke(create, "execute", {}), "undefined");
+    ASSERT_EQ(invoke(fill, "execute", {}), "undefined");
+    ASSERT_THAT(outcomesAfter(1), ElementsAre("result"));
+    heard.clear();
+
+    // Endless, and reading the file's table all the while.
+    const Atom reading = statement("with recursive k(n) as (select 1 union all select n + 1 from k) "
+                                   "select k.n from k, t");
+    listen(reading, {"result", "error"});
+    ASSERT_EQ(invoke(reading, "execute", {}), "undefined");
+    auto* running = static_cast<SQLStatementObject*>(razuvez::atomObject(reading));
+    ASSERT_TRUE(eventually([&] { return running->hasRunningOperation(); }));
+    player->serviceAsync(100);
+    EXPECT_TRUE(heard.empty()) << "an endless select delivers nothing";
 }
 
 } // namespace
