@@ -438,39 +438,69 @@ TEST_F(SqlStatementApiTest, RowChangesReachTheUpdateListeners)
 TEST_F(SqlStatementApiTest, ACommandLineDatabaseReadsBackTheRowsAStatementWrote)
 {
     ASSERT_EQ(invoke(connection, "open", {databaseFile("judged.db")}), "undefined");
-    ASSERT_EQ(invoke(statement("create table t(id integer primary key, label text, amount real, flag boolean)"),
+    ASSERT_EQ(invoke(statement("create table t(id integer primary key, label text, amount real, flag boolean, "
+                               "data blob, note text)"),
                      "execute", {}),
               "undefined");
     ASSERT_EQ(invoke(statement("create index t_label on t(label)"), "execute", {}), "undefined");
     ASSERT_EQ(invoke(connection, "begin", {}), "undefined");
-    const Atom insert = statement("insert into t(label, amount, flag) values (:label, :amount, :flag)");
+    const Atom insert =
+        statement("insert into t(label, amount, flag, data, note) values (:label, :amount, :flag, :data, :note)");
     const struct {
         const char* label;
         double amount;
         bool flag;
-    } rows[] = {{"one", 1.5, true}, {"two's", -2, false}, {"\xC3\xA9t\xC3\xA9", 1e10, true}, {"gone", 0, false}};
+        const char* note; // null for none
+    } rows[] = {{"one", 1.5, true, nullptr},
+                {"two's", -2, false, "a \"quoted\" note"},
+                {"\xC3\xA9t\xC3\xA9", 1e10, true, ""},
+                {"gone", 0, false, nullptr}};
     for (const auto& row : rows) {
         parameter(insert, ":label", core->newStringFromUtf8(row.label, -1)->toAtom());
         parameter(insert, ":amount", number(row.amount));
         parameter(insert, ":flag", razuvez::booleanAtom(row.flag));
+        parameter(insert, ":data", bytes(2, 0x41)->toAtom());
+        parameter(insert, ":note", row.note ? core->newStringFromUtf8(row.note, -1)->toAtom() : null());
         ASSERT_EQ(invoke(insert, "execute", {}), "undefined");
     }
     ASSERT_EQ(invoke(statement("update t set amount = amount * 2 where label = 'one'"), "execute", {}), "undefined");
     ASSERT_EQ(invoke(statement("delete from t where label = 'gone'"), "execute", {}), "undefined");
     ASSERT_EQ(invoke(connection, "commit", {}), "undefined");
-    const Atom select = statement("select id, label, amount, flag from t order by id");
+    const Atom select = statement("select id, label, amount, flag, data, note from t order by id");
     ASSERT_EQ(invoke(select, "execute", {}), "undefined");
     const Atom result = call(select, "getResult", {});
-    std::string ours;
+    // Our rows in the command line's JSON form: numbers as SQLite prints
+    // them (a real keeps its ".0"), texts quoted and escaped.
+    const auto quoted = [&](Atom value) {
+        if (razuvez::isNull(value))
+            return std::string("null");
+        std::string out = "\"";
+        for (char c : text(value))
+            out += c == '"' ? std::string("\\\"") : std::string(1, c);
+        return out + "\"";
+    };
+    std::string ours = "[";
     for (int32_t i = 0; i < 3; ++i) {
-        ours += text(column(result, i, "id")) + "|" + text(column(result, i, "label")) + "|" +
-                text(column(result, i, "amount")) + "|" + (column(result, i, "flag") == razuvez::trueAtom ? "1" : "0") +
-                "\n";
+        const std::string amount = text(column(result, i, "amount"));
+        ours += std::string(i ? ",\n" : "") + "{\"id\":" + text(column(result, i, "id")) + ",\"label\":" +
+                quoted(column(result, i, "label")) + ",\"amount\":" + amount +
+                (amount.find_first_of(".e") == std::string::npos ? ".0" : "") +
+                ",\"flag\":" + (column(result, i, "flag") == razuvez::trueAtom ? "1" : "0") +
+                ",\"note\":" + quoted(column(result, i, "note")) + "}";
+        EXPECT_EQ(text(column(result, i, "data")), "AR") << "a ByteArray read back from its AMF blob";
     }
+    ours += "]\n";
     ASSERT_EQ(invoke(connection, "close", {}), "undefined");
-    EXPECT_EQ(shell(databasePath("judged.db"), "select id, label, amount, flag from t order by id"),
-              "1|one|3.0|1\n2|two's|-2.0|0\n3|\xC3\xA9t\xC3\xA9|10000000000.0|1\n");
-    EXPECT_EQ(ours, "1|one|3|1\n2|two's|-2|0\n3|\xC3\xA9t\xC3\xA9|10000000000|1\n");
+    const std::string judged =
+        shell(databasePath("judged.db"), "select id, label, amount, flag, note from t order by id", "-json");
+    EXPECT_EQ(judged, ours);
+    EXPECT_EQ(shell(databasePath("judged.db"), "select distinct hex(data) from t"), "FF5659520C054152\n")
+        << "the runtime's marker, then the ByteArray in AMF 3";
+    EXPECT_EQ(judged, "[{\"id\":1,\"label\":\"one\",\"amount\":3.0,\"flag\":1,\"note\":null},\n"
+                      "{\"id\":2,\"label\":\"two's\",\"amount\":-2.0,\"flag\":0,"
+                      "\"note\":\"a \\\"quoted\\\" note\"},\n"
+                      "{\"id\":3,\"label\":\"\xC3\xA9t\xC3\xA9\",\"amount\":10000000000.0,\"flag\":1,"
+                      "\"note\":\"\"}]\n");
 }
 
 
