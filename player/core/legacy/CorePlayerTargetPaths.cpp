@@ -313,12 +313,8 @@ std::string CorePlayer::canonicalVariablePath(ScriptThread* clip, const char* pa
     const std::string name(path + nameStart);
     SObject* node = clip ? clip->displayNode() : nullptr;
     ScriptThread* named = clipPart.empty() ? clip : findTarget(node, clipPart.c_str());
-    if (named && named->displayNode()) {
-        std::string out = targetPathOf(named->displayNode(), '/');
-        if (!out.empty() && out[0] == '/')
-            out = "_level0" + (out == "/" ? std::string() : out);
-        return out + ":" + name;
-    }
+    if (named && named->displayNode())
+        return canonicalVariablePathText(named, name.c_str());
 
     // The written form: the clip's names up to its level, then the path's
     // segments applied to them.
@@ -359,6 +355,15 @@ std::string CorePlayer::canonicalVariablePath(ScriptThread* clip, const char* pa
     std::string out = level == kGlobalLevel ? "_global" : "_level" + std::to_string(level);
     for (const std::string& part : chain)
         out += "/" + part;
+    return out + ":" + name;
+}
+
+std::string CorePlayer::canonicalVariablePathText(ScriptThread* clip, const char* name)
+{
+    SObject* node = clip ? clip->displayNode() : nullptr;
+    std::string out = node ? targetPathOf(node, '/') : std::string();
+    if (!out.empty() && out[0] == '/')
+        out = "_level0" + (out == "/" ? std::string() : out);
     return out + ":" + name;
 }
 

@@ -53,11 +53,12 @@ public:
     static bool legacyRulesRun(CorePlayer& player);
     // The flag by which names compare with case, and undefined reads "undefined".
     static bool caseSensitiveNames(CorePlayer& player);
+    // The debugger hears the warning and the player aborts for good.
+    static void abortWithWarning(CorePlayer& player, int32_t warning);
 
 private:
     // Pops count arguments and pushes undefined.
     static void dropAndPushUndefined(CorePlayer& player, int32_t count);
-    static void abortWithWarning(CorePlayer& player, int32_t warning);
     static bool visibleToRunningCode(CorePlayer& player, uint32_t attributes);
     static ScriptAtom runGetter(CorePlayer& player, ScriptObject* holder, ScriptObject* self, ScriptAtom name);
     static void callNative(CorePlayer& player, ScriptObject* function, ScriptAtom thisValue, int32_t count,

@@ -824,9 +824,32 @@ public:
     size_t splitPathVariable(const char* path);
     // "_level0/c/a/b:x" for the variable path "a.b.x" seen from the clip c.
     std::string canonicalVariablePath(ScriptThread* clip, const char* path);
+    // "_level0/c:x" for the variable x of the clip c; the name is not split.
+    std::string canonicalVariablePathText(ScriptThread* clip, const char* name);
     // The absolute slash path of a load target, or "_level0"; none when a
     // relative target names no display object. Levels clear the clip flag.
     std::optional<std::string> normalizeLoadTarget(const std::string& target, SObject* base, uint32_t& requestFlags);
+
+    // ---- Older-engine path variables (legacy/CorePlayerPathVariables.cpp) -------
+    // Sixteen scope objects and the null that ends them.
+    static constexpr int32_t kScopeChainSize = 17;
+    // The objects a clip's code looks variables up in, in order, ending
+    // with null; their count.
+    int32_t scopeChain(ScriptThread* clip, ScriptObject* (&out)[kScopeChainSize]);
+    // A variable path ("a/b:x", "a.b.x" or a plain name) read along the
+    // clip's scope chain; outside the legacy rules a slash path alone names
+    // a clip, which is the value. thisOut receives the object the variable
+    // was read on. lookupFlags are LegacyCalls::getVariable's.
+    bool getPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom& out, ScriptObject** thisOut = nullptr,
+                         uint32_t lookupFlags = 0);
+    // The found value's text; none when the path names no variable.
+    std::optional<std::string> getPathVariableText(ScriptThread* clip, const char* path);
+    // Set on the first scope object that holds the variable or inherits a
+    // setter for it, else made on the first one the path reaches; false
+    // when none took it.
+    bool setPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom value);
+    // The value becomes a string of the clip's movie's version.
+    bool setPathVariableText(ScriptThread* clip, const char* path, const char* text);
     // What the network-idle step polls once a tick; any thread may register.
     NetworkHandlerList& networkHandlers() { return m_networkHandlers; }
     // Made on first use (net/CorePlayerNetContext.cpp).

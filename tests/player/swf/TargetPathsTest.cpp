@@ -1,6 +1,7 @@
 // Target paths over a small display list: slash and dot syntax, levels,
 // "_root", "_parent", "..", "_global", variables on the way, the lock-root
-// mark, canonical variable paths and load targets.
+// mark, canonical variable paths, load targets, and variables read and
+// written by path along the scope chain.
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,141 @@ TEST_F(TargetPathsTest, ADeadClipsHandleIsNotAnsweredByAVariableOfItsName)
     first->teardown();
     EXPECT_EQ(player->resolveTargetPath(objectOf(root->displayNode()), "a", 0), other) << "the walk that reads variables";
     EXPECT_EQ(handle->resolve(true), nullptr) << "the clip in the variable is not the dead one made again";
+}
+
+
+// Variables read and written by path along a clip's scope chain: the
+// clip's object, then the global object (the clip's object alone under the
+// legacy rules).
+class PathVariablesTest : public TargetPathsTest {
+protected:
+    void SetUp() override
+    {
+        TargetPathsTest::SetUp();
+        startRoot(7);
+        player->security().currentContext = player->defaultSecurityContext();
+        global = LegacyGlobalObject::current(*player);
+        ASSERT_NE(global, nullptr);
+        set(objectOf(root->displayNode()), "x", 2);
+        set(objectOf(node({"c", "a"})), "x", 1);
+        set(objectOf(node({"c", "a", "b"})), "y", 5);
+        set(global, "g", 3);
+    }
+    void TearDown() override
+    {
+        player->security().currentContext = nullptr;
+        TargetPathsTest::TearDown();
+    }
+    void set(ScriptObject* object, const char* name, int32_t value)
+    {
+        object->setVariable(player->internAtom(name), ScriptAtom::fromInt(value), 0);
+    }
+    // The integer the path reads from the clip; -1 when it reads nothing.
+    int32_t read(const std::vector<std::string>& from, const char* path)
+    {
+        ScriptAtom value = ScriptAtom::undefined();
+        if (!player->getPathVariable(node(from)->thread(), player->internAtom(path), value))
+            return -1;
+        return value.kind() == ScriptAtom::kInteger ? value.asInt() : -2;
+    }
+    // The integer the object holds under the name; -1 for none.
+    int32_t held(ScriptObject* object, const char* name)
+    {
+        ScriptVariable* record = object->findVariableExact(player->internAtom(name));
+        return record ? record->value.seen().asInt() : -1;
+    }
+
+    ScriptObject* global = nullptr;
+};
+
+TEST_F(PathVariablesTest, TheScopeChainIsTheClipThenTheGlobal)
+{
+    runCode(7);
+    ScriptObject* chain[CorePlayer::kScopeChainSize];
+    ASSERT_EQ(player->scopeChain(node({"c"})->thread(), chain), 2);
+    EXPECT_EQ(chain[0], objectOf(node({"c"})));
+    EXPECT_EQ(chain[1], global);
+    EXPECT_EQ(chain[2], nullptr);
+    runCode(4, true);
+    ASSERT_EQ(player->scopeChain(node({"c"})->thread(), chain), 1) << "the legacy rules read the clip alone";
+    EXPECT_EQ(chain[1], nullptr);
+}
+
+TEST_F(PathVariablesTest, PathsReadAlongTheScopeChain)
+{
+    struct Case {
+        int32_t version;
+        bool legacy;
+        std::vector<std::string> from;
+        const char* path;
+        int32_t value;  // -1: not found
+    };
+    const Case cases[] = {
+        {7, false, {}, "x", 2},
+        {7, false, {"c", "a"}, "x", 1},
+        {7, false, {"c"}, "x", -1},  // a clip's parent is not on its chain
+        {7, false, {"c"}, "a:x", 1},
+        {7, false, {"c"}, "a.x", 1},
+        {7, false, {"c"}, "a/b:y", 5},
+        {7, false, {"c"}, "a.b.y", 5},
+        {7, false, {}, "_level0/c/a:x", 1},
+        {7, false, {"c", "a"}, "/:x", 2},
+        {7, false, {"c", "a"}, "_root.x", 2},
+        {7, false, {"c", "a"}, "../a.x", 1},
+        {7, false, {"c"}, "g", 3},
+        {7, false, {"c"}, "_global.g", 3},
+        {7, false, {"c"}, "nothing:x", -1},
+        {7, false, {"c"}, "a:", -1},
+        {4, true, {"c"}, "a:x", 1},
+        {4, true, {"c"}, "a.x", -1},  // only a colon splits
+        {4, true, {"c"}, "g", -1},    // no global on the chain
+    };
+    for (const Case& c : cases) {
+        runCode(c.version, c.legacy);
+        EXPECT_EQ(read(c.from, c.path), c.value) << c.path << " at SWF " << c.version;
+    }
+}
+
+TEST_F(PathVariablesTest, ASlashPathAloneNamesItsClip)
+{
+    runCode(7);
+    ScriptAtom value = ScriptAtom::undefined();
+    ScriptObject* self = objectOf(root->displayNode());
+    ASSERT_TRUE(player->getPathVariable(root, player->internAtom("c/a"), value, &self));
+    EXPECT_EQ(value.toObject(), objectOf(node({"c", "a"})));
+    EXPECT_EQ(self, nullptr);
+    EXPECT_FALSE(player->getPathVariable(root, player->internAtom("c/nothing"), value));
+    runCode(4, true);
+    EXPECT_FALSE(player->getPathVariable(root, player->internAtom("c/a"), value))
+        << "under the legacy rules it is a variable's name";
+
+    runCode(7);
+    ASSERT_TRUE(player->getPathVariable(node({"c"})->thread(), player->internAtom("a.b.y"), value, &self));
+    EXPECT_EQ(self, objectOf(node({"c", "a", "b"}))) << "the object the variable was read on";
+}
+
+TEST_F(PathVariablesTest, SetsGoWhereTheVariableIsElseOnTheFirstObjectReached)
+{
+    runCode(7);
+    ScriptObject* c = objectOf(node({"c"}));
+    ScriptObject* ca = objectOf(node({"c", "a"}));
+    EXPECT_TRUE(player->setPathVariable(node({"c"})->thread(), player->internAtom("g"), ScriptAtom::fromInt(9)));
+    EXPECT_EQ(held(global, "g"), 9) << "the global's own variable";
+    EXPECT_EQ(held(c, "g"), -1);
+
+    EXPECT_TRUE(player->setPathVariable(node({"c"})->thread(), player->internAtom("fresh"), ScriptAtom::fromInt(4)));
+    EXPECT_EQ(held(c, "fresh"), 4) << "a new variable lands on the clip";
+    EXPECT_EQ(held(global, "fresh"), -1);
+
+    EXPECT_TRUE(player->setPathVariable(node({"c"})->thread(), player->internAtom("a:z"), ScriptAtom::fromInt(7)));
+    EXPECT_EQ(held(ca, "z"), 7);
+    EXPECT_TRUE(player->setPathVariable(node({"c"})->thread(), player->internAtom("_global.h"), ScriptAtom::fromInt(8)));
+    EXPECT_EQ(held(global, "h"), 8);
+    EXPECT_FALSE(player->setPathVariable(node({"c"})->thread(), player->internAtom("nothing:z"), ScriptAtom::fromInt(1)));
+
+    ASSERT_TRUE(player->setPathVariableText(root, "_level0/c:t", "hi"));
+    EXPECT_EQ(player->getPathVariableText(root, "_level0/c:t"), std::optional<std::string>("hi"));
+    EXPECT_EQ(player->getPathVariableText(root, "_level0/c:none"), std::nullopt);
 }
 
 } // namespace
