@@ -7,10 +7,12 @@
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerMovieContext.h"
 #include "player/core/player/PlayerSecurityState.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ActionContext.h"
+#include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
 
@@ -243,7 +245,20 @@ bool LegacyCalls::canAccessObject(CorePlayer& player, ScriptObject* object, int3
     const SecurityContext* owner = object ? object->securityContext() : nullptr;
     if (current && owner && (owner == current || owner->effectiveRecord() == current->effectiveRecord()))
         return true;
-    if (flags == 2 || !object || !current)
+    if (flags == 2 || !object)
+        return true;
+    // Code older than SWF 6 shares its clips with content of its own age.
+    ScriptThread* clip = object->scriptThread();
+    const int32_t version = runningVersion(player);
+    if (clip && version > 0 && version < 6 && (!clip->movie() || clip->movie()->swfVersion() < 6))
+        return true;
+    // A plain lookup may use the root timeline of the movie whose code
+    // runs; another movie's root stays behind its sandbox.
+    const PlayerMovieContext& running = player.movieContext();
+    if (flags == 0 && clip && clip == clip->movie()
+        && (clip == running.currentMovie || clip == running.codeMovie))
+        return true;
+    if (!current)
         return true;
     return !owner || current->canAccess(owner, true);
 }

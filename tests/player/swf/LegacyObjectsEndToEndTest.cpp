@@ -8,6 +8,7 @@
 
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
+#include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyObjectModel.h"
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/ObjectAccess.h"
@@ -15,6 +16,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/display/SObject.h"
+#include "player/swf/ActionContext.h"
 #include "player/swf/TagTestSupport.h"
 #include "tests/vm/builtins/date/TimeZoneScope.h"
 
@@ -217,6 +219,56 @@ TEST_F(LegacyObjectsEndToEndTest, ClipEventMasksFollowTheDisplayObject)
         node->destroy();
         SCharacter::destroy(record);
         player->setExecutionScope(nullptr);
+    }
+}
+
+// Another domain's timeline objects, reached by code of a third domain:
+// code older than SWF 6 reaches clips of movies of its age, and a plain
+// lookup reaches the root timeline of the movie whose code runs.
+TEST_F(LegacyObjectsEndToEndTest, AnotherDomainsClipsOpenToOldCodeAndToTheRunningMoviesRoot)
+{
+    const UrlResolution ownerUrl = UrlResolution::fromString("http://owner.example/m.swf", nullptr);
+    const UrlResolution callerUrl = UrlResolution::fromString("http://caller.example/m.swf", nullptr);
+    SecurityContext* owner = player->securityContexts().contextForMovie(ownerUrl, 7, false, SecurityContextTable::kLocalWithNetwork, false);
+    SecurityContext* caller = player->securityContexts().contextForMovie(callerUrl, 7, false, SecurityContextTable::kLocalWithNetwork, false);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(caller, nullptr);
+    struct Case {
+        const char* what;
+        int32_t movieVersion;
+        int32_t codeVersion; // 0: no code runs
+        int32_t flags;
+        bool runningMovie;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"old code, old movie", 5, 5, 1, false, true},
+        {"old code, SWF 6 movie", 6, 5, 1, false, false},
+        {"SWF 6 code, old movie", 5, 6, 1, false, false},
+        {"no code runs, old movie", 5, 0, 1, false, false},
+        {"plain lookup, another movie's root", 7, 7, 0, false, false},
+        {"plain lookup, the running movie's root", 7, 7, 0, true, true},
+        {"strict lookup, the running movie's root", 7, 7, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        ScriptPlayer* movie = arrive("movie version " + std::to_string(c.movieVersion) + " size 40px 30px\nframe\n");
+        dispatchAll(*movie);
+        movie->setSecurityContext(owner);
+        ScriptClipObject* clip = ScriptClipObject::forThread(*player, *movie);
+        ASSERT_EQ(clip->securityContext(), owner) << c.what;
+        if (c.codeVersion) {
+            auto* code = new (gc, ActionContext::kAllocFlags) ActionContext(player->actionLists().contexts, 0);
+            code->setSwfVersion(uint8_t(c.codeVersion));
+            player->actionLists().contexts.push(code);
+        }
+        player->security().currentContext = caller;
+        player->movieContext().currentMovie = c.runningMovie ? movie : nullptr;
+        EXPECT_EQ(LegacyCalls::canAccessObject(*player, clip, c.flags), c.reached) << c.what;
+        player->movieContext().currentMovie = nullptr;
+        player->security().currentContext = nullptr;
+        if (c.codeVersion)
+            player->actionLists().contexts.pop(false);
+        clip->detach();
     }
 }
 
