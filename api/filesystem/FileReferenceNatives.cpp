@@ -23,9 +23,9 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/file/FileReferenceCore.h"
 #include "player/net/file/FileReferenceManager.h"
+#include "player/net/file/FileTransferRules.h"
 #include "player/net/file/UploadBodyWriter.h"
 #include "player/net/security/SecurityContext.h"
-#include "player/net/security/SecurityUrls.h"
 #include "player/storage/FileManager.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -61,7 +61,7 @@ constexpr int32_t kErrOneOperation = 2174;
 constexpr int32_t kErrUserAction = 2176;
 constexpr int32_t kErrNotInContext = 3731;
 constexpr int32_t kErrPermission = 3800;
-constexpr int32_t kNetworkingNone = 2;
+constexpr int32_t kNetworkingNone = FileTransferRules::kNetworkingNone;
 constexpr int32_t kFirstMarkingVersion = 10;
 // Numbers hold every integer below this exactly.
 constexpr uint64_t kLargestExactSize = uint64_t(1) << 53;
@@ -116,27 +116,19 @@ const char* urlTextOf(const SecurityContext* context)
     return url ? url : "";
 }
 
-bool domainListed(const Caller& caller, bool upload)
-{
-    const ZephylString domain = urlSecurityDomain(urlTextOf(caller.context), false);
-    const char* text = domain.text() ? domain.text() : "";
-    const PlatformGlobals& globals = *caller.player->globals();
-    return upload ? globals.isUploadDomainEnabled(text) : globals.isDownloadDomainEnabled(text);
-}
-
 bool readingRefused(const Caller& caller)
 {
-    return caller.player->globals()->isLocalFileReadDisabled(caller.context);
+    return FileTransferRules::readingRefused(*caller.player, caller.context);
 }
 
 bool uploadRefused(const Caller& caller)
 {
-    return caller.player->globals()->isFileUploadDisabled(caller.context) && !domainListed(caller, true);
+    return FileTransferRules::uploadRefused(*caller.player, caller.context);
 }
 
 bool downloadRefused(const Caller& caller)
 {
-    return caller.player->globals()->isFileDownloadDisabled(caller.context) && !domainListed(caller, false);
+    return FileTransferRules::downloadRefused(*caller.player, caller.context);
 }
 
 // The storage permission as the calling player's platform answers it.

@@ -26,6 +26,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/storage/cache/AssetCacheNatives.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
@@ -93,9 +94,11 @@ void CTGlobals::install()
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
     // The older engine's TextFormat lives with the text engine, its asset
-    // cache class with the library cache.
+    // cache class with the library cache, its FileReference with the file
+    // references.
     coreplayer::TextFormatNatives::install();
     coreplayer::AssetCacheNatives::install();
+    coreplayer::OlderFileReferenceNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.

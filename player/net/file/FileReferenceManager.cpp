@@ -6,6 +6,7 @@
 #include "player/net/file/BrowseInfo.h"
 #include "player/net/file/DownloadLoader.h"
 #include "player/net/file/FileReferenceCore.h"
+#include "player/net/file/FileReferenceOwner.h"
 #include "player/net/file/SaveTarget.h"
 #include "player/net/file/UploadBodyWriter.h"
 #include "player/net/security/SecurityContext.h"
@@ -18,10 +19,13 @@ FileReferenceManager::~FileReferenceManager()
 {
     m_browse.reset();
     for (FileReferenceCore* core : m_references) {
-        if (core->owner())
+        FileReferenceOwner* owner = core->owner();
+        if (owner && !owner->leaveCoreToManager()) {
             core->forgetPlayer();
-        else
-            delete core;
+            continue;
+        }
+        core->forgetOwner();
+        delete core;
     }
 }
 

@@ -24,8 +24,9 @@ class SecurityContext;
 class FileReferenceManager {
 public:
     explicit FileReferenceManager(CorePlayer& player);
-    // Deletes the dialog in progress and the cores whose objects are gone;
-    // a core an object still has is left to it, its player forgotten.
+    // Deletes the dialog in progress, the cores whose objects are gone and
+    // those whose owners let them go; a core another object still has is
+    // left to it, its player forgotten.
     virtual ~FileReferenceManager();
     FileReferenceManager(const FileReferenceManager&) = delete;
     FileReferenceManager& operator=(const FileReferenceManager&) = delete;

@@ -40,6 +40,10 @@ public:
     virtual void progress(double loaded, double total) = 0;
     // The end of an upload, told in the owner's engine's own sequence.
     virtual void uploadEnded(const UploadResponse& response, const std::string& url) = 0;
+    // The manager is going: true when the owner lets the core go with it
+    // (the owner is gone afterwards); false keeps the core for the object,
+    // without a player.
+    virtual bool leaveCoreToManager() { return false; }
 };
 
 } // namespace coreplayer

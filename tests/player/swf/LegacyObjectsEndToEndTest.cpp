@@ -229,8 +229,9 @@ TEST_F(LegacyObjectsEndToEndTest, AnotherDomainsClipsOpenToOldCodeAndToTheRunnin
 {
     const UrlResolution ownerUrl = UrlResolution::fromString("http://owner.example/m.swf", nullptr);
     const UrlResolution callerUrl = UrlResolution::fromString("http://caller.example/m.swf", nullptr);
-    SecurityContext* owner = player->securityContexts().contextForMovie(ownerUrl, 7, false, SecurityContextTable::kLocalWithNetwork, false);
-    SecurityContext* caller = player->securityContexts().contextForMovie(callerUrl, 7, false, SecurityContextTable::kLocalWithNetwork, false);
+    SecurityContextTable& contexts = player->securityContexts();
+    SecurityContext* owner = contexts.contextForMovie(ownerUrl, 7, false, SecurityContextTable::kLocalWithNetwork, false);
+    SecurityContext* caller = contexts.contextForMovie(callerUrl, 7, false, SecurityContextTable::kLocalWithNetwork, false);
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(caller, nullptr);
     struct Case {
