@@ -1,6 +1,7 @@
 #include "player/net/UrlText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -472,6 +473,22 @@ bool fileUrlToPath(RuntimeHost* host, const char* url, ZephylString* out, bool l
         path.pop_back();
     out->assign(path.data(), static_cast<int32_t>(path.size()));
     return true;
+}
+
+std::string fileUrlOfPath(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url.push_back(static_cast<char>(c));
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[c >> 4]);
+            url.push_back(kHex[c & 15]);
+        }
+    }
+    return url;
 }
 
 } // namespace coreplayer

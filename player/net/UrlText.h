@@ -7,6 +7,7 @@
 // input.
 
 #include <cstdint>
+#include <string>
 
 #include "player/core/util/ZephylString.h"
 
@@ -62,5 +63,9 @@ void urlComparisonForm(const char* url, ZephylString& out);
 // cleared, for a URL with no path, one the host does not map, or a path
 // that leaves its folder.
 bool fileUrlToPath(RuntimeHost* host, const char* url, ZephylString* out, bool lowerCase, bool decode);
+
+// A native path as a "file:" URL, every byte but the unreserved ones and
+// '/' escaped.
+std::string fileUrlOfPath(const std::string& path);
 
 } // namespace coreplayer

@@ -58,24 +58,6 @@ bool isFile(const fs::path& path)
     return fs::is_regular_file(path, error);
 }
 
-// The path as a "file:" URL, every byte but the unreserved ones and '/'
-// escaped.
-std::string fileUrlOf(const fs::path& path)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char c : path.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url.push_back(static_cast<char>(c));
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[c >> 4]);
-            url.push_back(kHex[c & 15]);
-        }
-    }
-    return url;
-}
-
 std::string nativePathOf(coreplayer::RuntimeHost* host, const std::string& url)
 {
     coreplayer::ZephylString path;
@@ -110,7 +92,7 @@ std::string VideoTextureIOS::playableUrl(const std::string& url, const coreplaye
         const fs::path path = resolvedPath(nativePath);
         const bool permitted = host && !path.empty()
                                && (isInside(path, host->applicationFolder()) || isInside(path, host->storageFolder()));
-        return permitted && isFile(path) ? fileUrlOf(path) : std::string();
+        return permitted && isFile(path) ? coreplayer::fileUrlOfPath(path.string()) : std::string();
     };
     if (!caller
         || m_player.checkUrlAccess(text.c_str(), caller, coreplayer::CorePlayer::kAccessData, false)
