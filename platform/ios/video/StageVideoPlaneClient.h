@@ -17,7 +17,22 @@ namespace vyr {
 
 class PlatformStreamClient;
 
-class StageVideoPlaneClient {
+// The way into the player of a stream the media player plays, and the one
+// compatibility flag its buffer notices depend on.
+class PlatformPlayerAccess {
+public:
+    // The compatibility flag under which "NetStream.Buffer.Full" follows
+    // playback likely to keep up rather than a full buffer.
+    virtual bool bufferFullWhenLikelyToKeepUp() = 0;
+    // Runs the body inside the player's entry guards; when the player is
+    // pending teardown it is torn down instead and the body does not run.
+    virtual void enterPlayer(const std::function<void()>& body) = 0;
+
+protected:
+    ~PlatformPlayerAccess() = default;
+};
+
+class StageVideoPlaneClient : public PlatformPlayerAccess {
 public:
     // False once the stage video's script object is gone.
     virtual bool stageVideoLive() = 0;
@@ -30,12 +45,6 @@ public:
     virtual bool mainMovieFromMakerDomain() = 0;
     // The version of the content running in the stream's player.
     virtual int32_t swfVersion() = 0;
-    // The compatibility flag under which "NetStream.Buffer.Full" follows
-    // playback likely to keep up rather than a full buffer.
-    virtual bool bufferFullWhenLikelyToKeepUp() = 0;
-    // Runs the body inside the player's entry guards; when the player is
-    // pending teardown it is torn down instead and the body does not run.
-    virtual void enterPlayer(const std::function<void()>& body) = 0;
     // The native path of an "app:/" or "app-storage:/" URL after the checks
     // a script File makes of it; empty when a check refused it.
     virtual std::string applicationFilePath(const std::string& url) = 0;
