@@ -23,6 +23,7 @@
 #include "host/avplayer/AvPlayerItem.h"
 #include "host/foundation/NotificationCenter.h"
 #include "host/runloop/VirtualClock.h"
+#include "host/videotexture/PixelBuffer.h"
 #include "host/runloop/VirtualRunLoop.h"
 #include "platform/ios/video/CTStageVideoView.h"
 #include "platform/ios/video/CTVideoView.h"
@@ -325,6 +326,31 @@ TEST_F(CTStageVideoViewTest, LayoutPlacesTheViewAtTheScreenScaleAndAnEmptyDestin
     EXPECT_TRUE(plane->videoView().hidden());
     EXPECT_EQ(recorder.shown.back(), false);
     EXPECT_TRUE(recorder.stageLayerOpaque);
+}
+
+TEST_F(CTStageVideoViewTest, OneSecondIntoPlayTheViewShowsFfmpegsPictureWhereLayoutPutIt)
+{
+    recorder.scale = 2;
+    play("app:/clip.mp4");
+    ticks(2);
+    ASSERT_EQ(recorder.takeStatuses(), Statuses{"NetStream.Play.Start status"});
+    plane->setViewport(coreplayer::SRECT{100, 740, 50, 530});
+    plane->updatePlacement(true, false);
+    // The time runs from the full buffer, a tick after the start.
+    ticks(1);
+    loop.advanceMs(1000);
+    ASSERT_NEAR(plane->time(), 1.0, 1e-6);
+    EXPECT_EQ(plane->videoView().frame(), (host::ViewRect{50, 25, 320, 240}));
+    EXPECT_FALSE(plane->videoView().hidden());
+    std::shared_ptr<host::PixelBuffer> picture = plane->videoView().layer().displayedPicture();
+    ASSERT_NE(picture, nullptr);
+    picture->lockBaseAddress();
+    const size_t bytes = size_t(picture->width()) * picture->height() * 4;
+    const double shown = clip->psnrAgainst(picture->baseAddress(), bytes, 25);
+    EXPECT_GE(shown, 40);
+    EXPECT_LT(clip->psnrAgainst(picture->baseAddress(), bytes, 24), shown) << "not the picture before";
+    EXPECT_LT(clip->psnrAgainst(picture->baseAddress(), bytes, 26), shown) << "nor the one after";
+    picture->unlockBaseAddress();
 }
 
 TEST_F(CTStageVideoViewTest, TheEndStopsPlayWithTheCompletionFromVersion12)
