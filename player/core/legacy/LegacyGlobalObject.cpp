@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "player/core/legacy/CapabilitiesQuery.h"
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
@@ -12,11 +13,13 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
 namespace {
 
+constexpr const char* kGlobalObjectSpan = ".swf.globalobject";
 constexpr uint32_t kObjectClass = 101;
 constexpr uint32_t kObjectConstructor = 9;
 constexpr uint32_t kDateClass = 103;
@@ -137,6 +140,7 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
     SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
     if (!record)
         return false;
+    TVgc::TelemetrySpan span(kGlobalObjectSpan, player.telemetry());
     ActiveMovieScope scope(player, context);
     // Code run while the globals are built belongs to no movie.
     PlayerMovieContext& movieContext = player.movieContext();
@@ -162,6 +166,9 @@ bool LegacyGlobalObject::createGlobalObject(CorePlayer& player, SecurityContext*
 
     global->deleteVariable(globalName);
     hideEverything(global);
+    nameMembers(global);
+    if (LegacyDebuggerHook* hook = player.legacy().debuggerHook())
+        hook->globalCreated(global);
     movieContext.buildingLegacyGlobals = wasBuilding;
     return true;
 }
@@ -232,6 +239,18 @@ void LegacyGlobalObject::defineNetConnection(CorePlayer& player, ScriptObject* g
     uint32_t method = 0;
     for (const char* name : kNetConnectionMethods)
         defineNative(player, prototype, name, kNetConnectionClass, method++, false);
+}
+
+// Each object the global holds knows it as its parent, so that an
+// instance of a global class is named after the class.
+void LegacyGlobalObject::nameMembers(ScriptObject* global)
+{
+    ScriptVariable* records = global->variables();
+    for (uint32_t i = 0; i < global->count(); ++i) {
+        ScriptObject* member = records[i].isHole() ? nullptr : records[i].value.seen().asObject();
+        if (member)
+            member->setParentObject(global);
+    }
 }
 
 void LegacyGlobalObject::hideEverything(ScriptObject* global)

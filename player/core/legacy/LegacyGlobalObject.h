@@ -42,6 +42,7 @@ private:
     static void defineSystem(CorePlayer& player, ScriptObject* global);
     static void defineNetConnection(CorePlayer& player, ScriptObject* global);
     static void hideEverything(ScriptObject* global);
+    static void nameMembers(ScriptObject* global);
 };
 
 } // namespace coreplayer

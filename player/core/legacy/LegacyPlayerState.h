@@ -28,6 +28,8 @@ public:
     virtual void variableDeleted(const void* debugId, ScriptAtom name) = 0;
     virtual void warning(int32_t type) = 0;
     virtual void trace(const char* text) = 0;
+    // A security domain's global object was built.
+    virtual void globalCreated(ScriptObject* global) = 0;
 };
 
 class LegacyPlayerState {

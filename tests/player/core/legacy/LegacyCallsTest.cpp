@@ -20,6 +20,7 @@ public:
     void variableDeleted(const void*, ScriptAtom) override {}
     void warning(int32_t type) override { warnings.push_back(type); }
     void trace(const char*) override {}
+    void globalCreated(ScriptObject*) override {}
     std::vector<int32_t> warnings;
 };
 

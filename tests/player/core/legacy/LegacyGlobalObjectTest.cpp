@@ -1,15 +1,20 @@
 #include "../PlayerFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/PropertyEntry.h"
+#include "player/core/legacy/ScriptClassNames.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "tests/player/core/SpanJournal.h"
+#include "vm/gc/GC.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -54,6 +59,50 @@ TEST_F(LegacyGlobalObjectTest, TheGlobalIsMadeOncePerDomainAndKeptByItsRecord)
     player->security().currentContext = nullptr;
     EXPECT_EQ(LegacyGlobalObject::current(*player), nullptr);
     EXPECT_FALSE(LegacyGlobalObject::createGlobalObject(*player, nullptr));
+}
+
+// Hears of each global made, and of nothing else.
+class GlobalsHeard : public LegacyDebuggerHook {
+public:
+    void objectCreated(ScriptObject*) override {}
+    void objectRemoved(const void*) override {}
+    void variableSet(const void*, ScriptAtom, ScriptAtom, uint32_t) override {}
+    void variableDeleted(const void*, ScriptAtom) override {}
+    void warning(int32_t) override {}
+    void trace(const char*) override {}
+    void globalCreated(ScriptObject* global) override { globals.push_back(global); }
+    std::vector<ScriptObject*> globals;
+};
+
+TEST_F(LegacyGlobalObjectTest, BuildingTheGlobalIsTimedAndToldToTheDebuggerOnce)
+{
+    SpanJournal journal;
+    GlobalsHeard heard;
+    gc->setTelemetry(&journal);
+    player->legacy().setDebuggerHook(&heard);
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    LegacyGlobalObject::current(*player);
+    player->legacy().setDebuggerHook(nullptr);
+    gc->setTelemetry(nullptr);
+    EXPECT_EQ(heard.globals, std::vector<ScriptObject*>{global});
+    EXPECT_EQ(std::count(journal.spans.begin(), journal.spans.end(), ".swf.globalobject"), 1);
+}
+
+// An instance of a global class is named after it: the classes know the
+// global as the object that holds them.
+TEST_F(LegacyGlobalObjectTest, InstancesOfGlobalClassesAreNamedAfterTheirClass)
+{
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    for (const char* name : {"Object", "Date", "System", "NetConnection", "SharedObject", "ASnative"})
+        EXPECT_EQ(objectAt(global, name)->parentObject(), global) << name;
+    for (const char* name : {"NetConnection", "SharedObject"}) {
+        ScriptAtom instance = ScriptAtom::newObject(*player);
+        instance.asObject()->setVariable(player->internAtom("__constructor__"), objectAt(global, name)->toAtom(), 0);
+        char* text = ScriptClassNames::classNameOf(*player, instance.asObject()).toUtf8CopyWide();
+        EXPECT_STREQ(text, name);
+        TVgc::systemFree(text);
+        instance.clear();
+    }
 }
 
 TEST_F(LegacyGlobalObjectTest, EveryGlobalIsHiddenFromEnumeration)

@@ -41,6 +41,7 @@ public:
     void variableDeleted(const void*, ScriptAtom) override {}
     void warning(int32_t) override {}
     void trace(const char* text) override { g_lines.push_back(std::string("debugger ") + text); }
+    void globalCreated(ScriptObject*) override {}
 };
 
 class ScriptTraceTest : public PlayerFixture {
