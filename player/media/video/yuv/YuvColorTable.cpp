@@ -10,7 +10,10 @@ namespace coreplayer {
 namespace {
 
 constexpr double kVideoLumaScale = 1.1643835616438356;
-constexpr uint32_t kLaneBias = 256 * 4;
+// The video range's luma scale, 255 / 219, in fixed point with the rounding
+// that matches it rounded to whole units at every sample.
+constexpr int32_t kVideoLumaFixedScale = 2385;
+constexpr int32_t kVideoLumaRounding = 986;
 
 int32_t roundedCoefficient(double value) {
     return static_cast<int32_t>(std::floor(value + 0.5));
@@ -19,10 +22,6 @@ int32_t roundedCoefficient(double value) {
 // value x 256 rounded by truncation, then back to whole units.
 int32_t fixedTerm(double value) {
     return static_cast<int32_t>(value * 256 + 128) >> 8;
-}
-
-uint32_t lane(int32_t term) {
-    return static_cast<uint32_t>(term * 4) + kLaneBias;
 }
 
 int32_t scaledEntry(double factor, int32_t c) {
@@ -60,14 +59,16 @@ void buildTable(YuvColorTable& table, int32_t matrix, bool fullRange) {
     table.coefficients[4] = roundedCoefficient(gcr * 64);
     table.coefficients[5] = roundedCoefficient(gcb * 64);
     table.coefficients[6] = 128;
+    table.lumaOffset = offset;
+    table.lumaScale = fullRange ? 1 << kLumaShift : kVideoLumaFixedScale;
+    table.lumaRounding = fullRange ? 0 : kVideoLumaRounding;
     for (int32_t i = 0; i < 256; ++i) {
-        const int32_t clampedLuma = i < 16 ? 16 : (i > 235 ? 235 : i);
-        const uint32_t y = static_cast<uint32_t>(fixedTerm((clampedLuma - offset) * lumaScale));
-        table.y[i] = (y << 2) | (y << 12) | (y << 22);
         const int32_t t = i - 128;
         const int32_t c = t < -112 ? -112 : (t > 112 ? 112 : t);
-        table.v[i] = (lane(fixedTerm(rcr * c)) << 20) + (lane(fixedTerm(-gcr * c)) << 10) + kLaneBias;
-        table.u[i] = (kLaneBias << 20) + (lane(fixedTerm(-gcb * c)) << 10) + lane(fixedTerm(bcb * c));
+        table.termsOfV[i][0] = static_cast<int16_t>(fixedTerm(rcr * c));
+        table.termsOfV[i][1] = static_cast<int16_t>(fixedTerm(-gcr * c));
+        table.termsOfU[i][0] = static_cast<int16_t>(fixedTerm(-gcb * c));
+        table.termsOfU[i][1] = static_cast<int16_t>(fixedTerm(bcb * c));
     }
     table.matrix = matrix;
     table.fullRange = fullRange ? 1 : 0;

@@ -1,12 +1,10 @@
 #pragma once
 
-// The per-picture table that turns 8-bit Y, Cb and Cr samples into RGB with
-// three lookups and one addition. Each word packs blue, green and red as
-// value x 4 in overlapping 12-bit lanes (blue's 8 bits at 2-9, green's at
-// 12-19, red's at 22-29); the two bits above each lane are its guard and
-// sign, and double as the next lane's fraction bits, which table words keep
-// at 0. Every chroma term carries a bias of 256 so that the sum never
-// borrows across lanes before the bias is taken off again.
+// The per-picture table that turns 8-bit Y, Cb and Cr samples into RGB:
+// each channel is the luma term of Y plus that channel's chroma terms of Cb
+// and Cr, clamped to 0..255. The terms are the scaled samples rounded to
+// whole units, so a 2 x 2 block's chroma terms are looked up once for its
+// four luma samples and a row converts with small integer additions.
 
 #include <cstdint>
 
@@ -26,10 +24,19 @@ struct LumaWeights {
 };
 LumaWeights lumaWeightsOf(int32_t matrix);
 
+// Luma terms are computed in 11-bit fixed point.
+constexpr int32_t kLumaShift = 11;
+
 struct YuvColorTable {
-    uint32_t y[256];
-    uint32_t v[256];
-    uint32_t u[256];
+    // The luma term's offset, its scale in fixed point and the rounding
+    // that gives exactly the double-precision scale rounded to whole units.
+    int32_t lumaOffset;
+    int32_t lumaScale;
+    int32_t lumaRounding;
+    // Cr's red and green terms and Cb's green and blue terms, each pair
+    // side by side so that a kernel reads it in one load.
+    int16_t termsOfV[256][2];
+    int16_t termsOfU[256][2];
     // Luma offset, luma scale x 128, Cr to red, Cb to blue, Cr to green and
     // Cb to green (magnitudes) x 64, and 128.
     int32_t coefficients[7];
@@ -44,30 +51,33 @@ struct YuvColorTable {
 // Rebuilds the table for another matrix or range; answers whether it did.
 bool setColorMatrix(YuvColorTable& table, int32_t matrix, bool fullRange);
 
-// The packed sum of one pixel with the biases removed, each lane saturated.
-inline uint32_t saturatedYuvSum(uint32_t sum) {
-    if ((sum & 0x40100400u) == 0)
-        return sum;
-    if (sum & 0x400u)
-        sum = (sum & 0x800u) ? ((sum + 0x400u) & ~0x3FFu) : (sum | 0x3FFu);
-    if (sum & 0x100000u)
-        sum = (sum & 0x200000u) ? ((sum + 0x100000u) & 0xFFF003FFu) : (sum | 0xFFC00u);
-    if (sum & 0x40000000u)
-        sum = (sum & 0x80000000u) ? ((sum + 0x40000000u) & 0xC00FFFFFu) : ((sum & 0xFFFFFu) | 0x3FF00000u);
-    return sum;
+// The chroma terms of a 2 x 2 block, shared by its four luma samples.
+struct YuvChroma {
+    int16_t red;
+    int16_t green;
+    int16_t blue;
+};
+
+inline YuvChroma yuvChromaOf(const YuvColorTable& table, uint8_t u, uint8_t v) {
+    return {table.termsOfV[v][0], static_cast<int16_t>(table.termsOfV[v][1] + table.termsOfU[u][0]),
+            table.termsOfU[u][1]};
 }
 
-// The chroma part of a 2 x 2 block, shared by its four luma samples.
-inline uint32_t yuvChromaSum(const YuvColorTable& table, uint8_t u, uint8_t v) {
-    return table.v[v] + table.u[u] + 0x7FDFF800u;
+inline uint32_t clampedChannel(int32_t value) {
+    return static_cast<uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
-inline uint32_t argbOfYuvSum(uint32_t sum) {
-    return 0xFF000000u | ((sum >> 6) & 0xFF0000u) | ((sum >> 4) & 0xFF00u) | ((sum >> 2) & 0xFFu);
+// The luma sample's term, 0 to 255: samples outside 16..235 count as the
+// nearest end of that range.
+inline int32_t lumaTerm(const YuvColorTable& table, int32_t y) {
+    const int32_t clamped = y < 16 ? 16 : (y > 235 ? 235 : y);
+    return ((clamped - table.lumaOffset) * table.lumaScale + table.lumaRounding) >> kLumaShift;
 }
 
-inline uint32_t yuvToArgb(const YuvColorTable& table, uint32_t chroma, uint8_t y) {
-    return argbOfYuvSum(saturatedYuvSum(table.y[y] + chroma));
+inline uint32_t yuvToArgb(const YuvColorTable& table, const YuvChroma& chroma, uint8_t y) {
+    const int32_t luma = lumaTerm(table, y);
+    return 0xFF000000u | clampedChannel(luma + chroma.red) << 16 | clampedChannel(luma + chroma.green) << 8
+           | clampedChannel(luma + chroma.blue);
 }
 
 // The shared RGB to YUV tables: BT.601 video-range coefficients x 256.

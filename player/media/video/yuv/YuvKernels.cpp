@@ -1,5 +1,11 @@
 #include "player/media/video/yuv/YuvKernels.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace coreplayer {
 
 namespace {
@@ -20,70 +26,125 @@ uint32_t alphaCapped(uint32_t argb, uint8_t alpha) {
     return result;
 }
 
-// How a kernel finds the chroma of sample k of a chroma row.
+// How a kernel finds the samples of chroma k of a chroma row.
 struct PlanarChroma {
     const uint8_t* u;
     const uint8_t* v;
-    uint32_t sum(const YuvColorTable& table, int32_t k) const { return yuvChromaSum(table, u[k], v[k]); }
+    uint8_t uAt(int32_t k) const { return u[k]; }
+    uint8_t vAt(int32_t k) const { return v[k]; }
 };
 
 struct InterleavedChroma {
     const uint8_t* vu;
-    uint32_t sum(const YuvColorTable& table, int32_t k) const {
-        return yuvChromaSum(table, vu[2 * k + 1], vu[2 * k]);
-    }
+    uint8_t uAt(int32_t k) const { return vu[2 * k + 1]; }
+    uint8_t vAt(int32_t k) const { return vu[2 * k]; }
 };
 
 template <bool WithAlpha>
-inline uint32_t finishedPixel(uint32_t sum, const uint8_t* alpha, int32_t x) {
-    const uint32_t argb = argbOfYuvSum(sum);
+inline uint32_t finishedPixel(const YuvColorTable& table, const YuvChroma& chroma, const uint8_t* luma,
+                              const uint8_t* alpha, int32_t x) {
+    const uint32_t argb = yuvToArgb(table, chroma, luma[x]);
     return WithAlpha ? alphaCapped(argb, alpha[x]) : argb;
 }
 
-// The four sums of a 2 x 2 block; their guard bits are tested once for the
-// common case where nothing saturates.
-inline void saturateBlock(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) {
-    if (((a | b | c | d) & 0x40100400u) == 0)
-        return;
-    a = saturatedYuvSum(a);
-    b = saturatedYuvSum(b);
-    c = saturatedYuvSum(c);
-    d = saturatedYuvSum(d);
-}
-
-// Two rows sharing a chroma row; an odd last column uses its pair's chroma.
+// The rows of a pair sharing a chroma row (out1 null for an odd last row
+// alone) from column from on, a column pair's chroma looked up once; an odd
+// last column uses its pair's chroma.
 template <typename Chroma, bool WithAlpha>
-void convertTwoRows(const YuvColorTable& table, int32_t width, const Chroma& chroma, const uint8_t* __restrict luma0,
-                    const uint8_t* __restrict luma1, const uint8_t* alpha0, const uint8_t* alpha1,
-                    uint32_t* __restrict out0, uint32_t* __restrict out1) {
-    const uint32_t* __restrict y = table.y;
-    int32_t x = 0;
-    for (; x + 1 < width; x += 2) {
-        const uint32_t shared = chroma.sum(table, x >> 1);
-        uint32_t a = y[luma0[x]] + shared;
-        uint32_t b = y[luma0[x + 1]] + shared;
-        uint32_t c = y[luma1[x]] + shared;
-        uint32_t d = y[luma1[x + 1]] + shared;
-        saturateBlock(a, b, c, d);
-        out0[x] = finishedPixel<WithAlpha>(a, alpha0, x);
-        out0[x + 1] = finishedPixel<WithAlpha>(b, alpha0, x + 1);
-        out1[x] = finishedPixel<WithAlpha>(c, alpha1, x);
-        out1[x + 1] = finishedPixel<WithAlpha>(d, alpha1, x + 1);
-    }
-    if (x < width) {
-        const uint32_t shared = chroma.sum(table, x >> 1);
-        out0[x] = finishedPixel<WithAlpha>(saturatedYuvSum(y[luma0[x]] + shared), alpha0, x);
-        out1[x] = finishedPixel<WithAlpha>(saturatedYuvSum(y[luma1[x]] + shared), alpha1, x);
+void convertColumns(const YuvColorTable& table, const Chroma& chroma, int32_t from, int32_t width,
+                    const uint8_t* luma0, const uint8_t* luma1, const uint8_t* alpha0, const uint8_t* alpha1,
+                    uint32_t* out0, uint32_t* out1) {
+    for (int32_t x = from; x < width; x += 2) {
+        const YuvChroma c = yuvChromaOf(table, chroma.uAt(x >> 1), chroma.vAt(x >> 1));
+        for (int32_t column = x; column < x + 2 && column < width; ++column) {
+            out0[column] = finishedPixel<WithAlpha>(table, c, luma0, alpha0, column);
+            if (out1)
+                out1[column] = finishedPixel<WithAlpha>(table, c, luma1, alpha1, column);
+        }
     }
 }
 
-// An odd last row, alone with its chroma row.
-template <typename Chroma, bool WithAlpha>
-void convertOneRow(const YuvColorTable& table, int32_t width, const Chroma& chroma, const uint8_t* luma,
-                   const uint8_t* alpha, uint32_t* out) {
-    for (int32_t x = 0; x < width; ++x)
-        out[x] = finishedPixel<WithAlpha>(saturatedYuvSum(table.y[luma[x]] + chroma.sum(table, x >> 1)), alpha, x);
+#if defined(__SSE2__)
+// Eight columns at a time: the terms and clamps of yuvToArgb and
+// alphaCapped on 16-bit lanes.
+
+// The chroma terms of four column pairs, each repeated for both columns.
+struct EightChroma {
+    __m128i red;
+    __m128i green;
+    __m128i blue;
+};
+
+template <typename Chroma>
+EightChroma eightChroma(const YuvColorTable& table, const Chroma& chroma, int32_t k) {
+    auto pair = [](const int16_t* terms) {
+        int32_t word;
+        std::memcpy(&word, terms, sizeof word);
+        return word;
+    };
+    auto ofV = [&](int32_t i) { return pair(table.termsOfV[chroma.vAt(k + i)]); };
+    auto ofU = [&](int32_t i) { return pair(table.termsOfU[chroma.uAt(k + i)]); };
+    // Words red, green of each Cr; green, blue of each Cb.
+    const __m128i v = _mm_setr_epi32(ofV(0), ofV(1), ofV(2), ofV(3));
+    const __m128i u = _mm_setr_epi32(ofU(0), ofU(1), ofU(2), ofU(3));
+    auto firsts = [](__m128i pairs) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+    };
+    auto seconds = [](__m128i pairs) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+    };
+    return {firsts(v), _mm_add_epi16(seconds(v), firsts(u)), seconds(u)};
 }
+
+struct LumaConstants {
+    __m128i zero = _mm_setzero_si128();
+    __m128i lowest = _mm_set1_epi8(16);
+    __m128i highest = _mm_set1_epi8(static_cast<char>(235));
+    __m128i offset;
+    __m128i scale;
+    __m128i rounding;
+    __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+
+    explicit LumaConstants(const YuvColorTable& table)
+        : offset(_mm_set1_epi16(static_cast<int16_t>(table.lumaOffset))),
+          scale(_mm_set1_epi16(static_cast<int16_t>(table.lumaScale))), rounding(_mm_set1_epi32(table.lumaRounding)) {}
+};
+
+template <bool WithAlpha>
+void convertEight(const LumaConstants& k, const EightChroma& chroma, const uint8_t* luma, const uint8_t* alpha,
+                  uint32_t* out) {
+    __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma));
+    y = _mm_min_epu8(_mm_max_epu8(y, k.lowest), k.highest);
+    const __m128i x = _mm_sub_epi16(_mm_unpacklo_epi8(y, k.zero), k.offset);
+    // The scaled samples in 32 bits, from the two halves of the products.
+    const __m128i productLow = _mm_mullo_epi16(x, k.scale);
+    const __m128i productHigh = _mm_mulhi_epi16(x, k.scale);
+    const __m128i first = _mm_add_epi32(_mm_unpacklo_epi16(productLow, productHigh), k.rounding);
+    const __m128i second = _mm_add_epi32(_mm_unpackhi_epi16(productLow, productHigh), k.rounding);
+    const __m128i term = _mm_packs_epi32(_mm_srai_epi32(first, kLumaShift), _mm_srai_epi32(second, kLumaShift));
+    // Packing with unsigned saturation clamps each sum to 0..255.
+    auto channel = [&](__m128i terms) {
+        const __m128i sum = _mm_add_epi16(term, terms);
+        return _mm_packus_epi16(sum, sum);
+    };
+    __m128i red = channel(chroma.red);
+    __m128i green = channel(chroma.green);
+    __m128i blue = channel(chroma.blue);
+    __m128i a = k.opaque;
+    if constexpr (WithAlpha) {
+        // min against alpha 0 also gives transparent black.
+        a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha));
+        red = _mm_min_epu8(red, a);
+        green = _mm_min_epu8(green, a);
+        blue = _mm_min_epu8(blue, a);
+    }
+    // Each pixel's bytes are blue, green, red and alpha in memory.
+    const __m128i blueGreen = _mm_unpacklo_epi8(blue, green);
+    const __m128i redAlpha = _mm_unpacklo_epi8(red, a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(blueGreen, redAlpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(blueGreen, redAlpha));
+}
+#endif
 
 template <typename Chroma, bool WithAlpha, typename MakeChroma>
 void convertPicture(const YuvColorTable& table, int32_t width, int32_t rows, const YuvPlanes& planes,
@@ -93,28 +154,43 @@ void convertPicture(const YuvColorTable& table, int32_t width, int32_t rows, con
         return WithAlpha ? planes.a + static_cast<int64_t>(row) * planes.aStride : nullptr;
     };
     auto out = [&](int32_t row) { return reinterpret_cast<uint32_t*>(destinationRow(destination, row)); };
-    int32_t row = 0;
-    for (; row + 1 < rows; row += 2) {
+#if defined(__SSE2__)
+    const LumaConstants constants(table);
+#endif
+    // Rows in pairs sharing a chroma row; an odd last row alone with its own.
+    for (int32_t row = 0; row < rows; row += 2) {
         const Chroma chroma = makeChroma(static_cast<int64_t>(row >> 1) * planes.uvStride);
-        convertTwoRows<Chroma, WithAlpha>(table, width, chroma, luma(row), luma(row + 1), alpha(row), alpha(row + 1),
-                                          out(row), out(row + 1));
-    }
-    if (row < rows) {
-        const Chroma chroma = makeChroma(static_cast<int64_t>(row >> 1) * planes.uvStride);
-        convertOneRow<Chroma, WithAlpha>(table, width, chroma, luma(row), alpha(row), out(row));
+        const bool pair = row + 1 < rows;
+        const uint8_t* luma0 = luma(row);
+        const uint8_t* luma1 = pair ? luma(row + 1) : nullptr;
+        const uint8_t* alpha0 = alpha(row);
+        const uint8_t* alpha1 = pair ? alpha(row + 1) : nullptr;
+        uint32_t* out0 = out(row);
+        uint32_t* out1 = pair ? out(row + 1) : nullptr;
+        int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 8 <= width; x += 8) {
+            const EightChroma c = eightChroma(table, chroma, x >> 1);
+            convertEight<WithAlpha>(constants, c, luma0 + x, WithAlpha ? alpha0 + x : nullptr, out0 + x);
+            if (pair)
+                convertEight<WithAlpha>(constants, c, luma1 + x, WithAlpha ? alpha1 + x : nullptr, out1 + x);
+        }
+#endif
+        convertColumns<Chroma, WithAlpha>(table, chroma, x, width, luma0, luma1, alpha0, alpha1, out0, out1);
     }
 }
 
-uint32_t packedSumAt(const YuvColorTable& table, const YuvPlanes& planes, int32_t x, int32_t y) {
+uint32_t argbAt(const YuvColorTable& table, const YuvPlanes& planes, int32_t x, int32_t y) {
     const int64_t chromaAt = static_cast<int64_t>(y >> 1) * planes.uvStride + (x >> 1);
-    const uint32_t chroma = yuvChromaSum(table, planes.u[chromaAt], planes.v[chromaAt]);
-    return saturatedYuvSum(table.y[planes.y[static_cast<int64_t>(y) * planes.yStride + x]] + chroma);
+    const YuvChroma chroma = yuvChromaOf(table, planes.u[chromaAt], planes.v[chromaAt]);
+    return yuvToArgb(table, chroma, planes.y[static_cast<int64_t>(y) * planes.yStride + x]);
 }
 
-uint16_t rgb16OfSum(uint32_t sum, int32_t mode) {
-    const uint32_t blue = (sum >> 5) & 31u;
-    const uint32_t green = (sum >> 15) & 31u;
-    const uint32_t red = (sum >> 25) & 31u;
+// The top five bits of each channel.
+uint16_t rgb16OfArgb(uint32_t argb, int32_t mode) {
+    const uint32_t blue = (argb >> 3) & 31u;
+    const uint32_t green = (argb >> 11) & 31u;
+    const uint32_t red = (argb >> 19) & 31u;
     if (mode == kRgb555Mode)
         return static_cast<uint16_t>((red << 10) | (green << 5) | blue);
     return static_cast<uint16_t>((red << 11) | (green << 6) | blue);
@@ -163,12 +239,12 @@ void convertRow(const YuvColorTable& table, const YuvPlanes& planes, uint32_t* d
     const int32_t first = x >> 16;
     const int32_t row = y >> 16;
     forEachColumnOfRow(first, count, [&](int32_t column) {
-        destination[column - first] = argbOfYuvSum(packedSumAt(table, planes, column, row));
+        destination[column - first] = argbAt(table, planes, column, row);
     });
 }
 
 uint32_t convertPixel(const YuvColorTable& table, const YuvPlanes& planes, int32_t x, int32_t y) {
-    return argbOfYuvSum(packedSumAt(table, planes, x, y));
+    return argbAt(table, planes, x, y);
 }
 
 void convertRow16(const YuvColorTable& table, const YuvPlanes& planes, uint16_t* destination, int32_t count,
@@ -176,12 +252,12 @@ void convertRow16(const YuvColorTable& table, const YuvPlanes& planes, uint16_t*
     const int32_t first = x >> 16;
     const int32_t row = y >> 16;
     forEachColumnOfRow(first, count, [&](int32_t column) {
-        destination[column - first] = rgb16OfSum(packedSumAt(table, planes, column, row), mode);
+        destination[column - first] = rgb16OfArgb(argbAt(table, planes, column, row), mode);
     });
 }
 
 uint16_t convertPixel16(const YuvColorTable& table, const YuvPlanes& planes, int32_t x, int32_t y, int32_t mode) {
-    return rgb16OfSum(packedSumAt(table, planes, x, y), mode);
+    return rgb16OfArgb(argbAt(table, planes, x, y), mode);
 }
 
 } // namespace coreplayer

@@ -81,7 +81,7 @@ TEST_F(SorensonFrameOnKit, ConvertsWholePicturesFieldsRowsAndPixels) {
             const int32_t chromaLine = 2 * (k / 2) + field - 1;
             const int32_t c = chromaLine * planes.uvStride + 2;
             EXPECT_EQ(lines[size_t(y * 48 + 5)],
-                      yuvToArgb(*table, yuvChromaSum(*table, planes.u[c], planes.v[c]), planes.y[y * planes.yStride + 5]))
+                      yuvToArgb(*table, yuvChromaOf(*table, planes.u[c], planes.v[c]), planes.y[y * planes.yStride + 5]))
                 << field << " line " << y;
             EXPECT_EQ(lines[size_t((y + 2 - field * 2 + 1) * 48 + 5)], 0u) << "the other field is left alone";
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "player/media/video/yuv/YuvKernels.h"
@@ -17,7 +18,7 @@ struct TableDeleter {
 using TablePtr = std::unique_ptr<YuvColorTable, TableDeleter>;
 
 uint32_t argbOf(const YuvColorTable& table, uint8_t y, uint8_t u, uint8_t v) {
-    return yuvToArgb(table, yuvChromaSum(table, u, v), y);
+    return yuvToArgb(table, yuvChromaOf(table, u, v), y);
 }
 
 uint32_t argb(int r, int g, int b) {
@@ -56,6 +57,20 @@ TEST(YuvColorTable, IntegerCoefficientsOfBothRanges) {
     for (const Case& c : cases) {
         const TablePtr table(YuvColorTable::create(kColorMatrixBt601, c.fullRange));
         EXPECT_TRUE(std::equal(std::begin(c.expected), std::end(c.expected), table->coefficients)) << c.fullRange;
+    }
+}
+
+// The luma term in fixed point is the scaled sample rounded to whole
+// units as the chroma terms are, at every sample of both ranges.
+TEST(YuvColorTable, LumaTermsAreTheScaledSamplesRounded) {
+    for (bool fullRange : {false, true}) {
+        const TablePtr table(YuvColorTable::create(kColorMatrixBt601, fullRange));
+        const double scale = fullRange ? 1.0 : 1.1643835616438356;
+        const int32_t offset = fullRange ? 0 : 16;
+        for (int32_t y = 0; y < 256; ++y) {
+            const double scaled = (std::clamp(y, 16, 235) - offset) * scale;
+            EXPECT_EQ(lumaTerm(*table, y), static_cast<int32_t>(scaled * 256 + 128) >> 8) << y << " full range " << fullRange;
+        }
     }
 }
 
@@ -105,9 +120,11 @@ TEST(YuvColorTable, SetColorMatrixRebuildsOnlyForAnotherMatrixOrRange) {
     EXPECT_TRUE(setColorMatrix(*table, kColorMatrixBt709, true));
     EXPECT_FALSE(setColorMatrix(*table, kColorMatrixBt709, true));
     const TablePtr fresh(YuvColorTable::create(kColorMatrixBt709, true));
-    EXPECT_TRUE(std::equal(std::begin(fresh->y), std::end(fresh->y), table->y));
-    EXPECT_TRUE(std::equal(std::begin(fresh->v), std::end(fresh->v), table->v));
-    EXPECT_TRUE(std::equal(std::begin(fresh->u), std::end(fresh->u), table->u));
+    EXPECT_EQ(fresh->lumaOffset, table->lumaOffset);
+    EXPECT_EQ(fresh->lumaScale, table->lumaScale);
+    EXPECT_EQ(fresh->lumaRounding, table->lumaRounding);
+    EXPECT_EQ(std::memcmp(fresh->termsOfV, table->termsOfV, sizeof fresh->termsOfV), 0);
+    EXPECT_EQ(std::memcmp(fresh->termsOfU, table->termsOfU, sizeof fresh->termsOfU), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace coreplayer {
@@ -41,7 +42,7 @@ struct TestPicture {
 
     uint32_t expected(const YuvColorTable& table, int32_t x, int32_t row) const {
         const size_t c = size_t(row / 2) * planes.uvStride + x / 2;
-        return yuvToArgb(table, yuvChromaSum(table, u[c], v[c]), y[size_t(row) * planes.yStride + x]);
+        return yuvToArgb(table, yuvChromaOf(table, u[c], v[c]), y[size_t(row) * planes.yStride + x]);
     }
 };
 
@@ -66,7 +67,8 @@ protected:
 };
 
 TEST_F(YuvKernels, PlanarAndInterleavedKernelsShareChromaPerBlockAtEverySize) {
-    for (auto [w, h] : {std::pair{3, 3}, {4, 2}, {5, 7}, {1, 1}, {16, 9}}) {
+    // Rows wider than the kernels' spans of 64 columns, whole and cut.
+    for (auto [w, h] : {std::pair{3, 3}, {4, 2}, {5, 7}, {1, 1}, {16, 9}, {128, 2}, {131, 3}, {200, 5}}) {
         for (bool bottomUp : {false, true}) {
             const TestPicture picture(w, h);
             Canvas planar(w, h, bottomUp);
@@ -85,6 +87,55 @@ TEST_F(YuvKernels, PlanarAndInterleavedKernelsShareChromaPerBlockAtEverySize) {
                 }
                 EXPECT_EQ(planar.at(w, row), 0xDEADBEEFu) << "wrote past the row";
             }
+        }
+    }
+}
+
+// Every pair of chroma samples, each under four luma samples that sweep the
+// range, and alphas that sweep theirs: the planar kernels give what the
+// table's pixel formula gives, in every matrix and range.
+TEST(YuvKernelsEveryChroma, PlanarKernelsMatchThePixelFormulaForEveryChromaPair) {
+    constexpr int32_t kSide = 512;
+    std::vector<uint8_t> y(size_t(kSide) * kSide), a(y.size()), u(size_t(kSide / 2) * (kSide / 2)), v(u.size());
+    for (int32_t row = 0; row < kSide; ++row) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            y[size_t(row) * kSide + x] = uint8_t(x * 7 + row * 13);
+            a[size_t(row) * kSide + x] = uint8_t(x * 5 + row * 3);
+        }
+    }
+    for (int32_t row = 0; row < kSide / 2; ++row) {
+        for (int32_t k = 0; k < kSide / 2; ++k) {
+            u[size_t(row) * (kSide / 2) + k] = uint8_t(k);
+            v[size_t(row) * (kSide / 2) + k] = uint8_t(row);
+        }
+    }
+    const YuvPlanes planes{y.data(), u.data(), v.data(), a.data(), kSide, kSide / 2, kSide};
+    std::vector<uint32_t> opaque(y.size()), withAlpha(y.size());
+    const PixelDestination toOpaque{kDestinationArgb32, kSide, kSide, 0, kSide * 4, reinterpret_cast<uint8_t*>(opaque.data())};
+    const PixelDestination toAlpha{kDestinationArgb32, kSide, kSide, 0, kSide * 4, reinterpret_cast<uint8_t*>(withAlpha.data())};
+    for (int32_t matrix : {0, 1, 2, 3}) {
+        for (bool fullRange : {false, true}) {
+            YuvColorTable* table = YuvColorTable::create(matrix, fullRange);
+            convertPlanar(*table, kSide, kSide, planes, toOpaque);
+            convertPlanarWithAlpha(*table, kSide, kSide, planes, toAlpha);
+            int32_t mismatches = 0;
+            for (int32_t row = 0; row < kSide; ++row) {
+                for (int32_t x = 0; x < kSide; ++x) {
+                    const size_t at = size_t(row) * kSide + x;
+                    const YuvChroma chroma = yuvChromaOf(*table, uint8_t(x / 2), uint8_t(row / 2));
+                    const uint32_t argb = yuvToArgb(*table, chroma, y[at]);
+                    uint32_t capped = 0;
+                    if (a[at] != 0) {
+                        capped = uint32_t(a[at]) << 24;
+                        for (int32_t shift : {0, 8, 16})
+                            capped |= std::min<uint32_t>(argb >> shift & 0xFF, a[at]) << shift;
+                    }
+                    mismatches += opaque[at] != argb;
+                    mismatches += withAlpha[at] != capped;
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "matrix " << matrix << " full range " << fullRange;
+            YuvColorTable::destroy(table);
         }
     }
 }
