@@ -82,10 +82,13 @@ TEST_F(LegacyGlobalObjectTest, BuildingTheGlobalIsTimedAndToldToTheDebuggerOnce)
     player->legacy().setDebuggerHook(&heard);
     ScriptObject* global = LegacyGlobalObject::current(*player);
     LegacyGlobalObject::current(*player);
-    player->legacy().setDebuggerHook(nullptr);
     gc->setTelemetry(nullptr);
     EXPECT_EQ(heard.globals, std::vector<ScriptObject*>{global});
     EXPECT_EQ(std::count(journal.spans.begin(), journal.spans.end(), ".swf.globalobject"), 1);
+    // The objects told to the hook tell it when they go: all go while it is set.
+    context->effectiveRecord()->setLegacyGlobal(nullptr);
+    collectNow();
+    player->legacy().setDebuggerHook(nullptr);
 }
 
 // An instance of a global class is named after it: the classes know the
