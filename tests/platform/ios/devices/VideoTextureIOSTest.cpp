@@ -9,18 +9,25 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FfmpegTestMovie.h"
 #include "host/alert/AlertSink.h"
+#include "host/avplayer/AvPlayer.h"
+#include "host/runloop/VirtualRunLoop.h"
 #include "host/eagl/EaglContext.h"
 #include "host/avplayer/AvMoviePlayer.h"
 #include "host/videotexture/PixelBuffer.h"
 #include "host/videotexture/VideoTextureController.h"
 #include "platform/ios/devices/VideoTextureIOS.h"
+#include "platform/ios/stage/DisplayLink.h"
+#include "platform/ios/video/CTVideoTextureController.h"
+#include "platform/ios/video/VideoTextureClient.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
@@ -116,6 +123,24 @@ protected:
     }
 
     bool isTexture(GLuint name) { return context->gl().glIsTexture(name) == GL_TRUE; }
+
+    // The texture's pixels read back in RGBA order; empty when it cannot be read.
+    std::vector<uint8_t> heldPixels(int32_t width, int32_t height)
+    {
+        const host::GlApi& gl = context->gl();
+        GLuint framebuffer = 0;
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->textureName(), 0);
+        std::vector<uint8_t> held;
+        if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GLenum(GL_FRAMEBUFFER_COMPLETE)) {
+            held.resize(size_t(width) * height * 4);
+            gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, held.data());
+        }
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        return held;
+    }
 
     std::string fileUrl(const char* relative) { return "file://" + (root / relative).string(); }
 
@@ -261,20 +286,56 @@ TEST_F(VideoTextureIOSTest, TheMoviePlayersFrameIsWhatTheTextureHolds)
     bool changed = false;
     ASSERT_TRUE(texture->updateTexture(&changed));
     ASSERT_TRUE(changed);
-    const host::GlApi& gl = context->gl();
-    GLuint framebuffer = 0;
-    gl.glGenFramebuffers(1, &framebuffer);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->textureName(), 0);
-    ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    std::vector<uint8_t> held(expected.size());
-    gl.glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, held.data());
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDeleteFramebuffers(1, &framebuffer);
+    const std::vector<uint8_t> held = heldPixels(64, 48);
+    ASSERT_EQ(held.size(), expected.size());
     int32_t most = 0;
     for (size_t i = 0; i < held.size(); ++i)
         most = std::max(most, std::abs(int32_t(held[i]) - int32_t(expected[i])));
     EXPECT_LE(most, 2) << "the texture's rows as the movie's, its bytes in RGBA order";
+}
+
+// The platform controller over the media player stand-in, on the shell's
+// display link: the texture holds the picture ffmpeg decodes for the time
+// the link's frame shows.
+TEST_F(VideoTextureIOSTest, ThePlatformControllersBufferIsWhatTheTextureHolds)
+{
+    videotest::FfmpegTestMovie movie(root / "app/movie.mp4", 64, 48, 10, 1, false, "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p");
+    ASSERT_TRUE(movie.made());
+    host::VirtualRunLoop loop(clock);
+    host::RunLoop::installMain(&loop);
+    struct : VideoTextureClient {
+        PlatformStreamClient* streamOf(void*) override { return nullptr; }
+        bool bufferFullWhenLikelyToKeepUp() override { return false; }
+        void enterPlayer(const std::function<void()>& body) override { body(); }
+    } client;
+    CTVideoTextureController* playing = nullptr;
+    texture = std::make_unique<VideoTextureIOS>(*player, context.get(), [&] {
+        auto made = std::make_unique<CTVideoTextureController>(client);
+        playing = made.get();
+        return made;
+    });
+    ASSERT_EQ(texture->playMovie("app:/movie.mp4", nullptr, application), 0);
+    bool changed = false;
+    EXPECT_FALSE(texture->updateTexture(&changed)) << "nothing taken before the tracks load";
+    loop.advanceMs(0);
+    loop.advanceMs(3 * host::AvPlayer::kTickMs);
+    // Paused, the time stands and the link's next buffer is that time's.
+    loop.advanceMs(250);
+    texture->pause(true);
+    const int32_t due = int32_t((playing->player()->currentSeconds() + 0.0005) * 10);
+    texture->updateTexture(&changed);
+    loop.advanceMs(17);
+    ASSERT_TRUE(texture->updateTexture(&changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(texture->videoWidth(), 64);
+    std::vector<uint8_t> held = heldPixels(64, 48);
+    ASSERT_FALSE(held.empty());
+    // Read back as RGBA: the judge's BGRA bytes in that order.
+    for (size_t i = 0; i < held.size(); i += 4)
+        std::swap(held[i], held[i + 2]);
+    EXPECT_GE(movie.psnrAgainst(held.data(), held.size(), due), 40) << "picture " << due;
+    texture.reset();
+    host::RunLoop::installMain(nullptr);
 }
 
 } // namespace
