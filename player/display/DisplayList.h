@@ -37,6 +37,7 @@ class PlayerMovie;
 class RColor;
 class RasterContext;
 class RenderTarget;
+class StageVideoHost;
 class RenderTelemetry;
 class SObject;
 class ScriptPlayer;
@@ -112,6 +113,10 @@ public:
     // view), all of it redrawn first.
     void attachView(PlatformView* view);
     PlatformView* view() const { return m_view; }
+    // The view whose stage video planes a software paint draws under the
+    // stage; null for none. It clears itself before it goes.
+    void setStageVideoHost(StageVideoHost* host) { m_stageVideoHost = host; }
+    StageVideoHost* stageVideoHost() const { return m_stageVideoHost; }
     // The window showing the list, whose view draws it; null while no
     // window shows it. The list keeps it alive.
     Window* window() const { return m_window; }
@@ -429,6 +434,8 @@ private:
     uint32_t frameBackground() const;
     void updateTree();
     PaintResult paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area);
+    // The host's stage video pictures, queued right above the background.
+    void addStageVideoPictures(RasterContext& context);
     PaintResult paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count, const SRECT& area);
     // The focus rectangle (device units) of the focused button drawn here.
     bool focusRectToDraw(SRECT& out) const;
@@ -468,6 +475,7 @@ private:
     RectList m_changedBounds;
     RenderTarget* m_stageTarget = nullptr;
     PlatformView* m_view = nullptr;
+    StageVideoHost* m_stageVideoHost = nullptr;
     Window* m_window = nullptr;
     SObject* m_focusRectObject = nullptr;
     SObject* m_focusNode = nullptr;

@@ -14,6 +14,7 @@
 #include "player/display/RenderTelemetry.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SObject.h"
+#include "player/display/StageVideoHost.h"
 #include "player/geom/Curve.h"
 #include "player/gpu/GpuRenderer.h"
 #include "player/render/raster/RColor.h"
@@ -29,6 +30,8 @@ namespace {
 
 // The focus rectangle's border is this many pixels wide.
 constexpr int32_t kFocusBorderPixels = 3;
+// Stage video pictures one software paint draws at most.
+constexpr int32_t kMostStageVideoPictures = 16;
 
 SRECT unionOfRects(const SRECT* rects, int32_t count)
 {
@@ -226,9 +229,11 @@ DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_
     beginRasterPaint(rects, count, area);
     RasterContext& context = *m_rasterContext;
     context.addBackground(frameBackground(), m_transparentBackground, nullptr, 0);
+    addStageVideoPictures(context);
     updateTree();
     if (m_player->life().aborting) {
         context.releaseBackground();
+        context.freeRectFills();
         context.resetEdges();
         return kPaintAborted;
     }
@@ -252,7 +257,18 @@ DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_
     focusFill.releasePrepared();
     outlineFill.releasePrepared();
     context.releaseBackground();
+    context.freeRectFills();
     return kPainted;
+}
+
+void DisplayList::addStageVideoPictures(RasterContext& context)
+{
+    if (!m_stageVideoHost)
+        return;
+    RasterContext::BitmapRect rects[kMostStageVideoPictures];
+    SBitmapCore* pictures[kMostStageVideoPictures];
+    const int32_t count = m_stageVideoHost->softwareVideoPlanes(rects, pictures, kMostStageVideoPictures);
+    context.addBitmapRects(rects, pictures, count, false);
 }
 
 DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count,

@@ -15,6 +15,7 @@ View::~View()
 {
     setRenderedByPlayer(false);
     clearDudud3A();
+    keepVideoPlane(nullptr);
     if (m_displayContext)
         m_client->displayContextGoing(m_displayContext.get());
 }

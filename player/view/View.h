@@ -12,6 +12,7 @@
 
 #include "player/core/player/DisplayContext.h"
 #include "player/core/player/RenderedView.h"
+#include "player/display/StageVideoHost.h"
 #include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/gpu/planes/VideoPlaneOwner.h"
@@ -38,7 +39,10 @@ struct ZephylKey;
 struct GestureEventData;
 struct TouchEventData;
 
-class View final : private DisplayContext::RegionPainter, private RenderedView, public VideoPlaneOwner {
+class View final : private DisplayContext::RegionPainter,
+                   private RenderedView,
+                   private StageVideoHost,
+                   public VideoPlaneOwner {
 public:
     // Sees the pointer before the view routes it; true swallows the event.
     class EventListener {
@@ -278,10 +282,11 @@ public:
     void setDisplayEnabled(bool enabled) { m_displayEnabled = enabled; }
     bool stageVideosDirty() const { return m_stageVideosDirty; }
     // The stage video plane the display context did not take: the view
-    // keeps it and its area is drawn again each frame while it shows. The
-    // view does not own it; null leaves none.
+    // keeps it and its area is drawn again each frame while it shows, its
+    // picture under the stage by a software paint. The view does not own
+    // it; null leaves none.
     IVideoPlane* keptVideoPlane() const { return m_keptVideoPlane; }
-    void keepVideoPlane(IVideoPlane* plane) { m_keptVideoPlane = plane; }
+    void keepVideoPlane(IVideoPlane* plane);
     // The next rectangle flushInvalidRects meets goes to the client even
     // while the player is paused.
     void forceRedraw() { m_forcedRedraw = true; }
@@ -382,6 +387,9 @@ private:
     void serviceSoundStreams();
     // The kept plane's area, in the list's anti-aliased units, is drawn again.
     void invalidateKeptVideoPlane();
+    // The kept plane's picture where it shows.
+    int32_t softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures,
+                                int32_t capacity) override;
     // A GPU renderer's drawing context is made current; nothing in software.
     void activateDisplayContext();
     // The mode the client is asked for: the GPU mode is the direct one, and

@@ -436,6 +436,29 @@ void View::flushInvalidRects()
     m_displayList->clearDirtyRects();
 }
 
+void View::keepVideoPlane(IVideoPlane* plane)
+{
+    m_keptVideoPlane = plane;
+    if (!m_displayList)
+        return;
+    if (plane)
+        m_displayList->setStageVideoHost(this);
+    else if (m_displayList->stageVideoHost() == this)
+        m_displayList->setStageVideoHost(nullptr);
+}
+
+int32_t View::softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures, int32_t capacity)
+{
+    if (capacity < 1 || !m_keptVideoPlane || !m_keptVideoPlane->visible())
+        return 0;
+    SBitmapCore* picture = m_keptVideoPlane->currentBitmap();
+    if (!picture)
+        return 0;
+    rects[0] = RasterContext::BitmapRect{m_keptVideoPlane->destination(), m_keptVideoPlane->source()};
+    pictures[0] = picture;
+    return 1;
+}
+
 void View::invalidateKeptVideoPlane()
 {
     if (!m_keptVideoPlane || !m_keptVideoPlane->visible() || !m_displayList)

@@ -16,9 +16,11 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
 #include "player/display/SObject.h"
+#include "player/display/StageVideoHost.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuRenderer.h"
 #include "player/gpu/GpuResourceList.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -372,6 +374,59 @@ TEST_F(FrameRenderTest, WhatCannotBePaintedIsRepaintedWholeNextFrame)
         EXPECT_EQ(countPixels(kOpaqueBackground), 64 * 32) << "the whole stage painted";
         EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
     }
+}
+
+// A view that keeps one stage video picture for the list to paint.
+class PictureHost : public coreplayer::StageVideoHost {
+public:
+    PictureHost(const SRECT& destination, const SRECT& source) : m_rect{destination, source}
+    {
+        picture.createBits(coreplayer::bmArgb32, 4, 4, nullptr, false, true);
+        picture.lockBits();
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t*>(picture.pixels() + y * picture.rowBytes())[x] = x < 2 ? kRed : kYellow;
+    }
+    ~PictureHost() { picture.unlockBits(); }
+    int32_t softwareVideoPlanes(coreplayer::RasterContext::BitmapRect* rects, coreplayer::SBitmapCore** pictures,
+                                int32_t capacity) override
+    {
+        asked.push_back(capacity);
+        rects[0] = m_rect;
+        pictures[0] = &picture;
+        return 1;
+    }
+    coreplayer::SBitmapCore picture;
+    std::vector<int32_t> asked;
+
+private:
+    coreplayer::RasterContext::BitmapRect m_rect;
+};
+
+// The stage video picture lies on the background and under the stage's
+// content: its source part mapped onto its window rectangle.
+TEST_F(FrameRenderTest, TheHostsStageVideoPictureIsPaintedOverTheBackground)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    PictureHost host(SRECT{8, 24, 4, 12}, SRECT{0, 4, 0, 2});
+    list->setStageVideoHost(&host);
+    list->invalidateRegion(SRECT{0, 64, 0, 32});
+    list->renderFrame();
+    EXPECT_FALSE(host.asked.empty());
+    EXPECT_EQ(window.pixel(8, 4), kRed) << "the picture's left half, four times as wide";
+    EXPECT_EQ(window.pixel(15, 11), kRed);
+    EXPECT_EQ(window.pixel(16, 4), kYellow);
+    EXPECT_EQ(window.pixel(23, 11), kYellow);
+    EXPECT_EQ(window.pixel(7, 4), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(24, 11), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(8, 12), kOpaqueBackground);
+    EXPECT_EQ(countPixels(kRed) + countPixels(kYellow), 16 * 8);
+
+    list->setStageVideoHost(nullptr);
+    list->invalidateRegion(SRECT{0, 64, 0, 32});
+    list->renderFrame();
+    EXPECT_EQ(countPixels(kOpaqueBackground), 64 * 32) << "without a host nothing but the background";
 }
 
 TEST_F(FrameRenderTest, BackgroundIsFilledOrClearedToTransparent)

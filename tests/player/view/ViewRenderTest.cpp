@@ -18,6 +18,7 @@
 #include "player/gpu/planes/IVideoPlane.h"
 #include "player/gpu/planes/VideoPlaneOwner.h"
 #include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/NullViewClient.h"
 #include "player/view/SoftwareVideoPlane.h"
@@ -162,6 +163,7 @@ public:
     bool needsInitialPaint() override { return std::exchange(m_firstPaint, false); }
     bool paintInitial() override { return view()->ensureDisplayContext(true); }
     void getDisplayPixelSize(SRECT& out) override { out = area; }
+    void getContentPixelSize(SRECT& out) override { out = area; }
     void invalidateRect(const SRECT& rect) override
     {
         m_journal.push_back("invalidate " + std::to_string(rect.xmin) + "," + std::to_string(rect.ymin));
@@ -563,6 +565,35 @@ TEST_F(ViewRenderTest, TheKeptPlanesAreaIsDrawnAgainInAntiAliasedUnits)
     EXPECT_FALSE(view->render()) << "a plane out of sight";
     view->keepVideoPlane(nullptr);
     EXPECT_FALSE(view->render());
+}
+
+// The display list paints the kept software plane's current picture where
+// the plane shows, the shown part of the frame mapped onto it.
+TEST_F(ViewRenderTest, AKeptSoftwarePlaneHandsTheDisplayListItsPictureWhereItShows)
+{
+    firstFrames();
+    SoftwareVideoPlane plane(view.get(), false);
+    plane.setViewport(SRECT{10, 50, 20, 40});
+    plane.selectBuffer(plane.acquireBuffer(16, 8));
+    ASSERT_TRUE(plane.visible());
+    EXPECT_EQ(list->stageVideoHost(), nullptr) << "until the view keeps a plane";
+    view->keepVideoPlane(&plane);
+    ASSERT_NE(list->stageVideoHost(), nullptr);
+
+    RasterContext::BitmapRect rects[2];
+    SBitmapCore* pictures[2] = {};
+    ASSERT_EQ(list->stageVideoHost()->softwareVideoPlanes(rects, pictures, 2), 1);
+    EXPECT_EQ(pictures[0], plane.currentBitmap());
+    EXPECT_TRUE(rects[0].destination.xmin == 10 && rects[0].destination.xmax == 50 && rects[0].destination.ymin == 20
+                && rects[0].destination.ymax == 40);
+    EXPECT_TRUE(rects[0].source.xmin == 0 && rects[0].source.xmax == 16 && rects[0].source.ymin == 0
+                && rects[0].source.ymax == 8);
+
+    plane.setViewport(SRECT{400, 500, 20, 40});
+    plane.updatePlacement(false, true);
+    EXPECT_EQ(list->stageVideoHost()->softwareVideoPlanes(rects, pictures, 2), 0) << "out of sight";
+    view->keepVideoPlane(nullptr);
+    EXPECT_EQ(list->stageVideoHost(), nullptr);
 }
 
 TEST_F(ViewRenderTest, AGpuContextAskedToRebuildIsResizedAtTheNextCheck)
