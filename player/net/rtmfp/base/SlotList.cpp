@@ -142,25 +142,14 @@ bool SlotList::appendAll(const SlotList* other)
     return true;
 }
 
-bool SlotList::moveToFront(int32_t handle)
+bool SlotList::moveToEnd(int32_t handle, bool front)
 {
     if (handle == 0)
         return true;
     if (!isElement(handle))
         return false;
     unlink(handle);
-    link(handle, 0, true);
-    return true;
-}
-
-bool SlotList::moveToBack(int32_t handle)
-{
-    if (handle == 0)
-        return true;
-    if (!isElement(handle))
-        return false;
-    unlink(handle);
-    link(handle, 0, false);
+    link(handle, 0, front);
     return true;
 }
 

@@ -52,8 +52,8 @@ public:
     // Every value of the other list in order; the ones before a failure stay.
     bool appendAll(const SlotList* other);
     // The head succeeds and does nothing.
-    bool moveToFront(int32_t handle);
-    bool moveToBack(int32_t handle);
+    bool moveToFront(int32_t handle) { return moveToEnd(handle, true); }
+    bool moveToBack(int32_t handle) { return moveToEnd(handle, false); }
     // The ring turns so that the element is the last and its successor the
     // first, the cyclic order kept.
     bool rotateToEnd(int32_t handle);
@@ -72,6 +72,7 @@ private:
     void link(int32_t handle, int32_t neighbour, bool after);
     void unlink(int32_t handle);
     bool growFreeRing();
+    bool moveToEnd(int32_t handle, bool front);
 
     int32_t m_capacity = kInlineSlots;
     int32_t m_initialized = 0;

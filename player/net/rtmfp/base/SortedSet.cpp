@@ -142,20 +142,10 @@ void SortedSet::unlinkAndFree(Search& found)
         m_release(element);
 }
 
-bool SortedSet::remove(const void* key)
+bool SortedSet::removeMatching(const void* key, Match match)
 {
     Search found;
-    search(key, Match::Equal, found);
-    if (!found.found)
-        return false;
-    unlinkAndFree(found);
-    return true;
-}
-
-bool SortedSet::removeExact(const void* key)
-{
-    Search found;
-    search(key, Match::Identity, found);
+    search(key, match, found);
     if (!found.found)
         return false;
     unlinkAndFree(found);

@@ -16,6 +16,8 @@
 namespace coreplayer::rtmfp {
 
 class SortedSet : public RefObject {
+    enum class Match { Equal, Identity };
+
 public:
     using RetainElement = RefObject* (*)(RefObject* element);
     using ReleaseElement = void (*)(RefObject* element);
@@ -36,9 +38,9 @@ public:
     RefObject* find(const void* key) const;
     bool contains(const void* key) const { return find(key) != nullptr; }
     // The first element whose key is equal to key.
-    bool remove(const void* key);
+    bool remove(const void* key) { return removeMatching(key, Match::Equal); }
     // The element whose key is this very pointer.
-    bool removeExact(const void* key);
+    bool removeExact(const void* key) { return removeMatching(key, Match::Identity); }
     RefObject* firstElement() const;
     bool popFirst();
     int32_t count() const { return m_count; }
@@ -91,12 +93,12 @@ private:
         Node* found = nullptr;
         bool passedOver = false;
     };
-    enum class Match { Equal, Identity };
 
     void start(RetainElement retain, ReleaseElement release);
     void search(const void* key, Match match, Search& result) const;
     int32_t drawLevel();
     void unlinkAndFree(Search& search);
+    bool removeMatching(const void* key, Match match);
     static Node* allocateNode(int32_t level);
 
     KeyComparator* m_comparator;
