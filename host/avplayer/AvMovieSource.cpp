@@ -1,6 +1,7 @@
 #include "host/avplayer/AvMovieSource.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "host/videotexture/AvMovieLibrary.h"
 #include "host/videotexture/PixelBuffer.h"
@@ -11,6 +12,11 @@ namespace {
 
 // Half a millisecond: a time this close to a frame's shows that frame.
 constexpr double kTimeSlack = 0.0005;
+// The largest picture side decoded and converted, as on the device: 4096,
+// a 64 MiB BGRA picture.
+constexpr int32_t kLargestSide = 4096;
+// Bytes libswscale may write past the end of a row of its output.
+constexpr size_t kScalerSlack = 64;
 
 int hexValue(char c)
 {
@@ -119,14 +125,14 @@ bool AvMovieSource::openVideo()
     m_codec = m_av->allocContext(decoder);
     m_packet = m_av->packetAlloc();
     m_frame = m_av->frameAlloc();
-    if (!m_codec || !m_packet || !m_frame || m_av->parametersToContext(m_codec, stream->codecpar) < 0
-        || m_av->open(m_codec, decoder, nullptr) < 0)
+    if (!m_codec || !m_packet || !m_frame || m_av->parametersToContext(m_codec, stream->codecpar) < 0)
         return false;
-    m_scaler = m_av->scalerContext(m_codec->width, m_codec->height, m_codec->pix_fmt, m_codec->width, m_codec->height,
-                                   AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    m_codec->max_pixels = int64_t(kLargestSide) * kLargestSide;
+    if (m_av->open(m_codec, decoder, nullptr) < 0)
+        return false;
     m_secondsPerTick = av_q2d(stream->time_base);
     m_startTicks = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    return m_scaler != nullptr;
+    return true;
 }
 
 AvMovieSource::~AvMovieSource()
@@ -218,15 +224,32 @@ bool AvMovieSource::decodeNext()
     }
 }
 
-std::shared_ptr<PixelBuffer> AvMovieSource::converted() const
+std::shared_ptr<PixelBuffer> AvMovieSource::converted()
 {
-    const int32_t width = m_codec->width;
-    const int32_t height = m_codec->height;
-    std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
-    uint8_t* planes[4] = {bgra.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 4, 0, 0, 0};
+    // Each frame is converted as it came: its size and format may change
+    // within a stream, and a frame of none converts to nothing.
+    const int32_t width = m_frame->width;
+    const int32_t height = m_frame->height;
+    const auto format = static_cast<AVPixelFormat>(m_frame->format);
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide || format == AV_PIX_FMT_NONE
+        || !m_av->scalerTakes(format))
+        return nullptr;
+    m_scaler = m_av->cachedScalerContext(m_scaler, width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BICUBIC,
+                                         nullptr, nullptr, nullptr);
+    if (!m_scaler)
+        return nullptr;
+    // libswscale's vector code writes up to a few dozen bytes past a row's
+    // pixels: it converts into rows with room to spare, copied out after.
+    const size_t row = size_t(width) * 4;
+    const size_t roomyRow = (row + kScalerSlack + 63) / 64 * 64;
+    std::vector<uint8_t> roomy(roomyRow * size_t(height) + kScalerSlack);
+    uint8_t* planes[4] = {roomy.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(roomyRow), 0, 0, 0};
     if (m_av->scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
         return nullptr;
+    std::vector<uint8_t> bgra(row * size_t(height));
+    for (size_t y = 0; y < size_t(height); ++y)
+        std::memcpy(&bgra[y * row], &roomy[y * roomyRow], row);
     return std::make_shared<PixelBuffer>(width, height, std::move(bgra));
 }
 

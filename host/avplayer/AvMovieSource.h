@@ -58,7 +58,8 @@ private:
     // The next frame into m_frame, its time in m_pendingSeconds; false at
     // the end or on a decoding error.
     bool decodeNext();
-    std::shared_ptr<PixelBuffer> converted() const;
+    // The decoded frame as BGRA; null when it cannot be converted.
+    std::shared_ptr<PixelBuffer> converted();
 
     const AvMovieLibrary* m_av = nullptr;
     AVFormatContext* m_format = nullptr;

@@ -18,9 +18,11 @@ bool AvMovieLibrary::load(std::string& why)
            lookUpAv(format, "avio_size", ioSize, why) && lookUpAv(format, "avformat_close_input", closeInput, why) &&
            lookUpAv(codec, "avcodec_parameters_to_context", parametersToContext, why) &&
            lookUpAv(codec, "avcodec_flush_buffers", flushBuffers, why) &&
-           lookUpAv(scaler, "sws_getContext", scalerContext, why) && lookUpAv(scaler, "sws_scale", scale, why) &&
+           lookUpAv(scaler, "sws_scale", scale, why) &&
+           lookUpAv(scaler, "sws_getCachedContext", cachedScalerContext, why) &&
+           lookUpAv(scaler, "sws_isSupportedInput", scalerTakes, why) &&
            lookUpAv(scaler, "sws_freeContext", scalerFree, why) && lookUpAv(util, "av_dict_set", dictSet, why) &&
-           lookUpAv(util, "av_dict_free", dictFree, why);
+           lookUpAv(util, "av_dict_free", dictFree, why) && lookUpAv(util, "av_log_set_level", logSetLevel, why);
 }
 
 } // namespace host

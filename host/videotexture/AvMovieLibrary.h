@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -33,11 +34,13 @@ public:
     decltype(&::avformat_close_input) closeInput = nullptr;
     decltype(&::avcodec_parameters_to_context) parametersToContext = nullptr;
     decltype(&::avcodec_flush_buffers) flushBuffers = nullptr;
-    decltype(&::sws_getContext) scalerContext = nullptr;
     decltype(&::sws_scale) scale = nullptr;
+    decltype(&::sws_getCachedContext) cachedScalerContext = nullptr;
+    decltype(&::sws_isSupportedInput) scalerTakes = nullptr;
     decltype(&::sws_freeContext) scalerFree = nullptr;
     decltype(&::av_dict_set) dictSet = nullptr;
     decltype(&::av_dict_free) dictFree = nullptr;
+    decltype(&::av_log_set_level) logSetLevel = nullptr;
 
 private:
     friend const AvMovieLibrary* loadAvTable<AvMovieLibrary>(const char*);

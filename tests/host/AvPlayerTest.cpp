@@ -18,6 +18,7 @@
 #include "FfmpegTestMovie.h"
 #include "LoopbackFileServer.h"
 #include "host/avplayer/AvAsset.h"
+#include "host/avplayer/AvMovieSource.h"
 #include "host/avplayer/AvPlayer.h"
 #include "host/avplayer/AvPlayerItem.h"
 #include "host/avplayer/AvPlayerItemVideoOutput.h"
@@ -329,6 +330,32 @@ TEST_F(AvPlayerTest, AMovieFromALoopbackWebServerPlaysLikeTheFile)
     loop.advanceMs(1000);
     EXPECT_GE(psnrOf(layer.displayedPicture(), 25), 40);
     EXPECT_GE(server.requests(), 2);
+}
+
+// Narrow pictures, whose rows libswscale's vector code overruns, convert
+// row for row as ffmpeg's own.
+TEST_F(AvPlayerTest, NarrowPicturesConvertAsFfmpegDecodesThem)
+{
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{4, 16}, {6, 10}, {18, 14}};
+    for (const auto& size : sizes) {
+        videotest::FfmpegTestMovie narrow(*folder / ("narrow-" + std::to_string(size.width) + ".mp4"), size.width,
+                                          size.height, 10, 0.3, false, "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p");
+        ASSERT_TRUE(narrow.made());
+        std::string why;
+        std::unique_ptr<AvMovieSource> source = AvMovieSource::open(narrow.fileUrl(), why);
+        ASSERT_NE(source, nullptr) << why;
+        for (int32_t n = 0; n < 3; ++n) {
+            std::shared_ptr<PixelBuffer> picture = source->pictureAt(n / 10.0);
+            ASSERT_NE(picture, nullptr);
+            picture->lockBaseAddress();
+            EXPECT_GE(narrow.psnrAgainst(picture->baseAddress(), size_t(size.width) * size.height * 4, n), 40)
+                << size.width << "x" << size.height << " picture " << n;
+            picture->unlockBaseAddress();
+        }
+    }
 }
 
 TEST(MediaTimeTest, ComparesAcrossTimescales)
