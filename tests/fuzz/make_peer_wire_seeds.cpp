@@ -1,6 +1,6 @@
 // Writes the seed corpus of the peer wire fuzzer: option lists of a few
 // types and lengths, integers at the group boundaries, one that saturates,
-// and hexadecimal texts good and bad.
+// wire addresses of both families, and hexadecimal texts good and bad.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +42,8 @@ int main(int argc, char** argv)
         vlu(127) + vlu(128) + vlu(16383) + vlu(16384) + vlu(UINT64_MAX),
         std::string(11, '\xFF') + "\x7F",
         std::string("\x03\xAA\xBB", 3),
+        std::string("\x81", 1) + std::string(16, '\x20') + "\x07\x8F",
+        std::string("\x02\x0A\x00\x00\x01\x01\xBB", 7),
         "0aFf",
         "00ab10fe",
         "0g",

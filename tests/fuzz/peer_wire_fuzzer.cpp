@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes, as a peer's packets bring them, to the peer-to-peer
-// library's readers of variable-length integers and option lists, and as
-// text to its hexadecimal reader. Beyond memory safety each keeps its
+// library's readers of variable-length integers, option lists and wire
+// addresses, and as text to its hexadecimal reader. Beyond memory safety each keeps its
 // promises: nothing is read past the end it is given, a value read back
 // encodes to what was read (unless it saturated), an option rebuilt from
-// what was read reads the same again, and hexadecimal text either appends
-// its bytes whole or leaves the buffer as it was.
+// what was read reads the same again, an address read writes back the bytes
+// it came from (less the flag bits it ignores) and prints within its
+// capacity, and hexadecimal text either appends its bytes whole or leaves
+// the buffer as it was.
 
 #include <cctype>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "player/net/rtmfp/base/ByteBuffer.h"
+#include "player/net/rtmfp/base/SocketAddress.h"
 #include "player/net/rtmfp/base/Vlu.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/HeapEntryLock.h"
@@ -72,6 +75,22 @@ void walkOptions(const uint8_t* data, size_t size)
     }
 }
 
+void readAddress(const uint8_t* data, size_t size)
+{
+    SocketAddress address;
+    const uint32_t read = address.fromWire(data, data + size);
+    if (!read)
+        return;
+    require(read == 7 || read == 19);
+    require(read <= size);
+    uint8_t written[SocketAddress::kMaxWireLength];
+    require(address.toWire(written) == read);
+    require(written[0] == (data[0] & 0x83));
+    require(std::memcmp(written + 1, data + 1, read - 1) == 0);
+    char text[SocketAddress::kTextCapacity];
+    require(address.toText(text, 0) < SocketAddress::kTextCapacity);
+}
+
 void readHexText(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -110,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             checkValue(data, consumed, value);
     }
     walkOptions(data, size);
+    readAddress(data, size);
     readHexText(data, size);
     return 0;
 }

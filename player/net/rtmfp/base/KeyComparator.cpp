@@ -83,15 +83,18 @@ uint64_t sipHash24(const uint64_t key[2], const uint8_t* bytes, uint64_t length)
     return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
 
-ByteBufferKeyComparator::ByteBufferKeyComparator() { randomKey(m_key); }
+KeyedHashComparator::KeyedHashComparator() { randomKey(m_key); }
+
+uint64_t KeyedHashComparator::hashBytes(const uint8_t* bytes, uint64_t length) const
+{
+    return sipHash24(m_key, bytes, length);
+}
 
 uint64_t ByteBufferKeyComparator::keyedHash(const void* key) const
 {
     const ByteBuffer* bytes = buffer(key);
-    return sipHash24(m_key, bytes->data(), bytes->length());
+    return hashBytes(bytes->data(), bytes->length());
 }
-
-bool ByteBufferKeyComparator::less(const void* a, const void* b) const { return keyedHash(a) < keyedHash(b); }
 
 bool ByteBufferKeyComparator::equal(const void* a, const void* b) const { return buffer(a)->equals(buffer(b)); }
 

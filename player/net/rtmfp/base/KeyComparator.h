@@ -35,22 +35,31 @@ bool equalByIdentity(const void* a, const void* b);
 bool lessUint64(const void* a, const void* b);
 bool equalUint64(const void* a, const void* b);
 
-// Byte buffers in the order of a hash keyed by a random key of this
-// comparator, equal by contents. Peers choose the bytes of such keys (tags,
-// discriminators, identities): under the unkeyed content hash they could
-// make every key collide and turn each lookup into a walk; the keyed hash
-// leaves them no such choice. The order is seen by no peer or caller.
-class ByteBufferKeyComparator : public KeyComparator {
+// Keys in the order of a SipHash-2-4 under a random 128-bit key of the
+// comparator. Peers choose the bytes of the library's keys (tags,
+// discriminators, identities, addresses): under an unkeyed hash they could
+// make every key collide and turn each lookup into a walk; a keyed hash
+// leaves them no such choice. No peer or caller sees the order.
+class KeyedHashComparator : public KeyComparator {
 public:
-    ByteBufferKeyComparator();
+    KeyedHashComparator();
 
-    bool less(const void* a, const void* b) const override;
-    bool equal(const void* a, const void* b) const override;
-    // The key's position in the order (a SipHash-2-4 of its contents).
-    uint64_t keyedHash(const void* buffer) const;
+    bool less(const void* a, const void* b) const override { return keyedHash(a) < keyedHash(b); }
+    // The key's position in the order.
+    virtual uint64_t keyedHash(const void* key) const = 0;
+
+protected:
+    uint64_t hashBytes(const uint8_t* bytes, uint64_t length) const;
 
 private:
     uint64_t m_key[2];
+};
+
+// Byte buffers by the keyed hash of their contents, equal by contents.
+class ByteBufferKeyComparator : public KeyedHashComparator {
+public:
+    bool equal(const void* a, const void* b) const override;
+    uint64_t keyedHash(const void* buffer) const override;
 };
 
 // SipHash-2-4 of the bytes under the 128-bit key (k0 its first eight bytes,
