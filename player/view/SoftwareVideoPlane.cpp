@@ -44,6 +44,49 @@ void SoftwareVideoPlane::updateBuffer(int32_t index, int32_t width, int32_t heig
     slot(index) = createBuffer(index, width, height);
 }
 
+bool SoftwareVideoPlane::resize(int32_t width, int32_t height)
+{
+    resizeBuffers(width, height);
+    for (int32_t i = 0; i < bufferCount(); ++i) {
+        if (!frameBuffer(i) || frameBuffer(i)->width() != width || frameBuffer(i)->height() != height)
+            return false;
+    }
+    return true;
+}
+
+void SoftwareVideoPlane::selectBuffer(int32_t index)
+{
+    BufferedVideoPlane::selectBuffer(frameBuffer(index));
+}
+
+VideoUploadTarget* SoftwareVideoPlane::buffer(int32_t index)
+{
+    return frameBuffer(index);
+}
+
+void SoftwareVideoPlane::setColorSetup(const VideoColorSetup& setup)
+{
+    const int32_t id = setup.colorSpaceIndex & ~kFullRangeType;
+    const bool named = id >= kColorMatrixBt601 && id <= kColorMatrixFcc;
+    setColorSpace(named ? id : kColorMatrixBt601, (setup.colorSpaceIndex & kFullRangeType) != 0);
+}
+
+int32_t SoftwareVideoPlane::colorSpace() const
+{
+    int32_t id = kNoColorSpace;
+    bool full = false;
+    colorSpace(&id, &full);
+    return id;
+}
+
+bool SoftwareVideoPlane::fullRange() const
+{
+    int32_t id = kNoColorSpace;
+    bool full = false;
+    colorSpace(&id, &full);
+    return full;
+}
+
 void SoftwareVideoPlane::destroyReleased(HandOut& slot)
 {
     if (slot.released) {

@@ -14,6 +14,7 @@
 
 #include "player/gpu/planes/BufferedVideoPlane.h"
 #include "player/gpu/planes/DecoderFrameSink.h"
+#include "player/media/component/VideoOutputTargets.h"
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {
@@ -21,7 +22,7 @@ namespace coreplayer {
 class SBitmapCore;
 class VideoFrameBuffer;
 
-class SoftwareVideoPlane final : public BufferedVideoPlane, public DecoderFrameSink {
+class SoftwareVideoPlane final : public BufferedVideoPlane, public DecoderFrameSink, public VideoPlane {
 public:
     static constexpr int32_t kDecoderFrames = 4;
 
@@ -42,6 +43,25 @@ public:
     // A buffer giving up its bitmap: true when it is the one handed out, which
     // the plane then destroys at the next hand-out or with itself.
     bool releaseBufferBitmap(const SBitmapCore* bitmap);
+
+    // A media component's view of the plane: the ring at the frame size,
+    // the colour space its set-up names (BT.601 for any other), and a
+    // selected buffer shown at once.
+    using BufferedVideoPlane::buffer;
+    using BufferedVideoPlane::selectBuffer;
+    using IVideoPlane::colorSpace;
+    int32_t width() const override { return frameWidth(); }
+    int32_t height() const override { return frameHeight(); }
+    bool resize(int32_t width, int32_t height) override;
+    void setColorSetup(const VideoColorSetup& setup) override;
+    int32_t colorSpace() const override;
+    bool fullRange() const override;
+    bool ready() const override { return true; }
+    void setHasFrame() override {}
+    int32_t bufferCount() const override { return BufferedVideoPlane::bufferCount(); }
+    int32_t currentBuffer() const override { return currentIndex(); }
+    void selectBuffer(int32_t index) override;
+    VideoUploadTarget* buffer(int32_t index) override;
 
     DecoderFrameSink* frameSink() override { return this; }
     void setFrameSize(int32_t width, int32_t height) override;

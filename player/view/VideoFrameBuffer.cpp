@@ -158,6 +158,17 @@ bool VideoFrameBuffer::acceptFrame(const VideoFrameDescription* description)
     return true;
 }
 
+bool VideoFrameBuffer::lock(const SoftwareVideoFrame*)
+{
+    frameReady(0);
+    return m_bitmap != nullptr;
+}
+
+void VideoFrameBuffer::uploadPlanes(const YuvPlanes& planes, int32_t bitmapHeight, int32_t, int32_t height)
+{
+    convertYuvRows(planes, 0, std::min(bitmapHeight, height));
+}
+
 void VideoFrameBuffer::frameReady(int64_t timestamp)
 {
     std::lock_guard<TVgc::TMutex> hold(m_owner.lock());

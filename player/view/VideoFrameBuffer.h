@@ -11,6 +11,7 @@
 
 #include "player/geom/SPoint.h"
 #include "player/gpu/planes/BufferedVideoPlane.h"
+#include "player/media/component/VideoOutputTargets.h"
 #include "player/media/video/yuv/VideoColorSpace.h"
 #include "player/media/video/yuv/YuvKernels.h"
 
@@ -27,7 +28,7 @@ struct VideoFrameDescription {
     int64_t timestamp = 0;
 };
 
-class VideoFrameBuffer final : public VideoPlaneBuffer {
+class VideoFrameBuffer final : public VideoPlaneBuffer, public VideoUploadTarget {
 public:
     // Pictures of fewer rows convert on the calling thread alone.
     static constexpr int32_t kFewestBandedRows = 64;
@@ -64,6 +65,12 @@ public:
     // The bitmap, brought up to date with the pixels written since it was
     // last handed out.
     SBitmapCore* bitmap();
+
+    // A media component's upload: ready, the picture's rows converted up
+    // to the bitmap's height, then finished.
+    bool lock(const SoftwareVideoFrame* frame) override;
+    void uploadPlanes(const YuvPlanes& planes, int32_t bitmapHeight, int32_t width, int32_t height) override;
+    void commit() override { finishFrame(); }
 
     bool ready() const { return m_ready; }
     bool edgeMarked() const { return m_edgeMarked; }
