@@ -18,6 +18,7 @@
 #include "api/xml/XMLNodeSlots.h"
 #include "api/xml/XMLParserObject.h"
 #include "api/xml/XMLTagObject.h"
+#include "api/xml/XMLTreeWalk.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
@@ -45,6 +46,7 @@ constexpr int32_t kMalformedElement = -6;
 constexpr int32_t kUnterminatedElement = -9;
 constexpr int32_t kElementNeverBegun = -10;
 constexpr int32_t kErrNullObject = 1009;
+constexpr int32_t kErrRecursion = 2103;
 
 constexpr IntegerConstant kStatuses[] = {{"kNoError", kNoError},
                                          {"kEndOfDocument", kEndOfDocument},
@@ -251,9 +253,14 @@ String* documentToString(VmObject* self, razuvez::MethodEnv* env)
     VmObject* child = fields.link(self, NodeSlot::firstChild);
     if (!child)
         return core->concatStrings(text, core->internLatin1("<>"));
-    for (; child; child = fields.link(child, NodeSlot::nextSibling))
+    const LinkChain children = followLinks(fields, child, NodeSlot::nextSibling, [&](VmObject* node) {
         text = core->concatStrings(
-            text, frame.toString(frame.callProperty(frame.publicName("toString"), child->toAtom())));
+            text, frame.toString(frame.callProperty(frame.publicName("toString"), node->toAtom())));
+        return false;
+    });
+    // Children that script linked round a loop would be written without end.
+    if (children == LinkChain::looped)
+        frame.throwError(razuvez::Toplevel::kErrorClass, kErrRecursion);
     return text;
 }
 

@@ -5,7 +5,10 @@
 // A node may not become a child of itself or of one of its descendants,
 // whether appended or inserted: the tree stays a tree, so writing it ends.
 // Writing and deep cloning walk the tree without recursion, so a tree of
-// any depth that script builds can be written.
+// any depth that script builds can be written. Script may still link the
+// fields into a loop by assigning them: the walks that write, copy or list
+// the tree then fail with the recursion error, and those that look a name
+// up the parents stop where the chain meets itself.
 
 #include <cstdint>
 #include <iterator>
@@ -15,6 +18,7 @@
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/xml/XMLNodeSlots.h"
+#include "api/xml/XMLTreeWalk.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
@@ -51,6 +55,11 @@ constexpr IntegerConstant kNodeTypes[] = {{"ELEMENT_NODE", 1},
 [[noreturn]] void throwNullObject(razuvez::CompiledFrame& frame)
 {
     frame.throwError(razuvez::Toplevel::kTypeErrorClass, kErrNullObject);
+}
+
+[[noreturn]] void throwRecursion(razuvez::CompiledFrame& frame)
+{
+    frame.throwError(razuvez::Toplevel::kErrorClass, kErrRecursion);
 }
 
 void appendUnits(std::u16string& out, String* text)
@@ -110,10 +119,8 @@ void linkChild(const NodeFields& fields, VmObject* self, VmObject* node, VmObjec
 // The node may not be this one or one of its ancestors.
 void refuseCycle(const NodeFields& fields, VmObject* self, VmObject* node)
 {
-    for (VmObject* p = self; p; p = fields.link(p, NodeSlot::parentNode)) {
-        if (p == node)
-            fields.frame().throwError(razuvez::Toplevel::kErrorClass, kErrRecursion);
-    }
+    if (followLinks(fields, self, NodeSlot::parentNode, [&](VmObject* p) { return p == node; }) == LinkChain::stopped)
+        throwRecursion(fields.frame());
 }
 
 // ---- XMLNode -----------------------------------------------------------------------------
@@ -198,25 +205,29 @@ VmObject* cloneNode(VmObject* self, bool deep, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
     NodeFields fields(frame);
-    VmObject* clone = cloneOne(fields, self);
     if (!deep)
-        return clone;
-    // Pairs of an original and its clone whose children are still to copy,
-    // in an Array the collector sees.
-    ArrayObject* pending = razuvez::ArrayClass::of(frame.toplevel())->newArray(0);
-    Atom pair[2] = {self->toAtom(), clone->toAtom()};
-    pending->push(pair, 2);
-    while (pending->getLength() > 0) {
-        VmObject* copy = razuvez::atomObject(pending->removeAt(-1));
-        VmObject* original = razuvez::atomObject(pending->removeAt(-1));
-        for (VmObject* child = fields.link(original, NodeSlot::firstChild); child;
-             child = fields.link(child, NodeSlot::nextSibling)) {
-            VmObject* childCopy = cloneOne(fields, child);
-            appendChild(copy, childCopy, env);
-            Atom next[2] = {child->toAtom(), childCopy->toAtom()};
-            pending->push(next, 2);
-        }
-    }
+        return cloneOne(fields, self);
+    // The copies of the elements the walk is inside, innermost last, in an
+    // Array the collector sees; the clone is the first copy made.
+    ArrayObject* copies = razuvez::ArrayClass::of(frame.toplevel())->newArray(0);
+    VmObject* clone = nullptr;
+    const bool copied = XMLTreeWalk(fields).run(
+        self,
+        [&](VmObject* node) {
+            VmObject* copy = cloneOne(fields, node);
+            if (!clone)
+                clone = copy;
+            else
+                appendChild(razuvez::atomObject(copies->getByIndex(copies->getLength() - 1)), copy, env);
+            if (fields.link(node, NodeSlot::firstChild)) {
+                const Atom entered = copy->toAtom();
+                copies->push(&entered, 1);
+            }
+            return true;
+        },
+        [&](VmObject*) { copies->removeAt(-1); });
+    if (!copied)
+        throwRecursion(frame);
     return clone;
 }
 
@@ -279,7 +290,8 @@ String* getNamespaceForPrefix(VmObject* self, String* prefix, razuvez::MethodEnv
 {
     razuvez::CompiledFrame frame(env);
     NodeFields fields(frame);
-    for (VmObject* node = self; node; node = fields.link(node, NodeSlot::parentNode)) {
+    String* answer = nullptr;
+    followLinks(fields, self, NodeSlot::parentNode, [&](VmObject* node) {
         String* found = findDeclaration(frame, fields, node, [&](String* name, bool isDefault, Atom) {
             if (isDefault) {
                 if (!prefix)
@@ -289,9 +301,10 @@ String* getNamespaceForPrefix(VmObject* self, String* prefix, razuvez::MethodEnv
             return prefix && name->substring(6, name->length())->equals(prefix);
         });
         if (found)
-            return frame.toString(frame.toplevel()->getPublicProperty(fields.get(node, NodeSlot::attributes), found));
-    }
-    return nullptr;
+            answer = frame.toString(frame.toplevel()->getPublicProperty(fields.get(node, NodeSlot::attributes), found));
+        return found != nullptr;
+    });
+    return answer;
 }
 
 String* getPrefixForNamespace(VmObject* self, String* ns, razuvez::MethodEnv* env)
@@ -299,8 +312,9 @@ String* getPrefixForNamespace(VmObject* self, String* ns, razuvez::MethodEnv* en
     razuvez::CompiledFrame frame(env);
     NodeFields fields(frame);
     const Atom wanted = ns ? ns->toAtom() : razuvez::nullObjectAtom;
-    bool foundDefault = false;
-    for (VmObject* node = self; node; node = fields.link(node, NodeSlot::parentNode)) {
+    String* answer = nullptr;
+    followLinks(fields, self, NodeSlot::parentNode, [&](VmObject* node) {
+        bool foundDefault = false;
         String* found = findDeclaration(frame, fields, node, [&](String* name, bool isDefault, Atom own) {
             const Atom value = frame.toplevel()->getPublicProperty(own, name);
             if (frame.core()->equals(value, wanted) != razuvez::trueAtom)
@@ -309,9 +323,10 @@ String* getPrefixForNamespace(VmObject* self, String* ns, razuvez::MethodEnv* en
             return true;
         });
         if (found)
-            return foundDefault ? frame.core()->internLatin1("") : found->substring(6, found->length());
-    }
-    return nullptr;
+            answer = foundDefault ? frame.core()->internLatin1("") : found->substring(6, found->length());
+        return found != nullptr;
+    });
+    return answer;
 }
 
 // The position of the name's first colon; -1 for none.
@@ -474,56 +489,50 @@ Atom childNodes(VmObject* self, razuvez::MethodEnv* env)
     NodeFields fields(frame);
     if (!cacheOf(fields, self)) {
         ArrayObject* cache = razuvez::ArrayClass::of(frame.toplevel())->newArray(0);
-        for (VmObject* child = fields.link(self, NodeSlot::firstChild); child;
-             child = fields.link(child, NodeSlot::nextSibling)) {
-            const Atom value = child->toAtom();
-            cache->push(&value, 1);
-        }
+        const LinkChain children =
+            followLinks(fields, fields.link(self, NodeSlot::firstChild), NodeSlot::nextSibling, [&](VmObject* child) {
+                const Atom value = child->toAtom();
+                cache->push(&value, 1);
+                return false;
+            });
+        if (children == LinkChain::looped)
+            throwRecursion(frame);
         fields.set(self, NodeSlot::childNodes, cache->toAtom());
     }
     return fields.get(self, NodeSlot::childNodes);
 }
 
+// The tree's text; null when its links lead round a loop. The walk keeps
+// the nodes it is inside where the collector sees them, so script run by an
+// attribute's conversion cannot free what is still to be written.
+String* writeTree(const NodeFields& fields, VmObject* self)
+{
+    razuvez::CompiledFrame& frame = fields.frame();
+    std::u16string out;
+    const bool written = XMLTreeWalk(fields).run(
+        self,
+        [&](VmObject* node) {
+            if (!isElement(fields, node)) {
+                const Atom value = fields.get(node, NodeSlot::nodeValue);
+                appendXmlEscaped(out, razuvez::isNullOrUndefined(value) ? nullptr : frame.toString(value));
+                return false;
+            }
+            writeStart(fields, node, nodeNameOf(frame, node), out);
+            return true;
+        },
+        [&](VmObject* element) { writeEnd(nodeNameOf(frame, element), out); });
+    return written ? newText(frame, out) : nullptr;
+}
+
 // Elements write their tags and attributes around their children; other
-// nodes their escaped value. The walk keeps the open elements in an Array
-// the collector sees, so script run by an attribute's conversion cannot
-// free what is still to be written.
+// nodes their escaped value.
 String* nodeToString(VmObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    NodeFields fields(frame);
-    std::u16string out;
-    ArrayObject* open = razuvez::ArrayClass::of(frame.toplevel())->newArray(0);
-    VmObject* node = self;
-    for (;;) {
-        VmObject* descend = nullptr;
-        if (isElement(fields, node)) {
-            String* name = nodeNameOf(frame, node);
-            writeStart(fields, node, name, out);
-            descend = fields.link(node, NodeSlot::firstChild);
-        } else {
-            const Atom value = fields.get(node, NodeSlot::nodeValue);
-            appendXmlEscaped(out, razuvez::isNullOrUndefined(value) ? nullptr : frame.toString(value));
-        }
-        if (descend) {
-            const Atom entered = node->toAtom();
-            open->push(&entered, 1);
-            node = descend;
-            continue;
-        }
-        // Up past every element whose last child this was; the walk ends
-        // when it closes this node.
-        for (;;) {
-            if (open->getLength() == 0)
-                return newText(frame, out);
-            if (VmObject* next = fields.link(node, NodeSlot::nextSibling)) {
-                node = next;
-                break;
-            }
-            node = razuvez::atomObject(open->removeAt(-1));
-            writeEnd(nodeNameOf(frame, node), out);
-        }
-    }
+    String* text = writeTree(NodeFields(frame), self);
+    if (!text)
+        throwRecursion(frame);
+    return text;
 }
 
 } // namespace coreplayer::api

@@ -3,6 +3,7 @@
 // tree operations and their refusals, and the pull parser's natives.
 
 #include <string>
+#include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/xml/XMLDocumentDepth.h"
@@ -189,6 +190,77 @@ TEST_F(XMLDocumentApiTest, AVeryDeepTreeIsWrittenAndClonedWithoutRecursion)
     EXPECT_EQ(text.size(), 5000u * 7 + 5);
     EXPECT_EQ(text.substr(0, 6), "<d><d>");
     EXPECT_EQ(written(call(root, "cloneNode", {razuvez::trueAtom})), text);
+}
+
+// Links assigned by script can close a loop that the tree operations
+// refuse to make: writing, copying and listing the tree then fail with the
+// recursion error instead of running without end, and the lookups up the
+// parents stop where the chain meets itself. A node linked under two
+// parents is no loop and is written under each.
+TEST_F(XMLDocumentApiTest, LinksThatScriptClosesIntoALoopEndEveryWalk)
+{
+    const char* recursion = "Error: Error #2103";
+    // A link: node from's field becomes node to; nodes 0 to 3 are the
+    // elements r, a, b and c, r the top.
+    struct Link {
+        int from;
+        const char* field;
+        int to;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Link> links;
+        const char* writtenOrError;
+    } cases[] = {
+        {"a sibling of itself", {{0, "firstChild", 1}, {1, "nextSibling", 1}}, recursion},
+        {"a run back to its first",
+         {{0, "firstChild", 1}, {1, "nextSibling", 2}, {2, "nextSibling", 3}, {3, "nextSibling", 1}},
+         recursion},
+        {"a child that is the top", {{0, "firstChild", 1}, {1, "firstChild", 0}}, recursion},
+        {"a grandchild whose next is its parent",
+         {{0, "firstChild", 1}, {1, "firstChild", 2}, {2, "nextSibling", 1}},
+         recursion},
+        {"one node under two parents",
+         {{0, "firstChild", 1}, {1, "nextSibling", 2}, {1, "firstChild", 3}, {2, "firstChild", 3}},
+         "<r><a><c /></a><b><c /></b></r>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Atom nodes[4] = {node(1, "r"), node(1, "a"), node(1, "b"), node(1, "c")};
+        for (const Link& link : c.links)
+            set(nodes[link.from], link.field, nodes[link.to]);
+        const std::string answer = written(nodes[0]);
+        EXPECT_EQ(answer.rfind(c.writtenOrError, 0), 0u) << answer;
+        const std::string copied =
+            outcome([&] { return call(call(nodes[0], "cloneNode", {razuvez::trueAtom}), "toString", {}); });
+        EXPECT_EQ(copied.rfind(c.writtenOrError, 0), 0u) << copied;
+    }
+
+    // The children listed, and a document's children written.
+    const Atom r = node(1, "r");
+    const Atom a = node(1, "a");
+    const Atom b = node(1, "b");
+    set(r, "firstChild", a);
+    set(a, "nextSibling", b);
+    set(b, "nextSibling", a);
+    EXPECT_EQ(outcome([&] { return get(r, "childNodes"); }).rfind(recursion, 0), 0u);
+    const Atom made = document();
+    set(made, "firstChild", a);
+    EXPECT_EQ(written(made).rfind(recursion, 0), 0u);
+
+    // A parent chain closed on itself: appending below it still works and
+    // a prefix looked up through it is not found.
+    const Atom p = node(1, "p");
+    const Atom q = node(1, "q");
+    set(p, "parentNode", q);
+    set(q, "parentNode", p);
+    const Atom x = node(1, "x");
+    EXPECT_EQ(outcome([&] { return call(p, "appendChild", {x}); }), "undefined");
+    EXPECT_EQ(written(p), "<p><x /></p>");
+    EXPECT_EQ(outcome([&] { return call(x, "getNamespaceForPrefix", {str("n")}); }), "null");
+    EXPECT_EQ(outcome([&] { return call(x, "getPrefixForNamespace", {str("urn:n")}); }), "null");
+    EXPECT_EQ(outcome([&] { return call(q, "appendChild", {p}); }).rfind(recursion, 0), 0u)
+        << "a node on the loop is still its own ancestor";
 }
 
 TEST_F(XMLDocumentApiTest, NestingPastTheDepthLimitIsAMalformedElement)
