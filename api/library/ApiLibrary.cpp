@@ -16,6 +16,7 @@ static_assert(pinnedApi::zephyl_errors_ScriptTimeoutError == classes::zephyl_err
 static_assert(pinnedApi::zephyl_errors_InvalidSWFError == classes::zephyl_errors_InvalidSWFError);
 static_assert(pinnedApi::zephyl_system_WorkerDomain == classes::zephyl_system_WorkerDomain);
 static_assert(pinnedApi::zephyl_geom_ColorTransform == classes::zephyl_geom_ColorTransform);
+static_assert(pinnedApi::zephyl_xml_XMLDocument == classes::zephyl_xml_XMLDocument);
 static_assert(pinnedApi::zephyl_geom_Matrix == classes::zephyl_geom_Matrix);
 static_assert(pinnedApi::zephyl_geom_Point == classes::zephyl_geom_Point);
 static_assert(pinnedApi::zephyl_geom_Rectangle == classes::zephyl_geom_Rectangle);

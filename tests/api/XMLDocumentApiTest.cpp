@@ -7,6 +7,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/xml/XMLDocumentDepth.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/MessageTexts.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -34,7 +35,11 @@ protected:
 
     Atom make(uint32_t classId, std::initializer_list<Atom> arguments = {})
     {
-        razuvez::VmObject* classObject = toplevel->apiClass(classId);
+        return make(toplevel->apiClass(classId), arguments);
+    }
+
+    Atom make(razuvez::VmObject* classObject, std::initializer_list<Atom> arguments = {})
+    {
         Atom argv[4] = {classObject->toAtom()};
         int32_t argc = 0;
         for (Atom argument : arguments)
@@ -272,6 +277,49 @@ TEST_F(XMLDocumentApiTest, NestingPastTheDepthLimitIsAMalformedElement)
                   .rfind("Error: Error #1090", 0),
               0u);
     EXPECT_EQ(written(made), "<>");
+}
+
+// A document written to a ByteArray travels as its text, under AMF3's
+// XML-document marker or AMF0's, and is read back as a new document of the
+// same text; met twice in one value it is written once and read back as one
+// object. A movie clip travels as undefined in both encodings.
+TEST_F(XMLDocumentApiTest, DocumentsTravelThroughByteArraysAsTheirText)
+{
+    const char* source = "<?xml version=\"1.0\"?><a k=\"v &amp; w\">t\u00e9<b /></a>";
+    const struct Case {
+        int32_t encoding;
+        const char* marker;
+    } cases[] = {{3, "7"}, {0, "15"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        razuvez::VmObject* bytesClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+        const Atom bytes = make(bytesClass);
+        set(bytes, "objectEncoding", razuvez::intAtom(c.encoding));
+        const Atom made = make(classes::zephyl_xml_XMLDocument, {core->newStringFromUtf8CString(source)->toAtom()});
+        const auto roundTrip = [&](Atom value) {
+            call(bytes, "clear", {});
+            call(bytes, "writeObject", {value});
+            set(bytes, "position", razuvez::intAtom(0));
+            return call(bytes, "readObject", {});
+        };
+
+        const Atom back = roundTrip(made);
+        EXPECT_EQ(text(get(bytes, "0")), c.marker);
+        EXPECT_NE(back, made);
+        EXPECT_TRUE(PlayerToplevel::from(toplevel)->isApiInstance(razuvez::atomObject(back),
+                                                                 classes::zephyl_xml_XMLDocument));
+        EXPECT_EQ(written(back), written(made));
+        EXPECT_EQ(written(back), source);
+
+        const Atom pair = make(toplevel->builtinClass(razuvez::Toplevel::kObjectClassId));
+        set(pair, "first", made);
+        set(pair, "second", made);
+        set(pair, "clip", make(toplevel->apiClass(classes::zephyl_display_MovieClip)));
+        const Atom pairBack = roundTrip(pair);
+        EXPECT_EQ(get(pairBack, "first"), get(pairBack, "second"));
+        EXPECT_EQ(written(get(pairBack, "first")), source);
+        EXPECT_EQ(get(pairBack, "clip"), razuvez::undefinedAtom);
+    }
 }
 
 TEST_F(XMLDocumentApiTest, NamesPrefixesAndNamespaces)

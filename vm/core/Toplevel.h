@@ -18,6 +18,7 @@
 namespace razuvez {
 
 class AbcEnv;
+class Amf3CustomTypes;
 class ByteArrayObject;
 class ClassAliasRegistry;
 class DataInput;
@@ -118,6 +119,8 @@ public:
     // player's toplevel.
     virtual Atom readAmfObject(uint8_t encoding, DataInput& input);
     virtual void writeAmfObject(uint8_t encoding, DataOutput& output, Atom value);
+    // The kinds of object this toplevel adds to AMF3; the base adds none.
+    virtual Amf3CustomTypes* amf3CustomTypes();
 
     // ---- Byte arrays: what the player's toplevel adds -------------------------
 

@@ -55,6 +55,11 @@ Atom Toplevel::readAmfObject(uint8_t encoding, DataInput& input)
     return Amf3ReadSession(session, adapter).readValue();
 }
 
+Amf3CustomTypes* Toplevel::amf3CustomTypes()
+{
+    return nullptr;
+}
+
 void Toplevel::writeAmfObject(uint8_t encoding, DataOutput& output, Atom value)
 {
     if (encoding < DataIOBase::kAmf3)

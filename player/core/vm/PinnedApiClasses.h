@@ -17,6 +17,7 @@ inline constexpr uint32_t zephyl_geom_ColorTransform = 33;
 inline constexpr uint32_t zephyl_geom_Matrix = 71;
 inline constexpr uint32_t zephyl_geom_Point = 80;
 inline constexpr uint32_t zephyl_geom_Rectangle = 88;
+inline constexpr uint32_t zephyl_xml_XMLDocument = 341;
 inline constexpr uint32_t zephyl_display_DisplayObject = 402;
 inline constexpr uint32_t zephyl_system_Worker = 406;
 inline constexpr uint32_t zephyl_media_Video = 450;

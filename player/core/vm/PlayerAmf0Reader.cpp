@@ -5,6 +5,7 @@
 
 #include "player/core/vm/Amf0Bytes.h"
 #include "player/core/vm/Amf0Marker.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/bytes/DataInput.h"
@@ -93,8 +94,7 @@ razuvez::Atom PlayerAmf0Reader::readValueOf(uint8_t marker)
     case Amf0Marker::kDate:
         return readDate();
     case Amf0Marker::kXmlDocument:
-        readUtf8(readU32());
-        return razuvez::undefinedAtom;
+        return readXmlDocument();
     default:
         return razuvez::undefinedAtom;
     }
@@ -124,6 +124,13 @@ razuvez::Atom PlayerAmf0Reader::readStrictArray()
         array->setByIndex(i, readValue());
     m_session.leaveNesting();
     return array->toAtom();
+}
+
+razuvez::Atom PlayerAmf0Reader::readXmlDocument()
+{
+    const razuvez::Atom document = PlayerToplevel::from(m_toplevel)->newXmlDocument(readUtf8(readU32()));
+    m_session.addReadObject(document);
+    return document;
 }
 
 razuvez::Atom PlayerAmf0Reader::readDate()

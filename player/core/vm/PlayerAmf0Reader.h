@@ -3,9 +3,9 @@
 // Reads one script value in the AMF0 form, as byte streams of
 // objectEncoding 0 read it: numbers, booleans, strings, objects (anonymous,
 // ECMA arrays, or of the class registered for their alias), references to
-// objects read before, strict arrays and dates. XML documents have no class
-// in this runtime: their text is read past and they give undefined, as do
-// the markers that carry no value.
+// objects read before, strict arrays, dates and XML documents (a new
+// XMLDocument parsed from their text). The markers that carry no value
+// give undefined.
 
 #include <cstdint>
 
@@ -42,6 +42,7 @@ private:
     razuvez::Atom readReference();
     razuvez::Atom readStrictArray();
     razuvez::Atom readDate();
+    razuvez::Atom readXmlDocument();
     // Marker 3, 8 or 16: the object, entered in the list, then its members
     // up to the end marker.
     razuvez::Atom readObject(uint8_t marker);

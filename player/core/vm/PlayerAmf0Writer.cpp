@@ -121,22 +121,15 @@ void PlayerAmf0Writer::writeValue(razuvez::Atom value)
     }
 }
 
-bool PlayerAmf0Writer::isMovieClip(razuvez::VmObject* object)
-{
-    // A toplevel without the API classes has no movie clips.
-    PlayerToplevel* toplevel = PlayerToplevel::from(m_toplevel);
-    if (!toplevel->apiClasses())
-        return false;
-    auto* movieClip = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(pinnedApi::zephyl_display_MovieClip));
-    return object->traits()->isSubtypeOf(movieClip->instanceTraits());
-}
-
 void PlayerAmf0Writer::writeObjectValue(razuvez::VmObject* object)
 {
-    if (isFunction(object->toAtom()) || isMovieClip(object))
+    PlayerToplevel* toplevel = PlayerToplevel::from(m_toplevel);
+    if (isFunction(object->toAtom()) || toplevel->isApiInstance(object, pinnedApi::zephyl_display_MovieClip))
         return writeU8(Amf0Marker::kUndefined);
     if (writeReference(object))
         return;
+    if (toplevel->isApiInstance(object, pinnedApi::zephyl_xml_XMLDocument))
+        return writeXmlDocument(object);
     m_toplevel->core()->checkStack(m_toplevel);
     if (!m_session.enterNesting())
         m_toplevel->throwRangeError(kErrIndexOutOfBounds);
@@ -167,6 +160,14 @@ void PlayerAmf0Writer::writeDate(razuvez::DateObject* date)
     writeDouble(time);
     const double offset = std::isfinite(time) ? razuvez::DateMath::timezoneOffsetMinutes(time) : 0;
     writeU16(uint16_t(int16_t(offset)));
+}
+
+void PlayerAmf0Writer::writeXmlDocument(razuvez::VmObject* document)
+{
+    const razuvez::StringUtf8View utf8(m_toplevel->core()->convertToString(document->toAtom()));
+    writeU8(Amf0Marker::kXmlDocument);
+    writeU32(uint32_t(utf8.length()));
+    m_output.write(utf8.c_str(), uint32_t(utf8.length()));
 }
 
 void PlayerAmf0Writer::writeArray(razuvez::ArrayObject* array)

@@ -2,9 +2,9 @@
 
 // The AMF0 form of script values, which byte streams of objectEncoding 0
 // write: undefined, null, booleans, numbers as doubles, strings (long ones
-// with a 32-bit length), dates, arrays as ECMA arrays and objects as
-// anonymous or aliased objects with their public members, then their
-// dynamic properties. Functions and movie clips travel as undefined; an
+// with a 32-bit length), dates, XML documents as their text, arrays as ECMA
+// arrays and objects as anonymous or aliased objects with their public
+// members, then their dynamic properties. Functions and movie clips travel as undefined; an
 // object met again in the same value is a reference to its first writing.
 
 #include <cstdint>
@@ -50,6 +50,8 @@ private:
     // The reference to an object written before; false after entering it.
     bool writeReference(razuvez::VmObject* object);
     void writeDate(razuvez::DateObject* date);
+    // Its text, with a 32-bit length.
+    void writeXmlDocument(razuvez::VmObject* document);
     void writeArray(razuvez::ArrayObject* array);
     void writeObject(razuvez::VmObject* object);
     void writeSealedMembers(razuvez::VmObject* object);
@@ -57,7 +59,6 @@ private:
     // The members ObjectEncoding's dynamic-property writer chooses; false
     // when none is set.
     bool writeDynamicMembersByWriter(razuvez::VmObject* object);
-    bool isMovieClip(razuvez::VmObject* object);
 
     razuvez::Toplevel* m_toplevel;
     razuvez::DataOutput& m_output;

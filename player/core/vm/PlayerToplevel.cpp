@@ -13,6 +13,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/NativeClassTable.h"
@@ -59,6 +60,23 @@ bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
 PlayerVmCore* PlayerToplevel::playerCore() const { return static_cast<PlayerVmCore*>(core()); }
 
 razuvez::VmObject* PlayerToplevel::apiClass(uint32_t classId) { return m_apiClasses->getOrCreateClass(classId); }
+
+bool PlayerToplevel::isApiInstance(razuvez::VmObject* object, uint32_t classId)
+{
+    if (!m_apiClasses)
+        return false;
+    auto* classObject = static_cast<razuvez::ClassClosure*>(apiClass(classId));
+    return object->traits()->isSubtypeOf(classObject->instanceTraits());
+}
+
+razuvez::Atom PlayerToplevel::newXmlDocument(razuvez::String* text)
+{
+    if (!m_apiClasses)
+        return razuvez::undefinedAtom;
+    razuvez::VmObject* documentClass = apiClass(pinnedApi::zephyl_xml_XMLDocument);
+    razuvez::Atom argv[2] = {documentClass->toAtom(), text->toAtom()};
+    return documentClass->construct(1, argv);
+}
 
 razuvez::VmObject* PlayerToplevel::registeredFonts(bool cff, razuvez::MethodEnv* env)
 {

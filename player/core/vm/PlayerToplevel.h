@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "player/core/vm/PlayerAmf3CustomTypes.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Toplevel.h"
 #include "vm/gc/WeakRefList.h"
@@ -51,6 +52,12 @@ public:
     razuvez::NativeClassTable* apiClasses() const { return m_apiClasses; }
     razuvez::VmObject* apiClass(uint32_t classId);
     void setApiClasses(razuvez::NativeClassTable* table);
+    // Whether the object is an instance of the API class or of a subclass;
+    // false while the toplevel has no API classes.
+    bool isApiInstance(razuvez::VmObject* object, uint32_t classId);
+    // A new XMLDocument parsed from the text, as one that travelled as
+    // AMF is read back; undefined while the toplevel has no API classes.
+    razuvez::Atom newXmlDocument(razuvez::String* text);
 
     // The IME object script sees: the one constructed last.
     razuvez::VmObject* imeObject() const { return m_imeObject; }
@@ -211,6 +218,7 @@ public:
     // PlayerAmf0Writer), the others AMF3 as the VM does.
     razuvez::Atom readAmfObject(uint8_t encoding, razuvez::DataInput& input) override;
     void writeAmfObject(uint8_t encoding, razuvez::DataOutput& output, razuvez::Atom value) override;
+    razuvez::Amf3CustomTypes* amf3CustomTypes() override { return &m_amf3CustomTypes; }
 
 private:
     explicit PlayerToplevel(PlayerVmCore* core);
@@ -223,6 +231,7 @@ private:
     razuvez::ClassClosure* classOrThrow(razuvez::Atom definition, razuvez::String* name);
 
     razuvez::NativeClassTable* m_apiClasses = nullptr;
+    PlayerAmf3CustomTypes m_amf3CustomTypes{this};
     razuvez::VmObject* m_imeObject = nullptr;
     razuvez::VmObject* m_registeredFonts[2] = {};
     PlayerCodeContext* m_codeContext = nullptr;

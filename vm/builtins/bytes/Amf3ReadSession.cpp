@@ -3,6 +3,7 @@
 #include <csetjmp>
 
 #include "vm/abc/Traits.h"
+#include "vm/builtins/bytes/Amf3CustomTypes.h"
 #include "vm/builtins/bytes/Amf3Marker.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/ArrayClass.h"
@@ -62,6 +63,11 @@ Atom Amf3ReadSession::readValue()
 
 Atom Amf3ReadSession::readMarkedValue(uint8_t marker)
 {
+    if (Amf3CustomTypes* custom = m_session.customTypes()) {
+        Atom value = undefinedAtom;
+        if (custom->readCustom(*this, marker, value))
+            return value;
+    }
     switch (marker) {
     case Amf3Marker::kUndefined:
         return undefinedAtom;

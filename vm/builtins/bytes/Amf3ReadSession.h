@@ -26,13 +26,14 @@ public:
     Atom readValue();
     uint32_t readU29();
     String* readStringBody();
+    // The referenced object when the U29 says reference, else 0.
+    Atom objectReference(uint32_t header);
+    String* readUtf8(uint32_t byteCount);
+    Amf3Session& session() const { return m_session; }
 
 private:
     Atom readMarkedValue(uint8_t marker);
     Atom readComplexValue(uint8_t marker);
-    // The referenced object when the U29 says reference, else 0.
-    Atom objectReference(uint32_t header);
-    String* readUtf8(uint32_t byteCount);
     Atom readXml(uint32_t header);
     Atom readArray(uint32_t header);
     Atom readByteArray(uint32_t header);

@@ -24,6 +24,7 @@ Atom traitsKey(const Traits* traits)
 
 Amf3Session::Amf3Session(Toplevel* toplevel)
     : m_toplevel(toplevel),
+      m_customTypes(toplevel->amf3CustomTypes()),
       m_strings(toplevel->core()->gc(), kTableCapacity),
       m_objects(toplevel->core()->gc(), kTableCapacity),
       m_names(toplevel->core()->gc(), kTableCapacity),

@@ -15,6 +15,7 @@
 
 namespace razuvez {
 
+class Amf3CustomTypes;
 class String;
 class Toplevel;
 class Traits;
@@ -46,6 +47,8 @@ public:
     void initForReading();
 
     Toplevel* toplevel() const { return m_toplevel; }
+    // The toplevel's own kinds of object; null for none.
+    Amf3CustomTypes* customTypes() const { return m_customTypes; }
 
     // ---- Writer tables: the index of an entry, or -1 after entering it ------
 
@@ -81,6 +84,7 @@ private:
     void destroyTables();
 
     Toplevel* const m_toplevel;
+    Amf3CustomTypes* const m_customTypes;
     AtomList m_strings;
     AtomList m_objects;
     AtomList m_names;

@@ -7,6 +7,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/core/MultinameHashtable.h"
 #include "vm/core/Namespace.h"
+#include "vm/builtins/bytes/Amf3CustomTypes.h"
 #include "vm/builtins/bytes/Amf3Marker.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/ArrayObject.h"
@@ -128,8 +129,15 @@ bool Amf3Writer::isFunction(Atom value) const
     return false;
 }
 
+void Amf3Writer::writeMarker(uint8_t marker)
+{
+    m_output.writeU8(marker);
+}
+
 void Amf3Writer::writeObjectValue(VmObject* object)
 {
+    if (Amf3CustomTypes* custom = m_session.customTypes(); custom && custom->writeCustom(*this, object))
+        return;
     if (isFunction(object->toAtom()))
         return m_output.writeU8(Amf3Marker::kUndefined);
     m_toplevel->core()->checkStack(m_toplevel);
@@ -172,7 +180,12 @@ void Amf3Writer::writeXml(XmlObject* xml)
 {
     if (writeObjectReference(xml))
         return;
-    const StringUtf8View utf8(xml->toXMLString());
+    writeTextBody(xml->toXMLString());
+}
+
+void Amf3Writer::writeTextBody(String* text)
+{
+    const StringUtf8View utf8(text);
     writeInlineLength(uint32_t(utf8.length()));
     m_output.write(utf8.c_str(), uint32_t(utf8.length()));
 }

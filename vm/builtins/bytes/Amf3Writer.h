@@ -35,9 +35,16 @@ public:
     Amf3Writer(Amf3Session& session, DataOutput& output);
 
     void writeValue(Atom value);
+    void writeMarker(uint8_t marker);
     // RangeError 2006 above 0x1FFFFFFF.
     void writeU29(uint32_t value);
     void writeStringBody(String* s);
+    // True when the object was written as a reference to an earlier one;
+    // else it enters the object table.
+    bool writeObjectReference(VmObject* object);
+    // An inline text body: its UTF-8 length as U29 (length << 1 | 1), then
+    // the bytes.
+    void writeTextBody(String* text);
     // The public variables and read-write properties that are not
     // Transient, the class's own first, entered in the session's names: the
     // members an object of the traits is written with (the player's AMF0
@@ -47,8 +54,6 @@ public:
 private:
     void writeNumber(Atom value);
     void writeObjectValue(VmObject* object);
-    // True when the object was written as a reference to an earlier one.
-    bool writeObjectReference(VmObject* object);
     void writeXml(XmlObject* xml);
     void writeDate(DateObject* date);
     void writeByteArray(ByteArrayObject* bytes);
