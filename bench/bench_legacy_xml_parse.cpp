@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <libxml/parser.h>
-
 #include <cstdint>
 #include <string>
 
 #include "BenchPlayer.h"
+#include "XmlCatalogBench.h"
 #include "player/core/legacy/xml/XMLDocumentRecord.h"
 #include "player/core/util/ZephylString16.h"
 #include "vm/gc/GCRoot.h"
@@ -25,18 +24,9 @@ using coreplayer::XMLDocumentRecord;
 constexpr size_t kSize = 1 << 20;
 CorePlayer* g_player = nullptr;
 
-// A catalogue of records with attributes, entities and text, as data a
-// movie downloads.
 const std::string& documentBytes()
 {
-    static const std::string bytes = [] {
-        std::string out = "<?xml version=\"1.0\"?><catalog>";
-        for (int i = 0; out.size() < kSize; ++i)
-            out += "<item id=\"i" + std::to_string(i) + "\" kind=\"k" + std::to_string(i % 7) + "\"><name>Item &amp; " +
-                   std::to_string(i) + "</name><price>" + std::to_string(i * 3) + ".25</price></item>";
-        out += "</catalog>";
-        return out;
-    }();
+    static const std::string bytes = bench::xmlCatalog(kSize);
     return bytes;
 }
 
@@ -58,17 +48,7 @@ void legacyParse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(documentBytes().size()));
 }
 
-void libxml2Parse(benchmark::State& state)
-{
-    const std::string& bytes = documentBytes();
-    for (auto _ : state) {
-        xmlDocPtr document = xmlReadMemory(bytes.data(), int(bytes.size()), "catalog.xml", nullptr, XML_PARSE_NONET);
-        if (!document)
-            state.SkipWithError("libxml2 did not parse the document");
-        xmlFreeDoc(document);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
+void libxml2Parse(benchmark::State& state) { bench::libxml2ParseOf(state, documentBytes()); }
 
 void legacyWrite(benchmark::State& state)
 {
