@@ -2,6 +2,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/display/StageObject.h"
+#include "api/display/StageVideoObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
@@ -28,6 +29,18 @@ void ScriptStageRoutes::dispatchStageVideoAvailability(DisplayList* list, const 
 {
     if (StageObject* stage = scriptStageOf(list))
         stage->dispatchStageVideoAvailability(availability, reason, driver);
+}
+
+StageVideoRecord* ScriptStageRoutes::createStageVideo(DisplayList* list)
+{
+    StageObject* stage = scriptStageOf(list);
+    return stage ? stage->makeStageVideo() : nullptr;
+}
+
+void ScriptStageRoutes::dropStageVideo(DisplayList* list, StageVideoRecord* video)
+{
+    if (StageObject* stage = scriptStageOf(list))
+        stage->dropStageVideo(static_cast<StageVideoObject*>(video));
 }
 
 } // namespace coreplayer::api

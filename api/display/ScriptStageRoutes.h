@@ -20,6 +20,8 @@ public:
     bool hasScriptStage(DisplayList* list) override { return scriptStageOf(list) != nullptr; }
     void dispatchStageVideoAvailability(DisplayList* list, const char* availability, const char* reason,
                                         const char* driver) override;
+    StageVideoRecord* createStageVideo(DisplayList* list) override;
+    void dropStageVideo(DisplayList* list, StageVideoRecord* video) override;
 };
 
 } // namespace coreplayer::api

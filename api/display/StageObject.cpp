@@ -17,6 +17,7 @@
 #include "player/display/SObject.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/view/View.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
@@ -120,6 +121,9 @@ razuvez::VmObject* StageObject::createInstance(razuvez::ClassClosure* classObjec
 StageObject::~StageObject()
 {
     TVgc::GC::clearRCSlot(&m_nativeWindow);
+    TVgc::GC::clearRCSlot(&m_stageVideoVector);
+    if (m_viewStageVideos)
+        m_viewStageVideos->destroy();
 }
 
 bool StageObject::gcTrace(TVgc::GC* gc, size_t cursor)
@@ -127,14 +131,21 @@ bool StageObject::gcTrace(TVgc::GC* gc, size_t cursor)
     DisplayObjectContainerObject::gcTrace(gc, cursor);
     gc->markReference(m_softKeyboardRect);
     gc->markReference(m_nativeWindow);
+    gc->markReference(m_stageVideoVector);
+    if (m_viewStageVideos)
+        m_viewStageVideos->gcTrace(gc);
     return false;
 }
 
 void StageObject::listenerAdded(razuvez::String* type)
 {
     DisplayObjectContainerObject::listenerAdded(type);
-    if (type && type->equalsLatin1(kStageVideoAvailability))
-        m_stageVideoAvailabilityPending = true;
+    if (!type || !type->equalsLatin1(kStageVideoAvailability))
+        return;
+    // The planes exist before the answer goes out.
+    if (View* shown = view())
+        shown->syncStageVideos();
+    m_stageVideoAvailabilityPending = true;
 }
 
 void StageObject::dispatchStageVideoAvailability(const char* availability, const char* reason, const char* driver)

@@ -9,25 +9,30 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "api/display/DisplayObjectContainerObject.h"
 #include "api/display/StagePlatformDelegate.h"
+#include "vm/gc/RCList.h"
 
 namespace razuvez {
 class ClassClosure;
 class MethodEnv;
 class String;
+class VectorBaseObject;
 class VmObject;
 }
 
 namespace coreplayer {
 class DisplayList;
 class SecurityContext;
+class View;
 }
 
 namespace coreplayer::api {
 
 class RectangleObject;
+class StageVideoObject;
 
 class StageObject : public DisplayObjectContainerObject {
 public:
@@ -59,6 +64,17 @@ public:
     // Only when a listener asked since the last one: the event with the
     // availability, its reason (content of SWF 20 on) and driver (SWF 26 on).
     void dispatchStageVideoAvailability(const char* availability, const char* reason, const char* driver);
+
+    // ---- Stage videos (StageObjectVideos.cpp) --------------------------------------
+
+    // The view showing the stage's list; null without one.
+    View* view() const;
+    // A new StageVideo the stage keeps for its view until it drops it.
+    StageVideoObject* makeStageVideo();
+    void dropStageVideo(StageVideoObject* video);
+    // The view's stage videos, made as its plane limit allows; the same
+    // vector while their number stays. The owner check first.
+    static razuvez::VectorBaseObject* getStageVideos(StageObject* self, razuvez::MethodEnv* env);
 
     // ---- Natives ----------------------------------------------------------------------
 
@@ -139,6 +155,10 @@ private:
     // Counted.
     razuvez::VmObject* m_nativeWindow = nullptr;
     bool m_stageVideoAvailabilityPending = false;
+    // The view's stage videos, each counted while the view keeps it.
+    std::optional<TVgc::RCList<razuvez::VmObject>> m_viewStageVideos;
+    // Counted; what stageVideos answered last.
+    razuvez::VmObject* m_stageVideoVector = nullptr;
 };
 
 } // namespace coreplayer::api

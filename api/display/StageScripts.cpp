@@ -156,6 +156,7 @@ const ApiBindings kStageBindings{
         native<&Stage::getAllowsFullScreen>(methods::zephyl_display_Stage_allowsFullScreen_get),
         native<&Stage::getAllowsFullScreen>(methods::zephyl_display_Stage_allowsFullScreenInteractive_get),
         native<&Stage::getWmodeGPU>(methods::zephyl_display_Stage_wmodeGPU_get),
+        native<&Stage::getStageVideos>(methods::zephyl_display_Stage_stageVideos_get),
         native<&Stage::getOrientation>(methods::zephyl_display_Stage_orientation_get),
         native<&Stage::getDeviceOrientation>(methods::zephyl_display_Stage_deviceOrientation_get),
         native<&Stage::getAutoOrients>(methods::zephyl_display_Stage_autoOrients_get),

@@ -28,7 +28,7 @@ constexpr int32_t kMaxDeblocking = 7;
 
 VideoObject::~VideoObject()
 {
-    detachFeed();
+    m_consumer.disconnect();
     m_displayWidth = 0;
     m_displayHeight = 0;
     TVgc::GC::clearRCSlot(&m_attachedSource);
@@ -173,29 +173,16 @@ void VideoObject::clear(VideoObject* self, razuvez::MethodEnv*)
     self->displayNode()->setDirty(SObject::kChanged);
 }
 
-void VideoObject::detachFeed()
-{
-    if (m_consumer.source)
-        m_consumer.source->detachConsumer(m_consumer);
-    m_consumer.source = nullptr;
-}
-
 void VideoObject::attachSource(EventDispatcherObject* source, bool stream)
 {
     TVgc::GC::writeBarrierRC(gc(), this, &m_attachedSource, source);
     if (!displayNode())
         return;
     if (!source) {
-        detachFeed();
+        m_consumer.disconnect();
         return;
     }
-    VideoFeed* feed = source->videoFeed();
-    if (!feed || feed->isStream() != stream || feed == m_consumer.source)
-        return;
-    detachFeed();
-    m_consumer.sourceIsStream = stream;
-    m_consumer.source = feed;
-    feed->attachConsumer(m_consumer);
+    m_consumer.connect(source->videoFeed(), stream);
 }
 
 void VideoObject::attachNetStream(VideoObject* self, EventDispatcherObject* stream, razuvez::MethodEnv*)
@@ -203,7 +190,7 @@ void VideoObject::attachNetStream(VideoObject* self, EventDispatcherObject* stre
     self->attachSource(stream, true);
 }
 
-void VideoObject::attachCamera(VideoObject* self, EventDispatcherObject* camera, razuvez::MethodEnv* env)
+void VideoObject::requireCameraPermission(razuvez::MethodEnv* env)
 {
     if (playerOf(env)->permissions().authorizationStatus(PermissionManager::kCamera)
         != PermissionManager::kGrantedString) {
@@ -211,6 +198,11 @@ void VideoObject::attachCamera(VideoObject* self, EventDispatcherObject* camera,
         core->throwErrorWithClass(toplevelOf(env)->apiClass(classes::zephyl_errors_PermissionError), kErrPermission,
                                   core->newStringFromUtf8CString("Camera"));
     }
+}
+
+void VideoObject::attachCamera(VideoObject* self, EventDispatcherObject* camera, razuvez::MethodEnv* env)
+{
+    requireCameraPermission(env);
     self->attachSource(camera, false);
 }
 

@@ -42,6 +42,9 @@ public:
     razuvez::VmObject* attachedSource() const { return m_attachedSource; }
     const VideoConsumer& consumer() const { return m_consumer; }
 
+    // PermissionError 3800 ("Camera") unless the camera permission is granted.
+    static void requireCameraPermission(razuvez::MethodEnv* env);
+
     // Natives.
     // RangeError 2006 for a size the bitmap size rule refuses; a node over
     // a character of another kind aborts the player with InvalidSWFError 2136.
@@ -63,7 +66,6 @@ private:
     // Takes source into the counted slot, then connects its feed when it
     // is one of the wanted kind; null detaches.
     void attachSource(EventDispatcherObject* source, bool stream);
-    void detachFeed();
     // The node's video flags; null without a node.
     uint8_t* videoFlags() const;
     // The size the stream reports, else that of the picture the node's own

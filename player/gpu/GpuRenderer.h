@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "player/geom/SRect.h"
+#include "player/gpu/planes/IVideoPlane.h"
 
 namespace coreplayer {
 
@@ -39,6 +40,10 @@ public:
     // After a memory warning: what the renderer keeps between frames is made
     // again as it is next needed.
     virtual void refresh() = 0;
+    // The index-th colour-space index stage video can show through the
+    // renderer; false past the last. The video programs convert the
+    // planes' eight.
+    virtual bool videoColorSpace(int32_t index, int32_t* type) const { return IVideoPlane::colorSpaceCode(index, type); }
 };
 
 } // namespace coreplayer

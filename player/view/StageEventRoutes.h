@@ -7,6 +7,7 @@
 namespace coreplayer {
 
 class DisplayList;
+class StageVideoRecord;
 
 class StageEventRoutes {
 public:
@@ -19,6 +20,10 @@ public:
     // and the driver text.
     virtual void dispatchStageVideoAvailability(DisplayList* list, const char* availability, const char* reason,
                                                 const char* driver) = 0;
+    // A new script StageVideo for the list's stage, which keeps it until
+    // dropStageVideo; null without a script Stage.
+    virtual StageVideoRecord* createStageVideo(DisplayList* list) = 0;
+    virtual void dropStageVideo(DisplayList* list, StageVideoRecord* video) = 0;
 };
 
 } // namespace coreplayer

@@ -3,6 +3,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/view/NullViewClient.h"
+#include "player/view/StageVideoRecord.h"
 
 namespace coreplayer {
 
@@ -14,6 +15,10 @@ View::View(CorePlayer* player, DisplayList* displayList)
 View::~View()
 {
     setRenderedByPlayer(false);
+    // The stage videos are script objects that may outlive the view.
+    for (StageVideoRecord* video : m_stageVideos)
+        video->view = nullptr;
+    m_stageVideos.clear();
     clearDudud3A();
     keepVideoPlane(nullptr);
     if (m_displayContext)

@@ -32,6 +32,7 @@ class RenderTelemetry;
 class RichEdit;
 class SObject;
 class StageEventRoutes;
+class StageVideoRecord;
 class TextEditController;
 class Window;
 class ViewDudud3A;
@@ -314,8 +315,39 @@ public:
     IVideoPlane* createVideoPlane();
     bool softwareVideoForced() const;
     // The stage video planes the view can show: the display context's
-    // (never negative); without one, one for content above SWF 25.
+    // (never negative); without one, or with software video forced, one
+    // for content above SWF 25 or forced software video, else none.
     int32_t stageVideoPlaneLimit();
+
+    // ---- Stage videos (ViewStageVideos.cpp) -------------------------------------
+
+    // As many stage videos as the plane limit allows, each with its
+    // placeholder on the display list; true when there are any. A new
+    // limit lets the old ones go first.
+    bool syncStageVideos();
+    // Every stage video is let go.
+    void clearStageVideos();
+    int32_t stageVideoCount() const { return int32_t(m_stageVideos.size()); }
+    // Null past the end; the list's first is the one made last.
+    StageVideoRecord* stageVideoAt(int32_t index) const;
+    StageVideoRecord* findStageVideoByDisplayObject(const SObject* object) const;
+    StageVideoRecord* findStageVideoByPlane(const IVideoPlane* plane) const;
+    // The stage video's plane leaves the display context (and the view).
+    void releaseStageVideo(StageVideoRecord* video);
+    // A stage video goes without the view letting it go (its script
+    // object is collected): the list forgets it.
+    void forgetStageVideo(StageVideoRecord* video);
+    // Only while the stage videos are dirty, under the GPU lock: each one's
+    // device rectangle, then its plane's viewport, pan and zoom, and the
+    // planes offered to the display context by depth (ties in list order);
+    // the lowest one the context refuses the view keeps.
+    void updateStageVideos();
+    // Each stage video with a plane places its picture for the frame.
+    void layoutStageVideos();
+    // The viewport on the device through the stage matrix, rounded; zero
+    // when unset or empty, undefined when an edge is the undefined marker.
+    SRECT stageVideoDeviceRect(const StageVideoRecord& video) const;
+
     // The view has one Dudud3A slot, index 0; another index holds none. A
     // Dudud3A leaving the slot has its Context3D disposed; the view does
     // not own it.
@@ -385,6 +417,11 @@ private:
     void disposeDudud3AContext();
     void announceStageVideoAvailability() override;
     void serviceSoundStreams();
+    // The stage video's placeholder goes on the display list, at the
+    // player's next internal depth.
+    void placeStageVideoPlaceholder(StageVideoRecord& video);
+    // The planes leave the display context from the index on.
+    void clearVideoPlanesFrom(int32_t index, int32_t end);
     // The kept plane's area, in the list's anti-aliased units, is drawn again.
     void invalidateKeptVideoPlane();
     // The kept plane's picture where it shows.
@@ -442,6 +479,10 @@ private:
     IVideoPlane* m_keptVideoPlane = nullptr;
     StageEventRoutes* m_stageRoutes = nullptr;
     bool m_renderedByPlayer = false;
+    // Not owned: each is a script StageVideo its stage keeps.
+    std::vector<StageVideoRecord*> m_stageVideos;
+    int32_t m_assignedVideoPlanes = 0;
+    bool m_syncingStageVideos = false;
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
     bool m_changingFullScreen = false;

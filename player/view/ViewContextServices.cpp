@@ -87,9 +87,10 @@ IVideoPlane* View::createVideoPlane()
 
 int32_t View::stageVideoPlaneLimit()
 {
-    if (m_displayContext)
+    const bool forced = softwareVideoForced();
+    if (m_displayContext && !forced)
         return std::max(0, m_displayContext->videoPlaneLimit());
-    return m_player && m_player->swfVersion() > kLastVersionWithoutSoftwareStageVideo ? 1 : 0;
+    return forced || (m_player && m_player->swfVersion() > kLastVersionWithoutSoftwareStageVideo) ? 1 : 0;
 }
 
 View::StageVideoAvailability View::stageVideoAvailability()

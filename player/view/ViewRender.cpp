@@ -134,9 +134,10 @@ bool View::render()
 {
     if (m_displayContext && m_displayContext->beginRender()) {
         {
-            // Held while the stage video planes, once the view has any, follow
-            // the frame.
+            // Held while the stage video planes follow the frame.
             GpuLockScope held(m_displayContext->lock(), DisplayContext::kLockRendering);
+            updateStageVideos();
+            layoutStageVideos();
         }
         m_displayContext->endRender();
     }
@@ -233,6 +234,7 @@ void View::present()
         return;
     {
         GpuLockScope held(m_displayContext->lock(), DisplayContext::kLockPresenting);
+        updateStageVideos();
         m_displayContext->present(0);
     }
     m_displayContext->endRender();

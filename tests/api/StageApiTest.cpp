@@ -5,6 +5,7 @@
 // side (full screen, turning).
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,20 @@
 #include "api/display/ScriptStageRoutes.h"
 #include "api/display/StageObject.h"
 #include "api/display/StagePlatformDelegate.h"
+#include "api/display/StageVideoObject.h"
+#include "api/geom/PointObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "host/stage/StageDevice.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/display/PlatformView.h"
+#include "player/gpu/planes/IVideoPlane.h"
+#include "player/gpu/planes/VideoPlaneOwner.h"
+#include "player/media/video/VideoFeed.h"
+#include "player/view/View.h"
+#include "player/view/Window.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxedTreeFixture.h"
@@ -555,6 +564,348 @@ TEST_F(StageVideoAvailabilityTest, TheAnnouncementGoesOutOnceAfterAListenerIsAdd
     EXPECT_FALSE(native->stageVideoAvailabilityPending());
     routes.dispatchStageVideoAvailability(list, "available", "noError", "software");
     EXPECT_EQ(heard.size(), 1u) << "told once per listener added";
+}
+
+
+// ---- Stage videos ------------------------------------------------------------------
+
+// A plane of the colour spaces and geometry mode a test gives, which notes
+// the geometry it is handed.
+class StageVideoTestPlane final : public IVideoPlane, private VideoPlaneOwner {
+public:
+    explicit StageVideoTestPlane(std::vector<int32_t> spaces, int32_t mode = 0)
+        : IVideoPlane(this), m_spaces(std::move(spaces)), m_mode(mode)
+    {
+    }
+    bool colorSpaceAt(int32_t index, int32_t* type) const override
+    {
+        if (index < 0 || index >= int32_t(m_spaces.size()))
+            return false;
+        *type = m_spaces[size_t(index)];
+        return true;
+    }
+    int32_t mode() const override { return m_mode; }
+    void setGeometry(const SRECT& destination, const SRECT& source) override
+    {
+        geometry.push_back(rectText(destination) + " from " + rectText(source));
+    }
+    static std::string rectText(const SRECT& r)
+    {
+        return std::to_string(r.xmin) + "," + std::to_string(r.ymin) + " to " + std::to_string(r.xmax) + ","
+               + std::to_string(r.ymax);
+    }
+    std::vector<std::string> geometry;
+
+private:
+    uint32_t placementFlags() override { return 0; }
+    void applyPlacement(const SRECT&, const SRECT&, bool) override {}
+    void stagePlacement(SPOINT&, SRECT& visible) override { visible = SRECT{0, 550, 0, 400}; }
+    bool placementFullScreen() override { return false; }
+    SRECT placementContentRect() override { return SRECT{0, 550, 0, 400}; }
+    SRECT placementStageRect() override { return SRECT{0, 550, 0, 400}; }
+    bool placementDrawsInSoftware() override { return true; }
+
+    std::vector<int32_t> m_spaces;
+    int32_t m_mode;
+};
+
+// A stream's decoder that has decoded a picture of the test's size.
+class DecodedStream final : public VideoFeed {
+public:
+    bool isStream() const override { return true; }
+    void attachConsumer(VideoConsumer& consumer) override { consumer.source = this; }
+    void detachConsumer(VideoConsumer& consumer) override { consumer.source = nullptr; }
+    bool decodedSize(int32_t& w, int32_t& h) override
+    {
+        w = width;
+        h = height;
+        return true;
+    }
+    int32_t width = 320;
+    int32_t height = 240;
+};
+
+// The stage of the tree movie shown by a view of the player's in a window;
+// software video is forced, so the view offers one stage video without a
+// display context.
+class StageVideoApiTest : public RecordingFixture<StageApiTest> {
+protected:
+    void SetUp() override
+    {
+        RecordingFixture<StageApiTest>::SetUp();
+        ASSERT_NO_FATAL_FAILURE(showStage());
+        globals->forceSoftwareVideo = true;
+        playerView.emplace(player, list);
+        playerView->setStageEventRoutes(&ScriptStageRoutes::instance());
+        window = new (player->gc()) Window(player, &*playerView, nullptr);
+    }
+    void TearDown() override
+    {
+        if (playerView) {
+            playerView->clearStageVideos();
+            playerView->setStageEventRoutes(nullptr);
+            window->forgetView();
+            playerView.reset();
+        }
+        globals->forceSoftwareVideo = false;
+        RecordingFixture<StageApiTest>::TearDown();
+    }
+
+    Atom firstStageVideo()
+    {
+        const Atom videos = razuvez::atomObject(stage) ? get(stage, "stageVideos") : razuvez::nullObjectAtom;
+        return get(videos, "0");
+    }
+    StageVideoObject* native(Atom video) { return static_cast<StageVideoObject*>(razuvez::atomObject(video)); }
+
+    // "" or the error's class and id, of a write by the tree's code.
+    std::string assign(Atom target, const char* name, Atom value)
+    {
+        CodeContextScope scope(core, treeCode());
+        const RaisedError error =
+            raised([&] { toplevel->setPublicProperty(target, core->internCString(name), value); });
+        return error.raised ? errorName(error.text) : "";
+    }
+    std::string perform(Atom target, const char* name, std::initializer_list<Atom> arguments)
+    {
+        CodeContextScope scope(core, treeCode());
+        const RaisedError error = raised([&] { call(target, name, arguments); });
+        return error.raised ? errorName(error.text) : "";
+    }
+    static std::string errorName(const std::string& text)
+    {
+        const size_t colon = text.find(':');
+        const size_t at = text.find("Error #", colon);
+        return colon == std::string::npos || at == std::string::npos ? text
+                                                                     : text.substr(0, colon) + " " + text.substr(at + 7, 4);
+    }
+    Atom rectangle(double x, double y, double width, double height)
+    {
+        CodeContextScope scope(core, treeCode());
+        razuvez::CompiledFrame frame(ownMethodEnv(toplevel, classes::zephyl_display_Stage,
+                                                  methods::zephyl_display_Stage_fullScreenSourceRect_get));
+        return RectangleObject::construct(frame, x, y, width, height);
+    }
+    Atom point(double x, double y)
+    {
+        CodeContextScope scope(core, treeCode());
+        razuvez::CompiledFrame frame(ownMethodEnv(toplevel, classes::zephyl_display_Stage,
+                                                  methods::zephyl_display_Stage_fullScreenSourceRect_get));
+        return PointObject::construct(frame, x, y);
+    }
+
+    std::optional<View> playerView;
+    Window* window = nullptr;
+};
+
+// The stage hands out the view's own stage videos, in the same vector
+// while their number stays, each over a placeholder of the view's list.
+TEST_F(StageVideoApiTest, TheStageHandsOutTheViewsStageVideosInTheSameVector)
+{
+    const Atom first = get(stage, "stageVideos");
+    EXPECT_EQ(text(first), "[object StageVideo]");
+    EXPECT_EQ(text(get(first, "length")), "1");
+    EXPECT_EQ(get(stage, "stageVideos"), first) << "the same vector";
+    StageVideoObject* video = native(get(first, "0"));
+    EXPECT_EQ(static_cast<StageVideoRecord*>(video), playerView->stageVideoAt(0));
+    ASSERT_NE(video->placeholder, nullptr);
+    EXPECT_EQ(playerView->findStageVideoByDisplayObject(video->placeholder), video);
+
+    SandboxedMovie other(sandbox("http://other.example/o.swf"));
+    EXPECT_EQ(read("stageVideos", codeOf(other)), "#2070") << "the owner check";
+}
+
+// Each refused viewport names its error and leaves the one set before; the
+// class is ArgumentError up to SWF 12, RangeError from 13.
+TEST_F(StageVideoApiTest, TheViewportIsCheckedAndARefusedOneChangesNothing)
+{
+    const Atom video = firstStageVideo();
+    EXPECT_EQ(assign(video, "viewPort", rectangle(-8192, 0, 8191, 10)), "");
+    struct Case {
+        double x, y, width, height;
+        const char* error;
+    };
+    const Case cases[] = {
+        {-8193, 0, 10, 10, "ArgumentError 2006"},
+        {0, 0, 8192, 10, "ArgumentError 2006"},
+        {0, 8191.5, 1, 1, "ArgumentError 2006"},
+        {0, 0, -1, 10, "ArgumentError 2004"},
+        {0, 0, 10, -0.5, "ArgumentError 2004"},
+        {NAN, 0, 10, 10, "ArgumentError 2004"},
+        {0, 0, INFINITY, 10, "ArgumentError 2004"},
+        // The marker is no coordinate, but a corner there lies outside the
+        // range first.
+        {StageVideoRecord::kUndefinedCoordinate, 0, 10, 10, "ArgumentError 2006"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(assign(video, "viewPort", rectangle(c.x, c.y, c.width, c.height)), c.error) << c.x << " " << c.width;
+        EXPECT_EQ(text(get(video, "viewPort")), "(x=-8192, y=0, w=8191, h=10)");
+    }
+    EXPECT_EQ(assign(video, "viewPort", razuvez::nullObjectAtom), "TypeError 2007");
+    movie->securityContext()->raiseVersion(13);
+    EXPECT_EQ(assign(video, "viewPort", rectangle(0, 0, 8192, 10)), "RangeError 2006");
+    EXPECT_EQ(assign(video, "viewPort", rectangle(0, 0, -1, 10)), "RangeError 2004");
+}
+
+// Pan within -1..1 and zoom within 1..16, each refused value leaving the
+// last; only a change asks the view to update its planes.
+TEST_F(StageVideoApiTest, PanAndZoomStayWithinTheirRangesAndOnlyAChangeAsksForAnUpdate)
+{
+    const Atom video = firstStageVideo();
+    struct Case {
+        const char* name;
+        double x, y;
+        const char* error;
+        const char* shown;
+    };
+    const Case pans[] = {
+        {"pan", 1, -1, "", "(x=1, y=-1)"},
+        {"pan", 1.0001, 0, "ArgumentError 2006", "(x=1, y=-1)"},
+        {"pan", NAN, 0, "ArgumentError 2004", "(x=1, y=-1)"},
+        {"zoom", 1, 16, "", "(x=1, y=16)"},
+        {"zoom", 0.5, 1, "ArgumentError 2006", "(x=1, y=16)"},
+        {"zoom", 16.5, 1, "ArgumentError 2006", "(x=1, y=16)"},
+        {"zoom", 1, -INFINITY, "ArgumentError 2004", "(x=1, y=16)"},
+    };
+    for (const Case& c : pans) {
+        EXPECT_EQ(assign(video, c.name, point(c.x, c.y)), c.error) << c.name << " " << c.x;
+        EXPECT_EQ(text(get(video, c.name)), c.shown);
+    }
+    EXPECT_EQ(assign(video, "pan", razuvez::nullObjectAtom), "TypeError 2007");
+
+    playerView->updateStageVideos();
+    EXPECT_FALSE(playerView->stageVideosDirty());
+    EXPECT_EQ(assign(video, "viewPort", rectangle(10, 10, 100, 50)), "");
+    EXPECT_TRUE(playerView->stageVideosDirty()) << "a new viewport";
+    playerView->updateStageVideos();
+    for (const auto& [name, value] : {std::pair{"viewPort", rectangle(10, 10, 100, 50)},
+                                      std::pair{"pan", point(1, -1)}, std::pair{"zoom", point(1, 16)},
+                                      std::pair{"depth", razuvez::intAtom(0)}}) {
+        EXPECT_EQ(assign(video, name, value), "");
+        EXPECT_FALSE(playerView->stageVideosDirty()) << "the same " << name;
+    }
+    EXPECT_EQ(assign(video, "depth", razuvez::intAtom(3)), "");
+    EXPECT_EQ(text(get(video, "depth")), "3");
+    EXPECT_TRUE(playerView->stageVideosDirty()) << "a new depth";
+}
+
+// The colour spaces come from the plane, else the renderer, in one vector
+// refilled on each read; the nameless index is left out.
+TEST_F(StageVideoApiTest, ColourSpacesAreNamedInOneVector)
+{
+    const Atom video = firstStageVideo();
+    const Atom none = get(video, "colorSpaces");
+    EXPECT_EQ(text(get(none, "length")), "0") << "no plane and no renderer";
+    StageVideoTestPlane plane({0, 21, 1, 17, 9, 30});
+    native(video)->plane = &plane;
+    const Atom named = get(video, "colorSpaces");
+    EXPECT_EQ(named, none) << "the same vector";
+    EXPECT_EQ(text(named), "BT.601,BT.709,BT.709 full range,Unknown,Unknown");
+    native(video)->plane = nullptr;
+    EXPECT_EQ(text(get(video, "colorSpaces")), "");
+}
+
+// Without a source the size is 0; a stream's decoder gives its own. A
+// StageVideo script made has no placeholder: a null stream is taken and
+// changes nothing.
+TEST_F(StageVideoApiTest, TheVideoSizeIsTheStreamsAndASourcelessOneIsZero)
+{
+    const Atom video = firstStageVideo();
+    EXPECT_EQ(text(get(video, "videoWidth")) + "x" + text(get(video, "videoHeight")), "0x0");
+    DecodedStream stream;
+    native(video)->consumer().connect(&stream, true);
+    EXPECT_EQ(text(get(video, "videoWidth")) + "x" + text(get(video, "videoHeight")), "320x240");
+    EXPECT_EQ(perform(video, "attachNetStream", {razuvez::nullObjectAtom}), "");
+    EXPECT_EQ(native(video)->consumer().source, nullptr) << "null detaches";
+
+    Atom made = razuvez::undefinedAtom;
+    {
+        CodeContextScope scope(core, treeCode());
+        razuvez::VmObject* videoClass = toplevel->apiClass(classes::zephyl_media_StageVideo);
+        Atom argv[1] = {videoClass->toAtom()};
+        made = hold(razuvez::atomObject(videoClass->construct(0, argv)))->toAtom();
+    }
+    EXPECT_EQ(perform(made, "attachNetStream", {razuvez::nullObjectAtom}), "");
+    EXPECT_EQ(text(get(made, "videoWidth")), "0");
+}
+
+// Without the camera permission attachCamera raises 3800 naming the camera
+// and leaves the source alone.
+TEST_F(StageVideoApiTest, TheCameraNeedsItsPermission)
+{
+    const Atom video = firstStageVideo();
+    DecodedStream stream;
+    native(video)->consumer().connect(&stream, true);
+    EXPECT_EQ(perform(video, "attachCamera", {razuvez::nullObjectAtom}), "PermissionError 3800");
+    EXPECT_EQ(native(video)->consumer().source, &stream) << "nothing changed";
+    native(video)->consumer().disconnect();
+}
+
+// "renderState" names the status and the colour space; it goes out
+// neither bubbling nor cancelable.
+TEST_F(StageVideoApiTest, RenderStatesNameTheirStatusAndColourSpace)
+{
+    const Atom video = firstStageVideo();
+    const Atom listener = recorder();
+    EXPECT_EQ(perform(video, "addEventListener", {str("renderState"), listener}), "");
+    const std::pair<int32_t, int32_t> sent[] = {{1, 0}, {2, 17}, {0, 21}, {7, 5}};
+    for (const auto& [status, space] : sent)
+        native(video)->dispatchRenderState(status, space);
+    ASSERT_EQ(heard.size(), 4u);
+    std::vector<std::string> seen;
+    for (razuvez::VmObject* event : heard) {
+        const Atom e = event->toAtom();
+        seen.push_back(text(get(e, "status")) + " " + text(get(e, "colorSpace")) + " " + text(get(e, "bubbles"))
+                       + " " + text(get(e, "cancelable")) + " " + text(get(e, "codecInfo")));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"software BT.601 false false null",
+                                              "accelerated BT.709 full range false false null",
+                                              "unavailable Unknown false false null",
+                                              "unavailable Unknown false false null"}));
+}
+
+// The part of the picture pan and zoom show, worked out once a frame; a
+// plane that takes its geometry from the stage video hears it only when it
+// changed, and a clip that leaves nothing of the viewport places nothing.
+TEST_F(StageVideoApiTest, TheLayoutPlacesThePictureByPanAndZoom)
+{
+    StageVideoObject* video = native(firstStageVideo());
+    DecodedStream stream;
+    video->consumer().connect(&stream, true);
+    StageVideoTestPlane taking({}, IVideoPlane::kGeometryFromStageVideo);
+    video->plane = &taking;
+    video->deviceRect = SRECT{0, 320, 0, 240};
+    const auto source = [&] {
+        const std::array<int32_t, 4>& s = video->lastSourceRect();
+        return std::to_string(s[0]) + "," + std::to_string(s[2]) + " to " + std::to_string(s[1]) + ","
+               + std::to_string(s[3]);
+    };
+    video->layoutVideo(nullptr);
+    EXPECT_EQ(source(), "0,0 to 320,240");
+    video->layoutVideo(nullptr);
+    EXPECT_EQ(taking.geometry, std::vector<std::string>{"0,0 to 320,240 from 0,0 to 320,240"}) << "once";
+    video->zoomX = video->zoomY = 2;
+    video->panX = 1;
+    video->panY = -1;
+    video->layoutVideo(nullptr);
+    EXPECT_EQ(source(), "160,0 to 320,120");
+    ASSERT_EQ(taking.geometry.size(), 2u);
+    EXPECT_EQ(taking.geometry[1], "0,0 to 320,240 from 160,0 to 320,120");
+
+    StageVideoTestPlane placing({});
+    video->plane = &placing;
+    video->zoomX = video->zoomY = 1;
+    video->panX = video->panY = 0;
+    const SRECT leftHalf{0, 160, 0, 240};
+    video->layoutVideo(&leftHalf);
+    EXPECT_EQ(source(), "-160,0 to 480,240") << "scaled by the viewport over what the clip leaves";
+    for (const SRECT& away : {SRECT{400, 500, 0, 240}, SRECT{320, 400, 0, 240}}) {
+        video->layoutVideo(&away);
+        EXPECT_EQ(source(), "-160,0 to 480,240") << "nothing placed";
+    }
+    EXPECT_TRUE(placing.geometry.empty());
+    video->plane = nullptr;
+    video->consumer().disconnect();
 }
 
 } // namespace

@@ -34,6 +34,9 @@ struct PlayerDisplayState {
     int32_t tickBlockCount = 0;
     // The media code calls into one of its streams.
     bool mediaCallActive = false;
+    // The depths the player places its own objects at, above every depth
+    // script and timelines reach; each placement takes the next.
+    int32_t nextInternalDepth = 0x7efffffd;
 
     void addRenderedView(RenderedView* view)
     {

@@ -60,6 +60,16 @@ public:
     // odd indices; false for any other index.
     static bool colorSpaceCode(int32_t index, int32_t* type);
 
+    // The colour-space index (a type) the plane shows as its index-th; false
+    // past the last. The base answers the eight of colorSpaceCode.
+    virtual bool colorSpaceAt(int32_t index, int32_t* type) const { return colorSpaceCode(index, type); }
+    // 1 for a plane that takes the shown part of the frame and its place in
+    // the window from the stage video (setGeometry); 0 for one that works
+    // them out itself.
+    static constexpr int32_t kGeometryFromStageVideo = 1;
+    virtual int32_t mode() const { return 0; }
+    virtual void setGeometry(const SRECT& destination, const SRECT& source) {}
+
     void setPanZoom(double zoomX, double zoomY, double panX, double panY);
     // The plane's rectangle on the stage, in device pixels.
     void setViewport(const SRECT& viewport) { m_viewport = viewport; }

@@ -9,4 +9,21 @@ int32_t VideoSurfaceGeometry::shownWidth() const
     return int32_t(int64_t(width - padLeft - padRight) * aspectNumerator / aspectDenominator);
 }
 
+void VideoConsumer::connect(VideoFeed* feed, bool stream)
+{
+    if (!feed || feed->isStream() != stream || feed == source)
+        return;
+    disconnect();
+    sourceIsStream = stream;
+    source = feed;
+    feed->attachConsumer(*this);
+}
+
+void VideoConsumer::disconnect()
+{
+    if (source)
+        source->detachConsumer(*this);
+    source = nullptr;
+}
+
 } // namespace coreplayer

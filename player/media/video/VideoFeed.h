@@ -6,6 +6,7 @@
 // and notes what the picture it drew looks like in the record.
 
 #include <cstdint>
+#include <string>
 
 namespace coreplayer {
 
@@ -37,6 +38,11 @@ struct VideoConsumer {
     // Set by clear: the surface shows nothing until the next picture.
     bool surfaceCleared = false;
     VideoSurfaceGeometry surface;
+
+    // The record goes to the feed, detached from the one before; a feed of
+    // the other kind, or the one attached already, changes nothing.
+    void connect(VideoFeed* feed, bool stream);
+    void disconnect();
 };
 
 class VideoFeed {
@@ -56,6 +62,8 @@ public:
     virtual int32_t videoOutputState() const { return 0; }
     // A stream lets go of its decoded pictures.
     virtual void dropDecodedVideo() {}
+    // The decoding component's own description; false without one.
+    virtual bool componentInfo(std::string& text) { return false; }
 
 protected:
     ~VideoFeed() = default;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -10,7 +11,10 @@
 #include "player/core/PlayerFixture.h"
 #include "player/core/player/GpuListeners.h"
 #include "player/core/player/DisplayContext.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
@@ -23,6 +27,7 @@
 #include "player/view/NullViewClient.h"
 #include "player/view/SoftwareVideoPlane.h"
 #include "player/view/StageEventRoutes.h"
+#include "player/view/StageVideoRecord.h"
 #include "player/view/View.h"
 #include "player/view/ViewDudud3A.h"
 #include "player/view/ViewSoundMixer.h"
@@ -113,6 +118,12 @@ public:
     GpuRenderer* gpuRenderer() override { return m_stage.gpu; }
     int32_t videoPlaneLimit() override { return planes; }
     IVideoPlane* createVideoPlane() override { return offeredPlane; }
+    int32_t setVideoPlane(IVideoPlane* plane, int32_t index) override
+    {
+        m_journal.push_back("plane " + std::string(plane ? planeName(plane) : "none") + " at "
+                            + std::to_string(index));
+        return plane && plane->zOrder() == 0 && refusesLowest ? 0 : 1;
+    }
     bool videoPlanesChanged() override { return planesChanged; }
     void invalidateVideoPlanes() override { m_journal.push_back("invalidate planes"); }
     void renderWithoutDisplayList() override { m_journal.push_back("planes without the list"); }
@@ -129,6 +140,8 @@ public:
     bool planesChanged = false;
     // What createVideoPlane answers; the context keeps it.
     IVideoPlane* offeredPlane = nullptr;
+    bool refusesLowest = false;
+    std::function<std::string(IVideoPlane*)> planeName = [](IVideoPlane*) { return std::string("?"); };
 
 protected:
     int32_t bitmapWidth() override { return m_surface->width(); }
@@ -243,6 +256,18 @@ private:
     const char* m_name;
 };
 
+// A stage video the test's stage made, numbered in the order made.
+class JournalStageVideo final : public StageVideoRecord {
+public:
+    JournalStageVideo(Journal& journal, int32_t number) : number(number), m_journal(journal) {}
+    void remove() override { m_journal.push_back("video " + std::to_string(number) + " removed"); }
+    void layoutVideo(const SRECT*) override { m_journal.push_back("video " + std::to_string(number) + " laid out"); }
+    const int32_t number;
+
+private:
+    Journal& m_journal;
+};
+
 class JournalStageRoutes : public StageEventRoutes {
 public:
     explicit JournalStageRoutes(Journal& journal) : m_journal(journal) {}
@@ -252,7 +277,18 @@ public:
     {
         m_journal.push_back(std::string("stageVideoAvailability ") + availability + " " + reason + " " + driver);
     }
+    StageVideoRecord* createStageVideo(DisplayList*) override
+    {
+        if (!hasStage)
+            return nullptr;
+        return &videos.emplace_back(m_journal, int32_t(videos.size()));
+    }
+    void dropStageVideo(DisplayList*, StageVideoRecord* video) override
+    {
+        m_journal.push_back("video " + std::to_string(static_cast<JournalStageVideo*>(video)->number) + " dropped");
+    }
     bool hasStage = true;
+    std::deque<JournalStageVideo> videos;
 
 private:
     Journal& m_journal;
@@ -718,10 +754,16 @@ TEST_F(ViewRenderTest, ANewDisplayContextTellsTheStageWhetherItCanShowStageVideo
         Journal expected{"kind 0 mode 0"};
         expected.insert(expected.end(), c.told.begin(), c.told.end());
         EXPECT_EQ(journal, expected);
-        journal.clear();
-        view->render();
-        for (const std::string& line : journal)
-            EXPECT_NE(line.rfind("stageVideoAvailability", 0), 0u) << "told once per context";
+        // The new context marked the stage videos for an update, which asks
+        // the stage to check again once; later frames ask nothing.
+        const auto told = [&] {
+            journal.clear();
+            view->render();
+            return std::count_if(journal.begin(), journal.end(),
+                                 [](const std::string& line) { return line.starts_with("stageVideoAvailability"); });
+        };
+        EXPECT_EQ(told(), c.told.empty() ? 0 : 1) << "after the stage videos' update";
+        EXPECT_EQ(told(), 0) << "told once per context";
         view->setStageEventRoutes(nullptr);
     }
 }
@@ -1089,7 +1131,8 @@ TEST_F(ViewRenderTest, EachNetworkIdleAsksTheStageToTellStageVideoOnceTheContext
     };
     EXPECT_EQ(told(), 1) << "the context came in the frame's render";
     ASSERT_NE(view->displayContext(), nullptr);
-    EXPECT_EQ(told(), 1) << "a later tick asks again, for a listener added since";
+    EXPECT_EQ(told(), 2) << "the stage videos' first update and the tick ask again, for a listener added since";
+    EXPECT_EQ(told(), 1) << "then the tick alone";
     view->setStageEventRoutes(nullptr);
     view->setRenderedByPlayer(false);
     player->displayLists().remove(list);
@@ -1129,4 +1172,149 @@ TEST_F(ViewRenderTest, ThePlayersRenderStepSkipsTheViewOfAHiddenWindow)
     }
     view->setRenderedByPlayer(false);
     player->displayLists().remove(list);
+}
+
+// ---- Stage videos --------------------------------------------------------------
+
+// The plane limit decides how many stage videos the view makes, each put
+// first in its list with a placeholder of its own on the display list; a
+// new limit lets the old ones go first.
+TEST_F(ViewRenderTest, EachStageVideoTheLimitAllowsGetsAPlaceholder)
+{
+    JournalStageRoutes routes(journal);
+    view->setStageEventRoutes(&routes);
+    client->planes = 2;
+    firstFrames();
+    EXPECT_TRUE(view->syncStageVideos());
+    ASSERT_EQ(view->stageVideoCount(), 2);
+    EXPECT_EQ(view->stageVideoAt(0), &routes.videos[1]) << "each new one goes first";
+    EXPECT_EQ(view->stageVideoAt(1), &routes.videos[0]);
+    EXPECT_EQ(view->stageVideoAt(2), nullptr);
+    constexpr int32_t kFirstInternalDepth = 0x7efffffd;
+    for (int32_t i = 0; i < 2; ++i) {
+        StageVideoRecord* video = view->stageVideoAt(i);
+        SObject* node = video->placeholder;
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->parent(), list->rootNode());
+        EXPECT_EQ(node->depth(), kFirstInternalDepth + i) << "placed in list order";
+        const SCharacter* character = node->character();
+        EXPECT_EQ(int16_t(character->id), -9);
+        EXPECT_EQ(character->kind, SCharacter::kVideo);
+        EXPECT_EQ(character->bounds.xmax, 6400);
+        EXPECT_EQ(character->bounds.ymax, 4800);
+        EXPECT_TRUE(character->video.videoFlags & SCharacter::kVideoHiddenFromChildList);
+        EXPECT_FALSE(node->mouseEnabled());
+        EXPECT_EQ(view->findStageVideoByDisplayObject(node), video);
+        EXPECT_EQ(video->view, view.get());
+    }
+    EXPECT_EQ(view->findStageVideoByDisplayObject(nullptr), nullptr);
+
+    journal.clear();
+    EXPECT_TRUE(view->syncStageVideos());
+    EXPECT_TRUE(journal.empty()) << "the same limit keeps them";
+    context().planes = 1;
+    EXPECT_TRUE(view->syncStageVideos());
+    EXPECT_EQ(journal, (Journal{"video 1 removed", "video 1 dropped", "video 0 removed", "video 0 dropped"}));
+    ASSERT_EQ(view->stageVideoCount(), 1);
+    EXPECT_EQ(view->stageVideoAt(0), &routes.videos[2]);
+    EXPECT_EQ(routes.videos[2].placeholder->depth(), kFirstInternalDepth + 2);
+    EXPECT_EQ(routes.videos[0].view, nullptr);
+    context().planes = 0;
+    EXPECT_FALSE(view->syncStageVideos());
+    view->setStageEventRoutes(nullptr);
+}
+
+// The planes stack by depth, ties in list order; the lowest one the
+// context refuses stays with the view; forced software video gives one
+// stage video and offers the context no plane.
+TEST_F(ViewRenderTest, StageVideoPlanesGoToTheContextByDepthTiesInListOrder)
+{
+    struct Case {
+        const char* name;
+        bool refusesLowest;
+        bool forced;
+        Journal offered;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"all taken", false, false, {"plane b at 0", "plane c at 1", "plane a at 2"}, false},
+        {"the lowest refused", true, false, {"plane b at 0", "plane c at 1", "plane a at 2"}, true},
+        {"software video forced", false, true, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        JournalStageRoutes routes(journal);
+        view->setStageEventRoutes(&routes);
+        globals->forceSoftwareVideo = c.forced;
+        client->planes = 3;
+        firstFrames();
+        PlacedPlane a(SRECT{0, 10, 0, 10});
+        PlacedPlane b(SRECT{0, 10, 0, 10});
+        PlacedPlane cPlane(SRECT{0, 10, 0, 10});
+        context().refusesLowest = c.refusesLowest;
+        context().planeName = [&](IVideoPlane* plane) {
+            return std::string(plane == &a ? "a" : plane == &b ? "b" : "c");
+        };
+        ASSERT_TRUE(view->syncStageVideos());
+        const std::pair<PlacedPlane*, int32_t> given[] = {{&a, 5}, {&b, 1}, {&cPlane, 1}};
+        ASSERT_EQ(view->stageVideoCount(), c.forced ? 1 : 3);
+        for (int32_t i = 0; i < view->stageVideoCount(); ++i) {
+            view->stageVideoAt(i)->plane = given[i].first;
+            view->stageVideoAt(i)->depth = given[i].second;
+        }
+        journal.clear();
+        view->requestRedraw(false);
+        view->render();
+        Journal offered;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(offered),
+                     [](const std::string& line) { return line.rfind("plane ", 0) == 0; });
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(view->keptVideoPlane() != nullptr, c.kept);
+        EXPECT_FALSE(view->stageVideosDirty());
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "video 0 laid out"), 1) << "each frame";
+        view->clearStageVideos();
+        view->setStageEventRoutes(nullptr);
+        globals->forceSoftwareVideo = false;
+    }
+}
+
+// Unset or empty viewports are the zero rectangle; one at the undefined
+// marker is the undefined rectangle; otherwise the corners go through the
+// stage matrix to whole device pixels.
+TEST_F(ViewRenderTest, AStageVideosDeviceRectangleComesFromItsViewport)
+{
+    firstFrames();
+    MATRIX stage;
+    list->deviceMatrixFromStage(stage);
+    ASSERT_FALSE(stage.isFloat());
+    const double scale = stage.a * 20 / 65536.0;
+    struct Case {
+        const char* name;
+        bool set;
+        double xmin, ymin, xmax, ymax;
+        SRECT device;
+    };
+    const Case cases[] = {
+        {"unset", false, 10, 20, 110, 70, SRECT{0, 0, 0, 0}},
+        {"empty", true, 10, 20, 10, 70, SRECT{0, 0, 0, 0}},
+        {"inverted", true, 10, 70, 110, 20, SRECT{0, 0, 0, 0}},
+        {"at the marker", true, 10, 20, StageVideoRecord::kUndefinedCoordinate, 70, SRECT{}},
+        {"through the matrix", true, 10.4, 20, 110, 70.6,
+         SRECT{int32_t(std::nearbyint(10.4 * scale + stage.tx)), int32_t(std::nearbyint(110 * scale + stage.tx)),
+               int32_t(std::nearbyint(20 * scale + stage.ty)), int32_t(std::nearbyint(70.6 * scale + stage.ty))}},
+    };
+    for (const Case& c : cases) {
+        JournalStageVideo video(journal, 0);
+        video.viewportSet = c.set;
+        video.xmin = c.xmin;
+        video.ymin = c.ymin;
+        video.xmax = c.xmax;
+        video.ymax = c.ymax;
+        const SRECT device = view->stageVideoDeviceRect(video);
+        EXPECT_EQ(std::vector<int32_t>({device.xmin, device.xmax, device.ymin, device.ymax}),
+                  std::vector<int32_t>({c.device.xmin, c.device.xmax, c.device.ymin, c.device.ymax}))
+            << c.name;
+    }
 }
