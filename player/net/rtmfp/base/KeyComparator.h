@@ -19,6 +19,10 @@ public:
 
     virtual bool less(const void* a, const void* b) const { return m_less(a, b); }
     virtual bool equal(const void* a, const void* b) const { return m_equal(a, b); }
+    // A comparator whose less is the order of one 64-bit word per key lets
+    // a set keep each node's word and compute the searched key's once.
+    virtual bool ordersByWord() const { return false; }
+    virtual uint64_t orderWord(const void* key) const { return 0; }
 
 protected:
     // For comparators that override both tests.
@@ -45,6 +49,8 @@ public:
     KeyedHashComparator();
 
     bool less(const void* a, const void* b) const override { return keyedHash(a) < keyedHash(b); }
+    bool ordersByWord() const override { return true; }
+    uint64_t orderWord(const void* key) const override { return keyedHash(key); }
     // The key's position in the order.
     virtual uint64_t keyedHash(const void* key) const = 0;
 

@@ -36,6 +36,7 @@ void SortedSet::start(RetainElement retain, ReleaseElement release)
 {
     m_retain = retain;
     m_release = release;
+    m_byWord = m_comparator->ordersByWord();
     m_header = static_cast<Node*>(clibCalloc(1, sizeof(Node) + (kHeaderLinks - 1) * sizeof(Node*)));
     if (!m_header)
         std::abort();
@@ -55,18 +56,29 @@ SortedSet::Node* SortedSet::allocateNode(int32_t level)
     return static_cast<Node*>(clibCalloc(1, sizeof(Node) + size_t(level) * sizeof(Node*)));
 }
 
+bool SortedSet::nodeBefore(const Node* node, const void* key, uint64_t word) const
+{
+    return m_byWord ? node->word < word : m_comparator->less(keyOf(node->element), key);
+}
+
+bool SortedSet::nodeAfter(const Node* node, const void* key, uint64_t word) const
+{
+    return m_byWord ? word < node->word : m_comparator->less(key, keyOf(node->element));
+}
+
 void SortedSet::search(const void* key, Match match, Search& result) const
 {
+    const uint64_t word = result.word = m_byWord ? m_comparator->orderWord(key) : 0;
     Node* at = m_header;
     for (int32_t level = m_topLevel; level >= 0; --level) {
-        while (at->links[level] && m_comparator->less(keyOf(at->links[level]->element), key))
+        while (at->links[level] && nodeBefore(at->links[level], key, word))
             at = at->links[level];
         result.predecessors[level] = at;
     }
     // Past the nodes that are not greater than the key, to the first that matches.
     for (Node* node = at->links[0]; node; node = node->links[0]) {
         const void* nodeKey = keyOf(node->element);
-        if (m_comparator->less(key, nodeKey))
+        if (nodeAfter(node, key, word))
             return;
         if (match == Match::Identity ? nodeKey == key : m_comparator->equal(nodeKey, key)) {
             result.found = node;
@@ -109,6 +121,7 @@ bool SortedSet::insert(RefObject* element)
     if (level > m_topLevel)
         m_topLevel = level;
     node->element = element;
+    node->word = found.word;
     if (m_retain)
         m_retain(element);
     for (int32_t at = level; at >= 0; --at) {

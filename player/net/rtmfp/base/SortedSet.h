@@ -84,6 +84,8 @@ private:
 
     struct Node {
         RefObject* element;
+        // The key's order word, for comparators that order by one.
+        uint64_t word;
         Node* links[1];
     };
     // What a search found: the predecessor at each level, the node that
@@ -92,10 +94,14 @@ private:
         Node* predecessors[kMaxLevel + 1];
         Node* found = nullptr;
         bool passedOver = false;
+        uint64_t word = 0; // the searched key's order word
     };
 
     void start(RetainElement retain, ReleaseElement release);
     void search(const void* key, Match match, Search& result) const;
+    // Whether the node's key sorts before the searched one, and after it.
+    bool nodeBefore(const Node* node, const void* key, uint64_t word) const;
+    bool nodeAfter(const Node* node, const void* key, uint64_t word) const;
     int32_t drawLevel();
     void unlinkAndFree(Search& search);
     bool removeMatching(const void* key, Match match);
@@ -103,6 +109,7 @@ private:
 
     KeyComparator* m_comparator;
     bool m_ownsComparator;
+    bool m_byWord = false;
     bool m_replaceOnInsert;
     RetainElement m_retain = nullptr;
     ReleaseElement m_release = nullptr;
