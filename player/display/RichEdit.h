@@ -53,6 +53,11 @@ public:
     // 1 punctuation, 2 URL, 3 number, 4 contact, 5 e-mail.
     virtual int32_t softKeyboardType() const = 0;
     virtual void setSoftKeyboardType(int32_t type) = 0;
+    // A field bound to an older-engine variable: the variable changed, and
+    // the field shows its value anew; the variable went, and the field
+    // shows no text.
+    virtual void pullVariable() = 0;
+    virtual void clearVariableText() = 0;
     // The script StyleSheet attached to the field; null when none.
     virtual const void* styleSheetObject() const = 0;
     // The field's HTML text is set again, so that its style sheet's current

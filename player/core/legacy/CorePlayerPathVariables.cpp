@@ -39,10 +39,7 @@ std::string textOf(ScriptAtom name)
     const ScriptAtom seen = name.seen();
     if (seen.kind() != ScriptAtom::kName && seen.kind() != ScriptAtom::kString)
         return {};
-    char* copy = seen.asText()->toUtf8Copy();
-    std::string text = copy ? copy : "";
-    TVgc::systemFree(copy);
-    return text;
+    return LegacyConversions::utf8Text(seen);
 }
 
 // The object the clip part names from a scope object; the scope object

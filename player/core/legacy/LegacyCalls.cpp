@@ -220,6 +220,8 @@ bool LegacyCalls::getVariable(CorePlayer& player, ScriptObject* object, ScriptAt
         }
         ScriptVariable* record = canAccessObject(player, holder, 0) ? holder->findVariableByMovie(name) : nullptr;
         if (record && visibleToRunningCode(player, record->flags())) {
+            if (!holder->bindToFieldPath(record, name))
+                return false;
             if (foundIn)
                 *foundIn = holder;
             out = record->flags() & ScriptVariable::kHasAccessor ? runGetter(player, holder, object, name)

@@ -61,16 +61,15 @@ const char* skipDigits(const char* p)
     return p;
 }
 
-// The text of a text value, UTF-8 or, for movies below 6, code-page bytes.
-std::string textOf(ScriptAtom value)
-{
-    char* copy = value.toUtf8Copy();
-    std::string text = copy;
-    TVgc::systemFree(copy);
-    return text;
-}
-
 } // namespace
+
+std::string LegacyConversions::utf8Text(ScriptAtom text)
+{
+    char* copy = text.toUtf8Copy();
+    std::string out = copy ? copy : "";
+    TVgc::systemFree(copy);
+    return out;
+}
 
 void LegacyConversions::warn(CorePlayer& player, const char* text)
 {
@@ -143,7 +142,7 @@ double LegacyConversions::valueToNumber(CorePlayer& player, ScriptAtom value, ui
 
 double LegacyConversions::textToNumber(CorePlayer& player, ScriptAtom text, double failure)
 {
-    const std::string chars = text.bits >= 8 ? textOf(text) : std::string();
+    const std::string chars = text.bits >= 8 ? LegacyConversions::utf8Text(text) : std::string();
     const char* p = chars.c_str();
     const bool strictDecimal = failure != 0;
     const int32_t version = LegacyCalls::runningVersion(player);
@@ -245,7 +244,7 @@ bool LegacyConversions::looselyEquals(CorePlayer& player, ScriptAtom a, ScriptAt
         case ScriptAtom::kNumberKind:
             return valueToNumber(player, a) == valueToNumber(player, b);
         case ScriptAtom::kStringKind:
-            return textOf(a) == textOf(b);
+            return LegacyConversions::utf8Text(a) == LegacyConversions::utf8Text(b);
         case ScriptAtom::kUndefinedKind:
         case ScriptAtom::kNullKind:
             return true;

@@ -8,6 +8,7 @@
 // the empty text or false.
 
 #include <cstdint>
+#include <string>
 
 #include "player/core/player/ScriptAtom.h"
 #include "player/geom/SRect.h"
@@ -58,6 +59,8 @@ public:
     static double parseIntRadix(const char* text, int32_t radix);
     // A number is true when not 0; other text for "true" or "yes" in any case.
     static bool parseBooleanSetting(const char* text);
+    // A name's or string's text: UTF-8, or code-page bytes for movies below 6.
+    static std::string utf8Text(ScriptAtom text);
 
 private:
     static double textToNumber(CorePlayer& player, ScriptAtom text, double failure);

@@ -1,6 +1,8 @@
 #include "player/core/legacy/LegacyPlayerState.h"
 
+#include "player/core/legacy/LegacyBoundFields.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/player/CorePlayer.h"
 
 namespace coreplayer {
@@ -8,6 +10,10 @@ namespace coreplayer {
 namespace {
 constexpr int32_t kOverlongWalkWarning = 3;
 }
+
+LegacyPlayerState::LegacyPlayerState(CorePlayer& player) : m_boundFields(std::make_unique<LegacyBoundFields>(player)) {}
+
+LegacyPlayerState::~LegacyPlayerState() = default;
 
 void LegacyPlayerState::stopOverlongWalk()
 {
@@ -19,10 +25,25 @@ void LegacyPlayerState::stopOverlongWalk()
 LegacyPlayerState& CorePlayer::legacy()
 {
     if (!m_legacy) {
-        m_legacy = std::make_unique<LegacyPlayerState>();
+        m_legacy = std::make_unique<LegacyPlayerState>(*this);
         m_legacy->setGlobalLookup(LegacyGlobalObject::current);
     }
     return *m_legacy;
+}
+
+LegacyVariables* CorePlayer::legacyVariables(bool create)
+{
+    if (LegacyLoadTargets* engine = loading().legacyTargets)
+        return engine->variables();
+    if (!create && !m_legacy)
+        return nullptr;
+    return &legacy().boundFields();
+}
+
+void CorePlayer::applyTextFieldChanges()
+{
+    if (m_legacy)
+        m_legacy->boundFields().applyChanges();
 }
 
 } // namespace coreplayer

@@ -4,15 +4,17 @@
 // whether a clip-event handler was ever set, the stop flag that an overlong
 // prototype walk raises, the hook that announces objects, variables and
 // trace lines to an attached debugger, and the telemetry that trace lines
-// go to.
+// go to, and the text fields bound to its variables.
 
 #include <cstdint>
+#include <memory>
 
 #include "player/core/player/ScriptAtom.h"
 
 namespace coreplayer {
 
 class CorePlayer;
+class LegacyBoundFields;
 class ScriptObject;
 class TraceTelemetry;
 struct NativeCallInfo;
@@ -36,6 +38,13 @@ class LegacyPlayerState {
 public:
     // Walks along prototype chains stop after this many steps.
     static constexpr int32_t kMaxPrototypeSteps = 255;
+
+    explicit LegacyPlayerState(CorePlayer& player);
+    ~LegacyPlayerState();
+    LegacyPlayerState(const LegacyPlayerState&) = delete;
+    LegacyPlayerState& operator=(const LegacyPlayerState&) = delete;
+
+    LegacyBoundFields& boundFields() { return *m_boundFields; }
 
     LegacyDebuggerHook* debuggerHook() const { return m_debuggerHook; }
     void setDebuggerHook(LegacyDebuggerHook* hook) { m_debuggerHook = hook; }
@@ -67,6 +76,7 @@ public:
     void leaveCall() { --m_callDepth; }
 
 private:
+    std::unique_ptr<LegacyBoundFields> m_boundFields;
     LegacyDebuggerHook* m_debuggerHook = nullptr;
     TraceTelemetry* m_traceTelemetry = nullptr;
     ArgumentsAccessor m_argumentsAccessor = nullptr;

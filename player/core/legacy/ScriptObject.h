@@ -14,6 +14,7 @@
 // representatives below. Failures are null, 0 or undefined, never errors.
 
 #include <cstdint>
+#include <string>
 
 #include "player/core/legacy/CoreObjectModel.h"
 #include "player/core/legacy/ScriptObjectAux.h"
@@ -118,6 +119,10 @@ public:
     // Runs the watch callback, which may replace value; false when the
     // callback was no function or the object died meanwhile.
     bool callWatcher(PropertyEntry* entry, ScriptVariable* record, ScriptAtom& value, bool created);
+    // While text fields are bound to variables, a clip object's variable
+    // carries its canonical path in its value; the record is found again
+    // when the table moved. False when the object died meanwhile.
+    bool bindToFieldPath(ScriptVariable*& record, ScriptAtom name);
 
     // ---- The auxiliary record -------------------------------------------------
 
@@ -246,6 +251,14 @@ private:
     void noteSpecialName(ScriptAtom name, ScriptAtom value);
     void clearSpecialName(ScriptAtom name, ScriptAtom oldValue);
     bool runSetter(PropertyEntry* entry, ScriptAtom value);
+    // The canonical path of a clip object's variable ("_level0/c:x"), its
+    // record found again when the table moved while it was built; empty
+    // for no clip, or when the object died or the record went.
+    std::string fieldPathOf(ScriptVariable*& record, ScriptAtom name, bool& failed);
+    // Fields bound to the variable take its value at the next frame.
+    bool noteBoundFields(ScriptVariable*& record, ScriptAtom name);
+    // Fields bound to a deleted variable show no text.
+    void clearBoundFields(ScriptAtom name, ScriptAtom boundPath);
     PropertyEntry* ensurePropertyEntry(ScriptAtom name);
     ScriptAtom inheritedValue(ScriptAtom name);
     bool isAlive() const { return !m_finalized; }

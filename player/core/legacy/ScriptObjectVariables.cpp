@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "player/core/legacy/LegacyBoundFields.h"
+#include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptNameTable.h"
@@ -223,6 +225,9 @@ ScriptVariable* ScriptObject::setVariable(ScriptAtom name, ScriptAtom value, uin
             created = true;
         }
     }
+    // 7. Text fields bound to the variable.
+    if (!inherited && !noteBoundFields(record, name))
+        return nullptr;
     // 8. Accessors and watches.
     if (record->flags() & ScriptVariable::kHasAccessor) {
         PropertyEntry* entry = holder->findPropertyEntry(name);
@@ -262,6 +267,9 @@ ScriptVariable* ScriptObject::setVariable(ScriptAtom name, ScriptAtom value, uin
         // 11. Names with a meaning of their own.
         noteSpecialName(name, value);
     }
+    // 13. The value carries its path for the fields bound to it.
+    if (!inherited && !bindToFieldPath(record, name))
+        return nullptr;
     // 12. Locals and the debugger.
     if (m_isActivation)
         record->setFlags(*this, ScriptVariable::kLocal);
@@ -321,6 +329,7 @@ int32_t ScriptObject::deleteVariable(ScriptAtom name)
     if (!record || (record->flags() & ScriptVariable::kDontDelete))
         return 0;
     const ScriptAtom oldValue = record->value.seen();
+    const ScriptAtom boundPath = record->value.boundName();
     if (m_index)
         m_index->remove(*m_player, variables(), record->name(), true);
     record->clear();
@@ -329,8 +338,70 @@ int32_t ScriptObject::deleteVariable(ScriptAtom name)
     clearSpecialName(name, oldValue);
     if (LegacyDebuggerHook* hook = state().debuggerHook())
         hook->variableDeleted(m_debugId, name);
+    clearBoundFields(name, boundPath);
     dropAccessor(name);
     return 1;
+}
+
+std::string ScriptObject::fieldPathOf(ScriptVariable*& record, ScriptAtom name, bool& failed)
+{
+    failed = false;
+    ScriptThread* thread = scriptThread();
+    if (!thread)
+        return {};
+    const uint64_t* table = m_table;
+    const uintptr_t nameWord = record->nameWord;
+    std::string path = m_player->canonicalVariablePathText(thread, LegacyConversions::utf8Text(name).c_str());
+    if (!isAlive()) {
+        failed = true;
+        return {};
+    }
+    if (m_table != table || record->nameWord != nameWord) {
+        record = findVariableByMovie(name);
+        failed = !record;
+    }
+    return failed ? std::string() : path;
+}
+
+bool ScriptObject::noteBoundFields(ScriptVariable*& record, ScriptAtom name)
+{
+    LegacyBoundFields& fields = state().boundFields();
+    if (fields.empty())
+        return true;
+    const ScriptAtom bound = record->value.boundName();
+    if (!bound.isUndefined()) {
+        fields.markChanged(LegacyConversions::utf8Text(bound).c_str());
+        return true;
+    }
+    bool failed = false;
+    const std::string path = fieldPathOf(record, name, failed);
+    if (!path.empty())
+        fields.markChanged(path.c_str());
+    return !failed;
+}
+
+bool ScriptObject::bindToFieldPath(ScriptVariable*& record, ScriptAtom name)
+{
+    if (!scriptThread() || !record->value.boundName().isUndefined() || state().boundFields().empty())
+        return true;
+    bool failed = false;
+    const std::string path = fieldPathOf(record, name, failed);
+    if (!path.empty())
+        record->value.setBoundName(*m_player, m_player->internAtom(path.c_str()));
+    return !failed;
+}
+
+// Only the fields bound under the deleted variable's own path are emptied.
+void ScriptObject::clearBoundFields(ScriptAtom name, ScriptAtom boundPath)
+{
+    LegacyBoundFields& fields = state().boundFields();
+    ScriptThread* thread = scriptThread();
+    if (!thread || fields.empty())
+        return;
+    const std::string path = boundPath.isUndefined()
+                                 ? m_player->canonicalVariablePathText(thread, LegacyConversions::utf8Text(name).c_str())
+                                 : LegacyConversions::utf8Text(boundPath);
+    fields.clearFields(path.c_str());
 }
 
 void ScriptObject::clearSpecialName(ScriptAtom name, ScriptAtom oldValue)

@@ -118,6 +118,7 @@ class StreamConnection;
 class StreamVisitor;
 class StringRep16;
 class LegacyPlayerState;
+class LegacyVariables;
 class VyrRuntime;
 class ZephylString;
 class SharedObjectList;
@@ -888,6 +889,12 @@ public:
     ScriptAtom indexName(int32_t n) { return m_names.indexName(n); }
     // The older engine's state of this player, made on first use (legacy/LegacyPlayerState.cpp).
     LegacyPlayerState& legacy();
+    // What text fields bound to variables read and write through: a load
+    // targets' stand-in's when one is lent, else the engine's own (null
+    // when not asked to make the engine and it was never made).
+    LegacyVariables* legacyVariables(bool create = true);
+    // The frame's step: fields whose variable changed show its value.
+    void applyTextFieldChanges();
 
 protected:
     // The player's way on without the GPU.

@@ -189,7 +189,8 @@ void CorePlayer::advanceFrame()
         TVgc::TelemetrySpan urls(".network.processurls", telemetry());
         m_urlStreams.drain(*this, m_globals->asyncTasks(), false, telemetry());
         doUrlRequests(false);
-        // The policy files' frame work and the bound text fields join here.
+        // The policy files' frame work joins here.
+        applyTextFieldChanges();
     }
     refreshPointers(*this);
 }

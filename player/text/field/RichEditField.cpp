@@ -87,7 +87,7 @@ RichEditField::RichEditField(ScriptPlayer* movie, const ECharFormat& format)
 
 RichEditField::~RichEditField()
 {
-    if (LegacyVariables* table = m_variablePath.empty() ? nullptr : variables())
+    if (LegacyVariables* table = m_variablePath.empty() ? nullptr : variables(false))
         table->removeBoundField(m_variablePath, this);
     for (int32_t i = 0; i < m_lineCount; ++i) {
         m_lines[i]->release();

@@ -137,6 +137,8 @@ public:
     const std::string& variablePath() const { return m_variablePath; }
     // The older engine changed the variable.
     void markVariableDirty() { m_variableDirty = true; }
+    void pullVariable() override;
+    void clearVariableText() override { importFromVariable(""); }
 
     // ---- Lines and formats (RichEditFieldLines.cpp) ----------------------------
 
@@ -745,7 +747,8 @@ private:
     // class, resolved through the movie's script domain; null for none.
     const SCharacter* recordFont();
     const SCharacter* fontOfClass(const std::string& className) const;
-    LegacyVariables* variables() const;
+    // A field going away never makes the engine's variables.
+    LegacyVariables* variables(bool create = true) const;
     void unbindVariable(LegacyVariables& table);
     void importFromVariable(const std::string& text);
     void restoreSavedEditing(LegacyVariables& table);

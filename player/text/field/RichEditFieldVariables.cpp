@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/legacy/LegacyVariables.h"
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
@@ -29,10 +28,15 @@ bool samePath(const std::string& a, const std::string& b)
 
 } // namespace
 
-LegacyVariables* RichEditField::variables() const
+LegacyVariables* RichEditField::variables(bool create) const
 {
-    LegacyLoadTargets* engine = m_player ? m_player->loading().legacyTargets : nullptr;
-    return engine ? engine->variables() : nullptr;
+    return m_player ? m_player->legacyVariables(create) : nullptr;
+}
+
+void RichEditField::pullVariable()
+{
+    m_variableDirty = true;
+    updateFromVariable();
 }
 
 void RichEditField::setVariableName(const std::string& name)

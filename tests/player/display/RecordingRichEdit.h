@@ -23,6 +23,8 @@ public:
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
     const void* styleSheetObject() const override { return styleSheet; }
     void reapplyStyleSheet() override { ++styleApplications; }
+    void pullVariable() override { ++variablePulls; }
+    void clearVariableText() override { ++variableClears; }
     bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) override
     {
         pointer.push_back({x, y, mode, clickCount});
@@ -57,6 +59,8 @@ public:
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;
     int styleApplications = 0;
+    int variablePulls = 0;
+    int variableClears = 0;
     struct Pointer {
         int32_t x, y, mode, clickCount;
     };

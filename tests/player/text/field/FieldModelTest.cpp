@@ -52,7 +52,10 @@ TEST_P(FieldRecordTest, ReadsTheRecordIntoANewField)
     EXPECT_EQ(field.paraFormat.leading, c.leading);
     EXPECT_EQ(field.maxChars(), c.maxChars);
     EXPECT_EQ(field.variableName(), c.variable);
-    EXPECT_EQ(field.initialText(), nullptr) << "a named field bound to no variable uses its record's text once";
+    if (field.variablePath().empty())
+        EXPECT_EQ(field.initialText(), nullptr) << "a named field bound to no variable uses its record's text once";
+    else
+        EXPECT_NE(field.initialText(), nullptr) << "a bound field keeps its record's text for a missing variable";
     EXPECT_EQ(field.charFormat.font().modernName(), "Times New Roman");
     EXPECT_EQ(field.charFormat.size, -240);
     EXPECT_EQ(field.charFormat.color, c.color);

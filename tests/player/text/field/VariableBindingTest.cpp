@@ -1,7 +1,9 @@
 // Fields of older-engine movies bound to a variable by their record's
 // name or a name set later: what they show when they bind, what they write
 // back, unbinding, script VM movies that never bind, and the editing state
-// a focused bound field leaves to the field the timeline makes in its place.
+// a focused bound field leaves to the field the timeline makes in its place;
+// then the same fields over the engine's own variables, which change them at
+// the next frame.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,10 @@
 #include <vector>
 
 #include "FieldTestSupport.h"
+#include "player/core/legacy/LegacyBoundFields.h"
+#include "player/core/legacy/LegacyPlayerState.h"
+#include "player/core/legacy/ScriptClipObject.h"
+#include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/LegacyVariables.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/ChildRemoval.h"
@@ -191,6 +197,93 @@ TEST_F(VariableBindingTest, AFocusedFieldMadeAgainGetsBackItsSelectionAndScroll)
     SObject* elsewhere = CharacterPlacer::placeCharacter(player, parent, info);
     ASSERT_NE(elsewhere, nullptr);
     EXPECT_EQ(static_cast<RichEditField*>(elsewhere->aux().textField)->scrollV(), 0) << "another place keeps its own";
+}
+
+// The engine's own variables: two fields of a SWF 8 movie's root, bound
+// to "v" (initially "init") and "w" (initially "other").
+class EngineBindingTest : public FieldFixture {
+protected:
+    void SetUp() override
+    {
+        FieldFixture::SetUp();
+        player->setMainDisplayList(list);
+        nextLevel = 0;
+        const std::string field = " bounds 0 4000 0 1200 font 1 height 240 outlines ";
+        RichEditField& first = placedField(monoFont() + "edit_text 2" + field + "variable \"v\" text \"init\"\n"
+                                               + "edit_text 3" + field + "variable \"w\" text \"other\"",
+                                           8, false, "place 2 depth 1\nplace 3 depth 2");
+        v = &first;
+        w = static_cast<RichEditField*>(lastNode->nextSibling()->aux().textField);
+        movie = lastNode->parent()->thread()->movie();
+        list->setRootMovie(movie);
+        player->setMovies(&movie->scriptSide());
+        root = ScriptClipObject::forThread(*player, *movie);
+    }
+    void TearDown() override
+    {
+        player->setMovies(nullptr);
+        FieldFixture::TearDown();
+    }
+    std::string shown(RichEditField* field) { return linesOf(*field); }
+    ScriptVariable* record(const char* name) { return root->findVariableExact(player->internAtom(name)); }
+
+    RichEditField* v = nullptr;
+    RichEditField* w = nullptr;
+    ScriptPlayer* movie = nullptr;
+    ScriptObject* root = nullptr;
+};
+
+TEST_F(EngineBindingTest, ASetVariableShowsInItsFieldsAtTheNextFrame)
+{
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(v->variablePath(), "_level0:v");
+    EXPECT_EQ(shown(v), "init");
+    EXPECT_FALSE(player->legacy().boundFields().empty());
+
+    ASSERT_TRUE(player->setPathVariableText(movie, "_level0:v", "hello"));
+    EXPECT_EQ(shown(v), "init") << "not before the frame";
+    player->applyTextFieldChanges();
+    EXPECT_EQ(shown(v), "hello");
+    EXPECT_EQ(shown(w), "other");
+    ASSERT_NE(record("v"), nullptr);
+    EXPECT_EQ(LegacyConversions::utf8Text(record("v")->value.boundName()), "_level0:v")
+        << "the value carries its path";
+
+    root->setVariable(player->internAtom("v"), ScriptAtom::fromInt(42), 0);
+    player->applyTextFieldChanges();
+    EXPECT_EQ(shown(v), "42") << "a bound value is found by the path it carries";
+    EXPECT_EQ(LegacyConversions::utf8Text(record("v")->value.boundName()), "_level0:v");
+    EXPECT_EQ(record("v")->value.seen().asInt(), 42);
+}
+
+TEST_F(EngineBindingTest, AFieldWritesItsTextIntoTheVariable)
+{
+    v->importHtmlText("typed", false);
+    ASSERT_TRUE(v->writeVariable());
+    EXPECT_EQ(player->getPathVariableText(movie, "_level0:v"), std::optional<std::string>("typed"));
+    EXPECT_EQ(player->getPathVariableText(movie, "v"), std::optional<std::string>("typed"));
+}
+
+// Deleting a variable empties only the fields bound to it.
+TEST_F(EngineBindingTest, DeletingAVariableEmptiesItsOwnFieldsAlone)
+{
+    ASSERT_TRUE(player->setPathVariableText(movie, "v", "one"));
+    ASSERT_TRUE(player->setPathVariableText(movie, "w", "two"));
+    player->applyTextFieldChanges();
+    ASSERT_EQ(shown(v), "one");
+    ASSERT_EQ(shown(w), "two");
+    EXPECT_EQ(root->deleteVariable(player->internAtom("v")), 1);
+    EXPECT_EQ(shown(v), "");
+    EXPECT_EQ(shown(w), "two");
+}
+
+TEST_F(EngineBindingTest, AnUnboundFieldLeavesTheTable)
+{
+    v->setVariableName("");
+    w->setVariableName("");
+    EXPECT_TRUE(player->legacy().boundFields().empty());
+    ASSERT_TRUE(player->setPathVariableText(movie, "v", "free"));
+    EXPECT_TRUE(record("v")->value.boundName().isUndefined()) << "no field, no path";
 }
 
 } // namespace
