@@ -1,5 +1,6 @@
 #include "player/core/legacy/LegacyPlayerState.h"
 
+#include "player/core/legacy/ArgumentsProperty.h"
 #include "player/core/legacy/LegacyBoundFields.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/LegacyLoadTargets.h"
@@ -27,6 +28,7 @@ LegacyPlayerState& CorePlayer::legacy()
     if (!m_legacy) {
         m_legacy = std::make_unique<LegacyPlayerState>(*this);
         m_legacy->setGlobalLookup(LegacyGlobalObject::current);
+        m_legacy->setArgumentsAccessor(argumentsPropertyNative);
     }
     return *m_legacy;
 }

@@ -52,7 +52,7 @@ public:
     TraceTelemetry* traceTelemetry() const { return m_traceTelemetry; }
     void setTraceTelemetry(TraceTelemetry* telemetry) { m_traceTelemetry = telemetry; }
     // The native behind "arguments" of activation objects: method 0 reads
-    // it, 1 writes it. Set with the global object.
+    // it, 1 writes it. The player's own is set when this state is made.
     using ArgumentsAccessor = void (*)(NativeCallInfo* call);
     ArgumentsAccessor argumentsAccessor() const { return m_argumentsAccessor; }
     void setArgumentsAccessor(ArgumentsAccessor accessor) { m_argumentsAccessor = accessor; }

@@ -1,6 +1,7 @@
 #include "../PlayerFixture.h"
 
 #include "player/core/legacy/ConstantPool.h"
+#include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/NativeCallInfo.h"
@@ -11,6 +12,7 @@
 #include "player/core/legacy/VariableIndex.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/core/util/StringRep16.h"
+#include "player/swf/ActionContext.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/SystemAlloc.h"
 #include "vm/platform/PlatformOutput.h"
@@ -543,6 +545,48 @@ TEST_F(ScriptObjectTest, TheArgumentsPropertyUsesThePlayersAccessor)
     EXPECT_EQ(entry->getter.asObject()->nativeData(), reinterpret_cast<void*>(0));
     EXPECT_EQ(entry->setter.asObject()->nativeData(), reinterpret_cast<void*>(1));
     player->legacy().setArgumentsAccessor(nullptr);
+}
+
+// The player's own accessor: the first read makes the running context's
+// arguments array and keeps it; a write replaces it.
+TEST_F(ScriptObjectTest, TheArgumentsOfAnActivationAreMadeFromTheRunningContextOnFirstRead)
+{
+    ActionContextChain& chain = player->actionLists().contexts;
+    auto* context = new (gc, ActionContext::kAllocFlags) ActionContext(chain, 2);
+    chain.push(context);
+    chain.arguments().at(context->argumentIndex()) = ScriptAtom::fromInt(10);
+    chain.arguments().at(context->argumentIndex() + 1) = ScriptAtom::fromInt(20);
+    ScriptObject* activation = newObject();
+    activation->setActivation(true);
+    ASSERT_EQ(activation->addArgumentsProperty(), 1);
+    const int32_t stacked = chain.values().used();
+
+    ScriptAtom read = ScriptAtom::undefined();
+    ASSERT_TRUE(LegacyCalls::getVariable(*player, activation, name("arguments"), read, 0));
+    ScriptObject* arguments = read.asObject();
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_EQ(arguments->kind(), ScriptObject::kArrayKind);
+    EXPECT_EQ(arguments->getLength(), 2);
+    EXPECT_EQ(arguments->getAt(0).asInt(), 10);
+    EXPECT_EQ(arguments->getAt(1).asInt(), 20);
+    EXPECT_TRUE(value(arguments, "callee").isUndefined());
+    EXPECT_EQ(value(arguments, "caller"), ScriptAtom::null());
+    EXPECT_EQ(chain.values().used(), stacked) << "the stack is left as it was";
+
+    ScriptAtom again = ScriptAtom::undefined();
+    ASSERT_TRUE(LegacyCalls::getVariable(*player, activation, name("arguments"), again, 0));
+    EXPECT_EQ(again.asObject(), arguments) << "made once";
+
+    ASSERT_NE(activation->setVariable(name("arguments"), ScriptAtom::fromInt(5), 0), nullptr);
+    ASSERT_TRUE(LegacyCalls::getVariable(*player, activation, name("arguments"), again, 0));
+    EXPECT_EQ(again.asInt(), 5) << "a write replaces it";
+    chain.pop(false);
+
+    ScriptObject* outside = newObject();
+    ASSERT_EQ(outside->addArgumentsProperty(), 1);
+    ASSERT_TRUE(LegacyCalls::getVariable(*player, outside, name("arguments"), read, 0));
+    ASSERT_NE(read.asObject(), nullptr);
+    EXPECT_EQ(read.asObject()->getLength(), 0) << "no running context, no arguments";
 }
 
 TEST_F(ScriptObjectTest, AnObjectsClipEventMaskGathersItsPrototypes)
