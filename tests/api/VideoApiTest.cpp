@@ -630,8 +630,9 @@ TEST_F(VideoApiTest, H264SettingsTakeAProfileAndLevelInAnyCase)
         EXPECT_EQ(read(), "MAIN 1B H264Avc -1 -1");
     }
     const Atom main = core->internLatin1("main")->toAtom();
-    for (const auto& [profile, level] : {std::pair{razuvez::undefinedAtom, main}, std::pair{main, razuvez::undefinedAtom}}) {
-        const std::string raised = asMovie([&] { return call(settings, "setProfileLevel", {profile, level}); });
+    for (const auto& pair : {std::pair{razuvez::undefinedAtom, main}, std::pair{main, razuvez::undefinedAtom}}) {
+        const std::string raised =
+            asMovie([&] { return call(settings, "setProfileLevel", {pair.first, pair.second}); });
         EXPECT_EQ(raised.rfind("TypeError: Error #1010", 0), 0u) << raised;
         EXPECT_EQ(read(), "MAIN 1B H264Avc -1 -1");
     }
