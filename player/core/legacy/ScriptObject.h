@@ -253,7 +253,7 @@ private:
     bool runSetter(PropertyEntry* entry, ScriptAtom value);
     // The canonical path of a clip object's variable ("_level0/c:x"), its
     // record found again when the table moved while it was built; empty
-    // for no clip, or when the object died or the record went.
+    // for no clip on the display list, or when the object died or the record went.
     std::string fieldPathOf(ScriptVariable*& record, ScriptAtom name, bool& failed);
     // Fields bound to the variable take its value at the next frame.
     bool noteBoundFields(ScriptVariable*& record, ScriptAtom name);

@@ -13,6 +13,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerNames.h"
 #include "player/core/util/StringRep16.h"
+#include "player/swf/ScriptThread.h"
 #include "player/swf/ScriptValueStack.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -347,7 +348,7 @@ std::string ScriptObject::fieldPathOf(ScriptVariable*& record, ScriptAtom name, 
 {
     failed = false;
     ScriptThread* thread = scriptThread();
-    if (!thread)
+    if (!thread || !thread->displayNode())
         return {};
     const uint64_t* table = m_table;
     const uintptr_t nameWord = record->nameWord;
@@ -396,7 +397,7 @@ void ScriptObject::clearBoundFields(ScriptAtom name, ScriptAtom boundPath)
 {
     LegacyBoundFields& fields = state().boundFields();
     ScriptThread* thread = scriptThread();
-    if (!thread || fields.empty())
+    if (!thread || !thread->displayNode() || fields.empty())
         return;
     const std::string path = boundPath.isUndefined()
                                  ? m_player->canonicalVariablePathText(thread, LegacyConversions::utf8Text(name).c_str())
