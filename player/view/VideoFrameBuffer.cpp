@@ -40,8 +40,8 @@ struct YuvRowsJob {
     int32_t width;
 };
 
-// Rows [firstRow, firstRow + rowCount); the band starts on an even row,
-// where a chroma row begins.
+// Rows [firstRow, firstRow + rowCount) of the picture; the band starts on
+// an even row, where a chroma row begins, or is one row long.
 void convertYuvBand(void* data, int32_t firstRow, int32_t rowCount)
 {
     const YuvRowsJob& job = *static_cast<const YuvRowsJob*>(data);
@@ -59,20 +59,26 @@ void convertYuvBand(void* data, int32_t firstRow, int32_t rowCount)
     convertPlanar(*job.table, job.width, rowCount, planes, destination);
 }
 
-// The rows over the idle workers and the calling thread, which takes the
-// rows left after the workers' equal, even-sized bands and waits for them.
-void convertInBands(YuvRowsJob& job, int32_t rows)
+// Rows [firstRow, firstRow + rows) over the idle workers and the calling
+// thread, which takes the rows left after the workers' equal, even-sized
+// bands and waits for them. An odd first row goes alone, so that every band
+// starts on a chroma row.
+void convertInBands(YuvRowsJob& job, int32_t firstRow, int32_t rows)
 {
+    if (firstRow & 1) {
+        convertYuvBand(&job, firstRow++, 1);
+        --rows;
+    }
     BackgroundWorkerPool* pool = rows >= VideoFrameBuffer::kFewestBandedRows ? BackgroundWorkerPool::current() : nullptr;
     BackgroundWorker* workers[BackgroundWorkerPool::kMaxWorkers];
     const int32_t count = pool ? pool->acquireIdleThreads(VideoFrameBuffer::kMostHelpers, workers, false) : 0;
     const int32_t band = (rows / (count + 1)) & ~1;
     RowBandRecord bands[BackgroundWorkerPool::kMaxWorkers];
     for (int32_t i = 0; i < count; ++i) {
-        bands[i] = RowBandRecord{convertYuvBand, &job, i * band, band};
+        bands[i] = RowBandRecord{convertYuvBand, &job, firstRow + i * band, band};
         workers[i]->startJob(kJobYuvRows, &bands[i]);
     }
-    convertYuvBand(&job, count * band, rows - count * band);
+    convertYuvBand(&job, firstRow + count * band, rows - count * band);
     for (int32_t i = 0; i < count; ++i)
         workers[i]->waitForJob();
 }
@@ -204,12 +210,8 @@ void VideoFrameBuffer::convertYuvRows(const YuvPlanes& planes, int32_t firstRow,
     uint8_t* pixels = m_bitmap->pixels();
     if (!pixels)
         return;
-    YuvRowsJob job{converterForPlane(), planes, pixels + int64_t(firstRow) * m_bitmap->rowBytes(),
-                   m_bitmap->rowBytes(), m_width};
-    job.planes.y += int64_t(firstRow) * planes.yStride;
-    job.planes.u += int64_t(firstRow / 2) * planes.uvStride;
-    job.planes.v += int64_t(firstRow / 2) * planes.uvStride;
-    convertInBands(job, rows);
+    YuvRowsJob job{converterForPlane(), planes, pixels, m_bitmap->rowBytes(), m_width};
+    convertInBands(job, firstRow, rows);
     std::lock_guard<TVgc::TMutex> hold(m_owner.lock());
     m_dirty = true;
 }

@@ -187,12 +187,18 @@ TEST_F(SoftwareVideoPlaneTest, OnlyTheRowsOfTheBitmapFromTheFirstRowAreConverted
         buffer.convertYuvRows(picture.planes, firstRow, 4);
     EXPECT_EQ(pixelsOf(*plane.currentBitmap()), std::vector<uint32_t>(16 * 8, 0)) << "at or past the height";
 
-    buffer.convertYuvRows(picture.planes, 6, 10);
-    const std::vector<uint32_t> pixels = pixelsOf(*plane.currentBitmap());
-    EXPECT_EQ(std::vector<uint32_t>(pixels.begin(), pixels.begin() + 16 * 6), std::vector<uint32_t>(16 * 6, 0));
-    EXPECT_EQ(std::vector<uint32_t>(pixels.begin() + 16 * 6, pixels.end()),
-              std::vector<uint32_t>(whole.begin() + 16 * 6, whole.end()))
-        << "the two rows left";
+    for (const int32_t firstRow : {6, 5}) {
+        SCOPED_TRACE(firstRow);
+        std::memset(plane.currentBitmap()->pixels(), 0, size_t(plane.currentBitmap()->rowBytes()) * 8);
+        buffer.convertYuvRows(picture.planes, firstRow, 10);
+        const std::vector<uint32_t> pixels = pixelsOf(*plane.currentBitmap());
+        const auto start = size_t(16 * firstRow);
+        EXPECT_EQ(std::vector<uint32_t>(pixels.begin(), pixels.begin() + ptrdiff_t(start)),
+                  std::vector<uint32_t>(start, 0));
+        EXPECT_EQ(std::vector<uint32_t>(pixels.begin() + ptrdiff_t(start), pixels.end()),
+                  std::vector<uint32_t>(whole.begin() + ptrdiff_t(start), whole.end()))
+            << "the rows left, each with its own chroma row";
+    }
 
     buffer.notReady();
     buffer.convertYuvRows(picture.planes, 0, 8);
