@@ -155,7 +155,7 @@ void View::releaseStageVideo(StageVideoRecord* video)
         if (m_displayContext)
             m_displayContext->setVideoPlane(nullptr, i);
         if (i == 0)
-            m_keptVideoPlane = nullptr;
+            keepVideoPlane(nullptr);
         return;
     }
 }
@@ -164,7 +164,7 @@ void View::forgetStageVideo(StageVideoRecord* video)
 {
     std::erase(m_stageVideos, video);
     if (m_keptVideoPlane && video->plane == m_keptVideoPlane)
-        m_keptVideoPlane = nullptr;
+        keepVideoPlane(nullptr);
 }
 
 SRECT View::stageVideoDeviceRect(const StageVideoRecord& video) const
@@ -240,7 +240,7 @@ void View::updateStageVideos()
             const int32_t answer =
                 !softwareVideoForced() && m_displayContext ? m_displayContext->setVideoPlane(plane, f) : 0;
             if (f == 0 && answer != kPlaneTaken)
-                m_keptVideoPlane = plane;
+                keepVideoPlane(plane);
             plane->updatePlacement(false, true);
         }
         clearVideoPlanesFrom(int32_t(slots.size()), stageVideoCount());
@@ -265,7 +265,7 @@ void View::clearVideoPlanesFrom(int32_t index, int32_t end)
 {
     for (int32_t i = index; i < end; ++i) {
         if (i == 0)
-            m_keptVideoPlane = nullptr;
+            keepVideoPlane(nullptr);
         if (m_displayContext)
             m_displayContext->setVideoPlane(nullptr, i);
     }

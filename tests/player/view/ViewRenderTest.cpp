@@ -1272,6 +1272,7 @@ TEST_F(ViewRenderTest, StageVideoPlanesGoToTheContextByDepthTiesInListOrder)
                      [](const std::string& line) { return line.rfind("plane ", 0) == 0; });
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(view->keptVideoPlane() != nullptr, c.kept);
+        EXPECT_EQ(list->stageVideoHost() != nullptr, c.kept) << "a software paint draws the kept plane";
         EXPECT_FALSE(view->stageVideosDirty());
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "video 0 laid out"), 1) << "each frame";
         view->clearStageVideos();
