@@ -6,6 +6,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerRegistries.h"
 #include "player/core/util/CStrings.h"
+#include "player/display/DisplayList.h"
 #include "player/display/RichEdit.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/SystemAlloc.h"
@@ -122,6 +123,11 @@ void LegacyBoundFields::applyChanges()
     for (const std::string& path : changed)
         for (size_t i = 0; RichEdit* field = fieldAt(path.c_str(), i); ++i)
             field->pullVariable();
+}
+
+void LegacyBoundFields::forgetCollectedLists()
+{
+    std::erase_if(m_saved, [](const auto& entry) { return entry.first->collectedNow(); });
 }
 
 } // namespace coreplayer

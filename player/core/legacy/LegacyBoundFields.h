@@ -42,6 +42,9 @@ public:
     void clearFields(const char* path);
     // The frame's step: every marked path's fields take their value.
     void applyChanges();
+    // The collector's sweep begins: the states of the lists it frees go
+    // with them, so no later list made at the same place finds one.
+    void forgetCollectedLists();
 
 private:
     using Chain = std::vector<RichEdit*>;

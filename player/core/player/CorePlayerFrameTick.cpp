@@ -4,6 +4,8 @@
 
 #include "player/core/gameinput/GameInput.h"
 #include "player/core/player/AsyncTaskClient.h"
+#include "player/core/legacy/LegacyBoundFields.h"
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/BufferedConnection.h"
 #include "player/core/player/CorePlayer.h"
@@ -202,6 +204,8 @@ void CorePlayer::forgetCollectedDisplayObjects()
     m_pointerInput.forgetCollected();
     m_queuedActions.forgetCollected();
     std::erase_if(m_display.pointerLists, [](const PointerDisplayList* list) { return list->collectedNow(); });
+    if (m_legacy)
+        m_legacy->boundFields().forgetCollectedLists();
 }
 
 // A render when one is due: the tick's last step, and the platform's

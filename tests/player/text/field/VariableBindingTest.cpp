@@ -277,6 +277,32 @@ TEST_F(EngineBindingTest, DeletingAVariableEmptiesItsOwnFieldsAlone)
     EXPECT_EQ(shown(w), "two");
 }
 
+// A list nothing holds gets a saved editing state; only its hidden address
+// is kept, so the collector's scan of the stack cannot keep it alive.
+[[gnu::noinline]] uintptr_t saveStateOfAnUnheldList(CorePlayer* player, LegacyBoundFields& fields)
+{
+    constexpr uintptr_t kHidden = 0x5a5a;
+    LegacyVariables::SavedEditing state;
+    state.path = "_level0:v";
+    DisplayList* unheld = DisplayList::create(player);
+    fields.saveEditing(unheld, state);
+    return reinterpret_cast<uintptr_t>(unheld) ^ kHidden;
+}
+
+TEST_F(EngineBindingTest, AListsSavedEditingStateGoesWithTheList)
+{
+    LegacyBoundFields& fields = player->legacy().boundFields();
+    LegacyVariables::SavedEditing state;
+    fields.saveEditing(list, state);
+    const uintptr_t hidden = saveStateOfAnUnheldList(player, fields);
+    const auto* unheld = reinterpret_cast<const DisplayList*>(hidden ^ 0x5a5a);
+    ASSERT_NE(fields.savedEditing(unheld), nullptr);
+    gc->collect(false, true);
+    gc->finishLazySweep();
+    EXPECT_EQ(fields.savedEditing(unheld), nullptr) << "a later list made at its place finds none";
+    EXPECT_NE(fields.savedEditing(list), nullptr) << "a held list keeps its state";
+}
+
 TEST_F(EngineBindingTest, AnUnboundFieldLeavesTheTable)
 {
     v->setVariableName("");
