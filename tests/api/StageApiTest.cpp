@@ -4,7 +4,12 @@
 // recomputed and the stage's "resize" and "render", focus, and the device's
 // side (full screen, turning).
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +34,18 @@
 #include "player/view/View.h"
 #include "player/view/Window.h"
 #include "player/render/surface/PlatformBitmap.h"
+#include "FfmpegTestMovie.h"
+#include "api/events/EventRaising.h"
+#include "host/avplayer/AvPlayer.h"
+#include "host/avplayer/AvPlayerLayer.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/uikit/UIView.h"
+#include "host/videotexture/PixelBuffer.h"
+#include "platform/ios/video/CTStageVideoView.h"
+#include "platform/ios/video/CTVideoView.h"
+#include "platform/ios/video/PlatformStreamClient.h"
+#include "platform/ios/video/PlayerVideoAccess.h"
+#include "platform/ios/video/StageVideoPlaneClient.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxedTreeFixture.h"
 #include "tests/player/core/RecordingPlayer.h"
@@ -906,6 +923,122 @@ TEST_F(StageVideoApiTest, TheLayoutPlacesThePictureByPanAndZoom)
     EXPECT_TRUE(placing.geometry.empty());
     video->plane = nullptr;
     video->consumer().disconnect();
+}
+
+// The stage video's and the stream's sides of the platform path as the
+// stream gives them to its plane: the script StageVideo's shown flag and
+// "renderState" events, the player's answers and entry, the stream's status
+// events noted as "code level".
+class PlatformPathSides : public vyr::StageVideoPlaneClient, public vyr::PlatformStreamClient {
+public:
+    PlatformPathSides(StageVideoObject& stageVideo, CorePlayer& player, View& view)
+        : m_stageVideo(stageVideo), m_access(player), m_view(view)
+    {
+    }
+
+    bool stageVideoLive() override { return true; }
+    PlatformStreamClient* attachedStream() override { return this; }
+    void setPlaneShown(bool shown) override { m_stageVideo.setVisible(shown); }
+    void dispatchRenderState(const char* status, const char* colorSpace, const char* codecInfo) override
+    {
+        razuvez::VmCore* vm = m_stageVideo.core();
+        EventRaising::dispatchStageVideoEvent(&m_stageVideo, vm->internCString("renderState"), false, false,
+                                              vm->internCString(status), vm->internCString(colorSpace), codecInfo);
+    }
+    bool mainMovieFromMakerDomain() override { return m_access.mainMovieFromMakerDomain(); }
+    int32_t swfVersion() override { return m_access.swfVersion(); }
+    bool bufferFullWhenLikelyToKeepUp() override { return m_access.bufferFullWhenLikelyToKeepUp(); }
+    void enterPlayer(const std::function<void()>& body) override { m_access.enterPlayer(body); }
+    std::string applicationFilePath(const std::string&) override { return {}; }
+    host::UIView* stageSuperview() override { return &superview; }
+    void setStageLayerOpaque(bool) override {}
+    void setVideoView(host::UIView*) override {}
+    double screenScale() override { return 1; }
+    void requestRedraw() override { m_view.requestRedraw(true); }
+
+    void sendStatus(const char* code, const char* level) override { statuses.push_back(std::string(code) + " " + level); }
+    void setVideoSize(int32_t width, int32_t height) override { size = {width, height}; }
+    void deliverPlayStatus() override {}
+    void notifyPlatformStarted() override {}
+    void notifyPlatformFrame() override {}
+    bool mayPlayOnPlatform(const char*) override { return true; }
+
+    host::UIView superview{host::ViewRect{0, 0, 800, 800}};
+    std::vector<std::string> statuses;
+    std::pair<int32_t, int32_t> size{0, 0};
+
+private:
+    StageVideoObject& m_stageVideo;
+    vyr::PlayerVideoAccess m_access;
+    View& m_view;
+};
+
+// An H.264 and AAC movie ffmpeg makes plays on stage.stageVideos[0] by the
+// platform path: the stage video plane over the media player stand-in on
+// the virtual clock. Play starts, the render state is "accelerated", and a
+// second into play the plane's view shows ffmpeg's picture of that time in
+// the frame the plane's layout worked out from the viewport.
+TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
+{
+    const std::filesystem::path folder
+        = std::filesystem::path(testing::TempDir()) / ("platform-path-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    videotest::FfmpegTestMovie clip(folder / "clip.mp4", 320, 240, 25, 2, true,
+                                    "-c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart");
+    ASSERT_TRUE(clip.made());
+    host::VirtualRunLoop loop(clock);
+    host::RunLoop::installMain(&loop);
+
+    const Atom video = firstStageVideo();
+    StageVideoObject* stageVideo = native(video);
+    ASSERT_NE(stageVideo, nullptr);
+    const Atom listener = recorder();
+    EXPECT_EQ(perform(video, "addEventListener", {str("renderState"), listener}), "");
+    EXPECT_EQ(assign(video, "viewPort", rectangle(40, 20, 320, 240)), "");
+
+    PlatformPathSides sides(*stageVideo, *player, *playerView);
+    std::unique_ptr<vyr::CTStageVideoView> plane = vyr::CTStageVideoView::create(&*playerView, sides);
+    plane->attach();
+    stageVideo->setPlane(plane.get());
+    plane->play(clip.fileUrl().c_str());
+    loop.advanceMs(0);
+    loop.advanceMs(2 * host::AvPlayer::kTickMs);
+    EXPECT_EQ(sides.statuses, std::vector<std::string>{"NetStream.Play.Start status"});
+    EXPECT_EQ(sides.size, std::make_pair(320, 240));
+    ASSERT_EQ(heard.size(), 1u);
+    const Atom state = heard[0]->toAtom();
+    EXPECT_EQ(text(get(state, "status")) + " " + text(get(state, "colorSpace")) + " " + text(get(state, "codecInfo")),
+              "accelerated Unknown null")
+        << "codec information only for the maker's own content";
+    EXPECT_TRUE(stageVideo->visible());
+
+    // The view hands the plane its viewport and places it.
+    playerView->updateStageVideos();
+    const SRECT& shown = plane->destination();
+    EXPECT_EQ(shown.xmin, stageVideo->deviceRect.xmin);
+    EXPECT_EQ(shown.ymax, stageVideo->deviceRect.ymax);
+    const host::ViewRect frame{double(shown.xmin), double(shown.ymin), double(shown.xmax - shown.xmin),
+                               double(shown.ymax - shown.ymin)};
+    EXPECT_EQ(plane->videoView().frame(), frame) << "the whole picture over the viewport at scale 1";
+    EXPECT_EQ(frame, (host::ViewRect{40, 20, 320, 240})) << "the stage lies on the window one to one";
+
+    // The time runs from the full buffer, a tick on.
+    loop.advanceMs(host::AvPlayer::kTickMs);
+    loop.advanceMs(1000);
+    ASSERT_NEAR(plane->time(), 1.0, 1e-6);
+    std::shared_ptr<host::PixelBuffer> picture = plane->videoView().layer().displayedPicture();
+    ASSERT_NE(picture, nullptr);
+    picture->lockBaseAddress();
+    EXPECT_GE(clip.psnrAgainst(picture->baseAddress(), size_t(picture->width()) * picture->height() * 4, 25), 40);
+    picture->unlockBaseAddress();
+    EXPECT_FALSE(plane->videoView().hidden());
+
+    plane->stop();
+    EXPECT_EQ(sides.statuses.back(), "NetStream.Play.Stop status");
+    stageVideo->setPlane(nullptr);
+    plane.reset();
+    host::RunLoop::installMain(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
