@@ -242,8 +242,11 @@ TEST_F(EngineBindingTest, ASetVariableShowsInItsFieldsAtTheNextFrame)
 
     ASSERT_TRUE(player->setPathVariableText(movie, "_level0:v", "hello"));
     EXPECT_EQ(shown(v), "init") << "not before the frame";
-    player->applyTextFieldChanges();
-    EXPECT_EQ(shown(v), "hello");
+    player->frameTimer().setMovieFrameInterval(1000.0 / 60);
+    player->frameTimer().movieRunning = true;
+    player->frameClock().start(player->getTimer());
+    player->doPlay(true);
+    EXPECT_EQ(shown(v), "hello") << "the player's next frame";
     EXPECT_EQ(shown(w), "other");
     ASSERT_NE(record("v"), nullptr);
     EXPECT_EQ(LegacyConversions::utf8Text(record("v")->value.boundName()), "_level0:v")
