@@ -84,6 +84,17 @@ void CTMovieController::initializePlayer(const std::shared_ptr<AvPlayerItem>& it
     m_endObserver = host::NotificationCenter::current().addObserver(AvPlayerItem::kDidPlayToEndTimeNotification,
                                                                     onPlayedToEnd, this);
     m_avplayer = host::AvPlayer::withPlayerItem(item);
+    if (!m_avplayer) {
+        // The run loop gave the player no timer: the item can never play.
+        for (const char* path : kItemKeyPaths)
+            item->removeObserver(this, path);
+        host::NotificationCenter::current().removeObserver(m_endObserver);
+        m_endObserver = 0;
+        m_haveItem = false;
+        m_playState = kStopped;
+        itemFailed();
+        return;
+    }
     playerMade();
 }
 

@@ -200,6 +200,25 @@ TEST_F(CTStageVideoViewTest, AnItemThatFailsIsUnavailableThenPlayFailed)
     EXPECT_FALSE(plane->controller().haveItem());
 }
 
+TEST_F(CTStageVideoViewTest, APlayerTheRunLoopGivesNoTimerFailsPlay)
+{
+    struct : host::VirtualRunLoop {
+        using VirtualRunLoop::VirtualRunLoop;
+        int32_t addTimer(uint32_t, Callback, void*) override { return 0; }
+    } refusing{clock};
+    host::RunLoop::installMain(&refusing);
+    plane->play("app:/clip.mp4");
+    refusing.advanceMs(0);
+    host::RunLoop::installMain(&loop);
+    EXPECT_EQ(recorder.takeStatuses(), Statuses{"NetStream.Play.Failed error"});
+    EXPECT_EQ(recorder.renderStates, Statuses{"unavailable Unknown (null)"});
+    EXPECT_FALSE(plane->playing());
+    EXPECT_FALSE(plane->controller().haveItem()) << "a later start may install its item";
+    play("app:/clip.mp4");
+    ticks(2);
+    EXPECT_EQ(recorder.takeStatuses(), Statuses{"NetStream.Play.Start status"});
+}
+
 TEST_F(CTStageVideoViewTest, SeekingToTheDurationIsInvalidAndBeforeItNotifiesAndRebuffers)
 {
     EXPECT_FALSE(plane->seek(0)) << "no player yet";
