@@ -102,6 +102,8 @@ void DisplayList::announceStageResize()
     auto* stageObject = m_rootNode ? static_cast<razuvez::VmObject*>(m_rootNode->getScriptObject()) : nullptr;
     if (ScriptEventReceiver* stage = eventReceiverOf(stageObject))
         m_player->broadcasts().onStageResize(stage);
+    // The older engine's Stage listeners of the domains this list shows.
+    m_player->broadcastToClass("Stage", "onResize", nullptr, 0, true, this);
 }
 
 SRECT DisplayList::shownFrame() const

@@ -210,7 +210,9 @@ public:
     // The sandbox of the movie's content, given by whoever loads it; null
     // until then.
     SecurityContext* securityContext() const { return m_securityContext; }
+    // A context takes the display list of the first of its movies shown.
     void setSecurityContext(SecurityContext* context);
+    void registerDisplayListWithContext();
 
     // ---- Movie links and versions (ScriptPlayer.cpp) --------------------------
 

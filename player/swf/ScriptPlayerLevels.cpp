@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -36,6 +37,13 @@ void ScriptPlayer::setLoadTarget(ScriptAtom target)
 void ScriptPlayer::setSecurityContext(SecurityContext* context)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_securityContext, context);
+    registerDisplayListWithContext();
+}
+
+void ScriptPlayer::registerDisplayListWithContext()
+{
+    if (m_securityContext && displayList() && !m_securityContext->displayList())
+        m_securityContext->setDisplayList(displayList());
 }
 
 bool ScriptPlayer::hasApplicationDomain() const

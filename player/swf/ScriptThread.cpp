@@ -66,6 +66,8 @@ void ScriptThread::applyInitObject()
 void ScriptThread::setDisplayList(DisplayList* list)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_displayList, list);
+    if (m_movie == this)
+        m_movie->registerDisplayListWithContext();
 }
 
 void ScriptThread::setSceneInfo(SceneInfo* info)

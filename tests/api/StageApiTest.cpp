@@ -24,6 +24,11 @@
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "host/stage/StageDevice.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -50,6 +55,7 @@
 #include "tests/api/SandboxedTreeFixture.h"
 #include "tests/player/core/RecordingPlayer.h"
 #include "vm/gc/SpinLock.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer::api {
 namespace {
@@ -410,12 +416,50 @@ TEST_F(StageApiTest, InvalidateBringsRenderInTheNextRenderPass)
     EXPECT_EQ(journal.size(), 1u);
 }
 
+// The older engine's Stage of a domain, whose listeners count the
+// "onResize" broadcasts it hears.
+int32_t g_olderResizes[2] = {0, 0};
+
+void countOlderResize(NativeCallInfo* call)
+{
+    char* message = call->argc > 0 ? call->args[0].toUtf8CopyWide() : nullptr;
+    if (message && std::string(message) == "onResize")
+        ++g_olderResizes[reinterpret_cast<uintptr_t>(call->function->nativeData())];
+    TVgc::systemFree(message);
+}
+
 // In the unscaled mode the stage is the view's size, and each new size is
-// announced once; outside it a resized view announces nothing.
+// announced once, to the script's stage and to the older engine's Stage
+// listeners of the domain shown; outside it a resized view announces nothing.
 TEST_F(StageApiTest, TheUnscaledStageAnnouncesEachNewSizeOnce)
 {
     ASSERT_NO_FATAL_FAILURE(showStage());
     add(stage, "resize", listener("stage"));
+    // Older content of one domain shown on this list, of another on a list
+    // of its own.
+    g_olderResizes[0] = g_olderResizes[1] = 0;
+    const char* olderUrls[2] = {"http://shown.example/m.swf", "http://elsewhere.example/m.swf"};
+    SecurityContext* olderContexts[2] = {nullptr, nullptr};
+    DisplayList* lists[2] = {list, hold(DisplayList::create(player))};
+    for (uintptr_t i = 0; i < 2; ++i) {
+        SecurityContext* older = hold(player->securityContexts().contextForMovie(
+            UrlResolution::fromString(olderUrls[i], nullptr), 8, false, SecurityContextTable::kLocalWithNetwork, false));
+        ASSERT_NE(older, nullptr);
+        olderContexts[i] = older;
+        older->setDisplayList(lists[i]);
+        player->security().currentContext = older;
+        ScriptObject* global = LegacyGlobalObject::current(*player);
+        player->security().currentContext = nullptr;
+        ASSERT_NE(global, nullptr);
+        // The global keeps its Stage, the held context the global.
+        ScriptAtom olderStage = ScriptAtom::newObject(*player);
+        ScriptObject* broadcast = ScriptObject::create(*player, 0);
+        broadcast->setCallHandler(countOlderResize);
+        broadcast->setNativeData(reinterpret_cast<void*>(i));
+        olderStage.asObject()->setVariable(player->internAtom("broadcastMessage"), broadcast->toAtom(), 0);
+        global->setVariable(player->internAtom("Stage"), olderStage, 0);
+        olderStage.clear();
+    }
     view.width = 700;
     list->applyViewResize(DisplayList::kResizeAndInvalidate);
     EXPECT_TRUE(journal.empty());
@@ -429,8 +473,13 @@ TEST_F(StageApiTest, TheUnscaledStageAnnouncesEachNewSizeOnce)
     list->applyViewResize(DisplayList::kResizeAndInvalidate);
     list->applyViewResize(DisplayList::kResizeAndInvalidate);
     EXPECT_EQ(journal, (std::vector<std::string>{"stage:2@stage", "stage:2@stage"}));
+    EXPECT_EQ(g_olderResizes[0], 2) << "once per new size, for the domain this list shows";
+    EXPECT_EQ(g_olderResizes[1], 0) << "another list's domain";
     EXPECT_EQ(read("stageWidth"), "320");
     EXPECT_EQ(read("stageHeight"), "480");
+    // The held contexts outlive the player: their globals go with it.
+    for (SecurityContext* older : olderContexts)
+        older->effectiveRecord()->setLegacyGlobal(nullptr);
 }
 
 // The focus rectangle follows its object's drawing when the view is recomputed.

@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptValueStack.h"
 
@@ -72,6 +77,52 @@ bool CorePlayer::broadcastMessage(ScriptObject* object, const char* message, con
     debuggerSafePoint(kSafePointAfterOlderEngineCall);
     const ScriptAtom answer = stack.used() > before ? stack.pop() : ScriptAtom::undefined();
     return answer.seen() == ScriptAtom::fromBool(true);
+}
+
+namespace {
+
+// The object a class name names from the global: each dotted step a
+// variable holding an object.
+ScriptObject* classObjectOf(ScriptObject* global, const char* className)
+{
+    ScriptObject* step = global;
+    const std::string_view name(className);
+    size_t start = 0;
+    while (step && start <= name.size()) {
+        const size_t end = std::min(name.find('.', start), name.size());
+        const std::string segment(name.substr(start, end - start));
+        ScriptVariable* record = step->getVariableByName(segment.c_str());
+        step = record ? record->value.seen().asObject() : nullptr;
+        start = end + 1;
+    }
+    return step;
+}
+
+} // namespace
+
+bool CorePlayer::broadcastToClass(const char* className, const char* method, const ScriptAtom* arguments,
+                                  int32_t count, bool restricted, DisplayList* list)
+{
+    // Listeners may let a global go: the snapshot's globals stay on the
+    // value stack, which the collector scans, until the broadcast ends.
+    const std::vector<SecurityContextTable::LegacyGlobal> globals = securityContexts().legacyGlobals();
+    ScriptValueStack& stack = actionLists().contexts.values();
+    for (const SecurityContextTable::LegacyGlobal& entry : globals)
+        stack.push(entry.global->toAtom());
+    bool handled = false;
+    for (const SecurityContextTable::LegacyGlobal& entry : globals) {
+        ActiveMovieScope scope(*this, entry.context);
+        ScriptObject* classObject = entry.global->player() ? classObjectOf(entry.global, className) : nullptr;
+        if (!classObject)
+            continue;
+        const SecurityContext* current = security().currentContext;
+        const SecurityDomainRecord* record = current ? current->effectiveRecord() : nullptr;
+        if (restricted && record && securityContexts().displayListForRecord(record) != list)
+            continue;
+        handled = broadcastMessage(classObject, method, arguments, count, false) || handled;
+    }
+    stack.release(int32_t(globals.size()));
+    return handled;
 }
 
 bool CorePlayer::setMouseVisible(bool show)

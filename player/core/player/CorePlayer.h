@@ -800,6 +800,12 @@ public:
     // null unless the caller is trusted. True when the call answered true.
     bool broadcastMessage(ScriptObject* object, const char* message, const ScriptAtom* arguments, int32_t count,
                           bool trusted);
+    // The method broadcast to the listeners of the class (a dotted name
+    // walks from the global) in every domain's global, each in its own
+    // domain; restricted, only domains with no display list registered or
+    // with this one take part. True when any broadcast answered true.
+    bool broadcastToClass(const char* className, const char* method, const ScriptAtom* arguments, int32_t count,
+                          bool restricted, DisplayList* list);
     // Shows or hides the cursor for the older engine; answers whether it
     // was visible before.
     bool setMouseVisible(bool show);

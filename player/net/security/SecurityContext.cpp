@@ -2,6 +2,7 @@
 
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "vm/gc/GCWeakRef.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
@@ -101,6 +102,17 @@ const char* SecurityContext::sandboxTypeName() const
 bool SecurityContext::usesExactRecordsWith(const SecurityContext* target) const
 {
     return isTrustedDomain() || m_swfVersion > 6 || target->isTrustedDomain() || target->m_swfVersion >= 7;
+}
+
+DisplayList* SecurityContext::displayList() const
+{
+    return m_displayList ? static_cast<DisplayList*>(m_displayList->get()) : nullptr;
+}
+
+void SecurityContext::setDisplayList(DisplayList* list)
+{
+    TVgc::GCWeakRef* ref = list ? collector()->weakRefFor(list) : nullptr;
+    TVgc::GC::writeBarrier(collector(), this, &m_displayList, ref);
 }
 
 bool SecurityContext::canAccess(const SecurityContext* target, bool report) const

@@ -14,6 +14,7 @@
 
 namespace coreplayer {
 
+class DisplayList;
 class SecurityContextTable;
 class SecurityDomainRecord;
 
@@ -86,6 +87,11 @@ public:
     SecurityContextTable* table() const { return m_table; }
     void detachFromTable() { m_table = nullptr; }
 
+    // The display list the context's content belongs to, registered by the
+    // first movie of the context that is shown; null once the list went.
+    DisplayList* displayList() const;
+    void setDisplayList(DisplayList* list);
+
 private:
     bool usesExactRecordsWith(const SecurityContext* target) const;
     // Reports the pair, and offers the local-security dialog when asked.
@@ -94,6 +100,7 @@ private:
         bool report) const;
 
     UrlResolution m_url;
+    TVgc::GCWeakRef* m_displayList = nullptr;
     bool m_urlOnly = false;
     bool m_hidden = false;
     bool m_usesAlternateUrl = false;

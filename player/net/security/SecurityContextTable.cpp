@@ -3,6 +3,7 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "player/core/util/CStrings.h"
@@ -106,6 +107,32 @@ void SecurityContextTable::forgetContext(SecurityContext* context)
 void SecurityContextTable::forgetRecord(SecurityDomainRecord* record)
 {
     m_records.remove(record);
+}
+
+DisplayList* SecurityContextTable::displayListForRecord(const SecurityDomainRecord* record) const
+{
+    for (ListElt<SecurityContext>* elt = m_contexts.head; record && elt; elt = elt->next) {
+        const SecurityContext* context = elt->item;
+        if (context->effectiveRecord() != record || context->hidden() || context->isScriptVersion3())
+            continue;
+        if (DisplayList* list = context->displayList())
+            return list;
+    }
+    return nullptr;
+}
+
+std::vector<SecurityContextTable::LegacyGlobal> SecurityContextTable::legacyGlobals() const
+{
+    std::vector<LegacyGlobal> globals;
+    for (ListElt<SecurityContext>* elt = m_contexts.head; elt; elt = elt->next) {
+        const SecurityDomainRecord* record = elt->item->effectiveRecord();
+        ScriptObject* global = record ? record->legacyGlobal() : nullptr;
+        const bool listed = std::any_of(globals.begin(), globals.end(),
+                                        [global](const LegacyGlobal& entry) { return entry.global == global; });
+        if (global && !listed)
+            globals.push_back({global, elt->item});
+    }
+    return globals;
 }
 
 SecurityContext* SecurityContextTable::settingsContext()

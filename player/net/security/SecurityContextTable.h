@@ -6,6 +6,7 @@
 // the table lists without keeping: each unlinks itself when it goes.
 
 #include <cstdint>
+#include <vector>
 
 #include "player/core/util/RegexContexts.h"
 #include "player/net/UrlResolution.h"
@@ -17,6 +18,8 @@ class GC;
 
 namespace coreplayer {
 
+class DisplayList;
+class ScriptObject;
 class SecurityContext;
 class SecurityDomainRecord;
 
@@ -83,6 +86,18 @@ public:
 
     void forgetContext(SecurityContext* context);
     void forgetRecord(SecurityDomainRecord* record);
+
+    // The display list registered for the record's domain: that of the
+    // first listed context whose record it is, which is shown, not hidden
+    // and not script-3 content; null for none.
+    DisplayList* displayListForRecord(const SecurityDomainRecord* record) const;
+    // The older engine's global of each listed domain that has one, with
+    // the first listed context of that domain.
+    struct LegacyGlobal {
+        ScriptObject* global;
+        SecurityContext* context;
+    };
+    std::vector<LegacyGlobal> legacyGlobals() const;
 
 private:
     template <typename T>

@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptValueStack.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
 namespace {
@@ -107,6 +112,71 @@ TEST_F(LegacyHooksTest, ArgumentsHoldCalleeCallerAndTheStackedArgumentsInOrder)
     EXPECT_EQ(bare->getVariableByName("caller")->value, ScriptAtom::null());
     EXPECT_EQ(bare->getLength(), std::min(5, before + 3)) << "no more than the stack holds";
     stack.release(3);
+}
+
+// Which domain's class heard which message.
+std::vector<std::string> g_broadcasts;
+
+void recordBroadcast(NativeCallInfo* call)
+{
+    const SecurityContext* running = call->player->security().currentContext;
+    const char* url = running ? running->url().url().text() : "(none)";
+    char* message = call->argc > 0 ? call->args[0].toUtf8CopyWide() : nullptr;
+    g_broadcasts.push_back(std::string(url) + " " + (message ? message : "?"));
+    TVgc::systemFree(message);
+    call->result = ScriptAtom::fromBool(true);
+}
+
+// A broadcast to a class reaches the class of every domain's global, each
+// in its own domain; a restricted one only the domains of the display
+// list, or with none registered.
+TEST_F(LegacyHooksTest, ClassBroadcastsReachEveryDomainsClassUnlessRestricted)
+{
+    SecurityContext* own = player->defaultSecurityContext();
+    const UrlResolution otherUrl = UrlResolution::fromString("http://other.example/m.swf", nullptr);
+    SecurityContext* other =
+        player->securityContexts().contextForMovie(otherUrl, 8, false, SecurityContextTable::kLocalWithNetwork, false);
+    ASSERT_NE(other, nullptr);
+    // The other domain's content is shown on a list of its own.
+    DisplayList* shown = DisplayList::create(player);
+    other->setDisplayList(shown);
+    for (SecurityContext* context : {own, other}) {
+        player->security().currentContext = context;
+        ScriptObject* global = LegacyGlobalObject::current(*player);
+        ASSERT_NE(global, nullptr);
+        ScriptObject* stage = newObject();
+        ScriptObject* broadcast = newObject();
+        broadcast->setCallHandler(recordBroadcast);
+        stage->setVariable(player->internAtom("broadcastMessage"), broadcast->toAtom(), 0);
+        global->setVariable(player->internAtom("Stage"), stage->toAtom(), 0);
+        ScriptObject* outer = newObject();
+        outer->setVariable(player->internAtom("Inner"), stage->toAtom(), 0);
+        global->setVariable(player->internAtom("Outer"), outer->toAtom(), 0);
+    }
+    player->security().currentContext = nullptr;
+    const std::string ownUrl = own->url().url().text();
+    const std::string otherText = "http://other.example/m.swf onResize";
+    const struct {
+        const char* what;
+        const char* className;
+        bool restricted;
+        DisplayList* list;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"every domain", "Stage", false, nullptr, {ownUrl + " onResize", otherText}},
+        {"the shown list's domain", "Stage", true, shown, {otherText}},
+        {"domains without a list", "Stage", true, nullptr, {ownUrl + " onResize"}},
+        {"a dotted name", "Outer.Inner", false, nullptr, {ownUrl + " onResize", otherText}},
+        {"no such class", "Nothing", false, nullptr, {}},
+        {"a dotted name past an object", "Stage.broadcastMessage.x", false, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        g_broadcasts.clear();
+        EXPECT_EQ(player->broadcastToClass(c.className, "onResize", nullptr, 0, c.restricted, c.list), !c.heard.empty())
+            << c.what;
+        EXPECT_EQ(g_broadcasts, c.heard) << c.what;
+        EXPECT_EQ(player->security().currentContext, nullptr) << "each domain's scope is left";
+    }
 }
 
 } // namespace
