@@ -4,6 +4,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/events/EventDispatcherObject.h"
+#include "api/events/EventRaising.h"
 #include "api/library/CallerSupport.h"
 #include "player/core/sensors/PermissionManager.h"
 #include "player/display/NodeVideo.h"
@@ -47,6 +48,13 @@ bool VideoObject::gcTrace(TVgc::GC* gc, size_t cursor)
     DisplayObjectObject::gcTrace(gc, cursor);
     gc->markReference(m_attachedSource);
     return false;
+}
+
+void VideoObject::dispatchVideoRenderState(const char* status, const char* codecInfo)
+{
+    razuvez::VmCore* vm = core();
+    EventRaising::dispatchVideoEvent(this, vm->internCString("renderState"), false, false, vm->internCString(status),
+                                     codecInfo);
 }
 
 void VideoObject::ctor(VideoObject* self, int32_t width, int32_t height, razuvez::MethodEnv* env)

@@ -36,6 +36,8 @@ public:
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+    // "renderState", neither bubbling nor cancelable.
+    void dispatchVideoRenderState(const char* status, const char* codecInfo) override;
 
     int32_t displayWidth() const { return m_displayWidth; }
     int32_t displayHeight() const { return m_displayHeight; }

@@ -26,6 +26,8 @@
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RasterContext.h"
 #include "tests/api/BlockMovieFixture.h"
+#include "tests/api/EventRecorder.h"
+#include "player/media/component/EmbeddedVideoDisplay.h"
 #include "tests/player/media/video/VideoFixtures.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
@@ -555,6 +557,29 @@ TEST_F(TimelineVideoTest, EachRatioShowsTheFrameAsFfmpegDecodesIt)
     EXPECT_FALSE(player->life().aborting);
 }
 
+using TimelineVideoEventTest = RecordingFixture<TimelineVideoTest>;
+
+// What the video's component reports of its output reaches the Video as a
+// "renderState" VideoEvent, neither bubbling nor cancelable.
+TEST_F(TimelineVideoEventTest, TheComponentsRenderStateReachesTheVideo)
+{
+    ASSERT_NO_FATAL_FAILURE(loadMovie(movieOfTheStream()));
+    EXPECT_EQ(runQueuedActions(), "");
+    ASSERT_NO_FATAL_FAILURE(showOnStage());
+    SObject* node = childNamed(movie->displayNode(), "v");
+    ASSERT_NE(node, nullptr);
+    VideoDisplay* display = static_cast<EmbeddedVideoDisplay*>(node->video());
+    ASSERT_NE(display, nullptr);
+    const Atom screen = atomOf(node);
+    EXPECT_EQ(asMovie([&] { return call(screen, "addEventListener", {core->internCString("renderState")->toAtom(), recorder()}); }),
+              "undefined");
+    display->dispatchRenderState("software", nullptr);
+    ASSERT_EQ(heard.size(), 1u);
+    const Atom event = heard[0]->toAtom();
+    EXPECT_EQ(text(get(event, "type")) + " " + text(get(event, "status")) + " " + text(get(event, "bubbles")) + " " + text(get(event, "cancelable")),
+              "renderState software false false");
+}
+
 // ---- Encoding settings and enumerations ------------------------------------------
 
 TEST_F(VideoApiTest, SettingsClampWhatTheyAreGiven)
@@ -633,7 +658,8 @@ TEST_F(VideoApiTest, H264SettingsTakeAProfileAndLevelInAnyCase)
     for (const auto& pair : {std::pair{razuvez::undefinedAtom, main}, std::pair{main, razuvez::undefinedAtom}}) {
         const std::string raised =
             asMovie([&] { return call(settings, "setProfileLevel", {pair.first, pair.second}); });
-        EXPECT_EQ(raised.rfind("TypeError: Error #1010", 0), 0u) << raised;
+        // The String parameters take undefined as null.
+        EXPECT_EQ(raised.rfind("TypeError: Error #1009", 0), 0u) << raised;
         EXPECT_EQ(read(), "MAIN 1B H264Avc -1 -1");
     }
 }

@@ -120,6 +120,10 @@ public:
     virtual bool mouseChildren() const { return true; }
     // The receiver as a frame label; null for every other receiver.
     virtual const FrameLabelReceiver* frameLabel() const { return nullptr; }
+    // A video display object's "renderState": the status and, when it
+    // travels with it, the codec information (null otherwise); other
+    // receivers hear nothing.
+    virtual void dispatchVideoRenderState(const char* status, const char* codecInfo) {}
 };
 
 } // namespace coreplayer

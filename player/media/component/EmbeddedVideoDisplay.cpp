@@ -4,9 +4,12 @@
 
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
+#include "player/core/player/ScriptEventReceiver.h"
+#include "player/core/vm/EventReceiverLookup.h"
 #include "player/display/SObject.h"
 #include "player/media/component/EmbeddedVideo.h"
 #include "player/media/component/MediaComponent.h"
+#include "vm/core/VmObject.h"
 
 namespace coreplayer {
 
@@ -83,6 +86,13 @@ int32_t EmbeddedVideoDisplay::heightTwips() const
 {
     const SCharacter* character = m_node.character();
     return character ? character->bounds.ymax - character->bounds.ymin : 0;
+}
+
+void EmbeddedVideoDisplay::dispatchRenderState(const char* status, const char* codecInfo)
+{
+    auto* object = static_cast<razuvez::VmObject*>(m_node.getScriptObject());
+    if (ScriptEventReceiver* receiver = object ? eventReceiverOf(object) : nullptr)
+        receiver->dispatchVideoRenderState(status, codecInfo);
 }
 
 void EmbeddedVideoDisplay::invalidate()

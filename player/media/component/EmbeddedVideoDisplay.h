@@ -41,9 +41,8 @@ public:
     VideoView* view() override { return this; }
     VideoTexture* videoTexture() override { return nullptr; }
     void invalidate() override;
-    // The video's script object hears its render state from the API side,
-    // which has no way in here yet.
-    void dispatchRenderState(const char*, const char*) override {}
+    // Through the node's script object, when it has one.
+    void dispatchRenderState(const char* status, const char* codecInfo) override;
 
     // VideoView: a software view the pictures never outgrow.
     int32_t rendererKind() const override { return 0; }
