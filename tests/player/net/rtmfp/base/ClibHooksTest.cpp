@@ -12,6 +12,7 @@
 #include "vm/gc/FixedBlock.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GCThreadScope.h"
+#include "vm/gc/MemoryObserver.h"
 
 namespace coreplayer::rtmfp {
 namespace {
