@@ -40,7 +40,6 @@
 #include "player/view/Window.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "FfmpegTestMovie.h"
-#include "api/events/EventRaising.h"
 #include "host/avplayer/AvPlayer.h"
 #include "host/avplayer/AvPlayerLayer.h"
 #include "host/runloop/VirtualRunLoop.h"
@@ -49,8 +48,8 @@
 #include "platform/ios/video/CTStageVideoView.h"
 #include "platform/ios/video/CTVideoView.h"
 #include "platform/ios/video/PlatformStreamClient.h"
-#include "platform/ios/video/PlayerVideoAccess.h"
-#include "platform/ios/video/StageVideoPlaneClient.h"
+#include "platform/ios/video/StageVideoObjectClient.h"
+#include "platform/ios/video/StageViewSide.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxedTreeFixture.h"
 #include "tests/player/core/RecordingPlayer.h"
@@ -974,37 +973,10 @@ TEST_F(StageVideoApiTest, TheLayoutPlacesThePictureByPanAndZoom)
     video->consumer().disconnect();
 }
 
-// The stage video's and the stream's sides of the platform path as the
-// stream gives them to its plane: the script StageVideo's shown flag and
-// "renderState" events, the player's answers and entry, the stream's status
-// events noted as "code level".
-class PlatformPathSides : public vyr::StageVideoPlaneClient, public vyr::PlatformStreamClient {
+// The stream's side of the platform path, noting its status events as
+// "code level", and a stage view of one view to put the video view in.
+class PlatformPathStream : public vyr::PlatformStreamClient, public vyr::StageViewSide {
 public:
-    PlatformPathSides(StageVideoObject& stageVideo, CorePlayer& player, View& view)
-        : m_stageVideo(stageVideo), m_access(player), m_view(view)
-    {
-    }
-
-    bool stageVideoLive() override { return true; }
-    PlatformStreamClient* attachedStream() override { return this; }
-    void setPlaneShown(bool shown) override { m_stageVideo.setVisible(shown); }
-    void dispatchRenderState(const char* status, const char* colorSpace, const char* codecInfo) override
-    {
-        razuvez::VmCore* vm = m_stageVideo.core();
-        EventRaising::dispatchStageVideoEvent(&m_stageVideo, vm->internCString("renderState"), false, false,
-                                              vm->internCString(status), vm->internCString(colorSpace), codecInfo);
-    }
-    bool mainMovieFromMakerDomain() override { return m_access.mainMovieFromMakerDomain(); }
-    int32_t swfVersion() override { return m_access.swfVersion(); }
-    bool bufferFullWhenLikelyToKeepUp() override { return m_access.bufferFullWhenLikelyToKeepUp(); }
-    void enterPlayer(const std::function<void()>& body) override { m_access.enterPlayer(body); }
-    std::string applicationFilePath(const std::string&) override { return {}; }
-    host::UIView* stageSuperview() override { return &superview; }
-    void setStageLayerOpaque(bool) override {}
-    void setVideoView(host::UIView*) override {}
-    double screenScale() override { return 1; }
-    void requestRedraw() override { m_view.requestRedraw(true); }
-
     void sendStatus(const char* code, const char* level) override { statuses.push_back(std::string(code) + " " + level); }
     void setVideoSize(int32_t width, int32_t height) override { size = {width, height}; }
     void deliverPlayStatus() override {}
@@ -1012,14 +984,16 @@ public:
     void notifyPlatformFrame() override {}
     bool mayPlayOnPlatform(const char*) override { return true; }
 
-    host::UIView superview{host::ViewRect{0, 0, 800, 800}};
+    host::UIView* superview() override { return &stageSuperview; }
+    void setLayerOpaque(bool opaque) override { layerOpaque = opaque; }
+    void setVideoView(host::UIView* view) override { videoView = view; }
+    double scale() override { return 1; }
+
+    host::UIView stageSuperview{host::ViewRect{0, 0, 800, 800}};
+    host::UIView* videoView = nullptr;
+    bool layerOpaque = true;
     std::vector<std::string> statuses;
     std::pair<int32_t, int32_t> size{0, 0};
-
-private:
-    StageVideoObject& m_stageVideo;
-    vyr::PlayerVideoAccess m_access;
-    View& m_view;
 };
 
 // An H.264 and AAC movie ffmpeg makes plays on stage.stageVideos[0] by the
@@ -1045,21 +1019,25 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
     EXPECT_EQ(perform(video, "addEventListener", {str("renderState"), listener}), "");
     EXPECT_EQ(assign(video, "viewPort", rectangle(40, 20, 320, 240)), "");
 
-    PlatformPathSides sides(*stageVideo, *player, *playerView);
+    PlatformPathStream stream;
+    vyr::StageVideoObjectClient sides(*stageVideo, *player, stream, movie->securityContext(), stream);
     std::unique_ptr<vyr::CTStageVideoView> plane = vyr::CTStageVideoView::create(&*playerView, sides);
     plane->attach();
+    EXPECT_EQ(stream.videoView, &plane->videoView());
+    EXPECT_EQ(stream.stageSuperview.subviews().size(), 1u) << "below the stage";
     stageVideo->setPlane(plane.get());
     plane->play(clip.fileUrl().c_str());
     loop.advanceMs(0);
     loop.advanceMs(2 * host::AvPlayer::kTickMs);
-    EXPECT_EQ(sides.statuses, std::vector<std::string>{"NetStream.Play.Start status"});
-    EXPECT_EQ(sides.size, std::make_pair(320, 240));
+    EXPECT_EQ(stream.statuses, std::vector<std::string>{"NetStream.Play.Start status"});
+    EXPECT_EQ(stream.size, std::make_pair(320, 240));
     ASSERT_EQ(heard.size(), 1u);
     const Atom state = heard[0]->toAtom();
     EXPECT_EQ(text(get(state, "status")) + " " + text(get(state, "colorSpace")) + " " + text(get(state, "codecInfo")),
               "accelerated Unknown null")
         << "codec information only for the maker's own content";
     EXPECT_TRUE(stageVideo->visible());
+    EXPECT_FALSE(stream.layerOpaque);
 
     // The view hands the plane its viewport and places it.
     playerView->updateStageVideos();
@@ -1083,7 +1061,7 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
     EXPECT_FALSE(plane->videoView().hidden());
 
     plane->stop();
-    EXPECT_EQ(sides.statuses.back(), "NetStream.Play.Stop status");
+    EXPECT_EQ(stream.statuses.back(), "NetStream.Play.Stop status");
     stageVideo->setPlane(nullptr);
     plane.reset();
     host::RunLoop::installMain(nullptr);
