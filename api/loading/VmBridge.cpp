@@ -1,6 +1,7 @@
 #include "api/loading/VmBridge.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "api/ApiIndices.h"
@@ -398,6 +399,55 @@ bool VmBridge::callScriptMethod(OwnedEventDispatcherObject* object, const char* 
     frame.leave();
     EventRaising::dispatchAsyncErrorEvent(object, core->internCString("asyncError"), false, false,
                                           kErrUnableToInvokeCallback, methodName, record->value());
+    return false;
+}
+
+Atom VmBridge::newStatusInfo(razuvez::Toplevel* toplevel, const char* code, const char* level,
+                             const char* description, const char* details, const StatusExtra* extras)
+{
+    razuvez::VmCore* core = toplevel->core();
+    razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+    Atom argv[1] = {objectClass->toAtom()};
+    const Atom info = objectClass->construct(0, argv);
+    const auto setText = [&](const char* name, const char* text) {
+        toplevel->setPublicProperty(info, core->internCString(name), core->internCString(text)->toAtom());
+    };
+    setText("code", code ? code : "");
+    setText("level", level ? level : "");
+    for (const StatusExtra* extra = extras; extra && extra->name; ++extra)
+        toplevel->setPublicProperty(info, core->internUtf8(extra->name, int32_t(std::strlen(extra->name))), extra->value);
+    if (description)
+        setText("description", description);
+    if (details)
+        setText("details", details);
+    return info;
+}
+
+bool VmBridge::dispatchNetStatus(OwnedEventDispatcherObject* object, const char* code, const char* level,
+                                 const char* description, const char* details, const ScriptAtom* info,
+                                 const StatusExtra* extras, bool cancelable)
+{
+    razuvez::Toplevel* toplevel = toplevelOf(object);
+    PlayerVmCore* core = playerCoreOf(toplevel);
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    frame.setKind(razuvez::TryFrame::kCatchesAll);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        const Atom made = info ? incomingValue(object, *info)
+                               : newStatusInfo(toplevel, code, level, description, details, extras);
+        if (!razuvez::isObjectAtom(made)) {
+            frame.leave();
+            return false;
+        }
+        const bool answer =
+            EventRaising::dispatchNetStatusEvent(object, core->internCString("netStatus"), false, cancelable, made);
+        frame.leave();
+        return answer;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    core->reportUncaughtError(record, toplevel);
     return false;
 }
 

@@ -65,7 +65,26 @@ public:
     static bool callScriptMethod(OwnedEventDispatcherObject* object, const char* name, const ScriptAtom* arguments,
                                  int32_t count, razuvez::Atom receiver, ScriptAtom* result);
 
+    // An extra member of a status event's info: a name (null ends the
+    // list) and a script value.
+    struct StatusExtra {
+        const char* name;
+        razuvez::Atom value;
+    };
+    // A NetStatusEvent "netStatus" on the object; true when a listener
+    // prevented its default. Its info is the engine's info object converted
+    // (false, with no event, when that is no object), else a new object of
+    // "code", "level", the extras, then "description" and "details" when
+    // given. Whatever a listener throws, a plain value too, is reported by
+    // the raise; an error while the info is built is reported as the
+    // object's uncaught error and answers false.
+    static bool dispatchNetStatus(OwnedEventDispatcherObject* object, const char* code, const char* level,
+                                  const char* description, const char* details, const ScriptAtom* info,
+                                  const StatusExtra* extras, bool cancelable);
+
 private:
+    static razuvez::Atom newStatusInfo(razuvez::Toplevel* toplevel, const char* code, const char* level,
+                                       const char* description, const char* details, const StatusExtra* extras);
     static ScriptAtom invokeConverted(OwnedEventDispatcherObject* object, uint32_t method, const razuvez::Atom* arguments,
                                       int32_t count, ScriptAtom* converted, const ScriptAtom* last);
 };

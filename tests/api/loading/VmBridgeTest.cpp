@@ -290,6 +290,47 @@ TEST_F(VmBridgeTest, CallbacksAnswerOrReportTheirErrorsAsAsyncErrorEvents)
     }
 }
 
+// A status event's info is built from its parts, or is the engine's own
+// info object; an info that is no object sends nothing, and a listener
+// that throws, even a plain value, is the object's uncaught error.
+TEST_F(VmBridgeTest, StatusEventsCarryTheirInfoAndAThrowingListenerAnswersFalse)
+{
+    showTree();
+    OwnedEventDispatcherObject* owned = newOwned(true);
+    std::vector<std::string> seen;
+    add(owned->toAtom(), "netStatus", listener("status", [&](EventObject* e) {
+            const Atom info = get(e->toAtom(), "info");
+            std::string line;
+            for (const char* member : {"code", "level", "extra", "description", "details"})
+                line += text(get(info, member)) + ";";
+            seen.push_back(line);
+        }));
+    const VmBridge::StatusExtra extras[] = {{"extra", razuvez::intAtom(7)}, {nullptr, razuvez::undefinedAtom}};
+    // The answer is whether a listener prevented the default.
+    EXPECT_FALSE(VmBridge::dispatchNetStatus(owned, "NetConnection.Connect.Success", "status", "done", "here",
+                                             nullptr, extras, false));
+    EXPECT_FALSE(VmBridge::dispatchNetStatus(owned, "NetConnection.Connect.Closed", "status", nullptr, nullptr,
+                                             nullptr, nullptr, false));
+    CoreObject* engineInfo = model.newObject();
+    engineInfo->setVariable(name("code"), VmBridge::toCoreValue(toplevel, str("SharedObject.Flush.Success"), nullptr));
+    const ScriptAtom given = engineInfo->toAtom();
+    EXPECT_FALSE(VmBridge::dispatchNetStatus(owned, nullptr, nullptr, nullptr, nullptr, &given, nullptr, false));
+    EXPECT_EQ(seen, (std::vector<std::string>{"NetConnection.Connect.Success;status;7;done;here;",
+                                              "NetConnection.Connect.Closed;status;undefined;undefined;undefined;",
+                                              "SharedObject.Flush.Success;undefined;undefined;undefined;undefined;"}));
+
+    seen.clear();
+    const ScriptAtom notAnObject = ScriptAtom::fromInt(3);
+    EXPECT_FALSE(VmBridge::dispatchNetStatus(owned, nullptr, nullptr, nullptr, nullptr, &notAnObject, nullptr, false));
+    EXPECT_TRUE(seen.empty()) << "no event without an info object";
+
+    add(owned->toAtom(), "netStatus", listener("thrower", [&](EventObject*) { core->throwValue(str("plain")); }));
+    EXPECT_FALSE(VmBridge::dispatchNetStatus(owned, "NetStream.Play.Start", "status", nullptr, nullptr, nullptr,
+                                             nullptr, false));
+    EXPECT_EQ(seen.size(), 1u) << "the listener before the thrower heard it";
+    EXPECT_FALSE(player->life().aborting) << "a thrown value never stops the player";
+}
+
 TEST_F(VmBridgeTest, HostileNestingEndsInACatchableStackOverflow)
 {
     Atom outer = newObject();
