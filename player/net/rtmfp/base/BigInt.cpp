@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "player/net/rtmfp/base/ClibHooks.h"
 
 namespace coreplayer::rtmfp {
