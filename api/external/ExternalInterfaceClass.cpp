@@ -36,29 +36,6 @@ constexpr int32_t kErrHostScriptAccess = 2060;
 // Content from this version on gets the full escaping of script literals.
 constexpr int32_t kFullEscapingVersion = 25;
 
-// What the container defines once, so that it answers in the vocabulary
-// the script half reads: each value as an XML element.
-constexpr char kContainerLibrary[] =
-    "try { __zephyl__arrayToXML = function(obj) { var s = \"<array>\"; "
-    "for (var i = 0; i < obj.length; i++) { s += \"<property id=\\\"\" + i + \"\\\">\" + "
-    "__zephyl__toXML(obj[i]) + \"</property>\"; } return s + \"</array>\"; }; "
-    "__zephyl__argumentsToXML = function(obj, index) { var s = \"<arguments>\"; "
-    "for (var i = index; i < obj.length; i++) { s += __zephyl__toXML(obj[i]); } return s + \"</arguments>\"; }; "
-    "__zephyl__objectToXML = function(obj) { var s = \"<object>\"; "
-    "for (var prop in obj) { s += \"<property id=\\\"\" + prop + \"\\\">\" + __zephyl__toXML(obj[prop]) + "
-    "\"</property>\"; } return s + \"</object>\"; }; "
-    "__zephyl__escapeXML = function(s) { return s.replace(/&/g, \"&amp;\").replace(/</g, \"&lt;\")"
-    ".replace(/>/g, \"&gt;\").replace(/\"/g, \"&quot;\").replace(/'/g, \"&apos;\"); }; "
-    "__zephyl__toXML = function(value) { var type = typeof value; "
-    "if (type == \"string\") { return \"<string>\" + __zephyl__escapeXML(value) + \"</string>\"; } "
-    "else if (type == \"undefined\") { return \"<undefined/>\"; } "
-    "else if (type == \"number\") { return \"<number>\" + value + \"</number>\"; } "
-    "else if (value == null) { return \"<null/>\"; } "
-    "else if (type == \"boolean\") { return value ? \"<true/>\" : \"<false/>\"; } "
-    "else if (value instanceof Date) { return \"<date>\" + value.getTime() + \"</date>\"; } "
-    "else if (value instanceof Array) { return __zephyl__arrayToXML(value); } "
-    "else if (type == \"object\") { return __zephyl__objectToXML(value); } "
-    "else { return \"<null/>\"; } }; } catch (e) { }";
 
 ExternalInterfaceGlobalData& dataOf(razuvez::MethodEnv* env) { return playerOf(env)->externalInterfaceData(); }
 
@@ -186,7 +163,7 @@ String* ExternalInterfaceClass::objectID(razuvez::ClassClosure*, razuvez::Method
 void ExternalInterfaceClass::initJS(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
     SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
-    dataOf(env).installLibrary(caller, throwingCheck(env), kContainerLibrary);
+    dataOf(env).installLibrary(caller, throwingCheck(env));
 }
 
 razuvez::ArrayObject* ExternalInterfaceClass::getPropNames(razuvez::ClassClosure*, Atom object,

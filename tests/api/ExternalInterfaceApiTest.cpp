@@ -375,7 +375,7 @@ TEST_F(ExternalInterfaceApiTest, TheContainerCallsARegisteredCallbackAndGetsItsA
     install();
     EXPECT_EQ(callAs(page, interfaceClass(), "addCallback", {str("biggest"), mathMax()}), "undefined");
     EXPECT_EQ(container.announced, std::vector<std::string>{"biggest"});
-    ExternalInterfaceCallback* record = player->externalInterfaceData().findCallback("biggest");
+    auto* record = static_cast<ExternalInterfaceCallback*>(player->externalInterfaceData().findCallback("biggest"));
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->hasNullCallback());
     EXPECT_EQ(record->kind(), 1);
@@ -407,7 +407,7 @@ TEST_F(ExternalInterfaceApiTest, ACallbackThatThrowsAnswersAnExceptionWhenExcept
 {
     install();
     EXPECT_EQ(callAs(page, interfaceClass(), "addCallback", {str("none"), razuvez::nullObjectAtom}), "undefined");
-    ExternalInterfaceCallback* record = player->externalInterfaceData().findCallback("none");
+    auto* record = static_cast<ExternalInterfaceCallback*>(player->externalInterfaceData().findCallback("none"));
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->hasNullCallback());
     const char* request = "<invoke name=\"none\" returntype=\"xml\"><arguments/></invoke>";

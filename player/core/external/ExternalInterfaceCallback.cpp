@@ -16,10 +16,7 @@ namespace coreplayer {
 
 ExternalInterfaceCallback::ExternalInterfaceCallback(CorePlayer* player, std::string name, SecurityContext* context,
                                                      razuvez::VmObject* closure, bool hasNullCallback)
-    : GCRoot(player->gc()),
-      m_player(player),
-      m_name(std::move(name)),
-      m_context(context),
+    : ExternalCallback(player, std::move(name), context),
       m_closure(closure),
       m_hasNullCallback(hasNullCallback)
 {

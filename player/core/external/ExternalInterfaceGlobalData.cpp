@@ -1,7 +1,7 @@
 #include "player/core/external/ExternalInterfaceGlobalData.h"
 
+#include "player/core/external/ExternalCallback.h"
 #include "player/core/external/ExternalContainer.h"
-#include "player/core/external/ExternalInterfaceCallback.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/net/security/SecurityContext.h"
 
@@ -12,6 +12,30 @@ namespace {
 // The networking mode that cuts the player off from its host.
 constexpr int32_t kNoNetworking = 2;
 
+// What the container defines once, so that it answers in the vocabulary
+// the script half reads: each value as an XML element.
+constexpr char kContainerLibrary[] =
+    "try { __zephyl__arrayToXML = function(obj) { var s = \"<array>\"; "
+    "for (var i = 0; i < obj.length; i++) { s += \"<property id=\\\"\" + i + \"\\\">\" + "
+    "__zephyl__toXML(obj[i]) + \"</property>\"; } return s + \"</array>\"; }; "
+    "__zephyl__argumentsToXML = function(obj, index) { var s = \"<arguments>\"; "
+    "for (var i = index; i < obj.length; i++) { s += __zephyl__toXML(obj[i]); } return s + \"</arguments>\"; }; "
+    "__zephyl__objectToXML = function(obj) { var s = \"<object>\"; "
+    "for (var prop in obj) { s += \"<property id=\\\"\" + prop + \"\\\">\" + __zephyl__toXML(obj[prop]) + "
+    "\"</property>\"; } return s + \"</object>\"; }; "
+    "__zephyl__escapeXML = function(s) { return s.replace(/&/g, \"&amp;\").replace(/</g, \"&lt;\")"
+    ".replace(/>/g, \"&gt;\").replace(/\"/g, \"&quot;\").replace(/'/g, \"&apos;\"); }; "
+    "__zephyl__toXML = function(value) { var type = typeof value; "
+    "if (type == \"string\") { return \"<string>\" + __zephyl__escapeXML(value) + \"</string>\"; } "
+    "else if (type == \"undefined\") { return \"<undefined/>\"; } "
+    "else if (type == \"number\") { return \"<number>\" + value + \"</number>\"; } "
+    "else if (value == null) { return \"<null/>\"; } "
+    "else if (type == \"boolean\") { return value ? \"<true/>\" : \"<false/>\"; } "
+    "else if (value instanceof Date) { return \"<date>\" + value.getTime() + \"</date>\"; } "
+    "else if (value instanceof Array) { return __zephyl__arrayToXML(value); } "
+    "else if (type == \"object\") { return __zephyl__objectToXML(value); } "
+    "else { return \"<null/>\"; } }; } catch (e) { }";
+
 } // namespace
 
 ExternalInterfaceGlobalData::~ExternalInterfaceGlobalData()
@@ -20,10 +44,10 @@ ExternalInterfaceGlobalData::~ExternalInterfaceGlobalData()
     destroyList(m_replaced);
 }
 
-void ExternalInterfaceGlobalData::destroyList(ExternalInterfaceCallback*& list)
+void ExternalInterfaceGlobalData::destroyList(ExternalCallback*& list)
 {
     while (list) {
-        ExternalInterfaceCallback* next = list->next();
+        ExternalCallback* next = list->next();
         delete list;
         list = next;
     }
@@ -50,12 +74,11 @@ bool ExternalInterfaceGlobalData::isActiveX() const
     return container && container->isActiveX();
 }
 
-void ExternalInterfaceGlobalData::installLibrary(SecurityContext* caller, const AccessCheck& check,
-                                                 std::string_view library)
+void ExternalInterfaceGlobalData::installLibrary(SecurityContext* caller, const AccessCheck& check)
 {
     if (m_installed)
         return;
-    evaluate(caller, library, check);
+    evaluate(caller, kContainerLibrary, check);
     m_installed = true;
 }
 
@@ -84,12 +107,12 @@ std::optional<std::string> ExternalInterfaceGlobalData::callOut(SecurityContext*
     return container->callOut(request);
 }
 
-ExternalInterfaceGlobalData::Registration ExternalInterfaceGlobalData::addCallback(ExternalInterfaceCallback* record)
+ExternalInterfaceGlobalData::Registration ExternalInterfaceGlobalData::addCallback(ExternalCallback* record)
 {
-    ExternalInterfaceCallback** link = &m_callbacks;
+    ExternalCallback** link = &m_callbacks;
     while (*link && (*link)->name() != record->name())
         link = &(*link)->nextLink();
-    ExternalInterfaceCallback* existing = *link;
+    ExternalCallback* existing = *link;
     if (!existing) {
         record->setNext(m_callbacks);
         m_callbacks = record;
@@ -109,13 +132,26 @@ ExternalInterfaceGlobalData::Registration ExternalInterfaceGlobalData::addCallba
     return {true, nullptr};
 }
 
-ExternalInterfaceCallback* ExternalInterfaceGlobalData::findCallback(std::string_view name) const
+ExternalCallback* ExternalInterfaceGlobalData::findCallback(std::string_view name) const
 {
-    for (ExternalInterfaceCallback* record = m_callbacks; record; record = record->next()) {
+    for (ExternalCallback* record = m_callbacks; record; record = record->next()) {
         if (record->name() == name)
             return record;
     }
     return nullptr;
+}
+
+void ExternalInterfaceGlobalData::removeMovieCallbacks(const ScriptPlayer* movie)
+{
+    for (ExternalCallback** link = &m_callbacks; *link;) {
+        ExternalCallback* record = *link;
+        if (record->kind() != ExternalCallback::kOlderEngineKind || record->movie() != movie) {
+            link = &record->nextLink();
+            continue;
+        }
+        *link = record->next();
+        delete record;
+    }
 }
 
 } // namespace coreplayer

@@ -14,7 +14,8 @@
 namespace coreplayer {
 
 class CorePlayer;
-class ExternalInterfaceCallback;
+class ExternalCallback;
+class ScriptPlayer;
 class SecurityContext;
 
 class ExternalInterfaceGlobalData {
@@ -32,9 +33,10 @@ public:
     std::optional<std::string> objectID() const;
     bool isActiveX() const;
 
-    // Once per player: the container's library is evaluated and counted as
-    // installed whatever it answered.
-    void installLibrary(SecurityContext* caller, const AccessCheck& check, std::string_view library);
+    // Once per player: the container's library (the functions that write
+    // its values as the XML elements the player reads) is evaluated and
+    // counted as installed whatever it answered.
+    void installLibrary(SecurityContext* caller, const AccessCheck& check);
     std::optional<std::string> evaluate(SecurityContext* caller, std::string_view expression,
                                         const AccessCheck& check);
     std::optional<std::string> callOut(SecurityContext* caller, std::string_view request, const AccessCheck& check);
@@ -47,19 +49,21 @@ public:
         bool registered = false;
         SecurityContext* existingOwner = nullptr;
     };
-    Registration addCallback(ExternalInterfaceCallback* record);
-    ExternalInterfaceCallback* findCallback(std::string_view name) const;
+    Registration addCallback(ExternalCallback* record);
+    ExternalCallback* findCallback(std::string_view name) const;
+    // The older engine's records that the movie registered go with it.
+    void removeMovieCallbacks(const ScriptPlayer* movie);
     bool libraryInstalled() const { return m_installed; }
 
 private:
-    void destroyList(ExternalInterfaceCallback*& list);
+    void destroyList(ExternalCallback*& list);
 
     CorePlayer& m_player;
     bool m_installed = false;
     bool m_insideCall = false;
-    ExternalInterfaceCallback* m_callbacks = nullptr;
+    ExternalCallback* m_callbacks = nullptr;
     // Replaced records, destroyed with the player.
-    ExternalInterfaceCallback* m_replaced = nullptr;
+    ExternalCallback* m_replaced = nullptr;
 };
 
 } // namespace coreplayer

@@ -12,6 +12,7 @@
 #include "player/core/legacy/array/ArrayNatives.h"
 #include "player/core/legacy/date/DateNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
+#include "player/core/legacy/globals/ExternalInterfaceNatives.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
 #include "player/core/legacy/globals/HostPageProbe.h"
 #include "player/core/legacy/globals/MathNatives.h"
@@ -62,7 +63,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, CapabilitiesQuery::dispatch},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
     {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},
-    {14, 0, awaitsItsClass},           {15, 0, awaitsItsClass},
+    {14, 0, ExternalInterfaceNatives::dispatch}, {15, 0, awaitsItsClass},
 };
 
 constexpr intptr_t kNoRow = -1;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "player/core/external/ExternalInterfaceGlobalData.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/StreamVisits.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -138,8 +139,11 @@ ScriptPlayer* CorePlayer::rootScriptMovie() const
 
 // A movie that goes leaves neither the current nor the code movie naming
 // it: they fall back to the root movie (to none when the root itself goes).
+// The callbacks its older-engine code registered for the container go too.
 void CorePlayer::forgetMovieContext(const ScriptPlayer* movie)
 {
+    if (m_externalInterface)
+        m_externalInterface->removeMovieCallbacks(movie);
     if (m_movieContext.currentMovie != movie && m_movieContext.codeMovie != movie)
         return;
     ScriptPlayer* root = rootScriptMovie();
