@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "ApiSceneBenchSupport.h"
 #include "XmlCatalogBench.h"
 #include "api/ApiIndices.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "tests/api/ApiCallFixture.h"
 #include "vm/core/String.h"
 #include "vm/gc/GCRoot.h"
@@ -52,10 +54,8 @@ razuvez::Atom source() { return static_cast<razuvez::String*>(g_roots[1])->toAto
 // What a round leaves for the collector is collected outside the timing.
 void collectIfLarge(benchmark::State& state)
 {
-    if (g_scene->gc->allocatorBytesInUse() < bench::kCollectAbove)
-        return;
     state.PauseTiming();
-    g_scene->settle();
+    g_scene->collectIfLarge();
     state.ResumeTiming();
 }
 
@@ -75,13 +75,13 @@ void BM_Libxml2Parse(benchmark::State& state) { bench::libxml2ParseOf(state, doc
 int main(int argc, char** argv)
 {
     return bench::runInScene(argc, argv, g_scene, "XMLDocument", [] {
-        razuvez::Toplevel* toplevel = g_scene->toplevel;
+        coreplayer::PlayerToplevel* toplevel = g_scene->toplevel;
         const std::string& bytes = documentBytes();
         g_roots[1] = toplevel->core()->newStringFromUtf8(bytes.data(), int32_t(bytes.size()));
         razuvez::VmObject* documentClass = toplevel->apiClass(coreplayer::api::classes::zephyl_xml_XMLDocument);
         razuvez::Atom argv[1] = {documentClass->toAtom()};
         g_roots[0] = g_scene->hold(razuvez::atomObject(documentClass->construct(0, argv)));
-        TVgc::GCRoot root(g_scene->gc, g_roots, sizeof g_roots);
+        TVgc::GCRoot root(toplevel->core()->gc(), g_roots, sizeof g_roots);
         // One parse outside the timing checks that the text parses.
         g_scene->call(document(), "parseXML", {source()});
         if (g_scene->text(g_scene->call(document(), "hasChildNodes", {})) != "true")
