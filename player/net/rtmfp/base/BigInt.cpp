@@ -112,14 +112,15 @@ void reduceNormalised(uint64_t* u, int32_t uCount, const uint64_t* v, int32_t vC
     }
 }
 
-
 // One limb times count limbs added into t, the carry out of the top given
-// back. Written out in full for the 1024- and 2048-bit moduli.
+// back. The count is fixed at compile time for the 1024- and 2048-bit
+// moduli; the loops go eight limbs a turn (unrolled in full they run out
+// of registers and are twice as slow).
 template <int K> uint64_t multiplyAccumulate(uint64_t* t, const uint64_t* b, int32_t count, uint64_t factor)
 {
     uint64_t carry = 0;
     if constexpr (K != 0) {
-#pragma GCC unroll 32
+#pragma GCC unroll 8
         for (int32_t j = 0; j < K; ++j) {
             const Wide sum = Wide(b[j]) * factor + t[j] + carry;
             t[j] = uint64_t(sum);
