@@ -1,5 +1,6 @@
 #include "api/loading/VmBridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -10,10 +11,16 @@
 #include "api/events/OwnedEventDispatcherObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/legacy/CoreObjectModel.h"
+#include "player/core/legacy/LegacyCalls.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/ZephylString16.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/swf/ScriptValueStack.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/date/DateClass.h"
@@ -400,6 +407,32 @@ bool VmBridge::callScriptMethod(OwnedEventDispatcherObject* object, const char* 
     EventRaising::dispatchAsyncErrorEvent(object, core->internCString("asyncError"), false, false,
                                           kErrUnableToInvokeCallback, methodName, record->value());
     return false;
+}
+
+void VmBridge::constructCoreObject(OwnedEventDispatcherObject* object, const char* constructorName,
+                                   int32_t nativeClassId, const Atom* arguments, int32_t count, const char* holder)
+{
+    object->setNativeClassId(nativeClassId);
+    object->setCoreObject(nullptr);
+    CoreObjectModel* model = CoreObjectModel::installed();
+    razuvez::Toplevel* toplevel = toplevelOf(object);
+    CorePlayer& player = *playerCoreOf(toplevel)->player();
+    if (!model)
+        return;
+    ActiveMovieScope scope(player, PlayerToplevel::from(toplevel)->currentSecurityContext());
+    ScriptValueStack& stack = player.actionLists().contexts.values();
+    const int32_t before = stack.used();
+    for (int32_t i = count - 1; i >= 0; --i)
+        stack.push(outgoingValue(object, arguments[i]));
+    ScriptObject* receiver = LegacyGlobalObject::current(player);
+    ScriptVariable* held = receiver && holder ? receiver->getVariableByName(holder) : nullptr;
+    if (held && held->value.seen().asObject())
+        receiver = held->value.seen().asObject();
+    LegacyCalls::callFunction(player, receiver, player.internAtom(constructorName), count, true, nullptr);
+    player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
+    const ScriptAtom made = stack.used() > before ? stack.pop() : ScriptAtom::undefined();
+    stack.release(std::max(stack.used() - before, 0));
+    object->setCoreObject(made.asObject() ? model->objectOf(made) : nullptr);
 }
 
 Atom VmBridge::newStatusInfo(razuvez::Toplevel* toplevel, const char* code, const char* level,

@@ -65,6 +65,14 @@ public:
     static bool callScriptMethod(OwnedEventDispatcherObject* object, const char* name, const ScriptAtom* arguments,
                                  int32_t count, razuvez::Atom receiver, ScriptAtom* result);
 
+    // The wrapped object made by the engine: its constructor of that name
+    // on the running sandbox's global (or on the global's object named
+    // holder, when the global holds one) run with the arguments; the
+    // object stays without one when the constructor gave no object.
+    static void constructCoreObject(OwnedEventDispatcherObject* object, const char* constructorName,
+                                    int32_t nativeClassId, const razuvez::Atom* arguments, int32_t count,
+                                    const char* holder);
+
     // An extra member of a status event's info: a name (null ends the
     // list) and a script value.
     struct StatusExtra {

@@ -7,6 +7,14 @@
 
 #include "api/events/OwnedEventDispatcherObject.h"
 #include "api/loading/VmBridge.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/LegacyObjectModel.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "player/core/util/ZephylString16.h"
 #include <optional>
 
@@ -329,6 +337,59 @@ TEST_F(VmBridgeTest, StatusEventsCarryTheirInfoAndAThrowingListenerAnswersFalse)
                                              nullptr, false));
     EXPECT_EQ(seen.size(), 1u) << "the listener before the thrower heard it";
     EXPECT_FALSE(player->life().aborting) << "a thrown value never stops the player";
+}
+
+// The engine's constructor of the name runs on the running sandbox's
+// global, or on the global's holder object, and its object is wrapped; the
+// value stack is as it was on every path.
+TEST_F(VmBridgeTest, AWrappedObjectIsMadeByTheEnginesConstructorOnTheGlobalOrItsHolder)
+{
+    showTree();
+    LegacyObjectModel engine(*player);
+    CoreObjectModel::install(&engine);
+    movie->setSecurityContext(player->defaultSecurityContext());
+    PlayerCodeContext* code = core->movieScriptEnv(&movie->scriptSide())->codeContext();
+    ASSERT_NE(code->securityContext(), nullptr);
+    ScriptValueStack& stack = player->actionLists().contexts.values();
+    const int32_t depth = stack.used();
+    const auto construct = [&](OwnedEventDispatcherObject* owned, const char* name, int32_t classId,
+                               std::vector<Atom> arguments, const char* holder) {
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, code);
+            VmBridge::constructCoreObject(owned, name, classId, arguments.data(), int32_t(arguments.size()), holder);
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(stack.used(), depth) << name;
+    };
+
+    OwnedEventDispatcherObject* connection = newOwned(false);
+    construct(connection, "NetConnection", 2100, {}, nullptr);
+    ASSERT_NE(connection->coreObject(), nullptr);
+    EXPECT_EQ(connection->coreObject()->nativeKind(), LegacyGlobalObject::kNetConnectionKind);
+    EXPECT_EQ(connection->nativeClassId(), 2100);
+
+    player->security().currentContext = code->securityContext();
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    player->security().currentContext = nullptr;
+    ASSERT_NE(global, nullptr);
+    ScriptAtom holder = ScriptAtom::newObject(*player);
+    holder.asObject()->setVariable(player->internAtom("Made"),
+                                   global->getVariableByName("NetConnection")->value.seen(), 0);
+    global->setVariable(player->internAtom("Holder"), holder, 0);
+    holder.clear();
+    OwnedEventDispatcherObject* held = newOwned(false);
+    construct(held, "Made", 2100, {str("an argument")}, "Holder");
+    ASSERT_NE(held->coreObject(), nullptr) << "made by the holder's constructor";
+    EXPECT_EQ(held->coreObject()->nativeKind(), LegacyGlobalObject::kNetConnectionKind);
+
+    OwnedEventDispatcherObject* none = newOwned(false);
+    construct(none, "Nothing", 2100, {str("a"), razuvez::intAtom(2)}, nullptr);
+    EXPECT_EQ(none->coreObject(), nullptr) << "no such constructor";
+    construct(none, "NaN", 2100, {}, nullptr);
+    EXPECT_EQ(none->coreObject(), nullptr) << "a global that is no function";
+    CoreObjectModel::install(&model);
+    // The fixture's collector outlives the player: the global goes first.
+    code->securityContext()->effectiveRecord()->setLegacyGlobal(nullptr);
 }
 
 TEST_F(VmBridgeTest, HostileNestingEndsInACatchableStackOverflow)
