@@ -75,6 +75,11 @@ public:
     // The view's stage videos, made as its plane limit allows; the same
     // vector while their number stays. The owner check first.
     static razuvez::VectorBaseObject* getStageVideos(StageObject* self, razuvez::MethodEnv* env);
+    // The view's orientations, asked of its client once; null without a view.
+    static razuvez::VectorBaseObject* getSupportedOrientations(StageObject* self, razuvez::MethodEnv* env);
+    // Null unless the stage's list is shown in a window; then, after the
+    // owner check, the NativeWindow that hosts the stage (null until one did).
+    static razuvez::VmObject* getPrivateNativeWindow(StageObject* self, razuvez::MethodEnv* env);
 
     // ---- Natives ----------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
-// The script Stage's stage videos: the view makes them through its stage,
-// which keeps each one while the view does, and stageVideos hands them out.
+// The script Stage's members over the view that shows it: the stage videos
+// (the view makes them through its stage, which keeps each one while the
+// view does, and stageVideos hands them out), the view's orientations and
+// the window that hosts the stage.
 
 #include "api/ApiIndices.h"
 #include "api/display/StageObject.h"
@@ -9,9 +11,11 @@
 #include "player/view/View.h"
 #include "player/view/Window.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/StringClass.h"
 #include "vm/builtins/vector/VectorBaseObject.h"
 #include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/VmCore.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -61,6 +65,29 @@ razuvez::VectorBaseObject* StageObject::getStageVideos(StageObject* self, razuve
         vector->setByIndex(i, video->toAtom());
     }
     return vector;
+}
+
+razuvez::VectorBaseObject* StageObject::getSupportedOrientations(StageObject* self, razuvez::MethodEnv* env)
+{
+    View* shown = self->view();
+    if (!shown)
+        return nullptr;
+    const std::vector<std::string>& names = shown->supportedOrientations();
+    razuvez::Toplevel* toplevel = env->toplevel();
+    auto* stringClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::StringClass::kClassId));
+    razuvez::VectorBaseObject* vector = razuvez::VectorClass::of(toplevel)->newVector(stringClass, uint32_t(names.size()));
+    for (uint32_t i = 0; i < names.size(); ++i)
+        vector->setByIndex(i, env->core()->internUtf8(names[i].data(), int32_t(names[i].size()))->toAtom());
+    return vector;
+}
+
+razuvez::VmObject* StageObject::getPrivateNativeWindow(StageObject* self, razuvez::MethodEnv* env)
+{
+    DisplayList* list = self->displayList();
+    if (!list || !list->window())
+        return nullptr;
+    self->requireOwnerPermissions(env);
+    return self->m_nativeWindow;
 }
 
 } // namespace coreplayer::api

@@ -125,6 +125,11 @@ Atom setAutoOrients(VmObject* self, bool on, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+VmObject* nativeWindow(VmObject* self, MethodEnv* env)
+{
+    return Stage::getPrivateNativeWindow(static_cast<Stage*>(self), env);
+}
+
 String* colorCorrectionSupport(VmObject*, MethodEnv* env) { return env->core()->internCString("notSupported"); }
 
 const ApiBindings kStageBindings{
@@ -157,6 +162,8 @@ const ApiBindings kStageBindings{
         native<&Stage::getAllowsFullScreen>(methods::zephyl_display_Stage_allowsFullScreenInteractive_get),
         native<&Stage::getWmodeGPU>(methods::zephyl_display_Stage_wmodeGPU_get),
         native<&Stage::getStageVideos>(methods::zephyl_display_Stage_stageVideos_get),
+        native<&Stage::getSupportedOrientations>(methods::zephyl_display_Stage_supportedOrientations_get),
+        native<&Stage::getPrivateNativeWindow>(methods::zephyl_display_Stage_private__nativeWindow_get),
         native<&Stage::getOrientation>(methods::zephyl_display_Stage_orientation_get),
         native<&Stage::getDeviceOrientation>(methods::zephyl_display_Stage_deviceOrientation_get),
         native<&Stage::getAutoOrients>(methods::zephyl_display_Stage_autoOrients_get),
@@ -183,6 +190,7 @@ const ApiBindings kStageBindings{
         compiled<&stageClassInit>(methods::zephyl_display_Stage_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_Stage_iinit),
         compiled<&setAutoOrients>(methods::zephyl_display_Stage_autoOrients_set),
+        compiled<&nativeWindow>(methods::zephyl_display_Stage_nativeWindow_get),
         compiled<&setOrientation>(methods::zephyl_display_Stage_setOrientation),
         compiled<&setAspectRatio>(methods::zephyl_display_Stage_setAspectRatio),
         compiled<&answersNull<>>(methods::zephyl_display_Stage_colorCorrection_get),

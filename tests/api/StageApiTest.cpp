@@ -1068,5 +1068,30 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
     std::filesystem::remove_all(folder);
 }
 
+
+// The orientations are the view's, asked of its client; the stage's window
+// is answered only for a stage shown in one, after the owner check.
+TEST_F(StageVideoApiTest, TheStageAnswersItsViewsOrientationsAndItsWindow)
+{
+    std::string expected;
+    for (const std::string& name : playerView->supportedOrientations())
+        expected += (expected.empty() ? "" : ",") + name;
+    EXPECT_EQ(read("supportedOrientations"), expected);
+    EXPECT_EQ(read("nativeWindow"), "null") << "no window object made one its stage";
+    SandboxedMovie other(sandbox("http://other.example/o.swf"));
+    EXPECT_EQ(read("nativeWindow", codeOf(other)), "#2070");
+    EXPECT_EQ(read("supportedOrientations", codeOf(other)), expected) << "no owner check";
+}
+
+// A stage no view shows has no orientations, and a stage outside any
+// window answers no window without the owner check.
+TEST_F(StageApiTest, AStageWithoutAViewOrWindowAnswersNull)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(read("supportedOrientations"), "null");
+    SandboxedMovie other(sandbox("http://other.example/o.swf"));
+    EXPECT_EQ(read("nativeWindow", codeOf(other)), "null");
+}
+
 } // namespace
 } // namespace coreplayer::api
