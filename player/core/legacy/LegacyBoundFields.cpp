@@ -41,12 +41,11 @@ bool LegacyBoundFields::empty() const
     return m_table.entryCount() == 0;
 }
 
-// From the movie's root timeline, which the variable name is seen from.
-std::optional<std::string> LegacyBoundFields::resolvePath(ScriptPlayer* movie, const std::string& name)
+std::optional<std::string> LegacyBoundFields::resolvePath(ScriptThread* timeline, const std::string& name)
 {
-    if (!movie || name.empty())
+    if (!timeline || name.empty())
         return std::nullopt;
-    return m_player.canonicalVariablePath(movie, name.c_str());
+    return m_player.canonicalVariablePath(timeline, name.c_str());
 }
 
 std::optional<std::string> LegacyBoundFields::readText(ScriptPlayer* movie, const std::string& path)

@@ -25,7 +25,7 @@ public:
     LegacyBoundFields(const LegacyBoundFields&) = delete;
     LegacyBoundFields& operator=(const LegacyBoundFields&) = delete;
 
-    std::optional<std::string> resolvePath(ScriptPlayer* movie, const std::string& name) override;
+    std::optional<std::string> resolvePath(ScriptThread* timeline, const std::string& name) override;
     std::optional<std::string> readText(ScriptPlayer* movie, const std::string& path) override;
     void writeText(ScriptPlayer* movie, const std::string& path, const std::string& text) override;
     void addBoundField(const std::string& path, RichEdit* field) override;

@@ -18,6 +18,7 @@ namespace coreplayer {
 class DisplayList;
 class RichEdit;
 class ScriptPlayer;
+class ScriptThread;
 
 class LegacyVariables {
 public:
@@ -38,9 +39,9 @@ public:
 
     virtual ~LegacyVariables() = default;
 
-    // The full path of the variable the name gives from the movie; none
-    // when it leads nowhere.
-    virtual std::optional<std::string> resolvePath(ScriptPlayer* movie, const std::string& name) = 0;
+    // The full path of the variable the name gives from the timeline (the
+    // field's parent clip); none when it leads nowhere.
+    virtual std::optional<std::string> resolvePath(ScriptThread* timeline, const std::string& name) = 0;
     // None when the variable does not exist.
     virtual std::optional<std::string> readText(ScriptPlayer* movie, const std::string& path) = 0;
     // Stored as a string of the movie's version.

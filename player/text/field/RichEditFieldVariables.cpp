@@ -21,6 +21,13 @@ namespace {
 // The movie whose sandbox the variable's reads and writes run in.
 ScriptPlayer* rootOf(ScriptPlayer* movie) { return movie && movie->rootMovie() ? movie->rootMovie() : movie; }
 
+// The timeline a field's variable name is seen from: its parent clip's.
+ScriptThread* timelineOf(const SObject& owner, ScriptPlayer* movie)
+{
+    const SObject* parent = owner.parent();
+    return parent && parent->thread() ? parent->thread() : movie;
+}
+
 bool samePath(const std::string& a, const std::string& b)
 {
     return !a.empty() && !b.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -60,7 +67,8 @@ void RichEditField::bindVariable()
     m_variablePath.clear();
     ScriptPlayer* root = rootOf(m_movie);
     if (table && m_owner && m_movie && !m_variableName.empty() && !(root && root->runsScript3())) {
-        if (std::optional<std::string> path = table->resolvePath(m_movie, m_variableName); path && !path->empty()) {
+        std::optional<std::string> path = table->resolvePath(timelineOf(*m_owner, m_movie), m_variableName);
+        if (path && !path->empty()) {
             m_variablePath = *path;
             table->addBoundField(m_variablePath, this);
         }

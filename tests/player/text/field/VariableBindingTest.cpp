@@ -30,7 +30,7 @@ namespace {
 // by path, and the saved editing states by list.
 class TableVariables : public LegacyVariables {
 public:
-    std::optional<std::string> resolvePath(ScriptPlayer*, const std::string& name) override
+    std::optional<std::string> resolvePath(ScriptThread*, const std::string& name) override
     {
         if (name == "nowhere")
             return std::nullopt;
@@ -304,6 +304,33 @@ TEST_F(EngineBindingTest, AListsSavedEditingStateGoesWithTheList)
     gc->finishLazySweep();
     EXPECT_EQ(fields.savedEditing(unheld), nullptr) << "a later list made at its place finds none";
     EXPECT_NE(fields.savedEditing(list), nullptr) << "a held list keeps its state";
+}
+
+// A field inside the clip "c" binds the clip's variable, not the root's.
+TEST_F(FieldFixture, AFieldInANestedClipBindsItsClipsVariable)
+{
+    player->setMainDisplayList(list);
+    nextLevel = 0;
+    ScriptPlayer* movie = startOn(list, "movie version 8\n" + monoFont()
+                                            + "edit_text 2 bounds 0 4000 0 1200 font 1 height 240 outlines "
+                                              "variable \"x\" text \"init\"\n"
+                                              "sprite 3\n  place 2 depth 1\n  frame\nend\n"
+                                              "place 3 depth 1 name \"c\"\nframe\n",
+                                  false);
+    list->setRootMovie(movie);
+    player->setMovies(&movie->scriptSide());
+    SObject* clip = movie->displayNode()->firstChild();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->firstChild(), nullptr);
+    auto* field = static_cast<RichEditField*>(clip->firstChild()->aux().textField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->variablePath(), "_level0/c:x");
+
+    ASSERT_TRUE(player->setPathVariableText(movie, "_level0:x", "outer"));
+    ASSERT_TRUE(player->setPathVariableText(movie, "_level0/c:x", "inner"));
+    player->applyTextFieldChanges();
+    EXPECT_EQ(linesOf(*field), "inner");
+    player->setMovies(nullptr);
 }
 
 TEST_F(EngineBindingTest, AnUnboundFieldLeavesTheTable)
