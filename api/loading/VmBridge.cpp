@@ -13,6 +13,7 @@
 #include "player/core/legacy/CoreObjectModel.h"
 #include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
@@ -433,6 +434,22 @@ void VmBridge::constructCoreObject(OwnedEventDispatcherObject* object, const cha
     const ScriptAtom made = stack.used() > before ? stack.pop() : ScriptAtom::undefined();
     stack.release(std::max(stack.used() - before, 0));
     object->setCoreObject(made.asObject() ? model->objectOf(made) : nullptr);
+}
+
+ScriptAtom VmBridge::invokeCoreMethod(CorePlayer& player, void (*native)(NativeCallInfo*), ScriptObject* coreObject,
+                                      ScriptAtom* arguments, int32_t count, uint64_t contextWord, uint8_t flags)
+{
+    ActiveMovieScope scope(player, coreObject ? coreObject->securityContext() : nullptr);
+    NativeCallInfo call{};
+    call.player = &player;
+    call.argc = count;
+    call.args = arguments;
+    call.isConstruct = flags;
+    call.result = ScriptAtom::undefined();
+    call.thisValue = coreObject ? coreObject->toAtom() : ScriptAtom::undefined();
+    call.methodIndex = contextWord;
+    native(&call);
+    return call.result;
 }
 
 Atom VmBridge::newStatusInfo(razuvez::Toplevel* toplevel, const char* code, const char* level,

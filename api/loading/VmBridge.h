@@ -20,6 +20,12 @@ class Toplevel;
 class VmCore;
 } // namespace razuvez
 
+namespace coreplayer {
+class CorePlayer;
+class ScriptObject;
+struct NativeCallInfo;
+} // namespace coreplayer
+
 namespace coreplayer::api {
 
 class OwnedEventDispatcherObject;
@@ -72,6 +78,12 @@ public:
     static void constructCoreObject(OwnedEventDispatcherObject* object, const char* constructorName,
                                     int32_t nativeClassId, const razuvez::Atom* arguments, int32_t count,
                                     const char* holder);
+
+    // The native run on the engine's object, in the object's sandbox, with
+    // the context word as its method index and the flags as its construct
+    // mark; the native's result.
+    static ScriptAtom invokeCoreMethod(CorePlayer& player, void (*native)(NativeCallInfo*), ScriptObject* coreObject,
+                                       ScriptAtom* arguments, int32_t count, uint64_t contextWord, uint8_t flags);
 
     // An extra member of a status event's info: a name (null ends the
     // list) and a script value.

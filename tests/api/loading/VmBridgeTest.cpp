@@ -9,6 +9,8 @@
 #include "api/loading/VmBridge.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/LegacyObjectModel.h"
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
@@ -390,6 +392,45 @@ TEST_F(VmBridgeTest, AWrappedObjectIsMadeByTheEnginesConstructorOnTheGlobalOrIts
     CoreObjectModel::install(&model);
     // The fixture's collector outlives the player: the global goes first.
     code->securityContext()->effectiveRecord()->setLegacyGlobal(nullptr);
+}
+
+// What the native run by invokeCoreMethod was given.
+struct CoreCall {
+    ScriptAtom self = ScriptAtom::undefined();
+    std::vector<ScriptAtom> arguments;
+    uint64_t method = 0;
+    uint8_t construct = 0;
+    SecurityContext* context = nullptr;
+} g_coreCall;
+
+void recordCoreCall(NativeCallInfo* call)
+{
+    g_coreCall.self = call->thisValue;
+    g_coreCall.arguments.assign(call->args, call->args + call->argc);
+    g_coreCall.method = call->methodIndex;
+    g_coreCall.construct = call->isConstruct;
+    g_coreCall.context = call->player->security().currentContext;
+    call->result = ScriptAtom::fromInt(41);
+}
+
+TEST_F(VmBridgeTest, ACoreMethodRunsOnTheEnginesObjectInItsSandbox)
+{
+    showTree();
+    SecurityContext* own = player->defaultSecurityContext();
+    movie->setSecurityContext(own);
+    // The object of the movie's timeline takes the movie's sandbox.
+    ScriptObject* clip = ScriptClipObject::forThread(*player, *movie);
+    ASSERT_EQ(clip->securityContext(), own);
+    ScriptAtom arguments[2] = {ScriptAtom::fromInt(1), ScriptAtom::fromInt(2)};
+    const ScriptAtom answer =
+        VmBridge::invokeCoreMethod(*player, recordCoreCall, clip, arguments, 2, 302, 1);
+    EXPECT_EQ(answer, ScriptAtom::fromInt(41));
+    EXPECT_EQ(g_coreCall.self, clip->toAtom());
+    EXPECT_EQ(g_coreCall.arguments, (std::vector<ScriptAtom>{ScriptAtom::fromInt(1), ScriptAtom::fromInt(2)}));
+    EXPECT_EQ(g_coreCall.method, 302u);
+    EXPECT_EQ(g_coreCall.construct, 1);
+    EXPECT_EQ(g_coreCall.context, own) << "in the object's sandbox";
+    EXPECT_EQ(player->security().currentContext, nullptr) << "the sandbox is left";
 }
 
 TEST_F(VmBridgeTest, HostileNestingEndsInACatchableStackOverflow)
