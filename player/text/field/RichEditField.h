@@ -747,8 +747,9 @@ private:
     // class, resolved through the movie's script domain; null for none.
     const SCharacter* recordFont();
     const SCharacter* fontOfClass(const std::string& className) const;
-    // A field going away never makes the engine's variables.
-    LegacyVariables* variables(bool create = true) const;
+    // The engine's variables; made only when create is set, so that only a
+    // binding brings the older engine's state into a player.
+    LegacyVariables* variables(bool create) const;
     void unbindVariable(LegacyVariables& table);
     void importFromVariable(const std::string& text);
     void restoreSavedEditing(LegacyVariables& table);

@@ -60,13 +60,16 @@ void RichEditField::unbindVariable(LegacyVariables& table)
 
 void RichEditField::bindVariable()
 {
-    LegacyVariables* table = variables();
+    // The engine's state is made only for a binding; newer-engine movies
+    // never bind.
+    ScriptPlayer* root = rootOf(m_movie);
+    const bool binds = m_owner && m_movie && !m_variableName.empty() && !(root && root->runsScript3());
+    LegacyVariables* table = variables(binds);
     const bool wasBound = !m_variablePath.empty();
     if (wasBound && table)
         unbindVariable(*table);
     m_variablePath.clear();
-    ScriptPlayer* root = rootOf(m_movie);
-    if (table && m_owner && m_movie && !m_variableName.empty() && !(root && root->runsScript3())) {
+    if (table && binds) {
         std::optional<std::string> path = table->resolvePath(timelineOf(*m_owner, m_movie), m_variableName);
         if (path && !path->empty()) {
             m_variablePath = *path;
@@ -92,7 +95,7 @@ void RichEditField::updateFromVariable()
     m_pullingVariable = true;
     ScriptPlayer* root = rootOf(m_movie);
     ActiveMovieScope scope(*m_player, root ? root->securityContext() : nullptr);
-    LegacyVariables* table = variables();
+    LegacyVariables* table = variables(false);
     bool pulled = false;
     if (table && !m_variablePath.empty()) {
         std::optional<std::string> value = table->readText(m_movie, m_variablePath);
@@ -139,7 +142,7 @@ void RichEditField::restoreSavedEditing(LegacyVariables& table)
 
 bool RichEditField::writeVariable()
 {
-    LegacyVariables* table = variables();
+    LegacyVariables* table = variables(false);
     if (!table || m_variablePath.empty())
         return false;
     ScriptPlayer* root = rootOf(m_movie);
@@ -150,7 +153,7 @@ bool RichEditField::writeVariable()
 
 void RichEditField::leaveWithFocus(DisplayList* list)
 {
-    LegacyVariables* table = variables();
+    LegacyVariables* table = variables(false);
     if (!table || !list || !m_owner || m_variablePath.empty())
         return;
     LegacyVariables::SavedEditing state;

@@ -306,6 +306,34 @@ TEST_F(EngineBindingTest, AListsSavedEditingStateGoesWithTheList)
     EXPECT_NE(fields.savedEditing(list), nullptr) << "a held list keeps its state";
 }
 
+// Only a field that binds a variable brings in the older engine's state:
+// a newer-engine movie's field with a name, and an older movie's field
+// without one, leave the player without it.
+TEST_F(FieldFixture, OnlyABindingMakesTheEnginesVariables)
+{
+    struct Case {
+        const char* name;
+        const char* variable;
+        bool script3;
+        bool made;
+    } const cases[] = {
+        {"a newer-engine field with a name", "variable \"v\" ", true, false},
+        {"an older field without a name", "", false, false},
+        {"an older field with a name", "variable \"v\" ", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(player->legacyVariables(false), nullptr);
+        RichEditField& field = placedField(monoFont() + "edit_text 2 bounds 0 4000 0 1200 font 1 height 240 outlines "
+                                               + c.variable + "text \"init\"",
+                                           8, c.script3);
+        field.pullVariable();
+        EXPECT_EQ(player->legacyVariables(false) != nullptr, c.made);
+        if (c.made)
+            break;
+    }
+}
+
 // A field inside the clip "c" binds the clip's variable, not the root's.
 TEST_F(FieldFixture, AFieldInANestedClipBindsItsClipsVariable)
 {
