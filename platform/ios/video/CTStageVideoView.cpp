@@ -142,7 +142,7 @@ void CTStageVideoView::setVideoSize(int32_t width, int32_t height)
     if (width == frameWidth() && height == frameHeight())
         return;
     setFrameSize(width, height);
-    if (m_playing)
+    if (m_playing && m_client.stageVideoLive())
         m_client.requestRedraw();
 }
 
@@ -200,10 +200,10 @@ void CTStageVideoView::videoSizeKnown()
     });
 }
 
-void CTStageVideoView::playFailed()
+bool CTStageVideoView::playFailed()
 {
-    m_client.enterPlayer([&] {
-        m_playing = false;
+    m_playing = false;
+    return m_client.enterPlayer([&] {
         setVisible(false);
         dispatchRenderState("unavailable", kFailureCodecInfo);
     });

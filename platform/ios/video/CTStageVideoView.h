@@ -54,7 +54,8 @@ public:
     void sendStatus(const char* code, const char* level);
     void playStarted();
     void videoSizeKnown();
-    void playFailed();
+    // False when the player was torn down on the way in.
+    bool playFailed();
     void playEnded();
     void setVisible(bool visible);
 

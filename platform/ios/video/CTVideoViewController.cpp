@@ -54,10 +54,9 @@ bool CTVideoViewController::bufferFullWhenLikelyToKeepUp()
 
 void CTVideoViewController::itemFailed()
 {
-    if (!m_stageView)
-        return;
-    m_stageView->playFailed();
-    m_stageView->sendStatus("NetStream.Play.Failed", "error");
+    // A player torn down on the way in hears nothing more.
+    if (m_stageView && m_stageView->playFailed())
+        m_stageView->sendStatus("NetStream.Play.Failed", "error");
 }
 
 void CTVideoViewController::metadataKnown(double width, double height)

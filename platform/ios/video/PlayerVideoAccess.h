@@ -1,7 +1,8 @@
 #pragma once
 
 // The answers of a player that the media player's clients give: the way in
-// through the entry guards (a player pending teardown is torn down instead),
+// through the entry guards (a player pending teardown is torn down instead,
+// and from then on nothing reaches it: each answer is the empty one),
 // the buffer compatibility flag of the code running in it, whether its main
 // movie comes from the maker's domain, its content version, and the native
 // path of an application URL as a script File would take it.
@@ -23,10 +24,13 @@ public:
     // follows playback likely to keep up.
     static constexpr uint8_t kBufferFullWhenLikelyByteFlag = 0x04;
 
-    // The player outlives the access.
+    // The player outlives the access, or is torn down through it.
     explicit PlayerVideoAccess(coreplayer::CorePlayer& player) : m_player(player) {}
 
-    void enterPlayer(const std::function<void()>& body);
+    // False when the body did not run to its end; once a pending teardown
+    // deleted the player, false at once.
+    bool enterPlayer(const std::function<void()>& body);
+    bool tornDown() const { return m_tornDown; }
     bool bufferFullWhenLikelyToKeepUp() const;
     bool mainMovieFromMakerDomain() const;
     int32_t swfVersion() const;
@@ -36,6 +40,7 @@ public:
 
 private:
     coreplayer::CorePlayer& m_player;
+    bool m_tornDown = false;
 };
 
 } // namespace vyr

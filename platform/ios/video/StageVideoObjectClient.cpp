@@ -45,7 +45,10 @@ StageVideoObjectClient::StageVideoObjectClient(coreplayer::api::StageVideoObject
 
 StageVideoObjectClient::~StageVideoObjectClient() = default;
 
-coreplayer::api::StageVideoObject* StageVideoObjectClient::stageVideo() const { return m_stageVideo->get(); }
+coreplayer::api::StageVideoObject* StageVideoObjectClient::stageVideo() const
+{
+    return m_access.tornDown() ? nullptr : m_stageVideo->get();
+}
 
 void StageVideoObjectClient::setPlaneShown(bool shown)
 {

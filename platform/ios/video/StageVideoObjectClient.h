@@ -37,13 +37,13 @@ public:
     ~StageVideoObjectClient();
 
     bool stageVideoLive() override { return stageVideo() != nullptr; }
-    PlatformStreamClient* attachedStream() override { return &m_stream; }
+    PlatformStreamClient* attachedStream() override { return m_access.tornDown() ? nullptr : &m_stream; }
     void setPlaneShown(bool shown) override;
     void dispatchRenderState(const char* status, const char* colorSpace, const char* codecInfo) override;
     bool mainMovieFromMakerDomain() override { return m_access.mainMovieFromMakerDomain(); }
     int32_t swfVersion() override { return m_access.swfVersion(); }
     bool bufferFullWhenLikelyToKeepUp() override { return m_access.bufferFullWhenLikelyToKeepUp(); }
-    void enterPlayer(const std::function<void()>& body) override { m_access.enterPlayer(body); }
+    bool enterPlayer(const std::function<void()>& body) override { return m_access.enterPlayer(body); }
     std::string applicationFilePath(const std::string& url) override;
     host::UIView* stageSuperview() override;
     void setStageLayerOpaque(bool opaque) override;
@@ -53,7 +53,7 @@ public:
 
 private:
     class WeakStageVideo;
-    // Null once the StageVideo is gone.
+    // Null once the StageVideo or its player is gone.
     coreplayer::api::StageVideoObject* stageVideo() const;
 
     std::unique_ptr<WeakStageVideo> m_stageVideo;

@@ -26,7 +26,9 @@ public:
     virtual bool bufferFullWhenLikelyToKeepUp() = 0;
     // Runs the body inside the player's entry guards; when the player is
     // pending teardown it is torn down instead and the body does not run.
-    virtual void enterPlayer(const std::function<void()>& body) = 0;
+    // False when the body did not run to its end: after a teardown the
+    // caller reaches nothing more of the player.
+    virtual bool enterPlayer(const std::function<void()>& body) = 0;
 
 protected:
     ~PlatformPlayerAccess() = default;
@@ -34,7 +36,7 @@ protected:
 
 class StageVideoPlaneClient : public PlatformPlayerAccess {
 public:
-    // False once the stage video's script object is gone.
+    // False once the stage video's script object or its player is gone.
     virtual bool stageVideoLive() = 0;
     // The stream attached to the stage video; null when none.
     virtual PlatformStreamClient* attachedStream() = 0;

@@ -306,7 +306,11 @@ TEST_F(VideoTextureIOSTest, ThePlatformControllersBufferIsWhatTheTextureHolds)
     struct : VideoTextureClient {
         PlatformStreamClient* streamOf(void*) override { return nullptr; }
         bool bufferFullWhenLikelyToKeepUp() override { return false; }
-        void enterPlayer(const std::function<void()>& body) override { body(); }
+        bool enterPlayer(const std::function<void()>& body) override
+        {
+            body();
+            return true;
+        }
     } client;
     CTVideoTextureController* playing = nullptr;
     texture = std::make_unique<VideoTextureIOS>(*player, context.get(), [&] {

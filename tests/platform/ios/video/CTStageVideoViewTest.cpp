@@ -3,7 +3,7 @@
 // stream's sides: the URL forms and the stream's checks, when play starts
 // and what it reports, failure, seeking, the buffer notices under the
 // compatibility flag, the one installed item, the provisional size, layout,
-// the end of play and a player pending teardown.
+// the end of play, a player pending teardown and one torn down.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -396,13 +396,21 @@ TEST_F(CTStageVideoViewTest, TheEndStopsPlayWithTheCompletionFromVersion12)
     EXPECT_EQ(plane->frameWidth(), 0);
 }
 
-TEST_F(CTStageVideoViewTest, NothingReachesAPlayerPendingTeardownOrAStageVideoThatIsGone)
+TEST_F(CTStageVideoViewTest, NothingReachesAPlayerPendingTeardown)
 {
     recorder.teardownPending = true;
     play("app:/missing.mp4");
     EXPECT_TRUE(recorder.statuses.empty());
     EXPECT_EQ(recorder.teardowns, 1);
-    recorder.teardownPending = false;
+    play("app:/clip.mp4");
+    ticks(3);
+    EXPECT_EQ(recorder.teardowns, 1);
+    EXPECT_EQ(recorder.reachedAfterTeardown, 0);
+    EXPECT_TRUE(recorder.statuses.empty());
+}
+
+TEST_F(CTStageVideoViewTest, NothingReachesAStageVideoThatIsGone)
+{
     recorder.live = false;
     play("app:/missing.mp4");
     play("app:/clip.mp4");
@@ -410,6 +418,28 @@ TEST_F(CTStageVideoViewTest, NothingReachesAPlayerPendingTeardownOrAStageVideoTh
     EXPECT_TRUE(recorder.statuses.empty());
     EXPECT_TRUE(recorder.renderStates.empty());
     EXPECT_TRUE(recorder.shown.empty());
+}
+
+TEST_F(CTStageVideoViewTest, AnItemFailingIntoATeardownReachesNothingOfThePlayerAfterIt)
+{
+    play("app:/bad.mp4");
+    recorder.teardownPending = true;
+    ticks(1);
+    EXPECT_EQ(recorder.teardowns, 1);
+    EXPECT_EQ(recorder.reachedAfterTeardown, 0);
+    EXPECT_TRUE(recorder.takeStatuses().empty()) << "no Play.Failed to a player that is gone";
+    EXPECT_TRUE(recorder.renderStates.empty());
+    EXPECT_FALSE(plane->playing());
+    EXPECT_FALSE(plane->controller().haveItem()) << "the media player still stops";
+
+    // Later calls find the player gone at once.
+    for (const char* url : {"app:/clip.mp4", "app:/missing.mp4", "http://127.0.0.1:9/clip.mp4"})
+        play(url);
+    ticks(3);
+    plane->stop();
+    EXPECT_EQ(recorder.teardowns, 1);
+    EXPECT_EQ(recorder.reachedAfterTeardown, 0);
+    EXPECT_TRUE(recorder.statuses.empty());
 }
 
 } // namespace

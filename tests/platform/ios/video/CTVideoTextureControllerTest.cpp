@@ -37,7 +37,11 @@ class TextureStreamRecorder : public VideoTextureClient, public PlatformStreamCl
 public:
     PlatformStreamClient* streamOf(void* texture) override { return texture == &scriptTexture ? this : nullptr; }
     bool bufferFullWhenLikelyToKeepUp() override { return false; }
-    void enterPlayer(const std::function<void()>& body) override { body(); }
+    bool enterPlayer(const std::function<void()>& body) override
+    {
+        body();
+        return true;
+    }
 
     void sendStatus(const char* code, const char* level) override { statuses.push_back(std::string(code) + " " + level); }
     void setVideoSize(int32_t width, int32_t height) override { sizes.push_back({width, height}); }

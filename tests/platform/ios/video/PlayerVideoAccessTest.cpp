@@ -1,6 +1,7 @@
 // A player's answers to the media player's clients: the native path of an
 // application URL for the calling content, the buffer compatibility flag by
-// the content version, the maker's domain, and the way in.
+// the content version, the maker's domain, and the way in, which a pending
+// teardown closes for good.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -91,6 +92,25 @@ TEST_F(PlayerVideoAccessTest, TheBufferFlagFollowsTheCodeVersionAndTheBodyRunsIn
     int32_t ran = 0;
     access.enterPlayer([&] { ++ran; });
     EXPECT_EQ(ran, 1);
+}
+
+// The player is deleted for real: any later touch of it is a use after free.
+class TornDownPlayerTest : public coreplayer::PlayerFixture {};
+
+TEST_F(TornDownPlayerTest, APendingTeardownDeletesThePlayerAndEveryLaterAnswerIsEmpty)
+{
+    PlayerVideoAccess access(*player);
+    player->life().teardownRequested = true;
+    int32_t ran = 0;
+    EXPECT_FALSE(access.enterPlayer([&] { ++ran; }));
+    player = nullptr;
+    EXPECT_TRUE(access.tornDown());
+    EXPECT_FALSE(access.enterPlayer([&] { ++ran; }));
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(access.bufferFullWhenLikelyToKeepUp());
+    EXPECT_FALSE(access.mainMovieFromMakerDomain());
+    EXPECT_EQ(access.swfVersion(), 0);
+    EXPECT_EQ(access.applicationFilePath("app:/clip.mp4", nullptr), "");
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // what they are told: status events as "code level", render states as
 // "status colorSpace codecInfo", shown flags, sizes, completions. What the
 // player would answer (maker's domain, version, compatibility flag,
-// teardown, the application's files) the test sets.
+// teardown, the application's files) the test sets. A pending teardown is
+// taken at the next entry, and from then on the player is gone: the stage
+// video is no longer live, entries fail, and every later call that would
+// reach the player's stream or stage video is counted.
 
 #include <filesystem>
 #include <string>
@@ -26,23 +29,32 @@ public:
     {
     }
 
-    bool stageVideoLive() override { return live; }
+    bool stageVideoLive() override { return live && !tornDown; }
     PlatformStreamClient* attachedStream() override { return streamAttached ? this : nullptr; }
-    void setPlaneShown(bool shown) override { this->shown.push_back(shown); }
+    void setPlaneShown(bool shown) override
+    {
+        reached();
+        this->shown.push_back(shown);
+    }
     void dispatchRenderState(const char* status, const char* colorSpace, const char* codecInfo) override
     {
+        reached();
         renderStates.push_back(std::string(status) + " " + colorSpace + " " + (codecInfo ? codecInfo : "(null)"));
     }
     bool mainMovieFromMakerDomain() override { return makerDomain; }
     int32_t swfVersion() override { return version; }
     bool bufferFullWhenLikelyToKeepUp() override { return compatibilityFlag; }
-    void enterPlayer(const std::function<void()>& body) override
+    bool enterPlayer(const std::function<void()>& body) override
     {
+        if (tornDown)
+            return false;
         if (teardownPending) {
             ++teardowns;
-            return;
+            tornDown = true;
+            return false;
         }
         body();
+        return true;
     }
     std::string applicationFilePath(const std::string& url) override
     {
@@ -58,11 +70,27 @@ public:
     void setStageLayerOpaque(bool opaque) override { stageLayerOpaque = opaque; }
     void setVideoView(host::UIView* view) override { videoView = view; }
     double screenScale() override { return scale; }
-    void requestRedraw() override { ++redraws; }
+    void requestRedraw() override
+    {
+        reached();
+        ++redraws;
+    }
 
-    void sendStatus(const char* code, const char* level) override { statuses.push_back(std::string(code) + " " + level); }
-    void setVideoSize(int32_t width, int32_t height) override { sizes.push_back({width, height}); }
-    void deliverPlayStatus() override { ++completions; }
+    void sendStatus(const char* code, const char* level) override
+    {
+        reached();
+        statuses.push_back(std::string(code) + " " + level);
+    }
+    void setVideoSize(int32_t width, int32_t height) override
+    {
+        reached();
+        sizes.push_back({width, height});
+    }
+    void deliverPlayStatus() override
+    {
+        reached();
+        ++completions;
+    }
     void notifyPlatformStarted() override { ++starts; }
     void notifyPlatformFrame() override { ++frames; }
     bool mayPlayOnPlatform(const char* url) override
@@ -96,6 +124,8 @@ public:
     bool stageLayerOpaque = true;
     int32_t redraws = 0;
     int32_t teardowns = 0;
+    bool tornDown = false;
+    int32_t reachedAfterTeardown = 0;
     int32_t completions = 0;
     int32_t starts = 0;
     int32_t frames = 0;
@@ -106,6 +136,12 @@ public:
     std::vector<std::string> checkedUrls;
 
 private:
+    void reached()
+    {
+        if (tornDown)
+            ++reachedAfterTeardown;
+    }
+
     std::filesystem::path m_application;
     std::filesystem::path m_storage;
 };
