@@ -154,7 +154,8 @@ void View::releaseStageVideo(StageVideoRecord* video)
             continue;
         if (m_displayContext)
             m_displayContext->setVideoPlane(nullptr, i);
-        if (i == 0)
+        // The kept plane is the lowest by depth, whatever its place in the list.
+        if (video->plane && video->plane == m_keptVideoPlane)
             keepVideoPlane(nullptr);
         return;
     }

@@ -1281,6 +1281,38 @@ TEST_F(ViewRenderTest, StageVideoPlanesGoToTheContextByDepthTiesInListOrder)
     }
 }
 
+// The kept plane is the lowest by depth, here the second of the list:
+// letting that stage video go leaves the view no plane to draw, while
+// letting another go keeps it.
+TEST_F(ViewRenderTest, ReleasingTheStageVideoOfTheKeptPlaneAnywhereInTheListDropsIt)
+{
+    JournalStageRoutes routes(journal);
+    view->setStageEventRoutes(&routes);
+    client->planes = 3;
+    firstFrames();
+    PlacedPlane a(SRECT{0, 10, 0, 10});
+    PlacedPlane b(SRECT{0, 10, 0, 10});
+    context().refusesLowest = true;
+    context().planeName = [&](IVideoPlane* plane) { return std::string(plane == &a ? "a" : "b"); };
+    ASSERT_TRUE(view->syncStageVideos());
+    ASSERT_GE(view->stageVideoCount(), 2);
+    view->stageVideoAt(0)->plane = &a;
+    view->stageVideoAt(0)->depth = 5;
+    view->stageVideoAt(1)->plane = &b;
+    view->stageVideoAt(1)->depth = 1;
+    view->requestRedraw(false);
+    view->render();
+    ASSERT_EQ(view->keptVideoPlane(), &b);
+
+    view->releaseStageVideo(view->stageVideoAt(0));
+    EXPECT_EQ(view->keptVideoPlane(), &b) << "another stage video let go";
+    view->releaseStageVideo(view->stageVideoAt(1));
+    EXPECT_EQ(view->keptVideoPlane(), nullptr);
+    EXPECT_EQ(list->stageVideoHost(), nullptr) << "no paint reaches the plane once it goes";
+    view->clearStageVideos();
+    view->setStageEventRoutes(nullptr);
+}
+
 // Unset or empty viewports are the zero rectangle; one at the undefined
 // marker is the undefined rectangle; otherwise the corners go through the
 // stage matrix to whole device pixels.
