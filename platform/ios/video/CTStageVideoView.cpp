@@ -1,6 +1,5 @@
 #include "platform/ios/video/CTStageVideoView.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -9,20 +8,12 @@
 #include "platform/ios/video/CTVideoViewController.h"
 #include "platform/ios/video/PlatformStreamClient.h"
 #include "platform/ios/video/StageVideoPlaneClient.h"
+#include "player/core/util/CStrings.h"
 #include "player/net/UrlText.h"
 
 namespace vyr {
 
 namespace {
-
-bool startsWithIgnoringCase(const std::string& text, const char* prefix)
-{
-    for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 bool fileExists(const std::string& path)
 {
@@ -76,14 +67,18 @@ void CTStageVideoView::attach()
     m_client.setVideoView(&videoView());
 }
 
-std::string CTStageVideoView::mediaUrl(const char* url)
+std::string CTStageVideoView::mediaUrl(const char* url, bool& applicationFile)
 {
     std::string text = url ? url : "";
     text.erase(0, text.find_first_not_of(" \t\r\n\f\v"));
-    if (startsWithIgnoringCase(text, "app:/") || startsWithIgnoringCase(text, "app-storage:/")) {
+    applicationFile = false;
+    if (coreplayer::startsWithNoCase(text.c_str(), "app:/")
+        || coreplayer::startsWithNoCase(text.c_str(), "app-storage:/")) {
         const std::string path = m_client.applicationFilePath(text);
-        if (!path.empty() && fileExists(path))
+        if (!path.empty() && fileExists(path)) {
+            applicationFile = true;
             return coreplayer::fileUrlOfPath(path);
+        }
     } else if (formsUrl(text)) {
         return text;
     }
@@ -93,12 +88,14 @@ std::string CTStageVideoView::mediaUrl(const char* url)
 
 void CTStageVideoView::play(const char* url)
 {
-    const std::string media = mediaUrl(url);
+    bool applicationFile = false;
+    const std::string media = mediaUrl(url, applicationFile);
     if (media.empty())
         return;
-    // Only what the stream's checks let through goes to the media player;
-    // an application file has passed the File's.
-    if (media.rfind("file://", 0) != 0) {
+    // Only what the stream's checks let through goes to the media player
+    // (a script's own file URL too); an application file has passed the
+    // File's.
+    if (!applicationFile) {
         PlatformStreamClient* stream = m_client.attachedStream();
         bool permitted = false;
         m_client.enterPlayer([&] { permitted = stream && stream->mayPlayOnPlatform(media.c_str()); });

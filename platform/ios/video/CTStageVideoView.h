@@ -70,8 +70,9 @@ private:
     uint32_t placementFlags() override { return kPlaceAsReported | kPlaceClip; }
     void applyPlacement(const coreplayer::SRECT&, const coreplayer::SRECT&, bool) override { layout(); }
     // The media URL of the stream's URL; empty, "NetStream.Play.StreamNotFound"
-    // sent, when there is none.
-    std::string mediaUrl(const char* url);
+    // sent, when there is none. applicationFile tells whether it names an
+    // application file the File's checks let through.
+    std::string mediaUrl(const char* url, bool& applicationFile);
     // Inside the player's entry guards, with the stream attached.
     void sendStatusEntered(PlatformStreamClient& stream, const char* code, const char* level);
     void dispatchRenderState(const char* status, const char* codecInfo);

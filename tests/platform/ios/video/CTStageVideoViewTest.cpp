@@ -156,6 +156,21 @@ TEST_F(CTStageVideoViewTest, ARefusedUrlNeverReachesTheMediaPlayer)
     EXPECT_EQ(recorder.takeStatuses(), (Statuses{"NetStream.Play.Start status", "NetStream.Buffer.Full status"}));
 }
 
+TEST_F(CTStageVideoViewTest, AScriptsOwnFileUrlPassesTheStreamsChecksInAnyCase)
+{
+    recorder.permitsUrls = false;
+    const std::string path = clip->path().string();
+    for (const std::string& url : {"file://" + path, "FILE://" + path, " File://" + path}) {
+        recorder.checkedUrls.clear();
+        play(url.c_str());
+        ticks(2);
+        EXPECT_EQ(recorder.checkedUrls, Statuses{url.substr(url.find_first_not_of(' '))}) << url;
+        EXPECT_FALSE(plane->playing()) << url;
+        EXPECT_FALSE(plane->controller().haveItem()) << url;
+    }
+    EXPECT_TRUE(recorder.takeStatuses().empty()) << "the stream told its own refusal";
+}
+
 TEST_F(CTStageVideoViewTest, PlayStartWaitsForTheVideoLayerButComesAtOnceForSoundAlone)
 {
     for (const bool makerDomain : {false, true}) {
