@@ -35,9 +35,12 @@ std::unique_ptr<VideoPlaneBuffer> SoftwareVideoPlane::createBuffer(int32_t, int3
     return std::make_unique<VideoFrameBuffer>(*this, width, height);
 }
 
-// A buffer that cannot take the size is replaced by a new one.
+// A buffer that cannot take the size is replaced by a new one. The ring's
+// slots and current index change under the lock the drawing thread reads
+// them with.
 void SoftwareVideoPlane::updateBuffer(int32_t index, int32_t width, int32_t height)
 {
+    std::lock_guard<TVgc::TMutex> hold(m_lock);
     auto* frame = static_cast<VideoFrameBuffer*>(slot(index).get());
     if (frame->resize(width, height))
         return;
@@ -46,6 +49,7 @@ void SoftwareVideoPlane::updateBuffer(int32_t index, int32_t width, int32_t heig
 
 bool SoftwareVideoPlane::resize(int32_t width, int32_t height)
 {
+    std::lock_guard<TVgc::TMutex> hold(m_lock);
     resizeBuffers(width, height);
     for (int32_t i = 0; i < bufferCount(); ++i) {
         if (!frameBuffer(i) || frameBuffer(i)->width() != width || frameBuffer(i)->height() != height)
@@ -56,6 +60,7 @@ bool SoftwareVideoPlane::resize(int32_t width, int32_t height)
 
 void SoftwareVideoPlane::selectBuffer(int32_t index)
 {
+    std::lock_guard<TVgc::TMutex> hold(m_lock);
     BufferedVideoPlane::selectBuffer(frameBuffer(index));
 }
 
