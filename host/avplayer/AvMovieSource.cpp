@@ -208,7 +208,9 @@ bool AvMovieSource::decodeNext()
         const int received = m_av->receiveFrame(m_codec, m_frame);
         if (received == 0) {
             const int64_t pts = m_frame->best_effort_timestamp;
-            m_pendingSeconds = pts == AV_NOPTS_VALUE ? m_shownSeconds : double(pts - m_startTicks) * m_secondsPerTick;
+            // In doubles: a file's timestamps may lie anywhere in int64.
+            m_pendingSeconds = pts == AV_NOPTS_VALUE ? m_shownSeconds
+                                                     : (double(pts) - double(m_startTicks)) * m_secondsPerTick;
             return true;
         }
         if (received != AVERROR(EAGAIN))

@@ -11,8 +11,9 @@ struct MediaTime {
     int32_t timescale = 0;
 
     static MediaTime make(int64_t value, int32_t timescale) { return MediaTime{value, timescale}; }
-    // Microseconds of a time in seconds.
-    static MediaTime fromSeconds(double seconds) { return MediaTime{int64_t(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5)), 1000000}; }
+    // Microseconds of a time in seconds, held within what the count can
+    // hold; no number is an invalid time.
+    static MediaTime fromSeconds(double seconds);
     bool valid() const { return timescale > 0; }
     double seconds() const { return valid() ? double(value) / timescale : 0; }
     // -1, 0 or 1 as a lies before, at or after b.

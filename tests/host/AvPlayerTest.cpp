@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +375,28 @@ TEST(MediaTimeTest, ComparesAcrossTimescales)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MediaTime::compare(c.a, c.b), c.expected) << c.a.value << "/" << c.a.timescale;
+}
+
+TEST(MediaTimeTest, SecondsBecomeMicrosecondsHeldWithinTheCount)
+{
+    constexpr int64_t kLargest = 9223372036854774784;
+    const struct {
+        double seconds;
+        int64_t micros;
+    } cases[] = {
+        {1.5, 1500000},
+        {-0.0000014, -1},
+        {1e300, kLargest},
+        {-1e300, -kLargest},
+        {HUGE_VAL, kLargest},
+        {-HUGE_VAL, -kLargest},
+    };
+    for (const auto& c : cases) {
+        const MediaTime time = MediaTime::fromSeconds(c.seconds);
+        EXPECT_EQ(time.value, c.micros) << c.seconds;
+        EXPECT_EQ(time.timescale, 1000000) << c.seconds;
+    }
+    EXPECT_FALSE(MediaTime::fromSeconds(std::nan("")).valid());
 }
 
 } // namespace
