@@ -170,9 +170,11 @@ bool VideoFrameBuffer::lock(const SoftwareVideoFrame*)
     return m_bitmap != nullptr;
 }
 
-void VideoFrameBuffer::uploadPlanes(const YuvPlanes& planes, int32_t bitmapHeight, int32_t, int32_t height)
+// A picture narrower than the ring fills only its own columns: its planes
+// hold no more.
+void VideoFrameBuffer::uploadPlanes(const YuvPlanes& planes, int32_t bitmapHeight, int32_t width, int32_t height)
 {
-    convertYuvRows(planes, 0, std::min(bitmapHeight, height));
+    convertYuvColumns(planes, 0, std::min(bitmapHeight, height), std::min(width, m_width));
 }
 
 void VideoFrameBuffer::frameReady(int64_t timestamp)
@@ -204,13 +206,18 @@ int32_t VideoFrameBuffer::converterMatrix() const
 
 void VideoFrameBuffer::convertYuvRows(const YuvPlanes& planes, int32_t firstRow, int32_t rowCount)
 {
+    convertYuvColumns(planes, firstRow, rowCount, m_width);
+}
+
+void VideoFrameBuffer::convertYuvColumns(const YuvPlanes& planes, int32_t firstRow, int32_t rowCount, int32_t columns)
+{
     const int32_t rows = std::min(rowCount, m_height - firstRow);
-    if (rows <= 0 || !m_bitmap || !m_ready || !m_converter || !planes.y || !planes.u || !planes.v)
+    if (rows <= 0 || columns <= 0 || !m_bitmap || !m_ready || !m_converter || !planes.y || !planes.u || !planes.v)
         return;
     uint8_t* pixels = m_bitmap->pixels();
     if (!pixels)
         return;
-    YuvRowsJob job{converterForPlane(), planes, pixels, m_bitmap->rowBytes(), m_width};
+    YuvRowsJob job{converterForPlane(), planes, pixels, m_bitmap->rowBytes(), columns};
     convertInBands(job, firstRow, rows);
     std::lock_guard<TVgc::TMutex> hold(m_owner.lock());
     m_dirty = true;

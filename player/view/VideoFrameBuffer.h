@@ -67,7 +67,8 @@ public:
     SBitmapCore* bitmap();
 
     // A media component's upload: ready, the picture's rows converted up
-    // to the bitmap's height, then finished.
+    // to the bitmap's height and its columns up to the bitmap's width, then
+    // finished.
     bool lock(const SoftwareVideoFrame* frame) override;
     void uploadPlanes(const YuvPlanes& planes, int32_t bitmapHeight, int32_t width, int32_t height) override;
     void commit() override { finishFrame(); }
@@ -85,6 +86,8 @@ private:
     void dropBitmap();
     // The conversion table for the plane's colour coefficients.
     const YuvColorTable* converterForPlane();
+    // convertYuvRows over the first columns of each row only.
+    void convertYuvColumns(const YuvPlanes& planes, int32_t firstRow, int32_t rowCount, int32_t columns);
 
     SoftwareVideoPlane& m_owner;
     int32_t m_width = 0;

@@ -205,6 +205,35 @@ TEST_F(SoftwareVideoPlaneTest, OnlyTheRowsOfTheBitmapFromTheFirstRowAreConverted
     EXPECT_EQ(pixelsOf(*plane.currentBitmap())[0], 0u) << "a buffer not ready takes nothing";
 }
 
+// A component's upload converts the columns both the picture and the ring
+// have: a ring wider than the picture reads no sample past its planes.
+TEST_F(SoftwareVideoPlaneTest, AnUploadConvertsOnlyTheColumnsOfBothPictureAndRing)
+{
+    struct Case {
+        int32_t ringWidth, pictureWidth;
+    };
+    constexpr int32_t kHeight = 6;
+    for (const Case c : {Case{16, 8}, Case{16, 16}, Case{10, 14}, Case{9, 7}}) {
+        SCOPED_TRACE(testing::Message() << "ring " << c.ringWidth << ", picture " << c.pictureWidth);
+        SoftwareVideoPlane shown(&owner, false);
+        auto* buffer = static_cast<VideoFrameBuffer*>(shown.acquireBuffer(c.ringWidth, kHeight));
+        shown.selectBuffer(buffer);
+        const Picture picture(c.pictureWidth, kHeight, uint32_t(c.ringWidth));
+        ASSERT_TRUE(buffer->lock(nullptr));
+        buffer->uploadPlanes(picture.planes, kHeight, c.pictureWidth, kHeight);
+        buffer->commit();
+        const std::vector<uint32_t> whole = picture.converted(kColorMatrixBt601, true);
+        const std::vector<uint32_t> pixels = pixelsOf(*shown.currentBitmap());
+        const int32_t columns = std::min(c.ringWidth, c.pictureWidth);
+        for (int32_t row = 0; row < kHeight; ++row) {
+            for (int32_t x = 0; x < c.ringWidth; ++x) {
+                const uint32_t expected = x < columns ? whole[size_t(row * c.pictureWidth + x)] : 0u;
+                ASSERT_EQ(pixels[size_t(row * c.ringWidth + x)], expected) << x << "," << row;
+            }
+        }
+    }
+}
+
 TEST_F(SoftwareVideoPlaneTest, ThePlanesCbToBlueFactorChoosesTheMatrix)
 {
     struct Case {
