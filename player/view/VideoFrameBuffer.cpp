@@ -62,14 +62,14 @@ void convertYuvBand(void* data, int32_t firstRow, int32_t rowCount)
 // Rows [firstRow, firstRow + rows) over the idle workers and the calling
 // thread, which takes the rows left after the workers' equal, even-sized
 // bands and waits for them. An odd first row goes alone, so that every band
-// starts on a chroma row.
+// starts on a chroma row; the rows asked for decide whether to band.
 void convertInBands(YuvRowsJob& job, int32_t firstRow, int32_t rows)
 {
+    BackgroundWorkerPool* pool = rows >= VideoFrameBuffer::kFewestBandedRows ? BackgroundWorkerPool::current() : nullptr;
     if (firstRow & 1) {
         convertYuvBand(&job, firstRow++, 1);
         --rows;
     }
-    BackgroundWorkerPool* pool = rows >= VideoFrameBuffer::kFewestBandedRows ? BackgroundWorkerPool::current() : nullptr;
     BackgroundWorker* workers[BackgroundWorkerPool::kMaxWorkers];
     const int32_t count = pool ? pool->acquireIdleThreads(VideoFrameBuffer::kMostHelpers, workers, false) : 0;
     const int32_t band = (rows / (count + 1)) & ~1;

@@ -177,6 +177,36 @@ TEST_F(SoftwareVideoPlaneTest, TallPicturesConvertInEvenBandsOverIdleWorkersWith
     }
 }
 
+// The rows asked for decide whether the workers help, before an odd first
+// row is converted alone.
+TEST_F(SoftwareVideoPlaneTest, TheRowsAskedForDecideBandingWhateverTheFirstRow)
+{
+    struct Case {
+        int32_t firstRow, rows;
+        bool banded;
+    };
+    const Case cases[] = {{1, 64, true}, {1, 63, false}, {0, 64, true}, {0, 63, false}, {3, 80, true}};
+    constexpr int32_t kWidth = 24;
+    constexpr int32_t kHeight = 90;
+    const Picture picture(kWidth, kHeight, 11);
+    const std::vector<uint32_t> whole = picture.converted(kColorMatrixBt601, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows from row " << c.firstRow);
+        ThreadPool pool(3);
+        SoftwareVideoPlane shown(&owner, false);
+        auto* buffer = static_cast<VideoFrameBuffer*>(shown.acquireBuffer(kWidth, kHeight));
+        shown.selectBuffer(buffer);
+        buffer->frameReady(0);
+        buffer->convertYuvRows(picture.planes, c.firstRow, c.rows);
+        EXPECT_EQ(pool.asked, c.banded ? std::vector<int32_t>{VideoFrameBuffer::kMostHelpers} : std::vector<int32_t>{});
+        const std::vector<uint32_t> pixels = pixelsOf(*shown.currentBitmap());
+        const auto from = ptrdiff_t(c.firstRow * kWidth);
+        const auto to = ptrdiff_t((c.firstRow + c.rows) * kWidth);
+        EXPECT_EQ(std::vector<uint32_t>(pixels.begin() + from, pixels.begin() + to),
+                  std::vector<uint32_t>(whole.begin() + from, whole.begin() + to));
+    }
+}
+
 TEST_F(SoftwareVideoPlaneTest, OnlyTheRowsOfTheBitmapFromTheFirstRowAreConverted)
 {
     VideoFrameBuffer& buffer = shownBuffer(16, 8);
