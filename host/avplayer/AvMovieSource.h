@@ -48,6 +48,8 @@ public:
     std::shared_ptr<PixelBuffer> pictureAt(double seconds);
     // The time of the picture pictureAt last gave.
     double pictureSeconds() const { return m_shownSeconds; }
+    // Whether the reading came to the movie's end or a frame it cannot decode.
+    bool ended() const { return m_ended; }
 
 private:
     AvMovieSource() = default;

@@ -38,6 +38,17 @@ bool AvPlayerLayer::isReadyForDisplay()
     return movie && movie->hasVideo() && movie->pictureAt(m_player->currentSeconds()) != nullptr;
 }
 
+bool AvPlayerLayer::cannotDisplay()
+{
+    AvMovieSource* movie = source();
+    if (!movie) {
+        // Null for the item it was opened for: the open failed.
+        const AvPlayerItem* item = m_player ? m_player->currentItem() : nullptr;
+        return item && m_sourceItem.lock().get() == item;
+    }
+    return !movie->hasVideo() || (!movie->pictureAt(m_player->currentSeconds()) && movie->ended());
+}
+
 std::shared_ptr<PixelBuffer> AvPlayerLayer::displayedPicture()
 {
     AvMovieSource* movie = source();

@@ -32,6 +32,9 @@ public:
     void setVideoGravity(std::string gravity) { m_gravity = std::move(gravity); }
 
     bool isReadyForDisplay();
+    // The current item's picture can never show: its reading did not open,
+    // has no video, or ended without a picture.
+    bool cannotDisplay();
     // Null while nothing is shown.
     std::shared_ptr<PixelBuffer> displayedPicture();
 

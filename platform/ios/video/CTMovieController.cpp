@@ -144,8 +144,7 @@ void CTMovieController::playerStatusChange()
     if (!item)
         return;
     if (item->status() == AvPlayerItem::Status::Failed) {
-        itemFailed();
-        stop();
+        failItem();
         return;
     }
     if (item->status() != AvPlayerItem::Status::ReadyToPlay)
@@ -167,6 +166,12 @@ void CTMovieController::playerStatusChange()
         metadataKnown(width, height);
     }
     readyToStart();
+}
+
+void CTMovieController::failItem()
+{
+    itemFailed();
+    stop();
 }
 
 void CTMovieController::observeLikelyToKeepUpAndPlay()

@@ -85,6 +85,8 @@ protected:
     // At the end of every stop.
     virtual void stopped() {}
 
+    // The item cannot play: reported, then stopped.
+    void failItem();
     // Play: observes "playbackLikelyToKeepUp" once per item, then plays.
     void observeLikelyToKeepUpAndPlay();
     host::AvPlayerItem* currentItem() const;

@@ -80,10 +80,15 @@ void CTVideoViewController::readyToStart()
 void CTVideoViewController::pollLayer(void* self)
 {
     auto* controller = static_cast<CTVideoViewController*>(self);
-    if (!controller->m_view->layer().isReadyForDisplay())
-        return;
-    controller->cancelTimer();
-    controller->startPlaying();
+    host::AvPlayerLayer& layer = controller->m_view->layer();
+    if (layer.isReadyForDisplay()) {
+        controller->cancelTimer();
+        controller->startPlaying();
+    } else if (layer.cannotDisplay()) {
+        // No picture will ever come: the poll would run for ever.
+        controller->cancelTimer();
+        controller->failItem();
+    }
 }
 
 void CTVideoViewController::cancelTimer()

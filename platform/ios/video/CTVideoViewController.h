@@ -3,7 +3,8 @@
 // The controller of a stage video plane's media player: it plays into the
 // plane's video view and reports through the plane. Playback starts once the
 // video layer is ready to show the first picture (at once for sound alone),
-// polled on a 1 ms timer of the main run loop.
+// polled on a 1 ms timer of the main run loop; play fails when the layer
+// can never show one.
 
 #include <cstdint>
 #include <memory>

@@ -215,6 +215,23 @@ TEST_F(CTStageVideoViewTest, AnItemThatFailsIsUnavailableThenPlayFailed)
     EXPECT_FALSE(plane->controller().haveItem());
 }
 
+TEST_F(CTStageVideoViewTest, ALayerThatCanNeverShowAPictureFailsPlayAndStopsPolling)
+{
+    // The file goes once the item is ready, before the layer reads it.
+    const fs::path gone = *root / "app/gone.mp4";
+    fs::copy_file(clip->path(), gone, fs::copy_options::overwrite_existing);
+    play("app:/gone.mp4");
+    ticks(1);
+    ASSERT_TRUE(plane->controller().waitingForLayer());
+    fs::remove(gone);
+    ticks(3);
+    EXPECT_FALSE(plane->controller().waitingForLayer());
+    EXPECT_EQ(recorder.takeStatuses(), Statuses{"NetStream.Play.Failed error"});
+    EXPECT_EQ(recorder.renderStates, Statuses{"unavailable Unknown (null)"});
+    EXPECT_FALSE(plane->playing());
+    EXPECT_FALSE(plane->controller().haveItem());
+}
+
 TEST_F(CTStageVideoViewTest, APlayerTheRunLoopGivesNoTimerFailsPlay)
 {
     struct : host::VirtualRunLoop {
