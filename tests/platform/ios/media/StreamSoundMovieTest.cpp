@@ -262,6 +262,9 @@ Bytes flvOf(const std::vector<Bytes>& bodies)
 // character; whether a movie's frame keeps the FLV frame byte (screen
 // video reads its frame type there); whether ffmpeg's pictures carry alpha
 // to lay over the stage; the PSNR the shown pictures must reach (99: equal).
+// ffmpeg's test pattern moves, so each of its pictures is also strictly
+// nearest its own decoding; the VP6 writer's pictures are one flat grey,
+// alike in every frame, so there only the picture itself is judged.
 struct VideoCase {
     const char* name;
     const char* encoder;
@@ -279,8 +282,8 @@ constexpr uint32_t kBackground = 0x3366cc;
 const VideoCase kVideoCases[] = {
     {"Sorenson", "flv1", 2, 64, 48, false, false, 40},
     {"ScreenVideo", "flashsv", 3, 100, 60, true, false, 99},
-    {"Vp6", nullptr, 4, 64, 48, false, false, 40},
-    {"Vp6WithAlpha", nullptr, 5, 64, 48, false, true, 40},
+    {"Vp6", nullptr, 4, 64, 48, false, false, 99},
+    {"Vp6WithAlpha", nullptr, 5, 64, 48, false, true, 99},
 };
 
 class VideoStreamMovieTest : public StreamSoundMovieTest, public ::testing::WithParamInterface<VideoCase> {
@@ -297,8 +300,10 @@ protected:
         return stream;
     }
 
-    // Key frames of growing quantizers, coded at the displayed size; in the
-    // FLV file each behind its frame byte and a zero size adjustment.
+    // Key frames at different quantizers, coded at the displayed size, all
+    // of the same flat picture (no coefficient is coded, so the quantizer
+    // never shows); in the FLV file each behind its frame byte and a zero
+    // size adjustment.
     VideoStream writtenVp6Stream(const VideoCase& c)
     {
         VideoStream stream{{}, folder / "video.flv"};
@@ -338,9 +343,9 @@ protected:
 };
 
 // Each picture in its frame, beside a PCM stream from the second frame that
-// paces the timeline: the program's picture of frame n is nearest ffmpeg's
-// decoding of frame n (or as near as to any other) and within the case's
-// PSNR of it.
+// paces the timeline: the program's picture of frame n is within the case's
+// PSNR of ffmpeg's decoding of frame n and, for ffmpeg's moving pattern,
+// farther from its decoding of every other frame.
 TEST_P(VideoStreamMovieTest, EachFrameShowsThePictureFfmpegDecodes)
 {
     const VideoCase& c = GetParam();
@@ -382,8 +387,10 @@ TEST_P(VideoStreamMovieTest, EachFrameShowsThePictureFfmpegDecodes)
         ASSERT_EQ(ours.size(), pictureBytes) << shown[size_t(i)];
         const double own = psnr(ours, i);
         RecordProperty("psnr_" + std::to_string(i), std::to_string(own));
-        for (int32_t j = 0; j < kPictures; ++j)
-            EXPECT_LE(psnr(ours, j), own) << shown[size_t(i)].filename() << " is nearer picture " << j;
+        for (int32_t j = 0; c.encoder && j < kPictures; ++j) {
+            if (j != i)
+                EXPECT_LT(psnr(ours, j), own) << shown[size_t(i)].filename() << " is as near picture " << j;
+        }
         EXPECT_GE(own, c.minimumPsnr) << shown[size_t(i)].filename();
     }
 }
