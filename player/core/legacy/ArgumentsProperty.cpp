@@ -10,20 +10,21 @@ namespace coreplayer {
 namespace {
 
 constexpr uint64_t kReadArguments = 0;
+// The player's fixed name "arguments" (PlayerNames).
+constexpr int32_t kArgumentsName = 19;
 
-// The running context's arguments as an array: its slots pushed on the
-// value stack, the first on top, for the player's maker of arguments.
+// The running context's arguments as an array, read from the chain's
+// argument slots.
 ScriptAtom argumentsOfRunningContext(CorePlayer& player)
 {
     ActionContextChain& chain = player.actionLists().contexts;
     ActionContext* context = chain.current();
     const int32_t first = context ? context->argumentIndex() : -1;
     const int32_t count = first >= 0 ? context->argumentCount() : 0;
-    ScriptValueStack& values = chain.values();
-    for (int32_t i = count - 1; i >= 0; --i)
-        values.push(chain.arguments().at(first + i));
-    const ScriptAtom array = player.makeArguments(nullptr, nullptr, count);
-    values.release(count);
+    const ScriptAtom array = player.makeArguments(nullptr, nullptr, 0);
+    ScriptObject* arguments = array.asObject();
+    for (int32_t i = 0; arguments && i < count; ++i)
+        arguments->push(chain.arguments().at(first + i), 0);
     return array;
 }
 
@@ -35,7 +36,8 @@ void argumentsPropertyNative(NativeCallInfo* call)
     if (!activation)
         return;
     CorePlayer& player = *call->player;
-    ScriptVariable* record = activation->findVariableByMovie(player.internAtom("arguments"));
+    const ScriptAtom name = player.names().nameAtom(kArgumentsName);
+    ScriptVariable* record = activation->findVariableByMovie(name);
     if (!record)
         return;
     if (call->methodIndex != kReadArguments) {
@@ -50,7 +52,7 @@ void argumentsPropertyNative(NativeCallInfo* call)
     }
     const ScriptAtom made = argumentsOfRunningContext(player);
     // Making the array may have moved the activation's table.
-    if (ScriptVariable* again = activation->findVariableByMovie(player.internAtom("arguments")))
+    if (ScriptVariable* again = activation->findVariableByMovie(name))
         activation->storeValue(again, made);
     call->result = made;
 }
