@@ -134,24 +134,30 @@ void SoftwareVideoPlane::setFrameSize(int32_t width, int32_t height)
     m_decoderHeight = height;
 }
 
+// The decoder writes the frame after the latest finished one, so that the
+// frame drawn is never the one being written.
 bool SoftwareVideoPlane::lockFrame(const SPOINT& point, uint8_t** pixels, int32_t* rowBytes)
 {
     std::lock_guard<TVgc::TMutex> hold(m_lock);
     std::unique_ptr<VideoFrameBuffer>& frame = m_decoderFrames[size_t(m_decoderIndex)];
-    if (!frame) {
+    if (!frame)
         frame = std::make_unique<VideoFrameBuffer>(*this, m_decoderWidth, m_decoderHeight);
-        m_decoderCount = std::min(m_decoderCount + 1, kDecoderFrames);
-    }
     if (!frame->resize(m_decoderWidth, m_decoderHeight))
         return false;
     return frame->lockForWrite(point, pixels, rowBytes);
 }
 
+// A finished frame with pixels becomes the latest; the next one is written
+// in the following slot of the four.
 void SoftwareVideoPlane::finishFrame()
 {
     std::lock_guard<TVgc::TMutex> hold(m_lock);
-    if (VideoFrameBuffer* frame = m_decoderFrames[size_t(m_decoderIndex)].get())
-        frame->finishFrame();
+    VideoFrameBuffer* frame = m_decoderFrames[size_t(m_decoderIndex)].get();
+    if (!frame || frame->width() == 0 || frame->height() == 0)
+        return;
+    frame->finishFrame();
+    m_decoderIndex = (m_decoderIndex + 1) % kDecoderFrames;
+    m_decoderCount = std::min(m_decoderCount + 1, kDecoderFrames);
 }
 
 // A decoder may offer more pairs than there is room for: the first four are kept.
@@ -175,7 +181,8 @@ void SoftwareVideoPlane::releaseFrames()
 SBitmapCore* SoftwareVideoPlane::latestFrameBitmap()
 {
     std::lock_guard<TVgc::TMutex> hold(m_lock);
-    VideoFrameBuffer* frame = m_decoderCount > 0 ? m_decoderFrames[size_t(m_decoderIndex)].get() : nullptr;
+    const int32_t latest = (m_decoderIndex + kDecoderFrames - 1) % kDecoderFrames;
+    VideoFrameBuffer* frame = m_decoderCount > 0 ? m_decoderFrames[size_t(latest)].get() : nullptr;
     return handOut(m_decoderHandOut, frame ? frame->bitmap() : nullptr);
 }
 

@@ -94,7 +94,9 @@ private:
     int32_t m_decoderWidth = 0;
     int32_t m_decoderHeight = 0;
     std::array<std::unique_ptr<VideoFrameBuffer>, kDecoderFrames> m_decoderFrames;
+    // The frame the decoder writes next; the latest finished one is before it.
     int32_t m_decoderIndex = 0;
+    // Frames finished, at most four.
     int32_t m_decoderCount = 0;
     std::array<SRECT, kMostCorners> m_frameCorners{};
     std::array<SRECT, kMostCorners> m_screenCorners{};

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -423,10 +424,49 @@ TEST_F(SoftwareVideoPlaneTest, DecodersWriteTheirOwnFramesThroughTheSink)
     sink.setFrameSize(4, 4);
     ASSERT_TRUE(sink.lockFrame(SPOINT{0, 0}, &pixels, &rowBytes));
     EXPECT_EQ(frame->width(), 16) << "the frame handed out stays while it is drawn";
+    sink.finishFrame();
     EXPECT_EQ(sink.latestFrameBitmap()->width(), 4);
 
     sink.releaseFrames();
     EXPECT_EQ(sink.latestFrameBitmap(), nullptr);
+}
+
+// The frame shown is the latest finished one, never the one being written;
+// the decoder goes round four frames; a frame that could not be had is
+// neither shown nor counted.
+TEST_F(SoftwareVideoPlaneTest, TheSinkShowsTheLatestFinishedFrameWhileTheNextIsWritten)
+{
+    DecoderFrameSink& sink = *plane.frameSink();
+    sink.setFrameSize(4, 2);
+    uint8_t* pixels = nullptr;
+    int32_t rowBytes = 0;
+    const auto writeFrame = [&](uint32_t colour, bool finish) {
+        ASSERT_TRUE(sink.lockFrame(SPOINT{0, 0}, &pixels, &rowBytes));
+        std::memcpy(pixels, &colour, 4);
+        if (finish)
+            sink.finishFrame();
+    };
+    std::vector<SBitmapCore*> shown;
+    for (uint32_t colour = 1; colour <= 5; ++colour) {
+        writeFrame(0xff000000u | colour, true);
+        writeFrame(0xffffffffu, false);
+        SBitmapCore* latest = sink.latestFrameBitmap();
+        ASSERT_NE(latest, nullptr);
+        EXPECT_EQ(pixelAt(*latest, 0, 0), 0xff000000u | colour) << "the half-written frame is not shown";
+        shown.push_back(latest);
+    }
+    EXPECT_EQ(std::set<SBitmapCore*>(shown.begin(), shown.end()).size(), 4u) << "four frames in turn";
+    EXPECT_EQ(shown[4], shown[0]);
+
+    sink.releaseFrames();
+    sink.setFrameSize(40000, 40000);
+    EXPECT_FALSE(sink.lockFrame(SPOINT{0, 0}, &pixels, &rowBytes)) << "no bitmap that large";
+    sink.finishFrame();
+    EXPECT_EQ(sink.latestFrameBitmap(), nullptr) << "a frame never had is not counted";
+    sink.setFrameSize(4, 2);
+    writeFrame(0xff0000ffu, true);
+    ASSERT_NE(sink.latestFrameBitmap(), nullptr);
+    EXPECT_EQ(pixelAt(*sink.latestFrameBitmap(), 0, 0), 0xff0000ffu);
 }
 
 TEST_F(SoftwareVideoPlaneTest, AtMostFourPairsOfCornersAreKept)
