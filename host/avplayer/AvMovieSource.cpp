@@ -17,6 +17,13 @@ constexpr double kTimeSlack = 0.0005;
 constexpr int32_t kLargestSide = 4096;
 // Bytes libswscale may write past the end of a row of its output.
 constexpr size_t kScalerSlack = 64;
+// The containers movies are played from: the MP4 family, HLS playlists
+// with their MPEG-TS segments, FLV and raw AAC. Nothing else is probed, so
+// no file can make libavformat follow a list of other files.
+constexpr const char* kPlayedContainers = "mov,mp4,m4a,3gp,3g2,mj2,hls,mpegts,flv,aac";
+// Microseconds a web server may leave a read or write waiting before it
+// fails: the reading runs on the main run loop.
+constexpr const char* kWebStallMicros = "3000000";
 
 int hexValue(char c)
 {
@@ -90,8 +97,11 @@ std::unique_ptr<AvMovieSource> AvMovieSource::open(const std::string& url, std::
 bool AvMovieSource::openInput(const std::string& location, std::string& why)
 {
     AVDictionary* options = nullptr;
-    const char* protocols = location.compare(0, 5, "file:") == 0 ? "file" : "http,https,tcp,tls";
-    if (m_av->dictSet(&options, "protocol_whitelist", protocols, 0) < 0) {
+    const bool file = location.compare(0, 5, "file:") == 0;
+    if (m_av->dictSet(&options, "protocol_whitelist", file ? "file" : "http,https,tcp,tls", 0) < 0
+        || m_av->dictSet(&options, "format_whitelist", kPlayedContainers, 0) < 0
+        || (!file && m_av->dictSet(&options, "rw_timeout", kWebStallMicros, 0) < 0)) {
+        m_av->dictFree(&options);
         why = "out of memory";
         return false;
     }

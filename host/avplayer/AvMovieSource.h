@@ -4,7 +4,9 @@
 // stream decoded with libavcodec and each picture converted to BGRA with
 // libswscale. Only "file:" URLs and "http:" or "https:" ones are read, and
 // libavformat is held to the protocols those need, so that a URL can never
-// make it run a command, follow a list of other files or read a pipe.
+// make it run a command or read a pipe, and to the containers played, so
+// that no file makes it follow a list of other files. A web server that
+// stalls fails the reading after a few seconds.
 
 #include <cstdint>
 #include <memory>

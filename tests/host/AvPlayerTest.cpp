@@ -8,16 +8,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FfmpegTestMovie.h"
 #include "LoopbackFileServer.h"
+#include "LoopbackSocketServer.h"
 #include "host/avplayer/AvAsset.h"
 #include "host/avplayer/AvMovieSource.h"
 #include "host/avplayer/AvPlayer.h"
@@ -152,10 +156,19 @@ TEST_F(AvPlayerTest, TheTracksLoadOnTheMainRunLoopWithTheirSizesAndSampleBytes)
 TEST_F(AvPlayerTest, URLsItCannotOrMayNotReadFailTheirAssetAndItem)
 {
     std::ofstream(*folder / "not a movie.mp4") << "not a movie";
+    // A list of other files libavformat would follow, and a container no
+    // movie is played from.
+    std::ofstream(*folder / "list.mp4") << "ffconcat version 1.0\nfile 'clip.mp4'\n";
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i '" + movie->path().string() + "' -c copy '"
+                           + (*folder / "clip.mkv").string() + "'")
+                              .c_str()),
+              0);
     // libavformat would read each of the last three as its own kind of
     // source; the stand-in takes files and web URLs only.
     const std::string urls[] = {"file://" + (*folder / "missing.mp4").string(),
                                 "file://" + (*folder / "not%20a%20movie.mp4").string(),
+                                "file://" + (*folder / "list.mp4").string(),
+                                "file://" + (*folder / "clip.mkv").string(),
                                 "concat:" + movie->path().string() + "|" + movie->path().string(),
                                 "pipe:0", movie->path().string()};
     for (const std::string& url : urls) {
@@ -331,6 +344,22 @@ TEST_F(AvPlayerTest, AMovieFromALoopbackWebServerPlaysLikeTheFile)
     loop.advanceMs(1000);
     EXPECT_GE(psnrOf(layer.displayedPicture(), 25), 40);
     EXPECT_GE(server.requests(), 2);
+}
+
+TEST_F(AvPlayerTest, AWebServerThatNeverAnswersFailsTheAssetInsteadOfHangingTheLoop)
+{
+    std::atomic<bool> released{false};
+    vyr::LoopbackSocketServer server([&](vyr::LoopbackSocketServer::Connection&) {
+        for (int32_t waited = 0; !released && waited < 200; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    std::shared_ptr<AvAsset> asset
+        = AvAsset::withUrl("http://127.0.0.1:" + std::to_string(server.port()) + "/clip.mp4");
+    asset->loadTracksAsynchronously(nullptr);
+    loop.advanceMs(0);
+    released = true;
+    EXPECT_EQ(asset->tracksStatus(), AvAsset::Status::Failed);
+    EXPECT_EQ(server.connections(), 1);
 }
 
 // Narrow pictures, whose rows libswscale's vector code overruns, convert
