@@ -62,8 +62,9 @@ public:
 
     CorePlayer* player() const { return m_player; }
     DisplayList* displayList() const override { return m_displayList; }
-    // Null while the player shows no display list.
-    void setDisplayList(DisplayList* displayList) { m_displayList = displayList; }
+    // Null while the player shows no display list. The kept stage video
+    // plane is drawn by the new list, no longer by the old one.
+    void setDisplayList(DisplayList* displayList);
     ViewClient& client() const { return *m_client; }
     // The old client goes, and with it the orientations it reported; no
     // client at all brings the NullViewClient back.

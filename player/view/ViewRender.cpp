@@ -449,6 +449,14 @@ void View::keepVideoPlane(IVideoPlane* plane)
         m_displayList->setStageVideoHost(nullptr);
 }
 
+void View::setDisplayList(DisplayList* displayList)
+{
+    IVideoPlane* kept = m_keptVideoPlane;
+    keepVideoPlane(nullptr);
+    m_displayList = displayList;
+    keepVideoPlane(kept);
+}
+
 int32_t View::softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures, int32_t capacity)
 {
     if (capacity < 1 || !m_keptVideoPlane || !m_keptVideoPlane->visible())

@@ -628,6 +628,15 @@ TEST_F(ViewRenderTest, AKeptSoftwarePlaneHandsTheDisplayListItsPictureWhereItSho
     plane.setViewport(SRECT{400, 500, 20, 40});
     plane.updatePlacement(false, true);
     EXPECT_EQ(list->stageVideoHost()->softwareVideoPlanes(rects, pictures, 2), 0) << "out of sight";
+
+    DisplayList* next = hold(DisplayList::create(player));
+    view->setDisplayList(next);
+    EXPECT_EQ(list->stageVideoHost(), nullptr) << "the list the view left no longer asks it";
+    EXPECT_NE(next->stageVideoHost(), nullptr) << "the new one draws the kept plane";
+    view->setDisplayList(nullptr);
+    EXPECT_EQ(next->stageVideoHost(), nullptr);
+    view->setDisplayList(list);
+    ASSERT_NE(list->stageVideoHost(), nullptr);
     view->keepVideoPlane(nullptr);
     EXPECT_EQ(list->stageVideoHost(), nullptr);
 }
