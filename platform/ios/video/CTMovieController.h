@@ -85,6 +85,8 @@ protected:
     // At the end of every stop.
     virtual void stopped() {}
 
+    // After a stop: the player goes, its timer and its item with it.
+    void releasePlayer() { m_avplayer.reset(); }
     // The item cannot play: reported, then stopped.
     void failItem();
     // Play: observes "playbackLikelyToKeepUp" once per item, then plays.

@@ -18,6 +18,7 @@ void CTVideoViewController::cleanup()
 {
     stop();
     m_view->setPlayer(nullptr);
+    releasePlayer();
 }
 
 void CTVideoViewController::assetItemMade(const host::AvAsset& asset)

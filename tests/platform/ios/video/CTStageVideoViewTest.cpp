@@ -232,6 +232,25 @@ TEST_F(CTStageVideoViewTest, ALayerThatCanNeverShowAPictureFailsPlayAndStopsPoll
     EXPECT_FALSE(plane->controller().haveItem());
 }
 
+TEST_F(CTStageVideoViewTest, CleanupLetsThePlayerAndItsTimerGo)
+{
+    const int32_t timersBefore = loop.timerCount();
+    play("app:/clip.mp4");
+    ticks(2);
+    ASSERT_NE(plane->controller().player(), nullptr);
+    const std::weak_ptr<host::AvPlayer> player = plane->controller().player();
+    plane->controller().cleanup();
+    EXPECT_EQ(plane->controller().player(), nullptr);
+    EXPECT_TRUE(player.expired()) << "nothing else holds it";
+    EXPECT_EQ(plane->videoView().layer().player(), nullptr);
+    EXPECT_EQ(loop.timerCount(), timersBefore);
+    EXPECT_EQ(plane->time(), 0);
+
+    play("app:/clip.mp4");
+    ticks(2);
+    EXPECT_EQ(recorder.takeStatuses(), (Statuses{"NetStream.Play.Start status", "NetStream.Play.Start status"}));
+}
+
 TEST_F(CTStageVideoViewTest, APlayerTheRunLoopGivesNoTimerFailsPlay)
 {
     struct : host::VirtualRunLoop {
