@@ -114,10 +114,12 @@ void View::placeStageVideoPlaceholder(StageVideoRecord& video)
 
 void View::clearStageVideos()
 {
-    std::vector<StageVideoRecord*> videos = std::move(m_stageVideos);
+    // Each lets go while still in the list, so its plane leaves the context.
+    const std::vector<StageVideoRecord*> videos = m_stageVideos;
+    for (StageVideoRecord* video : videos)
+        video->remove();
     m_stageVideos.clear();
     for (StageVideoRecord* video : videos) {
-        video->remove();
         video->view = nullptr;
         if (m_stageRoutes && m_displayList)
             m_stageRoutes->dropStageVideo(m_displayList, video);
@@ -244,7 +246,8 @@ void View::updateStageVideos()
                 keepVideoPlane(plane);
             plane->updatePlacement(false, true);
         }
-        clearVideoPlanesFrom(int32_t(slots.size()), stageVideoCount());
+        // Planes given at an earlier update to videos now gone leave too.
+        clearVideoPlanesFrom(int32_t(slots.size()), std::max(m_assignedVideoPlanes, stageVideoCount()));
         m_assignedVideoPlanes = stageVideoCount();
     } else {
         clearVideoPlanesFrom(0, m_assignedVideoPlanes);

@@ -260,9 +260,18 @@ private:
 class JournalStageVideo final : public StageVideoRecord {
 public:
     JournalStageVideo(Journal& journal, int32_t number) : number(number), m_journal(journal) {}
-    void remove() override { m_journal.push_back("video " + std::to_string(number) + " removed"); }
+    void remove() override
+    {
+        m_journal.push_back("video " + std::to_string(number) + " removed");
+        // As the script one does: letting its plane go tells the view.
+        if (releasesPlane && plane && view)
+            view->releaseStageVideo(this);
+        if (releasesPlane)
+            plane = nullptr;
+    }
     void layoutVideo(const SRECT*) override { m_journal.push_back("video " + std::to_string(number) + " laid out"); }
     const int32_t number;
+    bool releasesPlane = false;
 
 private:
     Journal& m_journal;
@@ -281,13 +290,16 @@ public:
     {
         if (!hasStage)
             return nullptr;
-        return &videos.emplace_back(m_journal, int32_t(videos.size()));
+        JournalStageVideo& video = videos.emplace_back(m_journal, int32_t(videos.size()));
+        video.releasesPlane = releasePlanes;
+        return &video;
     }
     void dropStageVideo(DisplayList*, StageVideoRecord* video) override
     {
         m_journal.push_back("video " + std::to_string(static_cast<JournalStageVideo*>(video)->number) + " dropped");
     }
     bool hasStage = true;
+    bool releasePlanes = false;
     std::deque<JournalStageVideo> videos;
 
 private:
@@ -1223,7 +1235,7 @@ TEST_F(ViewRenderTest, EachStageVideoTheLimitAllowsGetsAPlaceholder)
     EXPECT_TRUE(journal.empty()) << "the same limit keeps them";
     context().planes = 1;
     EXPECT_TRUE(view->syncStageVideos());
-    EXPECT_EQ(journal, (Journal{"video 1 removed", "video 1 dropped", "video 0 removed", "video 0 dropped"}));
+    EXPECT_EQ(journal, (Journal{"video 1 removed", "video 0 removed", "video 1 dropped", "video 0 dropped"}));
     ASSERT_EQ(view->stageVideoCount(), 1);
     EXPECT_EQ(view->stageVideoAt(0), &routes.videos[2]);
     EXPECT_EQ(routes.videos[2].placeholder->depth(), kFirstInternalDepth + 2);
@@ -1320,6 +1332,55 @@ TEST_F(ViewRenderTest, ReleasingTheStageVideoOfTheKeptPlaneAnywhereInTheListDrop
     EXPECT_EQ(list->stageVideoHost(), nullptr) << "no paint reaches the plane once it goes";
     view->clearStageVideos();
     view->setStageEventRoutes(nullptr);
+}
+
+// Stage videos that go take their planes out of the context: each one
+// clearing its plane while still in the list, and an update after the
+// list shrank clearing every slot an earlier update gave.
+TEST_F(ViewRenderTest, StageVideosThatGoLeaveNoPlaneInTheContext)
+{
+    struct Case {
+        const char* name;
+        bool releasePlanes;
+        bool shrinkByUpdate;
+    };
+    const Case cases[] = {
+        {"cleared, each letting its plane go", true, false},
+        {"the limit fell, each letting its plane go", true, true},
+        {"the limit fell, planes kept by the videos", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        JournalStageRoutes routes(journal);
+        routes.releasePlanes = c.releasePlanes;
+        view->setStageEventRoutes(&routes);
+        client->planes = 3;
+        firstFrames();
+        PlacedPlane planes[3] = {PlacedPlane(SRECT{0, 10, 0, 10}), PlacedPlane(SRECT{0, 10, 0, 10}),
+                                 PlacedPlane(SRECT{0, 10, 0, 10})};
+        ASSERT_TRUE(view->syncStageVideos());
+        ASSERT_EQ(view->stageVideoCount(), 3);
+        for (int32_t i = 0; i < 3; ++i)
+            view->stageVideoAt(i)->plane = &planes[i];
+        view->requestRedraw(false);
+        view->render();
+        journal.clear();
+        if (c.shrinkByUpdate) {
+            context().planes = 1;
+            ASSERT_TRUE(view->syncStageVideos());
+            ASSERT_TRUE(view->stageVideosDirty());
+            view->requestRedraw(false);
+            view->render();
+        } else {
+            view->clearStageVideos();
+        }
+        for (const char* slot : {"plane none at 1", "plane none at 2"})
+            EXPECT_NE(std::find(journal.begin(), journal.end(), slot), journal.end()) << slot;
+        view->clearStageVideos();
+        view->setStageEventRoutes(nullptr);
+    }
 }
 
 // Unset or empty viewports are the zero rectangle; one at the undefined
