@@ -63,10 +63,16 @@ void sortByDepth(std::vector<PlaneSlot>& slots)
 
 bool View::syncStageVideos()
 {
-    if (!m_displayContext) {
-        m_syncingStageVideos = true;
+    // Letting a video go tells script, whose listener may read the stage's
+    // videos again: that answers the list as it stands.
+    if (m_syncingStageVideos)
+        return !m_stageVideos.empty();
+    struct Syncing {
+        bool& flag;
+        ~Syncing() { flag = false; }
+    } syncing{m_syncingStageVideos = true};
+    if (!m_displayContext)
         ensureDisplayContext(false);
-    }
     const int32_t limit = stageVideoPlaneLimit();
     if (limit != stageVideoCount()) {
         clearStageVideos();
@@ -83,7 +89,6 @@ bool View::syncStageVideos()
         if (!video->placeholder)
             placeStageVideoPlaceholder(*video);
     }
-    m_syncingStageVideos = false;
     return !m_stageVideos.empty();
 }
 

@@ -268,10 +268,14 @@ public:
             view->releaseStageVideo(this);
         if (releasesPlane)
             plane = nullptr;
+        if (onRemove)
+            onRemove();
     }
     void layoutVideo(const SRECT*) override { m_journal.push_back("video " + std::to_string(number) + " laid out"); }
     const int32_t number;
     bool releasesPlane = false;
+    // A script listener of the render state its removal sends.
+    std::function<void()> onRemove;
 
 private:
     Journal& m_journal;
@@ -1242,6 +1246,31 @@ TEST_F(ViewRenderTest, EachStageVideoTheLimitAllowsGetsAPlaceholder)
     EXPECT_EQ(routes.videos[0].view, nullptr);
     context().planes = 0;
     EXPECT_FALSE(view->syncStageVideos());
+    view->setStageEventRoutes(nullptr);
+}
+
+// A listener told of a removal that reads the stage's videos again gets
+// the list as it stands, and the one new set is made.
+TEST_F(ViewRenderTest, AListenerReadingTheStageVideosDuringARemovalMakesNoSecondSet)
+{
+    JournalStageRoutes routes(journal);
+    view->setStageEventRoutes(&routes);
+    client->planes = 2;
+    firstFrames();
+    ASSERT_TRUE(view->syncStageVideos());
+    ASSERT_EQ(routes.videos.size(), 2u);
+    int32_t answers = 0;
+    for (JournalStageVideo& video : routes.videos)
+        video.onRemove = [&] { answers += view->syncStageVideos() ? 1 : 0; };
+    context().planes = 1;
+    EXPECT_TRUE(view->syncStageVideos());
+    EXPECT_EQ(answers, 2) << "each listener saw videos";
+    EXPECT_EQ(routes.videos.size(), 3u) << "one new video, not a set per listener";
+    ASSERT_EQ(view->stageVideoCount(), 1);
+    EXPECT_EQ(view->stageVideoAt(0), &routes.videos[2]);
+    EXPECT_NE(routes.videos[2].placeholder, nullptr);
+    routes.videos[2].onRemove = nullptr;
+    view->clearStageVideos();
     view->setStageEventRoutes(nullptr);
 }
 
