@@ -30,6 +30,7 @@ public:
 
 protected:
     void work(sqlite3** db) override;
+    bool stepsStatements() const override { return true; }
     void deliver() override;
     void beginWork() override;
     void endWork() override;

@@ -32,7 +32,9 @@ void SQLOperation::workOnConnection()
     if (!m_connection)
         return;
     beginWork();
+    m_working = true;
     work(m_connection->databaseSlot());
+    m_working = false;
     endWork();
 }
 
@@ -53,11 +55,13 @@ void SQLOperation::finish()
 void SQLOperation::cancel()
 {
     // The worker holds the operation's lock for the whole of the work, which
-    // for an endless select ends only when asked; SQLite's interrupt may be
-    // called from any thread and ends a long single step.
+    // for an endless select ends only when asked. SQLite's interrupt may be
+    // called from any thread and ends a long single step; it is asked only
+    // of statements the worker is stepping now, whose handle no other work
+    // can open or close meanwhile (the stopping manager holds its queue).
     m_abandoned = true;
-    if (SQLConnectionObject* connection = m_connection)
-        if (sqlite3* db = connection->database())
+    if (m_working && stepsStatements())
+        if (sqlite3* db = m_connection ? m_connection->database() : nullptr)
             sqlite3_interrupt(db);
     detach();
 }

@@ -58,6 +58,10 @@ public:
 
 protected:
     virtual void work(sqlite3** db) = 0;
+    // Whether the work steps statements of the script's, which a stopping
+    // player may interrupt; opening, closing, keys and transactions are let
+    // finish.
+    virtual bool stepsStatements() const { return false; }
     // The plain delivery: the error, or the operation's event.
     virtual void deliver();
     virtual void beginWork();
@@ -84,6 +88,8 @@ private:
     bool m_synchronous = false;
     bool m_cancelSeen = false;
     std::atomic<bool> m_abandoned{false};
+    // On the worker, from the work's start to its end.
+    std::atomic<bool> m_working{false};
     std::mutex m_lock;
 };
 

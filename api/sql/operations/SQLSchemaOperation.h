@@ -19,6 +19,7 @@ public:
 
 protected:
     void work(sqlite3** db) override;
+    bool stepsStatements() const override { return true; }
     void deliver() override;
 
 private:

@@ -6,8 +6,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/library/ApiScriptSupport.h"
@@ -516,14 +520,33 @@ protected:
     }
     void TearDown() override
     {
+        // A teardown that never ends is this test's failure, not a hang.
+        std::atomic<bool> ended{false};
+        std::thread watchdog([&ended] {
+            for (int waited = 0; waited < 600 && !ended; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ended) {
+                std::fprintf(stderr, "the player's teardown under a running select did not end in 60 s\n");
+                std::_Exit(1);
+            }
+        });
         SqlStatementApiTest::TearDown();
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open((kept / "running.db").c_str(), &other), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(other, "begin exclusive; select count(*) from t; commit", nullptr, nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(other);
-        sqlite3_close(other);
+        ended = true;
+        watchdog.join();
+        EXPECT_EQ(descriptorsOf(kept / "running.db"), 0) << "the database's handle was closed";
         std::filesystem::remove_all(kept);
+    }
+
+    // The process's open descriptors of the file.
+    static int descriptorsOf(const std::filesystem::path& file)
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error) == file)
+                ++count;
+        }
+        return count;
     }
 
     // Outside the fixture's folder, which its teardown removes.
@@ -554,8 +577,7 @@ TEST_F(SqlStatementTeardownTest, APlayerEndingUnderARunningSelectStopsItAndFrees
     ASSERT_EQ(invoke(reading, "execute", {}), "undefined");
     auto* running = static_cast<SQLStatementObject*>(razuvez::atomObject(reading));
     ASSERT_TRUE(eventually([&] { return running->hasRunningOperation(); }));
-    player->serviceAsync(100);
-    EXPECT_TRUE(heard.empty()) << "an endless select delivers nothing";
+    EXPECT_EQ(descriptorsOf(kept / "running.db"), 1) << "the connection holds the file while it reads";
 }
 
 } // namespace
