@@ -236,7 +236,7 @@ struct ExponentInputs {
 };
 
 // The accumulator of Montgomery products scanned over the exponent's bits
-// from the top in windows of up to w bits that start and end with a 1.
+// from the top in windows that start with a 1 and hold up to w bits.
 template <int K> int32_t slidingWindow(const ExponentInputs& in, BigInt& power)
 {
     const Montgomery<K> montgomery(in.modulus.limbs, in.count, in.temporary.limbs);
@@ -336,7 +336,7 @@ int32_t BigInt::fromBytes(const uint8_t* bytes, uint32_t count)
         ++bytes;
         --count;
     }
-    const int32_t needed = int32_t((count + 7) / 8);
+    const int32_t needed = int32_t(count / 8 + (count % 8 != 0));
     const int32_t code = grow(needed ? needed : 1);
     if (code != kBigIntOk)
         return code;

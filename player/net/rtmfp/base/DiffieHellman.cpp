@@ -8,6 +8,14 @@
 namespace coreplayer::rtmfp {
 namespace {
 
+// Zeroes a buffer's bytes before its length changes or it goes: a buffer
+// that grows moves into a new block and frees the old one as it stands.
+void wipe(ByteBuffer& buffer)
+{
+    if (buffer.data())
+        explicit_bzero(buffer.data(), buffer.length());
+}
+
 // base^exponent mod modulus into the buffer in its shortest form.
 bool storePower(ByteBuffer& out, const BigInt& base, const ByteBuffer& exponent, const ByteBuffer& modulus)
 {
@@ -17,6 +25,7 @@ bool storePower(ByteBuffer& out, const BigInt& base, const ByteBuffer& exponent,
         modularExponent(power, base, e, n) != kBigIntOk)
         return false;
     uint32_t length = power.byteLength();
+    wipe(out);
     return out.setLength(length) && power.toBytes(out.data(), &length) == kBigIntOk;
 }
 
@@ -41,6 +50,12 @@ bool isUsablePeerValue(const BigInt& peer, const ByteBuffer& primeBytes)
 
 } // namespace
 
+DiffieHellman::~DiffieHellman()
+{
+    wipe(m_privateKey);
+    wipe(m_sharedSecret);
+}
+
 bool DiffieHellman::setGenerator(int32_t generator)
 {
     if (generator < 2)
@@ -56,6 +71,7 @@ bool DiffieHellman::replace(ByteBuffer& buffer, const uint8_t* bytes, uint32_t l
     if (!bytes || length == 0)
         return false;
     invalidate();
+    wipe(buffer);
     if (!buffer.setLength(length))
         return false;
     memcpy(buffer.data(), bytes, length);
@@ -72,7 +88,10 @@ bool DiffieHellman::setPrivateKey(const uint8_t* bytes, uint32_t length)
 
 bool DiffieHellman::generatePrivateKey(uint32_t length, RandomSource* source)
 {
-    if (length == 0 || !source || !m_privateKey.setLength(length))
+    if (length == 0 || !source)
+        return false;
+    wipe(m_privateKey);
+    if (!m_privateKey.setLength(length))
         return false;
     invalidate();
     if (source->fill(m_privateKey.data(), length)) {

@@ -16,6 +16,9 @@ class RandomSource;
 
 class DiffieHellman : public RefObject {
 public:
+    // The private key and the shared secret are wiped, not just freed.
+    ~DiffieHellman() override;
+
     bool setGenerator(int32_t generator);
     bool setPrime(const uint8_t* bytes, uint32_t length);
     bool setPrivateKey(const uint8_t* bytes, uint32_t length);

@@ -9,6 +9,9 @@
 #include "player/net/rtmfp/base/FallbackRandomSource.h"
 #include "tests/player/net/rtmfp/base/CryptoTestBytes.h"
 #include "tests/vm/gc/HeapFixture.h"
+#include "tests/vm/gc/OwnedGCFixture.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/MemoryObserver.h"
 
 namespace coreplayer::rtmfp {
 namespace {
@@ -159,6 +162,63 @@ TEST_F(DiffieHellmanTest, TwoSidesOfThe2048BitGroupAgreeWithOpenSsl)
     BN_free(peer);
     BN_CTX_free(context);
     BN_free(primeBn);
+}
+
+
+// The buffers a side frees when it goes, and which of them still held
+// bytes: the prime and the public value may, the private key and the
+// shared secret may not.
+class DirtyFreedBlocks : public TVgc::MemoryObserver {
+public:
+    bool samplesCallStack() const override { return false; }
+    void objectAllocated(const void*, size_t) override {}
+    void objectFreed(const void* address, size_t size) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(address);
+        for (size_t i = 0; i < size; ++i) {
+            if (bytes[i]) {
+                ++dirty;
+                return;
+            }
+        }
+    }
+    void scriptObjectCreated(const void*, uintptr_t) override {}
+
+    int dirty = 0;
+};
+
+class DiffieHellmanWipeTest : public TVgc::OwnedGCFixture {};
+
+TEST_F(DiffieHellmanWipeTest, TheKeyAndTheSecretAreZeroWhenTheSideGoes)
+{
+    BIGNUM* primeBn = BN_get_rfc3526_prime_2048(nullptr);
+    const Bytes prime = bytesOfBn(primeBn);
+    BN_free(primeBn);
+    SeededBytes random(15);
+    const Bytes key = random.next(32), peerKey = random.next(32);
+    Bytes peerValue;
+    {
+        DiffieHellman peer;
+        ASSERT_TRUE(peer.setGenerator(2));
+        ASSERT_TRUE(peer.setPrime(prime.data(), uint32_t(prime.size())));
+        ASSERT_TRUE(peer.setPrivateKey(peerKey.data(), uint32_t(peerKey.size())));
+        peerValue = publicValue(peer);
+    }
+    DirtyFreedBlocks observer;
+    TVgc::GCThreadScope entered(gc);
+    ASSERT_TRUE(gc->setMemoryObserver(&observer));
+    {
+        DiffieHellman side;
+        ASSERT_TRUE(side.setGenerator(2));
+        ASSERT_TRUE(side.setPrime(prime.data(), uint32_t(prime.size())));
+        ASSERT_TRUE(side.setPrivateKey(key.data(), uint32_t(key.size())));
+        const Bytes longer = random.next(64);
+        ASSERT_TRUE(side.setPrivateKey(longer.data(), uint32_t(longer.size()))) << "the old key's block is freed";
+        ASSERT_FALSE(publicValue(side).empty());
+        ASSERT_TRUE(side.computeSharedSecret(peerValue.data(), uint32_t(peerValue.size())));
+    }
+    gc->setMemoryObserver(nullptr);
+    EXPECT_EQ(observer.dirty, 2) << "only the prime and the public value kept their bytes";
 }
 
 } // namespace
