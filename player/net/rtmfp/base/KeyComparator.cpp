@@ -1,11 +1,9 @@
 #include "player/net/rtmfp/base/KeyComparator.h"
 
-#include <sys/random.h>
-
 #include <cstring>
 
 #include "player/net/rtmfp/base/ByteBuffer.h"
-#include "player/net/rtmfp/base/MinStdRandom.h"
+#include "player/net/rtmfp/base/DefaultRandomSource.h"
 
 namespace coreplayer::rtmfp {
 namespace {
@@ -47,16 +45,13 @@ uint64_t littleEndianWord(const uint8_t* bytes, size_t count)
 
 const ByteBuffer* buffer(const void* key) { return static_cast<const ByteBuffer*>(static_cast<const RefObject*>(key)); }
 
-// The comparator's key from the system's generator; should that fail, from
-// the generator seeded by this object's address, which still differs
-// between comparators.
+// The comparator's key from the kernel's generator; a predictable key would
+// let peers make their keys collide again, so a generator that fails stops
+// the process as it does for the library's keys.
 void randomKey(uint64_t key[2])
 {
-    if (::getrandom(key, 2 * sizeof(uint64_t), 0) == ssize_t(2 * sizeof(uint64_t)))
-        return;
-    MinStdRandom fallback;
-    for (int i = 0; i < 2; ++i)
-        key[i] = fallback.next() << 33 ^ fallback.next() << 2 ^ fallback.next();
+    DefaultRandomSource source;
+    source.fill(reinterpret_cast<uint8_t*>(key), 2 * sizeof(uint64_t));
 }
 
 } // namespace
