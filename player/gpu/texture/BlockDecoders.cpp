@@ -328,7 +328,9 @@ public:
             a[c] = blended(m_corners[0].a[c], m_corners[1].a[c], m_corners[2].a[c], m_corners[3].a[c], u, v, c == 3);
             b[c] = blended(m_corners[0].b[c], m_corners[1].b[c], m_corners[2].b[c], m_corners[3].b[c], u, v, c == 3);
         }
-        const uint8_t* own = block(x / 4, y / 4);
+        // A level whose side is no multiple of 4 has pixels past the grid's
+        // last block: they take the last block's modulation.
+        const uint8_t* own = block(std::min(x / 4, m_blocksX - 1), std::min(y / 4, m_blocksY - 1));
         const int32_t modulation = int32_t(littleEndian32(own) >> (2 * (4 * (y & 3) + (x & 3))) & 3);
         const bool punchThrough = littleEndian32(own + 4) & 1;
         static constexpr int32_t kStandard[4] = {0, 3, 5, 8};

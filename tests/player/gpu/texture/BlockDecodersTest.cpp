@@ -190,6 +190,22 @@ TEST(BlockDecodersTest, PvrtcBlendsTheFourBlocksAroundAPixelClampedAtTheEdges)
     EXPECT_EQ(pixels[6 * 8 + 6], 0u) << "alpha only: green, which is 0";
 }
 
+// A side that is no multiple of 4 leaves pixels past the grid's last
+// block; they read that block, nothing past the blocks given.
+TEST(BlockDecodersTest, PvrtcPixelsPastTheGridReadItsLastBlock)
+{
+    std::vector<uint8_t> blocks(3 * 2 * 8); // 14 x 8: a 3 x 2 grid
+    for (size_t at = 0; at < blocks.size(); at += 8) {
+        const uint32_t word = pvrtcWord(31, 0, 0);
+        for (int b = 0; b < 4; ++b)
+            blocks[at + 4 + size_t(b)] = uint8_t(word >> (8 * b));
+    }
+    std::vector<uint32_t> pixels(14 * 8);
+    decodePvrtcImage(blocks.data(), pixels.data(), 14, 8, false);
+    EXPECT_EQ(pixels[13], argb(255, 255, 0, 0));
+    EXPECT_EQ(pixels[7 * 14 + 13], argb(255, 255, 0, 0));
+}
+
 TEST(BlockDecodersTest, YCoCgConvertsInPlace)
 {
     // Memory bytes (alpha, Cg, Co, Y).
