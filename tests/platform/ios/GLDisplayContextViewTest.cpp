@@ -232,6 +232,11 @@ TEST_F(GLDisplayContextViewTest, DirtyRectanglesAreDrawnOnceAndTheFrameIsPresent
         EXPECT_EQ(view->displayContext(), static_cast<coreplayer::DisplayContext*>(gpu.context)) << "the GL one";
         EXPECT_EQ(view->displayContext()->retainsContents(), c.retained);
         EXPECT_FALSE(gpu.frames.empty());
+        // A new context marks the stage videos for their sync, which
+        // repaints the whole stage once at the next frame.
+        EXPECT_TRUE(view->stageVideosDirty());
+        view->render();
+        EXPECT_FALSE(view->stageVideosDirty());
 
         gpu.frames.clear();
         const int32_t presented = frames.count;
