@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/view/VideoFrameBuffer.h"
@@ -76,20 +77,22 @@ void SoftwareVideoPlane::setColorSetup(const VideoColorSetup& setup)
     setColorSpace(named ? id : kColorMatrixBt601, (setup.colorSpaceIndex & kFullRangeType) != 0);
 }
 
-int32_t SoftwareVideoPlane::colorSpace() const
+std::pair<int32_t, bool> SoftwareVideoPlane::storedColorSpace() const
 {
     int32_t id = kNoColorSpace;
     bool full = false;
     colorSpace(&id, &full);
-    return id;
+    return {id, full};
+}
+
+int32_t SoftwareVideoPlane::colorSpace() const
+{
+    return storedColorSpace().first;
 }
 
 bool SoftwareVideoPlane::fullRange() const
 {
-    int32_t id = kNoColorSpace;
-    bool full = false;
-    colorSpace(&id, &full);
-    return full;
+    return storedColorSpace().second;
 }
 
 void SoftwareVideoPlane::destroyReleased(HandOut& slot)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "player/gpu/planes/BufferedVideoPlane.h"
 #include "player/gpu/planes/DecoderFrameSink.h"
@@ -88,6 +89,8 @@ private:
     // The bitmap becomes the one handed out; a given-up one before it goes.
     static SBitmapCore* handOut(HandOut& slot, SBitmapCore* bitmap);
     static void destroyReleased(HandOut& slot);
+    // The colour space id and full range the plane holds.
+    std::pair<int32_t, bool> storedColorSpace() const;
 
     TVgc::TMutex m_lock;
     bool m_marksFrames;
