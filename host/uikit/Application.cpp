@@ -30,6 +30,12 @@ void Application::install(Application* application)
     g_shared = application;
 }
 
+void Application::registerForRemoteNotificationTypes(uint32_t types)
+{
+    m_notificationTypes = types;
+    ++m_remoteRegistrations;
+}
+
 int32_t Application::statusBarOrientation() const
 {
     return m_statusBarOrientation != 0 ? m_statusBarOrientation : DeviceProfile::current().statusBarOrientation;

@@ -72,6 +72,16 @@ public:
     // The background time ran out: the handler of each running task runs.
     void expireBackgroundTasks();
 
+    // Remote notifications. The alert (4), sound (2) and badge (1) types
+    // the user is asked to allow, then the registration with the push
+    // service; a system before version 8 takes the types with the
+    // registration itself.
+    void registerUserNotificationSettings(uint32_t types) { m_notificationTypes = types; }
+    void registerForRemoteNotifications() { ++m_remoteRegistrations; }
+    void registerForRemoteNotificationTypes(uint32_t types);
+    uint32_t notificationTypes() const { return m_notificationTypes; }
+    int32_t remoteRegistrations() const { return m_remoteRegistrations; }
+
     // Ends the process with the code once the standard output is closed
     // (a test's application notes the code instead).
     virtual void exitProcess(int32_t code);
@@ -92,6 +102,8 @@ private:
     int32_t m_iconBadgeNumber = 0;
     bool m_idleTimerDisabled = false;
     IdleTimerObserver* m_idleTimerObserver = nullptr;
+    uint32_t m_notificationTypes = 0;
+    int32_t m_remoteRegistrations = 0;
     std::vector<Task> m_tasks;
     TaskId m_nextTask = 1;
 };

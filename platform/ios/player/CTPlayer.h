@@ -232,7 +232,6 @@ public:
     const char* localizedText(int32_t id) override;
     // "alert" 4, "sound" 2, "badge" 1, up to a name that is none of them;
     // all three without a list or with an empty one.
-    int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
     bool supportsApplicationExit() override { return false; }
     bool supportsWindows() override { return false; }
     // The stage view's for the main display list; a later window's list
@@ -258,6 +257,11 @@ public:
     // Zoom, pan, rotate, two-finger tap and swipe, made once while gestures
     // are supported.
     void fillSupportedGestures() override;
+    // "alert", "sound" and "badge"; a registration asks the user for their
+    // types (4, 2 and 1), and a style outside them registers nothing.
+    std::vector<std::string> supportedNotificationStyles() override;
+    void subscribeRemoteNotifications(const std::vector<std::string>* styles) override;
+    void unsubscribeRemoteNotifications() override;
     // The application's delegate dispatches it.
     void dispatchInitialInvokeEvent() override;
     // Clearing it ends the application's running background task.

@@ -29,10 +29,11 @@ constexpr char kCommandPrefix[] = "VXCommand:";
 constexpr int32_t kLastSwfVersionWithoutLocalStore = 14;
 constexpr int32_t kKeepAwake = 1;
 constexpr int32_t kAllNotificationStyles = 7;
+constexpr double kFirstSystemWithNotificationSettings = 8;
 constexpr int32_t kPhoneDeviceClass = 5;
 constexpr int32_t kPadDeviceClass = 11;
 
-// 0 for a name that is not a style.
+// 0 for a name that is not a notification style.
 int32_t notificationStyleFlag(const char* name)
 {
     static constexpr struct {
@@ -44,6 +45,21 @@ int32_t notificationStyleFlag(const char* name)
             return style.flag;
     }
     return 0;
+}
+
+// Settings with the types, then the push service's registration; a system
+// before version 8 registers the types with the service alone.
+void registerRemoteNotificationTypes(int32_t types)
+{
+    host::Application* application = host::Application::shared();
+    if (!application)
+        return;
+    if (host::DeviceProfile::current().systemVersionNumber() < kFirstSystemWithNotificationSettings) {
+        application->registerForRemoteNotificationTypes(uint32_t(types));
+        return;
+    }
+    application->registerUserNotificationSettings(uint32_t(types));
+    application->registerForRemoteNotifications();
 }
 
 // The command after "VXCommand:" and any leading blanks; null without the prefix.
@@ -185,19 +201,21 @@ void CTPlayer::requestActive(bool active)
     setActive(active);
 }
 
-int32_t CTPlayer::parseNotificationStyles(const char* const* names, int32_t count)
+std::vector<std::string> CTPlayer::supportedNotificationStyles() { return {"alert", "sound", "badge"}; }
+
+void CTPlayer::subscribeRemoteNotifications(const std::vector<std::string>* styles)
 {
-    if (!names || count == 0)
-        return kAllNotificationStyles;
-    int32_t styles = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t style = notificationStyleFlag(names[i]);
+    int32_t types = styles && !styles->empty() ? 0 : kAllNotificationStyles;
+    for (size_t i = 0; styles && i < styles->size(); ++i) {
+        const int32_t style = notificationStyleFlag((*styles)[i].c_str());
         if (style == 0)
-            break;
-        styles |= style;
+            return;
+        types |= style;
     }
-    return styles;
+    registerRemoteNotificationTypes(types);
 }
+
+void CTPlayer::unsubscribeRemoteNotifications() { registerRemoteNotificationTypes(0); }
 
 int32_t CTPlayer::deviceClass()
 {

@@ -304,6 +304,12 @@ public:
     const PlayerInputState& inputState() const { return m_input; }
     virtual int32_t maxTouchPoints() { return 0; }
     virtual void fillSupportedGestures();
+    // Remote notifications: the styles the platform offers ("alert",
+    // "sound", "badge"), none where it offers none; a registration for the
+    // given styles, all of them for none or null; its withdrawal.
+    virtual std::vector<std::string> supportedNotificationStyles() { return {}; }
+    virtual void subscribeRemoteNotifications(const std::vector<std::string>* styles) {}
+    virtual void unsubscribeRemoteNotifications() {}
     const std::vector<std::string>* supportedGestureList();
     virtual bool keyLeavesFullScreen(const ZephylKey& key) { return false; }
     virtual bool keyIsDown(int32_t keyCode) const;
@@ -341,7 +347,6 @@ public:
     virtual void applyIdleMode() {}
 
     // Notifications, the file dialogs and the remote debugger.
-    virtual int32_t parseNotificationStyles(const char* const* names, int32_t count);
     virtual void registerForNotifications() {}
     virtual bool dialogsOnThread();
     virtual int32_t openDialog(int32_t kind, bool multiple, const char* initialPath, const char* title) { return 0; }

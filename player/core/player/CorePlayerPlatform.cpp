@@ -204,7 +204,6 @@ void CorePlayer::reportIdleTimer(int32_t state) {}
 
 // The flags of the named notification styles ("alert" 4, "sound" 2,
 // "badge" 1); names null when no list was given.
-int32_t CorePlayer::parseNotificationStyles(const char* const* names, int32_t count) { return 0; }
 
 // Whether the file dialogs run on a thread of their own. A dialog that was
 // not shown answers 0; an out argument that nothing chose stays as given.

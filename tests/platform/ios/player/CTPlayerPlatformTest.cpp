@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,30 +322,57 @@ TEST_F(CTPlayerPlatformTest, UrlsOfOtherSchemesAreNotOpened)
     EXPECT_TRUE(opener.opened.empty());
 }
 
-TEST_F(CTPlayerPlatformTest, NotificationStylesAreReadUntilAnUnknownName)
+TEST_F(CTPlayerPlatformTest, RemoteNotificationStylesRegisterTheirTypesAndAnUnknownOneNothing)
 {
+    host::Application application({});
+    host::Application::install(&application);
+    EXPECT_EQ(player->supportedNotificationStyles(), (std::vector<std::string>{"alert", "sound", "badge"}));
     const struct {
-        std::vector<const char*> names;
-        bool noList;
-        int32_t styles;
+        std::optional<std::vector<std::string>> styles;
+        int32_t types;
     } cases[] = {
-        {{}, true, 7},
-        {{}, false, 7},
-        {{"alert"}, false, 4},
-        {{"sound"}, false, 2},
-        {{"badge"}, false, 1},
-        {{"badge", "sound"}, false, 3},
-        {{"sound", "badge", "alert"}, false, 7},
-        {{"alert", "weather", "sound"}, false, 4},
-        {{"Alert"}, false, 0},
+        {std::nullopt, 7},
+        {std::vector<std::string>{}, 7},
+        {std::vector<std::string>{"alert"}, 4},
+        {std::vector<std::string>{"sound"}, 2},
+        {std::vector<std::string>{"badge"}, 1},
+        {std::vector<std::string>{"badge", "sound"}, 3},
+        {std::vector<std::string>{"sound", "badge", "alert"}, 7},
+        {std::vector<std::string>{"alert", "weather", "sound"}, -1},
+        {std::vector<std::string>{"Alert"}, -1},
     };
-    // An empty list is a list: its names are not null.
-    const char* const emptyList[1] = {nullptr};
+    int32_t registrations = 0;
     for (const auto& c : cases) {
-        const char* const* names = c.noList ? nullptr : c.names.empty() ? emptyList : c.names.data();
-        EXPECT_EQ(player->parseNotificationStyles(names, int32_t(c.names.size())), c.styles)
-            << (c.names.empty() ? "(none)" : c.names[0]) << " and " << c.names.size() << " names";
+        // A registration that does not happen leaves the marker standing.
+        application.registerUserNotificationSettings(0x55);
+        player->subscribeRemoteNotifications(c.styles ? &*c.styles : nullptr);
+        const std::string label = c.styles ? std::to_string(c.styles->size()) + " styles" : "null";
+        if (c.types < 0) {
+            EXPECT_EQ(application.notificationTypes(), 0x55u) << label;
+            EXPECT_EQ(application.remoteRegistrations(), registrations) << label;
+            continue;
+        }
+        EXPECT_EQ(application.notificationTypes(), uint32_t(c.types)) << label;
+        EXPECT_EQ(application.remoteRegistrations(), ++registrations) << label;
     }
+    player->unsubscribeRemoteNotifications();
+    EXPECT_EQ(application.notificationTypes(), 0u);
+    EXPECT_EQ(application.remoteRegistrations(), ++registrations);
+
+    // A system before version 8 takes the types with the registration.
+    host::DeviceProfile older = host::DeviceProfile::ofThisMachine();
+    older.systemVersion = "7.1";
+    host::DeviceProfile::install(&older);
+    const std::vector<std::string> badge{"badge"};
+    player->subscribeRemoteNotifications(&badge);
+    EXPECT_EQ(application.notificationTypes(), 1u);
+    EXPECT_EQ(application.remoteRegistrations(), ++registrations);
+    host::DeviceProfile::install(nullptr);
+    host::Application::install(nullptr);
+}
+
+TEST_F(CTPlayerPlatformTest, TheApplicationRegistersForNotificationsOnce)
+{
     EXPECT_FALSE(sink.notificationsRegistered());
     player->registerForNotifications();
     EXPECT_TRUE(sink.notificationsRegistered());
