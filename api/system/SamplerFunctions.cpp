@@ -1,6 +1,15 @@
 #include "api/system/SamplerFunctions.h"
 
+#include "api/system/MemberNameIterator.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "vm/abc/Traits.h"
+#include "vm/abc/TraitsBindings.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/MethodClosure.h"
+#include "vm/builtins/e4x/QNameObject.h"
+#include "vm/exec/ScopeChain.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/Sampler.h"
@@ -20,6 +29,13 @@ razuvez::Sampler* trustedSampler(razuvez::MethodEnv* env)
         return nullptr;
     return sampler;
 }
+
+constexpr int32_t kErrInvalidArgument = 1508;
+
+bool isObject(razuvez::Atom value) { return razuvez::isObjectAtom(value) && !razuvez::isNull(value); }
+
+// Whether the running code may read the core's sampler, which exists.
+bool samplerReadable(razuvez::MethodEnv* env) { return trustedSampler(env) != nullptr; }
 
 } // namespace
 
@@ -70,6 +86,62 @@ double SamplerFunctions::getSampleCount(razuvez::VmObject*, razuvez::MethodEnv* 
 double SamplerFunctions::getSize(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env)
 {
     return env->core()->sampler() ? sizeOf(value) : 0;
+}
+
+razuvez::Atom SamplerFunctions::getMemberNames(razuvez::VmObject*, razuvez::Atom object, bool instanceNames,
+                                               razuvez::MethodEnv* env)
+{
+    if (!samplerReadable(env) || !isObject(object))
+        return razuvez::undefinedAtom;
+    razuvez::VmObject* target = razuvez::atomObject(object);
+    razuvez::Traits* traits = target->traits();
+    if (instanceNames && traits->instanceTraits())
+        traits = traits->instanceTraits();
+    return MemberNameIterator::make(env->toplevel(), traits)->toAtom();
+}
+
+bool SamplerFunctions::isGetterSetter(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* name,
+                                      razuvez::MethodEnv* env)
+{
+    if (!env->core()->sampler())
+        return false;
+    if (!isObject(object))
+        env->toplevel()->throwArgumentErrorCString(kErrInvalidArgument, "object");
+    if (!name)
+        env->toplevel()->throwArgumentErrorCString(kErrInvalidArgument, "name");
+    razuvez::TraitsBindings* bindings = razuvez::atomObject(object)->traits()->getBindings();
+    const razuvez::Binding binding =
+        bindings ? bindings->findBinding(static_cast<razuvez::QNameObject*>(name)->multiname()) : razuvez::kBindingNone;
+    return binding != razuvez::kBindingAmbiguous && razuvez::isAccessorBinding(binding);
+}
+
+razuvez::VmObject* SamplerFunctions::getLexicalScopes(razuvez::VmObject*, razuvez::VmObject* function,
+                                                      razuvez::MethodEnv* env)
+{
+    if (!samplerReadable(env) || !function || !function->callEnvironment())
+        return nullptr;
+    const razuvez::ScopeChain* scopes = function->callEnvironment()->scope();
+    if (!scopes || scopes->size() == 0)
+        return nullptr;
+    razuvez::ArrayObject* list = razuvez::ArrayClass::of(env->toplevel())->newArray(0);
+    for (int32_t i = scopes->size() - 1, at = 0; i >= 0; --i, ++at)
+        list->setByIndex(uint32_t(at), scopes->value(i));
+    return list;
+}
+
+razuvez::Atom SamplerFunctions::getSavedThis(razuvez::VmObject*, razuvez::VmObject* function, razuvez::MethodEnv* env)
+{
+    razuvez::MethodClosure* closure = function ? function->asMethodClosure() : nullptr;
+    if (!samplerReadable(env) || !closure)
+        return razuvez::undefinedAtom;
+    return closure->effectiveReceiver();
+}
+
+razuvez::String* SamplerFunctions::getMasterString(razuvez::VmObject*, razuvez::String* text, razuvez::MethodEnv* env)
+{
+    if (!samplerReadable(env) || !text)
+        return nullptr;
+    return text->master();
 }
 
 double SamplerFunctions::sizeOf(razuvez::Atom value)

@@ -10,6 +10,7 @@
 
 namespace razuvez {
 class MethodEnv;
+class String;
 class VmObject;
 } // namespace razuvez
 
@@ -29,6 +30,26 @@ public:
     static void setSamplerCallback(razuvez::VmObject*, razuvez::VmObject* callback, razuvez::MethodEnv* env);
     static double getSampleCount(razuvez::VmObject*, razuvez::MethodEnv* env);
     static double getSize(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env);
+
+    // The names the object's traits bind, from its own up through its
+    // bases, as QNames; a class's instance names when asked. Undefined for
+    // a value that is no object.
+    static razuvez::Atom getMemberNames(razuvez::VmObject*, razuvez::Atom object, bool instanceNames,
+                                        razuvez::MethodEnv* env);
+    // Whether the first binding of the name along the object's traits is a
+    // getter or a setter. ArgumentError 1508 for a value that is no object
+    // and for a null name.
+    static bool isGetterSetter(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* name,
+                               razuvez::MethodEnv* env);
+    // The scope objects the function captured, the innermost first; null
+    // when it captured none.
+    static razuvez::VmObject* getLexicalScopes(razuvez::VmObject*, razuvez::VmObject* function,
+                                               razuvez::MethodEnv* env);
+    // A method closure's receiver; undefined for any other function.
+    static razuvez::Atom getSavedThis(razuvez::VmObject*, razuvez::VmObject* function, razuvez::MethodEnv* env);
+    // The string whose characters a dependent string shares; null for any
+    // other string.
+    static razuvez::String* getMasterString(razuvez::VmObject*, razuvez::String* text, razuvez::MethodEnv* env);
 
     // What getSize answers for the value.
     static double sizeOf(razuvez::Atom value);

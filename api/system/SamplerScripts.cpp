@@ -23,6 +23,11 @@ const ApiBindings kSamplerBindings{
         native<&F::setSamplerCallback>(methods::zephyl_sampler__setSamplerCallback),
         native<&F::getSampleCount>(methods::zephyl_sampler_getSampleCount),
         native<&F::getSize>(methods::zephyl_sampler_getSize),
+        native<&F::getMemberNames>(methods::zephyl_sampler_getMemberNames),
+        native<&F::isGetterSetter>(methods::zephyl_sampler_isGetterSetter),
+        native<&F::getLexicalScopes>(methods::zephyl_sampler_getLexicalScopes),
+        native<&F::getSavedThis>(methods::zephyl_sampler_getSavedThis),
+        native<&F::getMasterString>(methods::zephyl_sampler_getMasterString),
     },
     {
         compiled<&emptyClassInit>(methods::Sampler_as_init),
