@@ -5,8 +5,10 @@
 #include <iterator>
 
 #include "api/ApiIndices.h"
+#include "api/display/NativeWindowObject.h"
 #include "api/events/EventRaising.h"
 #include "api/geom/RectangleObject.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerHostServices.h"
@@ -35,6 +37,7 @@ constexpr int32_t kErrNullParameter = 2007;
 constexpr int32_t kErrNotAcceptedValue = 2008;
 constexpr int32_t kErrSandboxViolation = 2047;
 constexpr int32_t kErrStageOwner = 2070;
+constexpr int32_t kErrClosedWindow = 3200;
 constexpr int32_t kErrMouseLock = 3708;
 constexpr const char* kStageVideoAvailability = "stageVideoAvailability";
 // The full-screen source rectangle: set by content up to SWF 16, at most
@@ -114,8 +117,12 @@ razuvez::VmObject* StageObject::createInstance(razuvez::ClassClosure* classObjec
         razuvez::ClassClosure::refuseInstanceFactory(classObject);
     razuvez::DispatchTable* table = classObject->instanceTable();
     const razuvez::Traits* traits = table->traits();
-    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+    auto* stage = new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
         StageObject(table, classObject->prototype());
+    const ComponentFactory* factory = PlayerToplevel::from(classObject->toplevel())->playerCore()->player()->componentFactory();
+    if (factory && factory->makesWindowStages())
+        stage->m_platformStage.answerAsWindow();
+    return stage;
 }
 
 StageObject::~StageObject()
@@ -379,6 +386,12 @@ void StageObject::setDisplayState(StageObject* self, razuvez::String* name, razu
 {
     self->requireOwnerPermissions(env);
     requireName(name, "displayState", env);
+    // A window's stage changes its state only through its open window.
+    if (self->m_platformStage.answersAsWindow()) {
+        auto* window = static_cast<NativeWindowObject*>(self->m_nativeWindow);
+        if (!window || window->isClosed())
+            env->toplevel()->throwIllegalOperationError(kErrClosedWindow);
+    }
     self->m_platformStage.setDisplayState(name, env->toplevel());
 }
 
@@ -397,7 +410,7 @@ void StageObject::setFullScreenSourceRect(StageObject* self, RectangleObject* re
 {
     self->requireOwnerPermissions(env);
     CorePlayer* player = playerOf(env);
-    if (player->currentSwfVersion() > kLastVersionSettingSourceRect)
+    if (!self->m_platformStage.answersAsWindow() && player->currentSwfVersion() > kLastVersionSettingSourceRect)
         return;
     SRECT& source = player->displaySettings().fullScreenSourceRect;
     const SRECT corners = rect ? rect->toIntegerRect() : SRECT{};

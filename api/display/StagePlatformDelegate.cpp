@@ -1,5 +1,6 @@
 #include "api/display/StagePlatformDelegate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -60,6 +61,12 @@ StagePlatformDelegate::StagePlatformDelegate()
 {
 }
 
+void StagePlatformDelegate::answerAsWindow()
+{
+    m_window = true;
+    m_orientation = host::StageDevice::kDefault;
+}
+
 const char* StagePlatformDelegate::displayStateName() const { return kDisplayStates[m_displayState]; }
 
 void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel)
@@ -74,31 +81,45 @@ void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Topl
     m_displayState = state;
 }
 
-uint32_t StagePlatformDelegate::fullScreenWidth() const
+uint32_t StagePlatformDelegate::fullScreenWidth() const { return fullScreenSide(true); }
+
+uint32_t StagePlatformDelegate::fullScreenHeight() const { return fullScreenSide(false); }
+
+uint32_t StagePlatformDelegate::fullScreenSide(bool across) const
 {
     const host::ScreenRect bounds = host::Screen::current().bounds();
-    return static_cast<uint32_t>(bounds.xmax - bounds.xmin);
+    const uint32_t width = static_cast<uint32_t>(bounds.xmax - bounds.xmin);
+    const uint32_t height = static_cast<uint32_t>(bounds.ymax - bounds.ymin);
+    switch (m_aspectRatio) {
+    case kPortrait: return across ? std::min(width, height) : std::max(width, height);
+    case kLandscape: return across ? std::max(width, height) : std::min(width, height);
+    default: return across ? width : height;
+    }
 }
 
-uint32_t StagePlatformDelegate::fullScreenHeight() const
+bool StagePlatformDelegate::allowsFullScreen() const
 {
-    const host::ScreenRect bounds = host::Screen::current().bounds();
-    return static_cast<uint32_t>(bounds.ymax - bounds.ymin);
+    return !m_window && host::StageDevice::current().fullScreenAllowed();
 }
-
-bool StagePlatformDelegate::allowsFullScreen() const { return host::StageDevice::current().fullScreenAllowed(); }
 
 const char* StagePlatformDelegate::orientationName() const { return kOrientations[m_orientation]; }
 
 const char* StagePlatformDelegate::deviceOrientationName() const
 {
-    return kOrientations[host::StageDevice::current().deviceOrientation()];
+    return m_window ? kOrientations[host::StageDevice::kDefault]
+                    : kOrientations[host::StageDevice::current().deviceOrientation()];
+}
+
+void StagePlatformDelegate::setAutoOrients(bool on)
+{
+    if (!m_window)
+        m_autoOrients = on;
 }
 
 void StagePlatformDelegate::setOrientation(razuvez::String* name, DisplayList* list)
 {
     const int32_t orientation = indexOf(kOrientations, name);
-    if (orientation < 0)
+    if (orientation < 0 || m_window)
         return;
     using Orientation = host::StageDevice::Orientation;
     const bool swaps = host::StageDevice::swapsSides(Orientation(m_orientation), Orientation(orientation));
@@ -121,7 +142,7 @@ void StagePlatformDelegate::setOrientation(razuvez::String* name, DisplayList* l
 void StagePlatformDelegate::setAspectRatio(razuvez::String* name)
 {
     const int32_t ratio = indexOf(kAspectRatios, name);
-    if (ratio >= 0)
+    if (ratio >= 0 && !m_window)
         m_aspectRatio = ratio;
 }
 

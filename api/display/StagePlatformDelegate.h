@@ -4,6 +4,10 @@
 // the aspect ratio it keeps, answered through the device stand-in
 // (host::StageDevice) and the view of the stage's display list. Turning
 // the stage between upright and sideways swaps the view's width and height.
+// A stage of a player whose factory makes window stages (a worker's)
+// answers as a desktop window's instead: nothing turns it, it is never
+// full screen, and its source rectangle is set whatever the content's
+// version.
 
 #include <cstdint>
 
@@ -21,17 +25,24 @@ namespace coreplayer::api {
 class StagePlatformDelegate {
 public:
     enum DisplayState : int32_t { kNormal = 0, kFullScreen = 1, kFullScreenInteractive = 2 };
+    // In the order of the names setAspectRatio takes.
+    enum AspectRatio : int32_t { kPortrait = 0, kLandscape = 1, kAnyAspectRatio = 2 };
 
     // The stage starts turned the way that shows it upright on the device
     // as the device is held: a device held on its side starts its stage
     // sideways, at the size its view has.
     StagePlatformDelegate();
 
+    // Upright whatever the device, from then on.
+    void answerAsWindow();
+    bool answersAsWindow() const { return m_window; }
+
     const char* displayStateName() const;
     // ArgumentError 2008 for a name outside the display states; SecurityError
     // 2152 for full screen while the device's settings refuse it.
     void setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel);
-    // The screen's size in pixels.
+    // The screen's size in pixels, its longer side across for a landscape
+    // aspect ratio and down for a portrait one.
     uint32_t fullScreenWidth() const;
     uint32_t fullScreenHeight() const;
     bool allowsFullScreen() const;
@@ -44,8 +55,8 @@ public:
     void setOrientation(razuvez::String* name, DisplayList* list);
     // "portrait", "landscape" or "any" (the caller checks it).
     void setAspectRatio(razuvez::String* name);
-    bool autoOrients() const { return m_autoOrients; }
-    void setAutoOrients(bool on) { m_autoOrients = on; }
+    bool autoOrients() const { return !m_window && m_autoOrients; }
+    void setAutoOrients(bool on);
 
     // Whether the device turns its stages.
     static bool supportsOrientationChange();
@@ -53,8 +64,11 @@ public:
 private:
     int32_t m_displayState = kNormal;
     int32_t m_orientation;
-    int32_t m_aspectRatio = 2;
+    uint32_t fullScreenSide(bool across) const;
+
+    int32_t m_aspectRatio = kAnyAspectRatio;
     bool m_autoOrients = true;
+    bool m_window = false;
 };
 
 } // namespace coreplayer::api

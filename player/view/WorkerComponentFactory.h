@@ -1,7 +1,8 @@
 #pragma once
 
 // The component factory of a background worker's player: its windows are
-// worker windows, a worker drags nothing, and it holds no permission.
+// worker windows, its stages answer as a desktop window's, a worker drags
+// nothing, and it holds no permission.
 
 #include "player/core/player/ComponentFactory.h"
 #include "player/view/WorkerSurfaceSettings.h"
@@ -13,6 +14,7 @@ public:
     explicit WorkerComponentFactory(const WorkerSurfaceSettings& settings) : m_settings(settings) {}
 
     DragManager* createDragManager(CorePlayer& player) override { return nullptr; }
+    bool makesWindowStages() const override { return true; }
     Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose) override;
     std::unique_ptr<PermissionService> createPermissionService() override;
 

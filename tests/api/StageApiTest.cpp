@@ -23,10 +23,12 @@
 #include "api/geom/PointObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "host/screen/Screen.h"
 #include "host/stage/StageDevice.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/player/ComponentFactory.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -597,6 +599,53 @@ TEST_F(StageApiTest, TheFullScreenSourceRectIsSetRoundedAndCappedAndCleared)
         EXPECT_EQ(read("fullScreenSourceRect"), shown);
     }
     EXPECT_TRUE(player->displaySettings().fullScreenSourceRect.isEmpty());
+}
+
+// The screen's sides as its aspect ratio turns them: the longer side
+// across for landscape, down for portrait, as the screen has them for any.
+TEST_F(StageApiTest, TheFullScreenSizeFollowsTheAspectRatio)
+{
+    host::Screen screen({0, 640, 0, 1136}, {0, 640, 0, 1136}, 32);
+    host::Screen::install(&screen);
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    const struct {
+        const char* aspectRatio;
+        const char* width;
+        const char* height;
+    } cases[] = {{"landscape", "1136", "640"}, {"portrait", "640", "1136"}, {"any", "640", "1136"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(invoke("setAspectRatio", {str(c.aspectRatio)}), "ok") << c.aspectRatio;
+        EXPECT_EQ(read("fullScreenWidth"), c.width) << c.aspectRatio;
+        EXPECT_EQ(read("fullScreenHeight"), c.height) << c.aspectRatio;
+    }
+    host::Screen::install(nullptr);
+}
+
+// The factory of a worker's player, whose stages answer as a window's.
+class WindowStageFactory : public ComponentFactory {
+public:
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    bool makesWindowStages() const override { return true; }
+};
+
+// Nothing turns a window's stage and it is never full screen; without an
+// open window its display state cannot change.
+TEST_F(StageApiTest, AWindowsStageAnswersAsADesktopWindow)
+{
+    player->setComponentFactory(new WindowStageFactory);
+    device.setDeviceOrientation(host::StageDevice::kRotatedLeft);
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(read("allowsFullScreen"), "false");
+    EXPECT_EQ(read("deviceOrientation"), "default");
+    EXPECT_EQ(read("autoOrients"), "false");
+    EXPECT_EQ(invoke("setAutoOrients", {razuvez::trueAtom}), "ok");
+    EXPECT_EQ(read("autoOrients"), "false");
+    EXPECT_EQ(read("orientation"), "default") << "not turned for the device";
+    EXPECT_EQ(invoke("setOrientation", {str("rotatedRight")}), "ok");
+    EXPECT_EQ(read("orientation"), "default");
+    EXPECT_EQ(write("displayState", str("fullScreen")), "#3200");
+    EXPECT_EQ(write("displayState", str("normal")), "#3200");
+    EXPECT_EQ(read("displayState"), "normal");
 }
 
 using StageVideoAvailabilityTest = RecordingFixture<StageApiTest>;

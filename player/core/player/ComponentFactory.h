@@ -91,6 +91,11 @@ public:
     // else none.
     virtual int32_t touchscreenKind() { return 0; }
 
+    // Whether the stages of its players answer as a desktop window's do:
+    // turned by nobody, never full screen, their display state set only
+    // through an open window. Otherwise they answer as the device's screen.
+    virtual bool makesWindowStages() const { return false; }
+
     // The permission service of the players the factory is given to, made
     // as it is given; none where the process's manager answers.
     virtual std::unique_ptr<PermissionService> createPermissionService() { return nullptr; }

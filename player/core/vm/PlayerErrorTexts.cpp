@@ -207,6 +207,7 @@ constexpr Entry kEntries[] = {
     {3140, "The encryption key size specified was not valid for this operation. Keys must be exactly 16 bytes in length"},
     {3141, "The requested database configuration is not supported."},
     {3143, "Unencrypted databases may not be reencrypted."},
+    {3200, "Cannot perform operation on closed window."},
     {3205, "Only application-sandbox content can access this feature."},
     {3206, "Caller %1 cannot set LoaderInfo property %2."},
     {3207, "Application-sandbox content cannot access this feature."},
