@@ -80,6 +80,10 @@ public:
     // content loaded into a level.
     static constexpr int32_t kFirstPlayerLevel = 0x7efffffd;
     static constexpr int32_t kLastPlayerLevel = 0x7effffff;
+    static constexpr bool isReservedLevel(int32_t level)
+    {
+        return level >= kFirstPlayerLevel && level <= kLastPlayerLevel;
+    }
     static constexpr int32_t kHeldDataMode = 4;
     static constexpr int32_t kBucketCount = 128;
     // Import placeholders followed before a lookup gives up: the nesting

@@ -22,11 +22,6 @@ namespace {
 // Display records of bitmap caching, blend modes and filters came with SWF 8.
 constexpr int32_t kLastVersionWithoutDisplayRecord = 8;
 
-bool isReservedLevel(int32_t level)
-{
-    return level >= ScriptPlayer::kFirstPlayerLevel && level <= ScriptPlayer::kLastPlayerLevel;
-}
-
 ScriptPlayer* levelZeroMovie(const CorePlayer& player)
 {
     DisplayList* list = player.mainDisplayList();
@@ -152,7 +147,7 @@ ScriptPlayer* CorePlayer::newPolicyFileLoader()
 // when forced.
 ScriptPlayer* CorePlayer::levelMovie(DisplayList* list, int32_t level, bool keepExisting, bool force)
 {
-    if (isReservedLevel(level) && !force)
+    if (ScriptPlayer::isReservedLevel(level) && !force)
         return nullptr;
     ScriptPlayer* root = levelZeroMovie(*this);
     if (level == 0 && root && root->headerParsed() && !keepExisting && !m_life.resetting)

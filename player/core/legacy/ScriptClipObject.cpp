@@ -1,6 +1,8 @@
 #include "player/core/legacy/ScriptClipObject.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerCapabilities.h"
+#include "player/core/player/PlayerNames.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
 
@@ -18,6 +20,15 @@ SecurityContext* rootContextOf(ScriptPlayer* movie)
     ScriptClipObject* rootObject = root->clipObject();
     return rootObject && rootObject->securityContext() ? rootObject->securityContext() : root->securityContext();
 }
+
+// The main timeline of a movie of a level, not a reserved one, nor a
+// sound movie bound to a level.
+bool isLevelTimeline(ScriptThread& thread)
+{
+    ScriptPlayer* movie = thread.movie();
+    return movie && static_cast<ScriptThread*>(movie) == &thread && thread.level() >= 0 &&
+           !ScriptPlayer::isReservedLevel(thread.level()) && !movie->levelBound();
+}
 }
 
 ScriptClipObject::ScriptClipObject(CorePlayer& player, ScriptThread& thread)
@@ -32,6 +43,13 @@ ScriptClipObject* ScriptClipObject::forThread(CorePlayer& player, ScriptThread& 
     auto* object = new (player.gc()) ScriptClipObject(player, thread);
     thread.setClipObject(object);
     object->setSecurityContext(rootContextOf(thread.movie()));
+    // Only a level's object gets the runtime's version, as it is made: the
+    // movies of the newer engine never ask for one.
+    if (isLevelTimeline(thread)) {
+        const ScriptAtom version =
+            ScriptAtom::fromUtf8(player, PlayerCapabilities::kVersionText, player.currentSwfVersion());
+        object->setVariable(player.names().nameAtom(PlayerNames::kVersionName), version, 0);
+    }
     return object;
 }
 

@@ -10,7 +10,6 @@ namespace coreplayer {
 
 namespace {
 
-constexpr const char* kVersion = "IOS 27,0,0,129";
 constexpr double kDefaultScreenDpi = 72;
 
 } // namespace
@@ -18,7 +17,7 @@ constexpr double kDefaultScreenDpi = 72;
 PlayerCapabilities PlayerCapabilities::playerValues(const PlatformGlobals& globals)
 {
     PlayerCapabilities values;
-    values.setText("version", kVersion);
+    values.setText("version", kVersionText);
     const std::pair<const char*, bool> flags[] = {
         {"hasAudio", true},
         {"hasStreamingAudio", true},

@@ -17,6 +17,10 @@ class PlatformGlobals;
 
 class PlayerCapabilities {
 public:
+    // The runtime's version as content reads it: the capabilities'
+    // "version" and the older engine's $version of each level's movie.
+    static constexpr const char* kVersionText = "IOS 27,0,0,129";
+
     struct Value {
         enum class Kind { Text, Number, Boolean, Texts };
         Kind kind = Kind::Text;

@@ -14,6 +14,7 @@
 #include "player/display/SObject.h"
 #include "player/swf/ActionContext.h"
 #include "player/swf/TagTestSupport.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer::test {
 namespace {
@@ -403,6 +404,28 @@ TEST_F(PathVariablesTest, TheScopeChainIsTheClipThenTheGlobal)
     runCode(4, true);
     ASSERT_EQ(player->scopeChain(node({"c"})->thread(), chain), 1) << "the legacy rules read the clip alone";
     EXPECT_EQ(chain[1], nullptr);
+}
+
+// A level's object carries the runtime's version from the moment it is
+// made; no clip below it does, and a new object gets it again.
+TEST_F(PathVariablesTest, ALevelsObjectCarriesTheRuntimesVersion)
+{
+    auto versionOf = [&](ScriptObject* object) -> std::string {
+        ScriptVariable* record = object->findVariableExact(player->internAtom("$version"));
+        if (!record)
+            return "(none)";
+        char* text = record->value.seen().toUtf8Copy();
+        const std::string copy = text ? text : "";
+        TVgc::systemFree(text);
+        return copy;
+    };
+    EXPECT_EQ(versionOf(objectOf(root->displayNode())), "IOS 27,0,0,129");
+    EXPECT_EQ(versionOf(objectOf(node({"c"}))), "(none)");
+    EXPECT_EQ(versionOf(objectOf(node({"c", "a"}))), "(none)");
+    auto* rootObject = static_cast<ScriptClipObject*>(objectOf(root->displayNode()));
+    rootObject->deleteVariable(player->internAtom("$version"));
+    rootObject->detach();
+    EXPECT_EQ(versionOf(objectOf(root->displayNode())), "IOS 27,0,0,129") << "made again";
 }
 
 TEST_F(PathVariablesTest, PathsReadAlongTheScopeChain)
