@@ -34,6 +34,8 @@ class ScreenVideoBlockDecoder {
 public:
     static constexpr int32_t kPaletteEntries = 128;
 
+    static constexpr int32_t kFreshBlockSide = 64;
+
     explicit ScreenVideoBlockDecoder(BlockInflater& inflater);
     ~ScreenVideoBlockDecoder();
     ScreenVideoBlockDecoder(const ScreenVideoBlockDecoder&) = delete;
@@ -90,8 +92,10 @@ private:
     BlockInflater& m_inflater;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    int32_t m_blockWidth = 0;
-    int32_t m_blockHeight = 0;
+    // A store that saw no picture yet has blocks of 64 pixels a side and no
+    // layout; each picture's header sets its own.
+    int32_t m_blockWidth = kFreshBlockSide;
+    int32_t m_blockHeight = kFreshBlockSide;
     int32_t m_rows = 0;
     int32_t m_columns = 0;
     uint8_t* m_pixels = nullptr;

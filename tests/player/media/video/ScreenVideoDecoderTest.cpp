@@ -101,6 +101,15 @@ protected:
     ScreenVideoDecoder* decoder = nullptr;
 };
 
+TEST(ScreenVideoBlocksTest, AFreshStoreHasSixtyFourPixelBlocksAndNoLayout) {
+    ZlibBlockInflater inflater;
+    const ScreenVideoBlockDecoder blocks(inflater);
+    EXPECT_EQ(blocks.blockWidth(), 64);
+    EXPECT_EQ(blocks.blockHeight(), 64);
+    EXPECT_EQ(blocks.blockRows() * blocks.blockColumns(), 0);
+    EXPECT_EQ(blocks.pictureWidth() + blocks.pictureHeight(), 0);
+}
+
 TEST_F(ScreenVideo, PaintsEveryBlockTopDownOrBottomUp) {
     const BgrPicture picture = patternPicture(37, 21);
     for (bool bottomUp : {false, true}) {
