@@ -435,9 +435,9 @@ uint32_t StageObject::getFullScreenHeight(StageObject* self, razuvez::MethodEnv*
     return self->m_platformStage.fullScreenHeight();
 }
 
-bool StageObject::getAllowsFullScreen(StageObject* self, razuvez::MethodEnv*)
+bool StageObject::getAllowsFullScreen(StageObject* self, razuvez::MethodEnv* env)
 {
-    return self->m_platformStage.allowsFullScreen();
+    return self->m_platformStage.allowsFullScreen(PlayerToplevel::from(env->toplevel()));
 }
 
 // The stage is drawn in software or through the shell's own context, never

@@ -6,6 +6,8 @@
 
 #include "host/screen/Screen.h"
 #include "host/stage/StageDevice.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
@@ -74,11 +76,24 @@ void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Topl
     const int32_t state = indexOf(kDisplayStates, name);
     if (state < 0)
         toplevel->throwArgumentErrorCString(kErrNotAcceptedValue, "displayState");
-    if (state != kNormal && !host::StageDevice::current().fullScreenAllowed()) {
+    if (state != kNormal && fullScreenRefused(state, PlayerToplevel::from(toplevel))) {
         PlayerVmCore* core = PlayerToplevel::from(toplevel)->playerCore();
         core->throwFormattedError(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrFullScreenRefused, {});
     }
     m_displayState = state;
+}
+
+// The device refuses it, or the administrator's settings do for the
+// calling content: FullScreenInteractiveDisable for the interactive state,
+// FullScreenDisable for the other.
+bool StagePlatformDelegate::fullScreenRefused(int32_t state, PlayerToplevel* toplevel)
+{
+    if (!host::StageDevice::current().fullScreenAllowed())
+        return true;
+    const PlatformGlobals* globals = toplevel->playerCore()->player()->globals();
+    const SecurityContext* caller = toplevel->currentSecurityContext();
+    return state == kFullScreenInteractive ? globals->isFullScreenInteractiveDisabled(caller)
+                                           : globals->isFullScreenDisabled(caller);
 }
 
 uint32_t StagePlatformDelegate::fullScreenWidth() const { return fullScreenSide(true); }
@@ -97,9 +112,10 @@ uint32_t StagePlatformDelegate::fullScreenSide(bool across) const
     }
 }
 
-bool StagePlatformDelegate::allowsFullScreen() const
+bool StagePlatformDelegate::allowsFullScreen(PlayerToplevel* toplevel) const
 {
-    return !m_window && host::StageDevice::current().fullScreenAllowed();
+    return !m_window && host::StageDevice::current().fullScreenAllowed() &&
+           !toplevel->playerCore()->player()->globals()->isFullScreenDisabled(toplevel->currentSecurityContext());
 }
 
 const char* StagePlatformDelegate::orientationName() const { return kOrientations[m_orientation]; }

@@ -18,6 +18,7 @@ class Toplevel;
 
 namespace coreplayer {
 class DisplayList;
+class PlayerToplevel;
 }
 
 namespace coreplayer::api {
@@ -39,13 +40,14 @@ public:
 
     const char* displayStateName() const;
     // ArgumentError 2008 for a name outside the display states; SecurityError
-    // 2152 for full screen while the device's settings refuse it.
+    // 2152 for full screen while the device's settings or the
+    // administrator's for the calling content refuse it.
     void setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel);
     // The screen's size in pixels, its longer side across for a landscape
     // aspect ratio and down for a portrait one.
     uint32_t fullScreenWidth() const;
     uint32_t fullScreenHeight() const;
-    bool allowsFullScreen() const;
+    bool allowsFullScreen(PlayerToplevel* toplevel) const;
 
     const char* orientationName() const;
     const char* deviceOrientationName() const;
@@ -65,6 +67,7 @@ private:
     int32_t m_displayState = kNormal;
     int32_t m_orientation;
     uint32_t fullScreenSide(bool across) const;
+    static bool fullScreenRefused(int32_t state, PlayerToplevel* toplevel);
 
     int32_t m_aspectRatio = kAnyAspectRatio;
     bool m_autoOrients = true;

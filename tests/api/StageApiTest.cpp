@@ -518,6 +518,32 @@ TEST_F(StageApiTest, DisplayStatesFollowTheDevicesFullScreenSetting)
     EXPECT_EQ(read("displayState"), "fullScreenInteractive");
 }
 
+// The administrator's switches refuse each full-screen state to content
+// outside the application and trusted sandboxes, the tree's among it.
+TEST_F(StageApiTest, TheAdministratorsSwitchesRefuseTheirFullScreenState)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    const struct {
+        bool fullScreenDisable;
+        bool interactiveDisable;
+        const char* allows;
+        const char* fullScreen;
+        const char* interactive;
+    } cases[] = {
+        {true, false, "false", "#2152", ""},
+        {false, true, "true", "", "#2152"},
+        {false, false, "true", "", ""},
+    };
+    for (const auto& c : cases) {
+        globals->settings.fullScreenDisable = c.fullScreenDisable;
+        globals->settings.fullScreenInteractiveDisable = c.interactiveDisable;
+        EXPECT_EQ(read("allowsFullScreen"), c.allows);
+        EXPECT_EQ(write("displayState", str("fullScreen")), c.fullScreen);
+        EXPECT_EQ(write("displayState", str("fullScreenInteractive")), c.interactive);
+        EXPECT_EQ(write("displayState", str("normal")), "") << "leaving full screen is never refused";
+    }
+}
+
 // Turning the stage sideways swaps the view's sides; upside down keeps them.
 // The view hears each turn in its window's numbering.
 TEST_F(StageApiTest, TurningTheStageSwapsItsSides)
