@@ -1,5 +1,6 @@
 #include "api/system/MemberNameIterator.h"
 
+#include "api/system/SingletonTable.h"
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
 #include "vm/builtins/ClassClosure.h"
@@ -17,17 +18,10 @@ namespace coreplayer::api {
 
 MemberNameIterator* MemberNameIterator::make(razuvez::Toplevel* toplevel, razuvez::Traits* traits)
 {
-    razuvez::VmCore* core = toplevel->core();
-    razuvez::Traits* own = razuvez::Traits::create(core->builtinPool(), nullptr, 0, 0, nullptr,
-                                                   razuvez::TraitsPosType::Singleton);
-    own->setNamespace(core->publicNamespace());
-    own->setName(core->internLatin1("Object"));
-    own->setFlag(razuvez::Traits::kFinal);
-    own->resolveTraitsSignatures(toplevel);
-    razuvez::DispatchTable* table = razuvez::DispatchTable::create(core, own, nullptr, toplevel);
     // Object's prototype behind it, so that script can print it.
     auto* objectClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::Toplevel::kObjectClassId));
-    return new (core->gc(), 0) MemberNameIterator(table, objectClass->prototype(), traits);
+    return new (toplevel->core()->gc(), 0)
+        MemberNameIterator(singletonObjectTable(toplevel), objectClass->prototype(), traits);
 }
 
 MemberNameIterator::MemberNameIterator(razuvez::DispatchTable* table, razuvez::VmObject* delegate,

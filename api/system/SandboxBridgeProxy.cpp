@@ -2,6 +2,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/system/SingletonTable.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ArrayClass.h"
@@ -104,15 +105,7 @@ SandboxBridgeProxy::~SandboxBridgeProxy() { TVgc::GC::clearRCSlot(&m_target); }
 // Each proxy is of a class of its own, of no slots, made for the reading side.
 SandboxBridgeProxy* SandboxBridgeProxy::make(razuvez::Toplevel* toplevel, razuvez::VmObject* target)
 {
-    razuvez::VmCore* core = toplevel->core();
-    razuvez::Traits* traits = razuvez::Traits::create(core->builtinPool(), nullptr, 0, 0, nullptr,
-                                                      razuvez::TraitsPosType::Singleton);
-    traits->setNamespace(core->publicNamespace());
-    traits->setName(core->internLatin1("Object"));
-    traits->setFlag(razuvez::Traits::kFinal);
-    traits->resolveTraitsSignatures(toplevel);
-    razuvez::DispatchTable* table = razuvez::DispatchTable::create(core, traits, nullptr, toplevel);
-    return new (core->gc(), 0) SandboxBridgeProxy(table, target);
+    return new (toplevel->core()->gc(), 0) SandboxBridgeProxy(singletonObjectTable(toplevel), target);
 }
 
 bool SandboxBridgeProxy::gcTrace(TVgc::GC* gc, size_t cursor)
