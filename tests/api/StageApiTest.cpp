@@ -42,6 +42,7 @@
 #include "player/view/Window.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "FfmpegTestMovie.h"
+#include "ScopeExit.h"
 #include "host/avplayer/AvPlayer.h"
 #include "host/avplayer/AvPlayerLayer.h"
 #include "host/runloop/VirtualRunLoop.h"
@@ -1086,6 +1087,10 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
     ASSERT_TRUE(clip.made());
     host::VirtualRunLoop loop(clock);
     host::RunLoop::installMain(&loop);
+    const vyr::ScopeExit uninstall([&] {
+        host::RunLoop::installMain(nullptr);
+        std::filesystem::remove_all(folder);
+    });
 
     const Atom video = firstStageVideo();
     StageVideoObject* stageVideo = native(video);
@@ -1097,6 +1102,8 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
     PlatformPathStream stream;
     vyr::StageVideoObjectClient sides(*stageVideo, *player, stream, movie->securityContext(), stream);
     std::unique_ptr<vyr::CTStageVideoView> plane = vyr::CTStageVideoView::create(&*playerView, sides);
+    // The stage video lets the plane go before it is destroyed.
+    const vyr::ScopeExit detach([&] { stageVideo->setPlane(nullptr); });
     plane->attach();
     EXPECT_EQ(stream.videoView, &plane->videoView());
     EXPECT_EQ(stream.stageSuperview.subviews().size(), 1u) << "below the stage";
@@ -1137,10 +1144,6 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
 
     plane->stop();
     EXPECT_EQ(stream.statuses.back(), "NetStream.Play.Stop status");
-    stageVideo->setPlane(nullptr);
-    plane.reset();
-    host::RunLoop::installMain(nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 

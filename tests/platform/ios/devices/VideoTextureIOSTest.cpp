@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FfmpegTestMovie.h"
+#include "ScopeExit.h"
 #include "host/alert/AlertSink.h"
 #include "host/avplayer/AvPlayer.h"
 #include "host/runloop/VirtualRunLoop.h"
@@ -313,6 +314,12 @@ TEST_F(VideoTextureIOSTest, ThePlatformControllersBufferIsWhatTheTextureHolds)
         }
     } client;
     CTVideoTextureController* playing = nullptr;
+    // The texture's player keeps timers on the loop and calls the client:
+    // the texture goes before both.
+    const ScopeExit uninstall([&] {
+        texture.reset();
+        host::RunLoop::installMain(nullptr);
+    });
     texture = std::make_unique<VideoTextureIOS>(*player, context.get(), [&] {
         auto made = std::make_unique<CTVideoTextureController>(client);
         playing = made.get();
@@ -338,8 +345,6 @@ TEST_F(VideoTextureIOSTest, ThePlatformControllersBufferIsWhatTheTextureHolds)
     for (size_t i = 0; i < held.size(); i += 4)
         std::swap(held[i], held[i + 2]);
     EXPECT_GE(movie.psnrAgainst(held.data(), held.size(), due), 40) << "picture " << due;
-    texture.reset();
-    host::RunLoop::installMain(nullptr);
 }
 
 } // namespace
