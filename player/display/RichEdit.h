@@ -6,6 +6,8 @@
 // set on the node when the node is placed.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "player/geom/ColorTransform.h"
 #include "player/geom/SRect.h"
@@ -54,9 +56,11 @@ public:
     virtual int32_t softKeyboardType() const = 0;
     virtual void setSoftKeyboardType(int32_t type) = 0;
     // A field bound to an older-engine variable: the variable changed, and
-    // the field shows its value anew; the variable went, and the field
-    // shows no text.
-    virtual void pullVariable() = 0;
+    // the field shows its value anew, read once as text for every field
+    // bound under the same path (none: no such variable); the variable
+    // went, and the field shows no text.
+    virtual std::optional<std::string> readVariable() = 0;
+    virtual void showVariableText(const std::optional<std::string>& text) = 0;
     virtual void clearVariableText() = 0;
     // The script StyleSheet attached to the field; null when none.
     virtual const void* styleSheetObject() const = 0;

@@ -115,13 +115,20 @@ void LegacyBoundFields::clearFields(const char* path)
         field->clearVariableText();
 }
 
+// The variable is read and converted once, by the newest field bound to
+// it, and its text handed to every field under the path.
 void LegacyBoundFields::applyChanges()
 {
     std::vector<std::string> changed;
     changed.swap(m_changed);
-    for (const std::string& path : changed)
+    for (const std::string& path : changed) {
+        RichEdit* newest = fieldAt(path.c_str(), 0);
+        if (!newest)
+            continue;
+        const std::optional<std::string> text = newest->readVariable();
         for (size_t i = 0; RichEdit* field = fieldAt(path.c_str(), i); ++i)
-            field->pullVariable();
+            field->showVariableText(text);
+    }
 }
 
 void LegacyBoundFields::forgetCollectedLists()

@@ -121,8 +121,9 @@ public:
     bool callWatcher(PropertyEntry* entry, ScriptVariable* record, ScriptAtom& value, bool created);
     // While text fields are bound to variables, a clip object's variable
     // carries its canonical path in its value; the record is found again
-    // when the table moved. False when the object died meanwhile.
-    bool bindToFieldPath(ScriptVariable*& record, ScriptAtom name);
+    // when the table moved. False when the object died meanwhile. A path
+    // the caller built already for the same set is used as it is.
+    bool bindToFieldPath(ScriptVariable*& record, ScriptAtom name, const std::string& builtPath = {});
 
     // ---- The auxiliary record -------------------------------------------------
 
@@ -255,8 +256,9 @@ private:
     // record found again when the table moved while it was built; empty
     // for no clip on the display list, or when the object died or the record went.
     std::string fieldPathOf(ScriptVariable*& record, ScriptAtom name, bool& failed);
-    // Fields bound to the variable take its value at the next frame.
-    bool noteBoundFields(ScriptVariable*& record, ScriptAtom name);
+    // Fields bound to the variable take its value at the next frame; the
+    // path, when it had to be built, is left in builtPath.
+    bool noteBoundFields(ScriptVariable*& record, ScriptAtom name, std::string& builtPath);
     // Fields bound to a deleted variable show no text.
     void clearBoundFields(ScriptAtom name, ScriptAtom boundPath);
     PropertyEntry* ensurePropertyEntry(ScriptAtom name);

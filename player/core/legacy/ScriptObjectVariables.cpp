@@ -226,8 +226,10 @@ ScriptVariable* ScriptObject::setVariable(ScriptAtom name, ScriptAtom value, uin
             created = true;
         }
     }
-    // 7. Text fields bound to the variable.
-    if (!inherited && !noteBoundFields(record, name))
+    // 7. Text fields bound to the variable; the path built for them serves
+    // step 13 too.
+    std::string fieldPath;
+    if (!inherited && !noteBoundFields(record, name, fieldPath))
         return nullptr;
     // 8. Accessors and watches.
     if (record->flags() & ScriptVariable::kHasAccessor) {
@@ -269,7 +271,7 @@ ScriptVariable* ScriptObject::setVariable(ScriptAtom name, ScriptAtom value, uin
         noteSpecialName(name, value);
     }
     // 13. The value carries its path for the fields bound to it.
-    if (!inherited && !bindToFieldPath(record, name))
+    if (!inherited && !bindToFieldPath(record, name, fieldPath))
         return nullptr;
     // 12. Locals and the debugger.
     if (m_isActivation)
@@ -364,7 +366,7 @@ std::string ScriptObject::fieldPathOf(ScriptVariable*& record, ScriptAtom name, 
     return failed ? std::string() : path;
 }
 
-bool ScriptObject::noteBoundFields(ScriptVariable*& record, ScriptAtom name)
+bool ScriptObject::noteBoundFields(ScriptVariable*& record, ScriptAtom name, std::string& builtPath)
 {
     LegacyBoundFields& fields = state().boundFields();
     if (fields.empty())
@@ -375,18 +377,18 @@ bool ScriptObject::noteBoundFields(ScriptVariable*& record, ScriptAtom name)
         return true;
     }
     bool failed = false;
-    const std::string path = fieldPathOf(record, name, failed);
-    if (!path.empty())
-        fields.markChanged(path.c_str());
+    builtPath = fieldPathOf(record, name, failed);
+    if (!builtPath.empty())
+        fields.markChanged(builtPath.c_str());
     return !failed;
 }
 
-bool ScriptObject::bindToFieldPath(ScriptVariable*& record, ScriptAtom name)
+bool ScriptObject::bindToFieldPath(ScriptVariable*& record, ScriptAtom name, const std::string& builtPath)
 {
     if (!scriptThread() || !record->value.boundName().isUndefined() || state().boundFields().empty())
         return true;
     bool failed = false;
-    const std::string path = fieldPathOf(record, name, failed);
+    const std::string path = builtPath.empty() ? fieldPathOf(record, name, failed) : builtPath;
     if (!path.empty())
         record->value.setBoundName(*m_player, m_player->internAtom(path.c_str()));
     return !failed;

@@ -131,13 +131,16 @@ public:
     // variable changed, and the editing state a focused field of the same
     // place left.
     void updateFromVariable();
+    // The variable read anew and shown.
+    void pullVariable();
     // The field's text (HTML in an HTML field) into its variable; false
     // when the field is bound to none.
     bool writeVariable();
     const std::string& variablePath() const { return m_variablePath; }
     // The older engine changed the variable.
     void markVariableDirty() { m_variableDirty = true; }
-    void pullVariable() override;
+    std::optional<std::string> readVariable() override;
+    void showVariableText(const std::optional<std::string>& text) override;
     void clearVariableText() override { importFromVariable(""); }
 
     // ---- Lines and formats (RichEditFieldLines.cpp) ----------------------------
@@ -752,6 +755,8 @@ private:
     LegacyVariables* variables(bool create) const;
     void unbindVariable(LegacyVariables& table);
     void importFromVariable(const std::string& text);
+    // The value read (none: no variable), or the initial text, shown.
+    void showVariable(const std::optional<std::string>& value);
     void restoreSavedEditing(LegacyVariables& table);
 
     SObject* m_owner = nullptr;

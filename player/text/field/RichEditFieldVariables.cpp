@@ -92,13 +92,35 @@ void RichEditField::updateFromVariable()
 {
     if (m_pullingVariable || m_importingHtml || !m_owner || !m_player)
         return;
+    showVariable(readVariable());
+}
+
+std::optional<std::string> RichEditField::readVariable()
+{
+    LegacyVariables* table = variables(false);
+    if (!table || m_variablePath.empty() || !m_player)
+        return std::nullopt;
+    ScriptPlayer* root = rootOf(m_movie);
+    ActiveMovieScope scope(*m_player, root ? root->securityContext() : nullptr);
+    return table->readText(m_movie, m_variablePath);
+}
+
+void RichEditField::showVariableText(const std::optional<std::string>& text)
+{
+    m_variableDirty = true;
+    showVariable(text);
+}
+
+void RichEditField::showVariable(const std::optional<std::string>& value)
+{
+    if (m_pullingVariable || m_importingHtml || !m_owner || !m_player)
+        return;
     m_pullingVariable = true;
     ScriptPlayer* root = rootOf(m_movie);
     ActiveMovieScope scope(*m_player, root ? root->securityContext() : nullptr);
     LegacyVariables* table = variables(false);
     bool pulled = false;
     if (table && !m_variablePath.empty()) {
-        std::optional<std::string> value = table->readText(m_movie, m_variablePath);
         if (!m_variableDirty) {
             pulled = true;
         } else {

@@ -23,7 +23,12 @@ public:
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
     const void* styleSheetObject() const override { return styleSheet; }
     void reapplyStyleSheet() override { ++styleApplications; }
-    void pullVariable() override { ++variablePulls; }
+    std::optional<std::string> readVariable() override
+    {
+        ++variableReads;
+        return variableText;
+    }
+    void showVariableText(const std::optional<std::string>& text) override { shownVariableTexts.push_back(text); }
     void clearVariableText() override { ++variableClears; }
     bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) override
     {
@@ -59,7 +64,9 @@ public:
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;
     int styleApplications = 0;
-    int variablePulls = 0;
+    int variableReads = 0;
+    std::optional<std::string> variableText;
+    std::vector<std::optional<std::string>> shownVariableTexts;
     int variableClears = 0;
     struct Pointer {
         int32_t x, y, mode, clickCount;

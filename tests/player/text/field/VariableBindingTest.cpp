@@ -22,6 +22,7 @@
 #include "player/swf/ChildRemoval.h"
 #include "player/swf/PlaceInfo.h"
 #include "tests/player/core/legacy/RecordingLegacyTargets.h"
+#include "tests/player/display/RecordingRichEdit.h"
 
 namespace coreplayer::test {
 namespace {
@@ -265,6 +266,27 @@ TEST_F(EngineBindingTest, AFieldWritesItsTextIntoTheVariable)
     ASSERT_TRUE(v->writeVariable());
     EXPECT_EQ(player->getPathVariableText(movie, "_level0:v"), std::optional<std::string>("typed"));
     EXPECT_EQ(player->getPathVariableText(movie, "v"), std::optional<std::string>("typed"));
+}
+
+// A changed variable is read and converted once, by its newest field, and
+// its text handed to every field bound to it, a path marked twice once.
+TEST_F(EngineBindingTest, AChangedVariableIsReadOnceForAllItsFields)
+{
+    LegacyBoundFields& fields = player->legacy().boundFields();
+    RecordingRichEdit older(SRECT{}), newer(SRECT{});
+    older.variableText = "as the older field reads it";
+    newer.variableText = "as the newer field reads it";
+    fields.addBoundField("_level0:u", &older);
+    fields.addBoundField("_level0:u", &newer);
+    ASSERT_TRUE(fields.markChanged("_level0:u"));
+    ASSERT_TRUE(fields.markChanged("_level0:U"));
+    fields.applyChanges();
+    EXPECT_EQ(older.variableReads + newer.variableReads, 1);
+    const std::vector<std::optional<std::string>> shown = {"as the newer field reads it"};
+    EXPECT_EQ(older.shownVariableTexts, shown);
+    EXPECT_EQ(newer.shownVariableTexts, shown);
+    fields.removeBoundField("_level0:u", &older);
+    fields.removeBoundField("_level0:u", &newer);
 }
 
 // Deleting a variable empties only the fields bound to it.
