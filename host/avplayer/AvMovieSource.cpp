@@ -184,6 +184,8 @@ std::vector<AvAssetTrack> AvMovieSource::measureTracks()
         }
         tracks.push_back(track);
     }
+    if (durationMicros() == 0)
+        return tracks;
     AVPacket* packet = m_av->packetAlloc();
     if (!packet)
         return tracks;

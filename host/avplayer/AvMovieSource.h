@@ -43,6 +43,8 @@ public:
     // The bytes of the whole movie; 0 when its source does not tell.
     int64_t byteSize() const;
     // Every track with the bytes of its samples: reads the whole movie once.
+    // A movie that tells no length (a live stream may never end) is not
+    // read: its tracks tell no bytes.
     std::vector<AvAssetTrack> measureTracks();
     // The picture shown at the time: the last frame whose time is at or
     // before it (the first frame before that one's time); null when no frame

@@ -153,6 +153,26 @@ TEST_F(AvPlayerTest, TheTracksLoadOnTheMainRunLoopWithTheirSizesAndSampleBytes)
     EXPECT_NEAR(asset->durationMicros() / 1e6, 2.0, 0.05);
 }
 
+TEST_F(AvPlayerTest, ALivePlaylistLoadsItsTracksWithoutReadingToAnEndThatNeverComes)
+{
+    // Without its end mark the playlist is live: its reader waits for more.
+    const std::string list = (*folder / "live.m3u8").string();
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i '" + movie->path().string()
+                           + "' -c copy -f hls -hls_time 1 -hls_list_size 0 '" + list + "' && sed -i '/ENDLIST/d' '"
+                           + list + "'")
+                              .c_str()),
+              0);
+    std::shared_ptr<AvAsset> asset = AvAsset::withUrl("file://" + list);
+    asset->loadTracksAsynchronously(nullptr);
+    loop.advanceMs(0);
+    ASSERT_EQ(asset->tracksStatus(), AvAsset::Status::Loaded) << asset->failure();
+    ASSERT_EQ(asset->tracks().size(), 2u);
+    EXPECT_EQ(asset->tracks()[0].naturalWidth, 320);
+    EXPECT_EQ(asset->durationMicros(), 0);
+    for (const AvAssetTrack& track : asset->tracks())
+        EXPECT_EQ(track.totalSampleDataLength, 0) << track.mediaType;
+}
+
 TEST_F(AvPlayerTest, URLsItCannotOrMayNotReadFailTheirAssetAndItem)
 {
     std::ofstream(*folder / "not a movie.mp4") << "not a movie";
