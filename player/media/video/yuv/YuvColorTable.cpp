@@ -59,7 +59,6 @@ void buildTable(YuvColorTable& table, int32_t matrix, bool fullRange) {
     table.coefficients[4] = roundedCoefficient(gcr * 64);
     table.coefficients[5] = roundedCoefficient(gcb * 64);
     table.coefficients[6] = 128;
-    table.lumaOffset = offset;
     table.lumaScale = fullRange ? 1 << kLumaShift : kVideoLumaFixedScale;
     table.lumaRounding = fullRange ? 0 : kVideoLumaRounding;
     for (int32_t i = 0; i < 256; ++i) {

@@ -28,9 +28,9 @@ LumaWeights lumaWeightsOf(int32_t matrix);
 constexpr int32_t kLumaShift = 11;
 
 struct YuvColorTable {
-    // The luma term's offset, its scale in fixed point and the rounding
-    // that gives exactly the double-precision scale rounded to whole units.
-    int32_t lumaOffset;
+    // The luma term's scale in fixed point and the rounding that gives
+    // exactly the double-precision scale rounded to whole units; its offset
+    // is the first coefficient.
     int32_t lumaScale;
     int32_t lumaRounding;
     // Cr's red and green terms and Cb's green and blue terms, each pair
@@ -41,6 +41,7 @@ struct YuvColorTable {
     // Cb to green (magnitudes) x 64, and 128.
     int32_t coefficients[7];
     int32_t matrix = -1;
+    int32_t lumaOffset() const { return coefficients[0]; }
     uint8_t fullRange = 0;
 
     // Null when memory is short. Fills the shared RGB to YUV tables too.
@@ -71,7 +72,7 @@ inline uint32_t clampedChannel(int32_t value) {
 // nearest end of that range.
 inline int32_t lumaTerm(const YuvColorTable& table, int32_t y) {
     const int32_t clamped = y < 16 ? 16 : (y > 235 ? 235 : y);
-    return ((clamped - table.lumaOffset) * table.lumaScale + table.lumaRounding) >> kLumaShift;
+    return ((clamped - table.lumaOffset()) * table.lumaScale + table.lumaRounding) >> kLumaShift;
 }
 
 inline uint32_t yuvToArgb(const YuvColorTable& table, const YuvChroma& chroma, uint8_t y) {

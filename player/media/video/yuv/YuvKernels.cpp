@@ -106,7 +106,7 @@ struct LumaConstants {
     __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
 
     explicit LumaConstants(const YuvColorTable& table)
-        : offset(_mm_set1_epi16(static_cast<int16_t>(table.lumaOffset))),
+        : offset(_mm_set1_epi16(static_cast<int16_t>(table.lumaOffset()))),
           scale(_mm_set1_epi16(static_cast<int16_t>(table.lumaScale))), rounding(_mm_set1_epi32(table.lumaRounding)) {}
 };
 

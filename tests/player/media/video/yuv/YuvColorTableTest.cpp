@@ -120,7 +120,7 @@ TEST(YuvColorTable, SetColorMatrixRebuildsOnlyForAnotherMatrixOrRange) {
     EXPECT_TRUE(setColorMatrix(*table, kColorMatrixBt709, true));
     EXPECT_FALSE(setColorMatrix(*table, kColorMatrixBt709, true));
     const TablePtr fresh(YuvColorTable::create(kColorMatrixBt709, true));
-    EXPECT_EQ(fresh->lumaOffset, table->lumaOffset);
+    EXPECT_EQ(fresh->lumaOffset(), table->lumaOffset());
     EXPECT_EQ(fresh->lumaScale, table->lumaScale);
     EXPECT_EQ(fresh->lumaRounding, table->lumaRounding);
     EXPECT_EQ(std::memcmp(fresh->termsOfV, table->termsOfV, sizeof fresh->termsOfV), 0);

@@ -67,7 +67,8 @@ protected:
 };
 
 TEST_F(YuvKernels, PlanarAndInterleavedKernelsShareChromaPerBlockAtEverySize) {
-    // Rows wider than the kernels' spans of 64 columns, whole and cut.
+    // Rows narrower and wider than the kernels' runs of eight columns, whole
+    // and cut.
     for (auto [w, h] : {std::pair{3, 3}, {4, 2}, {5, 7}, {1, 1}, {16, 9}, {128, 2}, {131, 3}, {200, 5}}) {
         for (bool bottomUp : {false, true}) {
             const TestPicture picture(w, h);
