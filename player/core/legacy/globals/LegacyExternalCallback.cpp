@@ -32,10 +32,15 @@ std::optional<std::string> LegacyExternalCallback::invoke(std::string_view reque
     stack.push(ScriptAtom::fromUtf8(player, std::string(request).c_str(), player.currentSwfVersion()));
     if (LegacyCalls::callFunction(player, nullptr, ScriptAtom::undefined(), 1, false, m_function.asObject()))
         player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
-    // Nothing is left when the player aborts.
-    if (stack.used() <= before)
+    // An aborting player answers nothing; whatever the call left, the
+    // request included when it never ran, goes.
+    const bool answered = !player.life().aborting && stack.used() > before;
+    const ScriptAtom result = answered ? stack.pop() : ScriptAtom::undefined();
+    if (stack.used() > before)
+        stack.release(stack.used() - before);
+    if (!answered)
         return std::nullopt;
-    char* text = LegacyConversions::valueToCString(player, stack.pop());
+    char* text = LegacyConversions::valueToCString(player, result);
     std::string answer = text ? text : "";
     TVgc::systemFree(text);
     return answer;

@@ -20,6 +20,7 @@
 #include "player/core/legacy/globals/ExternalInterfaceNatives.h"
 #include "player/core/util/ZephylString16.h"
 #include "player/net/UrlResolution.h"
+#include "player/swf/ScriptValueStack.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/gc/SystemAlloc.h"
@@ -62,6 +63,13 @@ void answerMarked(NativeCallInfo* call)
     call->result = ScriptAtom::fromUtf8(player, answer.c_str(), 9);
 }
 
+// A callback's function that aborts the player while it runs.
+void abortPlayer(NativeCallInfo* call)
+{
+    call->player->setAborting(true);
+    call->result = ScriptAtom::fromUtf8(*call->player, "late", 9);
+}
+
 class ExternalInterfaceNativesTest : public PlayerFixture {
 protected:
     void TearDown() override
@@ -101,10 +109,10 @@ protected:
     }
 
     // A function object the test keeps alive.
-    ScriptObject* function()
+    ScriptObject* function(NativeDispatcher handler = answerMarked)
     {
         ScriptObject* made = ScriptObject::create(*player, 0);
-        made->setCallHandler(answerMarked);
+        made->setCallHandler(handler);
         held.emplace_back(ScriptAtom::undefined());
         held.back().setObject(made);
         return made;
@@ -219,6 +227,35 @@ TEST_F(ExternalInterfaceNativesTest, ThroughAContainerCallbacksAreRegisteredCall
     // The movie that registered it goes, and its callbacks with it.
     data.removeMovieCallbacks(nullptr);
     EXPECT_EQ(data.findCallback("f"), nullptr);
+    player->security().currentContext = nullptr;
+}
+
+// The container's call answers nothing once the player aborts, whether it
+// was aborting before the call or the function aborted it, and the action
+// stack is left as it was found.
+TEST_F(ExternalInterfaceNativesTest, AnAbortingPlayerAnswersNothingAndLeavesTheStackClean)
+{
+    movie.version = 9;
+    RecordingContainer container;
+    player->setExternalContainer(&container);
+    player->security().currentContext = remote("http://a.example/home.swf");
+    ASSERT_EQ(shown(call(EI::kAddCallback, {text("f"), function()->toAtom()})), "true");
+    ASSERT_EQ(shown(call(EI::kAddCallback, {text("g"), function(abortPlayer)->toAtom()})), "true");
+    ExternalInterfaceGlobalData& data = player->externalInterfaceData();
+    ScriptValueStack& stack = player->actionLists().contexts.values();
+    const int32_t before = stack.used();
+
+    player->setAborting(true);
+    EXPECT_EQ(data.findCallback("f")->invoke("<invoke name=\"f\"/>", nullptr), std::nullopt);
+    EXPECT_EQ(stack.used(), before);
+    player->setAborting(false);
+
+    EXPECT_EQ(data.findCallback("g")->invoke("<invoke name=\"g\"/>", nullptr), std::nullopt);
+    EXPECT_EQ(stack.used(), before);
+    player->setAborting(false);
+
+    EXPECT_EQ(data.findCallback("f")->invoke("again", nullptr), "got again");
+    EXPECT_EQ(stack.used(), before);
     player->security().currentContext = nullptr;
 }
 
