@@ -83,17 +83,20 @@ void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Topl
     m_displayState = state;
 }
 
-// The device refuses it, or the administrator's settings do for the
-// calling content: FullScreenInteractiveDisable for the interactive state,
-// FullScreenDisable for the other.
+// The device refuses it, the administrator's settings do for the calling
+// content (FullScreenInteractiveDisable for the interactive state,
+// FullScreenDisable for the other), or the caller is neither privileged nor
+// acting for the user: content must not take the whole screen on its own.
 bool StagePlatformDelegate::fullScreenRefused(int32_t state, PlayerToplevel* toplevel)
 {
     if (!host::StageDevice::current().fullScreenAllowed())
         return true;
-    const PlatformGlobals* globals = toplevel->playerCore()->player()->globals();
+    const CorePlayer* player = toplevel->playerCore()->player();
+    const PlatformGlobals* globals = player->globals();
     const SecurityContext* caller = toplevel->currentSecurityContext();
-    return state == kFullScreenInteractive ? globals->isFullScreenInteractiveDisabled(caller)
-                                           : globals->isFullScreenDisabled(caller);
+    const bool disabled = state == kFullScreenInteractive ? globals->isFullScreenInteractiveDisabled(caller)
+                                                          : globals->isFullScreenDisabled(caller);
+    return disabled || !player->isContextTrusted(caller);
 }
 
 uint32_t StagePlatformDelegate::fullScreenWidth() const { return fullScreenSide(true); }

@@ -507,6 +507,7 @@ TEST_F(StageApiTest, AResizeRefreshesTheFocusRectangle)
 TEST_F(StageApiTest, DisplayStatesFollowTheDevicesFullScreenSetting)
 {
     ASSERT_NO_FATAL_FAILURE(showStage());
+    core->player()->userActions().userEventActive = true;
     EXPECT_EQ(read("displayState"), "normal");
     device.setFullScreenAllowed(false);
     EXPECT_EQ(read("allowsFullScreen"), "false");
@@ -524,6 +525,7 @@ TEST_F(StageApiTest, DisplayStatesFollowTheDevicesFullScreenSetting)
 TEST_F(StageApiTest, TheAdministratorsSwitchesRefuseTheirFullScreenState)
 {
     ASSERT_NO_FATAL_FAILURE(showStage());
+    core->player()->userActions().userEventActive = true;
     const struct {
         bool fullScreenDisable;
         bool interactiveDisable;
@@ -542,6 +544,37 @@ TEST_F(StageApiTest, TheAdministratorsSwitchesRefuseTheirFullScreenState)
         EXPECT_EQ(write("displayState", str("fullScreen")), c.fullScreen);
         EXPECT_EQ(write("displayState", str("fullScreenInteractive")), c.interactive);
         EXPECT_EQ(write("displayState", str("normal")), "") << "leaving full screen is never refused";
+    }
+}
+
+// The tree's content may take the screen only while it acts for the user:
+// in a user event or a user-initiated request. Leaving full screen needs
+// neither.
+TEST_F(StageApiTest, FullScreenIsRefusedToContentNotActingForTheUser)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    const struct {
+        const char* what;
+        bool userEvent;
+        int32_t requestDepth;
+        const char* result;
+    } cases[] = {
+        {"no user event", false, 0, "#2152"},
+        {"a user event", true, 0, ""},
+        {"a user-initiated request", false, 1, ""},
+    };
+    UserActionState& actions = core->player()->userActions();
+    for (const auto& c : cases) {
+        actions.userEventActive = c.userEvent;
+        actions.userRequestDepth = c.requestDepth;
+        for (const char* state : {"fullScreen", "fullScreenInteractive"}) {
+            EXPECT_EQ(write("displayState", str(state)), c.result) << c.what << ", " << state;
+            if (*c.result)
+                EXPECT_EQ(read("displayState"), "normal") << c.what << ", " << state;
+        }
+        actions = {};
+        EXPECT_EQ(write("displayState", str("normal")), "") << c.what;
+        EXPECT_EQ(read("displayState"), "normal") << c.what;
     }
 }
 
