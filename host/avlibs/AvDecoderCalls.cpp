@@ -12,7 +12,8 @@ bool AvDecoderCalls::lookUpDecoderCalls(void* codec, void* util, std::string& wh
            lookUpAv(codec, "avcodec_receive_frame", receiveFrame, why) &&
            lookUpAv(codec, "av_packet_alloc", packetAlloc, why) && lookUpAv(codec, "av_packet_free", packetFree, why) &&
            lookUpAv(codec, "av_packet_unref", packetUnref, why) && lookUpAv(util, "av_frame_alloc", frameAlloc, why) &&
-           lookUpAv(util, "av_frame_free", frameFree, why);
+           lookUpAv(util, "av_frame_free", frameFree, why) && lookUpAv(util, "av_frame_unref", frameUnref, why) &&
+           lookUpAv(util, "av_frame_move_ref", frameMoveRef, why);
 }
 
 } // namespace host

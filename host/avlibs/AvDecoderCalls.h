@@ -24,6 +24,8 @@ struct AvDecoderCalls {
     decltype(&::av_packet_unref) packetUnref = nullptr;
     decltype(&::av_frame_alloc) frameAlloc = nullptr;
     decltype(&::av_frame_free) frameFree = nullptr;
+    decltype(&::av_frame_unref) frameUnref = nullptr;
+    decltype(&::av_frame_move_ref) frameMoveRef = nullptr;
 
     // Looked up in the opened libavcodec and libavutil; false with the
     // reason when one is missing.

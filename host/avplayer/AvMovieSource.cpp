@@ -135,7 +135,8 @@ bool AvMovieSource::openVideo()
     m_codec = m_av->allocContext(decoder);
     m_packet = m_av->packetAlloc();
     m_frame = m_av->frameAlloc();
-    if (!m_codec || !m_packet || !m_frame || m_av->parametersToContext(m_codec, stream->codecpar) < 0)
+    m_held = m_av->frameAlloc();
+    if (!m_codec || !m_packet || !m_frame || !m_held || m_av->parametersToContext(m_codec, stream->codecpar) < 0)
         return false;
     m_codec->max_pixels = int64_t(kLargestSide) * kLargestSide;
     if (m_av->open(m_codec, decoder, nullptr) < 0)
@@ -151,6 +152,7 @@ AvMovieSource::~AvMovieSource()
         return;
     m_av->scalerFree(m_scaler);
     m_av->frameFree(&m_frame);
+    m_av->frameFree(&m_held);
     m_av->packetFree(&m_packet);
     m_av->freeContext(&m_codec);
     m_av->closeInput(&m_format);
@@ -204,6 +206,7 @@ bool AvMovieSource::rewind()
     m_pendingSeconds = -1;
     m_ended = false;
     m_shown.reset();
+    dropHeld();
     m_shownSeconds = 0;
     const int stream = m_stream >= 0 ? m_stream : -1;
     const int64_t start = m_stream >= 0 ? m_startTicks : 0;
@@ -238,13 +241,13 @@ bool AvMovieSource::decodeNext()
     }
 }
 
-std::shared_ptr<PixelBuffer> AvMovieSource::converted()
+std::shared_ptr<PixelBuffer> AvMovieSource::converted(const AVFrame& frame)
 {
     // Each frame is converted as it came: its size and format may change
     // within a stream, and a frame of none converts to nothing.
-    const int32_t width = m_frame->width;
-    const int32_t height = m_frame->height;
-    const auto format = static_cast<AVPixelFormat>(m_frame->format);
+    const int32_t width = frame.width;
+    const int32_t height = frame.height;
+    const auto format = static_cast<AVPixelFormat>(frame.format);
     if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide || format == AV_PIX_FMT_NONE
         || !m_av->scalerTakes(format))
         return nullptr;
@@ -259,7 +262,7 @@ std::shared_ptr<PixelBuffer> AvMovieSource::converted()
     std::vector<uint8_t> roomy(roomyRow * size_t(height) + kScalerSlack);
     uint8_t* planes[4] = {roomy.data(), nullptr, nullptr, nullptr};
     int strides[4] = {int(roomyRow), 0, 0, 0};
-    if (m_av->scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
+    if (m_av->scale(m_scaler, frame.data, frame.linesize, 0, height, planes, strides) != height)
         return nullptr;
     std::vector<uint8_t> bgra(row * size_t(height));
     for (size_t y = 0; y < size_t(height); ++y)
@@ -278,14 +281,33 @@ std::shared_ptr<PixelBuffer> AvMovieSource::pictureAt(double seconds)
             m_ended = true;
             break;
         }
-        if (m_pendingSeconds > seconds + kTimeSlack && m_shown)
+        if (m_pendingSeconds > seconds + kTimeSlack && showHeld())
             break;
-        if (std::shared_ptr<PixelBuffer> picture = converted())
-            m_shown = std::move(picture);
+        m_av->frameUnref(m_held);
+        m_av->frameMoveRef(m_held, m_frame);
+        m_holding = true;
         m_shownSeconds = m_pendingSeconds;
         m_pendingSeconds = -1;
     }
+    showHeld();
     return m_shown;
+}
+
+bool AvMovieSource::showHeld()
+{
+    if (m_holding) {
+        if (std::shared_ptr<PixelBuffer> picture = converted(*m_held))
+            m_shown = std::move(picture);
+        dropHeld();
+    }
+    return m_shown != nullptr;
+}
+
+void AvMovieSource::dropHeld()
+{
+    m_holding = false;
+    if (m_held)
+        m_av->frameUnref(m_held);
 }
 
 } // namespace host

@@ -64,14 +64,22 @@ private:
     // The next frame into m_frame, its time in m_pendingSeconds; false at
     // the end or on a decoding error.
     bool decodeNext();
-    // The decoded frame as BGRA; null when it cannot be converted.
-    std::shared_ptr<PixelBuffer> converted();
+    // The frame as BGRA; null when it cannot be converted.
+    std::shared_ptr<PixelBuffer> converted(const AVFrame& frame);
+    // The held frame converted into the picture shown, when it converts;
+    // whether a picture is shown.
+    bool showHeld();
+    void dropHeld();
 
     const AvMovieLibrary* m_av = nullptr;
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    // The last frame passed at or before the time asked, not converted yet:
+    // a forward seek converts only the frame it stops at.
+    AVFrame* m_held = nullptr;
+    bool m_holding = false;
     SwsContext* m_scaler = nullptr;
     int32_t m_stream = -1;
     double m_secondsPerTick = 0;
