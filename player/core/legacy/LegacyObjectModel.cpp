@@ -19,11 +19,15 @@ LegacyObjectModel::~LegacyObjectModel()
 
 CoreObject* LegacyObjectModel::objectOf(ScriptAtom value)
 {
-    return value.asObject();
+    return value.asObject() ? keep(value) : nullptr;
 }
 
 CoreObject* LegacyObjectModel::keep(ScriptAtom object)
 {
+    // An object handed out again is counted once: the table stays as long
+    // as the number of distinct objects.
+    if (!m_kept.insert(object.asObject()).second)
+        return object.asObject();
     m_handedOut.push(ScriptAtom::undefined());
     m_handedOut.at(m_handedOut.used() - 1).setObject(object.asObject());
     return object.asObject();

@@ -8,6 +8,7 @@
 // collector scans.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "player/core/legacy/CoreObjectModel.h"
 #include "player/swf/ScriptValueStack.h"
@@ -15,6 +16,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class ScriptObject;
 
 class LegacyObjectModel final : public CoreObjectModel {
 public:
@@ -36,6 +38,7 @@ private:
 
     CorePlayer& m_player;
     ScriptValueStack m_handedOut;
+    std::unordered_set<const ScriptObject*> m_kept;
 };
 
 } // namespace coreplayer

@@ -367,6 +367,9 @@ TEST_F(VmBridgeTest, AWrappedObjectIsMadeByTheEnginesConstructorOnTheGlobalOrIts
     OwnedEventDispatcherObject* connection = newOwned(false);
     construct(connection, "NetConnection", 2100, {}, nullptr);
     ASSERT_NE(connection->coreObject(), nullptr);
+    // Only the engine's model holds the made object now.
+    gc->collect(false, true);
+    gc->finishLazySweep();
     EXPECT_EQ(connection->coreObject()->nativeKind(), LegacyGlobalObject::kNetConnectionKind);
     EXPECT_EQ(connection->nativeClassId(), 2100);
 
