@@ -1,6 +1,7 @@
 // Variables named by paths: the scope chain a clip's code reads through,
 // and reads and writes of "clip:variable" and "clip.variable" paths along it.
 
+#include <cmath>
 #include <string>
 
 #include "player/core/legacy/LegacyCalls.h"
@@ -11,6 +12,7 @@
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -66,6 +68,45 @@ bool inheritsSetter(CorePlayer& player, ScriptObject* object, ScriptAtom name)
             return true;
     }
     return false;
+}
+
+// A clip's display property by its "_" name ("_x" is 0); -1 for none.
+int32_t propertyIndexOfName(CorePlayer& player, const std::string& text, ScriptAtom name)
+{
+    return !text.empty() && text[0] == '_' ? player.names().propertyNumber(name) - 1 : -1;
+}
+
+// The older engine's write of a clip's property by index: the quality by
+// its text, nothing for the read-only texts, a number for the others, where
+// objects and NaN change nothing. A clip of a trusted domain is changed by
+// its own sandbox alone. False for the name and focus-rectangle
+// properties, which this write does not cover.
+bool setClipProperty(CorePlayer& player, ScriptThread& clip, int32_t index, ScriptAtom value)
+{
+    constexpr int32_t kTarget = 11;
+    constexpr int32_t kName = 13;
+    constexpr int32_t kDropTarget = 14;
+    constexpr int32_t kUrl = 15;
+    constexpr int32_t kFocusRect = 17;
+    constexpr int32_t kQuality = 19;
+    if (index == kName || index == kFocusRect)
+        return false;
+    ScriptPlayer* movie = clip.movie();
+    const SecurityContext* owner = movie ? movie->securityContext() : nullptr;
+    const SecurityContext* active = player.security().activeContext;
+    if (owner && owner->isTrustedDomain() && active && active != owner)
+        return true;
+    const ScriptAtom seen = value.seen();
+    if (index == kTarget || index == kDropTarget || index == kUrl || seen.asObject())
+        return true;
+    if (index == kQuality) {
+        player.setQualityByName(LegacyConversions::utf8Text(seen).c_str());
+        return true;
+    }
+    const double number = LegacyConversions::valueToNumber(player, seen);
+    if (!std::isnan(number) && movie && clip.displayNode())
+        player.setPropertyByIndex(clip.displayNode(), index, number);
+    return true;
 }
 
 } // namespace
@@ -145,6 +186,7 @@ bool CorePlayer::setPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom
     const ScriptAtom variable = internAtom(parts.name.c_str());
     ScriptObject* chain[kScopeChainSize];
     const int32_t count = scopeChain(clip, chain);
+    const bool legacy = LegacyCalls::legacyRulesRun(*this);
     // A variable no scope object holds is made on the first one the path
     // reaches: the clip's own object for a plain name, never the global
     // object behind it, and never nowhere when the global is last.
@@ -153,6 +195,12 @@ bool CorePlayer::setPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom
         ScriptObject* holder = holderFrom(*this, chain[i], parts);
         if (!holder || !LegacyCalls::canAccessObject(*this, holder, 0))
             continue;
+        // Outside the legacy rules a clip's "_" property names its display
+        // property, not a variable.
+        ScriptThread* thread = legacy ? nullptr : holder->scriptThread();
+        const int32_t property = thread ? propertyIndexOfName(*this, parts.name, variable) : -1;
+        if (property >= 0 && setClipProperty(*this, *thread, property, value))
+            return true;
         if (holder->findVariableByMovie(variable) || inheritsSetter(*this, holder, variable))
             return holder->setVariable(variable, value, 0) != nullptr;
         if (m_life.aborting)

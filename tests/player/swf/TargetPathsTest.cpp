@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/legacy/ScriptObjectHandle.h"
@@ -503,6 +505,39 @@ TEST_F(PathVariablesTest, SetsGoWhereTheVariableIsElseOnTheFirstObjectReached)
     ASSERT_TRUE(player->setPathVariableText(root, "_level0/c:t", "hi"));
     EXPECT_EQ(player->getPathVariableText(root, "_level0/c:t"), std::optional<std::string>("hi"));
     EXPECT_EQ(player->getPathVariableText(root, "_level0/c:none"), std::nullopt);
+}
+
+// Outside the legacy rules a clip's "_" property name sets its display
+// property and makes no variable; under them it is a variable's name.
+TEST_F(PathVariablesTest, AClipsPropertyNameSetsThePropertyOutsideTheLegacyRules)
+{
+    runCode(7);
+    SObject* c = node({"c"});
+    struct Case {
+        const char* path;
+        ScriptAtom value;
+        SObject* node;
+        int32_t index;
+        double expected;
+    } const cases[] = {
+        {"_x", ScriptAtom::fromInt(5), c, CorePlayer::kPropertyX, 5},
+        {"_x", ScriptAtom::fromDouble(*player, std::nan("")), c, CorePlayer::kPropertyX, 5},
+        {"_alpha", ScriptAtom::fromInt(50), c, CorePlayer::kPropertyAlpha, 50},
+        {"a:_y", ScriptAtom::fromInt(7), node({"c", "a"}), CorePlayer::kPropertyY, 7},
+        {"_url", ScriptAtom::fromInt(1), c, CorePlayer::kPropertyX, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        EXPECT_TRUE(player->setPathVariable(c->thread(), player->internAtom(k.path), k.value));
+        EXPECT_EQ(player->getNumericProperty(k.node, k.index), k.expected);
+    }
+    EXPECT_EQ(held(objectOf(c), "_x"), -1) << "no variable is made";
+    EXPECT_EQ(held(objectOf(c), "_url"), -1);
+
+    runCode(4, true);
+    EXPECT_TRUE(player->setPathVariable(c->thread(), player->internAtom("_x"), ScriptAtom::fromInt(9)));
+    EXPECT_EQ(held(objectOf(c), "_x"), 9) << "the legacy rules make a variable";
+    EXPECT_EQ(player->getNumericProperty(c, CorePlayer::kPropertyX), 5);
 }
 
 } // namespace
