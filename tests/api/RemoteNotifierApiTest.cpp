@@ -13,6 +13,7 @@
 #include "vm/builtins/StringClass.h"
 #include "vm/builtins/vector/VectorBaseObject.h"
 #include "vm/builtins/vector/VectorClass.h"
+#include "vm/gc/GCRoot.h"
 
 namespace coreplayer::api {
 namespace {
@@ -149,20 +150,23 @@ TEST_F(RemoteNotifierApiTest, TheRegistryHoldsANotifierFromItsFirstCountedListen
 // notifier's end takes it out.
 TEST_F(RemoteNotifierApiTest, AnEntryOfAnotherListenerTypeLeavesWithTheNotifier)
 {
-    {
-        razuvez::VmObject* notifierClassObject = toplevel->apiClass(classes::zephyl_notifications_RemoteNotifier);
-        Atom argv[1] = {notifierClassObject->toAtom()};
-        const Atom notifier = notifierClassObject->construct(0, argv);
-        const Atom token = listener("token");
-        add(notifier, "click", listener("click"));
-        add(notifier, "token", token);
-        EXPECT_EQ(registered(notifier), 2u);
-        remove(notifier, "token", token);
-        EXPECT_EQ(registered(notifier), 1u);
-    }
+    razuvez::VmObject* notifierClassObject = toplevel->apiClass(classes::zephyl_notifications_RemoteNotifier);
+    Atom argv[1] = {notifierClassObject->toAtom()};
+    Atom notifier = notifierClassObject->construct(0, argv);
+    // Held only until the listeners are done with, so that the collection
+    // below can take the notifier.
+    std::optional<TVgc::GCRoot> held(std::in_place, gc, &notifier, sizeof notifier);
+    const Atom token = listener("token");
+    add(notifier, "click", listener("click"));
+    add(notifier, "token", token);
+    EXPECT_EQ(registered(notifier), 2u);
+    remove(notifier, "token", token);
+    EXPECT_EQ(registered(notifier), 1u);
     EXPECT_EQ(RemoteNotifierRegistry::process().count(), 1u);
-    for (int i = 0; i < 3 && RemoteNotifierRegistry::process().count() > 0; ++i)
-        collectNow();
+    held.reset();
+    notifier = razuvez::undefinedAtom;
+    argv[0] = razuvez::undefinedAtom;
+    collectNow();
     EXPECT_EQ(RemoteNotifierRegistry::process().count(), 0u) << "no entry outlives its notifier";
 }
 
