@@ -230,8 +230,6 @@ public:
     bool openUrlInBrowser(const char* url, const char* data, const char* target) override;
     // The phone's text of a message id is the id's name.
     const char* localizedText(int32_t id) override;
-    // "alert" 4, "sound" 2, "badge" 1, up to a name that is none of them;
-    // all three without a list or with an empty one.
     bool supportsApplicationExit() override { return false; }
     bool supportsWindows() override { return false; }
     // The stage view's for the main display list; a later window's list

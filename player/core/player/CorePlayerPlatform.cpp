@@ -202,9 +202,6 @@ bool CorePlayer::backgroundTicks() { return true; }
 // by transfers, 2 blocked by sounds.
 void CorePlayer::reportIdleTimer(int32_t state) {}
 
-// The flags of the named notification styles ("alert" 4, "sound" 2,
-// "badge" 1); names null when no list was given.
-
 // Whether the file dialogs run on a thread of their own. A dialog that was
 // not shown answers 0; an out argument that nothing chose stays as given.
 bool CorePlayer::dialogsOnThread() { return false; }
