@@ -14,6 +14,8 @@
 #include "player/core/net/UrlAccessCodes.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptPlayerHandle.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -95,12 +97,11 @@ std::u16string quotedForScript(std::u16string_view text)
     return out;
 }
 
-// Methods 5 to 7: their argument's text (empty without one) changed; an
+// Methods 5 to 7: their argument's text (null without one) changed; an
 // empty answer is "" above version 8 and null up to it.
-void answerText(NativeCallInfo& call)
+void answerText(NativeCallInfo& call, StringRep16* text)
 {
     CorePlayer& player = *call.player;
-    StringRep16* text = call.argc > 0 ? valueText(player, call.args[0]) : nullptr;
     const std::u16string_view units = text ? std::u16string_view(text->chars(), text->length()) : std::u16string_view();
     StringRep16* answer = nullptr;
     switch (call.methodIndex) {
@@ -123,7 +124,7 @@ void answerText(NativeCallInfo& call)
     call.result = ScriptAtom::fromString(answer);
 }
 
-bool addCallback(NativeCallInfo& call)
+bool addCallback(NativeCallInfo& call, StringRep16* nameText)
 {
     CorePlayer& player = *call.player;
     SecurityContext* caller = callerOf(player);
@@ -132,11 +133,34 @@ bool addCallback(NativeCallInfo& call)
     ScriptObject* function = call.args[1].seen().asObject();
     if (!function)
         return false;
-    const std::string name = utf8Of(player, call.args[0]);
+    const std::string name = utf8Of(player, ScriptAtom::fromString(nameText));
     if (name.empty())
         return false;
     auto* record = new LegacyExternalCallback(&player, name, caller, function, call.movie);
     return player.externalInterfaceData().addCallback(record).registered;
+}
+
+// Methods 2 to 7 take their first argument as text, made before the method
+// runs. The conversion may run the object's own toString, which can release
+// the calling movie: false then, and the method does nothing.
+bool convertFirstArgument(NativeCallInfo& call, StringRep16*& text)
+{
+    text = nullptr;
+    if (call.argc < 1)
+        return true;
+    ScriptPlayerHandle* caller = call.movie ? call.movie->getHandle() : nullptr;
+    if (caller)
+        caller->addRef();
+    text = valueText(*call.player, call.args[0]);
+    const bool loaded = !caller || caller->movie();
+    if (caller)
+        caller->release();
+    return loaded;
+}
+
+bool takesText(uint64_t method)
+{
+    return method >= ExternalInterfaceNatives::kAddCallback && method <= ExternalInterfaceNatives::kQuoteForScript;
 }
 
 } // namespace
@@ -145,6 +169,9 @@ void ExternalInterfaceNatives::dispatch(NativeCallInfo* call)
 {
     CorePlayer& player = *call->player;
     ExternalInterfaceGlobalData& data = player.externalInterfaceData();
+    StringRep16* text = nullptr;
+    if (takesText(call->methodIndex) && !convertFirstArgument(*call, text))
+        return;
     switch (call->methodIndex) {
     case kInitJS:
         data.installLibrary(callerOf(player), mayScriptHost);
@@ -153,7 +180,7 @@ void ExternalInterfaceNatives::dispatch(NativeCallInfo* call)
         call->result = ScriptAtom::null();
         return;
     case kAddCallback:
-        call->result = ScriptAtom::fromBool(addCallback(*call));
+        call->result = ScriptAtom::fromBool(addCallback(*call, text));
         return;
     case kEvalJS:
     case kCallOut: {
@@ -161,16 +188,16 @@ void ExternalInterfaceNatives::dispatch(NativeCallInfo* call)
             call->result = ScriptAtom::null();
             return;
         }
-        const std::string text = utf8Of(player, call->args[0]);
+        const std::string utf8 = utf8Of(player, ScriptAtom::fromString(text));
         call->result = textOrNull(player, call->methodIndex == kEvalJS
-                                              ? data.evaluate(callerOf(player), text, mayScriptHost)
-                                              : data.callOut(callerOf(player), text, mayScriptHost));
+                                              ? data.evaluate(callerOf(player), utf8, mayScriptHost)
+                                              : data.callOut(callerOf(player), utf8, mayScriptHost));
         return;
     }
     case kEscapeXML:
     case kUnescapeXML:
     case kQuoteForScript:
-        answerText(*call);
+        answerText(*call, text);
         return;
     case kAvailable:
         call->result = ScriptAtom::fromBool(data.isAvailable());

@@ -20,6 +20,7 @@
 #include "player/core/legacy/globals/ExternalInterfaceNatives.h"
 #include "player/core/util/ZephylString16.h"
 #include "player/net/UrlResolution.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptValueStack.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
@@ -68,6 +69,16 @@ void abortPlayer(NativeCallInfo* call)
 {
     call->player->setAborting(true);
     call->result = ScriptAtom::fromUtf8(*call->player, "late", 9);
+}
+
+// A toString that releases the movie the test names, as an unload run from
+// script would.
+ScriptPlayer* movieToRelease = nullptr;
+void releaseMovieAndName(NativeCallInfo* call)
+{
+    if (movieToRelease)
+        movieToRelease->release();
+    call->result = ScriptAtom::fromUtf8(*call->player, "named", 9);
 }
 
 class ExternalInterfaceNativesTest : public PlayerFixture {
@@ -256,6 +267,54 @@ TEST_F(ExternalInterfaceNativesTest, AnAbortingPlayerAnswersNothingAndLeavesTheS
 
     EXPECT_EQ(data.findCallback("f")->invoke("again", nullptr), "got again");
     EXPECT_EQ(stack.used(), before);
+    player->security().currentContext = nullptr;
+}
+
+// The first argument becomes text before the method runs; when its toString
+// releases the calling movie, the method does nothing, so no record keeps
+// the released movie.
+TEST_F(ExternalInterfaceNativesTest, AMovieReleasedByTheArgumentsConversionRunsNothing)
+{
+    movie.version = 9;
+    RecordingContainer container;
+    player->setExternalContainer(&container);
+    player->security().currentContext = remote("http://a.example/home.swf");
+    ScriptObject* named = ScriptObject::create(*player, 0);
+    held.emplace_back(ScriptAtom::undefined());
+    held.back().setObject(named);
+    named->setVariable(player->internAtom("toString"), function(releaseMovieAndName)->toAtom(), 0);
+    ExternalInterfaceGlobalData& data = player->externalInterfaceData();
+
+    for (const bool released : {false, true}) {
+        for (const EI::Method method : {EI::kAddCallback, EI::kCallOut, EI::kEscapeXML}) {
+            SCOPED_TRACE(std::string(released ? "released " : "kept ") + std::to_string(method));
+            ScriptPlayer* caller = hold(player->newDataLoader(0));
+            movieToRelease = released ? caller : nullptr;
+            ScriptAtom arguments[] = {named->toAtom(), function()->toAtom()};
+            NativeCallInfo info{};
+            info.player = player;
+            info.movie = caller;
+            info.argc = 2;
+            info.args = arguments;
+            info.result = ScriptAtom::undefined();
+            info.methodIndex = method;
+            EI::dispatch(&info);
+            const char* ran = method == EI::kAddCallback ? "true" : method == EI::kCallOut ? "null" : "\"named\"";
+            EXPECT_EQ(shown(info.result), released ? "(none)" : ran);
+            ExternalCallback* record = data.findCallback("named");
+            if (released || method != EI::kAddCallback) {
+                EXPECT_EQ(record, nullptr);
+            } else {
+                ASSERT_NE(record, nullptr);
+                EXPECT_EQ(record->movie(), caller);
+                data.removeMovieCallbacks(caller);
+            }
+            if (!released)
+                caller->release();
+        }
+        EXPECT_EQ(container.sent.size(), 1u) << "only the kept movie's request went out";
+    }
+    movieToRelease = nullptr;
     player->security().currentContext = nullptr;
 }
 
