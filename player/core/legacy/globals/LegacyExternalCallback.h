@@ -14,7 +14,7 @@ class ScriptObject;
 class LegacyExternalCallback final : public ExternalCallback {
 public:
     LegacyExternalCallback(CorePlayer* player, std::string name, SecurityContext* context, ScriptObject* function,
-                           const ScriptPlayer* movie);
+                           ScriptPlayer* movie);
     ~LegacyExternalCallback() override;
 
     int32_t kind() const override { return kOlderEngineKind; }
@@ -27,8 +27,8 @@ public:
 private:
     // Counted.
     ScriptAtom m_function = ScriptAtom::undefined();
-    // Compared only: the record goes before the movie does.
-    const ScriptPlayer* const m_movie;
+    // The record goes before the movie does.
+    ScriptPlayer* const m_movie;
 };
 
 } // namespace coreplayer

@@ -81,6 +81,14 @@ void releaseMovieAndName(NativeCallInfo* call)
     call->result = ScriptAtom::fromUtf8(*call->player, "named", 9);
 }
 
+// A callback's function that notes the movie it runs as.
+ScriptPlayer* runningMovie = nullptr;
+void noteRunningMovie(NativeCallInfo* call)
+{
+    runningMovie = call->player->movieContext().currentMovie;
+    call->result = ScriptAtom::fromUtf8(*call->player, "noted", 9);
+}
+
 class ExternalInterfaceNativesTest : public PlayerFixture {
 protected:
     void TearDown() override
@@ -315,6 +323,40 @@ TEST_F(ExternalInterfaceNativesTest, AMovieReleasedByTheArgumentsConversionRunsN
         EXPECT_EQ(container.sent.size(), 1u) << "only the kept movie's request went out";
     }
     movieToRelease = nullptr;
+    player->security().currentContext = nullptr;
+}
+
+// The container's call runs the function as code of the registering movie,
+// and the player's movie is back as it was afterwards.
+TEST_F(ExternalInterfaceNativesTest, ACallbackRunsAsTheMovieThatRegisteredIt)
+{
+    movie.version = 9;
+    RecordingContainer container;
+    player->setExternalContainer(&container);
+    player->security().currentContext = remote("http://a.example/home.swf");
+    ScriptPlayer* registering = hold(player->newDataLoader(0));
+    ScriptPlayer* other = hold(player->newDataLoader(0));
+    ScriptAtom arguments[] = {text("noted"), function(noteRunningMovie)->toAtom()};
+    NativeCallInfo info{};
+    info.player = player;
+    info.movie = registering;
+    info.argc = 2;
+    info.args = arguments;
+    info.result = ScriptAtom::undefined();
+    info.methodIndex = EI::kAddCallback;
+    EI::dispatch(&info);
+    ASSERT_EQ(shown(info.result), "true");
+
+    player->movieContext().currentMovie = other;
+    runningMovie = nullptr;
+    EXPECT_EQ(player->externalInterfaceData().findCallback("noted")->invoke("<invoke/>", nullptr), "noted");
+    EXPECT_EQ(runningMovie, registering);
+    EXPECT_EQ(player->movieContext().currentMovie, other);
+
+    player->externalInterfaceData().removeMovieCallbacks(registering);
+    player->movieContext().currentMovie = nullptr;
+    registering->release();
+    other->release();
     player->security().currentContext = nullptr;
 }
 
