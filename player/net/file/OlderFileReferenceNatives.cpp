@@ -202,8 +202,11 @@ bool download(CorePlayer& player, NativeCallInfo& call, ScriptObject* self, File
         core.dispatchEvent(FileReferenceCore::kDownloadFailed, FileReferenceCore::kSecurityFailure);
         return false;
     }
+    // The URL the access check passed is the one fetched: the manager would
+    // resolve a relative text against the object's own sandbox instead.
+    const char* checked = resolved.url().text();
     FileReferenceManager* manager = player.fileReferenceManager();
-    return manager && manager->download(core, url, name) == FileReferenceManager::kDownloadStarted;
+    return checked && manager && manager->download(core, checked, name) == FileReferenceManager::kDownloadStarted;
 }
 
 void setPostData(CorePlayer& player, NativeCallInfo& call, FileReferenceCore& core)

@@ -1,8 +1,8 @@
 // The older engine's FileReference objects: the constructor's property
 // table and core, the getters of an object with and without a file, the
 // postData setter, the type-list rules of browse, a browse whose choice
-// reaches the object's "onSelect", and an object whose core goes with the
-// manager.
+// reaches the object's "onSelect", a download fetched from the URL its
+// access check passed, and an object whose core goes with the manager.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,11 @@
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/date/DateNatives.h"
+#include "player/core/player/ObjectAccess.h"
 #include "player/net/file/FileTransferRules.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/file/OlderFileReferenceOwner.h"
+#include "player/net/security/SecurityContext.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -32,6 +34,17 @@ void recordListener(NativeCallInfo* call)
 {
     g_heard.push_back(std::to_string(call->argc) + " arguments");
 }
+
+// Script of one sandbox running: the objects it makes belong to it.
+class SandboxScope : public ExecutionScope {
+public:
+    explicit SandboxScope(const SecurityContext* context) : m_context(context) {}
+    int32_t actionSwfVersion() const override { return 8; }
+    const AccessContext* currentContext() const override { return m_context; }
+
+private:
+    const SecurityContext* m_context;
+};
 
 class OlderFileReferenceTest : public FileReferenceFixture {
 protected:
@@ -271,6 +284,25 @@ TEST_F(OlderFileReferenceTest, UploadsNeedAChosenFileAFieldNameAndAnHttpTarget)
               ScriptAtom::fromBool(false))
         << "a default name with a separator";
     EXPECT_EQ(call(reference, Natives::kDownload, {text("")}), ScriptAtom::fromBool(false)) << "no URL";
+}
+
+// A relative URL is fetched from where the running movie's access check
+// resolved it, not from the object's own sandbox.
+TEST_F(OlderFileReferenceTest, ADownloadFetchesTheUrlItsAccessCheckPassed)
+{
+    SecurityContext* own = context("http://b.test/own/movie.swf");
+    SandboxScope making(own);
+    player->setExecutionScope(&making);
+    ScriptObject* reference = newFileReference();
+    player->setExecutionScope(nullptr);
+    ASSERT_EQ(reference->securityContext(), own);
+    player->security().currentContext = context("http://a.test/run/movie.swf");
+    player->userActions().userEventActive = true;
+    EXPECT_EQ(call(reference, Natives::kDownload, {text("f.txt")}), ScriptAtom::fromBool(true));
+    player->userActions().userEventActive = false;
+    const FileReferenceCore* file = OlderFileReferenceOwner::coreOf(reference);
+    ASSERT_NE(file->url().url().text(), nullptr);
+    EXPECT_STREQ(file->url().url().text(), "http://a.test/run/f.txt");
 }
 
 // The manager deletes the cores of the older engine's objects with it; an
