@@ -60,6 +60,14 @@ ScriptAtom memberOf(CorePlayer& player, ScriptObject* object, const char* name)
     return record ? record->value.seen() : ScriptAtom::undefined();
 }
 
+// A member's text, empty when the member is missing: newer movies would
+// read a missing one as the text "undefined".
+std::string memberText(CorePlayer& player, ScriptObject* object, const char* name)
+{
+    const ScriptAtom value = memberOf(player, object, name);
+    return value.isUndefined() ? std::string() : textOf(player, value);
+}
+
 void construct(CorePlayer& player, ScriptObject* self)
 {
     for (const PropertyRow& row : kProperties)
@@ -280,8 +288,8 @@ bool OlderFileReferenceNatives::readFilters(CorePlayer& player, ScriptAtom list,
         if (!element)
             return false;
         host::DialogFilter row;
-        row.description = textOf(player, memberOf(player, element, "description"));
-        row.extension = textOf(player, memberOf(player, element, "extension"));
+        row.description = memberText(player, element, "description");
+        row.extension = memberText(player, element, "extension");
         const ScriptAtom macType = memberOf(player, element, "macType");
         const bool hasMacType = !macType.isUndefined();
         if (hasMacType)

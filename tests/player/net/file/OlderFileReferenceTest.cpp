@@ -14,8 +14,10 @@
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
-#include "player/core/legacy/date/DateNatives.h"
 #include "player/core/player/ObjectAccess.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/core/player/RootMovieInfo.h"
+#include "player/core/legacy/date/DateNatives.h"
 #include "player/net/file/FileTransferRules.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/file/OlderFileReferenceOwner.h"
@@ -34,6 +36,13 @@ void recordListener(NativeCallInfo* call)
 {
     g_heard.push_back(std::to_string(call->argc) + " arguments");
 }
+
+// A root movie of SWF 7, whose undefined reads as the text "undefined".
+class NewerRootMovie : public RootMovieInfo {
+public:
+    int32_t swfVersion() const override { return 7; }
+    bool namesUndefinedAsText() const override { return true; }
+};
 
 // Script of one sandbox running: the objects it makes belong to it.
 class SandboxScope : public ExecutionScope {
@@ -207,15 +216,22 @@ TEST_F(OlderFileReferenceTest, TypeListsMustBeWholeAndAgreeOnMacTypes)
         {"not an object", text("*.txt"), false},
         {"an element that is no object", list({filter("A", "*.a", nullptr), text("B")}), false},
         {"second without extension", list({filter("A", "*.a", nullptr), filter("B", nullptr, nullptr)}), false},
+        {"without description", list({filter(nullptr, "*.a", nullptr)}), false},
         {"empty description", list({filter("", "*.a", nullptr)}), false},
         {"macType after one without", list({filter("A", "*.a", nullptr), filter("B", "*.b", "BBBB")}), false},
         {"macType missing after one with", list({filter("A", "*.a", "AAAA"), filter("B", "*.b", nullptr)}), false},
         {"empty macType", list({filter("A", "*.a", "")}), false},
     };
-    for (const auto& c : cases) {
-        std::vector<host::DialogFilter> rows;
-        EXPECT_EQ(Natives::readFilters(*player, c.types, rows), c.valid) << c.what;
+    // A newer movie reads a missing member as "undefined": still missing.
+    NewerRootMovie newer;
+    for (RootMovieInfo* root : {static_cast<RootMovieInfo*>(nullptr), static_cast<RootMovieInfo*>(&newer)}) {
+        player->setRootMovie(root);
+        for (const auto& c : cases) {
+            std::vector<host::DialogFilter> rows;
+            EXPECT_EQ(Natives::readFilters(*player, c.types, rows), c.valid) << c.what << (root ? " (SWF 7)" : "");
+        }
     }
+    player->setRootMovie(nullptr);
     std::vector<host::DialogFilter> rows;
     ASSERT_TRUE(Natives::readFilters(*player, list({filter("A", "*.a", "AAAA"), filter("B", "*.b", "BBBB")}), rows));
     ASSERT_EQ(rows.size(), 2u);
