@@ -1,6 +1,7 @@
 #include "api/system/MemberNameIterator.h"
 
 #include "api/system/SingletonTable.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
 #include "vm/builtins/ClassClosure.h"
@@ -21,7 +22,16 @@ MemberNameIterator* MemberNameIterator::make(razuvez::Toplevel* toplevel, razuve
     // Object's prototype behind it, so that script can print it.
     auto* objectClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::Toplevel::kObjectClassId));
     return new (toplevel->core()->gc(), 0)
-        MemberNameIterator(singletonObjectTable(toplevel), objectClass->prototype(), traits);
+        MemberNameIterator(sharedTable(PlayerToplevel::from(toplevel)), objectClass->prototype(), traits);
+}
+
+// Made with the first iterator and kept by the toplevel, so that listing
+// members again and again makes no new class each time.
+razuvez::DispatchTable* MemberNameIterator::sharedTable(PlayerToplevel* toplevel)
+{
+    if (!toplevel->memberNameIteratorTable())
+        toplevel->setMemberNameIteratorTable(singletonObjectTable(toplevel));
+    return toplevel->memberNameIteratorTable();
 }
 
 MemberNameIterator::MemberNameIterator(razuvez::DispatchTable* table, razuvez::VmObject* delegate,

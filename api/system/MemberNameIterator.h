@@ -13,6 +13,10 @@ class Toplevel;
 class Traits;
 }
 
+namespace coreplayer {
+class PlayerToplevel;
+}
+
 namespace coreplayer::api {
 
 class MemberNameIterator final : public razuvez::VmObject {
@@ -28,6 +32,8 @@ public:
     razuvez::Atom nameAtIndex(int32_t index) override;
 
 private:
+    static razuvez::DispatchTable* sharedTable(PlayerToplevel* toplevel);
+
     // The traits whose own names are walked now; null once none are left.
     razuvez::Traits* m_traits = nullptr;
 };

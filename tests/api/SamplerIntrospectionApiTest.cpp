@@ -160,6 +160,7 @@ TEST_F(SamplerIntrospectionApiTest, MemberNamesWalkTheTraitsAndTheirBasesAsQName
     attachSampler();
     Atom iterator = razuvez::undefinedAtom;
     callSampler(application, "getMemberNames", {event}, &iterator);
+    const razuvez::Traits* iteratorTraits = razuvez::atomObject(iterator)->traits();
     const std::vector<std::string> names = namesOf(iterator);
     EXPECT_THAT(names, testing::IsSupersetOf({"type", "bubbles", "clone", "toString"}));
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "each binding once";
@@ -177,6 +178,7 @@ TEST_F(SamplerIntrospectionApiTest, MemberNamesWalkTheTraitsAndTheirBasesAsQName
     ASSERT_NE(first, 0);
     EXPECT_EQ(walked->nameAtIndex(first), razuvez::undefinedAtom);
     EXPECT_EQ(walked->nextIndex(first), 0);
+    EXPECT_EQ(walked->traits(), iteratorTraits) << "every iterator is of the one class made for the first";
     EXPECT_EQ(callSampler(application, "getMemberNames", {razuvez::intAtom(5)}), "undefined");
 }
 

@@ -53,6 +53,7 @@ bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
     gc->markReference(m_registeredFonts[0]);
     gc->markReference(m_registeredFonts[1]);
     gc->markReference(m_codeContext);
+    gc->markReference(m_memberNameIteratorTable);
     m_symbolMovies.gcTrace(gc);
     return Toplevel::gcTrace(gc, cursor);
 }
@@ -155,6 +156,11 @@ razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(pinnedA
 void PlayerToplevel::setCodeContext(PlayerCodeContext* context)
 {
     TVgc::GC::writeBarrier(core()->gc(), this, &m_codeContext, context);
+}
+
+void PlayerToplevel::setMemberNameIteratorTable(razuvez::DispatchTable* table)
+{
+    TVgc::GC::writeBarrier(core()->gc(), this, &m_memberNameIteratorTable, table);
 }
 
 PlayerCodeContext* PlayerToplevel::currentCodeContext()

@@ -16,6 +16,7 @@
 namespace razuvez {
 class ArrayObject;
 class ClassClosure;
+class DispatchTable;
 class DomainEnv;
 class MethodEnv;
 }
@@ -74,6 +75,10 @@ public:
     // Only code of a trusted sandbox (local trusted, runtime, application)
     // may read the sampler; outside script nobody is trusted.
     bool isSamplerTrusted() override;
+    // The table every member-name iterator of the sampler shares; null until
+    // the first iterator is made.
+    razuvez::DispatchTable* memberNameIteratorTable() const { return m_memberNameIteratorTable; }
+    void setMemberNameIteratorTable(razuvez::DispatchTable* table);
 
     // The classes the VM makes workers and worker domains of.
     razuvez::VmObject* workerClass();
@@ -235,6 +240,7 @@ private:
     razuvez::VmObject* m_imeObject = nullptr;
     razuvez::VmObject* m_registeredFonts[2] = {};
     PlayerCodeContext* m_codeContext = nullptr;
+    razuvez::DispatchTable* m_memberNameIteratorTable = nullptr;
     // The movie holds its toplevel's records, so it is not traced from here.
     PlayerMovie* m_ownerMovie = nullptr;
     double m_startTime;
