@@ -142,7 +142,6 @@ TEST_F(RemoteNotifierApiTest, TheRegistryHoldsANotifierFromItsFirstCountedListen
             remove(notifier, step.type, step.function);
         EXPECT_EQ(registered(notifier), step.entries) << (step.adds ? "add " : "remove ") << step.type;
     }
-    EXPECT_EQ(RemoteNotifierRegistry::process().count(), 0u);
 }
 
 // A listener of another type enters the notifier once more while no counted
@@ -153,6 +152,10 @@ TEST_F(RemoteNotifierApiTest, AnEntryOfAnotherListenerTypeLeavesWithTheNotifier)
     razuvez::VmObject* notifierClassObject = toplevel->apiClass(classes::zephyl_notifications_RemoteNotifier);
     Atom argv[1] = {notifierClassObject->toAtom()};
     Atom notifier = notifierClassObject->construct(0, argv);
+    // The registry is the process's, shared with every other test: only
+    // this notifier's own entries are counted.
+    const void* address = razuvez::atomObject(notifier);
+    RemoteNotifierRegistry& registry = RemoteNotifierRegistry::process();
     // Held only until the listeners are done with, so that the collection
     // below can take the notifier.
     std::optional<TVgc::GCRoot> held(std::in_place, gc, &notifier, sizeof notifier);
@@ -162,12 +165,11 @@ TEST_F(RemoteNotifierApiTest, AnEntryOfAnotherListenerTypeLeavesWithTheNotifier)
     EXPECT_EQ(registered(notifier), 2u);
     remove(notifier, "token", token);
     EXPECT_EQ(registered(notifier), 1u);
-    EXPECT_EQ(RemoteNotifierRegistry::process().count(), 1u);
     held.reset();
     notifier = razuvez::undefinedAtom;
     argv[0] = razuvez::undefinedAtom;
     collectNow();
-    EXPECT_EQ(RemoteNotifierRegistry::process().count(), 0u) << "no entry outlives its notifier";
+    EXPECT_EQ(registry.entriesOf(address), 0u) << "no entry outlives its notifier";
 }
 
 TEST(RemoteNotifierRegistryTest, RemovalTakesTheFirstEntryAndKeepsTheOrder)
