@@ -11,6 +11,7 @@
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/MessageTexts.h"
 #include "vm/builtins/BuiltinIndices.h"
+#include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 
 namespace coreplayer::api {
@@ -319,6 +320,21 @@ TEST_F(XMLDocumentApiTest, DocumentsTravelThroughByteArraysAsTheirText)
         EXPECT_EQ(get(pairBack, "first"), get(pairBack, "second"));
         EXPECT_EQ(written(get(pairBack, "first")), source);
         EXPECT_EQ(get(pairBack, "clip"), razuvez::undefinedAtom);
+    }
+}
+
+// Testing a plain object for a document or a movie clip makes neither class.
+TEST_F(XMLDocumentApiTest, WritingAPlainObjectMakesNoDocumentOrClipClass)
+{
+    for (const int32_t encoding : {3, 0}) {
+        SCOPED_TRACE(encoding);
+        const Atom bytes = make(toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
+        set(bytes, "objectEncoding", razuvez::intAtom(encoding));
+        const Atom plain = make(toplevel->builtinClass(razuvez::Toplevel::kObjectClassId));
+        set(plain, "k", razuvez::intAtom(1));
+        call(bytes, "writeObject", {plain});
+        EXPECT_EQ(toplevel->apiClasses()->classAt(classes::zephyl_display_MovieClip), nullptr);
+        EXPECT_EQ(toplevel->apiClasses()->classAt(classes::zephyl_xml_XMLDocument), nullptr);
     }
 }
 

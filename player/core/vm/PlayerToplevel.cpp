@@ -64,10 +64,9 @@ razuvez::VmObject* PlayerToplevel::apiClass(uint32_t classId) { return m_apiClas
 
 bool PlayerToplevel::isApiInstance(razuvez::VmObject* object, uint32_t classId)
 {
-    if (!m_apiClasses)
-        return false;
-    auto* classObject = static_cast<razuvez::ClassClosure*>(apiClass(classId));
-    return object->traits()->isSubtypeOf(classObject->instanceTraits());
+    // Looked up, never made: no instance exists of a class not made yet.
+    auto* classObject = m_apiClasses ? static_cast<razuvez::ClassClosure*>(m_apiClasses->classAt(classId)) : nullptr;
+    return classObject && object->traits()->isSubtypeOf(classObject->instanceTraits());
 }
 
 razuvez::Atom PlayerToplevel::newXmlDocument(razuvez::String* text)
