@@ -99,7 +99,19 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    ScriptAtom text(const char* units) { return ScriptAtom::fromStringChars(ZephylString16::fromCString(*player, units, 9)); }
+    // Tables of arguments live in vectors the collector does not see: every
+    // value a test makes is counted in held until the end.
+    ScriptAtom kept(ScriptAtom value)
+    {
+        held.emplace_back(ScriptAtom::undefined());
+        held.back().assign(value);
+        return value;
+    }
+
+    ScriptAtom text(const char* units)
+    {
+        return kept(ScriptAtom::fromStringChars(ZephylString16::fromCString(*player, units, 9)));
+    }
 
     ScriptAtom call(EI::Method method, std::vector<ScriptAtom> arguments)
     {
@@ -132,8 +144,7 @@ protected:
     {
         ScriptObject* made = ScriptObject::create(*player, 0);
         made->setCallHandler(handler);
-        held.emplace_back(ScriptAtom::undefined());
-        held.back().setObject(made);
+        kept(made->toAtom());
         return made;
     }
 
@@ -288,8 +299,7 @@ TEST_F(ExternalInterfaceNativesTest, AMovieReleasedByTheArgumentsConversionRunsN
     player->setExternalContainer(&container);
     player->security().currentContext = remote("http://a.example/home.swf");
     ScriptObject* named = ScriptObject::create(*player, 0);
-    held.emplace_back(ScriptAtom::undefined());
-    held.back().setObject(named);
+    kept(named->toAtom());
     named->setVariable(player->internAtom("toString"), function(releaseMovieAndName)->toAtom(), 0);
     ExternalInterfaceGlobalData& data = player->externalInterfaceData();
 
