@@ -1,6 +1,11 @@
 #include "api/system/RemoteNotifierSubscribeOptionsObject.h"
 
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/swf/ScriptPlayer.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/StringClass.h"
 #include "vm/builtins/vector/VectorBaseObject.h"
@@ -73,11 +78,21 @@ razuvez::VectorBaseObject* RemoteNotifierSubscribeOptionsObject::getNotification
     return self->m_styles;
 }
 
+// The kept styles are a vector of the main movie's String class, whoever
+// sets them; the caller's own until the main movie has script.
+razuvez::Toplevel* RemoteNotifierSubscribeOptionsObject::stylesToplevel(razuvez::MethodEnv* env)
+{
+    PlayerVmCore* core = PlayerToplevel::from(env->toplevel())->playerCore();
+    ScriptPlayer* root = core->player()->rootScriptMovie();
+    MovieScriptEnv* scriptEnv = root ? core->findMovieScriptEnv(&root->scriptSide()) : nullptr;
+    return scriptEnv ? scriptEnv->toplevel() : env->toplevel();
+}
+
 void RemoteNotifierSubscribeOptionsObject::setNotificationStyles(RemoteNotifierSubscribeOptionsObject* self,
                                                                  razuvez::VectorBaseObject* styles,
                                                                  razuvez::MethodEnv* env)
 {
-    razuvez::Toplevel* toplevel = env->toplevel();
+    razuvez::Toplevel* toplevel = stylesToplevel(env);
     auto* stringClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::StringClass::kClassId));
     razuvez::VectorBaseObject* kept = razuvez::VectorClass::of(toplevel)->newVector(stringClass, 0);
     const uint32_t length = styles ? styles->getLength() : 0;

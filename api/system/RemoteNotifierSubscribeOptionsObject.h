@@ -12,6 +12,7 @@
 namespace razuvez {
 class ClassClosure;
 class MethodEnv;
+class Toplevel;
 class VectorBaseObject;
 }
 
@@ -38,6 +39,8 @@ public:
                                       razuvez::MethodEnv* env);
 
 private:
+    static razuvez::Toplevel* stylesToplevel(razuvez::MethodEnv* env);
+
     razuvez::VectorBaseObject* m_styles = nullptr;
 };
 
