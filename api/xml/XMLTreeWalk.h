@@ -23,8 +23,10 @@ enum class LinkChain : uint8_t { ended, stopped, looped };
 
 // Follows one link field from node to node until a null link (ended), a
 // node the visit answers true for (stopped), or a link back to a node
-// already met (looped): the chain's nodes are each visited at least once
-// and, when it loops, at most twice.
+// already met (looped): each node of the chain is visited, and a chain
+// that loops ends after fewer visits than three times the nodes it holds
+// (a 5-node loop sees some nodes three times; a short loop behind a long
+// run is gone round many times).
 template <typename Visit>
 LinkChain followLinks(const NodeFields& fields, razuvez::VmObject* node, NodeSlot link, Visit&& visit)
 {

@@ -48,11 +48,6 @@ ScriptAtom textOrNull(CorePlayer& player, const std::optional<std::string>& text
     return text ? ScriptAtom::fromUtf8(player, text->c_str(), player.currentSwfVersion()) : ScriptAtom::null();
 }
 
-StringRep16* newText(CorePlayer& player, const std::u16string& units)
-{
-    return StringRep16::create(player.gc(), units.data(), uint32_t(units.size()), player.currentSwfVersion() < 6);
-}
-
 // The five names back to their characters, in one pass; any other '&'
 // stays as it is.
 std::u16string unescaped(std::u16string_view text)

@@ -22,12 +22,12 @@ std::u16string_view entityOf(char16_t unit)
     }
 }
 
+} // namespace
+
 StringRep16* newText(CorePlayer& player, const std::u16string& units)
 {
     return StringRep16::create(player.gc(), units.data(), uint32_t(units.size()), player.currentSwfVersion() < 6);
 }
-
-} // namespace
 
 std::u16string xmlEscapedUnits(StringRep16* text)
 {

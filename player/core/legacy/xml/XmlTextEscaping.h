@@ -11,6 +11,8 @@ namespace coreplayer {
 class CorePlayer;
 class StringRep16;
 
+// A new string of the units, of the current SWF version.
+StringRep16* newText(CorePlayer& player, const std::u16string& units);
 // The text itself when it holds none of the five characters; otherwise a
 // new string of the current SWF version.
 StringRep16* escapeXmlText(CorePlayer& player, StringRep16* text);
