@@ -105,13 +105,18 @@ bool CorePlayer::broadcastToClass(const char* className, const char* method, con
 {
     // Listeners may let a global go: the snapshot's globals stay on the
     // value stack, which the collector scans, until the broadcast ends.
+    // They may unload a movie too, so each domain's context is looked up
+    // again at its turn, and a domain left with none is passed over.
     const std::vector<SecurityContextTable::LegacyGlobal> globals = securityContexts().legacyGlobals();
     ScriptValueStack& stack = actionLists().contexts.values();
     for (const SecurityContextTable::LegacyGlobal& entry : globals)
         stack.push(entry.global->toAtom());
     bool handled = false;
     for (const SecurityContextTable::LegacyGlobal& entry : globals) {
-        ActiveMovieScope scope(*this, entry.context);
+        SecurityContext* context = securityContexts().contextOfLegacyGlobal(entry.global);
+        if (!context)
+            continue;
+        ActiveMovieScope scope(*this, context);
         ScriptObject* classObject = entry.global->player() ? classObjectOf(entry.global, className) : nullptr;
         if (!classObject)
             continue;

@@ -135,6 +135,16 @@ std::vector<SecurityContextTable::LegacyGlobal> SecurityContextTable::legacyGlob
     return globals;
 }
 
+SecurityContext* SecurityContextTable::contextOfLegacyGlobal(const ScriptObject* global) const
+{
+    for (ListElt<SecurityContext>* elt = m_contexts.head; elt; elt = elt->next) {
+        const SecurityDomainRecord* record = elt->item->effectiveRecord();
+        if (global && record && record->legacyGlobal() == global)
+            return elt->item;
+    }
+    return nullptr;
+}
+
 SecurityContext* SecurityContextTable::settingsContext()
 {
     if (m_settingsContext)

@@ -98,6 +98,9 @@ public:
         SecurityContext* context;
     };
     std::vector<LegacyGlobal> legacyGlobals() const;
+    // The first listed context of the domain whose older-engine global
+    // this is; null once none of that domain is listed.
+    SecurityContext* contextOfLegacyGlobal(const ScriptObject* global) const;
 
 private:
     template <typename T>

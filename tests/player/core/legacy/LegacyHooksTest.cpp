@@ -5,6 +5,7 @@
 #include "../KeptValues.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ TEST_F(LegacyHooksTest, ArgumentsHoldCalleeCallerAndTheStackedArgumentsInOrder)
 
 // Which domain's class heard which message.
 std::vector<std::string> g_broadcasts;
+// What a listener does once it heard.
+std::function<void()> g_afterBroadcast;
 
 void recordBroadcast(NativeCallInfo* call)
 {
@@ -125,6 +128,8 @@ void recordBroadcast(NativeCallInfo* call)
     g_broadcasts.push_back(std::string(url) + " " + (message ? message : "?"));
     TVgc::systemFree(message);
     call->result = ScriptAtom::fromBool(true);
+    if (g_afterBroadcast)
+        g_afterBroadcast();
 }
 
 // A broadcast to a class reaches the class of every domain's global, each
@@ -177,6 +182,14 @@ TEST_F(LegacyHooksTest, ClassBroadcastsReachEveryDomainsClassUnlessRestricted)
         EXPECT_EQ(g_broadcasts, c.heard) << c.what;
         EXPECT_EQ(player->security().currentContext, nullptr) << "each domain's scope is left";
     }
+
+    // A listener of the first domain unloads the other domain's movie,
+    // whose context leaves the table: that domain is passed over.
+    g_broadcasts.clear();
+    g_afterBroadcast = [&] { player->securityContexts().forgetContext(other); };
+    EXPECT_TRUE(player->broadcastToClass("Stage", "onResize", nullptr, 0, false, nullptr));
+    g_afterBroadcast = nullptr;
+    EXPECT_EQ(g_broadcasts, std::vector<std::string>{ownUrl + " onResize"});
 }
 
 } // namespace
