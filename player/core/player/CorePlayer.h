@@ -807,8 +807,9 @@ public:
                           bool trusted);
     // The method broadcast to the listeners of the class (a dotted name
     // walks from the global) in every domain's global, each in its own
-    // domain; restricted, only domains with no display list registered or
-    // with this one take part. True when any broadcast answered true.
+    // domain; restricted, only the domains whose registered display list
+    // is this one take part (with a null list, those with none registered).
+    // True when any broadcast answered true.
     bool broadcastToClass(const char* className, const char* method, const ScriptAtom* arguments, int32_t count,
                           bool restricted, DisplayList* list);
     // Shows or hides the cursor for the older engine; answers whether it

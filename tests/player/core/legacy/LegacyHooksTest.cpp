@@ -134,7 +134,7 @@ void recordBroadcast(NativeCallInfo* call)
 
 // A broadcast to a class reaches the class of every domain's global, each
 // in its own domain; a restricted one only the domains of the display
-// list, or with none registered.
+// list, those with none registered only when the list is null.
 TEST_F(LegacyHooksTest, ClassBroadcastsReachEveryDomainsClassUnlessRestricted)
 {
     SecurityContext* own = player->defaultSecurityContext();
@@ -145,6 +145,7 @@ TEST_F(LegacyHooksTest, ClassBroadcastsReachEveryDomainsClassUnlessRestricted)
     // The other domain's content is shown on a list of its own.
     DisplayList* shown = DisplayList::create(player);
     other->setDisplayList(shown);
+    DisplayList* unregistered = DisplayList::create(player);
     for (SecurityContext* context : {own, other}) {
         player->security().currentContext = context;
         ScriptObject* global = LegacyGlobalObject::current(*player);
@@ -169,8 +170,9 @@ TEST_F(LegacyHooksTest, ClassBroadcastsReachEveryDomainsClassUnlessRestricted)
         std::vector<std::string> heard;
     } cases[] = {
         {"every domain", "Stage", false, nullptr, {ownUrl + " onResize", otherText}},
-        {"the shown list's domain", "Stage", true, shown, {otherText}},
+        {"the shown list's domain, not one with none registered", "Stage", true, shown, {otherText}},
         {"domains without a list", "Stage", true, nullptr, {ownUrl + " onResize"}},
+        {"a list no domain registered", "Stage", true, unregistered, {}},
         {"a dotted name", "Outer.Inner", false, nullptr, {ownUrl + " onResize", otherText}},
         {"no such class", "Nothing", false, nullptr, {}},
         {"a dotted name past an object", "Stage.broadcastMessage.x", false, nullptr, {}},
