@@ -11,6 +11,7 @@
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -154,30 +155,33 @@ Atom h264InstanceInit(VmObject* self, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The value's lower case is one of the constants; else error 2008 naming
-// the parameter. TypeError 1009 for null.
+// The value as text whose lower case is one of the constants; else error
+// 2008 naming the parameter. TypeError 1009 for null, 1010 for undefined.
 template <size_t Count>
-void requireAccepted(razuvez::CompiledFrame& frame, String* value, const TypeConstant (&accepted)[Count],
-                     const char* parameter)
+String* requireAccepted(razuvez::CompiledFrame& frame, Atom value, const TypeConstant (&accepted)[Count],
+                        const char* parameter)
 {
     razuvez::Toplevel* toplevel = frame.toplevel();
-    if (!value)
+    if (value == razuvez::undefinedAtom)
+        toplevel->throwTypeError(razuvez::kErrUndefinedTerm);
+    if (razuvez::isNull(value))
         toplevel->throwTypeError(kErrNullObject);
-    String* lower = value->toLowerCase();
+    String* text = frame.toString(value);
+    String* lower = text->toLowerCase();
     for (const TypeConstant& constant : accepted) {
         if (lower->equalsLatin1(constant.text))
-            return;
+            return text;
     }
     toplevel->throwArgumentErrorArg(kErrNotAcceptedValue, frame.core()->internCString(parameter));
 }
 
-Atom setProfileLevel(VmObject* self, String* profile, String* level, razuvez::MethodEnv* env)
+Atom setProfileLevel(VmObject* self, Atom profile, Atom level, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    requireAccepted(frame, profile, kProfiles, "profile");
-    requireAccepted(frame, level, kLevels, "level");
-    self->writeSlot(kProfile, profile->toAtom());
-    self->writeSlot(kLevel, level->toAtom());
+    String* profileText = requireAccepted(frame, profile, kProfiles, "profile");
+    String* levelText = requireAccepted(frame, level, kLevels, "level");
+    self->writeSlot(kProfile, profileText->toAtom());
+    self->writeSlot(kLevel, levelText->toAtom());
     return razuvez::undefinedAtom;
 }
 

@@ -658,8 +658,7 @@ TEST_F(VideoApiTest, H264SettingsTakeAProfileAndLevelInAnyCase)
     for (const auto& pair : {std::pair{razuvez::undefinedAtom, main}, std::pair{main, razuvez::undefinedAtom}}) {
         const std::string raised =
             asMovie([&] { return call(settings, "setProfileLevel", {pair.first, pair.second}); });
-        // The String parameters take undefined as null.
-        EXPECT_EQ(raised.rfind("TypeError: Error #1009", 0), 0u) << raised;
+        EXPECT_EQ(raised.rfind("TypeError: Error #1010", 0), 0u) << raised;
         EXPECT_EQ(read(), "MAIN 1B H264Avc -1 -1");
     }
 }
