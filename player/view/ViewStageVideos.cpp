@@ -3,7 +3,6 @@
 // context in depth order at each update.
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/geom/SaturatingRound.h"
 #include "player/gpu/planes/IVideoPlane.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
@@ -29,16 +29,6 @@ constexpr int32_t kTwipsPerPixel = 20;
 constexpr double kFixedOne = 65536.0;
 // The display context took the plane and draws it.
 constexpr int32_t kPlaneTaken = 1;
-
-int32_t nearest(double value)
-{
-    const double rounded = std::nearbyint(value);
-    if (!(rounded > double(std::numeric_limits<int32_t>::min())))
-        return std::numeric_limits<int32_t>::min();
-    if (!(rounded < double(std::numeric_limits<int32_t>::max())))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(rounded);
-}
 
 // Sorted by depth, ties in list order: the order the planes stack in.
 struct PlaneSlot {
@@ -216,7 +206,7 @@ SRECT View::stageVideoDeviceRect(const StageVideoRecord& video) const
         top = std::min(top, deviceY);
         bottom = std::max(bottom, deviceY);
     }
-    return SRECT{nearest(left), nearest(right), nearest(top), nearest(bottom)};
+    return SRECT{saturatingRound(left), saturatingRound(right), saturatingRound(top), saturatingRound(bottom)};
 }
 
 void View::updateStageVideos()
@@ -237,7 +227,7 @@ void View::updateStageVideos()
                 continue;
             video.plane->setViewport(video.deviceRect);
             video.plane->setPixelViewport(
-                SRECT{nearest(video.xmin), nearest(video.xmax), nearest(video.ymin), nearest(video.ymax)});
+                SRECT{saturatingRound(video.xmin), saturatingRound(video.xmax), saturatingRound(video.ymin), saturatingRound(video.ymax)});
             video.plane->setPanZoom(video.zoomX, video.zoomY, video.panX, video.panY);
             slots.push_back(PlaneSlot{video.plane, video.depth, i});
         }
