@@ -326,8 +326,9 @@ int32_t StageVideoObject::videoSize(bool wantWidth)
         return 0;
     int32_t width = 0;
     int32_t height = 0;
-    if (m_consumer.source && m_consumer.sourceIsStream && m_consumer.source->decodedSize(width, height))
-        return wantWidth ? width : height;
+    // A stream's decoder answers alone: 0 until it decoded a picture.
+    if (m_consumer.source && m_consumer.sourceIsStream)
+        return m_consumer.source->decodedSize(width, height) ? (wantWidth ? width : height) : 0;
     const VideoSurfaceGeometry& surface = m_consumer.surface;
     if (wantWidth ? surface.width > 0 : surface.height > 0)
         return wantWidth ? surface.shownWidth() : surface.shownHeight();

@@ -793,10 +793,11 @@ public:
     {
         w = width;
         h = height;
-        return true;
+        return decoded;
     }
     int32_t width = 320;
     int32_t height = 240;
+    bool decoded = true;
 };
 
 // The stage of the tree movie shown by a view of the player's in a window;
@@ -989,6 +990,13 @@ TEST_F(StageVideoApiTest, TheVideoSizeIsTheStreamsAndASourcelessOneIsZero)
     DecodedStream stream;
     native(video)->consumer().connect(&stream, true);
     EXPECT_EQ(text(get(video, "videoWidth")) + "x" + text(get(video, "videoHeight")), "320x240");
+    // Before its first picture the stream's size is 0, whatever the
+    // surface kept from an earlier source.
+    stream.decoded = false;
+    native(video)->consumer().surface.width = 100;
+    native(video)->consumer().surface.height = 50;
+    EXPECT_EQ(text(get(video, "videoWidth")) + "x" + text(get(video, "videoHeight")), "0x0");
+    native(video)->consumer().surface = VideoSurfaceGeometry{};
     EXPECT_EQ(perform(video, "attachNetStream", {razuvez::nullObjectAtom}), "");
     EXPECT_EQ(native(video)->consumer().source, nullptr) << "null detaches";
 
