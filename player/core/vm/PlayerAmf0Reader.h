@@ -23,6 +23,7 @@ namespace coreplayer {
 
 class PlayerAmf0Reader {
 public:
+    // The toplevel is a player's (its API classes make the documents).
     PlayerAmf0Reader(razuvez::Toplevel* toplevel, razuvez::DataInput& input);
 
     // EOFError 2030 when the bytes end early; RangeError 2006 for a
