@@ -11,6 +11,8 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/system/SandboxBridgeProxy.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "tests/vm/builtins/CompiledBlock.h"
+#include "vm/exec/CompiledFrame.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/core/Multiname.h"
@@ -181,6 +183,179 @@ TEST_F(SandboxBridgeApiTest, TheSecurityNativesCopyIntoTheSideTheirObjectNames)
     EXPECT_EQ(text(call(security, "duplicateSandboxBridgeInputArguments", {farSide, huge})), "null");
     EXPECT_EQ(text(call(security, "duplicateSandboxBridgeInputArguments", {razuvez::intAtom(1), array({})})), "null");
     EXPECT_EQ(text(call(security, "duplicateSandboxBridgeOutputArgument", {razuvez::intAtom(1), local})), "null");
+}
+
+// Each side's code comes from a block of its own, loaded into a domain of
+// its own under its own toplevel: the far side's Door, whose instance is
+// the bridge, and the near side's Near, whose methods use the proxy as a
+// movie's code would.
+constexpr const char* kFarDoorBlock = R"(
+package {
+    public class Door {
+        public function Door();
+        public function echo(value:*):*;
+        public function fail():*;
+    }
+}
+)";
+
+constexpr const char* kNearCallerBlock = R"(
+package {
+    public class Near {
+        public function Near();
+        public function cross(door:*, value:*):*;
+        public function readThenCall(door:*, value:*):*;
+        public function failAcross(door:*):*;
+    }
+}
+)";
+
+// The toplevel of the value the far side's echo was last handed.
+razuvez::Toplevel* doorEchoArgumentSide = nullptr;
+
+razuvez::Atom defineBlockClasses(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClass(frame, global->toAtom(), 0);
+    return razuvez::undefinedAtom;
+}
+
+// Answers a new object of its own side holding what it was given.
+razuvez::Atom doorEcho(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    doorEchoArgumentSide = razuvez::isObjectAtom(value) ? razuvez::atomObject(value)->toplevel() : nullptr;
+    return frame.newObject({{"got", value}});
+}
+
+// Throws an Error of its own side with an enumerable property.
+razuvez::Atom doorFail(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom message = frame.toAtom(frame.toString(razuvez::intAtom(7)));
+    const razuvez::Atom error = frame.construct(frame.getLex(frame.publicName("Error")), message);
+    frame.setProperty(frame.publicName("code"), error, razuvez::intAtom(7));
+    frame.throwValue(error);
+}
+
+razuvez::Atom nearCross(razuvez::VmObject*, razuvez::Atom door, razuvez::Atom value, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    return frame.callProperty(frame.publicName("echo"), door, value);
+}
+
+razuvez::Atom nearReadThenCall(razuvez::VmObject*, razuvez::Atom door, razuvez::Atom value, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom echo = frame.getProperty(frame.publicName("echo"), door);
+    return frame.call(echo, razuvez::nullObjectAtom, value);
+}
+
+razuvez::Atom nearFailAcross(razuvez::VmObject*, razuvez::Atom door, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    return frame.callProperty(frame.publicName("fail"), door);
+}
+
+class SandboxBridgeBlocksTest : public SandboxBridgeApiTest {
+protected:
+    void SetUp() override
+    {
+        SandboxBridgeApiTest::SetUp();
+        doorEchoArgumentSide = nullptr;
+        const std::map<std::string, const void*> farCode = {
+            {"Far_init", reinterpret_cast<const void*>(&defineBlockClasses)},
+            {"Door_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+            {"Door_iinit", reinterpret_cast<const void*>(&superOnlyInstanceInit)},
+            {"Door_echo", reinterpret_cast<const void*>(&doorEcho)},
+            {"Door_fail", reinterpret_cast<const void*>(&doorFail)},
+        };
+        const std::map<std::string, const void*> nearCode = {
+            {"Near_init", reinterpret_cast<const void*>(&defineBlockClasses)},
+            {"Near_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+            {"Near_iinit", reinterpret_cast<const void*>(&superOnlyInstanceInit)},
+            {"Near_cross", reinterpret_cast<const void*>(&nearCross)},
+            {"Near_readThenCall", reinterpret_cast<const void*>(&nearReadThenCall)},
+            {"Near_failAcross", reinterpret_cast<const void*>(&nearFailAcross)},
+        };
+        razuvez::VmObject* farGlobal = nullptr;
+        razuvez::VmObject* nearGlobal = nullptr;
+        const RaisedError error = raised([&] {
+            farGlobal = farBlock.load(far, "Far.decl", kFarDoorBlock, farCode, 0, core->apiDomainEnv());
+            nearGlobal = nearBlock.load(toplevel, "Near.decl", kNearCallerBlock, nearCode, 0, core->apiDomainEnv());
+        });
+        ASSERT_FALSE(error.raised) << error.text;
+        ASSERT_NE(farGlobal, nullptr);
+        ASSERT_NE(nearGlobal, nullptr);
+        door = instanceOf(hold(farGlobal)->toAtom(), "Door");
+        nearCaller = instanceOf(hold(nearGlobal)->toAtom(), "Near");
+        ASSERT_EQ(sideOf(door), far);
+        ASSERT_EQ(sideOf(nearCaller), toplevel);
+    }
+
+    Atom instanceOf(Atom global, const char* className)
+    {
+        const Atom classValue = get(global, className);
+        Atom argv[1] = {classValue};
+        return hold(razuvez::atomObject(razuvez::atomObject(classValue)->construct(0, argv)))->toAtom();
+    }
+
+    // The near side's method called with the arguments; its answer or the
+    // value it threw.
+    bool callNear(const char* method, std::initializer_list<Atom> arguments, Atom& answer)
+    {
+        Atom thrown = razuvez::undefinedAtom;
+        if (runCatching(core, [&] { answer = call(nearCaller, method, arguments); }, thrown))
+            return true;
+        answer = thrown;
+        return false;
+    }
+
+    razuvez::CompiledBlock farBlock;
+    razuvez::CompiledBlock nearBlock;
+    Atom door = razuvez::undefinedAtom;
+    Atom nearCaller = razuvez::undefinedAtom;
+};
+
+TEST_F(SandboxBridgeBlocksTest, TheNearBlocksCallsReachTheFarBlocksBridgeWithCopiesBothWays)
+{
+    const Atom proxy = proxyOf(door);
+    const Atom local = objectOf(toplevel, {{"k", core->internCString("v")->toAtom()}});
+    for (const char* method : {"cross", "readThenCall"}) {
+        SCOPED_TRACE(method);
+        doorEchoArgumentSide = nullptr;
+        Atom answer = razuvez::undefinedAtom;
+        ASSERT_TRUE(callNear(method, {proxy, local}, answer)) << text(answer);
+        EXPECT_EQ(doorEchoArgumentSide, far) << "the far side is handed a copy of its own";
+        ASSERT_TRUE(razuvez::isObjectAtom(answer));
+        EXPECT_EQ(sideOf(answer), toplevel) << "the answer is a copy of the calling side";
+        const Atom got = get(answer, "got");
+        ASSERT_TRUE(razuvez::isObjectAtom(got));
+        EXPECT_NE(got, local) << "equal, not identical";
+        EXPECT_EQ(sideOf(got), toplevel);
+        EXPECT_EQ(text(get(got, "k")), "v");
+    }
+}
+
+TEST_F(SandboxBridgeBlocksTest, AFarBlocksErrorArrivesAsANewErrorWithItsEnumerableProperties)
+{
+    const Atom proxy = proxyOf(door);
+    Atom thrown = razuvez::undefinedAtom;
+    ASSERT_FALSE(callNear("failAcross", {proxy}, thrown)) << "the far side's fail should raise";
+    ASSERT_TRUE(razuvez::isObjectAtom(thrown));
+    EXPECT_EQ(sideOf(thrown), toplevel);
+    EXPECT_TRUE(isBuiltinInstance(thrown, razuvez::builtin::classes::Error, toplevel));
+    EXPECT_EQ(text(get(thrown, "code")), "7");
+}
+
+TEST_F(SandboxBridgeBlocksTest, TheNearBlockCannotWriteThroughTheProxy)
+{
+    const Atom proxy = proxyOf(door);
+    toplevel->setPublicProperty(proxy, core->internCString("echo"), razuvez::intAtom(1));
+    Atom answer = razuvez::undefinedAtom;
+    ASSERT_TRUE(callNear("cross", {proxy, razuvez::intAtom(4)}, answer)) << text(answer);
+    EXPECT_EQ(text(get(answer, "got")), "4") << "the far side's echo is still there";
 }
 
 } // namespace
