@@ -76,7 +76,10 @@ std::u16string unescaped(std::u16string_view text)
     return out;
 }
 
-// Line ends and double quotes behind a backslash; backslashes stay single.
+// The text as the body of a double-quoted script string: line ends,
+// double quotes and backslashes behind a backslash, and the two separators
+// that end a script line as escapes, so that the container's parser reads
+// back exactly the text given.
 std::u16string quotedForScript(std::u16string_view text)
 {
     std::u16string out;
@@ -86,6 +89,9 @@ std::u16string quotedForScript(std::u16string_view text)
         case u'\n': out += u"\\n"; break;
         case u'\r': out += u"\\r"; break;
         case u'"': out += u"\\\""; break;
+        case u'\\': out += u"\\\\"; break;
+        case u'\u2028': out += u"\\u2028"; break;
+        case u'\u2029': out += u"\\u2029"; break;
         default: out += unit; break;
         }
     }

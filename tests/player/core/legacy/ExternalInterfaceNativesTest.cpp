@@ -176,7 +176,15 @@ TEST_F(ExternalInterfaceNativesTest, EscapingAndQuotingWithTheEmptyTextRule)
         {EI::kUnescapeXML, 9, "&quot;&apos;&gt;&lt;&amp;", "\"\"'><&\""},
         {EI::kUnescapeXML, 9, "&#65; &nbsp; & &am", "\"&#65; &nbsp; & &am\""},
         {EI::kUnescapeXML, 8, "", "null"},
-        {EI::kQuoteForScript, 9, "a\\b\n\r\"c", "\"a\\b\\n\\r\\\"c\""},
+        // Quoted bodies that Node's parser reads back to their inputs
+        // (ScriptQuoteTable.js): backslashes double and the line and
+        // paragraph separators become escapes, or the container's script
+        // would end its string there or read an escape of its own.
+        {EI::kQuoteForScript, 9, "a\\b\n\r\"c", "\"a\\\\b\\n\\r\\\"c\""},
+        {EI::kQuoteForScript, 9, "\\\\\"", "\"\\\\\\\\\\\"\""},
+        {EI::kQuoteForScript, 9, "x\xe2\x80\xa8y\xe2\x80\xa9z", "\"x\\u2028y\\u2029z\""},
+        {EI::kQuoteForScript, 9, "\\u2028", "\"\\\\u2028\""},
+        {EI::kQuoteForScript, 9, "it's <b>", "\"it's <b>\""},
         {EI::kQuoteForScript, 9, std::nullopt, "\"\""},
         {EI::kQuoteForScript, 8, std::nullopt, "null"},
     };
