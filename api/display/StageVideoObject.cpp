@@ -329,9 +329,13 @@ int32_t StageVideoObject::videoSize(bool wantWidth)
     // A stream's decoder answers alone: 0 until it decoded a picture.
     if (m_consumer.source && m_consumer.sourceIsStream)
         return m_consumer.source->decodedSize(width, height) ? (wantWidth ? width : height) : 0;
+    if (m_platformPlayback && plane)
+        return wantWidth ? plane->frameWidth() : plane->frameHeight();
     const VideoSurfaceGeometry& surface = m_consumer.surface;
     if (wantWidth ? surface.width > 0 : surface.height > 0)
         return wantWidth ? surface.shownWidth() : surface.shownHeight();
+    if (wantWidth ? surface.sourceWidth > 0 : surface.sourceHeight > 0)
+        return wantWidth ? surface.sourceWidth : surface.sourceHeight;
     if (plane && m_lastSource[0] != m_lastSource[1])
         return wantWidth ? m_lastSource[1] - m_lastSource[0] : m_lastSource[3] - m_lastSource[2];
     return 0;

@@ -62,6 +62,9 @@ public:
     void layoutVideo(const SRECT* clip) override;
     const std::array<int32_t, 4>& lastSourceRect() const { return m_lastSource; }
     razuvez::VmObject* source() const { return m_source; }
+    // Set while the platform's media player plays the stage video's stream
+    // on its plane: the plane's picture size is then the video's.
+    void setPlatformPlayback(bool on) { m_platformPlayback = on; }
     // What the source's feed draws through.
     VideoConsumer& consumer() { return m_consumer; }
 
@@ -106,6 +109,7 @@ private:
     razuvez::VmObject* m_colorSpaces = nullptr;
     VideoConsumer m_consumer;
     bool m_visible = false;
+    bool m_platformPlayback = false;
     // Left, right, top, bottom of the part of the picture last given.
     std::array<int32_t, 4> m_lastSource{};
     SRECT m_lastDestination{0, 0, 0, 0};

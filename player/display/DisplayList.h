@@ -113,8 +113,9 @@ public:
     // view), all of it redrawn first.
     void attachView(PlatformView* view);
     PlatformView* view() const { return m_view; }
-    // The view whose stage video planes a software paint draws under the
-    // stage; null for none. It clears itself before it goes.
+    // The view whose stage videos the frame lays out and whose kept plane a
+    // software paint draws under the stage; null for none. It clears itself
+    // before it goes.
     void setStageVideoHost(StageVideoHost* host) { m_stageVideoHost = host; }
     StageVideoHost* stageVideoHost() const { return m_stageVideoHost; }
     // The window showing the list, whose view draws it; null while no
@@ -188,6 +189,8 @@ public:
     // The pass in the steps a view takes them. The calculation pass, then
     // the rectangles to paint (pixels, at most four); none without a surface.
     int32_t collectDirtyRects(SRECT* out);
+    // The stage video host's pictures are placed for the frame.
+    void layoutStageVideos();
     // One rectangle painted and presented; false when it could not be, and
     // the whole stage is then painted next frame.
     bool paintDirtyRect(const SRECT& rect);

@@ -90,6 +90,10 @@ void DisplayList::renderPending()
 
 int32_t DisplayList::collectDirtyRects(SRECT* out)
 {
+    // Once a frame, before the frame is measured: a second collection in the
+    // same frame finds the list rendering already.
+    if (!m_rendering)
+        layoutStageVideos();
     m_rendering = true;
     resetTelemetryRegions();
     calculate();
@@ -108,6 +112,16 @@ bool DisplayList::paintDirtyRect(const SRECT& rect)
     if (!painted)
         m_repaintStage = true;
     return painted;
+}
+
+void DisplayList::layoutStageVideos()
+{
+    if (!m_stageVideoHost)
+        return;
+    // A picture places itself only in the part of its viewport the window shows.
+    const PlatformBitmap* surface = m_stageTarget->surface();
+    const SRECT window = surface ? SRECT{0, surface->width(), 0, surface->height()} : SRECT{};
+    m_stageVideoHost->layoutStageVideos(surface ? &window : nullptr);
 }
 
 void DisplayList::clearDirtyRects()

@@ -1,8 +1,9 @@
 #pragma once
 
-// What a display list drawn in software asks of the view that keeps its
-// stage video planes: the pictures to paint under the stage, each with the
-// window rectangle it covers and the part of the picture shown there.
+// What a display list asks of the view that keeps its stage videos: once a
+// frame, that each places its picture; and, drawn in software, the pictures
+// to paint under the stage, each with the window rectangle it covers and the
+// part of the picture shown there.
 
 #include <cstdint>
 
@@ -14,6 +15,9 @@ class SBitmapCore;
 
 class StageVideoHost {
 public:
+    // Each stage video with a plane places its picture within its device
+    // rectangle cut to the clip (none: uncut).
+    virtual void layoutStageVideos(const SRECT* clip) = 0;
     // Up to capacity pictures into rects and pictures; their count.
     virtual int32_t softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures,
                                         int32_t capacity) = 0;

@@ -289,6 +289,8 @@ public:
     // it; null leaves none.
     IVideoPlane* keptVideoPlane() const { return m_keptVideoPlane; }
     void keepVideoPlane(IVideoPlane* plane);
+    // The view hosts its list's stage videos while it has any or keeps a plane.
+    void updateStageVideoHost();
     // The next rectangle flushInvalidRects meets goes to the client even
     // while the player is paused.
     void forceRedraw() { m_forcedRedraw = true; }
@@ -343,8 +345,9 @@ public:
     // planes offered to the display context by depth (ties in list order);
     // the lowest one the context refuses the view keeps.
     void updateStageVideos();
-    // Each stage video with a plane places its picture for the frame.
-    void layoutStageVideos();
+    // Each stage video with a plane places its picture for the frame; the
+    // display list asks once a frame.
+    void layoutStageVideos(const SRECT* clip) override;
     // The viewport on the device through the stage matrix, rounded; zero
     // when unset or empty, undefined when an edge is the undefined marker.
     SRECT stageVideoDeviceRect(const StageVideoRecord& video) const;

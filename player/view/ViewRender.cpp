@@ -137,7 +137,6 @@ bool View::render()
             // Held while the stage video planes follow the frame.
             GpuLockScope held(m_displayContext->lock(), DisplayContext::kLockRendering);
             updateStageVideos();
-            layoutStageVideos();
         }
         m_displayContext->endRender();
     }
@@ -441,9 +440,14 @@ void View::flushInvalidRects()
 void View::keepVideoPlane(IVideoPlane* plane)
 {
     m_keptVideoPlane = plane;
+    updateStageVideoHost();
+}
+
+void View::updateStageVideoHost()
+{
     if (!m_displayList)
         return;
-    if (plane)
+    if (m_keptVideoPlane || !m_stageVideos.empty())
         m_displayList->setStageVideoHost(this);
     else if (m_displayList->stageVideoHost() == this)
         m_displayList->setStageVideoHost(nullptr);
@@ -451,10 +455,10 @@ void View::keepVideoPlane(IVideoPlane* plane)
 
 void View::setDisplayList(DisplayList* displayList)
 {
-    IVideoPlane* kept = m_keptVideoPlane;
-    keepVideoPlane(nullptr);
+    if (m_displayList && m_displayList->stageVideoHost() == this)
+        m_displayList->setStageVideoHost(nullptr);
     m_displayList = displayList;
-    keepVideoPlane(kept);
+    updateStageVideoHost();
 }
 
 int32_t View::softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures, int32_t capacity)

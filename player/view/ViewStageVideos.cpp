@@ -79,6 +79,7 @@ bool View::syncStageVideos()
         if (!video->placeholder)
             placeStageVideoPlaceholder(*video);
     }
+    updateStageVideoHost();
     return !m_stageVideos.empty();
 }
 
@@ -119,6 +120,7 @@ void View::clearStageVideos()
         if (m_stageRoutes && m_displayList)
             m_stageRoutes->dropStageVideo(m_displayList, video);
     }
+    updateStageVideoHost();
 }
 
 StageVideoRecord* View::stageVideoAt(int32_t index) const
@@ -163,6 +165,7 @@ void View::forgetStageVideo(StageVideoRecord* video)
     std::erase(m_stageVideos, video);
     if (m_keptVideoPlane && video->plane == m_keptVideoPlane)
         keepVideoPlane(nullptr);
+    updateStageVideoHost();
 }
 
 SRECT View::stageVideoDeviceRect(const StageVideoRecord& video) const
@@ -252,11 +255,11 @@ void View::updateStageVideos()
     announceStageVideoAvailability();
 }
 
-void View::layoutStageVideos()
+void View::layoutStageVideos(const SRECT* clip)
 {
     for (StageVideoRecord* video : m_stageVideos) {
         if (video->plane)
-            video->layoutVideo(nullptr);
+            video->layoutVideo(clip);
     }
 }
 

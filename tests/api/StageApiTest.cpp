@@ -783,10 +783,12 @@ private:
     int32_t m_mode;
 };
 
-// A stream's decoder that has decoded a picture of the test's size.
+// A stream's decoder that has decoded a picture of the test's size; as a
+// camera, a feed that is no stream.
 class DecodedStream final : public VideoFeed {
 public:
-    bool isStream() const override { return true; }
+    explicit DecodedStream(bool stream = true) : m_stream(stream) {}
+    bool isStream() const override { return m_stream; }
     void attachConsumer(VideoConsumer& consumer) override { consumer.source = this; }
     void detachConsumer(VideoConsumer& consumer) override { consumer.source = nullptr; }
     bool decodedSize(int32_t& w, int32_t& h) override
@@ -798,6 +800,9 @@ public:
     int32_t width = 320;
     int32_t height = 240;
     bool decoded = true;
+
+private:
+    bool m_stream;
 };
 
 // The stage of the tree movie shown by a view of the player's in a window;
@@ -1011,6 +1016,39 @@ TEST_F(StageVideoApiTest, TheVideoSizeIsTheStreamsAndASourcelessOneIsZero)
     EXPECT_EQ(text(get(made, "videoWidth")), "0");
 }
 
+// A source that is no stream gives the size of the bitmap it drew, less its
+// padding and by its aspect; before a bitmap, the size its source reports
+// of its own; with neither, 0.
+TEST_F(StageVideoApiTest, ACamerasVideoSizeIsItsBitmapsElseItsSourcesOwn)
+{
+    const Atom video = firstStageVideo();
+    DecodedStream camera(false);
+    native(video)->consumer().connect(&camera, false);
+    const auto size = [&] { return text(get(video, "videoWidth")) + "x" + text(get(video, "videoHeight")); };
+    struct Case {
+        const char* name;
+        VideoSurfaceGeometry surface;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"nothing drawn or reported", {}, "0x0"},
+        {"the bitmap less its padding, by its aspect", {.width = 176, .height = 144, .padLeft = 8, .padTop = 2,
+                                                        .padRight = 8, .padBottom = 2, .aspectNumerator = 4,
+                                                        .aspectDenominator = 3},
+         "213x140"},
+        {"an aspect of denominator 0", {.width = 176, .height = 144, .aspectDenominator = 0}, "0x144"},
+        {"the source's own size before a bitmap", {.sourceWidth = 640, .sourceHeight = 480}, "640x480"},
+        {"the bitmap before the source's size", {.width = 160, .height = 120, .sourceWidth = 640, .sourceHeight = 480},
+         "160x120"},
+    };
+    for (const Case& c : cases) {
+        native(video)->consumer().surface = c.surface;
+        EXPECT_EQ(size(), c.size) << c.name;
+    }
+    native(video)->consumer().disconnect();
+    native(video)->consumer().surface = VideoSurfaceGeometry{};
+}
+
 // Without the camera permission attachCamera raises 3800 naming the camera
 // and leaves the source alone.
 TEST_F(StageVideoApiTest, TheCameraNeedsItsPermission)
@@ -1154,6 +1192,8 @@ TEST_F(StageVideoApiTest, AMoviePlaysOnTheFirstStageVideoByThePlatformPath)
     loop.advanceMs(2 * host::AvPlayer::kTickMs);
     EXPECT_EQ(stream.statuses, std::vector<std::string>{"NetStream.Play.Start status"});
     EXPECT_EQ(stream.size, std::make_pair(320, 240));
+    EXPECT_EQ(text(get(video, "videoWidth")) + "x" + text(get(video, "videoHeight")), "320x240")
+        << "the platform plane's picture";
     ASSERT_EQ(heard.size(), 1u);
     const Atom state = heard[0]->toAtom();
     EXPECT_EQ(text(get(state, "status")) + " " + text(get(state, "colorSpace")) + " " + text(get(state, "codecInfo")),

@@ -41,9 +41,14 @@ StageVideoObjectClient::StageVideoObjectClient(coreplayer::api::StageVideoObject
       m_caller(caller),
       m_stageView(stageView)
 {
+    stageVideo.setPlatformPlayback(true);
 }
 
-StageVideoObjectClient::~StageVideoObjectClient() = default;
+StageVideoObjectClient::~StageVideoObjectClient()
+{
+    if (coreplayer::api::StageVideoObject* video = stageVideo())
+        video->setPlatformPlayback(false);
+}
 
 coreplayer::api::StageVideoObject* StageVideoObjectClient::stageVideo() const
 {

@@ -24,6 +24,10 @@ struct VideoSurfaceGeometry {
     int32_t padBottom = 0;
     int32_t aspectNumerator = 1;
     int32_t aspectDenominator = 1;
+    // The size the picture's source reports of its own (a camera's capture
+    // size), read when no bitmap was drawn yet; 0 for none.
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
 
     // The shown width: the padding taken off and the aspect applied, in
     // whole pixels; 0 for an aspect of denominator 0.

@@ -271,7 +271,11 @@ public:
         if (onRemove)
             onRemove();
     }
-    void layoutVideo(const SRECT*) override { m_journal.push_back("video " + std::to_string(number) + " laid out"); }
+    void layoutVideo(const SRECT* clip) override
+    {
+        m_journal.push_back("video " + std::to_string(number) + " laid out"
+                            + (clip ? " in " + std::to_string(clip->xmax) + "x" + std::to_string(clip->ymax) : ""));
+    }
     const int32_t number;
     bool releasesPlane = false;
     // A script listener of the render state its removal sends.
@@ -1322,9 +1326,12 @@ TEST_F(ViewRenderTest, StageVideoPlanesGoToTheContextByDepthTiesInListOrder)
                      [](const std::string& line) { return line.rfind("plane ", 0) == 0; });
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(view->keptVideoPlane() != nullptr, c.kept);
-        EXPECT_EQ(list->stageVideoHost() != nullptr, c.kept) << "a software paint draws the kept plane";
+        EXPECT_NE(list->stageVideoHost(), nullptr) << "the view hosts the list's stage videos";
         EXPECT_FALSE(view->stageVideosDirty());
-        EXPECT_EQ(std::count(journal.begin(), journal.end(), "video 0 laid out"), 1) << "each frame";
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                [](const std::string& line) { return line.rfind("video 0 laid out", 0) == 0; }),
+                  1)
+            << "each frame";
         view->clearStageVideos();
         view->setStageEventRoutes(nullptr);
         globals->forceSoftwareVideo = false;
@@ -1358,7 +1365,50 @@ TEST_F(ViewRenderTest, ReleasingTheStageVideoOfTheKeptPlaneAnywhereInTheListDrop
     EXPECT_EQ(view->keptVideoPlane(), &b) << "another stage video let go";
     view->releaseStageVideo(view->stageVideoAt(1));
     EXPECT_EQ(view->keptVideoPlane(), nullptr);
-    EXPECT_EQ(list->stageVideoHost(), nullptr) << "no paint reaches the plane once it goes";
+    RasterContext::BitmapRect rects[1];
+    SBitmapCore* pictures[1] = {};
+    ASSERT_NE(list->stageVideoHost(), nullptr);
+    EXPECT_EQ(list->stageVideoHost()->softwareVideoPlanes(rects, pictures, 1), 0)
+        << "no paint reaches the plane once it goes";
+    view->clearStageVideos();
+    EXPECT_EQ(list->stageVideoHost(), nullptr) << "no stage video left to host";
+    view->setStageEventRoutes(nullptr);
+}
+
+// The display list lays its stage videos out once a frame, within the
+// window, whoever renders it: the list's own frame as well as the view's,
+// and a second collection of the same frame's rectangles lays out nothing.
+TEST_F(ViewRenderTest, TheDisplayListLaysItsStageVideosOutOnceAFrameWithinTheWindow)
+{
+    JournalStageRoutes routes(journal);
+    view->setStageEventRoutes(&routes);
+    client->planes = 1;
+    firstFrames();
+    PlacedPlane a(SRECT{0, 10, 0, 10});
+    ASSERT_TRUE(view->syncStageVideos());
+    view->stageVideoAt(0)->plane = &a;
+    const PlatformBitmap* surface = view->displayContext()->surface();
+    ASSERT_NE(surface, nullptr);
+    const std::string laidOut =
+        "video 0 laid out in " + std::to_string(surface->width()) + "x" + std::to_string(surface->height());
+    const auto layouts = [&] { return std::count(journal.begin(), journal.end(), laidOut); };
+
+    journal.clear();
+    list->renderFrame();
+    EXPECT_EQ(layouts(), 1) << "the list's own frame";
+    journal.clear();
+    SRECT rects[DirtyRects::kCapacity];
+    list->collectDirtyRects(rects);
+    list->collectDirtyRects(rects);
+    list->clearDirtyRects();
+    EXPECT_EQ(layouts(), 1) << "one frame, collected twice";
+    journal.clear();
+    view->render();
+    EXPECT_EQ(layouts(), 1) << "the view's frame";
+    view->stageVideoAt(0)->plane = nullptr;
+    journal.clear();
+    list->renderFrame();
+    EXPECT_EQ(layouts(), 0) << "a stage video without a plane places nothing";
     view->clearStageVideos();
     view->setStageEventRoutes(nullptr);
 }
