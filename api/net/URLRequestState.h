@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/net/RequestHeaderBlock.h"
+#include "player/net/RequestHeaderBlock.h"
 #include "api/net/URLRequestDefaultsState.h"
 
 namespace coreplayer::api {

@@ -1,8 +1,12 @@
-#include "api/net/RequestHeaderBlock.h"
+#include "player/net/RequestHeaderBlock.h"
 
 #include <strings.h>
 
-namespace coreplayer::api {
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptVariable.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
 
 namespace {
 
@@ -91,42 +95,71 @@ bool RequestHeaderBlock::isReservedName(const std::string& name)
 }
 
 RequestHeaderBlock::Result RequestHeaderBlock::build(const char* contentType, const std::vector<NamePair>& headers,
-                                                     const HeaderFilter* filter, bool* contentTypeGiven)
+                                                     const HeaderFilter* filter, bool* contentTypeGiven, Rules rules)
 {
+    const bool stop = rules.refusals == Refusals::kStop;
+    std::vector<NamePair> kept;
+    for (const auto& [givenName, value] : headers) {
+        if (hasControlCharacter(value)) {
+            if (stop)
+                return refusal(value);
+            continue;
+        }
+        // A line without a name or a value would not be a header.
+        if (givenName.empty() || value.empty())
+            continue;
+        const std::string name = dashedName(givenName);
+        const bool refused = hasBadNameCharacter(givenName) || (filter ? (*filter)(name) : isReservedName(name));
+        if (refused) {
+            if (stop)
+                return refusal(hasBadNameCharacter(givenName) || !rules.dashedNames ? givenName : name);
+            continue;
+        }
+        keepHeader(kept, rules.dashedNames ? name : givenName, value);
+    }
     std::string type = kDefaultContentType;
     bool given = false;
-    if (contentType) {
-        if (!isPrintableAscii(contentType))
+    if (contentType && *contentType) {
+        if (isPrintableAscii(contentType)) {
+            type = contentType;
+            given = true;
+        } else if (stop) {
             return refusal(contentType);
-        type = contentType;
-        given = true;
+        }
     }
-    std::vector<NamePair> kept;
-    for (const auto& [rawName, value] : headers) {
-        if (hasControlCharacter(value))
-            return refusal(value);
-        if (value.empty())
-            continue;
-        if (hasBadNameCharacter(rawName))
-            return refusal(rawName);
-        const std::string name = dashedName(rawName);
-        const bool refused = filter ? (*filter)(name) : isReservedName(name);
-        if (refused)
-            return refusal(name);
+    std::string extra;
+    for (const auto& [name, value] : kept) {
         if (sameName(name, "Content-Type")) {
             type = value;
             given = true;
             continue;
         }
-        keepHeader(kept, name, value);
+        extra += "\r\n" + name + ": " + value;
     }
     if (contentTypeGiven)
         *contentTypeGiven = given;
     Result result;
-    result.block = type;
-    for (const auto& [name, value] : kept)
-        result.block += "\r\n" + name + ": " + value;
+    result.block = type + extra;
     return result;
 }
 
-} // namespace coreplayer::api
+std::vector<RequestHeaderBlock::NamePair> RequestHeaderBlock::pairsOfArray(ScriptObject& array)
+{
+    std::vector<NamePair> pairs;
+    const int32_t length = array.getLength();
+    for (int32_t i = 0; i + 1 < length; i += 2) {
+        ScriptVariable* name = array.getElement(i);
+        ScriptVariable* value = array.getElement(i + 1);
+        if (!name || !value || !name->value.seen().isText() || !value->value.seen().isText())
+            continue;
+        char* nameText = name->value.seen().toUtf8CopyWide();
+        char* valueText = value->value.seen().toUtf8CopyWide();
+        if (nameText && valueText)
+            pairs.emplace_back(nameText, valueText);
+        TVgc::systemFree(nameText);
+        TVgc::systemFree(valueText);
+    }
+    return pairs;
+}
+
+} // namespace coreplayer
