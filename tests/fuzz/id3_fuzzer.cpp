@@ -1,9 +1,11 @@
 // The MP3 tag reader over arbitrary bytes: the tag at the start (every
-// version), its size, and the "TAG" record at the end.
+// version, through unsynchronisation, compressed frames and every text
+// encoding), its size, and the "TAG" record at the end.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "player/media/sound/Id3Reader.h"
@@ -18,8 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (coreplayer::Id3Reader::tagSize(bytes.data(), length) < 0)
         abort();
-    for (const coreplayer::Id3Field& frame : coreplayer::Id3Reader::readFrames(bytes.data(), length)) {
-        if (frame.name.size() != 3 && frame.name.size() != 4)
+    coreplayer::Id3Reader reader;
+    const int32_t whole = reader.readHeader(bytes.data(), length);
+    if (whole < -1 || whole > length)
+        abort();
+    std::string id;
+    std::string text;
+    while (reader.nextFrame(id, text)) {
+        if (id.size() != 4 || (reader.version() != 3 && reader.version() != 4))
             abort();
     }
     const std::vector<coreplayer::Id3Field> trailer = coreplayer::Id3Reader::readTrailer(bytes.data(), length);

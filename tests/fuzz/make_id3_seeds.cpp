@@ -1,5 +1,6 @@
 // Writes the seed corpus of the MP3 tag fuzzer: tags of each version with
-// text and comment frames in each text encoding, and a "TAG" record.
+// text and comment frames in each text encoding, user-defined frames, an
+// unsynchronised tag, a compressed frame, and a "TAG" record.
 
 #include <string>
 
@@ -47,6 +48,13 @@ const std::string kSeeds[] = {
     tag(2, "TT2" + bytes({0, 0, 5, 0}) + "Song" + "COM" + bytes({0, 0, 9, 0}) + "eng" + bytes({0}) + "note"),
     tag(3, frame("TRCK", bytes({2, 0, '7'}), false)) + std::string(16, '\xff') + trailer(),
     trailer(),
+    tag(3, frame("TXXX", bytes({1, 0xff, 0xfe, 'a', 0, 0, 0, 0xff, 0xfe, 'b', 0, 0xd8, 0, 0xdc, 0}), false)
+               + frame("WXXX", bytes({1, 0xff, 0xfe, 'd', 0, 0, 0}) + "http://x/", false)),
+    // The tag's unsynchronisation flag, a 0x00 after each 0xFF.
+    "ID3" + bytes({3, 0, 0x80, 0, 0, 0, 15, 'T', 'I', 'T', '2', 0, 0, 0, 4, 0, 0, 0, 'a', 0xff, 0, 'b'}),
+    // A compressed version 4 frame with its data length indicator (3 bytes).
+    tag(4, frame("TIT2", bytes({0, 0, 0, 3, 120, 156, 99, 200, 200, 4, 0, 1, 60, 0, 210}), true)
+               .replace(9, 1, bytes({9}))),
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "player/media/sound/Id3Reader.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,6 +9,7 @@ namespace coreplayer {
 
 namespace {
 
+constexpr uint8_t kUnsyncFlag = 0x80;
 constexpr uint8_t kFooterFlag = 0x10;
 constexpr uint8_t kExtendedHeaderFlag = 0x40;
 
@@ -36,72 +39,6 @@ void appendUtf8(std::string& out, uint32_t code)
         out += char(0x80 | (code >> 6 & 0x3f));
         out += char(0x80 | (code & 0x3f));
     }
-}
-
-// Up to the first NUL of the encoding; *used gets the bytes taken,
-// terminator included.
-std::string decodeText(uint8_t encoding, const uint8_t* p, int32_t length, int32_t* used = nullptr)
-{
-    std::string out;
-    int32_t i = 0;
-    if (encoding == 1 || encoding == 2) {
-        bool little = false;
-        if (encoding == 1 && length >= 2 && ((p[0] == 0xff && p[1] == 0xfe) || (p[0] == 0xfe && p[1] == 0xff))) {
-            little = p[0] == 0xff;
-            i = 2;
-        }
-        for (; i + 1 < length; i += 2) {
-            uint32_t unit = little ? uint32_t(p[i] | p[i + 1] << 8) : uint32_t(p[i] << 8 | p[i + 1]);
-            if (unit == 0) {
-                i += 2;
-                break;
-            }
-            if (unit >= 0xd800 && unit < 0xdc00 && i + 3 < length) {
-                const uint32_t low = little ? uint32_t(p[i + 2] | p[i + 3] << 8) : uint32_t(p[i + 2] << 8 | p[i + 3]);
-                if (low >= 0xdc00 && low < 0xe000) {
-                    unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
-                    i += 2;
-                }
-            }
-            appendUtf8(out, unit >= 0xd800 && unit < 0xe000 ? 0xfffd : unit);
-        }
-    } else {
-        for (; i < length; ++i) {
-            if (p[i] == 0) {
-                ++i;
-                break;
-            }
-            if (encoding == 3)
-                out += char(p[i]);
-            else
-                appendUtf8(out, p[i]);
-        }
-    }
-    if (used)
-        *used = std::min(i, length);
-    return out;
-}
-
-// A text frame: its encoding byte, then the text; a comment frame has a
-// language and a description before the text.
-std::string frameText(const char* id, const uint8_t* body, int32_t length)
-{
-    if (length < 1)
-        return {};
-    const uint8_t encoding = body[0];
-    ++body;
-    --length;
-    if (std::strcmp(id, "COMM") == 0 || std::strcmp(id, "COM") == 0) {
-        if (length < 3)
-            return {};
-        body += 3;
-        length -= 3;
-        int32_t used = 0;
-        decodeText(encoding, body, length, &used);
-        body += used;
-        length -= used;
-    }
-    return decodeText(encoding, body, length);
 }
 
 std::string field(const uint8_t* record, int32_t from, int32_t to)
@@ -172,36 +109,282 @@ int32_t Id3Reader::tagSize(const uint8_t* data, int32_t length)
 std::vector<Id3Field> Id3Reader::readFrames(const uint8_t* data, int32_t length)
 {
     std::vector<Id3Field> fields;
-    const int32_t version = tagVersion(data, length);
-    if (version < 0)
+    Id3Reader reader;
+    if (reader.readHeader(data, length) < 0)
         return fields;
-    const int32_t end = int32_t(std::min<int64_t>(int64_t(synchsafe(data + 6)) + kHeaderBytes, length));
-    int32_t at = kHeaderBytes;
-    if (version > 2 && (data[5] & kExtendedHeaderFlag) && at + 4 <= end) {
-        const uint32_t extended = version == 4 ? synchsafe(data + at) : bigEndian(data + at, 4) + 4;
-        at = int32_t(std::min<int64_t>(int64_t(at) + extended, end));
-    }
-    const int32_t idBytes = version == 2 ? 3 : 4;
-    const int32_t headerBytes = version == 2 ? 6 : 10;
-    while (at + headerBytes <= end) {
-        const uint8_t* header = data + at;
-        if (header[0] == 0)
-            break;
-        char id[5] = {};
-        for (int32_t i = 0; i < idBytes; ++i) {
-            const uint8_t c = header[i];
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-                return fields;
-            id[i] = char(c);
-        }
-        const uint32_t size = version == 2 ? bigEndian(header + 3, 3) : version == 4 ? synchsafe(header + 4) : bigEndian(header + 4, 4);
-        at += headerBytes;
-        if (size > uint32_t(end - at))
-            break;
-        fields.push_back({id, frameText(id, data + at, int32_t(size))});
-        at += int32_t(size);
-    }
+    Id3Field frame;
+    while (reader.nextFrame(frame.name, frame.text))
+        fields.push_back(frame);
     return fields;
 }
+
+int32_t Id3Reader::readHeader(const uint8_t* data, int32_t length)
+{
+    m_data = data;
+    m_length = data && length > 0 ? size_t(length) : 0;
+    m_position = 0;
+    m_end = -1;
+    m_lastByte = 0;
+    m_stopAfterThis = false;
+    m_pendingLead = 0;
+    if (m_length <= 9 || std::memcmp(data, "ID3", 3) != 0)
+        return -1;
+    const uint8_t major = data[3];
+    const uint8_t flags = data[5];
+    if (major < 2 || major > 4 || (flags & ~(kUnsyncFlag | kExtendedHeaderFlag | kFooterFlag)) != 0)
+        return -1;
+    m_version = major;
+    m_unsync = (flags & kUnsyncFlag) != 0;
+    m_end = int64_t(kHeaderBytes) + synchsafe(data + 6);
+    m_position = kHeaderBytes;
+    if (major > 2 && (flags & kExtendedHeaderFlag)) {
+        uint32_t extended = 0;
+        // Version 4 counts the size field in the size, version 3 does not.
+        if (!takeInteger(extended, major == 4, false))
+            return m_length < size_t(m_end) ? 0 : -1;
+        const size_t skip = major == 4 ? (extended >= 4 ? extended - 4 : 0) : extended;
+        m_position = std::min<size_t>(m_position + skip, size_t(m_end));
+    }
+    if (m_length < size_t(m_end))
+        return 0;
+    return int32_t(std::min<int64_t>(m_end, INT32_MAX));
+}
+
+bool Id3Reader::nextFrame(std::string& id, std::string& text)
+{
+    for (;;) {
+        switch (readFrame(id, text)) {
+        case Frame::kText:
+            return true;
+        case Frame::kEnd:
+            return false;
+        case Frame::kSkipped:
+            break;
+        }
+    }
+}
+
+bool Id3Reader::take(uint8_t& byte, bool unsync)
+{
+    const size_t end = std::min(m_length, size_t(std::max<int64_t>(m_end, 0)));
+    if (m_position >= end)
+        return false;
+    byte = m_data[m_position++];
+    if (unsync && m_lastByte == 0xff && byte == 0) {
+        if (m_position >= end)
+            return false;
+        byte = m_data[m_position++];
+    }
+    m_lastByte = unsync ? byte : 0;
+    return true;
+}
+
+bool Id3Reader::takeInteger(uint32_t& value, bool syncsafe, bool unsync)
+{
+    uint8_t bytes[4];
+    for (uint8_t& byte : bytes) {
+        if (!take(byte, unsync))
+            return false;
+    }
+    value = syncsafe ? synchsafe(bytes) : bigEndian(bytes, 4);
+    return true;
+}
+
+bool Id3Reader::takeBody(size_t count, bool unsync, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (m_version == 4) {
+        // A version 4 size counts the stored bytes.
+        const size_t stop = m_position + count;
+        uint8_t byte = 0;
+        uint8_t previous = 0;
+        while (m_position < stop) {
+            if (!take(byte, false))
+                return false;
+            const bool inserted = unsync && previous == 0xff && byte == 0;
+            previous = byte;
+            if (!inserted)
+                out.push_back(byte);
+        }
+        return true;
+    }
+    out.reserve(count);
+    uint8_t byte = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!take(byte, unsync))
+            return false;
+        out.push_back(byte);
+    }
+    return true;
+}
+
+bool Id3Reader::skipBody(size_t count, bool unsync)
+{
+    if (m_version == 4) {
+        m_position += count;
+        return m_position <= size_t(m_end);
+    }
+    uint8_t byte = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!take(byte, unsync))
+            return false;
+    }
+    return true;
+}
+
+Id3Reader::Frame Id3Reader::readFrame(std::string& id, std::string& text)
+{
+    if (m_version < 3 || m_end < 0 || m_stopAfterThis || m_position + kHeaderBytes > size_t(m_end))
+        return Frame::kEnd;
+    // Version 3 reads the whole tag through unsynchronisation, version 4
+    // only the frames' bodies.
+    const bool headerUnsync = m_version == 3 && m_unsync;
+    uint8_t name[4];
+    for (uint8_t& c : name) {
+        if (!take(c, headerUnsync))
+            return Frame::kEnd;
+    }
+    if ((name[0] | name[1] | name[2] | name[3]) == 0)
+        return Frame::kEnd;
+    uint32_t size = 0;
+    uint8_t status = 0;
+    uint8_t format = 0;
+    if (!takeInteger(size, m_version == 4, headerUnsync) || !take(status, headerUnsync) || !take(format, headerUnsync))
+        return Frame::kEnd;
+    // Unsynchronised bytes only ever read fewer than they store, so no size
+    // past the tag's end can be met.
+    if (int32_t(size) < 0 || int64_t(m_position) + int64_t(size) > m_end)
+        return Frame::kEnd;
+    id.assign(reinterpret_cast<const char*>(name), 4);
+    const uint32_t flags = uint32_t(status) << 8 | format;
+    bool compressed = false;
+    bool encrypted = false;
+    bool grouped = false;
+    bool hasLength = false;
+    bool bodyUnsync = m_unsync;
+    if (m_version == 3) {
+        compressed = format & 0x80;
+        encrypted = format & 0x40;
+        grouped = format & 0x20;
+        if (flags & ~uint32_t(0xe0e0))
+            return skipBody(size, bodyUnsync) ? Frame::kSkipped : Frame::kEnd;
+    } else {
+        grouped = format & 0x40;
+        compressed = format & 0x08;
+        encrypted = format & 0x04;
+        bodyUnsync = m_unsync || (format & 0x02);
+        hasLength = format & 0x01;
+        if (flags & ~uint32_t(0x704f))
+            return skipBody(size, bodyUnsync) ? Frame::kSkipped : Frame::kEnd;
+    }
+    const bool wanted = name[0] == 'T' || name[0] == 'W' || id == "COMM";
+    if (!wanted)
+        return skipBody(size, bodyUnsync) ? Frame::kSkipped : Frame::kEnd;
+    std::vector<uint8_t> body;
+    if (!takeBody(size, bodyUnsync, body))
+        return Frame::kEnd;
+    // The bytes before the frame's data: a version 3 decompressed size,
+    // encryption method and group; version 4's group, method and length.
+    size_t at = 0;
+    uint32_t declared = 0;
+    const auto takeByte = [&]() { return at < body.size() ? (++at, true) : false; };
+    const auto takeSize = [&](bool syncsafe) {
+        if (body.size() - at < 4)
+            return false;
+        declared = syncsafe ? synchsafe(body.data() + at) : bigEndian(body.data() + at, 4);
+        at += 4;
+        return true;
+    };
+    bool fits = true;
+    if (m_version == 3)
+        fits = (!compressed || takeSize(false)) && (!encrypted || takeByte()) && (!grouped || takeByte());
+    else
+        fits = (!grouped || takeByte()) && (!encrypted || takeByte()) && (!hasLength || takeSize(true));
+    if (!fits || encrypted)
+        return Frame::kSkipped;
+    std::vector<uint8_t> data(body.begin() + std::ptrdiff_t(at), body.end());
+    if (compressed) {
+        if (declared > kLargestDeclaredFrame || declared > kLargestInflatedFrame || declared / kInflateRatio > tagBytes()
+            || (m_version == 4 && !hasLength))
+            return Frame::kSkipped;
+        std::vector<uint8_t> inflated(declared);
+        uLongf produced = declared;
+        if (uncompress(inflated.data(), &produced, data.data(), uLong(data.size())) != Z_OK || produced != declared)
+            return Frame::kEnd;
+        data.swap(inflated);
+    }
+    text.clear();
+    return decodeFrameText(id, data, text) ? Frame::kText : Frame::kSkipped;
+}
+
+bool Id3Reader::decodeFrameText(const std::string& id, const std::vector<uint8_t>& body, std::string& text)
+{
+    const uint8_t encoding = body.empty() ? 0 : body[0];
+    if (encoding > 3)
+        return false;
+    const bool comment = id == "COMM";
+    const size_t at = comment ? 4 : 1;
+    // A frame with no text is the last one told, without text.
+    if (body.size() <= at || body.size() - at > size_t(kLargestDeclaredFrame) + 1) {
+        m_stopAfterThis = true;
+        return true;
+    }
+    const size_t size = body.size();
+    if (comment || id.compare(1, 3, "XXX") == 0) {
+        std::string description;
+        const size_t value = decodeString(encoding, body.data(), at, size, description);
+        decodeString(id[0] == 'W' ? 0 : encoding, body.data(), value, size, text);
+        return true;
+    }
+    decodeString(encoding, body.data(), at, size, text);
+    return true;
+}
+
+size_t Id3Reader::decodeString(uint8_t encoding, const uint8_t* bytes, size_t at, size_t size, std::string& out)
+{
+    m_pendingLead = 0;
+    if (encoding == 0 || encoding == 3) {
+        for (; at < size; ++at) {
+            const uint8_t c = bytes[at];
+            if (c == 0)
+                return at + 1;
+            if (encoding == 3)
+                out += char(c);
+            else
+                appendUtf8(out, c);
+        }
+        return at;
+    }
+    bool little = false;
+    if (encoding == 1 && size - at >= 2 && bytes[at] == 0xff && (bytes[at + 1] == 0xfe || bytes[at + 1] == 0xff)) {
+        little = bytes[at + 1] == 0xfe;
+        at += 2;
+    }
+    for (; at + 1 < size; at += 2) {
+        const uint32_t unit = little ? uint32_t(bytes[at] | bytes[at + 1] << 8) : uint32_t(bytes[at] << 8 | bytes[at + 1]);
+        if (unit == 0)
+            return at + 2;
+        appendUnit(out, unit);
+    }
+    return size;
+}
+
+void Id3Reader::appendUnit(std::string& out, uint32_t unit)
+{
+    // A lead waits for its trail; any other unit after it drops both.
+    if (m_pendingLead) {
+        const uint32_t lead = m_pendingLead;
+        m_pendingLead = 0;
+        if (unit >= 0xdc00 && unit <= 0xdfff)
+            appendUtf8(out, 0x10000 + ((lead - 0xd800) << 10) + (unit - 0xdc00));
+        return;
+    }
+    if (unit >= 0xd800 && unit <= 0xdbff) {
+        m_pendingLead = unit;
+        return;
+    }
+    appendUtf8(out, unit);
+}
+
 
 } // namespace coreplayer

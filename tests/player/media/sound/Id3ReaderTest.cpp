@@ -1,9 +1,15 @@
 #include "player/media/sound/Id3Reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "TestPaths.h"
 
 namespace coreplayer {
 namespace {
@@ -86,7 +92,8 @@ TEST(Id3ReaderTest, TheStartingTagGivesEachFramesText)
         {tag(3, 0, frame3("TIT2", latin) + frame3("COMM", comment) + frame3("TPE1", utf16)),
          "TIT2=Caf\xc3\xa9;COMM=Nice;TPE1=Hi;"},
         {tag(4, 0, frame4("TALB", utf16be) + frame4("TRCK", std::string(1, '\3') + "12")), "TALB=Hi;TRCK=12;"},
-        {tag(2, 0, "TT2" + std::string("\0\0\5", 3) + latin), "TT2=Caf\xc3\xa9;"},
+        // A version 2 tag is recognised but gives no frames.
+        {tag(2, 0, "TT2" + std::string("\0\0\5", 3) + latin), ""},
         {tag(3, 0, frame3("TIT2", latin) + frame3("ti!2", latin)), "TIT2=Caf\xc3\xa9;"},
         {tag(3, 0, frame3("TIT2", latin) + std::string(10, '\0')), "TIT2=Caf\xc3\xa9;"},
         {tag(3, 0x40, bigEndian(6) + std::string(6, '\0') + frame3("TYER", std::string(1, '\0') + "2001")),
@@ -98,6 +105,146 @@ TEST(Id3ReaderTest, TheStartingTagGivesEachFramesText)
         const std::vector<uint8_t> data = bytesOf(c.data);
         EXPECT_EQ(fieldsText(Id3Reader::readFrames(data.data(), int32_t(data.size()))), c.frames) << c.frames;
     }
+}
+
+std::string frame3Flags(const std::string& id, char format, const std::string& body)
+{
+    return id + bigEndian(body.size()) + std::string(1, '\0') + format + body;
+}
+std::string frame4Flags(const std::string& id, char format, const std::string& body)
+{
+    return id + synchsafe(body.size()) + std::string(1, '\0') + format + body;
+}
+
+std::string compressed(const std::string& text)
+{
+    uLongf size = compressBound(uLong(text.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
+    out.resize(size);
+    return out;
+}
+
+std::string utf16le(const std::string& ascii)
+{
+    std::string out = "\xff\xfe";
+    for (char c : ascii)
+        out += std::string(1, c) + '\0';
+    return out + std::string(2, '\0');
+}
+
+// What the header tells: no tag, a tag still arriving, or its length.
+TEST(Id3ReaderTest, TheHeaderTellsWhetherTheTagIsThere)
+{
+    const std::string body = frame3("TIT2", std::string(1, '\0') + "x");
+    const struct {
+        const char* label;
+        std::string data;
+        int32_t expected;
+    } cases[] = {
+        {"version 3", tag(3, 0, body), int32_t(10 + body.size())},
+        {"major version 5", tag(5, 0, body), -1},
+        {"experimental flag 0x20", tag(3, 0x20, body), -1},
+        {"unsync, extended header and footer flags", tag(4, char(0xd0), body), int32_t(10 + body.size())},
+        {"nine bytes", tag(3, 0, body).substr(0, 9), -1},
+        {"shorter than the tag", tag(3, 0, body).substr(0, 12), 0},
+        {"no ID3", "XD3" + tag(3, 0, body).substr(3), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<uint8_t> data = bytesOf(c.data);
+        Id3Reader reader;
+        EXPECT_EQ(reader.readHeader(data.data(), int32_t(data.size())), c.expected);
+    }
+}
+
+// The frames' rules: descriptions passed over, URLs as ISO-8859-1,
+// surrogate pairs, byte-order marks, unsynchronisation, compression and
+// its cap, and which frames are skipped or end the walk.
+TEST(Id3ReaderTest, FramesGiveTheirValueText)
+{
+    const std::string latin = std::string(1, '\0') + "ok";
+    const std::string txxx = std::string(1, '\1') + utf16le("a") + utf16le("b");
+    const std::string comm = std::string(1, '\0') + "eng" + "the description" + std::string(1, '\0') + "the comment";
+    const std::string wxxx = std::string(1, '\1') + utf16le("d") + "http://x/\xe9";
+    const std::string pair = std::string("\x02\xd8\x00\xdc\x00", 5);
+    const std::string loneLead = std::string("\x02\xd8\x00\x00\x41", 5);
+    const std::string marks = std::string("\x01\xfe\xff\x00\x41", 5);
+    const std::string bigMark = std::string("\x01\xff\xff\x00\x41", 5);
+    const std::string ffText = std::string(1, '\0') + "a\xff" + std::string(1, '\0') + "b";
+    const std::string packed = compressed(std::string(1, '\0') + "inflated");
+    const std::string packedFrame = bigEndian(9) + packed;
+    const struct {
+        const char* label;
+        std::string data;
+        std::string frames;
+    } cases[] = {
+        {"TXXX in UTF-16 gives its value", tag(3, 0, frame3("TXXX", txxx)), "TXXX=b;"},
+        {"COMM gives its comment", tag(4, 0, frame4("COMM", comm)), "COMM=the comment;"},
+        {"WXXX reads its URL as ISO-8859-1", tag(3, 0, frame3("WXXX", wxxx)), "WXXX=http://x/\xc3\xa9;"},
+        {"a surrogate pair", tag(4, 0, frame4("TIT2", pair)), "TIT2=\xf0\x90\x80\x80;"},
+        {"a lead without trail drops both", tag(4, 0, frame4("TIT2", loneLead)), "TIT2=;"},
+        {"FE FF is text", tag(3, 0, frame3("TIT2", marks)), "TIT2=\xef\xbb\xbf" "A;"},
+        {"FF FF is a big-endian mark", tag(3, 0, frame3("TIT2", bigMark)), "TIT2=A;"},
+        {"unknown flags skip the frame only", tag(3, 0, frame3Flags("TIT2", 0x01, latin) + frame3("TALB", latin)),
+         "TALB=ok;"},
+        {"other frames skipped", tag(3, 0, frame3("APIC", "xyz") + frame3("TALB", latin)), "TALB=ok;"},
+        {"an encoding above 3 skips", tag(3, 0, frame3("TIT2", "\x04x") + frame3("TALB", latin)), "TALB=ok;"},
+        {"an encrypted frame skips", tag(3, 0, frame3Flags("TIT2", 0x40, "\x01" + latin) + frame3("TALB", latin)),
+         "TALB=ok;"},
+        {"a frame without text is the last", tag(3, 0, frame3("TIT2", "\x00") + frame3("TALB", latin)), "TIT2=;"},
+        {"tag unsynchronisation in version 3",
+         tag(3, char(0x80), "TIT2" + bigEndian(4) + std::string(2, '\0') + ffText), "TIT2=a\xc3\xbf" "b;"},
+        {"frame unsynchronisation in version 4", tag(4, 0, frame4Flags("TIT2", 0x02, ffText)), "TIT2=a\xc3\xbf" "b;"},
+        {"a compressed version 3 frame", tag(3, 0, frame3Flags("TIT2", char(0x80), packedFrame)), "TIT2=inflated;"},
+        {"a compressed version 4 frame", tag(4, 0, frame4Flags("TIT2", 0x09, synchsafe(9) + packed)), "TIT2=inflated;"},
+        {"a wrong inflated size ends the walk",
+         tag(3, 0, frame3Flags("TIT2", char(0x80), bigEndian(8) + packed) + frame3("TALB", latin)), ""},
+        {"past 64 times the tag is not inflated",
+         tag(3, 0, frame3Flags("TIT2", char(0x80), bigEndian(64 * 200) + packed) + frame3("TALB", latin)), "TALB=ok;"},
+        {"past 16 MiB is not inflated",
+         tag(3, 0, frame3Flags("TIT2", char(0x80), bigEndian(17u << 20) + packed) + frame3("TALB", latin)), "TALB=ok;"},
+        {"a frame past the tag ends the walk", tag(3, 0, frame3("TALB", latin)).substr(0, 14) + std::string(20, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<uint8_t> data = bytesOf(c.data);
+        EXPECT_EQ(fieldsText(Id3Reader::readFrames(data.data(), int32_t(data.size()))), c.frames);
+    }
+}
+
+std::vector<std::string> sortedFields(const std::vector<Id3Field>& fields)
+{
+    std::vector<std::string> texts;
+    for (const Id3Field& field : fields)
+        texts.push_back(field.name + "=" + field.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// Tags another writer made: each file gives the frames its script listed.
+TEST(Id3ReaderTest, TagsOfAnotherWriterReadBack)
+{
+    std::ifstream expected(std::string(VYR_ID3_FIXTURES) + "/expected.txt");
+    ASSERT_TRUE(expected.good());
+    std::string line;
+    int32_t files = 0;
+    while (std::getline(expected, line)) {
+        std::istringstream columns(line);
+        std::string name;
+        std::getline(columns, name, '\t');
+        std::vector<std::string> wanted;
+        for (std::string field; std::getline(columns, field, '\t');)
+            wanted.push_back(field);
+        std::sort(wanted.begin(), wanted.end());
+        std::ifstream in(std::string(VYR_ID3_FIXTURES) + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Id3Reader reader;
+        EXPECT_EQ(reader.readHeader(data.data(), int32_t(data.size())), int32_t(data.size())) << name;
+        EXPECT_EQ(sortedFields(Id3Reader::readFrames(data.data(), int32_t(data.size()))), wanted) << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
 }
 
 // The tag's size counts its header, and the footer of a version 4 tag.

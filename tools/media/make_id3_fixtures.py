@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Writes MP3 tags with mutagen, an ID3 writer of its own, for the tag
+reader's tests: each tag file beside a line of the frames it must give
+("id=text" joined by a tab, in no particular order) in expected.txt.
+
+Usage: make_id3_fixtures.py OUTPUT_DIR
+"""
+import os
+import sys
+
+from mutagen.id3 import COMM, ID3, TALB, TIT2, TPE1, TXXX, WXXX
+
+
+def tag_frames(encoding, text_encoding):
+    return [
+        (TIT2(encoding=text_encoding, text="Caf\u00e9 \U00010000"), "TIT2", "Caf\u00e9 \U00010000"),
+        (TPE1(encoding=0, text="Ren\u00e9"), "TPE1", "Ren\u00e9"),
+        (TALB(encoding=encoding, text="\u65e5\u672c"), "TALB", "\u65e5\u672c"),
+        (COMM(encoding=encoding, lang="eng", desc="d", text="first"), "COMM", "first"),
+        (COMM(encoding=1, lang="fra", desc="e", text="second"), "COMM", "second"),
+        (TXXX(encoding=1, desc="a", text="b"), "TXXX", "b"),
+        (WXXX(encoding=1, desc="home", url="http://x.test/\u00e9"), "WXXX", "http://x.test/\u00e9"),
+    ]
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    lines = []
+    # Version 3 knows only encodings 0 and 1; version 4 adds 2 and 3.
+    for version, encoding, text_encoding in ((3, 1, 1), (4, 2, 3)):
+        name = "tag-v2.%d.id3" % version
+        path = os.path.join(out, name)
+        open(path, "wb").close()
+        tags = ID3()
+        frames = tag_frames(encoding, text_encoding)
+        for frame, _, _ in frames:
+            tags.add(frame)
+        tags.save(path, v2_version=version)
+        lines.append(name + "\t" + "\t".join("%s=%s" % (fid, text) for _, fid, text in frames))
+    with open(os.path.join(out, "expected.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+main()
