@@ -86,43 +86,14 @@ const TextFormatRecord* StyleSheetObject::formatOfStyle(const char* name)
 
 // ---- The refresh walk ------------------------------------------------------------------
 
-// The walk keeps its path on the heap: content nests sprites as deep as it
-// likes, and the machine stack must not follow it.
 void StyleSheetObject::refreshTextFields(SObject* root)
 {
-    struct Visit {
-        SObject* node;
-        SObject* nextChild;
-    };
-    std::vector<Visit> path{{root, root->firstChild()}};
-    while (!path.empty()) {
-        Visit& top = path.back();
-        if (SObject* child = top.nextChild) {
-            top.nextChild = child->nextSibling();
-            path.push_back({child, child->firstChild()});
-            continue;
-        }
-        refreshTextField(top.node);
-        path.pop_back();
-    }
-}
-
-void StyleSheetObject::refreshTextField(SObject* node)
-{
-    RichEdit* field = node->aux().textField;
-    if (!field || field->styleSheetObject() != static_cast<razuvez::VmObject*>(this))
-        return;
-    field->reapplyStyleSheet();
-    node->setDirty(SObject::kChanged);
+    RichEdit::reapplyStyleSheetIn(root, static_cast<razuvez::VmObject*>(this));
 }
 
 void StyleSheetObject::refreshAllTextFields(CorePlayer* player)
 {
-    DisplayListIterator lists(player->displayLists(), false);
-    while (DisplayList* list = lists.next()) {
-        if (SObject* root = list->rootNode())
-            refreshTextFields(root);
-    }
+    RichEdit::reapplyStyleSheetEverywhere(*player, static_cast<razuvez::VmObject*>(this));
 }
 
 // ---- Natives ---------------------------------------------------------------------------

@@ -68,7 +68,6 @@ public:
     static uint32_t parseColor(StyleSheetObject* self, razuvez::String* color, razuvez::MethodEnv* env);
 
 private:
-    void refreshTextField(SObject* node);
     const TextFormatRecord* formatOfStyle(const char* name);
 
     razuvez::VmObject* m_styles = nullptr;

@@ -30,6 +30,7 @@
 #include "player/storage/cache/AssetCacheNatives.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/StyleSheetNatives.h"
 #include "player/text/field/TextFormatNatives.h"
 #include "vm/gc/GCHeap.h"
 
@@ -97,6 +98,7 @@ void CTGlobals::install()
     // cache class with the library cache, its FileReference with the file
     // references.
     coreplayer::TextFormatNatives::install();
+    coreplayer::StyleSheetNatives::install();
     coreplayer::AssetCacheNatives::install();
     coreplayer::OlderFileReferenceNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);

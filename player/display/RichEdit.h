@@ -14,6 +14,8 @@
 
 namespace coreplayer {
 
+class CorePlayer;
+
 class DisplayList;
 class GpuDrawing;
 class RColor;
@@ -31,6 +33,14 @@ public:
     static void installFactory(Factory factory);
     // Null when no factory is installed.
     static RichEdit* create(SObject* owner);
+
+    // Every text field of the subtree whose style sheet is the given script
+    // object (either engine's) applies it again and is marked changed,
+    // children before their parent; a tree as deep as script likes does not
+    // deepen the machine stack.
+    static void reapplyStyleSheetIn(SObject* root, const void* styleSheet);
+    // The same for the tree of each of the player's display lists.
+    static void reapplyStyleSheetEverywhere(CorePlayer& player, const void* styleSheet);
 
     // The field's box in the node's own space, twips.
     virtual SRECT box() const = 0;

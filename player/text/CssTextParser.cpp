@@ -17,7 +17,17 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
-int32_t hexValue(char c)
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+} // namespace
+
+int32_t CssTextParser::hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -28,16 +38,7 @@ int32_t hexValue(char c)
     return -1;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
-// The player's names of the generic families.
-std::string genericFamily(std::string_view name)
+std::string_view CssTextParser::genericFamily(std::string_view name)
 {
     if (equalsIgnoringAsciiCase(name, "sans-serif"))
         return "_sans";
@@ -45,8 +46,10 @@ std::string genericFamily(std::string_view name)
         return "_serif";
     if (equalsIgnoringAsciiCase(name, "mono"))
         return "_typewriter";
-    return std::string(name);
+    return name;
 }
+
+namespace {
 
 class CssCursor {
 public:
@@ -66,17 +69,7 @@ public:
         return m_pos - start;
     }
 
-    // Blanks and comments; a comment right after another, with no blank
-    // between them, is not one.
-    void skip()
-    {
-        skipBlanks();
-        if (!atComment())
-            return;
-        skipComment();
-        while (skipBlanks() > 0 && atComment())
-            skipComment();
-    }
+    void skip() { m_pos = CssTextParser::skipSpace(m_text, m_pos); }
 
     // Up to the first of the stop bytes, or the end.
     void runUntil(std::string_view stops, bool stopAtBlank)
@@ -86,15 +79,6 @@ public:
     }
 
 private:
-    bool atComment() const { return m_pos + 1 < m_text.size() && m_text[m_pos] == '/' && m_text[m_pos + 1] == '*'; }
-
-    // An unterminated comment runs to the end.
-    void skipComment()
-    {
-        const size_t close = m_text.find("*/", m_pos + 2);
-        m_pos = close == std::string_view::npos ? m_text.size() : close + 2;
-    }
-
     std::string_view m_text;
     size_t m_pos = 0;
 };
@@ -168,7 +152,34 @@ Outcome readBlock(CssCursor& cursor, CssTextParser::Rule& rule)
     }
 }
 
+bool atComment(std::string_view text, size_t position)
+{
+    return position + 1 < text.size() && text[position] == '/' && text[position + 1] == '*';
+}
+
+size_t skipBlanksFrom(std::string_view text, size_t position)
+{
+    while (position < text.size() && CssTextParser::isBlank(text[position]))
+        ++position;
+    return position;
+}
+
 } // namespace
+
+size_t CssTextParser::skipSpace(std::string_view text, size_t position)
+{
+    position = skipBlanksFrom(text, position);
+    while (atComment(text, position)) {
+        const size_t close = text.find("*/", position + 2);
+        if (close == std::string_view::npos)
+            return text.size();
+        const size_t after = close + 2;
+        position = skipBlanksFrom(text, after);
+        if (position == after)
+            break;
+    }
+    return position;
+}
 
 std::optional<std::vector<CssTextParser::Rule>> CssTextParser::parse(std::string_view text)
 {
@@ -216,7 +227,7 @@ uint32_t CssTextParser::parseColor(std::string_view text)
     uint32_t value = 0;
     size_t i = 1;
     for (; i < text.size() && i <= 6; ++i) {
-        const int32_t digit = hexValue(text[i]);
+        const int32_t digit = hexDigit(text[i]);
         if (digit < 0)
             break;
         value = value << 4 | uint32_t(digit);
@@ -237,7 +248,7 @@ std::optional<std::string> CssTextParser::parseFontFamily(std::string_view text)
             return;
         if (found)
             joined += ',';
-        joined += genericFamily(name);
+        joined += CssTextParser::genericFamily(name);
         found = true;
     };
     size_t i = 0;

@@ -37,7 +37,18 @@ public:
     // "font-size" becomes "fontSize"; a final "-" stays.
     static std::string camelCase(std::string_view name);
 
+    // "sans-serif", "serif" and "mono" (any case) as the player names
+    // them; other names as they are.
+    static std::string_view genericFamily(std::string_view name);
+    // The value of a hexadecimal digit of either case; -1 for another byte.
+    static int32_t hexDigit(char c);
+
     static bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+    // The first position from position on past blanks and comments ("/*"
+    // to the next "*/", or to the end of an unterminated one). A comment
+    // right after another, with no blank between them, is not skipped.
+    // Both engines' style sheets read their CSS with it.
+    static size_t skipSpace(std::string_view text, size_t position);
 };
 
 } // namespace coreplayer

@@ -13,6 +13,10 @@ const char* const kSeeds[] = {
     "p,",
     "#F80 \t",
     "\"Open Sans\", mono",
+    "a{ }\nb , c{font-size :12px ;}",
+    "/* x *//* y */a{b:1}",
+    "\"Times\"x, serif",
+    "#00ff00",
 };
 
 } // namespace
