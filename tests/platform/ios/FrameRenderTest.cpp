@@ -388,6 +388,7 @@ public:
                 reinterpret_cast<uint32_t*>(picture.pixels() + y * picture.rowBytes())[x] = x < 2 ? kRed : kYellow;
     }
     ~PictureHost() { picture.unlockBits(); }
+    void layoutStageVideos(const SRECT*) override {}
     int32_t softwareVideoPlanes(coreplayer::RasterContext::BitmapRect* rects, coreplayer::SBitmapCore** pictures,
                                 int32_t capacity) override
     {
