@@ -1,0 +1,96 @@
+#pragma once
+
+// One JPEG XR container in memory opened through jxrlib: its first image's
+// pixel format, size and alpha plane, and its pixels decoded in the pixel
+// format as stored. The bytes must outlive the object.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace coreplayer {
+
+// The last byte of the JPEG XR pixel-format identifiers
+// (6FDDC324-4E03-4BFE-B185-3D77768DC9xx).
+enum JxrPixelFormat : uint8_t {
+    kJxrBlackWhite = 0x05,
+    kJxr8bppGray = 0x08,
+    kJxr16bppBGR555 = 0x09,
+    kJxr16bppBGR565 = 0x0a,
+    kJxr24bppBGR = 0x0c,
+    kJxr24bppRGB = 0x0d,
+    kJxr32bppBGRA = 0x0f,
+    kJxr32bppPBGRA = 0x10,
+    kJxr64bppPRGBA = 0x17,
+    kJxr128bppPRGBAFloat = 0x1a,
+    kJxr32bppRGBE = 0x3d,
+};
+
+// The codec's sample bit depths (its OUTPUT_BITDEPTH values).
+enum JxrBitDepth : int32_t {
+    kJxrBd1White = 0,
+    kJxrBd8 = 1,
+    kJxrBd16 = 2,
+    kJxrBd16S = 3,
+    kJxrBd16F = 4,
+    kJxrBd32 = 5,
+    kJxrBd32S = 6,
+    kJxrBd32F = 7,
+    kJxrBd5 = 8,
+    kJxrBd10 = 9,
+    kJxrBd565 = 10,
+    kJxrBd1Black = 15,
+};
+
+class JxrCodec {
+public:
+    JxrCodec() = default;
+    ~JxrCodec();
+    JxrCodec(const JxrCodec&) = delete;
+    JxrCodec& operator=(const JxrCodec&) = delete;
+
+    // Parses the container and the first image's header. False when either
+    // is unreadable, the image lies outside the bytes or its pixel format is
+    // not one of the codec's.
+    bool open(const uint8_t* data, size_t length);
+
+    // 0 while not open, or for a format outside the family above.
+    uint8_t pixelFormat() const { return m_pixelFormat; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    // Channels including alpha, the bits of one pixel, the sample depth.
+    int32_t channels() const { return m_channels; }
+    int32_t bitsPerPixel() const { return m_bitsPerPixel; }
+    int32_t bitDepth() const { return m_bitDepth; }
+    // The pixel format carries alpha, interleaved or as a plane of its own.
+    bool formatHasAlpha() const { return m_formatHasAlpha; }
+    bool hasAlphaPlane() const { return m_hasAlphaPlane; }
+    // Premultiplied formats.
+    bool premultiplied() const { return m_premultiplied; }
+    int64_t rowBytes() const { return (int64_t(m_width) * m_bitsPerPixel + 7) / 8; }
+
+    // Rows of whole macroblocks: the codec writes them all.
+    int32_t paddedHeight() const { return (m_height + 15) / 16 * 16; }
+
+    // Decodes the image once into out, paddedHeight() rows stride bytes
+    // apart, in the stored pixel format, an alpha plane merged into it. The
+    // codec decodes a region only from the image's top (one that starts
+    // lower faults inside it), so the image is decoded whole.
+    bool decodeImage(uint8_t* out, size_t stride);
+
+private:
+    struct Handles;
+    void close();
+
+    Handles* m_handles = nullptr;
+    uint8_t m_pixelFormat = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_channels = 0;
+    int32_t m_bitsPerPixel = 0;
+    int32_t m_bitDepth = 0;
+    bool m_formatHasAlpha = false;
+    bool m_hasAlphaPlane = false;
+    bool m_premultiplied = false;
+};
+
+} // namespace coreplayer
