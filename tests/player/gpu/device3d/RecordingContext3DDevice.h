@@ -1,0 +1,272 @@
+#pragma once
+
+// A back end that draws nothing: it checks and logs each command as a GL
+// back end would run it, makes plain resources with storage, and answers
+// the limits a test sets. Its framebuffers log what is attached to them.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/Context3DErrorSink.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
+#include "player/gpu/device3d/Context3DValidation.h"
+#include "player/gpu/device3d/DeviceCubeTexture.h"
+#include "player/gpu/device3d/DeviceIndexBuffer.h"
+#include "player/gpu/device3d/DeviceProgram.h"
+#include "player/gpu/device3d/DeviceRectangleTexture.h"
+#include "player/gpu/device3d/DeviceTexture.h"
+#include "player/gpu/device3d/DeviceTextureFormats.h"
+#include "player/gpu/device3d/DeviceVertexBuffer.h"
+#include "player/gpu/device3d/DeviceVideoTexture.h"
+
+namespace coreplayer::testing3d {
+
+inline constexpr float kUnitScale[2] = {1.0f, 1.0f};
+
+// Each line a framebuffer call, "attach 7/0" naming the texture id and
+// surface.
+using CallLog = std::vector<std::string>;
+
+class RecordingFramebuffer final : public DeviceFramebuffer {
+public:
+    // The log outlives the device, whose base destroys its framebuffers last.
+    RecordingFramebuffer(std::shared_ptr<CallLog> log, std::string name) : m_log(std::move(log)), m_name(std::move(name))
+    {
+    }
+    ~RecordingFramebuffer() override { m_log->push_back(m_name + " destroyed"); }
+
+    bool isCompatible(const FramebufferShape& shape) const override { return m_configured && shape == m_shape; }
+    bool configure(const FramebufferShape& shape, bool isBackBuffer) override
+    {
+        m_log->push_back(m_name + " configure " + std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                        (isBackBuffer ? " back" : ""));
+        m_shape = shape;
+        m_configured = true;
+        return true;
+    }
+    void attachTexture(DeviceTextureBase* texture, int32_t surface) override { note("attach", texture, surface, 0); }
+    void detachTexture(DeviceTextureBase* texture, int32_t surface) override { note("detach", texture, surface, 0); }
+    void attachOutput(DeviceTextureBase* texture, int32_t surface, int32_t output) override
+    {
+        note("attach", texture, surface, output);
+    }
+    void detachOutput(DeviceTextureBase* texture, int32_t surface, int32_t output) override
+    {
+        note("detach", texture, surface, output);
+    }
+
+    const std::string& name() const { return m_name; }
+
+private:
+    void note(const char* what, DeviceTextureBase* texture, int32_t surface, int32_t output)
+    {
+        m_log->push_back(m_name + " " + what + " " + std::to_string(texture->id()) + "/" + std::to_string(surface) +
+                        (output ? " @" + std::to_string(output) : ""));
+    }
+
+    std::shared_ptr<CallLog> m_log;
+    std::string m_name;
+    FramebufferShape m_shape;
+    bool m_configured = false;
+};
+
+// Textures whose storage a back end has made: sized, allocatable.
+class StoredTexture final : public DeviceTexture {
+public:
+    StoredTexture(Context3DDevice* device, int32_t width, int32_t height, int32_t format, bool optimize,
+                  int32_t streamingLevels)
+        : DeviceTexture(device, format, optimize, streamingLevels)
+    {
+        setSize(width, height);
+    }
+    bool allocate(bool, int32_t) override { return true; }
+};
+
+class StoredCubeTexture final : public DeviceCubeTexture {
+public:
+    StoredCubeTexture(Context3DDevice* device, int32_t size, int32_t format, bool optimize, int32_t streamingLevels)
+        : DeviceCubeTexture(device, format, optimize, streamingLevels)
+    {
+        setSize(size);
+    }
+    bool allocate(bool, int32_t) override { return true; }
+};
+
+class StoredRectangleTexture final : public DeviceRectangleTexture {
+public:
+    StoredRectangleTexture(Context3DDevice* device, int32_t width, int32_t height, int32_t format, bool optimize)
+        : DeviceRectangleTexture(device, format, optimize)
+    {
+        setSize(width, height);
+    }
+    bool allocate(bool, int32_t) override { return true; }
+};
+
+class RecordingContext3DDevice : public Context3DDevice {
+public:
+    struct Executed {
+        int32_t command;
+        int32_t numTriangles;
+        int32_t firstIndex;
+        bool drawn;
+        bool framebufferChanged;
+        std::string framebuffer;
+    };
+
+    explicit RecordingContext3DDevice(int32_t profile = device3d::kStandard) : Context3DDevice(profile)
+    {
+        adoptBackBufferFramebuffer(std::make_unique<RecordingFramebuffer>(m_log, "back"));
+    }
+
+    void setReadbackRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override
+    {
+        readback = {x, y, width, height};
+    }
+    void setReadbackPoint(uint32_t x, uint32_t y) override { readbackPoint = {x, y}; }
+
+    // As a GL back end: the silent checks, the framebuffer, then the work.
+    bool execute() override
+    {
+        DeviceRenderState& state = *executingState();
+        const bool valid = context3d_validation::validateState(*this, state, nullptr);
+        Executed entry{state.command, state.numTriangles, state.firstIndex, false, false, ""};
+        if (valid && !context3d_validation::isNoOpCommand(state)) {
+            bool changed = false;
+            DeviceFramebuffer* framebuffer = selectFramebuffer(changed);
+            entry.framebufferChanged = changed;
+            entry.framebuffer = framebuffer ? static_cast<RecordingFramebuffer*>(framebuffer)->name() : "none";
+            entry.drawn = framebuffer != nullptr;
+            if (entry.drawn && state.command == device3d::kClear)
+                markCleared();
+        }
+        executed.push_back(entry);
+        return valid;
+    }
+
+    DeviceTexture* createTexture(int32_t width, int32_t height, int32_t format, bool optimize,
+                                 int32_t streamingLevels) override
+    {
+        return new StoredTexture(this, width, height, format, optimize, streamingLevels);
+    }
+    DeviceCubeTexture* createCubeTexture(int32_t size, int32_t format, bool optimize, int32_t streamingLevels) override
+    {
+        return new StoredCubeTexture(this, size, format, optimize, streamingLevels);
+    }
+    DeviceRectangleTexture* createRectangleTexture(int32_t width, int32_t height, int32_t format,
+                                                   bool optimize) override
+    {
+        return new StoredRectangleTexture(this, width, height, format, optimize);
+    }
+    DeviceVideoTexture* createVideoTexture() override { return new DeviceVideoTexture(this); }
+    DeviceProgram* createProgram() override { return new DeviceProgram(this); }
+    DeviceIndexBuffer* createIndexBuffer(int32_t indexCount, int32_t bufferUsage) override
+    {
+        auto* buffer = new DeviceIndexBuffer(this, bufferUsage);
+        buffer->setCount(indexCount);
+        return buffer;
+    }
+    DeviceVertexBuffer* createVertexBuffer(int32_t numVertices, int32_t dwordsPerVertex, int32_t bufferUsage,
+                                           int32_t instancesPerElement) override
+    {
+        auto* buffer = new DeviceVertexBuffer(this, bufferUsage, instancesPerElement);
+        buffer->setShape(numVertices, dwordsPerVertex);
+        return buffer;
+    }
+    bool present(View*) override { return true; }
+    bool drawToBitmapData(PlatformBitmap&) override { return readbackSucceeds; }
+    int32_t renderMode() const override { return 1; }
+    void driverInfo(std::string& text) const override { text += "Recording"; }
+    bool isContextLost() const override { return false; }
+    int32_t maxBackBufferSize() const override { return backBufferLimit; }
+    uint32_t textureCompressionSupport() const override { return 0; }
+    std::unique_ptr<DeviceFramebuffer> createFramebuffer(bool) override
+    {
+        return std::make_unique<RecordingFramebuffer>(m_log, "fb" + std::to_string(++framebuffersMade));
+    }
+
+private:
+    std::shared_ptr<CallLog> m_log = std::make_shared<CallLog>();
+
+public:
+    std::vector<Executed> executed;
+    CallLog& framebufferLog = *m_log;
+    int32_t framebuffersMade = 0;
+    int32_t backBufferLimit = 2048;
+    bool readbackSucceeds = true;
+    struct Rect {
+        uint32_t x, y, width, height;
+    } readback{};
+    struct Point {
+        uint32_t x, y;
+    } readbackPoint{};
+};
+
+// A raised script error as the tests see it: a C++ exception carrying the
+// kind, id and arguments.
+struct RaisedError {
+    Context3DErrorSink::Kind kind;
+    int32_t id;
+    std::vector<std::string> arguments;
+
+    std::string text() const
+    {
+        std::string out = std::to_string(id);
+        for (const std::string& argument : arguments)
+            out += " " + argument;
+        return out;
+    }
+};
+
+class ThrowingErrorSink final : public Context3DErrorSink {
+public:
+    [[noreturn]] void raise(Kind kind, int32_t id, std::initializer_list<std::string_view> arguments) override
+    {
+        RaisedError error{kind, id, {}};
+        for (std::string_view argument : arguments)
+            error.arguments.emplace_back(argument);
+        throw error;
+    }
+    int32_t swfVersion() const override { return version; }
+
+    int32_t version = 40;
+};
+
+// "ok", or the raised error's id and arguments.
+template <typename Body>
+std::string outcomeOf(Body body)
+{
+    try {
+        body();
+        return "ok";
+    } catch (const RaisedError& error) {
+        return error.text();
+    }
+}
+
+class RecordingTelemetry final : public Context3DTelemetry {
+public:
+    bool isActive() const override { return active; }
+    bool captures3D() const override { return capturing; }
+    void sendMetric(int32_t id, const char* name, double value) override
+    {
+        metrics.push_back(std::to_string(id) + " " + name + " " + std::to_string(int64_t(value)));
+    }
+    void sendUInt(const char* name, uint32_t value) override
+    {
+        values.push_back(std::string(name) + " " + std::to_string(value));
+    }
+    void sendText(const char* name, const char* text) override { values.push_back(std::string(name) + " " + text); }
+    void sendRecord(const char* name, const Context3DCallRecord&) override { records.push_back(name); }
+
+    bool active = true;
+    bool capturing = true;
+    std::vector<std::string> metrics;
+    std::vector<std::string> values;
+    std::vector<std::string> records;
+};
+
+} // namespace coreplayer::testing3d
