@@ -19,7 +19,7 @@ int32_t StreamDecoder::checkFormat(const StreamFormatRecord& format, StreamForma
     return 0;
 }
 
-int32_t StreamDecoder::feed(MediaMessage* message) {
+int32_t StreamDecoder::feed(StreamSample* message) {
     return 0;
 }
 

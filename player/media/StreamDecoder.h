@@ -11,7 +11,7 @@
 
 namespace coreplayer {
 
-class MediaMessage;
+class StreamSample;
 
 // The pipeline link a decoder asks for more data.
 class StreamPipelineLink {
@@ -45,7 +45,7 @@ public:
     virtual int32_t open(const StreamFormatRecord& format, StreamFormatRecord* output);
     // Takes the message's reference when it answers 1; on 0 the message
     // stays with the caller.
-    virtual int32_t feed(MediaMessage* message);
+    virtual int32_t feed(StreamSample* message);
     virtual void requestData() {}
     // A changed format: kept when the decoder takes it, else opened anew.
     virtual int32_t checkFormat(const StreamFormatRecord& format, StreamFormatRecord* output);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/ios/media/SorensonSparkKit.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/component/SorensonComponent.h"
 #include "tests/player/media/component/ComponentDoubles.h"
 
@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t at = 0; at + 2 <= size;) {
             const size_t length = std::min<size_t>(size_t(data[at]) << 8 | data[at + 1], size - at - 2);
             at += 2;
-            MediaMessage::Fields fields;
+            StreamSample::Fields fields;
             fields.kind = kMediaVideo;
             fields.headerLength = 1;
-            MediaMessage* message = MediaMessage::create(fields, data + at, int32_t(length));
+            StreamSample* message = StreamSample::create(fields, data + at, int32_t(length));
             if (length > 1)
                 component->isKeyFrame(&display, data + at + 1, int32_t(length - 1));
             component->decodeMessage(&display, *message, false, false);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/ios/media/SorensonSparkKit.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/H263PictureHeader.h"
 #include "player/media/video/ScreenVideoDecoder.h"
 #include "player/media/video/SorensonVideoDecoder.h"
@@ -58,12 +58,12 @@ void decodeInTurn(StreamVideoDecoder* decoder, int32_t codec, FuzzSink& sink, co
     format.formatCode = kVideoFormatCode;
     format.sink = &sink;
     if (decoder->open(format, 0)) {
-        MediaMessage::Fields fields;
+        StreamSample::Fields fields;
         fields.kind = kMediaVideo;
         fields.headerLength = 1;
         for (const Packet& packet : packets) {
             VideoFrameRecord record;
-            decoder->feed(MediaMessage::create(fields, packet.data, int32_t(packet.size)));
+            decoder->feed(StreamSample::create(fields, packet.data, int32_t(packet.size)));
             decoder->takeOutput(&record);
         }
     }

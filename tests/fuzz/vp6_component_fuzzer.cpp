@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/component/Vp6Component.h"
 #include "player/media/video/DecodedPicture.h"
 #include "player/media/video/Vp6Kit.h"
@@ -85,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t at = 0; at + 2 <= size;) {
             const size_t length = std::min<size_t>(size_t(data[at]) << 8 | data[at + 1], size - at - 2);
             at += 2;
-            MediaMessage::Fields fields;
+            StreamSample::Fields fields;
             fields.kind = kMediaVideo;
             fields.headerLength = 2;
-            MediaMessage* message = MediaMessage::create(fields, data + at, int32_t(length));
+            StreamSample* message = StreamSample::create(fields, data + at, int32_t(length));
             display.codec = length > 0 && (data[at] & 0x0F) == 5 ? 5 : 4;
             component->isKeyFrame(&display, data + at, int32_t(length));
             component->decodeMessage(&display, *message, false, false);

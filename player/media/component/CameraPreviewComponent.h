@@ -13,7 +13,7 @@ public:
 
     int32_t codecId(int32_t index) const override { return index == 0 ? 0 : -1; }
     // Every message is taken: the camera's frames need no decoding.
-    bool decodeMessage(VideoDisplay*, const MediaMessage&, bool, bool) override { return true; }
+    bool decodeMessage(VideoDisplay*, const StreamSample&, bool, bool) override { return true; }
     bool decodeFrame(VideoDisplay*, const uint8_t*, int32_t) override { return false; }
     bool isKeyFrame(VideoDisplay*, const uint8_t*, int32_t) override { return false; }
     SoftwareVideoFrame* softwareDecoder() override { return nullptr; }

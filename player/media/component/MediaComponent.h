@@ -21,7 +21,7 @@
 namespace coreplayer {
 
 class CorePlayer;
-class MediaMessage;
+class StreamSample;
 class SBitmapCore;
 class SoftwareVideoFrame;
 
@@ -48,7 +48,7 @@ public:
     // ---- Decoding, by the component ----------------------------------------
     // The index-th FLV video codec the component decodes; -1 past the end.
     virtual int32_t codecId(int32_t index) const = 0;
-    virtual bool decodeMessage(VideoDisplay* display, const MediaMessage& message, bool allowAccelerated,
+    virtual bool decodeMessage(VideoDisplay* display, const StreamSample& message, bool allowAccelerated,
                                bool decodeOnly) = 0;
     // One frame of an embedded video stream, drawn.
     virtual bool decodeFrame(VideoDisplay* display, const uint8_t* data, int32_t length) = 0;

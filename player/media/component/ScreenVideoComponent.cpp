@@ -1,6 +1,6 @@
 #include "player/media/component/ScreenVideoComponent.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
@@ -23,7 +23,7 @@ bool ScreenVideoComponent::isKeyFrame(VideoDisplay*, const uint8_t* data, int32_
     return length > 4 && (data[0] >> 4) == 1;
 }
 
-bool ScreenVideoComponent::decodeMessage(VideoDisplay* display, const MediaMessage& message, bool,
+bool ScreenVideoComponent::decodeMessage(VideoDisplay* display, const StreamSample& message, bool,
                                          bool decodeOnly) {
     return decode(display, message.payload(), message.payloadSize(), decodeOnly);
 }

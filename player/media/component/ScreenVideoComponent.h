@@ -15,7 +15,7 @@ public:
     explicit ScreenVideoComponent(CorePlayer* player);
 
     int32_t codecId(int32_t index) const override;
-    bool decodeMessage(VideoDisplay* display, const MediaMessage& message, bool allowAccelerated,
+    bool decodeMessage(VideoDisplay* display, const StreamSample& message, bool allowAccelerated,
                        bool decodeOnly) override;
     bool decodeFrame(VideoDisplay* display, const uint8_t* data, int32_t length) override;
     // A picture whose frame type is 1.

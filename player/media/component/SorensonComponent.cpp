@@ -1,6 +1,6 @@
 #include "player/media/component/SorensonComponent.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/SorensonFrame.h"
 #include "player/media/video/SorensonKit.h"
 #include "player/media/video/VideoSize.h"
@@ -52,7 +52,7 @@ bool SorensonComponent::isKeyFrame(VideoDisplay*, const uint8_t* data, int32_t l
     return m_frame->parseHeader(data, length, header) == kSorensonOk && header.pictureType == 0;
 }
 
-bool SorensonComponent::decodeMessage(VideoDisplay* display, const MediaMessage& message, bool allowAccelerated,
+bool SorensonComponent::decodeMessage(VideoDisplay* display, const StreamSample& message, bool allowAccelerated,
                                       bool decodeOnly) {
     const int32_t size = message.payloadSize();
     if (size < 1 || message.payload()[0] <= 15)

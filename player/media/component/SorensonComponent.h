@@ -19,7 +19,7 @@ public:
 
     int32_t codecId(int32_t index) const override { return index == 0 ? 2 : -1; }
     // The payload's first byte is the FLV video byte; the picture follows.
-    bool decodeMessage(VideoDisplay* display, const MediaMessage& message, bool allowAccelerated,
+    bool decodeMessage(VideoDisplay* display, const StreamSample& message, bool allowAccelerated,
                        bool decodeOnly) override;
     bool decodeFrame(VideoDisplay* display, const uint8_t* data, int32_t length) override;
     // True without a decoder, so that a stream that lost it starts again.

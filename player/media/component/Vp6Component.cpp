@@ -1,6 +1,6 @@
 #include "player/media/component/Vp6Component.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/VideoSize.h"
 #include "player/media/video/Vp6Kit.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -49,7 +49,7 @@ bool Vp6Component::isKeyFrame(VideoDisplay* display, const uint8_t* data, int32_
     return data && length > at && keyFrameByte(data[at]);
 }
 
-bool Vp6Component::decodeMessage(VideoDisplay* display, const MediaMessage& message, bool allowAccelerated,
+bool Vp6Component::decodeMessage(VideoDisplay* display, const StreamSample& message, bool allowAccelerated,
                                  bool decodeOnly) {
     const uint8_t* payload = message.payload();
     const int32_t size = message.payloadSize();

@@ -10,7 +10,7 @@
 
 namespace coreplayer {
 
-class MediaMessage;
+class StreamSample;
 class StreamPipelineLink;
 struct StreamFormatRecord;
 
@@ -42,7 +42,7 @@ public:
     virtual void requestData(StreamPipelineLink* link);
     // Whether a stream's configuration message or new format goes on with
     // this decoder; a refusal makes the stream open a decoder again.
-    virtual bool takesFormat(const MediaMessage* configuration, const StreamFormatRecord* format) { return false; }
+    virtual bool takesFormat(const StreamSample* configuration, const StreamFormatRecord* format) { return false; }
 
     SoundData* record() const { return m_record; }
     const uint8_t* dataAtOpen() const { return m_dataAtOpen; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/sound/Resample16.h"
 #include "player/media/sound/StreamAudioFormat.h"
 
@@ -74,7 +74,7 @@ void adjustOutput(int32_t code, AudioFormatRecord& output)
 
 // The AAC packet type follows the tag's format byte: 0 for the sequence
 // header.
-bool isAacSequenceHeader(const MediaMessage& message)
+bool isAacSequenceHeader(const StreamSample& message)
 {
     return message.payloadSize() >= 2 && message.payload()[1] == 0;
 }
@@ -119,7 +119,7 @@ void StreamAudioDecoder::setUpCodec()
     m_deliveredBytes = 0;
 }
 
-int32_t StreamAudioDecoder::feed(MediaMessage* message)
+int32_t StreamAudioDecoder::feed(StreamSample* message)
 {
     if (m_busy || !m_codec)
         return 0;
@@ -144,7 +144,7 @@ int32_t StreamAudioDecoder::feed(MediaMessage* message)
     return 1;
 }
 
-void StreamAudioDecoder::load(MediaMessage* message)
+void StreamAudioDecoder::load(StreamSample* message)
 {
     m_pending = message;
     m_sound.data = message->payloadSize() > 0 ? message->payload() + 1 : nullptr;

@@ -26,7 +26,7 @@ public:
     int32_t query(int32_t pair[2]) override { return 1; }
     // format and output: AudioFormatRecords; output is required.
     int32_t open(const StreamFormatRecord& format, StreamFormatRecord* output) override;
-    int32_t feed(MediaMessage* message) override;
+    int32_t feed(StreamSample* message) override;
     void requestData() override;
     int32_t checkFormat(const StreamFormatRecord& format, StreamFormatRecord* output) override;
     void flush() override;
@@ -37,7 +37,7 @@ private:
     ~StreamAudioDecoder() override;
 
     void setUpCodec();
-    void load(MediaMessage* message);
+    void load(StreamSample* message);
     void releasePending();
     bool codecReadsPending() const;
     int32_t readBlockSamples(SampleDestination& destination);
@@ -51,7 +51,7 @@ private:
     bool m_restartPending = true;
     AudioFormatRecord m_input;
     AudioFormatRecord m_output;
-    MediaMessage* m_pending = nullptr;
+    StreamSample* m_pending = nullptr;
     bool m_busy = false;
     bool m_aacHeaderSeen = false;
     int32_t m_bytesPerFrame = 4;

@@ -1,6 +1,6 @@
 #include "player/media/sound/StreamAudioFormat.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/sound/AudioFormatRecord.h"
 
 namespace coreplayer {
@@ -36,7 +36,7 @@ PcmLayout parseSoundFormatWord(int32_t word)
     return PcmLayout{kNominalRates[(word >> 2) & 3], (word & 1) + 1, (word & 2) ? 2 : 1};
 }
 
-int32_t samplesPerPacket(int32_t code, const MediaMessage& message, const AudioFormatRecord& output)
+int32_t samplesPerPacket(int32_t code, const StreamSample& message, const AudioFormatRecord& output)
 {
     const int32_t length = message.payloadSize() - message.headerLength();
     switch (code) {

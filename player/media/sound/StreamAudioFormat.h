@@ -7,7 +7,7 @@
 
 namespace coreplayer {
 
-class MediaMessage;
+class StreamSample;
 struct AudioFormatRecord;
 
 // The FLV SoundFormat in the high nibble of a byte.
@@ -38,6 +38,6 @@ PcmLayout parseSoundFormatWord(int32_t word);
 
 // The samples in the message's payload after its header bytes, in the
 // output format; -1 for codes whose packets vary.
-int32_t samplesPerPacket(int32_t code, const MediaMessage& message, const AudioFormatRecord& output);
+int32_t samplesPerPacket(int32_t code, const StreamSample& message, const AudioFormatRecord& output);
 
 } // namespace coreplayer

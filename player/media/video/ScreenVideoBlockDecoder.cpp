@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 
 namespace coreplayer {
 

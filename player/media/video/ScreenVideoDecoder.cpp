@@ -1,6 +1,6 @@
 #include "player/media/video/ScreenVideoDecoder.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/VideoSink.h"
 #include "player/render/surface/PlatformBitmap.h"
 
@@ -10,7 +10,7 @@ int32_t ScreenVideoDecoder::prepare() {
     return m_format.codecId == kVideoCodecScreen || m_format.codecId == kVideoCodecScreen2 ? 1 : 0;
 }
 
-int32_t ScreenVideoDecoder::decodeFrame(const MediaMessage& message, VideoFrameRecord& output) {
+int32_t ScreenVideoDecoder::decodeFrame(const StreamSample& message, VideoFrameRecord& output) {
     const uint8_t* bytes = message.payload();
     const int32_t length = message.payloadSize();
     if (!m_blocks.decodePicture(bytes, length))

@@ -20,7 +20,7 @@ public:
     const ScreenVideoBlockDecoder& blocks() const { return m_blocks; }
 
 protected:
-    int32_t decodeFrame(const MediaMessage& message, VideoFrameRecord& output) override;
+    int32_t decodeFrame(const StreamSample& message, VideoFrameRecord& output) override;
     int32_t prepare() override;
 
 private:

@@ -1,7 +1,7 @@
 #include "player/media/video/SorensonVideoDecoder.h"
 
 #include "player/core/util/ScopedLock.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/SorensonFrame.h"
 #include "player/media/video/SorensonKit.h"
 #include "player/media/video/VideoFrameOutput.h"
@@ -56,11 +56,11 @@ int32_t SorensonVideoDecoder::prepare() {
     return m_frame ? 1 : 0;
 }
 
-int32_t SorensonVideoDecoder::decodeFrame(const MediaMessage& message, VideoFrameRecord& output) {
+int32_t SorensonVideoDecoder::decodeFrame(const StreamSample& message, VideoFrameRecord& output) {
     return decodePicture(message, output, true);
 }
 
-int32_t SorensonVideoDecoder::decodePicture(const MediaMessage& message, VideoFrameRecord& output, bool mayResize) {
+int32_t SorensonVideoDecoder::decodePicture(const StreamSample& message, VideoFrameRecord& output, bool mayResize) {
     const uint8_t* bytes = message.payload();
     const int32_t length = message.payloadSize();
     if (length < 1 || bytes[0] <= 15 || !m_frame)

@@ -27,14 +27,14 @@ public:
     const SorensonFrame* frame() const { return m_frame; }
 
 protected:
-    int32_t decodeFrame(const MediaMessage& message, VideoFrameRecord& output) override;
+    int32_t decodeFrame(const StreamSample& message, VideoFrameRecord& output) override;
     int32_t prepare() override;
 
 private:
     ~SorensonVideoDecoder() override;
     void memoryStatusChange(uint32_t from, uint32_t to) override;
     // A picture of another size makes a frame of its size once.
-    int32_t decodePicture(const MediaMessage& message, VideoFrameRecord& output, bool mayResize);
+    int32_t decodePicture(const StreamSample& message, VideoFrameRecord& output, bool mayResize);
 
     TVgc::PlatformCriticalSection& m_codecLock;
     SorensonFrame* m_frame = nullptr;

@@ -1,6 +1,6 @@
 #include "player/media/video/StreamVideoDecoder.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/VideoSink.h"
 
 namespace coreplayer {
@@ -35,7 +35,7 @@ int32_t StreamVideoDecoder::open(const StreamFormatRecord& format, StreamFormatR
     return prepare();
 }
 
-int32_t StreamVideoDecoder::feed(MediaMessage* message) {
+int32_t StreamVideoDecoder::feed(StreamSample* message) {
     if (message->kind() == kMediaVideoConfiguration) {
         message->release();
         return 1;

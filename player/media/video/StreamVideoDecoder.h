@@ -17,7 +17,7 @@ public:
     int32_t query(int32_t pair[2]) override;
     // Only version 2 video records.
     int32_t open(const StreamFormatRecord& format, StreamFormatRecord* output) override;
-    int32_t feed(MediaMessage* message) override;
+    int32_t feed(StreamSample* message) override;
     void requestData() override;
     int32_t setFlags(uint64_t flags) override;
     void resetOutput(int32_t timestamp) override;
@@ -32,7 +32,7 @@ public:
 protected:
     ~StreamVideoDecoder() override;
     // 1 when the message decoded, whether or not a picture was handed out.
-    virtual int32_t decodeFrame(const MediaMessage& message, VideoFrameRecord& output) = 0;
+    virtual int32_t decodeFrame(const StreamSample& message, VideoFrameRecord& output) = 0;
     virtual int32_t prepare() = 0;
 
     int32_t deblockingSetting() const { return deblockingSettingOf(m_format.flags); }

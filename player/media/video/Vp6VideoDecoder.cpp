@@ -1,6 +1,6 @@
 #include "player/media/video/Vp6VideoDecoder.h"
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/VideoFrameOutput.h"
 #include "player/media/video/Vp6Kit.h"
 
@@ -65,7 +65,7 @@ bool Vp6VideoDecoder::decodeAlpha(const uint8_t* bytes, int32_t alphaOffset, int
     return m_alpha->decode(alphaData, alphaLength) && m_alpha->outputPicture(m_displayWidth, m_displayHeight);
 }
 
-int32_t Vp6VideoDecoder::decodeFrame(const MediaMessage& message, VideoFrameRecord& output) {
+int32_t Vp6VideoDecoder::decodeFrame(const StreamSample& message, VideoFrameRecord& output) {
     const uint8_t* bytes = message.payload();
     const int32_t available = message.payloadSize() - kPacketHeaderBytes;
     if (available < 0)

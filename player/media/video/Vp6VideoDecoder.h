@@ -22,7 +22,7 @@ public:
     int32_t displayHeight() const { return m_displayHeight; }
 
 protected:
-    int32_t decodeFrame(const MediaMessage& message, VideoFrameRecord& output) override;
+    int32_t decodeFrame(const StreamSample& message, VideoFrameRecord& output) override;
     int32_t prepare() override;
 
 private:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ios/audio/PlatformAudioDecoders.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/sound/StreamAudioDecoder.h"
 #include "player/media/sound/StreamAudioFormat.h"
 #include "tests/StreamBytes.h"
@@ -49,13 +49,13 @@ std::vector<AudioTag> readAudioTags(const std::string& name)
     return tags;
 }
 
-MediaMessage* messageOf(const AudioTag& tag)
+StreamSample* messageOf(const AudioTag& tag)
 {
-    MediaMessage::Fields fields;
+    StreamSample::Fields fields;
     fields.kind = kMediaAudio;
     fields.timestamp = tag.timestamp;
     fields.headerLength = 2;
-    return MediaMessage::create(fields, tag.body.data(), static_cast<int32_t>(tag.body.size()));
+    return StreamSample::create(fields, tag.body.data(), static_cast<int32_t>(tag.body.size()));
 }
 
 struct ReleaseDecoder {

@@ -209,7 +209,7 @@ public:
     TestComponent(CorePlayer* player, int32_t* destroyed = nullptr) : MediaComponent(player), m_destroyed(destroyed) {}
 
     int32_t codecId(int32_t index) const override { return index == 0 ? 2 : -1; }
-    bool decodeMessage(VideoDisplay*, const MediaMessage&, bool, bool) override { return false; }
+    bool decodeMessage(VideoDisplay*, const StreamSample&, bool, bool) override { return false; }
     bool decodeFrame(VideoDisplay*, const uint8_t*, int32_t) override { return false; }
     bool isKeyFrame(VideoDisplay*, const uint8_t* data, int32_t length) override { return length > 0 && data[0] == 'K'; }
     SoftwareVideoFrame* softwareDecoder() override { return frame; }

@@ -4,7 +4,7 @@
 
 #include "ComponentDoubles.h"
 #include "player/core/PlayerFixture.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/H263HeaderBits.h"
 #include "player/media/video/H263PictureHeader.h"
 #include "player/media/video/KitDoubles.h"
@@ -42,12 +42,12 @@ std::vector<uint8_t> sorensonPicture(uint32_t sizeCode, uint32_t pictureType = 0
     return h263Header(fields);
 }
 
-MediaMessage* videoMessage(std::vector<uint8_t> payload)
+StreamSample* videoMessage(std::vector<uint8_t> payload)
 {
-    MediaMessage::Fields fields;
+    StreamSample::Fields fields;
     fields.kind = kMediaVideo;
     fields.headerLength = 1;
-    return MediaMessage::create(fields, payload.data(), int32_t(payload.size()));
+    return StreamSample::create(fields, payload.data(), int32_t(payload.size()));
 }
 
 class SorensonComponentTest : public PlayerFixture {
@@ -97,11 +97,11 @@ TEST_F(SorensonComponentTest, MessagesNeedAFrameTypeBeforeThePicture)
     std::vector<uint8_t> payload = {0x0F};
     const std::vector<uint8_t> picture = sorensonPicture(5);
     payload.insert(payload.end(), picture.begin(), picture.end());
-    MediaMessage* refused = videoMessage(payload);
+    StreamSample* refused = videoMessage(payload);
     EXPECT_FALSE(component->decodeMessage(&display, *refused, false, false));
     refused->release();
     payload[0] = 0x12;
-    MediaMessage* taken = videoMessage(payload);
+    StreamSample* taken = videoMessage(payload);
     EXPECT_TRUE(component->decodeMessage(&display, *taken, false, false));
     taken->release();
     EXPECT_EQ(component->decodedFrames(), 1);

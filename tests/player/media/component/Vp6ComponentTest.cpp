@@ -4,18 +4,18 @@
 
 #include "ComponentDoubles.h"
 #include "player/core/PlayerFixture.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/KitDoubles.h"
 
 namespace coreplayer {
 namespace {
 
-MediaMessage* message(int32_t kind, std::vector<uint8_t> payload)
+StreamSample* message(int32_t kind, std::vector<uint8_t> payload)
 {
-    MediaMessage::Fields fields;
+    StreamSample::Fields fields;
     fields.kind = kind;
     fields.headerLength = 2;
-    return MediaMessage::create(fields, payload.data(), int32_t(payload.size()));
+    return StreamSample::create(fields, payload.data(), int32_t(payload.size()));
 }
 
 class Vp6ComponentTest : public PlayerFixture {
@@ -37,7 +37,7 @@ protected:
 
     bool decodeMessage(int32_t kind, const std::vector<uint8_t>& payload)
     {
-        MediaMessage* m = message(kind, payload);
+        StreamSample* m = message(kind, payload);
         const bool decoded = component->decodeMessage(&display, *m, false, false);
         m->release();
         return decoded;

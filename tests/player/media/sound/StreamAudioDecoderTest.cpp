@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/sound/G711Codec.h"
 #include "player/media/sound/G711SoundDecoder.h"
 #include "player/media/sound/Resample16.h"
@@ -41,16 +41,16 @@ TEST(StreamAudioFormatTest, FormatWordsFromAndToLayouts)
     }
 }
 
-MediaMessage* audioMessage(int32_t code, int32_t timestamp, const std::vector<uint8_t>& data,
+StreamSample* audioMessage(int32_t code, int32_t timestamp, const std::vector<uint8_t>& data,
                            int32_t kind = kMediaAudio)
 {
     std::vector<uint8_t> payload{static_cast<uint8_t>(code)};
     payload.insert(payload.end(), data.begin(), data.end());
-    MediaMessage::Fields fields;
+    StreamSample::Fields fields;
     fields.kind = kind;
     fields.timestamp = timestamp;
     fields.headerLength = 1;
-    return MediaMessage::create(fields, payload.data(), static_cast<int32_t>(payload.size()));
+    return StreamSample::create(fields, payload.data(), static_cast<int32_t>(payload.size()));
 }
 
 AudioFormatRecord outputOf(int32_t rate, int32_t channels, int32_t bytesPerSample)
@@ -85,7 +85,7 @@ TEST(StreamAudioFormatTest, SamplesPerPacketByCode)
         {kStreamSoundAac, 300, outputOf(44100, 2, 2), -1},
     };
     for (const Case& c : cases) {
-        MediaMessage* message = audioMessage(c.code, 0, std::vector<uint8_t>(size_t(c.dataBytes)));
+        StreamSample* message = audioMessage(c.code, 0, std::vector<uint8_t>(size_t(c.dataBytes)));
         EXPECT_EQ(samplesPerPacket(c.code, *message, c.output), c.samples) << "code " << c.code;
         message->release();
     }
@@ -105,7 +105,7 @@ public:
         lastAsked = frames;
         return produced;
     }
-    bool takesFormat(const MediaMessage* configuration, const StreamFormatRecord* format) override
+    bool takesFormat(const StreamSample* configuration, const StreamFormatRecord* format) override
     {
         return takesConfiguration;
     }
@@ -218,7 +218,7 @@ TEST(StreamAudioDecoderTest, OpenFixesEachCodecsOutputFormat)
     AudioFormatRecord output = outputOf(44100, 2, 2);
     EXPECT_EQ(decoder->open(input, &output), 0);
     EXPECT_EQ(output.openMarker, 0u);
-    MediaMessage* message = audioMessage(0, 0, {1, 2, 3, 4});
+    StreamSample* message = audioMessage(0, 0, {1, 2, 3, 4});
     EXPECT_EQ(decoder->feed(message), 0) << "no codec";
     SampleDestination destination;
     EXPECT_EQ(decoder->readSamples(&destination), 0);
@@ -235,7 +235,7 @@ TEST(StreamAudioDecoderTest, PcmComesInPiecesTimedFromTheMessage)
     std::vector<uint8_t> buffer;
     EXPECT_EQ(readPiece(decoder, buffer, 1764).answer, 0) << "before any message";
     ASSERT_EQ(decoder.feed(audioMessage(kStreamSoundPcm | 15, 1000, samples)), 1);
-    MediaMessage* waiting = audioMessage(kStreamSoundPcm | 15, 2000, samples);
+    StreamSample* waiting = audioMessage(kStreamSoundPcm | 15, 2000, samples);
     EXPECT_EQ(decoder.feed(waiting), 0) << "while busy";
 
     std::vector<uint8_t> delivered;
@@ -321,7 +321,7 @@ TEST(StreamAudioDecoderTest, BlockPacketsBeyondTheBufferAreDroppedAndNellymoserA
         EXPECT_EQ(readPiece(*opened.decoder, buffer, 32768), c.first);
         EXPECT_EQ(platform.made->lastAsked, c.decodedSamples);
         EXPECT_EQ(readPiece(*opened.decoder, buffer, 32768).answer, 0) << "the message is gone";
-        MediaMessage* next = audioMessage(c.code | 2, 8, {1});
+        StreamSample* next = audioMessage(c.code | 2, 8, {1});
         EXPECT_EQ(opened.decoder->feed(next), 1);
     }
 }
@@ -332,7 +332,7 @@ TEST(StreamAudioDecoderTest, ConfigurationMessagesGoToTheCodec)
     for (bool takes : {false, true}) {
         OpenedDecoder opened = openFor(kStreamSoundNellymoser, outputOf(8000, 1, 2), &platform);
         platform.made->takesConfiguration = takes;
-        MediaMessage* configuration = audioMessage(kStreamSoundNellymoser, 0, {1, 2}, kMediaAudioConfiguration);
+        StreamSample* configuration = audioMessage(kStreamSoundNellymoser, 0, {1, 2}, kMediaAudioConfiguration);
         EXPECT_EQ(opened.decoder->feed(configuration), takes ? 1 : 0);
         if (!takes)
             configuration->release();

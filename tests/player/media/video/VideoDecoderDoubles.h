@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 #include "player/media/video/VideoFrameRecord.h"
 #include "player/media/video/VideoSink.h"
 #include "player/media/video/YuvPixelSource.h"
@@ -92,18 +92,18 @@ public:
 };
 
 struct MessageRelease {
-    void operator()(MediaMessage* message) const { message->release(); }
+    void operator()(StreamSample* message) const { message->release(); }
 };
 
 // A video message of the bytes (the VIDEODATA byte first), held once more so
 // that the test may read it after a decoder released it.
-inline MediaMessage* videoMessage(const std::vector<uint8_t>& bytes, int32_t timestamp,
+inline StreamSample* videoMessage(const std::vector<uint8_t>& bytes, int32_t timestamp,
                                   int32_t kind = kMediaVideo) {
-    MediaMessage::Fields fields;
+    StreamSample::Fields fields;
     fields.kind = kind;
     fields.timestamp = timestamp;
     fields.headerLength = 1;
-    return MediaMessage::create(fields, bytes.data(), int32_t(bytes.size()));
+    return StreamSample::create(fields, bytes.data(), int32_t(bytes.size()));
 }
 
 } // namespace coreplayer::testing

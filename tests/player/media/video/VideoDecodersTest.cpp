@@ -65,7 +65,7 @@ protected:
         return made;
     }
     int32_t feed(const std::vector<uint8_t>& bytes, int32_t timestamp = 0) {
-        MediaMessage* message = videoMessage(bytes, timestamp);
+        StreamSample* message = videoMessage(bytes, timestamp);
         const int32_t accepted = decoder->feed(message);
         if (!accepted)
             message->release();
@@ -175,7 +175,7 @@ TEST_F(StreamVideoDecoding, OneOutputWaitsUntilTakenOrReset) {
     ASSERT_EQ(feed(vp6Packet(0, true, 8), 1), 1);
     EXPECT_EQ(feed(vp6Packet(0, false, 8), 2), 0) << "refused while an output waits";
     EXPECT_EQ(feed({0x17, 0x00}, 2), 0);
-    MediaMessage* configuration = videoMessage({0x17, 0x00}, 2, kMediaVideoConfiguration);
+    StreamSample* configuration = videoMessage({0x17, 0x00}, 2, kMediaVideoConfiguration);
     VideoFrameRecord record;
     ASSERT_TRUE(take(record));
     EXPECT_EQ(record.timestamp, 1);

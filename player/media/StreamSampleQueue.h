@@ -1,6 +1,6 @@
 #pragma once
 
-// The queue of media messages between a stream's demultiplexer and one of
+// The queue of media samples between a stream's demultiplexer and one of
 // its decoder threads. It keeps the payload bytes it holds and the time its
 // messages span, by which the pipeline limits its buffering.
 
@@ -12,19 +12,19 @@
 
 namespace coreplayer {
 
-class MediaMessage;
+class StreamSample;
 
-class MediaMessageQueue {
+class StreamSampleQueue {
 public:
-    MediaMessageQueue();
-    ~MediaMessageQueue();
-    MediaMessageQueue(const MediaMessageQueue&) = delete;
-    MediaMessageQueue& operator=(const MediaMessageQueue&) = delete;
+    StreamSampleQueue();
+    ~StreamSampleQueue();
+    StreamSampleQueue(const StreamSampleQueue&) = delete;
+    StreamSampleQueue& operator=(const StreamSampleQueue&) = delete;
 
     // Takes over the caller's reference.
-    void push(MediaMessage* message);
+    void push(StreamSample* message);
     // Hands the queue's reference to the caller; null when empty.
-    MediaMessage* popFront();
+    StreamSample* popFront();
     // Milliseconds from the oldest to the newest message.
     int32_t span();
     // An approximate fill level: read without the lock.
@@ -38,7 +38,7 @@ public:
     // Drops the messages before the key frame from which decoding resumes
     // for the given time and hands that message to the caller (null when
     // the queue is empty); droppedCount tells how many were released.
-    MediaMessage* seekTo(int32_t time, int32_t& droppedCount);
+    StreamSample* seekTo(int32_t time, int32_t& droppedCount);
 
     // Whether the NUL-terminated text occurs within the first length bytes.
     static bool containsBytes(const uint8_t* data, int32_t length, const char* text);
@@ -47,12 +47,12 @@ public:
 
 private:
     struct Node {
-        MediaMessage* message;
+        StreamSample* message;
         Node* previous;
         Node* next;
     };
 
-    Node* takeNode(MediaMessage* message);
+    Node* takeNode(StreamSample* message);
     void recycleNode(Node* node);
     void unlink(Node* node);
     // Releases the node's message, uncounts it and pools the node.

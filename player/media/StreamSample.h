@@ -11,7 +11,7 @@
 
 namespace coreplayer {
 
-enum MediaMessageKind : int32_t {
+enum StreamSampleKind : int32_t {
     kMediaAudio = 8,
     kMediaVideo = 9,
     kMediaAudioConfiguration = 11,
@@ -25,7 +25,7 @@ enum VideoFrameType : int32_t {
     kVideoGeneratedKeyFrame = 4,
 };
 
-class MediaMessage {
+class StreamSample {
 public:
     struct Fields {
         int32_t kind = kMediaAudio;
@@ -36,10 +36,10 @@ public:
     };
 
     // The message holds one reference, its creator's.
-    static MediaMessage* create(const Fields& fields, const uint8_t* payload, int32_t size);
+    static StreamSample* create(const Fields& fields, const uint8_t* payload, int32_t size);
 
-    MediaMessage(const MediaMessage&) = delete;
-    MediaMessage& operator=(const MediaMessage&) = delete;
+    StreamSample(const StreamSample&) = delete;
+    StreamSample& operator=(const StreamSample&) = delete;
 
     void addRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
     void release();
@@ -52,8 +52,8 @@ public:
     const uint8_t* payload() const { return m_payload.data(); }
 
 private:
-    MediaMessage(const Fields& fields, const uint8_t* payload, int32_t size);
-    ~MediaMessage() = default;
+    StreamSample(const Fields& fields, const uint8_t* payload, int32_t size);
+    ~StreamSample() = default;
 
     Fields m_fields;
     std::vector<uint8_t> m_payload;

@@ -1,9 +1,9 @@
-#include "player/media/MediaMessageQueue.h"
+#include "player/media/StreamSampleQueue.h"
 
 #include <cstring>
 
 #include "player/core/util/ScopedLock.h"
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 
 namespace coreplayer {
 
@@ -11,12 +11,12 @@ namespace {
 
 constexpr size_t kInitialPoolCapacity = 8;
 
-bool isConfiguration(const MediaMessage* message)
+bool isConfiguration(const StreamSample* message)
 {
     return message->kind() == kMediaAudioConfiguration || message->kind() == kMediaVideoConfiguration;
 }
 
-bool isGeneratedKeyFrame(const MediaMessage* message)
+bool isGeneratedKeyFrame(const StreamSample* message)
 {
     return message->videoFrameType() == kVideoGeneratedKeyFrame;
 }
@@ -31,19 +31,19 @@ size_t grownPoolCapacity(size_t capacity, size_t needed)
     return (needed / step + 1) * step;
 }
 
-MediaMessageQueue::MediaMessageQueue()
+StreamSampleQueue::StreamSampleQueue()
 {
     m_nodePool.reserve(kInitialPoolCapacity);
 }
 
-MediaMessageQueue::~MediaMessageQueue()
+StreamSampleQueue::~StreamSampleQueue()
 {
     clear(false);
     for (Node* node : m_nodePool)
         delete node;
 }
 
-MediaMessageQueue::Node* MediaMessageQueue::takeNode(MediaMessage* message)
+StreamSampleQueue::Node* StreamSampleQueue::takeNode(StreamSample* message)
 {
     if (m_nodePool.empty())
         return new Node{message, nullptr, nullptr};
@@ -53,28 +53,28 @@ MediaMessageQueue::Node* MediaMessageQueue::takeNode(MediaMessage* message)
     return node;
 }
 
-void MediaMessageQueue::recycleNode(Node* node)
+void StreamSampleQueue::recycleNode(Node* node)
 {
     if (m_nodePool.size() == m_nodePool.capacity())
         m_nodePool.reserve(grownPoolCapacity(m_nodePool.capacity(), m_nodePool.size() + 1));
     m_nodePool.push_back(node);
 }
 
-void MediaMessageQueue::unlink(Node* node)
+void StreamSampleQueue::unlink(Node* node)
 {
     (node->previous ? node->previous->next : m_front) = node->next;
     (node->next ? node->next->previous : m_back) = node->previous;
     m_totalBytes.fetch_sub(node->message->payloadSize(), std::memory_order_relaxed);
 }
 
-void MediaMessageQueue::dropNode(Node* node)
+void StreamSampleQueue::dropNode(Node* node)
 {
     unlink(node);
     node->message->release();
     recycleNode(node);
 }
 
-void MediaMessageQueue::push(MediaMessage* message)
+void StreamSampleQueue::push(StreamSample* message)
 {
     ScopedLock hold(m_lock);
     Node* node = takeNode(message);
@@ -84,31 +84,31 @@ void MediaMessageQueue::push(MediaMessage* message)
     m_totalBytes.fetch_add(message->payloadSize(), std::memory_order_relaxed);
 }
 
-MediaMessage* MediaMessageQueue::popFront()
+StreamSample* StreamSampleQueue::popFront()
 {
     ScopedLock hold(m_lock);
     Node* node = m_front;
     if (!node)
         return nullptr;
-    MediaMessage* message = node->message;
+    StreamSample* message = node->message;
     unlink(node);
     recycleNode(node);
     return message;
 }
 
-int32_t MediaMessageQueue::span()
+int32_t StreamSampleQueue::span()
 {
     ScopedLock hold(m_lock);
     return m_front ? m_back->message->timestamp() - m_front->message->timestamp() : 0;
 }
 
-bool MediaMessageQueue::empty()
+bool StreamSampleQueue::empty()
 {
     ScopedLock hold(m_lock);
     return !m_front;
 }
 
-void MediaMessageQueue::clear(bool keepConfiguration)
+void StreamSampleQueue::clear(bool keepConfiguration)
 {
     ScopedLock hold(m_lock);
     Node* kept = nullptr;
@@ -131,7 +131,7 @@ void MediaMessageQueue::clear(bool keepConfiguration)
 // Forward while the time is not reached, stopping at a generated key frame;
 // back one when the time was passed; then back to the key frame that the
 // reached message depends on.
-MediaMessageQueue::Node* MediaMessageQueue::resumeNodeFor(Node* front, int32_t time)
+StreamSampleQueue::Node* StreamSampleQueue::resumeNodeFor(Node* front, int32_t time)
 {
     Node* node = front;
     while (node->next && !isGeneratedKeyFrame(node->message) && node->message->timestamp() < time)
@@ -145,7 +145,7 @@ MediaMessageQueue::Node* MediaMessageQueue::resumeNodeFor(Node* front, int32_t t
     return node;
 }
 
-MediaMessage* MediaMessageQueue::seekTo(int32_t time, int32_t& droppedCount)
+StreamSample* StreamSampleQueue::seekTo(int32_t time, int32_t& droppedCount)
 {
     ScopedLock hold(m_lock);
     droppedCount = 0;
@@ -156,13 +156,13 @@ MediaMessage* MediaMessageQueue::seekTo(int32_t time, int32_t& droppedCount)
         dropNode(m_front);
         ++droppedCount;
     }
-    MediaMessage* message = resume->message;
+    StreamSample* message = resume->message;
     unlink(resume);
     recycleNode(resume);
     return message;
 }
 
-bool MediaMessageQueue::containsBytes(const uint8_t* data, int32_t length, const char* text)
+bool StreamSampleQueue::containsBytes(const uint8_t* data, int32_t length, const char* text)
 {
     if (!data || !text || length <= 0)
         return false;

@@ -1,4 +1,4 @@
-#include "player/media/MediaMessageQueue.h"
+#include "player/media/StreamSampleQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +8,25 @@
 #include <thread>
 #include <vector>
 
-#include "player/media/MediaMessage.h"
+#include "player/media/StreamSample.h"
 
 namespace coreplayer {
 namespace {
 
-MediaMessage* queuedMessage(int32_t kind, int32_t timestamp, int32_t frameType = 0, int32_t size = 10)
+StreamSample* queuedMessage(int32_t kind, int32_t timestamp, int32_t frameType = 0, int32_t size = 10)
 {
     const std::vector<uint8_t> payload(static_cast<size_t>(size), static_cast<uint8_t>(timestamp));
-    MediaMessage::Fields fields;
+    StreamSample::Fields fields;
     fields.kind = kind;
     fields.timestamp = timestamp;
     fields.videoFrameType = frameType;
-    return MediaMessage::create(fields, payload.data(), size);
+    return StreamSample::create(fields, payload.data(), size);
 }
 
 // 'K' key frame, 'i' inter frame, 'G' generated key frame, 'c' video
 // configuration, 'a' audio, 'A' audio configuration; one message every
 // 10 ms from 0.
-void fillQueue(MediaMessageQueue& queue, const char* layout)
+void fillQueue(StreamSampleQueue& queue, const char* layout)
 {
     for (int32_t i = 0; layout[i]; ++i) {
         const int32_t time = i * 10;
@@ -41,19 +41,19 @@ void fillQueue(MediaMessageQueue& queue, const char* layout)
     }
 }
 
-std::vector<int32_t> drainTimestamps(MediaMessageQueue& queue)
+std::vector<int32_t> drainTimestamps(StreamSampleQueue& queue)
 {
     std::vector<int32_t> times;
-    while (MediaMessage* message = queue.popFront()) {
+    while (StreamSample* message = queue.popFront()) {
         times.push_back(message->timestamp());
         message->release();
     }
     return times;
 }
 
-TEST(MediaMessageQueueTest, CountsBytesAndSpansFromOldestToNewest)
+TEST(StreamSampleQueueTest, CountsBytesAndSpansFromOldestToNewest)
 {
-    MediaMessageQueue queue;
+    StreamSampleQueue queue;
     EXPECT_EQ(queue.span(), 0);
     EXPECT_EQ(queue.popFront(), nullptr);
     queue.push(queuedMessage(kMediaAudio, 40, 0, 7));
@@ -62,7 +62,7 @@ TEST(MediaMessageQueueTest, CountsBytesAndSpansFromOldestToNewest)
     queue.push(queuedMessage(kMediaAudio, 100, 0, 5));
     EXPECT_EQ(queue.span(), 60);
     EXPECT_EQ(queue.totalBytes(), 12);
-    MediaMessage* first = queue.popFront();
+    StreamSample* first = queue.popFront();
     EXPECT_EQ(first->timestamp(), 40);
     first->release();
     EXPECT_EQ(queue.totalBytes(), 5);
@@ -70,7 +70,7 @@ TEST(MediaMessageQueueTest, CountsBytesAndSpansFromOldestToNewest)
     EXPECT_EQ(queue.totalBytes(), 0);
 }
 
-TEST(MediaMessageQueueTest, ClearKeepsOnlyTheFirstConfigurationMessageWhenAsked)
+TEST(StreamSampleQueueTest, ClearKeepsOnlyTheFirstConfigurationMessageWhenAsked)
 {
     struct Case {
         const char* layout;
@@ -85,7 +85,7 @@ TEST(MediaMessageQueueTest, ClearKeepsOnlyTheFirstConfigurationMessageWhenAsked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + (c.keep ? " keeping" : ""));
-        MediaMessageQueue queue;
+        StreamSampleQueue queue;
         fillQueue(queue, c.layout);
         queue.clear(c.keep);
         EXPECT_EQ(queue.totalBytes(), 10 * static_cast<int32_t>(c.left.size()));
@@ -96,7 +96,7 @@ TEST(MediaMessageQueueTest, ClearKeepsOnlyTheFirstConfigurationMessageWhenAsked)
     }
 }
 
-TEST(MediaMessageQueueTest, SeekResumesAtTheKeyFrameTheTimeDependsOn)
+TEST(StreamSampleQueueTest, SeekResumesAtTheKeyFrameTheTimeDependsOn)
 {
     struct Case {
         const char* what;
@@ -119,10 +119,10 @@ TEST(MediaMessageQueueTest, SeekResumesAtTheKeyFrameTheTimeDependsOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MediaMessageQueue queue;
+        StreamSampleQueue queue;
         fillQueue(queue, c.layout);
         int32_t dropped = -1;
-        MediaMessage* resumed = queue.seekTo(c.time, dropped);
+        StreamSample* resumed = queue.seekTo(c.time, dropped);
         EXPECT_EQ(resumed ? resumed->timestamp() : -1, c.resumed);
         if (resumed)
             resumed->release();
@@ -132,7 +132,7 @@ TEST(MediaMessageQueueTest, SeekResumesAtTheKeyFrameTheTimeDependsOn)
     }
 }
 
-TEST(MediaMessageQueueTest, PoolGrowsInMultiplesOfTwiceItsCapacity)
+TEST(StreamSampleQueueTest, PoolGrowsInMultiplesOfTwiceItsCapacity)
 {
     struct Case {
         size_t capacity, needed, grown;
@@ -141,14 +141,14 @@ TEST(MediaMessageQueueTest, PoolGrowsInMultiplesOfTwiceItsCapacity)
     for (const Case& c : cases)
         EXPECT_EQ(grownPoolCapacity(c.capacity, c.needed), c.grown) << c.capacity << " " << c.needed;
 
-    MediaMessageQueue queue;
+    StreamSampleQueue queue;
     EXPECT_EQ(queue.pooledNodeCapacity(), 8u);
     fillQueue(queue, "aaaaaaaaa");
     queue.clear(false);
     EXPECT_EQ(queue.pooledNodeCapacity(), 16u);
 }
 
-TEST(MediaMessageQueueTest, ContainsBytesLooksOnlyWithinTheLength)
+TEST(StreamSampleQueueTest, ContainsBytesLooksOnlyWithinTheLength)
 {
     const char bytes[] = "\x02\x00\x0aonMetaDataXonPlayStatus";
     const auto* data = reinterpret_cast<const uint8_t*>(bytes);
@@ -169,14 +169,14 @@ TEST(MediaMessageQueueTest, ContainsBytesLooksOnlyWithinTheLength)
         {-1, "on", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MediaMessageQueue::containsBytes(data, c.length, c.text), c.found) << c.text << " in " << c.length;
+        EXPECT_EQ(StreamSampleQueue::containsBytes(data, c.length, c.text), c.found) << c.text << " in " << c.length;
 }
 
-TEST(MediaMessageQueueTest, ProducerAndConsumersOnThreadsSeeEveryMessageOnce)
+TEST(StreamSampleQueueTest, ProducerAndConsumersOnThreadsSeeEveryMessageOnce)
 {
     constexpr int32_t kMessages = 4000;
     constexpr int32_t kConsumers = 3;
-    MediaMessageQueue queue;
+    StreamSampleQueue queue;
     std::vector<std::atomic<int32_t>> seen(kMessages);
     std::atomic<int32_t> taken{0};
     std::thread producer([&] {
@@ -187,7 +187,7 @@ TEST(MediaMessageQueueTest, ProducerAndConsumersOnThreadsSeeEveryMessageOnce)
     for (int32_t c = 0; c < kConsumers; ++c) {
         consumers.emplace_back([&] {
             while (taken.load() < kMessages) {
-                MediaMessage* message = queue.popFront();
+                StreamSample* message = queue.popFront();
                 if (!message) {
                     (void)queue.span();
                     std::this_thread::yield();
