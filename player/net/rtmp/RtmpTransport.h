@@ -1,0 +1,77 @@
+#pragma once
+
+// The transports a connection can run over and the connector that opens
+// them. The platform installs its socket connector; the HTTP tunnel, the
+// CONNECT proxy, proxy discovery and the peer-to-peer transport answer
+// "failed" here until their own connectors fill these slots.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace coreplayer {
+
+class IPAddress;
+
+class RtmpTransport {
+public:
+    virtual ~RtmpTransport() = default;
+    // The bytes read; 0 when none are there (after a short pause), -1 at
+    // the end or on an error.
+    virtual int32_t read(uint8_t* destination, int32_t count) = 0;
+    // The bytes accepted; 0 when none can be now, -1 on an error.
+    virtual int32_t write(const uint8_t* bytes, int32_t count) = 0;
+    // Callable from any thread while another reads or writes.
+    virtual void close() = 0;
+    // False when the transport cannot tell.
+    virtual bool localAddress(IPAddress& address) = 0;
+};
+
+// A proxy that discovery found.
+struct DiscoveredProxy {
+    std::string host;
+    int32_t port = 0;
+};
+
+// The TLS result codes of a secure connect.
+enum TlsResultCode : int32_t {
+    kTlsFailed = 0,
+    kTlsApiError = 1,
+    kTlsCertificateExpired = 2,
+    kTlsCertificateInvalid = 3,
+    kTlsPrincipalMismatch = 4,
+    kTlsCertificateRevoked = 5,
+    kTlsUntrustedSigner = 6,
+    kTlsHandshakeFailed = 7,
+    kTlsProxyFailed = 8,
+    kTlsNotAvailable = 9,
+    kTlsConnected = 10,
+};
+
+class RtmpConnector {
+public:
+    virtual ~RtmpConnector() = default;
+
+    virtual std::unique_ptr<RtmpTransport> connectSocket(const std::string& host, int32_t port, bool combine);
+    // Sets a TLS result code; the transport only for kTlsConnected.
+    virtual std::unique_ptr<RtmpTransport> connectTls(const std::string& host, int32_t port, bool combine, int32_t& code);
+    virtual bool tlsAvailable() { return true; }
+    // TLS over a transport already through a proxy: a TLS result code.
+    virtual int32_t startTls(RtmpTransport& transport);
+    virtual std::unique_ptr<RtmpTransport> connectThroughProxy(const std::string& host, int32_t port, bool secure);
+    virtual std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure);
+    // True once the peer-to-peer transport runs (it then needs neither pump).
+    virtual bool connectRtmfp(const std::string& host, int32_t port, const std::string& uri);
+    // Broadcasts the discovery request and collects answers for waitMs.
+    virtual bool discoverProxy(uint16_t port, const std::string& uri, uint16_t zone, int32_t waitMs, DiscoveredProxy& proxy);
+
+    // The platform's, or the one that fails every attempt.
+    static RtmpConnector& current();
+    // Null brings the failing one back.
+    static void install(RtmpConnector* connector);
+};
+
+// "NetConnection.Connect..." for a TLS result code, empty for none.
+const char* tlsStatusCode(int32_t code);
+
+} // namespace coreplayer
