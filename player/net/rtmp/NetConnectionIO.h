@@ -101,6 +101,9 @@ public:
 
     // Reads the connection's settings and starts the connect thread.
     int32_t startConnection(const std::string& host, int32_t port, int32_t kind);
+    // What startConnection does before it starts the thread.
+    void prepareConnection(const std::string& host, int32_t port, int32_t kind);
+    int32_t discoveryWaitMs() const { return m_parameters.waitMs; }
     // The connect procedure itself, on the calling thread (the connect
     // thread's body; tests run it directly). True when the pump may run.
     bool connectProcedure();

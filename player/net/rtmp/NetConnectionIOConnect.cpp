@@ -73,13 +73,18 @@ void NetConnectionIO::readSettings()
     m_parameters.waitMs = numberSetting(core.setting("zqadWait"), m_parameters.discoveryOnly ? 250 : 100);
 }
 
-int32_t NetConnectionIO::startConnection(const std::string& host, int32_t port, int32_t kind)
+void NetConnectionIO::prepareConnection(const std::string& host, int32_t port, int32_t kind)
 {
     if (m_core)
         readSettings();
     m_parameters.host = host;
     m_parameters.port = port;
     m_parameters.kind = kind;
+}
+
+int32_t NetConnectionIO::startConnection(const std::string& host, int32_t port, int32_t kind)
+{
+    prepareConnection(host, port, kind);
     m_connectRunning = true;
     std::thread([self = shared_from_this()] {
         pthread_setname_np(pthread_self(), "NetConnection");

@@ -116,7 +116,14 @@ public:
 class FakeCore : public RtmpConnectionCore {
 public:
     FakeCore() : queue(*this) {}
-    ~FakeCore() override { queue.retireChunkStream(); }
+    ~FakeCore() override
+    {
+        queue.retireChunkStream();
+        if (connection) {
+            connection->requestClose(1);
+            connection->detachCore();
+        }
+    }
 
     RtmpMessageQueue& commandQueue() override { return queue; }
     ConnectCommandSlot& connectCommand() override { return slot; }

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "ChunkDoubles.h"
+#include "ConnectorDoubles.h"
+#include "Eventually.h"
+
+namespace {
+
+using namespace rtmptest;
+
+class NetConnectionIOTest : public ::testing::Test {
+protected:
+    NetConnectionIOTest()
+    {
+        core.connection = NetConnectionIO::create(core, clock);
+        io = core.connection.get();
+        io->setConnector(&connector);
+        io->setDefaultPorts(testPorts());
+        core.streams.push_back(&stream);
+    }
+
+    void userControl(std::vector<uint8_t> payload) { io->deliverMessage(makeMessage(kRtmpUserControl, payload), nullptr); }
+
+    TestClock clock;
+    RecordingConnector connector;
+    FakeCore core;
+    FakeStream stream{core, 3};
+    NetConnectionIO* io = nullptr;
+};
+
+TEST_F(NetConnectionIOTest, MediaIsRoutedByTheStreamsModeWithTheAvcAndShortAudioRules)
+{
+    struct Case {
+        bool bufferMode;
+        uint8_t type;
+        std::vector<uint8_t> payload;
+        const char* input; // null: dropped; "channel": the stream's queue of its kind
+        uint8_t secondByte;
+    } cases[] = {
+        {true, 9, {0x17, 0, 0, 0, 0}, "buffer", 2},
+        {true, 9, {0x17, 1, 0, 0, 0, 0}, "buffer", 1},
+        {true, 9, {0x12, 0, 0, 0, 0}, "buffer", 0},
+        {true, 8, {0x0F, 1, 2}, nullptr, 0},
+        {true, 8, {0x0F, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "buffer", 1},
+        {true, 8, {0xAF, 1}, "buffer", 1},
+        {true, 18, {2, 0}, "buffer", 0},
+        {true, 20, {2, 0}, "channel", 0},
+        {false, 18, {2, 0}, "data", 0},
+        {false, 15, {0, 2}, "data", 2},
+        {false, 8, {0x0F, 1}, "audio", 1},
+        {false, 9, {0x17, 0, 0, 0, 0}, "video", 2},
+        {false, 41, {0x17, 0, 0, 0, 0}, "video", 2},
+        {false, 20, {2, 0}, "channel", 0},
+    };
+    for (const Case& c : cases) {
+        stream.inputs.clear();
+        stream.bufferMode = c.bufferMode;
+        io->deliverMessage(makeMessage(c.type, c.payload, 0, 3), nullptr);
+        if (!c.input) {
+            EXPECT_TRUE(stream.inputs.empty()) << int(c.type);
+            continue;
+        }
+        if (std::string(c.input) == "channel") {
+            EXPECT_TRUE(stream.inputs.empty());
+            MessagePtr queued(stream.channel(kMessageKindOther).takeReceived(-1));
+            ASSERT_TRUE(queued) << int(c.type);
+            continue;
+        }
+        ASSERT_EQ(stream.inputs.size(), 1u) << int(c.type);
+        EXPECT_EQ(stream.inputs[0].name, c.input) << int(c.type);
+        EXPECT_EQ(stream.inputs[0].message->data()[1], c.secondByte) << int(c.type);
+    }
+    EXPECT_EQ(stream.received.size(), std::size(cases));
+}
+
+TEST_F(NetConnectionIOTest, MessagesForAnUnknownStreamWaitUntilItAttachesAndItsAudioIsDropped)
+{
+    io->deliverMessage(makeMessage(18, {2, 1}, 0, 7), nullptr);
+    io->deliverMessage(makeMessage(9, {0x17, 1}, 0, 7), nullptr);
+    io->deliverMessage(makeMessage(8, {0xAF, 1}, 0, 7), nullptr);
+    EXPECT_EQ(io->pendingCount(), 2);
+    FakeStream late(core, 7);
+    late.channel(kMessageKindOther).attachStreamId();
+    EXPECT_EQ(io->pendingCount(), 0);
+    MessagePtr first(late.channel(kMessageKindOther).takeReceived(-1));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->type(), 18);
+    MessagePtr second(late.channel(kMessageKindOther).takeReceived(-1));
+    EXPECT_EQ(second->type(), 9);
+}
+
+// The pending list grew without bound for ids no stream ever takes.
+TEST_F(NetConnectionIOTest, ThePendingListIsBoundedByCountAndBytesDroppingTheOldest)
+{
+    for (int32_t i = 0; i < NetConnectionIO::kMaxPendingMessages + 10; ++i)
+        io->deliverMessage(makeMessage(18, {uint8_t(i)}, 0, 9), nullptr);
+    EXPECT_EQ(io->pendingCount(), NetConnectionIO::kMaxPendingMessages);
+    MessagePtr oldest(io->takePendingForStream(9));
+    EXPECT_EQ(oldest->data()[0], 10);
+
+    const std::vector<uint8_t> large(1 << 20, 1);
+    for (int i = 0; i < 6; ++i)
+        io->deliverMessage(makeMessage(9, large, 0, 11), nullptr);
+    int32_t largeCount = 0;
+    while (MessagePtr message{io->takePendingForStream(11)})
+        ++largeCount;
+    EXPECT_LE(largeCount, 4);
+    EXPECT_GE(largeCount, 3);
+}
+
+TEST_F(NetConnectionIOTest, UserControlEventsReachTheStreamByTheirLengthRules)
+{
+    auto event = [](int16_t type, uint32_t id, int32_t size) {
+        std::vector<uint8_t> payload = {uint8_t(uint16_t(type) >> 8), uint8_t(type)};
+        const std::vector<uint8_t> idBytes = bigEndian(id);
+        payload.insert(payload.end(), idBytes.begin(), idBytes.end());
+        const std::vector<uint8_t> value = bigEndian(77);
+        payload.insert(payload.end(), value.begin(), value.end());
+        payload.resize(size_t(size));
+        return payload;
+    };
+    struct Case {
+        int16_t type;
+        int32_t size;
+        bool allowed;
+        bool muted;
+        std::vector<std::string> events;
+    } cases[] = {
+        {0, 6, true, false, {"begin 1"}},
+        {1, 6, true, false, {"end"}},
+        {2, 6, true, false, {"end"}},
+        {4, 6, true, false, {"begin 0", "recorded", "buffer time"}},
+        {31, 6, true, false, {"buffer 31"}},
+        {32, 6, true, false, {"buffer 32"}},
+        {43, 10, true, false, {"position 77 0", "clear flag"}},
+        {43, 9, true, false, {"clear flag"}},
+        {44, 10, true, false, {"position 77 1", "store 77", "clear flag"}},
+        {44, 9, true, false, {"clear flag"}},
+        {44, 10, false, false, {}},
+        {45, 10, true, false, {"position 77 0", "pending -1"}},
+        {45, 9, true, false, {}},
+        {3, 10, true, false, {}},
+        {0, 6, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        stream.events.clear();
+        stream.muted = c.muted;
+        core.positionEventsAllowed = c.allowed;
+        userControl(event(c.type, 3, c.size));
+        EXPECT_EQ(stream.events, c.events) << c.type << " " << c.size;
+    }
+}
+
+TEST_F(NetConnectionIOTest, APingRequestIsAnsweredWithSixBytes)
+{
+    userControl({0x00, 0x06, 1, 2, 3, 4});
+    void* context = nullptr;
+    MessagePtr reply(io->writer().takeWholeMessage(context));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->type(), kRtmpUserControl);
+    EXPECT_EQ(bytesOf(*reply), (std::vector<uint8_t>{0x00, 0x07, 1, 2, 3, 4}));
+}
+
+TEST_F(NetConnectionIOTest, AServerOfVersionTwoIsShutDown)
+{
+    const uint8_t version = 2;
+    io->deliverBytes(&version, 1);
+    EXPECT_EQ(io->closeReason(), 1);
+}
+
+TEST(NetConnectionPumpBudgetTest, TheBudgetFollowsThePeersRateAndTheAverageInterval)
+{
+    struct Case {
+        uint32_t since;
+        uint32_t average;
+        uint32_t rate;
+        uint32_t newAverage;
+        uint64_t budget;
+    } cases[] = {
+        {10, 40, 250000, 25, 6250},
+        {30, 40, 1000, 35, 35},
+        {1, 40, 250000, 40, 10000},     // too soon to count
+        {80, 40, 250000, 40, 20000},    // too late to count
+        {5, 5, 250000, 5, 1250},        // the two under 12 ms together
+        {200, 40, 250000, 40, 50000},
+    };
+    for (const Case& c : cases) {
+        const PumpBudget budget = computePumpBudget(5000 + c.since, 5000, c.average, c.rate);
+        EXPECT_EQ(budget.averageMs, c.newAverage) << c.since;
+        EXPECT_EQ(budget.bytes, c.budget) << c.since;
+    }
+    EXPECT_LT(computePumpBudget(5030, 5000, 40, 1000).bytes, NetConnectionIO::kMinimumBudget);
+}
+
+TEST(NetConnectionClosingTest, AConnectionWhoseReadThreadNeverStartedIsReapedAtOnce)
+{
+    TestClock clock;
+    RtmpConnector failing;
+    std::weak_ptr<NetConnectionIO> watch;
+    RtmpClosingList closing;
+    {
+        FakeCore core;
+        auto io = NetConnectionIO::create(core, clock);
+        io->setConnector(&failing);
+        io->setDefaultPorts(testPorts());
+        watch = io;
+        io->startConnection("media.invalid", 1936, kTransportRtmp);
+        ASSERT_TRUE(eventually([&] { return io->isIdle(); }));
+        EXPECT_EQ(io->closeReason(), 1);
+        closing.retire(std::move(io));
+    }
+    closing.reap(false);
+    EXPECT_TRUE(closing.empty());
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(NetConnectionIOTest, RunningThreadsKeepTheObjectUntilTheyEndAndShutdownNeverWaits)
+{
+    connector.succeeds = {"socket media.example:1936"};
+    io->startConnection("media.example", 1936, kTransportRtmp);
+    ASSERT_TRUE(eventually([&] { return !io->isIdle(); }));
+    std::weak_ptr<NetConnectionIO> watch = core.connection;
+    RtmpClosingList closing;
+    closing.retire(std::move(core.connection));
+    io = nullptr;
+    closing.reap(true);
+    EXPECT_TRUE(closing.empty());
+    // Its threads see the close and let go of the last references themselves.
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+}
+
+TEST_F(NetConnectionIOTest, ANetworkChangeKeepsLoopbackClosesALostAddressAndOnlyTellsTunnels)
+{
+    struct Case {
+        int32_t kind;
+        const char* success;
+        const char* local;
+        bool usable;
+        bool staysOpen;
+        int32_t queries;
+    } cases[] = {
+        {kTransportRtmp, "socket media.example:1936", "127.0.0.1", false, true, 0},
+        {kTransportRtmp, "socket media.example:1936", "fe80::1", false, true, 0},
+        {kTransportRtmp, "socket media.example:1936", "", false, false, 1},
+        {kTransportRtmp, "socket media.example:1936", "192.0.2.7", true, true, 1},
+        {kTransportRtmpt, "tunnel media.example:1936", "", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        FakeCore local;
+        RecordingConnector recorder;
+        recorder.succeeds = {c.success};
+        recorder.localAddress = c.local;
+        local.addressUsable = c.usable;
+        local.connection = NetConnectionIO::create(local, clock);
+        NetConnectionIO& connection = *local.connection;
+        connection.setConnector(&recorder);
+        connection.prepareConnection("media.example", 1936, c.kind);
+        ASSERT_TRUE(connection.connectProcedure()) << c.local;
+        connection.onNetworkChange();
+        EXPECT_EQ(local.networkChanges, 1);
+        EXPECT_EQ(connection.isOpen(), c.staysOpen) << c.local;
+        EXPECT_EQ(local.usableQueries, c.queries) << c.local;
+    }
+}
+
+} // namespace
