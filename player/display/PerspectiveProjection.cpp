@@ -14,7 +14,63 @@ int32_t wrappedProduct(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
+// A stage of 500 × 500 pixels.
+constexpr int32_t kDefaultStageTwips = 10000;
+constexpr int32_t kTwipsPerPixel = 20;
+
+MATRIX floatIdentity()
+{
+    MATRIX identity;
+    MATRIX::setScaleFloat(identity, 1, 1);
+    return identity;
+}
+
 } // namespace
+
+PerspectiveProjection::PerspectiveProjection(const PerspectiveProjection* source)
+    : PerspectiveProjection(source, floatIdentity())
+{
+}
+
+PerspectiveProjection::PerspectiveProjection(const PerspectiveProjection* source, const MATRIX& device)
+{
+    initFrom(source, device);
+    m_computed = false;
+}
+
+void PerspectiveProjection::initFrom(const PerspectiveProjection* source, const MATRIX& device)
+{
+    if (!source) {
+        m_fieldOfView = kDefaultFieldOfView * kRadiansPerDegree;
+        m_centerX = m_centerY = float(kDefaultStageTwips / kTwipsPerHalfPixel);
+        m_deviceCenterX = m_deviceCenterY = float(kDefaultAntialiasFactor) * m_centerX;
+        m_computed = false;
+        compute(kDefaultStageTwips, kDefaultStageTwips, kDefaultAntialiasFactor, device);
+        return;
+    }
+    if (source != this)
+        *this = *source;
+    m_computed = false;
+    const int32_t factor = int32_t(m_antialiasFactor);
+    const int32_t width = factor ? (2 * m_halfWidth / factor) * kTwipsPerPixel : 0;
+    const int32_t height = factor ? (2 * m_halfHeight / factor) * kTwipsPerPixel : 0;
+    compute(width, height, factor, device);
+}
+
+void PerspectiveProjection::setFieldOfView(double fieldOfView)
+{
+    m_fieldOfView = fieldOfView;
+    m_computed = false;
+}
+
+void PerspectiveProjection::setCenter(float x, float y)
+{
+    m_centerX = x;
+    m_centerY = y;
+    m_deviceCenterX = m_antialiasFactor * x;
+    m_deviceCenterY = m_antialiasFactor * y;
+    m_computed = false;
+}
 
 PerspectiveProjection::PerspectiveProjection(const MATRIX& device, int32_t antialiasFactor, const SRECT& stage,
                                              double fieldOfViewDegrees)

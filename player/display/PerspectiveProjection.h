@@ -4,7 +4,9 @@
 // a field of view over the stage, its projection centre, and the matrices
 // from projection space to the device (with and without the device
 // mapping). The root of a loaded movie gets one by default, over its
-// movie's stage.
+// movie's stage; an object that sets its own, and every script
+// PerspectiveProjection, hold one too. A change of its inputs marks it
+// uncomputed, so that its next user computes it again.
 
 #include <cstdint>
 
@@ -21,14 +23,28 @@ public:
     static constexpr double kDefaultFieldOfView = 55;
     static constexpr int32_t kDefaultAntialiasFactor = 4;
 
+    // A copy of source, or without one the defaults (55 degrees at factor 4
+    // over a stage of 500 × 500 pixels, centred), for the device matrix
+    // (none: a float identity).
+    explicit PerspectiveProjection(const PerspectiveProjection* source = nullptr);
+    PerspectiveProjection(const PerspectiveProjection* source, const MATRIX& device);
     // Over the stage (twips) for a device matrix and anti-aliasing factor,
     // the projection centre in the stage's middle. Computed once and left
     // marked uncomputed, so that its next user computes it again.
     PerspectiveProjection(const MATRIX& device, int32_t antialiasFactor, const SRECT& stage, double fieldOfViewDegrees);
     virtual ~PerspectiveProjection() = default;
 
+    // The inputs and matrices of source, computed again over the stage its
+    // half size makes; the defaults without a source.
+    void initFrom(const PerspectiveProjection* source, const MATRIX& device);
     // The matrices for a stage of width × height twips; nothing while computed.
     void compute(int32_t width, int32_t height, int32_t antialiasFactor, const MATRIX& device);
+    void invalidate() { m_computed = false; }
+    // Radians, 0 < fieldOfView < π.
+    void setFieldOfView(double fieldOfView);
+    // Pixels; the device centre follows at the current factor, so that the
+    // drawing moves with it.
+    void setCenter(float x, float y);
 
     const Matrix4x4& deviceMatrix() const { return m_deviceMatrix; }
     const Matrix4x4& projectionMatrix() const { return m_projectionMatrix; }

@@ -145,8 +145,15 @@ constexpr Entry kEntries[] = {
     {2180, "It is illegal to move VM1 content to a different part of the displayList when it has been loaded into VM2 "
             "content."},
     {2181, "The TextLine class does not implement this property or method."},
+    {2182, "Invalid fieldOfView value.  The value must be greater than 0 and less than 180."},
+    {2183, "Scale values must not be zero."},
     {2184, "The ElementFormat object is locked and cannot be modified."},
     {2185, "The FontDescription object is locked and cannot be modified."},
+    {2186, "Invalid focalLength %1."},
+    {2187, "Invalid orientation style %1.  Value must be one of 'Orientation3D.EULER_ANGLES', "
+            "'Orientation3D.AXIS_ANGLE', or 'Orientation3D.QUATERNION'."},
+    {2188, "Invalid raw matrix. Matrix must be invertible."},
+    {2189, "A Matrix3D can not be assigned to more than one DisplayObject."},
     {2190, "The attempted load of %1 failed as it had a Content-Disposition of attachment set."},
     {2192, "An unpaired Unicode surrogate was encountered in the input."},
     {2193, "Security sandbox violation: %1: %2 cannot access %3."},
