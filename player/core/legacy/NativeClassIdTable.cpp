@@ -20,7 +20,9 @@
 #include "player/core/legacy/globals/NativeInstaller.h"
 #include "player/core/legacy/globals/PropertyFlagSetter.h"
 #include "player/core/legacy/globals/StringCaseNatives.h"
+#include "player/core/legacy/input/KeyNatives.h"
 #include "player/core/legacy/string/StringNatives.h"
+#include "player/core/legacy/text/TextSnapshotNatives.h"
 #include "player/core/legacy/xml/XMLNatives.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/HashTable.h"
@@ -56,10 +58,10 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {1108, 0, awaitsItsClass},         {1109, 0, awaitsItsClass}, {1110, 0, awaitsItsClass},
     {1111, 0, awaitsItsClass},         {1112, 0, awaitsItsClass}, {2401, 0, awaitsItsClass},
     {2198, 0, HostPageProbe::dispatch},         {100, 0, GlobalFunctionNatives::dispatch},  {1021, 0, awaitsItsClass},
-    {1066, 0, awaitsItsClass},         {1067, 0, awaitsItsClass}, {103, 0, DateNatives::dispatch},
+    {1066, 0, awaitsItsClass},         {1067, 0, TextSnapshotNatives::dispatch}, {103, 0, DateNatives::dispatch},
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
-    {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, awaitsItsClass},
+    {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, KeyNatives::dispatch},
     {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, CapabilitiesQuery::dispatch},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
     {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},
