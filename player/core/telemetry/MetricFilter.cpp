@@ -1,6 +1,7 @@
 #include "player/core/telemetry/MetricFilter.h"
 
 #include <cstring>
+#include <vector>
 
 namespace coreplayer {
 namespace {
@@ -128,6 +129,23 @@ std::optional<bool> MetricFilter::lookupIn(const MetricFilterNode* first, const 
         }
     }
     return std::nullopt;
+}
+
+size_t MetricFilter::treeSize() const
+{
+    size_t bytes = 0;
+    // Depth first without recursion: siblings and children on one stack.
+    std::vector<const MetricFilterNode*> pending = {&m_root};
+    while (!pending.empty()) {
+        const MetricFilterNode* node = pending.back();
+        pending.pop_back();
+        bytes += kNodeBytes + node->name.size();
+        if (node->next)
+            pending.push_back(node->next.get());
+        if (node->child)
+            pending.push_back(node->child.get());
+    }
+    return bytes;
 }
 
 bool MetricFilter::set(const char* pattern, bool enabled)

@@ -44,6 +44,9 @@ public:
     int32_t generation() const { return m_generation; }
     // The tree's size estimate when the filter was made.
     int32_t treeBytes() const { return m_treeBytes; }
+    // The tree's size now: 32 bytes a node and its name's length.
+    size_t treeSize() const;
+    int32_t cacheEntries() const { return m_cache.entryCount(); }
 
 private:
     struct SetOutcome {
