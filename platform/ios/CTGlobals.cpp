@@ -27,6 +27,7 @@
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
+#include "player/net/socket/OlderXMLSocketNatives.h"
 #include "player/storage/cache/AssetCacheNatives.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
@@ -96,11 +97,12 @@ void CTGlobals::install()
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
     // The older engine's TextFormat lives with the text engine, its asset
     // cache class with the library cache, its FileReference with the file
-    // references.
+    // references, its XMLSocket with the sockets.
     coreplayer::TextFormatNatives::install();
     coreplayer::StyleSheetNatives::install();
     coreplayer::AssetCacheNatives::install();
     coreplayer::OlderFileReferenceNatives::install();
+    coreplayer::OlderXMLSocketNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.

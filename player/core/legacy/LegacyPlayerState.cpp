@@ -4,6 +4,7 @@
 #include "player/core/legacy/LegacyBoundFields.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/LegacyLoadTargets.h"
+#include "player/core/net/NetworkHandlerList.h"
 #include "player/core/player/CorePlayer.h"
 
 namespace coreplayer {
@@ -15,6 +16,11 @@ constexpr int32_t kOverlongWalkWarning = 3;
 LegacyPlayerState::LegacyPlayerState(CorePlayer& player) : m_boundFields(std::make_unique<LegacyBoundFields>(player)) {}
 
 LegacyPlayerState::~LegacyPlayerState() = default;
+
+void LegacyPlayerState::setSocketDeadlines(std::unique_ptr<NetworkHandler> deadlines)
+{
+    m_socketDeadlines = std::move(deadlines);
+}
 
 void LegacyPlayerState::stopOverlongWalk()
 {

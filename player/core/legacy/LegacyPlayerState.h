@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class LegacyBoundFields;
+class NetworkHandler;
 class ScriptObject;
 class TraceTelemetry;
 struct NativeCallInfo;
@@ -70,6 +71,12 @@ public:
     // A walk went past its bound: the debugger hears warning 3 and the
     // running script is asked to stop.
     void stopOverlongWalk();
+    // The pending connects of the older XMLSocket with their deadlines: the
+    // class's library makes the list on the first connect and adds it to
+    // the player's network handlers, whose turn sweeps it.
+    NetworkHandler* socketDeadlines() const { return m_socketDeadlines.get(); }
+    void setSocketDeadlines(std::unique_ptr<NetworkHandler> deadlines);
+
     // Native calls in progress.
     int32_t callDepth() const { return m_callDepth; }
     void enterCall() { ++m_callDepth; }
@@ -84,6 +91,7 @@ private:
     bool m_clipEventHandlersNoted = false;
     bool m_stopRequested = false;
     int32_t m_callDepth = 0;
+    std::unique_ptr<NetworkHandler> m_socketDeadlines;
 };
 
 } // namespace coreplayer

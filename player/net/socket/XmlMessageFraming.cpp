@@ -20,7 +20,7 @@ constexpr size_t kLargestLimit = size_t(INT32_MAX) / 3 - 1;
 XmlMessageFraming::XmlMessageFraming(size_t messageLimit) : m_limit(std::min(messageLimit, kLargestLimit)) {}
 
 XmlMessageFraming::Result XmlMessageFraming::receive(const uint8_t* bytes, size_t count, bool useCodePage,
-                                                     const MessageSink& sink)
+                                                     const MessageSink& sink, bool asReceived)
 {
     const uint8_t* at = bytes;
     const uint8_t* end = bytes + count;
@@ -34,7 +34,7 @@ XmlMessageFraming::Result XmlMessageFraming::receive(const uint8_t* bytes, size_
         m_message.append(reinterpret_cast<const char*>(at), run);
         if (!zero)
             break;
-        const std::string text = decodeXmlMessage(m_message, useCodePage);
+        const std::string text = asReceived ? m_message : decodeXmlMessage(m_message, useCodePage);
         m_message.clear();
         sink(text);
         at = zero + 1;

@@ -28,8 +28,10 @@ public:
 
     // Every message the bytes complete goes to the sink, in order; bytes
     // after the last zero are held for the next read. kMessageTooLong, the
-    // held bytes dropped, once a message passes the limit.
-    Result receive(const uint8_t* bytes, size_t count, bool useCodePage, const MessageSink& sink);
+    // held bytes dropped, once a message passes the limit. asReceived hands
+    // the bytes on undecoded (content older than SWF 6 reads them so).
+    Result receive(const uint8_t* bytes, size_t count, bool useCodePage, const MessageSink& sink,
+                   bool asReceived = false);
 
     size_t heldBytes() const { return m_message.size(); }
     void clear() { m_message.clear(); }
