@@ -115,8 +115,19 @@ inline std::vector<uint8_t> writeJxr(uint8_t format, int32_t width, int32_t heig
         status = encoder->SetPixelFormat(encoder, guid);
     if (status == WMP_errSuccess)
         status = encoder->SetSize(encoder, width, height);
+    // The banded writer keeps a planar alpha channel in a stream of its own
+    // until the colour is written; the plain one leaves its length wrong.
+    std::vector<uint8_t> alphaBytes;
+    JxrMemoryStream alphaPlane = out;
+    alphaPlane.bytes = &alphaBytes;
+    alphaPlane.position = 0;
     if (status == WMP_errSuccess)
-        status = encoder->WritePixels(encoder, U32(height), static_cast<U8*>(const_cast<void*>(pixels)), U32(stride));
+        status = encoder->WritePixelsBandedBegin(encoder, &alphaPlane.stream);
+    if (status == WMP_errSuccess)
+        status = encoder->WritePixelsBanded(encoder, U32(height), static_cast<U8*>(const_cast<void*>(pixels)),
+                                            U32(stride), TRUE);
+    if (status == WMP_errSuccess)
+        status = encoder->WritePixelsBandedEnd(encoder);
     if (encoder != nullptr && encoder->Release(&encoder) != WMP_errSuccess)
         status = WMP_errFail;
     if (status != WMP_errSuccess)
@@ -124,9 +135,10 @@ inline std::vector<uint8_t> writeJxr(uint8_t format, int32_t width, int32_t heig
     return file;
 }
 
-// jxrlib's own conversion of the file to 32bppBGRA (straight alpha), rows
-// of width pixels; empty when it refuses.
-inline std::vector<uint8_t> jxrlibBgra(std::vector<uint8_t> file, int32_t& width, int32_t& height)
+// jxrlib's own conversion of the file to a pixel format (32bppBGRA:
+// straight alpha), rows of width pixels; empty when it refuses.
+inline std::vector<uint8_t> jxrlibConverted(std::vector<uint8_t> file, const PKPixelFormatGUID& target,
+                                            int32_t bytesPerPixel, int32_t& width, int32_t& height)
 {
     std::vector<uint8_t> pixels;
     WMPStream* stream = nullptr;
@@ -142,15 +154,22 @@ inline std::vector<uint8_t> jxrlibBgra(std::vector<uint8_t> file, int32_t& width
         status = decoder->GetPixelFormat(decoder, &format);
     if (status == WMP_errSuccess)
         status = decoder->GetSize(decoder, &width, &height);
+    // Colour and alpha both, as the library's own decoder tool asks.
+    PKPixelInfo info{};
+    info.pGUIDPixFmt = &format;
+    if (status == WMP_errSuccess && PixelFormatLookup(&info, LOOKUP_FORWARD) == WMP_errSuccess &&
+        (info.grBit & PK_pixfmtHasAlpha))
+        decoder->WMP.wmiSCP.uAlphaMode = 2;
     if (status == WMP_errSuccess)
         status = PKCodecFactory_CreateFormatConverter(&converter);
     if (status == WMP_errSuccess)
-        status = converter->Initialize(converter, decoder, nullptr, GUID_PKPixelFormat32bppBGRA);
+        status = converter->Initialize(converter, decoder, nullptr, target);
     if (status == WMP_errSuccess) {
-        pixels.assign(size_t(width) * 4 * size_t((height + 15) / 16 * 16), 0);
+        const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+        pixels.assign(rowBytes * size_t((height + 15) / 16 * 16), 0);
         const PKRect rect{0, 0, width, height};
-        status = converter->Copy(converter, &rect, pixels.data(), U32(width * 4));
-        pixels.resize(size_t(width) * 4 * size_t(height));
+        status = converter->Copy(converter, &rect, pixels.data(), U32(rowBytes));
+        pixels.resize(rowBytes * size_t(height));
     }
     if (converter)
         converter->Release(&converter);

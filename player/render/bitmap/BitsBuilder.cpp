@@ -11,6 +11,7 @@
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/GifDecoder.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
+#include "player/render/bitmap/decode/JxrImageDecoder.h"
 #include "player/render/bitmap/decode/LosslessBits.h"
 #include "player/render/bitmap/decode/PngDecoder.h"
 #include "player/render/bitmap/decode/RowInflater.h"
@@ -25,7 +26,7 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0
 constexpr uint8_t kJpegXrSignature[4] = {'I', 'I', 0xbc, 0x01};
 
 ImageKindDecoder g_imageDecoders[kDecoderKindCount] = {
-    nullptr, decodeGifBits, decodePngBits, decodeJpegBits, nullptr, nullptr, decodeLosslessBits,
+    nullptr, decodeGifBits, decodePngBits, decodeJpegBits, decodeJpegXrBits, nullptr, decodeLosslessBits,
 };
 
 bool startsWith(const uint8_t* data, int32_t length, const void* prefix, int32_t prefixLength)
