@@ -4,6 +4,7 @@
 
 #include "host/alert/AlertSink.h"
 #include "host/bundle/Bundle.h"
+#include "host/clipboard/CompanionSettingsSource.h"
 #include "host/foundation/NotificationCenter.h"
 #include "host/runloop/RunLoop.h"
 #include "host/uikit/DeviceProfile.h"
@@ -181,8 +182,10 @@ void CTAppController::launch(host::Application& application)
     CTAppDescriptor& descriptor = m_descriptor;
     const std::string appDirectory = applicationDirectory();
     const std::string content = contentDirectory(appDirectory, descriptor.initialWindowContent());
-    TelemetrySettingsFile::read(TelemetrySettingsFile::storageFolder(descriptor.appID()),
-                                coreplayer::TelemetrySettings::instance());
+    coreplayer::TelemetrySettings& companion = coreplayer::TelemetrySettings::companion();
+    for (const auto& [key, value] : host::CompanionSettingsSource::current().entries())
+        companion.set(key.c_str(), value.c_str());
+    TelemetrySettingsFile::read(TelemetrySettingsFile::storageFolder(descriptor.appID()), companion);
     const bool debugMode = descriptor.debugMode();
     initApp(application, debugMode, false);
     std::optional<std::string> debugHost;

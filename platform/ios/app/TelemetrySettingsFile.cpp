@@ -53,8 +53,9 @@ void TelemetrySettingsFile::read(const std::string& folder, coreplayer::Telemetr
         }
         settings.set(line.substr(0, equals).c_str(), line.substr(equals + 1).c_str());
     }
-    if (!settings.address.empty())
-        logLine("Telemetry settings read from " + path + ": address " + settings.address);
+    if (!settings.host.empty())
+        logLine("Telemetry settings read from " + path + ": address " + settings.host + ":" +
+                std::to_string(settings.port));
 }
 
 } // namespace vyr

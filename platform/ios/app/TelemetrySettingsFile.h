@@ -10,8 +10,10 @@ namespace vyr {
 
 // The profiling settings an application is launched with: "key=value"
 // lines of the file "telemetry.cfg" in the application's storage folder,
-// each handed to the telemetry settings. The application's own storage
-// keeps them from other applications, which any shared place would not.
+// each handed to the companion record of the telemetry settings, after
+// what a companion application left. The application's own storage keeps
+// them from other applications, which any shared place would not; a
+// player still prefers the files of its bundle folder.
 class TelemetrySettingsFile {
 public:
     static constexpr const char* kFileName = "telemetry.cfg";

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/clipboard/CompanionSettingsSource.h"
 #include "host/alert/AlertSink.h"
 #include "host/bundle/Bundle.h"
 #include "host/container/ApplicationContainer.h"
@@ -381,10 +382,11 @@ TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAn
                                               "TelemetryPassword=s3cret-word\n"
                                               "s3cret-word\n"
                                               "CPUCapture=true\n";
-    coreplayer::TelemetrySettings& settings = coreplayer::TelemetrySettings::instance();
+    coreplayer::TelemetrySettings& settings = coreplayer::TelemetrySettings::companion();
     launch("");
-    EXPECT_EQ(settings.address, "10.0.0.7:7934");
-    EXPECT_EQ(settings.password, "s3cret-word");
+    EXPECT_EQ(settings.host, "10.0.0.7");
+    EXPECT_EQ(settings.port, 7934);
+    EXPECT_EQ(settings.passwordDigest(), coreplayer::telemetrySha256("s3cret-word")) << "only the digest is kept";
     EXPECT_TRUE(settings.cpuCapture);
     bool addressTold = false;
     for (const std::string& line : sink.logLines()) {
@@ -392,6 +394,27 @@ TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAn
         addressTold = addressTold || line.find("10.0.0.7:7934") != std::string::npos;
     }
     EXPECT_TRUE(addressTold);
+    settings = coreplayer::TelemetrySettings();
+}
+
+// What a companion application left goes into the companion record first;
+// the storage folder's file overrides it key by key.
+TEST_F(CTAppControllerTest, ACompanionsSettingsFillTheCompanionRecordAtLaunch)
+{
+    class Companion : public host::CompanionSettingsSource {
+    public:
+        Entries entries() const override
+        {
+            return {{"TelemetryAddress", "companion.example:1234"}, {"GCAllocationTracesThreshold", "64"}};
+        }
+    } companion;
+    host::CompanionSettingsSource::install(&companion);
+    launch("");
+    host::CompanionSettingsSource::install(nullptr);
+    coreplayer::TelemetrySettings& settings = coreplayer::TelemetrySettings::companion();
+    EXPECT_EQ(settings.host, "companion.example");
+    EXPECT_EQ(settings.port, 1234);
+    EXPECT_EQ(settings.gcAllocationTracesThreshold, 64) << "all keys work from a companion";
     settings = coreplayer::TelemetrySettings();
 }
 
