@@ -32,6 +32,7 @@
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
 #include "player/text/field/StyleSheetNatives.h"
+#include "player/text/field/TextFieldNatives.h"
 #include "player/text/field/TextFormatNatives.h"
 #include "vm/gc/GCHeap.h"
 
@@ -100,6 +101,7 @@ void CTGlobals::install()
     // references, its XMLSocket with the sockets.
     coreplayer::TextFormatNatives::install();
     coreplayer::StyleSheetNatives::install();
+    coreplayer::TextFieldNatives::install();
     coreplayer::AssetCacheNatives::install();
     coreplayer::OlderFileReferenceNatives::install();
     coreplayer::OlderXMLSocketNatives::install();

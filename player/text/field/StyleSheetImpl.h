@@ -16,6 +16,8 @@ public:
     virtual const TextFormatRecord* lookupFormat(const char* name) = 0;
     // The script object behind the adapter.
     virtual const void* scriptObject() const = 0;
+    // The adapter over an older-engine style sheet object.
+    virtual bool isOlderEngineSheet() const { return false; }
 };
 
 } // namespace coreplayer

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
@@ -504,19 +505,6 @@ Extent fieldExtent(CorePlayer& player, ScriptPlayer& movie, const TextFormatReco
             pixelsOf(field, field.charFormat.ascent, version), pixelsOf(field, field.charFormat.descent, version)};
 }
 
-// The movie whose fonts measure: the call's; a calling movie of SWF 6 or
-// lower measures with the root movie's.
-ScriptPlayer* measuringMovie(CorePlayer& player, ScriptPlayer* caller)
-{
-    if (!caller || !caller->displayNode())
-        return nullptr;
-    if (caller->swfVersion() <= 6) {
-        ScriptPlayer* root = player.rootScriptMovie();
-        return root && root->displayNode() ? root : nullptr;
-    }
-    return caller;
-}
-
 void getTextExtent(NativeCallInfo& call, const TextFormatRecord& record)
 {
     CorePlayer& player = *call.player;
@@ -530,7 +518,7 @@ void getTextExtent(NativeCallInfo& call, const TextFormatRecord& record)
     if (text && *text) {
         if (version < 7) {
             extent = plainExtent(call.movie ? call.movie : player.rootScriptMovie(), record, text);
-        } else if (ScriptPlayer* movie = measuringMovie(player, call.movie)) {
+        } else if (ScriptPlayer* movie = TextFormatNatives::textMovieOf(player, call.movie)) {
             extent = fieldExtent(player, *movie, record, text, width);
         }
     }
@@ -560,6 +548,34 @@ TextFormatRecord* TextFormatNatives::recordOf(ScriptObject* object)
     if (!object || object->kind() != kTextFormatKind || !object->nativeData())
         return nullptr;
     return &static_cast<TextFormatNativeObject*>(object->nativeData())->record;
+}
+
+ScriptPlayer* TextFormatNatives::textMovieOf(CorePlayer& player, ScriptPlayer* caller)
+{
+    if (!caller || !caller->displayNode())
+        return nullptr;
+    if (caller->swfVersion() <= 6) {
+        ScriptPlayer* root = player.rootScriptMovie();
+        return root && root->displayNode() ? root : nullptr;
+    }
+    return caller;
+}
+
+ScriptAtom TextFormatNatives::newObject(CorePlayer& player, TextFormatRecord*& record)
+{
+    record = nullptr;
+    const ScriptAtom value = ScriptAtom::newObject(player);
+    ScriptObject* object = value.asObject();
+    if (!object)
+        return ScriptAtom::undefined();
+    LegacyPlayerState::GlobalLookup lookup = player.legacy().globalLookup();
+    NativeClassIdTable::linkToGlobalClass(player, lookup ? lookup(player) : nullptr, object, "TextFormat", false);
+    installMembers(player, object);
+    auto* native = new (player.gc(), TVgc::GC::Finalize) TextFormatNativeObject(&player);
+    object->setNativeData(native);
+    object->setNativeDataDestructor(freeTabStops);
+    record = &native->record;
+    return value;
 }
 
 bool TextFormatNatives::install()

@@ -13,8 +13,11 @@
 
 namespace coreplayer {
 
+class CorePlayer;
 struct NativeCallInfo;
+struct ScriptAtom;
 class ScriptObject;
+class ScriptPlayer;
 class TextFormatRecord;
 
 class TextFormatNatives {
@@ -69,6 +72,13 @@ public:
     static bool install();
     // The record of a TextFormat object; null for any other object.
     static TextFormatRecord* recordOf(ScriptObject* object);
+    // A new TextFormat object of the global class with an empty record,
+    // which record is set to; undefined, record null, when none was made.
+    static ScriptAtom newObject(CorePlayer& player, TextFormatRecord*& record);
+    // The movie whose fonts a call from the movie measures and whose
+    // records script text takes: the movie itself, the root movie for one of
+    // SWF 6 or lower; null without a shown movie.
+    static ScriptPlayer* textMovieOf(CorePlayer& player, ScriptPlayer* caller);
 };
 
 } // namespace coreplayer
