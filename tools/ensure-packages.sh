@@ -15,6 +15,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
   libsqlite3-dev sqlite3
   openssl libidn2-dev
+  nginx libnginx-mod-rtmp
 )
 missing=()
 for p in "${packages[@]}"; do

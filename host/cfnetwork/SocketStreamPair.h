@@ -26,8 +26,12 @@ public:
     // Bytes moved, 0 at the end, -1 on error.
     virtual int64_t read(uint8_t* buffer, int64_t size) = 0;
     virtual int64_t write(const uint8_t* bytes, int64_t length) = 0;
-    // The error that put the pair in the error status, 0 for none.
+    // The error that put the pair in the error status, 0 for none: the
+    // verifier's code for a refused chain, else the system's or the TLS
+    // library's.
     virtual int32_t error() const = 0;
+    // Whether the connection got as far as its TLS handshake.
+    virtual bool reachedTls() const { return false; }
     virtual void close() = 0;
 };
 

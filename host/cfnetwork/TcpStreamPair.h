@@ -26,6 +26,7 @@ public:
     int64_t read(uint8_t* buffer, int64_t size) override;
     int64_t write(const uint8_t* bytes, int64_t length) override;
     int32_t error() const override { return m_error; }
+    bool reachedTls() const override { return m_session != nullptr; }
     void close() override;
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/ios/media/Vp6AvKit.h"
 #include "host/uikit/DeviceProfile.h"
 #include "platform/ios/sensors/CTDeviceServices.h"
+#include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "platform/ios/text/DeviceFonts.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
@@ -121,6 +122,8 @@ void CTGlobals::install()
     coreplayer::Vp6Kit::install(&vp6);
     static PlatformAudioDecoders decoders;
     coreplayer::SoundMix::installPlatformDecoders(&decoders);
+    // Streaming connections run over the platform's socket streams.
+    coreplayer::RtmpConnector::install(&CFStreamRtmpConnector::instance());
 }
 
 void CTGlobals::setTestAutomationConfiguration(const std::string& text) { automationConfiguration() = text; }

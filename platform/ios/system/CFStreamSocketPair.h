@@ -28,6 +28,15 @@ public:
     // pair could not be opened or made secure. A peer that fails the
     // checks shows as a read or write error.
     int32_t openSecure(const char* host, int32_t port);
+    // The same, waiting for the handshake: 10 once it succeeded, else the
+    // streaming layer's code of what failed (0 the connection, 1 the TLS
+    // set-up, 2 an expired certificate, 3 another fault of the chain, 4 a
+    // name that does not match, 5 a revoked certificate, 6 an unknown
+    // issuer, 7 the handshake itself, 9 no TLS here). The pair is closed
+    // unless it succeeded.
+    int32_t openSecureChecked(const char* host, int32_t port);
+    // The code of a failed handshake's error as the streams report it.
+    static int32_t tlsResultCode(int32_t streamError);
     // Waits while the streams open; the bytes read, 0 when none are there
     // (after a pause of 20 ms), -1 once closed, ended or failed.
     int32_t read(uint8_t* buffer, int32_t size);

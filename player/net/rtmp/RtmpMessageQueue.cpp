@@ -31,8 +31,10 @@ void RtmpMessageQueue::registerWith(RtmpChunkWriter& writer, uint32_t weight, in
 
 void RtmpMessageQueue::retireChunkStream()
 {
-    if (m_writer)
+    // Once is all: the writer may be gone with the record afterwards.
+    if (m_writer && !m_retired)
         m_writer->markClosed(m_chunkStream);
+    m_retired = true;
 }
 
 void RtmpMessageQueue::setLimit(int32_t limit, int32_t dropCount)

@@ -40,7 +40,8 @@ public:
 
     ChunkStream* chunkStream() const { return m_chunkStream; }
     void registerWith(RtmpChunkWriter& writer, uint32_t weight, int32_t sourceIndex);
-    // Marks the chunk stream closed for the writer to purge.
+    // Marks the chunk stream closed for the writer to purge; the owner
+    // calls it before it lets go of the connection's I/O.
     void retireChunkStream();
 
     void setLimit(int32_t limit, int32_t dropCount);
@@ -75,6 +76,7 @@ private:
     RtmfpStreamLink* m_rtmfpStream = nullptr;
     ChunkStream* m_chunkStream;
     RtmpChunkWriter* m_writer = nullptr;
+    bool m_retired = false;
     std::recursive_mutex m_lock;
     MediaMessageList m_outgoing;
     MediaMessageList m_received;

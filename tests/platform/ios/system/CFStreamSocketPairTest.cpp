@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -139,6 +140,98 @@ TEST_F(SecurePairTest, APairAlreadyConnectedCannotTurnSecure)
     ASSERT_TRUE(eventually([&] { return streams->status() != host::StreamStatus::Opening; }));
     ASSERT_EQ(streams->status(), host::StreamStatus::Open);
     EXPECT_FALSE(streams->setNegotiatedTls());
+}
+
+} // namespace
+} // namespace vyr
+
+namespace vyr {
+namespace {
+
+// A peer that answers the client's hello with bytes that are no TLS.
+class PlainGreeter {
+public:
+    PlainGreeter()
+    {
+        m_thread = std::thread([this] {
+            if (m_peer.accept() == -1)
+                return;
+            m_peer.sendText("RTMP is not TLS\r\n");
+            m_peer.closeAccepted();
+        });
+    }
+    ~PlainGreeter() { m_thread.join(); }
+    int32_t port() const { return m_peer.port(); }
+
+private:
+    LoopbackPeer m_peer;
+    std::thread m_thread;
+};
+
+TEST_F(SecurePairTest, ACheckedSecureOpenNamesWhatFailed)
+{
+    // The test servers write through plain write(2): a client that hung up
+    // on a refused chain must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct Case {
+        TestCertificates::Server serving;
+        const char* host;
+        int32_t code;
+    } cases[] = {
+        {TestCertificates::kLoopbackServer, "localhost", CFStreamSocketPair::kSecureConnection},
+        {TestCertificates::kExpiredServer, "localhost", 2},
+        {TestCertificates::kNotYetValidServer, "localhost", 3},
+        {TestCertificates::kOtherNameServer, "localhost", 4},
+        {TestCertificates::kLoopbackServer, "127.0.0.1", 4},
+    };
+    for (const Case& c : cases) {
+        TlsTestServer server(authority, AF_INET, 0, "hello", c.serving);
+        CFStreamSocketPair pair;
+        EXPECT_EQ(pair.openSecureChecked(c.host, server.port()), c.code) << c.serving << " " << c.host;
+        pair.close();
+    }
+    {
+        TestCertificates stranger("secure-pair-unknown", "DNS:localhost");
+        TlsTestServer server(stranger, AF_INET, 0, "hello");
+        CFStreamSocketPair pair;
+        EXPECT_EQ(pair.openSecureChecked("localhost", server.port()), 6);
+    }
+    {
+        PlainGreeter plain;
+        CFStreamSocketPair pair;
+        EXPECT_EQ(pair.openSecureChecked("127.0.0.1", plain.port()), 7);
+    }
+    int port;
+    {
+        LoopbackPeer gone;
+        port = gone.port();
+    }
+    CFStreamSocketPair pair;
+    EXPECT_EQ(pair.openSecureChecked("127.0.0.1", port), 0);
+    uint8_t byte;
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+}
+
+TEST(CFStreamSocketPair, TheVerifiersCodesMapToTheStreamingLayersTlsCodes)
+{
+    struct Case {
+        int32_t error;
+        int32_t code;
+    } cases[] = {
+        {X509_V_ERR_CERT_HAS_EXPIRED, 2},
+        {X509_V_ERR_CERT_NOT_YET_VALID, 3},
+        {X509_V_ERR_CERT_SIGNATURE_FAILURE, 3},
+        {X509_V_ERR_HOSTNAME_MISMATCH, 4},
+        {X509_V_ERR_IP_ADDRESS_MISMATCH, 4},
+        {X509_V_ERR_CERT_REVOKED, 5},
+        {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, 6},
+        {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, 6},
+        {X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN, 6},
+        {0x0A00010B, 7},
+        {-1, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFStreamSocketPair::tlsResultCode(c.error), c.code) << c.error;
 }
 
 } // namespace

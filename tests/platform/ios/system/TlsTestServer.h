@@ -18,8 +18,9 @@ namespace vyr {
 // hands, sends its greeting and keeps what the client sends first.
 class TlsTestServer {
 public:
-    TlsTestServer(const TestCertificates& authority, int family, int delayMs, std::string greeting)
-        : m_peer(family), m_context(authority.serverContext(TestCertificates::kLoopbackServer))
+    TlsTestServer(const TestCertificates& authority, int family, int delayMs, std::string greeting,
+                  TestCertificates::Server serving = TestCertificates::kLoopbackServer)
+        : m_peer(family), m_context(authority.serverContext(serving))
     {
         m_thread = std::thread([this, delayMs, greeting] { serve(delayMs, greeting); });
     }

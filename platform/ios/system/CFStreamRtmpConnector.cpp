@@ -1,0 +1,49 @@
+#include "platform/ios/system/CFStreamRtmpConnector.h"
+
+#include "platform/ios/system/CFStreamSocketPair.h"
+
+namespace vyr {
+
+namespace {
+
+class SocketTransport final : public coreplayer::RtmpTransport {
+public:
+    int32_t read(uint8_t* destination, int32_t count) override { return m_pair.read(destination, count); }
+    int32_t write(const uint8_t* bytes, int32_t count) override { return m_pair.write(bytes, count); }
+    void close() override { m_pair.close(); }
+    // The phone's socket streams do not tell their addresses.
+    bool localAddress(coreplayer::IPAddress&) override { return false; }
+
+    CFStreamSocketPair& pair() { return m_pair; }
+
+private:
+    CFStreamSocketPair m_pair;
+};
+
+} // namespace
+
+std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::connectSocket(const std::string& host, int32_t port, bool)
+{
+    auto transport = std::make_unique<SocketTransport>();
+    if (!transport->pair().open(host.c_str(), port))
+        return nullptr;
+    return transport;
+}
+
+std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::connectTls(const std::string& host, int32_t port, bool,
+                                                                             int32_t& code)
+{
+    auto transport = std::make_unique<SocketTransport>();
+    code = transport->pair().openSecureChecked(host.c_str(), port);
+    if (code != CFStreamSocketPair::kSecureConnection)
+        return nullptr;
+    return transport;
+}
+
+CFStreamRtmpConnector& CFStreamRtmpConnector::instance()
+{
+    static CFStreamRtmpConnector connector;
+    return connector;
+}
+
+} // namespace vyr

@@ -1,0 +1,20 @@
+#pragma once
+
+// The platform's transports for streaming connections: a plain or TLS pair
+// of socket streams. The tunnel, the CONNECT proxy, proxy discovery and the
+// peer-to-peer transport keep the connector's failing slots.
+
+#include "player/net/rtmp/RtmpTransport.h"
+
+namespace vyr {
+
+class CFStreamRtmpConnector final : public coreplayer::RtmpConnector {
+public:
+    std::unique_ptr<coreplayer::RtmpTransport> connectSocket(const std::string& host, int32_t port, bool combine) override;
+    std::unique_ptr<coreplayer::RtmpTransport> connectTls(const std::string& host, int32_t port, bool combine,
+                                                          int32_t& code) override;
+
+    static CFStreamRtmpConnector& instance();
+};
+
+} // namespace vyr
