@@ -32,6 +32,7 @@
 #include "player/storage/cache/AssetCacheNatives.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
+#include "player/text/field/SelectionNatives.h"
 #include "player/text/field/StyleSheetNatives.h"
 #include "player/text/field/TextFieldNatives.h"
 #include "player/text/field/TextFormatNatives.h"
@@ -103,6 +104,7 @@ void CTGlobals::install()
     coreplayer::TextFormatNatives::install();
     coreplayer::StyleSheetNatives::install();
     coreplayer::TextFieldNatives::install();
+    coreplayer::SelectionNatives::install();
     coreplayer::AssetCacheNatives::install();
     coreplayer::OlderFileReferenceNatives::install();
     coreplayer::OlderXMLSocketNatives::install();

@@ -1,0 +1,217 @@
+#include "player/text/field/SelectionNatives.h"
+
+#include <algorithm>
+#include <string>
+
+#include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/NativeClassIdTable.h"
+#include "player/core/legacy/ScriptClipObject.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptValueText.h"
+#include "player/core/legacy/ScriptVariable.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/display/SObjectAuxiliaryData.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptPlayerHandle.h"
+#include "player/swf/ScriptThread.h"
+#include "player/text/field/RichEditField.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+using SN = SelectionNatives;
+
+constexpr int32_t kFirstVersionWithFocusRules = 6;
+// A focus rectangle whose xmin holds this is not shown.
+constexpr int32_t kNoFocusRect = 0x7ffffff;
+
+DisplayList* listOf(const NativeCallInfo& call)
+{
+    return call.movie ? call.movie->displayList() : nullptr;
+}
+
+// The field that receives keyboard input in the caller's display list.
+RichEditField* focusedField(const NativeCallInfo& call)
+{
+    DisplayList* list = listOf(call);
+    SObject* node = list ? list->textFocusNode() : nullptr;
+    if (!node || !node->character() || node->character()->kind != SCharacter::kEditText)
+        return nullptr;
+    return static_cast<RichEditField*>(node->aux().textField);
+}
+
+int32_t kindOf(const SObject* node)
+{
+    return node && node->character() ? node->character()->kind : -1;
+}
+
+ScriptAtom pathValue(CorePlayer& player, SObject* node, int32_t version)
+{
+    const std::string path = player.targetPathOf(node, '.');
+    return ScriptAtom::fromUtf8(player, path.c_str(), version);
+}
+
+// The focus as a dot-syntax path; null when nothing suitable has it.
+ScriptAtom focusPath(CorePlayer& player, DisplayList& list)
+{
+    if (SObject* focus = list.focusNode()) {
+        ScriptThread* timeline = focus->thread();
+        ScriptPlayer* movie = timeline ? timeline->movie() : nullptr;
+        const bool ownTimeline = timeline && timeline->displayNode() == focus;
+        if (ownTimeline && !focus->name().seen().isEmpty() && movie && movie->swfVersion() >= kFirstVersionWithFocusRules)
+            return pathValue(player, focus, movie->swfVersion());
+        return ScriptAtom::null();
+    }
+    SObject* tabbed = list.focusRectNode();
+    if (!tabbed || list.focusRect().xmin == kNoFocusRect)
+        return ScriptAtom::null();
+    for (SObject* ancestor = tabbed->parent(); ancestor; ancestor = ancestor->parent()) {
+        const int32_t kind = kindOf(ancestor);
+        if (kind < 0)
+            return ScriptAtom::null();
+        if (kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot)
+            return pathValue(player, ancestor, ancestor->getSwfVersion());
+    }
+    return ScriptAtom::null();
+}
+
+SObject* firstButtonIn(SObject* node)
+{
+    if (kindOf(node) == SCharacter::kButton)
+        return node;
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling())
+        if (SObject* button = firstButtonIn(child))
+            return button;
+    return nullptr;
+}
+
+bool focusEnabled(CorePlayer& player, ScriptThread& clip)
+{
+    ScriptVariable* flag = ScriptClipObject::forThread(player, clip)->getVariableByName("focusEnabled");
+    return flag && LegacyConversions::valueToBoolean(player, flag->value);
+}
+
+// What the focus may move to for the clip, by its movie's version rules.
+SObject* focusCandidate(CorePlayer& player, ScriptThread& clip)
+{
+    SObject* node = clip.displayNode();
+    if (!node)
+        return nullptr;
+    const int32_t kind = kindOf(node);
+    ScriptPlayer* movie = clip.movie();
+    if (movie && movie->swfVersion() >= kFirstVersionWithFocusRules) {
+        if (kind == SCharacter::kButton || kind == SCharacter::kEditText)
+            return node;
+        if (kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot)
+            return node->wantsMouseEvents() || focusEnabled(player, clip) ? node : nullptr;
+        return nullptr;
+    }
+    return kind == SCharacter::kEditText ? node : firstButtonIn(node);
+}
+
+// The clip an argument names: a clip reference itself, else its text as a
+// target path from the calling movie.
+ScriptThread* namedClip(NativeCallInfo& call)
+{
+    CorePlayer& player = *call.player;
+    if (ScriptThread* clip = call.args[0].seen().scriptThread())
+        return clip;
+    char* path = LegacyConversions::valueToCString(player, call.args[0]);
+    ScriptObject* found =
+        path && *path ? player.resolveTargetPath(ScriptClipObject::forThread(player, *call.movie), path, 0) : nullptr;
+    TVgc::systemFree(path);
+    return found ? found->scriptThread() : nullptr;
+}
+
+bool setFocus(NativeCallInfo& call, DisplayList& list)
+{
+    if (call.argc != 1)
+        return false;
+    if (call.args[0].seen().isEmpty()) {
+        list.setFocus(nullptr, DisplayList::kFocusByScript, 0);
+        return true;
+    }
+    ScriptThread* clip = namedClip(call);
+    SObject* candidate = clip ? focusCandidate(*call.player, *clip) : nullptr;
+    if (!candidate || clip->timelineDestroyed())
+        return false;
+    list.setFocus(candidate, DisplayList::kFocusByScript, 0);
+    return true;
+}
+
+// Index 3 and 4 read their argument as text, index 5 its two as numbers.
+void coerceArguments(NativeCallInfo& call)
+{
+    CorePlayer& player = *call.player;
+    const uint64_t method = call.methodIndex;
+    if ((method == SN::kGetFocus || method == SN::kSetFocus) && call.argc == 1 && !call.args[0].seen().isEmpty() &&
+        !call.args[0].seen().scriptThread())
+        call.args[0].assign(ScriptAtom::fromString(valueText(player, call.args[0])));
+    if (method == SN::kSetSelection && call.argc == 2)
+        for (int32_t i = 0; i < 2; ++i)
+            call.args[i].assign(ScriptAtom::fromDouble(player, LegacyConversions::valueToNumber(player, call.args[i])));
+}
+
+int64_t clampedIndex(CorePlayer& player, ScriptAtom value, const RichEditField& field)
+{
+    return std::clamp<int64_t>(LegacyConversions::valueToInteger(player, value), 0, field.textLength());
+}
+
+} // namespace
+
+bool SelectionNatives::install()
+{
+    return NativeClassIdTable::installDispatcher(kClassId, dispatch);
+}
+
+void SelectionNatives::dispatch(NativeCallInfo* call)
+{
+    CorePlayer& player = *call->player;
+    // The caller's own conversions may run its script and unload it.
+    ScriptPlayerHandle* caller = call->movie ? call->movie->getHandle() : nullptr;
+    if (caller)
+        caller->addRef();
+    coerceArguments(*call);
+    const bool unloaded = caller && !caller->movie();
+    if (caller)
+        caller->release();
+    if (unloaded)
+        return;
+    const uint64_t method = call->methodIndex;
+    if (method <= kGetCaretIndex) {
+        RichEditField* field = focusedField(*call);
+        int64_t index = -1;
+        if (field) {
+            const int64_t start = field->selStart();
+            const int64_t end = field->selEnd();
+            index = method == kGetBeginIndex ? std::min(start, end) : method == kGetEndIndex ? std::max(start, end) : end;
+        }
+        call->result = ScriptAtom::fromDouble(player, double(index));
+        return;
+    }
+    DisplayList* list = listOf(*call);
+    switch (method) {
+    case kGetFocus:
+        call->result = list ? focusPath(player, *list) : ScriptAtom::null();
+        return;
+    case kSetFocus:
+        if (list)
+            call->result = ScriptAtom::fromBool(setFocus(*call, *list));
+        return;
+    case kSetSelection:
+        if (call->argc == 2)
+            if (RichEditField* field = focusedField(*call))
+                field->setSelection(clampedIndex(player, call->args[0], *field), clampedIndex(player, call->args[1], *field));
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace coreplayer
