@@ -29,6 +29,7 @@
 #include "player/media/sound/SoundMix.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/socket/OlderXMLSocketNatives.h"
+#include "player/media/sound/OlderSoundNatives.h"
 #include "player/storage/cache/AssetCacheNatives.h"
 #include "player/text/device/StaticTextDrawing.h"
 #include "player/text/field/RichEditField.h"
@@ -100,7 +101,7 @@ void CTGlobals::install()
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
     // The older engine's TextFormat lives with the text engine, its asset
     // cache class with the library cache, its FileReference with the file
-    // references, its XMLSocket with the sockets.
+    // references, its XMLSocket with the sockets, its Sound with the media.
     coreplayer::TextFormatNatives::install();
     coreplayer::StyleSheetNatives::install();
     coreplayer::TextFieldNatives::install();
@@ -108,6 +109,7 @@ void CTGlobals::install()
     coreplayer::AssetCacheNatives::install();
     coreplayer::OlderFileReferenceNatives::install();
     coreplayer::OlderXMLSocketNatives::install();
+    coreplayer::OlderSoundNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.

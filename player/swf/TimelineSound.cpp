@@ -11,12 +11,14 @@
 
 namespace coreplayer {
 
-void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, SwfStream& stream,
-                         ScriptThread* timeline, int32_t version, const SoundXform* transform)
+namespace {
+
+// A channel of the movie's sound record; null for a record that is no sound.
+CSoundChannel* newSoundChannel(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, ScriptThread* timeline)
 {
-    const SoundData* record = sound && sound->kind == SCharacter::kSound && !stream.error() ? sound->definedSound() : nullptr;
+    const SoundData* record = sound && sound->kind == SCharacter::kSound ? sound->definedSound() : nullptr;
     if (!record)
-        return;
+        return nullptr;
     auto* channel = new CSoundChannel();
     channel->addRef();
     channel->player = &player;
@@ -24,11 +26,34 @@ void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* so
     channel->movie = movie;
     channel->timeline = timeline;
     channel->sound = const_cast<SoundData*>(record);
+    return channel;
+}
+
+} // namespace
+
+void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, SwfStream& stream,
+                         ScriptThread* timeline, int32_t version, const SoundXform* transform)
+{
+    CSoundChannel* channel = stream.error() ? nullptr : newSoundChannel(player, movie, sound, timeline);
+    if (!channel)
+        return;
     stream.readSoundInfo(channel);
     if (transform)
         channel->setTransform(*transform);
     if (!stream.error())
         SoundMix::ensureAudioOutput().startChannel(channel, version);
+    channel->release();
+}
+
+void startSoundCharacterAt(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, ScriptThread* timeline,
+                           int32_t version, int32_t inPoint, int32_t loops)
+{
+    CSoundChannel* channel = newSoundChannel(player, movie, sound, timeline);
+    if (!channel)
+        return;
+    channel->inPoint = inPoint;
+    channel->loops = loops;
+    SoundMix::ensureAudioOutput().startChannel(channel, version);
     channel->release();
 }
 
