@@ -57,6 +57,25 @@ ScriptAtom pathValue(CorePlayer& player, SObject* node, int32_t version)
     return ScriptAtom::fromUtf8(player, path.c_str(), version);
 }
 
+// A focused text field without a path of its own: the dot path of the
+// timeline its variable lives on, '.' and the variable's name.
+ScriptAtom boundFieldPath(CorePlayer& player, SObject& focus, ScriptThread& timeline)
+{
+    if (kindOf(&focus) != SCharacter::kEditText || !focus.aux().textField)
+        return ScriptAtom::null();
+    const std::string& path = static_cast<RichEditField*>(focus.aux().textField)->variableName();
+    if (path.empty())
+        return ScriptAtom::null();
+    const size_t nameStart = player.splitPathVariable(path.c_str());
+    const std::string clipPart = path.substr(0, nameStart ? nameStart - 1 : 0);
+    ScriptThread* named = clipPart.empty() ? &timeline : player.findTarget(timeline.displayNode(), clipPart.c_str());
+    SObject* node = named ? named->displayNode() : nullptr;
+    if (!node || !named->movie())
+        return ScriptAtom::null();
+    const std::string text = player.targetPathOf(node, '.') + "." + path.substr(nameStart);
+    return ScriptAtom::fromUtf8(player, text.c_str(), named->movie()->swfVersion());
+}
+
 // The focus as a dot-syntax path; null when nothing suitable has it.
 ScriptAtom focusPath(CorePlayer& player, DisplayList& list)
 {
@@ -66,7 +85,7 @@ ScriptAtom focusPath(CorePlayer& player, DisplayList& list)
         const bool ownTimeline = timeline && timeline->displayNode() == focus;
         if (ownTimeline && !focus->name().seen().isEmpty() && movie && movie->swfVersion() >= kFirstVersionWithFocusRules)
             return pathValue(player, focus, movie->swfVersion());
-        return ScriptAtom::null();
+        return timeline ? boundFieldPath(player, *focus, *timeline) : ScriptAtom::null();
     }
     SObject* tabbed = list.focusRectNode();
     if (!tabbed || list.focusRect().xmin == kNoFocusRect)

@@ -75,9 +75,10 @@ protected:
     // A movie of the version (the fixture shows it as level 1) with a named
     // field at depth 1 and, inside sprite 9 at depth 2 ("holder"), the
     // placements given.
-    void start(int32_t version, const std::string& inside)
+    void start(int32_t version, const std::string& inside, const std::string& fieldOptions = "")
     {
-        field = &placedField(monoFont() + kSelectionButton + "edit_text 2 bounds 0 2400 0 600 font 1 height 240 outlines\n"
+        field = &placedField(monoFont() + kSelectionButton + "edit_text 2 bounds 0 2400 0 600 font 1 height 240 outlines "
+                                 + fieldOptions + "\n"
                                  + "sprite 9\n" + inside + "  frame\nend\n",
                              version, false, "place 2 depth 1 name \"entry\"\nplace 9 depth 2 name \"holder\"");
         shown = lastNode->thread() ? lastNode->thread()->movie() : nullptr;
@@ -128,6 +129,17 @@ TEST_F(SelectionNativesTest, BelowSwf6AClipGivesItsFirstButton)
     EXPECT_EQ(call(SN::kSetFocus, {clipOf(holder)}), ScriptAtom::fromBool(true));
     ASSERT_NE(list->focusNode(), nullptr);
     EXPECT_EQ(list->focusNode()->character()->kind, SCharacter::kButton);
+}
+
+// Below SWF 6 a field has no timeline of its own (its clip reference is
+// its movie's): focused by the pointer, it reads as the path of the
+// variable it shows.
+TEST_F(SelectionNativesTest, BelowSwf6AFocusedFieldReadsAsItsVariablesPath)
+{
+    start(5, "", "variable \"entered\"");
+    list->setFocus(fieldNode, DisplayList::kFocusByPointer, 0);
+    ASSERT_EQ(list->focusNode(), fieldNode);
+    EXPECT_EQ(utf8(call(SN::kGetFocus)), "_level1.entered");
 }
 
 TEST_F(SelectionNativesTest, BelowSwf6AClipWithoutButtonsIsRefused)
