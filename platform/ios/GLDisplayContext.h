@@ -170,9 +170,8 @@ public:
     // index 0 under the stage, and tells the view when its area changed.
     coreplayer::IVideoPlane* createVideoPlane() override;
     bool videoPlanesChanged() override;
-    // No plane is offered to content while there is no stage video object
-    // to deliver it through: a movie falls back to its Video objects.
-    int32_t videoPlaneLimit() override { return 0; }
+    // One plane, the one drawn under the stage.
+    int32_t videoPlaneLimit() override { return 1; }
     // Only a plane the context made is taken.
     int32_t setVideoPlane(coreplayer::IVideoPlane* plane, int32_t index) override;
     GLQueuedVideoPlane* videoPlane() const { return m_videoPlanes[0]; }

@@ -3,8 +3,16 @@
 #include "platform/ios/GLVideoPlane.h"
 
 #include "platform/ios/VideoTextureHost.h"
+#include "player/media/video/yuv/VideoColorSpace.h"
 
 namespace vyr {
+
+namespace {
+
+// Video-range luma, 16 to 235, spread over the whole range.
+constexpr float kVideoLumaScale = 255.0f / 219.0f;
+
+} // namespace
 
 GLVideoPlane::GLVideoPlane(VideoTextureHost& host, coreplayer::VideoPlaneOwner* owner,
                            coreplayer::GLResourceList* resources)
@@ -70,16 +78,50 @@ bool GLVideoPlane::showFrame(const VideoPlaneTexture* texture)
     return true;
 }
 
+bool GLVideoPlane::resize(int32_t width, int32_t height)
+{
+    resizeBuffers(width, height);
+    for (int32_t i = 0; i < bufferCount(); ++i) {
+        const coreplayer::VideoPlaneBuffer* made = BufferedVideoPlane::buffer(i);
+        if (!made || made->width() != width || made->height() != height)
+            return false;
+    }
+    return true;
+}
+
+void GLVideoPlane::setColorSetup(const coreplayer::VideoColorSetup& setup)
+{
+    setColorSpaceIndex(setup.colorSpaceIndex);
+}
+
+void GLVideoPlane::selectBuffer(int32_t index)
+{
+    showFrame(static_cast<VideoPlaneTexture*>(BufferedVideoPlane::buffer(index)));
+}
+
+coreplayer::VideoUploadTarget* GLVideoPlane::buffer(int32_t index)
+{
+    return static_cast<VideoPlaneTexture*>(BufferedVideoPlane::buffer(index));
+}
+
 BlitTexelEdges GLVideoPlane::texelEdges()
 {
     const coreplayer::SRECT& shown = source();
     return BlitTexelEdges{float(shown.xmin), float(shown.xmax), float(shown.ymin), float(shown.ymax)};
 }
 
+// The YUV program multiplies luma and the second and first bytes of each
+// chroma texel (V, then U) by the rows red, green and blue; the plane holds
+// its colour space's chroma factors, luma scaled from video range.
 const ColourMatrixRecord& GLVideoPlane::colourMatrix()
 {
-    const auto& coefficients = colorCoefficients();
-    std::copy(coefficients.begin(), coefficients.end(), m_matrix.values);
+    using coreplayer::VideoColorSpace;
+    const auto& chroma = colorCoefficients();
+    const float luma = fullRangeColor() ? 1.0f : kVideoLumaScale;
+    const float rows[9] = {luma, chroma[VideoColorSpace::kCrToRed], 0.0f,
+                           luma, -chroma[VideoColorSpace::kCrToGreen], -chroma[VideoColorSpace::kCbToGreen],
+                           luma, 0.0f, chroma[VideoColorSpace::kCbToBlue]};
+    std::copy(std::begin(rows), std::end(rows), m_matrix.values);
     return m_matrix;
 }
 

@@ -3,7 +3,8 @@
 // The GL side of a stage video plane: a ring of frame slots that decoders
 // fill (each a YUV or RGBA texture set), the current one drawn by the
 // display context under the stage, and a converter that renders the
-// current frame into an RGBA texture for the 3D API's video textures.
+// current frame into an RGBA texture for the 3D API's video textures. To a
+// media component it is the stage video plane its frames go to.
 
 #include <cstdint>
 #include <memory>
@@ -14,12 +15,16 @@
 #include "platform/ios/VideoPlaneTexture.h"
 #include "player/core/player/GLResourceNode.h"
 #include "player/gpu/planes/BufferedVideoPlane.h"
+#include "player/media/component/VideoOutputTargets.h"
 
 namespace vyr {
 
 class VideoTextureHost;
 
-class GLVideoPlane : public coreplayer::BufferedVideoPlane, public BlitPlane, public coreplayer::GLResourceNode {
+class GLVideoPlane : public coreplayer::BufferedVideoPlane,
+                     public BlitPlane,
+                     public coreplayer::GLResourceNode,
+                     public coreplayer::VideoPlane {
 public:
     // On the context's resource list (none: on no list), placed for the owner.
     GLVideoPlane(VideoTextureHost& host, coreplayer::VideoPlaneOwner* owner, coreplayer::GLResourceList* resources);
@@ -52,6 +57,25 @@ public:
     float lumaOffset() override { return blackLevel(); }
     // The current frame stays the plane's own.
     void handBackFrame() override {}
+
+    // A media component's view of the plane: the ring at the frame size,
+    // the colour space its set-up names (BT.601 for any other), and a
+    // selected slot shown from then on.
+    using BufferedVideoPlane::buffer;
+    using BufferedVideoPlane::selectBuffer;
+    using IVideoPlane::colorSpace;
+    int32_t width() const override { return frameWidth(); }
+    int32_t height() const override { return frameHeight(); }
+    bool resize(int32_t width, int32_t height) override;
+    void setColorSetup(const coreplayer::VideoColorSetup& setup) override;
+    int32_t colorSpace() const override { return colorSpaceId(); }
+    bool fullRange() const override { return fullRangeColor(); }
+    bool ready() const override { return true; }
+    void setHasFrame() override {}
+    int32_t bufferCount() const override { return BufferedVideoPlane::bufferCount(); }
+    int32_t currentBuffer() const override { return currentIndex(); }
+    void selectBuffer(int32_t index) override;
+    coreplayer::VideoUploadTarget* buffer(int32_t index) override;
 
     // The context went: every GL object is forgotten, made again on use.
     void release() override;

@@ -2,6 +2,8 @@
 
 #include "platform/ios/VideoPlaneTexture.h"
 
+#include <algorithm>
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -63,6 +65,22 @@ void VideoPlaneTexture::hostGone()
     const std::lock_guard<TVgc::TMutex> held(m_mutex);
     m_host = nullptr;
     m_planes.releaseTextures(nullptr);
+}
+
+bool VideoPlaneTexture::lock(const coreplayer::SoftwareVideoFrame*)
+{
+    const std::lock_guard<TVgc::TMutex> held(m_mutex);
+    return m_host && m_planes.planeCount() > 0;
+}
+
+// Rows of a picture wider than the planes are not written: the planes hold
+// no more.
+void VideoPlaneTexture::uploadPlanes(const coreplayer::YuvPlanes& planes, int32_t bitmapHeight, int32_t width,
+                                     int32_t height)
+{
+    if (width > m_planes.frameWidth())
+        return;
+    writeYUVRows(planes, 0, std::min(bitmapHeight, height));
 }
 
 int32_t VideoPlaneTexture::programType()

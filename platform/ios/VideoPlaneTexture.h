@@ -2,12 +2,13 @@
 
 // One frame slot of a GL video plane: a decoder on its own thread writes
 // rows into its planes under its lock while the main thread uploads and
-// draws them.
+// draws them. To a media component it is one buffer of the plane's ring.
 
 #include <cstdint>
 
 #include "platform/ios/BlitPlane.h"
 #include "platform/ios/VideoTexturePlanes.h"
+#include "player/media/component/VideoOutputTargets.h"
 #include "player/gpu/planes/BufferedVideoPlane.h"
 #include "vm/gc/TMutex.h"
 
@@ -15,7 +16,7 @@ namespace vyr {
 
 class VideoTextureHost;
 
-class VideoPlaneTexture : public coreplayer::VideoPlaneBuffer, public BlitTexture {
+class VideoPlaneTexture : public coreplayer::VideoPlaneBuffer, public BlitTexture, public coreplayer::VideoUploadTarget {
 public:
     explicit VideoPlaneTexture(VideoTextureHost* host) : m_host(host) {}
 
@@ -40,6 +41,13 @@ public:
 
     int32_t width() const override { return m_planes.frameWidth(); }
     int32_t height() const override { return m_planes.frameHeight(); }
+
+    // A component's picture: its rows into the planes, uploaded at the next
+    // bind. A slot without planes takes none.
+    bool lock(const coreplayer::SoftwareVideoFrame* frame) override;
+    void uploadPlanes(const coreplayer::YuvPlanes& planes, int32_t bitmapHeight, int32_t width,
+                      int32_t height) override;
+    void commit() override {}
 
     int32_t programType() override;
     void inverseSize(float* width, float* height) override;

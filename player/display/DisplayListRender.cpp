@@ -30,7 +30,7 @@ namespace {
 
 // The focus rectangle's border is this many pixels wide.
 constexpr int32_t kFocusBorderPixels = 3;
-// Stage video pictures one software paint draws at most.
+// Stage video pictures one software paint draws, or plane holes it leaves, at most.
 constexpr int32_t kMostStageVideoPictures = 16;
 
 SRECT unionOfRects(const SRECT* rects, int32_t count)
@@ -242,7 +242,10 @@ DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_
 {
     beginRasterPaint(rects, count, area);
     RasterContext& context = *m_rasterContext;
-    context.addBackground(frameBackground(), m_transparentBackground, nullptr, 0);
+    // The planes the display context draws below the stage show through it.
+    SRECT holes[kMostStageVideoPictures];
+    const int32_t holeCount = m_stageVideoHost ? m_stageVideoHost->videoPlaneHoles(holes, kMostStageVideoPictures) : 0;
+    context.addBackground(frameBackground(), m_transparentBackground, holes, holeCount);
     addStageVideoPictures(context);
     updateTree();
     if (m_player->life().aborting) {

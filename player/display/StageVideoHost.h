@@ -3,7 +3,8 @@
 // What a display list asks of the view that keeps its stage videos: once a
 // frame, that each places its picture; and, drawn in software, the pictures
 // to paint under the stage, each with the window rectangle it covers and the
-// part of the picture shown there.
+// part of the picture shown there, and the rectangles of the planes the
+// display context shows below the stage, which the paint leaves clear.
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ public:
     // Up to capacity pictures into rects and pictures; their count.
     virtual int32_t softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures,
                                         int32_t capacity) = 0;
+    // Up to capacity window rectangles (pixels) into holes; their count.
+    virtual int32_t videoPlaneHoles(SRECT* holes, int32_t capacity) = 0;
 
 protected:
     ~StageVideoHost() = default;

@@ -72,27 +72,7 @@ VideoUploadTarget* SoftwareVideoPlane::buffer(int32_t index)
 
 void SoftwareVideoPlane::setColorSetup(const VideoColorSetup& setup)
 {
-    const int32_t id = setup.colorSpaceIndex & ~kFullRangeType;
-    const bool named = id >= kColorMatrixBt601 && id <= kColorMatrixFcc;
-    setColorSpace(named ? id : kColorMatrixBt601, (setup.colorSpaceIndex & kFullRangeType) != 0);
-}
-
-std::pair<int32_t, bool> SoftwareVideoPlane::storedColorSpace() const
-{
-    int32_t id = kNoColorSpace;
-    bool full = false;
-    colorSpace(&id, &full);
-    return {id, full};
-}
-
-int32_t SoftwareVideoPlane::colorSpace() const
-{
-    return storedColorSpace().first;
-}
-
-bool SoftwareVideoPlane::fullRange() const
-{
-    return storedColorSpace().second;
+    setColorSpaceIndex(setup.colorSpaceIndex);
 }
 
 void SoftwareVideoPlane::destroyReleased(HandOut& slot)

@@ -55,8 +55,8 @@ public:
     int32_t height() const override { return frameHeight(); }
     bool resize(int32_t width, int32_t height) override;
     void setColorSetup(const VideoColorSetup& setup) override;
-    int32_t colorSpace() const override;
-    bool fullRange() const override;
+    int32_t colorSpace() const override { return colorSpaceId(); }
+    bool fullRange() const override { return fullRangeColor(); }
     bool ready() const override { return true; }
     void setHasFrame() override {}
     int32_t bufferCount() const override { return BufferedVideoPlane::bufferCount(); }
@@ -89,8 +89,6 @@ private:
     // The bitmap becomes the one handed out; a given-up one before it goes.
     static SBitmapCore* handOut(HandOut& slot, SBitmapCore* bitmap);
     static void destroyReleased(HandOut& slot);
-    // The colour space id and full range the plane holds.
-    std::pair<int32_t, bool> storedColorSpace() const;
 
     TVgc::TMutex m_lock;
     bool m_marksFrames;

@@ -431,6 +431,9 @@ private:
     // The kept plane's picture where it shows.
     int32_t softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore** pictures,
                                 int32_t capacity) override;
+    // The shown planes of the stage videos but the kept one: the display
+    // context draws them below the stage.
+    int32_t videoPlaneHoles(SRECT* holes, int32_t capacity) override;
     // A GPU renderer's drawing context is made current; nothing in software.
     void activateDisplayContext();
     // The mode the client is asked for: the GPU mode is the direct one, and

@@ -13,6 +13,7 @@
 #include "player/display/RenderTelemetry.h"
 #include "player/gpu/GpuRenderer.h"
 #include "player/gpu/planes/IVideoPlane.h"
+#include "player/view/StageVideoRecord.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
 #include "player/view/Window.h"
@@ -471,6 +472,19 @@ int32_t View::softwareVideoPlanes(RasterContext::BitmapRect* rects, SBitmapCore*
     rects[0] = RasterContext::BitmapRect{m_keptVideoPlane->destination(), m_keptVideoPlane->source()};
     pictures[0] = picture;
     return 1;
+}
+
+int32_t View::videoPlaneHoles(SRECT* holes, int32_t capacity)
+{
+    int32_t count = 0;
+    for (const StageVideoRecord* video : m_stageVideos) {
+        const IVideoPlane* plane = video->plane;
+        if (count == capacity)
+            break;
+        if (plane && plane != m_keptVideoPlane && plane->visible() && !plane->destination().isEmpty())
+            holes[count++] = plane->destination();
+    }
+    return count;
 }
 
 void View::invalidateKeptVideoPlane()

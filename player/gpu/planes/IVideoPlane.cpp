@@ -79,10 +79,16 @@ void IVideoPlane::setColorSpace(int32_t id, bool fullRange)
                        fullRange ? 0.0f : kVideoBlackLevel);
 }
 
+void IVideoPlane::setColorSpaceIndex(int32_t index)
+{
+    const int32_t id = index & ~kFullRangeType;
+    setColorSpace(id >= 0 && id < kColorSpaceIds ? id : 0, (index & kFullRangeType) != 0);
+}
+
 bool IVideoPlane::colorSpace(int32_t* id, bool* fullRange) const
 {
-    *id = m_colorSpaceId;
-    *fullRange = m_blackLevel == 0.0f;
+    *id = colorSpaceId();
+    *fullRange = fullRangeColor();
     return true;
 }
 

@@ -54,6 +54,12 @@ public:
     // range, and the colour space's chroma factors as the coefficients
     // (Cr to red, Cb to blue, Cr to green, Cb to green; the rest 0).
     void setColorSpace(int32_t id, bool fullRange);
+    // A media component's colour-space index: the id with the full-range
+    // bit; an id that names none of the four converts as BT.601.
+    void setColorSpaceIndex(int32_t index);
+    // The colour-space id (none: -1); whether the range is full.
+    int32_t colorSpaceId() const { return m_colorSpaceId; }
+    bool fullRangeColor() const { return m_blackLevel == 0.0f; }
     // The colour-space id (none: -1) and whether the range is full; true.
     bool colorSpace(int32_t* id, bool* fullRange) const;
     // The type of a colour-space index 0 to 7: id index / 2, full range for

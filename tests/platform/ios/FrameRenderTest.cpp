@@ -389,6 +389,13 @@ public:
     }
     ~PictureHost() { picture.unlockBits(); }
     void layoutStageVideos(const SRECT*) override {}
+    int32_t videoPlaneHoles(SRECT* out, int32_t capacity) override
+    {
+        const int32_t count = std::min(capacity, int32_t(holes.size()));
+        std::copy_n(holes.begin(), count, out);
+        return count;
+    }
+    std::vector<SRECT> holes;
     int32_t softwareVideoPlanes(coreplayer::RasterContext::BitmapRect* rects, coreplayer::SBitmapCore** pictures,
                                 int32_t capacity) override
     {
@@ -428,6 +435,27 @@ TEST_F(FrameRenderTest, TheHostsStageVideoPictureIsPaintedOverTheBackground)
     list->invalidateRegion(SRECT{0, 64, 0, 32});
     list->renderFrame();
     EXPECT_EQ(countPixels(kOpaqueBackground), 64 * 32) << "without a host nothing but the background";
+}
+
+// The planes the display context shows below the stage are holes in the
+// background: left transparent, the picture the list draws beside them
+// painted as before, and a transparent stage clear all over.
+TEST_F(FrameRenderTest, TheHostsPlaneHolesAreLeftClearInTheBackground)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    PictureHost host(SRECT{8, 24, 4, 12}, SRECT{0, 4, 0, 2});
+    host.holes = {SRECT{32, 48, 16, 24}, SRECT{50, 50, 0, 10}};
+    list->setStageVideoHost(&host);
+    list->invalidateRegion(SRECT{0, 64, 0, 32});
+    list->renderFrame();
+    EXPECT_EQ(countPixels(0), 16 * 8) << "the hole, and nothing for an empty one";
+    EXPECT_EQ(window.pixel(32, 16), 0u);
+    EXPECT_EQ(window.pixel(47, 23), 0u);
+    EXPECT_EQ(window.pixel(31, 16), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(48, 23), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(8, 4), kRed) << "the picture the list draws";
+    list->setStageVideoHost(nullptr);
 }
 
 TEST_F(FrameRenderTest, BackgroundIsFilledOrClearedToTransparent)

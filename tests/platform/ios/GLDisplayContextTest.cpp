@@ -868,7 +868,7 @@ TEST_F(GLDisplayContextTest, TheContextShowsAPlaneItMadeAtTheFirstIndex)
     host.owner = &owner;
     ASSERT_TRUE(initialize());
     const host::GlApi& gl = eagl->gl();
-    EXPECT_EQ(display->videoPlaneLimit(), 0) << "offered to no content yet";
+    EXPECT_EQ(display->videoPlaneLimit(), 1) << "the one drawn under the stage";
     std::unique_ptr<coreplayer::IVideoPlane> made(display->createVideoPlane());
     auto* plane = static_cast<GLQueuedVideoPlane*>(made.get());
     GLQueuedVideoPlane foreign(*display, &owner, nullptr);

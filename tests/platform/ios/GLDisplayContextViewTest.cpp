@@ -256,14 +256,16 @@ TEST_F(GLDisplayContextViewTest, DirtyRectanglesAreDrawnOnceAndTheFrameIsPresent
     }
 }
 
-TEST_F(GLDisplayContextViewTest, StageVideoIsUnavailableOnTheGLContext)
+// The GL context offers the one plane it draws under the stage, so content
+// hears that stage video is available.
+TEST_F(GLDisplayContextViewTest, StageVideoIsAvailableOnTheGLContext)
 {
     view->render();
     ASSERT_EQ(view->displayContext(), static_cast<coreplayer::DisplayContext*>(gpu.context));
+    EXPECT_EQ(view->stageVideoPlaneLimit(), 1);
     const coreplayer::View::StageVideoAvailability availability = view->stageVideoAvailability();
-    EXPECT_FALSE(availability.available) << "a movie keeps its Video objects";
-    EXPECT_STREQ(coreplayer::View::stageVideoReasonName(availability.reason),
-                 view->gpuAllowed() ? "wModeIncompatible" : "userDisabled");
+    EXPECT_TRUE(availability.available);
+    EXPECT_STREQ(coreplayer::View::stageVideoReasonName(availability.reason), "noError");
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "tests/api/SandboxedTreeFixture.h"
 #include "tests/player/media/component/ComponentDoubles.h"
 #include "tests/player/media/video/VideoFixtures.h"
+#include "tests/platform/ios/StageVideoPlaceholder.h"
 #include "vm/gc/SpinLock.h"
 
 namespace coreplayer::api {
@@ -55,45 +56,6 @@ class WindowClient : public NullViewClient {
 public:
     using NullViewClient::NullViewClient;
     void getContentPixelSize(SRECT& out) override { out = SRECT{0, kStageWidth, 0, kStageHeight}; }
-};
-
-// What a stream's video output attached to the placeholder stands for: the
-// plane the component attaches goes to the stage video.
-class StageVideoOutput : public StageVideoEntry {
-public:
-    explicit StageVideoOutput(StageVideoObject& video) : m_video(video) {}
-    VideoPlane* plane() const override { return m_plane; }
-    void attachPlane(VideoPlane* plane) override
-    {
-        m_plane = static_cast<SoftwareVideoPlane*>(plane);
-        m_video.setPlane(m_plane);
-        if (m_video.view)
-            m_video.view->requestRedraw(false);
-    }
-    void detachPlane() override
-    {
-        m_plane = nullptr;
-        m_video.setPlane(nullptr);
-    }
-    void dispatchRenderState(const char*, const char*, const char*) override {}
-
-private:
-    StageVideoObject& m_video;
-    SoftwareVideoPlane* m_plane = nullptr;
-};
-
-// The placeholder's view as the component sees it: planes come from the
-// player's view, which makes software ones.
-class PlaceholderView : public RecordingView {
-public:
-    PlaceholderView(OutputLog& log, View& view, StageVideoEntry& output) : RecordingView(log), m_view(view)
-    {
-        entries.push_back(&output);
-    }
-    VideoPlane* createPlane() override { return static_cast<SoftwareVideoPlane*>(m_view.createVideoPlane()); }
-
-private:
-    View& m_view;
 };
 
 class StageVideoSoftwarePlaneTest : public SandboxedTreeFixture {
@@ -148,8 +110,8 @@ protected:
     Window* scriptWindow = nullptr;
     OutputLog log;
     // Made once the stage video is known; they outlive the component.
-    std::optional<StageVideoOutput> output;
-    std::optional<PlaceholderView> placeholderView;
+    std::optional<StageVideoOutput<SoftwareVideoPlane>> output;
+    std::optional<PlaceholderView<SoftwareVideoPlane>> placeholderView;
     RecordingDisplay placeholder;
     SorensonComponent* component = nullptr;
 };

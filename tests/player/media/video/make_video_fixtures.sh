@@ -11,6 +11,10 @@ pattern() { echo "testsrc=size=$1:rate=10"; }
 
 "${ff[@]}" -f lavfi -i "$(pattern 72x40)" -frames:v 4 -g 3 -c:v flv1 "$out/sorenson-72x40.flv"
 "${ff[@]}" -i "$out/sorenson-72x40.flv" -f rawvideo -pix_fmt yuv420p "$out/sorenson-72x40.yuv"
+# The same decoding with its chroma spread over every pixel by bilinear
+# interpolation, as a GPU samples a half-size chroma texture.
+"${ff[@]}" -i "$out/sorenson-72x40.flv" -vf "scale=flags=bilinear+accurate_rnd+full_chroma_int,format=yuv444p" \
+  -f rawvideo -pix_fmt yuv444p "$out/sorenson-72x40-444.yuv"
 "${ff[@]}" -f lavfi -i "$(pattern 48x32)" -frames:v 1 -c:v flv1 "$out/sorenson-48x32.flv"
 "${ff[@]}" -i "$out/sorenson-48x32.flv" -f rawvideo -pix_fmt yuv420p "$out/sorenson-48x32.yuv"
 
