@@ -744,7 +744,11 @@ void TextFieldNatives::dispatch(NativeCallInfo* call)
     makeArgumentsPrimitive(*call, early.field);
     const uint64_t method = call->methodIndex;
     const bool hasArgument = call->argc > 0;
-    const int32_t integer = hasArgument ? LegacyConversions::valueToInteger(player, call->args[0]) : 0;
+    // The texts of 16 and 20 and the name of 200 are not read as numbers,
+    // which would run an object's own valueOf.
+    const bool readsInteger = hasArgument && method != kSetText && method != kSetHtmlText &&
+                              method != kCreateTextField && method != kGetFontList;
+    const int32_t integer = readsInteger ? LegacyConversions::valueToInteger(player, call->args[0]) : 0;
     const uint32_t color = hasArgument ? (uint32_t(integer) & kColorBits) | kOpaque : 0;
     if (method == kCreateTextField) {
         createTextField(*call, self);

@@ -30,6 +30,14 @@ namespace {
 
 using TF = TextFieldNatives;
 
+int g_valueOfCalls = 0;
+
+void countedValueOf(NativeCallInfo* call)
+{
+    ++g_valueOfCalls;
+    call->result = ScriptAtom::fromInt(3);
+}
+
 class TextFieldNativesTest : public FieldFixture {
 protected:
     void TearDown() override
@@ -288,6 +296,17 @@ TEST_F(TextFieldNativesTest, AFieldMadeInAClipAndRemovedAgain)
         EXPECT_NE(child->depth(), 0x4003);
     // Fewer than six arguments make nothing.
     EXPECT_TRUE(call(TF::kCreateTextField, clip, {string("x"), number(4)}).isUndefined());
+    // An object names no field, and its valueOf is never asked.
+    ScriptObject* name = ScriptObject::create(*player, 0);
+    keep(name->toAtom());
+    ScriptObject* valueOf = ScriptObject::create(*player, 0);
+    valueOf->setCallHandler(countedValueOf);
+    name->setVariable(player->internAtom("valueOf"), valueOf->toAtom(), 0);
+    g_valueOfCalls = 0;
+    EXPECT_TRUE(call(TF::kCreateTextField, clip,
+                     {name->toAtom(), number(5), number(0), number(0), number(10), number(10)})
+                    .isUndefined());
+    EXPECT_EQ(g_valueOfCalls, 0);
 }
 
 TEST_F(TextFieldNativesTest, TheDeviceFontListIsSortedWithoutDotNames)
