@@ -21,6 +21,11 @@ int32_t GroupSpecifierClass::swfVersion(razuvez::VmObject*, razuvez::MethodEnv* 
 razuvez::String* GroupSpecifierClass::calcSHA256Digest(razuvez::ClassClosure*, razuvez::ByteArrayObject* bytes,
                                                         razuvez::MethodEnv* env)
 {
+    return digestText(bytes, env);
+}
+
+razuvez::String* GroupSpecifierClass::digestText(razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env)
+{
     requireArgument(bytes, "bytes", env);
     razuvez::ByteArrayBuffer* buffer = bytes->byteArray().buffer();
     // The length under the buffer's lock (another worker may change it),
@@ -34,6 +39,11 @@ razuvez::String* GroupSpecifierClass::calcSHA256Digest(razuvez::ClassClosure*, r
 
 razuvez::String* GroupSpecifierClass::GetCryptoRandomString(razuvez::ClassClosure*, uint32_t length,
                                                              razuvez::MethodEnv* env)
+{
+    return randomText(length, env);
+}
+
+razuvez::String* GroupSpecifierClass::randomText(uint32_t length, razuvez::MethodEnv* env)
 {
     if (length > kMostRandomBytes)
         return nullptr;

@@ -23,6 +23,9 @@ public:
     static constexpr uint32_t kMostRandomBytes = 32;
 
     static int32_t swfVersion(razuvez::VmObject* self, razuvez::MethodEnv* env);
+    // The digest and random texts themselves, for the class's own code.
+    static razuvez::String* digestText(razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env);
+    static razuvez::String* randomText(uint32_t length, razuvez::MethodEnv* env);
     // TypeError 2007 for null; the digest of the whole content otherwise,
     // null when the crypto library could not make one.
     static razuvez::String* calcSHA256Digest(razuvez::ClassClosure* self, razuvez::ByteArrayObject* bytes,
