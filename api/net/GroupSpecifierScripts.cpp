@@ -8,6 +8,7 @@
 // toString hands them to scripts, which pass the text on, but nothing of the
 // runtime writes a groupspec with them to a log, a trace or an error text.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "player/net/rtmfp/Certificate.h"
 
+#include <initializer_list>
 #include <string.h>
 
 #include "player/net/rtmfp/OptionReader.h"

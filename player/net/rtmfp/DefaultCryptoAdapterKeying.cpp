@@ -1,6 +1,7 @@
 // Session keying: the two key components, the negotiation of HMACs and
 // sequence numbers they carry, and the keys derived from the exchange.
 
+#include <initializer_list>
 #include <string.h>
 
 #include "player/net/rtmfp/DefaultCryptoAdapter.h"

@@ -144,8 +144,9 @@ void invertSchedule(int rounds, uint32_t* w)
 }
 
 // The rounds of either direction: the inverse cipher takes the same steps
-// with the inverse tables and its rows shifted the other way.
-template <bool Inverse> void runRounds(const uint32_t* rk, int32_t rounds, uint32_t state[4])
+// with the inverse tables and its rows shifted the other way. The round
+// count is a constant of each instance, so the rounds unroll whole.
+template <bool Inverse, int32_t rounds> void runRounds(const uint32_t* rk, uint32_t state[4])
 {
     const auto& table = Inverse ? kTables.decrypt : kTables.encrypt;
     const auto& last = Inverse ? kTables.inverseSbox : kTables.sbox;
@@ -171,6 +172,16 @@ template <bool Inverse> void runRounds(const uint32_t* rk, int32_t rounds, uint3
     }
 }
 
+template <bool Inverse> void runKeyRounds(const uint32_t* rk, int32_t rounds, uint32_t state[4])
+{
+    if (rounds == 10)
+        runRounds<Inverse, 10>(rk, state);
+    else if (rounds == 12)
+        runRounds<Inverse, 12>(rk, state);
+    else
+        runRounds<Inverse, 14>(rk, state);
+}
+
 } // namespace
 
 AesCipher::~AesCipher() { explicit_bzero(m_roundKeys, sizeof m_roundKeys); }
@@ -188,9 +199,9 @@ bool AesCipher::setKey(const uint8_t* key, uint32_t sizeCode, bool forDecryption
     return true;
 }
 
-void AesCipher::encryptWords(uint32_t state[4]) const { runRounds<false>(m_roundKeys, m_rounds, state); }
+void AesCipher::encryptWords(uint32_t state[4]) const { runKeyRounds<false>(m_roundKeys, m_rounds, state); }
 
-void AesCipher::decryptWords(uint32_t state[4]) const { runRounds<true>(m_roundKeys, m_rounds, state); }
+void AesCipher::decryptWords(uint32_t state[4]) const { runKeyRounds<true>(m_roundKeys, m_rounds, state); }
 
 bool AesCipher::transformBlock(const uint8_t* input, uint8_t* output) const
 {
