@@ -30,6 +30,7 @@ public:
     void writeText(ScriptPlayer* movie, const std::string& path, const std::string& text) override;
     void addBoundField(const std::string& path, RichEdit* field) override;
     void removeBoundField(const std::string& path, RichEdit* field) override;
+    RichEdit* firstBoundField(const std::string& path) override { return fieldAt(path.c_str(), 0); }
     SavedEditing* savedEditing(const DisplayList* list) override;
     void saveEditing(const DisplayList* list, const SavedEditing& state) override;
 

@@ -50,6 +50,8 @@ public:
     // Fields bound under one path, newest first.
     virtual void addBoundField(const std::string& path, RichEdit* field) = 0;
     virtual void removeBoundField(const std::string& path, RichEdit* field) = 0;
+    // The first field bound under the path; null for none.
+    virtual RichEdit* firstBoundField(const std::string& path) = 0;
 
     // The list's saved state; null for none.
     virtual SavedEditing* savedEditing(const DisplayList* list) = 0;

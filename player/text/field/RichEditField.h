@@ -488,6 +488,8 @@ public:
     std::optional<SavedCells> saveLinkChars(int64_t first, int64_t end) const;
     void restoreLinkChars(int64_t first, const SavedCells& saved);
     bool hasOwner() const { return m_owner != nullptr; }
+    // The edit-text node that shows the field; null for a field of its own.
+    SObject* owner() const { return m_owner; }
     bool hasRecordData() const;
     const EChar* lastChar() const;
     bool endsWithLineBreak() const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/LegacyVariables.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptClipObject.h"
@@ -148,6 +149,19 @@ ScriptThread* namedClip(NativeCallInfo& call)
     return found ? found->scriptThread() : nullptr;
 }
 
+// The node of the first field bound to the variable the argument names
+// from the calling movie; null for none.
+SObject* boundFieldNamed(NativeCallInfo& call)
+{
+    CorePlayer& player = *call.player;
+    LegacyVariables* table = player.legacyVariables(false);
+    char* text = table ? LegacyConversions::valueToCString(player, call.args[0]) : nullptr;
+    const std::string path = text && *text ? player.canonicalVariablePath(call.movie, text) : std::string();
+    TVgc::systemFree(text);
+    RichEdit* field = path.empty() ? nullptr : table->firstBoundField(path);
+    return field ? static_cast<RichEditField*>(field)->owner() : nullptr;
+}
+
 bool setFocus(NativeCallInfo& call, DisplayList& list)
 {
     if (call.argc != 1)
@@ -157,7 +171,14 @@ bool setFocus(NativeCallInfo& call, DisplayList& list)
         return true;
     }
     ScriptThread* clip = namedClip(call);
-    SObject* candidate = clip ? focusCandidate(*call.player, *clip) : nullptr;
+    if (!clip) {
+        SObject* field = boundFieldNamed(call);
+        if (!field)
+            return false;
+        list.setFocus(field, DisplayList::kFocusByScript, 0);
+        return true;
+    }
+    SObject* candidate = focusCandidate(*call.player, *clip);
     if (!candidate || clip->timelineDestroyed())
         return false;
     list.setFocus(candidate, DisplayList::kFocusByScript, 0);

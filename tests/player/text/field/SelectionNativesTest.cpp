@@ -142,6 +142,15 @@ TEST_F(SelectionNativesTest, BelowSwf6AFocusedFieldReadsAsItsVariablesPath)
     EXPECT_EQ(utf8(call(SN::kGetFocus)), "_level1.entered");
 }
 
+// A path that names no clip may name a bound field's variable.
+TEST_F(SelectionNativesTest, AVariablePathFocusesTheFieldBoundToIt)
+{
+    start(5, "", "variable \"entered\"");
+    EXPECT_EQ(call(SN::kSetFocus, {string("entered")}), ScriptAtom::fromBool(true));
+    EXPECT_EQ(list->focusNode(), fieldNode);
+    EXPECT_EQ(call(SN::kSetFocus, {string("elsewhere")}), ScriptAtom::fromBool(false));
+}
+
 TEST_F(SelectionNativesTest, BelowSwf6AClipWithoutButtonsIsRefused)
 {
     start(5, "");

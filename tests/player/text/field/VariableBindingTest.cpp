@@ -45,6 +45,11 @@ public:
     void writeText(ScriptPlayer*, const std::string& path, const std::string& text) override { values[path] = text; }
     void addBoundField(const std::string& path, RichEdit* field) override { bound[path].push_back(field); }
     void removeBoundField(const std::string& path, RichEdit* field) override { std::erase(bound[path], field); }
+    RichEdit* firstBoundField(const std::string& path) override
+    {
+        const auto found = bound.find(path);
+        return found == bound.end() || found->second.empty() ? nullptr : found->second.front();
+    }
     SavedEditing* savedEditing(const DisplayList* list) override
     {
         const auto found = saved.find(list);
