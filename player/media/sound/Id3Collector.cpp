@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "player/core/legacy/LegacyCalls.h"
+#include "player/core/legacy/LegacyCallbacks.h"
 #include "player/core/legacy/ScriptObject.h"
-#include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/media/sound/Id3Reader.h"
 #include "player/media/sound/OlderSoundRecord.h"
-#include "player/swf/ScriptValueStack.h"
 
 namespace coreplayer {
 
@@ -17,23 +15,6 @@ namespace {
 
 // A tag's whole length must fit the buffer it is gathered in.
 constexpr size_t kLargestTag = size_t(64) << 20;
-
-void callOnId3(CorePlayer& player, ScriptObject& sound)
-{
-    if (player.stopping())
-        return;
-    ScriptAtom self = ScriptAtom::undefined();
-    self.setObject(&sound);
-    {
-        ActiveMovieScope scope(player, sound.securityContext());
-        ScriptValueStack& stack = player.actionLists().contexts.values();
-        stack.push(ScriptAtom::fromBool(true));
-        LegacyCalls::callMethodByName(player, &sound, "onID3", 1);
-        player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
-        stack.pop();
-    }
-    self.clear();
-}
 
 } // namespace
 
@@ -90,7 +71,7 @@ void Id3Collector::onSoundData(CorePlayer& player, ScriptObject& sound, const ui
         tagCompleted = false;
     }
     if (tagCompleted || trailerArrived)
-        callOnId3(player, sound);
+        LegacyCallbacks::callByName(player, sound, "onID3", {ScriptAtom::fromBool(true)});
 }
 
 } // namespace coreplayer

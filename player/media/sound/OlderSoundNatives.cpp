@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "player/core/legacy/LegacyCalls.h"
+#include "player/core/legacy/LegacyCallbacks.h"
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/NativeCallInfo.h"
@@ -13,7 +13,6 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptTrace.h"
 #include "player/core/legacy/ScriptVariable.h"
-#include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlayerSecurityState.h"
@@ -27,7 +26,6 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptPlayer.h"
-#include "player/swf/ScriptValueStack.h"
 #include "player/swf/StreamSoundState.h"
 #include "player/swf/TimelineSound.h"
 #include "vm/gc/SystemAlloc.h"
@@ -317,14 +315,7 @@ void loadSound(NativeCallInfo* call, ScriptObject& self, OlderSoundRecord& recor
     if (player.checkUrlAccess(url.c_str(), context, CorePlayer::kAccessSound, false) == CorePlayer::kUrlAccessAllowed)
         return;
     // The refusal reaches the script before the call returns.
-    ScriptAtom held = ScriptAtom::undefined();
-    held.setObject(&self);
-    ScriptValueStack& stack = player.actionLists().contexts.values();
-    stack.push(ScriptAtom::fromBool(false));
-    LegacyCalls::callMethodByName(player, &self, "onLoad", 1);
-    stack.pop();
-    player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
-    held.clear();
+    LegacyCallbacks::callByName(player, self, "onLoad", {ScriptAtom::fromBool(false)});
 }
 
 // The tags of the record and of the sound character as one object.

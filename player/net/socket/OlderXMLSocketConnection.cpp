@@ -1,5 +1,6 @@
 #include "player/net/socket/OlderXMLSocketConnection.h"
 
+#include "player/core/legacy/LegacyCallbacks.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/BufferedConnection.h"
 #include "player/core/player/ComponentFactory.h"
@@ -154,7 +155,7 @@ void OlderXMLSocketConnection::onIncomingData(int32_t kind, const uint8_t* data,
             // The script may close the socket in the middle of a read.
             if (!deliverable())
                 return;
-            OlderXMLSocketNatives::callBack(m_player, *m_object, "onData",
+            LegacyCallbacks::callByName(m_player, *m_object, "onData",
                                             {ScriptAtom::fromUtf8(m_player, text.c_str(), version)});
         };
         result = m_framing.receive(data, size_t(length), m_player.versions().useCodePage, deliver,
@@ -166,7 +167,7 @@ void OlderXMLSocketConnection::onIncomingData(int32_t kind, const uint8_t* data,
             ScriptAtom held = ScriptAtom::undefined();
             held.setObject(object);
             detach();
-            OlderXMLSocketNatives::callBack(m_player, *object, "onClose", {});
+            LegacyCallbacks::callByName(m_player, *object, "onClose", {});
             held.clear();
         }
     }
@@ -180,7 +181,7 @@ void OlderXMLSocketConnection::onClosed()
         return;
     {
         Delivery delivery(m_delivering, m_object);
-        OlderXMLSocketNatives::callBack(m_player, *m_object, "onClose", {});
+        LegacyCallbacks::callByName(m_player, *m_object, "onClose", {});
     }
     if (m_detached)
         deleteWhenIdle();

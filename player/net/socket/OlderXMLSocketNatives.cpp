@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/codepage/CodePage.h"
+#include "player/core/legacy/LegacyCallbacks.h"
 #include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
@@ -22,7 +23,6 @@
 #include "player/net/security/SecurityUrls.h"
 #include "player/net/socket/OlderXMLSocketConnection.h"
 #include "player/net/socket/XMLSocketDeadlines.h"
-#include "player/swf/ScriptValueStack.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -232,7 +232,7 @@ void OlderXMLSocketNatives::reportConnectResult(CorePlayer& player, ScriptObject
         return;
     if (XMLSocketDeadlines::of(player).settle(object, success) != XMLSocketDeadlines::Outcome::kTellNow)
         return;
-    callBack(player, object, "onConnect", {ScriptAtom::fromBool(success)});
+    LegacyCallbacks::callByName(player, object, "onConnect", {ScriptAtom::fromBool(success)});
 }
 
 void OlderXMLSocketNatives::expire(CorePlayer& player, ScriptObject& object)
@@ -241,25 +241,6 @@ void OlderXMLSocketNatives::expire(CorePlayer& player, ScriptObject& object)
     if (OlderXMLSocketConnection* connection = OlderXMLSocketConnection::of(object))
         connection->detach();
     reportConnectResult(player, object, false);
-}
-
-void OlderXMLSocketNatives::callBack(CorePlayer& player, ScriptObject& object, const char* name,
-                                     std::initializer_list<ScriptAtom> arguments)
-{
-    if (player.stopping())
-        return;
-    ScriptAtom self = ScriptAtom::undefined();
-    self.setObject(&object);
-    {
-        ActiveMovieScope scope(player, object.securityContext());
-        ScriptValueStack& stack = player.actionLists().contexts.values();
-        for (const ScriptAtom* last = arguments.end(); last != arguments.begin();)
-            stack.push(*--last);
-        LegacyCalls::callMethodByName(player, &object, name, int32_t(arguments.size()));
-        stack.pop();
-        player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
-    }
-    self.clear();
 }
 
 } // namespace coreplayer

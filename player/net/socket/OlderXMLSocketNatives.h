@@ -10,10 +10,7 @@
 // the peer closes. Nothing raises a script error.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-
-#include "player/core/player/ScriptAtom.h"
 
 namespace coreplayer {
 
@@ -46,9 +43,6 @@ public:
     static void reportConnectResult(CorePlayer& player, ScriptObject& object, bool success);
     // The sandbox check and the connect of one attempt.
     static void startAttempt(CorePlayer& player, ScriptObject& object, const std::string& host, int32_t port);
-    // Calls the object's function by name with its arguments, then passes
-    // the debugger's safe point; nothing while the player stops.
-    static void callBack(CorePlayer& player, ScriptObject& object, const char* name, std::initializer_list<ScriptAtom> arguments);
 };
 
 } // namespace coreplayer
