@@ -28,6 +28,10 @@
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
+#include "player/net/older/HostNameResolverNatives.h"
+#include "player/net/older/LoadVarsNatives.h"
+#include "player/net/older/MovieClipLoaderNatives.h"
+#include "player/net/older/XMLTokenListNatives.h"
 #include "player/net/socket/OlderXMLSocketNatives.h"
 #include "player/media/sound/OlderSoundNatives.h"
 #include "player/storage/cache/AssetCacheNatives.h"
@@ -101,7 +105,8 @@ void CTGlobals::install()
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
     // The older engine's TextFormat lives with the text engine, its asset
     // cache class with the library cache, its FileReference with the file
-    // references, its XMLSocket with the sockets, its Sound with the media.
+    // references, its XMLSocket and loading classes with the network, its
+    // Sound with the media.
     coreplayer::TextFormatNatives::install();
     coreplayer::StyleSheetNatives::install();
     coreplayer::TextFieldNatives::install();
@@ -110,6 +115,10 @@ void CTGlobals::install()
     coreplayer::OlderFileReferenceNatives::install();
     coreplayer::OlderXMLSocketNatives::install();
     coreplayer::OlderSoundNatives::install();
+    coreplayer::XMLTokenListNatives::install();
+    coreplayer::LoadVarsNatives::install();
+    coreplayer::MovieClipLoaderNatives::install();
+    coreplayer::HostNameResolverNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.
