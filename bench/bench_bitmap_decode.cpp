@@ -33,6 +33,7 @@ class DecodeBenchHost : public coreplayer::BitmapDecodeHost {
 public:
     coreplayer::BitmapCache& bitmapCache() override { return cache; }
     int32_t governingSwfVersion() override { return 13; }
+    int32_t swfVersionCeiling() override { return 66; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override { return width <= 8192 && height <= 8192; }
     void abortExecution() override {}
     TVgc::TelemetryTarget* telemetry() override { return nullptr; }

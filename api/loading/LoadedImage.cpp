@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/gpu/texture/AtfImageDecoder.h"
+#include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/bitmap/WidePixel.h"
 #include "player/render/bitmap/decode/GifDecoder.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
+#include "player/render/bitmap/decode/JxrImageDecoder.h"
 #include "player/render/bitmap/decode/PngDecoder.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfStream.h"
@@ -34,10 +37,26 @@ bool decodeInto(CorePlayer& player, int32_t kind, const uint8_t* data, int32_t l
         bool notJpeg = false;
         return decoder.open(stream, notJpeg) && decoder.decode(core, notJpeg, 0, 1);
     }
+    case ScriptPlayer::kDataJpegXr: {
+        JxrImageDecoder decoder(data, length, &core, &player);
+        bool alphaPlane = false;
+        return decoder.readHeader(alphaPlane) && decoder.decode();
+    }
+    case ScriptPlayer::kDataAtf: {
+        AtfImageDecoder decoder(player.swfVersionCeiling(), data, length);
+        int32_t width = 0, height = 0;
+        bool hasAlpha = false;
+        return decoder.size(width, height, hasAlpha) && player.isBitmapSizeAllowed(width, height) &&
+               decoder.decodeInto(core);
+    }
     default:
         return false;
     }
 }
+
+// ATF data in image tags shows as the same preview; the decoder lives with
+// the GPU texture code, which the bitmap floor cannot name.
+const bool kAtfTagsDecode = (registerImageDecoder(kDecoderAtf, decodeAtfBits), true);
 
 uint32_t packed(const WidePixel& p)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The pixels of a loaded image file (JPEG, PNG or GIF, its first frame) as
+// The pixels of a loaded image file (JPEG, PNG, GIF (its first frame),
+// JPEG XR, or an ATF texture's preview) as
 // the bitmap data a Loader's content shows: decoded by the player's own
 // decoders under its bitmap size rule.
 

@@ -39,6 +39,7 @@
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/bitmap/JpegXrEncoder.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptThread.h"
 #include "tests/StreamBytes.h"
@@ -534,6 +535,55 @@ TEST_F(LoaderApiTest, ImagesFromBytes)
                     ASSERT_LE(std::abs(int32_t(got >> shift & 0xff) - int32_t(want >> shift & 0xff)), c.tolerance)
                         << x << "," << y;
             }
+        }
+    }
+}
+
+// JPEG XR files (written by the player's own lossless writer) and ATF
+// textures load from bytes as bitmaps: the decoded pixels, and the preview
+// of the texture's three block decodings side by side.
+TEST_F(LoaderApiTest, JpegXrAndAtfImagesFromBytes)
+{
+    std::vector<uint32_t> argb(20 * 9);
+    for (size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xff000000u | uint32_t(i * 7 % 256) << 16 | uint32_t(i * 3 % 256) << 8 | uint32_t(i % 256);
+    PixelRows rows{argb.data(), 20, 9, 20, false};
+    JpegXrSettings lossless;
+    lossless.quantization = 0;
+    const std::vector<uint8_t> jxr = JpegXrEncoder::encode(rows, lossless);
+    ASSERT_FALSE(jxr.empty());
+
+    // A 4 x 4 texture of raw blocks: one red DXT1 block, no PVRTC or ETC1 data.
+    const std::vector<uint8_t> atf = {'A', 'T', 'F', 0, 0, 21, 3, 2, 2, 1, 0, 0, 8, 0x00, 0xf8, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0};
+    struct Case {
+        std::string file;
+        const char* contentType;
+        int32_t width, height;
+        std::vector<std::pair<std::pair<int32_t, int32_t>, uint32_t>> pixels;
+    } const cases[] = {
+        {std::string(jxr.begin(), jxr.end()), "image/jpegxr", 20, 9,
+         {{{0, 0}, argb[0]}, {{19, 8}, argb[179]}, {{7, 3}, argb[67]}}},
+        {std::string(atf.begin(), atf.end()), "image/atf", 12, 6,
+         {{{0, 0}, 0xffff0000u}, {{3, 3}, 0xffff0000u}, {{4, 0}, 0xffffffffu}, {{0, 4}, 0xffffffffu}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        events.clear();
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(loadBytes(loader, bytesOf(c.file)), "");
+        EXPECT_EQ(events, (Journal{"progress", "init", "complete"}));
+        const razuvez::Atom info = get(loader, "contentLoaderInfo");
+        EXPECT_EQ(read(info, "contentType"), c.contentType);
+        EXPECT_EQ(read(info, "width"), std::to_string(c.width));
+        EXPECT_EQ(read(info, "height"), std::to_string(c.height));
+        const razuvez::Atom content = value(loader, "content");
+        ASSERT_EQ(text(content), "[object Bitmap]");
+        const razuvez::Atom data = get(content, "bitmapData");
+        for (const auto& [at, want] : c.pixels) {
+            const uint32_t got = uint32_t(core->convertToNumber(
+                call(data, "getPixel32", {razuvez::intAtom(at.first), razuvez::intAtom(at.second)})));
+            EXPECT_EQ(got, want) << at.first << "," << at.second;
         }
     }
 }

@@ -14,6 +14,7 @@ class FuzzBitmapHost : public BitmapDecodeHost {
 public:
     BitmapCache& bitmapCache() override { return cache; }
     int32_t governingSwfVersion() override { return 10; }
+    int32_t swfVersionCeiling() override { return 66; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override
     {
         return width >= 0 && height >= 0 && width < 8192 && height < 8192 && int64_t(width) * height <= 1048576;

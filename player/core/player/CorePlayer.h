@@ -268,6 +268,7 @@ public:
     virtual int32_t maxBitmapSide2() { return maxBitmapSide(); }
     BitmapCache& bitmapCache() override { return m_bitmapCache; }
     int32_t governingSwfVersion() override { return currentSwfVersion(); }
+    int32_t swfVersionCeiling() override { return m_versions.swfVersionLimit; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override { return bitmapSizeAllowed(width, height); }
     void abortExecution() override { setAborting(true); }
     TVgc::TelemetryTarget* telemetry() override;

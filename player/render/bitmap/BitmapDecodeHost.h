@@ -19,6 +19,9 @@ public:
     virtual BitmapCache& bitmapCache() = 0;
     // The SWF version that governs behaviour now.
     virtual int32_t governingSwfVersion() = 0;
+    // The highest SWF version the application runs (the descriptor's
+    // ceiling), which gates the newer ATF containers.
+    virtual int32_t swfVersionCeiling() = 0;
     // The player's rule for the largest bitmaps it makes.
     virtual bool isBitmapSizeAllowed(int32_t width, int32_t height) = 0;
     // Stops the movie's scripts after a malformed bitmap tag.

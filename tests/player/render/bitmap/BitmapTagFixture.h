@@ -72,6 +72,7 @@ class TestBitmapHost : public BitmapDecodeHost {
 public:
     BitmapCache& bitmapCache() override { return cache; }
     int32_t governingSwfVersion() override { return swfVersion; }
+    int32_t swfVersionCeiling() override { return 66; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override
     {
         if (width < 0 || height < 0)

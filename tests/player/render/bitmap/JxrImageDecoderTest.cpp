@@ -15,6 +15,7 @@
 #include "BitmapTagFixture.h"
 #include "JxrTestImages.h"
 #include "player/render/bitmap/BitmapFormat.h"
+#include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/JxrCodec.h"
 
@@ -184,6 +185,23 @@ TEST(JxrImageDecoderTest, EightBitFormatsAgreeWithTheLibrarysConversion)
                 ASSERT_EQ(d->wordAt(x, y), expected) << x << ", " << y;
             }
     }
+}
+
+// JPEG XR data in an image tag builds through the bits builder: the header
+// sizes the core, the first lock decodes it.
+TEST(JxrImageDecoderTest, ImageTagsOfJpegXrDataBuildTheirCores)
+{
+    const Bytes pixels = filled(18 * 5, {40, 50, 60, 255});
+    bitmaptest::TestBitmapHost host;
+    bitmaptest::CharacterCore character(
+        bitmaptest::makeTag(kTagImage, writeJxr(kJxr32bppBGRA, 18, 5, pixels.data(), 18 * 4)));
+    SBitmapCore& core = *character.core;
+    buildCharacterBits(core, host, nullptr, true);
+    EXPECT_FALSE(core.hasBits());
+    EXPECT_EQ(core.width(), 18);
+    EXPECT_EQ(core.height(), 5);
+    EXPECT_TRUE(core.hasAlpha());
+    EXPECT_EQ(character.wordAt(17, 4), 0xff3c3228u);
 }
 
 TEST(JxrImageDecoderTest, RefusalsAtTheHeader)
