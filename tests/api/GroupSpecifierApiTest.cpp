@@ -211,6 +211,9 @@ TEST_F(GroupspecTextTest, PasswordsGiveDigestsBeforeTheMarkerAndAuthorizationsAt
                                postingAuthorization);
     EXPECT_EQ(call(group, "groupspecWithAuthorizations"), text(group));
 
+    // An error of the same object names no password.
+    EXPECT_EQ(call(group, "addIPMulticastAddress", {str("no address")}), "ArgumentError: Invalid address");
+
     // An empty password clears both of its options.
     call(group, "setPostingPassword", {str("")});
     EXPECT_EQ(call(group, "authorizations"), publishAuthorization);

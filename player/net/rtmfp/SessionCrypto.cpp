@@ -79,7 +79,9 @@ bool SessionCrypto::setBothKeys(const uint8_t key[kKeySize])
 
 bool SessionCrypto::encryptPacket(uint8_t* plaintext, uint32_t length, uint8_t* output, uint32_t* outLength)
 {
-    if (!encryptCipher || !plaintext || !output || !outLength)
+    // A MAC longer than the digest could only be padded with stray bytes.
+    if (!encryptCipher || !plaintext || !output || !outLength || hmacSendLength < 0 ||
+        uint32_t(hmacSendLength) > HmacSha256::kDigestSize)
         return false;
     uint8_t block[kBlock];
     uint32_t sequenceBytes = 0;

@@ -139,6 +139,32 @@ TEST_F(CryptoAdapterTest, DigestsDiscriminatorsAndRingPositions)
     EXPECT_EQ(length, 0u);
 }
 
+// An adapter that places every digest at one point of the ring.
+class OnePointAdapter : public DefaultCryptoAdapter {
+public:
+    OnePointAdapter() : DefaultCryptoAdapter(true, nullptr, nullptr) {}
+    bool digestToRingPosition(const uint8_t*, uint32_t, RingPosition* position) override
+    {
+        position->setHalf();
+        return true;
+    }
+    bool discriminatorMatches(const uint8_t*, uint32_t, const Certificate*) override { return false; }
+};
+
+TEST_F(CryptoAdapterTest, TheOwnPositionAndSelectionGoThroughTheAdaptersOwnSlots)
+{
+    OnePointAdapter adapter;
+    RingPosition own, half;
+    half.setHalf();
+    ASSERT_TRUE(adapter.ownRingPosition(&own));
+    EXPECT_TRUE(RingPosition::equals(own, half));
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_TRUE(adapter.fingerprintDiscriminator(&adapter.ownCertificate(), &bytes, &length));
+    const Bytes discriminator = takeBytes(bytes, length);
+    EXPECT_FALSE(adapter.selectsOwnCertificate(discriminator.data(), uint32_t(discriminator.size())));
+}
+
 TEST_F(CryptoAdapterTest, TheStartUpKeyIsASettingWhoseDefaultEveryPeerUses)
 {
     CryptoAdapterSettings settings;

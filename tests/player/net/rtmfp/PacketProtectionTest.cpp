@@ -183,6 +183,12 @@ TEST_F(PacketProtectionTest, ShortPacketsAndAnyHmacDifferenceAreRefused)
     EXPECT_FALSE(decrypt(receiver, tampered));
     EXPECT_TRUE(decrypt(receiver, sent.bytes));
 
+    // A MAC is never longer than the digest it is cut from.
+    CountingSessionCrypto longer, unused;
+    keyPair(longer, unused, true, false);
+    longer.hmacSendLength = 33;
+    EXPECT_FALSE(encrypt(longer, bytesOfText("packet")).done);
+
     // Without an HMAC a changed ciphertext fails the checksum.
     SessionCrypto plainSender, plainReceiver;
     keyPair(plainSender, plainReceiver, false, false);
