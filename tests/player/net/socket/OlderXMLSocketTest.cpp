@@ -24,6 +24,7 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerSeams.h"
 #include "player/core/player/ObjectAccess.h"
+#include "player/net/policy/PolicyFileManager.h"
 #include "player/net/socket/OlderXMLSocketConnection.h"
 #include "player/net/socket/OlderXMLSocketNatives.h"
 #include "player/net/socket/XMLSocketDeadlines.h"
@@ -184,6 +185,8 @@ protected:
         player->deliverStreamData();
         player->serviceAsync(0);
         player->networkHandlers().pollAll();
+        if (PolicyFileManager* files = player->policyFiles())
+            files->service();
     }
     bool heard(const std::string& last)
     {
@@ -279,6 +282,51 @@ TEST_F(OlderXMLSocketTest, MessagesSendAndCloseWithAPeer)
         turn();
     EXPECT_EQ(g_heard.back(), "onData cd") << "the script's close calls no onClose";
     EXPECT_EQ(socket->nativeData(), nullptr);
+}
+
+// With the player's own policy files, the check asks the peer's socket
+// policy server, which grants the port, before the connection opens.
+TEST_F(OlderXMLSocketTest, ThePeerAnswersThePolicyRequestFirst)
+{
+    PeerScript script;
+    script.replies = {std::string("ok\0", 3)};
+    std::mutex lock;
+    std::vector<std::string> policyRequests;
+    LoopbackSocketServer server([&](LoopbackSocketServer::Connection& c) {
+        const std::string first = c.receiveSome();
+        if (first.rfind("<policy-file-request/>", 0) == 0) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                policyRequests.push_back(first);
+            }
+            c.send("<?xml version=\"1.0\"?><cross-domain-policy><allow-access-from domain=\"*\" "
+                   "to-ports=\"*\"/></cross-domain-policy>" + std::string(1, '\0'));
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(script.lock);
+            script.received = first;
+        }
+        for (const std::string& reply : script.replies)
+            c.send(reply);
+        c.receiveSome();
+        script.done = true;
+    });
+    player->seams().policyFileChecks = nullptr;
+    player->installPolicyFiles();
+    player->policyFiles()->setMasterPort(server.port());
+    ScriptObject* socket = newSocket();
+    ASSERT_EQ(connect(socket, text("127.0.0.1"), server.port()), ScriptAtom::fromBool(true));
+    EXPECT_EQ(socket->kind(), Natives::kCheckPendingKind);
+    ASSERT_TRUE(heard("onConnect true"));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_EQ(policyRequests.size(), 1u);
+        EXPECT_EQ(policyRequests[0], std::string("<policy-file-request/>\0", 23));
+    }
+    call(socket, Natives::kSend, {text("x")});
+    ASSERT_TRUE(heard("onData ok"));
+    call(socket, Natives::kClose);
 }
 
 TEST_F(OlderXMLSocketTest, ThePeersCloseCallsOnClose)
