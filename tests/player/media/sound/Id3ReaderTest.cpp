@@ -222,7 +222,8 @@ std::vector<std::string> sortedFields(const std::vector<Id3Field>& fields)
     return texts;
 }
 
-// Tags another writer made: each file gives the frames its script listed.
+// Tags other writers made (mutagen, and lame for a whole MP3): each file
+// gives the frames mutagen reads in it.
 TEST(Id3ReaderTest, TagsOfAnotherWriterReadBack)
 {
     std::ifstream expected(std::string(VYR_ID3_FIXTURES) + "/expected.txt");
@@ -240,11 +241,14 @@ TEST(Id3ReaderTest, TagsOfAnotherWriterReadBack)
         std::ifstream in(std::string(VYR_ID3_FIXTURES) + "/" + name, std::ios::binary);
         const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Id3Reader reader;
-        EXPECT_EQ(reader.readHeader(data.data(), int32_t(data.size())), int32_t(data.size())) << name;
+        const int32_t tagLength = reader.readHeader(data.data(), int32_t(data.size()));
+        EXPECT_GT(tagLength, 0) << name;
+        if (name.ends_with(".id3"))
+            EXPECT_EQ(tagLength, int32_t(data.size())) << name << " is the tag alone";
         EXPECT_EQ(sortedFields(Id3Reader::readFrames(data.data(), int32_t(data.size()))), wanted) << name;
         ++files;
     }
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 3);
 }
 
 // The tag's size counts its header, and the footer of a version 4 tag.

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "TestPaths.h"
 
 #include "player/core/PlayerFixture.h"
 #include "player/core/legacy/LegacyConversions.h"
@@ -297,6 +301,35 @@ TEST_F(OlderSoundTest, TheCollectorTellsEachTagOnce)
     feedHeard(audio + v1, Id3Collector::kLast);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"onID3 true", "onID3 true"})) << "the record in the last chunk, once";
     EXPECT_EQ(member(call(heard, Natives::kId3), "songname"), "Title");
+}
+
+// An MP3 that lame encoded and tagged, its tag rewritten as version 2.4,
+// arriving in pieces: "onID3" once the tag is whole, and the "id3" object
+// with the fields lame wrote.
+TEST_F(OlderSoundTest, ALameTaggedFileArrivingInPieces)
+{
+    std::ifstream in(std::string(VYR_ID3_FIXTURES) + "/song-v2.4.mp3", std::ios::binary);
+    const std::string song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(song.size(), 1000u);
+    ScriptObject* sound = newSound();
+    sound->getPrototype()->setVariable(player->internAtom("id3"), ScriptAtom::fromInt(0), 0);
+    sound->setVariable(player->internAtom("onID3"), ScriptAtom::fromObject(makeCallable(heardId3)), 0);
+    constexpr size_t kPiece = 100;
+    for (size_t at = 0; at < song.size(); at += kPiece) {
+        const size_t count = std::min(kPiece, song.size() - at);
+        const int32_t stage = at + count == song.size() ? Id3Collector::kLast : Id3Collector::kFirst;
+        Id3Collector::onSoundData(*player, *sound, reinterpret_cast<const uint8_t*>(song.data() + at), int32_t(count),
+                                  stage);
+    }
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onID3 true"}) << "no version 1 record: one announcement";
+    const ScriptAtom tags = call(sound, Natives::kId3);
+    EXPECT_EQ(member(tags, "songname"), "Tone Title");
+    EXPECT_EQ(member(tags, "artist"), "Test Artist");
+    EXPECT_EQ(member(tags, "album"), "The Album");
+    EXPECT_EQ(member(tags, "track"), "7");
+    EXPECT_EQ(member(tags, "comment"), "a comment");
+    EXPECT_EQ(member(tags, "TDRC"), "2024") << "version 2.4 dates under their own id";
+    EXPECT_EQ(member(tags, "TLEN"), "1000") << "lame's length of the one-second tone";
 }
 
 } // namespace sound_test
