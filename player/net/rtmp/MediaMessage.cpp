@@ -73,7 +73,8 @@ bool MediaMessage::append(const uint8_t* bytes, uint32_t count)
     const uint32_t old = dataSize();
     if (count > UINT32_MAX - old || !setDataSize(old + count))
         return false;
-    std::memcpy(m_data + old, bytes, count);
+    if (count)
+        std::memcpy(m_data + old, bytes, count);
     return true;
 }
 

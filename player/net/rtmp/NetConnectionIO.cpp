@@ -385,11 +385,12 @@ void NetConnectionIO::onReaderEvent(const RtmpReaderEvent& event)
 
 void NetConnectionIO::handleUserControl(const MediaMessage& message)
 {
-    // The buffer's zero padding makes the fixed reads safe on short payloads.
-    const uint8_t* payload = message.data();
+    // The fields sit at fixed places; a short payload reads zeros past its end.
+    uint8_t payload[kValueMessageSize] = {};
+    std::memcpy(payload, message.data(), std::min<size_t>(message.dataSize(), sizeof payload));
     const int32_t type = int16_t(uint16_t(payload[0]) << 8 | payload[1]);
     if (namesStream(type)) {
-        streamUserControl(type, message);
+        streamUserControl(type, payload, message.dataSize() >= kValueMessageSize);
         return;
     }
     if (type != kPingRequest)
@@ -402,17 +403,15 @@ void NetConnectionIO::handleUserControl(const MediaMessage& message)
     wake();
 }
 
-void NetConnectionIO::streamUserControl(int32_t type, const MediaMessage& message)
+void NetConnectionIO::streamUserControl(int32_t type, const uint8_t* payload, bool hasValue)
 {
     if (!m_core)
         return;
-    const uint8_t* payload = message.data();
     const uint32_t id = readBigEndian32(payload + 2);
     std::lock_guard<std::recursive_mutex> streams(m_core->streamListLock());
     RtmpStreamEndpoint* stream = m_core->findStream(id, true);
     if (!stream)
         return;
-    const bool hasValue = message.dataSize() >= kValueMessageSize;
     const uint32_t value = readBigEndian32(payload + 6);
     switch (type) {
     case kStreamBegin:

@@ -175,7 +175,7 @@ private:
     void routeToStream(RtmpStreamEndpoint& stream, MediaMessage* message);
     void addPending(MediaMessage* message);
     void handleUserControl(const MediaMessage& message);
-    void streamUserControl(int32_t type, const MediaMessage& message);
+    void streamUserControl(int32_t type, const uint8_t* payload, bool hasValue);
     bool flushWriteBuffer();
     int32_t transportRead(uint8_t* destination, int32_t count);
     int32_t transportWrite(const uint8_t* bytes, int32_t count);

@@ -247,7 +247,8 @@ void RtmpChunkReader::beginMessage()
             fail();
             return;
         }
-        stream.timestampRegister += int32_t(stream.storedTimeValue());
+        // Times wrap around 32 bits.
+        stream.timestampRegister = int32_t(uint32_t(stream.timestampRegister) + stream.storedTimeValue());
         message->setType(stream.storedType());
         message->setTimestamp(uint32_t(stream.timestampRegister));
         message->setStreamId(stream.storedStreamId());

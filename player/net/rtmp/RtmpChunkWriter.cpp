@@ -282,7 +282,7 @@ ChunkStream* RtmpChunkWriter::chooseStream(bool& isNew)
             stream->message = message;
             stream->transferred = 0;
             stream->streamId = streamId;
-            stream->timestamp = timestamp - int32_t(m_baseTime);
+            stream->timestamp = int32_t(uint32_t(timestamp) - m_baseTime);
             isNew = true;
         }
         recordPick(*stream);
@@ -293,7 +293,7 @@ ChunkStream* RtmpChunkWriter::chooseStream(bool& isNew)
 int32_t RtmpChunkWriter::chooseFormat(ChunkStream& stream)
 {
     const MediaMessage& message = *stream.message;
-    const int32_t delta = stream.timestamp - stream.timestampRegister;
+    const int32_t delta = int32_t(uint32_t(stream.timestamp) - uint32_t(stream.timestampRegister));
     const bool sameShape = stream.storedLength() == message.dataSize() && stream.storedType() == message.type();
     if (uint32_t(stream.streamId) != stream.storedStreamId() || delta < 0 || stream.timestampRegister == 0) {
         stream.header[ChunkStream::kTypeField] = message.type();
@@ -523,9 +523,13 @@ bool RtmpChunkWriter::onReaderEvent(const RtmpReaderEvent& event)
     case kReaderS1Complete:
         buildC2(event.buffer, event.value);
         return true;
-    case kReaderSetPeerBandwidth:
-        onSetPeerBandwidth(readBigEndian32(event.message->data()), event.message->data()[4]);
+    case kReaderSetPeerBandwidth: {
+        // A short message reads zeros past its end, as its padding does.
+        uint8_t fields[5] = {};
+        std::memcpy(fields, event.message->data(), std::min<size_t>(event.message->dataSize(), sizeof fields));
+        onSetPeerBandwidth(readBigEndian32(fields), fields[4]);
         return true;
+    }
     case kReaderS2Complete:
     case kReaderWindowAckSize:
         return true;

@@ -141,6 +141,9 @@ TEST_F(NetConnectionIOTest, UserControlEventsReachTheStreamByTheirLengthRules)
         {45, 9, true, false, {}},
         {3, 10, true, false, {}},
         {0, 6, true, true, {}},
+        // Too short to name the stream: its id reads as zero, which none has.
+        {0, 2, true, false, {}},
+        {43, 1, true, false, {}},
     };
     for (const Case& c : cases) {
         stream.events.clear();

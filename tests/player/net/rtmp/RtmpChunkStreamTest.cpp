@@ -512,6 +512,43 @@ TEST_F(RtmpChunkStreamTest, DeclaredBytesInProgressAreCappedAndBuffersGrowAsChun
     EXPECT_TRUE(reader.hasError());
 }
 
+TEST_F(RtmpChunkStreamTest, TimestampsWrapAroundThirtyTwoBits)
+{
+    feedHandshake();
+    feed(chunk(0, 3, 0xFFFFFFF0, 1, 9, 1, {1}, true));
+    feed(chunk(2, 3, 0x20, 0, 0, 0, {2}));
+    feed(chunk(3, 3, 0, 0, 0, 0, {3}));
+    auto read = readAll(reader);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].timestamp, 0xFFFFFFF0u);
+    EXPECT_EQ(read[1].timestamp, 0x10u);
+    EXPECT_EQ(read[2].timestamp, 0x30u);
+
+    passHandshake(writer, out);
+    TestSource source;
+    writer.registerStream(source.stream(), 1, 0);
+    source.messages.push_back(makeMessage(9, {1}, 0x7FFFFFF0, 1));
+    source.messages.push_back(makeMessage(9, {2}, 0x80000010, 1));
+    pumpAll(writer);
+    read = readBack(out.bytes);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].timestamp, 0x80000010u);
+}
+
+TEST_F(RtmpChunkStreamTest, AShortPeerBandwidthMessageReadsZerosPastItsEnd)
+{
+    RtmpReaderEvent event;
+    event.kind = kReaderSetPeerBandwidth;
+    MessagePtr shortMessage(makeMessage(kRtmpSetPeerBandwidth, bigEndian(5000)));
+    event.message = shortMessage.get();
+    EXPECT_TRUE(writer.onReaderEvent(event));
+    EXPECT_EQ(writer.peerBandwidth(), 5000u);
+    MessagePtr empty(makeMessage(kRtmpSetPeerBandwidth, {}));
+    event.message = empty.get();
+    EXPECT_TRUE(writer.onReaderEvent(event));
+    EXPECT_EQ(writer.peerBandwidth(), 5000u);
+}
+
 TEST_F(RtmpChunkStreamTest, AnAbortDropsThePartlyReadMessage)
 {
     feedHandshake();
