@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/net/NetworkHandlerList.h"
 #include "player/net/rtmp/MediaMessageList.h"
 #include "player/net/rtmp/RtmpChunkReader.h"
 #include "player/net/rtmp/RtmpChunkWriter.h"
@@ -229,9 +230,19 @@ private:
 
 // The player's closing connections: each stays until both its threads have
 // ended; at shutdown every one is told to close and let go at once, its
-// threads dropping the last references themselves.
-class RtmpClosingList {
+// threads dropping the last references themselves. As one of the player's
+// network handlers it reaps once a tick.
+class RtmpClosingList final : public NetworkHandler {
 public:
+    ~RtmpClosingList() override { reap(true); }
+    bool poll() override
+    {
+        reap(false);
+        return false;
+    }
+    void notifyFirst() override {}
+    void notifySecond() override {}
+
     void retire(std::shared_ptr<NetConnectionIO> io);
     // One pass; with shutdown the list empties and nothing waits.
     void reap(bool shutdown);

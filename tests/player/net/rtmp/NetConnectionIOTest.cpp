@@ -217,6 +217,27 @@ TEST(NetConnectionClosingTest, AConnectionWhoseReadThreadNeverStartedIsReapedAtO
     EXPECT_TRUE(watch.expired());
 }
 
+TEST(NetConnectionClosingTest, ThePlayersNetworkTickReapsFinishedConnections)
+{
+    TestClock clock;
+    RtmpConnector failing;
+    NetworkHandlerList handlers;
+    RtmpClosingList closing;
+    handlers.add(&closing);
+    FakeCore core;
+    core.connection = NetConnectionIO::create(core, clock);
+    core.connection->setConnector(&failing);
+    core.connection->prepareConnection("media.invalid", 1936, kTransportRtmp);
+    EXPECT_FALSE(core.connection->connectProcedure());
+    std::weak_ptr<NetConnectionIO> watch = core.connection;
+    closing.retire(std::move(core.connection));
+    EXPECT_EQ(closing.size(), 1u);
+    EXPECT_FALSE(handlers.pollAll());
+    EXPECT_TRUE(closing.empty());
+    EXPECT_TRUE(watch.expired());
+    handlers.remove(&closing);
+}
+
 TEST_F(NetConnectionIOTest, RunningThreadsKeepTheObjectUntilTheyEndAndShutdownNeverWaits)
 {
     connector.succeeds = {"socket media.example:1936"};
