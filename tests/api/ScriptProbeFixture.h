@@ -91,7 +91,7 @@ protected:
         EventApiFixture::SetUp();
         recordList = &probeBlock.record;
         player->frameTimer().setMovieFrameInterval(1000.0 / 30);
-        loadMovie("abc data " + hexOperand(probeBlock.stub()) + "\nframe\nframe\n");
+        loadMovie("abc data " + hexOperand(probeBlock.stub()) + "\nframe\nframe\n", movieVersion);
         ASSERT_NO_FATAL_FAILURE(showSecondFrame());
         movieCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
         core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
@@ -129,6 +129,8 @@ protected:
     }
 
     ScriptProbeBlock probeBlock;
+    // The SWF version of the movie whose code the calls run as; set before SetUp.
+    int32_t movieVersion = 10;
     PlayerCodeContext* movieCode = nullptr;
     std::string console;
 };

@@ -144,7 +144,7 @@ public:
                 markCleared();
         }
         executed.push_back(entry);
-        return valid;
+        return valid && !refuseCommands;
     }
 
     DeviceTexture* createTexture(int32_t width, int32_t height, int32_t format, bool optimize,
@@ -177,7 +177,13 @@ public:
         return buffer;
     }
     bool present(View*) override { return true; }
-    bool drawToBitmapData(PlatformBitmap&) override { return readbackSucceeds; }
+    bool drawToBitmapData(PlatformBitmap&) override
+    {
+        ++readbacks;
+        copiedRect = readback;
+        copiedPoint = readbackPoint;
+        return readbackSucceeds;
+    }
     int32_t renderMode() const override { return 1; }
     void driverInfo(std::string& text) const override { text += "Recording"; }
     bool isContextLost() const override { return false; }
@@ -197,12 +203,18 @@ public:
     int32_t framebuffersMade = 0;
     int32_t backBufferLimit = 2048;
     bool readbackSucceeds = true;
+    // Every command fails as a lost driver's would, its checks passing.
+    bool refuseCommands = false;
+    int32_t readbacks = 0;
     struct Rect {
         uint32_t x, y, width, height;
     } readback{};
     struct Point {
         uint32_t x, y;
     } readbackPoint{};
+    // What the last readback was asked for.
+    Rect copiedRect{};
+    Point copiedPoint{};
 };
 
 // A raised script error as the tests see it: a C++ exception carrying the

@@ -1,0 +1,612 @@
+#include "api/display3D/Context3DObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "api/ApiIndices.h"
+#include "api/display3D/Context3DEnumerations.h"
+#include "api/display3D/Context3DScriptErrors.h"
+#include "api/display3D/Display3DResourceObjects.h"
+#include "api/geom/Matrix3DObject.h"
+#include "api/geom/RectangleObject.h"
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/Context3DDeviceNull.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
+#include "player/gpu/device3d/Context3DValidation.h"
+#include "player/gpu/device3d/DeviceIndexBuffer.h"
+#include "player/gpu/device3d/DeviceProgram.h"
+#include "player/gpu/device3d/DeviceTextureBase.h"
+#include "player/gpu/device3d/DeviceVertexBuffer.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/builtins/vector/DoubleVectorObject.h"
+#include "vm/core/MethodEnv.h"
+
+namespace coreplayer::api {
+
+using razuvez::Atom;
+using razuvez::MethodEnv;
+
+namespace {
+
+constexpr int32_t kErrTooManyDrawCalls = 3690;
+constexpr int32_t kErrBadInputSize = 3669;
+constexpr int32_t kErrNonNegative = 2027;
+constexpr int32_t kErrStandardExtended = 3787;
+constexpr int32_t kErrBackBufferWidth = 3780;
+constexpr int32_t kErrBackBufferHeight = 3781;
+constexpr int32_t kErrDepthAndStencilMismatch = 3709;
+constexpr int32_t kFirstRangeCheckVersion = 30;
+constexpr int32_t kRegisterBytes = 16;
+constexpr int32_t kErrSharedByteArray = 3735;
+
+PlayerToplevel* playerToplevel(MethodEnv* env)
+{
+    return PlayerToplevel::from(env->toplevel());
+}
+
+// A decimal argument kept on the stack, since raising long-jumps.
+struct Decimal {
+    explicit Decimal(int64_t value) { std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value)); }
+    operator std::string_view() const { return text; }
+    char text[24];
+};
+
+DeviceResource* resourceOf(Display3DResourceObject* object)
+{
+    return object ? object->holder.resource() : nullptr;
+}
+
+} // namespace
+
+Context3DObject::Context3DObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : EventDispatcherObject(dispatchTable, delegate), m_device(std::make_unique<Context3DDeviceNull>())
+{
+}
+
+Context3DObject::~Context3DObject()
+{
+    stopAsyncWork();
+}
+
+razuvez::VmObject* Context3DObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    return newNative<Context3DObject>(classObject);
+}
+
+// ---- Binding, async work and disposal ---------------------------------------------
+
+void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3DDevice> device,
+                                 uint64_t compatibilityFlags)
+{
+    m_device = std::move(device);
+    m_device->setCompatibility(Context3DCompatibility::fromFlags(compatibilityFlags));
+    m_owner = owner;
+    m_disposed = false;
+    m_driverInfoState = 0;
+    Context3DTelemetry* telemetry = m_device->telemetry();
+    if (telemetry && telemetry->isActive()) {
+        std::string info;
+        m_device->driverInfo(info);
+        telemetry->sendText(".platform.3d.driverinfo", info.c_str());
+    }
+}
+
+void Context3DObject::removeTextureWork(Context3DTextureWork* work)
+{
+    std::erase(m_textureWork, work);
+}
+
+void Context3DObject::stopAsyncWork()
+{
+    for (Context3DTextureWork* work : m_textureWork)
+        work->stopUploads();
+}
+
+void Context3DObject::completeAsyncUploads()
+{
+    std::vector<Context3DTextureWork*> running = m_textureWork;
+    for (Context3DTextureWork* work : running) {
+        if (!work->completeUploads())
+            removeTextureWork(work);
+    }
+}
+
+void Context3DObject::dispose(bool recreate, MethodEnv* env)
+{
+    stopAsyncWork();
+    m_device->finishPendingWork();
+    m_disposed = true;
+    Context3DTelemetry* telemetry = m_device->telemetry();
+    m_device = std::make_unique<Context3DDeviceNull>();
+    m_device->setTelemetry(telemetry);
+    if (!m_device->initialize())
+        Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrOperationFailed, {});
+    if (Context3DOwner* owner = m_owner) {
+        m_owner = nullptr;
+        owner->contextDisposed(*this, recreate);
+    }
+}
+
+void Context3DObject::disposeNative(Context3DObject* self, bool recreate, MethodEnv* env)
+{
+    self->dispose(recreate, env);
+}
+
+// ---- Gates, checked commands and call records ---------------------------------------
+
+void Context3DObject::checkNotDisposed(MethodEnv* env) const
+{
+    if (m_disposed)
+        Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrDisposed, {});
+}
+
+bool Context3DObject::passesQuietGate(MethodEnv* env) const
+{
+    if (!m_disposed)
+        return true;
+    if (m_enableErrorChecking)
+        Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrDisposed, {});
+    return false;
+}
+
+void Context3DObject::raiseCommandFailure(MethodEnv* env)
+{
+    Context3DScriptErrors errors(env);
+    DeviceRenderState& state = const_cast<DeviceRenderState&>(m_device->state());
+    context3d_validation::validateState(*m_device, state, &errors);
+    errors.raise(Context3DErrorSink::kError, kErrOperationFailed, {});
+}
+
+void Context3DObject::recordCall(const char* method) const
+{
+    Context3DTelemetry* telemetry = m_device->telemetry();
+    if (!telemetry || !telemetry->isActive() || !telemetry->captures3D())
+        return;
+    char name[96];
+    std::snprintf(name, sizeof name, ".3d.as.Context3D.%s", method);
+    Context3DCallRecord record;
+    record.method = method;
+    telemetry->sendRecord(name, record);
+}
+
+// ---- Getters --------------------------------------------------------------------------
+
+razuvez::String* Context3DObject::driverInfo(Context3DObject* self, MethodEnv* env)
+{
+    PlayerVmCore* core = playerToplevel(env)->playerCore();
+    if (self->m_disposed) {
+        self->m_driverInfoState = 2;
+        self->m_driverInfoText = "Disposed";
+        return core->newStringFromUtf8CString("Disposed");
+    }
+    if (self->m_driverInfoState != 1) {
+        std::string text;
+        self->m_device->driverInfo(text);
+        const int32_t state = self->m_owner ? self->m_owner->displayState() : -1;
+        static constexpr const char* kProfileSuffixes[] = {" (Baseline Constrained)", "", " (Baseline Extended)",
+                                                           " (Standard Constrained)", " (Standard)",
+                                                           " (Standard Extended)", " (Enhanced)"};
+        const int32_t profile = self->m_device->profile();
+        if (state == 0 || state == 1 || state == 4 || state == 5)
+            text += " (Embedded)";
+        else if ((state == 2 || state == 3) && profile >= 0 && profile < int32_t(std::size(kProfileSuffixes)))
+            text += kProfileSuffixes[profile];
+        self->m_driverInfoText = text;
+        self->m_driverInfoState = 1;
+    }
+    return core->newStringFromUtf8(self->m_driverInfoText.data(), int32_t(self->m_driverInfoText.size()));
+}
+
+Atom Context3DObject::profile(Context3DObject* self, MethodEnv* env)
+{
+    razuvez::String* name = context3d_enums::profileName(env, self->m_device->profile());
+    return name ? name->toAtom() : razuvez::nullObjectAtom;
+}
+
+double Context3DObject::totalGPUMemory(Context3DObject* self, MethodEnv*)
+{
+    return self->m_device->totalGPUMemory();
+}
+
+bool Context3DObject::getEnableErrorChecking(Context3DObject* self, MethodEnv*)
+{
+    return self->m_enableErrorChecking;
+}
+
+void Context3DObject::setEnableErrorChecking(Context3DObject* self, bool value, MethodEnv*)
+{
+    self->m_enableErrorChecking = value;
+}
+
+int32_t Context3DObject::backBufferWidth(Context3DObject* self, MethodEnv*)
+{
+    return self->m_backBufferConfigured && !self->m_disposed ? self->m_device->backBufferWidth() : 0;
+}
+
+int32_t Context3DObject::backBufferHeight(Context3DObject* self, MethodEnv*)
+{
+    return self->m_backBufferConfigured && !self->m_disposed ? self->m_device->backBufferHeight() : 0;
+}
+
+int32_t Context3DObject::maxBackBufferWidth(Context3DObject* self, MethodEnv*)
+{
+    return int32_t(self->m_device->effectiveMaxBackBufferWidth());
+}
+
+int32_t Context3DObject::maxBackBufferHeight(Context3DObject* self, MethodEnv*)
+{
+    return int32_t(self->m_device->effectiveMaxBackBufferHeight());
+}
+
+void Context3DObject::setMaxBackBufferSide(int32_t value, bool width)
+{
+    int32_t side = std::max(value, 0);
+    if (m_backBufferConfigured && !m_disposed && m_backBufferRequest) {
+        // The configured back buffer stays within the limit.
+        const int32_t requested = width ? m_backBufferRequest->width : m_backBufferRequest->height;
+        side = std::max(side, requested);
+    }
+    if (width)
+        m_device->setMaxBackBufferWidth(uint32_t(side));
+    else
+        m_device->setMaxBackBufferHeight(uint32_t(side));
+}
+
+void Context3DObject::setMaxBackBufferWidth(Context3DObject* self, int32_t value, MethodEnv*)
+{
+    self->setMaxBackBufferSide(value, true);
+}
+
+void Context3DObject::setMaxBackBufferHeight(Context3DObject* self, int32_t value, MethodEnv*)
+{
+    self->setMaxBackBufferSide(value, false);
+}
+
+// ---- Back buffer ------------------------------------------------------------------------
+
+void Context3DObject::configureBackBuffer(Context3DObject* self, int32_t width, int32_t height, int32_t antiAlias,
+                                          bool enableDepthAndStencil, bool bestResolution,
+                                          bool bestResolutionOnZoom, MethodEnv* env)
+{
+    if (!playerToplevel(env)->playerCore()->player()->depthAndStencil(enableDepthAndStencil))
+        Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrDepthAndStencilMismatch, {});
+    self->checkNotDisposed(env);
+    self->m_backBufferRequest = BackBufferRequest{width,          height,         std::clamp(antiAlias, 0, 8),
+                                                  enableDepthAndStencil, bestResolution, bestResolutionOnZoom};
+    self->applyBackBufferRequest(env);
+    self->recordCall("configureBackBuffer");
+    Context3DScriptErrors errors(env);
+    const Context3DDevice& device = *self->m_device;
+    if (errors.swfVersion() >= kFirstRangeCheckVersion) {
+        if (!self->m_backBufferWidthInRange) {
+            const Decimal maximum(device.effectiveMaxBackBufferWidth());
+            errors.raise(Context3DErrorSink::kError, kErrBackBufferWidth, {"32", maximum});
+        }
+        if (!self->m_backBufferHeightInRange) {
+            const Decimal maximum(device.effectiveMaxBackBufferHeight());
+            errors.raise(Context3DErrorSink::kError, kErrBackBufferHeight, {"32", maximum});
+        }
+    }
+    if (!self->m_backBufferConfigured)
+        errors.raise(Context3DErrorSink::kError, kErrBadInputSize, {});
+}
+
+void Context3DObject::applyBackBufferRequest(MethodEnv*)
+{
+    const BackBufferRequest& request = *m_backBufferRequest;
+    m_device->finishPendingWork();
+    m_contentScale[0] = m_contentScale[1] = m_contentScale[2] = 1.0f;
+    const int64_t maxW = m_device->effectiveMaxBackBufferWidth();
+    const int64_t maxH = m_device->effectiveMaxBackBufferHeight();
+    int64_t w = request.width;
+    int64_t h = request.height;
+    float stage[3] = {1.0f, 1.0f, 1.0f};
+    const bool wantsScale = request.bestResolution || request.bestResolutionOnZoom;
+    if (w <= maxW && h <= maxH && wantsScale && m_owner && m_owner->stageScale(stage)) {
+        const auto setComponent = [this](int32_t i, float value) {
+            if (value > 0 && value != m_contentScale[i]) {
+                m_contentScale[i] = value;
+                m_contentScale[2] = m_contentScale[0] * m_contentScale[1];
+            }
+        };
+        if (request.bestResolution)
+            setComponent(0, stage[0]);
+        if (request.bestResolutionOnZoom) {
+            const int64_t w1 = std::lrint(double(request.width) * m_contentScale[2]);
+            const int64_t h1 = std::lrint(double(request.height) * m_contentScale[2]);
+            if (w1 > maxW || h1 > maxH) {
+                setComponent(0, w1 < h1 ? float(maxH) / float(request.height) : float(maxW) / float(request.width));
+            } else {
+                setComponent(1, stage[1]);
+                const int64_t w2 = std::lrint(double(request.width) * m_contentScale[2]);
+                const int64_t h2 = std::lrint(double(request.height) * m_contentScale[2]);
+                if (w2 > maxW || h2 > maxH)
+                    setComponent(1, w2 < h2 ? float(maxH) / float(h1) : float(maxW) / float(w1));
+                else if (w2 < 32 || h2 < 32)
+                    setComponent(1, w2 <= h2 ? 32.0f / float(w1) : 32.0f / float(h1));
+            }
+        }
+        w = std::lrint(double(request.width) * m_contentScale[2]);
+        h = std::lrint(double(request.height) * m_contentScale[2]);
+    }
+    const int32_t width = int32_t(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
+    const int32_t height = int32_t(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
+    const float scale[2] = {m_contentScale[0], m_contentScale[1]};
+    m_backBufferConfigured =
+        m_device->configureBackBuffer(width, height, request.antiAlias, request.depthAndStencil, scale);
+    m_backBufferWidthInRange = width >= 32 && width <= maxW;
+    m_backBufferHeightInRange = height >= 32 && height <= maxH;
+    if (m_owner)
+        m_owner->refreshLayer();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void Context3DObject::clear(Context3DObject* self, double red, double green, double blue, double alpha, double depth,
+                            uint32_t stencil, uint32_t mask, MethodEnv* env)
+{
+    if (!self->passesQuietGate(env))
+        return;
+    const double clearDepth = std::isnan(depth) ? 1.0 : std::clamp(depth, 0.0, 1.0);
+    const uint8_t clearStencil = uint8_t(std::min<uint32_t>(stencil, 255));
+    self->recordCall("clear");
+    const bool checking = self->m_enableErrorChecking;
+    if (!self->m_device->clear(clearStencil, uint8_t(mask), checking, float(red), float(green), float(blue),
+                               float(alpha), float(clearDepth)) &&
+        checking)
+        self->raiseCommandFailure(env);
+}
+
+void Context3DObject::runCheckedDraw(DeviceIndexBuffer* indexBuffer, int32_t numTriangles, int32_t firstIndex,
+                                     int32_t numInstances, bool instanced, MethodEnv* env)
+{
+    if (!m_device->countDrawCall()) {
+        if (m_enableErrorChecking)
+            Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrTooManyDrawCalls, {});
+        return;
+    }
+    recordCall(instanced ? "drawTrianglesInstanced" : "drawTriangles");
+    const bool checking = m_enableErrorChecking;
+    if (!m_device->drawTriangles(indexBuffer, numTriangles, firstIndex, checking, numInstances, instanced) &&
+        checking)
+        raiseCommandFailure(env);
+}
+
+void Context3DObject::drawTriangles(Context3DObject* self, Display3DResourceObject* indexBuffer, int32_t firstIndex,
+                                    int32_t numTriangles, MethodEnv* env)
+{
+    if (!self->passesQuietGate(env))
+        return;
+    playerToplevel(env)->checkNotNull(indexBuffer, "indexBuffer");
+    self->runCheckedDraw(static_cast<DeviceIndexBuffer*>(resourceOf(indexBuffer)), numTriangles, firstIndex, 0,
+                         false, env);
+}
+
+void Context3DObject::drawTrianglesInstanced(Context3DObject* self, Display3DResourceObject* indexBuffer,
+                                             int32_t numInstances, int32_t firstIndex, int32_t numTriangles,
+                                             MethodEnv* env)
+{
+    Context3DScriptErrors errors(env);
+    if (numInstances < 0) {
+        const Decimal got(numInstances);
+        errors.raise(Context3DErrorSink::kRangeError, kErrNonNegative, {"numInstances", got});
+    }
+    if (self->m_device->profile() < device3d::kStandardExtended)
+        errors.raise(Context3DErrorSink::kError, kErrStandardExtended, {});
+    if (!self->passesQuietGate(env))
+        return;
+    playerToplevel(env)->checkNotNull(indexBuffer, "indexBuffer");
+    self->runCheckedDraw(static_cast<DeviceIndexBuffer*>(resourceOf(indexBuffer)), numTriangles, firstIndex,
+                         numInstances, true, env);
+}
+
+void Context3DObject::present(Context3DObject* self, MethodEnv* env)
+{
+    if (!self->passesQuietGate(env))
+        return;
+    Context3DScriptErrors errors(env);
+    self->m_device->reportResourceMetrics();
+    bool recomposite = false;
+    self->m_device->prePresent(self->m_enableErrorChecking, &errors, recomposite);
+    self->recordCall("present");
+    if (self->m_owner)
+        self->m_owner->afterPresent(*self->m_device, recomposite);
+}
+
+// ---- State setters -------------------------------------------------------------------------
+
+void Context3DObject::setFillMode(Context3DObject* self, razuvez::String* mode, MethodEnv* env)
+{
+    self->m_device->setFillMode(context3d_enums::fillMode(env, mode));
+}
+
+void Context3DObject::setVertexBufferAt(Context3DObject* self, int32_t index, Display3DResourceObject* buffer,
+                                        int32_t bufferOffset, razuvez::String* format, MethodEnv* env)
+{
+    Context3DScriptErrors errors(env);
+    auto* vertices = static_cast<DeviceVertexBuffer*>(resourceOf(buffer));
+    if (vertices && vertices->device())
+        self->m_device->setVertexStream(index, vertices, bufferOffset, context3d_enums::vertexFormat(env, format),
+                                        &errors);
+    else
+        self->m_device->setVertexStream(index, nullptr, 0, 0, &errors);
+    self->recordCall("setVertexBufferAt");
+}
+
+void Context3DObject::setProgram(Context3DObject* self, Display3DResourceObject* program, MethodEnv*)
+{
+    self->m_device->setProgram(static_cast<DeviceProgram*>(resourceOf(program)));
+    self->recordCall("setProgram");
+}
+
+void Context3DObject::setProgramConstantsFromVector(Context3DObject* self, razuvez::String* programType,
+                                                    int32_t firstRegister, razuvez::DoubleVectorObject* data,
+                                                    int32_t numRegisters, MethodEnv* env)
+{
+    playerToplevel(env)->checkNotNull(data, "data");
+    int32_t registers = int32_t(std::min<uint32_t>(data->getLength() / 4, INT32_MAX));
+    if (numRegisters >= 0) {
+        if (registers < numRegisters)
+            Context3DScriptErrors(env).raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
+        registers = numRegisters;
+    }
+    const int32_t type = context3d_enums::programType(env, programType);
+    // On the stack: the device's range check may raise. A count beyond the
+    // largest register file fails that check before anything is read.
+    double values[device3d::kVertexRegisters * 4];
+    const uint32_t copied = uint32_t(std::min(registers, device3d::kVertexRegisters)) * 4;
+    for (uint32_t i = 0; i < copied; ++i)
+        values[i] = razuvez::DoubleVectorObject::getAtUint(data, i);
+    Context3DScriptErrors errors(env);
+    self->m_device->setProgramConstants(type, firstRegister, values, registers, &errors);
+    self->recordCall("setProgramConstantsDouble");
+}
+
+void Context3DObject::setProgramConstantsFromMatrix(Context3DObject* self, razuvez::String* programType,
+                                                    int32_t firstRegister, Matrix3DObject* matrix, bool transposed,
+                                                    MethodEnv* env)
+{
+    playerToplevel(env)->checkNotNull(matrix, "matrix");
+    const int32_t type = context3d_enums::programType(env, programType);
+    // Register k takes raw values 4k to 4k + 3, or transposed k, 4 + k,
+    // 8 + k and 12 + k.
+    const float* raw = matrix->rawData();
+    float registers[16];
+    for (int32_t k = 0; k < 4; ++k) {
+        for (int32_t c = 0; c < 4; ++c)
+            registers[k * 4 + c] = transposed ? raw[c * 4 + k] : raw[k * 4 + c];
+    }
+    Context3DScriptErrors errors(env);
+    self->m_device->setProgramConstants(type, firstRegister, registers, 4, &errors);
+    self->recordCall("setProgramConstants");
+}
+
+void Context3DObject::setProgramConstantsFromByteArray(Context3DObject* self, razuvez::String* programType,
+                                                       int32_t firstRegister, int32_t numRegisters,
+                                                       razuvez::ByteArrayObject* data, uint32_t offset,
+                                                       MethodEnv* env)
+{
+    playerToplevel(env)->checkNotNull(data, "data");
+    const int32_t type = context3d_enums::programType(env, programType);
+    Context3DScriptErrors errors(env);
+    razuvez::ByteArray& array = data->byteArray();
+    // In 64 bits, so that no register count wraps the size; a negative
+    // count reads as a huge unsigned one and fails.
+    const uint64_t needed = uint64_t(uint32_t(numRegisters)) * kRegisterBytes;
+    const auto fits = [&] { return offset < array.length() && uint64_t(array.length() - offset) >= needed; };
+    if (!fits())
+        errors.raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
+    if (array.isShared())
+        errors.raise(Context3DErrorSink::kArgumentError, kErrSharedByteArray, {});
+    // The registers are copied while the array is marked in use, its length
+    // checked again under the mark; the device reads the copy. A count
+    // beyond the largest register file fails the device's range check
+    // before anything is read.
+    float registers[device3d::kVertexRegisters * 4];
+    const size_t copied = size_t(std::min(numRegisters, device3d::kVertexRegisters)) * kRegisterBytes;
+    array.setInUse(true);
+    const bool stillFits = fits();
+    if (stillFits)
+        std::memcpy(registers, array.dataPointer() + offset, copied);
+    array.setInUse(false);
+    if (!stillFits)
+        errors.raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
+    self->m_device->setProgramConstants(type, firstRegister, registers, numRegisters, &errors);
+    self->recordCall("setProgramConstants");
+}
+
+void Context3DObject::setStencilActions(Context3DObject* self, razuvez::String* face, razuvez::String* compare,
+                                        razuvez::String* bothPass, razuvez::String* depthFail,
+                                        razuvez::String* depthPassStencilFail, MethodEnv* env)
+{
+    const int32_t faceCode = context3d_enums::triangleFace(env, "triangleFace", face);
+    const int32_t compareCode = context3d_enums::compareMode(env, "compareMode", compare);
+    const int32_t bothPassCode = context3d_enums::stencilAction(env, "actionOnBothPass", bothPass);
+    const int32_t depthFailCode = context3d_enums::stencilAction(env, "actionOnDepthFail", depthFail);
+    const int32_t stencilFailCode =
+        context3d_enums::stencilAction(env, "actionOnDepthPassStencilFail", depthPassStencilFail);
+    self->m_device->setStencilActions(faceCode, compareCode, depthFailCode, stencilFailCode, bothPassCode);
+    self->recordCall("setStencilActions");
+}
+
+void Context3DObject::setStencilReferenceValue(Context3DObject* self, uint32_t reference, uint32_t readMask,
+                                               uint32_t writeMask, MethodEnv*)
+{
+    self->m_device->setStencilReference(reference, readMask, writeMask);
+    self->recordCall("setStencilReferenceValue");
+}
+
+void Context3DObject::setDepthTest(Context3DObject* self, bool depthMask, razuvez::String* compare, MethodEnv* env)
+{
+    self->m_device->setDepthTest(depthMask, context3d_enums::compareMode(env, "passCompareMode", compare));
+    self->recordCall("setDepthTest");
+}
+
+void Context3DObject::setScissorRectangle(Context3DObject* self, RectangleObject* rectangle, MethodEnv*)
+{
+    if (!rectangle) {
+        self->m_device->setScissor(0, 0, 0, 0);
+    } else {
+        const SRECT corners = rectangle->toIntegerRect();
+        self->m_device->setScissor(corners.xmin, corners.ymin, corners.xmax - corners.xmin,
+                                   corners.ymax - corners.ymin);
+    }
+    self->recordCall("setScissorRectangle");
+}
+
+void Context3DObject::setTextureInternal(Context3DObject* self, int32_t sampler, TextureBaseObject* texture,
+                                         MethodEnv* env)
+{
+    Context3DScriptErrors errors(env);
+    auto* deviceTexture = texture ? static_cast<DeviceTextureBase*>(texture->holder.resource()) : nullptr;
+    self->m_device->setTexture(sampler, deviceTexture, &errors);
+    self->recordCall("setTextureAt");
+}
+
+void Context3DObject::setSamplerStateAt(Context3DObject* self, int32_t sampler, razuvez::String* wrap,
+                                        razuvez::String* filter, razuvez::String* mipFilter, MethodEnv* env)
+{
+    const int32_t wrapCode = context3d_enums::wrapMode(env, wrap);
+    const int32_t filterCode = context3d_enums::textureFilter(env, filter);
+    const int32_t mipCode = context3d_enums::mipFilter(env, mipFilter);
+    Context3DScriptErrors errors(env);
+    self->m_device->setSamplerState(sampler, wrapCode, filterCode, mipCode, &errors);
+    self->recordCall("setSamplerStateAt");
+}
+
+void Context3DObject::setCulling(Context3DObject* self, razuvez::String* face, MethodEnv* env)
+{
+    self->m_device->setCulling(context3d_enums::triangleFace(env, "triangleFaceToCull", face));
+    self->recordCall("setCulling");
+}
+
+void Context3DObject::setRenderToBackBuffer(Context3DObject* self, MethodEnv*)
+{
+    for (int32_t output = 0; output < device3d::kRenderTargets; ++output) {
+        self->m_device->setRenderTarget(nullptr, false, 0, 0, output);
+        self->recordCall("setRenderToTexture");
+    }
+}
+
+void Context3DObject::setBlendFactors(Context3DObject* self, razuvez::String* source, razuvez::String* destination,
+                                      MethodEnv* env)
+{
+    const int32_t sourceCode = context3d_enums::blendFactor(env, "sourceFactor", source);
+    const int32_t destinationCode = context3d_enums::blendFactor(env, "destinationFactor", destination);
+    self->m_device->setBlendFactors(sourceCode, destinationCode);
+    self->recordCall("setBlendFactors");
+}
+
+void Context3DObject::setColorMask(Context3DObject* self, bool red, bool green, bool blue, bool alpha, MethodEnv*)
+{
+    self->m_device->setColorMask(red, green, blue, alpha);
+    self->recordCall("setColorMask");
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,611 @@
+// Context3D driven through the VM as a movie's code calls it, over the
+// recording back end: the check tables in their order with their exact
+// texts, the quiet and loud gates of a disposed context, the checked
+// commands, the constants, and what reaches the device.
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "api/ApiIndices.h"
+#include "api/display/graphics/BitmapDataObject.h"
+#include "api/display3D/Context3DObject.h"
+#include "api/display3D/Display3DResourceObjects.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "tests/api/MessageTexts.h"
+#include "tests/api/ScriptProbeFixture.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/builtins/vector/TypedVectorClass.h"
+#include "vm/core/NativeClassTable.h"
+#include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+using testing3d::RecordingContext3DDevice;
+
+// The Dudud3A's side as a test sets it.
+class RecordingOwner final : public Context3DOwner {
+public:
+    void refreshLayer() override { ++refreshes; }
+    void afterPresent(Context3DDevice&, bool recomposite) override { presents.push_back(recomposite); }
+    int32_t displayState() const override { return state; }
+    bool stageScale(float scale[3]) const override
+    {
+        std::copy(std::begin(stage), std::end(stage), scale);
+        return hasStage;
+    }
+    void contextDisposed(Context3DObject&, bool recreate) override { disposals.push_back(recreate); }
+
+    int32_t refreshes = 0;
+    std::vector<bool> presents;
+    std::vector<bool> disposals;
+    int32_t state = 2;
+    float stage[3] = {1, 1, 1};
+    bool hasStage = false;
+};
+
+class Context3DApiTest : public ScriptProbeFixture {
+protected:
+    void SetUp() override
+    {
+        movieVersion = 30;
+        ScriptProbeFixture::SetUp();
+        texts.emplace(core);
+        context = newContext(device3d::kStandard);
+    }
+
+    void TearDown() override
+    {
+        texts.reset();
+        ScriptProbeFixture::TearDown();
+    }
+
+    // A context over a new recording device of the profile.
+    Atom newContext(int32_t profile)
+    {
+        razuvez::VmObject* classObject = toplevel->apiClass(classes::zephyl_display3D_Context3D);
+        Atom argv[1] = {classObject->toAtom()};
+        Atom made = razuvez::undefinedAtom;
+        EXPECT_EQ(asMovie([&] { return made = classObject->construct(0, argv); }), "[object Context3D]");
+        auto made3d = std::make_unique<RecordingContext3DDevice>(profile);
+        made3d->setTelemetry(&telemetry);
+        device = made3d.get();
+        native(made)->bindDevice(&owner, std::move(made3d), ~uint64_t(0));
+        hold(razuvez::atomObject(made));
+        return made;
+    }
+
+    Context3DObject* native(Atom value) { return static_cast<Context3DObject*>(razuvez::atomObject(value)); }
+
+    std::string act(const char* method, std::initializer_list<Atom> arguments = {})
+    {
+        return asMovie([&] { return call(context, method, arguments); });
+    }
+
+    // The created object, kept for the test.
+    Atom made(const char* method, std::initializer_list<Atom> arguments)
+    {
+        Atom result = razuvez::undefinedAtom;
+        const std::string answer = asMovie([&] { return result = call(context, method, arguments); });
+        EXPECT_EQ(answer.rfind("[object ", 0), 0u) << method << ": " << answer;
+        if (razuvez::isObjectAtom(result))
+            hold(razuvez::atomObject(result));
+        return result;
+    }
+
+    Atom num(double value) { return core->atomFromDouble(value); }
+    Atom integer(int32_t value) { return razuvez::intAtom(value); }
+    Atom boolean(bool value) { return value ? razuvez::trueAtom : razuvez::falseAtom; }
+
+    Atom construct(uint32_t classId, std::initializer_list<Atom> arguments)
+    {
+        razuvez::VmObject* classObject = toplevel->apiClass(classId);
+        Atom argv[8] = {classObject->toAtom()};
+        int32_t argc = 0;
+        for (Atom argument : arguments)
+            argv[++argc] = argument;
+        Atom result = razuvez::undefinedAtom;
+        asMovie([&] { return result = classObject->construct(argc, argv); });
+        hold(razuvez::atomObject(result));
+        return result;
+    }
+
+    void configure(int32_t width = 64, int32_t height = 64)
+    {
+        ASSERT_EQ(act("configureBackBuffer", {integer(width), integer(height), integer(0), boolean(false)}),
+                  "undefined");
+    }
+
+    void checkErrors(bool on)
+    {
+        toplevel->setPublicProperty(context, core->internLatin1("enableErrorChecking"), boolean(on));
+    }
+
+    std::optional<MessageTexts> texts;
+    Atom context = razuvez::undefinedAtom;
+    RecordingContext3DDevice* device = nullptr;
+    RecordingOwner owner;
+    testing3d::RecordingTelemetry telemetry;
+};
+
+TEST_F(Context3DApiTest, ConstantClassesHoldTheirValues)
+{
+    const struct {
+        uint32_t classId;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {classes::zephyl_display3D_Context3DClearMask, "ALL", "7"},
+        {classes::zephyl_display3D_Context3DClearMask, "STENCIL", "4"},
+        {classes::zephyl_display3D_Context3DWrapMode, "CLAMP_U_REPEAT_V", "clamp_u_repeat_v"},
+        {classes::zephyl_display3D_Context3DTextureFormat, "BGR_PACKED", "bgrPacked565"},
+        {classes::zephyl_display3D_Context3DTextureFormat, "BGRA_PACKED", "bgraPacked4444"},
+        {classes::zephyl_display3D_Context3DProfile, "STANDARD_EXTENDED", "standardExtended"},
+        {classes::zephyl_display3D_Context3DBlendFactor, "ONE_MINUS_DESTINATION_COLOR", "oneMinusDestinationColor"},
+        {classes::zephyl_display3D_Context3DStencilAction, "DECREMENT_WRAP", "decrementWrap"},
+        {classes::zephyl_display3D_Context3DTextureFilter, "ANISOTROPIC16X", "anisotropic16x"},
+        {classes::zephyl_display3D_Context3DRenderMode, "SOFTWARE", "software"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(get(toplevel->apiClass(c.classId)->toAtom(), c.name)), c.value) << c.name;
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_display3D_Context3D)->toAtom(), "supportsVideoTexture")),
+              "true");
+}
+
+TEST_F(Context3DApiTest, EnumerationStringsNameTheirParameter)
+{
+    EXPECT_EQ(act("setBlendFactors", {str("one"), str("bogus")}),
+              "ArgumentError: Error #2008: Parameter destinationFactor must be one of the accepted values.");
+    EXPECT_EQ(act("setCulling", {razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter triangleFaceToCull must be non-null.");
+    EXPECT_EQ(act("setStencilActions", {str("back"), str("less"), str("keep"), str("nope")}),
+              "ArgumentError: Error #2008: Parameter actionOnDepthFail must be one of the accepted values.");
+    EXPECT_EQ(act("setSamplerStateAt", {integer(2), str("clamp_u_repeat_v"), str("anisotropic4x"), str("miplinear")}),
+              "undefined");
+    EXPECT_EQ(device->state().samplerStates[2], uint64_t(3) << 60 | uint64_t(2) << 56 | uint64_t(2) << 52);
+    EXPECT_EQ(act("setSamplerStateAt", {integer(16), str("clamp"), str("linear"), str("mipnone")}),
+              "RangeError: Error #2006: The supplied index is out of bounds.");
+    EXPECT_EQ(act("setStencilActions", {str("front"), str("greater"), str("set"), str("zero"), str("invert")}),
+              "undefined");
+    EXPECT_EQ(device->state().stencilFront, (DeviceStencilFace{6, 1, 4, 7}));
+    EXPECT_EQ(act("setVertexBufferAt", {integer(1), razuvez::nullObjectAtom, integer(0), str("bogus")}), "undefined")
+        << "a null buffer parses no format";
+}
+
+TEST_F(Context3DApiTest, CreatorsCheckTheirSizesInOrder)
+{
+    const struct {
+        const char* method;
+        std::vector<Atom> arguments;
+        const char* expected;
+    } cases[] = {
+        {"createIndexBuffer", {integer(983040)}, "ArgumentError: Error #3670: Buffer too big."},
+        {"createIndexBuffer", {integer(0)}, "ArgumentError: Error #3671: Buffer has zero size."},
+        {"createIndexBuffer", {integer(-1)}, "Error: Error #2004: One of the parameters is invalid."},
+        {"createIndexBuffer", {integer(3), str("bogus")},
+         "ArgumentError: Error #2008: Parameter bufferUsage must be one of the accepted values."},
+        {"createVertexBuffer", {integer(65536), integer(1)}, "ArgumentError: Error #3670: Buffer too big."},
+        {"createVertexBuffer", {integer(10), integer(65)}, "ArgumentError: Error #3670: Buffer too big."},
+        {"createVertexBuffer", {integer(0), integer(5)}, "ArgumentError: Error #3671: Buffer has zero size."},
+        {"createVertexBuffer", {integer(10), integer(-1)}, "Error: Error #2004: One of the parameters is invalid."},
+        {"createVertexBufferForInstances", {integer(10), integer(1), integer(1)},
+         "Error: Error #3787: This call requires a Context3D that is created with the standard extended profile or "
+         "above."},
+        {"createTexture", {integer(0), integer(8), str("bgra"), boolean(false)},
+         "ArgumentError: Error #3681: Texture size is zero."},
+        {"createTexture", {integer(96), integer(8), str("bgra"), boolean(false)},
+         "ArgumentError: Error #3682: Texture size not a power of two."},
+        {"createTexture", {integer(8192), integer(8), str("bgra"), boolean(false)},
+         "ArgumentError: Error #3683: Texture too big (max is 4096x4096)."},
+        {"createTexture", {integer(2), integer(8), str("compressed"), boolean(false)},
+         "ArgumentError: Error #3745: Compressed texture size is too small. The minimum size for compressed textures "
+         "is 4x4."},
+        {"createTexture", {integer(256), integer(128), str("bgra"), boolean(false), integer(9)},
+         "ArgumentError: Error #3711: The streaming levels is too large."},
+        {"createTexture", {integer(256), integer(128), str("bgra"), boolean(false), integer(-1)},
+         "Error: Error #2004: One of the parameters is invalid."},
+        {"createCubeTexture", {integer(2048), str("bgra"), boolean(false)},
+         "ArgumentError: Error #3705: Cubemap texture too big (max is 1024x1024)."},
+        {"createRectangleTexture", {integer(16), integer(8), str("compressed"), boolean(false)},
+         "ArgumentError: Error #3762: This texture format is not supported for rectangle textures."},
+    };
+    for (const auto& c : cases) {
+        Atom argv[8] = {context};
+        int32_t argc = 0;
+        for (Atom argument : c.arguments)
+            argv[++argc] = argument;
+        const Atom method = get(context, c.method);
+        EXPECT_EQ(asMovie([&] { return razuvez::atomObject(method)->call(argc, argv); }), c.expected) << c.method;
+    }
+    made("createIndexBuffer", {integer(983039)});
+    made("createTexture", {integer(256), integer(128), str("bgra"), boolean(false), integer(8)});
+    EXPECT_EQ(device->countUsed(device3d::kKindTexture), 1u);
+    EXPECT_EQ(device->bytesUsed(device3d::kKindTexture), 256u * 128 * 4 * 3 / 2);
+}
+
+TEST_F(Context3DApiTest, TheResourceBudgetRefusesTheNextTexture)
+{
+    device->setByteLimit(device3d::kKindTexture, 500);
+    made("createTexture", {integer(8), integer(8), str("bgra"), boolean(false)});
+    EXPECT_EQ(act("createTexture", {integer(8), integer(8), str("bgra"), boolean(false)}),
+              "Error: Error #3691: Resource limit for this resource type exceeded.");
+}
+
+TEST_F(Context3DApiTest, InstancedDrawingNeedsTheStandardExtendedProfile)
+{
+    context = newContext(device3d::kStandardExtended);
+    const Atom indices = made("createIndexBuffer", {integer(3)});
+    EXPECT_EQ(act("drawTrianglesInstanced", {indices, integer(-1)}),
+              "RangeError: Error #2027: Parameter numInstances must be a non-negative number; got -1.");
+    EXPECT_EQ(act("createVertexBufferForInstances", {integer(10), integer(1), integer(0)}),
+              "Error: Error #3784: The number of instances per element should be greater than 0.");
+    made("createVertexBufferForInstances", {integer(10), integer(1), integer(2)});
+    context = newContext(device3d::kStandard);
+    EXPECT_EQ(act("drawTrianglesInstanced", {indices, integer(1)}),
+              "Error: Error #3787: This call requires a Context3D that is created with the standard extended profile "
+              "or above.");
+}
+
+TEST_F(Context3DApiTest, BackBufferSidesOutsideTheRangeNameTheRange)
+{
+    EXPECT_EQ(act("configureBackBuffer", {integer(100000), integer(100), integer(0)}),
+              "Error: Error #3780: Requested width of backbuffer is not in allowed range 32 to 2048.");
+    EXPECT_EQ(act("configureBackBuffer", {integer(100), integer(16), integer(0)}),
+              "Error: Error #3781: Requested height of backbuffer is not in allowed range 32 to 2048.");
+    EXPECT_EQ(text(get(context, "backBufferWidth")), "0");
+    configure(100, 80);
+    EXPECT_EQ(text(get(context, "backBufferWidth")), "100");
+    EXPECT_EQ(owner.refreshes, 3);
+}
+
+TEST_F(Context3DApiTest, ABestResolutionBackBufferScalesByTheStage)
+{
+    owner.hasStage = true;
+    owner.stage[0] = 2;
+    owner.stage[2] = 2;
+    ASSERT_EQ(act("configureBackBuffer", {integer(100), integer(50), integer(0), boolean(true), boolean(true)}),
+              "undefined");
+    EXPECT_EQ(device->backBufferWidth(), 200);
+    EXPECT_EQ(device->backBufferHeight(), 100);
+    EXPECT_EQ(device->state().backBuffer.scaleX, 2.0f);
+}
+
+class Context3DOlderMovieApiTest : public Context3DApiTest {
+protected:
+    void SetUp() override
+    {
+        ScriptProbeFixture::SetUp();
+        texts.emplace(core);
+        context = newContext(device3d::kBaseline);
+    }
+};
+
+TEST_F(Context3DOlderMovieApiTest, OlderMoviesSeeOnlyTheFailedConfiguration)
+{
+    EXPECT_EQ(act("configureBackBuffer", {integer(100000), integer(100), integer(0)}),
+              "Error: Error #3669: Bad input size.");
+}
+
+TEST_F(Context3DApiTest, ADisposedContextIsQuietUnlessCheckingAndCreatorsAlwaysRefuse)
+{
+    configure();
+    const Atom indices = made("createIndexBuffer", {integer(3)});
+    ASSERT_EQ(act("dispose"), "undefined");
+    EXPECT_EQ(owner.disposals, (std::vector<bool>{true}));
+    EXPECT_EQ(act("drawTriangles", {indices}), "undefined");
+    EXPECT_EQ(act("clear"), "undefined");
+    const std::string disposed = "Error: Error #3694: The object was disposed by an earlier call of dispose() on it.";
+    EXPECT_EQ(act("createTexture", {integer(8), integer(8), str("bgra"), boolean(false)}), disposed);
+    EXPECT_EQ(act("createProgram"), disposed);
+    EXPECT_EQ(act("setBlendFactors", {str("one"), str("zero")}), "undefined") << "into the stand-by device";
+    EXPECT_EQ(text(get(context, "profile")), "null");
+    EXPECT_EQ(text(get(context, "maxBackBufferWidth")), "2048");
+    EXPECT_EQ(text(get(context, "backBufferWidth")), "0");
+    EXPECT_EQ(text(get(context, "driverInfo")), "Disposed");
+    checkErrors(true);
+    EXPECT_EQ(act("drawTriangles", {indices}), disposed);
+    EXPECT_EQ(act("present"), disposed);
+    EXPECT_EQ(act("dispose", {boolean(false)}), "undefined") << "twice is fine";
+    EXPECT_EQ(owner.disposals.size(), 1u) << "the Dudud3A was told once, then forgotten";
+}
+
+TEST_F(Context3DApiTest, DisposeTellsTheDudud3AWhetherToRecreate)
+{
+    ASSERT_EQ(act("dispose", {boolean(false)}), "undefined");
+    EXPECT_EQ(owner.disposals, (std::vector<bool>{false}));
+}
+
+TEST_F(Context3DApiTest, AFailedCheckedCommandRaisesItsFirstBrokenRuleElseTheGenericFailure)
+{
+    EXPECT_EQ(act("clear"), "undefined") << "silent without error checking";
+    checkErrors(true);
+    EXPECT_EQ(act("clear"), "Error: Error #3698: The back buffer is not configured.");
+    configure();
+    EXPECT_EQ(act("clear"), "undefined");
+    device->refuseCommands = true;
+    EXPECT_EQ(act("clear"), "Error: Error #3710: Requested Dudud3A Operation failed to complete.");
+    device->refuseCommands = false;
+    const Atom indices = made("createIndexBuffer", {integer(3)});
+    EXPECT_EQ(act("drawTriangles", {indices}), "Error: Error #3600: No valid program set.");
+    EXPECT_EQ(act("drawTriangles", {razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter indexBuffer must be non-null.");
+    EXPECT_EQ(act("present"), "undefined");
+    EXPECT_EQ(act("present"), "Error: Error #3692: All buffers need to be cleared every frame before drawing.");
+    EXPECT_EQ(owner.presents, (std::vector<bool>{true}));
+}
+
+TEST_F(Context3DApiTest, TheDrawCallBudgetIsSilentUnlessChecking)
+{
+    configure();
+    const Atom indices = made("createIndexBuffer", {integer(3)});
+    while (device->countDrawCall()) {
+    }
+    const size_t before = device->executed.size();
+    EXPECT_EQ(act("drawTriangles", {indices}), "undefined");
+    EXPECT_EQ(device->executed.size(), before);
+    checkErrors(true);
+    EXPECT_EQ(act("drawTriangles", {indices}), "Error: Error #3690: Too many draw calls before calling present.");
+}
+
+TEST_F(Context3DApiTest, ClearBoundsItsDepthAndStencil)
+{
+    configure();
+    ASSERT_EQ(act("clear", {num(0), num(0), num(0), num(1), num(2), integer(300)}), "undefined");
+    EXPECT_EQ(device->state().clearDepth, 1.0f);
+    EXPECT_EQ(device->state().clearStencil, 255);
+    EXPECT_EQ(device->state().clearMask, 0xff);
+    ASSERT_EQ(act("clear", {num(0), num(0), num(0), num(1), num(std::nan("")), integer(3), integer(5)}), "undefined");
+    EXPECT_EQ(device->state().clearDepth, 1.0f);
+    EXPECT_EQ(device->state().clearStencil, 3);
+    EXPECT_EQ(device->state().clearMask, 5);
+    ASSERT_EQ(act("clear", {num(0.25), num(0.5), num(0), num(1), num(-3)}), "undefined");
+    EXPECT_EQ(device->state().clearDepth, 0.0f);
+    EXPECT_EQ(device->state().clearColor[1], 0.5f);
+}
+
+TEST_F(Context3DApiTest, ProgramConstantsCountWholeRegistersOfTheirSource)
+{
+    auto* numbers = static_cast<razuvez::DoubleVectorClass*>(
+        toplevel->builtinClasses()->getOrCreateClass(razuvez::builtin::classes::__AS3___vec_Vector_double));
+    razuvez::DoubleVectorObject* vector = numbers->createVector(7, false);
+    hold(vector);
+    for (uint32_t i = 0; i < 7; ++i)
+        razuvez::DoubleVectorObject::setAt(vector, i, double(i + 1));
+    EXPECT_EQ(act("setProgramConstantsFromVector", {str("vertex"), integer(3), vector->toAtom()}), "undefined");
+    EXPECT_EQ(device->state().vertexConstants[3][3], 4.0f);
+    EXPECT_EQ(device->state().vertexConstants[4][0], 0.0f) << "the three left over are no register";
+    EXPECT_EQ(act("setProgramConstantsFromVector", {str("fragment"), integer(0), vector->toAtom(), integer(2)}),
+              "RangeError: Error #3669: Bad input size.");
+    EXPECT_EQ(act("setProgramConstantsFromVector", {str("fragment"), integer(199), vector->toAtom(), integer(1)}),
+              "undefined");
+    EXPECT_EQ(device->state().fragmentConstants[199][0], 1.0f);
+    EXPECT_EQ(act("setProgramConstantsFromVector", {str("fragment"), integer(200), vector->toAtom(), integer(1)}),
+              "RangeError: Error #2006: The supplied index is out of bounds.");
+    EXPECT_EQ(act("setProgramConstantsFromVector", {str("geometry"), integer(0), vector->toAtom()}),
+              "ArgumentError: Error #2008: Parameter programType must be one of the accepted values.");
+    EXPECT_EQ(act("setProgramConstantsFromVector", {str("vertex"), integer(0), razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter data must be non-null.");
+}
+
+// A register count whose byte size wraps 32 bits must not pass as a small
+// one, and the registers are read after the length check.
+TEST_F(Context3DApiTest, ByteArrayConstantsCheckTheirSizeInSixtyFourBits)
+{
+    razuvez::ByteArrayObject* bytes = newByteArray(toplevel);
+    hold(bytes);
+    const float registers[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    bytes->byteArray().setLength(sizeof registers);
+    std::memcpy(bytes->byteArray().dataPointer(), registers, sizeof registers);
+    const auto load = [&](int32_t first, int32_t count, uint32_t offset) {
+        return act("setProgramConstantsFromByteArray",
+                   {str("fragment"), integer(first), integer(count), bytes->toAtom(), razuvez::VmCore::atomFromUint32(offset)});
+    };
+    EXPECT_EQ(load(5, 2, 0), "undefined");
+    EXPECT_EQ(device->state().fragmentConstants[6][3], 8.0f);
+    EXPECT_EQ(load(0, 1, 16), "undefined");
+    EXPECT_EQ(device->state().fragmentConstants[0][0], 5.0f);
+    const std::string badSize = "RangeError: Error #3669: Bad input size.";
+    EXPECT_EQ(load(0, -1, 0), badSize);
+    EXPECT_EQ(load(0, 0x10000000, 0), badSize) << "16 x 2^28 wraps to 0 in 32 bits";
+    EXPECT_EQ(load(0, 1, 32), badSize) << "the offset at the end";
+    EXPECT_EQ(load(0, 2, 16), badSize);
+    EXPECT_EQ(load(199, 2, 0), "RangeError: Error #2006: The supplied index is out of bounds.");
+}
+
+TEST_F(Context3DApiTest, MatrixConstantsTakeTheRawDataByRowsOrTransposed)
+{
+    auto* numbers = static_cast<razuvez::DoubleVectorClass*>(
+        toplevel->builtinClasses()->getOrCreateClass(razuvez::builtin::classes::__AS3___vec_Vector_double));
+    razuvez::DoubleVectorObject* raw = numbers->createVector(16, false);
+    hold(raw);
+    for (uint32_t i = 0; i < 16; ++i)
+        razuvez::DoubleVectorObject::setAt(raw, i, double(i) + 0.5);
+    const Atom matrix = construct(classes::zephyl_geom_Matrix3D, {raw->toAtom()});
+    ASSERT_EQ(act("setProgramConstantsFromMatrix", {str("vertex"), integer(10), matrix}), "undefined");
+    const auto& vertex = device->state().vertexConstants;
+    EXPECT_EQ(vertex[10][0], 0.5f);
+    EXPECT_EQ(vertex[11][2], 6.5f) << "register 1 takes values 4 to 7";
+    EXPECT_EQ(vertex[13][3], 15.5f);
+    ASSERT_EQ(act("setProgramConstantsFromMatrix", {str("fragment"), integer(0), matrix, boolean(true)}), "undefined");
+    const auto& fragment = device->state().fragmentConstants;
+    EXPECT_EQ(fragment[1][0], 1.5f) << "register 1 of the transpose starts with value 1";
+    EXPECT_EQ(fragment[1][3], 13.5f);
+    EXPECT_EQ(fragment[3][2], 11.5f);
+    EXPECT_EQ(act("setProgramConstantsFromMatrix", {str("fragment"), integer(197), matrix}),
+              "RangeError: Error #2006: The supplied index is out of bounds.");
+    EXPECT_EQ(act("setProgramConstantsFromMatrix", {str("fragment"), integer(0), razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter matrix must be non-null.");
+}
+
+TEST_F(Context3DApiTest, DriverInfoNamesTheProfileForTheViewsDisplayState)
+{
+    EXPECT_EQ(text(get(context, "driverInfo")), "Recording (Standard)");
+    owner.state = 0;
+    context = newContext(device3d::kBaseline);
+    EXPECT_EQ(text(get(context, "driverInfo")), "Recording (Embedded)");
+    owner.state = 3;
+    context = newContext(device3d::kBaseline);
+    EXPECT_EQ(text(get(context, "driverInfo")), "Recording");
+    context = newContext(device3d::kEnhanced);
+    EXPECT_EQ(text(get(context, "driverInfo")), "Recording (Enhanced)");
+    EXPECT_EQ(text(get(context, "profile")), "enhanced");
+}
+
+TEST_F(Context3DApiTest, MaximumBackBufferSidesKeepTheConfiguredBuffer)
+{
+    configure(100, 80);
+    toplevel->setPublicProperty(context, core->internLatin1("maxBackBufferWidth"), integer(40));
+    EXPECT_EQ(text(get(context, "maxBackBufferWidth")), "100");
+    toplevel->setPublicProperty(context, core->internLatin1("maxBackBufferHeight"), integer(-5));
+    EXPECT_EQ(text(get(context, "maxBackBufferHeight")), "80");
+}
+
+TEST_F(Context3DApiTest, TexturesBindByTheirClassAndRenderTargetsRefuseVideo)
+{
+    configure();
+    const Atom video = made("createVideoTexture", {});
+    EXPECT_EQ(act("setTextureAt", {integer(0), video}), "undefined");
+    auto* videoObject = static_cast<TextureBaseObject*>(razuvez::atomObject(video));
+    EXPECT_EQ(device->state().textures[0], videoObject->holder.resource());
+    EXPECT_EQ(act("setRenderToTexture", {video}),
+              "ArgumentError: texture argument not derived from TextureBase (can be Texture, CubeTexture, or if "
+              "supported, RectangleTexture)");
+    const Atom cube = made("createCubeTexture", {integer(16), str("bgra"), boolean(true)});
+    EXPECT_EQ(act("setRenderToTexture", {cube, boolean(false), integer(0), integer(6)}),
+              "ArgumentError: Error #3772: Cube textures need to have surfaceSelector [0..5].");
+    EXPECT_EQ(act("setRenderToTexture", {cube, boolean(false), integer(0), integer(5), integer(4)}),
+              "ArgumentError: Error #3770: ColorOutputIndex must be in the range [0..3].");
+    EXPECT_EQ(act("setRenderToTexture", {cube, boolean(false), integer(0), integer(5)}), "undefined");
+    EXPECT_EQ(device->state().renderTargets[0].texture,
+              static_cast<TextureBaseObject*>(razuvez::atomObject(cube))->holder.resource());
+    EXPECT_EQ(act("setRenderToBackBuffer"), "undefined");
+    EXPECT_EQ(device->state().renderTargets[0].texture, nullptr);
+    EXPECT_EQ(act("setTextureAt", {integer(0), razuvez::nullObjectAtom}), "undefined");
+    EXPECT_EQ(device->state().textures[0], nullptr);
+
+    context = newContext(device3d::kBaselineExtended);
+    const Atom texture = made("createTexture", {integer(16), integer(16), str("bgra"), boolean(true)});
+    EXPECT_EQ(act("setRenderToTexture", {texture, boolean(false), integer(0), integer(0), integer(1)}),
+              "Error: Error #3779: This call requires a Context3D that is created with the standard profile or above");
+    EXPECT_EQ(act("setRenderToTexture", {texture, boolean(false), integer(0), integer(1)}),
+              "ArgumentError: Error #3771: 2D textures need to have surfaceSelector = 0.");
+}
+
+TEST_F(Context3DApiTest, CallsAreRecordedOnlyWhileCapturing)
+{
+    configure();
+    telemetry.records.clear();
+    act("setColorMask", {boolean(true), boolean(true), boolean(true), boolean(false)});
+    act("clear");
+    EXPECT_EQ(telemetry.records,
+              (std::vector<std::string>{".3d.as.Context3D.setColorMask", ".3d.as.Context3D.clear"}));
+    telemetry.capturing = false;
+    act("clear");
+    EXPECT_EQ(telemetry.records.size(), 2u);
+    EXPECT_EQ(device->state().writeMask, 0x17u);
+}
+
+class Context3DReadbackApiTest : public Context3DApiTest {
+protected:
+    // A 4 x 4 bitmap whose every pixel has colour and no alpha.
+    Atom bitmapWithColour()
+    {
+        const Atom bitmap = construct(classes::zephyl_display_BitmapData, {integer(4), integer(4), razuvez::trueAtom,
+                                                                           razuvez::VmCore::atomFromUint32(0)});
+        BitmapDataCore* core = static_cast<BitmapDataObject*>(razuvez::atomObject(bitmap))->core();
+        core->syncToPlatformBitmap();
+        PlatformBitmap* surface = core->surface();
+        EXPECT_TRUE(surface->lock(nullptr));
+        for (int32_t y = 0; y < 4; ++y) {
+            uint8_t* row = surface->getBits() + y * surface->getRowBytes();
+            for (int32_t x = 0; x < 4; ++x) {
+                row[x * 4] = 0x10;
+                row[x * 4 + 1] = 0x20;
+                row[x * 4 + 2] = 0x80;
+                row[x * 4 + 3] = 0;
+            }
+        }
+        surface->unlock();
+        return bitmap;
+    }
+
+    // The alpha bytes of the bitmap, row by row.
+    std::string alphas(Atom bitmap)
+    {
+        PlatformBitmap* surface = static_cast<BitmapDataObject*>(razuvez::atomObject(bitmap))->core()->surface();
+        EXPECT_TRUE(surface->lock(nullptr));
+        std::string out;
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 0; x < 4; ++x)
+                out += surface->getBits()[y * surface->getRowBytes() + x * 4 + 3] ? '#' : '.';
+            out += y < 3 ? "/" : "";
+        }
+        surface->unlock();
+        return out;
+    }
+
+    Atom point(double x, double y) { return construct(classes::zephyl_geom_Point, {num(x), num(y)}); }
+    Atom rectangle(double x, double y, double w, double h)
+    {
+        return construct(classes::zephyl_geom_Rectangle, {num(x), num(y), num(w), num(h)});
+    }
+};
+
+TEST_F(Context3DReadbackApiTest, ARectangleOrPointOutsideTheirBoundsIsRefused)
+{
+    configure();
+    act("clear");
+    const Atom bitmap = bitmapWithColour();
+    const std::string outside = "ArgumentError: Error #3802: Offset outside stage coordinate bound.";
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(-1, 0, 4, 4)}), outside);
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(0, 65, 4, 4)}), outside);
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(0, 0, std::nan(""), 4)}), outside);
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, razuvez::nullObjectAtom, point(5, 0)}), outside);
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, razuvez::nullObjectAtom, point(0, -1)}), outside);
+    EXPECT_EQ(device->readbacks, 0);
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, razuvez::nullObjectAtom, point(4, 0)}), "undefined");
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(64, 0, 4, 4)}), "undefined");
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(0, 0, 0, 4)}), "undefined");
+    EXPECT_EQ(device->readbacks, 0) << "each of these copies nothing";
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(60, 60, infinity, infinity)}), "undefined");
+    EXPECT_EQ(device->readbacks, 1);
+    EXPECT_EQ(device->copiedRect.x, 60u);
+    EXPECT_EQ(device->copiedRect.width, 64u) << "an infinite side is clamped before it becomes unsigned";
+    EXPECT_EQ(device->readback.x, 0u) << "reset after the copy";
+}
+
+// The alpha fix-up covers only the pixels the copy wrote, at the point.
+TEST_F(Context3DReadbackApiTest, TheAlphaFixUpCoversTheRectangleWritten)
+{
+    configure();
+    act("clear");
+    const Atom bitmap = bitmapWithColour();
+    EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(0, 0, 64, 64), point(2, 1)}), "undefined");
+    EXPECT_EQ(alphas(bitmap), "..../..##/..##/..##");
+    EXPECT_EQ(device->copiedPoint.x, 2u);
+    EXPECT_EQ(device->readbackPoint.x, 0u);
+
+    const Atom second = bitmapWithColour();
+    EXPECT_EQ(act("drawToBitmapData", {second, rectangle(62, 63, 64, 64)}), "undefined");
+    EXPECT_EQ(alphas(second), "##../..../..../....") << "two columns and one row are left in the back buffer";
+    EXPECT_EQ(device->drawCalls(), 0);
+}
+
+TEST_F(Context3DReadbackApiTest, AnUnclearedBackBufferIsRefusedBeforeTheCopy)
+{
+    configure();
+    const Atom bitmap = bitmapWithColour();
+    EXPECT_EQ(act("drawToBitmapData", {bitmap}),
+              "Error: Error #3692: All buffers need to be cleared every frame before drawing.");
+    EXPECT_EQ(act("drawToBitmapData", {razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter destination must be non-null.");
+}
+
+} // namespace
+} // namespace coreplayer::api
