@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/codepage/CodePage.h"
 #include "player/core/legacy/LegacyCallbacks.h"
@@ -69,8 +70,10 @@ ScriptAtom lookup(CorePlayer& player, ScriptObject& object, const char* name)
     return value;
 }
 
-// The script's headers and content type, with refused ones left out.
-std::string headerBlockOf(CorePlayer& player, ScriptObject& self)
+// The script's headers and content type, with refused ones left out, as
+// the queue's requests carry them: header lines only, the content type one
+// of them when the script chose its own.
+std::string headerLinesOf(CorePlayer& player, ScriptObject& self)
 {
     ScriptObject* headers = lookup(player, self, "_customHeaders").toObject();
     if (!headers)
@@ -78,8 +81,16 @@ std::string headerBlockOf(CorePlayer& player, ScriptObject& self)
     const ScriptAtom contentType = lookup(player, self, "contentType");
     const std::string type = contentType.isText() ? OlderLoadSupport::textOf(player, contentType) : std::string();
     const RequestHeaderBlock::Rules older{RequestHeaderBlock::Refusals::kSkip, false};
-    return RequestHeaderBlock::build(type.c_str(), RequestHeaderBlock::pairsOfArray(*headers), nullptr, nullptr, older)
-        .block;
+    bool custom = false;
+    const std::string block =
+        RequestHeaderBlock::build(type.c_str(), RequestHeaderBlock::pairsOfArray(*headers), nullptr, &custom, older)
+            .block;
+    const size_t end = block.find("\r\n");
+    const std::string lines = end == std::string::npos ? std::string() : block.substr(end + 2);
+    if (!custom)
+        return lines;
+    const std::string typeLine = "Content-Type: " + block.substr(0, end);
+    return lines.empty() ? typeLine : typeLine + "\r\n" + lines;
 }
 
 void resetLoadState(CorePlayer& player, ScriptObject& target)
@@ -95,10 +106,14 @@ bool isGet(CorePlayer& player, NativeCallInfo* call, int32_t index)
            && strcasecmp(OlderLoadSupport::textOf(player, call->args[index]).c_str(), "GET") == 0;
 }
 
-// A request with header lines asks the target's policy file first.
+// A request with headers of the script's own asks the target's policy
+// file first.
 void issue(CorePlayer& player, std::unique_ptr<URLRequest> request, ScriptObject* target)
 {
-    if (request->headers.find("\r\n") == std::string::npos) {
+    std::vector<std::string> names;
+    HttpHeaders(request->headers.c_str(), HttpHeaders::kHeaderLines).headerNames(names);
+    std::erase_if(names, [](const std::string& name) { return strcasecmp(name.c_str(), "Content-Type") == 0; });
+    if (names.empty()) {
         player.queueUrlRequest(request.release());
         return;
     }
@@ -108,11 +123,6 @@ void issue(CorePlayer& player, std::unique_ptr<URLRequest> request, ScriptObject
     PolicyCheckRequest* check = PolicyCheckRequest::create(
         &player, context, &requestChecked, contextUrl, request->url.c_str(), rootUrl, request->url.c_str(),
         PolicyCheckRequest::flags(PolicyCheckRequest::kModeExactDomains, false, true));
-    // The block's first line is the content type, no header of its own.
-    std::vector<std::string> names;
-    const size_t lines = request->headers.find("\r\n");
-    if (lines != std::string::npos)
-        HttpHeaders(request->headers.c_str() + lines + 2, HttpHeaders::kHeaderLines).headerNames(names);
     check->setHeaderNames(std::move(names));
     auto* payload = new RequestCheck();
     payload->request = std::move(request);
@@ -149,7 +159,7 @@ void request(NativeCallInfo* call)
                 return;
             const std::string body = bodyOf(player, call->thisValue);
             made->setPostData(reinterpret_cast<const uint8_t*>(body.data()), int32_t(body.size()));
-            made->headers = headerBlockOf(player, *self);
+            made->headers = headerLinesOf(player, *self);
         }
         made->flags = get ? URLRequest::kGet : URLRequest::kPost;
         if (method == Natives::kSend) {

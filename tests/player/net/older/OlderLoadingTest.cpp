@@ -289,7 +289,8 @@ TEST_F(OlderLoadingTest, CustomHeadersWaitForThePolicyFile)
         check->complete(allowed);
         if (allowed) {
             ASSERT_EQ(queued().size(), 1u);
-            EXPECT_EQ(queued()[0]->headers, "text/plain\r\nX_Two: 2\r\nX-One: 1") << "the refused Referer is dropped";
+            EXPECT_EQ(queued()[0]->headers, "Content-Type: text/plain\r\nX_Two: 2\r\nX-One: 1")
+                << "the refused Referer is dropped";
             EXPECT_TRUE(g_heard.empty());
             clearQueue();
         } else {
@@ -297,6 +298,16 @@ TEST_F(OlderLoadingTest, CustomHeadersWaitForThePolicyFile)
             EXPECT_EQ(g_heard, std::vector<std::string>{"onData (undefined)"});
         }
     }
+
+    // A content type alone needs no check; nor does a header list that
+    // keeps nothing of its own.
+    headers.asObject()->setLength(0, false);
+    headers.asObject()->push(text("Referer"), 0);
+    headers.asObject()->push(text("v"), 0);
+    loadVars(vars, LoadVarsNatives::kSendAndLoad, {text("http://data.test/t"), ScriptAtom::fromObject(into)});
+    EXPECT_TRUE(checks.held.empty());
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0]->headers, "Content-Type: text/plain");
 }
 
 TEST_F(OlderLoadingTest, DecodeSetsTheVariables)
