@@ -450,6 +450,11 @@ void OlderSoundNatives::dispatch(NativeCallInfo* call)
         return;
     case kLoadSound:
         return loadSound(call, *self, *record);
+    case kSoundsInaccessible: {
+        const SoundMix* mixer = SoundMix::processMixer();
+        call->result = ScriptAtom::fromBool(mixer && mixer->hasInaccessibleChannel(currentContext(player)));
+        return;
+    }
     case kCheckPolicyFile:
         call->result = ScriptAtom::fromBool(record->checkPolicyFile);
         return;

@@ -32,6 +32,7 @@ public:
         kPosition = 11,
         kSetPosition = 12,
         kLoadSound = 13,
+        kSoundsInaccessible = 16,
         kConstruct = 17,
         kCheckPolicyFile = 18,
         kSetCheckPolicyFile = 19,

@@ -161,6 +161,7 @@ TEST_F(OlderSoundTest, TheGlobalMixReadsAndWritesWithoutClamps)
     call(sound, Natives::kSetTransform, {ScriptAtom::fromObject(partial)});
     EXPECT_EQ(transform(sound), "100 50 100 0") << "missing factors keep theirs";
     EXPECT_EQ(shown(call(newSound(), Natives::kVolume)), "250") << "every Sound without target shares the mix";
+    EXPECT_EQ(call(sound, Natives::kSoundsInaccessible), ScriptAtom::fromBool(false)) << "nothing plays";
 }
 
 TEST_F(OlderSoundTest, CallsOnOtherObjectsOrLostTargetsDoNothing)
