@@ -1,7 +1,13 @@
 #include "player/render/bitmap/decode/JxrCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // jxrlib's headers define min and max as macros; they come last, and go.
 #include <JXRGlue.h>
@@ -77,77 +83,178 @@ bool directoryIsSound(const uint8_t* data, size_t length)
     return true;
 }
 
-} // namespace
-
-struct JxrCodec::Handles {
-    WMPStream* stream = nullptr;
-    PKImageDecode* decoder = nullptr;
+// What the header step of the child hands back.
+struct HeaderRecord {
+    bool ok;
+    uint8_t pixelFormat;
+    int32_t width;
+    int32_t height;
+    int32_t channels;
+    int32_t bitsPerPixel;
+    int32_t bitDepth;
+    bool formatHasAlpha;
+    bool hasAlphaPlane;
+    bool premultiplied;
 };
 
-JxrCodec::~JxrCodec()
-{
-    close();
-}
-
-void JxrCodec::close()
-{
-    if (!m_handles)
-        return;
-    if (m_handles->decoder)
-        m_handles->decoder->Release(&m_handles->decoder);
-    if (m_handles->stream)
-        CloseWS_Memory(&m_handles->stream);
-    delete m_handles;
-    m_handles = nullptr;
-    m_pixelFormat = 0;
-}
-
-bool JxrCodec::open(const uint8_t* data, size_t length)
-{
-    close();
-    if (!data || !directoryIsSound(data, length))
-        return false;
-    m_handles = new Handles;
-    // The memory stream only reads what it is given.
-    if (CreateWS_Memory(&m_handles->stream, const_cast<uint8_t*>(data), length) != WMP_errSuccess ||
-        PKImageDecode_Create_WMP(&m_handles->decoder) != WMP_errSuccess ||
-        m_handles->decoder->Initialize(m_handles->decoder, m_handles->stream) != WMP_errSuccess) {
-        close();
-        return false;
+// jxrlib opened over the bytes, its first image's header read; every
+// pointer is released on the way out.
+class OpenedDecoder {
+public:
+    OpenedDecoder(const uint8_t* data, size_t length)
+    {
+        // The memory stream only reads what it is given.
+        m_ok = CreateWS_Memory(&m_stream, const_cast<uint8_t*>(data), length) == WMP_errSuccess &&
+               PKImageDecode_Create_WMP(&m_decoder) == WMP_errSuccess &&
+               m_decoder->Initialize(m_decoder, m_stream) == WMP_errSuccess;
     }
-    PKImageDecode* decoder = m_handles->decoder;
+    ~OpenedDecoder()
+    {
+        if (m_decoder)
+            m_decoder->Release(&m_decoder);
+        if (m_stream)
+            CloseWS_Memory(&m_stream);
+    }
+    OpenedDecoder(const OpenedDecoder&) = delete;
+    OpenedDecoder& operator=(const OpenedDecoder&) = delete;
+
+    bool ok() const { return m_ok; }
+    PKImageDecode* decoder() const { return m_decoder; }
+
+private:
+    WMPStream* m_stream = nullptr;
+    PKImageDecode* m_decoder = nullptr;
+    bool m_ok = false;
+};
+
+HeaderRecord readHeaderRecord(const uint8_t* data, size_t length)
+{
+    HeaderRecord record{};
+    OpenedDecoder opened(data, length);
+    if (!opened.ok())
+        return record;
+    PKImageDecode* decoder = opened.decoder();
     const WmpDEMisc& misc = decoder->WMP.wmiDEMisc;
-    uint8_t format = 0;
     PKPixelInfo info{};
     info.pGUIDPixFmt = &decoder->guidPixFormat;
     if (!rangeWithin(misc.uImageOffset, misc.uImageByteCount, length) || misc.uImageByteCount == 0 ||
         (decoder->WMP.bHasAlpha && misc.uAlphaOffset >= length) ||
-        !familyFormat(decoder->guidPixFormat, format) || PixelFormatLookup(&info, LOOKUP_FORWARD) != WMP_errSuccess ||
-        decoder->uWidth == 0 || decoder->uHeight == 0 || decoder->uWidth >= 65536 || decoder->uHeight >= 65536) {
-        close();
+        !familyFormat(decoder->guidPixFormat, record.pixelFormat) ||
+        PixelFormatLookup(&info, LOOKUP_FORWARD) != WMP_errSuccess || decoder->uWidth == 0 ||
+        decoder->uHeight == 0 || decoder->uWidth >= 65536 || decoder->uHeight >= 65536)
+        return record;
+    record.width = int32_t(decoder->uWidth);
+    record.height = int32_t(decoder->uHeight);
+    record.channels = int32_t(info.cChannel);
+    record.bitsPerPixel = int32_t(info.cbitUnit);
+    record.bitDepth = int32_t(info.bdBitDepth);
+    record.formatHasAlpha = (info.grBit & PK_pixfmtHasAlpha) != 0;
+    record.premultiplied = (info.grBit & PK_pixfmtPreMul) != 0;
+    record.hasAlphaPlane = decoder->WMP.bHasAlpha != 0;
+    record.ok = true;
+    return record;
+}
+
+bool decodeAll(const uint8_t* data, size_t length, bool withAlpha, uint8_t* out, size_t stride)
+{
+    OpenedDecoder opened(data, length);
+    if (!opened.ok())
         return false;
-    }
-    m_pixelFormat = format;
-    m_width = int32_t(decoder->uWidth);
-    m_height = int32_t(decoder->uHeight);
-    m_channels = int32_t(info.cChannel);
-    m_bitsPerPixel = int32_t(info.cbitUnit);
-    m_bitDepth = int32_t(info.bdBitDepth);
-    m_formatHasAlpha = (info.grBit & PK_pixfmtHasAlpha) != 0;
-    m_premultiplied = (info.grBit & PK_pixfmtPreMul) != 0;
-    m_hasAlphaPlane = decoder->WMP.bHasAlpha != 0;
+    PKImageDecode* decoder = opened.decoder();
     // Decode the colour and the alpha, interleaved or planar.
-    if (m_formatHasAlpha)
+    if (withAlpha)
         decoder->WMP.wmiSCP.uAlphaMode = 2;
+    const PKRect rect{0, 0, I32(decoder->uWidth), I32(decoder->uHeight)};
+    return decoder->Copy(decoder, &rect, out, U32(stride)) == WMP_errSuccess;
+}
+
+// Memory the child process writes and the caller reads after it ended.
+class SharedBytes {
+public:
+    explicit SharedBytes(size_t size) : m_size(size)
+    {
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        m_bytes = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
+    }
+    ~SharedBytes()
+    {
+        if (m_bytes)
+            munmap(m_bytes, m_size);
+    }
+    SharedBytes(const SharedBytes&) = delete;
+    SharedBytes& operator=(const SharedBytes&) = delete;
+
+    uint8_t* bytes() const { return m_bytes; }
+
+private:
+    size_t m_size;
+    uint8_t* m_bytes;
+};
+
+// Runs work in a child process and answers whether it ended normally with
+// success. jxrlib asserts and faults on damaged streams; a child that does
+// takes only itself down, and the image is refused.
+template <typename Work>
+bool runIsolated(Work work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        _exit(work() ? 0 : 1);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+bool JxrCodec::open(const uint8_t* data, size_t length)
+{
+    m_pixelFormat = 0;
+    m_data = nullptr;
+    m_length = 0;
+    if (!data || !directoryIsSound(data, length))
+        return false;
+    SharedBytes shared(sizeof(HeaderRecord));
+    if (!shared.bytes())
+        return false;
+    auto* record = new (shared.bytes()) HeaderRecord{};
+    if (!runIsolated([&] {
+            *record = readHeaderRecord(data, length);
+            return record->ok;
+        }))
+        return false;
+    m_data = data;
+    m_length = length;
+    m_pixelFormat = record->pixelFormat;
+    m_width = record->width;
+    m_height = record->height;
+    m_channels = record->channels;
+    m_bitsPerPixel = record->bitsPerPixel;
+    m_bitDepth = record->bitDepth;
+    m_formatHasAlpha = record->formatHasAlpha;
+    m_premultiplied = record->premultiplied;
+    m_hasAlphaPlane = record->hasAlphaPlane;
     return true;
 }
 
 bool JxrCodec::decodeImage(uint8_t* out, size_t stride)
 {
-    if (!m_handles || !out || int64_t(stride) < rowBytes())
+    if (!m_data || !out || int64_t(stride) < rowBytes())
         return false;
-    const PKRect rect{0, 0, m_width, m_height};
-    return m_handles->decoder->Copy(m_handles->decoder, &rect, out, U32(stride)) == WMP_errSuccess;
+    const size_t size = stride * size_t(paddedHeight());
+    SharedBytes shared(size);
+    if (!shared.bytes())
+        return false;
+    const bool withAlpha = m_formatHasAlpha;
+    if (!runIsolated([&] { return decodeAll(m_data, m_length, withAlpha, shared.bytes(), stride); }))
+        return false;
+    std::memcpy(out, shared.bytes(), size);
+    return true;
 }
 
 } // namespace coreplayer

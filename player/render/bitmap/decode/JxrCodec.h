@@ -2,7 +2,10 @@
 
 // One JPEG XR container in memory opened through jxrlib: its first image's
 // pixel format, size and alpha plane, and its pixels decoded in the pixel
-// format as stored. The bytes must outlive the object.
+// format as stored. The library asserts and faults on damaged streams, so
+// it runs in a child process of its own for each step, whose results come
+// back through shared memory: a child that fails takes only itself down and
+// the image is refused. The bytes must outlive the object.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +47,6 @@ enum JxrBitDepth : int32_t {
 class JxrCodec {
 public:
     JxrCodec() = default;
-    ~JxrCodec();
     JxrCodec(const JxrCodec&) = delete;
     JxrCodec& operator=(const JxrCodec&) = delete;
 
@@ -78,10 +80,8 @@ public:
     bool decodeImage(uint8_t* out, size_t stride);
 
 private:
-    struct Handles;
-    void close();
-
-    Handles* m_handles = nullptr;
+    const uint8_t* m_data = nullptr;
+    size_t m_length = 0;
     uint8_t m_pixelFormat = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;

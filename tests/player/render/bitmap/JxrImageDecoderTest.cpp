@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "BitmapTagFixture.h"
+#include "JxrFaultingStream.h"
 #include "JxrTestImages.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/BitsBuilder.h"
@@ -316,6 +317,18 @@ TEST(JxrImageDecoderTest, DamagedDirectoriesAreRefused)
         Bytes truncated(good.begin(), good.begin() + long(cut));
         EXPECT_FALSE(decodeJxr(truncated)->decoded) << cut;
     }
+}
+
+// Damage to the coded image makes jxrlib assert or fault; the library runs
+// in a child process, so such a file is refused and this process goes on.
+TEST(JxrImageDecoderTest, StreamsThatFaultTheLibraryAreRefused)
+{
+    const Bytes faulting(std::begin(bitmaptest::kJxrFaultingStream), std::end(bitmaptest::kJxrFaultingStream));
+    const auto d = decodeJxr(faulting);
+    EXPECT_TRUE(d->header) << "the container itself is sound";
+    EXPECT_FALSE(d->decoded);
+    const Bytes pixels = filled(16 * 16, {1, 2, 3});
+    EXPECT_TRUE(decodeJxr(writeJxr(kJxr24bppBGR, 16, 16, pixels.data(), 48))->decoded) << "and the next one decodes";
 }
 
 } // namespace
