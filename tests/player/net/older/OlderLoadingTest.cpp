@@ -25,6 +25,9 @@
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlayerSeams.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/ScriptPlayer.h"
+#include "tests/vm/gc/HeldObjects.h"
 #include "player/net/older/HostNameResolverNatives.h"
 #include "player/net/older/LoadVarsNatives.h"
 #include "player/net/older/MovieClipLoaderNatives.h"
@@ -362,6 +365,40 @@ TEST_F(OlderLoadingTest, TheClipLoaderListsItselfAndQueuesLoads)
                                      MovieClipLoaderNatives::kProgress, {text("_root.nowhere")});
     ASSERT_NE(progress.asObject(), nullptr);
     EXPECT_EQ(member(progress.asObject(), "bytesLoaded"), "(missing)") << "an empty object for no clip";
+}
+
+// Under a root movie of an application, other content may load into no
+// level nor level path.
+TEST_F(OlderLoadingTest, LevelsNeedTheRightToActOnTheRoot)
+{
+    TVgc::HeldObjects held(gc);
+    SecurityContext* application = held.hold(player->securityContexts().createContext(
+        UrlResolution::fromString("app:/main.swf", nullptr), kSandboxApplication, 10, true, false));
+    ScriptPlayer* root = held.hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+    root->setSecurityContext(application);
+    DisplayList* list = held.hold(DisplayList::create(player));
+    list->setRootMovie(root);
+    player->setMainDisplayList(list);
+    ScriptObject* loader = newObject(context8);
+    call(MovieClipLoaderNatives::kClassId, ScriptAtom::fromObject(loader), MovieClipLoaderNatives::kConstruct, {}, true);
+    for (const ScriptAtom target : {ScriptAtom::fromInt(3), text("_level3")}) {
+        EXPECT_EQ(call(MovieClipLoaderNatives::kClassId, ScriptAtom::fromObject(loader),
+                       MovieClipLoaderNatives::kLoadClip, {text("http://movies.test/m.swf"), target}),
+                  ScriptAtom::fromBool(false));
+    }
+    EXPECT_EQ(call(MovieClipLoaderNatives::kClassId, ScriptAtom::fromObject(loader), MovieClipLoaderNatives::kUnloadClip,
+                   {ScriptAtom::fromInt(3)}),
+              ScriptAtom::fromBool(false));
+    EXPECT_TRUE(queued().empty());
+    running.emplace(application);
+    player->setExecutionScope(&*running);
+    EXPECT_EQ(call(MovieClipLoaderNatives::kClassId, ScriptAtom::fromObject(loader), MovieClipLoaderNatives::kLoadClip,
+                   {text("http://movies.test/m.swf"), ScriptAtom::fromInt(3)}),
+              ScriptAtom::fromBool(true))
+        << "the application itself may";
+    clearQueue();
+    player->setMainDisplayList(nullptr);
+    list->setRootMovie(nullptr);
 }
 
 TEST_F(OlderLoadingTest, TokensOfXmlText)
