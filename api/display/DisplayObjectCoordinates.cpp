@@ -9,6 +9,7 @@
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/geom/PointObject.h"
+#include "api/geom/Vector3DObject.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
@@ -213,14 +214,19 @@ razuvez::VmObject* DisplayObjectObject::getRect(DisplayObjectObject* self, Displ
     return boundsAnswer(self, targetCoordinateSpace, false, env);
 }
 
-// No object is drawn in 3-D yet, so every one refuses.
+// A flat object refuses; a 3-D one answers the point on its plane, z 0.
 razuvez::Atom DisplayObjectObject::globalToLocal3D(DisplayObjectObject* self, PointObject* point,
                                                    razuvez::MethodEnv* env)
 {
     if (!self->m_node)
         return razuvez::nullObjectAtom;
     requireArgument(point, "point", env);
-    env->toplevel()->throwArgumentError(kErrInvalidParam);
+    if (!self->m_node->is3D())
+        env->toplevel()->throwArgumentError(kErrInvalidParam);
+    SPOINT p = twipsOf(point);
+    playerOf(env)->globalToLocal(self->m_node, p, false);
+    razuvez::CompiledFrame frame(env);
+    return Vector3DObject::construct(frame, p.x / 20.0, p.y / 20.0, 0, 1);
 }
 
 // Without a 3-D record and a perspective there is no projection to follow.

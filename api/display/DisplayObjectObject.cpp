@@ -5,6 +5,7 @@
 #include "api/ApiIndices.h"
 #include "api/display/LoaderInfoSource.h"
 #include "api/events/InputEventRaising.h"
+#include "api/geom/Matrix3DObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -12,6 +13,7 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/Transform3D.h"
 #include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -174,6 +176,121 @@ void DisplayObjectObject::setNumberProperty(int32_t index, double value)
 {
     if (m_node)
         m_node->player()->setPropertyByIndex(m_node, index, value);
+}
+
+namespace {
+
+// The axis of a property the transform in depth keeps, and whether it is
+// a translation, a rotation or a scale.
+enum class DepthKind { kNone, kTranslation, kRotation, kScale };
+
+DepthKind depthKind(int32_t index, Transform3D::Axis& axis)
+{
+    switch (index) {
+    case CorePlayer::kPropertyX:
+        axis = Transform3D::kX;
+        return DepthKind::kTranslation;
+    case CorePlayer::kPropertyY:
+        axis = Transform3D::kY;
+        return DepthKind::kTranslation;
+    case DisplayObjectObject::kPropertyZ:
+        axis = Transform3D::kZ;
+        return DepthKind::kTranslation;
+    case DisplayObjectObject::kPropertyRotationX:
+        axis = Transform3D::kX;
+        return DepthKind::kRotation;
+    case DisplayObjectObject::kPropertyRotationY:
+        axis = Transform3D::kY;
+        return DepthKind::kRotation;
+    case CorePlayer::kPropertyRotation:
+    case DisplayObjectObject::kPropertyRotationZ:
+        axis = Transform3D::kZ;
+        return DepthKind::kRotation;
+    case CorePlayer::kPropertyXScale:
+        axis = Transform3D::kX;
+        return DepthKind::kScale;
+    case CorePlayer::kPropertyYScale:
+        axis = Transform3D::kY;
+        return DepthKind::kScale;
+    case DisplayObjectObject::kPropertyScaleZ:
+        axis = Transform3D::kZ;
+        return DepthKind::kScale;
+    default:
+        return DepthKind::kNone;
+    }
+}
+
+bool entersDepth(int32_t index)
+{
+    return index >= DisplayObjectObject::kPropertyZ && index <= DisplayObjectObject::kPropertyScaleZ;
+}
+
+} // namespace
+
+bool DisplayObjectObject::depthValue(int32_t index, double& value) const
+{
+    Transform3D* record = m_node ? m_node->transform3D() : nullptr;
+    if (!record) {
+        // scaleZ reads 1 on a flat object; the other depth values 0.
+        if (index == kPropertyScaleZ)
+            value = 1;
+        return index == kPropertyScaleZ;
+    }
+    Transform3D::Axis axis = Transform3D::kX;
+    switch (depthKind(index, axis)) {
+    case DepthKind::kTranslation:
+        value = record->translation(axis);
+        return true;
+    case DepthKind::kRotation:
+        value = record->rotation(axis);
+        return true;
+    case DepthKind::kScale:
+        value = record->scale(axis);
+        return true;
+    case DepthKind::kNone:
+        break;
+    }
+    return false;
+}
+
+bool DisplayObjectObject::setDepthValue(int32_t index, double value)
+{
+    if (!m_node)
+        return entersDepth(index);
+    if (entersDepth(index))
+        m_node->ensure3DTransform();
+    Transform3D* record = m_node->transform3D();
+    // Text fields size themselves on the flat path.
+    if (record && (index == CorePlayer::kPropertyWidth || index == CorePlayer::kPropertyHeight)
+        && !m_node->aux().textField) {
+        m_node->set3DSize(index == CorePlayer::kPropertyWidth ? Transform3D::kX : Transform3D::kY, value);
+        refreshLiveMatrix();
+        return true;
+    }
+    Transform3D::Axis axis = Transform3D::kX;
+    const DepthKind kind = record ? depthKind(index, axis) : DepthKind::kNone;
+    switch (kind) {
+    case DepthKind::kTranslation:
+        record->setTranslation(axis, value);
+        break;
+    case DepthKind::kRotation:
+        record->setRotation(axis, value);
+        break;
+    case DepthKind::kScale:
+        record->setScale(axis, value);
+        break;
+    case DepthKind::kNone:
+        return false;
+    }
+    m_node->transform3DChanged();
+    refreshLiveMatrix();
+    return true;
+}
+
+void DisplayObjectObject::refreshLiveMatrix()
+{
+    if (auto* bound = static_cast<Matrix3DObject*>(static_cast<razuvez::VmObject*>(m_node->boundMatrix3D())))
+        bound->pullFromDisplayObject();
 }
 
 bool DisplayObjectObject::getVisible(DisplayObjectObject* self, razuvez::MethodEnv*)

@@ -155,33 +155,39 @@ public:
 
     // ---- Natives ------------------------------------------------------------------
 
-    // The player's property numbers, read and written in pixels and degrees.
+    // The depth properties' numbers, after the player's own.
+    static constexpr int32_t kPropertyZ = 22;
+    static constexpr int32_t kPropertyRotationX = 23;
+    static constexpr int32_t kPropertyRotationY = 24;
+    static constexpr int32_t kPropertyRotationZ = 25;
+    static constexpr int32_t kPropertyScaleZ = 26;
+
+    // The player's property numbers, read and written in pixels and degrees;
+    // in 3-D mode position, rotations and scales are the transform in depth's.
     template <int32_t Index>
     static double getNumber(DisplayObjectObject* self, razuvez::MethodEnv*)
     {
-        return self->numberProperty(Index);
+        double value = 0;
+        return self->depthValue(Index, value) ? value : self->numberProperty(Index);
     }
     template <int32_t Index>
     static void setNumber(DisplayObjectObject* self, double value, razuvez::MethodEnv*)
     {
-        self->setNumberProperty(Index, value);
+        if (!self->setDepthValue(Index, value))
+            self->setNumberProperty(Index, value);
     }
     // Scales and alpha as fractions of the player's percent.
     template <int32_t Index>
     static double getScale(DisplayObjectObject* self, razuvez::MethodEnv*)
     {
-        return self->numberProperty(Index) / 100;
+        double value = 0;
+        return self->depthValue(Index, value) ? value : self->numberProperty(Index) / 100;
     }
     template <int32_t Index>
     static void setScale(DisplayObjectObject* self, double value, razuvez::MethodEnv*)
     {
-        self->setNumberProperty(Index, value * 100);
-    }
-    // The depth properties read as their flat values; writing them would
-    // need the depth transform, which the player does not keep yet.
-    template <int32_t Index>
-    static void ignoreDepthWrite(DisplayObjectObject*, double, razuvez::MethodEnv*)
-    {
+        if (!self->setDepthValue(Index, value))
+            self->setNumberProperty(Index, value * 100);
     }
     static bool getVisible(DisplayObjectObject* self, razuvez::MethodEnv* env);
     static void setVisible(DisplayObjectObject* self, bool visible, razuvez::MethodEnv* env);
@@ -203,6 +209,14 @@ public:
 private:
     double numberProperty(int32_t index) const;
     void setNumberProperty(int32_t index, double value);
+    // The value of a property the transform in depth answers (scales as
+    // fractions): false for one the flat path answers.
+    bool depthValue(int32_t index, double& value) const;
+    // A write of z, a rotation about x or y, rotationZ or scaleZ puts the
+    // node into 3-D mode first. False for a write the flat path makes.
+    bool setDepthValue(int32_t index, double value);
+    // The Matrix3D live on the node follows a write of its properties.
+    void refreshLiveMatrix();
     // The display object a node shows, when it shows one.
     static DisplayObjectObject* displayObjectOf(const SObject* node);
     [[noreturn]] static void throwParentAccessError(razuvez::MethodEnv* env, SecurityContext* caller,

@@ -13,11 +13,11 @@ namespace {
 using razuvez::builtin::native;
 using Self = DisplayObjectObject;
 
-constexpr int32_t kZ = 22;
-constexpr int32_t kRotationX = 23;
-constexpr int32_t kRotationY = 24;
-constexpr int32_t kRotationZ = 25;
-constexpr int32_t kScaleZ = 26;
+constexpr int32_t kZ = Self::kPropertyZ;
+constexpr int32_t kRotationX = Self::kPropertyRotationX;
+constexpr int32_t kRotationY = Self::kPropertyRotationY;
+constexpr int32_t kRotationZ = Self::kPropertyRotationZ;
+constexpr int32_t kScaleZ = Self::kPropertyScaleZ;
 
 const ApiBindings kDisplayObjectBindings{{
     native<&Self::getRoot>(methods::zephyl_display_DisplayObject_root_get),
@@ -35,21 +35,21 @@ const ApiBindings kDisplayObjectBindings{{
     native<&Self::getNumber<CorePlayer::kPropertyY>>(methods::zephyl_display_DisplayObject_y_get),
     native<&Self::setNumber<CorePlayer::kPropertyY>>(methods::zephyl_display_DisplayObject_y_set),
     native<&Self::getNumber<kZ>>(methods::zephyl_display_DisplayObject_z_get),
-    native<&Self::ignoreDepthWrite<kZ>>(methods::zephyl_display_DisplayObject_z_set),
+    native<&Self::setNumber<kZ>>(methods::zephyl_display_DisplayObject_z_set),
     native<&Self::getScale<CorePlayer::kPropertyXScale>>(methods::zephyl_display_DisplayObject_scaleX_get),
     native<&Self::setScale<CorePlayer::kPropertyXScale>>(methods::zephyl_display_DisplayObject_scaleX_set),
     native<&Self::getScale<CorePlayer::kPropertyYScale>>(methods::zephyl_display_DisplayObject_scaleY_get),
     native<&Self::setScale<CorePlayer::kPropertyYScale>>(methods::zephyl_display_DisplayObject_scaleY_set),
-    native<&Self::getNumber<kScaleZ>>(methods::zephyl_display_DisplayObject_scaleZ_get),
-    native<&Self::ignoreDepthWrite<kScaleZ>>(methods::zephyl_display_DisplayObject_scaleZ_set),
+    native<&Self::getScale<kScaleZ>>(methods::zephyl_display_DisplayObject_scaleZ_get),
+    native<&Self::setScale<kScaleZ>>(methods::zephyl_display_DisplayObject_scaleZ_set),
     native<&Self::getNumber<CorePlayer::kPropertyRotation>>(methods::zephyl_display_DisplayObject_rotation_get),
     native<&Self::setNumber<CorePlayer::kPropertyRotation>>(methods::zephyl_display_DisplayObject_rotation_set),
     native<&Self::getNumber<kRotationX>>(methods::zephyl_display_DisplayObject_rotationX_get),
-    native<&Self::ignoreDepthWrite<kRotationX>>(methods::zephyl_display_DisplayObject_rotationX_set),
+    native<&Self::setNumber<kRotationX>>(methods::zephyl_display_DisplayObject_rotationX_set),
     native<&Self::getNumber<kRotationY>>(methods::zephyl_display_DisplayObject_rotationY_get),
-    native<&Self::ignoreDepthWrite<kRotationY>>(methods::zephyl_display_DisplayObject_rotationY_set),
+    native<&Self::setNumber<kRotationY>>(methods::zephyl_display_DisplayObject_rotationY_set),
     native<&Self::getNumber<kRotationZ>>(methods::zephyl_display_DisplayObject_rotationZ_get),
-    native<&Self::ignoreDepthWrite<kRotationZ>>(methods::zephyl_display_DisplayObject_rotationZ_set),
+    native<&Self::setNumber<kRotationZ>>(methods::zephyl_display_DisplayObject_rotationZ_set),
     native<&Self::getScale<CorePlayer::kPropertyAlpha>>(methods::zephyl_display_DisplayObject_alpha_get),
     native<&Self::setScale<CorePlayer::kPropertyAlpha>>(methods::zephyl_display_DisplayObject_alpha_set),
     native<&Self::getNumber<CorePlayer::kPropertyWidth>>(methods::zephyl_display_DisplayObject_width_get),

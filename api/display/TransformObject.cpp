@@ -3,11 +3,14 @@
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/geom/ColorTransformObject.h"
+#include "api/geom/Matrix3DObject.h"
 #include "api/geom/MatrixObject.h"
+#include "api/geom/PerspectiveProjectionObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SObject.h"
 #include "player/display/SObjectAuxiliaryData.h"
@@ -39,11 +42,45 @@ razuvez::VmObject* newColorTransform(razuvez::MethodEnv* env, const ColorTransfo
     return razuvez::atomObject(ColorTransformObject::construct(frame, ColorTransformObject::valuesOf(transform)));
 }
 
+constexpr int32_t kErrSingularRawMatrix = 2188;
+constexpr int32_t kErrMatrix3DShared = 2189;
+constexpr float kPixelsPerTwip = 0.05f;
+
 // A write by script: the timeline no longer places the object.
 void markScriptTransform(SObject& node)
 {
     node.setDirty(SObject::kChanged);
     node.setFlags(SObject::kScriptControlled);
+}
+
+Matrix3DObject* boundMatrixOf(const SObject& node)
+{
+    return static_cast<Matrix3DObject*>(static_cast<razuvez::VmObject*>(node.boundMatrix3D()));
+}
+
+// The matrix live on the node, any other one unlinked first.
+void bindLive(SObject& node, Matrix3DObject* matrix)
+{
+    Matrix3DObject* old = boundMatrixOf(node);
+    if (old && old != matrix)
+        old->setDisplayObject(nullptr);
+    if (matrix)
+        matrix->setDisplayObject(&node);
+    node.bindMatrix3D(matrix);
+}
+
+// Back to the flat matrix: the live Matrix3D keeps the last values.
+void leaveDepth(SObject& node)
+{
+    bindLive(node, nullptr);
+    node.leave3D();
+}
+
+Matrix4x4 inPixels(Matrix4x4 m)
+{
+    for (int32_t i = 12; i < 15; ++i)
+        m.m[i] *= kPixelsPerTwip;
+    return m;
 }
 
 } // namespace
@@ -98,21 +135,27 @@ void TransformObject::ctor(TransformObject* self, DisplayObjectObject* displayOb
 razuvez::VmObject* TransformObject::getMatrix(TransformObject* self, razuvez::MethodEnv* env)
 {
     const SObject* node = self->requireNode(env);
-    return node ? newMatrix(env, MatrixObject::valuesOf(node->matrix())) : nullptr;
+    return node && !node->is3D() ? newMatrix(env, MatrixObject::valuesOf(node->matrix())) : nullptr;
 }
 
-// Null leaves the object as it is: the player keeps no object in depth
-// for it to enter.
+// Null puts the object into 3-D mode from version 10 on; a matrix takes a
+// 3-D object back to the flat one.
 void TransformObject::setMatrix(TransformObject* self, MatrixObject* value, razuvez::MethodEnv* env)
 {
     SObject* node = self->requireNode(env);
     if (!value) {
         if (node && node->player()->currentSwfVersion() <= kLastVersionRefusingNullMatrix)
             requireArgument(value, "matrix", env);
+        if (!node)
+            return;
+        node->ensure3DTransform();
+        markScriptTransform(*node);
         return;
     }
     if (!node)
         return;
+    if (node->is3D())
+        leaveDepth(*node);
     node->setMatrix(value->toNative(node->player()));
     markScriptTransform(*node);
 }
@@ -137,7 +180,7 @@ razuvez::VmObject* TransformObject::getConcatenatedMatrix(TransformObject* self,
 {
     const SObject* node = self->requireNode(env);
     ScriptMatrix matrix;
-    if (!node || !node->concatenatedMatrix(matrix))
+    if (!node || node->is3D() || !node->concatenatedMatrix(matrix))
         return nullptr;
     return newMatrix(env, {matrix.a, matrix.b, matrix.c, matrix.d, double(matrix.tx) / 20, double(matrix.ty) / 20});
 }
@@ -160,23 +203,94 @@ razuvez::VmObject* TransformObject::getPixelBounds(TransformObject* self, razuve
 
 razuvez::Atom TransformObject::getMatrix3D(TransformObject* self, razuvez::MethodEnv* env)
 {
-    self->requireNode(env);
-    return razuvez::nullObjectAtom;
+    SObject* node = self->requireNode(env);
+    if (!node)
+        return razuvez::nullObjectAtom;
+    if (Matrix3DObject* bound = boundMatrixOf(*node))
+        return bound->toAtom();
+    if (!node->is3D())
+        return razuvez::nullObjectAtom;
+    Matrix3DObject* made = Matrix3DObject::create(env, Matrix4x4{});
+    bindLive(*node, made);
+    made->pullFromDisplayObject();
+    return made->toAtom();
 }
 
-// An object in the plane has no matrix in depth relative to anything.
+void TransformObject::setMatrix3D(TransformObject* self, Matrix3DObject* value, razuvez::MethodEnv* env)
+{
+    SObject* node = self->requireNode(env);
+    if (!node)
+        return;
+    if (value) {
+        if (boundMatrixOf(*node) == value)
+            return;
+        if (value->displayObject())
+            env->toplevel()->throwArgumentError(kErrMatrix3DShared);
+        if (Matrix3DObject::determinantOf(value->matrix(), env->core()) == 0)
+            env->toplevel()->throwArgumentError(kErrSingularRawMatrix);
+        node->ensure3DTransform();
+        bindLive(*node, value);
+        value->pushToDisplayObject();
+    } else if (node->is3D()) {
+        leaveDepth(*node);
+    }
+    markScriptTransform(*node);
+}
+
 razuvez::Atom TransformObject::getRelativeMatrix3D(TransformObject* self, DisplayObjectObject* relativeTo,
                                                    razuvez::MethodEnv* env)
 {
-    self->requireNode(env);
+    const SObject* node = self->requireNode(env);
     requireArgument(relativeTo, "relativeTo", env);
-    return razuvez::nullObjectAtom;
+    const SObject* other = relativeTo->displayNode();
+    if (!node || !node->is3D() || !other)
+        return razuvez::nullObjectAtom;
+    Matrix4x4 inverse = inPixels(other->concatenated3DMatrix());
+    if (!Matrix4x4::invert(inverse))
+        return razuvez::nullObjectAtom;
+    Matrix4x4 relative;
+    Matrix4x4::multiply(relative, inPixels(node->concatenated3DMatrix()), inverse);
+    return Matrix3DObject::create(env, relative)->toAtom();
 }
 
 razuvez::Atom TransformObject::getPerspectiveProjection(TransformObject* self, razuvez::MethodEnv* env)
 {
-    self->requireNode(env);
-    return razuvez::nullObjectAtom;
+    SObject* node = self->requireNode(env);
+    if (!node)
+        return razuvez::nullObjectAtom;
+    if (!node->perspective()) {
+        if (DisplayObjectObject::getRoot(self->m_displayObject, env) != self->m_displayObject)
+            return razuvez::nullObjectAtom;
+        node->createDefaultPerspective();
+        if (!node->perspective())
+            return razuvez::nullObjectAtom;
+    }
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom projectionClass =
+        PlayerToplevel::from(env->toplevel())->apiClass(classes::zephyl_geom_PerspectiveProjection)->toAtom();
+    auto* made = static_cast<PerspectiveProjectionObject*>(razuvez::atomObject(frame.construct(projectionClass)));
+    made->setDisplayObject(node);
+    return made->toAtom();
+}
+
+void TransformObject::setPerspectiveProjection(TransformObject* self, PerspectiveProjectionObject* value,
+                                               razuvez::MethodEnv* env)
+{
+    SObject* node = self->requireNode(env);
+    if (!node)
+        return;
+    const PerspectiveProjection* source = value ? &value->recordInEffect() : nullptr;
+    if (PerspectiveProjection* own = node->perspective()) {
+        if (!source)
+            node->setPerspective(nullptr);
+        else if (source != own) {
+            *own = *source;
+            own->invalidate();
+        }
+    } else if (source) {
+        node->setPerspective(new PerspectiveProjection(source));
+    }
+    node->setDirty(SObject::kChanged);
 }
 
 } // namespace coreplayer::api

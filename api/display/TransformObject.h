@@ -3,8 +3,9 @@
 // The native part of a script Transform: a view of one display object's
 // geometry that holds none of its own. Every getter builds a fresh value
 // object from the object's node; every setter converts one into the node's
-// form (twips, 8.8 fixed point) and marks the node changed. The depth
-// members answer null while the player keeps no object in depth.
+// form (twips, 8.8 fixed point) and marks the node changed. In 3-D mode the
+// flat matrices read null; the node's Matrix3D stays live (linked) until it
+// is replaced or the node leaves 3-D mode.
 
 #include <cstddef>
 
@@ -23,7 +24,9 @@ namespace coreplayer::api {
 
 class ColorTransformObject;
 class DisplayObjectObject;
+class Matrix3DObject;
 class MatrixObject;
+class PerspectiveProjectionObject;
 
 class TransformObject final : public razuvez::VmObject {
 public:
@@ -49,10 +52,21 @@ public:
     static razuvez::VmObject* getConcatenatedMatrix(TransformObject* self, razuvez::MethodEnv* env);
     static razuvez::VmObject* getConcatenatedColorTransform(TransformObject* self, razuvez::MethodEnv* env);
     static razuvez::VmObject* getPixelBounds(TransformObject* self, razuvez::MethodEnv* env);
+    // Null for a flat object; else the live Matrix3D, made on first read.
     static razuvez::Atom getMatrix3D(TransformObject* self, razuvez::MethodEnv* env);
+    // ArgumentError 2189 for a matrix live on another object, 2188 for a
+    // singular one; null returns a 3-D object to the flat matrix.
+    static void setMatrix3D(TransformObject* self, Matrix3DObject* value, razuvez::MethodEnv* env);
+    // This object's matrix in depth to the stage after the inverse of
+    // relativeTo's, translation in pixels; null for a flat object or a
+    // relativeTo without inverse.
     static razuvez::Atom getRelativeMatrix3D(TransformObject* self, DisplayObjectObject* relativeTo,
                                              razuvez::MethodEnv* env);
+    // A movie's root gets its default projection over its stage on first
+    // read; another object without its own answers null.
     static razuvez::Atom getPerspectiveProjection(TransformObject* self, razuvez::MethodEnv* env);
+    static void setPerspectiveProjection(TransformObject* self, PerspectiveProjectionObject* value,
+                                         razuvez::MethodEnv* env);
 
 private:
     // The node, after the check that the object was given; null without one.

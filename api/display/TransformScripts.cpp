@@ -35,8 +35,10 @@ const ApiBindings kTransformBindings{
             methods::zephyl_geom_Transform_concatenatedColorTransform_get),
         native<&TransformObject::getPixelBounds>(methods::zephyl_geom_Transform_pixelBounds_get),
         native<&TransformObject::getMatrix3D>(methods::zephyl_geom_Transform_matrix3D_get),
+        native<&TransformObject::setMatrix3D>(methods::zephyl_geom_Transform_matrix3D_set),
         native<&TransformObject::getRelativeMatrix3D>(methods::zephyl_geom_Transform_getRelativeMatrix3D),
         native<&TransformObject::getPerspectiveProjection>(methods::zephyl_geom_Transform_perspectiveProjection_get),
+        native<&TransformObject::setPerspectiveProjection>(methods::zephyl_geom_Transform_perspectiveProjection_set),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_geom_Transform>>(methods::Transform_as_init),

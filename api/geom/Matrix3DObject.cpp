@@ -7,6 +7,8 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/display/SObject.h"
+#include "player/display/Transform3D.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/vector/DoubleVectorObject.h"
@@ -19,6 +21,9 @@
 #include "vm/core/VmCore.h"
 #include "vm/exec/CompiledFrame.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCWeakRef.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer::api {
 
@@ -29,6 +34,9 @@ using DoubleVector = razuvez::DoubleVectorObject;
 constexpr int32_t kErrInvalidParameter = 2004;
 constexpr int32_t kErrZeroScale = 2183;
 constexpr int32_t kErrOrientationStyle = 2187;
+constexpr int32_t kErrSingularRawMatrix = 2188;
+constexpr float kTwipsPerPixel = 20;
+constexpr float kPixelsPerTwip = 0.05f;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 // The last raw-data index copyRawDataTo accepts.
 constexpr uint32_t kLastRawDataIndex = 0x0FFFFFFF;
@@ -120,11 +128,70 @@ Matrix4x4 recomposedRotation(Orientation style, Vector4 o, razuvez::MethodEnv* e
 
 double numberAt(DoubleVector* v, uint32_t index) { return DoubleVector::getAtUint(v, index); }
 
+// The node's matrix in depth with its translation in pixels.
+Matrix4x4 nodeMatrix(const SObject& node)
+{
+    Matrix4x4 m = node.transform3D()->matrix();
+    for (int32_t i = 12; i < 15; ++i)
+        m.m[i] *= kPixelsPerTwip;
+    return m;
+}
+
 } // namespace
 
 Matrix3DObject::Matrix3DObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
     : VmObject(dispatchTable, delegate)
 {
+}
+
+Matrix3DObject::~Matrix3DObject() { m_node = nullptr; }
+
+bool Matrix3DObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    VmObject::gcTrace(gc, cursor);
+    gc->markReference(m_node);
+    return false;
+}
+
+SObject* Matrix3DObject::displayObject() const { return m_node ? static_cast<SObject*>(m_node->get()) : nullptr; }
+
+void Matrix3DObject::setDisplayObject(SObject* node)
+{
+    SObject* linked = displayObject();
+    if (node && node == linked)
+        return;
+    if (!node && linked && linked->is3D())
+        m_matrix = nodeMatrix(*linked);
+    TVgc::GC::writeBarrier(gc(), this, &m_node, node ? gc()->weakRefFor(node) : nullptr);
+}
+
+void Matrix3DObject::pullFromDisplayObject()
+{
+    SObject* node = displayObject();
+    if (!node)
+        return;
+    if (!node->is3D()) {
+        setDisplayObject(nullptr);
+        return;
+    }
+    m_matrix = nodeMatrix(*node);
+}
+
+void Matrix3DObject::pushToDisplayObject()
+{
+    SObject* node = displayObject();
+    if (!node)
+        return;
+    Transform3D* record = node->transform3D();
+    if (!record) {
+        TVgc::GC::writeBarrier(gc(), this, &m_node, static_cast<TVgc::GCWeakRef*>(nullptr));
+        return;
+    }
+    Matrix4x4 twips = m_matrix;
+    for (int32_t i = 12; i < 15; ++i)
+        twips.m[i] *= kTwipsPerPixel;
+    record->setMatrix(twips);
+    node->transform3DChanged();
 }
 
 razuvez::VmObject* Matrix3DObject::createInstance(razuvez::ClassClosure* classObject)
@@ -145,6 +212,11 @@ Matrix3DObject* Matrix3DObject::create(razuvez::MethodEnv* env, const Matrix4x4&
     return made;
 }
 
+float Matrix3DObject::determinantOf(const Matrix4x4& m, razuvez::VmCore* core)
+{
+    return followsVersion4Rules(core) ? Matrix4x4::determinant(m) : Matrix4x4::legacyDeterminant(m);
+}
+
 bool Matrix3DObject::followsVersion4Rules(razuvez::VmCore* core)
 {
     razuvez::CodeContext* code = core->findCodeContext();
@@ -153,7 +225,11 @@ bool Matrix3DObject::followsVersion4Rules(razuvez::VmCore* core)
     return flags && flags->hasPlayerFlag(kVersion4Behaviour);
 }
 
-void Matrix3DObject::setMatrix(const Matrix4x4& matrix) { m_matrix = matrix; }
+void Matrix3DObject::setMatrix(const Matrix4x4& matrix)
+{
+    m_matrix = matrix;
+    pushToDisplayObject();
+}
 
 void Matrix3DObject::ctor(Matrix3DObject* self, DoubleVector* v, razuvez::MethodEnv*)
 {
@@ -185,13 +261,15 @@ razuvez::VmObject* Matrix3DObject::getRawData(Matrix3DObject* self, razuvez::Met
     return data;
 }
 
-void Matrix3DObject::setRawData(Matrix3DObject* self, DoubleVector* v, razuvez::MethodEnv*)
+void Matrix3DObject::setRawData(Matrix3DObject* self, DoubleVector* v, razuvez::MethodEnv* env)
 {
     if (!v || v->getLength() != 16)
         return;
     Matrix4x4 elements;
     for (uint32_t i = 0; i < 16; ++i)
         elements.m[i] = float(numberAt(v, i));
+    if (self->displayObject() && determinantOf(elements, env->core()) == 0)
+        env->toplevel()->throwArgumentError(kErrSingularRawMatrix);
     self->setMatrix(elements);
 }
 
@@ -415,8 +493,7 @@ void Matrix3DObject::transformVectors(Matrix3DObject* self, DoubleVector* vin, D
 
 double Matrix3DObject::getDeterminant(Matrix3DObject* self, razuvez::MethodEnv* env)
 {
-    return followsVersion4Rules(env->core()) ? Matrix4x4::determinant(self->m_matrix)
-                                             : Matrix4x4::legacyDeterminant(self->m_matrix);
+    return determinantOf(self->m_matrix, env->core());
 }
 
 void Matrix3DObject::transpose(Matrix3DObject* self, razuvez::MethodEnv*)

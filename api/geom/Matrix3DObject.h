@@ -6,6 +6,12 @@
 // translation). Script transforms column vectors, x' = m0 x + m4 y + m8 z +
 // m12; the player's row-vector products read the same array. Numbers given
 // are rounded to floats when stored and widened when read.
+//
+// A Matrix3D may be linked to one display object (Transform's matrix3D):
+// while linked every change is pushed into the node's transform in depth
+// (translation from pixels to twips), and changes the node's 3-D
+// properties make are pulled back. The link is weak; the node holds the
+// counted reference to its matrix.
 
 #include <cstdint>
 
@@ -21,6 +27,14 @@ class String;
 class VmCore;
 }
 
+namespace TVgc {
+class GCWeakRef;
+}
+
+namespace coreplayer {
+class SObject;
+}
+
 namespace coreplayer::api {
 
 class Vector3DObject;
@@ -28,6 +42,8 @@ class Vector3DObject;
 class Matrix3DObject final : public razuvez::VmObject {
 public:
     Matrix3DObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~Matrix3DObject() override;
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
     // A new Matrix3D made by the class's constructor with no argument, its
@@ -39,16 +55,31 @@ public:
     const float* rawData() const { return m_matrix.m.data(); }
     const Matrix4x4& matrix() const { return m_matrix; }
 
+    // The linked node; null when unlinked or when the node is gone.
+    SObject* displayObject() const;
+    // Linking the node already linked does nothing; unlinking first pulls
+    // the node's matrix; linking another only records it.
+    void setDisplayObject(SObject* node);
+    // The linked node's matrix in depth into the elements, translation in
+    // pixels; a node out of 3-D mode unlinks.
+    void pullFromDisplayObject();
+    // The elements into the linked node, translation in twips; a node out
+    // of 3-D mode unlinks.
+    void pushToDisplayObject();
+
     // Whether the running code follows the rules of content version 4 and
     // later: a normalised rotation axis and the true determinant.
     static bool followsVersion4Rules(razuvez::VmCore* core);
+    // The determinant under those rules: the older content's is negated.
+    static float determinantOf(const Matrix4x4& m, razuvez::VmCore* core);
 
     // Natives.
     static void ctor(Matrix3DObject* self, razuvez::DoubleVectorObject* v, razuvez::MethodEnv* env);
     static razuvez::VmObject* clone(Matrix3DObject* self, razuvez::MethodEnv* env);
     static void copyToMatrix3D(Matrix3DObject* self, Matrix3DObject* dest, razuvez::MethodEnv* env);
     static razuvez::VmObject* getRawData(Matrix3DObject* self, razuvez::MethodEnv* env);
-    // Null or a length other than 16 changes nothing.
+    // Null or a length other than 16 changes nothing; a linked matrix
+    // refuses a singular one (ArgumentError 2188) and keeps its elements.
     static void setRawData(Matrix3DObject* self, razuvez::DoubleVectorObject* v, razuvez::MethodEnv* env);
     static void append(Matrix3DObject* self, Matrix3DObject* lhs, razuvez::MethodEnv* env);
     static void prepend(Matrix3DObject* self, Matrix3DObject* rhs, razuvez::MethodEnv* env);
@@ -109,6 +140,7 @@ private:
     void setMatrix(const Matrix4x4& matrix);
 
     Matrix4x4 m_matrix;
+    TVgc::GCWeakRef* m_node = nullptr;
 };
 
 } // namespace coreplayer::api

@@ -6,6 +6,7 @@
 #include "api/geom/Matrix3DObject.h"
 #include "api/geom/PointObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
@@ -13,6 +14,9 @@
 #include "vm/core/VmCore.h"
 #include "vm/exec/CompiledFrame.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCWeakRef.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer::api {
 
@@ -39,7 +43,36 @@ PerspectiveProjectionObject::PerspectiveProjectionObject(razuvez::DispatchTable*
 {
 }
 
-PerspectiveProjectionObject::~PerspectiveProjectionObject() = default;
+PerspectiveProjectionObject::~PerspectiveProjectionObject() { m_node = nullptr; }
+
+bool PerspectiveProjectionObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    VmObject::gcTrace(gc, cursor);
+    gc->markReference(m_node);
+    return false;
+}
+
+SObject* PerspectiveProjectionObject::displayObject() const
+{
+    return m_node ? static_cast<SObject*>(m_node->get()) : nullptr;
+}
+
+PerspectiveProjection& PerspectiveProjectionObject::recordInEffect(bool forWriting)
+{
+    SObject* node = displayObject();
+    PerspectiveProjection* linked = node ? node->perspective() : nullptr;
+    if (!linked)
+        return m_own;
+    if (forWriting)
+        node->setDirty(SObject::kChanged);
+    return *linked;
+}
+
+void PerspectiveProjectionObject::setDisplayObject(SObject* node)
+{
+    TVgc::GC::writeBarrier(gc(), this, &m_node, node ? gc()->weakRefFor(node) : nullptr);
+    recompute();
+}
 
 razuvez::VmObject* PerspectiveProjectionObject::createInstance(razuvez::ClassClosure* classObject)
 {
@@ -52,9 +85,16 @@ razuvez::VmObject* PerspectiveProjectionObject::createInstance(razuvez::ClassClo
 void PerspectiveProjectionObject::recompute()
 {
     PerspectiveProjection& record = recordInEffect();
-    record.invalidate();
-    record.compute(kUnlinkedStageTwips, kUnlinkedStageTwips, PerspectiveProjection::kDefaultAntialiasFactor,
-                   floatIdentity());
+    SObject* node = displayObject();
+    if (!node) {
+        record.invalidate();
+        record.compute(kUnlinkedStageTwips, kUnlinkedStageTwips, PerspectiveProjection::kDefaultAntialiasFactor,
+                       floatIdentity());
+        return;
+    }
+    node->recomputePerspective(record);
+    if (&record != &m_own)
+        m_own = record;
 }
 
 void PerspectiveProjectionObject::ctor(PerspectiveProjectionObject* self, razuvez::MethodEnv*)
@@ -73,7 +113,7 @@ void PerspectiveProjectionObject::setFieldOfView(PerspectiveProjectionObject* se
 {
     if (!(degrees > 0 && degrees < 180))
         env->toplevel()->throwArgumentError(kErrFieldOfView);
-    self->recordInEffect().setFieldOfView(degrees * std::numbers::pi / 180);
+    self->recordInEffect(true).setFieldOfView(degrees * std::numbers::pi / 180);
     self->recompute();
 }
 
@@ -87,7 +127,7 @@ double PerspectiveProjectionObject::getFocalLength(PerspectiveProjectionObject* 
 void PerspectiveProjectionObject::setFocalLength(PerspectiveProjectionObject* self, double length,
                                                  razuvez::MethodEnv* env)
 {
-    const PerspectiveProjection& record = self->recordInEffect();
+    const PerspectiveProjection& record = self->recordInEffect(true);
     if (!(length > 0) || !std::isfinite(length))
         env->toplevel()->throwArgumentErrorArg(kErrFocalLength, env->core()->doubleToString(length));
     const float a = float(record.halfWidth()) / record.antialiasFactor();
@@ -108,7 +148,7 @@ razuvez::Atom PerspectiveProjectionObject::getProjectionCenter(PerspectiveProjec
 void PerspectiveProjectionObject::setProjectionCenter(PerspectiveProjectionObject* self, PointObject* p,
                                                       razuvez::MethodEnv* env)
 {
-    PerspectiveProjection& record = self->recordInEffect();
+    PerspectiveProjection& record = self->recordInEffect(true);
     requireArgument(p, "point", env);
     record.setCenter(float(p->x()), float(p->y()));
     self->recompute();

@@ -2,7 +2,10 @@
 
 // The native instance of zephyl.geom::PerspectiveProjection: a projection
 // record of its own, with the script's units (degrees, pixels) on top of
-// the record's (radians, device units).
+// the record's (radians, device units). Linked to a display object
+// (Transform's perspectiveProjection), it reads and edits the node's own
+// record, computed over the node's stage, and keeps a copy of it so that
+// it still answers the node's values once unlinked. The link is weak.
 
 #include "player/display/PerspectiveProjection.h"
 #include "vm/core/VmObject.h"
@@ -10,6 +13,14 @@
 namespace razuvez {
 class ClassClosure;
 class MethodEnv;
+}
+
+namespace TVgc {
+class GCWeakRef;
+}
+
+namespace coreplayer {
+class SObject;
 }
 
 namespace coreplayer::api {
@@ -22,9 +33,13 @@ public:
     ~PerspectiveProjectionObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
-    // The record reads and writes go to.
-    PerspectiveProjection& recordInEffect() { return m_own; }
+    // The linked node's record when it has one, else the own one; a write
+    // marks the linked node changed.
+    PerspectiveProjection& recordInEffect(bool forWriting = false);
+    // Links the node, whose record is computed again and copied in.
+    void setDisplayObject(SObject* node);
 
     // Natives.
     static void ctor(PerspectiveProjectionObject* self, razuvez::MethodEnv* env);
@@ -45,7 +60,10 @@ private:
     // The record in effect computed again for its stage.
     void recompute();
 
+    SObject* displayObject() const;
+
     PerspectiveProjection m_own;
+    TVgc::GCWeakRef* m_node = nullptr;
 };
 
 } // namespace coreplayer::api

@@ -28,6 +28,7 @@
 #include "player/display/PathJoiner.h"
 #include "player/display/SObjectAuxiliaryData.h"
 #include "player/geom/Matrix.h"
+#include "player/geom/Matrix4x4.h"
 #include "player/geom/SRect.h"
 #include "vm/gc/GCFinalizedObject.h"
 
@@ -43,6 +44,7 @@ class CorePlayer;
 class DisplayCacheHost;
 class FilterList;
 class PerspectiveProjection;
+class Transform3D;
 class DisplayList;
 class DrawingRecordFilter;
 class GpuDrawing;
@@ -423,10 +425,39 @@ public:
     // The root of a loaded movie draws its 3-D content through a
     // perspective over its movie's stage; a node without a timeline gets none.
     void createDefaultPerspective();
+    // A projection computed again over the node's movie's stage (500 × 500
+    // pixels without one), its factor and pixel matrix.
+    void recomputePerspective(PerspectiveProjection& projection) const;
+    // The factor the node's 3-D content is projected at.
+    int32_t perspectiveFactor() const;
+    PerspectiveProjection* perspective() const { return aux().perspective; }
     // From the node's pixels to the device: a twip scale, the stage's device
     // matrix (the main display list's when the node has none), the
     // translation in device units.
     void getPixelMatrix(MATRIX& out) const;
+
+    // ---- Depth (SObject3D.cpp) ---------------------------------------------------
+
+    // The transform in depth; null while the node is flat.
+    Transform3D* transform3D() const;
+    bool is3D() const { return transform3D() != nullptr; }
+    // Into 3-D mode: the transform made from the flat matrix on the first
+    // call, the node marked changed and held by script from then on.
+    Transform3D& ensure3DTransform();
+    // Back to the flat matrix the transform last drew with.
+    void leave3D();
+    // After a change of the transform: until the projected drawing comes,
+    // the node is drawn flat through the plane part of its matrix.
+    void transform3DChanged();
+    // Width (axis 0) or height (1) in 3-D mode: the scale along the axis
+    // that gives the node that size in pixels when its scales are 1.
+    void set3DSize(int32_t axis, double pixels);
+    // Counted: the script matrix live on the node, one at most.
+    TVgc::RCObject* boundMatrix3D() const;
+    void bindMatrix3D(TVgc::RCObject* matrix);
+    // The node's matrix in depth to the top of its tree, translation in
+    // twips: each node's own in depth, or its flat matrix widened.
+    Matrix4x4 concatenated3DMatrix() const;
 
     // ---- Script object ---------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
 #include "player/display/TextLineDrawing.h"
+#include "player/display/Transform3D.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
@@ -38,6 +39,7 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
         fields.cacheTarget->release();
     TVgc::systemFree(fields.cacheAsBitmapMatrix);
     delete fields.perspective;
+    delete fields.transform3D;
     delete fields.graphics;
     delete fields.textSelection;
     if (fields.ownsTextField)
@@ -50,12 +52,19 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     // A sweep may have finalized the metadata object with the record.
     if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())
         fields.placementMetadata->decrementRef();
+    if (fields.boundMatrix3D && !TVgc::GC::collectorOf(this)->isSweeping())
+        fields.boundMatrix3D->decrementRef();
     fields = AuxiliaryFields();
 }
 
 void SObjectAuxiliaryData::setPlacementMetadata(TVgc::RCObject* metadata)
 {
     TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &fields.placementMetadata, metadata);
+}
+
+void SObjectAuxiliaryData::setBoundMatrix3D(TVgc::RCObject* matrix)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &fields.boundMatrix3D, matrix);
 }
 
 } // namespace coreplayer

@@ -27,6 +27,7 @@ class RichEdit;
 class SObject;
 class NodeVideo;
 class TextLineDrawing;
+class Transform3D;
 
 struct AuxiliaryFields {
     // auxFlags: bits 0-1 the focus-rectangle setting (bit 1 = not set).
@@ -56,6 +57,10 @@ struct AuxiliaryFields {
     MATRIX* cacheAsBitmapMatrix = nullptr;
     // Owned: the perspective the node's 3-D content is drawn through.
     PerspectiveProjection* perspective = nullptr;
+    // Owned: the node's transform in depth, while it is in 3-D mode.
+    Transform3D* transform3D = nullptr;
+    // Counted: the script matrix bound to the node as its live 3-D matrix.
+    TVgc::RCObject* boundMatrix3D = nullptr;
     // Owned: what script drew into the node.
     GraphicsCommandList* graphics = nullptr;
     // Owned: the glyphs a text snapshot selected in a static text node.
@@ -90,6 +95,7 @@ public:
     ~SObjectAuxiliaryData() override;
 
     void setPlacementMetadata(TVgc::RCObject* metadata);
+    void setBoundMatrix3D(TVgc::RCObject* matrix);
 
     AuxiliaryFields fields;
 };

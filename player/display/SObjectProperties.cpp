@@ -179,15 +179,34 @@ void SObject::rebuildMatrixFromCache()
 
 // ---- Perspective ------------------------------------------------------------------------
 
+int32_t SObject::perspectiveFactor() const
+{
+    return m_renderTarget ? m_renderTarget->antialiasFactor() : PerspectiveProjection::kDefaultAntialiasFactor;
+}
+
 void SObject::createDefaultPerspective()
 {
     if (!m_thread || !m_thread->movie())
         return;
     MATRIX pixels;
     getPixelMatrix(pixels);
-    const int32_t factor = m_renderTarget ? m_renderTarget->antialiasFactor() : PerspectiveProjection::kDefaultAntialiasFactor;
-    setPerspective(new PerspectiveProjection(pixels, factor, m_thread->movie()->frameRect(),
+    setPerspective(new PerspectiveProjection(pixels, perspectiveFactor(), m_thread->movie()->frameRect(),
                                              PerspectiveProjection::kDefaultFieldOfView));
+}
+
+void SObject::recomputePerspective(PerspectiveProjection& projection) const
+{
+    constexpr int32_t kUnknownStageTwips = 10000;
+    int32_t width = kUnknownStageTwips, height = kUnknownStageTwips;
+    if (m_thread && m_thread->movie()) {
+        const SRECT& stage = m_thread->movie()->frameRect();
+        width = stage.xmax - stage.xmin;
+        height = stage.ymax - stage.ymin;
+    }
+    MATRIX pixels;
+    getPixelMatrix(pixels);
+    projection.invalidate();
+    projection.compute(width, height, perspectiveFactor(), pixels);
 }
 
 void SObject::getPixelMatrix(MATRIX& out) const

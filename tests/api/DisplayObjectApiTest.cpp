@@ -142,9 +142,10 @@ TEST_F(DisplayObjectApiTest, GeometryGoesThroughThePlayersPropertyModel)
         {"width", -1, 20, scaleX, 100, false},
         {"width", 40, 40, scaleX, 200, true},
         {"scaleX", 0.5, 0.5, scaleX, 50, true},
-        {"scaleZ", 3, 1, nullptr, 0, false},
-        {"z", 7, 0, nullptr, 0, false},
-        {"rotationX", 7, 0, nullptr, 0, false},
+        // Depth writes put the object into 3-D mode and read back.
+        {"scaleZ", 3, 3, nullptr, 0, true},
+        {"z", 7, 7, nullptr, 0, true},
+        {"rotationX", 7, 7, nullptr, 0, true},
     };
     for (const Case& each : cases) {
         square->clearFlags(SObject::kChanged);

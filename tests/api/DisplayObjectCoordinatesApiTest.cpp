@@ -51,6 +51,13 @@ protected:
     razuvez::Atom object(const char* name) { return atomOf(nodes.at(name)); }
     void moveTo(const char* name, int32_t xTwips, int32_t yTwips) { nodes.at(name)->setTranslation(xTwips, yTwips); }
 
+    razuvez::Atom vector3D(double x, double y, double z)
+    {
+        razuvez::VmObject* vectorClass = toplevel->apiClass(classes::zephyl_geom_Vector3D);
+        razuvez::Atom argv[4] = {vectorClass->toAtom(), core->atomFromDouble(x), core->atomFromDouble(y),
+                                 core->atomFromDouble(z)};
+        return vectorClass->construct(3, argv);
+    }
     razuvez::Atom point(double x, double y)
     {
         razuvez::VmObject* pointClass = toplevel->apiClass(classes::zephyl_geom_Point);
@@ -245,7 +252,7 @@ TEST_F(DisplayObjectCoordinatesApiTest, NullArgumentsAndThreeDimensionalQuestion
     };
     for (const Case& c : cases)
         EXPECT_EQ(answer([&] { return call(object("square"), c.method, {c.argument}); }), c.error) << c.method;
-    EXPECT_EQ(answer([&] { return call(object("square"), "local3DToGlobal", {point(3, 4)}); }), "(x=0, y=0)")
+    EXPECT_EQ(answer([&] { return call(object("square"), "local3DToGlobal", {vector3D(3, 4, 5)}); }), "(x=0, y=0)")
         << "no projection to follow";
 }
 

@@ -127,8 +127,17 @@ TEST_F(SystemApiTest, TheMemoryFiguresAreThePageHeapsInBytes)
 {
     const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
     SecurityContext* caller = remote();
-    EXPECT_EQ(getAs(caller, system(), "totalMemoryNumber"), std::to_string(heap->allocatedPages() * 4096));
-    EXPECT_EQ(getAs(caller, system(), "totalMemory"), std::to_string(heap->allocatedPages() * 4096));
+    // The figure is the heap's when the getter reads it: what the call
+    // makes before and after that (the class on first use, the boxed
+    // answer) may take pages of its own.
+    for (const char* figure : {"totalMemoryNumber", "totalMemory"}) {
+        const double before = double(heap->allocatedPages()) * 4096;
+        const double read = std::stod(getAs(caller, system(), figure));
+        const double after = double(heap->allocatedPages()) * 4096;
+        EXPECT_GE(read, before) << figure;
+        EXPECT_LE(read, after) << figure;
+        EXPECT_EQ(std::fmod(read, 4096), 0) << figure;
+    }
     EXPECT_EQ(getAs(caller, system(), "freeMemory"), std::to_string(heap->freePages() * 4096));
     EXPECT_GT(std::stod(getAs(caller, system(), "privateMemory")), 0);
     EXPECT_EQ(getAs(caller, system(), "processCPUUsage"), "0") << "not the maker's content";
