@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,6 +99,7 @@ class DisplayList;
 class View;
 class DragManager;
 class GameInput;
+class NetworkChangeListener;
 class NetworkDetector;
 class ExecutionScope;
 class MovieHost;
@@ -693,8 +695,12 @@ public:
     void startNetworkMonitor();
     NetworkDetector* networkDetector() const { return m_networkDetector; }
     // The watch's notice: inside the entry guard, the core's native
-    // application hears of the change.
+    // application hears of the change, then every observer.
     void onNetworkChanged();
+    // Others that hear the network's changes (the streaming connections'
+    // watch); any thread may add or remove one, never from its own notice.
+    void addNetworkChangeObserver(NetworkChangeListener* observer);
+    void removeNetworkChangeObserver(NetworkChangeListener* observer);
     // Made by the globals with the player; null on a platform without files.
     FileManager* fileManager() const { return m_fileManager.get(); }
     // The shared-object store's for local content.
@@ -964,6 +970,8 @@ private:
     std::unique_ptr<ExternalInterfaceGlobalData> m_externalInterface;
     NetworkDetector* m_networkDetector = nullptr;
     bool m_networkMonitorStarted = false;
+    std::mutex m_networkObserversLock;
+    std::vector<NetworkChangeListener*> m_networkObservers;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
     // A task of the player's: the task list deletes it.

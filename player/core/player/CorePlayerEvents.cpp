@@ -453,8 +453,24 @@ void CorePlayer::onNetworkChanged()
     auto tell = [this] {
         if (NetworkChangeListener* listener = m_vmCore ? m_vmCore->networkChangeListener() : nullptr)
             listener->networkChanged();
+        std::lock_guard<std::mutex> hold(m_networkObserversLock);
+        for (NetworkChangeListener* observer : m_networkObservers)
+            observer->networkChanged();
     };
     PlayerEntryGuard::run(*this, tell);
+}
+
+void CorePlayer::addNetworkChangeObserver(NetworkChangeListener* observer)
+{
+    std::lock_guard<std::mutex> hold(m_networkObserversLock);
+    m_networkObservers.push_back(observer);
+}
+
+void CorePlayer::removeNetworkChangeObserver(NetworkChangeListener* observer)
+{
+    std::lock_guard<std::mutex> hold(m_networkObserversLock);
+    m_networkObservers.erase(std::remove(m_networkObservers.begin(), m_networkObservers.end(), observer),
+                             m_networkObservers.end());
 }
 
 } // namespace coreplayer

@@ -133,7 +133,6 @@ void RtmpChunkReader::readVersion()
 
 void RtmpChunkReader::finishS1()
 {
-    m_handshakeRemaining -= kHandshakePartSize;
     const uint32_t now = m_clock.nowMs();
     const uint32_t elapsed = now - m_s1Time;
     m_s1Time = now;
@@ -144,7 +143,6 @@ void RtmpChunkReader::finishS1()
 
 void RtmpChunkReader::finishS2()
 {
-    m_handshakeRemaining -= kHandshakePartSize;
     raise(kReaderS2Complete, nullptr, 0, m_handshake.get());
     m_handshake.reset();
     m_state = kBasicHeader;

@@ -127,7 +127,6 @@ private:
     int8_t m_version = 0;
 
     uint32_t m_s1Time = 0;
-    int32_t m_handshakeRemaining = 2 * kHandshakePartSize;
     std::unique_ptr<uint8_t[]> m_handshake;
 
     uint32_t m_window = 250000;

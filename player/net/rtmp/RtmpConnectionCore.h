@@ -5,7 +5,6 @@
 // small fakes.
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -52,8 +51,6 @@ public:
     virtual void clearPositionFlag() = 0;
     virtual void storePosition(uint32_t value) = 0;
     virtual void clearPendingPosition() = 0;
-    // 0 while the network is paused, 1 when it resumed.
-    virtual void mediaClock(int32_t resuming) = 0;
 };
 
 // A value of the connection's script object, as the connect procedure reads it.
@@ -80,7 +77,6 @@ public:
     // Under the stream-list lock: the first stream of the id (whose event
     // mute flag is clear, when asked), or null.
     virtual RtmpStreamEndpoint* findStream(uint32_t id, bool unmutedOnly) = 0;
-    virtual void forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit) = 0;
 
     virtual RtmpSetting setting(const char* name) = 0;
     virtual int32_t proxyType() const = 0;

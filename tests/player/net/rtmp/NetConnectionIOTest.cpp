@@ -253,6 +253,56 @@ TEST_F(NetConnectionIOTest, RunningThreadsKeepTheObjectUntilTheyEndAndShutdownNe
     EXPECT_TRUE(eventually([&] { return watch.expired(); }));
 }
 
+// A transport whose read hangs until the test lets it go, whatever closes it.
+class HangingTransport : public QuietTransport {
+public:
+    explicit HangingTransport(std::atomic<bool>& release) : m_release(release) {}
+    int32_t read(uint8_t*, int32_t) override
+    {
+        entered = true;
+        while (!m_release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return -1;
+    }
+    static inline std::atomic<bool> entered{false};
+
+private:
+    std::atomic<bool>& m_release;
+};
+
+class HangingConnector : public RtmpConnector {
+public:
+    std::unique_ptr<RtmpTransport> connectSocket(const std::string&, int32_t, bool) override
+    {
+        return std::make_unique<HangingTransport>(release);
+    }
+    std::atomic<bool> release{false};
+};
+
+// Shutdown cancelled threads after 1000 ms each and destroyed the object
+// under them; now it waits for none and the stuck thread ends it itself.
+TEST(NetConnectionClosingTest, ShutdownLeavesAStuckThreadItsObjectAndWaitsForNothing)
+{
+    TestClock clock;
+    HangingConnector connector;
+    std::weak_ptr<NetConnectionIO> watch;
+    RtmpClosingList closing;
+    {
+        FakeCore core;
+        core.connection = NetConnectionIO::create(core, clock);
+        core.connection->setConnector(&connector);
+        core.connection->startConnection("media.example", 1936, kTransportRtmp);
+        ASSERT_TRUE(eventually([] { return HangingTransport::entered.load(); }));
+        watch = core.connection;
+        closing.retire(std::move(core.connection));
+    }
+    closing.reap(true);
+    EXPECT_TRUE(closing.empty());
+    EXPECT_FALSE(watch.expired());
+    connector.release = true;
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+}
+
 TEST_F(NetConnectionIOTest, ANetworkChangeKeepsLoopbackClosesALostAddressAndOnlyTellsTunnels)
 {
     struct Case {

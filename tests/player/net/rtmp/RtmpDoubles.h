@@ -90,7 +90,6 @@ public:
     void clearPositionFlag() override { events.push_back("clear flag"); }
     void storePosition(uint32_t value) override { events.push_back("store " + std::to_string(value)); }
     void clearPendingPosition() override { events.push_back("pending -1"); }
-    void mediaClock(int32_t resuming) override { events.push_back("clock " + std::to_string(resuming)); }
 
     void take(const char* input, MediaMessage* message)
     {
@@ -135,11 +134,6 @@ public:
             if (stream->id == id && !(unmutedOnly && stream->muted))
                 return stream;
         return nullptr;
-    }
-    void forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit) override
-    {
-        for (FakeStream* stream : streams)
-            visit(*stream);
     }
     RtmpSetting setting(const char* name) override
     {
