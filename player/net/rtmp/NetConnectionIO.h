@@ -110,6 +110,9 @@ public:
     bool connectProcedure();
     // The write pump until the close reason is set.
     void writePump();
+    // One pass of the pump at the time: writes within the byte budget and
+    // flushes; the milliseconds to wait for a wake-up after it, 0 for none.
+    uint32_t pumpPass(uint32_t now);
 
     void requestClose(uint8_t reason);
     // The core lets go: from now on the threads touch it no more.

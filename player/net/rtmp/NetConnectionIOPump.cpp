@@ -21,34 +21,39 @@ PumpBudget computePumpBudget(uint32_t now, uint32_t lastFlush, uint32_t averageM
 void NetConnectionIO::writePump()
 {
     while (isOpen()) {
-        const uint32_t now = m_clock.nowMs();
-        const PumpBudget budget = computePumpBudget(now, m_lastFlush, m_averageInterval, m_writer.peerBandwidth());
-        m_averageInterval = budget.averageMs;
-        if (budget.bytes >= kMinimumBudget) {
-            while (m_buffered < m_chunkLimit) {
-                bool progress = false;
-                if (MediaMessage* sent = m_writer.writePump(progress))
-                    sent->release();
-                if (!progress || uint64_t(m_buffered) > budget.bytes)
-                    break;
-            }
-        }
-        if (m_buffered > 0) {
-            m_lastFlush = now;
-            const int64_t flushed = m_buffered;
-            if (!flushWriteBuffer())
-                setCloseReason(1);
-            if (budget.bytes <= uint64_t(flushed))
-                m_wake.wait(kShortWaitMs);
-        } else {
-            m_wake.wait(budget.bytes < kMinimumBudget ? kShortWaitMs : kLongestWaitMs);
-        }
+        if (const uint32_t wait = pumpPass(m_clock.nowMs()))
+            m_wake.wait(wait);
         if (m_wroteData) {
             m_wroteData = false;
             sched_yield();
         }
     }
     m_writer.reset();
+}
+
+uint32_t NetConnectionIO::pumpPass(uint32_t now)
+{
+    const PumpBudget budget = computePumpBudget(now, m_lastFlush, m_averageInterval, m_writer.peerBandwidth());
+    m_averageInterval = budget.averageMs;
+    if (budget.bytes >= kMinimumBudget) {
+        while (m_buffered < m_chunkLimit) {
+            bool progress = false;
+            if (MediaMessage* sent = m_writer.writePump(progress))
+                sent->release();
+            if (!progress || uint64_t(m_buffered) > budget.bytes)
+                break;
+        }
+    }
+    if (m_buffered > 0) {
+        m_lastFlush = now;
+        const int64_t flushed = m_buffered;
+        if (!flushWriteBuffer())
+            setCloseReason(1);
+        return budget.bytes <= uint64_t(flushed) ? kShortWaitMs : 0;
+    }
+    // Nothing to send: a budget too small to write looks again soon; else
+    // only a wake-up (or the close reason's regular look) moves the pump.
+    return budget.bytes < kMinimumBudget ? kShortWaitMs : kLongestWaitMs;
 }
 
 bool NetConnectionIO::flushWriteBuffer()

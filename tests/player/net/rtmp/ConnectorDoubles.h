@@ -21,13 +21,20 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     }
-    int32_t write(const uint8_t*, int32_t count) override { return closed ? -1 : count; }
+    int32_t write(const uint8_t*, int32_t count) override
+    {
+        if (closed)
+            return -1;
+        written += count;
+        return count;
+    }
     void close() override { closed = true; }
     bool localAddress(IPAddress& address) override
     {
         return !m_local.empty() && parseAddressLiteral(address, m_local.c_str(), false);
     }
     std::atomic<bool> closed{false};
+    std::atomic<int64_t> written{0};
 
 private:
     std::string m_local;
@@ -73,7 +80,9 @@ public:
         attempts.push_back(line);
         if (!succeeds.count(line))
             return nullptr;
-        return std::make_unique<QuietTransport>(localAddress);
+        auto transport = std::make_unique<QuietTransport>(localAddress);
+        last = transport.get();
+        return transport;
     }
 
     std::vector<std::string> attempts;
@@ -82,6 +91,7 @@ public:
     DiscoveredProxy discovered;
     int32_t tlsCode = kTlsFailed;
     std::string localAddress;
+    QuietTransport* last = nullptr;
 };
 
 // Ports no test binds.

@@ -195,6 +195,45 @@ TEST(NetConnectionPumpBudgetTest, TheBudgetFollowsThePeersRateAndTheAverageInter
     EXPECT_LT(computePumpBudget(5030, 5000, 40, 1000).bytes, NetConnectionIO::kMinimumBudget);
 }
 
+TEST_F(NetConnectionIOTest, ThePumpWritesWithinItsBudgetAndWaitsWhenItCannot)
+{
+    struct Case {
+        uint32_t window;
+        uint32_t now;
+        int64_t written;
+        uint32_t wait;
+    } cases[] = {
+        {1000, 30, 0, 25},         // a budget of 35 bytes: nothing is written
+        {250000, 10, 1537, 0},     // 6250 bytes: C0 and C1 go, and the pump goes on
+        {20000, 10, 1537, 25},     // 500 bytes: the first piece goes whole, then a pause
+    };
+    for (const Case& c : cases) {
+        FakeCore local;
+        RecordingConnector recorder;
+        recorder.succeeds = {"socket media.example:1936"};
+        local.connection = NetConnectionIO::create(local, clock);
+        NetConnectionIO& connection = *local.connection;
+        connection.setConnector(&recorder);
+        connection.prepareConnection("media.example", 1936, kTransportRtmp);
+        ASSERT_TRUE(connection.connectProcedure());
+        if (c.window != 250000)
+            connection.writer().onSetPeerBandwidth(c.window, 0);
+        EXPECT_EQ(connection.pumpPass(c.now), c.wait) << c.window;
+        EXPECT_EQ(recorder.last->written.load(), c.written) << c.window;
+        EXPECT_EQ(connection.bufferedBytes(), 0);
+    }
+    // Waiting for the server's S1 with budget to spare: only a wake-up helps.
+    FakeCore local;
+    RecordingConnector recorder;
+    recorder.succeeds = {"socket media.example:1936"};
+    local.connection = NetConnectionIO::create(local, clock);
+    local.connection->setConnector(&recorder);
+    local.connection->prepareConnection("media.example", 1936, kTransportRtmp);
+    ASSERT_TRUE(local.connection->connectProcedure());
+    EXPECT_EQ(local.connection->pumpPass(10), 0u);
+    EXPECT_EQ(local.connection->pumpPass(40), NetConnectionIO::kLongestWaitMs);
+}
+
 TEST(NetConnectionClosingTest, AConnectionWhoseReadThreadNeverStartedIsReapedAtOnce)
 {
     TestClock clock;
