@@ -242,6 +242,7 @@ void NetConnectionIO::readThreadMain()
             break;
     }
     setCloseReason(1);
+    ReadHold hold(m_readLock);
     m_reader.discardStreams();
 }
 
