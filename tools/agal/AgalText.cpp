@@ -452,6 +452,11 @@ bool parseInstruction(Cursor& in, uint8_t* token)
         return false;
     agal::Token parsed;
     parsed.opcode = *op;
+    // A code without a name may stand alone, its operands all zero.
+    if (!knownMnemonic(*op) && in.atEnd()) {
+        parsed.write(token);
+        return true;
+    }
     const OperandSlots slots = slotsOf(*op);
     bool first = true;
     auto separator = [&]() {

@@ -236,24 +236,102 @@ constexpr Entry kEntries[] = {
     {3609, "Stream %1 does not have enough vertices."},
     {3610, "Stream %1 vertex offset is out of bounds"},
     {3611, "Stream %1 is read by the current vertex program but not set."},
+    {3614, "The native shader compilation failed.\nOpenGL specific: %1"},
+    {3615, "AGAL validation failed: Program size below minimum length for %1 program."},
+    {3616, "AGAL validation failed: Not an AGAL program. Wrong magic byte for %1 program."},
+    {3617, "AGAL validation failed: Bad AGAL version for %1 program. Current version is %2."},
+    {3618, "AGAL validation failed: Bad AGAL program type identifier for %1 program."},
+    {3619, "AGAL validation failed: Shader type must be either fragment or vertex for %1 program."},
+    {3620, "AGAL validation failed: Invalid opcode, value out of range: %2 at token %3 of %1 program."},
+    {3621, "AGAL validation failed: Invalid opcode, %2 is not implemented in this version at token %3 of %1 program."},
+    {3622, "AGAL validation failed: Opcode %2 only allowed in fragment programs at token %3 of %1 program."},
+    {3623, "AGAL validation failed: Block nesting underflow - EIF without opening IF condition. At token %3 of %1 "
+     "program."},
+    {3624, "AGAL validation failed: Block nesting overflow. Too many nested IF blocks. At token %3 of %1 program."},
+    {3625, "AGAL validation failed: Bad AGAL source operands. Both are constants (this must be precomputed) at token "
+     "%2 of %1 program."},
+    {3626, "AGAL validation failed: Opcode %2, both operands are indirect reads at token %3 of %1 program."},
+    {3627, "AGAL validation failed: Opcode %2 destination operand must be all zero at token %3 of %1 program."},
+    {3628, "AGAL validation failed: The destination operand for the %2 instruction must mask w (use .xyz or less) at "
+     "token %3 of %1 program."},
+    {3629, "AGAL validation failed: Too many tokens (%2) for %1 program."},
+    {3630, "Fragment shader type is not fragment."},
+    {3631, "Vertex shader type is not vertex."},
+    {3632, "AGAL linkage: Varying %1 is read in the fragment shader but not written to by the vertex shader."},
+    {3633, "AGAL linkage: Varying %1 is only partially written to. Must write all four components."},
+    {3634, "AGAL linkage: Fragment output needs to write to all components."},
+    {3635, "AGAL linkage: Vertex output needs to write to all components."},
+    {3636, "AGAL validation failed: Unused operand is not set to zero for %2 at token %3 of %1 program."},
+    {3637, "AGAL validation failed: Sampler registers only allowed in fragment programs for %2 at token %3 of %1 "
+     "program."},
+    {3638, "AGAL validation failed: Sampler register only allowed as second operand in texture instructions for %2 at "
+     "token %3 of %1 program."},
+    {3639, "AGAL validation failed: Indirect addressing only allowed in vertex programs for %2 at token %3 of %1 "
+     "program."},
+    {3640, "AGAL validation failed: Indirect addressing only allowed into constant registers for %2 at token %3 of %1 "
+     "program."},
+    {3641, "AGAL validation failed: Indirect addressing not allowed for this operand in this instruction for %2 at "
+     "token %3 of %1 program."},
+    {3642, "AGAL validation failed: Indirect source type must be attribute, constant or temporary for %2 at token %3 "
+     "of %1 program."},
+    {3643, "AGAL validation failed: Indirect addressing fields must be zero for direct addressing for %2 at token %3 "
+     "of %1 program."},
+    {3644, "AGAL validation failed: Varying registers can only be read in fragment programs for %2 at token %3 of %1 "
+     "program."},
+    {3645, "AGAL validation failed: Attribute registers can only be read in vertex programs for %2 at token %3 of %1 "
+     "program."},
+    {3646, "AGAL validation failed: Can not read from output register for %2 at token %3 of %1 program."},
+    {3647, "AGAL validation failed: Temporary register read without being written to for %2 at token %3 of %1 "
+     "program."},
+    {3648, "AGAL validation failed: Temporary register component read without being written to for %2 at token %3 of "
+     "%1 program."},
+    {3649, "AGAL validation failed: Sampler registers can not be written to for %2 at token %3 of %1 program."},
+    {3650, "AGAL validation failed: Varying registers can only be written in vertex programs for %2 at token %3 of %1 "
+     "program."},
+    {3651, "AGAL validation failed: Attribute registers can not be written to for %2 at token %3 of %1 program."},
+    {3652, "AGAL validation failed: Constant registers can not be written to for %2 at token %3 of %1 program."},
+    {3653, "AGAL validation failed: Destination writemask is zero for %2 at token %3 of %1 program."},
+    {3654, "AGAL validation failed: Reserve bits should be zero for %2 at token %3 of %1 program."},
+    {3655, "AGAL validation failed: Unknown register type for %2 at token %3 of %1 program."},
+    {3656, "AGAL validation failed: Sampler register index out of bounds for %2 at token %3 of %1 program."},
+    {3657, "AGAL validation failed: Varying register index out of bounds for %2 at token %3 of %1 program."},
+    {3658, "AGAL validation failed: Attribute register index out of bounds for %2 at token %3 of %1 program."},
+    {3659, "AGAL validation failed: Constant register index out of bounds for %2 at token %3 of %1 program."},
+    {3660, "AGAL validation failed: Output register index out of bounds for %2 at token %3 of %1 program."},
+    {3661, "AGAL validation failed: Temporary register index out of bounds for %2 at token %3 of %1 program."},
+    {3662, "AGAL validation failed: Cube map samplers must set wrapping to clamp mode for %2 at token %3 of %1 "
+     "program."},
     {3663, "Sampler %1 binds an undefined texture."},
+    {3664, "AGAL validation failed: Unknown sampler dimension %4 for %2 at token %3 of %1 program."},
+    {3665, "AGAL validation failed: Unknown filter mode in sampler: %4 for %2 at token %3 of %1 program."},
+    {3666, "AGAL validation failed: Unknown mipmap mode in sampler: %4 for %2 at token %3 of %1 program."},
+    {3667, "AGAL validation failed: Unknown wrapping mode in sampler: %4 for %2 at token %3 of %1 program."},
+    {3668, "AGAL validation failed: Unknown special flag used in sampler: %4 for %2 at token %3 of %1 program."},
     {3669, "Bad input size."},
     {3670, "Buffer too big."},
     {3671, "Buffer has zero size."},
     {3681, "Texture size is zero."},
     {3682, "Texture size not a power of two."},
     {3683, "Texture too big (max is %1x%1)."},
+    {3689, "You can not swizzle second operand for %2 at token %3 of %1 program."},
     {3690, "Too many draw calls before calling present."},
     {3691, "Resource limit for this resource type exceeded."},
     {3692, "All buffers need to be cleared every frame before drawing."},
+    {3693, "AGAL validation failed: Sampler register must be used for second operand in texture instructions for %2 at "
+     "token %3 of %1 program."},
     {3694, "The object was disposed by an earlier call of dispose() on it."},
     {3695, "A texture can only be bound to multiple samplers if the samplers also have the exact same properties. "
             "Mismatch at samplers %1 and %2."},
+    {3696, "AGAL validation failed: Second use of sampler register needs to specify the exact same properties. At "
+     "token %3 of %1 program."},
     {3697, "A texture is bound on sampler %1 but not used by the fragment program."},
     {3698, "The back buffer is not configured."},
     {3699, "Requested Operation failed to complete"},
     {3700, "A texture sampler binds an incomplete texture. Make sure to upload(). All miplevels are required when "
             "mipmapping is enabled."},
+    {3701, "The output color register can not use a write mask. All components must be written."},
+    {3703, "AGAL validation failed: Source swizzle must be scalar (one of: xxxx, yyyy, zzzz, wwww) for %2 at token %3 "
+     "of %1 program."},
     {3705, "Cubemap texture too big (max is 1024x1024)."},
     {3706, "Scissor rectangle is set but does not intersect the framebuffer."},
     {3708, "Feature not available on this platform."},
@@ -265,6 +343,9 @@ constexpr Entry kEntries[] = {
     {3713, "Incomplete streaming texture (base level not uploaded) used with no mip sampling."},
     {3722, "Event.FRAME_LABEL event can only be registered with FrameLabel object."},
     {3724, "This call requires a Context3D that is created with the standard profile."},
+    {3725, "The requested AGAL version (%2) is not valid under the Context3D profile. For example AGAL version 2 "
+     "requires standard profile."},
+    {3726, "AGAL validation failed: Opcode %2 requires AGAL version to be at least 2, at token %3 of %1 program."},
     {3728, "When rendering to multiple textures slot 0 must be active. When rendering to the back buffer all render "
             "to texture slots must be disabled."},
     {3729, "When rendering to multiple textures all textures must have the same dimension and render settings."},
@@ -274,12 +355,27 @@ constexpr Entry kEntries[] = {
     {3736, "MessageChannel is not a sender."},
     {3737, "MessageChannel is not a receiver."},
     {3738, "MessageChannel is closed."},
+    {3739, "AGAL validation failed: Open conditional block at end of %1 program."},
+    {3741, "AGAL validation failed: TEX instructions in an if block can not use computed texture coordinates. Either "
+     "use interpolated texture coordinates or use the TED instruction instead. At token %3 of %1 program."},
+    {3742, "AGAL validation failed: DDX and DDY opcodes are not allowed inside conditional blocks. At token %3 of %1 "
+     "program."},
+    {3744, "AGAL validation failed: Color output written to multiple times. At token %3 of %1 program."},
     {3745, "Compressed texture size is too small. The minimum size for compressed textures is 4x4."},
     {3746, "Rendering to compressed textures is not allowed."},
     {3747, "Multiple application domains are not supported on this operating system."},
+    {3748, "AGAL validation failed: Empty conditional branch in AGAL of %1 program."},
+    {3749, "AGAL validation failed: Depth output register index out of bounds for %2 at token %3 of %1 program."},
+    {3750, "AGAL validation failed: Depth output register is only available in fragment programs."},
+    {3751, "AGAL validation failed: Output registers can not be written inside conditionals."},
+    {3752, "AGAL validation failed: Broken else chain."},
     {3753, "Rectangle or cube textures require textures sampling to be set to clamp."},
     {3754, "Texture sampler dimensions mismatch. The AGAL declaration has to match the texture used."},
     {3755, "Rectangle textures have to disable mip mapping and can not have a lod bias set."},
+    {3756, "AGAL validation failed: Depth output must set only x as a write mask. At token %3 of %1 program."},
+    {3757, "AGAL validation failed: Vertex and fragment program need to have the same version."},
+    {3758, "AGAL validation failed: Conditional source are exactly the same, condition is constant. At token %3 of %1 "
+     "program."},
     {3759, "The selected texture format is not valid in this profile."},
     {3762, "This texture format is not supported for rectangle textures."},
     {3763, "Sampler %1 binds a texture that that does not match the read mode specified in AGAL. Reading compressed "
@@ -293,6 +389,7 @@ constexpr Entry kEntries[] = {
     {3772, "Cube textures need to have surfaceSelector [0..5]."},
     {3773, "Rectangle textures need to have surfaceSelector = 0."},
     {3774, "All the assigned render targets should match the outputs in the fragment program."},
+    {3775, "AGAL validation failed: Non-consecutive slots are not allowed."},
     {3776, "Depth output in fragment program requires depthAndStencil = true."},
     {3777, "Buffers need to be cleared before first draw."},
     {3778, "Video textures have to disable mip mapping and can not have a LOD bias set."},
@@ -303,10 +400,16 @@ constexpr Entry kEntries[] = {
     {3783, "A Stage object cannot be added as the child of another object."},
     {3784, "The number of instances per element should be greater than 0."},
     {3785, "Vertex buffer stream %1 does not contain enough elements for number of instances."},
+    {3786, "AGAL validation failed: Instance id register can not be written to for %2 at token %3 of %1 program."},
     {3787, "This call requires a Context3D that is created with the standard extended profile or above."},
+    {3788, "Instance id register can only be read in the vertex shader."},
+    {3789, "AGAL validation failed: Instance id register is supported in Agal version 3 and above."},
     {3792, "Vertex buffer stream %1 for instances is improperly set at first index."},
     {3800, "This call requires %1 permission."},
     {3802, "Offset outside stage coordinate bound."},
+    {3803, "AGAL validation failed: Opcode %2 only allowed in vertex programs at token %3 of %1 program."},
+    {3804, "AGAL validation failed: Anistropic Filter is not allowed in Vertex Texture Sampler."},
+    {3805, "AGAL validation failed: Vertex Texture Fetch is supported in Agal version 4 and above."},
 };
 
 constexpr size_t kCount = std::size(kEntries);
