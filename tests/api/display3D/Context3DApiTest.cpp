@@ -609,3 +609,63 @@ TEST_F(Context3DReadbackApiTest, AnUnclearedBackBufferIsRefusedBeforeTheCopy)
 
 } // namespace
 } // namespace coreplayer::api
+
+namespace coreplayer::api {
+namespace {
+
+TEST_F(Context3DApiTest, FormatsAndRectangleTexturesNeedTheirProfiles)
+{
+    context = newContext(device3d::kBaseline);
+    EXPECT_EQ(act("createTexture", {integer(8), integer(8), str("rgbaHalfFloat"), boolean(false)}),
+              "ArgumentError: Error #3759: The selected texture format is not valid in this profile.");
+    EXPECT_EQ(act("createRectangleTexture", {integer(8), integer(4), str("bgraSRGB"), boolean(false)}),
+              "ArgumentError: Error #3759: The selected texture format is not valid in this profile.");
+    made("createRectangleTexture", {integer(2048), integer(5), str("bgra"), boolean(false)});
+    EXPECT_EQ(act("createRectangleTexture", {integer(3000), integer(5000), str("bgra"), boolean(false)}),
+              "ArgumentError: Error #3766: RectangleTexture too big (max is the larger of 2048x2048 or the size of the "
+              "backbuffer).");
+    context = newContext(device3d::kBaselineConstrained);
+    EXPECT_EQ(act("createRectangleTexture", {integer(8), integer(4), str("bgra"), boolean(false)}),
+              "Error: Error #3782: This call requires a Context3D that is created with the baseline profile or above.");
+    context = newContext(device3d::kStandardConstrained);
+    made("createTexture", {integer(8), integer(8), str("rgbaHalfFloat"), boolean(true)});
+}
+
+// Texture work that outlives its native call, as the texture classes list it.
+class ListedWork final : public Context3DTextureWork {
+public:
+    void stopUploads() override { ++stops; }
+    bool completeUploads() override { return --rounds > 0; }
+
+    int32_t stops = 0;
+    int32_t rounds = 2;
+};
+
+TEST_F(Context3DApiTest, DisposeStopsTheListedTextureWork)
+{
+    ListedWork first;
+    ListedWork second;
+    second.rounds = 1;
+    Context3DObject* object = native(context);
+    object->addTextureWork(&first);
+    object->addTextureWork(&second);
+    object->completeAsyncUploads();
+    object->completeAsyncUploads();
+    EXPECT_EQ(first.rounds, 0);
+    EXPECT_EQ(second.rounds, 0) << "finished work leaves the list after its last round";
+    object->addTextureWork(&second);
+    ASSERT_EQ(act("dispose"), "undefined");
+    EXPECT_EQ(first.stops, 0) << "finished";
+    EXPECT_EQ(second.stops, 1);
+    object->removeTextureWork(&second);
+}
+
+TEST_F(Context3DApiTest, BindingReportsTheDriverToTelemetry)
+{
+    telemetry.values.clear();
+    context = newContext(device3d::kStandard);
+    EXPECT_EQ(telemetry.values, (std::vector<std::string>{".platform.3d.driverinfo Recording"}));
+}
+
+} // namespace
+} // namespace coreplayer::api
