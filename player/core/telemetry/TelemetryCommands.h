@@ -6,6 +6,7 @@
 // failure, made only when the request wants one.
 
 #include <cstdint>
+#include <string>
 
 #include "player/core/telemetry/TelemetryRecords.h"
 
