@@ -439,6 +439,8 @@ private:
     PaintResult paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area);
     // The host's stage video pictures, queued right above the background.
     void addStageVideoPictures(RasterContext& context);
+    // The same pictures drawn by the GPU over the cleared frame, before the tree.
+    void drawStageVideoPictures(GpuRenderer& gpu);
     PaintResult paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count, const SRECT& area);
     // The focus rectangle (device units) of the focused button drawn here.
     bool focusRectToDraw(SRECT& out) const;

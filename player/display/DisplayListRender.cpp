@@ -288,6 +288,17 @@ void DisplayList::addStageVideoPictures(RasterContext& context)
     context.addBitmapRects(rects, pictures, count, false);
 }
 
+void DisplayList::drawStageVideoPictures(GpuRenderer& gpu)
+{
+    if (!m_stageVideoHost)
+        return;
+    RasterContext::BitmapRect rects[kMostStageVideoPictures];
+    SBitmapCore* pictures[kMostStageVideoPictures];
+    const int32_t count = m_stageVideoHost->softwareVideoPlanes(rects, pictures, kMostStageVideoPictures);
+    for (int32_t i = 0; i < count; ++i)
+        gpu.drawPicture(*pictures[i], rects[i].source, rects[i].destination);
+}
+
 DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count,
                                                    const SRECT& area)
 {
@@ -296,6 +307,7 @@ DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT
     gpu.setAntialiasFactor(factor);
     if (!gpu.beginFrame(m_stageTarget->surface(), rects, count, frameBackground()))
         return kPaintFailed;
+    drawStageVideoPictures(gpu);
     updateTree();
     if (m_player->life().aborting)
         return kPaintAborted;

@@ -3,8 +3,9 @@
 // The frame operations of the GPU renderer of a view, as the display list's
 // render pass calls them: a calculation pass, then one render with one
 // frame that takes every rectangle to paint, the outline drawing of the
-// pass's overlays, and the release of the resources the frame let go.
-// Header only until the GPU renderer arrives; tests record the calls.
+// pass's overlays and of the pictures under the tree, and the release of
+// the resources the frame let go. The GL renderer's frames serve it; tests
+// record the calls.
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@
 namespace coreplayer {
 
 class PlatformBitmap;
+class SBitmapCore;
 
 class GpuRenderer {
 public:
@@ -35,6 +37,10 @@ public:
     virtual bool beginFrame(PlatformBitmap* surface, const SRECT* rects, int32_t count, uint32_t background) = 0;
     // The outline of a device rectangle drawn inside it, lineWidth wide.
     virtual void drawRectOutline(const SRECT& rect, uint32_t argb, int32_t lineWidth) = 0;
+    // A picture under the tree, drawn before it: the source part of the
+    // bitmap (its pixels) onto the destination (the frame's pixels); false
+    // when it could not be drawn.
+    virtual bool drawPicture(SBitmapCore& picture, const SRECT& source, const SRECT& destination) = 0;
     // After the frame: what it queued for release goes.
     virtual void releaseQueuedResources() = 0;
     // After a memory warning: what the renderer keeps between frames is made

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/gpu/renderer/GLRenderer.h"
+#include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
 
@@ -29,6 +30,7 @@ void GLRendererFrames::endRender(PlatformBitmap*)
 
 void GLRendererFrames::setAntialiasFactor(int32_t factor)
 {
+    m_factor = std::max(1, factor);
     m_renderer.setSuperSampling(factor);
 }
 
@@ -57,6 +59,28 @@ void GLRendererFrames::drawRectOutline(const SRECT& rect, uint32_t argb, int32_t
         m_renderer.drawRect(xmin, ymin + w, xmin + w, ymax - w);
         m_renderer.drawRect(xmax - w, ymin + w, xmax, ymax - w);
     }
+}
+
+// A stage video's picture changes between frames without telling anyone:
+// its texture is filled from its pixels at each draw.
+bool GLRendererFrames::drawPicture(SBitmapCore& picture, const SRECT& source, const SRECT& destination)
+{
+    if (source.isEmpty() || destination.isEmpty())
+        return false;
+    picture.refreshTextureAllLevels();
+    // Positions are device units: the picture's pixels onto the destination's.
+    const float f = float(m_factor);
+    const float scaleX = f * float(destination.xmax - destination.xmin) / float(source.xmax - source.xmin);
+    const float scaleY = f * float(destination.ymax - destination.ymin) / float(source.ymax - source.ymin);
+    const float matrix[6] = {scaleX, 0.0f, 0.0f, scaleY, f * float(destination.xmin) - scaleX * float(source.xmin),
+                             f * float(destination.ymin) - scaleY * float(source.ymin)};
+    m_picture.bitmap = &picture;
+    m_picture.smooth = 1;
+    m_picture.setFloatMatrix(matrix);
+    if (!m_renderer.prepareFill(GpuDrawState{}, nullptr, 0, &m_picture, nullptr, kBlendNormal, nullptr))
+        return false;
+    return m_renderer.drawRect(f * float(destination.xmin), f * float(destination.ymin), f * float(destination.xmax),
+                               f * float(destination.ymax));
 }
 
 void GLRendererFrames::refresh()

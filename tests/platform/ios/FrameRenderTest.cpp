@@ -115,6 +115,12 @@ public:
     {
         calls.push_back("outline " + rectText(rect) + " " + std::to_string(argb) + " w" + std::to_string(lineWidth));
     }
+    bool drawPicture(coreplayer::SBitmapCore& picture, const SRECT& source, const SRECT& destination) override
+    {
+        calls.push_back("picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + " "
+                        + rectText(source) + " onto " + rectText(destination));
+        return true;
+    }
     void releaseQueuedResources() override { calls.push_back("release"); }
     void refresh() override { calls.push_back("refresh"); }
 
@@ -568,6 +574,28 @@ TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
                                                    "end", "release"}));
     EXPECT_FALSE(window.surfaceLocked());
     EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
+}
+
+// A GPU frame draws the host's stage video picture over the cleared frame,
+// before the tree and the overlays, at its window rectangle in pixels.
+TEST_F(FrameRenderTest, AGpuFrameDrawsTheHostsStageVideoPictureFirst)
+{
+    GpuStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view, 2);
+    PictureHost host(SRECT{8, 24, 4, 12}, SRECT{0, 4, 0, 2});
+    list->setStageVideoHost(&host);
+    RecordingGpu& gpu = view.gpu;
+    gpu.calls.clear();
+    list->invalidateRegion(SRECT{8, 16, 8, 16});
+    focusButton(list, SRECT{20, 60, 10, 50});
+    list->setShowsFocusRect(true);
+    list->renderFrame();
+    EXPECT_EQ(gpu.calls, (std::vector<std::string>{"calculate", "begin", "factor 2",
+                                                   "frame 2,10,2,10 bg " + std::to_string(kOpaqueBackground),
+                                                   "picture 4x4 0,4,0,2 onto 8,24,4,12",
+                                                   "outline 20,60,10,50 " + std::to_string(kYellow) + " w6",
+                                                   "end", "release"}));
+    list->setStageVideoHost(nullptr);
 }
 
 TEST_F(FrameRenderTest, RefreshAfterAMemoryWarningReachesTheMainListsGpuRenderer)

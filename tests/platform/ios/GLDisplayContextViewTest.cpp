@@ -76,6 +76,7 @@ public:
         return true;
     }
     void drawRectOutline(const SRECT&, uint32_t, int32_t) override {}
+    bool drawPicture(coreplayer::SBitmapCore&, const SRECT&, const SRECT&) override { return false; }
     void releaseQueuedResources() override {}
     void refresh() override {}
 

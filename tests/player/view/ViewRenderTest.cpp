@@ -66,6 +66,7 @@ public:
     void setAntialiasFactor(int32_t) override {}
     bool beginFrame(PlatformBitmap*, const SRECT*, int32_t, uint32_t) override { return true; }
     void drawRectOutline(const SRECT&, uint32_t, int32_t) override {}
+    bool drawPicture(SBitmapCore&, const SRECT&, const SRECT&) override { return false; }
     void releaseQueuedResources() override {}
     void refresh() override {}
 
