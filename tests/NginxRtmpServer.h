@@ -104,7 +104,7 @@ private:
             << "pid " << (m_folder / "nginx.pid").string() << ";\n"
             << "error_log " << (m_folder / "error.log").string() << " info;\n"
             << "events { worker_connections 64; }\n"
-            << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_port << ";\n    chunk_size 4096;\n"
+            << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_port << ";\n    chunk_size 4096;\n    ack_window 20000;\n"
             << "    application live { live on; }\n"
             << "    application vod { play " << m_folder.string() << "; }\n  }\n}\n";
     }

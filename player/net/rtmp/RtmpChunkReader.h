@@ -76,6 +76,7 @@ public:
     int8_t version() const { return m_version; }
     uint32_t window() const { return m_window; }
     uint32_t bytesReceived() const { return m_received; }
+    uint32_t lastAcknowledged() const { return m_lastAcknowledged; }
     bool acknowledgementsEnabled() const { return m_acknowledgements; }
     uint64_t bytesInProgress() const { return m_bytesInProgress; }
 

@@ -9,6 +9,7 @@
 #include "ConnectorDoubles.h"
 #include "Eventually.h"
 #include "NginxRtmpServer.h"
+#include "ScopeExit.h"
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 
 namespace {
@@ -104,6 +105,7 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     const std::filesystem::path folder = std::filesystem::temp_directory_path()
                                          / ("vyr-rtmp-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
+    const vyr::ScopeExit removeFolder([&folder] { std::filesystem::remove_all(folder); });
     vyrtest::NginxRtmpServer server(folder);
     ASSERT_TRUE(server.listening()) << server.errorLog();
 
@@ -139,9 +141,8 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     EXPECT_TRUE(containsText(connected->data(), connected->dataSize(), "NetConnection.Connect.Success"));
     // The server's control messages came before its answer.
     EXPECT_EQ(io.reader().chunkSize(), 4096);
-    EXPECT_GT(io.reader().window(), 0u);
-    EXPECT_NE(io.reader().window(), 250000u);
-    EXPECT_NE(io.writer().peerBandwidth(), 250000u);
+    EXPECT_EQ(io.reader().window(), 20000u);
+    EXPECT_EQ(io.writer().peerBandwidth(), 20000u);
     core.slot.clear();
 
     const std::vector<uint8_t> create = Amf0Bytes().string("createStream").number(2).null().bytes();
@@ -202,6 +203,9 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     EXPECT_EQ(audioSizes, audioPackets);
     EXPECT_GT(lastVideo, 1500u);
     EXPECT_FALSE(io.reader().hasError());
+    // Past half the window the reader acknowledged, and the writer sent it.
+    EXPECT_GT(io.reader().lastAcknowledged(), 10000u);
+    EXPECT_FALSE(io.writer().acknowledgementPending());
 
     {
         std::lock_guard<std::recursive_mutex> hold(core.streamsLock);
@@ -214,7 +218,6 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     closing.reap(true);
     EXPECT_TRUE(eventually([&] { return watch.expired(); }));
     server.stop();
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
