@@ -33,7 +33,9 @@ struct AgalUsageSummary {
     uint8_t temporaries[26] = {};
     uint8_t depthOutput = 0;
     uint8_t literals[4] = {};
-    uint8_t scratchTemporaries[4] = {};
+    // The rewrite pass uses a fresh scratch register on each of its up to
+    // 26 passes.
+    uint8_t scratchTemporaries[26] = {};
     uint8_t addressRegister = 0;
     uint8_t indirectConstants = 0;
     uint8_t usesTrigonometry = 0;
