@@ -85,6 +85,7 @@ void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3
                                  uint64_t compatibilityFlags)
 {
     m_device = std::move(device);
+    m_device->setCore(core());
     m_device->setCompatibility(Context3DCompatibility::fromFlags(compatibilityFlags));
     m_owner = owner;
     m_disposed = false;
@@ -124,6 +125,7 @@ void Context3DObject::dispose(bool recreate, MethodEnv* env)
     m_disposed = true;
     Context3DTelemetry* telemetry = m_device->telemetry();
     m_device = std::make_unique<Context3DDeviceNull>();
+    m_device->setCore(core());
     m_device->setTelemetry(telemetry);
     if (!m_device->initialize())
         Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrOperationFailed, {});

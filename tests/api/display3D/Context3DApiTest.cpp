@@ -660,6 +660,37 @@ TEST_F(Context3DApiTest, DisposeStopsTheListedTextureWork)
     object->removeTextureWork(&second);
 }
 
+// A back end whose command raises a script error, as a driver callback
+// into script might.
+class RaisingDevice final : public RecordingContext3DDevice {
+public:
+    explicit RaisingDevice(PlayerVmCore* core) : m_core(core) {}
+    bool execute() override
+    {
+        stateWhileRunning = renderState();
+        m_core->throwFormattedError(m_core->playerToplevel()->builtinClass(razuvez::Toplevel::kErrorClass), 3710, {});
+    }
+
+    DeviceRenderState* stateWhileRunning = reinterpret_cast<DeviceRenderState*>(1);
+
+private:
+    PlayerVmCore* m_core;
+};
+
+TEST_F(Context3DApiTest, AScriptErrorInsideACommandLeavesTheStateReadyForTheNext)
+{
+    auto raising = std::make_unique<RaisingDevice>(core);
+    RaisingDevice* backEnd = raising.get();
+    native(context)->bindDevice(&owner, std::move(raising), ~uint64_t(0));
+    configure();
+    EXPECT_EQ(act("clear"), "Error: Error #3710: Requested Dudud3A Operation failed to complete.");
+    EXPECT_EQ(backEnd->stateWhileRunning, nullptr) << "no state is recorded while a command runs";
+    EXPECT_NE(backEnd->renderState(), nullptr);
+    EXPECT_EQ(backEnd->executingState(), nullptr);
+    EXPECT_EQ(act("setBlendFactors", {str("zero"), str("one")}), "undefined");
+    EXPECT_EQ(backEnd->state().blendDestination, 1);
+}
+
 TEST_F(Context3DApiTest, BindingReportsTheDriverToTelemetry)
 {
     telemetry.values.clear();
