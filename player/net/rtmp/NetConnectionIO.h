@@ -150,7 +150,6 @@ public:
 
     // The write buffer, as the pump fills it.
     int64_t bufferedBytes() const { return m_buffered; }
-    void setChunkLimit(int32_t limit) { m_chunkLimit = limit; }
 
 private:
     NetConnectionIO(RtmpConnectionCore& core, RtmpClock& clock);

@@ -214,6 +214,49 @@ TEST(TransportSelectionTest, ADiscoveredProxyIsUsedAndAnUnreachableOneFallsBack)
     EXPECT_EQ(result.attempts, (std::vector<std::string>{"socket proxy.example:8080", "socket media.example:1936"}));
 }
 
+TEST(TransportSelectionTest, TheConnectionsSettingsAreReadByTheirKinds)
+{
+    struct Case {
+        std::function<void(FakeCore&)> settings;
+        std::string contentType;
+        bool combine;
+    } cases[] = {
+        {nullptr, "", false},
+        {[](FakeCore& core) {
+             core.setString("contentType", "application/x-zqs");
+             core.setBoolean("combinePackets", true);
+         },
+         "application/x-zqs", true},
+        {[](FakeCore& core) {
+             core.setNumber("contentType", 3);
+             core.setNumber("combinePackets", 0.5);
+         },
+         "", true},
+        {[](FakeCore& core) { core.setString("combinePackets", "true"); }, "", false},
+    };
+    for (const Case& c : cases) {
+        TestClock clock;
+        FakeCore core;
+        if (c.settings)
+            c.settings(core);
+        core.connection = NetConnectionIO::create(core, clock);
+        core.connection->prepareConnection("h", 1936, kTransportRtmp);
+        EXPECT_EQ(core.connection->tunnelContentType(), c.contentType);
+        EXPECT_EQ(core.connection->combinePackets(), c.combine);
+    }
+    RecordingConnector secured;
+    secured.succeeds = {"tls h:1443"};
+    TestClock clock;
+    FakeCore core;
+    core.setString("proxyType", "CONNECT");
+    core.connection = NetConnectionIO::create(core, clock);
+    core.connection->setConnector(&secured);
+    core.connection->prepareConnection("h", 1443, kTransportRtmps);
+    ASSERT_TRUE(core.connection->connectProcedure());
+    EXPECT_TRUE(core.connection->secure());
+    EXPECT_STREQ(core.connection->protocolName(), "rtmp");
+}
+
 TEST(TransportSelectionTest, TlsResultCodesAndTheirStatus)
 {
     struct Case {
