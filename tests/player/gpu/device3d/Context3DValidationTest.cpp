@@ -171,6 +171,23 @@ TEST(Context3DValidationTest, EachBrokenRuleRaisesItsErrorFirst)
     }
 }
 
+TEST(Context3DValidationTest, InstanceStreamsComeAfterAVertexStreamAndCoverTheInstances)
+{
+    DrawScene s;
+    DeviceVertexBuffer* perInstance = s.own(s.device.createVertexBuffer(3, 4, 0, 1));
+    perInstance->missingRanges().markUploaded(0, 3);
+    s.program->vertexUsage.attributes[1] = 0xf;
+    s.device.setVertexStream(1, perInstance, 0, kFloat4, nullptr);
+    s.device.drawTriangles(s.indices, 1, 0, false, 3, true);
+    EXPECT_EQ(s.check(), "ok");
+    s.device.drawTriangles(s.indices, 1, 0, false, 4, true);
+    EXPECT_EQ(s.check(), "3785 1");
+    s.device.setVertexStream(0, nullptr, 0, 0, nullptr);
+    s.program->vertexUsage.attributes[0] = 0;
+    EXPECT_EQ(s.check(), "3792 1") << "the lowest stream in use holds instances";
+    s.device.setVertexStream(1, nullptr, 0, 0, nullptr);
+}
+
 TEST(Context3DValidationTest, AScissorTouchingTheTargetPasses)
 {
     DrawScene s;
