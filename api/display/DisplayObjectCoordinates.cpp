@@ -230,14 +230,16 @@ razuvez::Atom DisplayObjectObject::globalToLocal3D(DisplayObjectObject* self, Po
 }
 
 // Without a 3-D record and a perspective there is no projection to follow.
-razuvez::VmObject* DisplayObjectObject::local3DToGlobal(DisplayObjectObject* self, razuvez::Atom position,
+razuvez::VmObject* DisplayObjectObject::local3DToGlobal(DisplayObjectObject* self, Vector3DObject* position,
                                                         razuvez::MethodEnv* env)
 {
     if (!self->m_node)
         return nullptr;
-    if (razuvez::isNullOrUndefined(position))
-        requireArgument(nullptr, "position", env);
-    return newPoint(env, SPOINT{0, 0});
+    requireArgument(position, "position", env);
+    FloatPoint stage;
+    if (!self->m_node->projectToStage({float(position->x()), float(position->y()), float(position->z()), 1}, stage))
+        return newPoint(env, SPOINT{0, 0});
+    return newApiObject(env, classes::zephyl_geom_Point, {double(stage.x), double(stage.y)});
 }
 
 bool DisplayObjectObject::hitTest(DisplayObjectObject* self, bool usePoint, double x, double y, bool shapeFlag,

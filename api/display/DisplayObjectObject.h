@@ -29,6 +29,7 @@ class MatrixObject;
 class PointObject;
 class RectangleObject;
 class TransformObject;
+class Vector3DObject;
 
 class DisplayObjectObject : public EventDispatcherObject {
 public:
@@ -110,7 +111,8 @@ public:
     static razuvez::VmObject* getRect(DisplayObjectObject* self, DisplayObjectObject* targetCoordinateSpace,
                                       razuvez::MethodEnv* env);
     static razuvez::Atom globalToLocal3D(DisplayObjectObject* self, PointObject* point, razuvez::MethodEnv* env);
-    static razuvez::VmObject* local3DToGlobal(DisplayObjectObject* self, razuvez::Atom position, razuvez::MethodEnv* env);
+    static razuvez::VmObject* local3DToGlobal(DisplayObjectObject* self, Vector3DObject* position,
+                                              razuvez::MethodEnv* env);
     // The point (pixels of the main movie's root) against the stage bounds
     // or, with shapeFlag, the drawing; without usePoint, obj's stage bounds
     // against this object's.

@@ -449,6 +449,12 @@ public:
     // After a change of the transform: until the projected drawing comes,
     // the node is drawn flat through the plane part of its matrix.
     void transform3DChanged();
+    // The projection the node's 3-D content is seen through: its own, or
+    // its nearest ancestor's; null without one.
+    const PerspectiveProjection* findPerspectiveProjection() const;
+    // A point of the node (pixels) through its matrix in depth and that
+    // projection onto the stage (pixels); false when it has either none.
+    bool projectToStage(const Vector4& local, FloatPoint& stage) const;
     // Width (axis 0) or height (1) in 3-D mode: the scale along the axis
     // that gives the node that size in pixels when its scales are 1.
     void set3DSize(int32_t axis, double pixels);

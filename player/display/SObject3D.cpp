@@ -1,6 +1,7 @@
 // A node's transform in depth: entering and leaving 3-D mode, the script
 // matrix bound to it, and its matrix in depth to the stage.
 
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/SObject.h"
 #include "player/display/Transform3D.h"
 #include "vm/gc/RCObject.h"
@@ -56,6 +57,32 @@ void SObject::set3DSize(int32_t axis, double pixels)
                                             : int64_t{bounds.ymax} - bounds.ymin;
     record->setScale(Transform3D::Axis(axis), extent ? pixels * 20 / double(extent) : 0);
     transform3DChanged();
+}
+
+const PerspectiveProjection* SObject::findPerspectiveProjection() const
+{
+    for (const SObject* node = this; node; node = node->m_parent)
+        if (const PerspectiveProjection* projection = node->perspective())
+            return projection;
+    return nullptr;
+}
+
+bool SObject::projectToStage(const Vector4& local, FloatPoint& stage) const
+{
+    const PerspectiveProjection* projection = findPerspectiveProjection();
+    if (!projection || !is3D())
+        return false;
+    constexpr float kPixelsPerTwip = 0.05f;
+    const float focal = projection->focalLength() / projection->antialiasFactor();
+    Matrix4x4 toEye = concatenated3DMatrix();
+    Matrix4x4::scale(toEye, false, kPixelsPerTwip, kPixelsPerTwip, kPixelsPerTwip);
+    Matrix4x4::translate(toEye, false, -projection->centerX(), -projection->centerY(), 0);
+    // The screen is the plane z = 0, the eye the focal length in front of
+    // the projection centre: x and y shrink by f / (f + z).
+    Matrix4x4::setOrAppend(toEye, false, {focal, 0, 0, 0, 0, focal, 0, 0, 0, 0, 1, 1, 0, 0, 0, focal});
+    const Vector4 seen = Matrix4x4::transformPointDivideXY(toEye, local.x * 20, local.y * 20, local.z * 20);
+    stage = {seen.x + projection->centerX(), seen.y + projection->centerY()};
+    return true;
 }
 
 TVgc::RCObject* SObject::boundMatrix3D() const { return aux().boundMatrix3D; }

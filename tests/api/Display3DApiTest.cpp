@@ -249,6 +249,28 @@ TEST_F(Display3DApiTest, RelativeMatricesAndCoordinatesNeedThreeDMode)
     EXPECT_EQ(num(local, "w"), 1);
 }
 
+TEST_F(Display3DApiTest, LocalPointsProjectThroughTheNearestProjection)
+{
+    const Atom parent = sprite();
+    const Atom child = sprite();
+    call(parent, "addChild", {child});
+    set(child, "z", number(0));
+    // No projection on the way up: nothing to follow.
+    EXPECT_EQ(text(call(child, "local3DToGlobal", {vec(10, 0, 0)})), "(x=0, y=0)");
+    set(get(parent, "transform"), "perspectiveProjection", construct(classes::zephyl_geom_PerspectiveProjection));
+    // On the screen plane a point stays; at the focal length behind it, it
+    // halves its distance to the projection centre (250, 250).
+    const Atom onScreen = call(child, "local3DToGlobal", {vec(100, 50, 0)});
+    EXPECT_NEAR(num(onScreen, "x"), 100, 1e-4);
+    EXPECT_NEAR(num(onScreen, "y"), 50, 1e-4);
+    const double focal = 250 / std::tan(27.5 * M_PI / 180);
+    const Atom far = call(child, "local3DToGlobal", {vec(350, 250, focal)});
+    EXPECT_NEAR(num(far, "x"), 300, 1e-3);
+    EXPECT_NEAR(num(far, "y"), 250, 1e-3);
+    set(child, "x", number(20));
+    EXPECT_NEAR(num(call(child, "local3DToGlobal", {vec(100, 50, 0)}), "x"), 120, 1e-4);
+}
+
 TEST_F(Display3DApiTest, OnlyAMoviesRootHasAProjectionOfItsOwnUntilGivenOne)
 {
     const Atom child = sprite();
