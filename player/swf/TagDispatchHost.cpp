@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/telemetry/Telemetry.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
@@ -24,6 +26,29 @@ std::atomic<bool> uncompiledCodeAlertShown{false};
 } // namespace
 
 TagDispatchHost::TagDispatchHost(CorePlayer* player) : m_player(player) {}
+
+bool TagDispatchHost::telemetryOn() const
+{
+    const Telemetry* session = m_player ? m_player->telemetrySession() : nullptr;
+    return session && session->connected();
+}
+
+bool TagDispatchHost::detailedTelemetry() const
+{
+    return telemetryOn() && m_player->playerTelemetry();
+}
+
+void TagDispatchHost::reportTelemetry(const char* metric, const char* text)
+{
+    if (telemetryOn())
+        m_player->telemetrySession()->sendString(metric, text);
+}
+
+void TagDispatchHost::enableTelemetry(const char* passwordHash)
+{
+    if (PlayerTelemetry* telemetry = m_player ? m_player->playerTelemetry() : nullptr)
+        telemetry->startDetailedMetrics(reinterpret_cast<const uint8_t*>(passwordHash));
+}
 
 TagDispatchHost::~TagDispatchHost()
 {

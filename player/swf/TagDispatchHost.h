@@ -171,11 +171,13 @@ public:
     virtual void debuggerObjectRemoved(SObject* node) {}
     virtual void armDebugger(const char* passwordHash) {}
     virtual void debugIdRead(ScriptPlayer* movie) {}
-    virtual bool telemetryOn() const { return false; }
-    virtual bool detailedTelemetry() const { return false; }
-    virtual void reportTelemetry(const char* metric, const char* text) {}
+    // The player's telemetry session is connected.
+    virtual bool telemetryOn() const;
+    // ... and the player's side of it exists, which the tags may start.
+    virtual bool detailedTelemetry() const;
+    virtual void reportTelemetry(const char* metric, const char* text);
     // A null hash enables telemetry without a password.
-    virtual void enableTelemetry(const char* passwordHash) {}
+    virtual void enableTelemetry(const char* passwordHash);
 
 protected:
     // Where the alert goes; the player's alert by default.

@@ -20,6 +20,9 @@
 #include "player/net/policy/PolicyFileManager.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
+#include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/telemetry/SocketTransport.h"
+#include "player/core/telemetry/Telemetry.h"
 
 namespace coreplayer {
 
@@ -105,6 +108,8 @@ void CorePlayer::setComponentFactory(ComponentFactory* factory)
     delete m_componentFactory;
     m_componentFactory = factory;
     m_permissions = factory ? factory->createPermissionService() : nullptr;
+    if (factory)
+        startTelemetry();
 }
 
 PermissionService& CorePlayer::permissions()

@@ -126,6 +126,9 @@ class ZephylString;
 class SharedObjectList;
 class StreamDownloadSource;
 class PolicyFileManager;
+class PlayerTelemetry;
+class SocketTransport;
+class Telemetry;
 class FileReferenceManager;
 
 struct DebuggerSettings;
@@ -677,7 +680,13 @@ public:
     // Its owner (the runtime for the main player) sets and destroys it.
     PlayerVmCore* vmCore() const { return m_vmCore; }
     void setVmCore(PlayerVmCore* core) { m_vmCore = core; }
+    // The first factory also starts the player's telemetry when the
+    // settings name a peer: its connection is one of the factory's sockets.
     void setComponentFactory(ComponentFactory* factory);
+    // The player's telemetry session and its side of it; none while the
+    // settings name no peer.
+    Telemetry* telemetrySession() const { return m_telemetrySession.get(); }
+    PlayerTelemetry* playerTelemetry() const { return m_playerTelemetry.get(); }
     ComponentFactory* componentFactory() const { return m_componentFactory; }
     DragManager* dragManager();
     MouseCursorManager* mouseCursorManager();
@@ -927,6 +936,12 @@ private:
 
     // Construction, the collector's hook and teardown.
     void constructGuardedSteps();
+    // The settings' peer, the session over a connection to it and the
+    // player's side of it; gone in the reverse order, the player's side
+    // first; and the tick's turn of both.
+    void startTelemetry();
+    void stopTelemetry();
+    void tickTelemetry();
     void createActionLists();
     void beforeSweep();
     void freeDeadScripts();
@@ -977,6 +992,10 @@ private:
     // A task of the player's: the task list deletes it.
     BackgroundWorkManager* m_sharedWorkManager = nullptr;
     std::unique_ptr<PolicyFileManager> m_policyFiles;
+    // Made in this order and gone in the reverse one.
+    std::unique_ptr<SocketTransport> m_telemetryTransport;
+    std::unique_ptr<Telemetry> m_telemetrySession;
+    std::unique_ptr<PlayerTelemetry> m_playerTelemetry;
     std::unique_ptr<FileReferenceManager> m_fileReferences;
     RootMovieInfo* m_rootMovie = nullptr;
     DisplayList* m_mainDisplayList = nullptr;

@@ -101,7 +101,8 @@ void CorePlayer::runTick(bool pacing)
 {
     if (checkQuitRequested())
         return;
-    // The tick's work, timed as a span of the session's second kind.
+    tickTelemetry();
+    // The rest of the tick's work, timed as a forced span.
     TVgc::TelemetrySpan exit(".exit", telemetry(), 0, kTickSpanKind);
     ++m_life.doPlayDepth;
     if (tickWorksNow(*this) && beginFrameTick()) {

@@ -27,6 +27,9 @@
 #include "vm/gc/HeapEntryLock.h"
 #include "vm/gc/SpinLock.h"
 #include "vm/gc/SystemAlloc.h"
+#include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/telemetry/SocketTransport.h"
+#include "player/core/telemetry/Telemetry.h"
 
 namespace coreplayer {
 
@@ -113,7 +116,8 @@ void CorePlayer::teardown()
         m_libraryCache.reset();
         m_settingsStore.reset();
         // 9. The VM core's shutdown notification: with the player's VM core.
-        // 10. Telemetry reporter, session and transport: with telemetry.
+        // 10. The player's telemetry, its session, then its transport.
+        stopTelemetry();
         // 11. Cancel the player's asynchronous tasks and discard its messages; streaming connections come with their subsystem.
         m_globals->asyncTasks().stopPlayer(this);
         //     The network library's context goes with its waiting checks.

@@ -1,5 +1,7 @@
 #include "player/core/player/PlatformGlobals.h"
 
+#include <sys/time.h>
+
 #include <optional>
 
 #include "player/core/player/CorePlayer.h"
@@ -36,7 +38,18 @@ PlatformGlobals* PlatformGlobals::create()
     return g_factory ? g_factory() : nullptr;
 }
 
-PlatformGlobals::PlatformGlobals() = default;
+namespace {
+
+double wallClockMs()
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_usec / 1000);
+}
+
+} // namespace
+
+PlatformGlobals::PlatformGlobals() : setupTimeMs(wallClockMs()) {}
 
 PlatformGlobals::~PlatformGlobals()
 {

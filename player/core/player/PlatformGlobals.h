@@ -112,6 +112,9 @@ public:
     TRandomFast& random() { return m_random; }
 
     bool debuggerMode = false;
+    // The wall clock, in milliseconds since the epoch, when the globals
+    // were made (the telemetry's ".player.global.date").
+    const double setupTimeMs;
     // What the older engine's capabilities query answers to its second
     // method.
     double capabilitiesQueryNumber = 0;

@@ -26,6 +26,7 @@ public:
     // factory (none: an empty context).
     Amf3Array(const Amf3CodecContext* context, bool isArray);
     ~Amf3Array() override;
+    int32_t kind() const override { return 9; }
 
     bool isArray() const { return m_isArray; }
     int32_t denseCount() const;

@@ -14,6 +14,7 @@ namespace coreplayer {
 class Amf3Date : public Amf3RefObject {
 public:
     explicit Amf3Date(double milliseconds) : m_milliseconds(milliseconds) {}
+    int32_t kind() const override { return 8; }
     double milliseconds() const { return m_milliseconds; }
 
 private:
@@ -24,6 +25,7 @@ class Amf3Xml : public Amf3RefObject {
 public:
     // asDocument: it came, and goes, as an XML document rather than XML.
     Amf3Xml(std::string text, bool asDocument) : m_text(std::move(text)), m_asDocument(asDocument) {}
+    int32_t kind() const override { return 11; }
     const std::string& text() const { return m_text; }
     bool asDocument() const { return m_asDocument; }
 
@@ -40,6 +42,7 @@ public:
     static constexpr int32_t kMarker = Marker;
 
     Amf3NumberVector(uint32_t length, bool fixedLength);
+    int32_t kind() const override { return Marker; }
     uint32_t length() const { return uint32_t(m_elements.size()); }
     bool fixedLength() const { return m_fixedLength; }
     Element get(uint32_t index) const { return m_elements.at(index); }

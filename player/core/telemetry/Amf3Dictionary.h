@@ -21,6 +21,7 @@ public:
     // announced: the entry count the stream gave (what a reader expects).
     Amf3Dictionary(uint32_t announced, bool weakKeys);
     ~Amf3Dictionary() override;
+    int32_t kind() const override { return 17; }
 
     virtual uint32_t entryCount() const { return m_count; }
     virtual bool weakKeys() const { return m_weakKeys; }

@@ -26,6 +26,7 @@ public:
     // Wraps the caller's bytes, positioned at their end.
     Amf3MemoryStream(const uint8_t* data, size_t length);
     ~Amf3MemoryStream() override;
+    int32_t kind() const override { return 12; }
 
     // A write that does not fit a wrapping stream is dropped.
     void write(const uint8_t* bytes, size_t count);

@@ -62,6 +62,7 @@ public:
 
 class Amf3Object : public Amf3RefObject, public Amf3DynamicSource {
 public:
+    int32_t kind() const override { return 10; }
     virtual const Amf3Traits& traits() const = 0;
     virtual void writeSealedMembers(TelemetryAmf3Writer& writer) = 0;
     // Whether the object took the value of the sealed member (the reader

@@ -19,6 +19,7 @@ class Amf3ObjectVector : public Amf3RefObject {
 public:
     Amf3ObjectVector(const Amf3CodecContext* context, uint32_t length, bool fixedLength);
     ~Amf3ObjectVector() override;
+    int32_t kind() const override { return 16; }
 
     uint32_t length() const { return uint32_t(m_elements.size()); }
     bool fixedLength() const { return m_fixedLength; }

@@ -28,6 +28,10 @@ public:
     Amf3RefObject(const Amf3RefObject&) = delete;
     Amf3RefObject& operator=(const Amf3RefObject&) = delete;
 
+    // The marker its values are written under (10 for every object of a
+    // class, 11 for XML whatever it came as).
+    virtual int32_t kind() const = 0;
+
     void retainTagged();
     void retain();
     void release();

@@ -17,7 +17,7 @@ Amf3RingReader::Amf3RingReader(Amf3CodecContext& context, CommandInputListener& 
 
 size_t Amf3RingReader::readBytes(uint8_t* destination, size_t count)
 {
-    if (m_available < count)
+    if (count == 0 || m_available < count)
         return 0;
     const size_t first = std::min(count, m_ring.size() - m_readPosition);
     std::memcpy(destination, m_ring.data() + m_readPosition, first);

@@ -220,10 +220,12 @@ bool TelemetryAmf3Reader::readString(std::string& text, bool& isNull)
     return readStringBody(text);
 }
 
-Amf3RefObject* TelemetryAmf3Reader::referencedObject(uint32_t header)
+Amf3RefObject* TelemetryAmf3Reader::referencedObject(uint32_t header, int32_t kind)
 {
+    // A reference must name an object of the kind its marker reads: the
+    // peer's bytes choose the index.
     Amf3RefObject* object = m_context.readTables()->getObject(int32_t(header >> 1));
-    if (!object) {
+    if (!object || object->kind() != kind) {
         fail(kBadData);
         return nullptr;
     }
@@ -232,14 +234,14 @@ Amf3RefObject* TelemetryAmf3Reader::referencedObject(uint32_t header)
     return object;
 }
 
-bool TelemetryAmf3Reader::readContainerHeader(uint32_t& header, Amf3RefObject*& referenced)
+bool TelemetryAmf3Reader::readContainerHeader(uint32_t& header, Amf3RefObject*& referenced, int32_t kind)
 {
     referenced = nullptr;
     header = readU29();
     if (m_state != kGood)
         return false;
     if (isReference(header)) {
-        referenced = referencedObject(header);
+        referenced = referencedObject(header, kind);
         return false;
     }
     return true;
@@ -276,8 +278,18 @@ void TelemetryAmf3Reader::endObjectRead()
     }
 }
 
+// An object made while a cycle group is open joins it: the references it
+// takes to members meanwhile are not counted, so it must not outlive them
+// on its own.
+void TelemetryAmf3Reader::joinOpenGroup(Amf3RefObject* object)
+{
+    if (m_openGroup && !object->group())
+        Amf3RefObject::joinGroup(m_openGroup, object);
+}
+
 void TelemetryAmf3Reader::enterObject(Amf3RefObject* object)
 {
+    joinOpenGroup(object);
     m_context.readTables()->addObject(object);
 }
 
@@ -327,8 +339,7 @@ bool TelemetryAmf3Reader::readObject(Amf3Object*& object)
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
-        // Only objects of a class are entered under this marker.
+    if (!readContainerHeader(header, referenced, kAmf3Object)) {
         object = static_cast<Amf3Object*>(referenced);
         return m_state == kGood;
     }
@@ -379,6 +390,7 @@ bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
     if (marker != kAmf3Array) {
         // Any other value, held as the single value of a holder.
         Amf3Array* holder = handOut(new Amf3Array(&m_context, false));
+        joinOpenGroup(holder);
         if (copyValues(*this, holder->denseWriter(), 1) != 1) {
             fail(kBadData);
             holder->release();
@@ -390,7 +402,7 @@ bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
     m_cachedMarker = kNoMarker;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, kAmf3Array)) {
         array = static_cast<Amf3Array*>(referenced);
         return m_state == kGood;
     }
@@ -423,7 +435,7 @@ bool TelemetryAmf3Reader::readDate(Amf3Date*& date)
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, kAmf3Date)) {
         date = static_cast<Amf3Date*>(referenced);
         return m_state == kGood;
     }
@@ -446,7 +458,7 @@ bool TelemetryAmf3Reader::readXml(Amf3Xml*& xml)
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, kAmf3Xml)) {
         xml = static_cast<Amf3Xml*>(referenced);
         return m_state == kGood;
     }
@@ -473,7 +485,7 @@ bool TelemetryAmf3Reader::readByteArray(Amf3MemoryStream*& bytes)
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, kAmf3ByteArray)) {
         bytes = static_cast<Amf3MemoryStream*>(referenced);
         return m_state == kGood;
     }
@@ -503,7 +515,7 @@ bool TelemetryAmf3Reader::readNumberVector(std::initializer_list<uint8_t> marker
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, Vector::kMarker)) {
         vector = static_cast<Vector*>(referenced);
         return m_state == kGood;
     }
@@ -558,7 +570,7 @@ bool TelemetryAmf3Reader::readObjectVector(Amf3ObjectVector*& vector)
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, kAmf3ObjectVector)) {
         vector = static_cast<Amf3ObjectVector*>(referenced);
         return m_state == kGood;
     }
@@ -596,7 +608,7 @@ bool TelemetryAmf3Reader::readDictionary(Amf3Dictionary*& dictionary)
         return true;
     uint32_t header;
     Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced)) {
+    if (!readContainerHeader(header, referenced, kAmf3Dictionary)) {
         dictionary = static_cast<Amf3Dictionary*>(referenced);
         return m_state == kGood;
     }
@@ -637,11 +649,14 @@ bool TelemetryAmf3Reader::readValue(Amf3Value& value)
         return false;
     }
     // Each read below takes the cached marker itself.
+    // A value holding an object takes the object's own kind as its type
+    // (a vector read under the other vector's marker is of its own kind),
+    // XML the marker it came under.
     const auto holdObject = [&](int32_t type, Amf3RefObject* object, bool read) {
         if (!read)
             return false;
         if (object)
-            value.setObject(type, object, false);
+            value.setObject(object->kind() == kAmf3Xml ? type : object->kind(), object, false);
         else
             value.setNothing(kAmf3Null);
         return true;

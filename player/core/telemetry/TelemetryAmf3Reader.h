@@ -99,14 +99,15 @@ private:
     uint32_t readInt32BE();
     // After a container's marker: its U29, or the referenced object (with
     // a new reference) when it is one. Whether the body is to be read.
-    bool readContainerHeader(uint32_t& header, Amf3RefObject*& referenced);
-    Amf3RefObject* referencedObject(uint32_t header);
+    bool readContainerHeader(uint32_t& header, Amf3RefObject*& referenced, int32_t kind);
+    Amf3RefObject* referencedObject(uint32_t header, int32_t kind);
     void noteReference(Amf3RefObject* object);
     // The container whose members are read now; false past the depth limit.
     bool beginObjectRead(Amf3RefObject* object);
     void endObjectRead();
     // Enters a new object into the table; the caller's reference follows.
     void enterObject(Amf3RefObject* object);
+    void joinOpenGroup(Amf3RefObject* object);
     bool readTraits(uint32_t header, const class Amf3Traits*& traits);
     template <typename Vector, typename Element>
     bool readNumberVector(std::initializer_list<uint8_t> markers, Vector*& vector, size_t elementBytes);

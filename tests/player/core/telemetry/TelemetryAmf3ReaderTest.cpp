@@ -170,6 +170,28 @@ TEST(TelemetryAmf3ReaderTest, AnObjectHoldingItselfGoesWithItsLastOutsideReferen
     value.destroy();
 }
 
+// An object made while a group is open (here a dictionary's first value,
+// replaced by its second and so held by the table alone) takes uncounted
+// references to members: it joins the group rather than outlive it and
+// release them as if counted. Under the address checker the group's
+// members would otherwise be freed while the table still held them.
+TEST(TelemetryAmf3ReaderTest, AnObjectMadeWhileAGroupIsOpenGoesWithTheGroup)
+{
+    StreamTables tables;
+    TelemetryAmf3Reader& reader = tables.readerOver(bytesOf({
+        0x0A, 0x23, 0x03, 'A', 0x03, 'a', 0x03, 'b',
+        0x09, 0x03, 0x01, 0x0A, 0x00,                         // a: [the object itself]
+        0x11, 0x05, 0x00,                                     // b: a dictionary of two entries
+        0x04, 0x01, 0x0A, 0x13, 0x03, 'N', 0x03, 'x', 0x09, 0x02, // 1: {x: the array}
+        0x04, 0x01, 0x04, 0x00,                               // 1 again: 0
+    }));
+    Amf3Value value;
+    ASSERT_TRUE(reader.readValue(value));
+    ASSERT_NE(value.payload.object->group(), nullptr);
+    tables.read.clearObjects();
+    value.destroy();
+}
+
 TEST(TelemetryAmf3ReaderTest, BadDataAndNestingPastTheLimitAreRefused)
 {
     struct Case {
@@ -186,11 +208,15 @@ TEST(TelemetryAmf3ReaderTest, BadDataAndNestingPastTheLimitAreRefused)
         {"an object vector longer than its bytes", bytesOf({0x10, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x01}),
          TelemetryAmf3Reader::kShortOfData},
         {"a cut-short string", bytesOf({0x06, 0x09, 'a'}), TelemetryAmf3Reader::kShortOfData},
+        {"an XML reference to an array", bytesOf({0x09, 0x03, 0x01, 0x0B, 0x00}), TelemetryAmf3Reader::kBadData},
+        {"an object reference to a date", bytesOf({0x09, 0x05, 0x01, 0x08, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A, 0x02}),
+         TelemetryAmf3Reader::kBadData},
         {"nesting past the limit", {}, TelemetryAmf3Reader::kBadData},
     };
+    Case& nesting = cases[std::size(cases) - 1];
     for (int32_t i = 0; i <= TelemetryAmf3Reader::kMaxDepth; ++i)
-        cases[7].bytes.insert(cases[7].bytes.end(), {0x09, 0x03, 0x01});
-    cases[7].bytes.push_back(0x01);
+        nesting.bytes.insert(nesting.bytes.end(), {0x09, 0x03, 0x01});
+    nesting.bytes.push_back(0x01);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StreamTables tables;

@@ -1,0 +1,74 @@
+#pragma once
+
+// The player's side of its telemetry session: who is talking, which
+// categories of detailed data the settings and the main movie allow, the
+// player's memory and CPU every tick (only values that changed), and the
+// player's own commands.
+
+#include <array>
+#include <cstdint>
+
+#include "player/core/player/TelemetrySettings.h"
+#include "player/core/telemetry/TelemetryCommands.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class Telemetry;
+
+class PlayerTelemetry : private TelemetryCommandHandler {
+public:
+    static constexpr size_t kMetricSlots = 39;
+    // CPU use is sampled at most this often.
+    static constexpr uint64_t kCpuSampleMicros = 100001;
+
+    PlayerTelemetry(CorePlayer& player, Telemetry& session, const TelemetrySettings& settings);
+    ~PlayerTelemetry() override;
+    PlayerTelemetry(const PlayerTelemetry&) = delete;
+    PlayerTelemetry& operator=(const PlayerTelemetry&) = delete;
+
+    void tickMetrics();
+    // The main movie's EnableTelemetry tag: a digest that must match the
+    // configured password's, or null for none.
+    void startDetailedMetrics(const uint8_t* digest);
+    // Sends the value under the name only when it changed since the last.
+    void sendIfChanged(size_t index, const char* name, uint64_t value);
+
+    uint32_t instanceNumber() const { return m_instanceNumber; }
+    Telemetry& session() const { return m_session; }
+    bool customMetricsActive() const { return m_customMetricsActive; }
+    bool threeDActive() const { return m_threeDActive; }
+    bool displayObjectsActive() const { return m_displayObjectsActive; }
+
+private:
+    bool handle(TelemetryCommandCall& call) override;
+    void sendPlayerInformation();
+    void announceCategories();
+    void sendMemoryMetrics();
+    void sendCpuMetric();
+    void sendCategoryStart(const char* name);
+
+    CorePlayer& m_player;
+    Telemetry& m_session;
+    bool m_threeDConfigured;
+    bool m_threeDActive = false;
+    bool m_displayObjectsConfigured;
+    bool m_displayObjectsActive = false;
+    bool m_samplerConfigured;
+    bool m_samplerActive = false;
+    bool m_customMetricsActive = false;
+    bool m_cpuConfigured;
+    bool m_allocTracesConfigured;
+    bool m_allocTracesActive = false;
+    bool m_allAllocTracesConfigured;
+    bool m_allAllocTracesActive = false;
+    uint32_t m_allocTraceThreshold;
+    TelemetrySettings::Digest m_passwordDigest;
+    std::array<uint64_t, kMetricSlots> m_lastValues{};
+    uint64_t m_lastCpuTime = 0;
+    double m_lastCpuSeconds = 0;
+    double m_lastCpuValue = 0;
+    uint32_t m_instanceNumber;
+};
+
+} // namespace coreplayer
