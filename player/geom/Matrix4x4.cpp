@@ -1,6 +1,7 @@
 #include "player/geom/Matrix4x4.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "player/geom/Matrix.h"
@@ -184,16 +185,18 @@ void Matrix4x4::setOrAppend(Matrix4x4& m, bool replace, const Elements& built)
     multiply(m, m, b);
 }
 
+// Row i of the product is a combination of b's rows, the four terms summed
+// in order: the same sums as element by element, four columns at a time.
 void Matrix4x4::multiply(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b)
 {
-    Elements r;
-    for (int32_t i = 0; i < 4; ++i) {
-        for (int32_t j = 0; j < 4; ++j) {
-            r[4 * i + j] = ((a.m[4 * i] * b.m[j] + a.m[4 * i + 1] * b.m[4 + j]) + a.m[4 * i + 2] * b.m[8 + j])
-                + a.m[4 * i + 3] * b.m[12 + j];
-        }
-    }
-    out.m = r;
+    using Row = float __attribute__((vector_size(16)));
+    Row rows[4];
+    std::memcpy(rows, b.m.data(), sizeof rows);
+    Row product[4];
+    for (int32_t i = 0; i < 4; ++i)
+        product[i] = ((a.m[4 * i] * rows[0] + a.m[4 * i + 1] * rows[1]) + a.m[4 * i + 2] * rows[2])
+            + a.m[4 * i + 3] * rows[3];
+    std::memcpy(out.m.data(), product, sizeof product);
 }
 
 bool Matrix4x4::invert(Matrix4x4& m)
