@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
