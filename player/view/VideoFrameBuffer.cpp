@@ -1,6 +1,7 @@
 #include "player/view/VideoFrameBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -30,21 +31,30 @@ constexpr uint8_t kMarkerPixel[4] = {0xff, 0x00, 0x00, 0xff};
 constexpr int32_t kMarkerMinWidth = 6;
 constexpr int32_t kMarkerMinHeight = 5;
 
+// Rows a helper or the calling thread takes at a time when banding: small
+// enough that a thread that starts late or is held up leaves its rows to
+// the others, large enough that taking them costs nothing beside them.
+constexpr int32_t kRowsPerChunk = 32;
+
 // What a band of rows converts: the picture's planes at its row 0 and the
-// bitmap's pixels at its row 0.
+// bitmap's pixels at its row 0; when banded, the rows from firstRow on in
+// chunks of an even number of rows, each taken by the next thread free.
 struct YuvRowsJob {
     const YuvColorTable* table;
     YuvPlanes planes;
     uint8_t* pixels;
     int32_t rowBytes;
     int32_t width;
+    int32_t firstRow = 0;
+    int32_t rows = 0;
+    int32_t chunks = 0;
+    std::atomic<int32_t> nextChunk{0};
 };
 
 // Rows [firstRow, firstRow + rowCount) of the picture; the band starts on
 // an even row, where a chroma row begins, or is one row long.
-void convertYuvBand(void* data, int32_t firstRow, int32_t rowCount)
+void convertYuvBand(YuvRowsJob& job, int32_t firstRow, int32_t rowCount)
 {
-    const YuvRowsJob& job = *static_cast<const YuvRowsJob*>(data);
     if (rowCount <= 0)
         return;
     YuvPlanes planes = job.planes;
@@ -59,26 +69,44 @@ void convertYuvBand(void* data, int32_t firstRow, int32_t rowCount)
     convertPlanar(*job.table, job.width, rowCount, planes, destination);
 }
 
+// A thread's share: chunks until none is left.
+void convertChunks(void* data, int32_t, int32_t)
+{
+    YuvRowsJob& job = *static_cast<YuvRowsJob*>(data);
+    for (int32_t chunk = job.nextChunk.fetch_add(1); chunk < job.chunks; chunk = job.nextChunk.fetch_add(1)) {
+        const int32_t first = job.firstRow + chunk * kRowsPerChunk;
+        convertYuvBand(job, first, std::min(kRowsPerChunk, job.firstRow + job.rows - first));
+    }
+}
+
 // Rows [firstRow, firstRow + rows) over the idle workers and the calling
-// thread, which takes the rows left after the workers' equal, even-sized
-// bands and waits for them. An odd first row goes alone, so that every band
-// starts on a chroma row; the rows asked for decide whether to band.
+// thread, which all take even-sized chunks until none is left; the calling
+// thread then waits for the workers. An odd first row goes alone, so that
+// every chunk starts on a chroma row; the rows asked for decide whether to
+// band.
 void convertInBands(YuvRowsJob& job, int32_t firstRow, int32_t rows)
 {
     BackgroundWorkerPool* pool = rows >= VideoFrameBuffer::kFewestBandedRows ? BackgroundWorkerPool::current() : nullptr;
     if (firstRow & 1) {
-        convertYuvBand(&job, firstRow++, 1);
+        convertYuvBand(job, firstRow++, 1);
         --rows;
     }
     BackgroundWorker* workers[BackgroundWorkerPool::kMaxWorkers];
     const int32_t count = pool ? pool->acquireIdleThreads(VideoFrameBuffer::kMostHelpers, workers, false) : 0;
-    const int32_t band = (rows / (count + 1)) & ~1;
+    if (count == 0) {
+        convertYuvBand(job, firstRow, rows);
+        return;
+    }
+    job.firstRow = firstRow;
+    job.rows = rows;
+    job.chunks = (rows + kRowsPerChunk - 1) / kRowsPerChunk;
+    job.nextChunk = 0;
     RowBandRecord bands[BackgroundWorkerPool::kMaxWorkers];
     for (int32_t i = 0; i < count; ++i) {
-        bands[i] = RowBandRecord{convertYuvBand, &job, firstRow + i * band, band};
+        bands[i] = RowBandRecord{convertChunks, &job, firstRow, rows};
         workers[i]->startJob(kJobYuvRows, &bands[i]);
     }
-    convertYuvBand(&job, firstRow + count * band, rows - count * band);
+    convertChunks(&job, firstRow, rows);
     for (int32_t i = 0; i < count; ++i)
         workers[i]->waitForJob();
 }

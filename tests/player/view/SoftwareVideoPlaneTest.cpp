@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "player/core/player/BackgroundWorkerPool.h"
@@ -38,10 +39,16 @@ public:
 };
 
 // Workers that run each job on a thread of their own, noting what they
-// were asked for.
+// were asked for; late ones start only when they are waited for, as a
+// helper held up elsewhere would.
 class ThreadPool : public BackgroundWorkerPool {
 public:
-    explicit ThreadPool(int32_t idle) : m_workers(size_t(idle)) { BackgroundWorkerPool::install(this); }
+    explicit ThreadPool(int32_t idle, bool late = false) : m_workers(size_t(idle))
+    {
+        for (Worker& worker : m_workers)
+            worker.late = late;
+        BackgroundWorkerPool::install(this);
+    }
     ~ThreadPool() override { BackgroundWorkerPool::install(nullptr); }
 
     int32_t acquireIdleThreads(int32_t wanted, BackgroundWorker** out, bool) override
@@ -69,11 +76,22 @@ private:
         {
             const auto* record = static_cast<const RowBandRecord*>(data);
             pool->bands.push_back(Band{kind, record->firstRow, record->rowCount});
-            thread = std::thread([record] { record->run(); });
+            if (late)
+                waiting = record;
+            else
+                thread = std::thread([record] { record->run(); });
         }
-        void waitForJob() override { thread.join(); }
+        void waitForJob() override
+        {
+            if (waiting)
+                std::exchange(waiting, nullptr)->run();
+            else
+                thread.join();
+        }
         ThreadPool* pool = nullptr;
         std::thread thread;
+        bool late = false;
+        const RowBandRecord* waiting = nullptr;
     };
     std::vector<Worker> m_workers;
 };
@@ -148,7 +166,7 @@ protected:
     SoftwareVideoPlane plane{&owner, false};
 };
 
-TEST_F(SoftwareVideoPlaneTest, TallPicturesConvertInEvenBandsOverIdleWorkersWithTheSamePixels)
+TEST_F(SoftwareVideoPlaneTest, TallPicturesConvertInEvenChunksOverIdleWorkersWithTheSamePixels)
 {
     struct Case {
         int32_t width, height, idle;
@@ -157,9 +175,11 @@ TEST_F(SoftwareVideoPlaneTest, TallPicturesConvertInEvenBandsOverIdleWorkersWith
     const Case cases[] = {
         {40, 63, 15, false}, {40, 64, 15, true}, {33, 101, 3, true}, {320, 240, 15, true}, {64, 200, 0, true},
     };
+    for (const bool late : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " with " << c.idle << " idle");
-        ThreadPool pool(c.idle);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " with " << c.idle << " idle"
+                                        << (late ? ", the helpers late" : ""));
+        ThreadPool pool(c.idle, late);
         SoftwareVideoPlane shown(&owner, false);
         auto* buffer = static_cast<VideoFrameBuffer*>(shown.acquireBuffer(c.width, c.height));
         shown.selectBuffer(buffer);
@@ -170,10 +190,12 @@ TEST_F(SoftwareVideoPlaneTest, TallPicturesConvertInEvenBandsOverIdleWorkersWith
         EXPECT_EQ(pixelsOf(*shown.currentBitmap()), picture.converted(kColorMatrixBt601, true));
         EXPECT_EQ(pool.asked, c.banded ? std::vector<int32_t>{VideoFrameBuffer::kMostHelpers} : std::vector<int32_t>{});
         ASSERT_EQ(pool.bands.size(), size_t(c.banded ? std::min(c.idle, 15) : 0));
-        for (size_t i = 0; i < pool.bands.size(); ++i) {
-            EXPECT_EQ(pool.bands[i].kind, kJobYuvRows);
-            EXPECT_EQ(pool.bands[i].firstRow % 2, 0) << "chroma rows begin on even rows";
-            EXPECT_EQ(pool.bands[i].firstRow, int32_t(i) * pool.bands[0].rowCount);
+        // Each helper takes even-sized chunks of the rows from the first on
+        // until none is left; a late one finds the others took them all.
+        for (const ThreadPool::Band& band : pool.bands) {
+            EXPECT_EQ(band.kind, kJobYuvRows);
+            EXPECT_EQ(band.firstRow, 0);
+            EXPECT_EQ(band.rowCount, c.height);
         }
     }
 }
