@@ -341,6 +341,13 @@ constexpr Entry kEntries[] = {
     {3711, "The streaming levels is too large."},
     {3712, "Rendering to streaming textures is not allowed."},
     {3713, "Incomplete streaming texture (base level not uploaded) used with no mip sampling."},
+    {3715, "Too many instructions used in native shader. Detected %3 but can only support %2 for %1 program."},
+    {3716, "Too many ALU instructions in native shader. Detected %3 but can only support %2 for %1 program."},
+    {3717, "Too many texture instructions in native shader. Detected %3 but can only support %2 for %1 program."},
+    {3718, "Too many constants used in native shader. Detected %3 but can only support %2 for %1 program."},
+    {3719, "Too many temporary registers used in native shader. Detected %3 but can only support %2 for %1 program."},
+    {3720, "Too many varying registers used in native shader. Detected %3 but can only support %2 for %1 program."},
+    {3721, "Too many indirect texture reads in native shader. Detected %3 but can only support %2 for %1 program."},
     {3722, "Event.FRAME_LABEL event can only be registered with FrameLabel object."},
     {3724, "This call requires a Context3D that is created with the standard profile."},
     {3725, "The requested AGAL version (%2) is not valid under the Context3D profile. For example AGAL version 2 "

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/display/RenderTransform.h"
+#include "player/gpu/GpuPathSink.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
 #include "player/gpu/renderer/GpuLineStyle.h"
