@@ -78,9 +78,20 @@ bool contains(const SRECT& area, const SPOINT& p)
     return !area.isEmpty() && p.x >= area.xmin && p.x <= area.xmax && p.y >= area.ymin && p.y <= area.ymax;
 }
 
+// A corner of a 3-D object seen through its projection on the stage; false
+// without one, when the flat path carries it.
+bool projectedCorner(const SObject* node, SPOINT& p)
+{
+    FloatPoint stage;
+    if (!node->is3D() || !node->projectToStage({p.x / 20.0f, p.y / 20.0f, 0, 1}, stage))
+        return false;
+    p = SPOINT{toTwips(stage.x), toTwips(stage.y)};
+    return true;
+}
+
 // The node's subtree in its own space; in target's space (stage space
 // when target has no node) its four corners are carried over through the
-// stage and bounded.
+// stage (projected there for a 3-D object) and bounded.
 SRECT boundsIn(const SObject* node, const SObject* target, bool strokes, const CorePlayer* player)
 {
     SRECT own;
@@ -92,7 +103,8 @@ SRECT boundsIn(const SObject* node, const SObject* target, bool strokes, const C
     SRECT out;
     for (int32_t corner = 0; corner < 4; ++corner) {
         SPOINT p = SRECT::getCorner(own, corner);
-        player->localToGlobal(node, p, 0);
+        if (!projectedCorner(node, p))
+            player->localToGlobal(node, p, 0);
         if (target)
             player->globalToLocal(target, p, false);
         SRECT::includePoint(out, p);

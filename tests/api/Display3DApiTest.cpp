@@ -271,6 +271,27 @@ TEST_F(Display3DApiTest, LocalPointsProjectThroughTheNearestProjection)
     EXPECT_NEAR(num(call(child, "local3DToGlobal", {vec(100, 50, 0)}), "x"), 120, 1e-4);
 }
 
+TEST_F(Display3DApiTest, BoundsInAnotherSpaceAreTheProjectedCorners)
+{
+    const Atom parent = sprite();
+    const Atom child = sprite();
+    call(parent, "addChild", {child});
+    const Atom graphics = get(child, "graphics");
+    call(graphics, "beginFill", {razuvez::intAtom(0)});
+    call(graphics, "drawRect", {number(0), number(0), number(100), number(100)});
+    set(get(parent, "transform"), "perspectiveProjection", construct(classes::zephyl_geom_PerspectiveProjection));
+    set(child, "x", number(250));
+    set(child, "y", number(250));
+    set(child, "z", number(250 / std::tan(27.5 * M_PI / 180)));
+    // At the focal length behind the screen, half the size, from the centre.
+    const Atom bounds = call(child, "getBounds", {parent});
+    EXPECT_NEAR(num(bounds, "x"), 250, 0.05);
+    EXPECT_NEAR(num(bounds, "width"), 50, 0.1);
+    EXPECT_NEAR(num(bounds, "height"), 50, 0.1);
+    // In its own space the content alone.
+    EXPECT_EQ(num(call(child, "getBounds", {child}), "width"), 100);
+}
+
 TEST_F(Display3DApiTest, OnlyAMoviesRootHasAProjectionOfItsOwnUntilGivenOne)
 {
     const Atom child = sprite();
