@@ -130,13 +130,23 @@ const SObject* mainMovieRoot(const CorePlayer* player)
     return movie ? movie->displayNode() : nullptr;
 }
 
+// Stage bounds; a 3-D object seen through a projection answers its
+// projected corners'.
+SRECT stageBoundsOf(const SObject* node, const CorePlayer* player)
+{
+    if (node->is3D() && node->findPerspectiveProjection())
+        return boundsIn(node, nullptr, true, player);
+    SRECT bounds;
+    player->getObjectBounds(node, bounds, 0);
+    return bounds;
+}
+
 bool boundsOverlap(const SObject* node, const SObject* other, const CorePlayer* player)
 {
-    SRECT own;
-    player->getObjectBounds(node, own, 0);
+    const SRECT own = stageBoundsOf(node, player);
     SRECT theirs;
     if (other)
-        player->getObjectBounds(other, theirs, 0);
+        theirs = stageBoundsOf(other, player);
     SRECT common;
     SRECT::intersect(common, own, theirs);
     return !common.isEmpty();
@@ -146,9 +156,7 @@ bool pointInStageBounds(const SObject* node, SPOINT point, const CorePlayer* pla
 {
     if (const SObject* root = mainMovieRoot(player))
         player->localToGlobal(root, point, 0);
-    SRECT bounds;
-    player->getObjectBounds(node, bounds, 0);
-    return contains(bounds, point);
+    return contains(stageBoundsOf(node, player), point);
 }
 
 // The drawing is tested where the renderer draws it: in the device units of

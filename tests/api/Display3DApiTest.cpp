@@ -290,6 +290,9 @@ TEST_F(Display3DApiTest, BoundsInAnotherSpaceAreTheProjectedCorners)
     EXPECT_NEAR(num(bounds, "height"), 50, 0.1);
     // In its own space the content alone.
     EXPECT_EQ(num(call(child, "getBounds", {child}), "width"), 100);
+    // Points hit where the object is seen.
+    EXPECT_EQ(call(child, "hitTestPoint", {number(260), number(260)}), razuvez::trueAtom);
+    EXPECT_EQ(call(child, "hitTestPoint", {number(320), number(320)}), razuvez::falseAtom);
 }
 
 TEST_F(Display3DApiTest, OnlyAMoviesRootHasAProjectionOfItsOwnUntilGivenOne)
