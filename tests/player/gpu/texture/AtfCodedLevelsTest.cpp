@@ -200,6 +200,40 @@ TEST(AtfCodedLevelsTest, PvrtcBlocksComeBackInMortonOrder)
     EXPECT_TRUE(ok);
 }
 
+// The full ETC2 codes: the mode stream picks each block's mode for the
+// colour image's packing, then the index words, stored last, replace it.
+TEST(AtfCodedLevelsTest, FullEtc2ModesComeFromTheModeStreamAndIndicesLandLast)
+{
+    AtfFile f = codedFile(12, 3);
+    f.version = 3;
+    addEmpty(f, 2 + 3 + 3);
+    const int32_t bw = 2, bh = 2;
+    f.subBlocks.push_back(lzmaSubBlock(Bytes(4, 0x02)));
+    // Blocks 0..3: differential, planar, T, H.
+    f.subBlocks.push_back(lzmaSubBlock(Bytes{uint8_t(2 | 3 << 2 | 0 << 4 | 1 << 6)}));
+    const Bytes indices = randomBlocks(4, 4, 9);
+    f.subBlocks.push_back(lzmaSubBlock(indices));
+    Bytes image;
+    for (int32_t half = 0; half < 2; ++half)
+        for (int32_t i = 0; i < bw * bh; ++i)
+            image.insert(image.end(), {uint8_t(0x20), uint8_t(0x30), uint8_t(half ? 0x48 : 0x40)});
+    f.subBlocks.push_back(jxrSubBlock(kJxr24bppBGR, bw, 2 * bh, image, 3));
+    bool ok = false;
+    const Bytes level = levelOf(f.bytes(), kAtfTargetEtc2, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(level.size(), 4u * 8 + 1) << "a level of full ETC2 blocks and its tail";
+    for (int32_t b = 0; b < 4; ++b)
+        EXPECT_EQ(Bytes(level.begin() + 8 * b + 4, level.begin() + 8 * b + 8),
+                  Bytes(indices.begin() + 4 * b, indices.begin() + 4 * b + 4))
+            << "block " << b << ": the index word replaced the mode value";
+    EXPECT_EQ(level[0], 0x40 | 1) << "differential: red 8 in bits 7-3, the second red 9 as delta 1";
+    EXPECT_EQ(level[1], 0x30 | 0) << "green unchanged: delta 0";
+    EXPECT_EQ(level[2], 0x20 | 0);
+    EXPECT_EQ(level[8 + 2] & 4, 4) << "planar: F_P = 4 for blue bits 6-5 = 1 and 4-3 = 0";
+    EXPECT_EQ(level[16] & 4, 4) << "T: F_T = 4 for red bits 7-6 = 1 and 5-4 = 0";
+    EXPECT_EQ(level[32], 0) << "the tail stays zero";
+}
+
 Bytes rgbPixels(int32_t width, int32_t height, int32_t channels)
 {
     Bytes pixels;
