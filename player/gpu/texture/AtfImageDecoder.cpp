@@ -37,20 +37,20 @@ void copyPreviewRow(const uint8_t* source, uint8_t* out, int32_t width, bool red
     }
 }
 
+// A slot holds a face's level 0 and the row of smaller levels below it. A
+// texture one pixel high with several levels takes a second row for them.
+int32_t slotHeight(const AtfReader& reader)
+{
+    const int32_t h = reader.height();
+    return h + h / 2 + (h == 1 && reader.levelCount() > 1 ? 1 : 0);
+}
+
 } // namespace
 
 AtfImageDecoder::AtfImageDecoder(int32_t swfVersionCeiling, const uint8_t* data, int32_t length)
     : m_swfVersionCeiling(swfVersionCeiling), m_data(data), m_length(std::max(length, 0)),
       m_reader(swfVersionCeiling, data, size_t(m_length), true), m_decoded(m_reader.decode(kAtfTargetSoftware))
 {
-}
-
-// A slot holds a face's level 0 and the row of smaller levels below it. A
-// texture one pixel high with several levels takes a second row for them.
-static int32_t slotHeight(const AtfReader& reader)
-{
-    const int32_t h = reader.height();
-    return h + h / 2 + (h == 1 && reader.levelCount() > 1 ? 1 : 0);
 }
 
 bool AtfImageDecoder::size(int32_t& width, int32_t& height, bool& hasAlpha) const

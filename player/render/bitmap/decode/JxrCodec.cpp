@@ -94,7 +94,6 @@ struct HeaderRecord {
     int32_t bitDepth;
     bool formatHasAlpha;
     bool hasAlphaPlane;
-    bool premultiplied;
 };
 
 // jxrlib opened over the bytes, its first image's header read; every
@@ -149,7 +148,6 @@ HeaderRecord readHeaderRecord(const uint8_t* data, size_t length)
     record.bitsPerPixel = int32_t(info.cbitUnit);
     record.bitDepth = int32_t(info.bdBitDepth);
     record.formatHasAlpha = (info.grBit & PK_pixfmtHasAlpha) != 0;
-    record.premultiplied = (info.grBit & PK_pixfmtPreMul) != 0;
     record.hasAlphaPlane = decoder->WMP.bHasAlpha != 0;
     record.ok = true;
     return record;
@@ -237,7 +235,6 @@ bool JxrCodec::open(const uint8_t* data, size_t length)
     m_bitsPerPixel = record->bitsPerPixel;
     m_bitDepth = record->bitDepth;
     m_formatHasAlpha = record->formatHasAlpha;
-    m_premultiplied = record->premultiplied;
     m_hasAlphaPlane = record->hasAlphaPlane;
     return true;
 }

@@ -66,8 +66,6 @@ public:
     // The pixel format carries alpha, interleaved or as a plane of its own.
     bool formatHasAlpha() const { return m_formatHasAlpha; }
     bool hasAlphaPlane() const { return m_hasAlphaPlane; }
-    // Premultiplied formats.
-    bool premultiplied() const { return m_premultiplied; }
     int64_t rowBytes() const { return (int64_t(m_width) * m_bitsPerPixel + 7) / 8; }
 
     // Rows of whole macroblocks: the codec writes them all.
@@ -90,7 +88,6 @@ private:
     int32_t m_bitDepth = 0;
     bool m_formatHasAlpha = false;
     bool m_hasAlphaPlane = false;
-    bool m_premultiplied = false;
 };
 
 } // namespace coreplayer
