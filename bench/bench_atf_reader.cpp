@@ -16,6 +16,8 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "platform/ios/system/BackgroundThreadManager.h"
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/gpu/texture/AtfReader.h"
 #include "player/gpu/texture/BlockDecoders.h"
 #include "player/gpu/texture/AtfTestFiles.h"
@@ -132,8 +134,12 @@ const CodedLevel& codedLevel()
     return level;
 }
 
+// The index stream runs on a worker of the shell's pool while the endpoint
+// image decodes, as in the player; argument 0 reads without the pool.
 void BM_CodedLevelRead(benchmark::State& state)
 {
+    static vyr::BackgroundThreadManager workers;
+    coreplayer::BackgroundWorkerPool::install(state.range(0) ? &workers : nullptr);
     const CodedLevel& level = codedLevel();
     for (auto _ : state) {
         coreplayer::AtfReader reader(66, level.file.data(), level.file.size(), true);
@@ -141,6 +147,7 @@ void BM_CodedLevelRead(benchmark::State& state)
             state.SkipWithError("the level did not decode");
         benchmark::DoNotOptimize(reader.output());
     }
+    coreplayer::BackgroundWorkerPool::install(nullptr);
     finish(state, int64_t(kLevelSide) * kLevelSide);
 }
 
@@ -186,8 +193,8 @@ BENCHMARK(BM_Dxt1Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dxt1Squish)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dxt5Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dxt5Squish)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CodedLevelRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CodedStreamsAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodedLevelRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CodedStreamsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -81,6 +81,7 @@ void BackgroundThread::runJob()
     case coreplayer::kJobColorTransformBand:
     case coreplayer::kJobPixelCopyBand:
     case coreplayer::kJobYuvRows:
+    case coreplayer::kJobAtfIndexStream:
     case coreplayer::kJobCompressionPart:
         static_cast<const coreplayer::RowBandRecord*>(data)->run();
         break;

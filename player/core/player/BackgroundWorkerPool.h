@@ -27,6 +27,9 @@ enum BackgroundJobKind : int32_t {
     // A band of YUV rows converted into a frame buffer's pixels: the data is
     // a RowBandRecord.
     kJobYuvRows = 6,
+    // The index stream of an ATF level's S3TC part, decoded while its
+    // endpoint image is: the data is a RowBandRecord.
+    kJobAtfIndexStream = 9,
     // Block rows of a texture's compression: the data is a RowBandRecord
     // whose job encodes one part.
     kJobCompressionPart = 10,

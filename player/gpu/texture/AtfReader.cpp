@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/gpu/texture/AtfBlockPacking.h"
 #include "player/gpu/texture/BlockDecoders.h"
 #include "player/render/bitmap/decode/JxrCodec.h"
@@ -231,6 +232,76 @@ void placeLzmaValues(const SubBlock& sub, const uint8_t* values, uint64_t n, uin
         }
     }
 }
+
+// One call of the LZMA SDK's decoder into a buffer of the expected size.
+bool decodeLzma(const uint8_t* payload, uint64_t length, uint64_t expected, std::vector<uint8_t>& values)
+{
+    if (length < uint64_t(kLzmaPropertiesSize))
+        return false;
+    values.assign(size_t(expected), 0);
+    SizeT outLength = SizeT(expected);
+    SizeT inLength = SizeT(length - kLzmaPropertiesSize);
+    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+    ISzAlloc alloc{lzmaAlloc, lzmaFree};
+    const SRes result = LzmaDecode(values.data(), &outLength, payload + kLzmaPropertiesSize, &inLength, payload,
+                                   kLzmaPropertiesSize, LZMA_FINISH_ANY, &status, &alloc);
+    return result == SZ_OK && outLength == SizeT(expected);
+}
+
+// The index stream of the S3TC part of codes 2 and 12, decoded and placed on
+// a pool worker while the endpoint image decodes: the stream stores word 1
+// of each block, the image ORs into word 0.
+struct StreamPlacement {
+    const SubBlock* sub = nullptr;
+    const uint8_t* payload = nullptr;
+    uint64_t length = 0;
+    uint64_t expected = 0;
+    uint64_t n = 0;
+    uint8_t* blocks = nullptr;
+    uint64_t unit = 0;
+    bool ok = false;
+};
+
+void placeStream(void* data, int32_t, int32_t)
+{
+    StreamPlacement& p = *static_cast<StreamPlacement*>(data);
+    std::vector<uint8_t> values;
+    p.ok = decodeLzma(p.payload, p.length, p.expected, values);
+    if (p.ok)
+        placeLzmaValues(*p.sub, values.data(), p.n, p.blocks, p.unit);
+}
+
+// One claimed worker, waited for before the part's blocks are used.
+class StreamWorker {
+public:
+    StreamWorker() = default;
+    StreamWorker(const StreamWorker&) = delete;
+    StreamWorker& operator=(const StreamWorker&) = delete;
+    ~StreamWorker() { wait(); }
+
+    bool start(StreamPlacement& placement)
+    {
+        BackgroundWorkerPool* pool = BackgroundWorkerPool::current();
+        if (m_worker || !pool || pool->acquireIdleThreads(1, &m_worker, false) != 1)
+            return false;
+        m_record = RowBandRecord{placeStream, &placement, 0, 0};
+        m_worker->startJob(kJobAtfIndexStream, &m_record);
+        m_started = true;
+        return true;
+    }
+    void wait()
+    {
+        if (m_worker)
+            m_worker->waitForJob();
+        m_worker = nullptr;
+    }
+    bool started() const { return m_started; }
+
+private:
+    BackgroundWorker* m_worker = nullptr;
+    RowBandRecord m_record{};
+    bool m_started = false;
+};
 
 } // namespace
 
@@ -589,6 +660,9 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
     const uint64_t unit = alpha && (family == Family::Dxt || family == Family::Etc2) ? 16 : 8;
     std::vector<uint8_t> deferred;
     const SubBlock* deferredSub = nullptr;
+    const bool overlapIndex = family == Family::Dxt && (code == 2 || code == 12);
+    StreamPlacement placement;
+    StreamWorker worker;
     empty = true;
     for (const SubBlock& sub : sequence) {
         uint64_t length = 0;
@@ -618,6 +692,11 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
         // Every block the values go into must lie inside the level.
         if (n * unit > blocks.size)
             return false;
+        if (overlapIndex && sub.kind == SubKind::Index4) {
+            placement = StreamPlacement{&sub, payload, length, lzmaExpected(sub.kind, n, grid), n, blocks.bytes, unit};
+            if (worker.start(placement))
+                continue;
+        }
         std::vector<uint8_t> values;
         if (!decodeLzma(payload, length, lzmaExpected(sub.kind, n, grid), values))
             return false;
@@ -631,21 +710,8 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
     // Index words whose image never came are still the level's.
     if (deferredSub)
         placeLzmaValues(*deferredSub, deferred.data(), n, blocks.bytes, unit);
-    return true;
-}
-
-bool AtfReader::decodeLzma(const uint8_t* payload, uint64_t length, uint64_t expected, std::vector<uint8_t>& values)
-{
-    if (length < uint64_t(kLzmaPropertiesSize))
-        return false;
-    values.assign(size_t(expected), 0);
-    SizeT outLength = SizeT(expected);
-    SizeT inLength = SizeT(length - kLzmaPropertiesSize);
-    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-    ISzAlloc alloc{lzmaAlloc, lzmaFree};
-    const SRes result = LzmaDecode(values.data(), &outLength, payload + kLzmaPropertiesSize, &inLength, payload,
-                                   kLzmaPropertiesSize, LZMA_FINISH_ANY, &status, &alloc);
-    return result == SZ_OK && outLength == SizeT(expected);
+    worker.wait();
+    return !worker.started() || placement.ok;
 }
 
 bool AtfReader::decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t pixelFormat, int32_t width,

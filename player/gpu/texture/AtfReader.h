@@ -132,7 +132,6 @@ private:
     bool decodeSoftwareLevel(const Level& level, Destination destination, bool& empty);
     bool readPart(Family family, const Level& level, Destination blocks, bool& empty);
     bool skipPart(Family family, const Level& level);
-    static bool decodeLzma(const uint8_t* payload, uint64_t length, uint64_t expected, std::vector<uint8_t>& values);
     // A smaller image than width x height is accepted.
     static bool decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t pixelFormat, int32_t width,
                                int32_t height, const PackTarget& target);

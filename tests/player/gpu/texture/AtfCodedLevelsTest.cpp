@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "AtfTestFiles.h"
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/gpu/texture/AtfBlockPacking.h"
 #include "player/gpu/texture/AtfReader.h"
 #include "player/render/bitmap/decode/JxrCodec.h"
@@ -94,6 +96,60 @@ TEST(AtfCodedLevelsTest, Dxt1BlocksComeBackFromTheirStreams)
     bool ok = false;
     EXPECT_EQ(levelOf(f.bytes(), kAtfTargetDxt, ok), blocks);
     EXPECT_TRUE(ok);
+}
+
+// One idle worker that runs its job on a thread of its own.
+class OneWorkerPool final : public BackgroundWorkerPool {
+public:
+    int32_t acquireIdleThreads(int32_t wanted, BackgroundWorker** out, bool) override
+    {
+        if (out && wanted > 0)
+            out[0] = &m_worker;
+        return std::min(wanted, 1);
+    }
+    int32_t jobs() const { return m_worker.started; }
+
+private:
+    struct Worker final : BackgroundWorker {
+        void startJob(int32_t kind, void* data) override
+        {
+            EXPECT_EQ(kind, kJobAtfIndexStream);
+            ++started;
+            thread = std::thread([data] { static_cast<RowBandRecord*>(data)->run(); });
+        }
+        void waitForJob() override { thread.join(); }
+        std::thread thread;
+        int32_t started = 0;
+    };
+    Worker m_worker;
+};
+
+// The S3TC index stream of codes 2 and 12 runs on a worker while the
+// endpoint image decodes; the blocks are those of the serial read, and a
+// stream that fails on the worker still fails the level.
+TEST(AtfCodedLevelsTest, IndexStreamOnAWorkerGivesTheSerialBlocks)
+{
+    const int32_t bw = 8, bh = 8;
+    AtfFile f = codedFile(2, 5);
+    const Bytes blocks = randomBlocks(size_t(bw * bh), 8, 21);
+    f.subBlocks.push_back(lzmaSubBlock(blockBytes(blocks, 8, 4, 4)));
+    const Bytes image = endpointImage(bw, bh, [&](int32_t i, int32_t, int32_t, bool second) {
+        return get16(blocks.data() + 8 * i + (second ? 2 : 0));
+    });
+    f.subBlocks.push_back(jxrSubBlock(kJxr16bppBGR565, bw, 2 * bh, image, 2));
+    addEmpty(f, 6);
+    OneWorkerPool pool;
+    BackgroundWorkerPool::install(&pool);
+    bool ok = false;
+    EXPECT_EQ(levelOf(f.bytes(), kAtfTargetDxt, ok), blocks);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(pool.jobs(), 1);
+    AtfFile broken = f;
+    broken.subBlocks[0] = lzmaSubBlock(Bytes(8, 1));
+    levelOf(broken.bytes(), kAtfTargetDxt, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(pool.jobs(), 2);
+    BackgroundWorkerPool::install(nullptr);
 }
 
 TEST(AtfCodedLevelsTest, Dxt5BlocksComeBackFromTheirStreams)
