@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "AtfTestFiles.h"
+#include "player/render/bitmap/BitmapTagFixture.h"
+#include "player/render/bitmap/BitsBuilder.h"
 #include "player/gpu/texture/BlockDecoders.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/JxrCodec.h"
@@ -172,6 +174,25 @@ TEST(AtfImageDecoderTest, OnePixelHighTexturesKeepRoomForTheirLevels)
     ASSERT_TRUE(p->ok);
     EXPECT_EQ(p->height, 2);
     expectLevelAt(*p, f.subBlocks[3], dxt, 1, 0, 1);
+}
+
+// ATF data in an image tag builds through the bits builder: the header step
+// sizes the core as the preview, the first lock draws it.
+TEST(AtfImageDecoderTest, ImageTagsOfAtfDataBuildTheirPreview)
+{
+    registerImageDecoder(kDecoderAtf, decodeAtfBits);
+    const AtfFile file = rawBlockFile(2, 1, false);
+    bitmaptest::TestBitmapHost host;
+    bitmaptest::CharacterCore character(bitmaptest::makeTag(kTagImage, file.bytes()));
+    SBitmapCore& core = *character.core;
+    buildCharacterBits(core, host, nullptr, true);
+    EXPECT_EQ(core.width(), 12);
+    EXPECT_EQ(core.height(), 6);
+    std::vector<uint32_t> expected(16);
+    decodeDxt1Image(file.subBlocks[0].data(), expected.data(), 4, 4);
+    EXPECT_EQ(character.wordAt(3, 3), expected[15]);
+    EXPECT_EQ(character.wordAt(0, 5), 0xffffffffu);
+    registerImageDecoder(kDecoderAtf, nullptr);
 }
 
 TEST(AtfImageDecoderTest, UndecodableFilesHaveNoSize)
