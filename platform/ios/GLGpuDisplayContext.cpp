@@ -196,4 +196,19 @@ void GLGpuDisplayContext::viewPixelSize(int32_t* width, int32_t* height)
     *height = this->height();
 }
 
+bool GLGpuDisplayContext::drawPlanesInFrame()
+{
+    if (!m_renderer || !videoPlane())
+        return false;
+    // The renderer clears at its first draw: done first, or it would clear
+    // the planes away. The blit programs draw from client arrays with
+    // programs of their own.
+    m_renderer->performPendingClears();
+    m_renderer->resetState();
+    const bool drawn = drawPlanes();
+    m_renderer->resetState();
+    invalidateGLState();
+    return drawn;
+}
+
 } // namespace vyr

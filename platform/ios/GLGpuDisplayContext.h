@@ -52,10 +52,9 @@ public:
     bool resize(const coreplayer::SRECT& size, const coreplayer::SRECT& pixelSize) override;
     void releaseGL() override;
     void setAntiAliasLevel(int32_t factor) override;
-    // The renderer draws no video plane under its stage yet: the context
-    // offers none and makes none.
-    int32_t videoPlaneLimit() override { return 0; }
-    coreplayer::IVideoPlane* createVideoPlane() override { return nullptr; }
+    // The shown plane drawn into the renderer's frame after its clear, the
+    // renderer's GL state reset around it, so the stage draws over it.
+    bool drawPlanesInFrame() override;
 
 protected:
     using GLDisplayContext::setAntiAliasLevel;

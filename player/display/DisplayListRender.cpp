@@ -307,6 +307,8 @@ DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT
     gpu.setAntialiasFactor(factor);
     if (!gpu.beginFrame(m_stageTarget->surface(), rects, count, frameBackground()))
         return kPaintFailed;
+    if (m_stageVideoHost)
+        m_stageVideoHost->drawContextPlanes();
     drawStageVideoPictures(gpu);
     updateTree();
     if (m_player->life().aborting)

@@ -4,7 +4,8 @@
 // frame, that each places its picture; and, drawn in software, the pictures
 // to paint under the stage, each with the window rectangle it covers and the
 // part of the picture shown there, and the rectangles of the planes the
-// display context shows below the stage, which the paint leaves clear.
+// display context shows below the stage, which the paint leaves clear;
+// drawn on the GPU, the context's planes at the start of the frame.
 
 #include <cstdint>
 
@@ -24,6 +25,9 @@ public:
                                         int32_t capacity) = 0;
     // Up to capacity window rectangles (pixels) into holes; their count.
     virtual int32_t videoPlaneHoles(SRECT* holes, int32_t capacity) = 0;
+    // Drawn on the GPU: the display context's planes into the frame just
+    // begun, before the tree.
+    virtual void drawContextPlanes() = 0;
 
 protected:
     ~StageVideoHost() = default;

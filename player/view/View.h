@@ -434,6 +434,7 @@ private:
     // The shown planes of the stage videos but the kept one: the display
     // context draws them below the stage.
     int32_t videoPlaneHoles(SRECT* holes, int32_t capacity) override;
+    void drawContextPlanes() override;
     // A GPU renderer's drawing context is made current; nothing in software.
     void activateDisplayContext();
     // The mode the client is asked for: the GPU mode is the direct one, and

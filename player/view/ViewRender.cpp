@@ -487,6 +487,12 @@ int32_t View::videoPlaneHoles(SRECT* holes, int32_t capacity)
     return count;
 }
 
+void View::drawContextPlanes()
+{
+    if (m_displayContext && !softwareVideoForced())
+        m_displayContext->drawPlanesInFrame();
+}
+
 void View::invalidateKeptVideoPlane()
 {
     if (!m_keptVideoPlane || !m_keptVideoPlane->visible() || !m_displayList)

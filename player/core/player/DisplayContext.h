@@ -102,6 +102,9 @@ public:
     // Shows the planes without the display list, for players that present
     // that way.
     virtual void renderWithoutDisplayList() {}
+    // The planes it shows, drawn now into the frame its GPU renderer began,
+    // below what the frame draws next; false when none was drawn.
+    virtual bool drawPlanesInFrame() { return false; }
     // Stage video planes the context can show; 0 in software.
     virtual int32_t videoPlaneLimit() { return 0; }
     // The plane (null: none) shown at the index, 0 the lowest; 1 when the

@@ -395,6 +395,8 @@ public:
     }
     ~PictureHost() { picture.unlockBits(); }
     void layoutStageVideos(const SRECT*) override {}
+    void drawContextPlanes() override { ++contextPlaneDraws; }
+    int32_t contextPlaneDraws = 0;
     int32_t videoPlaneHoles(SRECT* out, int32_t capacity) override
     {
         const int32_t count = std::min(capacity, int32_t(holes.size()));
@@ -576,8 +578,9 @@ TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
     EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
 }
 
-// A GPU frame draws the host's stage video picture over the cleared frame,
-// before the tree and the overlays, at its window rectangle in pixels.
+// A GPU frame has the host's display context draw its planes, then draws
+// the host's stage video picture over the cleared frame, before the tree
+// and the overlays, at its window rectangle in pixels.
 TEST_F(FrameRenderTest, AGpuFrameDrawsTheHostsStageVideoPictureFirst)
 {
     GpuStageView view(window, g_frameRenderLock);
@@ -595,6 +598,7 @@ TEST_F(FrameRenderTest, AGpuFrameDrawsTheHostsStageVideoPictureFirst)
                                                    "picture 4x4 0,4,0,2 onto 8,24,4,12",
                                                    "outline 20,60,10,50 " + std::to_string(kYellow) + " w6",
                                                    "end", "release"}));
+    EXPECT_EQ(host.contextPlaneDraws, 1) << "the context's planes, first in the frame";
     list->setStageVideoHost(nullptr);
 }
 

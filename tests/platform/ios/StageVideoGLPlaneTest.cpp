@@ -6,7 +6,8 @@
 // it back to the context, which draws it below the stage, and the stage's
 // background leaves its rectangle clear; each presented frame shows the
 // picture in the viewport as ffmpeg decodes it, its chroma interpolated.
-// In the gpu render mode with software video forced the view keeps a
+// In the gpu render mode the context draws its plane into the renderer's
+// frame after the clear; with software video forced the view keeps a
 // software plane, which the GPU renderer draws under the stage.
 
 #include <gtest/gtest.h>
@@ -286,7 +287,40 @@ TEST_F(StageVideoGLPlaneTest, SorensonFramesShowBelowTheStageThroughTheContextsP
     }
 }
 
-// The gpu render mode's context offers no plane; with software video forced
+// The gpu render mode's context offers its plane too, and draws it into the
+// renderer's frame after the clear, the stage drawn over it.
+TEST_F(StageVideoGLPlaneTest, SorensonFramesShowThroughTheGpuContextsPlaneInTheRenderersFrame)
+{
+    client->gpu = true;
+    player->setRenderMode(CorePlayer::kRenderGpu);
+    playerView->render();
+    ASSERT_NE(playerView->displayContext(), nullptr);
+    ASSERT_NE(list->getGPURenderer(), nullptr);
+    ASSERT_EQ(playerView->stageVideoPlaneLimit(), 1);
+    StageVideoObject* video = feedFirstStageVideo<vyr::GLQueuedVideoPlane>();
+    ASSERT_NE(video, nullptr);
+
+    const std::vector<testing::FlvVideoTag> tags = testing::flvVideoTags("sorenson-72x40.flv");
+    const std::vector<uint32_t> expected = videotest::referencePictures444(
+        testing::readFixture("sorenson-72x40-444.yuv"), kPictureWidth, kPictureHeight);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t>& body = tags[i].body;
+        ASSERT_TRUE(component->decodeFrame(&placeholder, body.data() + 1, int32_t(body.size() - 1)));
+        ASSERT_NE(video->plane, nullptr);
+        const int32_t presented = frames.count;
+        list->invalidateStage();
+        ASSERT_TRUE(playerView->render());
+        EXPECT_EQ(playerView->keptVideoPlane(), nullptr) << "the context took it";
+        ASSERT_GT(frames.count, presented);
+        EXPECT_EQ(frames.at(kViewport.xmin - 1, kViewport.ymin), 0xff000000 | kStageColour) << "the stage around it";
+        const double measured = viewportPsnr(expected, i, false);
+        RecordProperty("gpu_plane_psnr_" + std::to_string(i), std::to_string(measured));
+        EXPECT_GE(measured, 35.0);
+    }
+}
+
+// With software video forced
 // the view keeps the software plane, and the GPU renderer draws its picture
 // under the stage, the forced video's marker in rows 1 to 4.
 TEST_F(StageVideoGLPlaneTest, SorensonFramesShowThroughTheSoftwarePlaneTheGpuRendererDraws)
