@@ -41,6 +41,7 @@ void writeRecordMember(TelemetryAmf3Writer& writer, double value) { writer.write
 void writeRecordMember(TelemetryAmf3Writer& writer, const char* value) { writer.writeString(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3MemoryStream* value) { writer.writeByteArray(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3UIntVector* value) { writer.writeUIntVector(value); }
+void writeRecordMember(TelemetryAmf3Writer& writer, Amf3DoubleVector* value) { writer.writeDoubleVector(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3Object* value) { writer.writeObject(value); }
 
 void writeRecordMember(TelemetryAmf3Writer& writer, const Amf3Value* value)

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
+#include "player/core/telemetry/Amf3Containers.h"
 #include "player/core/telemetry/Amf3Object.h"
 
 namespace coreplayer {
 
 class Amf3MemoryStream;
-class Amf3UIntVector;
 struct Amf3Value;
 
 extern const StaticTraits kValueRecordTraits;
@@ -33,6 +33,7 @@ void writeRecordMember(TelemetryAmf3Writer& writer, double value);
 void writeRecordMember(TelemetryAmf3Writer& writer, const char* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3MemoryStream* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3UIntVector* value);
+void writeRecordMember(TelemetryAmf3Writer& writer, Amf3DoubleVector* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3Object* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, const Amf3Value* value);
 

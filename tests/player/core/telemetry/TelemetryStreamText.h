@@ -55,6 +55,17 @@ inline std::string valueText(const Amf3Value& value)
         return objectText(*static_cast<const Amf3GenericObject*>(value.payload.object));
     case kAmf3ByteArray:
         return "bytes[" + std::to_string(static_cast<const Amf3MemoryStream*>(value.payload.object)->length()) + "]";
+    case kAmf3Array: {
+        auto* array = static_cast<Amf3Array*>(value.payload.object);
+        std::string text = "[";
+        array->dense().rewind(0);
+        for (int32_t i = 0; i < array->denseCount(); ++i) {
+            Amf3Value element;
+            array->denseReader().readValue(element);
+            text += (i ? "," : "") + valueText(element);
+        }
+        return text + "]";
+    }
     case kAmf3UIntVector: {
         const auto* vector = static_cast<const Amf3UIntVector*>(value.payload.object);
         std::string text = "uints[";
