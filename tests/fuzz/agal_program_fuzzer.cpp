@@ -2,8 +2,9 @@
 // summaries, the linkage check, the rewrite passes and the native limit
 // check, with no GL. Byte 0 gives the vertex program's length in units of 8
 // bytes (the fragment program takes the rest after byte 1); byte 1 picks
-// the profile level (its value mod 6). The text form of each program must
-// assemble back to its bytes.
+// the profile level (its value mod 6). The GLSL text of both dialects is
+// written too, without GL. The text form of each program must assemble back
+// to its bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "player/gpu/agal/AgalUsage.h"
 #include "player/gpu/agal/AgalValidator.h"
 #include "player/gpu/agal/NativeShaderTranslator.h"
+#include "player/gpu/glsl/GlslProgramBuilder.h"
 #include "tools/agal/AgalText.h"
 
 namespace {
@@ -40,6 +42,27 @@ void rewriteBoth(const uint8_t* program, size_t length, AgalUsageSummary summary
         if (rewriteAgalProgram(program, length, flags | twoPlane, out, copy) && !out.empty() &&
             !validateAgalProgram(out.data(), out.size(), true, 5, nullptr, nullptr))
             std::abort();
+    }
+}
+
+// Writing GLSL text makes no GL call.
+class NoGl final : public GlTableSource {
+public:
+    const host::GlApi& gl() override { std::abort(); }
+};
+
+void writeGlsl(const uint8_t* vertex, size_t vertexLength, AgalUsageSummary vertexSummary, const uint8_t* fragment,
+               size_t fragmentLength, AgalUsageSummary fragmentSummary)
+{
+    NoGl noGl;
+    for (int32_t dialect : {2, 3}) {
+        GlslProgramBuilder builder(noGl);
+        AgalUsageSummary v = vertexSummary;
+        AgalUsageSummary f = fragmentSummary;
+        builder.translateAgalForDevice(ShaderSourceBase::kVertex, vertex, vertexLength, v, nullptr, nullptr, dialect == 3,
+                                       dialect);
+        builder.translateAgalForDevice(ShaderSourceBase::kFragment, fragment, fragmentLength, f, "NVIDIA Corporation",
+                                       dialect == 3 ? "NVIDIA Tegra" : "Adreno (TM) 330", dialect == 3, dialect);
     }
 }
 
@@ -72,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkAgalLinkage(fragmentSummary, vertexSummary, nullptr);
     rewriteBoth(vertex, vertexLength, vertexSummary, true);
     rewriteBoth(fragment, fragmentLength, fragmentSummary, false);
+    writeGlsl(vertex, vertexLength, vertexSummary, fragment, fragmentLength, fragmentSummary);
     for (bool shaderModel2 : {true, false}) {
         AgalUsageSummary v = vertexSummary;
         AgalUsageSummary f = fragmentSummary;

@@ -1,0 +1,47 @@
+#pragma once
+
+// Turns a validated shader program pair into GLSL ES text on a source
+// builder: stage 0 the vertex program, then stage 1 the fragment program,
+// each rewritten first (matrices into dot products, two-plane samples),
+// then written as declarations and one statement per token, in the GLSL ES
+// dialect of the device (2: "#version 100" forms, 3: "#version 300 es" for
+// programs of version 2 and above). Driver workarounds follow the GL
+// vendor and renderer strings.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "player/gpu/device3d/AgalUsageSummary.h"
+#include "player/gpu/glsl/GLSLSourceBuilder.h"
+
+namespace coreplayer {
+
+class GlslProgramBuilder {
+public:
+    explicit GlslProgramBuilder(GlTableSource& tables) : m_source(tables) {}
+
+    // False when the rewrite fails; a rewritten program's summary replaces
+    // the caller's. vendor and renderer may be null.
+    bool translateAgalForDevice(ShaderSourceBase::Stage stage, const uint8_t* program, size_t length,
+                                AgalUsageSummary& summary, const char* vendor, const char* renderer, bool twoPlane,
+                                int32_t dialect);
+    bool translateAgal(ShaderSourceBase::Stage stage, const uint8_t* program, size_t length,
+                       AgalUsageSummary& summary)
+    {
+        return translateAgalForDevice(stage, program, length, summary, nullptr, nullptr, false, 2);
+    }
+
+    std::string source(ShaderSourceBase::Stage stage) const { return m_source.source(stage); }
+    GLSLSourceBuilder& sourceBuilder() { return m_source; }
+    bool constantsAsArray() const { return m_constantsAsArray; }
+
+private:
+    GLSLSourceBuilder m_source;
+    bool m_constantsAsArray = false;
+    bool m_multipleOutputs = false;
+    bool m_adreno = false;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "player/gpu/agal/AgalUsage.h"
+#include "player/gpu/agal/AgalValidator.h"
+#include "player/gpu/glsl/GlslProgramBuilder.h"
+#include "tests/player/gpu/agal/AgalTestSupport.h"
+#include "tests/player/gpu/glsl/GlslContextFixture.h"
+
+namespace coreplayer {
+
+namespace {
+
+using agaltest::program;
+
+struct StageText {
+    bool ok = false;
+    std::string text;
+};
+
+class GlslProgramBuilderTest : public GlslContextFixture {
+protected:
+    StageText translate(ShaderSourceBase::Stage stage, const std::string& source, int32_t dialect = 2,
+                        const char* vendor = nullptr, const char* renderer = nullptr, bool twoPlane = false)
+    {
+        const std::vector<uint8_t> bytes = program(source);
+        EXPECT_TRUE(agal::validateAgalProgram(bytes.data(), bytes.size(), false, 5, nullptr, "")) << source;
+        AgalUsageSummary summary;
+        agal::summarizeAgalProgram(bytes.data(), bytes.size(), summary);
+        StageText out;
+        out.ok = builder->translateAgalForDevice(stage, bytes.data(), bytes.size(), summary, vendor, renderer,
+                                                 twoPlane, dialect);
+        out.text = builder->source(stage);
+        return out;
+    }
+    std::string fragment(const std::string& source, int32_t dialect = 2, const char* vendor = nullptr,
+                         const char* renderer = nullptr, bool twoPlane = false)
+    {
+        return translate(ShaderSourceBase::kFragment, source, dialect, vendor, renderer, twoPlane).text;
+    }
+    std::string vertex(const std::string& source, int32_t dialect = 2)
+    {
+        return translate(ShaderSourceBase::kVertex, source, dialect).text;
+    }
+    void SetUp() override
+    {
+        GlslContextFixture::SetUp();
+        builder = std::make_unique<GlslProgramBuilder>(*this);
+    }
+
+    std::unique_ptr<GlslProgramBuilder> builder;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(GlslProgramBuilderTest, IndirectConstantsAreOneArray)
+{
+    const std::string text = vertex("agal 1 vertex\nmov t0, c[a0.x+5]\nadd t0, t0, c3\nmov o0, t0\n");
+    EXPECT_TRUE(contains(text, "uniform highp vec4 vcarrr[250];\n")) << text;
+    EXPECT_TRUE(contains(text, "t0=vec4(vcarrr[int(a0.x)+5]);\n")) << text;
+    EXPECT_TRUE(contains(text, "t0=vec4(t0 + vcarrr[3]);\n")) << text;
+    EXPECT_FALSE(contains(text, "uniform highp vec4 vc3;")) << text;
+    EXPECT_TRUE(builder->constantsAsArray());
+    EXPECT_TRUE(contains(text, "gl_Position = vec4(outpos.x, yflip*outpos.y, outpos.z*2.0 - outpos.w, outpos.w);\n"));
+}
+
+TEST_F(GlslProgramBuilderTest, KillsCloseTheirBlocksBeforeVersionTwo)
+{
+    const std::string two = "mov t0, v0\nkil t0.x\nkil t0.y\nmov o0, t0\n";
+    const std::string v1 = fragment("agal 1 fragment\n" + two);
+    EXPECT_TRUE(contains(v1, "if(float(t0.x)>=0.0) {\n")) << v1;
+    EXPECT_TRUE(contains(v1, "} else { discard;}\n} else { discard;}\n}")) << v1;
+    GlslProgramBuilder second(*this);
+    AgalUsageSummary summary;
+    const std::vector<uint8_t> v2 = program("agal 2 fragment\n" + two);
+    agal::summarizeAgalProgram(v2.data(), v2.size(), summary);
+    ASSERT_TRUE(second.translateAgalForDevice(ShaderSourceBase::kFragment, v2.data(), v2.size(), summary, nullptr,
+                                              nullptr, false, 2));
+    const std::string text = second.source(ShaderSourceBase::kFragment);
+    EXPECT_TRUE(contains(text, "if(float(t0.x)<0.0) discard;\n")) << text;
+    EXPECT_FALSE(contains(text, "} else { discard;}")) << text;
+    // Version 0 takes version 1's block form and its closers too.
+    GlslProgramBuilder third(*this);
+    const std::vector<uint8_t> v0 = program("agal 0 fragment\n" + two);
+    agal::summarizeAgalProgram(v0.data(), v0.size(), summary);
+    ASSERT_TRUE(third.translateAgalForDevice(ShaderSourceBase::kFragment, v0.data(), v0.size(), summary, nullptr,
+                                             nullptr, false, 2));
+    EXPECT_TRUE(contains(third.source(ShaderSourceBase::kFragment), "} else { discard;}\n} else { discard;}\n"));
+}
+
+TEST_F(GlslProgramBuilderTest, StatementsOfSamplesAndComparisons)
+{
+    const std::string cube =
+        fragment("agal 1 fragment\ntex t0.xyz, v0, s0<cube,linear,mipnone,clamp,bias-4>\nmov t0.w, v0\n"
+                 "mov t1, v0\nmov t2, v0.wzyx\nsge t0.y, t1, t2\nmov o0, t0\n");
+    EXPECT_TRUE(contains(cube, "t0.xyz=vec3(textureCube(s0,vec3(v0),float(-0.5)).xyz);\n")) << cube;
+    EXPECT_TRUE(contains(cube, "uniform samplerCube s0;\n")) << cube;
+    EXPECT_TRUE(contains(cube, "t0.y=float(t1.y>=t2.y);\n")) << cube;
+    EXPECT_TRUE(contains(cube, "gl_FragColor=vec4(t0);\n")) << cube;
+    EXPECT_TRUE(contains(cube, "mediump vec4 t0;\n")) << cube;
+}
+
+TEST_F(GlslProgramBuilderTest, DriverWorkarounds)
+{
+    const std::string kill = "agal 2 fragment\nkil v0.x\nnrm t0.xyz, v0\nmov t0.w, v0\nmov o0, t0\n";
+    const std::string tegra = fragment(kill, 3, "NVIDIA Corporation", "NVIDIA Tegra");
+    EXPECT_TRUE(contains(tegra, "highp vec4 outColor = vec4(1.0, 1.0, 1.0, 1.0);\n")) << tegra;
+    EXPECT_TRUE(contains(tegra, "outColor=vec4(t0);\n")) << tegra;
+    // The discard statements leave the colour where only the copy reads it.
+    EXPECT_TRUE(contains(tegra, "FragColor=outColor;\n")) << tegra;
+    GlslProgramBuilder adreno(*this);
+    const std::vector<uint8_t> bytes = program(kill);
+    AgalUsageSummary summary;
+    agal::summarizeAgalProgram(bytes.data(), bytes.size(), summary);
+    ASSERT_TRUE(adreno.translateAgalForDevice(ShaderSourceBase::kFragment, bytes.data(), bytes.size(), summary,
+                                              "Qualcomm", "Adreno (TM) 320", false, 2));
+    const std::string text = adreno.source(ShaderSourceBase::kFragment);
+    EXPECT_TRUE(contains(text, "highp vec4 ht;\n")) << text;
+    EXPECT_TRUE(contains(text, "t0.xyz=vec3(normalize((ht.xyz=v0.xyz)));\n")) << text;
+}
+
+// Compiles and links the pair on Mesa; the info log when it fails.
+std::string linkOutcome(const host::GlApi& gl, GlslProgramBuilder& builder, GLuint* programName = nullptr)
+{
+    std::unique_ptr<GLSLProgram> linked = builder.sourceBuilder().linkProgram();
+    if (!linked) {
+        std::string log;
+        for (ShaderSourceBase::Stage stage : {ShaderSourceBase::kVertex, ShaderSourceBase::kFragment}) {
+            const GLuint shader = gl.glCreateShader(stage == ShaderSourceBase::kVertex ? GL_VERTEX_SHADER
+                                                                                       : GL_FRAGMENT_SHADER);
+            const std::string text = builder.source(stage);
+            const GLchar* texts[] = {text.c_str()};
+            gl.glShaderSource(shader, 1, texts, nullptr);
+            gl.glCompileShader(shader);
+            char buffer[2048] = {};
+            gl.glGetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
+            log += text + "\n--- " + buffer + "\n";
+            gl.glDeleteShader(shader);
+        }
+        return log;
+    }
+    if (programName)
+        *programName = linked->programName();
+    return "ok";
+}
+
+struct PairCase {
+    const char* what;
+    const char* vertex;
+    const char* fragment;
+};
+
+const PairCase kPairs[] = {
+    {"arithmetic", "agal 1 vertex\nm44 o0, a0, c0\nmov v0, a1\n",
+     "agal 1 fragment\nadd t0, v0, c0\nsub t1, t0, v0\nmul t1, t1, t0\ndiv t2, t1, v0\nrcp t3, v0\nmin t3, t3, t2\n"
+     "max t3, t3, t0\nfrc t2, t3\nsqt t2, t2\nrsq t1, t2\npow t1, t1, t0\nlog t2, t1\nexp t2, t2\nsin t0, t2\n"
+     "cos t1, t0\nabs t1, t1\nneg t1, t1\nsat t1, t1\nmov o0, t1\n"},
+    {"products", "agal 1 vertex\nm34 t0.xyz, a0, c0\nm33 t1.xyz, a0, c4\nmov t0.w, a0.w\nmov o0, t0\nmov v0, t1.xyzz\n",
+     "agal 1 fragment\ndp3 t0, v0, c1\ndp4 t1, v0, c2\ncrs t2.xyz, v0, c3\nnrm t3.xyz, v0\nmov t3.w, t0.x\n"
+     "add t3, t3, t1\nadd t3.xyz, t3.xyz, t2.xyz\nmov o0, t3\n"},
+    {"comparisons and kil", "agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
+     "agal 1 fragment\nsge t0, v0, c0\nslt t1, v0, c0\nseq t2, v0, c1\nsne t2.x, v0, c1\nkil v0.x\nadd t0, t0, t1\n"
+     "mov o0, t0\n"},
+    {"samplers", "agal 1 vertex\nmov o0, c[a0.x+1]\nmov v0, a1\n",
+     "agal 1 fragment\ntex t0, v0, s0<2d,linear,miplinear,repeat,bias8>\ntex t1, v0, s1<cube,nearest,mipnone,clamp>\n"
+     "tex t2, v0, s2<2d,anisotropic4x,mipnearest,clamp_u_repeat_v>\nadd t0, t0, t1\nadd t0, t0, t2\nmov o0, t0\n"},
+    {"version 2", "agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
+     "agal 2 fragment\nife v0.x, c0.x\nmov t0, v0\nels\nmov t0, c0\neif\nddx t1, v0\nddy t2, v0\nadd t0, t0, t1\n"
+     "add t0, t0, t2\nkil t0.w\nmov d0.x, t0.z\nmov o0, t0\n"},
+    {"version 0 kill", "agal 0 vertex\nmov o0, a0\nmov v0, a1\n", "agal 0 fragment\nkil v0.y\nmov o0, v0\n"},
+    {"outputs", "agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
+     "agal 2 fragment\nmov o0, v0\nmov o1, c0\nmov o2, v0.zyxw\n"},
+};
+
+TEST_F(GlslProgramBuilderTest, PairsCompileAndLinkInDialectTwo)
+{
+    for (const PairCase& pair : kPairs) {
+        if (std::string(pair.what) == "outputs")
+            continue; // GL_EXT_draw_buffers is not offered by every ES 2 context
+        GlslProgramBuilder b(*this);
+        for (auto [stage, text] : {std::pair{ShaderSourceBase::kVertex, pair.vertex},
+                                   std::pair{ShaderSourceBase::kFragment, pair.fragment}}) {
+            const std::vector<uint8_t> bytes = program(text);
+            AgalUsageSummary summary;
+            agal::summarizeAgalProgram(bytes.data(), bytes.size(), summary);
+            ASSERT_TRUE(b.translateAgalForDevice(stage, bytes.data(), bytes.size(), summary, nullptr, nullptr, false, 2));
+        }
+        EXPECT_EQ(linkOutcome(context->gl(), b), "ok") << pair.what;
+    }
+}
+
+TEST_F(GlslProgramBuilderTest, SamplerUnitsAndAttributeLocations)
+{
+    const std::vector<uint8_t> vbytes = program("agal 1 vertex\nadd t0, a0, a3\nmov o0, t0\nmov v0, a3\n");
+    const std::vector<uint8_t> fbytes = program(
+        "agal 1 fragment\ntex t0, v0, s0<2d,linear,mipnone,clamp,mode2>\ntex t1, v0, s2<2d,linear,mipnone,clamp>\n"
+        "add t0, t0, t1\nmov o0, t0\n");
+    AgalUsageSummary vs;
+    AgalUsageSummary fs;
+    agal::summarizeAgalProgram(vbytes.data(), vbytes.size(), vs);
+    agal::summarizeAgalProgram(fbytes.data(), fbytes.size(), fs);
+    ASSERT_TRUE(builder->translateAgalForDevice(ShaderSourceBase::kVertex, vbytes.data(), vbytes.size(), vs,
+                                                nullptr, nullptr, true, 2));
+    ASSERT_TRUE(builder->translateAgalForDevice(ShaderSourceBase::kFragment, fbytes.data(), fbytes.size(), fs,
+                                                nullptr, nullptr, true, 2));
+    const std::string text = builder->source(ShaderSourceBase::kFragment);
+    EXPECT_TRUE(contains(text, "uniform sampler2D s0;\nuniform sampler2D w0;\nuniform sampler2D s2;\n")) << text;
+    GLuint name = 0;
+    ASSERT_EQ(linkOutcome(context->gl(), *builder, &name), "ok");
+    const host::GlApi& gl = context->gl();
+    EXPECT_EQ(gl.glGetAttribLocation(name, "a0"), 0);
+    EXPECT_EQ(gl.glGetAttribLocation(name, "a3"), 1);
+    // The query converts the sampler's unit to a float.
+    GLfloat unit = -1;
+    gl.glGetUniformfv(name, gl.glGetUniformLocation(name, "w0"), &unit);
+    EXPECT_EQ(unit, 1);
+    gl.glGetUniformfv(name, gl.glGetUniformLocation(name, "s2"), &unit);
+    EXPECT_EQ(unit, 3);
+}
+
+class GlslProgramBuilderEs3Test : public ::testing::Test, public GlTableSource {
+public:
+    const host::GlApi& gl() override { return context->gl(); }
+
+protected:
+    void SetUp() override
+    {
+        host::GraphicsError error;
+        context = host::EaglContext::create(host::EaglContext::Api::kGles3, &error);
+        if (!context)
+            GTEST_SKIP() << "EGL cannot make an OpenGL ES 3 context";
+        ASSERT_TRUE(host::EaglContext::setCurrent(context.get(), &error));
+    }
+    void TearDown() override
+    {
+        host::GraphicsError error;
+        host::EaglContext::setCurrent(nullptr, &error);
+    }
+
+    std::shared_ptr<host::EaglContext> context;
+};
+
+TEST_F(GlslProgramBuilderEs3Test, PairsCompileAndLinkInBothDialects)
+{
+    for (int32_t dialect : {2, 3}) {
+        for (const PairCase& pair : kPairs) {
+            if (dialect == 2 && std::string(pair.what) == "outputs")
+                continue;
+            GlslProgramBuilder b(*this);
+            for (auto [stage, text] : {std::pair{ShaderSourceBase::kVertex, pair.vertex},
+                                       std::pair{ShaderSourceBase::kFragment, pair.fragment}}) {
+                const std::vector<uint8_t> bytes = program(text);
+                AgalUsageSummary summary;
+                agal::summarizeAgalProgram(bytes.data(), bytes.size(), summary);
+                ASSERT_TRUE(
+                    b.translateAgalForDevice(stage, bytes.data(), bytes.size(), summary, nullptr, nullptr, false, dialect));
+            }
+            EXPECT_EQ(linkOutcome(context->gl(), b), "ok") << pair.what << " in dialect " << dialect;
+        }
+    }
+}
+
+} // namespace
+
+} // namespace coreplayer
