@@ -1,7 +1,9 @@
 #include "player/gpu/glsl/GLSLProgram.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace coreplayer {
 
@@ -90,6 +92,55 @@ int32_t GLSLProgram::uniformLocation(const char* name)
 {
     const Uniform* uniform = find(name);
     return uniform ? uniform->location : -1;
+}
+
+int32_t GLSLProgram::cachedLocation(const char* name)
+{
+    const host::GlApi& gl = m_tables.gl();
+    if (!m_locationCacheEnabled)
+        return gl.glGetUniformLocation(m_program, name);
+    auto byAddress = [](const CachedLocation& entry, const char* wanted) {
+        return std::less<const char*>()(entry.name, wanted);
+    };
+    const auto at = std::lower_bound(m_locationCache.begin(), m_locationCache.end(), name, byAddress);
+    if (at != m_locationCache.end() && at->name == name)
+        return at->location;
+    const GLint location = gl.glGetUniformLocation(m_program, name);
+    if (location >= 0 && m_locationCache.size() < kLocationCacheSize)
+        m_locationCache.insert(at, {name, location});
+    return location;
+}
+
+void GLSLProgram::setLocationCacheEnabled(bool enabled)
+{
+    m_locationCacheEnabled = enabled;
+    if (!enabled)
+        m_locationCache.clear();
+}
+
+void GLSLProgram::fillConstantLocations()
+{
+    const host::GlApi& gl = m_tables.gl();
+    if (!m_constantLocations)
+        m_constantLocations = std::make_unique<int32_t[]>(kConstantLocations);
+    int32_t* table = m_constantLocations.get();
+    char name[24];
+    table[0] = gl.glGetUniformLocation(m_program, "vcarrr");
+    table[1] = -1;
+    for (int32_t i = 0; i < 200; ++i) {
+        std::snprintf(name, sizeof(name), "fc%d", i);
+        table[2 + i] = gl.glGetUniformLocation(m_program, name);
+        if (table[2 + i] >= 0)
+            table[1] = i;
+    }
+    table[202] = -1;
+    for (int32_t i = 0; i < 250; ++i) {
+        std::snprintf(name, sizeof(name), table[0] != -1 ? "vcarrr[%d]" : "vc%d", i);
+        table[203 + i] = gl.glGetUniformLocation(m_program, name);
+        if (table[203 + i] >= 0)
+            table[202] = i;
+    }
+    table[453] = gl.glGetUniformLocation(m_program, "yflip");
 }
 
 void GLSLProgram::use()

@@ -33,6 +33,20 @@ public:
 
     GLuint programName() const { return m_program; }
 
+    // A location by name through a cache of up to 64 names keyed by their
+    // address (callers pass names that stay put); with the cache off every
+    // lookup asks GL. Turning it off empties it.
+    int32_t cachedLocation(const char* name);
+    void setLocationCacheEnabled(bool enabled);
+
+    // The locations a shader program's constants upload to, looked up once:
+    // [0] "vcarrr", [1] the highest fragment constant with a location (or
+    // -1), [2..201] fc0-fc199, [202] the highest vertex constant, [203..452]
+    // vc0-vc249 (the elements of vcarrr when it exists), [453] "yflip".
+    static constexpr int32_t kConstantLocations = 454;
+    void fillConstantLocations();
+    const int32_t* constantLocations() const { return m_constantLocations.get(); }
+
 private:
     struct Uniform {
         std::string name;
@@ -46,9 +60,18 @@ private:
     const Uniform* find(const char* name) const;
     void upload(const host::GlApi& gl, const Uniform& uniform, const float* packed, int32_t count);
 
+    struct CachedLocation {
+        const char* name;
+        int32_t location;
+    };
+    static constexpr size_t kLocationCacheSize = 64;
+
     GlTableSource& m_tables;
     GLuint m_program;
     std::vector<Uniform> m_uniforms;
+    std::vector<CachedLocation> m_locationCache;
+    bool m_locationCacheEnabled = true;
+    std::unique_ptr<int32_t[]> m_constantLocations;
 };
 
 } // namespace coreplayer

@@ -1,5 +1,7 @@
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
 
+#include <algorithm>
+
 namespace coreplayer {
 
 void GLSLSourceBuilder::addDeclarations(Stage stage, const char* text)
@@ -35,9 +37,11 @@ std::unique_ptr<GlProgramBase> GLSLSourceBuilder::link()
 std::unique_ptr<GLSLProgram> GLSLSourceBuilder::linkProgram()
 {
     const host::GlApi& gl = m_tables.gl();
+    m_errorText.clear();
     const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertex);
-    const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kFragment) : 0;
-    const GLuint program = fragment ? gl.glCreateProgram() : 0;
+    // Both stages compile, so that the log tells of both.
+    const GLuint fragment = compile(gl, GL_FRAGMENT_SHADER, kFragment);
+    const GLuint program = vertex && fragment ? gl.glCreateProgram() : 0;
     GLint linked = GL_FALSE;
     if (program) {
         gl.glAttachShader(program, vertex);
@@ -46,6 +50,8 @@ std::unique_ptr<GLSLProgram> GLSLSourceBuilder::linkProgram()
             gl.glBindAttribLocation(program, GLuint(attribute.index), attribute.name.c_str());
         gl.glLinkProgram(program);
         gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE)
+            appendLog(gl, program, false);
     }
     // Attached shaders live on with the program; the others go now.
     if (vertex)
@@ -61,7 +67,18 @@ std::unique_ptr<GLSLProgram> GLSLSourceBuilder::linkProgram()
     return GLSLProgram::adopt(m_tables, program);
 }
 
-GLuint GLSLSourceBuilder::compile(const host::GlApi& gl, GLenum kind, Stage stage) const
+void GLSLSourceBuilder::appendLog(const host::GlApi& gl, GLuint object, bool shader)
+{
+    char log[4096] = {};
+    GLsizei length = 0;
+    if (shader)
+        gl.glGetShaderInfoLog(object, GLsizei(sizeof(log)), &length, log);
+    else
+        gl.glGetProgramInfoLog(object, GLsizei(sizeof(log)), &length, log);
+    m_errorText.append(log, size_t(std::max<GLsizei>(0, std::min<GLsizei>(length, GLsizei(sizeof(log))))));
+}
+
+GLuint GLSLSourceBuilder::compile(const host::GlApi& gl, GLenum kind, Stage stage)
 {
     const GLuint shader = gl.glCreateShader(kind);
     if (shader == 0)
@@ -74,6 +91,7 @@ GLuint GLSLSourceBuilder::compile(const host::GlApi& gl, GLenum kind, Stage stag
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE)
         return shader;
+    appendLog(gl, shader, true);
     gl.glDeleteShader(shader);
     return 0;
 }

@@ -33,6 +33,8 @@ public:
 
     // The text link compiles for the stage.
     std::string source(Stage stage) const;
+    // The compiler's and linker's logs of the last link that failed.
+    const std::string& errorText() const { return m_errorText; }
 
 private:
     struct Binding {
@@ -40,14 +42,16 @@ private:
         std::string name;
     };
 
-    GLuint compile(const host::GlApi& gl, GLenum kind, Stage stage) const;
+    GLuint compile(const host::GlApi& gl, GLenum kind, Stage stage);
     void bindSamplers(const host::GlApi& gl, GLuint program) const;
+    void appendLog(const host::GlApi& gl, GLuint object, bool shader);
 
     GlTableSource& m_tables;
     std::array<std::string, 2> m_declarations;
     std::array<std::string, 2> m_bodies;
     std::vector<Binding> m_attributes;
     std::vector<Binding> m_samplers;
+    std::string m_errorText;
 };
 
 } // namespace coreplayer

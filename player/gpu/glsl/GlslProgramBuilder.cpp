@@ -428,4 +428,15 @@ bool GlslProgramBuilder::translateAgalForDevice(ShaderSourceBase::Stage stage, c
     return true;
 }
 
+std::unique_ptr<GLSLProgram> GlslProgramBuilder::buildProgram()
+{
+    std::unique_ptr<GLSLProgram> program = m_source.linkProgram();
+    if (!program)
+        return nullptr;
+    // Constant uploads use the table, not name lookups.
+    program->setLocationCacheEnabled(false);
+    program->fillConstantLocations();
+    return program;
+}
+
 } // namespace coreplayer

@@ -33,6 +33,13 @@ public:
         return translateAgalForDevice(stage, program, length, summary, nullptr, nullptr, false, 2);
     }
 
+    // Compiles and links the two stages, binds the sampler units, switches
+    // the program's name cache off and fills its constant locations. Null
+    // when a stage does not compile or the pair does not link, with the
+    // logs in errorText (the upload's error 3614).
+    std::unique_ptr<GLSLProgram> buildProgram();
+    const std::string& errorText() const { return m_source.errorText(); }
+
     std::string source(ShaderSourceBase::Stage stage) const { return m_source.source(stage); }
     GLSLSourceBuilder& sourceBuilder() { return m_source; }
     bool constantsAsArray() const { return m_constantsAsArray; }

@@ -6,6 +6,8 @@
 #include "tests/player/gpu/agal/AgalTestSupport.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 
+#include <cstring>
+
 namespace coreplayer {
 
 namespace {
@@ -257,6 +259,95 @@ TEST_F(GlslProgramBuilderEs3Test, PairsCompileAndLinkInBothDialects)
             EXPECT_EQ(linkOutcome(context->gl(), b), "ok") << pair.what << " in dialect " << dialect;
         }
     }
+}
+
+} // namespace
+
+} // namespace coreplayer
+
+namespace coreplayer {
+
+namespace {
+
+class GlslProgramBuildTest : public GlslContextFixture {
+protected:
+    std::unique_ptr<GLSLProgram> build(GlslProgramBuilder& b, const std::string& vertexText,
+                                       const std::string& fragmentText)
+    {
+        for (auto [stage, text] : {std::pair{ShaderSourceBase::kVertex, vertexText},
+                                   std::pair{ShaderSourceBase::kFragment, fragmentText}}) {
+            const std::vector<uint8_t> bytes = agaltest::program(text);
+            AgalUsageSummary summary;
+            agal::summarizeAgalProgram(bytes.data(), bytes.size(), summary);
+            EXPECT_TRUE(b.translateAgalForDevice(stage, bytes.data(), bytes.size(), summary, nullptr, nullptr, false, 2));
+        }
+        return b.buildProgram();
+    }
+};
+
+TEST_F(GlslProgramBuildTest, TheConstantLocationTableIsFilledAtLink)
+{
+    GlslProgramBuilder b(*this);
+    const std::unique_ptr<GLSLProgram> linked =
+        build(b, "agal 1 vertex\nadd t0, a0, c2\nadd t0, t0, c7\nmov o0, t0\nmov v0, a0\n",
+              "agal 1 fragment\nadd t0, v0, c3\nmov o0, t0\n");
+    ASSERT_TRUE(linked);
+    const int32_t* table = linked->constantLocations();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0], -1);
+    EXPECT_EQ(table[1], 3);
+    EXPECT_GE(table[2 + 3], 0);
+    EXPECT_EQ(table[2 + 0], -1);
+    EXPECT_EQ(table[202], 7);
+    EXPECT_GE(table[203 + 2], 0);
+    EXPECT_GE(table[203 + 7], 0);
+    EXPECT_EQ(table[203 + 3], -1);
+    EXPECT_GE(table[453], 0);
+
+    GlslProgramBuilder indirect(*this);
+    const std::unique_ptr<GLSLProgram> array =
+        build(indirect, "agal 1 vertex\nmov t0, c[a0.x+4]\nmov o0, t0\nmov v0, a0\n",
+              "agal 1 fragment\nmov o0, v0\n");
+    ASSERT_TRUE(array);
+    EXPECT_GE(array->constantLocations()[0], 0);
+    EXPECT_EQ(array->constantLocations()[202], 249);
+    EXPECT_EQ(array->constantLocations()[1], -1);
+}
+
+TEST_F(GlslProgramBuildTest, TheNameCacheIsKeyedByAddress)
+{
+    GlslProgramBuilder b(*this);
+    std::unique_ptr<GLSLProgram> linked =
+        build(b, "agal 1 vertex\nadd t0, a0, c2\nmov o0, t0\nmov v0, a0\n", "agal 1 fragment\nmov o0, v0\n");
+    ASSERT_TRUE(linked);
+    linked->setLocationCacheEnabled(true);
+    char first[] = "vc2";
+    const int32_t location = linked->cachedLocation(first);
+    ASSERT_GE(location, 0);
+    // The cache answers by address: the same text elsewhere asks GL, and
+    // the cached address keeps its answer even when its text changes.
+    char second[] = "vc2";
+    EXPECT_EQ(linked->cachedLocation(second), location);
+    std::strcpy(first, "zzz");
+    EXPECT_EQ(linked->cachedLocation(first), location);
+    EXPECT_EQ(linked->cachedLocation("yflip") >= 0, true);
+    linked->setLocationCacheEnabled(false);
+    EXPECT_EQ(linked->cachedLocation(first), -1);
+}
+
+TEST_F(GlslProgramBuildTest, StagesThatDoNotCompileGiveTheirLog)
+{
+    GlslProgramBuilder b(*this);
+    b.sourceBuilder().addBody(ShaderSourceBase::kVertex, "this is not glsl;\n");
+    b.sourceBuilder().addBody(ShaderSourceBase::kFragment, "nor is this;\n");
+    EXPECT_FALSE(b.buildProgram());
+    EXPECT_FALSE(b.errorText().empty());
+    agaltest::ThrowingAgalSink sink;
+    agal::AgalErrorReport report;
+    agal::initAgalErrorReport(report, &sink, false);
+    const std::string outcome =
+        agaltest::outcomeOf([&] { return agal::reportAgalValueError(&report, 3614, b.errorText().c_str()); });
+    EXPECT_EQ(outcome, "3614 [" + b.errorText() + "]");
 }
 
 } // namespace
