@@ -4,7 +4,8 @@
 // returns at once; the connection (and the TLS handshake when the pair was
 // made secure) goes on while the status is asked, which says "opening"
 // until it is done. Reads and writes block until they move at least one
-// byte, the end or an error.
+// byte, the end or an error; one thread may read while another writes, and
+// a third may interrupt both.
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ public:
     virtual int32_t error() const = 0;
     // Whether the connection got as far as its TLS handshake.
     virtual bool reachedTls() const { return false; }
+    // From any thread: ends the connection so that a read or write waiting
+    // on it returns at once (as an error); close() still frees the pair.
+    virtual void interrupt() = 0;
     virtual void close() = 0;
 };
 

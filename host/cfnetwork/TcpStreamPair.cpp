@@ -19,6 +19,8 @@ namespace host {
 namespace {
 
 constexpr int kOpeningPollMs = 10;
+// The longest a blocked read or write goes without seeing an interrupt.
+constexpr int kWaitSliceMs = 20;
 
 // OpenSSL's own socket calls write with write(2), which raises SIGPIPE on
 // a closed connection: this one sends with MSG_NOSIGNAL.
@@ -154,8 +156,11 @@ bool TcpStreamPair::setNegotiatedTls()
 
 StreamStatus TcpStreamPair::status()
 {
-    if (m_status == StreamStatus::Opening)
-        advanceOpening();
+    if (m_status == StreamStatus::Opening) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_status == StreamStatus::Opening)
+            advanceOpening();
+    }
     return m_status;
 }
 
@@ -196,6 +201,7 @@ bool TcpStreamPair::connectFinished()
 bool TcpStreamPair::startTls()
 {
     m_session = SSL_new(m_tls);
+    m_reachedTls = m_session != nullptr;
     BIO* transport = m_session ? BIO_new(socketMethod()) : nullptr;
     if (!transport) {
         fail(-1);
@@ -234,7 +240,12 @@ bool TcpStreamPair::hasBytesAvailable()
 {
     if (status() != StreamStatus::Open)
         return false;
-    return (m_session && SSL_pending(m_session) > 0) || waitFor(m_fd, POLLIN, 0);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_session && SSL_pending(m_session) > 0)
+            return true;
+    }
+    return waitFor(m_fd, POLLIN, 0);
 }
 
 bool TcpStreamPair::canAcceptBytes()
@@ -242,84 +253,121 @@ bool TcpStreamPair::canAcceptBytes()
     return status() == StreamStatus::Open && waitFor(m_fd, POLLOUT, 0);
 }
 
-bool TcpStreamPair::waitForTls(int result)
+short TcpStreamPair::tlsWaitEvents(int result)
 {
     const int reason = SSL_get_error(m_session, result);
+    if (reason == SSL_ERROR_WANT_READ)
+        return POLLIN;
+    if (reason == SSL_ERROR_WANT_WRITE)
+        return POLLOUT;
     if (reason == SSL_ERROR_ZERO_RETURN) {
         m_status = StreamStatus::AtEnd;
-        return false;
+        return 0;
     }
-    if (reason == SSL_ERROR_WANT_READ)
-        return waitFor(m_fd, POLLIN, -1);
-    if (reason == SSL_ERROR_WANT_WRITE)
-        return waitFor(m_fd, POLLOUT, -1);
     fail(int32_t(ERR_get_error() & 0x7FFFFFFF));
     ERR_clear_error();
+    return 0;
+}
+
+bool TcpStreamPair::waitUntilReady(short events)
+{
+    while (!m_interrupted) {
+        if (waitFor(m_fd, events, kWaitSliceMs))
+            return true;
+    }
     return false;
+}
+
+void TcpStreamPair::waitWhileOpening()
+{
+    while (status() == StreamStatus::Opening && !m_interrupted)
+        waitFor(m_fd, m_connected ? POLLIN : POLLOUT, kOpeningPollMs);
 }
 
 int64_t TcpStreamPair::read(uint8_t* buffer, int64_t size)
 {
-    while (status() == StreamStatus::Opening)
-        waitFor(m_fd, m_connected ? POLLIN : POLLOUT, kOpeningPollMs);
-    if (m_status != StreamStatus::Open)
-        return m_status == StreamStatus::AtEnd ? 0 : -1;
+    waitWhileOpening();
     const int wanted = int(size > INT32_MAX ? INT32_MAX : size);
     for (;;) {
-        if (m_session) {
-            const int result = SSL_read(m_session, buffer, wanted);
-            if (result > 0)
-                return result;
-            if (!waitForTls(result))
+        short events = POLLIN;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_status != StreamStatus::Open)
                 return m_status == StreamStatus::AtEnd ? 0 : -1;
-            continue;
+            if (m_session) {
+                const int result = SSL_read(m_session, buffer, wanted);
+                if (result > 0)
+                    return result;
+                events = tlsWaitEvents(result);
+                if (events == 0)
+                    return m_status == StreamStatus::AtEnd ? 0 : -1;
+            } else {
+                const ssize_t received = recv(m_fd, buffer, size_t(wanted), 0);
+                if (received > 0)
+                    return received;
+                if (received == 0) {
+                    m_status = StreamStatus::AtEnd;
+                    return 0;
+                }
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    fail(errno);
+                    return -1;
+                }
+            }
         }
-        const ssize_t received = recv(m_fd, buffer, size_t(wanted), 0);
-        if (received > 0)
-            return received;
-        if (received == 0) {
-            m_status = StreamStatus::AtEnd;
-            return 0;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-            waitFor(m_fd, POLLIN, -1);
-            continue;
-        }
-        fail(errno);
-        return -1;
+        if (!waitUntilReady(events))
+            return -1;
     }
 }
 
 int64_t TcpStreamPair::write(const uint8_t* bytes, int64_t length)
 {
-    while (status() == StreamStatus::Opening)
-        waitFor(m_fd, m_connected ? POLLIN : POLLOUT, kOpeningPollMs);
-    if (m_status != StreamStatus::Open)
-        return -1;
+    waitWhileOpening();
     const int wanted = int(length > INT32_MAX ? INT32_MAX : length);
     for (;;) {
-        if (m_session) {
-            const int result = SSL_write(m_session, bytes, wanted);
-            if (result > 0)
-                return result;
-            if (!waitForTls(result))
+        short events = POLLOUT;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_status != StreamStatus::Open)
                 return -1;
-            continue;
+            if (m_session) {
+                const int result = SSL_write(m_session, bytes, wanted);
+                if (result > 0)
+                    return result;
+                events = tlsWaitEvents(result);
+                if (events == 0)
+                    return -1;
+            } else {
+                const ssize_t sent = send(m_fd, bytes, size_t(wanted), MSG_NOSIGNAL);
+                if (sent >= 0)
+                    return sent;
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    fail(errno);
+                    return -1;
+                }
+            }
         }
-        const ssize_t sent = send(m_fd, bytes, size_t(wanted), MSG_NOSIGNAL);
-        if (sent >= 0)
-            return sent;
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-            waitFor(m_fd, POLLOUT, -1);
-            continue;
-        }
-        fail(errno);
-        return -1;
+        if (!waitUntilReady(events))
+            return -1;
     }
+}
+
+void TcpStreamPair::interrupt()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_interrupted = true;
+    if (m_session && m_status == StreamStatus::Open)
+        SSL_shutdown(m_session);
+    // Wakes a wait on the socket in another thread; the descriptor itself
+    // stays until close(), so no other file can take its number meanwhile.
+    if (m_fd != -1)
+        shutdown(m_fd, SHUT_RDWR);
+    m_status = StreamStatus::Closed;
 }
 
 void TcpStreamPair::close()
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     if (m_session) {
         // Telling the peer is a courtesy: the connection ends either way.
         if (m_status == StreamStatus::Open)

@@ -31,10 +31,11 @@ std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::connectSocket(
 }
 
 std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::connectTls(const std::string& host, int32_t port, bool,
-                                                                             int32_t& code)
+                                                                             int32_t& code,
+                                                                             const std::function<bool()>& stopped)
 {
     auto transport = std::make_unique<SocketTransport>();
-    code = transport->pair().openSecureChecked(host.c_str(), port);
+    code = transport->pair().openSecureChecked(host.c_str(), port, stopped);
     if (code != CFStreamSocketPair::kSecureConnection)
         return nullptr;
     return transport;

@@ -12,7 +12,7 @@ class CFStreamRtmpConnector final : public coreplayer::RtmpConnector {
 public:
     std::unique_ptr<coreplayer::RtmpTransport> connectSocket(const std::string& host, int32_t port, bool combine) override;
     std::unique_ptr<coreplayer::RtmpTransport> connectTls(const std::string& host, int32_t port, bool combine,
-                                                          int32_t& code) override;
+                                                          int32_t& code, const std::function<bool()>& stopped) override;
 
     static CFStreamRtmpConnector& instance();
 };

@@ -7,54 +7,74 @@
 
 namespace vyr {
 
-using Hold = std::lock_guard<std::recursive_mutex>;
+std::shared_ptr<host::SocketStreamPair> CFStreamSocketPair::streams()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_streams;
+}
+
+void CFStreamSocketPair::adopt(std::shared_ptr<host::SocketStreamPair> streams)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_streams = std::move(streams);
+    m_closed = false;
+}
 
 bool CFStreamSocketPair::open(const char* host, int32_t port)
 {
-    Hold hold(m_lock);
     close();
-    m_streams = host::SocketStreams::current().createPair(host, port);
-    if (m_streams->open())
-        return true;
-    close();
-    return false;
+    std::shared_ptr<host::SocketStreamPair> made = host::SocketStreams::current().createPair(host, port);
+    if (!made->open()) {
+        made->close();
+        return false;
+    }
+    adopt(std::move(made));
+    return true;
 }
 
 int32_t CFStreamSocketPair::openSecure(const char* host, int32_t port)
 {
-    Hold hold(m_lock);
-    if (!open(host, port))
+    close();
+    std::shared_ptr<host::SocketStreamPair> made = host::SocketStreams::current().createPair(host, port);
+    if (!made->open())
         return 0;
     // A pair that cannot be made secure must not carry the bytes in the clear.
-    if (!m_streams->setNegotiatedTls()) {
-        close();
+    if (!made->setNegotiatedTls()) {
+        made->close();
         return 0;
     }
+    adopt(std::move(made));
     return kSecureConnection;
 }
 
-int32_t CFStreamSocketPair::openSecureChecked(const char* host, int32_t port)
+int32_t CFStreamSocketPair::openSecureChecked(const char* host, int32_t port, const std::function<bool()>& stopped)
 {
-    Hold hold(m_lock);
     if (!host::SocketStreams::current().ready())
         return 9;
     close();
-    m_streams = host::SocketStreams::current().createPair(host, port);
-    if (!m_streams->open()) {
-        close();
+    std::shared_ptr<host::SocketStreamPair> made = host::SocketStreams::current().createPair(host, port);
+    if (!made->open()) {
+        made->close();
         return 0;
     }
-    if (!m_streams->setNegotiatedTls()) {
-        close();
+    if (!made->setNegotiatedTls()) {
+        made->close();
         return 1;
     }
-    while (m_streams->status() == host::StreamStatus::Opening)
+    while (made->status() == host::StreamStatus::Opening) {
+        if (stopped && stopped()) {
+            made->close();
+            return 0;
+        }
         host::Sleeper::current().sleepMs(kPollMs);
-    if (m_streams->status() == host::StreamStatus::Open)
+    }
+    if (made->status() == host::StreamStatus::Open) {
+        adopt(std::move(made));
         return kSecureConnection;
-    const int32_t error = m_streams->error();
-    const bool reachedTls = m_streams->reachedTls();
-    close();
+    }
+    const int32_t error = made->error();
+    const bool reachedTls = made->reachedTls();
+    made->close();
     return reachedTls ? tlsResultCode(error) : 0;
 }
 
@@ -87,37 +107,45 @@ int32_t CFStreamSocketPair::tlsResultCode(int32_t streamError)
 
 int32_t CFStreamSocketPair::read(uint8_t* buffer, int32_t size)
 {
-    Hold hold(m_lock);
-    if (!m_streams)
+    const std::shared_ptr<host::SocketStreamPair> pair = streams();
+    if (!pair)
         return -1;
-    while (m_streams->status() == host::StreamStatus::Opening)
+    while (pair->status() == host::StreamStatus::Opening) {
+        if (m_closed)
+            return -1;
         host::Sleeper::current().sleepMs(kPollMs);
+    }
     // A peer's orderly end reads as the close it is, not as "nothing yet".
-    if (m_streams->status() != host::StreamStatus::Open)
+    if (m_closed || pair->status() != host::StreamStatus::Open)
         return -1;
-    if (m_streams->hasBytesAvailable())
-        return int32_t(m_streams->read(buffer, size));
+    if (pair->hasBytesAvailable())
+        return int32_t(pair->read(buffer, size));
     host::Sleeper::current().sleepMs(kPollMs);
     return 0;
 }
 
 int32_t CFStreamSocketPair::write(const uint8_t* bytes, int32_t length)
 {
-    Hold hold(m_lock);
-    if (!m_streams)
+    const std::shared_ptr<host::SocketStreamPair> pair = streams();
+    if (!pair || m_closed)
         return -1;
-    if (!m_streams->canAcceptBytes())
-        return m_streams->status() == host::StreamStatus::Open ? 0 : -1;
-    return int32_t(m_streams->write(bytes, length));
+    if (!pair->canAcceptBytes())
+        return pair->status() == host::StreamStatus::Open ? 0 : -1;
+    return int32_t(pair->write(bytes, length));
 }
 
 int32_t CFStreamSocketPair::close()
 {
-    Hold hold(m_lock);
-    if (m_streams) {
-        m_streams->close();
-        m_streams.reset();
+    std::shared_ptr<host::SocketStreamPair> taken;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_closed = true;
+        taken = std::move(m_streams);
     }
+    // A read or write still under way returns at once; the last reference
+    // to go, here or there, closes the streams.
+    if (taken)
+        taken->interrupt();
     return 1;
 }
 

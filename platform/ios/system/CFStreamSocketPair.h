@@ -1,10 +1,14 @@
 #pragma once
 
 // A pair of platform socket streams to one host, plain or TLS, for the
-// streaming connection layer. Read, write and close take one lock, so a
-// close from one thread waits for a read on another.
+// streaming connection layer. One thread reads while another writes; a
+// close from a third never waits for either: it interrupts the streams,
+// and whichever of them lets go last frees them. No lock is held while a
+// call waits.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -33,8 +37,9 @@ public:
     // set-up, 2 an expired certificate, 3 another fault of the chain, 4 a
     // name that does not match, 5 a revoked certificate, 6 an unknown
     // issuer, 7 the handshake itself, 9 no TLS here). The pair is closed
-    // unless it succeeded.
-    int32_t openSecureChecked(const char* host, int32_t port);
+    // unless it succeeded. The handshake is given up (0) once stopped()
+    // says so; it is asked every 20 ms.
+    int32_t openSecureChecked(const char* host, int32_t port, const std::function<bool()>& stopped = {});
     // The code of a failed handshake's error as the streams report it.
     static int32_t tlsResultCode(int32_t streamError);
     // Waits while the streams open; the bytes read, 0 when none are there
@@ -45,8 +50,13 @@ public:
     int32_t close();
 
 private:
-    std::recursive_mutex m_lock;
-    std::unique_ptr<host::SocketStreamPair> m_streams;
+    std::shared_ptr<host::SocketStreamPair> streams();
+    void adopt(std::shared_ptr<host::SocketStreamPair> streams);
+
+    // Guards only the pointer: each call works on its own reference.
+    std::mutex m_lock;
+    std::shared_ptr<host::SocketStreamPair> m_streams;
+    std::atomic<bool> m_closed{true};
 };
 
 } // namespace vyr

@@ -247,7 +247,7 @@ bool NetConnectionIO::connectTls(const std::string& host, int32_t port, bool thr
             }
         }
     } else {
-        transport = m_connector->connectTls(host, port, m_combine, code);
+        transport = m_connector->connectTls(host, port, m_combine, code, [this] { return !isOpen(); });
     }
     if (code == kTlsConnected && transport) {
         m_secure = true;

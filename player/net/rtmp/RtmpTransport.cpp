@@ -15,7 +15,8 @@ std::unique_ptr<RtmpTransport> RtmpConnector::connectSocket(const std::string&, 
     return nullptr;
 }
 
-std::unique_ptr<RtmpTransport> RtmpConnector::connectTls(const std::string&, int32_t, bool, int32_t& code)
+std::unique_ptr<RtmpTransport> RtmpConnector::connectTls(const std::string&, int32_t, bool, int32_t& code,
+                                                         const std::function<bool()>&)
 {
     code = kTlsFailed;
     return nullptr;

@@ -6,6 +6,7 @@
 // "failed" here until their own connectors fill these slots.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,8 +54,11 @@ public:
     virtual ~RtmpConnector() = default;
 
     virtual std::unique_ptr<RtmpTransport> connectSocket(const std::string& host, int32_t port, bool combine);
-    // Sets a TLS result code; the transport only for kTlsConnected.
-    virtual std::unique_ptr<RtmpTransport> connectTls(const std::string& host, int32_t port, bool combine, int32_t& code);
+    // Sets a TLS result code; the transport only for kTlsConnected. The
+    // handshake is given up (kTlsFailed) once stopped() says so; it is
+    // asked at least every 50 ms.
+    virtual std::unique_ptr<RtmpTransport> connectTls(const std::string& host, int32_t port, bool combine, int32_t& code,
+                                                      const std::function<bool()>& stopped);
     virtual bool tlsAvailable() { return true; }
     // TLS over a transport already through a proxy: a TLS result code.
     virtual int32_t startTls(RtmpTransport& transport);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -232,6 +233,72 @@ TEST(CFStreamSocketPair, TheVerifiersCodesMapToTheStreamingLayersTlsCodes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CFStreamSocketPair::tlsResultCode(c.error), c.code) << c.error;
+}
+
+} // namespace
+} // namespace vyr
+
+namespace vyr {
+namespace {
+
+// A listener whose kernel completes the TCP handshake while nobody ever
+// answers the TLS hello.
+class SilentPeerTest : public SecurePairTest {
+protected:
+    LoopbackPeer silent;
+};
+
+// The read waits while the handshake never ends; a close from another
+// thread must neither wait for it nor leave it waiting. The pair is shared
+// so that a stuck thread, on failure, still has it.
+TEST_F(SilentPeerTest, ACloseEndsAReadWaitingOnTheHandshakeAndReturnsAtOnce)
+{
+    auto pair = std::make_shared<CFStreamSocketPair>();
+    ASSERT_EQ(pair->openSecure("localhost", silent.port()), CFStreamSocketPair::kSecureConnection);
+    auto read = std::make_shared<std::atomic<int32_t>>(1);
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    std::thread reader([pair, read] {
+        uint8_t byte;
+        *read = pair->read(&byte, 1);
+    });
+    std::thread closer([pair, closed] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pair->close();
+        *closed = true;
+    });
+    const bool ended = eventually([&] { return closed->load() && read->load() != 1; });
+    EXPECT_TRUE(ended);
+    if (!ended) {
+        reader.detach();
+        closer.detach();
+        return;
+    }
+    reader.join();
+    closer.join();
+    EXPECT_EQ(read->load(), -1);
+    uint8_t byte;
+    EXPECT_EQ(pair->write(&byte, 1), -1);
+}
+
+TEST_F(SilentPeerTest, ACheckedSecureOpenGivesUpOnceStopped)
+{
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto code = std::make_shared<std::atomic<int32_t>>(-1);
+    std::thread opener([port = silent.port(), stop, code] {
+        CFStreamSocketPair pair;
+        *code = pair.openSecureChecked("localhost", port, [stop] { return stop->load(); });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(code->load(), -1);
+    *stop = true;
+    const bool ended = eventually([&] { return code->load() != -1; });
+    EXPECT_TRUE(ended);
+    if (!ended) {
+        opener.detach();
+        return;
+    }
+    opener.join();
+    EXPECT_EQ(code->load(), 0);
 }
 
 } // namespace

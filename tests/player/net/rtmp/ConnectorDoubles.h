@@ -46,7 +46,8 @@ public:
     {
         return attempt("socket", host, port);
     }
-    std::unique_ptr<RtmpTransport> connectTls(const std::string& host, int32_t port, bool, int32_t& code) override
+    std::unique_ptr<RtmpTransport> connectTls(const std::string& host, int32_t port, bool, int32_t& code,
+                                               const std::function<bool()>&) override
     {
         auto transport = attempt("tls", host, port);
         code = transport ? kTlsConnected : tlsCode;
