@@ -67,6 +67,13 @@ std::unique_ptr<coreplayer::PlatformBitmap> GLDirectDisplayContext::createPlatfo
     return GLDisplayContext::createPlatformBitmap(width, height, format, flags);
 }
 
+coreplayer::VideoSurface* GLDirectDisplayContext::createVideoTexture(int32_t width, int32_t height, uint32_t flags)
+{
+    if (!makeCurrent())
+        return nullptr;
+    return GLDisplayContext::createVideoTexture(width, height, flags);
+}
+
 bool GLDirectDisplayContext::resize(const SRECT& size, const SRECT&)
 {
     return resizeDirect(size.xmax - size.xmin, size.ymax - size.ymin);

@@ -49,6 +49,8 @@ public:
     bool retainsContents() override { return true; }
     std::unique_ptr<coreplayer::PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t format,
                                                                      uint32_t flags) override;
+    // The context is made current first: its textures are made at once.
+    coreplayer::VideoSurface* createVideoTexture(int32_t width, int32_t height, uint32_t flags) override;
     bool resize(const coreplayer::SRECT& size, const coreplayer::SRECT& pixelSize) override;
     bool resizeDirect(int32_t width, int32_t height);
 

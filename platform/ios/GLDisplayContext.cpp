@@ -6,6 +6,7 @@
 
 #include "platform/ios/BlitProgramHolder.h"
 #include "platform/ios/GLQueuedVideoPlane.h"
+#include "platform/ios/VideoFrameTexture.h"
 #include "player/render/surface/BitmapGpuDrawing.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/render/surface/SurfaceLock.h"
@@ -702,6 +703,17 @@ coreplayer::IVideoPlane* GLDisplayContext::createVideoPlane()
     auto* plane = new GLQueuedVideoPlane(*this, m_host.videoPlaneOwner(), this);
     m_madePlanes.push_back(plane);
     return plane;
+}
+
+coreplayer::VideoSurface* GLDisplayContext::createVideoTexture(int32_t width, int32_t height, uint32_t flags)
+{
+    if (!(flags & kVideoTextureFlag) || width <= 0 || height <= 0)
+        return nullptr;
+    auto texture = std::make_unique<VideoFrameTexture>(*this, this, flags);
+    texture->setFrameSize(width, height);
+    if (!texture->prepareVideoFrame())
+        return nullptr;
+    return texture.release();
 }
 
 int32_t GLDisplayContext::setVideoPlane(coreplayer::IVideoPlane* plane, int32_t index)

@@ -169,6 +169,10 @@ public:
     // The stage video planes: the context makes its own, shows the one at
     // index 0 under the stage, and tells the view when its area changed.
     coreplayer::IVideoPlane* createVideoPlane() override;
+    // For the video texture flag and a size: a decoder-fed video texture on
+    // the context's resource list, prepared; null when it cannot be.
+    coreplayer::VideoSurface* createVideoTexture(int32_t width, int32_t height, uint32_t flags) override;
+    static constexpr uint32_t kVideoTextureFlag = 0x1000;
     bool videoPlanesChanged() override;
     // One plane, the one drawn under the stage.
     int32_t videoPlaneLimit() override { return 1; }

@@ -2,6 +2,8 @@
 
 #include "platform/ios/VideoFrameTexture.h"
 
+#include <algorithm>
+
 #include "platform/ios/BlitProgramSet.h"
 #include "platform/ios/VideoTextureHost.h"
 
@@ -17,6 +19,16 @@ bool VideoFrameTexture::writeYUVRows(const coreplayer::YuvPlanes& source, int32_
 {
     m_planes.writeYuvRows(source, firstRow, rowCount);
     return true;
+}
+
+// Rows of a picture wider than the planes are not written: the planes hold
+// no more.
+void VideoFrameTexture::uploadPlanes(const coreplayer::YuvPlanes& planes, int32_t bitmapHeight, int32_t width,
+                                     int32_t height)
+{
+    if (width > frameWidth())
+        return;
+    writeYUVRows(planes, 0, std::min(bitmapHeight, height));
 }
 
 bool VideoFrameTexture::writeRGBRows(const uint8_t* source, int32_t sourceStride, bool rgb24)

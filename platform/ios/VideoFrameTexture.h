@@ -3,7 +3,8 @@
 // A texture of the GL display context that a decoder fills row by row with
 // YUV or RGB frames and the GPU renderer draws from: its CPU planes keep
 // the last frame, so that after a lost context the next bind makes the
-// textures again and uploads it.
+// textures again and uploads it. To a media component it is a surface its
+// pictures are uploaded into.
 
 #include <cstdint>
 
@@ -11,10 +12,11 @@
 #include "platform/ios/VideoTextureHost.h"
 #include "platform/ios/VideoTexturePlanes.h"
 #include "player/core/player/GLResourceNode.h"
+#include "player/media/component/VideoOutputTargets.h"
 
 namespace vyr {
 
-class VideoFrameTexture : public BlitTexture, public coreplayer::GLResourceNode {
+class VideoFrameTexture : public BlitTexture, public coreplayer::GLResourceNode, public coreplayer::VideoSurface {
 public:
     // The creation flag of a luminance plane that carries alpha.
     static constexpr uint32_t kLumaAlpha = 0x8000;
@@ -55,6 +57,17 @@ public:
     const VideoTexturePlanes& planes() const { return m_planes; }
     // The textures go; the planes stay for the next bind.
     void releaseTextures();
+
+    // A media component's surface: a picture's rows into the planes,
+    // uploaded at the next bind; with alpha only when the luminance plane
+    // carries it.
+    int32_t width() const override { return frameWidth(); }
+    int32_t height() const override { return frameHeight(); }
+    bool usable(bool alpha) const override { return !alpha || m_planes.lumaAlpha(); }
+    bool lock(const coreplayer::SoftwareVideoFrame*) override { return hasPlanes(); }
+    void uploadPlanes(const coreplayer::YuvPlanes& planes, int32_t bitmapHeight, int32_t width,
+                      int32_t height) override;
+    void commit() override {}
 
     // What the display context's video draw asks of it.
     int32_t programType() override;

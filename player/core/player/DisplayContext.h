@@ -16,6 +16,7 @@ namespace coreplayer {
 class GpuRenderer;
 class IGPUCompositing;
 class IVideoPlane;
+class VideoSurface;
 class PlatformBitmap;
 class PlatformView;
 
@@ -97,6 +98,10 @@ public:
     // A plane of the context's own kind for a stage video; null when it
     // makes none (the view then makes one it draws itself). The caller owns it.
     virtual IVideoPlane* createVideoPlane() { return nullptr; }
+    // A video texture a decoder uploads its pictures into and the GPU
+    // renderer draws from, for creation flags asking for one; the caller
+    // owns it. Null without one.
+    virtual VideoSurface* createVideoTexture(int32_t width, int32_t height, uint32_t flags) { return nullptr; }
     virtual bool videoPlanesChanged() { return false; }
     virtual void invalidateVideoPlanes() {}
     // Shows the planes without the display list, for players that present

@@ -15,8 +15,10 @@
 #include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "platform/ios/GLQueuedVideoPlane.h"
+#include "platform/ios/VideoFrameTexture.h"
 #include "player/core/player/GLResourceNode.h"
 #include "player/gpu/planes/VideoPlaneOwner.h"
+#include "player/media/video/yuv/YuvKernels.h"
 #include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/GlTestFramebuffer.h"
 #include "vm/gc/TelemetryTarget.h"
@@ -908,6 +910,58 @@ TEST_F(GLDisplayContextTest, TheContextShowsAPlaneItMadeAtTheFirstIndex)
     made.reset();
     EXPECT_EQ(display->videoPlane(), nullptr);
     EXPECT_FALSE(display->drawPlanes());
+}
+
+// The video texture factory makes decoder-fed textures only for the video
+// texture flag and a size, on the context's resource list, with alpha only
+// when asked; one that cannot be prepared is none. A component's picture
+// uploaded through it is in its planes at the next bind.
+TEST_F(GLDisplayContextTest, TheVideoTextureFactoryMakesPreparedTexturesOnTheContextsList)
+{
+    ASSERT_TRUE(initialize());
+    constexpr uint32_t kFlag = GLDisplayContext::kVideoTextureFlag;
+    const struct {
+        const char* name;
+        int32_t width, height;
+        uint32_t flags;
+        bool made;
+    } cases[] = {
+        {"without the flag", 16, 16, 0, false},
+        {"no width", 0, 16, kFlag, false},
+        {"no height", 16, 0, kFlag, false},
+        {"beyond the allocation limit", 1 << 16, 1 << 16, kFlag, false},
+        {"a picture", 16, 16, kFlag, true},
+        {"with alpha", 16, 16, kFlag | VideoFrameTexture::kLumaAlpha, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<coreplayer::VideoSurface> made(display->createVideoTexture(c.width, c.height, c.flags));
+        ASSERT_EQ(made != nullptr, c.made) << c.name;
+        if (!made)
+            continue;
+        auto* texture = static_cast<VideoFrameTexture*>(made.get());
+        EXPECT_EQ(texture->list(), static_cast<coreplayer::GLResourceList*>(display.get())) << c.name;
+        EXPECT_EQ(made->width(), c.width);
+        EXPECT_EQ(made->height(), c.height);
+        EXPECT_TRUE(made->usable(false));
+        EXPECT_EQ(made->usable(true), (c.flags & VideoFrameTexture::kLumaAlpha) != 0) << c.name;
+    }
+
+    std::unique_ptr<coreplayer::VideoSurface> made(display->createVideoTexture(16, 16, kFlag));
+    ASSERT_NE(made, nullptr);
+    std::vector<uint8_t> y(16 * 16, 200);
+    std::vector<uint8_t> u(8 * 8, 90);
+    std::vector<uint8_t> v(8 * 8, 160);
+    const coreplayer::YuvPlanes planes{y.data(), u.data(), v.data(), nullptr, 16, 8, 0};
+    ASSERT_TRUE(made->lock(nullptr));
+    made->uploadPlanes(planes, 16, 32, 16);
+    auto* texture = static_cast<VideoFrameTexture*>(made.get());
+    EXPECT_FALSE(texture->prepareFrameTexture()) << "a wider picture writes nothing";
+    made->uploadPlanes(planes, 16, 16, 16);
+    made->commit();
+    EXPECT_TRUE(texture->prepareFrameTexture());
+    EXPECT_EQ(texture->planes().plane(0).pixels[0], 200);
+    EXPECT_EQ(texture->planes().plane(1).pixels[0], 90);
+    EXPECT_EQ(texture->planes().plane(1).pixels[1], 160);
 }
 
 TEST_F(GLDisplayContextTest, TexturesASlotGivesUpOnTheDecodersThreadGoAtTheNextDraw)
