@@ -146,6 +146,16 @@ void requireNonNull(CompiledFrame& frame, const void* value)
         frame.throwError(Toplevel::kTypeErrorClass, kNullReference);
 }
 
+// The digest and random helpers answer null when the system's crypto
+// fails. A groupspec option built from that would carry the fixed text
+// "null" in place of a digest or a uniqueness tag, so the call fails.
+String* requireCryptoText(CompiledFrame& frame, String* text, const char* failure)
+{
+    if (!text)
+        throwWithMessage(frame, Toplevel::kErrorClass, failure);
+    return text;
+}
+
 // ---- The encodings ------------------------------------------------------------
 
 String* hexByte(CompiledFrame& frame, uint32_t n)
@@ -205,17 +215,19 @@ String* sha256Text(CompiledFrame& frame, ByteArrayObject* bytes)
     return GroupSpecifierClass::digestText(bytes, frame.env());
 }
 
+constexpr char kDigestFailed[] = "The digest could not be computed.";
+
 String* saltedSha256(CompiledFrame& frame, String* salt, ByteArrayObject* bytes)
 {
     requireNonNull(frame, bytes);
     if (isNullOrEmpty(salt))
-        return sha256Text(frame, bytes);
+        return requireCryptoText(frame, sha256Text(frame, bytes), kDigestFailed);
     ByteArrayObject* salted = stringToBytes(frame, salt);
     String* saltHex = byteArrayToHex(frame, salted);
     frame.callProperty(frame.publicName("writeBytes"), salted->toAtom(), bytes->toAtom(), razuvez::intAtom(0),
                        razuvez::intAtom(int32_t(bytes->byteArray().buffer()->length())));
     frame.setProperty(frame.publicName("position"), salted->toAtom(), razuvez::intAtom(0));
-    return concat(frame, saltHex, sha256Text(frame, salted));
+    return concat(frame, saltHex, requireCryptoText(frame, sha256Text(frame, salted), kDigestFailed));
 }
 
 // The option whose value is the text's UTF-8 bytes.
@@ -316,8 +328,10 @@ void setPassword(CompiledFrame& frame, VmObject* self, String* password, String*
     }
     ByteArrayObject* bytes = stringToBytes(frame, password);
     frame.setProperty(frame.publicName("position"), bytes->toAtom(), razuvez::intAtom(0));
+    // The digest first: when it fails, neither option changes.
+    String* digestOption = toOption(frame, digestType, saltedSha256(frame, salt, bytes));
     storeText(frame, self, authorization, toOption(frame, authorizationType, byteArrayToHex(frame, bytes)));
-    storeText(frame, self, digest, toOption(frame, digestType, saltedSha256(frame, salt, bytes)));
+    storeText(frame, self, digest, digestOption);
 }
 
 Atom setPublishPassword(VmObject* self, String* password, String* salt, MethodEnv* env)
@@ -416,7 +430,9 @@ Atom addBootstrapPeer(VmObject* self, String* peerID, MethodEnv* env)
 Atom makeUnique(VmObject* self, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    storeText(frame, self, kUnique, toOption(frame, kTagOption, GroupSpecifierClass::randomText(kUniqueTagBytes, env)));
+    String* tag = requireCryptoText(frame, GroupSpecifierClass::randomText(kUniqueTagBytes, env),
+                                    "The secure random generator failed.");
+    storeText(frame, self, kUnique, toOption(frame, kTagOption, tag));
     return razuvez::undefinedAtom;
 }
 

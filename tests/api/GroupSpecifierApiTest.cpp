@@ -211,7 +211,8 @@ TEST_F(GroupspecTextTest, PasswordsGiveDigestsBeforeTheMarkerAndAuthorizationsAt
                                postingAuthorization);
     EXPECT_EQ(call(group, "groupspecWithAuthorizations"), text(group));
 
-    // An error of the same object names no password.
+    // A refused address on an object that holds passwords still throws the
+    // plain error of the address.
     EXPECT_EQ(call(group, "addIPMulticastAddress", {str("no address")}), "ArgumentError: Invalid address");
 
     // An empty password clears both of its options.
@@ -222,6 +223,19 @@ TEST_F(GroupspecTextTest, PasswordsGiveDigestsBeforeTheMarkerAndAuthorizationsAt
 
     EXPECT_EQ(call(groupSpecifier(), "encodePostingAuthorization", {str("pw")}), "0317" + hexOf("pw"));
     EXPECT_EQ(call(groupSpecifier(), "encodePublishAuthorization", {str("pw")}), publishAuthorization);
+}
+
+TEST_F(GroupspecTextTest, AFailingGeneratorThrowsAndKeepsTheUniquenessTag)
+{
+    const Atom group = specifier("abc");
+    call(group, "makeUnique");
+    const std::string before = text(group);
+    const FailingRandom failing;
+    host::SecureRandom::install(&failing);
+    const std::string thrown = call(group, "makeUnique");
+    host::SecureRandom::install(nullptr);
+    EXPECT_EQ(thrown, "Error: The secure random generator failed.");
+    EXPECT_EQ(text(group), before);
 }
 
 TEST_F(GroupspecTextTest, UniquenessTagsAndBootstrapPeers)
