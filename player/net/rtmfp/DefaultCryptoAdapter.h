@@ -111,7 +111,6 @@ private:
     bool startKeyAgreement(SessionCrypto* crypto, const DiffieHellmanGroup* group, bool ephemeral);
     bool appendNegotiation(const SessionCrypto* crypto, ByteBuffer* component) const;
     bool negotiateAsResponder(SessionCrypto* crypto, const KeyComponent& initiator) const;
-    bool negotiateAsInitiator(SessionCrypto* crypto, const KeyComponent& responder) const;
     // Everything of the responder's keying but the derivation, which needs
     // the peer key it finds.
     bool respond(SessionCrypto* crypto, const Certificate* initiator, const uint8_t* initiatorComponent,

@@ -73,6 +73,70 @@ bool macOf(const ByteBuffer* key, const ByteBuffer* message, uint8_t out[HmacSha
     return hmacSha256(key->data(), key->length(), message->data(), message->length(), out);
 }
 
+// What the initiator agrees to on reading the responder's component. A
+// refused component leaves the session as it was, so it is worked out
+// apart from the session and taken only when keying goes on.
+struct InitiatorTerms {
+    int32_t hmacSendMode = 0;
+    int32_t hmacSendLength = 0;
+    int32_t hmacReceiveMode = 0;
+    int32_t hmacReceiveLength = 0;
+    int32_t sequenceSendMode = 0;
+    int32_t sequenceReceiveMode = 0;
+    bool numbersReceived = false;
+};
+
+bool negotiateAsInitiator(const SessionCrypto& crypto, const KeyComponent& responder, InitiatorTerms* terms)
+{
+    terms->hmacSendMode = crypto.hmacSendMode;
+    terms->hmacSendLength = crypto.hmacSendLength;
+    terms->hmacReceiveMode = crypto.hmacReceiveMode;
+    terms->sequenceSendMode = crypto.sequenceSendMode;
+    terms->sequenceReceiveMode = crypto.sequenceReceiveMode;
+
+    const uint8_t f = responder.hmacFlags;
+    const uint32_t length = responder.hmacLength;
+    if (length == 0 && terms->hmacReceiveMode == SessionCrypto::kNeverOrRequire)
+        return false;
+    if (terms->hmacSendLength && !(f & KeyComponent::kAccepts) &&
+        terms->hmacSendMode != SessionCrypto::kInsistOrAccept)
+        terms->hmacSendLength = 0;
+    else if (terms->hmacSendLength)
+        terms->hmacSendMode = SessionCrypto::kInsistOrAccept;
+    terms->hmacReceiveLength = int32_t(length);
+    if (length)
+        terms->hmacReceiveMode = SessionCrypto::kNeverOrRequire;
+
+    const uint8_t g = responder.sequenceFlags;
+    if (!(g & KeyComponent::kInsists) && terms->sequenceReceiveMode == SessionCrypto::kNeverOrRequire)
+        return false;
+    if ((g & KeyComponent::kAccepts) && terms->sequenceSendMode == SessionCrypto::kNeverOrRequire)
+        return false;
+    if (g & KeyComponent::kInsists) {
+        terms->numbersReceived = true;
+        terms->sequenceReceiveMode = SessionCrypto::kNeverOrRequire;
+    }
+    const bool sends = (g & KeyComponent::kAccepts) || terms->sequenceSendMode == SessionCrypto::kInsistOrAccept;
+    terms->sequenceSendMode = sends ? SessionCrypto::kInsistOrAccept : SessionCrypto::kNeverOrRequire;
+    return true;
+}
+
+void adoptTerms(SessionCrypto* crypto, const InitiatorTerms& terms)
+{
+    crypto->hmacSendMode = terms.hmacSendMode;
+    crypto->hmacSendLength = terms.hmacSendLength;
+    crypto->hmacReceiveMode = terms.hmacReceiveMode;
+    crypto->hmacReceiveLength = terms.hmacReceiveLength;
+    crypto->sequenceSendMode = terms.sequenceSendMode;
+    crypto->sequenceReceiveMode = terms.sequenceReceiveMode;
+    if (terms.hmacSendLength)
+        crypto->sendHmac = new HmacSha256;
+    if (terms.hmacReceiveLength)
+        crypto->receiveHmac = new HmacSha256;
+    if (terms.numbersReceived)
+        crypto->receivedSequences = new RangeSet;
+}
+
 } // namespace
 
 SessionCrypto* DefaultCryptoAdapter::newSessionCrypto()
@@ -241,55 +305,27 @@ bool DefaultCryptoAdapter::makeResponderComponent(const Certificate* initiator, 
     return true;
 }
 
-bool DefaultCryptoAdapter::negotiateAsInitiator(SessionCrypto* crypto, const KeyComponent& responder) const
-{
-    const uint8_t f = responder.hmacFlags;
-    const uint32_t length = responder.hmacLength;
-    if (length == 0 && crypto->hmacReceiveMode == SessionCrypto::kNeverOrRequire)
-        return false;
-    if (crypto->hmacSendLength && !(f & KeyComponent::kAccepts) &&
-        crypto->hmacSendMode != SessionCrypto::kInsistOrAccept) {
-        crypto->hmacSendLength = 0;
-    } else if (crypto->hmacSendLength) {
-        crypto->hmacSendMode = SessionCrypto::kInsistOrAccept;
-        crypto->sendHmac = new HmacSha256;
-    }
-    crypto->hmacReceiveLength = int32_t(length);
-    if (length) {
-        crypto->hmacReceiveMode = SessionCrypto::kNeverOrRequire;
-        crypto->receiveHmac = new HmacSha256;
-    }
-
-    const uint8_t g = responder.sequenceFlags;
-    if (!(g & KeyComponent::kInsists) && crypto->sequenceReceiveMode == SessionCrypto::kNeverOrRequire)
-        return false;
-    if ((g & KeyComponent::kAccepts) && crypto->sequenceSendMode == SessionCrypto::kNeverOrRequire)
-        return false;
-    if (g & KeyComponent::kInsists) {
-        crypto->receivedSequences = new RangeSet;
-        crypto->sequenceReceiveMode = SessionCrypto::kNeverOrRequire;
-    }
-    const bool sends = (g & KeyComponent::kAccepts) || crypto->sequenceSendMode == SessionCrypto::kInsistOrAccept;
-    crypto->sequenceSendMode = sends ? SessionCrypto::kInsistOrAccept : SessionCrypto::kNeverOrRequire;
-    return true;
-}
-
 bool DefaultCryptoAdapter::completeInitiatorKeying(const Certificate* responder, const uint8_t* component,
                                                    uint32_t length, SessionCrypto* crypto)
 {
     if (!responder || !crypto || !crypto->keyAgreement || !crypto->nearComponent || (!component && length))
         return false;
     KeyComponent answer;
-    if (!answer.read(component, length) || !negotiateAsInitiator(crypto, answer))
+    InitiatorTerms terms;
+    if (!answer.read(component, length) || !negotiateAsInitiator(*crypto, answer, &terms))
         return false;
     uint32_t peerKeyLength = answer.publicKeyLength;
     const uint8_t* peerKey =
         responder->hasStaticKeys() ? responder->staticKey(crypto->group, &peerKeyLength) : answer.publicKey;
-    if (!peerKey || peerKeyLength == 0)
+    ByteBuffer* far = peerKey && peerKeyLength ? copyOf(component, length) : nullptr;
+    if (!far)
         return false;
+    // Keying ends here whatever the derivation gives, so the session takes
+    // the terms only once.
     releaseIfSet(crypto->farComponent);
-    crypto->farComponent = copyOf(component, length);
-    return crypto->farComponent && deriveKeys(crypto, peerKey, peerKeyLength);
+    crypto->farComponent = far;
+    adoptTerms(crypto, terms);
+    return deriveKeys(crypto, peerKey, peerKeyLength);
 }
 
 bool DefaultCryptoAdapter::deriveKeys(SessionCrypto* crypto, const uint8_t* peerKey, uint32_t peerKeyLength) const

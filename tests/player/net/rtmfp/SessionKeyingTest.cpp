@@ -219,6 +219,48 @@ TEST_F(SessionKeyingTest, RefusedComponentsAndPeerValues)
     responder.releaseCertificate(initiatorCertificate);
 }
 
+TEST_F(SessionKeyingTest, ARefusedAnswerLeavesTheInitiatorReadyForTheRightOne)
+{
+    CryptoAdapterSettings unnumbered;
+    unnumbered.sequenceSendMode = SessionCrypto::kNeverOrRequire;
+    RecordingSource sourceA(14), sourceB(15);
+    DefaultCryptoAdapter initiator(false, nullptr, &sourceA, unnumbered);
+    DefaultCryptoAdapter responder(true, nullptr, &sourceB);
+    Certificate* responderCertificate = certificateOf(initiator, responder);
+    Certificate* initiatorCertificate = certificateOf(responder, initiator);
+    KeyedSession session;
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_TRUE(initiator.makeInitiatorComponent(responderCertificate, &session.initiator, &bytes, &length));
+    session.initiatorComponent = takeBytes(bytes, length);
+    ASSERT_TRUE(responder.makeResponderComponent(initiatorCertificate, session.initiatorComponent.data(),
+                                                 uint32_t(session.initiatorComponent.size()), &session.responder,
+                                                 &bytes, &length));
+    session.responderComponent = takeBytes(bytes, length);
+    const auto complete = [&](const Bytes& component) {
+        return initiator.completeInitiatorKeying(responderCertificate, component.data(), uint32_t(component.size()),
+                                                 session.initiator);
+    };
+
+    // The answer offers an HMAC, then asks for sequence numbers this
+    // initiator never sends: refused, and the session takes none of it.
+    const Bytes refused = join({session.responderComponent, {0x03, 0x1a, 0x02, 10}, {0x02, 0x1e, 0x01}});
+    EXPECT_FALSE(complete(refused));
+    EXPECT_EQ(session.initiator->receiveHmac, nullptr);
+    EXPECT_EQ(session.initiator->hmacReceiveLength, 0);
+    EXPECT_EQ(session.initiator->hmacReceiveMode, SessionCrypto::kOfferOrDecline);
+
+    ASSERT_TRUE(complete(session.responderComponent));
+    const Bytes packet = bytesOfText("after a refused answer");
+    EXPECT_EQ(sendAcross(session.initiator, session.responder, packet), padded(packet, 2));
+    EXPECT_EQ(sendAcross(session.responder, session.initiator, packet), padded(packet, 2));
+    // Keying is over once it has gone on to the keys.
+    EXPECT_FALSE(complete(session.responderComponent));
+
+    initiator.releaseCertificate(responderCertificate);
+    responder.releaseCertificate(initiatorCertificate);
+}
+
 TEST_F(SessionKeyingTest, TheSettingTurnsOnHmacsAndSequenceNumbersBothWays)
 {
     CryptoAdapterSettings on;
