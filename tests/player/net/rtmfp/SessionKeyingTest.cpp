@@ -195,6 +195,10 @@ TEST_F(SessionKeyingTest, RefusedComponentsAndPeerValues)
         {"two key options", &responder, initiatorCertificate, join({staticGroup, staticGroup, extra, negotiation})},
         {"no group at all", &responder, initiatorCertificate, negotiation},
         {"a length past the end", &responder, initiatorCertificate, join({staticGroup, {0x09, 0x1a}})},
+        {"an HMAC offered with length 33", &responder, initiatorCertificate,
+         join({staticGroup, extra, {0x03, 0x1a, 0x02, 33}, {0x02, 0x1e, 0x02}})},
+        {"a length with only the accepting flag", &responder, initiatorCertificate,
+         join({staticGroup, extra, {0x03, 0x1a, 0x01, 10}, {0x02, 0x1e, 0x02}})},
     };
     for (const Case& c : cases) {
         SessionCrypto* crypto = nullptr;
@@ -204,6 +208,27 @@ TEST_F(SessionKeyingTest, RefusedComponentsAndPeerValues)
                                                          &crypto, &answer, &answerLength))
             << c.what;
         EXPECT_EQ(crypto, nullptr) << c.what;
+    }
+    // The same components pass with the fault taken out: the static group
+    // with a receiving responder, the bounds of the HMAC length.
+    const struct {
+        const char* what;
+        Bytes component;
+    } accepted[] = {
+        {"the static group", join({staticGroup, extra, negotiation})},
+        {"an HMAC offered with length 4", join({staticGroup, extra, {0x03, 0x1a, 0x02, 4}, {0x02, 0x1e, 0x02}})},
+        {"an HMAC offered with length 32", join({staticGroup, extra, {0x03, 0x1a, 0x02, 32}, {0x02, 0x1e, 0x02}})},
+        {"only the accepting flag, length 0", join({staticGroup, extra, {0x03, 0x1a, 0x01, 0}, {0x02, 0x1e, 0x02}})},
+    };
+    for (const auto& a : accepted) {
+        SessionCrypto* crypto = nullptr;
+        uint8_t* answer = nullptr;
+        uint32_t answerLength = 0;
+        EXPECT_TRUE(responder.makeResponderComponent(initiatorCertificate, a.component.data(),
+                                                     uint32_t(a.component.size()), &crypto, &answer, &answerLength))
+            << a.what;
+        clibFree(answer);
+        responder.releaseSessionCrypto(crypto);
     }
     // The same peer value passes once it is a proper one.
     const Bytes proper = judgeModExp({2}, countingBytes(16), prime);
