@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "player/net/rtmfp/DiffieHellmanGroups.h"
+#include "player/net/rtmfp/KeyComponent.h"
 #include "player/net/rtmfp/base/ClibHooks.h"
 #include "player/net/rtmfp/base/DefaultRandomSource.h"
 #include "player/net/rtmfp/base/DiffieHellman.h"
@@ -35,6 +36,37 @@ uint32_t copyNonce(const uint8_t* nonce, uint8_t* buffer, uint32_t capacity)
     return count;
 }
 
+bool isMode(int32_t mode)
+{
+    return mode >= SessionCrypto::kOfferOrDecline && mode <= SessionCrypto::kNeverOrRequire;
+}
+
+// A length of 0 asks for the default; any other must be one a peer
+// accepts.
+bool isHmacSendLength(int32_t length)
+{
+    return length == 0 ||
+           (length >= int32_t(KeyComponent::kMinHmacLength) && length <= int32_t(KeyComponent::kMaxHmacLength));
+}
+
+// The settings with every value out of its range back at its default.
+CryptoAdapterSettings checkedSettings(const CryptoAdapterSettings& settings)
+{
+    const CryptoAdapterSettings defaults;
+    CryptoAdapterSettings checked = settings;
+    if (settings.preferredGroup < 0 || !findDiffieHellmanGroup(uint64_t(settings.preferredGroup)))
+        checked.preferredGroup = defaults.preferredGroup;
+    if (!isHmacSendLength(settings.hmacSendLength))
+        checked.hmacSendLength = defaults.hmacSendLength;
+    for (int32_t CryptoAdapterSettings::*mode :
+         {&CryptoAdapterSettings::hmacSendMode, &CryptoAdapterSettings::hmacReceiveMode,
+          &CryptoAdapterSettings::sequenceSendMode, &CryptoAdapterSettings::sequenceReceiveMode}) {
+        if (!isMode(settings.*mode))
+            checked.*mode = defaults.*mode;
+    }
+    return checked;
+}
+
 } // namespace
 
 bool DefaultCryptoAdapter::handOutBytes(const uint8_t* bytes, uint32_t length, bool zeroed, uint8_t** out, uint32_t* outLength)
@@ -53,7 +85,7 @@ bool DefaultCryptoAdapter::handOutBytes(const uint8_t* bytes, uint32_t length, b
 
 DefaultCryptoAdapter::DefaultCryptoAdapter(bool ephemeral, const char* hostname, RandomSource* randomSource,
                                            const CryptoAdapterSettings& settings)
-    : m_settings(settings)
+    : m_settings(checkedSettings(settings))
 {
     m_randomSource = randomSource ? static_cast<RandomSource*>(randomSource->retain()) : new DefaultRandomSource;
     buildOwnCertificate(ephemeral, hostname);

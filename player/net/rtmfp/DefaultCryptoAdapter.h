@@ -26,7 +26,9 @@ struct DiffieHellmanGroup;
 struct KeyComponent;
 
 // How the adapter keys its sessions. HMAC and sequence numbers stay off by
-// default, as every peer expects.
+// default, as every peer expects. The adapter keeps the default of any
+// value out of its range: a mode outside 0 to 2, an HMAC send length other
+// than 0 (the default) or 4 to 32, a preferred group outside the table.
 struct CryptoAdapterSettings {
     // The key of start-up packets, before a session has keys of its own.
     // Every peer uses these same 16 bytes, so it only obscures those

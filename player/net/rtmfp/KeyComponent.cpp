@@ -5,13 +5,6 @@
 #include "player/net/rtmfp/base/Vlu.h"
 
 namespace coreplayer::rtmfp {
-namespace {
-
-constexpr uint64_t kMinHmacLength = 4;
-constexpr uint64_t kMaxHmacLength = 32;
-
-} // namespace
-
 bool KeyComponent::read(const uint8_t* bytes, uint32_t length)
 {
     if (!bytes && length)

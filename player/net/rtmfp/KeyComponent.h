@@ -17,6 +17,9 @@ struct KeyComponent {
     };
     // Flags of the negotiation options.
     enum Flags : uint8_t { kAccepts = 0x01, kOffers = 0x02, kInsists = 0x04 };
+    // The HMAC lengths a component may offer or insist on.
+    static constexpr uint32_t kMinHmacLength = 4;
+    static constexpr uint32_t kMaxHmacLength = 32;
 
     // Markers and unknown types are skipped. Fails for a group outside the
     // table, a second key option, an HMAC length out of 4 to 32 when

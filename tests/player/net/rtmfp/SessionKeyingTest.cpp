@@ -286,6 +286,51 @@ TEST_F(SessionKeyingTest, ARefusedAnswerLeavesTheInitiatorReadyForTheRightOne)
     responder.releaseCertificate(initiatorCertificate);
 }
 
+TEST_F(SessionKeyingTest, SettingsOutOfTheirRangeKeepTheirDefaults)
+{
+    const CryptoAdapterSettings defaults;
+    const struct {
+        const char* what;
+        int32_t CryptoAdapterSettings::*field;
+        int32_t value;
+        int32_t kept;
+    } cases[] = {
+        {"HMAC length -1", &CryptoAdapterSettings::hmacSendLength, -1, defaults.hmacSendLength},
+        {"HMAC length 3", &CryptoAdapterSettings::hmacSendLength, 3, defaults.hmacSendLength},
+        {"HMAC length 33", &CryptoAdapterSettings::hmacSendLength, 33, defaults.hmacSendLength},
+        {"HMAC length 0", &CryptoAdapterSettings::hmacSendLength, 0, 0},
+        {"HMAC length 4", &CryptoAdapterSettings::hmacSendLength, 4, 4},
+        {"HMAC length 32", &CryptoAdapterSettings::hmacSendLength, 32, 32},
+        {"HMAC send mode 3", &CryptoAdapterSettings::hmacSendMode, 3, defaults.hmacSendMode},
+        {"HMAC receive mode -1", &CryptoAdapterSettings::hmacReceiveMode, -1, defaults.hmacReceiveMode},
+        {"sequence send mode 3", &CryptoAdapterSettings::sequenceSendMode, 3, defaults.sequenceSendMode},
+        {"sequence receive mode 7", &CryptoAdapterSettings::sequenceReceiveMode, 7, defaults.sequenceReceiveMode},
+        {"sequence receive mode 2", &CryptoAdapterSettings::sequenceReceiveMode, 2, 2},
+        {"preferred group 3", &CryptoAdapterSettings::preferredGroup, 3, defaults.preferredGroup},
+        {"preferred group -14", &CryptoAdapterSettings::preferredGroup, -14, defaults.preferredGroup},
+        {"preferred group 14", &CryptoAdapterSettings::preferredGroup, 14, 14},
+    };
+    for (const auto& c : cases) {
+        CryptoAdapterSettings settings;
+        settings.*c.field = c.value;
+        RecordingSource source(16);
+        DefaultCryptoAdapter adapter(true, nullptr, &source, settings);
+        EXPECT_EQ(adapter.settings().*c.field, c.kept) << c.what;
+    }
+
+    // A length the peer would refuse never reaches the wire.
+    CryptoAdapterSettings tooLong;
+    tooLong.hmacSendMode = SessionCrypto::kInsistOrAccept;
+    tooLong.hmacSendLength = 40;
+    RecordingSource sourceA(17), sourceB(18);
+    DefaultCryptoAdapter initiator(false, nullptr, &sourceA, tooLong);
+    DefaultCryptoAdapter responder(false, nullptr, &sourceB);
+    KeyedSession session;
+    key(initiator, responder, session);
+    ASSERT_TRUE(session.keyed);
+    EXPECT_EQ(valueOf(session.initiatorComponent, 0x1a), (Bytes{0x04, 10}));
+}
+
 TEST_F(SessionKeyingTest, TheSettingTurnsOnHmacsAndSequenceNumbersBothWays)
 {
     CryptoAdapterSettings on;
