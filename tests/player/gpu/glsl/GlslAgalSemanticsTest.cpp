@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "player/gpu/agal/AgalUsage.h"
+#include "player/gpu/agal/AgalValidator.h"
+#include "player/gpu/glsl/GlslProgramBuilder.h"
+#include "tests/player/gpu/agal/AgalTestSupport.h"
+#include "tests/player/gpu/glsl/GlslContextFixture.h"
+
+namespace coreplayer {
+
+namespace {
+
+// A source's swizzle is read per destination component: "mov t0.zw, t1.xyxy"
+// moves t1.xy into t0.zw. What a pair computes, judged by drawing: the GLSL written for a program
+// pair and a hand-written GLSL ES equivalent, drawn over the same 32 x 32
+// framebuffer with the same inputs, must give the same pixels.
+constexpr int32_t kSide = 32;
+
+struct SemanticsCase {
+    const char* family;
+    const char* vertex;
+    const char* fragment;
+    // The equivalent: the vertex body (a0 is the position, a1 a coordinate
+    // in 0..1) and the fragment body, over "v0" and "v1".
+    const char* referenceVertex;
+    const char* referenceFragment;
+};
+
+constexpr const char* kPlainVertex = "agal 1 vertex\nmov o0, a0\nmov v0, a1\n";
+constexpr const char* kPlainReferenceVertex = "v0 = a1;\n";
+
+const SemanticsCase kCases[] = {
+    {"arithmetic", kPlainVertex,
+     "agal 1 fragment\nadd t0, v0, c0\nmul t0, t0, c1\nsub t0, t0, v0.yxzw\nmin t0, t0, c2\nmax t0, t0, v0\n"
+     "frc t1, t0\nmov o0, t1\n",
+     kPlainReferenceVertex,
+     "vec4 t = (v0 + fc0) * fc1 - v0.yxzw; t = max(min(t, fc2), v0); gl_FragColor = fract(t);\n"},
+    {"powers", kPlainVertex,
+     "agal 1 fragment\nadd t0, v0, c3\nrcp t1, t0\nsqt t2, t0\nrsq t3, t0\npow t0, t0, c1\nmul t0, t0, t1\n"
+     "exp t1, t2\nlog t2, t3\nadd t0, t0, t1\nadd t0, t0, t2\nmul t0, t0, c0\nmov o0, t0\n",
+     kPlainReferenceVertex,
+     "vec4 a = v0 + fc3; vec4 t = pow(abs(a), fc1) * (1.0 / a) + exp2(sqrt(abs(a))) + log2(inversesqrt(abs(a)));\n"
+     "gl_FragColor = t * fc0;\n"},
+    {"products", kPlainVertex,
+     "agal 1 fragment\ndp3 t0.x, v0, c1\ndp4 t0.y, v0, c2\nm33 t1.xyz, v0, c0\nm34 t2.xyz, v0, c1\nmov t0.zw, t1.xyxy\n"
+     "m44 t3, t0, c0\nadd t3, t3, t2.xyzz\nmul t3, t3, c3\nmov o0, t3\n",
+     kPlainReferenceVertex,
+     "vec4 t0 = vec4(dot(v0.xyz, fc1.xyz), dot(v0, fc2), 0.0, 0.0);\n"
+     "vec3 m33 = vec3(dot(v0.xyz, fc0.xyz), dot(v0.xyz, fc1.xyz), dot(v0.xyz, fc2.xyz));\n"
+     "vec3 m34 = vec3(dot(v0, fc1), dot(v0, fc2), dot(v0, fc3));\n"
+     "t0.zw = m33.xy;\n"
+     "vec4 m44 = vec4(dot(t0, fc0), dot(t0, fc1), dot(t0, fc2), dot(t0, fc3));\n"
+     "gl_FragColor = (m44 + m34.xyzz) * fc3;\n"},
+    {"modifiers", kPlainVertex,
+     "agal 1 fragment\nsub t0, v0, c3\nneg t1, t0\nabs t2, t0\nmul t1, t1, c1\nsat t1, t1\nadd t1, t1, t2\n"
+     "mov o0, t1\n",
+     kPlainReferenceVertex,
+     "vec4 t = v0 - fc3; gl_FragColor = clamp(-t * fc1, 0.0, 1.0) + abs(t);\n"},
+    {"comparisons", kPlainVertex,
+     "agal 1 fragment\nsge t0, v0, c3\nslt t1, v0.yxwz, c3\nseq t2.x, v0.x, v0.x\nsne t2.y, v0.x, v0.y\n"
+     "mov t2.zw, t0.xyxy\nadd t0, t0, t1\nmul t0, t0, c0\nadd t0, t0, t2\nmul t0, t0, c0\nmov o0, t0\n",
+     kPlainReferenceVertex,
+     "vec4 t0 = vec4(greaterThanEqual(v0, fc3)); vec4 t1 = vec4(lessThan(v0.yxwz, fc3));\n"
+     "vec4 t2 = vec4(float(v0.x == v0.x), float(v0.x != v0.y), t0.xy);\n"
+     "gl_FragColor = ((t0 + t1) * fc0 + t2) * fc0;\n"},
+    {"kil", kPlainVertex, "agal 1 fragment\nsub t0, v0, c3\nkil t0.x\nkil t0.y\nmov o0, v0\n", kPlainReferenceVertex,
+     "if (v0.x - fc3.x < 0.0 || v0.y - fc3.y < 0.0) discard; gl_FragColor = v0;\n"},
+    {"texture", kPlainVertex,
+     "agal 1 fragment\nmul t1, v0, c1\ntex t0, v0, s0<2d,linear,mipnone,repeat>\n"
+     "tex t1.xy, v0, s0<2d,linear,mipnone,repeat>\nadd t0, t0, t1.xyyy\nmul t0, t0, c0\nmov o0, t0\n",
+     kPlainReferenceVertex,
+     "vec4 a = texture2D(s0, v0.xy); vec4 t1 = v0 * fc1; t1.xy = texture2D(s0, v0.xy).xy;\n"
+     "gl_FragColor = (a + t1.xyyy) * fc0;\n"},
+    {"indirect constants", "agal 1 vertex\nmov o0, a0\nmov t0, a2\nmov v0, c[t0.x+1]\nmov v1, a1\n",
+     "agal 1 fragment\nadd t0, v0, v1\nmul t0, t0, c0\nmov o0, t0\n",
+     "v0 = vcarrr[int(a2.x) + 1]; v1 = a1;\n", "gl_FragColor = (v0 + v1) * fc0;\n"},
+    {"conditionals", "agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
+     "agal 2 fragment\nife v0.x, c3.x\nmov t0, c1\nels\nifg v0.y, c3.y\nmov t0, v0\nels\nmov t0, c2\neif\neif\n"
+     "ddx t1, v0\nddy t2, v0\nmul t1, t1, c0\nmul t2, t2, c0\nadd t0, t0, t1\nsub t0, t0, t2\nmov o0, t0\n",
+     "v0 = a1;\n",
+     "vec4 t0; if (v0.x == fc3.x) { t0 = fc1; } else { if (v0.y >= fc3.y) { t0 = v0; } else { t0 = fc2; } }\n"
+     "gl_FragColor = t0 + dFdx(v0) * fc0 - (-dFdy(v0)) * fc0;\n"},
+};
+
+const float kConstants[4][4] = {
+    {0.5f, 0.25f, 0.75f, 1.0f},
+    {1.5f, 0.75f, 2.0f, 0.5f},
+    {0.8f, 0.6f, 0.9f, 0.7f},
+    {0.5f, 0.45f, 0.2f, 0.1f},
+};
+
+class GlslAgalSemanticsTest : public GlslContextFixture {
+protected:
+    void SetUp() override
+    {
+        GlslContextFixture::SetUp();
+        if (IsSkipped())
+            return;
+        const host::GlApi& g = gl();
+        g.glGenTextures(1, &m_target);
+        g.glBindTexture(GL_TEXTURE_2D, m_target);
+        g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        g.glGenFramebuffers(1, &m_framebuffer);
+        g.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        g.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_target, 0);
+        ASSERT_EQ(g.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        // A 4 x 4 texture of distinct texels on unit 0.
+        std::vector<uint8_t> texels(4 * 4 * 4);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = uint8_t(i * 37 + 11);
+        g.glGenTextures(1, &m_texture);
+        g.glActiveTexture(GL_TEXTURE0);
+        g.glBindTexture(GL_TEXTURE_2D, m_texture);
+        g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            gl().glDeleteFramebuffers(1, &m_framebuffer);
+            gl().glDeleteTextures(1, &m_target);
+            gl().glDeleteTextures(1, &m_texture);
+        }
+        GlslContextFixture::TearDown();
+    }
+
+    std::vector<uint8_t> draw(GLSLProgram& program)
+    {
+        const host::GlApi& g = gl();
+        // Two triangles over the target; a1 runs 0..1 with a small tilt so
+        // that no component is constant, a2 holds the indirect index.
+        static const float kQuad[] = {
+            -1, -1, 0, 1, 0.0f, 0.1f, 0.2f, 0.9f, 2, 0, 0, 0, //
+            1,  -1, 0, 1, 1.0f, 0.0f, 0.6f, 0.3f, 2, 0, 0, 0, //
+            -1, 1,  0, 1, 0.1f, 1.0f, 0.4f, 0.5f, 2, 0, 0, 0, //
+            1,  1,  0, 1, 0.9f, 0.9f, 0.8f, 0.1f, 2, 0, 0, 0, //
+        };
+        const int32_t stride = 12 * sizeof(float);
+        program.use();
+        for (GLuint a = 0; a < 3; ++a) {
+            g.glEnableVertexAttribArray(a);
+            g.glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride, kQuad + 4 * a);
+        }
+        const GLuint name = program.programName();
+        char uniform[16];
+        for (int32_t c = 0; c < 4; ++c) {
+            std::snprintf(uniform, sizeof(uniform), "fc%d", c);
+            g.glUniform4fv(g.glGetUniformLocation(name, uniform), 1, kConstants[c]);
+        }
+        for (int32_t c = 0; c < 250; ++c) {
+            std::snprintf(uniform, sizeof(uniform), "vcarrr[%d]", c);
+            const GLint location = g.glGetUniformLocation(name, uniform);
+            if (location >= 0)
+                g.glUniform4fv(location, 1, kConstants[c % 4]);
+        }
+        g.glUniform1f(g.glGetUniformLocation(name, "yflip"), 1.0f);
+        g.glViewport(0, 0, kSide, kSide);
+        g.glClearColor(0, 0, 0, 0);
+        g.glClear(GL_COLOR_BUFFER_BIT);
+        g.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        std::vector<uint8_t> pixels(kSide * kSide * 4);
+        g.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (GLuint a = 0; a < 3; ++a)
+            g.glDisableVertexAttribArray(a);
+        return pixels;
+    }
+
+    std::unique_ptr<GLSLProgram> generated(const SemanticsCase& c, std::string& log)
+    {
+        GlslProgramBuilder builder(*this);
+        for (auto [stage, text] : {std::pair{ShaderSourceBase::kVertex, c.vertex},
+                                   std::pair{ShaderSourceBase::kFragment, c.fragment}}) {
+            const std::vector<uint8_t> bytes = agaltest::program(text);
+            EXPECT_TRUE(agal::validateAgalProgram(bytes.data(), bytes.size(), false, 5, nullptr, "")) << text;
+            AgalUsageSummary summary;
+            agal::summarizeAgalProgram(bytes.data(), bytes.size(), summary);
+            EXPECT_TRUE(builder.translateAgalForDevice(stage, bytes.data(), bytes.size(), summary, nullptr, nullptr,
+                                                       false, 2));
+        }
+        std::unique_ptr<GLSLProgram> program = builder.buildProgram();
+        log = builder.source(ShaderSourceBase::kFragment) + "\n" + builder.errorText();
+        return program;
+    }
+
+    std::unique_ptr<GLSLProgram> reference(const SemanticsCase& c, std::string& log)
+    {
+        GLSLSourceBuilder source(*this);
+        source.addDeclarations(ShaderSourceBase::kVertex,
+                               "attribute highp vec4 a0;\nattribute highp vec4 a1;\nattribute highp vec4 a2;\n"
+                               "uniform highp vec4 vcarrr[250];\nvarying highp vec4 v0;\nvarying highp vec4 v1;\n");
+        source.addBody(ShaderSourceBase::kVertex, c.referenceVertex);
+        source.addBody(ShaderSourceBase::kVertex, "gl_Position = vec4(a0.x, a0.y, a0.z*2.0 - a0.w, a0.w);\n");
+        source.addDeclarations(ShaderSourceBase::kFragment,
+                               "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n"
+                               "uniform highp vec4 fc0;\nuniform highp vec4 fc1;\nuniform highp vec4 fc2;\n"
+                               "uniform highp vec4 fc3;\nuniform sampler2D s0;\nvarying highp vec4 v0;\n"
+                               "varying highp vec4 v1;\n");
+        source.addBody(ShaderSourceBase::kFragment, c.referenceFragment);
+        for (int32_t a = 0; a < 3; ++a)
+            source.bindAttribute(a, ("a" + std::to_string(a)).c_str());
+        source.bindSampler(0, "s0");
+        std::unique_ptr<GLSLProgram> program = source.linkProgram();
+        log = source.errorText();
+        return program;
+    }
+
+    GLuint m_framebuffer = 0;
+    GLuint m_target = 0;
+    GLuint m_texture = 0;
+};
+
+TEST_F(GlslAgalSemanticsTest, GeneratedGlslDrawsAsItsHandWrittenEquivalent)
+{
+    for (const SemanticsCase& c : kCases) {
+        SCOPED_TRACE(c.family);
+        std::string generatedLog;
+        std::string referenceLog;
+        const std::unique_ptr<GLSLProgram> mine = generated(c, generatedLog);
+        const std::unique_ptr<GLSLProgram> theirs = reference(c, referenceLog);
+        ASSERT_TRUE(mine) << generatedLog;
+        ASSERT_TRUE(theirs) << referenceLog;
+        const std::vector<uint8_t> a = draw(*mine);
+        const std::vector<uint8_t> b = draw(*theirs);
+        int32_t worst = 0;
+        int32_t lit = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            worst = std::max(worst, std::abs(int32_t(a[i]) - int32_t(b[i])));
+            lit += a[i] != 0;
+        }
+        EXPECT_LE(worst, 1) << generatedLog;
+        // The draw must show something for the comparison to mean anything.
+        EXPECT_GT(lit, 0);
+    }
+}
+
+} // namespace
+
+} // namespace coreplayer
