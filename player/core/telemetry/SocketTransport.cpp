@@ -96,6 +96,11 @@ size_t SocketTransport::memorySize() const
     return bytes;
 }
 
+size_t SocketTransport::queuedBytes() const
+{
+    return m_socket ? size_t(m_socket->output().available()) : 0;
+}
+
 uint64_t SocketTransport::takeTransmitTime()
 {
     if (!m_socket)

@@ -31,6 +31,7 @@ public:
     void flush() override;
     size_t memorySize() const override;
     uint64_t takeTransmitTime() override;
+    size_t queuedBytes() const override;
 
     // While none is attached the socket is left alone: at the player's
     // teardown its task list disposes of it.

@@ -208,9 +208,13 @@ bool Telemetry::mayWrite(const char* name, bool transientName)
 {
     if (!m_connected || m_writing)
         return false;
-    if (m_filter->generation() == 0)
-        return true;
-    return transientName ? m_filter->lookup(name) : m_filter->isEnabled(name);
+    if (m_filter->generation() != 0 && !(transientName ? m_filter->lookup(name) : m_filter->isEnabled(name)))
+        return false;
+    if (m_transport.queuedBytes() + m_writer->pending() >= kMaxQueuedBytes) {
+        ++m_droppedRecords;
+        return false;
+    }
+    return true;
 }
 
 template <typename Record>

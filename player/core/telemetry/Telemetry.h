@@ -38,6 +38,10 @@ public:
     static constexpr uint32_t kDefaultSpanThreshold = 5;
     static constexpr uint32_t kFlushIntervalMs = 1000;
     static constexpr uint32_t kInitialBufferLength = 1024;
+    // While the connection holds this much unsent, records are dropped
+    // whole (and counted) rather than queued without end for a peer that
+    // does not read.
+    static constexpr size_t kMaxQueuedBytes = 8u << 20;
     // The span flag that writes a span whatever its length.
     static constexpr uint8_t kForcedSpan = 1;
 
@@ -93,6 +97,7 @@ public:
     void setMetricEnabled(const char* pattern, bool enabled);
     bool isMetricEnabled(const char* name, bool useCache);
     uint32_t spanThreshold() const { return m_spanThreshold; }
+    uint64_t droppedRecords() const { return m_droppedRecords; }
     size_t memoryOverhead(size_t* transportBytes = nullptr);
 
     // The span seam of the collector and the player.
@@ -137,6 +142,7 @@ private:
     uint32_t m_spanThreshold = kDefaultSpanThreshold;
     uint64_t m_lastRecordTime = 0;
     bool m_writing = false;
+    uint64_t m_droppedRecords = 0;
     std::map<std::string, TelemetryCommandHandler*, std::less<>> m_commands;
     TelemetryTransport& m_transport;
     uint64_t m_lastFlushTime = 0;

@@ -31,6 +31,8 @@ public:
     virtual size_t memorySize() const = 0;
     // Microseconds spent sending since the last call.
     virtual uint64_t takeTransmitTime() = 0;
+    // Bytes written and not yet taken by the connection.
+    virtual size_t queuedBytes() const { return 0; }
 };
 
 } // namespace coreplayer

@@ -55,10 +55,12 @@ public:
         transmitTime = 0;
         return taken;
     }
+    size_t queuedBytes() const override { return queued; }
 
     TransportListener* listener = nullptr;
     Bytes sent;
     uint64_t transmitTime = 0;
+    size_t queued = 0;
     int32_t connects = 0;
     int32_t disconnects = 0;
     int32_t flushes = 0;
@@ -329,6 +331,20 @@ TEST_F(TelemetrySessionTest, ALostConnectionEndsTheSessionForGood)
     EXPECT_EQ(session.now(), 100u) << "the old start still counts";
     EXPECT_EQ(session.bufferLength(), 0u);
     EXPECT_FALSE(session.isMetricEnabled(".x", true));
+}
+
+// A peer that does not read: past the bound the connection holds, whole
+// records are dropped and counted, and the stream stays readable.
+TEST_F(TelemetrySessionTest, RecordsAreDroppedWholeWhileThePeerReadsNothing)
+{
+    flushedRecords();
+    transport.queued = Telemetry::kMaxQueuedBytes;
+    session.sendInt(".dropped", 1);
+    session.sendTime(".alsoDropped");
+    EXPECT_EQ(session.droppedRecords(), 2u);
+    transport.queued = 0;
+    session.sendInt(".kept", 2);
+    EXPECT_EQ(flushedRecords(), (std::vector<std::string>{".value{name=\".kept\",value=2}"}));
 }
 
 TEST_F(TelemetrySessionTest, MemoryOverheadCountsTheSessionsParts)
