@@ -109,13 +109,16 @@ private:
             << "    application vod { play " << m_folder.string() << "; }\n  }\n}\n";
     }
 
-    bool waitForPort() const
+    bool waitForPort()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                // Reaped: its number may already be another process's.
+                m_pid = -1;
                 return false;
+            }
             const int fd = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
