@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "Amf0Bytes.h"
@@ -120,6 +121,9 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     ASSERT_FALSE(audioPackets.empty());
 
     WallClock clock;
+    // Declared first so that it outlives the core, which closes the
+    // connection and detaches from its threads however the test ends.
+    std::optional<LockedStream> stream;
     FakeCore core;
     core.connection = NetConnectionIO::create(core, clock);
     NetConnectionIO& io = *core.connection;
@@ -129,7 +133,7 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     const std::vector<uint8_t> connect = Amf0Bytes()
                                              .string("connect")
                                              .number(1)
-                                             .object({{"app", "live"}, {"flashVer", "LNX 9,0,124,2"}, {"tcUrl", tcUrl}},
+                                             .object({{"app", "live"}, {"tcUrl", tcUrl}},
                                                      {{"capabilities", 15}, {"audioCodecs", 3575}, {"videoCodecs", 252},
                                                       {"videoFunction", 1}, {"objectEncoding", 0}})
                                              .bytes();
@@ -139,10 +143,6 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     MessagePtr connected = awaitCommand(core.queue, "_result", 1);
     ASSERT_TRUE(connected) << server.errorLog();
     EXPECT_TRUE(containsText(connected->data(), connected->dataSize(), "NetConnection.Connect.Success"));
-    // The server's control messages came before its answer.
-    EXPECT_EQ(io.reader().chunkSize(), 4096);
-    EXPECT_EQ(io.reader().window(), 20000u);
-    EXPECT_EQ(io.writer().peerBandwidth(), 20000u);
     core.slot.clear();
 
     const std::vector<uint8_t> create = Amf0Bytes().string("createStream").number(2).null().bytes();
@@ -156,16 +156,16 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     const uint32_t streamId = uint32_t(streamNumber);
     ASSERT_GT(streamId, 0u);
 
-    LockedStream stream(core, streamId);
+    stream.emplace(core, streamId);
     {
         std::lock_guard<std::recursive_mutex> hold(core.streamsLock);
-        core.streams.push_back(&stream);
+        core.streams.push_back(&*stream);
     }
     const std::vector<uint8_t> play = Amf0Bytes().string("play").number(0).null().string("movie").bytes();
     MediaMessage* playMessage = makeMessage(20, play, 0, streamId);
     core.queue.queueOutgoing(playMessage);
     ASSERT_TRUE(eventually([&] {
-        while (MessagePtr status{stream.channel(kMessageKindOther).takeReceived(20)})
+        while (MessagePtr status{stream->channel(kMessageKindOther).takeReceived(20)})
             if (containsText(status->data(), status->dataSize(), "NetStream.Play.Start"))
                 return true;
         return false;
@@ -177,7 +177,7 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     const size_t expected = videoPackets.size() + audioPackets.size();
     eventually([&] {
         size_t media = 0;
-        for (const auto& seen : stream.seen())
+        for (const auto& seen : stream->seen())
             media += seen.type == 8 || seen.type == 9;
         return media >= expected;
     });
@@ -186,7 +186,7 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     std::vector<uint32_t> audioSizes;
     uint32_t lastVideo = 0;
     uint32_t lastAudio = 0;
-    for (const auto& seen : stream.seen()) {
+    for (const auto& seen : stream->seen()) {
         EXPECT_EQ(seen.streamId, streamId);
         if (seen.type == 9) {
             EXPECT_GE(seen.timestamp, lastVideo);
@@ -202,15 +202,23 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     EXPECT_EQ(videoSizes, videoPackets);
     EXPECT_EQ(audioSizes, audioPackets);
     EXPECT_GT(lastVideo, 1500u);
-    EXPECT_FALSE(io.reader().hasError());
-    // Past half the window the reader acknowledged, and the writer sent it.
-    EXPECT_GT(io.reader().lastAcknowledged(), 10000u);
-    EXPECT_FALSE(io.writer().acknowledgementPending());
 
     {
         std::lock_guard<std::recursive_mutex> hold(core.streamsLock);
         core.streams.clear();
     }
+    // The reader's and the writer's state is the threads': read once they ended.
+    io.requestClose(1);
+    ASSERT_TRUE(eventually([&] { return io.isIdle(); }));
+    // The server's control messages came before its answer.
+    EXPECT_EQ(io.reader().chunkSize(), 4096);
+    EXPECT_EQ(io.reader().window(), 20000u);
+    EXPECT_EQ(io.writer().peerBandwidth(), 20000u);
+    EXPECT_FALSE(io.reader().hasError());
+    // Past half the window the reader acknowledged, and the writer sent it.
+    EXPECT_GT(io.reader().lastAcknowledged(), 10000u);
+    EXPECT_FALSE(io.writer().acknowledgementPending());
+
     RtmpClosingList closing;
     std::weak_ptr<NetConnectionIO> watch = core.connection;
     core.queue.retireChunkStream();
