@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const size_t piece = size_t(data[0] % 64) + 1;
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCore core;
     FakeStream buffered(core, 1);
     buffered.bufferMode = true;
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 1; at < size && !io.reader().hasError(); at += piece) {
         const size_t count = at + piece <= size ? piece : size - at;
         io.deliverBytes(data + at, int32_t(count));
-        clock.now += 7;
+        clock->now += 7;
     }
     // What the reader's events queued goes out through the writer.
     void* context = nullptr;

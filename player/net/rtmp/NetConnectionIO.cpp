@@ -81,13 +81,13 @@ void nameThread()
 
 } // namespace
 
-std::shared_ptr<NetConnectionIO> NetConnectionIO::create(RtmpConnectionCore& core, RtmpClock& clock)
+std::shared_ptr<NetConnectionIO> NetConnectionIO::create(RtmpConnectionCore& core, std::shared_ptr<RtmpClock> clock)
 {
-    return std::shared_ptr<NetConnectionIO>(new NetConnectionIO(core, clock));
+    return std::shared_ptr<NetConnectionIO>(new NetConnectionIO(core, std::move(clock)));
 }
 
-NetConnectionIO::NetConnectionIO(RtmpConnectionCore& core, RtmpClock& clock)
-    : m_core(&core), m_clock(clock), m_reader(clock), m_writer(clock)
+NetConnectionIO::NetConnectionIO(RtmpConnectionCore& core, std::shared_ptr<RtmpClock> clock)
+    : m_core(&core), m_clockHold(std::move(clock)), m_clock(*m_clockHold), m_reader(m_clock), m_writer(m_clock)
 {
     m_writer.setBaseTime(m_clock.nowMs());
     m_reader.setReadFunction(readerSource, this);

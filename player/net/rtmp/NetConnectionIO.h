@@ -85,9 +85,9 @@ public:
         int32_t http = 80;
     };
 
-    // The clock outlives the object (it is the player's); the core stays
-    // until it detaches.
-    static std::shared_ptr<NetConnectionIO> create(RtmpConnectionCore& core, RtmpClock& clock);
+    // The object holds the clock, as its threads may outlive the player;
+    // the core stays until it detaches.
+    static std::shared_ptr<NetConnectionIO> create(RtmpConnectionCore& core, std::shared_ptr<RtmpClock> clock);
     ~NetConnectionIO() override;
     NetConnectionIO(const NetConnectionIO&) = delete;
     NetConnectionIO& operator=(const NetConnectionIO&) = delete;
@@ -152,7 +152,7 @@ public:
     int64_t bufferedBytes() const { return m_buffered; }
 
 private:
-    NetConnectionIO(RtmpConnectionCore& core, RtmpClock& clock);
+    NetConnectionIO(RtmpConnectionCore& core, std::shared_ptr<RtmpClock> clock);
 
     struct ConnectParameters {
         std::string host;
@@ -188,6 +188,8 @@ private:
     RtmpConnectionCore* m_core;
     // Held while a read buffer is processed and while the core detaches.
     std::recursive_mutex m_readLock;
+    // Before the reader and the writer, which keep a reference to it.
+    const std::shared_ptr<RtmpClock> m_clockHold;
     RtmpClock& m_clock;
     RtmpConnector* m_connector = nullptr;
     DefaultPorts m_ports;
@@ -196,9 +198,10 @@ private:
 
     std::mutex m_transportLock;
     std::unique_ptr<RtmpTransport> m_transport;
-    bool m_secure = false;
-    int32_t m_tunnelMode = 0;
-    bool m_rtmfp = false;
+    // Set by the connect thread, read by the player's.
+    std::atomic<bool> m_secure{false};
+    std::atomic<int32_t> m_tunnelMode{0};
+    std::atomic<bool> m_rtmfp{false};
 
     std::atomic<bool> m_readRunning{false};
     std::atomic<bool> m_connectRunning{false};
@@ -224,7 +227,8 @@ private:
 
     ConnectParameters m_parameters;
     std::string m_contentType;
-    bool m_hasProxy = false;
+    // The proxy is written once, before the flag that publishes it.
+    std::atomic<bool> m_hasProxy{false};
     DiscoveredProxy m_proxy;
     MediaMessage* m_plainCommand = nullptr;
     MediaMessage* m_discoveryCommand = nullptr;

@@ -21,7 +21,7 @@ protected:
 
     void userControl(std::vector<uint8_t> payload) { io->deliverMessage(makeMessage(kRtmpUserControl, payload), nullptr); }
 
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     RecordingConnector connector;
     FakeCore core;
     FakeStream stream{core, 3};
@@ -236,7 +236,7 @@ TEST_F(NetConnectionIOTest, ThePumpWritesWithinItsBudgetAndWaitsWhenItCannot)
 
 TEST(NetConnectionClosingTest, AConnectionWhoseReadThreadNeverStartedIsReapedAtOnce)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     RtmpConnector failing;
     std::weak_ptr<NetConnectionIO> watch;
     RtmpClosingList closing;
@@ -258,7 +258,7 @@ TEST(NetConnectionClosingTest, AConnectionWhoseReadThreadNeverStartedIsReapedAtO
 
 TEST(NetConnectionClosingTest, ThePlayersNetworkTickReapsFinishedConnections)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     RtmpConnector failing;
     NetworkHandlerList handlers;
     RtmpClosingList closing;
@@ -322,7 +322,7 @@ public:
 // under them; now it waits for none and the stuck thread ends it itself.
 TEST(NetConnectionClosingTest, ShutdownLeavesAStuckThreadItsObjectAndWaitsForNothing)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     HangingConnector connector;
     std::weak_ptr<NetConnectionIO> watch;
     RtmpClosingList closing;
@@ -374,6 +374,39 @@ TEST_F(NetConnectionIOTest, ANetworkChangeKeepsLoopbackClosesALostAddressAndOnly
         EXPECT_EQ(connection.isOpen(), c.staysOpen) << c.local;
         EXPECT_EQ(local.usableQueries, c.queries) << c.local;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace rtmptest;
+
+// The threads read the clock after the player may have gone: the object
+// keeps it until the last of them lets go.
+TEST(NetConnectionClosingTest, TheConnectionKeepsItsClockUntilItsThreadsLetGo)
+{
+    HangingConnector connector;
+    std::weak_ptr<TestClock> clockWatch;
+    std::weak_ptr<NetConnectionIO> watch;
+    RtmpClosingList closing;
+    {
+        auto clock = std::make_shared<TestClock>();
+        clockWatch = clock;
+        FakeCore core;
+        core.connection = NetConnectionIO::create(core, std::move(clock));
+        core.connection->setConnector(&connector);
+        HangingTransport::entered = false;
+        core.connection->startConnection("media.example", 1936, kTransportRtmp);
+        ASSERT_TRUE(eventually([] { return HangingTransport::entered.load(); }));
+        watch = core.connection;
+        closing.retire(std::move(core.connection));
+    }
+    closing.reap(true);
+    EXPECT_FALSE(clockWatch.expired());
+    connector.release = true;
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+    EXPECT_TRUE(clockWatch.expired());
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST(NginxRtmpEndToEndTest, APublishedFlvReachesAPlayerOverTheChunkStream)
     ASSERT_FALSE(videoPackets.empty());
     ASSERT_FALSE(audioPackets.empty());
 
-    WallClock clock;
+    auto clock = std::make_shared<WallClock>();
     // Declared first so that it outlives the core, which closes the
     // connection and detaches from its threads however the test ends.
     std::optional<LockedStream> stream;

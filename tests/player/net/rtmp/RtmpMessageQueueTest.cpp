@@ -26,7 +26,7 @@ TEST(RtmpMessageQueueTest, AtItsLimitTheOldestGoes)
 
 TEST(RtmpMessageQueueTest, MediaWithoutAStreamIdIsDroppedYetThePumpIsWoken)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCore core;
     core.connection = NetConnectionIO::create(core, clock);
     core.connection->takeWake(0);
@@ -57,7 +57,7 @@ TEST(RtmpMessageQueueTest, OnlyTheConnectCommandLeavesBeforeTheConnectReply)
 
 TEST(RtmpMessageQueueTest, AStreamsMessagesWaitForItsIdAndTakeItWhenItAttaches)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCore core;
     core.connection = NetConnectionIO::create(core, clock);
     FakeStream stream(core, 0);

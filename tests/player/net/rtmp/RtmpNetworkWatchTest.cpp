@@ -13,7 +13,7 @@ class RtmpNetworkWatchTest : public coreplayer::PlayerFixture {};
 
 TEST_F(RtmpNetworkWatchTest, ThePlayersNoticeReachesEveryWatchedConnectionStillThere)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     RecordingConnector recorder;
     recorder.succeeds = {"socket media.example:1936"};
     FakeCore lost;

@@ -20,7 +20,7 @@ struct Attempted {
 Attempted connectWith(RecordingConnector& recorder, const std::string& host, int32_t port, int32_t kind,
                       const std::function<void(FakeCore&)>& settings = nullptr)
 {
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCore core;
     if (settings)
         settings(core);
@@ -191,7 +191,7 @@ TEST(TransportSelectionTest, ADiscoveredProxyIsUsedAndAnUnreachableOneFallsBack)
     RecordingConnector reachable;
     reachable.discovered = {"proxy.example", 8080};
     reachable.succeeds = {"socket proxy.example:8080"};
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCore core;
     only(core);
     core.connection = NetConnectionIO::create(core, clock);
@@ -235,7 +235,7 @@ TEST(TransportSelectionTest, TheConnectionsSettingsAreReadByTheirKinds)
         {[](FakeCore& core) { core.setString("combinePackets", "true"); }, "", false},
     };
     for (const Case& c : cases) {
-        TestClock clock;
+        std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
         FakeCore core;
         if (c.settings)
             c.settings(core);
@@ -246,7 +246,7 @@ TEST(TransportSelectionTest, TheConnectionsSettingsAreReadByTheirKinds)
     }
     RecordingConnector secured;
     secured.succeeds = {"tls h:1443"};
-    TestClock clock;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     FakeCore core;
     core.setString("proxyType", "CONNECT");
     core.connection = NetConnectionIO::create(core, clock);
@@ -296,7 +296,7 @@ TEST(TransportSelectionTest, TheSlotsOfLaterTransportsFailUntilFilled)
 {
     RtmpConnector failing;
     for (int32_t kind : {kTransportRtmpt, kTransportRtmps, kTransportRtmfp}) {
-        TestClock clock;
+        std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
         FakeCore core;
         core.setString("proxyType", "best");
         core.connection = NetConnectionIO::create(core, clock);
