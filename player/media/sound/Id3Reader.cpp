@@ -136,6 +136,7 @@ int32_t Id3Reader::readHeader(const uint8_t* data, int32_t length)
     m_version = major;
     m_unsync = (flags & kUnsyncFlag) != 0;
     m_end = int64_t(kHeaderBytes) + synchsafe(data + 6);
+    m_inflateLeft = std::min(kLargestInflatedFrame, kInflateRatio * tagBytes());
     m_position = kHeaderBytes;
     if (major > 2 && (flags & kExtendedHeaderFlag)) {
         uint32_t extended = 0;
@@ -304,9 +305,9 @@ Id3Reader::Frame Id3Reader::readFrame(std::string& id, std::string& text)
         return Frame::kSkipped;
     std::vector<uint8_t> data(body.begin() + std::ptrdiff_t(at), body.end());
     if (compressed) {
-        if (declared > kLargestDeclaredFrame || declared > kLargestInflatedFrame || declared / kInflateRatio > tagBytes()
-            || (m_version == 4 && !hasLength))
+        if (declared > m_inflateLeft || (m_version == 4 && !hasLength))
             return Frame::kSkipped;
+        m_inflateLeft -= declared;
         std::vector<uint8_t> inflated(declared);
         uLongf produced = declared;
         if (uncompress(inflated.data(), &produced, data.data(), uLong(data.size())) != Z_OK || produced != declared)

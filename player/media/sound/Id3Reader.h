@@ -24,8 +24,9 @@ public:
     static constexpr int32_t kHeaderBytes = 10;
     // A declared frame size past this is not read.
     static constexpr uint32_t kLargestDeclaredFrame = 715827882;
-    // A compressed frame inflates to at most this, and to at most
-    // kInflateRatio times the tag: a small tag cannot ask for a large buffer.
+    // The compressed frames of one tag inflate to at most this in all, and
+    // to at most kInflateRatio times the tag: a small tag cannot ask for a
+    // large buffer, nor a large one of many frames for many.
     static constexpr size_t kLargestInflatedFrame = size_t(16) << 20;
     static constexpr size_t kInflateRatio = 64;
 
@@ -83,6 +84,8 @@ private:
     uint8_t m_lastByte = 0;
     bool m_stopAfterThis = false;
     uint32_t m_pendingLead = 0;
+    // What the tag's compressed frames may still inflate to.
+    size_t m_inflateLeft = 0;
 };
 
 } // namespace coreplayer

@@ -213,6 +213,62 @@ TEST(Id3ReaderTest, FramesGiveTheirValueText)
     }
 }
 
+// A version 3 tag of exactly size bytes: the frames, then padding.
+std::string paddedTag(const std::string& frames, size_t size)
+{
+    return tag(3, 0, frames + std::string(size - 10 - frames.size(), '\0'));
+}
+
+// A compressed version 3 frame whose text inflates to size bytes.
+std::string inflatingFrame(const std::string& id, size_t size)
+{
+    return frame3Flags(id, char(0x80), bigEndian(size) + compressed(std::string(1, '\0') + std::string(size - 1, 'x')));
+}
+
+// The names and text lengths of the frames the tag gives.
+std::string frameLengths(const std::string& data)
+{
+    const std::vector<uint8_t> bytes = bytesOf(data);
+    std::string out;
+    for (const Id3Field& field : Id3Reader::readFrames(bytes.data(), int32_t(bytes.size())))
+        out += field.name + "=" + std::to_string(field.text.size()) + ";";
+    return out;
+}
+
+// The compressed frames of one tag share one budget: 64 times the tag's
+// bytes, at most 16 MiB in all. A frame past what is left is skipped and
+// the walk goes on.
+TEST(Id3ReaderTest, CompressedFramesShareOneInflateBudget)
+{
+    const std::string plain = frame3("TALB", std::string(1, '\0') + "ok");
+    const size_t small = 1000;
+    const size_t large = size_t(300) << 10;
+    const size_t mib = size_t(1) << 20;
+    const struct {
+        const char* label;
+        std::string data;
+        std::string frames;
+    } cases[] = {
+        {"right at 64 times the tag", paddedTag(inflatingFrame("TIT2", 64 * small) + plain, small),
+         "TIT2=63999;TALB=2;"},
+        {"one byte past 64 times the tag", paddedTag(inflatingFrame("TIT2", 64 * small + 1) + plain, small), "TALB=2;"},
+        {"frames adding up past 64 times the tag",
+         paddedTag(inflatingFrame("TIT2", 30000) + inflatingFrame("TPE1", 30000) + inflatingFrame("TCON", 30000)
+                       + inflatingFrame("TYER", 4000) + plain,
+                   small),
+         "TIT2=29999;TPE1=29999;TYER=3999;TALB=2;"},
+        {"frames adding up past 16 MiB",
+         paddedTag(inflatingFrame("TIT2", 6 * mib) + inflatingFrame("TPE1", 6 * mib) + inflatingFrame("TCON", 6 * mib)
+                       + plain,
+                   large),
+         "TIT2=" + std::to_string(6 * mib - 1) + ";TPE1=" + std::to_string(6 * mib - 1) + ";TALB=2;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(frameLengths(c.data), c.frames);
+    }
+}
+
 std::vector<std::string> sortedFields(const std::vector<Id3Field>& fields)
 {
     std::vector<std::string> texts;
