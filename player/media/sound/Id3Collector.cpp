@@ -33,8 +33,8 @@ bool Id3Collector::collectTag(OlderSoundRecord& record, const uint8_t* bytes, in
         const int32_t whole = header > 0 ? header : Id3Reader::tagSize(bytes, length);
         if (whole <= 0 || size_t(whole) > kLargestTag)
             return false;
+        // The buffer grows as bytes arrive: a header alone claims nothing.
         tag.size = size_t(whole);
-        tag.bytes.reserve(tag.size);
     }
     const size_t wanted = std::min(tag.size - tag.bytes.size(), size_t(length));
     tag.bytes.insert(tag.bytes.end(), bytes, bytes + wanted);

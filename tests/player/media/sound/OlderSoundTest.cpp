@@ -304,6 +304,19 @@ TEST_F(OlderSoundTest, TheCollectorTellsEachTagOnce)
     EXPECT_EQ(member(call(heard, Natives::kId3), "songname"), "Title");
 }
 
+// A header claiming a tag of 60 MiB holds only what arrived so far.
+TEST_F(OlderSoundTest, TheTagBufferGrowsAsBytesArrive)
+{
+    ScriptObject* sound = newSound();
+    const std::string start = std::string("ID3\x04\0\0", 6) + syncsafeSize(size_t(60) << 20) + std::string(20, 'x');
+    Id3Collector::onSoundData(*player, *sound, reinterpret_cast<const uint8_t*>(start.data()), int32_t(start.size()),
+                              Id3Collector::kFirst);
+    const OlderSoundRecord::TagCollection& tag = static_cast<OlderSoundRecord*>(sound->nativeData())->id3v2;
+    EXPECT_EQ(tag.size, (size_t(60) << 20) + 10);
+    EXPECT_EQ(tag.bytes.size(), start.size());
+    EXPECT_LT(tag.bytes.capacity(), size_t(1) << 20);
+}
+
 // An MP3 that lame encoded and tagged, its tag rewritten as version 2.4,
 // arriving in pieces: "onID3" once the tag is whole, and the "id3" object
 // with the fields lame wrote.
