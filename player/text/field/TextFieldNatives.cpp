@@ -616,7 +616,8 @@ void createTextField(NativeCallInfo& call, ScriptObject* clipObject)
     int32_t numbers[5];
     for (int32_t i = 0; i < 5; ++i)
         numbers[i] = LegacyConversions::valueToInteger(player, call.args[i + 1]);
-    const int32_t depth = numbers[0] + TF::kDepthOffset;
+    // A depth near the largest wraps round, as 32-bit depths do.
+    const auto depth = int32_t(int64_t(numbers[0]) + TF::kDepthOffset);
     ScriptThread* clip = clipObject ? clipObject->scriptThread() : nullptr;
     SObject* parent = clip ? clip->displayNode() : nullptr;
     ScriptPlayer* movie = clip ? TextFormatNatives::textMovieOf(player, clip->movie()) : nullptr;

@@ -309,6 +309,20 @@ TEST_F(TextFieldNativesTest, AFieldMadeInAClipAndRemovedAgain)
     EXPECT_EQ(g_valueOfCalls, 0);
 }
 
+// The internal depth is 32 bits: the largest script depth wraps round
+// past the offset rather than overflowing.
+TEST_F(TextFieldNativesTest, TheLargestDepthWrapsRound)
+{
+    textField(8);
+    const ScriptAtom clip = keep(ScriptAtom::fromScriptThread(*player, *movie));
+    call(TF::kCreateTextField, clip, {string("far"), number(INT32_MAX), number(0), number(0), number(10), number(10)});
+    const int32_t wrapped = INT32_MIN + TF::kDepthOffset - 1;
+    bool found = false;
+    for (SObject* child = movie->displayNode()->firstChild(); child; child = child->nextSibling())
+        found = found || child->depth() == wrapped;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(TextFieldNativesTest, TheDeviceFontListIsSortedWithoutDotNames)
 {
     textField(8);
