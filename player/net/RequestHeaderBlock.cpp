@@ -100,14 +100,14 @@ RequestHeaderBlock::Result RequestHeaderBlock::build(const char* contentType, co
     const bool stop = rules.refusals == Refusals::kStop;
     std::vector<NamePair> kept;
     for (const auto& [givenName, value] : headers) {
+        // A line without a name or a value would not be a header.
+        if (givenName.empty() || value.empty())
+            continue;
         if (hasControlCharacter(value)) {
             if (stop)
                 return refusal(value);
             continue;
         }
-        // A line without a name or a value would not be a header.
-        if (givenName.empty() || value.empty())
-            continue;
         const std::string name = dashedName(givenName);
         const bool refused = hasBadNameCharacter(givenName) || (filter ? (*filter)(name) : isReservedName(name));
         if (refused) {

@@ -56,6 +56,8 @@ const HeaderBlockCase kHeaderBlockCases[] = {
      false},
     {"filter refuses", nullptr, {{"X-Refused", "1"}}, true, "X-Refused", true, false},
     {"an empty name is no header", nullptr, {{"", "1"}}, false, "application/x-www-form-urlencoded", false, false},
+    {"an empty name skips before the value is checked", nullptr, {{"", "a\nb"}, {"X-A", "1"}}, false,
+     "application/x-www-form-urlencoded\r\nX-A: 1", false, false},
     {"an empty content type leaves the default", "", {}, false, "application/x-www-form-urlencoded", false, false},
     {"headers are checked before the content type", "text/plain\t", {{"Host", "h"}}, false, "Host", true, false},
 };
