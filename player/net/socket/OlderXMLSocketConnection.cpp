@@ -90,6 +90,11 @@ void OlderXMLSocketConnection::closeByScript()
         if (m_socket && m_socket->mode() != BufferedConnection::kClosed)
             m_socket->setMode(BufferedConnection::kClosed, true);
     }
+    // The failure's onConnect may have closed or connected again already.
+    if (m_detached) {
+        deleteWhenIdle();
+        return;
+    }
     detach();
 }
 

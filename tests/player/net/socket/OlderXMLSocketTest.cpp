@@ -52,6 +52,33 @@ void heardConnect(NativeCallInfo* call) { g_heard.push_back("onConnect " + textO
 void heardData(NativeCallInfo* call) { g_heard.push_back("onData " + textOfArgument(call)); }
 void heardClose(NativeCallInfo* call) { g_heard.push_back("onClose"); }
 
+// The method the handlers below call on the object they hear from.
+void callOnSelf(NativeCallInfo* call, uint32_t method, std::vector<ScriptAtom> arguments)
+{
+    NativeCallInfo info{};
+    info.player = call->player;
+    info.argc = int32_t(arguments.size());
+    info.args = arguments.data();
+    info.result = ScriptAtom::undefined();
+    info.thisValue = call->thisValue;
+    info.methodIndex = method;
+    OlderXMLSocketNatives::dispatch(&info);
+}
+
+void closeOnConnect(NativeCallInfo* call)
+{
+    heardConnect(call);
+    callOnSelf(call, OlderXMLSocketNatives::kClose, {});
+}
+
+void connectOnConnect(NativeCallInfo* call)
+{
+    heardConnect(call);
+    CorePlayer& player = *call->player;
+    callOnSelf(call, OlderXMLSocketNatives::kConnect,
+               {ScriptAtom::fromUtf8(player, "127.0.0.1", 8), ScriptAtom::fromDouble(player, 1024)});
+}
+
 // Code of one sandbox running: the objects it makes belong to it.
 class SandboxScope : public ExecutionScope {
 public:
@@ -454,6 +481,46 @@ TEST_F(OlderXMLSocketTest, AMessageThatNeverEndsClosesTheConnection)
     ASSERT_TRUE(heard("onClose"));
     EXPECT_EQ(socket->nativeData(), nullptr) << "the connection is gone";
     EXPECT_EQ(g_heard, (std::vector<std::string>{"onConnect true", "onClose"}));
+}
+
+// A close while connecting reports the failure at once when the deadline
+// record already holds one; the script closing or connecting again from
+// that onConnect leaves no connection behind (the leak check at the
+// program's end sees one that is never deleted).
+TEST_F(OlderXMLSocketTest, TheScriptReenteringFromTheFailureOfItsCloseLeavesNothing)
+{
+    LoopbackSocketServer server([](LoopbackSocketServer::Connection& c) { c.receiveSome(); });
+    using Handler = void (*)(NativeCallInfo*);
+    const struct {
+        const char* label;
+        Handler onConnect;
+        int32_t kindAfter;
+    } cases[] = {
+        {"close from onConnect", closeOnConnect, Natives::kConnectionKind},
+        {"connect from onConnect", connectOnConnect, Natives::kCheckPendingKind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_heard.clear();
+        ScriptObject* socket = newSocket();
+        ASSERT_EQ(connect(socket, text("127.0.0.1"), 1024), ScriptAtom::fromBool(true));
+        answerCheck(false);
+        EXPECT_TRUE(g_heard.empty()) << "the first failure waits for the deadline";
+        ASSERT_EQ(connect(socket, text("127.0.0.1"), server.port()), ScriptAtom::fromBool(true));
+        answerCheck(true);
+        OlderXMLSocketConnection* connection = OlderXMLSocketConnection::of(*socket);
+        ASSERT_NE(connection, nullptr);
+        const int32_t mode = connection->socket()->mode();
+        ASSERT_TRUE(mode != BufferedConnection::kClosed && mode != BufferedConnection::kOpen) << "still connecting";
+        ScriptObject* handler = ScriptObject::create(*player, 0);
+        handler->setCallHandler(c.onConnect);
+        socket->setVariable(player->internAtom("onConnect"), ScriptAtom::fromObject(handler), 0);
+        call(socket, Natives::kClose);
+        EXPECT_EQ(g_heard, std::vector<std::string>{"onConnect false"});
+        EXPECT_EQ(socket->kind(), c.kindAfter);
+        EXPECT_EQ(OlderXMLSocketConnection::of(*socket), nullptr);
+        checks.releaseAll();
+    }
 }
 
 } // namespace
