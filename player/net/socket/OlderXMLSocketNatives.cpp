@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "host/codepage/CodePage.h"
@@ -64,6 +65,20 @@ std::string canonicalHost(const std::string& host)
         return host;
     const ZephylString text = formatAddressLiteral(address);
     return textOr(text, host.c_str());
+}
+
+// A host name (letters, digits, '-', '_', '.' and the bytes of an
+// international name) or an address literal. Anything else, such as "a@b",
+// "h:80" or "h/x", would read as another host inside the sandbox's URL than
+// the one the socket reaches.
+bool isConnectableHost(const std::string& host)
+{
+    IPAddress address;
+    if (parseAddressLiteral(address, host.c_str(), false) || parseAddressLiteral(address, host.c_str(), true))
+        return true;
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c >= 0x80;
+    });
 }
 
 // "timeout" along the prototype chain, clamped as an unsigned value, so a
@@ -142,6 +157,8 @@ void connect(NativeCallInfo* call, ScriptObject& self)
         return;
     if (host.empty())
         host = textOr(urlSecurityDomain(contextUrl, true), "");
+    if (!isConnectableHost(host))
+        return;
     const std::string probe = "http://" + host;
     if (player.checkUrlAccess(probe.c_str(), context, CorePlayer::kAccessData, false) != CorePlayer::kUrlAccessAllowed)
         return;

@@ -281,6 +281,28 @@ TEST_F(OlderXMLSocketTest, TheCheckNamesTheMoviesHostWhenNoneIsGiven)
                                                         "xmlsocket://127.0.0.1:1024", "xmlsocket://[::1]:2000"}));
 }
 
+// Only a host name or an address literal is connected to: what the
+// sandbox's URL reads as the host is then the host the socket reaches.
+TEST_F(OlderXMLSocketTest, HostsThatAreNoNameNorAddressAreRefused)
+{
+    const struct {
+        const char* host;
+        bool accepted;
+    } cases[] = {
+        {"a@b", false},         {"h:80", false},        {"h/x", false},    {"h x", false},
+        {"h?x", false},         {"h#x", false},         {"h\\x", false},   {"h%2fx", false},
+        {"my-host_1.example", true}, {"127.0.0.1", true}, {"::1", true},     {"[::1]", true},
+        {"b\xc3\xbc" "cher.example", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        checks.targets.clear();
+        ScriptObject* socket = newSocket();
+        EXPECT_EQ(connect(socket, text(c.host), 1024), ScriptAtom::fromBool(c.accepted));
+        EXPECT_EQ(checks.targets.size(), c.accepted ? 1u : 0u);
+    }
+}
+
 TEST_F(OlderXMLSocketTest, MessagesSendAndCloseWithAPeer)
 {
     PeerScript script;
