@@ -28,8 +28,8 @@ constexpr uint32_t kHiddenPermanent = ScriptVariable::kDontEnum | ScriptVariable
 constexpr int32_t kFirstPolicySwitchVersion = 9;
 
 // A load that waits for the target's policy file and is queued whatever
-// the answer: the refusal only keeps the loaded content's data from the
-// loading movie, which the sandbox records.
+// the answer. A refusal is meant to keep the loaded content's data from
+// the loading movie, but nothing records it on the content yet.
 struct ClipLoadCheck final : PolicyCheckRequest::Payload {
     std::unique_ptr<URLRequest> request;
 };
