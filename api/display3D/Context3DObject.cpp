@@ -23,6 +23,7 @@
 #include "player/gpu/device3d/DeviceProgram.h"
 #include "player/gpu/device3d/DeviceTextureBase.h"
 #include "player/gpu/device3d/DeviceVertexBuffer.h"
+#include "vm/builtins/bytes/ByteArrayInUseScope.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/vector/DoubleVectorObject.h"
 #include "vm/core/MethodEnv.h"
@@ -43,7 +44,6 @@ constexpr int32_t kErrBackBufferHeight = 3781;
 constexpr int32_t kErrDepthAndStencilMismatch = 3709;
 constexpr int32_t kFirstRangeCheckVersion = 30;
 constexpr int32_t kRegisterBytes = 16;
-constexpr int32_t kErrSharedByteArray = 3735;
 
 PlayerToplevel* playerToplevel(MethodEnv* env)
 {
@@ -504,19 +504,18 @@ void Context3DObject::setProgramConstantsFromByteArray(Context3DObject* self, ra
     const auto fits = [&] { return offset < array.length() && uint64_t(array.length() - offset) >= needed; };
     if (!fits())
         errors.raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
-    if (array.isShared())
-        errors.raise(Context3DErrorSink::kArgumentError, kErrSharedByteArray, {});
-    // The registers are copied while the array is marked in use, its length
-    // checked again under the mark; the device reads the copy. A count
-    // beyond the largest register file fails the device's range check
-    // before anything is read.
+    // The registers are copied while the array is held in use (a shareable
+    // one is refused), its length checked again under the hold; the device
+    // reads the copy. A count beyond the largest register file fails the
+    // device's range check before anything is read.
     float registers[device3d::kVertexRegisters * 4];
     const size_t copied = size_t(std::min(numRegisters, device3d::kVertexRegisters)) * kRegisterBytes;
-    array.setInUse(true);
-    const bool stillFits = fits();
-    if (stillFits)
-        std::memcpy(registers, array.dataPointer() + offset, copied);
-    array.setInUse(false);
+    bool stillFits = false;
+    razuvez::ByteArrayInUseScope::run(array, [&] {
+        stillFits = fits();
+        if (stillFits)
+            std::memcpy(registers, array.dataPointer() + offset, copied);
+    });
     if (!stillFits)
         errors.raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
     self->m_device->setProgramConstants(type, firstRegister, registers, numRegisters, &errors);

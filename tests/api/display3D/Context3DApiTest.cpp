@@ -417,6 +417,28 @@ TEST_F(Context3DApiTest, ByteArrayConstantsCheckTheirSizeInSixtyFourBits)
     EXPECT_EQ(load(199, 2, 0), "RangeError: Error #2006: The supplied index is out of bounds.");
 }
 
+// Any shareable array is refused, even one no other worker holds yet, and
+// the copy leaves the in-use mark of an outer holder as it found it.
+TEST_F(Context3DApiTest, ByteArrayConstantsRefuseShareableArraysAndKeepTheInUseMark)
+{
+    razuvez::ByteArrayObject* bytes = newByteArray(toplevel);
+    hold(bytes);
+    razuvez::ByteArray& array = bytes->byteArray();
+    array.setLength(16);
+    const auto load = [&] {
+        return act("setProgramConstantsFromByteArray",
+                   {str("vertex"), integer(0), integer(1), bytes->toAtom(), razuvez::VmCore::atomFromUint32(0)});
+    };
+    array.setInUse(true);
+    EXPECT_EQ(load(), "undefined");
+    EXPECT_TRUE(array.isInUse()) << "an outer holder's mark stays";
+    array.setInUse(false);
+    array.setShareable(true);
+    ASSERT_FALSE(array.isShared()) << "shareable, but held by this worker alone";
+    EXPECT_EQ(load(), "ArgumentError: Error #3735: This API cannot accept shared ByteArrays.");
+    EXPECT_FALSE(array.isInUse());
+}
+
 TEST_F(Context3DApiTest, MatrixConstantsTakeTheRawDataByRowsOrTransposed)
 {
     auto* numbers = static_cast<razuvez::DoubleVectorClass*>(

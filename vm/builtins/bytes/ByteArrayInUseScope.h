@@ -4,7 +4,8 @@
 // shared with another worker (the sound natives), for the length of one
 // call: the array cannot become shareable meanwhile. A script error leaves
 // a call by long jump, past every destructor, so the scope is a call that
-// clears the mark on that way out too.
+// puts the mark back on that way out too. The mark is put back as it was,
+// so that a scope inside an outer holder's keeps that holder's mark.
 
 #include <csetjmp>
 
@@ -22,6 +23,7 @@ public:
     template <typename Body>
     static void run(ByteArray& array, Body body)
     {
+        const bool wasInUse = array.isInUse();
         enter(array);
         VmCore* core = array.toplevel()->core();
         TryFrame frame;
@@ -30,12 +32,12 @@ public:
         if (setjmp(frame.jmpbuf()) == 0) {
             body();
             frame.leave();
-            array.setInUse(false);
+            array.setInUse(wasInUse);
             return;
         }
         ExceptionRecord* raised = core->currentException();
         frame.resumeInCatch();
-        array.setInUse(false);
+        array.setInUse(wasInUse);
         core->raiseException(raised);
     }
 
