@@ -72,6 +72,7 @@ Context3DObject::Context3DObject(razuvez::DispatchTable* dispatchTable, razuvez:
 Context3DObject::~Context3DObject()
 {
     stopAsyncWork();
+    m_device->teardown();
 }
 
 razuvez::VmObject* Context3DObject::createInstance(razuvez::ClassClosure* classObject)
@@ -84,6 +85,7 @@ razuvez::VmObject* Context3DObject::createInstance(razuvez::ClassClosure* classO
 void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3DDevice> device,
                                  uint64_t compatibilityFlags)
 {
+    m_device->teardown();
     m_device = std::move(device);
     m_device->setCore(core());
     m_device->setCompatibility(Context3DCompatibility::fromFlags(compatibilityFlags));
@@ -124,6 +126,7 @@ void Context3DObject::dispose(bool recreate, MethodEnv* env)
     m_device->finishPendingWork();
     m_disposed = true;
     Context3DTelemetry* telemetry = m_device->telemetry();
+    m_device->teardown();
     m_device = std::make_unique<Context3DDeviceNull>();
     m_device->setCore(core());
     m_device->setTelemetry(telemetry);

@@ -64,6 +64,19 @@ Context3DDevice::Context3DDevice(int32_t profile) : m_profile(profile), m_render
 
 Context3DDevice::~Context3DDevice()
 {
+    teardown();
+}
+
+void Context3DDevice::teardown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    detachTargets();
+    for (CachedFramebuffer& entry : m_framebuffers)
+        entry = CachedFramebuffer{};
+    m_framebufferCount = 0;
+    m_backBufferFramebuffer.reset();
     releaseState();
     deleteUnusedPendingResources(true);
     for (DeviceResource* resource : m_resources)

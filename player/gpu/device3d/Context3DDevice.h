@@ -62,8 +62,13 @@ public:
     explicit Context3DDevice(int32_t profile);
     Context3DDevice(const Context3DDevice&) = delete;
     Context3DDevice& operator=(const Context3DDevice&) = delete;
-    // Releases the state, deletes deferred resources, detaches the rest.
+    // Tears down what teardown() was not called for.
     virtual ~Context3DDevice();
+    // Drops the framebuffers (the attached textures detached first), then
+    // releases the state, deletes deferred resources and detaches the rest:
+    // work that needs the back end whole, so the device's owner calls it
+    // before deleting the device. Once only.
+    void teardown();
 
     // ---- What a back end provides ---------------------------------------------
 
@@ -257,6 +262,7 @@ private:
     int32_t m_framebufferCount = 0;
     int32_t m_currentFramebuffer = -1;
     bool m_purgeFramebuffers = false;
+    bool m_tornDown = false;
     DeviceRenderTarget m_attachedTargets[device3d::kRenderTargets];
     std::vector<DeviceResource*> m_pendingDeletes;
     DeviceRenderState* m_renderState;

@@ -314,6 +314,31 @@ TEST_F(Context3DApiTest, ADisposedContextIsQuietUnlessCheckingAndCreatorsAlwaysR
     EXPECT_EQ(owner.disposals.size(), 1u) << "the Dudud3A was told once, then forgotten";
 }
 
+// The framebuffers, the state and the resources go while the back end is
+// still whole, before its destructor runs.
+TEST_F(Context3DApiTest, DisposeTearsTheDeviceDownBeforeDeletingIt)
+{
+    configure();
+    const Atom target = made("createTexture", {integer(8), integer(8), str("bgra"), boolean(true)});
+    made("createIndexBuffer", {integer(3)});
+    ASSERT_EQ(act("setRenderToTexture", {target}), "undefined");
+    ASSERT_EQ(act("clear"), "undefined");
+    ASSERT_EQ(device->framebufferCount(), 1);
+    RecordingContext3DDevice::Remains remains{99, 99, true};
+    device->remainsAtDestruction = &remains;
+    ASSERT_EQ(act("dispose"), "undefined");
+    EXPECT_EQ(remains, RecordingContext3DDevice::Remains{});
+    EXPECT_EQ(static_cast<TextureBaseObject*>(razuvez::atomObject(target))->holder.resource()->device(), nullptr)
+        << "the texture outlives the device, detached";
+
+    context = newContext(device3d::kStandard);
+    device->remainsAtDestruction = &remains;
+    remains = {99, 99, true};
+    made("createProgram", {});
+    native(context)->bindDevice(&owner, std::make_unique<RecordingContext3DDevice>(), 0);
+    EXPECT_EQ(remains, RecordingContext3DDevice::Remains{}) << "a device replaced by another";
+}
+
 TEST_F(Context3DApiTest, DisposeTellsTheDudud3AWhetherToRecreate)
 {
     ASSERT_EQ(act("dispose", {boolean(false)}), "undefined");

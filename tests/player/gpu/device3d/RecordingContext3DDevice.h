@@ -33,7 +33,7 @@ using CallLog = std::vector<std::string>;
 
 class RecordingFramebuffer final : public DeviceFramebuffer {
 public:
-    // The log outlives the device, whose base destroys its framebuffers last.
+    // The log outlives the device, whose framebuffers its teardown destroys.
     RecordingFramebuffer(std::shared_ptr<CallLog> log, std::string name) : m_log(std::move(log)), m_name(std::move(name))
     {
     }
@@ -121,6 +121,11 @@ public:
     {
         adoptBackBufferFramebuffer(std::make_unique<RecordingFramebuffer>(m_log, "back"));
     }
+    ~RecordingContext3DDevice() override
+    {
+        if (remainsAtDestruction)
+            *remainsAtDestruction = {resources().size(), framebufferCount(), backBufferFramebuffer() != nullptr};
+    }
 
     void setReadbackRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override
     {
@@ -198,6 +203,14 @@ private:
     std::shared_ptr<CallLog> m_log = std::make_shared<CallLog>();
 
 public:
+    // What the base still held when this back end's destructor ran.
+    struct Remains {
+        size_t resources = 0;
+        int32_t framebuffers = 0;
+        bool backBufferFramebuffer = false;
+        bool operator==(const Remains&) const = default;
+    };
+    Remains* remainsAtDestruction = nullptr;
     std::vector<Executed> executed;
     CallLog& framebufferLog = *m_log;
     int32_t framebuffersMade = 0;
