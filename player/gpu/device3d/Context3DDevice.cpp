@@ -226,7 +226,8 @@ bool Context3DDevice::setRenderTarget(DeviceTextureBase* texture, bool enableDep
     if (outOfRange(output, kRenderTargets))
         return false;
     if (texture && textureFormat(texture->format()).renderable) {
-        if (!texture->allocate(true, 0) || !texture->belongsTo(this) || !texture->isValid())
+        // Another device's texture, or a broken one, gets no storage here.
+        if (!texture->belongsTo(this) || !texture->isValid() || !texture->allocate(true, 0))
             return false;
         finishPendingWorkOn(texture);
     }

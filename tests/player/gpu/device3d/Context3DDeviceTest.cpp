@@ -407,6 +407,38 @@ TEST_F(Context3DFramebufferTest, APurgeDestroysIdleFramebuffersAndKeepsTheCurren
     EXPECT_EQ(destroyed, 2);
 }
 
+// A texture that counts the storage asked of it.
+class CountingTexture final : public DeviceTexture {
+public:
+    CountingTexture(Context3DDevice* device, int32_t side) : DeviceTexture(device, kBgra, true, 0)
+    {
+        setSize(side, side);
+    }
+    bool allocate(bool, int32_t) override
+    {
+        ++allocations;
+        return true;
+    }
+    int32_t allocations = 0;
+};
+
+TEST_F(Context3DFramebufferTest, ARenderTargetOfAnotherDeviceOrWithoutASizeGetsNoStorage)
+{
+    RecordingContext3DDevice other;
+    auto* foreign = new CountingTexture(&other, 16);
+    auto* unsized = new CountingTexture(&device, 0);
+    auto* own = new CountingTexture(&device, 16);
+    EXPECT_FALSE(device.setRenderTarget(foreign, false, 0, 0, 0));
+    EXPECT_FALSE(device.setRenderTarget(unsized, false, 0, 0, 0));
+    EXPECT_EQ(foreign->allocations + unsized->allocations, 0);
+    EXPECT_TRUE(device.setRenderTarget(own, false, 0, 0, 0));
+    EXPECT_EQ(own->allocations, 1);
+    ASSERT_TRUE(device.setRenderTarget(nullptr, false, 0, 0, 0));
+    for (DeviceTexture* made : {static_cast<DeviceTexture*>(foreign), static_cast<DeviceTexture*>(unsized),
+                                static_cast<DeviceTexture*>(own)})
+        made->release();
+}
+
 TEST_F(Context3DFramebufferTest, TheCacheReusesItsLastEntryWhenFull)
 {
     for (int32_t i = 0; i < Context3DDevice::kFramebufferCacheSize + 1; ++i) {
