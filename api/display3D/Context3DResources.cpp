@@ -92,6 +92,26 @@ void reserve(Context3DDevice& device, int32_t kind, uint64_t bytes, Context3DScr
         errors.raise(kError, kErrResourceLimit, {});
 }
 
+// A resource the back end did not make keeps no charge: the budget (and
+// the compressed statistics of a texture of group 0 to 2) go back.
+void refundUnmade(Context3DDevice& device, int32_t kind, uint64_t bytes, int32_t compressedGroup = -1,
+                  int32_t format = 0)
+{
+    device.releaseResourceBudget(kind, bytes);
+    if (compressedGroup >= 0 && device3d::isCountedCompressed(format))
+        device.releaseCompressed(compressedGroup, bytes);
+}
+
+// The charge a made texture carries until it goes, else the refund.
+void chargeTexture(Context3DDevice& device, DeviceTextureBase* texture, int32_t kind, uint64_t bytes,
+                   int32_t compressedGroup = -1, int32_t format = 0)
+{
+    if (texture)
+        texture->setChargedBytes(bytes);
+    else
+        refundUnmade(device, kind, bytes, compressedGroup, format);
+}
+
 // The checks a 2D or cube texture's size and format share.
 void checkTextureFormat(const Context3DDevice& device, int32_t format, int32_t width, int32_t height,
                         Context3DScriptErrors& errors)
@@ -125,10 +145,13 @@ Atom createVertexBufferOf(Context3DObject& self, int32_t numVertices, int32_t dw
     if (numVertices == 0 || dwordsPerVertex == 0)
         errors.raise(kArgument, kErrBufferZeroSize, {});
     Context3DDevice& device = self.device();
-    reserve(device, device3d::kKindVertexBuffer, uint64_t(numVertices) * uint64_t(dwordsPerVertex) * 4, errors);
+    const uint64_t bytes = uint64_t(numVertices) * uint64_t(dwordsPerVertex) * 4;
+    reserve(device, device3d::kKindVertexBuffer, bytes, errors);
     const int32_t usageCode = context3d_enums::bufferUsage(env, usage);
     DeviceVertexBuffer* buffer =
         device.createVertexBuffer(numVertices, dwordsPerVertex, usageCode, instancesPerElement);
+    if (!buffer)
+        refundUnmade(device, device3d::kKindVertexBuffer, bytes);
     return wrap<Display3DResourceObject>(classes::zephyl_display3D_VertexBuffer3D, buffer, env);
 }
 
@@ -148,6 +171,8 @@ Atom Context3DObject::createIndexBuffer(Context3DObject* self, int32_t indexCoun
     reserve(*self->m_device, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2, errors);
     const int32_t usageCode = context3d_enums::bufferUsage(env, usage);
     DeviceIndexBuffer* buffer = self->m_device->createIndexBuffer(indexCount, usageCode);
+    if (!buffer)
+        refundUnmade(*self->m_device, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2);
     const Atom made = wrap<Display3DResourceObject>(classes::zephyl_display3D_IndexBuffer3D, buffer, env);
     self->recordCall("createIndexBuffer");
     return made;
@@ -188,8 +213,10 @@ Atom Context3DObject::createProgram(Context3DObject* self, MethodEnv* env)
     self->checkNotDisposed(env);
     Context3DScriptErrors errors(env);
     reserve(*self->m_device, device3d::kKindProgram, 1, errors);
-    const Atom made =
-        wrap<Display3DResourceObject>(classes::zephyl_display3D_Program3D, self->m_device->createProgram(), env);
+    DeviceProgram* program = self->m_device->createProgram();
+    if (!program)
+        refundUnmade(*self->m_device, device3d::kKindProgram, 1);
+    const Atom made = wrap<Display3DResourceObject>(classes::zephyl_display3D_Program3D, program, env);
     self->recordCall("createProgram");
     return made;
 }
@@ -220,8 +247,7 @@ Atom Context3DObject::createTexture(Context3DObject* self, int32_t width, int32_
     DeviceTexture* texture = device.createTexture(
         width, height, formatCode, rendersInto(formatCode, optimizeForRenderToTexture, streamingLevels),
         streamingLevels);
-    if (texture)
-        texture->setChargedBytes(bytes);
+    chargeTexture(device, texture, device3d::kKindTexture, bytes, 0, formatCode);
     const Atom made = wrap<TextureBaseObject>(classes::zephyl_display3D_textures_Texture, texture, env);
     self->recordCall("createTexture");
     return made;
@@ -249,8 +275,7 @@ Atom Context3DObject::createCubeTexture(Context3DObject* self, int32_t size, raz
         device.addCompressed(1, bytes);
     DeviceCubeTexture* texture = device.createCubeTexture(
         size, formatCode, rendersInto(formatCode, optimizeForRenderToTexture, streamingLevels), streamingLevels);
-    if (texture)
-        texture->setChargedBytes(bytes);
+    chargeTexture(device, texture, device3d::kKindCubeTexture, bytes, 1, formatCode);
     const Atom made = wrap<TextureBaseObject>(classes::zephyl_display3D_textures_CubeTexture, texture, env);
     self->recordCall("createCubeTexture");
     return made;
@@ -285,8 +310,7 @@ Atom Context3DObject::createRectangleTexture(Context3DObject* self, int32_t widt
     reserve(device, device3d::kKindRectangleTexture, bytes, errors);
     DeviceRectangleTexture* texture =
         device.createRectangleTexture(width, height, formatCode, optimizeForRenderToTexture);
-    if (texture)
-        texture->setChargedBytes(bytes);
+    chargeTexture(device, texture, device3d::kKindRectangleTexture, bytes);
     const Atom made = wrap<TextureBaseObject>(classes::zephyl_display3D_textures_RectangleTexture, texture, env);
     self->recordCall("createRectangleTexture");
     return made;
@@ -298,8 +322,7 @@ Atom Context3DObject::createVideoTexture(Context3DObject* self, MethodEnv* env)
     Context3DScriptErrors errors(env);
     reserve(*self->m_device, device3d::kKindVideoTexture, 1, errors);
     DeviceVideoTexture* texture = self->m_device->createVideoTexture();
-    if (texture)
-        texture->setChargedBytes(1);
+    chargeTexture(*self->m_device, texture, device3d::kKindVideoTexture, 1);
     return wrap<TextureBaseObject>(classes::zephyl_display3D_textures_VideoTexture, texture, env);
 }
 

@@ -236,6 +236,31 @@ TEST_F(Context3DApiTest, TheResourceBudgetRefusesTheNextTexture)
               "Error: Error #3691: Resource limit for this resource type exceeded.");
 }
 
+// What the back end failed to make keeps no charge, in any budget or in
+// the compressed statistics.
+TEST_F(Context3DApiTest, AResourceTheBackEndDidNotMakeGivesItsChargeBack)
+{
+    device->makesNothing = true;
+    made("createIndexBuffer", {integer(3)});
+    made("createVertexBuffer", {integer(3), integer(4)});
+    made("createProgram", {});
+    made("createTexture", {integer(8), integer(8), str("compressed"), boolean(false)});
+    made("createCubeTexture", {integer(8), str("compressedAlpha"), boolean(false)});
+    made("createRectangleTexture", {integer(8), integer(8), str("bgra"), boolean(false)});
+    made("createVideoTexture", {});
+    for (int32_t kind = 0; kind < device3d::kResourceKinds; ++kind) {
+        EXPECT_EQ(device->bytesUsed(kind), 0u) << "kind " << kind;
+        EXPECT_EQ(device->countUsed(kind), 0u) << "kind " << kind;
+    }
+    telemetry.metrics.clear();
+    device->reportResourceMetrics();
+    ASSERT_FALSE(telemetry.metrics.empty());
+    for (const std::string& metric : telemetry.metrics) {
+        if (metric.find("compressed") != std::string::npos)
+            EXPECT_TRUE(metric.ends_with(" 0")) << metric;
+    }
+}
+
 TEST_F(Context3DApiTest, InstancedDrawingNeedsTheStandardExtendedProfile)
 {
     context = newContext(device3d::kStandardExtended);

@@ -155,21 +155,29 @@ public:
     DeviceTexture* createTexture(int32_t width, int32_t height, int32_t format, bool optimize,
                                  int32_t streamingLevels) override
     {
+        if (makesNothing)
+            return nullptr;
         return new StoredTexture(this, width, height, format, optimize, streamingLevels);
     }
     DeviceCubeTexture* createCubeTexture(int32_t size, int32_t format, bool optimize, int32_t streamingLevels) override
     {
+        if (makesNothing)
+            return nullptr;
         return new StoredCubeTexture(this, size, format, optimize, streamingLevels);
     }
     DeviceRectangleTexture* createRectangleTexture(int32_t width, int32_t height, int32_t format,
                                                    bool optimize) override
     {
+        if (makesNothing)
+            return nullptr;
         return new StoredRectangleTexture(this, width, height, format, optimize);
     }
-    DeviceVideoTexture* createVideoTexture() override { return new DeviceVideoTexture(this); }
-    DeviceProgram* createProgram() override { return new DeviceProgram(this); }
+    DeviceVideoTexture* createVideoTexture() override { return makesNothing ? nullptr : new DeviceVideoTexture(this); }
+    DeviceProgram* createProgram() override { return makesNothing ? nullptr : new DeviceProgram(this); }
     DeviceIndexBuffer* createIndexBuffer(int32_t indexCount, int32_t bufferUsage) override
     {
+        if (makesNothing)
+            return nullptr;
         auto* buffer = new DeviceIndexBuffer(this, bufferUsage);
         buffer->setCount(indexCount);
         return buffer;
@@ -177,6 +185,8 @@ public:
     DeviceVertexBuffer* createVertexBuffer(int32_t numVertices, int32_t dwordsPerVertex, int32_t bufferUsage,
                                            int32_t instancesPerElement) override
     {
+        if (makesNothing)
+            return nullptr;
         auto* buffer = new DeviceVertexBuffer(this, bufferUsage, instancesPerElement);
         buffer->setShape(numVertices, dwordsPerVertex);
         return buffer;
@@ -216,6 +226,8 @@ public:
     int32_t framebuffersMade = 0;
     int32_t backBufferLimit = 2048;
     bool readbackSucceeds = true;
+    // Every creator fails as a driver out of memory would.
+    bool makesNothing = false;
     // Every command fails as a lost driver's would, its checks passing.
     bool refuseCommands = false;
     int32_t readbacks = 0;
