@@ -71,6 +71,22 @@ void closeOnConnect(NativeCallInfo* call)
     callOnSelf(call, OlderXMLSocketNatives::kClose, {});
 }
 
+void closeOnFirstData(NativeCallInfo* call)
+{
+    heardData(call);
+    if (g_heard.size() == 1)
+        callOnSelf(call, OlderXMLSocketNatives::kClose, {});
+}
+
+void connectOnFirstData(NativeCallInfo* call)
+{
+    heardData(call);
+    CorePlayer& player = *call->player;
+    if (g_heard.size() == 1)
+        callOnSelf(call, OlderXMLSocketNatives::kConnect,
+                   {ScriptAtom::fromUtf8(player, "127.0.0.1", 8), ScriptAtom::fromDouble(player, 1024)});
+}
+
 void connectOnConnect(NativeCallInfo* call)
 {
     heardConnect(call);
@@ -161,15 +177,18 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    ScriptObject* newSocket()
+    // held: whether the test keeps the object from the collector.
+    ScriptObject* newSocket(bool held = true)
     {
         // Objects take the sandbox of the code that makes them.
         SandboxScope making(movieContext);
         player->setExecutionScope(&making);
         ScriptObject* object = ScriptObject::create(*player, 0);
         player->setExecutionScope(nullptr);
-        kept.emplace_back(ScriptAtom::undefined());
-        kept.back().setObject(object);
+        if (held) {
+            kept.emplace_back(ScriptAtom::undefined());
+            kept.back().setObject(object);
+        }
         using Handler = void (*)(NativeCallInfo*);
         for (auto [name, handler] : {std::pair<const char*, Handler>{"onConnect", heardConnect},
                                      std::pair<const char*, Handler>{"onData", heardData},
@@ -543,6 +562,103 @@ TEST_F(OlderXMLSocketTest, TheScriptReenteringFromTheFailureOfItsCloseLeavesNoth
         EXPECT_EQ(OlderXMLSocketConnection::of(*socket), nullptr);
         checks.releaseAll();
     }
+}
+
+// Closing or connecting again from onData drops the rest of the packet's
+// messages; the old connection goes once the read ends.
+TEST_F(OlderXMLSocketTest, TheScriptLeavingFromOnDataHearsNoLaterMessage)
+{
+    using Handler = void (*)(NativeCallInfo*);
+    const struct {
+        const char* label;
+        Handler onData;
+        int32_t kindAfter;
+    } cases[] = {
+        {"close from onData", closeOnFirstData, Natives::kConnectionKind},
+        {"connect from onData", connectOnFirstData, Natives::kCheckPendingKind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_heard.clear();
+        PeerScript script;
+        script.replies = {std::string("a\0b\0c\0", 6)};
+        LoopbackSocketServer server([&](LoopbackSocketServer::Connection& peer) { scriptedPeer(script, peer); });
+        ScriptObject* socket = newSocket();
+        ASSERT_EQ(connect(socket, text("127.0.0.1"), server.port()), ScriptAtom::fromBool(true));
+        answerCheck(true);
+        ASSERT_TRUE(heard("onConnect true"));
+        g_heard.clear();
+        ScriptObject* handler = ScriptObject::create(*player, 0);
+        handler->setCallHandler(c.onData);
+        socket->setVariable(player->internAtom("onData"), ScriptAtom::fromObject(handler), 0);
+        call(socket, Natives::kSend, {text("go")});
+        ASSERT_TRUE(eventually([&] {
+            turn();
+            return !g_heard.empty();
+        }));
+        for (int i = 0; i < 5; ++i)
+            turn();
+        EXPECT_EQ(g_heard, std::vector<std::string>{"onData a"});
+        EXPECT_EQ(socket->kind(), c.kindAfter);
+        EXPECT_EQ(OlderXMLSocketConnection::of(*socket), nullptr);
+        checks.releaseAll();
+    }
+}
+
+// A socket nothing holds, connected or with its check pending; only its
+// hidden address stays, so the collector's scan of the stack cannot keep it.
+class UnheldSocketTest : public OlderXMLSocketTest {
+protected:
+    static constexpr uintptr_t kHidden = 0x5a5a;
+    [[gnu::noinline]] uintptr_t connectUnheld(int32_t port)
+    {
+        ScriptObject* socket = newSocket(false);
+        EXPECT_EQ(connect(socket, text("127.0.0.1"), port), ScriptAtom::fromBool(true));
+        return reinterpret_cast<uintptr_t>(socket) ^ kHidden;
+    }
+    void collect()
+    {
+        gc->collect(false, true);
+        gc->finishLazySweep();
+    }
+};
+
+TEST_F(UnheldSocketTest, ACollectedConnectedSocketClosesItsConnection)
+{
+    std::atomic<bool> closed{false};
+    LoopbackSocketServer server([&](LoopbackSocketServer::Connection& peer) {
+        while (!peer.receiveSome().empty()) {
+        }
+        closed = true;
+    });
+    connectUnheld(server.port());
+    answerCheck(true);
+    ASSERT_TRUE(heard("onConnect true"));
+    collect();
+    EXPECT_TRUE(eventually([&] {
+        turn();
+        return closed.load();
+    })) << "the peer sees the socket close";
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onConnect true"});
+}
+
+TEST_F(UnheldSocketTest, ACollectedSocketsLateCheckOpensNothing)
+{
+    std::atomic<int32_t> accepted{0};
+    LoopbackSocketServer server([&](LoopbackSocketServer::Connection& peer) {
+        ++accepted;
+        peer.receiveSome();
+    });
+    connectUnheld(server.port());
+    collect();
+    answerCheck(true);
+    clock->now += Natives::kDefaultTimeoutMs + 1;
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_TRUE(g_heard.empty());
+    EXPECT_EQ(accepted.load(), 0);
 }
 
 } // namespace
