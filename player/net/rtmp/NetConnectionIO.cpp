@@ -350,7 +350,12 @@ void NetConnectionIO::routeToStream(RtmpStreamEndpoint& stream, MediaMessage* me
 void NetConnectionIO::addPending(MediaMessage* message)
 {
     CloseHold hold(m_closeLock);
-    // Bounded, so a peer cannot fill memory with ids no stream will take.
+    // Bounded, so a peer cannot fill memory with ids no stream will take;
+    // a message over the whole bound would empty the list and still break it.
+    if (message->capacity() > kMaxPendingBytes) {
+        message->release();
+        return;
+    }
     while (!m_pending.empty()
            && (m_pending.count() >= kMaxPendingMessages || m_pending.bytes() + message->capacity() > kMaxPendingBytes))
         m_pending.takeHead()->release();

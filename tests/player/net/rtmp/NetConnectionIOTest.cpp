@@ -106,6 +106,13 @@ TEST_F(NetConnectionIOTest, ThePendingListIsBoundedByCountAndBytesDroppingTheOld
         ++largeCount;
     EXPECT_LE(largeCount, 4);
     EXPECT_GE(largeCount, 3);
+
+    // One message over the whole bound is dropped, not kept in place of the rest.
+    io->deliverMessage(makeMessage(18, {1}, 0, 12), nullptr);
+    io->deliverMessage(makeMessage(9, std::vector<uint8_t>(NetConnectionIO::kMaxPendingBytes + 1, 1), 0, 13), nullptr);
+    EXPECT_EQ(io->pendingCount(), 1);
+    EXPECT_FALSE(MessagePtr(io->takePendingForStream(13)));
+    EXPECT_TRUE(MessagePtr(io->takePendingForStream(12)));
 }
 
 TEST_F(NetConnectionIOTest, UserControlEventsReachTheStreamByTheirLengthRules)
