@@ -554,6 +554,8 @@ TEST_F(RtmpChunkStreamTest, AnAbortDropsThePartlyReadMessage)
     feedHandshake();
     feed(chunk(0, 3, 0, 300, 9, 1, payloadOf(128)));
     feed(chunk(0, 2, 0, 4, kRtmpAbortMessage, 0, bigEndian(3)));
+    EXPECT_TRUE(readAll(reader).empty());
+    EXPECT_EQ(reader.bytesInProgress(), 0u);
     feed(chunk(0, 3, 50, 5, 9, 1, payloadOf(5)));
     auto read = readAll(reader);
     ASSERT_EQ(read.size(), 1u);
