@@ -29,10 +29,9 @@ void RtmpChunkReader::setReadFunction(ReadFunction read, void* context)
 
 void RtmpChunkReader::discardStreams()
 {
-    while (ChunkStream* stream = m_streams) {
-        m_streams = stream->next;
-        delete stream;
-    }
+    for (std::unique_ptr<ChunkStream>& stream : m_shortStreams)
+        stream.reset();
+    m_longStreams.clear();
     m_current = nullptr;
     m_bytesInProgress = 0;
 }
@@ -200,25 +199,35 @@ void RtmpChunkReader::findCurrentStream()
         id = m_basicHeader[1] + 64;
     else if (low == 1)
         id = m_basicHeader[1] + m_basicHeader[2] * 256 + 64;
-    ChunkStream* stream = m_streams;
-    while (stream && stream->id != id)
-        stream = stream->next;
-    if (!stream) {
-        stream = new ChunkStream();
-        stream->id = id;
-        stream->next = m_streams;
-        m_streams = stream;
-    }
+    ChunkStream& stream = streamFor(id);
     const int32_t format = m_basicHeader[0] >> 6;
     if (format == 0)
-        stream->timestampRegister = 0;
-    m_current = stream;
+        stream.timestampRegister = 0;
+    m_current = &stream;
     if (kMessageHeaderSizes[format] == 0) {
         enterExtendedOrMessage();
         return;
     }
     m_state = kMessageHeader;
     beginPiece(kMessageHeaderSizes[format]);
+}
+
+ChunkStream& RtmpChunkReader::streamFor(int32_t id)
+{
+    std::unique_ptr<ChunkStream>& slot = id < kShortIds ? m_shortStreams[size_t(id)] : m_longStreams[id];
+    if (!slot) {
+        slot = std::make_unique<ChunkStream>();
+        slot->id = id;
+    }
+    return *slot;
+}
+
+ChunkStream* RtmpChunkReader::existingStream(int64_t id)
+{
+    if (id >= 0 && id < kShortIds)
+        return m_shortStreams[size_t(id)].get();
+    const auto found = m_longStreams.find(int32_t(id));
+    return found != m_longStreams.end() ? found->second.get() : nullptr;
 }
 
 void RtmpChunkReader::enterExtendedOrMessage()
@@ -342,13 +351,11 @@ void RtmpChunkReader::applySetChunkSize(const MediaMessage& message)
 
 void RtmpChunkReader::applyAbort(const MediaMessage& message)
 {
-    const int32_t id = int32_t(readBigEndian32(message.data()));
-    for (ChunkStream* stream = m_streams; stream; stream = stream->next) {
-        if (stream->id != id || !stream->message || stream == m_current)
-            continue;
-        m_bytesInProgress -= stream->message->dataSize();
-        stream->dropMessage();
-    }
+    ChunkStream* stream = existingStream(readBigEndian32(message.data()));
+    if (!stream || !stream->message || stream == m_current)
+        return;
+    m_bytesInProgress -= stream->message->dataSize();
+    stream->dropMessage();
 }
 
 void RtmpChunkReader::maybeAcknowledge(int32_t shift)

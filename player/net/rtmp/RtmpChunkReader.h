@@ -6,8 +6,10 @@
 // reports to its event sink. It never waits: each call consumes what the
 // read function has and resumes on the next call exactly where it stopped.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "player/net/rtmp/ChunkStream.h"
 #include "player/net/rtmp/RtmpClock.h"
@@ -102,6 +104,9 @@ private:
     void finishS2();
     bool stepChunk(MediaMessage*& complete);
     void findCurrentStream();
+    // The chunk stream of the id, made on first use.
+    ChunkStream& streamFor(int32_t id);
+    ChunkStream* existingStream(int64_t id);
     void enterExtendedOrMessage();
     void beginMessage();
     bool ensureRoom(MediaMessage& message, uint32_t needed);
@@ -118,7 +123,11 @@ private:
     RtmpReaderSink* m_sink = nullptr;
     bool m_more = false;
 
-    ChunkStream* m_streams = nullptr;
+    // Indexed by id: the ids of one header byte, which peers mostly use, in
+    // a table; the up to 65,536 longer ones hashed.
+    static constexpr int32_t kShortIds = 64;
+    std::array<std::unique_ptr<ChunkStream>, kShortIds> m_shortStreams;
+    std::unordered_map<int32_t, std::unique_ptr<ChunkStream>> m_longStreams;
     ChunkStream* m_current = nullptr;
     int32_t m_state = kReadS0;
     uint8_t m_basicHeader[3] = {};

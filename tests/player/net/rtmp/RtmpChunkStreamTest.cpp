@@ -563,4 +563,44 @@ TEST_F(RtmpChunkStreamTest, AnAbortDropsThePartlyReadMessage)
     EXPECT_EQ(reader.bytesInProgress(), 0u);
 }
 
+// The chunk with its basic header in the three-byte form, which carries
+// every id from 64 up (and, unusually, smaller ones too).
+std::vector<uint8_t> withLongId(std::vector<uint8_t> bytes, int32_t id)
+{
+    const int32_t format = bytes[0] >> 6;
+    bytes.erase(bytes.begin());
+    const uint8_t header[] = {uint8_t(format << 6 | 1), uint8_t((id - 64) & 0xFF), uint8_t((id - 64) >> 8)};
+    bytes.insert(bytes.begin(), std::begin(header), std::end(header));
+    return bytes;
+}
+
+// Messages interleaved over short and long ids each resume on their own
+// chunk stream, and an abort names the one it drops by its long id.
+TEST_F(RtmpChunkStreamTest, InterleavedMessagesResumeOnTheirOwnChunkStreamsShortOrLong)
+{
+    feedHandshake();
+    const std::vector<uint8_t> first = payloadOf(200, 1);
+    const std::vector<uint8_t> second = payloadOf(200, 2);
+    const std::vector<uint8_t> aborted = payloadOf(200, 3);
+    const auto head = [](const std::vector<uint8_t>& payload) { return std::vector<uint8_t>(payload.begin(), payload.begin() + 128); };
+    const auto rest = [](const std::vector<uint8_t>& payload) { return std::vector<uint8_t>(payload.begin() + 128, payload.end()); };
+    feed(chunk(0, 5, 10, 200, 9, 1, head(first)));
+    feed(withLongId(chunk(0, 0, 20, 200, 9, 1, head(second)), 300));
+    feed(withLongId(chunk(0, 0, 30, 200, 9, 1, head(aborted)), 65599));
+    EXPECT_EQ(reader.bytesInProgress(), 0u) << "nothing read yet";
+    EXPECT_TRUE(readAll(reader).empty());
+    EXPECT_EQ(reader.bytesInProgress(), 600u);
+    feed(chunk(0, 2, 0, 4, kRtmpAbortMessage, 0, bigEndian(65599)));
+    feed(withLongId(chunk(3, 0, 0, 0, 0, 0, rest(second)), 300));
+    feed(chunk(3, 5, 0, 0, 0, 0, rest(first)));
+    auto read = readAll(reader);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].timestamp, 20u);
+    EXPECT_EQ(read[0].payload, second);
+    EXPECT_EQ(read[1].timestamp, 10u);
+    EXPECT_EQ(read[1].payload, first);
+    EXPECT_EQ(reader.bytesInProgress(), 0u);
+    EXPECT_FALSE(reader.hasError());
+}
+
 } // namespace
