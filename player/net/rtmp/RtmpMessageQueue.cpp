@@ -145,6 +145,11 @@ void RtmpMessageQueue::queueReceived(MediaMessage* message)
 {
     Hold hold(m_lock);
     m_received.appendWithLimit(message, m_limit, m_dropCount);
+    if (m_stream)
+        return;
+    while (m_received.count() > 1
+           && (m_received.count() > kMaxCoreReceivedMessages || m_received.bytes() > kMaxCoreReceivedBytes))
+        m_received.takeHead()->release();
 }
 
 MediaMessage* RtmpMessageQueue::takeReceived(int32_t type)

@@ -30,6 +30,11 @@ class RtmpMessageQueue {
 public:
     // The data and command channel of a stream's four.
     static constexpr int32_t kDataChannel = 2;
+    // The core's received list keeps at most this much, dropping the
+    // oldest: a peer may send messages (empty ones too) faster than the
+    // player takes them.
+    static constexpr int32_t kMaxCoreReceivedMessages = 1024;
+    static constexpr uint64_t kMaxCoreReceivedBytes = 16u << 20;
 
     RtmpMessageQueue(RtmpConnectionCore& core, RtmpStreamEndpoint* stream = nullptr, int32_t channelIndex = -1);
     // Releases what both lists hold; a chunk stream never registered goes

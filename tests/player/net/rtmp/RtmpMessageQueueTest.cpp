@@ -24,6 +24,27 @@ TEST(RtmpMessageQueueTest, AtItsLimitTheOldestGoes)
     EXPECT_EQ(first->data()[0], 2);
 }
 
+// Empty messages on stream 0 piled up without bound while nobody took them.
+TEST(RtmpMessageQueueTest, TheCoresReceivedListIsBoundedByCountAndBytesDroppingTheOldest)
+{
+    FakeCore core;
+    for (int32_t i = 0; i < RtmpMessageQueue::kMaxCoreReceivedMessages + 5; ++i) {
+        MediaMessage* empty = makeMessage(20, {});
+        empty->setTimestamp(uint32_t(i));
+        core.queue.queueReceived(empty);
+    }
+    EXPECT_EQ(core.queue.receivedCount(), RtmpMessageQueue::kMaxCoreReceivedMessages);
+    MessagePtr oldest(core.queue.takeReceived(-1));
+    EXPECT_EQ(oldest->timestamp(), 5u);
+    while (MessagePtr message{core.queue.takeReceived(-1)}) {
+    }
+
+    const std::vector<uint8_t> large(3 << 20, 1);
+    for (int i = 0; i < 8; ++i)
+        core.queue.queueReceived(makeMessage(20, large));
+    EXPECT_EQ(core.queue.receivedCount(), 5);
+}
+
 TEST(RtmpMessageQueueTest, MediaWithoutAStreamIdIsDroppedYetThePumpIsWoken)
 {
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
