@@ -8,7 +8,7 @@ packages=(
   python3-fonttools libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-freefont-otf
   zlib1g-dev lzma-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libgif-dev python3-pil python3-numpy libcairo2-dev libpixman-1-dev libmp3lame-dev libmad0-dev lame libxml2-dev libexpat1-dev
-  libjxr-dev libjxr-tools libsquish-dev libstb-dev libeigen3-dev python3-mutagen
+  libjxr-dev libjxr-tools libsquish-dev etc1tool libstb-dev libeigen3-dev python3-mutagen
   xz-utils ffmpeg libjpeg-turbo-progs python3 tzdata unicode-data fonts-noto-core libharfbuzz-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb xclip
