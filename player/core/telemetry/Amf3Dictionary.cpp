@@ -84,14 +84,16 @@ const Amf3Value* Amf3Dictionary::get(const Amf3Value& key) const
 void Amf3Dictionary::readEntries(TelemetryAmf3Reader& reader)
 {
     for (uint32_t i = 0; i < m_announced; ++i) {
-        if (reader.peekMarker() == TelemetryAmf3Reader::kNoMarker)
+        reader.peekMarker();
+        if (reader.state() != TelemetryAmf3Reader::kGood)
             return;
         auto entry = std::make_unique<Entry>();
         if (!reader.readValue(entry->key))
             return;
         // A key the stream ends after has no value (and the read has
         // failed short of data).
-        if (reader.peekMarker() != TelemetryAmf3Reader::kNoMarker && !reader.readValue(entry->value))
+        reader.peekMarker();
+        if (reader.state() == TelemetryAmf3Reader::kGood && !reader.readValue(entry->value))
             return;
         insert(std::move(entry));
     }

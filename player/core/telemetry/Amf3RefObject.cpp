@@ -71,10 +71,15 @@ void Amf3RefObject::releaseGroup(Amf3CycleGroup* owner)
     // those releases do nothing, and memory is freed only after every
     // destructor has run.
     owner->count = -1;
+    // Each member's memory starts where its most derived object does.
+    std::vector<void*> memory;
+    memory.reserve(owner->members.size());
+    for (Amf3RefObject* member : owner->members)
+        memory.push_back(dynamic_cast<void*>(member));
     for (Amf3RefObject* member : owner->members)
         member->~Amf3RefObject();
-    for (Amf3RefObject* member : owner->members)
-        ::operator delete(static_cast<void*>(member));
+    for (void* block : memory)
+        ::operator delete(block);
     delete owner;
 }
 

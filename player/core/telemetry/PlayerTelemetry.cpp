@@ -77,7 +77,8 @@ enum MetricSlot : size_t {
 
 } // namespace
 
-PlayerTelemetry::PlayerTelemetry(CorePlayer& player, Telemetry& session, const TelemetrySettings& settings)
+PlayerTelemetry::PlayerTelemetry(CorePlayer& player, Telemetry& session, const TelemetrySettings& settings,
+                                 CpuClock cpuClock)
     : m_player(player),
       m_session(session),
       m_threeDConfigured(settings.gpuCapture),
@@ -88,10 +89,11 @@ PlayerTelemetry::PlayerTelemetry(CorePlayer& player, Telemetry& session, const T
       m_allAllocTracesConfigured(settings.allGcAllocationTraces),
       m_allocTraceThreshold(uint32_t(std::max(settings.gcAllocationTracesThreshold, 0))),
       m_passwordDigest(settings.passwordDigest() ? *settings.passwordDigest() : telemetrySha256("")),
-      m_instanceNumber(nextInstanceNumber.fetch_add(1))
+      m_instanceNumber(nextInstanceNumber.fetch_add(1)),
+      m_cpuClock(cpuClock ? cpuClock : &cpuSecondsPerCpu)
 {
     m_lastCpuTime = m_session.now();
-    m_lastCpuSeconds = cpuSecondsPerCpu();
+    m_lastCpuSeconds = m_cpuClock();
     if (TVgc::GC* gc = m_player.gc())
         gc->setTelemetry(&m_session);
     sendPlayerInformation();
@@ -228,7 +230,7 @@ void PlayerTelemetry::sendCpuMetric()
     const uint64_t now = m_session.now();
     if (now - m_lastCpuTime < kCpuSampleMicros)
         return;
-    const double seconds = cpuSecondsPerCpu();
+    const double seconds = m_cpuClock();
     const double value = (seconds - m_lastCpuSeconds) / double(now - m_lastCpuTime) * 1e6 * double(cpuCount());
     if (value != m_lastCpuValue) {
         m_session.sendDouble(".player.cpu", value);

@@ -22,7 +22,12 @@ public:
     // CPU use is sampled at most this often.
     static constexpr uint64_t kCpuSampleMicros = 100001;
 
-    PlayerTelemetry(CorePlayer& player, Telemetry& session, const TelemetrySettings& settings);
+    // The process's processor time in seconds per processor; tests give
+    // their own.
+    using CpuClock = double (*)();
+
+    PlayerTelemetry(CorePlayer& player, Telemetry& session, const TelemetrySettings& settings,
+                    CpuClock cpuClock = nullptr);
     ~PlayerTelemetry() override;
     PlayerTelemetry(const PlayerTelemetry&) = delete;
     PlayerTelemetry& operator=(const PlayerTelemetry&) = delete;
@@ -69,6 +74,7 @@ private:
     double m_lastCpuSeconds = 0;
     double m_lastCpuValue = 0;
     uint32_t m_instanceNumber;
+    CpuClock m_cpuClock;
 };
 
 } // namespace coreplayer

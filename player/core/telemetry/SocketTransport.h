@@ -33,8 +33,10 @@ public:
     uint64_t takeTransmitTime() override;
     size_t queuedBytes() const override;
 
-    // While none is attached the socket is left alone: at the player's
-    // teardown its task list disposes of it.
+    // While none is attached, disconnect and flush leave the socket alone;
+    // the transport's destruction hands it, cancelled, to the player's task
+    // list, which disposes of it, so that it tells the transport nothing
+    // afterwards.
     void setPlayerTelemetry(PlayerTelemetry* telemetry) { m_playerTelemetry = telemetry; }
 
 private:

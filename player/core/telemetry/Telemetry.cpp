@@ -154,6 +154,10 @@ void Telemetry::flushLocked()
         const bool wasWriting = m_writing;
         m_writing = true;
         m_transport.write(m_writer->buffer(), m_writer->pending());
+        // A transport that ended the session from inside its write took
+        // the writer with it.
+        if (!m_connected)
+            return;
         m_writer->clearPending();
         m_writing = wasWriting;
     }
@@ -352,6 +356,10 @@ void Telemetry::reply(Amf3Object& record)
     Lock hold(m_lock);
     if (!m_connected || m_writing)
         return;
+    if (m_transport.queuedBytes() + m_writer->pending() >= kMaxQueuedBytes) {
+        ++m_droppedRecords;
+        return;
+    }
     m_writing = true;
     m_writer->writeObject(&record);
     m_writing = false;

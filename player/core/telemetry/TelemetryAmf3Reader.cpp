@@ -38,7 +38,7 @@ uint8_t TelemetryAmf3Reader::peekMarker()
 {
     if (m_state != kGood)
         return kNoMarker;
-    if (m_cachedMarker != kNoMarker)
+    if (m_hasCachedMarker)
         return m_cachedMarker;
     if (available() == 0) {
         fail(kShortOfData);
@@ -47,6 +47,7 @@ uint8_t TelemetryAmf3Reader::peekMarker()
     uint8_t marker = kNoMarker;
     readBytes(&marker, 1);
     m_cachedMarker = marker;
+    m_hasCachedMarker = true;
     return marker;
 }
 
@@ -55,7 +56,7 @@ bool TelemetryAmf3Reader::expectMarker(std::initializer_list<uint8_t> accepted, 
     marker = peekMarker();
     if (m_state != kGood)
         return false;
-    m_cachedMarker = kNoMarker;
+    m_hasCachedMarker = false;
     if (std::find(accepted.begin(), accepted.end(), marker) == accepted.end()) {
         fail(kBadData);
         return false;
@@ -384,7 +385,7 @@ bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
     if (m_state != kGood)
         return false;
     if (marker == kAmf3Undefined || marker == kAmf3Null) {
-        m_cachedMarker = kNoMarker;
+        m_hasCachedMarker = false;
         return true;
     }
     if (marker != kAmf3Array) {
@@ -399,7 +400,7 @@ bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
         array = holder;
         return true;
     }
-    m_cachedMarker = kNoMarker;
+    m_hasCachedMarker = false;
     uint32_t header;
     Amf3RefObject* referenced;
     if (!readContainerHeader(header, referenced, kAmf3Array)) {
@@ -576,10 +577,15 @@ bool TelemetryAmf3Reader::readObjectVector(Amf3ObjectVector*& vector)
     }
     const uint8_t fixed = readRawByte();
     const uint32_t count = header >> 1;
-    // Each element needs at least its marker: a count beyond the bytes
-    // there makes no holders.
+    // Each element needs at least its marker, and its holder is a
+    // container of its own: a count beyond the bytes there, or beyond what
+    // any command carries, makes no holders.
     if (m_state != kGood || available() < count) {
         fail(kShortOfData);
+        return false;
+    }
+    if (count > kMaxObjectVectorLength) {
+        fail(kBadData);
         return false;
     }
     auto* made = new Amf3ObjectVector(&m_context, count, fixed != 0);
@@ -644,7 +650,7 @@ bool TelemetryAmf3Reader::readValue(Amf3Value& value)
     if (m_state != kGood)
         return false;
     if (marker > kHighestMarker) {
-        m_cachedMarker = kNoMarker;
+        m_hasCachedMarker = false;
         fail(kBadData);
         return false;
     }
@@ -664,7 +670,7 @@ bool TelemetryAmf3Reader::readValue(Amf3Value& value)
     switch (marker) {
     case kAmf3Undefined:
     case kAmf3Null:
-        m_cachedMarker = kNoMarker;
+        m_hasCachedMarker = false;
         value.setNothing(marker);
         return true;
     case kAmf3False:
@@ -771,8 +777,12 @@ int32_t TelemetryAmf3Reader::copyValues(TelemetryAmf3Reader& reader, TelemetryAm
     int32_t copied = 0;
     while (copied < count) {
         const uint8_t marker = reader.peekMarker();
-        if (marker > kHighestMarker)
+        if (marker > kHighestMarker) {
+            // A byte that starts no value is bad data, not a value left
+            // for later: the container it sits in fails with it.
+            reader.fail(kBadData);
             break;
+        }
         Amf3Value value;
         if (!reader.readValue(value) || reader.state() != kGood)
             break;

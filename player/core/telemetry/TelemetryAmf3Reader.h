@@ -36,6 +36,7 @@ public:
     // Deeper values are bad data: a peer's nesting cannot take the reader
     // down the machine stack.
     static constexpr int32_t kMaxDepth = 1024;
+    static constexpr uint32_t kMaxObjectVectorLength = 65536;
 
     explicit TelemetryAmf3Reader(Amf3CodecContext& context) : m_context(context) {}
     virtual ~TelemetryAmf3Reader() = default;
@@ -50,7 +51,7 @@ public:
     void clearState()
     {
         m_state = kGood;
-        m_cachedMarker = kNoMarker;
+        m_hasCachedMarker = false;
     }
     Amf3CodecContext& context() const { return m_context; }
 
@@ -86,7 +87,7 @@ public:
     // The number of values copied whole, at most count.
     static int32_t copyValues(TelemetryAmf3Reader& reader, TelemetryAmf3Writer& writer, int32_t count);
 
-protected:
+    // Leaves the state at its first failure.
     void fail(State state)
     {
         if (m_state == kGood)
@@ -113,7 +114,9 @@ private:
     bool readNumberVector(std::initializer_list<uint8_t> markers, Vector*& vector, size_t elementBytes);
 
     int32_t m_state = kGood;
+    // A marker read and not consumed; any byte, 0xFF too.
     uint8_t m_cachedMarker = kNoMarker;
+    bool m_hasCachedMarker = false;
     Amf3CodecContext& m_context;
     std::vector<Amf3RefObject*> m_beingRead;
     Amf3CycleGroup* m_openGroup = nullptr;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,9 @@ public:
     host::MachTimebase timebase() const override { return {1, 1}; }
     uint64_t ticks = 5000000000;
 };
+
+double steppedCpuSeconds = 0;
+double steppedCpuClock() { return steppedCpuSeconds; }
 
 class KeptTransport : public TelemetryTransport {
 public:
@@ -56,7 +58,7 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    void make(const TelemetrySettings& settings) { telemetry.emplace(*player, session, settings); }
+    void make(const TelemetrySettings& settings) { telemetry.emplace(*player, session, settings, &steppedCpuClock); }
 
     // The records written since the last call, as text.
     std::vector<std::string> records()
@@ -150,16 +152,20 @@ TEST_F(PlayerTelemetryTest, MemoryFiguresGoOnlyWhenTheyChangeAndCpuUseAtMostTenT
     telemetry->tickMetrics();
     const std::vector<std::string> second = records();
     EXPECT_EQ(count(second, ".mem.managed"), 0u) << "unchanged";
-    // Some processor time passes, but less than 100,001 µs of the session's clock.
-    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-    while (std::chrono::steady_clock::now() < busyUntil) {
-    }
+    // Processor time passes, but less than 100,001 µs of the session's clock.
+    steppedCpuSeconds += 0.01;
     clock.ticks += 100000 * 1000;
     telemetry->tickMetrics();
     EXPECT_EQ(count(records(), ".player.cpu"), 0u);
     clock.ticks += 1000;
     telemetry->tickMetrics();
-    EXPECT_EQ(count(records(), ".player.cpu"), 1u);
+    const std::vector<std::string> sampled = records();
+    EXPECT_EQ(count(sampled, ".player.cpu"), 1u);
+    // The same use again is not sent again.
+    steppedCpuSeconds += 0.01;
+    clock.ticks += 100001 * 1000;
+    telemetry->tickMetrics();
+    EXPECT_EQ(count(records(), ".player.cpu"), 0u);
 }
 
 TEST_F(PlayerTelemetryTest, ThePlayersOwnCommands)

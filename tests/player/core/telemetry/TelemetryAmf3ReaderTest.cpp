@@ -211,8 +211,18 @@ TEST(TelemetryAmf3ReaderTest, BadDataAndNestingPastTheLimitAreRefused)
         {"an XML reference to an array", bytesOf({0x09, 0x03, 0x01, 0x0B, 0x00}), TelemetryAmf3Reader::kBadData},
         {"an object reference to a date", bytesOf({0x09, 0x05, 0x01, 0x08, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A, 0x02}),
          TelemetryAmf3Reader::kBadData},
+        {"a byte starting no value inside an array", bytesOf({0x09, 0x05, 0x01, 0x04, 0x01, 0x20}),
+         TelemetryAmf3Reader::kBadData},
+        {"a 0xFF inside a dictionary", bytesOf({0x11, 0x03, 0x00, 0x04, 0x01, 0xFF}), TelemetryAmf3Reader::kBadData},
+        {"an object vector longer than any command", {}, TelemetryAmf3Reader::kBadData},
         {"nesting past the limit", {}, TelemetryAmf3Reader::kBadData},
     };
+    Case& longVector = cases[std::size(cases) - 2];
+    const uint32_t elements = TelemetryAmf3Reader::kMaxObjectVectorLength + 1;
+    const uint32_t header = elements << 1 | 1u;
+    longVector.bytes = bytesOf({0x10, int(0x80 | (header >> 22)), int(0x80 | ((header >> 15) & 0x7F)),
+                                int(0x80 | ((header >> 8) & 0x7F)), int(header & 0xFF), 0x00, 0x01});
+    longVector.bytes.resize(longVector.bytes.size() + elements, 0x01);
     Case& nesting = cases[std::size(cases) - 1];
     for (int32_t i = 0; i <= TelemetryAmf3Reader::kMaxDepth; ++i)
         nesting.bytes.insert(nesting.bytes.end(), {0x09, 0x03, 0x01});
