@@ -157,6 +157,27 @@ TEST_F(PacketProtectionTest, ASequenceNumberComesFirstAndTheChecksumCoversAnOddS
     EXPECT_TRUE(decrypt(receiver, second.bytes));
 }
 
+TEST_F(PacketProtectionTest, ASequenceNumberEndsWithinTheFirstFourteenBytes)
+{
+    SessionCrypto sender, receiver;
+    keyPair(sender, receiver, false, true);
+    const Bytes payload = countingBytes(16);
+    // Number 1 in fourteen bytes, its leading groups empty, and the checksum
+    // fill the first block.
+    const Bytes longest = judgeAesCbc(kSessionKey, withChecksum(join({Bytes(13, 0x80), {0x01}}), payload), true);
+    Bytes plain;
+    ASSERT_TRUE(decrypt(receiver, longest, &plain));
+    EXPECT_EQ(plain, payload);
+    EXPECT_TRUE(receiver.receivedSequences->contains(1));
+    // Fourteen bytes that all say more follows: the number would run into
+    // the checksum and past the block.
+    SessionCrypto fresh;
+    keyPair(sender, fresh, false, true);
+    const Bytes unended = judgeAesCbc(kSessionKey, join({Bytes(14, 0x80), {0x01, 0x00}, payload}), true);
+    EXPECT_FALSE(decrypt(fresh, unended));
+    EXPECT_EQ(fresh.receivedSequences->rangeCount(), 0);
+}
+
 TEST_F(PacketProtectionTest, ShortPacketsAndAnyHmacDifferenceAreRefused)
 {
     CountingSessionCrypto sender, receiver;
