@@ -73,6 +73,34 @@ bool macOf(const ByteBuffer* key, const ByteBuffer* message, uint8_t out[HmacSha
     return hmacSha256(key->data(), key->length(), message->data(), message->length(), out);
 }
 
+// The keys, MAC keys and nonces of a session from the shared secret Z:
+// each way's key is HMAC(Z, HMAC(one component, the other)), a MAC key is
+// HMAC(Z, the key of its way), a nonce HMAC(Z, a component).
+bool keyFromSecret(SessionCrypto* crypto, const uint8_t* secret, uint32_t secretLength)
+{
+    constexpr uint32_t kMac = HmacSha256::kDigestSize;
+    uint8_t t1[kMac], t2[kMac], encryptKey[kMac], decryptKey[kMac], macKey[kMac];
+    bool derived = macOf(crypto->farComponent, crypto->nearComponent, t1) &&
+                   macOf(crypto->nearComponent, crypto->farComponent, t2) &&
+                   hmacSha256(secret, secretLength, t1, kMac, encryptKey) &&
+                   hmacSha256(secret, secretLength, t2, kMac, decryptKey) && crypto->ensureCiphers() &&
+                   crypto->encryptCipher->setKey(encryptKey, AesCipher::kKey128, false) &&
+                   crypto->decryptCipher->setKey(decryptKey, AesCipher::kKey128, true);
+    if (derived && crypto->sendHmac)
+        derived = hmacSha256(secret, secretLength, encryptKey, kMac, macKey) && crypto->sendHmac->setKey(macKey, kMac);
+    if (derived && crypto->receiveHmac)
+        derived =
+            hmacSha256(secret, secretLength, decryptKey, kMac, macKey) && crypto->receiveHmac->setKey(macKey, kMac);
+    derived = derived &&
+              hmacSha256(secret, secretLength, crypto->nearComponent->data(), crypto->nearComponent->length(),
+                         crypto->nearNonce) &&
+              hmacSha256(secret, secretLength, crypto->farComponent->data(), crypto->farComponent->length(),
+                         crypto->farNonce);
+    for (uint8_t* key : {t1, t2, encryptKey, decryptKey, macKey})
+        explicit_bzero(key, kMac);
+    return derived;
+}
+
 // What the initiator agrees to on reading the responder's component. A
 // refused component leaves the session as it was, so it is worked out
 // apart from the session and taken only when keying goes on.
@@ -333,29 +361,12 @@ bool DefaultCryptoAdapter::deriveKeys(SessionCrypto* crypto, const uint8_t* peer
     DiffieHellman* exchange = crypto->keyAgreement;
     uint32_t secretLength = 0;
     const uint8_t* secret = nullptr;
-    if (!exchange || !crypto->nearComponent || !crypto->farComponent ||
-        !exchange->computeSharedSecret(peerKey, peerKeyLength) || !(secret = exchange->sharedSecret(&secretLength)))
-        return false;
-    constexpr uint32_t kMac = HmacSha256::kDigestSize;
-    uint8_t t1[kMac], t2[kMac], encryptKey[kMac], decryptKey[kMac], macKey[kMac];
-    bool derived = macOf(crypto->farComponent, crypto->nearComponent, t1) &&
-                   macOf(crypto->nearComponent, crypto->farComponent, t2) &&
-                   hmacSha256(secret, secretLength, t1, kMac, encryptKey) &&
-                   hmacSha256(secret, secretLength, t2, kMac, decryptKey) && crypto->ensureCiphers() &&
-                   crypto->encryptCipher->setKey(encryptKey, AesCipher::kKey128, false) &&
-                   crypto->decryptCipher->setKey(decryptKey, AesCipher::kKey128, true);
-    if (derived && crypto->sendHmac)
-        derived = hmacSha256(secret, secretLength, encryptKey, kMac, macKey) && crypto->sendHmac->setKey(macKey, kMac);
-    if (derived && crypto->receiveHmac)
-        derived =
-            hmacSha256(secret, secretLength, decryptKey, kMac, macKey) && crypto->receiveHmac->setKey(macKey, kMac);
-    derived = derived &&
-              hmacSha256(secret, secretLength, crypto->nearComponent->data(), crypto->nearComponent->length(),
-                         crypto->nearNonce) &&
-              hmacSha256(secret, secretLength, crypto->farComponent->data(), crypto->farComponent->length(),
-                         crypto->farNonce);
-    for (uint8_t* key : {t1, t2, encryptKey, decryptKey, macKey})
-        explicit_bzero(key, kMac);
+    const bool derived = exchange && crypto->nearComponent && crypto->farComponent &&
+                         exchange->computeSharedSecret(peerKey, peerKeyLength) &&
+                         (secret = exchange->sharedSecret(&secretLength)) &&
+                         keyFromSecret(crypto, secret, secretLength);
+    // Keying ends here, keyed or refused (a peer value the exchange will
+    // not take too): the session answers no further component.
     releaseIfSet(crypto->keyAgreement);
     crypto->keyAgreement = nullptr;
     releaseIfSet(crypto->nearComponent);

@@ -29,7 +29,50 @@ Bytes first16(const Bytes& key)
     return Bytes(key.begin(), key.begin() + 16);
 }
 
-class SessionKeyingTest : public KeyingFixture {};
+class SessionKeyingTest : public KeyingFixture {
+protected:
+    // A static initiator that never sends sequence numbers and an ephemeral
+    // responder, keyed up to the responder's answer.
+    struct Answered {
+        Answered() : initiator(false, nullptr, &sourceA, unnumbered()), responder(true, nullptr, &sourceB)
+        {
+            responderCertificate = certificateOf(initiator, responder);
+            initiatorCertificate = certificateOf(responder, initiator);
+            uint8_t* bytes = nullptr;
+            uint32_t length = 0;
+            if (!initiator.makeInitiatorComponent(responderCertificate, &session.initiator, &bytes, &length))
+                return;
+            session.initiatorComponent = takeBytes(bytes, length);
+            if (responder.makeResponderComponent(initiatorCertificate, session.initiatorComponent.data(),
+                                                 uint32_t(session.initiatorComponent.size()), &session.responder,
+                                                 &bytes, &length))
+                session.responderComponent = takeBytes(bytes, length);
+        }
+        ~Answered()
+        {
+            initiator.releaseCertificate(responderCertificate);
+            responder.releaseCertificate(initiatorCertificate);
+        }
+        static CryptoAdapterSettings unnumbered()
+        {
+            CryptoAdapterSettings settings;
+            settings.sequenceSendMode = SessionCrypto::kNeverOrRequire;
+            return settings;
+        }
+        bool complete(const Bytes& component)
+        {
+            return initiator.completeInitiatorKeying(responderCertificate, component.data(),
+                                                     uint32_t(component.size()), session.initiator);
+        }
+
+        RecordingSource sourceA{14}, sourceB{15};
+        DefaultCryptoAdapter initiator;
+        DefaultCryptoAdapter responder;
+        Certificate* responderCertificate = nullptr;
+        Certificate* initiatorCertificate = nullptr;
+        KeyedSession session;
+    };
+};
 
 TEST_F(SessionKeyingTest, DefaultsNegotiateNeitherHmacNorSequenceNumbersAndTheEndsMirrorEachOther)
 {
@@ -246,44 +289,37 @@ TEST_F(SessionKeyingTest, RefusedComponentsAndPeerValues)
 
 TEST_F(SessionKeyingTest, ARefusedAnswerLeavesTheInitiatorReadyForTheRightOne)
 {
-    CryptoAdapterSettings unnumbered;
-    unnumbered.sequenceSendMode = SessionCrypto::kNeverOrRequire;
-    RecordingSource sourceA(14), sourceB(15);
-    DefaultCryptoAdapter initiator(false, nullptr, &sourceA, unnumbered);
-    DefaultCryptoAdapter responder(true, nullptr, &sourceB);
-    Certificate* responderCertificate = certificateOf(initiator, responder);
-    Certificate* initiatorCertificate = certificateOf(responder, initiator);
-    KeyedSession session;
-    uint8_t* bytes = nullptr;
-    uint32_t length = 0;
-    ASSERT_TRUE(initiator.makeInitiatorComponent(responderCertificate, &session.initiator, &bytes, &length));
-    session.initiatorComponent = takeBytes(bytes, length);
-    ASSERT_TRUE(responder.makeResponderComponent(initiatorCertificate, session.initiatorComponent.data(),
-                                                 uint32_t(session.initiatorComponent.size()), &session.responder,
-                                                 &bytes, &length));
-    session.responderComponent = takeBytes(bytes, length);
-    const auto complete = [&](const Bytes& component) {
-        return initiator.completeInitiatorKeying(responderCertificate, component.data(), uint32_t(component.size()),
-                                                 session.initiator);
-    };
+    Answered keying;
+    KeyedSession& session = keying.session;
+    ASSERT_FALSE(session.responderComponent.empty());
 
     // The answer offers an HMAC, then asks for sequence numbers this
     // initiator never sends: refused, and the session takes none of it.
     const Bytes refused = join({session.responderComponent, {0x03, 0x1a, 0x02, 10}, {0x02, 0x1e, 0x01}});
-    EXPECT_FALSE(complete(refused));
+    EXPECT_FALSE(keying.complete(refused));
     EXPECT_EQ(session.initiator->receiveHmac, nullptr);
     EXPECT_EQ(session.initiator->hmacReceiveLength, 0);
     EXPECT_EQ(session.initiator->hmacReceiveMode, SessionCrypto::kOfferOrDecline);
 
-    ASSERT_TRUE(complete(session.responderComponent));
+    ASSERT_TRUE(keying.complete(session.responderComponent));
     const Bytes packet = bytesOfText("after a refused answer");
     EXPECT_EQ(sendAcross(session.initiator, session.responder, packet), padded(packet, 2));
     EXPECT_EQ(sendAcross(session.responder, session.initiator, packet), padded(packet, 2));
     // Keying is over once it has gone on to the keys.
-    EXPECT_FALSE(complete(session.responderComponent));
+    EXPECT_FALSE(keying.complete(session.responderComponent));
+}
 
-    initiator.releaseCertificate(responderCertificate);
-    responder.releaseCertificate(initiatorCertificate);
+TEST_F(SessionKeyingTest, APeerValueTheExchangeRefusesEndsKeying)
+{
+    Answered keying;
+    KeyedSession& session = keying.session;
+    ASSERT_FALSE(session.responderComponent.empty());
+    // Peer value 1 in group 2, with an HMAC offered.
+    const Bytes one = {0x03, 0x0d, 0x02, 0x01, 0x03, 0x1a, 0x02, 10, 0x02, 0x1e, 0x00};
+    EXPECT_FALSE(keying.complete(one));
+    EXPECT_EQ(session.initiator->keyAgreement, nullptr);
+    EXPECT_EQ(session.initiator->nearComponent, nullptr);
+    EXPECT_FALSE(keying.complete(session.responderComponent));
 }
 
 TEST_F(SessionKeyingTest, SettingsOutOfTheirRangeKeepTheirDefaults)
