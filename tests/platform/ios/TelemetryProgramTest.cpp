@@ -124,7 +124,7 @@ protected:
             .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
     }
 
-    void startProgram()
+    void startProgram(const char* frames = "100000000")
     {
         const std::string home = "HOME=" + (folder / "home").string();
         std::vector<std::string> environment = {home, "XDG_DATA_HOME=" + (folder / "home").string(),
@@ -139,7 +139,7 @@ protected:
         for (std::string& text : environment)
             envp.push_back(text.data());
         envp.push_back(nullptr);
-        std::vector<std::string> arguments = {VYR_PROGRAM, "--headless", "--frames", "100000000",
+        std::vector<std::string> arguments = {VYR_PROGRAM, "--headless", "--frames", frames,
                                               "--bundle", (folder / "bundle").string(), "app:/movie.swf"};
         std::vector<char*> argv;
         for (std::string& text : arguments)
@@ -309,6 +309,35 @@ TEST_F(TelemetryProgramTest, APlayedMovieStreamsItsRecordsAndObeysThePeer)
         after += records[i] == ".enter:time" ? 1 : 0;
     }
     EXPECT_GE(after, kTicksEachStep);
+}
+
+
+// A peer that is not listening, and one that closes at once: the program
+// plays its frames and ends as it would without telemetry, the session
+// stopped for good at the connection's failure.
+TEST_F(TelemetryProgramTest, APeerThatIsAbsentOrClosesLeavesTheProgramPlaying)
+{
+    const int32_t port = listen();
+    close(listener);
+    listener = -1;
+    writeBundle(port);
+    const std::string run = "HOME=" + (folder / "home").string() + " XDG_DATA_HOME=" + (folder / "home").string() +
+                            " SDL_VIDEODRIVER=dummy timeout 120 " + std::string(VYR_PROGRAM) +
+                            " --headless --frames 120 --bundle " + (folder / "bundle").string() + " app:/movie.swf >" +
+                            (folder / "absent.log").string() + " 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0) << "see " << (folder / "absent.log");
+
+    writeBundle(listen());
+    ASSERT_NO_FATAL_FAILURE(startProgram("600"));
+    ASSERT_TRUE(accept());
+    close(peer);
+    peer = -1;
+    int status = -1;
+    while (beforeDeadline() && waitpid(program, &status, WNOHANG) == 0)
+        usleep(20000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program did not end by itself; see " << (folder / "vyr.log");
+    program = 0;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see " << (folder / "vyr.log");
 }
 
 } // namespace
