@@ -125,7 +125,15 @@ void RtmpChunkWriter::queueUserControl(const uint8_t* bytes, int32_t count)
     message->setType(kRtmpUserControl);
     message->append(bytes, uint32_t(count));
     Hold hold(m_lock);
+    while (m_userControlList.count() >= kMaxUserControlMessages)
+        m_userControlList.takeHead()->release();
     m_userControlList.append(message);
+}
+
+void RtmpChunkWriter::dropPendingControl(uint8_t type)
+{
+    if (MediaMessage* older = m_controlList.takeFirst([type](const MediaMessage& message) { return message.type() == type; }))
+        older->release();
 }
 
 int32_t RtmpChunkWriter::writeBytes(const uint8_t* bytes, int32_t count)
@@ -512,6 +520,7 @@ bool RtmpChunkWriter::onReaderEvent(const RtmpReaderEvent& event)
     switch (event.kind) {
     case kReaderSendAcknowledgement:
         event.message->setType(kRtmpAcknowledgement);
+        dropPendingControl(kRtmpAcknowledgement);
         m_controlList.append(event.message);
         m_ackPending = true;
         return true;

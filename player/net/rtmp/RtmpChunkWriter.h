@@ -28,6 +28,8 @@ public:
     static constexpr int32_t kHistorySize = 100;
     static constexpr uint32_t kControlWeight = 1000;
     static constexpr uint8_t kVersion = 3;
+    // Ping replies waiting while the peer reads nothing; the oldest go.
+    static constexpr int32_t kMaxUserControlMessages = 64;
 
     explicit RtmpChunkWriter(RtmpClock& clock);
     ~RtmpChunkWriter();
@@ -87,6 +89,8 @@ private:
     void applyOwnControl(const MediaMessage& message);
     void maybeGrowChunkSize(const ChunkStream& stream);
     MediaMessage* makeControl(uint8_t type, uint32_t value);
+    // Drops a waiting control message of the type: a newer one says all it said.
+    void dropPendingControl(uint8_t type);
 
     RtmpClock& m_clock;
     std::recursive_mutex m_lock;

@@ -603,4 +603,49 @@ TEST_F(RtmpChunkStreamTest, InterleavedMessagesResumeOnTheirOwnChunkStreamsShort
     EXPECT_FALSE(reader.hasError());
 }
 
+// While the peer reads nothing, acknowledgements and ping replies must not
+// pile up: only the latest acknowledgement and the newest replies wait.
+TEST_F(RtmpChunkStreamTest, ControlWaitingForAPeerThatStopsReadingStaysBounded)
+{
+    passHandshake(writer, out);
+    out.room = 0;
+    for (uint32_t sequence = 1000; sequence <= 5000; sequence += 1000) {
+        RtmpReaderEvent ack;
+        ack.kind = kReaderSendAcknowledgement;
+        ack.message = makeMessage(0, bigEndian(sequence));
+        ASSERT_TRUE(writer.onReaderEvent(ack));
+    }
+    const int32_t pings = RtmpChunkWriter::kMaxUserControlMessages + 10;
+    for (int32_t i = 0; i < pings; ++i) {
+        const uint8_t reply[6] = {0, 7, 0, 0, 0, uint8_t(i)};
+        writer.queueUserControl(reply, sizeof reply);
+    }
+    out.room = -1;
+    pumpAll(writer);
+    EXPECT_FALSE(writer.acknowledgementPending());
+
+    struct Seen : RtmpReaderSink {
+        void onReaderEvent(const RtmpReaderEvent& event) override
+        {
+            if (event.kind == kReaderAcknowledgement)
+                acknowledged.push_back(readBigEndian32(event.message->data()));
+            if (event.kind == kReaderUserControl)
+                replies.push_back(event.message->data()[5]);
+        }
+        std::vector<uint32_t> acknowledged;
+        std::vector<uint8_t> replies;
+    } seen;
+    RtmpChunkReader back(clock);
+    BytePipe pipe;
+    pipe.bytes = join({serverHandshake(), out.bytes});
+    back.setReadFunction(BytePipe::read, &pipe);
+    back.setSink(&seen);
+    readAll(back);
+    EXPECT_FALSE(back.hasError());
+    EXPECT_EQ(seen.acknowledged, std::vector<uint32_t>{5000});
+    ASSERT_EQ(int32_t(seen.replies.size()), RtmpChunkWriter::kMaxUserControlMessages);
+    EXPECT_EQ(seen.replies.front(), 10);
+    EXPECT_EQ(seen.replies.back(), uint8_t(pings - 1));
+}
+
 } // namespace
