@@ -43,7 +43,8 @@ public:
     RtmpMessageQueue(const RtmpMessageQueue&) = delete;
     RtmpMessageQueue& operator=(const RtmpMessageQueue&) = delete;
 
-    ChunkStream* chunkStream() const { return m_chunkStream; }
+    // Null once retired: the writer deletes the record when it purges it.
+    ChunkStream* chunkStream() const { return m_retired ? nullptr : m_chunkStream; }
     void registerWith(RtmpChunkWriter& writer, uint32_t weight, int32_t sourceIndex);
     // Marks the chunk stream closed for the writer to purge; the owner
     // calls it before it lets go of the connection's I/O.

@@ -45,6 +45,21 @@ TEST(RtmpMessageQueueTest, TheCoresReceivedListIsBoundedByCountAndBytesDroppingT
     EXPECT_EQ(core.queue.receivedCount(), 5);
 }
 
+// The writer deletes a retired record at its next pass: the queue no longer
+// hands it out (its starved flag with it).
+TEST(RtmpMessageQueueTest, ARetiredQueueNoLongerHandsOutItsChunkStream)
+{
+    TestClock clock;
+    RtmpChunkWriter writer(clock);
+    FakeCore core;
+    core.queue.registerWith(writer, 1, 0);
+    ASSERT_NE(core.queue.chunkStream(), nullptr);
+    core.queue.retireChunkStream();
+    EXPECT_EQ(core.queue.chunkStream(), nullptr);
+    bool progress = false;
+    writer.writePump(progress);
+}
+
 TEST(RtmpMessageQueueTest, MediaWithoutAStreamIdIsDroppedYetThePumpIsWoken)
 {
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
