@@ -4,6 +4,7 @@
 
 #include "player/net/rtmfp/DiffieHellmanGroups.h"
 #include "player/net/rtmfp/KeyComponent.h"
+#include "player/net/rtmfp/LibraryInternals.h"
 #include "player/net/rtmfp/base/ClibHooks.h"
 #include "player/net/rtmfp/base/DefaultRandomSource.h"
 #include "player/net/rtmfp/base/DiffieHellman.h"
@@ -15,8 +16,6 @@ namespace coreplayer::rtmfp {
 namespace {
 
 constexpr uint32_t kStaticPrivateKeyLength = 16;
-constexpr uint32_t kExtraRandomLength = 64;
-constexpr int32_t kStaticKeyGroup = 2;
 constexpr uint8_t kCertificateGroups[] = {2, 5, 14};
 
 // A list of a buffer's bytes that is never null, for parsing what may be

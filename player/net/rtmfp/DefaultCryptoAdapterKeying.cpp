@@ -7,6 +7,7 @@
 #include "player/net/rtmfp/DefaultCryptoAdapter.h"
 #include "player/net/rtmfp/DiffieHellmanGroups.h"
 #include "player/net/rtmfp/KeyComponent.h"
+#include "player/net/rtmfp/LibraryInternals.h"
 #include "player/net/rtmfp/base/AesCipher.h"
 #include "player/net/rtmfp/base/ClibHooks.h"
 #include "player/net/rtmfp/base/DiffieHellman.h"
@@ -18,8 +19,6 @@
 namespace coreplayer::rtmfp {
 namespace {
 
-constexpr uint32_t kExtraRandomLength = 64;
-constexpr int32_t kStaticKeyGroup = 2;
 constexpr int32_t kDefaultHmacLength = 10;
 
 // The negotiation flags a component sends for a pair of modes.
@@ -38,17 +37,6 @@ uint8_t negotiationFlags(int32_t sendMode, int32_t receiveMode)
 bool acceptsOrRequires(int32_t receiveMode)
 {
     return receiveMode == SessionCrypto::kInsistOrAccept || receiveMode == SessionCrypto::kNeverOrRequire;
-}
-
-// Bytes that become part of a session crypto (components) live in buffers
-// of their own.
-ByteBuffer* copyOf(const uint8_t* bytes, uint32_t length)
-{
-    auto* copy = new ByteBuffer;
-    if (copy->appendBytes(bytes, length))
-        return copy;
-    copy->release();
-    return nullptr;
 }
 
 bool appendRandomOption(RandomSource* source, ByteBuffer* component)
@@ -367,12 +355,9 @@ bool DefaultCryptoAdapter::deriveKeys(SessionCrypto* crypto, const uint8_t* peer
                          keyFromSecret(crypto, secret, secretLength);
     // Keying ends here, keyed or refused (a peer value the exchange will
     // not take too): the session answers no further component.
-    releaseIfSet(crypto->keyAgreement);
-    crypto->keyAgreement = nullptr;
-    releaseIfSet(crypto->nearComponent);
-    crypto->nearComponent = nullptr;
-    releaseIfSet(crypto->farComponent);
-    crypto->farComponent = nullptr;
+    drop(crypto->keyAgreement);
+    drop(crypto->nearComponent);
+    drop(crypto->farComponent);
     return derived;
 }
 

@@ -3,29 +3,13 @@
 #include <string.h>
 
 #include "player/net/rtmfp/Certificate.h"
+#include "player/net/rtmfp/LibraryInternals.h"
 #include "player/net/rtmfp/OptionReader.h"
 #include "player/net/rtmfp/base/Sha256Context.h"
 #include "player/net/rtmfp/base/Vlu.h"
 
 namespace coreplayer::rtmfp {
 namespace {
-
-void drop(ByteBuffer*& buffer)
-{
-    releaseIfSet(buffer);
-    buffer = nullptr;
-}
-
-// A new buffer with the bytes, and a zero byte after them when asked; null
-// when the copy cannot be had.
-ByteBuffer* copyOf(const uint8_t* bytes, uint32_t length, bool terminate)
-{
-    auto* copy = new ByteBuffer;
-    if (copy->appendBytes(bytes, length) && (!terminate || copy->appendBytes(nullptr, 1)))
-        return copy;
-    copy->release();
-    return nullptr;
-}
 
 void replace(ByteBuffer*& field, ByteBuffer* value)
 {

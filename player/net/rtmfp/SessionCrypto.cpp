@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "player/net/rtmfp/LibraryInternals.h"
 #include "player/net/rtmfp/base/AesCipher.h"
 #include "player/net/rtmfp/base/ByteBuffer.h"
 #include "player/net/rtmfp/base/DiffieHellman.h"
@@ -19,13 +20,6 @@ constexpr uint32_t kChecksumSize = 2;
 constexpr uint32_t kSequenceSpan = 14;
 // An accepted number closes everything more than this far below it.
 constexpr uint64_t kReplayWindow = 32;
-
-template <typename T>
-void drop(T*& object)
-{
-    releaseIfSet(object);
-    object = nullptr;
-}
 
 void storeChecksum(uint8_t* at, uint16_t checksum)
 {
