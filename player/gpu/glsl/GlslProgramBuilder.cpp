@@ -1,9 +1,12 @@
 #include "player/gpu/glsl/GlslProgramBuilder.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "player/gpu/agal/AgalFormat.h"
@@ -28,6 +31,34 @@ std::string format(const char* pattern, ...)
     std::vsnprintf(buffer, sizeof(buffer), pattern, args);
     va_end(args);
     return buffer;
+}
+
+// Statement templates take only "%s" fields, filled in order; this runs once
+// a token and costs a fraction of the C library's formatter.
+std::string fill(const char* pattern, std::initializer_list<std::string_view> arguments)
+{
+    std::string out;
+    out.reserve(64);
+    const std::string_view* next = arguments.begin();
+    for (const char* p = pattern; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && next != arguments.end()) {
+            out += *next++;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// A register's name: its prefix and number.
+std::string named(const char* prefix, uint32_t number)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
+    std::string out(prefix);
+    out.append(digits, size_t(end - digits));
+    return out;
 }
 
 bool equals(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
@@ -120,7 +151,7 @@ public:
     {
         std::string text;
         switch (d.type) {
-        case kTemporary: text = format("t%d", d.index); break;
+        case kTemporary: text = named("t", d.index); break;
         case kOutput:
             if (vertex)
                 text = "outpos";
@@ -131,11 +162,11 @@ public:
             else
                 text = dialect3Forms ? "FragColor" : "gl_FragColor";
             break;
-        case kVarying: text = format("v%d", d.index); break;
+        case kVarying: text = named("v", d.index); break;
         case kDepthOutput:
             // A float, written with mask x alone: no component suffix.
             return "tmp_FragDepth";
-        case kScratch: text = format("intt%d", d.index); break;
+        case kScratch: text = named("intt", d.index); break;
         default: break;
         }
         return text + maskSuffix(d.mask);
@@ -156,18 +187,18 @@ public:
     std::string registerText(const Source& s, uint64_t instructionMask) const
     {
         switch (s.type) {
-        case kAttribute: return format("a%d", s.index);
+        case kAttribute: return named("a", s.index);
         case kConstant:
-            return constantsAsArray ? format("vcarrr[%d]", s.index) : format("%cc%d", vertex ? 'v' : 'f', s.index);
-        case kTemporary: return format("t%d", s.index);
-        case kVarying: return format("v%d", s.index);
+            return constantsAsArray ? named("vcarrr[", s.index) + "]" : named(vertex ? "vc" : "fc", s.index);
+        case kTemporary: return named("t", s.index);
+        case kVarying: return named("v", s.index);
         case kInstanceId: return "vec4(gl_InstanceID)";
         case kLiteral: {
             const float* v = literalVector(s.index);
             return format("vec4(%f,%f,%f,%f)", v[0], v[1], v[2], v[3]);
         }
-        case kScratch: return format("intt%d", s.index);
-        case kInline: return format("inltmp%d", s.index);
+        case kScratch: return named("intt", s.index);
+        case kInline: return named("inltmp", s.index);
         default: return "";
         }
     }
@@ -196,7 +227,7 @@ public:
             index.type = s.indexType;
             index.index = s.index;
             index.swizzle = uint8_t(s.indexComponent * 0x55);
-            text = format("vcarrr[int(%s)+%d]", source(index, true, 0).c_str(), s.offset);
+            text = "vcarrr[int(" + source(index, true, 0) + ")+" + named("", s.offset) + "]";
         } else {
             text = registerText(s, mask);
         }
@@ -206,7 +237,7 @@ public:
     std::string sampler(uint64_t operand, uint8_t writeMask) const
     {
         const uint32_t index = sampler_token::registerNumber(operand);
-        return format(twoPlaneRead(operand) && writeMask == 0xF ? "w%u" : "s%u", index);
+        return named(twoPlaneRead(operand) && writeMask == 0xF ? "w" : "s", index);
     }
 
     std::string statement(const Token& token, uint32_t position) const;
@@ -222,7 +253,7 @@ std::string StageWriter::statement(const Token& token, uint32_t position) const
     const uint8_t componentMask = t.wholeVectors ? 0xF : d.mask;
     const std::string type = d.type == kDepthOutput ? "float"
                              : maskComponents(d.mask) == 1 ? "float"
-                                                           : format("vec%d", maskComponents(d.mask));
+                                                           : named("vec", uint32_t(maskComponents(d.mask)));
     const Source s2 = token.source2Operand();
     std::string body;
     if (isTextureSample(op)) {
@@ -244,14 +275,11 @@ std::string StageWriter::statement(const Token& token, uint32_t position) const
             suffix = ",float(" + source(w, true, 0) + "))";
         }
         suffix += maskSuffix(d.mask);
-        body = format(pattern, type.c_str(), sampler(token.source2, d.mask).c_str(),
-                      source(token.source1, false, 0xF).c_str(), suffix.c_str());
+        body = fill(pattern, {type, sampler(token.source2, d.mask), source(token.source1, false, 0xF), suffix});
     } else if (op == kKil) {
-        body = format(version >= 2 ? "if(float(%s)<0.0) discard;\n" : t.format,
-                      source(token.source1, true, 0).c_str());
+        body = fill(version >= 2 ? "if(float(%s)<0.0) discard;\n" : t.format, {source(token.source1, true, 0)});
     } else if (!t.destination) {
-        body = isConditionalOpen(op) ? format(t.format, source(token.source1, true, 0).c_str(),
-                                              source(s2, true, 0).c_str())
+        body = isConditionalOpen(op) ? fill(t.format, {source(token.source1, true, 0), source(s2, true, 0)})
                                      : t.format;
     } else {
         const char* pattern = t.format;
@@ -261,13 +289,12 @@ std::string StageWriter::statement(const Token& token, uint32_t position) const
         if (op == kNrm && adreno)
             pattern = "%s(normalize((ht.xyz=%s)))";
         const std::string a = source(token.source1, false, componentMask);
-        body = isTwoSource(op) ? format(pattern, type.c_str(), a.c_str(), source(s2, false, componentMask).c_str())
-                               : format(pattern, type.c_str(), a.c_str());
+        body = isTwoSource(op) ? fill(pattern, {type, a, source(s2, false, componentMask)}) : fill(pattern, {type, a});
     }
     std::string text;
     const bool inlined = t.destination && d.type == kInline;
     if (inlined)
-        text = format("#define inltmp%u ", position);
+        text = named("#define inltmp", position) + " ";
     else if (t.destination)
         text = destination(d) + "=";
     text += body + (inlined ? "\n" : ";\n");
