@@ -72,6 +72,9 @@ Context3DObject::Context3DObject(razuvez::DispatchTable* dispatchTable, razuvez:
 Context3DObject::~Context3DObject()
 {
     stopAsyncWork();
+    while (!m_textureWork.empty())
+        removeTextureWork(m_textureWork.back());
+    unbindOwner();
     m_device->teardown();
 }
 
@@ -89,7 +92,12 @@ void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3
     m_device = std::move(device);
     m_device->setCore(core());
     m_device->setCompatibility(Context3DCompatibility::fromFlags(compatibilityFlags));
-    m_owner = owner;
+    if (owner != m_owner) {
+        unbindOwner();
+        m_owner = owner;
+        if (owner)
+            owner->m_boundContexts.push_back(this);
+    }
     m_disposed = false;
     m_driverInfoState = 0;
     Context3DTelemetry* telemetry = m_device->telemetry();
@@ -100,8 +108,29 @@ void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3
     }
 }
 
+void Context3DObject::unbindOwner()
+{
+    if (Context3DOwner* owner = m_owner) {
+        m_owner = nullptr;
+        std::erase(owner->m_boundContexts, this);
+    }
+}
+
+void Context3DObject::addTextureWork(Context3DTextureWork* work)
+{
+    if (work->m_context == this)
+        return;
+    if (work->m_context)
+        work->m_context->removeTextureWork(work);
+    work->m_context = this;
+    m_textureWork.push_back(work);
+}
+
 void Context3DObject::removeTextureWork(Context3DTextureWork* work)
 {
+    if (work->m_context != this)
+        return;
+    work->m_context = nullptr;
     std::erase(m_textureWork, work);
 }
 
@@ -113,10 +142,20 @@ void Context3DObject::stopAsyncWork()
 
 void Context3DObject::completeAsyncUploads()
 {
-    std::vector<Context3DTextureWork*> running = m_textureWork;
-    for (Context3DTextureWork* work : running) {
-        if (!work->completeUploads())
+    // By index over the list itself: a completion may raise (a long jump
+    // that skips destructors) or change the list, even unlist itself.
+    size_t i = 0;
+    while (i < m_textureWork.size()) {
+        Context3DTextureWork* work = m_textureWork[i];
+        const bool remains = work->completeUploads();
+        if (i < m_textureWork.size() && m_textureWork[i] == work) {
+            if (remains)
+                ++i;
+            else
+                removeTextureWork(work);
+        } else if (!remains && std::ranges::find(m_textureWork, work) != m_textureWork.end()) {
             removeTextureWork(work);
+        }
     }
 }
 
@@ -133,7 +172,7 @@ void Context3DObject::dispose(bool recreate, MethodEnv* env)
     if (!m_device->initialize())
         Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrOperationFailed, {});
     if (Context3DOwner* owner = m_owner) {
-        m_owner = nullptr;
+        unbindOwner();
         owner->contextDisposed(*this, recreate);
     }
 }
@@ -420,6 +459,7 @@ void Context3DObject::present(Context3DObject* self, MethodEnv* env)
     bool recomposite = false;
     self->m_device->prePresent(self->m_enableErrorChecking, &errors, recomposite);
     self->recordCall("present");
+    // Last: the owner may dispose this context, and with it the device.
     if (self->m_owner)
         self->m_owner->afterPresent(*self->m_device, recomposite);
 }

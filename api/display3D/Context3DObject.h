@@ -62,8 +62,11 @@ public:
     bool disposed() const { return m_disposed; }
     bool enableErrorChecking() const { return m_enableErrorChecking; }
     // Listed work stops on dispose; completeAsyncUploads runs it once a tick.
-    void addTextureWork(Context3DTextureWork* work) { m_textureWork.push_back(work); }
+    // Work listed with another context leaves that one's list first.
+    void addTextureWork(Context3DTextureWork* work);
     void removeTextureWork(Context3DTextureWork* work);
+    // Forgets the owner, on both sides.
+    void unbindOwner();
     void stopAsyncWork();
     void completeAsyncUploads();
     // The dispose every end of a context goes through.

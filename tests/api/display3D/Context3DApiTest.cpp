@@ -732,6 +732,36 @@ TEST_F(Context3DApiTest, DisposeStopsTheListedTextureWork)
     object->removeTextureWork(&second);
 }
 
+// An owner or a piece of work that goes before its context unlists itself,
+// and the context holds nothing of it.
+TEST_F(Context3DApiTest, AnOwnerOrWorkThatGoesFirstUnlistsItself)
+{
+    Context3DObject* object = native(context);
+    {
+        ListedWork gone;
+        object->addTextureWork(&gone);
+        object->addTextureWork(&gone);
+        EXPECT_EQ(gone.listedWith(), object);
+    }
+    ListedWork kept;
+    object->addTextureWork(&kept);
+    object->completeAsyncUploads();
+    EXPECT_EQ(kept.rounds, 1) << "the work that went is not run, and listing twice runs once";
+
+    auto early = std::make_unique<RecordingOwner>();
+    object->bindDevice(early.get(), std::make_unique<RecordingContext3DDevice>(), ~uint64_t(0));
+    early.reset();
+    EXPECT_EQ(object->owner(), nullptr);
+    EXPECT_EQ(act("dispose"), "undefined") << "no owner left to tell";
+    EXPECT_EQ(kept.stops, 1);
+
+    const Atom second = newContext(device3d::kStandard);
+    native(second)->addTextureWork(&kept);
+    EXPECT_EQ(kept.listedWith(), native(second)) << "moved from the first context's list";
+    object->completeAsyncUploads();
+    EXPECT_EQ(kept.rounds, 1);
+}
+
 // A back end whose command raises a script error, as a driver callback
 // into script might.
 class RaisingDevice final : public RecordingContext3DDevice {
@@ -748,6 +778,46 @@ public:
 private:
     PlayerVmCore* m_core;
 };
+
+// Work whose completion raises a script error, as a completion event's
+// listener might.
+class RaisingWork final : public Context3DTextureWork {
+public:
+    explicit RaisingWork(PlayerVmCore* core) : m_core(core) {}
+    void stopUploads() override {}
+    bool completeUploads() override
+    {
+        ++runs;
+        m_core->throwFormattedError(m_core->playerToplevel()->builtinClass(razuvez::Toplevel::kErrorClass), 3710, {});
+    }
+
+    int32_t runs = 0;
+
+private:
+    PlayerVmCore* m_core;
+};
+
+// The completions run over the list itself, so a raise leaves nothing
+// behind and the list as it was.
+TEST_F(Context3DApiTest, ACompletionThatRaisesLeavesTheListAsItWas)
+{
+    Context3DObject* object = native(context);
+    RaisingWork raising(core);
+    ListedWork after;
+    object->addTextureWork(&raising);
+    object->addTextureWork(&after);
+    const auto complete = [&] {
+        return asMovie([&] {
+            object->completeAsyncUploads();
+            return razuvez::undefinedAtom;
+        });
+    };
+    EXPECT_EQ(complete(), "Error: Error #3710: Requested Dudud3A Operation failed to complete.");
+    EXPECT_EQ(complete(), "Error: Error #3710: Requested Dudud3A Operation failed to complete.");
+    EXPECT_EQ(raising.runs, 2);
+    EXPECT_EQ(raising.listedWith(), object);
+    EXPECT_EQ(after.rounds, 2) << "not reached past the raise";
+}
 
 TEST_F(Context3DApiTest, AScriptErrorInsideACommandLeavesTheStateReadyForTheNext)
 {
