@@ -109,15 +109,17 @@ void Context3DObject::drawToBitmapData(Context3DObject* self, BitmapDataObject* 
         pointX = clampedSide(destPoint->x(), uint32_t(bitmapWidth));
         pointY = clampedSide(destPoint->y(), uint32_t(bitmapHeight));
     }
+    // The back end copies what fits both the back buffer and the bitmap:
+    // the rectangle the alpha fix-up covers.
+    const uint32_t width =
+        std::min({sourceW, fullWidth - std::min(sourceX, fullWidth), uint32_t(bitmapWidth) - pointX});
+    const uint32_t height =
+        std::min({sourceH, fullHeight - std::min(sourceY, fullHeight), uint32_t(bitmapHeight) - pointY});
     if (placed) {
-        device.setReadbackRect(sourceX, sourceY, sourceW, sourceH);
+        device.setReadbackRect(sourceX, sourceY, width, height);
         device.setReadbackPoint(pointX, pointY);
     }
     if (device.drawToBitmapData(*bitmap)) {
-        const uint32_t width =
-            std::min({sourceW, fullWidth - std::min(sourceX, fullWidth), uint32_t(bitmapWidth) - pointX});
-        const uint32_t height =
-            std::min({sourceH, fullHeight - std::min(sourceY, fullHeight), uint32_t(bitmapHeight) - pointY});
         SRECT written;
         written.xmin = int32_t(pointX);
         written.ymin = int32_t(pointY);

@@ -648,7 +648,8 @@ TEST_F(Context3DReadbackApiTest, ARectangleOrPointOutsideTheirBoundsIsRefused)
     EXPECT_EQ(act("drawToBitmapData", {bitmap, rectangle(60, 60, infinity, infinity)}), "undefined");
     EXPECT_EQ(device->readbacks, 1);
     EXPECT_EQ(device->copiedRect.x, 60u);
-    EXPECT_EQ(device->copiedRect.width, 64u) << "an infinite side is clamped before it becomes unsigned";
+    EXPECT_EQ(device->copiedRect.width, 4u)
+        << "an infinite side is clamped before it becomes unsigned, then to what fits the 4 x 4 bitmap";
     EXPECT_EQ(device->readback.x, 0u) << "reset after the copy";
 }
 
@@ -667,6 +668,19 @@ TEST_F(Context3DReadbackApiTest, TheAlphaFixUpCoversTheRectangleWritten)
     EXPECT_EQ(act("drawToBitmapData", {second, rectangle(62, 63, 64, 64)}), "undefined");
     EXPECT_EQ(alphas(second), "##../..../..../....") << "two columns and one row are left in the back buffer";
     EXPECT_EQ(device->drawCalls(), 0);
+
+    // The back end is asked for the same rectangle the fix-up covers.
+    struct Case {
+        double x, y, width, height;
+        uint32_t copiedWidth, copiedHeight;
+    };
+    for (const Case& c : {Case{62, 63, 64, 64, 2, 1}, Case{0, 0, 64, 64, 4, 4}, Case{1, 2, 2, 1, 2, 1}}) {
+        EXPECT_EQ(act("drawToBitmapData", {bitmapWithColour(), rectangle(c.x, c.y, c.width, c.height)}),
+                  "undefined");
+        EXPECT_EQ(device->copiedRect.x, uint32_t(c.x));
+        EXPECT_EQ(device->copiedRect.width, c.copiedWidth) << c.x << "," << c.y;
+        EXPECT_EQ(device->copiedRect.height, c.copiedHeight) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(Context3DReadbackApiTest, AnUnclearedBackBufferIsRefusedBeforeTheCopy)
