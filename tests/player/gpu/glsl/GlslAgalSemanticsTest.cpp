@@ -75,6 +75,12 @@ const SemanticsCase kCases[] = {
      kPlainReferenceVertex,
      "vec4 a = texture2D(s0, v0.xy); vec4 t1 = v0 * fc1; t1.xy = texture2D(s0, v0.xy).xy;\n"
      "gl_FragColor = (a + t1.xyyy) * fc0;\n"},
+    {"texture bias", kPlainVertex,
+     "agal 1 fragment\ntex t0, v0, s0<2d,linear,miplinear,repeat,bias32>\nmov o0, t0\n", kPlainReferenceVertex,
+     "gl_FragColor = texture2D(s0, v0.xy, 4.0);\n"},
+    {"cube", kPlainVertex,
+     "agal 1 fragment\nsub t1, v0, c3\ntex t0, t1, s1<cube,nearest,mipnone,clamp>\nmov o0, t0\n",
+     kPlainReferenceVertex, "gl_FragColor = textureCube(s1, (v0 - fc3).xyz);\n"},
     {"indirect constants", "agal 1 vertex\nmov o0, a0\nmov t0, a2\nmov v0, c[t0.x+1]\nmov v1, a1\n",
      "agal 1 fragment\nadd t0, v0, v1\nmul t0, t0, c0\nmov o0, t0\n",
      "v0 = vcarrr[int(a2.x) + 1]; v1 = a1;\n", "gl_FragColor = (v0 + v1) * fc0;\n"},
@@ -116,10 +122,25 @@ protected:
         g.glActiveTexture(GL_TEXTURE0);
         g.glBindTexture(GL_TEXTURE_2D, m_texture);
         g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        g.glGenerateMipmap(GL_TEXTURE_2D);
+        g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        // A cube of six differently coloured 2 x 2 faces on unit 1.
+        g.glGenTextures(1, &m_cube);
+        g.glActiveTexture(GL_TEXTURE1);
+        g.glBindTexture(GL_TEXTURE_CUBE_MAP, m_cube);
+        for (GLenum face = 0; face < 6; ++face) {
+            std::vector<uint8_t> faceTexels(2 * 2 * 4);
+            for (size_t i = 0; i < faceTexels.size(); ++i)
+                faceTexels[i] = uint8_t(face * 40 + i * 13);
+            g.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           faceTexels.data());
+        }
+        g.glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        g.glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        g.glActiveTexture(GL_TEXTURE0);
     }
     void TearDown() override
     {
@@ -127,6 +148,7 @@ protected:
             gl().glDeleteFramebuffers(1, &m_framebuffer);
             gl().glDeleteTextures(1, &m_target);
             gl().glDeleteTextures(1, &m_texture);
+            gl().glDeleteTextures(1, &m_cube);
         }
         GlslContextFixture::TearDown();
     }
@@ -200,12 +222,13 @@ protected:
         source.addDeclarations(ShaderSourceBase::kFragment,
                                "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n"
                                "uniform highp vec4 fc0;\nuniform highp vec4 fc1;\nuniform highp vec4 fc2;\n"
-                               "uniform highp vec4 fc3;\nuniform sampler2D s0;\nvarying highp vec4 v0;\n"
+                               "uniform highp vec4 fc3;\nuniform sampler2D s0;\nuniform samplerCube s1;\nvarying highp vec4 v0;\n"
                                "varying highp vec4 v1;\n");
         source.addBody(ShaderSourceBase::kFragment, c.referenceFragment);
         for (int32_t a = 0; a < 3; ++a)
             source.bindAttribute(a, ("a" + std::to_string(a)).c_str());
         source.bindSampler(0, "s0");
+        source.bindSampler(1, "s1");
         std::unique_ptr<GLSLProgram> program = source.linkProgram();
         log = source.errorText();
         return program;
@@ -214,6 +237,7 @@ protected:
     GLuint m_framebuffer = 0;
     GLuint m_target = 0;
     GLuint m_texture = 0;
+    GLuint m_cube = 0;
 };
 
 TEST_F(GlslAgalSemanticsTest, GeneratedGlslDrawsAsItsHandWrittenEquivalent)
