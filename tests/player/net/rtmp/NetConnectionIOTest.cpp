@@ -3,6 +3,8 @@
 #include "ChunkDoubles.h"
 #include "ConnectorDoubles.h"
 #include "Eventually.h"
+#include "platform/ios/system/CFStreamRtmpConnector.h"
+#include "tests/platform/ios/system/LoopbackPeer.h"
 
 namespace {
 
@@ -414,6 +416,37 @@ TEST(NetConnectionClosingTest, TheConnectionKeepsItsClockUntilItsThreadsLetGo)
     connector.release = true;
     EXPECT_TRUE(eventually([&] { return watch.expired(); }));
     EXPECT_TRUE(clockWatch.expired());
+}
+
+} // namespace
+
+namespace {
+
+using namespace rtmptest;
+
+// A secure connect to a peer that takes the connection and never answers
+// the TLS hello kept its connect thread for good; a close now ends it.
+TEST(NetConnectionClosingTest, AClosedSecureConnectToASilentPeerEndsItsThread)
+{
+    vyr::LoopbackPeer silent;
+    std::weak_ptr<NetConnectionIO> watch;
+    RtmpClosingList closing;
+    {
+        FakeCore core;
+        // "best" tries TLS over the socket first.
+        core.setString("proxyType", "best");
+        core.connection = NetConnectionIO::create(core, std::make_shared<TestClock>());
+        core.connection->setConnector(&vyr::CFStreamRtmpConnector::instance());
+        core.connection->startConnection("127.0.0.1", silent.port(), kTransportRtmps);
+        ASSERT_NE(silent.accept(), -1);
+        // The client's hello came: the connect thread waits on the handshake.
+        ASSERT_FALSE(silent.receive(1).empty());
+        watch = core.connection;
+        closing.retire(std::move(core.connection));
+    }
+    closing.reap(true);
+    EXPECT_TRUE(closing.empty());
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
 }
 
 } // namespace
