@@ -1,11 +1,18 @@
 #include "player/render/bitmap/decode/JxrCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,23 +196,109 @@ private:
     uint8_t* m_bytes;
 };
 
-// Runs work in a child process and answers whether it ended normally with
-// success. jxrlib asserts and faults on damaged streams; a child that does
-// takes only itself down, and the image is refused.
-template <typename Work>
-bool runIsolated(Work work)
+std::atomic<int32_t> g_timeLimitMs{JxrCodec::kDefaultTimeLimitMs};
+std::atomic<void (*)()> g_childHook{nullptr};
+std::atomic<int64_t> g_isolationFailures{0};
+
+// A fork or wait that fails is this process's trouble, not the stream's:
+// counted always, told once.
+void reportIsolationFailure(const char* what)
 {
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-        _exit(work() ? 0 : 1);
+    if (g_isolationFailures.fetch_add(1) == 0)
+        std::fprintf(stderr, "The image codec's child process could not be %s (%s); such images are refused.\n",
+                     what, std::strerror(errno));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JXR_CODEC_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define JXR_CODEC_UNDER_ASAN 1
+#endif
+
+// The child's own bounds: no core file of a faulting stream, no address
+// space beyond what it holds now and a budget (the address sanitizer
+// reserves far more than any limit would allow), no life past its time or
+// its parent.
+void boundChild(pid_t parent, int32_t timeLimitMs)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+#ifndef JXR_CODEC_UNDER_ASAN
+    constexpr rlim_t kBudget = rlim_t(1) << 30;
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages > 0) {
+        const rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kBudget;
+        const rlimit space{size, size};
+        setrlimit(RLIMIT_AS, &space);
+    }
+#endif
+    // A backstop should the parent's own deadline not fire.
+    alarm(unsigned(timeLimitMs / 1000 + 2));
+}
+
+// Waits for the child until the deadline; one still running then is killed.
+// Either way it is reaped.
+bool waitWithin(pid_t child, int32_t timeLimitMs)
+{
+    const int pidfd = int(syscall(SYS_pidfd_open, child, 0));
+    bool ended = false;
+    if (pidfd < 0) {
+        reportIsolationFailure("watched");
+    } else {
+        pollfd watch{pidfd, POLLIN, 0};
+        int ready;
+        do {
+            ready = poll(&watch, 1, timeLimitMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0)
+            reportIsolationFailure("watched");
+        ended = ready > 0;
+        close(pidfd);
+    }
+    if (!ended)
+        kill(child, SIGKILL);
     int status = 0;
     pid_t waited;
     do {
         waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waited < 0)
+        reportIsolationFailure("reaped");
+    return ended && waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs work in a child process and answers whether it ended normally with
+// success within the time limit. jxrlib asserts and faults on damaged
+// streams, and may loop on them; a child that does takes only itself down,
+// and the image is refused.
+template <typename Work>
+bool runIsolated(Work work)
+{
+    const int32_t timeLimitMs = g_timeLimitMs.load();
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        reportIsolationFailure("started");
+        return false;
+    }
+    if (child == 0) {
+        boundChild(parent, timeLimitMs);
+        if (void (*hook)() = g_childHook.load())
+            hook();
+        _exit(work() ? 0 : 1);
+    }
+    return waitWithin(child, timeLimitMs);
 }
 
 } // namespace
@@ -252,6 +345,17 @@ bool JxrCodec::decodeImage(uint8_t* out, size_t stride)
         return false;
     std::memcpy(out, shared.bytes(), size);
     return true;
+}
+
+void JxrCodec::setTimeLimitForTesting(int32_t milliseconds, void (*childHook)())
+{
+    g_timeLimitMs = milliseconds;
+    g_childHook = childHook;
+}
+
+int64_t JxrCodec::isolationFailures()
+{
+    return g_isolationFailures.load();
 }
 
 } // namespace coreplayer

@@ -4,8 +4,8 @@
 // pixel format, size and alpha plane, and its pixels decoded in the pixel
 // format as stored. The library asserts and faults on damaged streams, so
 // it runs in a child process of its own for each step, whose results come
-// back through shared memory: a child that fails takes only itself down and
-// the image is refused. The bytes must outlive the object.
+// back through shared memory: a child that fails, or outlives its time
+// limit, takes only itself down and the image is refused. The bytes must outlive the object.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +76,16 @@ public:
     // codec decodes a region only from the image's top (one that starts
     // lower faults inside it), so the image is decoded whole.
     bool decodeImage(uint8_t* out, size_t stride);
+
+    // How long one step's child may run before it is killed and the image
+    // refused.
+    static constexpr int32_t kDefaultTimeLimitMs = 60000;
+    // Tests shorten the limit and have every child run childHook first (one
+    // that never returns stands for a stream the library loops on); the
+    // default is restored with kDefaultTimeLimitMs and nullptr.
+    static void setTimeLimitForTesting(int32_t milliseconds, void (*childHook)());
+    // Children that could not be started, watched or reaped, since start.
+    static int64_t isolationFailures();
 
 private:
     const uint8_t* m_data = nullptr;

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BitmapTagFixture.h"
@@ -329,6 +331,45 @@ TEST(JxrImageDecoderTest, StreamsThatFaultTheLibraryAreRefused)
     EXPECT_FALSE(d->decoded);
     const Bytes pixels = filled(16 * 16, {1, 2, 3});
     EXPECT_TRUE(decodeJxr(writeJxr(kJxr24bppBGR, 16, 16, pixels.data(), 48))->decoded) << "and the next one decodes";
+}
+
+[[noreturn]] void neverEnd()
+{
+    for (;;)
+        pause();
+}
+
+// A child the library never lets go of is killed at the time limit; the
+// image is refused, the child reaped and the next image decodes.
+TEST(JxrImageDecoderTest, ChildThatNeverEndsIsKilledAtTheTimeLimit)
+{
+    const Bytes pixels = filled(16 * 16, {1, 2, 3});
+    const Bytes file = writeJxr(kJxr24bppBGR, 16, 16, pixels.data(), 48);
+    JxrCodec::setTimeLimitForTesting(200, neverEnd);
+    const bool refused = !decodeJxr(file)->header;
+    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no child left behind";
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(decodeJxr(file)->decoded);
+    EXPECT_EQ(JxrCodec::isolationFailures(), 0) << "a killed child is the stream's failure, not the process's";
+}
+
+// A stream that faults the library leaves no core file behind.
+void endUnlessCoreFilesAreOff()
+{
+    rlimit core{};
+    if (getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0)
+        _exit(1);
+}
+
+TEST(JxrImageDecoderTest, ChildWritesNoCoreFile)
+{
+    const Bytes pixels = filled(16 * 16, {1, 2, 3});
+    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, endUnlessCoreFilesAreOff);
+    const bool decoded = decodeJxr(writeJxr(kJxr24bppBGR, 16, 16, pixels.data(), 48))->decoded;
+    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, nullptr);
+    EXPECT_TRUE(decoded);
 }
 
 } // namespace
