@@ -300,21 +300,29 @@ TEST_F(Context3DApiTest, ABestResolutionBackBufferScalesByTheStage)
     EXPECT_EQ(device->state().backBuffer.scaleX, 2.0f);
 }
 
-class Context3DOlderMovieApiTest : public Context3DApiTest {
+// Movies of the version given, on either side of the one that first names
+// the allowed range.
+class Context3DMovieVersionApiTest : public Context3DApiTest, public ::testing::WithParamInterface<int32_t> {
 protected:
     void SetUp() override
     {
+        movieVersion = GetParam();
         ScriptProbeFixture::SetUp();
         texts.emplace(core);
         context = newContext(device3d::kBaseline);
     }
 };
 
-TEST_F(Context3DOlderMovieApiTest, OlderMoviesSeeOnlyTheFailedConfiguration)
+TEST_P(Context3DMovieVersionApiTest, OlderMoviesSeeOnlyTheFailedConfiguration)
 {
-    EXPECT_EQ(act("configureBackBuffer", {integer(100000), integer(100), integer(0)}),
-              "Error: Error #3669: Bad input size.");
+    const std::string expected = GetParam() < 30
+                                     ? "Error: Error #3669: Bad input size."
+                                     : "Error: Error #3780: Requested width of backbuffer is not in allowed range 32 "
+                                       "to 2048.";
+    EXPECT_EQ(act("configureBackBuffer", {integer(100000), integer(100), integer(0)}), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(LastOlderAndFirstNewer, Context3DMovieVersionApiTest, ::testing::Values(29, 30));
 
 TEST_F(Context3DApiTest, ADisposedContextIsQuietUnlessCheckingAndCreatorsAlwaysRefuse)
 {
