@@ -171,6 +171,46 @@ TEST(Context3DValidationTest, EachBrokenRuleRaisesItsErrorFirst)
     }
 }
 
+// Each case breaks a fresh fixture draw in two ways: the earlier rule of
+// the fixed order raises, whichever way was broken first.
+TEST(Context3DValidationTest, OfTwoBrokenRulesTheEarlierRaises)
+{
+    using Break = std::function<void(DrawScene&)>;
+    const Break depthClearedByColour = [](DrawScene& s) {
+        s.device.configureBackBuffer(64, 64, 0, true, kUnitScale);
+        s.clear(kClearColor);
+        s.draw();
+    };
+    const Break noProgram = [](DrawScene& s) { s.device.setProgram(nullptr); };
+    const Break indicesNotUploaded = [](DrawScene& s) { s.indices->missingRanges().reset(3); };
+    const Break tooManyTriangles = [](DrawScene& s) { s.draw(0x1000000, 0); };
+    const Break tooFewIndices = [](DrawScene& s) { s.draw(1, 1); };
+    const Break unwrittenOutput = [](DrawScene& s) { s.program->fragmentUsage.outputs[1] = 0xf; };
+    const Break streamZeroUnread = [](DrawScene& s) { s.program->vertexUsage.attributes[0] = 0; };
+    const Break verticesNotUploaded = [](DrawScene& s) { s.vertices->missingRanges().reset(3); };
+    struct Case {
+        const char* name;
+        Break earlier;
+        Break later;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the clear before the program", depthClearedByColour, noProgram, "3692"},
+        {"the program before the indices' upload", noProgram, indicesNotUploaded, "3600"},
+        {"the triangle range before the indices' upload", tooManyTriangles, indicesNotUploaded, "3602 16777216 0"},
+        {"the index count before the outputs", tooFewIndices, unwrittenOutput, "3603 1 1 3"},
+        {"an unread stream before its vertices' upload", streamZeroUnread, verticesNotUploaded, "3607 0"},
+    };
+    for (const Case& c : cases) {
+        for (const bool earlierFirst : {true, false}) {
+            DrawScene s;
+            (earlierFirst ? c.earlier : c.later)(s);
+            (earlierFirst ? c.later : c.earlier)(s);
+            EXPECT_EQ(s.check(), c.expected) << c.name << (earlierFirst ? "" : ", broken in the other order");
+        }
+    }
+}
+
 TEST(Context3DValidationTest, InstanceStreamsComeAfterAVertexStreamAndCoverTheInstances)
 {
     DrawScene s;
