@@ -87,23 +87,22 @@ void Context3DDevice::detachTargets()
 
 void Context3DDevice::purgeFramebufferCache()
 {
-    // The entry targets are attached to stays alive and current, wherever
-    // the compaction moves it.
+    // An idle entry is destroyed and its slot filled by the last entry. The
+    // entry targets are attached to keeps its place: it is not destroyed,
+    // and while it is the last one nothing fills a slot below it, so the
+    // idle entries there stay until a later purge.
     for (int32_t i = m_framebufferCount - 1; i >= 0; --i) {
         CachedFramebuffer& entry = m_framebuffers[size_t(i)];
         if (entry.inUse) {
             entry.inUse = false;
             continue;
         }
-        if (i == m_currentFramebuffer)
-            continue;
         const int32_t last = m_framebufferCount - 1;
+        if (i == m_currentFramebuffer || (i != last && last == m_currentFramebuffer))
+            continue;
         entry.framebuffer.reset();
-        if (i != last) {
+        if (i != last)
             entry = std::move(m_framebuffers[size_t(last)]);
-            if (m_currentFramebuffer == last)
-                m_currentFramebuffer = i;
-        }
         --m_framebufferCount;
     }
     m_purgeFramebuffers = false;

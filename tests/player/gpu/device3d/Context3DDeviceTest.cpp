@@ -439,6 +439,56 @@ TEST_F(Context3DFramebufferTest, ARenderTargetOfAnotherDeviceOrWithoutASizeGetsN
         made->release();
 }
 
+// The current entry keeps its place through a purge: as the last entry it
+// fills no freed slot, so the idle entries below it stay; as a middle one
+// the entries after it fill the slots before it.
+TEST_F(Context3DFramebufferTest, APurgeNeverMovesTheCurrentEntry)
+{
+    struct Case {
+        int32_t current;
+        int32_t countAfter;
+        int32_t destroyed;
+    };
+    for (const Case& c : {Case{2, 3, 0}, Case{1, 2, 1}}) {
+        RecordingContext3DDevice fresh;
+        configure(fresh);
+        DeviceProgram* writer = fresh.createProgram();
+        writer->fragmentUsage.outputs[0] = 0xf;
+        fresh.setProgram(writer);
+        DeviceIndexBuffer* triangle = fresh.createIndexBuffer(3, 0);
+        triangle->missingRanges().markUploaded(0, 3);
+        std::vector<DeviceTexture*> targets;
+        const auto drawInto = [&](DeviceTexture* target) {
+            ASSERT_TRUE(fresh.setRenderTarget(target, false, 0, 0, 0));
+            fresh.clear(0, kClearAll, false, 0, 0, 0, 1, 1);
+            fresh.drawTriangles(triangle, 1, 0, false, 0, false);
+        };
+        for (int32_t side : {16, 32, 8}) {
+            targets.push_back(fresh.createTexture(side, side, kBgra, true, 0));
+            drawInto(targets.back());
+        }
+        drawInto(targets[size_t(c.current)]);
+        ASSERT_EQ(fresh.currentFramebuffer(), c.current);
+        DeviceFramebuffer* current = fresh.cachedFramebuffer(c.current);
+        for (int32_t round = 0; round < 2; ++round) {
+            fresh.releaseBackBuffer();
+            fresh.clear(0, kClearAll, false, 0, 0, 0, 1, 1);
+        }
+        EXPECT_EQ(fresh.currentFramebuffer(), c.current) << "current " << c.current;
+        EXPECT_EQ(fresh.cachedFramebuffer(c.current), current) << "current " << c.current;
+        EXPECT_EQ(fresh.framebufferCount(), c.countAfter) << "current " << c.current;
+        const int destroyed = int(std::count_if(fresh.framebufferLog.begin(), fresh.framebufferLog.end(),
+                                                [](const std::string& line) { return line.ends_with("destroyed"); }));
+        EXPECT_EQ(destroyed, c.destroyed) << "current " << c.current;
+        fresh.setProgram(nullptr);
+        fresh.setRenderTarget(nullptr, false, 0, 0, 0);
+        for (DeviceTexture* target : targets)
+            target->release();
+        writer->release();
+        triangle->release();
+    }
+}
+
 TEST_F(Context3DFramebufferTest, TheCacheReusesItsLastEntryWhenFull)
 {
     for (int32_t i = 0; i < Context3DDevice::kFramebufferCacheSize + 1; ++i) {
