@@ -50,12 +50,7 @@ PlayerToplevel* playerToplevel(MethodEnv* env)
     return PlayerToplevel::from(env->toplevel());
 }
 
-// A decimal argument kept on the stack, since raising long-jumps.
-struct Decimal {
-    explicit Decimal(int64_t value) { std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value)); }
-    operator std::string_view() const { return text; }
-    char text[24];
-};
+using Decimal = Context3DErrorSink::Decimal;
 
 DeviceResource* resourceOf(Display3DResourceObject* object)
 {

@@ -69,11 +69,7 @@ constexpr int32_t kFirstMultisampledTargetVersion = 36;
 constexpr int32_t kFirstBaselineOrAboveVersion = 30;
 constexpr int32_t kLastOldProfileErrorVersion = 29;
 
-struct Decimal {
-    explicit Decimal(int64_t value) { std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value)); }
-    operator std::string_view() const { return text; }
-    char text[24];
-};
+using Decimal = Context3DErrorSink::Decimal;
 
 // A new object of the API class standing for the resource, which it takes over.
 template <typename Object>

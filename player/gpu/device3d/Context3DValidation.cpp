@@ -18,14 +18,7 @@ namespace {
 
 using namespace device3d;
 using Kind = Context3DErrorSink::Kind;
-
-// A decimal argument kept on the stack: raising long-jumps past any
-// destructor, so no argument may own heap memory.
-struct Decimal {
-    explicit Decimal(int64_t value) { std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value)); }
-    operator std::string_view() const { return text; }
-    char text[24];
-};
+using Decimal = Context3DErrorSink::Decimal;
 
 bool fail(Context3DErrorSink* errors, int32_t id, std::initializer_list<std::string_view> arguments = {},
           Kind kind = Context3DErrorSink::kError)
