@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -299,6 +300,107 @@ TEST_F(SilentPeerTest, ACheckedSecureOpenGivesUpOnceStopped)
     }
     opener.join();
     EXPECT_EQ(code->load(), 0);
+}
+
+} // namespace
+} // namespace vyr
+
+namespace vyr {
+namespace {
+
+// Shakes hands, then sends the header of an application record and only
+// part of its body, and keeps what the client writes meanwhile.
+class PartRecordServer {
+public:
+    explicit PartRecordServer(const TestCertificates& authority)
+        : m_context(authority.serverContext(TestCertificates::kLoopbackServer))
+    {
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~PartRecordServer()
+    {
+        m_release = true;
+        m_thread.join();
+        SSL_CTX_free(m_context);
+    }
+    int32_t port() const { return m_peer.port(); }
+    bool partSent() const { return m_partSent; }
+    std::string received()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_received;
+    }
+
+private:
+    void serve()
+    {
+        const int fd = m_peer.accept();
+        SSL* session = SSL_new(m_context);
+        SSL_set_fd(session, fd);
+        if (SSL_accept(session) == 1) {
+            const uint8_t part[] = {0x17, 0x03, 0x03, 0x00, 0x40, 1, 2, 3, 4, 5, 6, 7, 8};
+            ::send(fd, part, sizeof part, MSG_NOSIGNAL);
+            // The handshake ended on the client's side before it did here.
+            m_partSent = true;
+            char buffer[64];
+            const int got = SSL_read(session, buffer, sizeof buffer);
+            if (got > 0) {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_received.assign(buffer, size_t(got));
+            }
+            // The connection stays until the test is done with it.
+            while (!m_release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        SSL_free(session);
+        m_peer.closeAccepted();
+    }
+
+    LoopbackPeer m_peer;
+    SSL_CTX* m_context;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::string m_received;
+    std::atomic<bool> m_partSent{false};
+    std::atomic<bool> m_release{false};
+};
+
+// A read waiting for the rest of a record held the one lock, so a write on
+// another thread waited with it, and so did the close.
+TEST_F(SecurePairTest, AReadWaitingForTheRestOfARecordNeitherHoldsUpAWriteNorTheClose)
+{
+    PartRecordServer server(authority);
+    auto pair = std::make_shared<CFStreamSocketPair>();
+    ASSERT_EQ(pair->openSecure("localhost", server.port()), CFStreamSocketPair::kSecureConnection);
+    auto read = std::make_shared<std::atomic<int32_t>>(1);
+    std::thread reader([pair, read] {
+        uint8_t buffer[64];
+        int32_t got = 0;
+        while (got == 0)
+            got = pair->read(buffer, sizeof buffer);
+        *read = got;
+    });
+    ASSERT_TRUE(eventually([&] { return server.partSent(); }));
+    // Time for the reader to take the part in; the outcome does not depend on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto wrote = std::make_shared<std::atomic<int32_t>>(-2);
+    std::thread writer([pair, wrote] { *wrote = writeText(*pair, "hi"); });
+    const bool written = eventually([&] { return wrote->load() != -2; });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(wrote->load(), 2);
+    EXPECT_TRUE(eventually([&] { return server.received() == "hi"; }));
+    EXPECT_EQ(read->load(), 1) << "the record never came whole";
+    pair->close();
+    const bool ended = eventually([&] { return read->load() != 1; });
+    EXPECT_TRUE(ended);
+    if (!written || !ended) {
+        reader.detach();
+        writer.detach();
+        return;
+    }
+    reader.join();
+    writer.join();
+    EXPECT_EQ(read->load(), -1);
 }
 
 } // namespace
