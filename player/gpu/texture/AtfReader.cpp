@@ -249,8 +249,10 @@ bool decodeLzma(const uint8_t* payload, uint64_t length, uint64_t expected, std:
 }
 
 // The index stream of the S3TC part of codes 2 and 12, decoded and placed on
-// a pool worker while the endpoint image decodes: the stream stores word 1
-// of each block, the image ORs into word 0.
+// a pool worker while the endpoint image packs: the stream stores word 1 of
+// each block, the image ORs into word 0. The worker starts only once the
+// image's decode (a forked child) has ended: a thread that allocates while
+// the process forks can leave the child an allocator lock nobody releases.
 struct StreamPlacement {
     const SubBlock* sub = nullptr;
     const uint8_t* payload = nullptr;
@@ -286,7 +288,6 @@ public:
             return false;
         m_record = RowBandRecord{placeStream, &placement, 0, 0};
         m_worker->startJob(kJobAtfIndexStream, &m_record);
-        m_started = true;
         return true;
     }
     void wait()
@@ -295,12 +296,10 @@ public:
             m_worker->waitForJob();
         m_worker = nullptr;
     }
-    bool started() const { return m_started; }
 
 private:
     BackgroundWorker* m_worker = nullptr;
     RowBandRecord m_record{};
-    bool m_started = false;
 };
 
 } // namespace
@@ -555,7 +554,7 @@ bool AtfReader::decodePlainLevel(const Level& level, Destination destination, bo
         return true;
     static constexpr uint8_t kFormats[9] = {kJxr24bppBGR, kJxr32bppBGRA, 0, 0, 0, 0, kJxr32bppBGRA, 0, kJxr16bppBGR565};
     PackTarget target{destination.bytes, destination.size, kAtfPackPlain, code, level.width, level.height};
-    return decodeSubImage(m_data + start, length, kFormats[code], level.width, level.height, target);
+    return decodeSubImage(m_data + start, length, kFormats[code], level.width, level.height, target, [] {});
 }
 
 bool AtfReader::decodeBlockLevel(const Level& level, Destination destination, bool& empty)
@@ -663,6 +662,14 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
     const bool overlapIndex = family == Family::Dxt && (code == 2 || code == 12);
     StreamPlacement placement;
     StreamWorker worker;
+    bool streamed = false;
+    bool pending = false;
+    // On the worker when one is free, here otherwise.
+    const auto placePending = [&] {
+        if (pending && !worker.start(placement))
+            placeStream(&placement, 0, 0);
+        pending = false;
+    };
     empty = true;
     for (const SubBlock& sub : sequence) {
         uint64_t length = 0;
@@ -681,7 +688,7 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
         }
         if (sub.kind == SubKind::Image) {
             PackTarget target{blocks.bytes, blocks.size, sub.argument, code, level.width, level.height};
-            if (!decodeSubImage(payload, length, sub.pixelFormat, sub.width, sub.height, target))
+            if (!decodeSubImage(payload, length, sub.pixelFormat, sub.width, sub.height, target, placePending))
                 return false;
             if (deferredSub) {
                 placeLzmaValues(*deferredSub, deferred.data(), n, blocks.bytes, unit);
@@ -694,8 +701,8 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
             return false;
         if (overlapIndex && sub.kind == SubKind::Index4) {
             placement = StreamPlacement{&sub, payload, length, lzmaExpected(sub.kind, n, grid), n, blocks.bytes, unit};
-            if (worker.start(placement))
-                continue;
+            streamed = pending = true;
+            continue;
         }
         std::vector<uint8_t> values;
         if (!decodeLzma(payload, length, lzmaExpected(sub.kind, n, grid), values))
@@ -710,12 +717,13 @@ bool AtfReader::readPart(Family family, const Level& level, Destination blocks, 
     // Index words whose image never came are still the level's.
     if (deferredSub)
         placeLzmaValues(*deferredSub, deferred.data(), n, blocks.bytes, unit);
+    placePending();
     worker.wait();
-    return !worker.started() || placement.ok;
+    return !streamed || placement.ok;
 }
 
 bool AtfReader::decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t pixelFormat, int32_t width,
-                               int32_t height, const PackTarget& target)
+                               int32_t height, const PackTarget& target, const std::function<void()>& decoded)
 {
     JxrCodec codec;
     if (!codec.open(payload, size_t(length)) || codec.pixelFormat() != pixelFormat || codec.width() > width ||
@@ -725,6 +733,7 @@ bool AtfReader::decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t 
     std::vector<uint8_t> stored(stride * size_t(codec.paddedHeight()));
     if (!codec.decodeImage(stored.data(), stride))
         return false;
+    decoded();
     std::vector<uint8_t> samples(size_t(codec.width()) * 4 * kBandRows);
     for (int32_t top = 0; top < codec.height(); top += kBandRows) {
         const int32_t count = std::min(kBandRows, codec.height() - top);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace coreplayer {
@@ -132,9 +133,10 @@ private:
     bool decodeSoftwareLevel(const Level& level, Destination destination, bool& empty);
     bool readPart(Family family, const Level& level, Destination blocks, bool& empty);
     bool skipPart(Family family, const Level& level);
-    // A smaller image than width x height is accepted.
+    // A smaller image than width x height is accepted; decoded runs once the
+    // image is decoded, before it is packed.
     static bool decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t pixelFormat, int32_t width,
-                               int32_t height, const PackTarget& target);
+                               int32_t height, const PackTarget& target, const std::function<void()>& decoded);
     void softwareDecode(Family family, const Level& level, const uint8_t* blocks, size_t size, uint32_t* pixels) const;
 
     int32_t m_swfVersionCeiling;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 #include "AtfTestFiles.h"
 #include "player/core/player/BackgroundWorkerPool.h"
@@ -98,6 +100,16 @@ TEST(AtfCodedLevelsTest, Dxt1BlocksComeBackFromTheirStreams)
     EXPECT_TRUE(ok);
 }
 
+// Set from a job's start until it is waited for; a codec child that sees it
+// was forked while the job could be allocating, and refuses the image.
+std::atomic<bool> g_jobRunning{false};
+
+void refuseWhileAJobRuns()
+{
+    if (g_jobRunning)
+        _exit(1);
+}
+
 // One idle worker that runs its job on a thread of its own.
 class OneWorkerPool final : public BackgroundWorkerPool {
 public:
@@ -115,9 +127,14 @@ private:
         {
             EXPECT_EQ(kind, kJobAtfIndexStream);
             ++started;
+            g_jobRunning = true;
             thread = std::thread([data] { static_cast<RowBandRecord*>(data)->run(); });
         }
-        void waitForJob() override { thread.join(); }
+        void waitForJob() override
+        {
+            thread.join();
+            g_jobRunning = false;
+        }
         std::thread thread;
         int32_t started = 0;
     };
@@ -125,10 +142,12 @@ private:
 };
 
 // The S3TC index stream of codes 2 and 12 runs on a worker while the
-// endpoint image decodes; the blocks are those of the serial read, and a
-// stream that fails on the worker still fails the level.
+// endpoint image packs, started only after the image's decoding child has
+// ended; the blocks are those of the serial read, and a stream that fails on
+// the worker still fails the level.
 TEST(AtfCodedLevelsTest, IndexStreamOnAWorkerGivesTheSerialBlocks)
 {
+    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, refuseWhileAJobRuns);
     const int32_t bw = 8, bh = 8;
     AtfFile f = codedFile(2, 5);
     const Bytes blocks = randomBlocks(size_t(bw * bh), 8, 21);
@@ -150,6 +169,7 @@ TEST(AtfCodedLevelsTest, IndexStreamOnAWorkerGivesTheSerialBlocks)
     EXPECT_FALSE(ok);
     EXPECT_EQ(pool.jobs(), 2);
     BackgroundWorkerPool::install(nullptr);
+    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, nullptr);
 }
 
 TEST(AtfCodedLevelsTest, Dxt5BlocksComeBackFromTheirStreams)
