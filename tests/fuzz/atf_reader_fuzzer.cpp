@@ -1,7 +1,8 @@
 // The ATF reader over arbitrary bytes, for every target (the software
 // decodings included), then the image preview. Textures wider or higher
-// than 256 pixels are left out: a tiny input may declare 4096 x 4096 levels,
-// whose zero-filled output alone outlasts the fuzzer's time-out.
+// than 256 pixels get the preview's header step alone: a tiny input may
+// declare 4096 x 4096 levels, whose zero-filled output alone outlasts the
+// fuzzer's time-out, and the preview's size is checked before any decode.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,10 @@ bool smallEnough(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    coreplayer::AtfImageDecoder preview(66, data, int32_t(size));
+    int32_t width = 0, height = 0;
+    bool hasAlpha = false;
+    preview.size(width, height, hasAlpha);
     if (!smallEnough(data, size))
         return 0;
     for (int32_t target = coreplayer::kAtfTargetDxt; target <= coreplayer::kAtfTargetSoftwareEtc1; ++target) {
@@ -35,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t level = 0; level <= reader.levelCount(); ++level)
                 reader.levelData(level, 0);
     }
-    coreplayer::AtfImageDecoder preview(66, data, int32_t(size));
     coreplayer::SBitmapCore core;
     preview.decodeInto(core);
     return 0;

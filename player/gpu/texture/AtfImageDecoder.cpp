@@ -49,13 +49,13 @@ int32_t slotHeight(const AtfReader& reader)
 
 AtfImageDecoder::AtfImageDecoder(int32_t swfVersionCeiling, const uint8_t* data, int32_t length)
     : m_swfVersionCeiling(swfVersionCeiling), m_data(data), m_length(std::max(length, 0)),
-      m_reader(swfVersionCeiling, data, size_t(m_length), true), m_decoded(m_reader.decode(kAtfTargetSoftware))
+      m_reader(swfVersionCeiling, data, size_t(m_length), true), m_headerRead(m_reader.readHeaderFor(kAtfTargetSoftware))
 {
 }
 
 bool AtfImageDecoder::size(int32_t& width, int32_t& height, bool& hasAlpha) const
 {
-    if (!m_decoded)
+    if (!m_headerRead)
         return false;
     const int32_t code = m_reader.formatCode();
     const int32_t decodings = isBlockCode(code) ? 3 : 1;
@@ -123,8 +123,9 @@ bool AtfImageDecoder::decodeInto(SBitmapCore& core)
             AtfReader reader(m_swfVersionCeiling, m_data, size_t(m_length), true);
             ok = reader.decode(kAtfTargetSoftwareDxt + k) && drawLevels(reader, core, k * step);
         }
-    } else if (ok && code <= 1) {
-        ok = drawLevels(m_reader, core, 0);
+    } else if (ok) {
+        // Codes 6-13 draw nothing, but their levels must still decode.
+        ok = m_reader.decode(kAtfTargetSoftware) && (code > 1 || drawLevels(m_reader, core, 0));
     }
     core.unlockBits();
     return ok;

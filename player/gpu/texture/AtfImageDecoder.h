@@ -18,12 +18,14 @@ struct BitsBuilder;
 
 class AtfImageDecoder {
 public:
-    // Decodes at once (target 4, alpha codes allowed).
+    // Reads the header at once (alpha codes allowed); the levels are decoded
+    // only by decodeInto, so the preview's size can be checked first.
     AtfImageDecoder(int32_t swfVersionCeiling, const uint8_t* data, int32_t length);
 
-    // False when the file did not decode.
+    // False when the header is unreadable or invalid.
     bool size(int32_t& width, int32_t& height, bool& hasAlpha) const;
-    // Fills core (format 5) with the preview.
+    // Decodes the levels and fills core (format 5) with the preview; false
+    // when they do not decode.
     bool decodeInto(SBitmapCore& core);
 
 private:
@@ -39,7 +41,7 @@ private:
     const uint8_t* m_data;
     int32_t m_length;
     AtfReader m_reader;
-    bool m_decoded;
+    bool m_headerRead;
 };
 
 // The adapter of the bits builder, for ATF data in image tags.

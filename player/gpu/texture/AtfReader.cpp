@@ -503,8 +503,7 @@ bool AtfReader::decode(int32_t target)
     std::fill(m_empty, m_empty + kMaxLevels, false);
     m_output.clear();
     m_output.shrink_to_fit();
-    m_target = target;
-    if (target < kAtfTargetDxt || target > kAtfTargetSoftwareEtc1 || !readHeader())
+    if (!readHeaderFor(target))
         return false;
     const int32_t code = formatCode();
     m_hasAlpha = code == 1 || code == 4 || code == 5 || code == 6 || code == 10 || code == 11 || code == 13;
@@ -524,6 +523,12 @@ bool AtfReader::decode(int32_t target)
         }
     }
     return true;
+}
+
+bool AtfReader::readHeaderFor(int32_t target)
+{
+    m_target = target;
+    return target >= kAtfTargetDxt && target <= kAtfTargetSoftwareEtc1 && readHeader();
 }
 
 bool AtfReader::decodeLevel(const Level& level, Destination destination, bool& empty)

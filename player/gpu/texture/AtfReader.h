@@ -70,6 +70,9 @@ public:
     // Parses, validates and decodes everything; on failure the output may
     // be partly filled and must not be used.
     bool decode(int32_t target);
+    // Parses and validates the header alone, as decode does for target; no
+    // level is read and nothing is allocated.
+    bool readHeaderFor(int32_t target);
 
     // Null past the last level or face.
     const uint8_t* levelData(int32_t level, int32_t face) const;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "AtfTestFiles.h"
 #include "player/render/bitmap/BitmapTagFixture.h"
 #include "player/render/bitmap/BitsBuilder.h"
@@ -192,6 +194,80 @@ TEST(AtfImageDecoderTest, ImageTagsOfAtfDataBuildTheirPreview)
     decodeDxt1Image(file.subBlocks[0].data(), expected.data(), 4, 4);
     EXPECT_EQ(character.wordAt(3, 3), expected[15]);
     EXPECT_EQ(character.wordAt(0, 5), 0xffffffffu);
+    registerImageDecoder(kDecoderAtf, nullptr);
+}
+
+// Endpoint-image decodes begun, counted by their children in memory shared
+// with this process.
+class ChildCount {
+public:
+    ChildCount()
+    {
+        void* mapped = mmap(nullptr, sizeof(int32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        s_count = mapped == MAP_FAILED ? nullptr : static_cast<int32_t*>(mapped);
+        JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, count);
+    }
+    ~ChildCount()
+    {
+        JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, nullptr);
+        if (s_count)
+            munmap(s_count, sizeof(int32_t));
+        s_count = nullptr;
+    }
+    int32_t children() const { return s_count ? __atomic_load_n(s_count, __ATOMIC_SEQ_CST) : -1; }
+
+private:
+    static void count()
+    {
+        if (s_count)
+            __atomic_add_fetch(s_count, 1, __ATOMIC_SEQ_CST);
+    }
+    static inline int32_t* s_count = nullptr;
+};
+
+// A plain file whose first level is a 2 x 2 image, the others empty.
+AtfFile plainFile(int32_t log2Size, int32_t levels, bool cube)
+{
+    AtfFile f;
+    f.version = 2;
+    f.format = 1;
+    f.cube = cube;
+    f.log2Width = f.log2Height = log2Size;
+    f.levels = levels;
+    const Bytes bgra = {0, 0, 255, 128, 0, 255, 0, 255, 255, 0, 0, 255, 10, 20, 30, 0};
+    f.subBlocks.push_back(testimages::jxrSubBlock(kJxr32bppBGRA, 2, 2, bgra, 4, {0, 3}));
+    f.subBlocks.resize(size_t(levels * (cube ? 6 : 1)));
+    return f;
+}
+
+// The preview's size comes from the header alone and is checked against the
+// bitmap size rule before any level decodes; a header-only request decodes
+// nothing. A file of a kilobyte may declare a 4096 x 4096 cube.
+TEST(AtfImageDecoderTest, SizeIsCheckedBeforeAnyLevelDecodes)
+{
+    registerImageDecoder(kDecoderAtf, decodeAtfBits);
+    bitmaptest::TestBitmapHost host;
+    ChildCount count;
+    const Bytes cube = plainFile(12, 13, true).bytes();
+    ASSERT_LT(cube.size(), 2048u);
+    AtfImageDecoder decoder(66, cube.data(), int32_t(cube.size()));
+    int32_t w = 0, h = 0;
+    bool alpha = false;
+    ASSERT_TRUE(decoder.size(w, h, alpha));
+    EXPECT_EQ(w, 4 * 4096);
+    EXPECT_EQ(h, 3 * (4096 + 2048));
+    bitmaptest::CharacterCore refused(bitmaptest::makeTag(kTagImage, cube));
+    buildCharacterBits(*refused.core, host, nullptr, false);
+    EXPECT_EQ(refused.core->width(), 0);
+    EXPECT_EQ(count.children(), 0) << "refused by size before decoding";
+
+    bitmaptest::CharacterCore small(bitmaptest::makeTag(kTagImage, plainFile(1, 1, false).bytes()));
+    buildCharacterBits(*small.core, host, nullptr, true);
+    EXPECT_EQ(small.core->width(), 2);
+    EXPECT_EQ(small.core->height(), 3);
+    EXPECT_EQ(count.children(), 0) << "the header step decodes nothing";
+    EXPECT_EQ(small.wordAt(0, 0), 0x80800000u);
+    EXPECT_EQ(count.children(), 2) << "the first lock decodes: header and pixels";
     registerImageDecoder(kDecoderAtf, nullptr);
 }
 
