@@ -277,7 +277,10 @@ std::string StageWriter::statement(const Token& token, uint32_t position) const
         suffix += maskSuffix(d.mask);
         body = fill(pattern, {type, sampler(token.source2, d.mask), source(token.source1, false, 0xF), suffix});
     } else if (op == kKil) {
-        body = fill(version >= 2 ? "if(float(%s)<0.0) discard;\n" : t.format, {source(token.source1, true, 0)});
+        // Only version 1 writes its kills as blocks closed at the end:
+        // version 0 may hold conditionals (from the standard profile on),
+        // whose own braces such blocks would pair with.
+        body = fill(version != 1 ? "if(float(%s)<0.0) discard;\n" : t.format, {source(token.source1, true, 0)});
     } else if (!t.destination) {
         body = isConditionalOpen(op) ? fill(t.format, {source(token.source1, true, 0), source(s2, true, 0)})
                                      : t.format;
@@ -377,7 +380,8 @@ bool GlslProgramBuilder::translateAgalForDevice(ShaderSourceBase::Stage stage, c
                 decl += format("uniform highp vec4 %cc%d;\n", vertex ? 'v' : 'f', c);
         }
     }
-    m_constantsAsArray = w.constantsAsArray;
+    if (vertex)
+        m_constantsAsArray = w.constantsAsArray;
     // Every scratch register the rewrite's passes used, not only the first
     // four: an undeclared one would not compile.
     for (size_t j = 0; j < std::size(summary.scratchTemporaries); ++j) {
@@ -438,9 +442,7 @@ bool GlslProgramBuilder::translateAgalForDevice(ShaderSourceBase::Stage stage, c
         body += w.statement(Token::read(tokenAt(program, n)), uint32_t(n));
     if (vertex) {
         body += "gl_Position = vec4(outpos.x, yflip*outpos.y, outpos.z*2.0 - outpos.w, outpos.w);\n";
-    } else if (summary.killCount && version < 2) {
-        // Version 0 writes its kills in the block form of version 1 and
-        // closes them the same way.
+    } else if (summary.killCount && version == 1) {
         for (uint32_t k = 0; k < summary.killCount; ++k)
             body += tegraKill ? "} else { dodiscard=true;}\n" : "} else { discard;}\n";
         if (tegraKill)

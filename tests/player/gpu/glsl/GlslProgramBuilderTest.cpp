@@ -65,7 +65,7 @@ TEST_F(GlslProgramBuilderTest, IndirectConstantsAreOneArray)
     EXPECT_TRUE(contains(text, "gl_Position = vec4(outpos.x, yflip*outpos.y, outpos.z*2.0 - outpos.w, outpos.w);\n"));
 }
 
-TEST_F(GlslProgramBuilderTest, KillsCloseTheirBlocksBeforeVersionTwo)
+TEST_F(GlslProgramBuilderTest, OnlyVersionOneKillsAreBlocksClosedAtTheEnd)
 {
     const std::string two = "mov t0, v0\nkil t0.x\nkil t0.y\nmov o0, t0\n";
     const std::string v1 = fragment("agal 1 fragment\n" + two);
@@ -80,13 +80,17 @@ TEST_F(GlslProgramBuilderTest, KillsCloseTheirBlocksBeforeVersionTwo)
     const std::string text = second.source(ShaderSourceBase::kFragment);
     EXPECT_TRUE(contains(text, "if(float(t0.x)<0.0) discard;\n")) << text;
     EXPECT_FALSE(contains(text, "} else { discard;}")) << text;
-    // Version 0 takes version 1's block form and its closers too.
+    // Version 0 writes discard statements too: it may hold conditionals,
+    // whose braces a kill's block would pair with.
     GlslProgramBuilder third(*this);
-    const std::vector<uint8_t> v0 = program("agal 0 fragment\n" + two);
+    const std::vector<uint8_t> v0 =
+        program("agal 0 fragment\nife v0.x, v0.y\nkil v0.z\neif\nmov t0, v0\nkil t0.x\nmov o0, t0\n");
     agal::summarizeAgalProgram(v0.data(), v0.size(), summary);
     ASSERT_TRUE(third.translateAgalForDevice(ShaderSourceBase::kFragment, v0.data(), v0.size(), summary, nullptr,
                                              nullptr, false, 2));
-    EXPECT_TRUE(contains(third.source(ShaderSourceBase::kFragment), "} else { discard;}\n} else { discard;}\n"));
+    const std::string zero = third.source(ShaderSourceBase::kFragment);
+    EXPECT_TRUE(contains(zero, "if(float(v0.z)<0.0) discard;\n")) << zero;
+    EXPECT_FALSE(contains(zero, "} else { discard;}")) << zero;
 }
 
 TEST_F(GlslProgramBuilderTest, StatementsOfSamplesAndComparisons)
