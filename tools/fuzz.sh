@@ -6,7 +6,9 @@
 # the folder `<name>-seeds` of the build tree (written at build time, or by a
 # `make_<name>_seeds` program of the build); what it finds interesting stays
 # in `<name>-corpus` for the next run. A crash leaves its input in the build
-# folder and fails.
+# folder and fails. A fault inside jxrlib ends only the codec's child
+# process, so the target goes on; the crash file its handler left is listed
+# as a finding of the library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
@@ -40,6 +42,8 @@ run_target() { # target path
 }
 
 mkdir -p "$build/fuzz"
+started="$build/fuzz/.started"
+touch "$started"
 echo "fuzz: $count targets for ${seconds}s each, ${input_limit}s at most an input"
 pids=()
 for target in $targets; do
@@ -54,7 +58,14 @@ for entry in "${pids[@]}"; do
   name=$(basename "$target" _fuzzer)
   if wait "$pid"; then
     # The rate shows a target too slow to explore much in the time given.
-    echo "fuzz: $name $(stat number_of_executed_units) inputs ($(stat average_exec_per_sec) a second), no finding"
+    library=$(find "$build/fuzz" -maxdepth 1 -name "$name-crash-*" -newer "$started" | sort)
+    if [ -z "$library" ]; then
+      echo "fuzz: $name $(stat number_of_executed_units) inputs ($(stat average_exec_per_sec) a second), no finding"
+    else
+      echo "fuzz: $name $(stat number_of_executed_units) inputs ($(stat average_exec_per_sec) a second)," \
+        "library findings (a child process faulted; the input was refused):"
+      echo "$library" | sed 's/^/fuzz:   /'
+    fi
   else
     tail -50 "$build/fuzz/$name.log"
     echo "fuzz: $name found a failing input"
