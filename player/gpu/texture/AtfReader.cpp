@@ -735,15 +735,15 @@ bool AtfReader::decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t 
         codec.height() > height)
         return false;
     const size_t stride = size_t(codec.rowBytes());
-    std::vector<uint8_t> stored(stride * size_t(codec.paddedHeight()));
-    if (!codec.decodeImage(stored.data(), stride))
+    const JxrSharedBytes stored = codec.decodeImage();
+    if (!stored.bytes())
         return false;
     decoded();
     std::vector<uint8_t> samples(size_t(codec.width()) * 4 * kBandRows);
     for (int32_t top = 0; top < codec.height(); top += kBandRows) {
         const int32_t count = std::min(kBandRows, codec.height() - top);
         for (int32_t y = 0; y < count; ++y)
-            unpackSamples(pixelFormat, stored.data() + size_t(top + y) * stride, codec.width(),
+            unpackSamples(pixelFormat, stored.bytes() + size_t(top + y) * stride, codec.width(),
                           samples.data() + size_t(y) * size_t(codec.width()) * 4);
         const AtfSampleRows rows{samples.data(), codec.width(), codec.height(), codec.channels(), top, count};
         packAtfRows(target, rows);

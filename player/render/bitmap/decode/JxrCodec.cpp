@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -173,29 +174,6 @@ bool decodeAll(const uint8_t* data, size_t length, bool withAlpha, uint8_t* out,
     return decoder->Copy(decoder, &rect, out, U32(stride)) == WMP_errSuccess;
 }
 
-// Memory the child process writes and the caller reads after it ended.
-class SharedBytes {
-public:
-    explicit SharedBytes(size_t size) : m_size(size)
-    {
-        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        m_bytes = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
-    }
-    ~SharedBytes()
-    {
-        if (m_bytes)
-            munmap(m_bytes, m_size);
-    }
-    SharedBytes(const SharedBytes&) = delete;
-    SharedBytes& operator=(const SharedBytes&) = delete;
-
-    uint8_t* bytes() const { return m_bytes; }
-
-private:
-    size_t m_size;
-    uint8_t* m_bytes;
-};
-
 std::atomic<int32_t> g_timeLimitMs{JxrCodec::kDefaultTimeLimitMs};
 std::atomic<void (*)()> g_childHook{nullptr};
 std::atomic<int64_t> g_isolationFailures{0};
@@ -310,7 +288,7 @@ bool JxrCodec::open(const uint8_t* data, size_t length)
     m_length = 0;
     if (!data || !directoryIsSound(data, length))
         return false;
-    SharedBytes shared(sizeof(HeaderRecord));
+    JxrSharedBytes shared(sizeof(HeaderRecord));
     if (!shared.bytes())
         return false;
     auto* record = new (shared.bytes()) HeaderRecord{};
@@ -332,19 +310,50 @@ bool JxrCodec::open(const uint8_t* data, size_t length)
     return true;
 }
 
-bool JxrCodec::decodeImage(uint8_t* out, size_t stride)
+JxrSharedBytes JxrCodec::decodeImage()
 {
-    if (!m_data || !out || int64_t(stride) < rowBytes())
-        return false;
-    const size_t size = stride * size_t(paddedHeight());
-    SharedBytes shared(size);
+    if (!m_data)
+        return JxrSharedBytes();
+    const size_t stride = size_t(rowBytes());
+    JxrSharedBytes shared(stride * size_t(paddedHeight()));
     if (!shared.bytes())
-        return false;
+        return shared;
     const bool withAlpha = m_formatHasAlpha;
     if (!runIsolated([&] { return decodeAll(m_data, m_length, withAlpha, shared.bytes(), stride); }))
-        return false;
-    std::memcpy(out, shared.bytes(), size);
-    return true;
+        return JxrSharedBytes();
+    return shared;
+}
+
+JxrSharedBytes::JxrSharedBytes(size_t size)
+{
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+        m_bytes = static_cast<uint8_t*>(mapped);
+        m_size = size;
+    }
+}
+
+JxrSharedBytes::JxrSharedBytes(JxrSharedBytes&& other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(std::exchange(other.m_size, 0))
+{
+}
+
+JxrSharedBytes& JxrSharedBytes::operator=(JxrSharedBytes&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_bytes = std::exchange(other.m_bytes, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+void JxrSharedBytes::release()
+{
+    if (m_bytes)
+        munmap(m_bytes, m_size);
+    m_bytes = nullptr;
+    m_size = 0;
 }
 
 void JxrCodec::setTimeLimitForTesting(int32_t milliseconds, void (*childHook)())

@@ -44,6 +44,27 @@ enum JxrBitDepth : int32_t {
     kJxrBd1Black = 15,
 };
 
+// Shared memory a child process writes and this one reads after it ended.
+// Empty (no bytes) when it could not be mapped or the child failed.
+class JxrSharedBytes {
+public:
+    JxrSharedBytes() = default;
+    explicit JxrSharedBytes(size_t size);
+    ~JxrSharedBytes() { release(); }
+    JxrSharedBytes(JxrSharedBytes&& other) noexcept;
+    JxrSharedBytes& operator=(JxrSharedBytes&& other) noexcept;
+    JxrSharedBytes(const JxrSharedBytes&) = delete;
+    JxrSharedBytes& operator=(const JxrSharedBytes&) = delete;
+
+    uint8_t* bytes() const { return m_bytes; }
+
+private:
+    void release();
+
+    uint8_t* m_bytes = nullptr;
+    size_t m_size = 0;
+};
+
 class JxrCodec {
 public:
     JxrCodec() = default;
@@ -71,11 +92,12 @@ public:
     // Rows of whole macroblocks: the codec writes them all.
     int32_t paddedHeight() const { return (m_height + 15) / 16 * 16; }
 
-    // Decodes the image once into out, paddedHeight() rows stride bytes
-    // apart, in the stored pixel format, an alpha plane merged into it. The
-    // codec decodes a region only from the image's top (one that starts
-    // lower faults inside it), so the image is decoded whole.
-    bool decodeImage(uint8_t* out, size_t stride);
+    // Decodes the image once: paddedHeight() rows rowBytes() apart, in the
+    // stored pixel format, an alpha plane merged into it, handed back in the
+    // memory the child wrote (empty on failure). The codec decodes a region
+    // only from the image's top (one that starts lower faults inside it), so
+    // the image is decoded whole.
+    JxrSharedBytes decodeImage();
 
     // How long one step's child may run before it is killed and the image
     // refused.

@@ -317,13 +317,15 @@ bool JxrImageDecoder::decode()
     m_core->setHasAlpha(m_hasAlpha);
     m_core->lockBits(true);
     const size_t stride = size_t(m_codec->rowBytes());
-    std::vector<uint8_t> stored(stride * size_t(storageHeight));
     uint8_t* pixels = m_core->pixels();
-    const bool ok = pixels && m_core->rowBytes() >= m_width * 4 && m_codec->decodeImage(stored.data(), stride);
+    JxrSharedBytes stored;
+    if (pixels && m_core->rowBytes() >= m_width * 4)
+        stored = m_codec->decodeImage();
+    const bool ok = stored.bytes() != nullptr;
     if (ok) {
         const PixelConverter converter(*m_codec);
         for (int32_t y = 0; y < m_height; ++y) {
-            const uint8_t* row = stored.data() + size_t(y) * stride;
+            const uint8_t* row = stored.bytes() + size_t(y) * stride;
             uint8_t* out = pixels + int64_t(y) * m_core->rowBytes();
             for (int32_t x = 0; x < m_width; ++x)
                 converter.convert(row, x, out + 4 * x);
