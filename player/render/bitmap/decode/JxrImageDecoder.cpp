@@ -27,8 +27,9 @@ bool isCmyk(uint8_t format)
     return format == 0x1c || format == 0x1f || format == 0x2c || format == 0x2d;
 }
 
-// The Y, Cb, Cr and direct CMYK formats, which jxrlib's glue hands over in
-// layouts of its own.
+// The Y, Cb, Cr and direct CMYK formats: jxrlib's format table knows only
+// 0x44, 0x45 and 0x48 of them, and hands those over in packed layouts of its
+// own that no tool of the library converts to check a reading against.
 bool isRefusedModel(uint8_t format)
 {
     return format == 0x43 || (format >= 0x44 && format <= 0x56);
