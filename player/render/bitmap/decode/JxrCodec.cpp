@@ -196,31 +196,40 @@ void reportIsolationFailure(const char* what)
 #define JXR_CODEC_UNDER_ASAN 1
 #endif
 
+// The address space a child may reach: what this process holds now and a
+// budget, read before the fork so that the child allocates nothing of its
+// own for it. None under the address sanitizer, which reserves far more
+// than any such limit would allow.
+rlim_t childAddressSpace()
+{
+#ifdef JXR_CODEC_UNDER_ASAN
+    return RLIM_INFINITY;
+#else
+    constexpr rlim_t kBudget = rlim_t(1) << 30;
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return RLIM_INFINITY;
+    if (std::fscanf(statm, "%ld", &pages) != 1 || pages <= 0)
+        pages = 0;
+    std::fclose(statm);
+    return pages > 0 ? rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kBudget : RLIM_INFINITY;
+#endif
+}
+
 // The child's own bounds: no core file of a faulting stream, no address
-// space beyond what it holds now and a budget (the address sanitizer
-// reserves far more than any limit would allow), no life past its time or
-// its parent.
-void boundChild(pid_t parent, int32_t timeLimitMs)
+// space beyond the limit, no life past its time or its parent.
+void boundChild(pid_t parent, int32_t timeLimitMs, rlim_t addressSpace)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(1);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-#ifndef JXR_CODEC_UNDER_ASAN
-    constexpr rlim_t kBudget = rlim_t(1) << 30;
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    if (pages > 0) {
-        const rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kBudget;
-        const rlimit space{size, size};
+    if (addressSpace != RLIM_INFINITY) {
+        const rlimit space{addressSpace, addressSpace};
         setrlimit(RLIMIT_AS, &space);
     }
-#endif
     // A backstop should the parent's own deadline not fire.
     alarm(unsigned(timeLimitMs / 1000 + 2));
 }
@@ -264,6 +273,7 @@ template <typename Work>
 bool runIsolated(Work work)
 {
     const int32_t timeLimitMs = g_timeLimitMs.load();
+    const rlim_t addressSpace = childAddressSpace();
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -271,7 +281,7 @@ bool runIsolated(Work work)
         return false;
     }
     if (child == 0) {
-        boundChild(parent, timeLimitMs);
+        boundChild(parent, timeLimitMs, addressSpace);
         if (void (*hook)() = g_childHook.load())
             hook();
         _exit(work() ? 0 : 1);

@@ -355,18 +355,31 @@ TEST(JxrImageDecoderTest, ChildThatNeverEndsIsKilledAtTheTimeLimit)
     EXPECT_EQ(JxrCodec::isolationFailures(), 0) << "a killed child is the stream's failure, not the process's";
 }
 
-// A stream that faults the library leaves no core file behind.
-void endUnlessCoreFilesAreOff()
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+// A stream that faults the library leaves no core file behind, and one that
+// makes it allocate without end meets a bound (but under the address
+// sanitizer, whose reservations no bound allows).
+void endUnlessWithinLimits()
 {
-    rlimit core{};
-    if (getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0)
+    rlimit core{}, space{};
+    if (getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || getrlimit(RLIMIT_AS, &space) != 0 ||
+        (space.rlim_cur == RLIM_INFINITY) != kUnderAsan)
         _exit(1);
 }
 
-TEST(JxrImageDecoderTest, ChildWritesNoCoreFile)
+TEST(JxrImageDecoderTest, ChildRunsWithinItsLimits)
 {
     const Bytes pixels = filled(16 * 16, {1, 2, 3});
-    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, endUnlessCoreFilesAreOff);
+    JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, endUnlessWithinLimits);
     const bool decoded = decodeJxr(writeJxr(kJxr24bppBGR, 16, 16, pixels.data(), 48))->decoded;
     JxrCodec::setTimeLimitForTesting(JxrCodec::kDefaultTimeLimitMs, nullptr);
     EXPECT_TRUE(decoded);
