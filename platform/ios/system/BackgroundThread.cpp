@@ -83,6 +83,7 @@ void BackgroundThread::runJob()
     case coreplayer::kJobYuvRows:
     case coreplayer::kJobAtfIndexStream:
     case coreplayer::kJobCompressionPart:
+    case coreplayer::kJobAtfPackRows:
         static_cast<const coreplayer::RowBandRecord*>(data)->run();
         break;
     default:

@@ -33,6 +33,9 @@ enum BackgroundJobKind : int32_t {
     // Block rows of a texture's compression: the data is a RowBandRecord
     // whose job encodes one part.
     kJobCompressionPart = 10,
+    // Block rows of an ATF endpoint or plain image packed into its level:
+    // the data is a RowBandRecord.
+    kJobAtfPackRows = 11,
 };
 
 // Rows [firstRow, firstRow + rowCount) of the work data describes.

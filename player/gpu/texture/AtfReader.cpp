@@ -302,6 +302,77 @@ private:
     RowBandRecord m_record{};
 };
 
+// One sub-image's rows unpacked and packed into its blocks, in bands of
+// whole block rows spread over the pool's idle workers. The images that hold
+// the first endpoints above the second pack into one block from a row of
+// each half, so a part takes the same rows of both halves.
+struct SubImagePacking {
+    const uint8_t* stored;
+    size_t stride;
+    uint8_t pixelFormat;
+    int32_t width;
+    int32_t height;
+    int32_t channels;
+    const AtfReader::PackTarget* target;
+    // Rows of the second half: 0 when the image is not split in halves.
+    int32_t half;
+};
+
+void packImageRows(const SubImagePacking& p, int32_t first, int32_t count)
+{
+    std::vector<uint8_t> samples(size_t(p.width) * 4 * kBandRows);
+    for (int32_t top = first; top < first + count; top += kBandRows) {
+        const int32_t rows = std::min(kBandRows, first + count - top);
+        for (int32_t y = 0; y < rows; ++y)
+            unpackSamples(p.pixelFormat, p.stored + size_t(top + y) * p.stride, p.width,
+                          samples.data() + size_t(y) * size_t(p.width) * 4);
+        packAtfRows(*p.target, AtfSampleRows{samples.data(), p.width, p.height, p.channels, top, rows});
+    }
+}
+
+void packPart(void* data, int32_t firstRow, int32_t rowCount)
+{
+    const SubImagePacking& p = *static_cast<const SubImagePacking*>(data);
+    packImageRows(p, firstRow, rowCount);
+    if (p.half > 0)
+        packImageRows(p, firstRow + p.half, rowCount);
+}
+
+// The calling thread packs the first part, each idle worker claimed one of
+// the others. Parts are whole bands; a half that is not is packed whole.
+void packSubImage(SubImagePacking& p)
+{
+    const int32_t span = p.half > 0 ? p.half : p.height;
+    BackgroundWorkerPool* pool = BackgroundWorkerPool::current();
+    const int32_t bands = (span + kBandRows - 1) / kBandRows;
+    const bool splittable = p.half == 0 || p.half % kBandRows == 0;
+    BackgroundWorker* workers[BackgroundWorkerPool::kMaxWorkers];
+    const int32_t claimed =
+        pool && splittable && bands > 1
+            ? pool->acquireIdleThreads(std::min(bands - 1, BackgroundWorkerPool::kMaxWorkers), workers, false)
+            : 0;
+    if (claimed <= 0) {
+        p.half = 0;
+        packImageRows(p, 0, p.height);
+        return;
+    }
+    const int32_t parts = claimed + 1;
+    RowBandRecord jobs[BackgroundWorkerPool::kMaxWorkers];
+    auto firstBand = [&](int32_t part) { return int32_t(int64_t(bands) * part / parts); };
+    auto rowOf = [&](int32_t band) { return std::min(span, band * kBandRows); };
+    for (int32_t i = 0; i < claimed; ++i) {
+        const int32_t first = rowOf(firstBand(i + 1));
+        jobs[i] = RowBandRecord{packPart, &p, first, rowOf(firstBand(i + 2)) - first};
+        workers[i]->startJob(kJobAtfPackRows, &jobs[i]);
+    }
+    packPart(&p, 0, rowOf(firstBand(1)));
+    for (int32_t i = 0; i < claimed; ++i)
+        workers[i]->waitForJob();
+    // A row past the halves of an odd image is outside every block.
+    if (p.half > 0 && p.height > 2 * p.half)
+        packImageRows(p, 2 * p.half, p.height - 2 * p.half);
+}
+
 } // namespace
 
 AtfReader::AtfReader(int32_t swfVersionCeiling, const uint8_t* data, size_t length, bool allowAlphaCodes)
@@ -739,15 +810,10 @@ bool AtfReader::decodeSubImage(const uint8_t* payload, uint64_t length, uint8_t 
     if (!stored.bytes())
         return false;
     decoded();
-    std::vector<uint8_t> samples(size_t(codec.width()) * 4 * kBandRows);
-    for (int32_t top = 0; top < codec.height(); top += kBandRows) {
-        const int32_t count = std::min(kBandRows, codec.height() - top);
-        for (int32_t y = 0; y < count; ++y)
-            unpackSamples(pixelFormat, stored.bytes() + size_t(top + y) * stride, codec.width(),
-                          samples.data() + size_t(y) * size_t(codec.width()) * 4);
-        const AtfSampleRows rows{samples.data(), codec.width(), codec.height(), codec.channels(), top, count};
-        packAtfRows(target, rows);
-    }
+    const bool halves = target.kind != kAtfPackPlain && !(target.kind == kAtfPackEtc2AlphaColour && codec.channels() == 1);
+    SubImagePacking packing{stored.bytes(),   stride,  pixelFormat, codec.width(), codec.height(),
+                            codec.channels(), &target, halves ? codec.height() / 2 : 0};
+    packSubImage(packing);
     return true;
 }
 

@@ -413,5 +413,92 @@ TEST(AtfCodedLevelsTest, SixteenBitImagesAreStoredBottomRowFirst)
     EXPECT_EQ(get16(level.data()), 0x9abcu);
 }
 
+// Idle workers, each running its job on a thread of its own; counts the
+// packing jobs.
+class ThreadWorkerPool final : public BackgroundWorkerPool {
+public:
+    explicit ThreadWorkerPool(int32_t count) : m_workers(size_t(count)) {}
+    int32_t acquireIdleThreads(int32_t wanted, BackgroundWorker** out, bool) override
+    {
+        int32_t given = 0;
+        for (Worker& w : m_workers)
+            if (given < wanted && !w.thread.joinable()) {
+                if (out)
+                    out[given] = &w;
+                ++given;
+            }
+        return given;
+    }
+    int32_t packJobs() const
+    {
+        int32_t jobs = 0;
+        for (const Worker& w : m_workers)
+            jobs += w.packJobs;
+        return jobs;
+    }
+
+private:
+    struct Worker final : BackgroundWorker {
+        void startJob(int32_t kind, void* data) override
+        {
+            packJobs += kind == kJobAtfPackRows;
+            thread = std::thread([data] { static_cast<RowBandRecord*>(data)->run(); });
+        }
+        void waitForJob() override { thread.join(); }
+        std::thread thread;
+        int32_t packJobs = 0;
+    };
+    std::vector<Worker> m_workers;
+};
+
+// Endpoint and plain images pack in bands of block rows over the idle
+// workers; 1, 2 and 4 of them give the bytes of the serial read.
+TEST(AtfCodedLevelsTest, PackingOnWorkersGivesTheSerialBlocks)
+{
+    const int32_t bw = 64, bh = 64;
+    AtfFile dxt = codedFile(2, 8);
+    const Bytes dxtBlocks = randomBlocks(size_t(bw * bh), 8, 31);
+    dxt.subBlocks.push_back(lzmaSubBlock(blockBytes(dxtBlocks, 8, 4, 4)));
+    dxt.subBlocks.push_back(jxrSubBlock(kJxr16bppBGR565, bw, 2 * bh,
+                                        endpointImage(bw, bh, [&](int32_t i, int32_t, int32_t, bool second) {
+                                            return get16(dxtBlocks.data() + 8 * i + (second ? 2 : 0));
+                                        }),
+                                        2));
+    addEmpty(dxt, 6);
+    AtfFile etc1 = codedFile(2, 8);
+    const Bytes etcBlocks = etc1Blocks(size_t(bw * bh), 7);
+    addEmpty(etc1, 2 + 3);
+    etc1.subBlocks.push_back(lzmaSubBlock(blockBytes(etcBlocks, 8, 3, 1)));
+    etc1.subBlocks.push_back(lzmaSubBlock(blockBytes(etcBlocks, 8, 4, 4)));
+    etc1.subBlocks.push_back(jxrSubBlock(kJxr16bppBGR555, bw, 2 * bh,
+                                         endpointImage(bw, bh, [&](int32_t i, int32_t, int32_t, bool second) {
+                                             return etc1Endpoint(etcBlocks.data() + 8 * i, second);
+                                         }),
+                                         2));
+    AtfFile plain = codedFile(0, 6);
+    plain.subBlocks.push_back(jxrSubBlock(kJxr24bppBGR, 64, 64, rgbPixels(64, 64, 3), 3));
+    const struct {
+        const char* name;
+        Bytes file;
+        int32_t target;
+    } cases[] = {{"dxt", dxt.bytes(), kAtfTargetDxt}, {"etc1", etc1.bytes(), kAtfTargetEtc1},
+                 {"plain", plain.bytes(), kAtfTargetDxt}};
+    for (const auto& c : cases) {
+        bool ok = false;
+        const Bytes serial = levelOf(c.file, c.target, ok);
+        ASSERT_TRUE(ok) << c.name;
+        for (int32_t workers : {1, 2, 4}) {
+            ThreadWorkerPool pool(workers);
+            BackgroundWorkerPool::install(&pool);
+            EXPECT_EQ(levelOf(c.file, c.target, ok), serial) << c.name << " on " << workers;
+            EXPECT_TRUE(ok);
+            // The S3TC index stream takes a worker of its own first.
+            if (workers > 1)
+                EXPECT_GE(pool.packJobs(), 1) << c.name << " on " << workers;
+            BackgroundWorkerPool::install(nullptr);
+        }
+    }
+}
+
 } // namespace
 } // namespace coreplayer
