@@ -148,6 +148,8 @@ Atom createVertexBufferOf(Context3DObject& self, int32_t numVertices, int32_t dw
         device.createVertexBuffer(numVertices, dwordsPerVertex, usageCode, instancesPerElement);
     if (!buffer)
         refundUnmade(device, device3d::kKindVertexBuffer, bytes);
+    else
+        buffer->setBudgetCharge(device3d::kKindVertexBuffer, bytes);
     return wrap<Display3DResourceObject>(classes::zephyl_display3D_VertexBuffer3D, buffer, env);
 }
 
@@ -169,6 +171,8 @@ Atom Context3DObject::createIndexBuffer(Context3DObject* self, int32_t indexCoun
     DeviceIndexBuffer* buffer = self->m_device->createIndexBuffer(indexCount, usageCode);
     if (!buffer)
         refundUnmade(*self->m_device, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2);
+    else
+        buffer->setBudgetCharge(device3d::kKindIndexBuffer, uint64_t(indexCount) * 2);
     const Atom made = wrap<Display3DResourceObject>(classes::zephyl_display3D_IndexBuffer3D, buffer, env);
     self->recordCall("createIndexBuffer");
     return made;

@@ -14,8 +14,11 @@ DeviceResource::DeviceResource(Context3DDevice* device) : m_device(device)
 
 DeviceResource::~DeviceResource()
 {
-    if (m_device)
-        m_device->unregisterResource(this);
+    if (!m_device)
+        return;
+    if (m_chargedKind != device3d::kKindNone)
+        m_device->releaseResourceBudget(m_chargedKind, m_chargedBytes);
+    m_device->unregisterResource(this);
 }
 
 void DeviceResource::release()

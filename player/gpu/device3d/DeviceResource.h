@@ -53,6 +53,14 @@ public:
     // A new id before each upload (0 once detached).
     void restamp();
 
+    // The budget its creator charged for a buffer, given back to the device
+    // when the buffer goes (programs and textures keep their own charges).
+    void setBudgetCharge(int32_t kind, uint64_t bytes)
+    {
+        m_chargedKind = kind;
+        m_chargedBytes = bytes;
+    }
+
     int32_t framebufferUses() const { return m_framebufferUses; }
     void addFramebufferUse() { ++m_framebufferUses; }
     void dropFramebufferUse() { --m_framebufferUses; }
@@ -62,6 +70,8 @@ private:
     uint32_t m_refCount = 1;
     Context3DDevice* m_device;
     int32_t m_framebufferUses = 0;
+    int32_t m_chargedKind = device3d::kKindNone;
+    uint64_t m_chargedBytes = 0;
 };
 
 // Swaps a counted slot to a new value; nothing changes for the same value.

@@ -211,6 +211,27 @@ TEST_F(Context3DDeviceTest, BudgetsRefuseTheDrawCallAndResourceThatDoNotFit)
     EXPECT_EQ(device.totalGPUMemory(), double(4096 * 16 + (256u << 20))) << "video textures are not counted";
 }
 
+// A buffer gives back what its creator charged when it goes, so that a
+// program making and dropping buffers does not spend the budget.
+TEST_F(Context3DDeviceTest, ABufferGivesItsChargeBackWhenItGoes)
+{
+    ASSERT_TRUE(device.reserveResource(kKindIndexBuffer, 20));
+    DeviceIndexBuffer* indices = device.createIndexBuffer(10, 0);
+    ASSERT_NE(indices, nullptr);
+    indices->setBudgetCharge(kKindIndexBuffer, 20);
+    ASSERT_TRUE(device.reserveResource(kKindVertexBuffer, 48));
+    DeviceVertexBuffer* vertices = device.createVertexBuffer(3, 4, 0, 0);
+    ASSERT_NE(vertices, nullptr);
+    vertices->setBudgetCharge(kKindVertexBuffer, 48);
+    EXPECT_EQ(device.countUsed(kKindIndexBuffer), 1u);
+    indices->release();
+    vertices->release();
+    for (int32_t kind : {int32_t(kKindIndexBuffer), int32_t(kKindVertexBuffer)}) {
+        EXPECT_EQ(device.countUsed(kind), 0u) << kind;
+        EXPECT_EQ(device.bytesUsed(kind), 0u) << kind;
+    }
+}
+
 TEST_F(Context3DDeviceTest, ResourceIdsSkipZeroAndTheLargestValue)
 {
     EXPECT_EQ(Context3DDevice::followingId(1), 2u);
