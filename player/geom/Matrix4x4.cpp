@@ -24,17 +24,35 @@ constexpr double kSlerpLinearLimit = 0.01;
 float dot4(const float* a, const float* b) { return ((a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]) + a[3] * b[3]; }
 
 // The length of the first three components, 0 when their squares sum to
-// nothing or less.
-float length3(const float* v)
+// nothing or less. Squared in double: the squares of the smallest scales a
+// display object may have underflow a float.
+double length3(const float* v)
 {
-    const float sum = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
-    return sum <= 0 ? 0.0f : std::sqrt(sum);
+    const double x = v[0], y = v[1], z = v[2];
+    const double sum = (x * x + y * y) + z * z;
+    return sum <= 0 ? 0.0 : std::sqrt(sum);
+}
+
+// Divides in double: the reciprocal of a tiny length overflows a float.
+void divideRow(float* row, double length)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        row[i] = static_cast<float>(row[i] / length);
 }
 
 void scaleRow(float* row, float s)
 {
     for (int32_t i = 0; i < 4; ++i)
         row[i] *= s;
+}
+
+// The determinant of the upper 3 × 3 block, in double so that a block of
+// tiny but whole scales is not taken for a singular one.
+double upperDeterminant(const Matrix4x4::Elements& e)
+{
+    const double m[11] = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10]};
+    return m[0] * (m[5] * m[10] - m[6] * m[9]) + m[1] * (m[6] * m[8] - m[4] * m[10])
+        + m[2] * (m[4] * m[9] - m[5] * m[8]);
 }
 
 float snappedScale(float s)
@@ -437,23 +455,21 @@ void Matrix4x4::interpolate(Matrix4x4& m, const Matrix4x4& other, float t)
 bool Matrix4x4::decompose(const Matrix4x4& matrix, Vector4& translation, Matrix4x4& rotation, Scale3& scale)
 {
     const auto& m = matrix.m;
-    const float det3 =
-        m[0] * (m[5] * m[10] - m[6] * m[9]) + m[1] * (m[6] * m[8] - m[4] * m[10]) + m[2] * (m[4] * m[9] - m[5] * m[8]);
-    if (det3 == 0)
+    if (upperDeterminant(m) == 0)
         return false;
     translation = {m[12], m[13], m[14], 0};
 
     float r0[4] = {m[0], m[1], m[2], m[3]};
-    const float sx = length3(r0);
-    scaleRow(r0, 1 / sx);
+    const float sx = static_cast<float>(length3(r0));
+    divideRow(r0, length3(r0));
 
     const float* row1 = &m[4];
     const float d = dot4(row1, r0);
     float r1[4];
     for (int32_t i = 0; i < 4; ++i)
         r1[i] = row1[i] - d * r0[i];
-    const float sy = length3(r1);
-    scaleRow(r1, 1 / sy);
+    const float sy = static_cast<float>(length3(r1));
+    divideRow(r1, length3(r1));
 
     const float* row2 = &m[8];
     const float d0 = dot4(row2, r0);
@@ -461,8 +477,8 @@ bool Matrix4x4::decompose(const Matrix4x4& matrix, Vector4& translation, Matrix4
     float r2[4];
     for (int32_t i = 0; i < 4; ++i)
         r2[i] = row2[i] - d0 * r0[i] - d1 * r1[i];
-    float sz = length3(r2);
-    scaleRow(r2, 1 / sz);
+    float sz = static_cast<float>(length3(r2));
+    divideRow(r2, length3(r2));
     sz = snappedScale(sz);
 
     float normal[3];

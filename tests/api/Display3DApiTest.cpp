@@ -131,6 +131,19 @@ TEST_F(Display3DApiTest, ThreeDPropertiesReadTheTransformInDepth)
     }
     set(object, "scaleZ", number(NAN));
     EXPECT_FLOAT_EQ(float(num(object, "scaleZ")), 1.175494351e-36f);
+
+    // Tiny scales survive a push through the live matrix and a rebuild from
+    // the decomposition: the block is small, not singular.
+    const Atom flat = sprite();
+    set(flat, "z", number(0));
+    set(flat, "scaleX", number(0));
+    set(flat, "scaleY", number(0));
+    call(get(get(flat, "transform"), "matrix3D"), "appendTranslation", {number(1), number(0), number(0)});
+    set(flat, "rotationZ", number(10));
+    EXPECT_FLOAT_EQ(float(num(flat, "scaleX")), 1.175494351e-36f);
+    EXPECT_FLOAT_EQ(float(num(flat, "scaleY")), 1.175494351e-36f);
+    EXPECT_NEAR(num(flat, "rotationZ"), 10, 1e-4);
+    EXPECT_LT(std::fabs(nodeOf(flat)->transform3D()->matrix().m[0]), 1e-35f);
 }
 
 TEST_F(Display3DApiTest, SizesRescaleAlongTheirAxisInThreeDMode)

@@ -237,6 +237,21 @@ TEST_F(Geometry3DApiTest, DecompositionsInEveryStyleRecomposeTheMatrix)
     EXPECT_EQ(raw(untouched), identityData());
 }
 
+TEST_F(Geometry3DApiTest, TinyScalesDecomposeIntoThemselves)
+{
+    // Their squares and the block's determinant underflow a float.
+    const Atom m = matrix();
+    call(m, "appendScale", {number(1e-25), number(1e-25), number(1)});
+    auto* parts = static_cast<razuvez::ObjectVectorObject*>(razuvez::atomObject(call(m, "decompose", {})));
+    const Vector3DObject* scale = v3(parts->getAt(2));
+    EXPECT_FLOAT_EQ(float(scale->x()), 1e-25f);
+    EXPECT_FLOAT_EQ(float(scale->y()), 1e-25f);
+    EXPECT_EQ(scale->z(), 1);
+    const Atom rebuilt = matrix();
+    EXPECT_TRUE(razuvez::atomBoolean(call(rebuilt, "recompose", {parts->toAtom()})));
+    EXPECT_FLOAT_EQ(float(raw(rebuilt)[0]), 1e-25f);
+}
+
 TEST_F(Geometry3DApiTest, GimbalLockDecomposesIntoAnglesThatRebuildTheRotation)
 {
     const Atom m = matrix();
