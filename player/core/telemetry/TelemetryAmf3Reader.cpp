@@ -53,11 +53,16 @@ uint8_t TelemetryAmf3Reader::peekMarker()
 
 bool TelemetryAmf3Reader::expectMarker(std::initializer_list<uint8_t> accepted, uint8_t& marker)
 {
+    return expectMarker(accepted.begin(), accepted.size(), marker);
+}
+
+bool TelemetryAmf3Reader::expectMarker(const uint8_t* accepted, size_t count, uint8_t& marker)
+{
     marker = peekMarker();
     if (m_state != kGood)
         return false;
     m_hasCachedMarker = false;
-    if (std::find(accepted.begin(), accepted.end(), marker) == accepted.end()) {
+    if (std::find(accepted, accepted + count, marker) == accepted + count) {
         fail(kBadData);
         return false;
     }
@@ -294,6 +299,38 @@ void TelemetryAmf3Reader::enterObject(Amf3RefObject* object)
     m_context.readTables()->addObject(object);
 }
 
+template <typename Object>
+TelemetryAmf3Reader::Opening TelemetryAmf3Reader::openContainer(std::initializer_list<uint8_t> markers, int32_t kind,
+                                                                Object*& result, uint8_t& marker, uint32_t& header)
+{
+    result = nullptr;
+    uint8_t accepted[8];
+    size_t count = 0;
+    for (uint8_t body : markers)
+        accepted[count++] = body;
+    accepted[count++] = kAmf3Null;
+    accepted[count++] = kAmf3Undefined;
+    if (!expectMarker(accepted, count, marker))
+        return Opening::kFailed;
+    if (marker == kAmf3Null || marker == kAmf3Undefined)
+        return Opening::kDone;
+    Amf3RefObject* referenced;
+    if (readContainerHeader(header, referenced, kind))
+        return Opening::kBody;
+    result = static_cast<Object*>(referenced);
+    return m_state == kGood ? Opening::kDone : Opening::kFailed;
+}
+
+template <typename Object>
+bool TelemetryAmf3Reader::finishObjectRead(Object* made, Object*& result)
+{
+    endObjectRead();
+    if (m_state != kGood)
+        return false;
+    result = handOut(made);
+    return true;
+}
+
 bool TelemetryAmf3Reader::readTraits(uint32_t header, const Amf3Traits*& traits)
 {
     Amf3ReadTables& tables = *m_context.readTables();
@@ -332,18 +369,11 @@ bool TelemetryAmf3Reader::readTraits(uint32_t header, const Amf3Traits*& traits)
 
 bool TelemetryAmf3Reader::readObject(Amf3Object*& object)
 {
-    object = nullptr;
     uint8_t marker;
-    if (!expectMarker({kAmf3Object, kAmf3Null, kAmf3Undefined}, marker))
-        return false;
-    if (marker != kAmf3Object)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3Object)) {
-        object = static_cast<Amf3Object*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer({kAmf3Object}, kAmf3Object, object, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     const Amf3Traits* traits = nullptr;
     if (!readTraits(header, traits))
         return false;
@@ -371,11 +401,7 @@ bool TelemetryAmf3Reader::readObject(Amf3Object*& object)
                 skipValue();
         }
     }
-    endObjectRead();
-    if (m_state != kGood)
-        return false;
-    object = handOut(made);
-    return true;
+    return finishObjectRead(made, object);
 }
 
 bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
@@ -400,13 +426,11 @@ bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
         array = holder;
         return true;
     }
-    m_hasCachedMarker = false;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3Array)) {
-        array = static_cast<Amf3Array*>(referenced);
-        return m_state == kGood;
-    }
+    uint8_t opened;
+    const Opening opening = openContainer({kAmf3Array}, kAmf3Array, array, opened, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     auto* made = new Amf3Array(&m_context, true);
     enterObject(made);
     if (!beginObjectRead(made))
@@ -419,27 +443,16 @@ bool TelemetryAmf3Reader::readArray(Amf3Array*& array)
     const int32_t dense = int32_t(header >> 1);
     if (m_state == kGood)
         copyValues(*this, made->denseWriter(), dense);
-    endObjectRead();
-    if (m_state != kGood)
-        return false;
-    array = handOut(made);
-    return true;
+    return finishObjectRead(made, array);
 }
 
 bool TelemetryAmf3Reader::readDate(Amf3Date*& date)
 {
-    date = nullptr;
     uint8_t marker;
-    if (!expectMarker({kAmf3Date, kAmf3Null, kAmf3Undefined}, marker))
-        return false;
-    if (marker != kAmf3Date)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3Date)) {
-        date = static_cast<Amf3Date*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer({kAmf3Date}, kAmf3Date, date, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     const double milliseconds = readDoubleBits();
     if (m_state != kGood)
         return false;
@@ -451,18 +464,11 @@ bool TelemetryAmf3Reader::readDate(Amf3Date*& date)
 
 bool TelemetryAmf3Reader::readXml(Amf3Xml*& xml)
 {
-    xml = nullptr;
     uint8_t marker;
-    if (!expectMarker({kAmf3XmlDocument, kAmf3Xml, kAmf3Null, kAmf3Undefined}, marker))
-        return false;
-    if (marker != kAmf3XmlDocument && marker != kAmf3Xml)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3Xml)) {
-        xml = static_cast<Amf3Xml*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer({kAmf3XmlDocument, kAmf3Xml}, kAmf3Xml, xml, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     const size_t length = header >> 1;
     if (available() < length) {
         fail(kShortOfData);
@@ -478,18 +484,11 @@ bool TelemetryAmf3Reader::readXml(Amf3Xml*& xml)
 
 bool TelemetryAmf3Reader::readByteArray(Amf3MemoryStream*& bytes)
 {
-    bytes = nullptr;
     uint8_t marker;
-    if (!expectMarker({kAmf3ByteArray, kAmf3Null, kAmf3Undefined}, marker))
-        return false;
-    if (marker != kAmf3ByteArray)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3ByteArray)) {
-        bytes = static_cast<Amf3MemoryStream*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer({kAmf3ByteArray}, kAmf3ByteArray, bytes, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     const size_t length = header >> 1;
     if (available() < length) {
         fail(kShortOfData);
@@ -508,18 +507,11 @@ template <typename Vector, typename Element>
 bool TelemetryAmf3Reader::readNumberVector(std::initializer_list<uint8_t> markers, Vector*& vector,
                                            size_t elementBytes)
 {
-    vector = nullptr;
     uint8_t marker;
-    if (!expectMarker(markers, marker))
-        return false;
-    if (marker == kAmf3Null || marker == kAmf3Undefined)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, Vector::kMarker)) {
-        vector = static_cast<Vector*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer(markers, Vector::kMarker, vector, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     const uint8_t fixed = readRawByte();
     const uint32_t count = header >> 1;
     // The count is held against the bytes there before anything is made.
@@ -563,18 +555,11 @@ bool TelemetryAmf3Reader::readDoubleVector(Amf3NumberVector<double, 15>*& vector
 
 bool TelemetryAmf3Reader::readObjectVector(Amf3ObjectVector*& vector)
 {
-    vector = nullptr;
     uint8_t marker;
-    if (!expectMarker({kAmf3ObjectVector, kAmf3Null, kAmf3Undefined}, marker))
-        return false;
-    if (marker != kAmf3ObjectVector)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3ObjectVector)) {
-        vector = static_cast<Amf3ObjectVector*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer({kAmf3ObjectVector}, kAmf3ObjectVector, vector, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     const uint8_t fixed = readRawByte();
     const uint32_t count = header >> 1;
     // Each element needs at least its marker, and its holder is a
@@ -597,27 +582,16 @@ bool TelemetryAmf3Reader::readObjectVector(Amf3ObjectVector*& vector)
         made->setTypeName(typeName.empty() ? std::nullopt : std::optional<std::string>(typeName));
     for (uint32_t i = 0; i < count && m_state == kGood; ++i)
         copyValues(*this, made->element(i).denseWriter(), 1);
-    endObjectRead();
-    if (m_state != kGood)
-        return false;
-    vector = handOut(made);
-    return true;
+    return finishObjectRead(made, vector);
 }
 
 bool TelemetryAmf3Reader::readDictionary(Amf3Dictionary*& dictionary)
 {
-    dictionary = nullptr;
     uint8_t marker;
-    if (!expectMarker({kAmf3Dictionary, kAmf3Null, kAmf3Undefined}, marker))
-        return false;
-    if (marker != kAmf3Dictionary)
-        return true;
     uint32_t header;
-    Amf3RefObject* referenced;
-    if (!readContainerHeader(header, referenced, kAmf3Dictionary)) {
-        dictionary = static_cast<Amf3Dictionary*>(referenced);
-        return m_state == kGood;
-    }
+    const Opening opening = openContainer({kAmf3Dictionary}, kAmf3Dictionary, dictionary, marker, header);
+    if (opening != Opening::kBody)
+        return opening == Opening::kDone;
     if (header > available()) {
         fail(kShortOfData);
         return false;
@@ -636,11 +610,7 @@ bool TelemetryAmf3Reader::readDictionary(Amf3Dictionary*& dictionary)
     if (!beginObjectRead(made))
         return false;
     made->readEntries(*this);
-    endObjectRead();
-    if (m_state != kGood)
-        return false;
-    dictionary = handOut(made);
-    return true;
+    return finishObjectRead(made, dictionary);
 }
 
 bool TelemetryAmf3Reader::readValue(Amf3Value& value)

@@ -96,6 +96,17 @@ public:
 
 private:
     bool expectMarker(std::initializer_list<uint8_t> accepted, uint8_t& marker);
+    bool expectMarker(const uint8_t* accepted, size_t count, uint8_t& marker);
+    enum class Opening { kFailed, kDone, kBody };
+    // The start every container's read shares: one of the markers (null
+    // and undefined, always accepted, give null), then a reference to an
+    // object of the kind, which is the result, or the U29 of a body to read.
+    template <typename Object>
+    Opening openContainer(std::initializer_list<uint8_t> markers, int32_t kind, Object*& result, uint8_t& marker,
+                          uint32_t& header);
+    // The end of a container's read: the caller's reference on success.
+    template <typename Object>
+    bool finishObjectRead(Object* made, Object*& result);
     double readDoubleBits();
     uint32_t readInt32BE();
     // After a container's marker: its U29, or the referenced object (with
