@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct SemanticsCase {
     // in 0..1) and the fragment body, over "v0" and "v1".
     const char* referenceVertex;
     const char* referenceFragment;
+    // Drawn over a depth of 0.5 with the less test on, so that a written
+    // depth shows in the colour that passes.
+    bool depthTested = false;
 };
 
 constexpr const char* kPlainVertex = "agal 1 vertex\nmov o0, a0\nmov v0, a1\n";
@@ -90,6 +95,9 @@ const SemanticsCase kCases[] = {
      "v0 = a1;\n",
      "vec4 t0; if (v0.x == fc3.x) { t0 = fc1; } else { if (v0.y >= fc3.y) { t0 = v0; } else { t0 = fc2; } }\n"
      "gl_FragColor = t0 + dFdx(v0) * fc0 - (-dFdy(v0)) * fc0;\n"},
+    {"depth output", "agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
+     "agal 2 fragment\nmul t0.x, v0.x, c1.z\nsub t0.x, t0.x, c3.x\nmov d0.x, t0.x\nmov o0, v0\n", "v0 = a1;\n",
+     "gl_FragDepthEXT = clamp(v0.x * fc1.z - fc3.x, 0.0, 1.0); gl_FragColor = v0;\n", true},
 };
 
 const float kConstants[4][4] = {
@@ -113,6 +121,10 @@ protected:
         g.glGenFramebuffers(1, &m_framebuffer);
         g.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
         g.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_target, 0);
+        g.glGenRenderbuffers(1, &m_depth);
+        g.glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        g.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kSide, kSide);
+        g.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
         ASSERT_EQ(g.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
         // A 4 x 4 texture of distinct texels on unit 0.
         std::vector<uint8_t> texels(4 * 4 * 4);
@@ -146,6 +158,7 @@ protected:
     {
         if (!IsSkipped()) {
             gl().glDeleteFramebuffers(1, &m_framebuffer);
+            gl().glDeleteRenderbuffers(1, &m_depth);
             gl().glDeleteTextures(1, &m_target);
             gl().glDeleteTextures(1, &m_texture);
             gl().glDeleteTextures(1, &m_cube);
@@ -153,7 +166,7 @@ protected:
         GlslContextFixture::TearDown();
     }
 
-    std::vector<uint8_t> draw(GLSLProgram& program)
+    std::vector<uint8_t> draw(GLSLProgram& program, bool depthTested = false)
     {
         const host::GlApi& g = gl();
         // Two triangles over the target; a1 runs 0..1 with a small tilt so
@@ -185,8 +198,14 @@ protected:
         g.glUniform1f(g.glGetUniformLocation(name, "yflip"), 1.0f);
         g.glViewport(0, 0, kSide, kSide);
         g.glClearColor(0, 0, 0, 0);
-        g.glClear(GL_COLOR_BUFFER_BIT);
+        g.glClearDepthf(0.5f);
+        g.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (depthTested) {
+            g.glEnable(GL_DEPTH_TEST);
+            g.glDepthFunc(GL_LESS);
+        }
         g.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        g.glDisable(GL_DEPTH_TEST);
         std::vector<uint8_t> pixels(kSide * kSide * 4);
         g.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         for (GLuint a = 0; a < 3; ++a)
@@ -220,7 +239,7 @@ protected:
         source.addBody(ShaderSourceBase::kVertex, c.referenceVertex);
         source.addBody(ShaderSourceBase::kVertex, "gl_Position = vec4(a0.x, a0.y, a0.z*2.0 - a0.w, a0.w);\n");
         source.addDeclarations(ShaderSourceBase::kFragment,
-                               "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n"
+                               "#extension GL_OES_standard_derivatives : enable\n#extension GL_EXT_frag_depth : enable\nprecision mediump float;\n"
                                "uniform highp vec4 fc0;\nuniform highp vec4 fc1;\nuniform highp vec4 fc2;\n"
                                "uniform highp vec4 fc3;\nuniform sampler2D s0;\nuniform samplerCube s1;\nvarying highp vec4 v0;\n"
                                "varying highp vec4 v1;\n");
@@ -234,7 +253,21 @@ protected:
         return program;
     }
 
+    static void expectSamePixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::string& log)
+    {
+        int32_t worst = 0;
+        int32_t lit = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            worst = std::max(worst, std::abs(int32_t(a[i]) - int32_t(b[i])));
+            lit += a[i] != 0;
+        }
+        EXPECT_LE(worst, 1) << log;
+        // The draw must show something for the comparison to mean anything.
+        EXPECT_GT(lit, 0);
+    }
+
     GLuint m_framebuffer = 0;
+    GLuint m_depth = 0;
     GLuint m_target = 0;
     GLuint m_texture = 0;
     GLuint m_cube = 0;
@@ -250,18 +283,104 @@ TEST_F(GlslAgalSemanticsTest, GeneratedGlslDrawsAsItsHandWrittenEquivalent)
         const std::unique_ptr<GLSLProgram> theirs = reference(c, referenceLog);
         ASSERT_TRUE(mine) << generatedLog;
         ASSERT_TRUE(theirs) << referenceLog;
-        const std::vector<uint8_t> a = draw(*mine);
-        const std::vector<uint8_t> b = draw(*theirs);
-        int32_t worst = 0;
-        int32_t lit = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            worst = std::max(worst, std::abs(int32_t(a[i]) - int32_t(b[i])));
-            lit += a[i] != 0;
+        expectSamePixels(draw(*mine, c.depthTested), draw(*theirs, c.depthTested), generatedLog);
+        if (c.depthTested) {
+            // Part of the quad lies in front of the cleared depth and part
+            // behind it, so the written depth decides which pixels show.
+            const std::vector<uint8_t> a = draw(*mine, true);
+            const size_t unlit = size_t(std::count(a.begin(), a.end(), uint8_t(0)));
+            EXPECT_GT(unlit, a.size() / 8);
         }
-        EXPECT_LE(worst, 1) << generatedLog;
-        // The draw must show something for the comparison to mean anything.
-        EXPECT_GT(lit, 0);
     }
+}
+
+// A sampler's filter, mip mode and wrap reach GL as texture parameters, which
+// the test sets as a device would, so both programs of a pair sample under
+// the same state. The textures have levels of their own colours, and the
+// coordinates shrink them, so that the mip mode picks what is seen.
+struct SamplerState {
+    const char* name;
+    GLint value;
+};
+const SamplerState kFilters[] = {{"nearest", GL_NEAREST}, {"linear", GL_LINEAR}};
+const SamplerState kMips[] = {{"mipnone", 0}, {"mipnearest", 1}, {"miplinear", 2}};
+struct WrapState {
+    const char* name;
+    GLint s;
+    GLint t;
+};
+const WrapState kWraps[] = {{"clamp", GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE},
+                            {"repeat", GL_REPEAT, GL_REPEAT},
+                            {"clamp_u_repeat_v", GL_CLAMP_TO_EDGE, GL_REPEAT},
+                            {"repeat_u_clamp_v", GL_REPEAT, GL_CLAMP_TO_EDGE}};
+
+GLint minifying(GLint filter, GLint mip)
+{
+    static const GLint kForms[2][3] = {{GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
+                                       {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
+    return kForms[filter == GL_LINEAR][mip];
+}
+
+// Level l of a side-wide square: texels that differ within the level and a
+// colour shift that tells the level apart.
+std::vector<uint8_t> levelTexels(int32_t side, int32_t level, int32_t face)
+{
+    std::vector<uint8_t> texels(size_t(side * side * 4));
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint8_t(i * 29 + level * 70 + face * 40 + 5);
+    return texels;
+}
+
+void uploadLevels(const host::GlApi& g, GLenum target, int32_t side, int32_t face)
+{
+    for (int32_t level = 0; side >> level > 0; ++level)
+        g.glTexImage2D(target, level, GL_RGBA, side >> level, side >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       levelTexels(side >> level, level, face).data());
+}
+
+TEST_F(GlslAgalSemanticsTest, SamplingFollowsEveryFilterMipAndWrap)
+{
+    const host::GlApi& g = gl();
+    GLuint textures[2] = {};
+    g.glGenTextures(2, textures);
+    g.glActiveTexture(GL_TEXTURE0);
+    g.glBindTexture(GL_TEXTURE_2D, textures[0]);
+    uploadLevels(g, GL_TEXTURE_2D, 64, 0);
+    g.glActiveTexture(GL_TEXTURE1);
+    g.glBindTexture(GL_TEXTURE_CUBE_MAP, textures[1]);
+    for (GLenum face = 0; face < 6; ++face)
+        uploadLevels(g, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 16, int32_t(face));
+    // A cube takes no wrap code: it is always clamped.
+    const WrapState cubeWrap[] = {kWraps[0]};
+    for (const bool cube : {false, true}) {
+        const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        for (const WrapState& wrap : cube ? std::span<const WrapState>(cubeWrap) : std::span<const WrapState>(kWraps))
+            for (const SamplerState& filter : kFilters)
+                for (const SamplerState& mip : kMips) {
+                    const std::string fields = std::string(cube ? "cube," : "2d,") + filter.name + "," + mip.name +
+                                               (cube ? "" : std::string(",") + wrap.name);
+                    SCOPED_TRACE(fields);
+                    const std::string fragment = "agal 1 fragment\nsub t1, v0, c3\nmul t1, t1, c1\ntex t0, t1, s" +
+                                                 std::string(cube ? "1<" : "0<") + fields + ">\nmov o0, t0\n";
+                    const SemanticsCase c{"sampling", kPlainVertex, fragment.c_str(), kPlainReferenceVertex,
+                                          cube ? "gl_FragColor = textureCube(s1, ((v0 - fc3) * fc1).xyz);\n"
+                                               : "gl_FragColor = texture2D(s0, ((v0 - fc3) * fc1).xy);\n"};
+                    g.glActiveTexture(cube ? GL_TEXTURE1 : GL_TEXTURE0);
+                    g.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minifying(filter.value, mip.value));
+                    g.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter.value);
+                    g.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap.s);
+                    g.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap.t);
+                    g.glActiveTexture(GL_TEXTURE0);
+                    std::string generatedLog;
+                    std::string referenceLog;
+                    const std::unique_ptr<GLSLProgram> mine = generated(c, generatedLog);
+                    const std::unique_ptr<GLSLProgram> theirs = reference(c, referenceLog);
+                    ASSERT_TRUE(mine) << generatedLog;
+                    ASSERT_TRUE(theirs) << referenceLog;
+                    expectSamePixels(draw(*mine), draw(*theirs), generatedLog);
+                }
+    }
+    g.glDeleteTextures(2, textures);
 }
 
 } // namespace
