@@ -145,6 +145,7 @@ void NetConnectionIO::setCloseReason(uint8_t reason)
         m_closeReason = reason;
     }
     m_wake.set();
+    m_suspendChanged.notify_all();
 }
 
 void NetConnectionIO::requestClose(uint8_t reason)
@@ -226,7 +227,7 @@ void NetConnectionIO::readThreadMain()
 {
     for (;;) {
         const int32_t n = transportRead(m_readBuffer, kReadBufferSize);
-        if (n < 0)
+        if (n < 0 || !honourSuspension())
             break;
         {
             ReadHold hold(m_readLock);
@@ -244,6 +245,51 @@ void NetConnectionIO::readThreadMain()
     setCloseReason(1);
     ReadHold hold(m_readLock);
     m_reader.discardStreams();
+}
+
+void NetConnectionIO::suspendReading()
+{
+    std::lock_guard<std::mutex> hold(m_suspendLock);
+    m_readSuspended = true;
+}
+
+void NetConnectionIO::resumeReading()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_suspendLock);
+        m_readSuspended = false;
+    }
+    m_suspendChanged.notify_all();
+}
+
+bool NetConnectionIO::honourSuspension()
+{
+    if (!m_readSuspended)
+        return true;
+    if (!noticeStreams(kMediaClockPausing))
+        return false;
+    waitWhileSuspended();
+    return noticeStreams(kMediaClockResumed);
+}
+
+bool NetConnectionIO::noticeStreams(int32_t state)
+{
+    ReadHold hold(m_readLock);
+    if (!m_core)
+        return false;
+    RtmpConnectionCore& core = *m_core;
+    return core.runInPlayer([&core, state] {
+        std::lock_guard<std::recursive_mutex> streams(core.streamListLock());
+        core.forEachStream([state](RtmpStreamEndpoint& stream) { stream.mediaClockNotice(state); });
+    });
+}
+
+void NetConnectionIO::waitWhileSuspended()
+{
+    // A close ends the wait too, so a suspended connection can still be reaped.
+    std::unique_lock<std::mutex> hold(m_suspendLock);
+    while (m_readSuspended && isOpen())
+        m_suspendChanged.wait_for(hold, std::chrono::milliseconds(kLongestWaitMs));
 }
 
 void NetConnectionIO::deliverBytes(const uint8_t* bytes, int32_t count)

@@ -14,6 +14,7 @@
 // cancelled; the threads look at the close reason at least every 50 ms.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,14 @@ public:
     bool combinePackets() const { return m_combine; }
     const DiscoveredProxy* discoveredProxy() const { return m_hasProxy ? &m_proxy : nullptr; }
 
+    // The player's suspension of the read thread: at its next pass the
+    // thread tells every stream the network is pausing and waits, looking at
+    // the close reason every 50 ms, until resumed; it then tells them the
+    // network resumed. Neither call waits.
+    void suspendReading();
+    void resumeReading();
+    bool readingSuspended() const { return m_readSuspended.load(); }
+
     void wake();
     // Consumes a wake-up given within the time; for the pump's observers.
     bool takeWake(uint32_t timeoutMs) { return m_wake.wait(timeoutMs); }
@@ -173,6 +182,10 @@ private:
     void adoptTransport(std::unique_ptr<RtmpTransport> transport);
     void startReadThread();
     void readThreadMain();
+    // False when the read thread must end.
+    bool honourSuspension();
+    bool noticeStreams(int32_t state);
+    void waitWhileSuspended();
     void deliverBuffer();
     void route(MediaMessage* message, RtmpStreamEndpoint* target);
     void routeToStream(RtmpStreamEndpoint& stream, MediaMessage* message);
@@ -206,6 +219,10 @@ private:
     std::atomic<bool> m_readRunning{false};
     std::atomic<bool> m_connectRunning{false};
     WakeEvent m_wake;
+
+    std::atomic<bool> m_readSuspended{false};
+    std::mutex m_suspendLock;
+    std::condition_variable m_suspendChanged;
 
     // Guards the close reason and the pending list.
     std::mutex m_closeLock;

@@ -5,6 +5,7 @@
 // small fakes.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -16,6 +17,12 @@ class IPAddress;
 class MediaMessage;
 class NetConnectionIO;
 class RtmpMessageQueue;
+
+// The states of a stream's media clock notice.
+enum RtmpMediaClockState : int32_t {
+    kMediaClockPausing = 0,
+    kMediaClockResumed = 1,
+};
 
 // A stream of a connection, as routing and user control events reach it.
 class RtmpStreamEndpoint {
@@ -51,6 +58,9 @@ public:
     virtual void clearPositionFlag() = 0;
     virtual void storePosition(uint32_t value) = 0;
     virtual void clearPendingPosition() = 0;
+    // The media clock's notice that the network is pausing (0) or resumed
+    // (1) while the connection's read thread is suspended.
+    virtual void mediaClockNotice(int32_t state) = 0;
 };
 
 // A value of the connection's script object, as the connect procedure reads it.
@@ -77,6 +87,12 @@ public:
     // Under the stream-list lock: the first stream of the id (whose event
     // mute flag is clear, when asked), or null.
     virtual RtmpStreamEndpoint* findStream(uint32_t id, bool unmutedOnly) = 0;
+    // Under the stream-list lock: each stream of the connection in turn.
+    virtual void forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit) = 0;
+    // Runs the work on the calling thread inside the player's entry guard.
+    // False when it did not run to its end: the player was torn down (the
+    // core has then performed the teardown) or its heap refused the thread.
+    virtual bool runInPlayer(const std::function<void()>& work) = 0;
 
     virtual RtmpSetting setting(const char* name) = 0;
     virtual int32_t proxyType() const = 0;

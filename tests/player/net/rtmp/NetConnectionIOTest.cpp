@@ -450,3 +450,68 @@ TEST(NetConnectionClosingTest, AClosedSecureConnectToASilentPeerEndsItsThread)
 }
 
 } // namespace
+
+namespace {
+
+using namespace rtmptest;
+
+class NetConnectionSuspendTest : public NetConnectionIOTest {
+protected:
+    NetConnectionSuspendTest()
+    {
+        core.streams.push_back(&second);
+        connector.succeeds = {"socket media.example:1936"};
+        io->startConnection("media.example", 1936, kTransportRtmp);
+    }
+
+    bool noticesAre(const std::vector<int32_t>& expected)
+    {
+        return eventually([&] { return stream.notices() == expected && second.notices() == expected; });
+    }
+
+    FakeStream second{core, 4};
+};
+
+TEST_F(NetConnectionSuspendTest, EveryStreamHearsThePauseOnceAndTheResumeEachTime)
+{
+    ASSERT_TRUE(eventually([&] { return !io->isIdle(); }));
+    io->suspendReading();
+    ASSERT_TRUE(noticesAre({kMediaClockPausing}));
+    EXPECT_TRUE(io->isOpen());
+    io->resumeReading();
+    ASSERT_TRUE(noticesAre({kMediaClockPausing, kMediaClockResumed}));
+    io->suspendReading();
+    ASSERT_TRUE(noticesAre({kMediaClockPausing, kMediaClockResumed, kMediaClockPausing}));
+    io->resumeReading();
+    ASSERT_TRUE(noticesAre({kMediaClockPausing, kMediaClockResumed, kMediaClockPausing, kMediaClockResumed}));
+    // Each notice entered the player once, for all its streams.
+    EXPECT_EQ(core.playerEntries.load(), 4);
+    EXPECT_TRUE(io->isOpen());
+}
+
+TEST_F(NetConnectionSuspendTest, ASuspendedConnectionStillClosesAndItsThreadsLetGo)
+{
+    io->suspendReading();
+    ASSERT_TRUE(noticesAre({kMediaClockPausing}));
+    std::weak_ptr<NetConnectionIO> watch = core.connection;
+    RtmpClosingList closing;
+    closing.retire(std::move(core.connection));
+    io = nullptr;
+    closing.reap(true);
+    // Never resumed: the close alone ends the wait; the core let go, so no
+    // stream hears of a resume.
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+    EXPECT_EQ(stream.notices(), std::vector<int32_t>{kMediaClockPausing});
+}
+
+TEST_F(NetConnectionSuspendTest, APlayerThatRefusesEntryEndsTheReadThread)
+{
+    ASSERT_TRUE(eventually([&] { return !io->isIdle(); }));
+    core.playerGone = true;
+    io->suspendReading();
+    ASSERT_TRUE(eventually([&] { return io->isIdle(); }));
+    EXPECT_EQ(io->closeReason(), 1);
+    EXPECT_TRUE(stream.notices().empty());
+}
+
+} // namespace

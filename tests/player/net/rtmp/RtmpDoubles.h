@@ -90,6 +90,16 @@ public:
     void clearPositionFlag() override { events.push_back("clear flag"); }
     void storePosition(uint32_t value) override { events.push_back("store " + std::to_string(value)); }
     void clearPendingPosition() override { events.push_back("pending -1"); }
+    void mediaClockNotice(int32_t state) override
+    {
+        std::lock_guard<std::mutex> hold(clockLock);
+        clockNotices.push_back(state);
+    }
+    std::vector<int32_t> notices()
+    {
+        std::lock_guard<std::mutex> hold(clockLock);
+        return clockNotices;
+    }
 
     void take(const char* input, MediaMessage* message)
     {
@@ -110,6 +120,8 @@ public:
     std::vector<std::pair<uint32_t, uint8_t>> sent;
     std::vector<Input> inputs;
     std::vector<std::string> events;
+    std::mutex clockLock;
+    std::vector<int32_t> clockNotices;
 };
 
 class FakeCore : public RtmpConnectionCore {
@@ -134,6 +146,20 @@ public:
             if (stream->id == id && !(unmutedOnly && stream->muted))
                 return stream;
         return nullptr;
+    }
+    void forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit) override
+    {
+        for (FakeStream* stream : streams)
+            visit(*stream);
+    }
+    // Counts the entries; refuses once the player is gone.
+    bool runInPlayer(const std::function<void()>& work) override
+    {
+        ++playerEntries;
+        if (playerGone)
+            return false;
+        work();
+        return true;
     }
     RtmpSetting setting(const char* name) override
     {
@@ -190,6 +216,8 @@ public:
     bool positionEventsAllowed = true;
     bool addressUsable = true;
     int32_t usableQueries = 0;
+    std::atomic<int32_t> playerEntries{0};
+    std::atomic<bool> playerGone{false};
 };
 
 inline FakeStream::FakeStream(FakeCore& core, uint32_t id) : id(id)
