@@ -171,10 +171,19 @@ void Matrix3DObject::pullFromDisplayObject()
     if (!node)
         return;
     if (!node->is3D()) {
-        setDisplayObject(nullptr);
+        unlinkFrom(*node);
         return;
     }
     m_matrix = nodeMatrix(*node);
+}
+
+// Both sides of the link at once: a node still naming this matrix would
+// hand it out again as its live one.
+void Matrix3DObject::unlinkFrom(SObject& node)
+{
+    setDisplayObject(nullptr);
+    if (node.boundMatrix3D() == this)
+        node.bindMatrix3D(nullptr);
 }
 
 void Matrix3DObject::pushToDisplayObject()
@@ -184,7 +193,7 @@ void Matrix3DObject::pushToDisplayObject()
         return;
     Transform3D* record = node->transform3D();
     if (!record) {
-        TVgc::GC::writeBarrier(gc(), this, &m_node, static_cast<TVgc::GCWeakRef*>(nullptr));
+        unlinkFrom(*node);
         return;
     }
     Matrix4x4 twips = m_matrix;

@@ -138,6 +138,7 @@ public:
 private:
     // Every change of the elements ends here.
     void setMatrix(const Matrix4x4& matrix);
+    void unlinkFrom(SObject& node);
 
     Matrix4x4 m_matrix;
     TVgc::GCWeakRef* m_node = nullptr;

@@ -24,6 +24,7 @@
 #include "vm/builtins/vector/DoubleVectorObject.h"
 #include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/Toplevel.h"
+#include "vm/gc/GCRoot.h"
 
 namespace coreplayer::api {
 namespace {
@@ -239,6 +240,58 @@ TEST_F(Display3DApiTest, TransformEntersAndLeavesThreeDModeAndRefusesSharedMatri
     set(get(second, "transform"), "matrix", razuvez::nullObjectAtom);
     EXPECT_TRUE(nodeOf(second)->is3D());
     EXPECT_EQ(text(get(get(second, "transform"), "concatenatedMatrix")), "null");
+}
+
+// The link between a node and its live matrix: the matrix names the node
+// weakly, the node keeps the matrix.
+TEST_F(Display3DApiTest, TheLinkOutlivesNeitherItsNodeNorItsMatrix)
+{
+    // The node collected while script holds its matrix: the matrix moves
+    // nothing and may then go live on another object.
+    Atom held = razuvez::undefinedAtom;
+    TVgc::GCRoot heldRoot(gc, &held, sizeof held);
+    {
+        const Atom doomed = sprite();
+        set(doomed, "x", number(3));
+        set(doomed, "z", number(1));
+        held = get(get(doomed, "transform"), "matrix3D");
+    }
+    collectNow();
+    ASSERT_EQ(matrixOf(held)->displayObject(), nullptr);
+    call(held, "appendTranslation", {number(1), number(0), number(0)});
+    EXPECT_EQ(matrixOf(held)->rawData()[12], 4);
+    const Atom second = sprite();
+    TVgc::GCRoot secondRoot(gc, const_cast<Atom*>(&second), sizeof second);
+    set(get(second, "transform"), "matrix3D", held);
+    EXPECT_EQ(num(second, "x"), 4);
+    EXPECT_EQ(matrixOf(held)->displayObject(), nodeOf(second));
+
+    // Script dropping its last reference: the node keeps its live matrix.
+    held = razuvez::undefinedAtom;
+    const void* kept = nodeOf(second)->boundMatrix3D();
+    collectNow();
+    const Atom again = get(get(second, "transform"), "matrix3D");
+    EXPECT_EQ(static_cast<const void*>(static_cast<TVgc::RCObject*>(matrixOf(again))), kept);
+    call(again, "appendTranslation", {number(1), number(0), number(0)});
+    EXPECT_EQ(num(second, "x"), 5);
+}
+
+// The node leaving depth behind the script's back unlinks both sides: its
+// old matrix is not handed out again as a live one.
+TEST_F(Display3DApiTest, APushToAFlatNodeUnlinksBothSides)
+{
+    const Atom object = sprite();
+    set(object, "z", number(1));
+    const Atom live = get(get(object, "transform"), "matrix3D");
+    nodeOf(object)->leave3D();
+    call(live, "appendTranslation", {number(1), number(0), number(0)});
+    EXPECT_EQ(matrixOf(live)->displayObject(), nullptr);
+    EXPECT_EQ(nodeOf(object)->boundMatrix3D(), nullptr);
+    EXPECT_EQ(text(get(get(object, "transform"), "matrix3D")), "null");
+    set(object, "z", number(2));
+    const Atom fresh = get(get(object, "transform"), "matrix3D");
+    EXPECT_NE(fresh, live);
+    EXPECT_EQ(matrixOf(fresh)->rawData()[14], 2);
 }
 
 TEST_F(Display3DApiTest, RelativeMatricesAndCoordinatesNeedThreeDMode)
