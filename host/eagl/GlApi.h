@@ -135,6 +135,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glUniform1i, kVersion2)                                                                                   \
     CORE(glUniform2f, kVersion2)                                                                                   \
     CORE(glUniform2fv, kVersion2)                                                                                  \
+    CORE(glUniform3f, kVersion2)                                                                                   \
     CORE(glUniform3fv, kVersion2)                                                                                  \
     CORE(glUniform4f, kVersion2)                                                                                   \
     CORE(glUniform4fv, kVersion2)                                                                                  \

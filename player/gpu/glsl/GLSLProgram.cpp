@@ -148,6 +148,78 @@ void GLSLProgram::use()
     m_tables.gl().glUseProgram(m_program);
 }
 
+void GLSLProgram::unuse()
+{
+    m_tables.gl().glUseProgram(0);
+}
+
+bool GLSLProgram::hasUniform(const char* name)
+{
+    return m_tables.gl().glGetUniformLocation(m_program, name) >= 0;
+}
+
+template <typename Call>
+bool GLSLProgram::atLocation(const char* name, Call call)
+{
+    const int32_t location = cachedLocation(name);
+    if (location < 0)
+        return false;
+    call(m_tables.gl(), location);
+    return true;
+}
+
+bool GLSLProgram::setUniform1fv(const char* name, const float* values, int32_t count)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform1fv(at, count, values); });
+}
+
+bool GLSLProgram::setUniform2fv(const char* name, const float* values, int32_t count)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform2fv(at, count, values); });
+}
+
+bool GLSLProgram::setUniform3fv(const char* name, const float* values, int32_t count)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform3fv(at, count, values); });
+}
+
+bool GLSLProgram::setUniform4fv(const char* name, const float* values, int32_t count)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform4fv(at, count, values); });
+}
+
+bool GLSLProgram::setUniformMatrix3fv(const char* name, const float* values, int32_t count)
+{
+    return atLocation(name,
+                      [&](const host::GlApi& gl, GLint at) { gl.glUniformMatrix3fv(at, count, GL_FALSE, values); });
+}
+
+bool GLSLProgram::setUniformMatrix4fv(const char* name, const float* values, int32_t count)
+{
+    return atLocation(name,
+                      [&](const host::GlApi& gl, GLint at) { gl.glUniformMatrix4fv(at, count, GL_FALSE, values); });
+}
+
+bool GLSLProgram::setUniform1f(const char* name, float x)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform1f(at, x); });
+}
+
+bool GLSLProgram::setUniform2f(const char* name, float x, float y)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform2f(at, x, y); });
+}
+
+bool GLSLProgram::setUniform3f(const char* name, float x, float y, float z)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform3f(at, x, y, z); });
+}
+
+bool GLSLProgram::setUniform1i(const char* name, int32_t value)
+{
+    return atLocation(name, [&](const host::GlApi& gl, GLint at) { gl.glUniform1i(at, value); });
+}
+
 void GLSLProgram::setVec4Array(const char* name, const float* floats, int32_t vec4Count)
 {
     const Uniform* uniform = find(name);

@@ -31,6 +31,24 @@ public:
     // column-major mat3s and so on.
     void setPacked(const char* name, const float* floats, int32_t count);
 
+    // The typed GL calls by name. Each finds the location through
+    // cachedLocation and, for a name without one, answers false and makes
+    // no GL call; matrices are column-major, never transposed.
+    bool setUniform1fv(const char* name, const float* values, int32_t count);
+    bool setUniform2fv(const char* name, const float* values, int32_t count);
+    bool setUniform3fv(const char* name, const float* values, int32_t count);
+    bool setUniform4fv(const char* name, const float* values, int32_t count);
+    bool setUniformMatrix3fv(const char* name, const float* values, int32_t count);
+    bool setUniformMatrix4fv(const char* name, const float* values, int32_t count);
+    bool setUniform1f(const char* name, float x);
+    bool setUniform2f(const char* name, float x, float y);
+    bool setUniform3f(const char* name, float x, float y, float z);
+    bool setUniform1i(const char* name, int32_t value);
+    // Asks GL, past the cache.
+    bool hasUniform(const char* name);
+    // Leaves no program current.
+    void unuse();
+
     GLuint programName() const { return m_program; }
 
     // A location by name through a cache of up to 64 names keyed by their
@@ -59,6 +77,8 @@ private:
     void readUniforms(const host::GlApi& gl);
     const Uniform* find(const char* name) const;
     void upload(const host::GlApi& gl, const Uniform& uniform, const float* packed, int32_t count);
+    template <typename Call>
+    bool atLocation(const char* name, Call call);
 
     struct CachedLocation {
         const char* name;

@@ -457,6 +457,13 @@ bool GlslProgramBuilder::translateAgalForDevice(ShaderSourceBase::Stage stage, c
     return true;
 }
 
+void GlslProgramBuilder::addNameValue(int32_t list, uint32_t value, const char* name)
+{
+    if (list != 0 && list != 1)
+        return;
+    m_nameValues[size_t(list)].push_back({value, std::string(name).substr(0, GLSLSourceBuilder::kMaxAttributeName)});
+}
+
 std::unique_ptr<GLSLProgram> GlslProgramBuilder::buildProgram()
 {
     std::unique_ptr<GLSLProgram> program = m_source.linkProgram();

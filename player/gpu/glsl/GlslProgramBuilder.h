@@ -8,10 +8,12 @@
 // programs of version 2 and above). Driver workarounds follow the GL
 // vendor and renderer strings.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "player/gpu/device3d/AgalUsageSummary.h"
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
@@ -44,11 +46,22 @@ public:
     GLSLSourceBuilder& sourceBuilder() { return m_source; }
     bool constantsAsArray() const { return m_constantsAsArray; }
 
+    // Two lists of named values (0 and 1) that callers keep beside the
+    // program; the link reads neither. Other list numbers take nothing, and
+    // names are cut as attribute names are.
+    struct NameValue {
+        uint32_t value;
+        std::string name;
+    };
+    void addNameValue(int32_t list, uint32_t value, const char* name);
+    const std::vector<NameValue>& nameValues(int32_t list) const { return m_nameValues.at(size_t(list)); }
+
 private:
     GLSLSourceBuilder m_source;
     bool m_constantsAsArray = false;
     bool m_multipleOutputs = false;
     bool m_adreno = false;
+    std::array<std::vector<NameValue>, 2> m_nameValues;
 };
 
 } // namespace coreplayer

@@ -3,6 +3,7 @@
 #include "player/gpu/agal/AgalUsage.h"
 #include "player/gpu/agal/AgalValidator.h"
 #include "player/gpu/glsl/GlslProgramBuilder.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/agal/AgalTestSupport.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 
@@ -337,6 +338,95 @@ TEST_F(GlslProgramBuildTest, TheNameCacheIsKeyedByAddress)
     EXPECT_EQ(linked->cachedLocation("yflip") >= 0, true);
     linked->setLocationCacheEnabled(false);
     EXPECT_EQ(linked->cachedLocation(first), -1);
+}
+
+// One uniform of each type a setter is for, all of them used.
+std::unique_ptr<GLSLProgram> everyUniformType(GlTableSource& tables)
+{
+    GLSLSourceBuilder source(tables);
+    source.addBody(ShaderSourceBase::kVertex, "gl_Position = vec4(0.0);\n");
+    source.addDeclarations(ShaderSourceBase::kFragment,
+                           "precision mediump float;\nuniform highp float f1;\nuniform highp vec2 f2;\n"
+                           "uniform highp vec3 f3;\nuniform highp vec4 f4;\nuniform highp mat3 m3;\n"
+                           "uniform highp mat4 m4;\nuniform sampler2D s;\n");
+    source.addBody(ShaderSourceBase::kFragment,
+                   "gl_FragColor = vec4(f1) + vec4(f2, 0.0, 0.0) + vec4(m3 * f3, 0.0) + m4 * f4 + "
+                   "texture2D(s, f2);\n");
+    return source.linkProgram();
+}
+
+TEST_F(GlslProgramBuildTest, TypedSettersReachTheirUniformAndSkipMissingNames)
+{
+    // The first value doubles as the sampler unit.
+    static const float kValues[16] = {3, 1.5f, 2.5f, -1, 0.25f, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Setter {
+        const char* uniform;
+        const char* entry;
+        int32_t floats;
+        bool (*set)(GLSLProgram&, const char*);
+    };
+    const Setter kSetters[] = {
+        {"f1", "glUniform1fv", 1, [](GLSLProgram& p, const char* n) { return p.setUniform1fv(n, kValues, 1); }},
+        {"f2", "glUniform2fv", 2, [](GLSLProgram& p, const char* n) { return p.setUniform2fv(n, kValues, 1); }},
+        {"f3", "glUniform3fv", 3, [](GLSLProgram& p, const char* n) { return p.setUniform3fv(n, kValues, 1); }},
+        {"f4", "glUniform4fv", 4, [](GLSLProgram& p, const char* n) { return p.setUniform4fv(n, kValues, 1); }},
+        {"m3", "glUniformMatrix3fv", 9,
+         [](GLSLProgram& p, const char* n) { return p.setUniformMatrix3fv(n, kValues, 1); }},
+        {"m4", "glUniformMatrix4fv", 16,
+         [](GLSLProgram& p, const char* n) { return p.setUniformMatrix4fv(n, kValues, 1); }},
+        {"f1", "glUniform1f", 1, [](GLSLProgram& p, const char* n) { return p.setUniform1f(n, kValues[0]); }},
+        {"f2", "glUniform2f", 2,
+         [](GLSLProgram& p, const char* n) { return p.setUniform2f(n, kValues[0], kValues[1]); }},
+        {"f3", "glUniform3f", 3,
+         [](GLSLProgram& p, const char* n) { return p.setUniform3f(n, kValues[0], kValues[1], kValues[2]); }},
+        {"s", "glUniform1i", 1, [](GLSLProgram& p, const char* n) { return p.setUniform1i(n, 3); }},
+    };
+    const std::unique_ptr<GLSLProgram> program = everyUniformType(*this);
+    ASSERT_TRUE(program);
+    host::GlApiWrapper wrapper(*context);
+    const host::GlApi& g = gl();
+    for (const bool cached : {true, false}) {
+        program->setLocationCacheEnabled(cached);
+        program->use();
+        for (const Setter& setter : kSetters) {
+            SCOPED_TRACE(std::string(setter.entry) + (cached ? " cached" : " uncached"));
+            float zeros[16] = {};
+            g.glUniformMatrix4fv(g.glGetUniformLocation(program->programName(), "m4"), 1, GL_FALSE, zeros);
+            EXPECT_TRUE(program->hasUniform(setter.uniform));
+            EXPECT_TRUE(setter.set(*program, setter.uniform));
+            float read[16] = {};
+            g.glGetUniformfv(program->programName(), g.glGetUniformLocation(program->programName(), setter.uniform),
+                             read);
+            EXPECT_EQ(std::vector<float>(read, read + setter.floats),
+                      std::vector<float>(kValues, kValues + setter.floats));
+            EXPECT_EQ(g.glGetError(), GLenum(GL_NO_ERROR));
+            wrapper.resetCalls();
+            EXPECT_FALSE(setter.set(*program, "missing"));
+            EXPECT_EQ(wrapper.calls(setter.entry), 0);
+        }
+    }
+    EXPECT_FALSE(program->hasUniform("missing"));
+    program->unuse();
+    GLint current = -1;
+    g.glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
+TEST_F(GlslProgramBuildTest, NameValueListsKeepWhatIsAddedToThem)
+{
+    GlslProgramBuilder b(*this);
+    const std::string longName(70, 'n');
+    b.addNameValue(0, 5, "first");
+    b.addNameValue(1, 7, longName.c_str());
+    b.addNameValue(0, 6, "second");
+    b.addNameValue(2, 9, "elsewhere");
+    b.addNameValue(-1, 9, "elsewhere");
+    ASSERT_EQ(b.nameValues(0).size(), 2u);
+    EXPECT_EQ(b.nameValues(0)[0].value, 5u);
+    EXPECT_EQ(b.nameValues(0)[1].name, "second");
+    ASSERT_EQ(b.nameValues(1).size(), 1u);
+    EXPECT_EQ(b.nameValues(1)[0].value, 7u);
+    EXPECT_EQ(b.nameValues(1)[0].name, longName.substr(0, 63));
 }
 
 TEST_F(GlslProgramBuildTest, StagesThatDoNotCompileGiveTheirLog)
