@@ -34,6 +34,7 @@ void PlayerStateListener::enterBackground(coreplayer::CorePlayer& player)
 {
     if (player.holds().inBackground)
         return;
+    player.reportTelemetryState(".foreground", false);
     player.logMovieLine("Player in background [%s]\r\n");
     player.holds().inBackground = true;
     applyPause(player);
@@ -44,6 +45,7 @@ void PlayerStateListener::leaveBackground(coreplayer::CorePlayer& player)
 {
     if (!player.holds().inBackground)
         return;
+    player.reportTelemetryState(".foreground", true);
     player.logMovieLine("Player in foreground [%s]\r\n");
     player.holds().inBackground = false;
     applyResume(player);
@@ -53,6 +55,7 @@ void PlayerStateListener::goOffscreen(coreplayer::CorePlayer& player)
 {
     if (player.holds().offscreen)
         return;
+    player.reportTelemetryState(".visible", false);
     player.logMovieLine("Player offscreen [%s]\r\n");
     player.holds().offscreen = true;
     if (player.holds().idleBlockCount < 1 || player.holds().backgroundRefresh)
@@ -64,6 +67,7 @@ void PlayerStateListener::comeBackOnscreen(coreplayer::CorePlayer& player)
 {
     if (!player.holds().offscreen)
         return;
+    player.reportTelemetryState(".visible", true);
     player.logMovieLine("Player back onscreen [%s]\r\n");
     player.holds().offscreen = false;
     player.unthrottle();

@@ -686,6 +686,9 @@ public:
     // The player's telemetry session and its side of it; none while the
     // settings name no peer.
     Telemetry* telemetrySession() const { return m_telemetrySession.get(); }
+    // A named truth of the player's state (".foreground", ".visible") to its
+    // session, while one is connected.
+    void reportTelemetryState(const char* name, bool value);
     PlayerTelemetry* playerTelemetry() const { return m_playerTelemetry.get(); }
     ComponentFactory* componentFactory() const { return m_componentFactory; }
     DragManager* dragManager();

@@ -35,6 +35,12 @@ void CorePlayer::stopTelemetry()
     m_telemetryTransport.reset();
 }
 
+void CorePlayer::reportTelemetryState(const char* name, bool value)
+{
+    if (Telemetry* session = m_telemetrySession.get(); session && session->connected())
+        session->sendBoolean(name, value);
+}
+
 void CorePlayer::tickTelemetry()
 {
     Telemetry* session = m_telemetrySession.get();
