@@ -49,9 +49,10 @@ int32_t CFStreamSocketPair::openSecure(const char* host, int32_t port)
 
 int32_t CFStreamSocketPair::openSecureChecked(const char* host, int32_t port, const std::function<bool()>& stopped)
 {
+    // A pair opened before is closed whatever follows, as the code promises.
+    close();
     if (!host::SocketStreams::current().ready())
         return 9;
-    close();
     std::shared_ptr<host::SocketStreamPair> made = host::SocketStreams::current().createPair(host, port);
     if (!made->open()) {
         made->close();

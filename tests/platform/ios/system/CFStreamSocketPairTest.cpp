@@ -76,6 +76,22 @@ TEST(CFStreamSocketPair, AnUnreachablePeerFailsToOpen)
     EXPECT_EQ(pair.read(&byte, 1), -1);
 }
 
+// Without a TLS context (here: authorities that do not parse) a checked
+// secure open answers 9, and a pair opened before does not stay open.
+TEST(CFStreamSocketPair, ACheckedSecureOpenWithoutATlsContextAnswersNineAndClosesThePair)
+{
+    host::SocketStreams broken("not a certificate");
+    ASSERT_FALSE(broken.ready());
+    LoopbackPeer peer;
+    CFStreamSocketPair pair;
+    ASSERT_TRUE(pair.open("127.0.0.1", peer.port()));
+    host::SocketStreams::install(&broken);
+    EXPECT_EQ(pair.openSecureChecked("127.0.0.1", peer.port()), 9);
+    host::SocketStreams::install(nullptr);
+    uint8_t byte;
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+}
+
 class SecurePairTest : public testing::Test {
 protected:
     void SetUp() override

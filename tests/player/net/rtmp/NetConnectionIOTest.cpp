@@ -3,6 +3,7 @@
 #include "ChunkDoubles.h"
 #include "ConnectorDoubles.h"
 #include "Eventually.h"
+#include "host/cfnetwork/SocketStreams.h"
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "tests/platform/ios/system/LoopbackPeer.h"
 
@@ -512,6 +513,36 @@ TEST_F(NetConnectionSuspendTest, APlayerThatRefusesEntryEndsTheReadThread)
     ASSERT_TRUE(eventually([&] { return io->isIdle(); }));
     EXPECT_EQ(io->closeReason(), 1);
     EXPECT_TRUE(stream.notices().empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace rtmptest;
+
+// A platform that can make no TLS context tells the script so, once, and
+// the secure connect fails without touching the network.
+TEST(TransportSelectionTest, AnRtmpsConnectWithoutATlsContextReportsSslNotAvailable)
+{
+    host::SocketStreams broken("not a certificate");
+    ASSERT_FALSE(broken.ready());
+    int32_t port;
+    {
+        vyr::LoopbackPeer gone;
+        port = gone.port();
+    }
+    host::SocketStreams::install(&broken);
+    FakeCore core;
+    // The TLS socket is tried first, then TLS through the proxy (silent).
+    core.setString("proxyType", "CONNECT");
+    core.connection = NetConnectionIO::create(core, std::make_shared<TestClock>());
+    core.connection->setConnector(&vyr::CFStreamRtmpConnector::instance());
+    core.connection->prepareConnection("127.0.0.1", port, kTransportRtmps);
+    EXPECT_FALSE(core.connection->connectProcedure());
+    host::SocketStreams::install(nullptr);
+    EXPECT_FALSE(core.connection->secure());
+    EXPECT_EQ(core.statusCodes, std::vector<std::string>{"NetConnection.Connect.SSLNotAvailable"});
 }
 
 } // namespace
