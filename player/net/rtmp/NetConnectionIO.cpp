@@ -278,8 +278,10 @@ bool NetConnectionIO::noticeStreams(int32_t state)
     if (!m_core)
         return false;
     RtmpConnectionCore& core = *m_core;
+    // Locked outside the entry, whose abort unwinds by a long jump and would
+    // leave a lock taken inside it held.
+    std::lock_guard<std::recursive_mutex> streams(core.streamListLock());
     return core.runInPlayer([&core, state] {
-        std::lock_guard<std::recursive_mutex> streams(core.streamListLock());
         core.forEachStream([state](RtmpStreamEndpoint& stream) { stream.mediaClockNotice(state); });
     });
 }
