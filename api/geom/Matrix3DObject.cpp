@@ -74,10 +74,28 @@ Vector4 vectorOf(const Vector3DObject& v)
     return {float(v.x()), float(v.y()), float(v.z()), float(v.w())};
 }
 
-void requireIndex(bool valid, razuvez::MethodEnv* env)
+void requireValidParameter(bool valid, razuvez::MethodEnv* env)
 {
     if (!valid)
         env->toplevel()->throwArgumentError(kErrInvalidParameter);
+}
+
+// The length of a rotation axis, squared in double so that a tiny axis
+// keeps its direction. An axis with a NaN or infinite component has none:
+// ArgumentError 2004 instead of a matrix filled with NaN.
+double axisLength(const Vector4& axis, razuvez::MethodEnv* env)
+{
+    const double x = axis.x, y = axis.y, z = axis.z;
+    const double length = std::sqrt((x * x + y * y) + z * z);
+    requireValidParameter(std::isfinite(length), env);
+    return length;
+}
+
+// All four components divided by the axis's length, in double: the
+// reciprocal of a tiny length overflows a float.
+Vector4 dividedByLength(const Vector4& v, double length)
+{
+    return {float(v.x / length), float(v.y / length), float(v.z / length), float(v.w / length)};
 }
 
 void requireScale(double sx, double sy, double sz, razuvez::MethodEnv* env)
@@ -107,17 +125,16 @@ Matrix4x4 recomposedRotation(Orientation style, Vector4 o, razuvez::MethodEnv* e
     case Orientation::kAxisAngle: {
         // The angle is divided by the axis's length with it; a zero axis
         // turns by nothing instead of by a division by zero.
-        const float lengthSquared = (o.x * o.x + o.y * o.y) + o.z * o.z;
-        if (lengthSquared == 0)
+        const double length = axisLength(o, env);
+        if (length == 0)
             break;
-        const float s = static_cast<float>(1 / std::sqrt(double(lengthSquared)));
-        o = {o.x * s, o.y * s, o.z * s, o.w * s};
+        o = dividedByLength(o, length);
         Matrix4x4::rotateAboutVector(r, o, true, o.w);
         break;
     }
     case Orientation::kQuaternion: {
         const double n = double(o.x * o.x + o.y * o.y + o.z * o.z + o.w * o.w);
-        requireIndex(std::isfinite(n) && n >= 1 - kUnitQuaternionTolerance && n <= 1 + kUnitQuaternionTolerance,
+        requireValidParameter(std::isfinite(n) && n >= 1 - kUnitQuaternionTolerance && n <= 1 + kUnitQuaternionTolerance,
                      env);
         Matrix4x4::fromQuaternion(r, o, true);
         break;
@@ -401,14 +418,9 @@ Matrix4x4 Matrix3DObject::rotation(razuvez::MethodEnv* env, double degrees, cons
                                    const Vector3DObject* pivot)
 {
     Vector4 direction{float(axis.x()), float(axis.y()), float(axis.z()), 1};
-    if (followsVersion4Rules(env->core())) {
-        const double length = std::sqrt(double(direction.x * direction.x + direction.y * direction.y
-                                                + direction.z * direction.z));
-        if (length != 0) {
-            const float s = static_cast<float>(1 / length);
-            direction = {direction.x * s, direction.y * s, direction.z * s, direction.w * s};
-        }
-    }
+    const double length = axisLength(direction, env);
+    if (followsVersion4Rules(env->core()) && length != 0)
+        direction = dividedByLength(direction, length);
     const double radians = degrees * kRadiansPerDegree;
     if (!pivot) {
         Matrix4x4 r;
@@ -573,7 +585,7 @@ void Matrix3DObject::copyRawDataTo(Matrix3DObject* self, DoubleVector* vector, u
                                    razuvez::MethodEnv* env)
 {
     requireArgument(vector, "dest", env);
-    requireIndex(index <= kLastRawDataIndex, env);
+    requireValidParameter(index <= kLastRawDataIndex, env);
     if (vector->getLength() < index + 16)
         vector->setLength(index + 16);
     for (uint32_t r = 0; r < 4; ++r)
@@ -586,7 +598,7 @@ void Matrix3DObject::copyRawDataFrom(Matrix3DObject* self, DoubleVector* vector,
 {
     requireArgument(vector, "source", env);
     const uint32_t length = vector->getLength();
-    requireIndex(index < length && length - index >= 16, env);
+    requireValidParameter(index < length && length - index >= 16, env);
     Matrix4x4 m;
     for (uint32_t r = 0; r < 4; ++r)
         for (uint32_t c = 0; c < 4; ++c)
@@ -597,7 +609,7 @@ void Matrix3DObject::copyRawDataFrom(Matrix3DObject* self, DoubleVector* vector,
 void Matrix3DObject::copyRowTo(Matrix3DObject* self, uint32_t row, Vector3DObject* vector3D, razuvez::MethodEnv* env)
 {
     requireArgument(vector3D, "vector3D", env);
-    requireIndex(row <= 3, env);
+    requireValidParameter(row <= 3, env);
     const auto& m = self->m_matrix.m;
     vector3D->set(m[row], m[row + 4], m[row + 8], m[row + 12]);
 }
@@ -606,7 +618,7 @@ void Matrix3DObject::copyColumnTo(Matrix3DObject* self, uint32_t column, Vector3
                                   razuvez::MethodEnv* env)
 {
     requireArgument(vector3D, "vector3D", env);
-    requireIndex(column <= 3, env);
+    requireValidParameter(column <= 3, env);
     const float* c = &self->m_matrix.m[4 * column];
     vector3D->set(c[0], c[1], c[2], c[3]);
 }
@@ -615,7 +627,7 @@ void Matrix3DObject::copyRowFrom(Matrix3DObject* self, uint32_t row, Vector3DObj
                                  razuvez::MethodEnv* env)
 {
     requireArgument(vector3D, "vector3D", env);
-    requireIndex(row <= 3, env);
+    requireValidParameter(row <= 3, env);
     Matrix4x4 m = self->m_matrix;
     const Vector4 v = vectorOf(*vector3D);
     m.m[row] = v.x;
@@ -629,7 +641,7 @@ void Matrix3DObject::copyColumnFrom(Matrix3DObject* self, uint32_t column, Vecto
                                     razuvez::MethodEnv* env)
 {
     requireArgument(vector3D, "vector3D", env);
-    requireIndex(column <= 3, env);
+    requireValidParameter(column <= 3, env);
     Matrix4x4 m = self->m_matrix;
     const Vector4 v = vectorOf(*vector3D);
     m.m[4 * column] = v.x;

@@ -85,6 +85,18 @@ protected:
         body();
     }
 
+    // A decomposition's three parts.
+    Atom parts(Atom translation, Atom orientation, Atom scale)
+    {
+        auto* vectorClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classes::zephyl_geom_Vector3D));
+        auto* made =
+            static_cast<razuvez::ObjectVectorObject*>(razuvez::VectorClass::of(toplevel)->newVector(vectorClass, 3));
+        made->setAt(0, translation);
+        made->setAt(1, orientation);
+        made->setAt(2, scale);
+        return made->toAtom();
+    }
+
     static std::vector<double> identityData() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 };
 
@@ -187,6 +199,13 @@ TEST_F(Geometry3DApiTest, ArgumentsAreCheckedBeforeAnythingChanges)
          "Error #2007"},
         {"null toMat", [&] { return call(m, "interpolateTo", {razuvez::nullObjectAtom, number(1)}); },
          "Error #2007"},
+        // An axis without a direction would fill the matrix with NaN.
+        {"NaN axis", [&] { return call(m, "appendRotation", {number(1), vec(NAN, 0, 1)}); }, "Error #2004"},
+        {"infinite axis", [&] { return call(m, "prependRotation", {number(1), vec(INFINITY, 0, 0)}); },
+         "Error #2004"},
+        {"NaN axis-angle", [&] { return call(m, "recompose", {parts(vec(0, 0, 0), vec(0, NAN, 1, 1), vec(1, 1, 1)),
+                                                               string("axisAngle")}); },
+         "Error #2004"},
     };
     for (const Case& c : cases)
         EXPECT_THAT(outcome(c.body), testing::HasSubstr(c.error)) << c.what;
@@ -250,6 +269,31 @@ TEST_F(Geometry3DApiTest, TinyScalesDecomposeIntoThemselves)
     const Atom rebuilt = matrix();
     EXPECT_TRUE(razuvez::atomBoolean(call(rebuilt, "recompose", {parts->toAtom()})));
     EXPECT_FLOAT_EQ(float(raw(rebuilt)[0]), 1e-25f);
+}
+
+TEST_F(Geometry3DApiTest, TinyAxesKeepTheirDirection)
+{
+    // Their squares underflow a float, the reciprocal of the last one's
+    // length overflows it; the quarter turn about z must still take x to y.
+    // A subnormal angle has too few digits to recompose a quarter turn.
+    const double quarter = M_PI / 2;
+    for (double size : {1.0, 1e-25, 1e-36, 1e-40}) {
+        SCOPED_TRACE(size);
+        std::vector<Atom> turns{matrix()};
+        call(turns[0], "appendRotation", {number(90), vec(0, 0, size)});
+        if (size > 1e-37) {
+            turns.push_back(matrix());
+            EXPECT_TRUE(razuvez::atomBoolean(call(
+                turns[1], "recompose",
+                {parts(vec(0, 0, 0), vec(0, 0, size, quarter * size), vec(1, 1, 1)), string("axisAngle")})));
+        }
+        for (const Atom m : turns) {
+            const Atom turned = call(m, "transformVector", {vec(1, 0, 0)});
+            EXPECT_NEAR(v3(turned)->x(), 0, 1e-6);
+            EXPECT_NEAR(v3(turned)->y(), 1, 1e-6);
+            EXPECT_NEAR(v3(turned)->z(), 0, 1e-6);
+        }
+    }
 }
 
 TEST_F(Geometry3DApiTest, GimbalLockDecomposesIntoAnglesThatRebuildTheRotation)
