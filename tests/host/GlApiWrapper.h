@@ -6,8 +6,8 @@
 // (null among the strings), storage of a refused sample count or format
 // fails with the test's error as a driver without it does (the formats asked
 // of renderbuffer storage are logged), glCheckFramebufferStatus may answer
-// a chosen status, and a refused entry point is null in the table, as on a
-// library without it.
+// a chosen status, the texts given to glShaderSource are logged, and a
+// refused entry point is null in the table, as on a library without it.
 // One wrapper is in place at a time; it puts the context's own table back
 // when it goes.
 
@@ -56,6 +56,7 @@ public:
     {
         m_calls.fill(0);
         m_storageFormats.clear();
+        m_shaderSources.clear();
     }
     // glGetError answers these, in order, before asking GL.
     void injectError(GLenum code) { m_errors.push_back(code); }
@@ -73,6 +74,9 @@ public:
     // The internal formats asked of renderbuffer storage, refused ones too,
     // in call order.
     const std::vector<GLenum>& storageFormats() const { return m_storageFormats; }
+    // Each glShaderSource call's strings joined, in call order; emptied
+    // with the counts.
+    const std::vector<std::string>& shaderSources() const { return m_shaderSources; }
     // glCheckFramebufferStatus answers the status in place of GL's; 0
     // answers GL's again.
     void answerFramebufferStatus(GLenum status) { m_framebufferStatus = status; }
@@ -125,6 +129,13 @@ private:
             m_storageFormats.push_back(std::get<2>(call));
             if (refused(std::get<1>(call), std::get<2>(call)))
                 return;
+        }
+        if constexpr (Index == size_t(GlEntry::glShaderSource)) {
+            auto [shader, count, strings, lengths] = std::tuple(args...);
+            std::string text;
+            for (GLsizei i = 0; i < count; ++i)
+                text += lengths && lengths[i] >= 0 ? std::string(strings[i], size_t(lengths[i])) : strings[i];
+            m_shaderSources.push_back(std::move(text));
         }
         if constexpr (Index == size_t(GlEntry::glTexImage2D)) {
             if (refused(0, GLenum(std::get<2>(std::tuple(args...)))))
@@ -193,6 +204,7 @@ private:
     std::map<GLsizei, GLenum> m_refusedSamples;
     std::map<GLenum, GLenum> m_refusedFormats;
     std::vector<GLenum> m_storageFormats;
+    std::vector<std::string> m_shaderSources;
     GLenum m_framebufferStatus = 0;
 };
 

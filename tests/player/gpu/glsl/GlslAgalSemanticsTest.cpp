@@ -8,7 +8,9 @@
 
 #include "player/gpu/agal/AgalUsage.h"
 #include "player/gpu/agal/AgalValidator.h"
+#include "player/gpu/glsl/AgalProgramUpload.h"
 #include "player/gpu/glsl/GlslProgramBuilder.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/player/gpu/agal/AgalTestSupport.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 
@@ -290,6 +292,76 @@ TEST_F(GlslAgalSemanticsTest, GeneratedGlslDrawsAsItsHandWrittenEquivalent)
             const std::vector<uint8_t> a = draw(*mine, true);
             const size_t unlit = size_t(std::count(a.begin(), a.end(), uint8_t(0)));
             EXPECT_GT(unlit, a.size() / 8);
+        }
+    }
+}
+
+// The workarounds follow the GL strings the context answers: a device reads
+// them from GL and passes them on. Under each the program must still draw
+// what it draws without one.
+TEST_F(GlslAgalSemanticsTest, VendorWorkaroundsFromTheContextsStringsDrawAsWithoutThem)
+{
+    struct VendorCase {
+        const char* vendor;
+        const char* renderer;
+        // Text the fragment shader has only under the workaround, or null.
+        const char* discardSign;
+        const char* normalizeSign;
+        bool highp;
+    };
+    const VendorCase kVendors[] = {
+        {"NVIDIA Corporation", "NVIDIA Tegra", "bool dodiscard=false;", nullptr, true},
+        {"NVIDIA Corporation", "NVIDIA Tegra 3", nullptr, nullptr, true},
+        {"NVIDIA Corporation", "NVIDIA Tegra 4", nullptr, nullptr, false},
+        {"Other", "NVIDIA Tegra", nullptr, nullptr, false},
+        {"Qualcomm", "Adreno (TM) 320", nullptr, "highp vec4 ht;", false},
+        {"Qualcomm", "Adreno (TM) 330", nullptr, "highp vec4 ht;", false},
+        {"Qualcomm", "Adreno (TM) 305", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, false},
+    };
+    const std::pair<const char*, const char*> kPrograms[] = {
+        {kPlainVertex, "agal 1 fragment\nsub t0, v0, c3\nkil t0.x\nnrm t1.xyz, v0\nmov t1.w, v0.w\nmov o0, t1\n"},
+        {"agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
+         "agal 2 fragment\nsub t0, v0, c3\nkil t0.y\nnrm t1.xyz, v0\nmov t1.w, v0.w\nmov o0, t1\n"},
+    };
+    for (auto [vertexText, fragmentText] : kPrograms) {
+        SCOPED_TRACE(fragmentText);
+        const std::vector<uint8_t> vertex = agaltest::program(vertexText);
+        const std::vector<uint8_t> fragment = agaltest::program(fragmentText);
+        auto upload = [&](const char* vendor, const char* renderer) {
+            AgalProgramPair pair;
+            pair.vertex = vertex.data();
+            pair.vertexLength = vertex.size();
+            pair.fragment = fragment.data();
+            pair.fragmentLength = fragment.size();
+            pair.profile = 5;
+            pair.vendor = vendor;
+            pair.renderer = renderer;
+            AgalUsageSummary vertexSummary;
+            AgalUsageSummary fragmentSummary;
+            agal::AgalErrorReport report;
+            agal::initAgalErrorReport(report, nullptr, true);
+            return uploadAgalProgramPair(*this, pair, vertexSummary, fragmentSummary, report);
+        };
+        const std::unique_ptr<GLSLProgram> plain = upload(nullptr, nullptr);
+        ASSERT_TRUE(plain);
+        const std::vector<uint8_t> expected = draw(*plain);
+        for (const VendorCase& v : kVendors) {
+            SCOPED_TRACE(std::string(v.vendor ? v.vendor : "(none)") + " / " + (v.renderer ? v.renderer : "(none)"));
+            host::GlApiWrapper wrapper(*context);
+            wrapper.answerString(GL_VENDOR, v.vendor);
+            wrapper.answerString(GL_RENDERER, v.renderer);
+            const std::unique_ptr<GLSLProgram> program =
+                upload(reinterpret_cast<const char*>(gl().glGetString(GL_VENDOR)),
+                       reinterpret_cast<const char*>(gl().glGetString(GL_RENDERER)));
+            ASSERT_TRUE(program);
+            ASSERT_EQ(wrapper.shaderSources().size(), 2u);
+            const std::string& text = wrapper.shaderSources()[1];
+            for (auto [sign, held] : {std::pair{"bool dodiscard=false;", v.discardSign != nullptr},
+                                      std::pair{"highp vec4 ht;", v.normalizeSign != nullptr}})
+                EXPECT_EQ(text.find(sign) != std::string::npos, held) << sign << "\n" << text;
+            EXPECT_EQ(text.find("highp vec4 t1;") != std::string::npos, v.highp) << text;
+            expectSamePixels(draw(*program), expected, text);
         }
     }
 }
