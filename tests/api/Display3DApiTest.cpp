@@ -203,6 +203,35 @@ TEST_F(Display3DApiTest, TheLiveMatrixFollowsEveryWriteBothWays)
     EXPECT_EQ(matrixOf(live)->rawData()[14], 3);
 }
 
+// Only a zero determinant is refused; a NaN one is not zero, so NaN
+// elements go live. The flat matrix then places the object at 0 and a
+// finite matrix brings it back.
+TEST_F(Display3DApiTest, ANaNRawMatrixGoesLiveAndAFiniteOneBringsTheObjectBack)
+{
+    const Atom object = sprite();
+    set(object, "z", number(1));
+    const Atom live = get(get(object, "transform"), "matrix3D");
+    auto* numberClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::Toplevel::kNumberClassId));
+    auto* data = static_cast<razuvez::DoubleVectorObject*>(razuvez::VectorClass::of(toplevel)->newVector(numberClass, 16));
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1};
+    for (uint32_t i = 0; i < 16; ++i)
+        razuvez::DoubleVectorObject::setAt(data, i, identity[i]);
+    razuvez::DoubleVectorObject::setAt(data, 0, NAN);
+    razuvez::DoubleVectorObject::setAt(data, 12, NAN);
+    EXPECT_EQ(raisedBy([&] { set(live, "rawData", data->toAtom()); }), "undefined");
+    EXPECT_TRUE(std::isnan(matrixOf(live)->rawData()[0]));
+    EXPECT_TRUE(std::isnan(nodeOf(object)->transform3D()->matrix().m[0]));
+    EXPECT_EQ(nodeOf(object)->matrix().tx, 0);
+    EXPECT_TRUE(std::isnan(num(live, "determinant")));
+
+    razuvez::DoubleVectorObject::setAt(data, 0, 1);
+    razuvez::DoubleVectorObject::setAt(data, 12, 7);
+    set(live, "rawData", data->toAtom());
+    EXPECT_EQ(num(object, "x"), 7);
+    EXPECT_EQ(nodeOf(object)->matrix().tx, 140);
+    EXPECT_NEAR(num(object, "scaleX"), 1, 1e-6);
+}
+
 TEST_F(Display3DApiTest, TransformEntersAndLeavesThreeDModeAndRefusesSharedMatrices)
 {
     const Atom first = sprite();
