@@ -168,6 +168,67 @@ TEST(Matrix4x4Judged, DecompositionsRecomposeTheMatrixEigenBuilt)
     }
 }
 
+// Turned about x, then y, then z, in degrees.
+Eigen::Quaterniond turnedXYZ(double x, double y, double z)
+{
+    const double toRadians = M_PI / 180;
+    return Eigen::Quaterniond(Eigen::AngleAxisd(z * toRadians, Eigen::Vector3d::UnitZ())
+                              * Eigen::AngleAxisd(y * toRadians, Eigen::Vector3d::UnitY())
+                              * Eigen::AngleAxisd(x * toRadians, Eigen::Vector3d::UnitX()));
+}
+
+// Beside the random rounds, the matrices where float arithmetic is hard
+// pressed: each scale's size comes back, the rotation is proper, scale ×
+// rotation rebuilds Eigen's matrix row by row, and the Euler angles rebuild
+// the rotation. At 89.99° y's sine rounds to 1 in float, so the gimbal-lock
+// angles answer, off by about cos y (1.7e-4).
+TEST(Matrix4x4Judged, HardMatricesDecomposeAsEigenBuiltThem)
+{
+    struct Case {
+        const char* what;
+        Eigen::Vector3d scale;
+        Eigen::Quaterniond q;
+        double eulerTolerance;
+    };
+    const Case cases[] = {
+        {"near singular", {1, 1, 1e-6}, turnedXYZ(10, 20, 30), 1e-5},
+        {"thin in two axes", {1e-4, 1, 1e-4}, turnedXYZ(-50, 35, 170), 1e-5},
+        {"reflected in z", {2, 3, -1.5}, turnedXYZ(10, 20, 30), 1e-5},
+        {"reflected in x", {-2, 3, 1.5}, turnedXYZ(40, -10, 5), 1e-5},
+        {"the smallest display scales", {1.175494351e-36, 1.175494351e-36, 1}, turnedXYZ(0, 0, 10), 1e-5},
+        {"tiny everywhere", {1e-30, 2e-30, 3e-30}, turnedXYZ(10, 20, 30), 1e-5},
+        {"near gimbal lock", {1, 1, 1}, turnedXYZ(20, 89.99, 30), 1e-3},
+        {"gimbal lock with a scale", {2, 2, 2}, turnedXYZ(20, 90, 30), 1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EMatrix expected = composed(c.scale, c.q, Eigen::Vector3d(5, -6, 7));
+        Vector4 translation;
+        Matrix4x4 rotation;
+        Scale3 s;
+        ASSERT_TRUE(Matrix4x4::decompose(fromEigen(expected), translation, rotation, s));
+        const double sizes[3] = {s.x, s.y, s.z};
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(std::fabs(sizes[i]), std::fabs(c.scale[i]), 1e-5 * std::fabs(c.scale[i])) << "axis " << i;
+
+        const Eigen::Matrix3d r = toEigen(rotation).block<3, 3>(0, 0);
+        EXPECT_NEAR(r.determinant(), 1, 1e-5);
+        EXPECT_TRUE((r * r.transpose()).isApprox(Eigen::Matrix3d::Identity(), 1e-5));
+        for (int32_t i = 0; i < 3; ++i) {
+            const Eigen::RowVector3d row = sizes[i] * r.row(i);
+            EXPECT_TRUE(row.isApprox(expected.block<1, 3>(i, 0), 1e-5)) << "row " << i;
+        }
+        EXPECT_NEAR(translation.y, -6, 1e-6);
+
+        const Vector4 euler = Matrix4x4::eulerFromRotation(rotation);
+        Matrix4x4 rebuilt;
+        Matrix4x4::rotateAboutAxis(rebuilt, 0, true, euler.x);
+        Matrix4x4::rotateAboutAxis(rebuilt, 1, false, euler.y);
+        Matrix4x4::rotateAboutAxis(rebuilt, 2, false, euler.z);
+        expectNear(rebuilt, toEigen(rotation), c.eulerTolerance);
+    }
+}
+
 TEST(Matrix4x4Judged, SkewedMatricesRecomposeFromTheirFiveFactors)
 {
     RandomMatrices random;
