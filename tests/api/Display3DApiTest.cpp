@@ -275,6 +275,20 @@ TEST_F(Display3DApiTest, TransformEntersAndLeavesThreeDModeAndRefusesSharedMatri
 // weakly, the node keeps the matrix.
 TEST_F(Display3DApiTest, TheLinkOutlivesNeitherItsNodeNorItsMatrix)
 {
+    // The node destroyed while script holds its matrix.
+    {
+        const Atom destroyed = sprite();
+        set(destroyed, "z", number(1));
+        const Atom orphan = get(get(destroyed, "transform"), "matrix3D");
+        nodeOf(destroyed)->destroy();
+        EXPECT_EQ(matrixOf(orphan)->displayObject(), nullptr);
+        call(orphan, "appendTranslation", {number(2), number(0), number(0)});
+        EXPECT_EQ(matrixOf(orphan)->rawData()[12], 2);
+        const Atom adopter = sprite();
+        set(get(adopter, "transform"), "matrix3D", orphan);
+        EXPECT_EQ(num(adopter, "x"), 2);
+    }
+
     // The node collected while script holds its matrix: the matrix moves
     // nothing and may then go live on another object.
     Atom held = razuvez::undefinedAtom;
