@@ -155,12 +155,10 @@ public:
         case kOutput:
             if (vertex)
                 text = "outpos";
-            else if (tegraDiscard && summary->killCount)
+            else if (tegraDiscard && summary->killCount && d.index == 0)
                 text = "outColor";
-            else if (multipleOutputs)
-                text = format(dialect == 3 ? "FragData[%d]" : "gl_FragData[%d]", d.index);
             else
-                text = dialect3Forms ? "FragColor" : "gl_FragColor";
+                text = colourOutput(d.index);
             break;
         case kVarying: text = named("v", d.index); break;
         case kDepthOutput:
@@ -170,6 +168,14 @@ public:
         default: break;
         }
         return text + maskSuffix(d.mask);
+    }
+
+    // The fragment output a colour register is written to, before any workaround.
+    std::string colourOutput(uint32_t index) const
+    {
+        if (multipleOutputs)
+            return format(dialect == 3 ? "FragData[%d]" : "gl_FragData[%d]", int(index));
+        return dialect3Forms ? "FragColor" : "gl_FragColor";
     }
 
     static std::string maskSuffix(uint8_t mask)
@@ -450,8 +456,9 @@ bool GlslProgramBuilder::translateAgalForDevice(ShaderSourceBase::Stage stage, c
                     "if (dodiscard && ((outColor.r + outColor.b * 100.0) / 100.0 - dummy) < 0.1) { discard; }\n"
                     "gl_FragColor=outColor;\n";
     } else if (tegraKill) {
-        // Discard statements of version 2 leave the colour in outColor.
-        body += es3 ? "FragColor=outColor;\n" : "gl_FragColor=outColor;\n";
+        // Discard statements of version 2 leave the first colour in outColor; the
+        // other outputs were written where they belong.
+        body += w.colourOutput(0) + "=outColor;\n";
     }
     m_source.addBody(stage, body.c_str());
     return true;

@@ -323,6 +323,9 @@ TEST_F(GlslAgalSemanticsTest, VendorWorkaroundsFromTheContextsStringsDrawAsWitho
         {kPlainVertex, "agal 1 fragment\nsub t0, v0, c3\nkil t0.x\nnrm t1.xyz, v0\nmov t1.w, v0.w\nmov o0, t1\n"},
         {"agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
          "agal 2 fragment\nsub t0, v0, c3\nkil t0.y\nnrm t1.xyz, v0\nmov t1.w, v0.w\nmov o0, t1\n"},
+        // Several outputs: the discard workaround holds back only the first.
+        {"agal 2 vertex\nmov o0, a0\nmov v0, a1\n",
+         "agal 2 fragment\nsub t0, v0, c3\nkil t0.y\nnrm t1.xyz, v0\nmov t1.w, v0.w\nmov o0, t1\nmov o1, v0\n"},
     };
     for (auto [vertexText, fragmentText] : kPrograms) {
         SCOPED_TRACE(fragmentText);
