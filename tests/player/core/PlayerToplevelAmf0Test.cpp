@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/player/core/Amf0Cases.h"
+#include "tests/player/core/DynamicPropertyPicker.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -61,45 +62,6 @@ std::string toHex(const std::vector<uint8_t>& bytes)
         hex += digits[b & 15];
     }
     return hex;
-}
-
-// A dynamic-property writer that writes the member its object names in
-// "pick", with the value 1.
-constexpr const char* kPickerDecl = R"(
-package {
-    import zephyl.net.IDynamicPropertyWriter;
-    import zephyl.net.IDynamicPropertyOutput;
-
-    public class Picker implements IDynamicPropertyWriter {
-        public function Picker();
-        public function writeDynamicProperties(obj:Object, output:IDynamicPropertyOutput):void;
-    }
-}
-)";
-
-razuvez::Atom pickerConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::ClassClosure::runBaseInitialiser(env, self->toAtom());
-    return razuvez::undefinedAtom;
-}
-
-razuvez::Atom pickerClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
-
-razuvez::Atom pickerWrite(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* output, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    frame.callProperty(frame.publicName("writeDynamicProperty"), output->toAtom(),
-                       frame.getProperty(frame.publicName("pick"), object), razuvez::intAtom(1));
-    return razuvez::undefinedAtom;
-}
-
-razuvez::Atom pickerScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    frame.pushScope(global->toAtom());
-    const razuvez::Atom object = frame.getLex(frame.publicName("Object"));
-    frame.initProperty(frame.publicName("Picker"), global->toAtom(), frame.newClass(0, object));
-    return razuvez::undefinedAtom;
 }
 
 class PlayerToplevelAmf0Test : public PlayerVmCoreFixture {
@@ -166,14 +128,10 @@ TEST_F(PlayerToplevelAmf0Test, ReadsWhatTheOutsideReaderReadsAndWritesItsCanonic
 // is TypeError 2007 naming "name".
 TEST_F(PlayerToplevelAmf0Test, TheDynamicPropertyWriterChoosesTheDynamicMembers)
 {
-    const std::map<std::string, const void*> code = {
-        {"Picker_iinit", reinterpret_cast<const void*>(&pickerConstructor)},
-        {"Picker_cinit", reinterpret_cast<const void*>(&pickerClassInit)},
-        {"Picker_writeDynamicProperties", reinterpret_cast<const void*>(&pickerWrite)},
-        {"Picker_init", reinterpret_cast<const void*>(&pickerScriptInit)},
-    };
     razuvez::VmObject* global = nullptr;
-    ASSERT_FALSE(raised([&] { global = pickerBlock.load(toplevel, "Picker.decl", kPickerDecl, code); }).raised);
+    ASSERT_FALSE(raised([&] {
+        global = pickerBlock.load(toplevel, "Picker.decl", picker::kPickerDecl, picker::pickerCode());
+    }).raised);
     ASSERT_NE(global, nullptr);
     razuvez::Atom picker = razuvez::undefinedAtom;
     ASSERT_FALSE(raised([&] {

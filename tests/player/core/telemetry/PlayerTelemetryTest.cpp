@@ -16,6 +16,7 @@
 #include "player/core/telemetry/PlayerTelemetry.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "tests/player/core/PlayerFixture.h"
+#include "tests/player/core/telemetry/KeptTransport.h"
 #include "tests/player/core/telemetry/TelemetryStreamText.h"
 
 namespace coreplayer {
@@ -30,20 +31,6 @@ public:
 
 double steppedCpuSeconds = 0;
 double steppedCpuClock() { return steppedCpuSeconds; }
-
-class KeptTransport : public TelemetryTransport {
-public:
-    void setListener(TransportListener* listener) override { this->listener = listener; }
-    bool connect() override { return true; }
-    void disconnect() override {}
-    bool isConnected() const override { return true; }
-    void write(const uint8_t* bytes, size_t length) override { sent.insert(sent.end(), bytes, bytes + length); }
-    void flush() override {}
-    size_t memorySize() const override { return 0; }
-    uint64_t takeTransmitTime() override { return 0; }
-    std::vector<uint8_t> sent;
-    TransportListener* listener = nullptr;
-};
 
 class PlayerTelemetryTest : public PlayerFixture {
 protected:
@@ -83,7 +70,7 @@ protected:
     }
 
     SteppedClock clock;
-    KeptTransport transport;
+    telemetry_test::KeptTransport transport;
     Telemetry session{transport};
     std::optional<PlayerTelemetry> telemetry;
     telemetry_test::StreamText text;

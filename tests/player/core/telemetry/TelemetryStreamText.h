@@ -5,6 +5,7 @@
 // tables of its own, as a peer keeps them.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,28 @@ public:
     // cut short ends the list and is read again with the next bytes.
     std::vector<std::string> read(const std::vector<uint8_t>& more)
     {
-        m_pending.insert(m_pending.end(), more.begin(), more.end());
         std::vector<std::string> records;
+        eachValue(more, [&](Amf3Value& value) { records.push_back(valueText(value)); });
+        return records;
+    }
+
+    // The same, the record values themselves, for values no text shows
+    // (references between objects).
+    std::vector<std::unique_ptr<Amf3Value>> values(const std::vector<uint8_t>& more)
+    {
+        std::vector<std::unique_ptr<Amf3Value>> records;
+        eachValue(more, [&](Amf3Value& value) {
+            records.push_back(std::make_unique<Amf3Value>());
+            Amf3Value::copy(*records.back(), value);
+        });
+        return records;
+    }
+
+private:
+    template <typename Take>
+    void eachValue(const std::vector<uint8_t>& more, Take take)
+    {
+        m_pending.insert(m_pending.end(), more.begin(), more.end());
         for (;;) {
             m_stream.reset();
             m_stream.write(m_pending.data(), m_pending.size());
@@ -101,15 +122,13 @@ public:
                 m_read.clearObjects();
                 break;
             }
-            records.push_back(valueText(value));
+            take(value);
             value.destroy();
             m_read.clearObjects();
             m_pending.erase(m_pending.begin(), m_pending.begin() + long(m_stream.readPosition()));
         }
-        return records;
     }
 
-private:
     Amf3WriteTables m_write;
     Amf3ReadTables m_read;
     Amf3ClassRegistry m_registry;
