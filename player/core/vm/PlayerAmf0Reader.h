@@ -29,6 +29,8 @@ public:
     // EOFError 2030 when the bytes end early; RangeError 2006 for a
     // reference to no object read before.
     razuvez::Atom readValue();
+    // Nesting deeper than this raises RangeError 2006.
+    void limitNesting(uint32_t depth) { m_session.limitNesting(depth); }
     // The object the values read go into, numbered before them (a shared
     // object's data are reference 0 of its file).
     void numberHolder(razuvez::VmObject* holder);

@@ -45,8 +45,8 @@ bool isFunction(razuvez::Atom value)
 
 } // namespace
 
-PlayerAmf0Writer::PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output)
-    : m_toplevel(toplevel), m_output(output), m_session(toplevel)
+PlayerAmf0Writer::PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output, bool strictArrays)
+    : m_toplevel(toplevel), m_output(output), m_session(toplevel), m_strictArrays(strictArrays)
 {
 }
 
@@ -172,11 +172,44 @@ void PlayerAmf0Writer::writeXmlDocument(razuvez::VmObject* document)
 
 void PlayerAmf0Writer::writeArray(razuvez::ArrayObject* array)
 {
+    if (m_strictArrays && hasOnlyIndexMembers(array))
+        return writeStrictArray(array);
     writeU8(Amf0Marker::kEcmaArray);
     writeU32(array->getLength());
     writeDynamicMembers(array);
     writeU16(0);
     writeU8(Amf0Marker::kObjectEnd);
+}
+
+bool PlayerAmf0Writer::hasOnlyIndexMembers(razuvez::ArrayObject* array)
+{
+    razuvez::VmCore* core = m_toplevel->core();
+    for (int32_t i = array->nextIndex(0); i > 0; i = array->nextIndex(i)) {
+        if (isFunction(array->valueAtIndex(i)))
+            continue;
+        const razuvez::StringUtf8View name(core->convertToString(array->nameAtIndex(i)));
+        if (name.length() == 0)
+            return false;
+        for (int32_t c = 0; c < name.length(); ++c) {
+            if (name.c_str()[c] < '0' || name.c_str()[c] > '9')
+                return false;
+        }
+    }
+    return true;
+}
+
+void PlayerAmf0Writer::writeStrictArray(razuvez::ArrayObject* array)
+{
+    const uint32_t length = array->getLength();
+    writeU8(Amf0Marker::kStrictArray);
+    writeU32(length);
+    for (uint32_t i = 0; i < length; ++i) {
+        const razuvez::Atom element = array->getByIndex(i);
+        if (isFunction(element))
+            writeU8(Amf0Marker::kUndefined);
+        else
+            writeValue(element);
+    }
 }
 
 void PlayerAmf0Writer::writeObject(razuvez::VmObject* object)

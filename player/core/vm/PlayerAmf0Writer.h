@@ -26,7 +26,12 @@ namespace coreplayer {
 
 class PlayerAmf0Writer final : public razuvez::DynamicPropertySink {
 public:
-    PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output);
+    // strictArrays: an Array whose dynamic members are all indices goes as
+    // a strict array (remoting writes them so), else as an ECMA array.
+    PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output, bool strictArrays = false);
+
+    // Nesting deeper than this raises RangeError 2006.
+    void limitNesting(uint32_t depth) { m_session.limitNesting(depth); }
 
     void writeValue(razuvez::Atom value);
     // What the script's dynamic-property writer hands its output: a member
@@ -53,6 +58,8 @@ private:
     // Its text, with a 32-bit length.
     void writeXmlDocument(razuvez::VmObject* document);
     void writeArray(razuvez::ArrayObject* array);
+    bool hasOnlyIndexMembers(razuvez::ArrayObject* array);
+    void writeStrictArray(razuvez::ArrayObject* array);
     void writeObject(razuvez::VmObject* object);
     void writeSealedMembers(razuvez::VmObject* object);
     void writeDynamicMembers(razuvez::VmObject* object);
@@ -65,6 +72,7 @@ private:
     // Its object table numbers the objects written; its traits records
     // keep each class's member names.
     razuvez::Amf3Session m_session;
+    const bool m_strictArrays;
 };
 
 } // namespace coreplayer

@@ -22,9 +22,11 @@ Atom traitsKey(const Traits* traits)
 
 } // namespace
 
-Amf3Session::Amf3Session(Toplevel* toplevel)
+Amf3Session::Amf3Session(Toplevel* toplevel) : Amf3Session(toplevel, toplevel->amf3CustomTypes()) {}
+
+Amf3Session::Amf3Session(Toplevel* toplevel, Amf3CustomTypes* customTypes)
     : m_toplevel(toplevel),
-      m_customTypes(toplevel->amf3CustomTypes()),
+      m_customTypes(customTypes),
       m_strings(toplevel->core()->gc(), kTableCapacity),
       m_objects(toplevel->core()->gc(), kTableCapacity),
       m_names(toplevel->core()->gc(), kTableCapacity),
@@ -153,7 +155,7 @@ String* Amf3Session::name(uint32_t index) const
 
 bool Amf3Session::enterNesting()
 {
-    if (m_depth >= kMaximumDepth)
+    if (m_depth >= m_maximumDepth)
         return false;
     ++m_depth;
     return true;

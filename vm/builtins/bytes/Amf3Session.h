@@ -39,6 +39,8 @@ public:
     static constexpr uint32_t kMaximumDepth = 512;
 
     explicit Amf3Session(Toplevel* toplevel);
+    // With kinds of object of the caller's own in place of the toplevel's.
+    Amf3Session(Toplevel* toplevel, Amf3CustomTypes* customTypes);
     ~Amf3Session();
     Amf3Session(const Amf3Session&) = delete;
     Amf3Session& operator=(const Amf3Session&) = delete;
@@ -74,6 +76,8 @@ public:
     uint32_t addName(String* name);
     String* name(uint32_t index) const;
 
+    // A lower limit than kMaximumDepth, for data from outside.
+    void limitNesting(uint32_t depth) { m_maximumDepth = depth < kMaximumDepth ? depth : kMaximumDepth; }
     // False when one more level would pass the limit.
     bool enterNesting();
     void leaveNesting() { --m_depth; }
@@ -98,6 +102,7 @@ private:
     AtomHashTable m_objectIndex;
     AtomHashTable m_traitsIndex;
     uint32_t m_depth = 0;
+    uint32_t m_maximumDepth = kMaximumDepth;
 };
 
 } // namespace razuvez
