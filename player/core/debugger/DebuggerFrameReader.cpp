@@ -28,4 +28,10 @@ bool DebuggerFrameReader::receive(const uint8_t* bytes, size_t count, const Fram
     return true;
 }
 
+void DebuggerFrameReader::reset()
+{
+    m_input.reset();
+    m_refused = false;
+}
+
 } // namespace coreplayer

@@ -21,6 +21,8 @@ public:
     bool receive(const uint8_t* bytes, size_t count, const FrameSink& sink);
 
     size_t heldBytes() const { return m_input.length(); }
+    // For a new connection: nothing held, nothing refused.
+    void reset();
 
 private:
     DataRecorder m_input;

@@ -22,7 +22,7 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
-#include "player/core/vm/PlayerDebuggerAgent.h"
+#include "player/core/vm/PlayerVmDebugger.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/storage/FileManager.h"
@@ -348,8 +348,8 @@ void VyrRuntime::configureDebuggerConnection(const char16_t* debuggerHost)
         settings.doNotShow = true;
     }
     m_player->writeDebuggerSettings(settings);
-    if (PlayerDebuggerAgent* agent = m_vmCore->debuggerAgent())
-        agent->openSession(m_player);
+    if (PlayerVmDebugger* debugger = m_vmCore->vmDebugger())
+        debugger->openSession(m_player);
 }
 
 template <typename Step>

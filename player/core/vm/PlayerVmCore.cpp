@@ -65,8 +65,8 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
       m_watchdog(kWatchdogThreadKind)
 {
     if (m_debuggerEnabled) {
-        m_debuggerAgent = std::make_unique<PlayerDebuggerAgent>(this);
-        setDebugger(m_debuggerAgent.get());
+        m_vmDebugger = std::make_unique<PlayerVmDebugger>(this);
+        setDebugger(m_vmDebugger.get());
     }
     setConsoleStream(new (player->gc()) PlayerConsoleStream(player));
     m_constantStrings.internAll(this);

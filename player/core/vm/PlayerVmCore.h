@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "host/thread/TSafeThread.h"
-#include "player/core/vm/PlayerDebuggerAgent.h"
+#include "player/core/vm/PlayerVmDebugger.h"
 #include "player/core/vm/PlayerConstantStrings.h"
 #include "player/core/vm/ScriptTimeoutClock.h"
 #include "player/core/vm/Vm1MovieList.h"
@@ -74,7 +74,7 @@ public:
     CorePlayer* player() const { return m_player; }
     bool debuggerEnabled() const { return m_debuggerEnabled; }
     // Null unless the core was made in debugger mode.
-    PlayerDebuggerAgent* debuggerAgent() const { return m_debuggerAgent.get(); }
+    PlayerVmDebugger* vmDebugger() const { return m_vmDebugger.get(); }
 
     razuvez::String* constantString(int32_t index) const { return m_constantStrings.at(index); }
     int32_t constantStringCount() const { return m_constantStrings.count(); }
@@ -373,7 +373,7 @@ private:
 
     CorePlayer* m_player;
     bool m_debuggerEnabled;
-    std::unique_ptr<PlayerDebuggerAgent> m_debuggerAgent;
+    std::unique_ptr<PlayerVmDebugger> m_vmDebugger;
     razuvez::PoolObject* m_apiPool = nullptr;
     razuvez::Domain* m_apiDomain = nullptr;
     razuvez::DomainEnv* m_apiDomainEnv = nullptr;

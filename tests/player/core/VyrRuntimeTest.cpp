@@ -17,7 +17,7 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
-#include "player/core/vm/PlayerDebuggerAgent.h"
+#include "player/core/vm/PlayerVmDebugger.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
@@ -251,8 +251,8 @@ TEST_F(VyrRuntimeTest, DebuggerModeSettingsTakeTheHostAndTheDescriptorsPortAndWa
         EXPECT_EQ(settings.doNotShow, check.doNotShow) << check.port;
         EXPECT_EQ(settings.listenForConnection, check.port != -1) << check.port;
         EXPECT_EQ(debugWait.listened, check.listened) << check.port;
-        ASSERT_NE(runtime.vmCore()->debuggerAgent(), nullptr);
-        EXPECT_EQ(runtime.vmCore()->debuggerAgent()->hasSession(), check.port != -1) << check.port;
+        ASSERT_NE(runtime.vmCore()->vmDebugger(), nullptr);
+        EXPECT_EQ(runtime.vmCore()->vmDebugger()->hasSession(), check.port != -1) << check.port;
         VyrRuntime::destroyInstance();
     }
 }

@@ -1,4 +1,4 @@
-#include "player/core/vm/PlayerDebuggerAgent.h"
+#include "player/core/vm/PlayerVmDebugger.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,15 +10,15 @@
 
 namespace coreplayer {
 
-PlayerDebuggerAgent::~PlayerDebuggerAgent()
+PlayerVmDebugger::~PlayerVmDebugger()
 {
     if (m_session >= 0 && ::close(m_session) != 0)
         TVgc::logMessage("debugger session: closing the connection failed: %s\n", std::strerror(errno));
 }
 
-bool PlayerDebuggerAgent::filterException(razuvez::ExceptionRecord*, bool) { return false; }
+bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord*, bool) { return false; }
 
-bool PlayerDebuggerAgent::openSession(CorePlayer* player)
+bool PlayerVmDebugger::openSession(CorePlayer* player)
 {
     if (hasSession())
         return true;

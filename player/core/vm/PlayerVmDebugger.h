@@ -13,12 +13,12 @@ namespace coreplayer {
 
 class CorePlayer;
 
-class PlayerDebuggerAgent final : public razuvez::VmDebugger {
+class PlayerVmDebugger final : public razuvez::VmDebugger {
 public:
-    explicit PlayerDebuggerAgent(razuvez::VmCore* core) : razuvez::VmDebugger(core) {}
-    ~PlayerDebuggerAgent() override;
-    PlayerDebuggerAgent(const PlayerDebuggerAgent&) = delete;
-    PlayerDebuggerAgent& operator=(const PlayerDebuggerAgent&) = delete;
+    explicit PlayerVmDebugger(razuvez::VmCore* core) : razuvez::VmDebugger(core) {}
+    ~PlayerVmDebugger() override;
+    PlayerVmDebugger(const PlayerVmDebugger&) = delete;
+    PlayerVmDebugger& operator=(const PlayerVmDebugger&) = delete;
 
     bool filterException(razuvez::ExceptionRecord* record, bool willBeCaught) override;
 

@@ -1,0 +1,177 @@
+#pragma once
+
+// A debugger session over a player link whose state the test sets, on the
+// virtual clock, and the debugger's side that opens and answers it.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DebuggerTestClient.h"
+#include "host/alert/DebuggerUi.h"
+#include "host/runloop/VirtualClock.h"
+#include "player/core/debugger/DebuggerChallenge.h"
+#include "player/core/debugger/DebuggerListen.h"
+#include "player/core/debugger/DebuggerPlayerLink.h"
+#include "player/core/debugger/PlayerDebugger.h"
+#include "player/core/debugger/PlayerDebuggerAgent.h"
+#include "player/core/debugger/RemoteDebugger.h"
+
+namespace coreplayer::debugger_test {
+
+class TestPlayerLink : public DebuggerPlayerLink {
+public:
+    int32_t scriptSwfVersion() const override { return version; }
+    std::string movieUrl() const override { return url; }
+    bool isWorker() const override { return worker; }
+    DebuggerSettings readSettings() override { return settings; }
+    void rememberDebuggerMachine(const std::string& host) override { remembered.push_back(host); }
+    int listenForDebugger(int32_t port) override { return coreplayer::listenForDebugger(port, host::DebuggerUi::current()); }
+    bool stoppedInDebugger() const override { return false; }
+    void requestDebuggerStop() override { ++stopRequests; }
+    void clearDebuggerStop() override { ++stopClears; }
+    void stopForFault() override { ++faultStops; }
+    bool exitApplication() override
+    {
+        ++exits;
+        return true;
+    }
+    bool canTerminate() const override { return true; }
+
+    int32_t version = 10;
+    std::string url = "file:///movies/debugged.swf";
+    bool worker = false;
+    DebuggerSettings settings;
+    std::vector<std::string> remembered;
+    int stopRequests = 0;
+    int stopClears = 0;
+    int faultStops = 0;
+    int exits = 0;
+};
+
+// A loopback port that nothing listens on (the system gave it and took it
+// back).
+inline uint16_t unusedPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+constexpr const char* kStoredHash = "$1$salty$hashhash";
+
+class DebuggerSessionFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.install();
+        link.settings.localHostOnly = true;
+        link.settings.doNotShow = true;
+        session = std::make_unique<PlayerDebugger>(link);
+        session->setPlayer(nullptr);
+    }
+
+    void TearDown() override
+    {
+        workerSession.reset();
+        session.reset();
+        host::DebuggerUi::install(nullptr);
+        clock.uninstall();
+    }
+
+    // Connect mode to the test's debugger on the local host.
+    void connectToClient()
+    {
+        session->agent()->setConnectPortForTesting(client.listen());
+        session->setTryLocalConnection();
+        session->grantDebugging(kStoredHash);
+        ASSERT_TRUE(session->isConnected());
+        ASSERT_TRUE(client.acceptPlayer());
+    }
+
+    // Reads the opening sequence up to message 15; the frames read.
+    std::vector<Frame> readOpening()
+    {
+        std::vector<Frame> frames;
+        while (std::optional<Frame> frame = client.next()) {
+            frames.push_back(*frame);
+            if (frame->type == 15)
+                break;
+        }
+        return frames;
+    }
+
+    static std::string optionOf(const std::vector<Frame>& frames, const std::string& name)
+    {
+        for (const Frame& frame : frames) {
+            PayloadFields fields(frame.payload);
+            if (frame.type == 12 && fields.text() == name)
+                return fields.text();
+        }
+        return "<none>";
+    }
+
+    // Lets the session handle what arrived until the predicate holds; the
+    // wait is bounded on the real clock (the connection's thread is real).
+    template <typename Done>
+    bool serveUntil(Done done)
+    {
+        // The predicate may consume what it looks at: it is asked once a round.
+        for (int i = 0; i < 500; ++i) {
+            if (done())
+                return true;
+            session->eventQueue().waitForEvent(10);
+            session->poll();
+            if (workerSession)
+                workerSession->poll();
+        }
+        return false;
+    }
+
+    void answerChallenge(const std::vector<Frame>& opening)
+    {
+        const std::string answer = DebuggerChallenge::answerFor(kStoredHash, optionOf(opening, "auth_nonce"));
+        ASSERT_TRUE(client.send(28, Payload().text("auth").text(answer).bytes()));
+        std::optional<Frame> reply;
+        ASSERT_TRUE(serveUntil([&] { return (reply = client.next(1)).has_value(); }));
+        EXPECT_EQ(reply->type, 32u);
+        EXPECT_EQ(reply->payload, Payload().text("auth").text("true").bytes());
+    }
+
+    void openAndAnswer()
+    {
+        connectToClient();
+        answerChallenge(readOpening());
+    }
+
+    // The reply of the session to one request, bounded.
+    std::optional<Frame> requestAndReply(uint32_t type, const Bytes& payload)
+    {
+        client.send(type, payload);
+        std::optional<Frame> reply;
+        serveUntil([&] { return (reply = client.next(1)).has_value(); });
+        return reply;
+    }
+
+    host::VirtualClock clock{1000};
+    TestPlayerLink link;
+    std::unique_ptr<PlayerDebugger> session;
+    TestPlayerLink workerLink;
+    std::unique_ptr<PlayerDebugger> workerSession;
+    DebuggerTestClient client;
+};
+
+} // namespace coreplayer::debugger_test
