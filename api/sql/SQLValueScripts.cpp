@@ -10,7 +10,7 @@
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
-#include "api/sql/SQLScriptSlots.h"
+#include "api/library/ScriptSlots.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/core/MethodEnv.h"

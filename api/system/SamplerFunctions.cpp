@@ -1,6 +1,7 @@
 #include "api/system/SamplerFunctions.h"
 
 #include "api/system/MemberNameIterator.h"
+#include "api/system/sampler/SampleMaker.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
@@ -9,6 +10,7 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/MethodClosure.h"
 #include "vm/builtins/e4x/QNameObject.h"
+#include "vm/exec/CompiledFrame.h"
 #include "vm/exec/ScopeChain.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Namespace.h"
@@ -69,18 +71,39 @@ void SamplerFunctions::sampleInternalAllocs(razuvez::VmObject*, bool on, razuvez
         sampler->setSampleInternalAllocations(on);
 }
 
-// Script's sampler callback is accepted and dropped: script hears of a full
-// buffer by no call, only through the samples it reads.
-void SamplerFunctions::setSamplerCallback(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*) {}
+void SamplerFunctions::setSamplerCallback(razuvez::VmObject*, razuvez::VmObject* callback, razuvez::MethodEnv* env)
+{
+    if (razuvez::Sampler* sampler = trustedSampler(env))
+        sampler->setBufferFullCallback(callback ? callback->toAtom() : razuvez::undefinedAtom);
+}
 
 double SamplerFunctions::getSampleCount(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
-    razuvez::Sampler* sampler = env->core()->sampler();
+    razuvez::Sampler* sampler = trustedSampler(env);
     if (!sampler)
         return -1;
     int32_t count = 0;
     sampler->samples(count);
     return count;
+}
+
+razuvez::Atom SamplerFunctions::getSamples(razuvez::VmObject*, razuvez::VmObject* factory, razuvez::MethodEnv* env)
+{
+    razuvez::Sampler* sampler = trustedSampler(env);
+    if (!sampler || !factory)
+        return razuvez::undefinedAtom;
+    int32_t count = 0;
+    sampler->samples(count);
+    if (count == 0)
+        return razuvez::undefinedAtom;
+    razuvez::CompiledFrame frame(env);
+    return SampleMaker(frame, factory->toAtom()).make(*sampler)->toAtom();
+}
+
+double SamplerFunctions::getInvocationCount(razuvez::VmObject*, razuvez::Atom, razuvez::VmObject*, uint32_t,
+                                            razuvez::MethodEnv*)
+{
+    return -1;
 }
 
 double SamplerFunctions::getSize(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env)

@@ -1,8 +1,9 @@
 #pragma once
 
-// The package natives of zephyl.sampler that control the VM core's sampler
-// and measure values. Without a sampler each answers its neutral value;
-// the controls act only for code the toplevel trusts with the sampler.
+// The package natives of zephyl.sampler that control the VM core's sampler,
+// read its records and measure values. Without a sampler each answers its
+// neutral value; the controls and the readings of the sampler answer only
+// code the toplevel trusts with the sampler, and others the neutral value.
 
 #include <cstdint>
 
@@ -27,8 +28,18 @@ public:
     static void pauseSampling(razuvez::VmObject*, razuvez::MethodEnv* env);
     static void clearSamples(razuvez::VmObject*, razuvez::MethodEnv* env);
     static void sampleInternalAllocs(razuvez::VmObject*, bool on, razuvez::MethodEnv* env);
+    // The sampler calls the function (which the script half wraps, so that it
+    // never raises) when its buffer is two thirds full, outside any
+    // allocation; null clears it.
     static void setSamplerCallback(razuvez::VmObject*, razuvez::VmObject* callback, razuvez::MethodEnv* env);
     static double getSampleCount(razuvez::VmObject*, razuvez::MethodEnv* env);
+    // The buffered records as an Array of samples made with the classes the
+    // factory's constants name; undefined when none is buffered.
+    static razuvez::Atom getSamples(razuvez::VmObject*, razuvez::VmObject* factory, razuvez::MethodEnv* env);
+    // The core's sampler counts no invocations: -1 for every method and
+    // accessor half (kind 0 any call, 1 getter, 2 setter).
+    static double getInvocationCount(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* name, uint32_t kind,
+                                     razuvez::MethodEnv* env);
     static double getSize(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env);
 
     // The names the object's traits bind, from its own up through its

@@ -51,7 +51,7 @@ TEST_F(SamplerApiTest, WithoutASamplerEveryAnswerIsNeutral)
 TEST_F(SamplerApiTest, APlainValueIsFourBytesAndADoubleEight)
 {
     attachSampler();
-    EXPECT_EQ(callSampler("getSampleCount", {}), "0") << "an empty sampler";
+    EXPECT_EQ(callSampler("getSampleCount", {}), "-1") << "the movie's code is not trusted with the samples";
     const std::pair<const char*, Atom> values[] = {
         {"null", razuvez::nullObjectAtom}, {"undefined", razuvez::undefinedAtom}, {"true", razuvez::trueAtom},
         {"5", razuvez::intAtom(5)},        {"1.5", core->atomFromDouble(1.5)},

@@ -121,6 +121,7 @@ public:
     // thirds full, sampling paused meanwhile; false or an error stops
     // sampling. undefinedAtom: none.
     void setBufferFullCallback(Atom function);
+    Atom bufferFullCallback() const { return m_callbackRoot ? m_callback : undefinedAtom; }
 
     bool isEnabled() const { return m_enabled; }
     bool isActive() const { return m_active; }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The own slots of an SQL script class: the last ones of its instances, in
-// the order the class declares them, whatever its base holds before them.
+// The own slots of a script class of the block: the last ones of its
+// instances, in the order the class declares them, whatever its base holds
+// before them.
 
 #include <cstdint>
 
