@@ -44,6 +44,7 @@ void PerspectiveProjection::initFrom(const PerspectiveProjection* source, const 
         m_fieldOfView = kDefaultFieldOfView * kRadiansPerDegree;
         m_centerX = m_centerY = float(kDefaultStageTwips / kTwipsPerHalfPixel);
         m_deviceCenterX = m_deviceCenterY = float(kDefaultAntialiasFactor) * m_centerX;
+        m_minimumZ = m_maximumZ = 0;
         m_computed = false;
         compute(kDefaultStageTwips, kDefaultStageTwips, kDefaultAntialiasFactor, device);
         return;

@@ -61,6 +61,17 @@ public:
     // Device units.
     float focalLength() const { return m_focalLength; }
     bool computed() const { return m_computed; }
+    // The depth range the projections through it met (projection space);
+    // they only ever widen it.
+    float minimumZ() const { return m_minimumZ; }
+    float maximumZ() const { return m_maximumZ; }
+    void includeDepth(float z)
+    {
+        if (z < m_minimumZ)
+            m_minimumZ = z;
+        if (z > m_maximumZ)
+            m_maximumZ = z;
+    }
 
 private:
     Matrix4x4 m_deviceMatrix;
@@ -74,6 +85,8 @@ private:
     double m_fieldOfView = 0;
     float m_focalLength = 0;
     Matrix4x4 m_projectionMatrix;
+    float m_minimumZ = 0;
+    float m_maximumZ = 0;
     bool m_computed = false;
 };
 

@@ -35,11 +35,16 @@ REdge* allocateQuadEdges()
 
 int32_t quadToEdges(const SPOINT corners[4], RColor* fill, REdge* edges)
 {
+    return polygonToEdges(corners, kQuadCorners, fill, edges);
+}
+
+int32_t polygonToEdges(const SPOINT* corners, int32_t cornerCount, RColor* fill, REdge* edges)
+{
     int32_t count = 0;
     REdge* previous = nullptr;
-    for (int32_t i = 0; i < kQuadCorners; ++i) {
+    for (int32_t i = 0; i < cornerCount; ++i) {
         SPOINT a = corners[i];
-        SPOINT b = corners[(i + 1) % kQuadCorners];
+        SPOINT b = corners[(i + 1) % cornerCount];
         if (a.y == b.y)
             continue;
         const bool down = a.y < b.y;

@@ -24,6 +24,7 @@ struct LayerStack;
 struct MATRIX;
 struct ShaderFill;
 struct TriangleBitmapFill;
+struct TriangleMapping;
 struct TrianglePoint;
 struct TriangleTexel;
 struct SolidColor;
@@ -92,6 +93,10 @@ public:
     // its bitmap, edge mode, colour transform and transparency, mapped by
     // the triangle's vertices (device pixels) and their texture values.
     void setTriangleBitmap(const RColor& listFill, const TrianglePoint points[3], const TriangleTexel texels[3]);
+    // A surface drawn in perspective by planes made for it (clipped, 16.16
+    // surface pixels), composited over what lies below; without a core the
+    // fill paints nothing visible.
+    void setProjectedBitmap(SBitmapCore* core, const TriangleMapping& mapping);
     // Runs the interpreter's program for every pixel; always composited.
     // The interpreter is not owned: the shader's run context keeps it.
     void setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter);

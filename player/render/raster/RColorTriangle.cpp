@@ -103,6 +103,22 @@ void RColor::setTriangleBitmap(const RColor& listFill, const TrianglePoint point
                     !(bitmap.fillType & BitmapFill::kClipped), triangleFill()->mapping);
 }
 
+void RColor::setProjectedBitmap(SBitmapCore* core, const TriangleMapping& mapping)
+{
+    m_color = WidePixel{};
+    if (!core) {
+        becomeInvisibleSolid();
+        return;
+    }
+    setKind(kTriangleBitmap);
+    TriangleBitmapFill& r = *triangleFill();
+    r.bitmap.core = core;
+    r.bitmap.fillType = BitmapFill::kFillTypeBase | BitmapFill::kClipped;
+    r.bitmap.transform = ColorTransform{};
+    r.mapping = mapping;
+    m_blend = kTransparent;
+}
+
 // As a bitmap fill, without smaller levels; a platform-backed bitmap, which
 // no triangle sampler reads, is prepared for its pixel source alone.
 void RColor::prepareTriangle()
