@@ -184,11 +184,16 @@ bool PlayerDebugger::processEvents()
     return handled;
 }
 
+// The millisecond is waited for on the event queue: an event that arrives
+// meanwhile is handled at once, and a virtual clock does not make the wait
+// spin.
 void PlayerDebugger::processEventsAfterSleep()
 {
-    host::Sleeper::current().sleepMs(1);
+    m_events.waitForEvent(1);
     processEvents();
 }
+
+void PlayerDebugger::sendResumed() { sendEmpty(debugger::kResumed); }
 
 void PlayerDebugger::handleEvent(const DebuggerSocketEvent& event)
 {

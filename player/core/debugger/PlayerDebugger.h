@@ -81,6 +81,8 @@ public:
     // debugger's "processed".
     void afterFrame();
     void teardown();
+    // Message 17: the player left a stop.
+    void sendResumed();
     bool processEvents();
     void processEventsAfterSleep();
 
