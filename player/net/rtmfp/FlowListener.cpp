@@ -1,0 +1,7 @@
+#include "player/net/rtmfp/FlowListener.h"
+
+namespace coreplayer::rtmfp {
+
+FlowListener::~FlowListener() = default;
+
+} // namespace coreplayer::rtmfp

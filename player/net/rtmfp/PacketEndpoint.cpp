@@ -1,0 +1,7 @@
+#include "player/net/rtmfp/PacketEndpoint.h"
+
+namespace coreplayer::rtmfp {
+
+PacketEndpoint::~PacketEndpoint() = default;
+
+} // namespace coreplayer::rtmfp
