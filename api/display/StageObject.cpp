@@ -129,6 +129,7 @@ StageObject::~StageObject()
 {
     TVgc::GC::clearRCSlot(&m_nativeWindow);
     TVgc::GC::clearRCSlot(&m_stageVideoVector);
+    TVgc::GC::clearRCSlot(&m_dudud3AVector);
     if (m_viewStageVideos)
         m_viewStageVideos->destroy();
 }
@@ -139,6 +140,7 @@ bool StageObject::gcTrace(TVgc::GC* gc, size_t cursor)
     gc->markReference(m_softKeyboardRect);
     gc->markReference(m_nativeWindow);
     gc->markReference(m_stageVideoVector);
+    gc->markReference(m_dudud3AVector);
     if (m_viewStageVideos)
         m_viewStageVideos->gcTrace(gc);
     return false;

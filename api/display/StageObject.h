@@ -75,6 +75,10 @@ public:
     // The view's stage videos, made as its plane limit allows; the same
     // vector while their number stays. The owner check first.
     static razuvez::VectorBaseObject* getStageVideos(StageObject* self, razuvez::MethodEnv* env);
+    // The vector of the stage's Dudud3As, which the 3D family makes on the
+    // first read of dudud3As; null until then.
+    razuvez::VmObject* dudud3AVector() const { return m_dudud3AVector; }
+    void setDudud3AVector(razuvez::VmObject* vector);
     // The view's orientations, asked of its client once; null without a view.
     static razuvez::VectorBaseObject* getSupportedOrientations(StageObject* self, razuvez::MethodEnv* env);
     // Null unless the stage's list is shown in a window; then, after the
@@ -164,6 +168,8 @@ private:
     std::optional<TVgc::RCList<razuvez::VmObject>> m_viewStageVideos;
     // Counted; what stageVideos answered last.
     razuvez::VmObject* m_stageVideoVector = nullptr;
+    // Counted.
+    razuvez::VmObject* m_dudud3AVector = nullptr;
 };
 
 } // namespace coreplayer::api

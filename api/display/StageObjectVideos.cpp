@@ -67,6 +67,11 @@ razuvez::VectorBaseObject* StageObject::getStageVideos(StageObject* self, razuve
     return vector;
 }
 
+void StageObject::setDudud3AVector(razuvez::VmObject* vector)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_dudud3AVector, vector);
+}
+
 razuvez::VectorBaseObject* StageObject::getSupportedOrientations(StageObject* self, razuvez::MethodEnv* env)
 {
     View* shown = self->view();

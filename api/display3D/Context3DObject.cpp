@@ -336,7 +336,7 @@ void Context3DObject::configureBackBuffer(Context3DObject* self, int32_t width, 
         errors.raise(Context3DErrorSink::kError, kErrBadInputSize, {});
 }
 
-void Context3DObject::applyBackBufferRequest(MethodEnv*)
+void Context3DObject::applyBackBufferRequest(MethodEnv* env)
 {
     const BackBufferRequest& request = *m_backBufferRequest;
     m_device->finishPendingWork();
@@ -382,7 +382,7 @@ void Context3DObject::applyBackBufferRequest(MethodEnv*)
     m_backBufferWidthInRange = width >= 32 && width <= maxW;
     m_backBufferHeightInRange = height >= 32 && height <= maxH;
     if (m_owner)
-        m_owner->refreshLayer();
+        m_owner->refreshLayer(env);
 }
 
 // ---- Commands -----------------------------------------------------------------------------

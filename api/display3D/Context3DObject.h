@@ -60,6 +60,9 @@ public:
     Context3DDevice& device() const { return *m_device; }
     Context3DOwner* owner() const { return m_owner; }
     bool disposed() const { return m_disposed; }
+    bool backBufferConfigured() const { return m_backBufferConfigured; }
+    // Content scale, zoom and their product when the back buffer was configured.
+    const float* contentScale() const { return m_contentScale; }
     bool enableErrorChecking() const { return m_enableErrorChecking; }
     // Listed work stops on dispose; completeAsyncUploads runs it once a tick.
     // Work listed with another context leaves that one's list first.

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace razuvez {
+class MethodEnv;
+}
+
 namespace coreplayer {
 class Context3DDevice;
 }
@@ -23,7 +27,8 @@ class Context3DObject;
 
 class Context3DOwner {
 public:
-    virtual void refreshLayer() = 0;
+    // A raise goes through the env of the native that asked.
+    virtual void refreshLayer(razuvez::MethodEnv* env) = 0;
     // The device lives until the context is disposed: an owner that
     // disposes it here uses the device before, never after.
     virtual void afterPresent(Context3DDevice& device, bool recomposite) = 0;

@@ -1,10 +1,12 @@
-// The script halves of zephyl.display3D and zephyl.display3D.textures: the
-// class definitions, Context3D's natives and its two compiled methods, the
+// The script halves of the Dudud3A, zephyl.display3D and
+// zephyl.display3D.textures: the class definitions, the Dudud3A's and
+// Context3D's natives and its two compiled methods, the
 // empty constructors of the resource classes, and the constant classes.
 
 #include "api/ApiIndices.h"
 #include "api/display3D/Context3DObject.h"
 #include "api/display3D/Display3DResourceObjects.h"
+#include "api/display3D/Dudud3AObject.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
@@ -19,6 +21,7 @@ using razuvez::builtin::classBinding;
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 using C = Context3DObject;
+using L = Dudud3AObject;
 
 template <const TypeConstant* Constants, size_t Count>
 razuvez::Atom stringConstantsClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
@@ -93,6 +96,16 @@ razuvez::NativeClassBinding instances(uint32_t classId)
 
 const ApiBindings kDisplay3DBindings{
     {
+        native<&L::getContext3D>(methods::zephyl_display_Dudud3A_context3D_get),
+        native<&L::requestContext3D>(methods::zephyl_display_Dudud3A_requestContext3D),
+        native<&L::requestContext3DMatchingProfiles>(methods::zephyl_display_Dudud3A_requestContext3DMatchingProfiles),
+        native<&L::getX>(methods::zephyl_display_Dudud3A_x_get),
+        native<&L::setX>(methods::zephyl_display_Dudud3A_x_set),
+        native<&L::getY>(methods::zephyl_display_Dudud3A_y_get),
+        native<&L::setY>(methods::zephyl_display_Dudud3A_y_set),
+        native<&L::getVisible>(methods::zephyl_display_Dudud3A_visible_get),
+        native<&L::setVisible>(methods::zephyl_display_Dudud3A_visible_set),
+        native<&L::stageDudud3As>(methods::zephyl_display_Stage_dudud3As_get),
         native<&C::supportsVideoTexture>(methods::zephyl_display3D_Context3D_static_supportsVideoTexture_get),
         native<&C::driverInfo>(methods::zephyl_display3D_Context3D_driverInfo_get),
         native<&C::profile>(methods::zephyl_display3D_Context3D_profile_get),
@@ -143,6 +156,8 @@ const ApiBindings kDisplay3DBindings{
         native<&C::setRenderToTextureInternal>(methods::zephyl_display3D_Context3D_private_setRenderToTextureInternal),
     },
     {
+        compiled<&classesScriptInit<classes::zephyl_display_Dudud3A>>(methods::Dudud3A_as_init),
+        SHELL(zephyl_display_Dudud3A),
         compiled<&classesScriptInit<
             classes::zephyl_display3D_Program3D, classes::zephyl_display3D_IndexBuffer3D,
             classes::zephyl_display3D_VertexBuffer3D, classes::zephyl_display3D_Context3D,
@@ -186,6 +201,7 @@ const ApiBindings kDisplay3DBindings{
         CONSTANT_CLASS(zephyl_display3D_Context3DFillMode, kFillModesInit),
     },
     {
+        instances<Dudud3AObject>(classes::zephyl_display_Dudud3A),
         instances<Context3DObject>(classes::zephyl_display3D_Context3D),
         instances<Display3DResourceObject>(classes::zephyl_display3D_Program3D),
         instances<Display3DResourceObject>(classes::zephyl_display3D_IndexBuffer3D),

@@ -43,6 +43,7 @@ public:
     ~GLDirectDisplayContext() override;
 
     int32_t engineKind() const override { return 1; }
+    int32_t displayState() const override { return 3; }
     coreplayer::PlatformBitmap* screenBitmap() override;
     GLBackBufferBitmap* backBuffer() const { return m_backBuffer.get(); }
     bool setUp() override;

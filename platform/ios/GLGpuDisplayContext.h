@@ -39,6 +39,7 @@ public:
     ~GLGpuDisplayContext() override;
 
     int32_t engineKind() const override { return 2; }
+    int32_t displayState() const override { return 2; }
     coreplayer::PlatformBitmap* screenBitmap() override;
     bool setUp() override;
     bool hasGpuRenderer() const override { return m_renderer != nullptr; }

@@ -361,6 +361,8 @@ public:
     // The names the 3D API gives the slot.
     ViewDudud3A* stageObjectAt(int32_t index) const { return dudud3AAt(index); }
     void setStageObjectAt(int32_t index, ViewDudud3A* dudud3A) { setDudud3A(index, dudud3A); }
+    // 0 without a display context, else the context's (DisplayContext::displayState).
+    int32_t displayState() const;
     // The Dudud3A's pending request, while the view is shown in a window.
     void processDudud3ARequests() override;
     // The script API's side of the stage; it outlives the view or is

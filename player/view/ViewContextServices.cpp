@@ -60,6 +60,8 @@ void View::setDudud3A(int32_t index, ViewDudud3A* dudud3A)
     m_dudud3A = dudud3A;
 }
 
+int32_t View::displayState() const { return m_displayContext ? m_displayContext->displayState() : 0; }
+
 void View::processDudud3ARequests()
 {
     if (m_dudud3A && window())

@@ -95,6 +95,7 @@ class DisplayNode;
 class PathTimeline;
 class IntervalTimer;
 class ComponentFactory;
+class Context3DDevice;
 class DisplayList;
 class View;
 class DragManager;
@@ -290,6 +291,10 @@ public:
     virtual bool describeStageSurface(GLDrawableConfig& config);
     virtual int32_t mainSurfaceKind();
     virtual int32_t createSharedGlContext();
+    // A new 3D device for the view's Dudud3A layer, owned by the caller; null
+    // when none can be made, with tryAgain set while the view is not ready.
+    virtual Context3DDevice* createContext3DDevice(View* view, int32_t renderMode, int32_t profile, bool& tryAgain,
+                                                   int32_t layerIndex);
     virtual void releaseGlContext() {}
     virtual bool filterDepthAndStencil(bool value) { return value; }
     virtual bool checksDepthAndStencil();

@@ -132,6 +132,13 @@ int32_t CorePlayer::mainSurfaceKind() { return -1; }
 // A GL context in the view's share group, made current; 0 when none was made.
 int32_t CorePlayer::createSharedGlContext() { return 0; }
 
+// Only a platform with a GPU makes 3D devices.
+Context3DDevice* CorePlayer::createContext3DDevice(View* view, int32_t, int32_t, bool& tryAgain, int32_t)
+{
+    tryAgain = view == nullptr;
+    return nullptr;
+}
+
 // Whether the running code's compatibility switches ask that requests for
 // depth and stencil agree with the descriptor. The VM's records do not
 // carry that switch: only a platform that knows it answers yes.

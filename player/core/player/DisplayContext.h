@@ -123,6 +123,10 @@ public:
     // maker deletes it. A context that readies itself as it is made answers
     // whether that worked.
     virtual bool setUp();
+    // How the context shows the stage, as the 3D layer asks: 1 in software;
+    // 2 (the GPU renderer) and 3 (direct, the software frame drawn through
+    // GL) draw through the GPU.
+    virtual int32_t displayState() const { return 1; }
     // False when the context cannot render now.
     virtual bool beginRender() { return true; }
     virtual void endRender() {}

@@ -236,6 +236,7 @@ constexpr Entry kEntries[] = {
     {3609, "Stream %1 does not have enough vertices."},
     {3610, "Stream %1 vertex offset is out of bounds"},
     {3611, "Stream %1 is read by the current vertex program but not set."},
+    {3612, "Programs must be in little endian format."},
     {3614, "The native shader compilation failed.\nOpenGL specific: %1"},
     {3615, "AGAL validation failed: Program size below minimum length for %1 program."},
     {3616, "AGAL validation failed: Not an AGAL program. Wrong magic byte for %1 program."},
@@ -310,9 +311,12 @@ constexpr Entry kEntries[] = {
     {3669, "Bad input size."},
     {3670, "Buffer too big."},
     {3671, "Buffer has zero size."},
+    {3672, "Buffer creation failed. Internal error."},
     {3681, "Texture size is zero."},
     {3682, "Texture size not a power of two."},
     {3683, "Texture too big (max is %1x%1)."},
+    {3685, "Could not create renderer."},
+    {3688, "You must add an event listener for the context3DCreate event before requesting a new Context3D."},
     {3689, "You can not swizzle second operand for %2 at token %3 of %1 program."},
     {3690, "Too many draw calls before calling present."},
     {3691, "Resource limit for this resource type exceeded."},
@@ -330,6 +334,7 @@ constexpr Entry kEntries[] = {
     {3700, "A texture sampler binds an incomplete texture. Make sure to upload(). All miplevels are required when "
             "mipmapping is enabled."},
     {3701, "The output color register can not use a write mask. All components must be written."},
+    {3702, "Context3D not available."},
     {3703, "AGAL validation failed: Source swizzle must be scalar (one of: xxxx, yyyy, zzzz, wwww) for %2 at token %3 "
      "of %1 program."},
     {3705, "Cubemap texture too big (max is 1024x1024)."},
@@ -349,6 +354,8 @@ constexpr Entry kEntries[] = {
     {3720, "Too many varying registers used in native shader. Detected %3 but can only support %2 for %1 program."},
     {3721, "Too many indirect texture reads in native shader. Detected %3 but can only support %2 for %1 program."},
     {3722, "Event.FRAME_LABEL event can only be registered with FrameLabel object."},
+    {3723, "Invalid Context3D bounds. Context3D instance bounds must be contained within Stage bounds in constrained "
+            "mode. Requested Context3D bounds were (%1,%2,%3,%4), stage bounds are (%5,%6,%7,%8)."},
     {3724, "This call requires a Context3D that is created with the standard profile."},
     {3725, "The requested AGAL version (%2) is not valid under the Context3D profile. For example AGAL version 2 "
      "requires standard profile."},

@@ -204,6 +204,8 @@ public:
     uint8_t backBufferCleared() const { return m_backBufferCleared; }
     uint8_t targetCleared() const { return m_targetCleared; }
     uint32_t presentCount() const { return m_presentCount; }
+    // The last present found the colour cleared since the one before.
+    bool clearedAtLastPresent() const { return m_clearedAtLastPresent; }
     // The framebuffer the executing command renders into; changed is false
     // when it is the one the last command used.
     DeviceFramebuffer* selectFramebuffer(bool& changed);

@@ -31,7 +31,7 @@ using testing3d::RecordingContext3DDevice;
 // The Dudud3A's side as a test sets it.
 class RecordingOwner final : public Context3DOwner {
 public:
-    void refreshLayer() override { ++refreshes; }
+    void refreshLayer(razuvez::MethodEnv*) override { ++refreshes; }
     void afterPresent(Context3DDevice&, bool recomposite) override { presents.push_back(recomposite); }
     int32_t displayState() const override { return state; }
     bool stageScale(float scale[3]) const override

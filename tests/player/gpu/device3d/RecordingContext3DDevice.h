@@ -201,7 +201,8 @@ public:
     }
     int32_t renderMode() const override { return 1; }
     void driverInfo(std::string& text) const override { text += "Recording"; }
-    bool isContextLost() const override { return false; }
+    bool initialize() override { return initializes; }
+    bool isContextLost() const override { return lost; }
     int32_t maxBackBufferSize() const override { return backBufferLimit; }
     uint32_t textureCompressionSupport() const override { return 0; }
     std::unique_ptr<DeviceFramebuffer> createFramebuffer(bool) override
@@ -226,6 +227,9 @@ public:
     int32_t framebuffersMade = 0;
     int32_t backBufferLimit = 2048;
     bool readbackSucceeds = true;
+    bool initializes = true;
+    // The driver's context is gone, as a present finds it.
+    bool lost = false;
     // Every creator fails as a driver out of memory would.
     bool makesNothing = false;
     // Every command fails as a lost driver's would, its checks passing.
