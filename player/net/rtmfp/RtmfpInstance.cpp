@@ -539,6 +539,12 @@ void RtmfpInstance::close()
     checkClosed();
 }
 
+bool RtmfpInstance::sendStartupChunk(uint8_t type, const uint8_t* payload, uint32_t length,
+                                     const SocketAddress& address, int32_t interfaceHandle)
+{
+    return !m_closing && m_startup->enqueue(type, payload, length, nullptr, 0, interfaceHandle, address, true);
+}
+
 void RtmfpInstance::checkClosed()
 {
     if (!m_closing || m_closeReported || m_sessions.count() > 0 || m_startup->hasQueued())

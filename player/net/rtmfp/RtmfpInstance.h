@@ -203,6 +203,13 @@ public:
                           int32_t interfaceHandle);
     bool onRedirect(const uint8_t* payload, uint32_t length, const SocketAddress& farAddress);
 
+    // The introducer's seam, with Session::queueChunk for a raw chunk on
+    // a session: one start-up chunk, alone in its packet under the start-up
+    // key, to an address on an interface (-1 for every interface). A
+    // rendezvous peer sends its redirects this way.
+    bool sendStartupChunk(uint8_t type, const uint8_t* payload, uint32_t length, const SocketAddress& address,
+                          int32_t interfaceHandle);
+
     // The close check: event 13 once closing and nothing is left.
     void checkClosed();
 

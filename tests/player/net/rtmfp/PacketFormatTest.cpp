@@ -23,11 +23,6 @@ namespace {
 ByteView viewOf(const Bytes& bytes) { return {bytes.data(), uint32_t(bytes.size())}; }
 Bytes bytesOf(const ByteView& view) { return Bytes(view.data, view.data + view.length); }
 Bytes bytesOf(const ByteBuffer& buffer) { return Bytes(buffer.data(), buffer.data() + buffer.length()); }
-Bytes joined(Bytes first, const Bytes& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 class PacketFormatTest : public TVgc::HeapFixture {
 protected:

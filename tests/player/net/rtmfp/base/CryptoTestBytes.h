@@ -22,6 +22,12 @@ inline Bytes bytesFromHex(const std::string& text)
 
 inline Bytes bytesOfText(const std::string& text) { return {text.begin(), text.end()}; }
 
+inline Bytes joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 // 00 01 02 ...
 inline Bytes countingBytes(size_t count)
 {
