@@ -433,6 +433,7 @@ void Session::close(int32_t reason)
         break;
     case kClosePolitely:
         m_state = kNearClose;
+        m_nearCloseStart = m_instance->now();
         queueChunk(kChunkCloseRequest, nullptr, 0);
         startTimer(&m_closeTimer, kRepeatPeriod, kRepeatPeriod, &Session::onNearCloseRepeat);
         startTimer(&m_lingerTimer, m_nearClose, 0, &Session::onLingerEnd);
@@ -451,10 +452,11 @@ void Session::close(int32_t reason)
     release();
 }
 
-void Session::onNearCloseRepeat(Timer* timer, uint32_t, RefObject* context)
+void Session::onNearCloseRepeat(Timer* timer, uint32_t now, RefObject* context)
 {
     Session* session = sessionOf(context);
-    if (session->m_state == kNearClose)
+    // The last request goes before the near close ends, not with its end.
+    if (session->m_state == kNearClose && now - session->m_nearCloseStart < session->m_nearClose)
         session->queueChunk(kChunkCloseRequest, nullptr, 0);
     else
         session->stopTimer(&session->m_closeTimer);

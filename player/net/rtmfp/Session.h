@@ -205,6 +205,7 @@ private:
     uint32_t m_flags = kCookieChangeAllowed;
     uint32_t m_firstUnacknowledgedTime = 0;
     uint32_t m_retransmissionDeadline = 0;
+    uint32_t m_nearCloseStart = 0;
 
     ByteBuffer* m_tag = nullptr;
     ByteBuffer* m_farDiscriminator = nullptr;

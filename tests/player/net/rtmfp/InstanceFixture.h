@@ -214,6 +214,56 @@ protected:
         return datagram;
     }
 
+    // A packet of the session's own (its mode, its keys, to its far
+    // session id) with the chunks, a timestamp, an echo when one is given,
+    // and raw bytes after the chunks.
+    Datagram sessionDatagram(Session* from, const std::vector<ReadChunk>& chunks, uint16_t timestamp, int32_t echo = -1,
+                             const Bytes& trailing = {})
+    {
+        PacketBuffer packet;
+        packet.beginPacket(PacketBuffer::kSessionChunkArea, false);
+        uint8_t flags = uint8_t(PacketBuffer::kTimestamp |
+                                (from->isInitiator() ? PacketBuffer::kInitiatorMode : PacketBuffer::kResponderMode));
+        if (echo >= 0)
+            flags |= PacketBuffer::kTimestampEcho;
+        packet.setFlags(flags);
+        for (const ReadChunk& chunk : chunks) {
+            packet.beginChunk(chunk.type);
+            packet.appendToChunk(chunk.payload.data(), uint32_t(chunk.payload.size()));
+        }
+        packet.appendBytes(trailing.data(), uint32_t(trailing.size()));
+        uint8_t* plain = nullptr;
+        uint32_t length = 0;
+        packet.finishHeader(timestamp, uint16_t(echo), &plain, &length);
+        Datagram datagram(4 + length + 64);
+        uint32_t cipherLength = 0;
+        from->crypto()->encryptPacket(plain, length, datagram.data() + 4, &cipherLength);
+        datagram.resize(4 + cipherLength);
+        writeSessionId(from->farSessionId() ^ readSessionId(&datagram[4]) ^ readSessionId(&datagram[8]),
+                       datagram.data());
+        return datagram;
+    }
+
+    // The session packets the host sent from the index on, read under the
+    // crypto of the session they went to.
+    std::vector<std::vector<ReadChunk>> sessionPacketsSent(const RtmfpTestHost* host, size_t from, Session* to,
+                                                           std::vector<uint64_t>* times = nullptr,
+                                                           std::vector<LinkAddress>* destinations = nullptr)
+    {
+        std::vector<std::vector<ReadChunk>> packets;
+        for (size_t i = from; i < host->sent.size(); ++i) {
+            auto chunks = chunksOf(host->sent[i].bytes, to->crypto());
+            if (chunks.empty())
+                continue;
+            packets.push_back(std::move(chunks));
+            if (times)
+                times->push_back(host->sent[i].time);
+            if (destinations)
+                destinations->push_back(host->sent[i].to);
+        }
+        return packets;
+    }
+
     // Hands the datagram to the peer as if it came from the host.
     void deliver(Peer* to, const Datagram& datagram, const RtmfpTestHost* from)
     {
