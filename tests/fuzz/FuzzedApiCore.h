@@ -78,6 +78,9 @@ private:
                 std::abort();
             made->toplevel = made->core->initPlayerToplevel();
             frame.leave();
+            // The player's older-engine state, which the first reported
+            // uncaught error makes, lives with the player.
+            made->player->legacy();
 #ifdef VYR_FUZZ_API_LEAK_CHECK
             __lsan_enable();
 #endif

@@ -1,6 +1,7 @@
 #include "player/core/vm/ScriptAmfWriter.h"
 
 #include <csetjmp>
+#include <string>
 
 #include "player/core/vm/Amf0Marker.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -45,6 +46,23 @@ void ScriptAmfWriter::writeU8(uint8_t value)
 bool ScriptAmfWriter::writeValue(razuvez::Atom value) { return writeGuarded(value, Form::Owner); }
 
 bool ScriptAmfWriter::writeAmf0Value(razuvez::Atom value) { return writeGuarded(value, Form::Amf0); }
+
+bool ScriptAmfWriter::writeAmf0Object(const Member* members, int32_t count)
+{
+    writeU8(Amf0Marker::kObject);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t length = uint16_t(std::char_traits<char>::length(members[i].name));
+        writeU8(uint8_t(length >> 8));
+        writeU8(uint8_t(length));
+        if (!m_spoiled)
+            m_output.write(members[i].name, length);
+        writeAmf0Value(members[i].value);
+    }
+    writeU8(0);
+    writeU8(0);
+    writeU8(Amf0Marker::kObjectEnd);
+    return !m_spoiled;
+}
 
 void ScriptAmfWriter::writeUnguarded(razuvez::Atom value, Form form)
 {

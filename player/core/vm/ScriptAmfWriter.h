@@ -41,6 +41,13 @@ public:
     bool writeValue(razuvez::Atom value);
     // Always AMF0, objects too (the further arguments of connect).
     bool writeAmf0Value(razuvez::Atom value);
+    // An anonymous AMF0 object of these members in this order (a connect
+    // command's properties), each value in AMF0.
+    struct Member {
+        const char* name;
+        razuvez::Atom value;
+    };
+    bool writeAmf0Object(const Member* members, int32_t count);
     void writeU8(uint8_t value);
     bool spoiled() const { return m_spoiled; }
     bool isRemoting() const { return m_remoting; }

@@ -57,7 +57,7 @@ void encodedVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf
 void noVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "", 8); }
 
 // Keeps the checks it is handed until the test answers them.
-class HeldPolicyChecks : public PolicyFileChecks {
+class HeldOlderPolicyChecks : public PolicyFileChecks {
 public:
     void releaseAll()
     {
@@ -184,7 +184,7 @@ protected:
     SecurityContext* context8 = nullptr;
     SecurityContext* context9 = nullptr;
     std::optional<SandboxScope> running;
-    HeldPolicyChecks checks;
+    HeldOlderPolicyChecks checks;
     std::vector<ScriptAtom> kept;
 };
 

@@ -1,0 +1,163 @@
+#include "player/net/connection/NetConnection.h"
+
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/net/connection/NetConnectionClient.h"
+#include "vm/core/VmCore.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr const char* kStatusLevel = "status";
+constexpr const char* kErrorLevel = "error";
+
+} // namespace
+
+NetConnection::NetConnection(NetConnectionClient& client, Environment environment)
+    : m_client(&client),
+      m_environment(std::move(environment)),
+      m_commands(*this),
+      m_responders(client.clientToplevel()->core()->gc())
+{
+}
+
+NetConnection::~NetConnection()
+{
+    m_responders.clear();
+    retireIo();
+}
+
+void NetConnection::retireIo()
+{
+    if (!m_io)
+        return;
+    m_commands.retireChunkStream();
+    m_io->requestClose(1);
+    m_io->detachCore();
+    if (m_environment.closing)
+        m_environment.closing->retire(std::move(m_io));
+    m_io.reset();
+}
+
+PlayerToplevel* NetConnection::liveToplevel() const { return m_client ? m_client->clientToplevel() : nullptr; }
+
+// ---- Status -------------------------------------------------------------------------
+
+bool NetConnection::dispatchStatus(const NetConnectionStatus& status)
+{
+    if (m_statusGuard || !liveToplevel())
+        return false;
+    m_statusGuard = true;
+    const bool answer = m_client->dispatchNetStatus(status);
+    m_statusGuard = false;
+    return answer;
+}
+
+void NetConnection::reportStatus(const char* code, const char* level, const char* description)
+{
+    NetConnectionStatus status;
+    status.code = code;
+    status.level = level;
+    status.description = description;
+    dispatchStatus(status);
+}
+
+void NetConnection::reportConnectResult(bool ok)
+{
+    if (!liveToplevel())
+        return;
+    m_connected = ok;
+    if (ok)
+        reportStatus("NetConnection.Connect.Success", kStatusLevel);
+    else
+        reportStatus("NetConnection.Connect.Failed", kErrorLevel);
+}
+
+void NetConnection::reportClosed()
+{
+    if (!liveToplevel())
+        return;
+    m_connected = false;
+    reportStatus("NetConnection.Connect.Closed", kStatusLevel);
+}
+
+void NetConnection::reportEnded()
+{
+    if (m_connected)
+        reportClosed();
+    else
+        reportConnectResult(false);
+}
+
+void NetConnection::queueStatus(const char* code, const char* level)
+{
+    std::lock_guard<std::mutex> hold(m_statusLock);
+    m_queuedStatus.push_back({code, level});
+}
+
+// The transport's failures (proxy authentication, TLS) are errors.
+void NetConnection::queueStatusCode(const char* code) { queueStatus(code, kErrorLevel); }
+
+// Queued codes wait while another status event is being dispatched, so
+// that none of them is lost.
+void NetConnection::dispatchQueuedStatus()
+{
+    while (!m_statusGuard) {
+        QueuedStatus next;
+        {
+            std::lock_guard<std::mutex> hold(m_statusLock);
+            if (m_queuedStatus.empty())
+                return;
+            next = std::move(m_queuedStatus.front());
+            m_queuedStatus.pop_front();
+        }
+        reportStatus(next.code.c_str(), next.level);
+    }
+}
+
+void NetConnection::raiseNetworkChange() { queueStatus("NetConnection.Connect.NetworkChange", kStatusLevel); }
+
+bool NetConnection::runInPlayer(const std::function<void()>&)
+{
+    // The read thread's suspension has no caller yet: nothing runs on the
+    // player's behalf from a network thread.
+    return false;
+}
+
+RtmpSetting NetConnection::setting(const char* name)
+{
+    return m_client ? m_client->clientSetting(name) : RtmpSetting();
+}
+
+// ---- The frame's work ---------------------------------------------------------------
+
+bool NetConnection::service()
+{
+    bool worked = receiveCommands();
+    dispatchQueuedStatus();
+    if (m_io && !m_io->isOpen() && !m_endReported) {
+        m_endReported = true;
+        reportEnded();
+        retireIo();
+        worked = true;
+    }
+    return worked;
+}
+
+void NetConnection::close()
+{
+    if (m_statusGuard)
+        return;
+    m_uri.clear();
+    reportClosed();
+    m_endReported = true;
+    retireIo();
+}
+
+const char* NetConnection::protocolName() const { return m_io ? m_io->protocolName() : nullptr; }
+
+int32_t NetConnection::tunnelMode() const { return m_io ? m_io->tunnelMode() : 0; }
+
+bool NetConnection::usingTls() const { return m_io && m_io->secure(); }
+
+} // namespace coreplayer

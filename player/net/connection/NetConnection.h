@@ -1,0 +1,177 @@
+#pragma once
+
+// The player's side of one connection of a script NetConnection: the
+// connect command and the calls it sends over RTMP, the replies, status
+// messages and server calls it takes from the command queue once a frame,
+// and the status events it raises for its client. It owns the connection's
+// I/O until it closes, when the I/O goes to the closing list, which reaps
+// it once its threads are done; nothing here waits for a thread.
+//
+// One status event at a time: while one is being dispatched (the status
+// guard) no other is raised, close and connect do nothing, and the status
+// codes the network thread queued wait for the guard to clear.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "player/net/connection/ResponderList.h"
+#include "player/net/rtmp/ConnectCommandSlot.h"
+#include "player/net/rtmp/NetConnectionIO.h"
+#include "player/net/rtmp/RtmpConnectionCore.h"
+#include "player/net/rtmp/RtmpMessageQueue.h"
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+class String;
+}
+
+namespace coreplayer {
+
+class NetConnectionClient;
+struct NetConnectionStatus;
+class PlayerToplevel;
+class ScriptAmfWriter;
+
+class NetConnection final : public RtmpConnectionCore {
+public:
+    // The connect command's fixed capabilities and codec masks.
+    static constexpr double kCapabilities = 232;
+    static constexpr double kAudioCodecs = 2551;
+    static constexpr double kVideoCodecs = 124;
+    static constexpr double kVideoFunction = 1;
+    // Commands and server calls handled in one frame, and the values read
+    // of each.
+    static constexpr int32_t kCommandsPerFrame = 16;
+    static constexpr int32_t kValuesPerCommand = 64;
+    static constexpr int32_t kFirstTransactionId = 1;
+    // The command queue's chunk stream in the writer.
+    static constexpr uint32_t kCommandWeight = 10;
+    static constexpr int32_t kCommandSourceIndex = 2;
+
+    // Where a connection runs: the clock of its messages and its I/O, the
+    // connector its transports come from (the platform's when null), the
+    // list its closed I/O goes to, and the default ports of its attempts.
+    struct Environment {
+        std::shared_ptr<RtmpClock> clock;
+        RtmpConnector* connector = nullptr;
+        RtmpClosingList* closing = nullptr;
+        NetConnectionIO::DefaultPorts ports;
+    };
+
+    enum class ConnectResult { Started, Refused, Busy };
+
+    NetConnection(NetConnectionClient& client, Environment environment);
+    ~NetConnection() override;
+    NetConnection(const NetConnection&) = delete;
+    NetConnection& operator=(const NetConnection&) = delete;
+
+    // url null: a connection without a server, connected at once. Busy
+    // during a status event of this connection. Refused after announcing
+    // "NetConnection.Connect.Failed".
+    ConnectResult connect(const std::string* url, const razuvez::Atom* arguments, int32_t count);
+    // Nothing without a connection or for one without a server. A responder
+    // (an object) takes the next transaction id; without one the call
+    // carries 0 and waits for no answer.
+    void call(razuvez::String* command, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count);
+    // "NetConnection.Connect.Closed", then the transport is told to close.
+    // Nothing during a status event of this connection.
+    void close();
+    // The frame's work: received commands, queued status codes, a
+    // transport that ended. True when anything was done.
+    bool service();
+
+    bool isConnected() const { return m_connected; }
+    bool isLocal() const { return m_local; }
+    bool isRemoting() const { return m_remoting; }
+    bool statusGuard() const { return m_statusGuard; }
+    // The URL as passed to connect, empty once cleared.
+    const std::string& uri() const { return m_uri; }
+    int32_t serverCapabilities() const { return m_capabilities; }
+    int32_t transactionCounter() const { return m_transactions; }
+    size_t pendingResponders() const { return m_responders.size(); }
+    // The transport's protocol name, tunnel mode and security, for a
+    // connected connection.
+    const char* protocolName() const;
+    int32_t tunnelMode() const;
+    bool usingTls() const;
+    // The client forgets the core: no more events or calls reach it.
+    void detachClient() { m_client = nullptr; }
+
+    // ---- RtmpConnectionCore ----------------------------------------------------------
+
+    RtmpMessageQueue& commandQueue() override { return m_commands; }
+    ConnectCommandSlot& connectCommand() override { return m_connectSlot; }
+    NetConnectionIO* io() override { return m_io.get(); }
+    std::recursive_mutex& streamListLock() override { return m_streamLock; }
+    RtmpStreamEndpoint* findStream(uint32_t, bool) override { return nullptr; }
+    void forEachStream(const std::function<void(RtmpStreamEndpoint&)>&) override {}
+    bool runInPlayer(const std::function<void()>& work) override;
+    RtmpSetting setting(const char* name) override;
+    int32_t proxyType() const override { return m_proxyType; }
+    void setProxyType(int32_t type) override { m_proxyType = type; }
+    void queueStatusCode(const char* code) override;
+    void raiseNetworkChange() override;
+    bool allowsPositionEvents() override { return true; }
+    bool localAddressUsable(const IPAddress*) override { return true; }
+
+private:
+    // ---- Status (NetConnection.cpp) --------------------------------------------------
+
+    bool dispatchStatus(const NetConnectionStatus& status);
+    void reportStatus(const char* code, const char* level, const char* description = nullptr);
+    void reportConnectResult(bool ok);
+    void reportClosed();
+    void reportEnded();
+    void dispatchQueuedStatus();
+    PlayerToplevel* liveToplevel() const;
+    void retireIo();
+
+    // ---- Connect and calls (NetConnectionCommands.cpp) ----------------------------------
+
+    ConnectResult refuse();
+    bool buildConnectCommands(PlayerToplevel* toplevel, const std::string& completed, const razuvez::Atom* arguments,
+                              int32_t count);
+    MediaMessage* connectCommandMessage(PlayerToplevel* toplevel, const std::string& completed, bool discovery,
+                                        const razuvez::Atom* arguments, int32_t count);
+    void sendCommand(ScriptAmfWriter& writer, bool amf3);
+
+    // ---- Received commands (NetConnectionReceiver.cpp) ---------------------------------
+
+    bool receiveCommands();
+    // False when the message is malformed: it is dropped and ends the frame's commands.
+    bool processCommand(PlayerToplevel* toplevel, const MediaMessage& message);
+    bool handleConnectResult(const razuvez::Atom* values, int32_t count, bool isError);
+    void handleAnswer(int32_t id, bool isResult, razuvez::Atom info);
+    void handleServerCall(PlayerToplevel* toplevel, const razuvez::Atom* values, int32_t count, int32_t id);
+    void replyToServer(PlayerToplevel* toplevel, int32_t id, bool ok, razuvez::Atom result);
+
+    NetConnectionClient* m_client;
+    Environment m_environment;
+    std::recursive_mutex m_streamLock;
+    ConnectCommandSlot m_connectSlot;
+    RtmpMessageQueue m_commands;
+    std::shared_ptr<NetConnectionIO> m_io;
+    ResponderList m_responders;
+    std::string m_uri;
+    int32_t m_capabilities = 0;
+    int32_t m_transactions = kFirstTransactionId;
+    int32_t m_proxyType = kProxyNone;
+    bool m_connected = false;
+    bool m_local = false;
+    bool m_remoting = false;
+    bool m_statusGuard = false;
+    bool m_endReported = false;
+    std::mutex m_statusLock;
+    struct QueuedStatus {
+        std::string code;
+        const char* level;
+    };
+    void queueStatus(const char* code, const char* level);
+    std::deque<QueuedStatus> m_queuedStatus;
+};
+
+} // namespace coreplayer
