@@ -37,6 +37,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glClearDepthf, kEvery)                                                                                    \
     CORE(glClearStencil, kEvery)                                                                                   \
     CORE(glColorMask, kEvery)                                                                                      \
+    CORE(glCompressedTexImage2D, kEvery)                                                                           \
     CORE(glCopyTexImage2D, kEvery)                                                                                 \
     CORE(glCopyTexSubImage2D, kEvery)                                                                              \
     CORE(glCullFace, kEvery)                                                                                       \
@@ -142,8 +143,12 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glUniformMatrix3fv, kVersion2)                                                                            \
     CORE(glUniformMatrix4fv, kVersion2)                                                                            \
     CORE(glUseProgram, kVersion2)                                                                                  \
+    CORE(glVertexAttrib4f, kVersion2)                                                                              \
     CORE(glVertexAttribPointer, kVersion2)                                                                         \
     CORE(glBlitFramebuffer, kNone)                                                                                 \
+    CORE(glDrawBuffers, kNone)                                                                                     \
+    CORE(glDrawElementsInstanced, kNone)                                                                           \
+    CORE(glVertexAttribDivisor, kNone)                                                                             \
     CORE(glInvalidateFramebuffer, kNone)                                                                           \
     CORE(glReadBuffer, kNone)                                                                                      \
     CORE(glRenderbufferStorageMultisample, kNone)                                                                  \

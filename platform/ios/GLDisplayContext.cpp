@@ -47,12 +47,12 @@ public:
     LockScope& operator=(const LockScope&) = delete;
 
     int32_t previousReason() const { return m_previousReason; }
-    coreplayer::DisplayContext* previousHolder() const { return m_previousHolder; }
+    const void* previousHolder() const { return m_previousHolder; }
 
 private:
     coreplayer::DisplayGPULock& m_lock;
     int32_t m_previousReason = 0;
-    coreplayer::DisplayContext* m_previousHolder = nullptr;
+    const void* m_previousHolder = nullptr;
 };
 
 GLDisplayContext::GLDisplayContext(GLDisplayHost& host, std::unique_ptr<GLDisplayPlatform> platform, int32_t width,

@@ -241,6 +241,9 @@ public:
     int32_t activeMediaCount() const;
     // In the background or offscreen: a stopped video then still admits key frames.
     bool isHiddenOrBackground() const { return m_holds.inBackground || m_holds.offscreen; }
+    // Whether the GPU may be used now: not while the application runs in
+    // the background.
+    virtual bool isGpuWorkAllowed() const { return !m_holds.inBackground; }
     PlayerHolds& holds() { return m_holds; }
     const PlayerHolds& holds() const { return m_holds; }
 

@@ -23,15 +23,15 @@ class PlatformView;
 class DisplayContext;
 
 // Held around GL work on the view's context. Whoever takes it writes why
-// and for which display context, so that the next present can tell whether
-// another user touched the GL state since its own.
+// and for whom (a display context, a 3D device), so that the next present
+// or draw can tell whether another user touched the GL state since its own.
 class DisplayGPULock : public TVgc::TMutex {
 public:
     explicit DisplayGPULock(DisplayContext* context) : m_context(context) {}
     DisplayContext* context() const { return m_context; }
     int32_t value() const { return m_value; }
-    DisplayContext* holder() const { return m_holder; }
-    void setReason(int32_t reason, DisplayContext* holder)
+    const void* holder() const { return m_holder; }
+    void setReason(int32_t reason, const void* holder)
     {
         m_value = reason;
         m_holder = holder;
@@ -40,7 +40,7 @@ public:
 private:
     DisplayContext* m_context;
     int32_t m_value = 9;
-    DisplayContext* m_holder = nullptr;
+    const void* m_holder = nullptr;
 };
 
 class DisplayContext {

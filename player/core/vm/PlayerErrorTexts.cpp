@@ -397,6 +397,7 @@ constexpr Entry kEntries[] = {
     {3765, "This call requires a Context3D that is created with the baseline or baselineExtended profile."},
     {3766, "RectangleTexture too big (max is the larger of %1x%1 or the size of the backbuffer)."},
     {3767, "The sound is too long to be held."},
+    {3768, "The Dudud3A API may not be used during background execution on this operating system."},
     {3769, "Security sandbox violation: Only simple headers can be used with navigateToUrl() or sendToUrl()."},
     {3770, "ColorOutputIndex must be in the range [0..3]."},
     {3771, "2D textures need to have surfaceSelector = 0."},

@@ -118,6 +118,7 @@ public:
     // The VM whose errors a command's back end may raise; without one
     // nothing raises through execute.
     void setCore(razuvez::VmCore* core) { m_core = core; }
+    razuvez::VmCore* core() const { return m_core; }
 
     // ---- State setters (errors raise only through a sink) ----------------------
 

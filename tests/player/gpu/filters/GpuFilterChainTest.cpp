@@ -40,7 +40,7 @@ using vyr::gpu_comparison::FrameMeasure;
 using vyr::gpu_comparison::PixelArea;
 
 constexpr int32_t kScreen = 160;
-constexpr int32_t kSide = 64;
+constexpr int32_t kChainSide = 64;
 // Where the object's surface lies on the screen.
 constexpr int32_t kPlace = 48;
 // The angle of a shadow 3 pixels across and 4 down at distance 5.
@@ -146,10 +146,10 @@ protected:
         ASSERT_TRUE(renderer->initialize());
         renderer->setSuperSampling(1);
         parent = RenderTarget::create(nullptr, 0);
-        map = new BitmapDataCore(*player, kSide, kSide, false, 0xff40c0a0, true);
+        map = new BitmapDataCore(*player, kChainSide, kChainSide, false, 0xff40c0a0, true);
         // The map moves the right half of the object one way and the left
         // half the other.
-        PlatformBitmap::fillRect(map->surface(), SRECT{kSide / 2, kSide, 0, kSide}, 0xffc060a0);
+        PlatformBitmap::fillRect(map->surface(), SRECT{kChainSide / 2, kChainSide, 0, kChainSide}, 0xffc060a0);
     }
     void TearDown() override
     {
@@ -183,13 +183,13 @@ protected:
         target->setParameters(p);
         BitmapCacheTarget::RenderRecord record;
         record.matrix.tx = record.matrix.ty = kPlace;
-        SRECT bounds{kPlace, kPlace + kSide, kPlace, kPlace + kSide};
+        SRECT bounds{kPlace, kPlace + kChainSide, kPlace, kPlace + kChainSide};
         target->computeCacheBounds(record, bounds, 1, 10, 1.0, 1.0);
         BitmapCacheTarget::Validation v{hosts, *parent};
         target->validate(v, record);
         ASSERT_TRUE(target->ensureSurfaces(*parent, 2, false, true, true, 0x4101, 0x2101));
         PlatformBitmap* unfiltered = target->unfilteredSurface();
-        PlatformBitmap::fillRect(unfiltered, SRECT{0, kSide, 0, kSide}, 0);
+        PlatformBitmap::fillRect(unfiltered, SRECT{0, kChainSide, 0, kChainSide}, 0);
         PlatformBitmap::fillRect(unfiltered, SRECT{14, 46, 10, 42}, 0xffc04020);
         PlatformBitmap::fillRect(unfiltered, SRECT{6, 58, 48, 56}, 0x80402010);
     }
@@ -213,13 +213,13 @@ protected:
         const SRECT all{0, kScreen, 0, kScreen};
         EXPECT_TRUE(renderer->beginFrameAndClear(&all, 1, background));
         // Uploaded as a drawn target holds it: the last row first.
-        FilterImage unfiltered{kSide, kSide, surfacePixels(*target->unfilteredSurface())};
-        for (int32_t y = 0; y < kSide / 2; ++y)
-            std::swap_ranges(unfiltered.pixels.begin() + y * kSide, unfiltered.pixels.begin() + (y + 1) * kSide,
-                             unfiltered.pixels.end() - (y + 1) * kSide);
+        FilterImage unfiltered{kChainSide, kChainSide, surfacePixels(*target->unfilteredSurface())};
+        for (int32_t y = 0; y < kChainSide / 2; ++y)
+            std::swap_ranges(unfiltered.pixels.begin() + y * kChainSide, unfiltered.pixels.begin() + (y + 1) * kChainSide,
+                             unfiltered.pixels.end() - (y + 1) * kChainSide);
         FilterInputTexture source(*renderer, unfiltered);
-        EXPECT_TRUE(renderer->applyFilters(source, SRECT{0, kSide, 0, kSide},
-                                           SRECT{kPlace, kPlace + kSide, kPlace, kPlace + kSide},
+        EXPECT_TRUE(renderer->applyFilters(source, SRECT{0, kChainSide, 0, kChainSide},
+                                           SRECT{kPlace, kPlace + kChainSide, kPlace, kPlace + kChainSide},
                                            target->filterList(), nullptr, 1.0f, 1.0f));
         renderer->endFrame();
         const std::vector<uint32_t> rows = screen->pixels();
@@ -310,9 +310,9 @@ TEST_F(GpuFilterChainTest, AConvolutionReadsBeyondItsObjectsEdgesAsTheSoftwareDo
         record.bias = c.bias;
         cacheObject({record});
         PlatformBitmap* unfiltered = target->unfilteredSurface();
-        PlatformBitmap::fillRect(unfiltered, SRECT{0, kSide, 0, kSide}, 0xffc04020);
-        PlatformBitmap::fillRect(unfiltered, SRECT{0, kSide, 0, 8}, 0x80402010);
-        PlatformBitmap::fillRect(unfiltered, SRECT{kSide - 8, kSide, 0, kSide}, 0xff20a040);
+        PlatformBitmap::fillRect(unfiltered, SRECT{0, kChainSide, 0, kChainSide}, 0xffc04020);
+        PlatformBitmap::fillRect(unfiltered, SRECT{0, kChainSide, 0, 8}, 0x80402010);
+        PlatformBitmap::fillRect(unfiltered, SRECT{kChainSide - 8, kChainSide, 0, kChainSide}, 0xff20a040);
         expectAlike(c.name, vyr::gpu_comparison::kFilterBounds);
     }
 }
