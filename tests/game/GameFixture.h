@@ -93,6 +93,17 @@ struct PlayedSound {
     double seconds = 0;
 };
 
+// The paced sound sink's turn at each turn of the shell's loop.
+class WavPump final : public vyr::ShellEvents {
+public:
+    void pumpEvents() override
+    {
+        if (error.empty())
+            host::AudioQueueFactory::pumpWav(error);
+    }
+    std::string error;
+};
+
 class SoundRecorder final : public coreplayer::api::SoundPlayObserver {
 public:
     explicit SoundRecorder(const host::VirtualClock& clock) : m_clock(clock) {}
@@ -161,7 +172,11 @@ protected:
         host::ApplicationContainer::install(&*container);
         coreplayer::SoundMix::shutdownProcessMixer();
         coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
-        host::AudioQueueFactory::setWavPath((folder / "sink.wav").string());
+        // Paced: the sink takes the mixer's audio at each turn of the shell's
+        // loop, up to the virtual clock, as a headless run of the program does.
+        host::AudioQueueFactory::setWavPath((folder / "sink.wav").string(), true);
+        host::AudioQueueFactory::startWavClock();
+        shellEvents = &wavPump;
         coreplayer::PlayerSoundMixer::install(&coreplayer::SoundMixPlayerLink::instance());
         records = {bindGameScripts(), camera::bindCameraScripts()};
         razuvez::kCompiledAbcRecords = {records.data(), records.size()};
@@ -260,6 +275,7 @@ protected:
     {
         ASSERT_GE(count, 0) << "ticks to run";
         ASSERT_EQ(runTicks(*frames, count), ShellLoop::Stop::Frames) << frames->error;
+        ASSERT_EQ(wavPump.error, "") << "the sound sink";
     }
 
     // How the value down the path moves over the next frames, timed from now:
@@ -671,6 +687,7 @@ protected:
     bool stageViewAttached = false;
     std::map<int32_t, std::shared_ptr<host::UITouch>> heldTouches;
     SoundRecorder sounds{clock};
+    WavPump wavPump;
     RandomSequence random;
 };
 

@@ -15,13 +15,10 @@ namespace {
 
 using razuvez::Atom;
 
+// The channels' positions are what the sound sink pulled: the fixture's
+// sink takes what the virtual clock made due at each turn of the loop.
 class SoundClassesTest : public GameFixture {
 protected:
-    // The channels' positions are what the sound sink's own thread pulled:
-    // it pulls what the virtual clock made due every 10 ms of real time, so
-    // the ticks must take the real time their painting takes.
-    SoundClassesTest() { paintsFrames = true; }
-
     const coreplayer::CSoundChannel* mixerChannel(Atom channel)
     {
         return static_cast<coreplayer::api::SoundChannelObject*>(razuvez::atomObject(channel))->channel();

@@ -77,8 +77,12 @@ protected:
         options.headless = true;
         options.frames = ticks;
         ShellLoop shell(*player, loop, &observer);
+        shell.setEvents(shellEvents);
         return shell.run(options);
     }
+
+    // What the shell pumps at each turn of its loop, if anything.
+    ShellEvents* shellEvents = nullptr;
 
     host::VirtualClock clock{5000};
     host::VirtualRunLoop loop{clock};
