@@ -80,6 +80,9 @@ public:
     // glCheckFramebufferStatus answers the status in place of GL's; 0
     // answers GL's again.
     void answerFramebufferStatus(GLenum status) { m_framebufferStatus = status; }
+    // glShaderSource hands GL a text that does not compile in place of
+    // the one given (which is still logged).
+    void breakShaderSources(bool broken) { m_breakShaders = broken; }
     // The entry is null in the wrapped table from now on.
     void refuse(const char* entry) { refuseAt(index(entry)); }
 
@@ -136,6 +139,10 @@ private:
             for (GLsizei i = 0; i < count; ++i)
                 text += lengths && lengths[i] >= 0 ? std::string(strings[i], size_t(lengths[i])) : strings[i];
             m_shaderSources.push_back(std::move(text));
+            if (m_breakShaders) {
+                static const char* const kBroken = "this is not a shader;\n";
+                return (m_real.*Member)(shader, 1, &kBroken, nullptr);
+            }
         }
         if constexpr (Index == size_t(GlEntry::glTexImage2D)) {
             if (refused(0, GLenum(std::get<2>(std::tuple(args...)))))
@@ -206,6 +213,7 @@ private:
     std::vector<GLenum> m_storageFormats;
     std::vector<std::string> m_shaderSources;
     GLenum m_framebufferStatus = 0;
+    bool m_breakShaders = false;
 };
 
 } // namespace host

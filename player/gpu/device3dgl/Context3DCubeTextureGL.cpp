@@ -95,8 +95,11 @@ bool Context3DCubeTextureGL::allocate(bool, int32_t)
     if (!device || !fitsDeviceLimits())
         return false;
     const int32_t id = storageFormat();
-    if (isBlockFormat(id) && compressionKind() == 0)
-        DeviceCubeTexture::setCompressionKind(defaultCompressionKind(id, device->textureCompressionSupport()));
+    // A GPU without the default kind leaves the texture without one, and
+    // without storage, until an upload names its kind.
+    const int32_t kind = defaultCompressionKind(id, device->textureCompressionSupport());
+    if (isBlockFormat(id) && compressionKind() == 0 && kind != 0)
+        DeviceCubeTexture::setCompressionKind(kind);
     compressed = isBlockFormat(storageFormat());
     glFormat = compressed ? GLFormat{compressedInternalFormat(storageFormat(), compressionKind()), 0, 0}
                         : device->glFormat(storageFormat());
