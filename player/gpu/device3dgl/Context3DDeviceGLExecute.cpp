@@ -84,8 +84,10 @@ bool Context3DDeviceGL::execute()
         return false;
     if (context3d_validation::isNoOpCommand(state))
         return true;
-    GLContextScope scope(m_surface, GLContextScope::kDrawing, this, GLContextScope::kResourceWork, this, false,
-                         core());
+    // A draw always records itself: after resource work that followed
+    // another user, the next draw must find its own record to trust the
+    // cache again.
+    GLContextScope scope(m_surface, GLContextScope::kDrawing, this, GLContextScope::kAnyUser, nullptr, false, core());
     if (scope.failed())
         return false;
     bool changed = scope.changed();

@@ -41,12 +41,12 @@ GLContextScope::GLContextScope(Dudud3ASurface* surface, int32_t kind, const void
     m_locked = true;
     const int32_t lastKind = lock.value();
     const void* lastUser = lock.holder();
-    // The device's own other work (an upload between two draws) is no
-    // change, and leaves the record on the work that came before it.
+    // The device's own other work (an upload between two draws) leaves the
+    // record on the work that came before it.
     const bool expectedLast = expectedKind != kAnyUser && lastKind == expectedKind && lastUser == expectedUser;
     if (kind != kUnrecorded && !expectedLast)
         lock.setReason(kind, user);
-    m_changed = (lastKind == kind && lastUser == user) || expectedLast ? changedDefault : true;
+    m_changed = lastKind == kind && lastUser == user ? changedDefault : true;
     if (!m_accessed)
         return;
     m_failed = !surface->makeCurrent(m_changed);

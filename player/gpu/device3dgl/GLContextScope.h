@@ -32,7 +32,7 @@ public:
     // In the background the scope fails without the lock and, while script
     // runs on core, raises 3768 (a long jump: the caller holds nothing yet).
     // changedDefault is what changed answers when the last user was this
-    // one, or the expected one.
+    // one; another records this one unless it was the expected one.
     GLContextScope(Dudud3ASurface* surface, int32_t kind, const void* user, int32_t expectedKind,
                    const void* expectedUser, bool changedDefault, razuvez::VmCore* core);
     ~GLContextScope();

@@ -161,12 +161,13 @@ TEST_F(MesaSurfaceFixture, TheLastUserRecordTellsADrawWhetherAnotherUserCame)
 {
     Context3DDeviceGL device(surface.get(), -1);
     ASSERT_TRUE(device.initialize());
-    const auto draw = [&] {
-        GLContextScope scope(surface.get(), GLContextScope::kDrawing, &device, GLContextScope::kResourceWork, &device,
+    const auto drawOf = [&](Context3DDeviceGL& drawer) {
+        GLContextScope scope(surface.get(), GLContextScope::kDrawing, &drawer, GLContextScope::kAnyUser, nullptr,
                              false, nullptr);
         EXPECT_FALSE(scope.failed());
         return scope.changed();
     };
+    const auto draw = [&] { return drawOf(device); };
     const auto upload = [&] {
         GLContextScope scope = device.openResourceScope();
         EXPECT_FALSE(scope.failed());
@@ -181,16 +182,13 @@ TEST_F(MesaSurfaceFixture, TheLastUserRecordTellsADrawWhetherAnotherUserCame)
     lock.setReason(20, surface.get());
     EXPECT_TRUE(draw());
     EXPECT_FALSE(draw());
-    // The device's own uploads before its first draw are no other user.
-    Context3DDeviceGL second(surface.get(), -1);
-    ASSERT_TRUE(second.initialize());
-    {
-        GLContextScope scope = second.openResourceScope();
-    }
-    EXPECT_EQ(lock.holder(), &second);
-    GLContextScope scope(surface.get(), GLContextScope::kDrawing, &second, GLContextScope::kResourceWork, &second,
-                         false, nullptr);
-    EXPECT_FALSE(scope.changed());
+    // An upload after the compositor does not hide it from the next draw,
+    // and the draw after that trusts its state again.
+    lock.setReason(20, surface.get());
+    upload();
+    EXPECT_EQ(lock.holder(), &device);
+    EXPECT_TRUE(draw());
+    EXPECT_FALSE(draw());
 }
 
 class Context3DDeviceGLBackgroundTest : public PlayerFixture {};
