@@ -30,6 +30,7 @@ public:
     // The next method entry stops, so that the debugger can set its
     // breakpoints first.
     virtual void requestDebuggerStop() = 0;
+    virtual bool debuggerStopRequested() const = 0;
     // Any held stop is let go.
     virtual void clearDebuggerStop() = 0;
     // A fault report stops the player where it is.

@@ -96,6 +96,10 @@ public:
     void setRequestHandler(DebuggerRequestHandler* handler) { m_handler = handler; }
     bool stopPending() const { return m_stopPending; }
     int32_t stopReason() const { return m_stopReason; }
+    void setStopReason(int32_t reason) { m_stopReason = reason; }
+    // The next player-wide script file number, from 1.
+    uint32_t takeFileId() { return m_nextFileId++; }
+    DebuggerPlayerLink& link() { return m_link; }
     bool squelched() const { return m_squelch; }
     // A debugger evaluation runs: fault reports do not stop the player.
     void setInsideEvaluation(bool inside) { m_insideEvaluation = inside; }
@@ -137,6 +141,7 @@ private:
     bool m_insideEvaluation = false;
     bool m_connectResultSeen = false;
     int32_t m_stopReason = 0;
+    uint32_t m_nextFileId = 1;
     DebuggerSessionOptions m_options;
     DebuggerRequestHandler* m_handler = nullptr;
 };

@@ -1,22 +1,337 @@
 #include "player/core/vm/PlayerVmDebugger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
+#include "player/core/debugger/DataRecorder.h"
+#include "player/core/debugger/DebuggerLocation.h"
+#include "player/core/debugger/DebuggerMessageWriter.h"
+#include "player/core/debugger/DebuggerMessages.h"
+#include "player/core/debugger/DebuggerPayloadReader.h"
+#include "player/core/debugger/DebuggerPlayerLink.h"
+#include "player/core/debugger/DebuggerRequests.h"
+#include "player/core/debugger/DebuggerThreadGate.h"
+#include "player/core/debugger/PlayerDebugger.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/StackTrace.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/AbcDebugInfo.h"
+#include "vm/exec/DebugFrame.h"
+#include "vm/exec/DebugSourceFile.h"
 #include "vm/platform/PlatformOutput.h"
 
 namespace coreplayer {
 
+namespace {
+
+// Value type codes of a variable record.
+enum ValueType : uint16_t {
+    kNumberValue = 0,
+    kBooleanValue = 1,
+    kStringValue = 2,
+    kObjectValue = 3,
+    kNullValue = 5,
+    kUndefinedValue = 6,
+};
+
+std::string utf8(razuvez::String* text) { return razuvez::StringUtf8View(text).c_str(); }
+
+} // namespace
+
 PlayerVmDebugger::~PlayerVmDebugger()
 {
-    if (m_session >= 0 && ::close(m_session) != 0)
+    if (m_heldSocket >= 0 && ::close(m_heldSocket) != 0)
         TVgc::logMessage("debugger session: closing the connection failed: %s\n", std::strerror(errno));
 }
 
-bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord*, bool) { return false; }
+void PlayerVmDebugger::attachSession(PlayerDebugger* session, DebuggerThreadGate* gate)
+{
+    if (m_session)
+        m_session->setRequestHandler(nullptr);
+    m_session = session;
+    m_gate = gate;
+    m_enabled = session && session->hasDebugPermission();
+    if (session)
+        session->setRequestHandler(this);
+}
+
+bool PlayerVmDebugger::setEnabled(bool enabled) { return std::exchange(m_enabled, enabled); }
+
+uint32_t PlayerVmDebugger::fileIdOf(const razuvez::DebugSourceFile* file) const
+{
+    for (const auto& [known, id] : m_files) {
+        if (known == file)
+            return id;
+    }
+    return kNoFile;
+}
+
+razuvez::DebugSourceFile* PlayerVmDebugger::fileWithId(uint32_t fileId) const
+{
+    for (const auto& [file, id] : m_files) {
+        if (id == fileId)
+            return file;
+    }
+    return nullptr;
+}
+
+bool PlayerVmDebugger::setBreakpoint(uint32_t fileId, int32_t line)
+{
+    razuvez::DebugSourceFile* file = fileWithId(fileId);
+    return file && file->setBreakpoint(line);
+}
+
+bool PlayerVmDebugger::clearBreakpoint(uint32_t fileId, int32_t line)
+{
+    razuvez::DebugSourceFile* file = fileWithId(fileId);
+    if (!file || !file->hasBreakpoint(line))
+        return false;
+    file->clearBreakpoint(line);
+    return true;
+}
+
+// A stop serves the debugger on the player thread until it lets the player
+// go; a stop reached while one is served (inside code the debugger had
+// run) does not stop again.
+void PlayerVmDebugger::enterDebugger()
+{
+    if (!m_enabled || !m_session)
+        return;
+    DebuggerPlayerLink& link = m_session->link();
+    if (!m_session->isAttached()) {
+        m_enabled = false;
+        link.clearDebuggerStop();
+        return;
+    }
+    if (m_stopped) {
+        restoreStepState();
+        return;
+    }
+    m_stopped = true;
+    const bool armed = m_gate && m_gate->isArmed();
+    if (m_gate)
+        m_gate->setArmed(false);
+    if (!m_files.empty() && m_gate) {
+        sendStop();
+        m_gate->waitAtGate(DebuggerThreadGate::kDebuggerStop);
+    }
+    if (m_gate)
+        m_gate->setArmed(armed);
+    link.clearDebuggerStop();
+    m_stopped = false;
+    if (!m_session->isAttached())
+        m_enabled = false;
+}
+
+void PlayerVmDebugger::sendStop()
+{
+    if (m_session->stopReason() == 0)
+        m_session->setStopReason(kStopBreak);
+    const bool wide = m_session->options().wideLineDebugger;
+    const int32_t count = std::min(frameCount(core()), kMaxFrames);
+    DataRecorder frames;
+    DebuggerLocation stop{kNoFile, kNoFile};
+    std::string stopName;
+    for (int32_t n = 0; n < count; ++n) {
+        razuvez::DebugFrame frame;
+        if (!frameAt(core(), n, frame))
+            break;
+        razuvez::DebugSourceFile* file = nullptr;
+        int32_t line = 0;
+        DebuggerLocation location{kNoFile, kNoFile};
+        if (frame.sourceLocation(file, line) && fileIdOf(file) != kNoFile)
+            location = {fileIdOf(file), uint32_t(line)};
+        const std::string name = utf8(frame.methodName());
+        if (n == 0) {
+            stop = location;
+            stopName = name;
+        }
+        location.appendTo(frames, wide);
+        frames.appendU64(1);
+        frames.appendText(name);
+    }
+    DataRecorder& out = m_session->recorder();
+    debugger::appendHeader(out, debugger::kStopped, uint32_t((wide ? 8 : 4) + 8 + stopName.size() + 1));
+    stop.appendTo(out, wide);
+    out.appendU64(1);
+    out.appendText(stopName);
+    m_session->flushMessage();
+    debugger::appendHeader(out, debugger::kStack, uint32_t((wide ? 8 : 4) + 4 + frames.length()));
+    stop.appendTo(out, wide);
+    out.appendU32(uint32_t(count));
+    out.appendBytes(frames.data(), frames.length());
+    m_session->flushMessage();
+}
+
+void PlayerVmDebugger::methodEntered(razuvez::MethodEnv*)
+{
+    if (!m_enabled || m_stopped || !m_session)
+        return;
+    DebuggerPlayerLink& link = m_session->link();
+    if (!link.debuggerStopRequested()) {
+        if (!m_session->isAttached())
+            return;
+        m_session->processEvents();
+        if (!m_session->stopPending() || m_session->stopReason() != kStopPause)
+            return;
+    }
+    if (!m_session->isConnected()) {
+        m_session->connect(false);
+        if (!link.debuggerStopRequested())
+            return;
+    }
+    enterDebugger();
+}
+
+void PlayerVmDebugger::onPoolParsed(razuvez::PoolObject* pool)
+{
+    razuvez::AbcDebugInfo* info = processAbc(pool);
+    if (!info || info->sourceCount() == 0 || !m_session)
+        return;
+    const bool firstBlock = m_files.empty();
+    std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> added;
+    for (int32_t i = 0; i < info->sourceCount(); ++i) {
+        razuvez::DebugSourceFile* file = info->sourceAt(i);
+        if (fileIdOf(file) != kNoFile)
+            continue;
+        added.emplace_back(file, m_session->takeFileId());
+        m_files.push_back(added.back());
+    }
+    if (added.empty() || !m_session->isAttached())
+        return;
+    if (!firstBlock) {
+        // The debugger places its breakpoints in the new code before it runs.
+        m_session->setStopReason(kStopNewScripts);
+        m_session->link().requestDebuggerStop();
+    }
+    announceFiles(added);
+}
+
+void PlayerVmDebugger::announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files)
+{
+    DataRecorder& out = m_session->recorder();
+    debugger::appendHeader(out, debugger::kScriptCount, 8);
+    out.appendU32(uint32_t(m_files.size()));
+    out.appendU32(0);
+    m_session->flushMessage();
+    for (const auto& [file, id] : files) {
+        const std::string name = utf8(file->name());
+        debugger::appendHeader(out, debugger::kScriptFile, uint32_t(name.size() + 1 + 1 + 12));
+        out.appendU32(id);
+        out.appendU32(0);
+        out.appendText(name);
+        out.appendText("");
+        out.appendU32(0);
+        m_session->flushMessage();
+    }
+}
+
+void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    const bool wide = session.options().wideLineDebugger;
+    switch (type) {
+    case debugger::kStepOver:
+        stepOver(core());
+        break;
+    case debugger::kStepInto:
+        stepInto(core());
+        break;
+    case debugger::kStepOut:
+        stepOut(core());
+        break;
+    case debugger::kSetBreakpoint: {
+        const DebuggerLocation location = readBreakpointRequest(reader, wide);
+        replyBreakpoint(setBreakpoint(location.file, int32_t(location.line)), location.file, location.line);
+        return;
+    }
+    case debugger::kClearBreakpoint: {
+        const DebuggerLocation location = readBreakpointRequest(reader, wide);
+        clearBreakpoint(location.file, int32_t(location.line));
+        return;
+    }
+    case debugger::kContinue:
+        break;
+    default:
+        return;
+    }
+    // Continue and the steps let the stopped player go.
+    session.setStopReason(0);
+    if (m_stopped && m_gate)
+        m_gate->resume();
+}
+
+void PlayerVmDebugger::replyBreakpoint(bool set, uint32_t fileId, uint32_t line)
+{
+    if (!set && !m_session->options().notifyOnFailure)
+        return;
+    const bool wide = m_session->options().wideLineDebugger;
+    DataRecorder& out = m_session->recorder();
+    debugger::appendHeader(out, debugger::kBreakpointsSet, set ? (wide ? 12 : 8) : 4);
+    out.appendU32(set ? 1 : 0);
+    if (set)
+        DebuggerLocation{fileId, line}.appendTo(out, wide);
+    m_session->flushMessage();
+}
+
+// The exception goes to the debugger with its text and, unless it is a
+// stack overflow (whose value cannot be inspected safely), whether it will
+// be caught and the thrown value's record.
+bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord* record, bool willBeCaught)
+{
+    if (!m_enabled || !m_session || !m_session->isAttached()
+        || record->hasFlag(razuvez::ExceptionRecord::kNotCatchable)
+        || record->hasFlag(razuvez::ExceptionRecord::kNotReportedToTelemetry) || !core()->callStackTop())
+        return false;
+    const razuvez::Atom value = record->value();
+    std::string text = utf8(core()->convertToString(value));
+    DataRecorder payload;
+    payload.appendByte(willBeCaught ? 1 : 0);
+    payload.appendU64(0);
+    payload.appendText("");
+    payload.appendU32(0);
+    appendValueRecord(payload, value);
+    if (razuvez::StackTrace* trace = record->stackTrace())
+        text += "\n" + utf8(trace->format(core()));
+    m_session->reportError(PlayerDebugger::kScriptException, text, &payload);
+    return true;
+}
+
+// The type and value of a variable record (its parent, name and flags
+// come first).
+void PlayerVmDebugger::appendValueRecord(DataRecorder& out, razuvez::Atom value)
+{
+    if (razuvez::isNumberAtom(value)) {
+        out.appendU16(kNumberValue);
+        out.appendText(utf8(core()->convertToString(value)));
+    } else if (razuvez::isBooleanAtom(value)) {
+        out.appendU16(kBooleanValue);
+        out.appendByte(value == razuvez::trueAtom ? 1 : 0);
+    } else if (razuvez::isStringAtom(value)) {
+        out.appendU16(kStringValue);
+        out.appendText(utf8(core()->convertToString(value)));
+    } else if (razuvez::isObjectAtom(value)) {
+        razuvez::VmObject* object = razuvez::atomObject(value);
+        out.appendU16(kObjectValue);
+        out.appendU64(uint64_t(value));
+        out.appendU32(0);
+        out.appendU16(utf8(core()->typeOf(value)) == "function" ? 1 : 0);
+        out.appendU16(0);
+        out.appendText(object->traits() ? utf8(object->traits()->qualifiedName()) : std::string());
+    } else if (value == razuvez::nullObjectAtom) {
+        out.appendU16(kNullValue);
+    } else {
+        out.appendU16(kUndefinedValue);
+    }
+}
 
 bool PlayerVmDebugger::openSession(CorePlayer* player)
 {
@@ -27,7 +342,7 @@ bool PlayerVmDebugger::openSession(CorePlayer* player)
     if (!settings.listenForConnection)
         return false;
     // An empty host is the loopback address.
-    m_session = player->acceptDebuggerConnection(settings.localHostOnly ? "" : "0.0.0.0", settings.port);
+    m_heldSocket = player->acceptDebuggerConnection(settings.localHostOnly ? "" : "0.0.0.0", settings.port);
     return hasSession();
 }
 

@@ -1,36 +1,89 @@
 #pragma once
 
-// The player's side of the script debugger, in its first form: the core of
-// a player in debugger mode has one from its construction, so that error
-// messages carry their texts there. When the debugger settings ask it to
-// listen, it waits for a remote debugger and keeps the connection; no
-// request is served on it yet, no exception is kept as heard, and uncaught
-// ones are reported as usual.
+// The player's script-VM debugger: the VM calls its hooks, and it stops
+// the player thread for the remote debugger's session at breakpoints,
+// steps and stops on entry, sending where it stopped and its call stack;
+// it reports exceptions to the debugger, announces new script files, and
+// serves the requests that move a stop on (continue, steps) and place
+// breakpoints. The core of a player in debugger mode has one from its
+// construction, so that error messages carry their texts there; it acts
+// only while a session is attached to it and debugging is enabled.
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "player/core/debugger/DebuggerRequestHandler.h"
 #include "vm/exec/VmDebugger.h"
+
+namespace razuvez {
+class DebugSourceFile;
+}
 
 namespace coreplayer {
 
 class CorePlayer;
+class DataRecorder;
+class DebuggerThreadGate;
+class PlayerDebugger;
 
-class PlayerVmDebugger final : public razuvez::VmDebugger {
+class PlayerVmDebugger final : public razuvez::VmDebugger, public DebuggerRequestHandler {
 public:
+    // Why the player stopped, as the debugger reads it.
+    static constexpr int32_t kStopBreak = 1;
+    static constexpr int32_t kStopPause = 4;
+    static constexpr int32_t kStopNewScripts = 7;
+    static constexpr uint32_t kNoFile = 0xffffffffu;
+
     explicit PlayerVmDebugger(razuvez::VmCore* core) : razuvez::VmDebugger(core) {}
     ~PlayerVmDebugger() override;
     PlayerVmDebugger(const PlayerVmDebugger&) = delete;
     PlayerVmDebugger& operator=(const PlayerVmDebugger&) = delete;
 
+    // The session it stops for and the gate whose thread it disarms while
+    // stopped; null detaches. Debugging is enabled when the session holds
+    // a movie's permission.
+    void attachSession(PlayerDebugger* session, DebuggerThreadGate* gate);
+    // The previous value.
+    bool setEnabled(bool enabled);
+    bool enabled() const { return m_enabled; }
+    bool stopped() const { return m_stopped; }
+
+    // Only a line with code takes a breakpoint; clearing answers whether
+    // one was set there.
+    bool setBreakpoint(uint32_t fileId, int32_t line);
+    bool clearBreakpoint(uint32_t fileId, int32_t line);
+    // The script number the debugger knows a source file by.
+    uint32_t fileIdOf(const razuvez::DebugSourceFile* file) const;
+
     bool filterException(razuvez::ExceptionRecord* record, bool willBeCaught) override;
+    void enterDebugger() override;
+    void methodEntered(razuvez::MethodEnv* env) override;
+    void onPoolParsed(razuvez::PoolObject* pool) override;
+    void handleRequest(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload) override;
 
     // Waits through the player's platform for a debugger when its settings
     // ask to listen: on the loopback address, or, when they allow remote
     // debuggers, on every address for the machine they name. True once
     // one is connected; a second call keeps the first connection.
     bool openSession(CorePlayer* player);
-    bool hasSession() const { return m_session >= 0; }
+    bool hasSession() const { return m_heldSocket >= 0; }
 
 private:
-    int m_session = -1;
+    void sendStop();
+    void announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files);
+    void replyBreakpoint(bool set, uint32_t fileId, uint32_t line);
+    razuvez::DebugSourceFile* fileWithId(uint32_t fileId) const;
+    void appendValueRecord(DataRecorder& out, razuvez::Atom value);
+
+    PlayerDebugger* m_session = nullptr;
+    DebuggerThreadGate* m_gate = nullptr;
+    bool m_enabled = false;
+    bool m_stopped = false;
+    // Source files as announced, with their script numbers; the debug
+    // records of the base keep the files alive.
+    std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> m_files;
+    int m_heldSocket = -1;
 };
 
 } // namespace coreplayer

@@ -35,8 +35,17 @@ public:
     void rememberDebuggerMachine(const std::string& host) override { remembered.push_back(host); }
     int listenForDebugger(int32_t port) override { return coreplayer::listenForDebugger(port, host::DebuggerUi::current()); }
     bool stoppedInDebugger() const override { return false; }
-    void requestDebuggerStop() override { ++stopRequests; }
-    void clearDebuggerStop() override { ++stopClears; }
+    void requestDebuggerStop() override
+    {
+        ++stopRequests;
+        stopRequested = true;
+    }
+    bool debuggerStopRequested() const override { return stopRequested; }
+    void clearDebuggerStop() override
+    {
+        ++stopClears;
+        stopRequested = false;
+    }
     void stopForFault() override { ++faultStops; }
     bool exitApplication() override
     {
@@ -51,6 +60,7 @@ public:
     DebuggerSettings settings;
     std::vector<std::string> remembered;
     int stopRequests = 0;
+    bool stopRequested = false;
     int stopClears = 0;
     int faultStops = 0;
     int exits = 0;
@@ -73,9 +83,10 @@ inline uint16_t unusedPort()
 
 constexpr const char* kStoredHash = "$1$salty$hashhash";
 
-class DebuggerSessionFixture : public testing::Test {
-protected:
-    void SetUp() override
+// The session and its debugger, for fixtures of their own kind.
+class DebuggerSessionRig {
+public:
+    void setUpRig()
     {
         clock.install();
         link.settings.localHostOnly = true;
@@ -84,7 +95,7 @@ protected:
         session->setPlayer(nullptr);
     }
 
-    void TearDown() override
+    void tearDownRig()
     {
         workerSession.reset();
         session.reset();
@@ -172,6 +183,12 @@ protected:
     TestPlayerLink workerLink;
     std::unique_ptr<PlayerDebugger> workerSession;
     DebuggerTestClient client;
+};
+
+class DebuggerSessionFixture : public testing::Test, public DebuggerSessionRig {
+protected:
+    void SetUp() override { setUpRig(); }
+    void TearDown() override { tearDownRig(); }
 };
 
 } // namespace coreplayer::debugger_test

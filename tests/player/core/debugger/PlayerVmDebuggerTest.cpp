@@ -1,0 +1,275 @@
+// The script VM's stops, breakpoints and exceptions as the debugger sees
+// them, on blocks with debug lines, the test's debugger answering each
+// stop from a thread of its own.
+
+#include "DebuggerSessionFixture.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "player/core/debugger/DebuggerGateHost.h"
+#include "player/core/debugger/DebuggerThreadGate.h"
+#include "player/core/vm/PlayerVmDebugger.h"
+#include "vm/exec/AbcDebugInfo.h"
+#include "vm/exec/ScriptBlockFixture.h"
+
+namespace coreplayer::debugger_test {
+namespace {
+
+using namespace razuvez;
+
+class VmStopGateHost : public DebuggerGateHost {
+public:
+    void markStopped(bool value) override { stopped = value; }
+    bool markedStopped() const override { return stopped; }
+    bool mustTearDown() const override { return false; }
+    void tearDown() override {}
+    bool runSafePointWork(int32_t) override { return true; }
+
+    std::atomic<bool> stopped{false};
+};
+
+// The debugger's side: it keeps every frame and answers each stop (its
+// message 27) with the next scripted answer, continuing when none is left.
+class StopAnswerer {
+public:
+    using Answer = std::function<void(DebuggerTestClient&)>;
+
+    StopAnswerer(DebuggerTestClient& client, std::vector<Answer> answers)
+        : m_client(client), m_answers(std::move(answers)), m_thread([this] { run(); })
+    {
+    }
+    ~StopAnswerer() { finish(); }
+
+    void finish()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::vector<Frame> framesOfType(uint32_t type)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::vector<Frame> found;
+        for (const Frame& frame : m_frames) {
+            if (frame.type == type)
+                found.push_back(frame);
+        }
+        return found;
+    }
+
+private:
+    void run()
+    {
+        size_t answered = 0;
+        for (;;) {
+            // Once the test is done, what was sent last still comes in.
+            const bool done = m_done;
+            std::optional<Frame> frame = m_client.next(done ? 200 : 20);
+            if (!frame && done)
+                break;
+            if (!frame)
+                continue;
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_frames.push_back(*frame);
+            }
+            if (frame->type != 27)
+                continue;
+            if (answered < m_answers.size())
+                m_answers[answered++](m_client);
+            else
+                m_client.send(15);
+        }
+    }
+
+    DebuggerTestClient& m_client;
+    std::vector<Answer> m_answers;
+    std::mutex m_lock;
+    std::vector<Frame> m_frames;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+class PlayerVmDebuggerTest : public razuvez::ScriptBlockFixture, public DebuggerSessionRig {
+protected:
+    void SetUp() override
+    {
+        ScriptBlockFixture::SetUp();
+        setUpRig();
+        openAndAnswer();
+        // Each test asks for the stop on entry it answers.
+        link.stopRequested = false;
+        glue.emplace(core);
+        gate.emplace(gateHost, session.get());
+        glue->attachSession(session.get(), &*gate);
+        core->setDebugger(&*glue);
+    }
+
+    void TearDown() override
+    {
+        core->setDebugger(&*debugger);
+        glue->attachSession(nullptr, nullptr);
+        glue.reset();
+        gate.reset();
+        tearDownRig();
+        ScriptBlockFixture::TearDown();
+    }
+
+    // function inner(n) { file a.as; line 10; line 11 }
+    // function outer() { file a.as; line 1; inner(7); line 2 }
+    void defineOuterAndInner()
+    {
+        CodeBuilder inner;
+        inner.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {10}).op(OP_getlocal0).op(OP_pushscope);
+        inner.op(OP_debugline, {11}).op(OP_popscope).op(OP_returnvoid);
+        function("inner", {"int"}, "", inner);
+        CodeBuilder outer;
+        outer.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {1});
+        outer.op(OP_getlocal0).pushbyte(7).op(OP_callpropvoid, {name("inner"), 1});
+        outer.op(OP_debugline, {2}).op(OP_returnvoid);
+        function("outer", {}, "", outer);
+    }
+
+    void loadAnnounced()
+    {
+        load();
+        glue->onPoolParsed(blockHeld.script->method()->pool());
+        ASSERT_EQ(glue->fileIdOf(core->debugger()->debugRecordAt(0)->sourceAt(0)), 1u);
+    }
+
+    static Bytes breakpointAt(uint32_t file, uint32_t line) { return Payload().u32(1).u32((line << 16) | file).bytes(); }
+
+    VmStopGateHost gateHost;
+    std::optional<PlayerVmDebugger> glue;
+    std::optional<DebuggerThreadGate> gate;
+};
+
+TEST_F(PlayerVmDebuggerTest, StopsSendWhereAndTheCallStackAndBreakpointsTakeOnlyLinesWithCode)
+{
+    session->options().notifyOnFailure = true;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 3));
+                                       c.send(17, breakpointAt(1, 11));
+                                       c.send(15);
+                                   }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+
+    const std::vector<Frame> files = answerer.framesOfType(14);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].payload, Payload().u32(1).u32(0).text("a.as").text("").u32(0).bytes());
+    EXPECT_EQ(answerer.framesOfType(20)[0].payload, Payload().u32(1).u32(0).bytes());
+
+    const std::vector<Frame> breakpoints = answerer.framesOfType(19);
+    ASSERT_EQ(breakpoints.size(), 2u);
+    EXPECT_EQ(breakpoints[0].payload, Payload().u32(0).bytes());
+    EXPECT_EQ(breakpoints[1].payload, Payload().u32(1).u32((11 << 16) | 1).bytes());
+
+    // The stop on entry, then the breakpoint in inner, called from outer's
+    // line 1.
+    const std::vector<Frame> stops = answerer.framesOfType(16);
+    const std::vector<Frame> stacks = answerer.framesOfType(27);
+    ASSERT_EQ(stops.size(), 2u);
+    ASSERT_EQ(stacks.size(), 2u);
+    EXPECT_EQ(stops[1].payload, Payload().u32((11 << 16) | 1).u64(1).text("global/inner").bytes());
+    EXPECT_EQ(stacks[1].payload, Payload()
+                                     .u32((11 << 16) | 1)
+                                     .u32(2)
+                                     .u32((11 << 16) | 1)
+                                     .u64(1)
+                                     .text("global/inner")
+                                     .u32((1 << 16) | 1)
+                                     .u64(1)
+                                     .text("global/outer")
+                                     .bytes());
+    // Each stop ended with the player's resumed message.
+    EXPECT_EQ(answerer.framesOfType(17).size(), 2u);
+    EXPECT_FALSE(glue->stopped());
+    EXPECT_TRUE(glue->enabled());
+}
+
+TEST_F(PlayerVmDebuggerTest, WideLocationsAfterTheDebuggerAsksForThem)
+{
+    session->options().wideLineDebugger = true;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, Payload().u32(1).u32(1).u32(10).bytes());
+                                       c.send(15);
+                                   }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    EXPECT_EQ(answerer.framesOfType(19)[0].payload, Payload().u32(1).u32(1).u32(10).bytes());
+    const std::vector<Frame> stops = answerer.framesOfType(16);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].payload, Payload().u32(1).u32(10).u64(1).text("global/inner").bytes());
+}
+
+TEST_F(PlayerVmDebuggerTest, StepOverGoesToTheNextLineOfTheSameMethod)
+{
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 1));
+                                       c.send(15);
+                                   },
+                                   [](DebuggerTestClient& c) { c.send(20); }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    const std::vector<Frame> stops = answerer.framesOfType(16);
+    ASSERT_EQ(stops.size(), 3u);
+    EXPECT_EQ(stops[1].payload, Payload().u32((1 << 16) | 1).u64(1).text("global/outer").bytes());
+    EXPECT_EQ(stops[2].payload, Payload().u32((2 << 16) | 1).u64(1).text("global/outer").bytes());
+}
+
+TEST_F(PlayerVmDebuggerTest, DebuggerThatLeavesDuringAStopDisablesTheHooks)
+{
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) { c.close(); }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    EXPECT_FALSE(glue->enabled());
+    EXPECT_FALSE(session->isConnected());
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    EXPECT_EQ(answerer.framesOfType(16).size(), 1u);
+}
+
+TEST_F(PlayerVmDebuggerTest, ThrownValuesAreReportedWithTheirRecord)
+{
+    CodeBuilder thrower;
+    thrower.op(OP_debugfile, {abc.string("t.as")}).op(OP_debugline, {5});
+    thrower.op(OP_pushstring, {abc.string("boom")}).op(OP_throw);
+    function("thrower", {}, "", thrower);
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    EXPECT_NE(callError("thrower", {}), "");
+    std::optional<Frame> report = client.nextOfType(36);
+    ASSERT_TRUE(report);
+    PayloadFields fields(report->payload);
+    EXPECT_EQ(fields.u32(), 0u);
+    EXPECT_EQ(fields.text().substr(0, 4), "boom");
+    EXPECT_EQ(fields.u8(), 1);
+    // Not caught; parent 0, no name, flags 0, a string.
+    EXPECT_EQ(fields.u8(), 0);
+    EXPECT_EQ(fields.u64(), 0u);
+    EXPECT_EQ(fields.text(), "");
+    EXPECT_EQ(fields.u32(), 0u);
+    EXPECT_EQ(fields.u16(), 2);
+    EXPECT_EQ(fields.text(), "boom");
+    EXPECT_TRUE(fields.done());
+}
+
+} // namespace
+} // namespace coreplayer::debugger_test
