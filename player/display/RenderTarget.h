@@ -29,6 +29,9 @@ public:
         kOpaqueBackground = 0x4,
         kScrollRect = 0x8,
         kFilters = 0x10,
+        // The node, or one between a node in 3-D and a 3-D ancestor, is
+        // drawn from its cache and projected.
+        k3D = 0x20,
         // Any of these asks for a bitmap cache.
         kCachingMask = 0x3e,
     };

@@ -442,8 +442,28 @@ public:
     Transform3D* transform3D() const;
     bool is3D() const { return transform3D() != nullptr; }
     // Into 3-D mode: the transform made from the flat matrix on the first
-    // call, the node marked changed and held by script from then on.
+    // call, the node marked changed and held by script from then on. The
+    // node gets a 3-D target, and so does every node between it and its
+    // nearest 3-D ancestor or its 3-D descendants.
     Transform3D& ensure3DTransform();
+    // A transform in depth and a cache target that asks for a 3-D drawing.
+    bool has3DTarget() const;
+    // The nearest ancestor (not the node) with a 3-D target; null without.
+    SObject* find3DAncestor() const;
+    // The node's cache target marked for 3-D, its flat matrix moved into a
+    // transform in depth when it had none; the node is drawn again.
+    void ensure3DRenderTarget();
+    // Every node between ancestor (a node with a 3-D target, or null) and
+    // a 3-D node below this one, and between this node and ancestor when
+    // this one is 3-D, gets a 3-D target.
+    void ensure3DTargets(SObject* ancestor);
+    // The node's matrix in depth to the stage; a node without a parent
+    // answers its own transform with rows 0 to 2 scaled from twips to its
+    // render target's sub-pixels. False for a flat node without a parent.
+    bool get3DMatrix(Matrix4x4& out);
+    // The cached surface's size (pixels) for bounds in its sub-pixels, each
+    // side rounded up; a change marks the node changed unless it already is.
+    void setCachedSurfaceSize(const SRECT& bounds);
     // Back to the flat matrix the transform last drew with.
     void leave3D();
     // After a change of the transform: until the projected drawing comes,
@@ -750,6 +770,12 @@ public:
     bool getScriptBoolProperty(ScriptBool which, bool fallback) const;
 
 private:
+    // The two halves of ensure3DTargets: below answers whether the node or
+    // a descendant has a 3-D target.
+    bool ensure3DTargetsBelow(SObject* ancestor);
+    void ensure3DTargetsAbove(SObject* ancestor);
+    Transform3D& make3DRecord();
+
     enum MouseSwitchOff : uint8_t { kMouseSelfOff = 0x1, kMouseChildrenOff = 0x2 };
     void setMouseSwitch(uint8_t bit, bool on)
     {

@@ -1,24 +1,122 @@
 // A node's transform in depth: entering and leaving 3-D mode, the script
 // matrix bound to it, and its matrix in depth to the stage.
 
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
 #include "player/display/PerspectiveProjection.h"
+#include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
 #include "player/display/Transform3D.h"
+#include "player/render/cache/BitmapCacheTarget.h"
 #include "vm/gc/RCObject.h"
 
 namespace coreplayer {
 
 Transform3D* SObject::transform3D() const { return aux().transform3D; }
 
+Transform3D& SObject::make3DRecord()
+{
+    auto* made = new Transform3D(m_matrix);
+    ensureOwnAux().transform3D = made;
+    setDirty(kChanged);
+    return *made;
+}
+
 Transform3D& SObject::ensure3DTransform()
 {
     if (Transform3D* existing = transform3D())
         return *existing;
-    auto* made = new Transform3D(m_matrix);
-    ensureOwnAux().transform3D = made;
-    setDirty(kChanged);
+    Transform3D& made = make3DRecord();
     setFlags(kScriptControlled);
-    return *made;
+    ensure3DRenderTarget();
+    ensure3DTargets(find3DAncestor());
+    return made;
+}
+
+bool SObject::has3DTarget() const
+{
+    const RenderTarget* target = aux().cacheTarget;
+    return target && is3D() && (target->cacheFlags() & RenderTarget::k3D);
+}
+
+SObject* SObject::find3DAncestor() const
+{
+    for (SObject* node = m_parent; node; node = node->m_parent)
+        if (node->has3DTarget())
+            return node;
+    return nullptr;
+}
+
+// The flat matrix keeps the plane part of the transform, which every flat
+// walk reads; the transform made from it draws the same.
+void SObject::ensure3DRenderTarget()
+{
+    if (has3DTarget())
+        return;
+    RenderTarget& target = ensureCacheTarget();
+    m_player->gpu().cachesInUse = true;
+    if (!is3D())
+        make3DRecord();
+    target.setCacheFlags(target.cacheFlags() | RenderTarget::k3D);
+    setDirty(kChanged);
+    target.setRedraw(true);
+}
+
+void SObject::ensure3DTargets(SObject* ancestor)
+{
+    ensure3DTargetsBelow(ancestor);
+    ensure3DTargetsAbove(ancestor);
+}
+
+bool SObject::ensure3DTargetsBelow(SObject* ancestor)
+{
+    const bool has = has3DTarget();
+    SObject* nearest = has ? this : ancestor;
+    bool below = false;
+    for (SObject* child = m_firstChild; child; child = child->m_nextSibling)
+        below = child->ensure3DTargetsBelow(nearest) || below;
+    if (!has && ancestor && below)
+        ensure3DRenderTarget();
+    return has || below;
+}
+
+void SObject::ensure3DTargetsAbove(SObject* ancestor)
+{
+    if (!has3DTarget() || !ancestor)
+        return;
+    for (SObject* node = m_parent; node && node != ancestor; node = node->m_parent)
+        node->ensure3DRenderTarget();
+}
+
+bool SObject::get3DMatrix(Matrix4x4& out)
+{
+    out = Matrix4x4{};
+    if (m_parent) {
+        out = concatenated3DMatrix();
+        return true;
+    }
+    const Transform3D* record = transform3D();
+    if (!record)
+        return false;
+    out = record->matrix();
+    const float toSubPixels = float(getRenderTarget()->antialiasFactor()) / 20.0f;
+    for (int32_t i = 0; i < 12; ++i)
+        out.m[i] *= toSubPixels;
+    return true;
+}
+
+void SObject::setCachedSurfaceSize(const SRECT& bounds)
+{
+    BitmapCacheTarget* cache = ownBitmapCache();
+    if (!cache || bounds.isEmpty())
+        return;
+    const int32_t f = cache->antialiasFactor();
+    const int32_t width = (f + (bounds.xmax - bounds.xmin) - 1) / f;
+    const int32_t height = (f + (bounds.ymax - bounds.ymin) - 1) / f;
+    if (!(m_flags & (kChanged | kDescendantChanged))
+        && (width != cache->surfaceWidth() || height != cache->surfaceHeight()))
+        setDirty(kChanged);
+    cache->setSurfaceSize(width, height);
 }
 
 void SObject::leave3D()
@@ -26,6 +124,8 @@ void SObject::leave3D()
     Transform3D* record = transform3D();
     if (!record)
         return;
+    if (RenderTarget* target = aux().cacheTarget)
+        target->setCacheFlags(target->cacheFlags() & ~uint32_t(RenderTarget::k3D));
     ensureOwnAux().transform3D = nullptr;
     delete record;
     setDirty(kChanged);
@@ -57,6 +157,8 @@ void SObject::set3DSize(int32_t axis, double pixels)
                                             : int64_t{bounds.ymax} - bounds.ymin;
     record->setScale(Transform3D::Axis(axis), extent ? pixels * 20 / double(extent) : 0);
     transform3DChanged();
+    if (DisplayList* list = getTargetDisplayList())
+        list->refreshFocusRect(this);
 }
 
 const PerspectiveProjection* SObject::findPerspectiveProjection() const

@@ -424,6 +424,25 @@ TEST_F(Display3DApiTest, OnlyAMoviesRootHasAProjectionOfItsOwnUntilGivenOne)
     EXPECT_NEAR(num(linked, "fieldOfView"), 60, 1e-9);
 }
 
+// The root of a loaded movie sees its 3-D content through a projection over
+// its stage (550 × 400 pixels): centred, 55 degrees across its width.
+TEST_F(Display3DApiTest, ARootsProjectionIsMadeFromItsStageSize)
+{
+    SObject* root = movie->displayNode();
+    ASSERT_NE(root, nullptr);
+    root->createDefaultPerspective();
+    const PerspectiveProjection* own = root->perspective();
+    ASSERT_NE(own, nullptr);
+    const int32_t factor = int32_t(own->antialiasFactor());
+    EXPECT_FLOAT_EQ(own->centerX(), 275);
+    EXPECT_FLOAT_EQ(own->centerY(), 200);
+    EXPECT_FLOAT_EQ(own->deviceCenterX(), 275.0f * factor);
+    EXPECT_EQ(own->halfWidth(), 275 * factor);
+    EXPECT_EQ(own->halfHeight(), 200 * factor);
+    EXPECT_NEAR(own->fieldOfView(), 55 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(own->focalLength() / factor, 275 / std::tan(27.5 * M_PI / 180), 1e-3);
+}
+
 class Display3DVersion9ApiTest : public Display3DApiTest {
 protected:
     void SetUp() override

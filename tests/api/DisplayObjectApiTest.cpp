@@ -184,6 +184,24 @@ TEST_F(DisplayObjectApiTest, VisibilityAndMovesReachTheFocus)
     EXPECT_EQ(list->focusRectNode(), nullptr);
 }
 
+// In 3-D mode width and height rescale the transform in depth; a focused
+// object's rectangle follows them.
+TEST_F(DisplayObjectApiTest, ThreeDSizesReachTheFocus)
+{
+    showSquareTree();
+    DisplayList* list = square->getTargetDisplayList();
+    ASSERT_NE(list, nullptr);
+    list->setFocusNode(square);
+    square->setFocusRectSetting(1);
+    list->showFocusRect(square, SRECT{0, 400, 0, 400});
+    set(atomOf(square), "rotationY", number(0));
+    ASSERT_TRUE(square->is3D());
+    set(atomOf(square), "width", number(40));
+    EXPECT_EQ(list->focusRect().xmax - list->focusRect().xmin, 800);
+    set(atomOf(square), "height", number(10));
+    EXPECT_EQ(list->focusRect().ymax - list->focusRect().ymin, 200);
+}
+
 // A container has no drawing of its own: its size is its children's.
 TEST_F(DisplayObjectApiTest, AContainersSizeIsItsChildrens)
 {

@@ -340,9 +340,17 @@ void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecor
 bool BitmapCacheTarget::decideCaching(Validation& frame, const RenderRecord& record, bool& shrunk)
 {
     if (!isOnScreen(frame) || cannotCache(frame.host) || frame.cachingSuspended) {
-        if (filtered() && !frame.host.bitmapSizeAllowed(m_filterWidth, m_filterHeight) && !(m_state & kSizeWarned)) {
+        // Both warnings carry the filter surface's size, which without
+        // filters is the surface's.
+        const int32_t warning =
+            (cacheFlags() & k3D) && !frame.host.bitmapSizeAllowed(m_surfaceWidth, m_surfaceHeight)
+                ? CacheValidationHost::kWarning3DTooLarge
+            : filtered() && !frame.host.bitmapSizeAllowed(m_filterWidth, m_filterHeight)
+                ? CacheValidationHost::kWarningFilterTooLarge
+                : 0;
+        if (warning && !(m_state & kSizeWarned)) {
             m_state |= kSizeWarned;
-            frame.host.sendWarning(CacheValidationHost::kWarningFilterTooLarge, std::to_string(m_filterWidth).c_str(),
+            frame.host.sendWarning(warning, std::to_string(m_filterWidth).c_str(),
                                    std::to_string(m_filterHeight).c_str());
         }
         dropFilterSurface();

@@ -391,6 +391,22 @@ TEST_F(CacheValidationTest, AFilteredObjectTooLargeIsDrawnUncachedAndWarnedOnce)
     EXPECT_EQ(hosts.warnings.size(), 2u);
 }
 
+TEST_F(CacheValidationTest, AThreeDObjectTooLargeIsWarnedOnceWithItsOwnWarning)
+{
+    hosts.version = 9;
+    factor = 1;
+    setFlags(RenderTarget::k3D);
+    EXPECT_TRUE(frame(0, 0, SRECT{0, 2000, 0, 100}));
+    EXPECT_TRUE(target->cacheActive());
+    EXPECT_TRUE(hosts.warnings.empty());
+    EXPECT_TRUE(frame(0, 0, SRECT{0, 2881, 0, 100}));
+    EXPECT_FALSE(target->cacheActive());
+    ASSERT_EQ(hosts.warnings.size(), 1u);
+    EXPECT_EQ(hosts.warnings[0], "98 2881 100");
+    EXPECT_TRUE(frame(0, 0, SRECT{0, 2881, 0, 100}));
+    EXPECT_EQ(hosts.warnings.size(), 1u);
+}
+
 TEST_F(CacheValidationTest, AnObjectOffScreenIsNotCached)
 {
     contentPixels = SRECT{0, 100, 0, 100};
