@@ -8,7 +8,7 @@ namespace coreplayer::rtmfp {
 
 void PacketBuffer::beginPacket(uint32_t limit, bool startup)
 {
-    m_flags = startup ? (kTimestamp | kStartupMode) : kTimestamp;
+    m_flags = startup ? uint8_t(kTimestamp | uint8_t(kStartupMode)) : uint8_t(kTimestamp);
     m_cursor = m_bytes + kHeadroom;
     m_length = 0;
     m_chunkStart = 0;
@@ -50,6 +50,20 @@ bool PacketBuffer::appendVluToChunk(uint64_t value)
 {
     uint8_t encoded[kMaxVluBytes];
     return appendToChunk(encoded, encodeVlu(value, encoded));
+}
+
+void PacketBuffer::rollBackTo(uint32_t length)
+{
+    if (length >= m_length)
+        return;
+    m_length = length;
+    if (m_chunkStart + kChunkHeader <= m_length) {
+        const uint32_t payload = chunkPayloadLength();
+        m_cursor[m_chunkStart + 1] = uint8_t(payload >> 8);
+        m_cursor[m_chunkStart + 2] = uint8_t(payload);
+    } else if (m_chunkStart > m_length) {
+        m_chunkStart = m_length;
+    }
 }
 
 bool PacketBuffer::finishHeader(uint16_t timestamp, uint16_t echo, uint8_t** plain, uint32_t* length)

@@ -58,6 +58,9 @@ public:
     uint32_t chunkPayloadLength() const { return m_length - m_chunkStart - kChunkHeader; }
     // Takes the chunk being written out whole.
     void cancelChunk() { m_length = m_chunkStart; }
+    // Takes out everything after the length given (chunks whole or the
+    // tail of one; a tail's length field is rewritten).
+    void rollBackTo(uint32_t length);
     // The header in front of the chunks (flags, the timestamp when flagged,
     // the echo when flagged); building ends. The plain packet and its
     // length; the buffer has room for a cipher's padding after it.

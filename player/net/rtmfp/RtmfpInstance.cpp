@@ -8,6 +8,7 @@
 #include "player/net/rtmfp/FlowListener.h"
 #include "player/net/rtmfp/LocalInterface.h"
 #include "player/net/rtmfp/PlatformCallbacks.h"
+#include "player/net/rtmfp/RecvFlow.h"
 #include "player/net/rtmfp/SendFlow.h"
 #include "player/net/rtmfp/Session.h"
 #include "player/net/rtmfp/SignatureCodec.h"
@@ -402,6 +403,19 @@ void RtmfpInstance::setKeepalivePeriod(uint32_t milliseconds)
     m_limits.keepalive = milliseconds ? milliseconds : InstanceLimits::kDefaultKeepalive;
 }
 
+void RtmfpInstance::setReceiveLimits(uint32_t flows, uint64_t bufferedBytes)
+{
+    const InstanceLimits defaults;
+    m_limits.maxRecvFlows = flows ? flows : defaults.maxRecvFlows;
+    m_limits.maxRecvBufferedBytes = bufferedBytes ? bufferedBytes : defaults.maxRecvBufferedBytes;
+}
+
+void RtmfpInstance::countTimeCriticalWindow(bool sent, bool opened)
+{
+    int32_t& count = sent ? m_timeCriticalSenders : m_timeCriticalReceivers;
+    count += opened ? 1 : -1;
+}
+
 void RtmfpInstance::postEvent(int32_t code, RefObject* object, bool hold, uintptr_t data)
 {
     if (hold && object)
@@ -519,6 +533,14 @@ void RtmfpInstance::deliverEvent(int32_t code, RefObject* object)
         return;
     case kEventAdoptRebuiltKeying:
         static_cast<CookieChangeWork*>(object)->session->adoptRebuiltKeying(static_cast<CookieChangeWork*>(object));
+        return;
+    case kEventFlowWritable:
+        static_cast<SendFlow*>(object)->notifyWritable();
+        dropHold(object);
+        return;
+    case kEventRecvFlowDelivery:
+        static_cast<RecvFlow*>(object)->deferredDelivery();
+        dropHold(object);
         return;
     case kEventClosed:
         m_platform->closed();

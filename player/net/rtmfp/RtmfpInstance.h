@@ -65,6 +65,10 @@ struct InstanceLimits {
     uint32_t idleClose = kDefaultIdleClose;
     uint32_t nearClose = kDefaultNearClose;
     uint32_t keepalive = kDefaultKeepalive;
+    // A far end could otherwise open receive flows without end and fill
+    // each window: past either bound of one session a flow is refused.
+    uint32_t maxRecvFlows = 1024;
+    uint64_t maxRecvBufferedBytes = 256ull << 20;
 };
 
 class RtmfpInstance : public RefObject {
@@ -172,7 +176,17 @@ public:
     // Session limits copied into new sessions; 0 restores the default.
     void setNoAckLimit(uint32_t milliseconds);
     void setKeepalivePeriod(uint32_t milliseconds);
+    // The per-session bounds on receive flows and their buffered bytes; 0
+    // restores the default.
+    void setReceiveLimits(uint32_t flows, uint64_t bufferedBytes);
     const InstanceLimits& limits() const { return m_limits; }
+
+    // Sessions with an open sent or received time-critical window.
+    void countTimeCriticalWindow(bool sent, bool opened);
+    int32_t timeCriticalSenders() const { return m_timeCriticalSenders; }
+    int32_t timeCriticalReceivers() const { return m_timeCriticalReceivers; }
+    // Where a receive flow puts together a message of several fragments.
+    ByteBuffer& reassemblyBuffer() { return m_reassembly; }
 
     // Posts to the host; with hold, the object is kept alive until event 0
     // names it.
@@ -257,6 +271,9 @@ private:
     uint32_t m_lastSendTime = 0;
     Timer* m_idleTimer = nullptr;
     InstanceLimits m_limits;
+    int32_t m_timeCriticalSenders = 0;
+    int32_t m_timeCriticalReceivers = 0;
+    ByteBuffer m_reassembly;
     bool m_notify = false;
     uint32_t m_reportedFirstTimer = 0;
     bool m_closing = false;

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "player/net/rtmfp/CryptoAdapter.h"
+#include "player/net/rtmfp/RecvFlow.h"
 #include "player/net/rtmfp/RtmfpInstance.h"
+#include "player/net/rtmfp/SendFlow.h"
 #include "player/net/rtmfp/SessionCrypto.h"
 #include "player/net/rtmfp/StartupSession.h"
 #include "player/net/rtmfp/base/Timer.h"
@@ -44,8 +46,6 @@ Session::~Session()
     releaseIfSet(m_crypto);
 }
 
-int32_t Session::emit(int32_t, int32_t) { return kNothingSent; }
-
 SessionCrypto* Session::keyContext() { return (m_flags & kKeyed) ? m_crypto : nullptr; }
 
 bool Session::hasCandidate(const SocketAddress& address) const
@@ -64,6 +64,8 @@ void Session::stampHeader()
     uint8_t flags = uint8_t(packet.flags() | PacketBuffer::kTimestamp);
     flags = uint8_t((flags & ~PacketBuffer::kModeMask) |
                     (isInitiator() ? PacketBuffer::kInitiatorMode : PacketBuffer::kResponderMode));
+    if (sendsTimeCriticalReverse())
+        flags |= PacketBuffer::kTimeCriticalReverse;
     packet.setFlags(flags);
     m_lastTimestampSent = (now / 4) & 0xFFFF;
     if (m_timestampReceived && now - m_timestampReceiveTime < kEchoLifetime) {
@@ -134,26 +136,41 @@ void Session::onPacket(const SocketAddress& from, int32_t interfaceHandle)
         m_lastEchoProcessed = packet.timestampEcho();
         takeRttSample(packet.timestampEcho(), now);
     }
-    bool previousWasUserData = false;
+    noteReceivedFlags(packet.flags(), now);
+    const uint64_t weightBefore = m_inFlightWeight;
+    UserData previousData;
+    bool heldData = false, heldAcknowledgements = false, previousWasUserData = false, refused = false;
+    uint64_t highest = 0;
     PacketBuffer::Read read;
-    bool refused = false;
     while ((read = packet.nextChunk(&chunk)) == PacketBuffer::Read::kChunk) {
         if (chunk.type == kChunkNextUserData && !previousWasUserData) {
             refused = true;
             break;
         }
         previousWasUserData = chunk.type == kChunkUserData || chunk.type == kChunkNextUserData;
-        if (!handleChunk(chunk, from, interfaceHandle)) {
+        if (!handleChunk(chunk, from, interfaceHandle, &previousData, &heldData, &heldAcknowledgements, &highest)) {
             refused = true;
             break;
         }
+    }
+    if (heldData && isOpen()) {
+        if (m_dataAwaitingAck)
+            scheduleAcknowledgement(nullptr, true);
+        m_dataAwaitingAck = true;
+    }
+    if (heldAcknowledgements && isOpen()) {
+        m_burst = 0;
+        m_flags &= ~kKeepaliveOutstanding;
+        processAcknowledgements(highest, weightBefore);
+        m_flags &= ~kRetransmissionRunning;
     }
     if (!refused && packet.endedCleanly())
         checkMobility(from, interfaceHandle);
     release();
 }
 
-bool Session::handleChunk(const PacketBuffer::Chunk& chunk, const SocketAddress& from, int32_t interfaceHandle)
+bool Session::handleChunk(const PacketBuffer::Chunk& chunk, const SocketAddress& from, int32_t interfaceHandle,
+                          UserData* previousData, bool* heldData, bool* heldAcknowledgements, uint64_t* highest)
 {
     const bool sameEnd = interfaceHandle == m_interface && from.equals(&m_farAddress);
     switch (chunk.type) {
@@ -197,6 +214,51 @@ bool Session::handleChunk(const PacketBuffer::Chunk& chunk, const SocketAddress&
             return false;
         m_instance->onInitiatorHello(hello.discriminator.data, hello.discriminator.length, hello.tag.data,
                                      hello.tag.length, reply, -1, true);
+        return true;
+    }
+    case kChunkUserData:
+    case kChunkNextUserData: {
+        if (!isOpen())
+            return true;
+        UserData data;
+        if (chunk.type == kChunkUserData) {
+            if (!readUserData(chunk.payload, chunk.length, &data))
+                return false;
+        } else {
+            if (!readNextUserData(chunk.payload, chunk.length, &data))
+                return false;
+            data.flowId = previousData->flowId;
+            data.sequence = previousData->sequence + 1;
+            data.forwardOffset = previousData->forwardOffset + 1;
+        }
+        *previousData = data;
+        *heldData = true;
+        return handleUserData(data, from);
+    }
+    case kChunkBufferProbe: {
+        uint64_t flowId = 0;
+        if (!isOpen())
+            return true;
+        if (!readBufferProbe(chunk.payload, chunk.length, &flowId))
+            return false;
+        if (RecvFlow* flow = recvFlow(flowId))
+            scheduleAcknowledgement(flow, true);
+        return true;
+    }
+    case kChunkAckBitmap:
+    case kChunkAckRanges:
+        if (!isOpen())
+            return true;
+        *heldAcknowledgements = true;
+        return handleAcknowledgement(chunk, highest);
+    case kChunkFlowException: {
+        FlowException report;
+        if (!isOpen())
+            return true;
+        if (!readFlowException(chunk.payload, chunk.length, &report))
+            return false;
+        if (auto* flow = static_cast<SendFlow*>(m_sendFlows.get(report.flowId)))
+            flow->onException(report.code);
         return true;
     }
     default:
@@ -362,6 +424,8 @@ void Session::onKeepalive(Timer* timer, uint32_t now, RefObject* context)
 
 void Session::armRetransmission()
 {
+    if (!isOpen())
+        return;
     const uint32_t now = m_instance->now();
     m_retransmissionDeadline = now + m_erto;
     if (!m_retransmissionTimer)
@@ -391,6 +455,8 @@ void Session::onRetransmission(Timer*, uint32_t now, RefObject* context)
                             &Session::onRetransmission);
         return;
     }
+    if (session->m_inFlight.count() == 0 && !(session->m_flags & kKeepaliveOutstanding))
+        return;
     session->retransmissionTimeout();
     if (session->isOpen() && (session->m_flags & kKeepaliveOutstanding)) {
         session->queueChunk(kChunkPing, nullptr, 0);
@@ -403,12 +469,13 @@ void Session::retransmissionTimeout()
     const uint64_t threeQuarters = m_window * 3 / 4;
     if (threeQuarters > m_threshold)
         m_threshold = threeQuarters;
-    m_window = kMinimumWindow;
+    m_window = m_inFlight.count() > 0 ? kTimeoutWindow : kMinimumWindow;
     m_acknowledgedBytes = 0;
     m_burst = 0;
     const uint32_t ceiling = m_rto > kErtoCeiling ? m_rto : kErtoCeiling;
     const uint64_t grown = uint64_t(m_erto) * 1414 / 1000 + 1;
     m_erto = grown < ceiling ? uint32_t(grown) : ceiling;
+    loseAllInFlight();
 }
 
 void Session::close(int32_t reason)
@@ -483,6 +550,36 @@ void Session::tearDown()
     m_instance->removeFromDiscriminator(m_farDiscriminator, this);
     m_instance->removeOpening(m_farDiscriminator, this);
     m_instance->sessionFailed(this);
+    closeFlows();
+}
+
+void Session::closeFlows()
+{
+    retain();
+    stopTimer(&m_ackTimer);
+    for (bool sent : {true, false}) {
+        bool& open = sent ? m_sentWindowOpen : m_receivedWindowOpen;
+        if (open) {
+            open = false;
+            m_instance->countTimeCriticalWindow(sent, false);
+        }
+    }
+    stopTimer(&m_sentWindowTimer);
+    stopTimer(&m_receivedWindowTimer);
+    while (m_inFlight.count() > 0)
+        removeInFlight(static_cast<SendFragment*>(m_inFlight.firstValue()));
+    m_ackList.clear();
+    for (SlotList& queue : m_queues)
+        queue.clear();
+    m_recvFlows.forEachSafe([](uint64_t, RefObject* flow) {
+        static_cast<RecvFlow*>(flow)->sessionClosed();
+        return true;
+    });
+    m_sendFlows.forEachSafe([](uint64_t, RefObject* flow) {
+        static_cast<SendFlow*>(flow)->sessionGone();
+        return true;
+    });
+    release();
 }
 
 void Session::finalCleanUp()
@@ -493,6 +590,8 @@ void Session::finalCleanUp()
     stopTimer(&m_closeTimer);
     stopTimer(&m_lingerTimer);
     m_undecryptable.clear();
+    m_recvFlows.clear();
+    m_sendFlows.clear();
     m_instance->unqueueEverywhere(this);
     retain();
     m_instance->removeSession(m_id);

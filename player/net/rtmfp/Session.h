@@ -14,13 +14,17 @@
 #include "player/net/rtmfp/PacketEndpoint.h"
 #include "player/net/rtmfp/StartupWork.h"
 #include "player/net/rtmfp/base/ByteBuffer.h"
+#include "player/net/rtmfp/base/KeyedMap.h"
 #include "player/net/rtmfp/base/SlotList.h"
 #include "player/net/rtmfp/base/SocketAddress.h"
 
 namespace coreplayer::rtmfp {
 
 class Certificate;
+class RecvFlow;
 class RtmfpInstance;
+class SendFlow;
+class SendFragment;
 class SessionCrypto;
 class Timer;
 
@@ -63,6 +67,7 @@ public:
     static constexpr uint32_t kMaxRttSample = 32766;
     static constexpr uint64_t kMobilityNonceAge = 132;
     static constexpr uint32_t kMinimumWindow = 3072;
+    static constexpr uint32_t kTimeoutWindow = 1024;
 
     // Its id comes from the instance's table.
     explicit Session(RtmfpInstance* instance);
@@ -143,12 +148,42 @@ public:
     bool queueChunk(uint8_t type, const uint8_t* payload, uint32_t length, const SocketAddress* to = nullptr,
                     int32_t interfaceHandle = -2);
 
+    // Transmission (SessionTransmission.cpp).
+    static constexpr uint32_t kAckDelay = 200;
+    static constexpr uint32_t kTimeCriticalWindow = 800;
+    static constexpr uint32_t kMaxBurst = 5;
+    static constexpr uint64_t kLargeFlight = 67201;
+    // The flow's id in the send-flow map.
+    uint64_t addSendFlow(SendFlow* flow);
+    void removeSendFlow(SendFlow* flow);
+    void removeRecvFlow(RecvFlow* flow);
+    RecvFlow* recvFlow(uint64_t flowId) const;
+    int32_t recvFlowCount() const { return m_recvFlows.count(); }
+    void flowReady(SendFlow* flow, int32_t priority);
+    void scheduleAcknowledgement(RecvFlow* flow, bool urgent);
+    void addInFlight(SendFragment* fragment);
+    void removeInFlight(SendFragment* fragment);
+    uint64_t inFlightWeight() const { return m_inFlightWeight; }
+    uint64_t dataPacketCounter() const { return m_dataPacketCounter; }
+    bool followsLastWritten(const SendFlow* flow, uint64_t sequence) const;
+    void noteWritten(const SendFlow* flow, uint64_t sequence);
+    void recordTimeCriticalSend();
+    // Whether the session's receive flows may buffer that many bytes more.
+    bool mayBuffer(uint32_t length) const;
+    void adjustBuffered(int64_t delta) { m_recvBuffered = uint64_t(int64_t(m_recvBuffered) + delta); }
+    uint64_t recvBufferedBytes() const { return m_recvBuffered; }
+    // A TCR seen within the time-critical window makes the session yield
+    // as when a time-critical flow of its own instance is open.
+    bool isHindered() const;
+    void armRetransmission();
+
 private:
     friend class RtmfpInstance;
 
     void assignId(uint32_t id) { m_id = id; }
     void takeRttSample(uint16_t echo, uint32_t now);
-    bool handleChunk(const PacketBuffer::Chunk& chunk, const SocketAddress& from, int32_t interfaceHandle);
+    bool handleChunk(const PacketBuffer::Chunk& chunk, const SocketAddress& from, int32_t interfaceHandle,
+                     UserData* previousData, bool* heldData, bool* heldAcknowledgements, uint64_t* highest);
     void handlePingReply(const uint8_t* payload, uint32_t length, const SocketAddress& from,
                          int32_t interfaceHandle);
     void checkMobility(const SocketAddress& from, int32_t interfaceHandle);
@@ -159,8 +194,23 @@ private:
     void finalCleanUp();
     void startTimer(Timer** slot, uint32_t delay, uint32_t period, void (*callback)(Timer*, uint32_t, RefObject*));
     void stopTimer(Timer** slot);
-    void armRetransmission();
     void retransmissionTimeout();
+    bool writeAcknowledgements();
+    int32_t writeData(int32_t priority);
+    void processAcknowledgements(uint64_t highest, uint64_t weightBefore);
+    void updateWindow(bool lost, uint64_t weightBefore);
+    void registerQueues();
+    bool handleUserData(const UserData& data, const SocketAddress& from);
+    bool handleAcknowledgement(const PacketBuffer::Chunk& chunk, uint64_t* highest);
+    RecvFlow* openRecvFlow(const UserData& data);
+    void loseAllInFlight();
+    void noteReceivedFlags(uint8_t flags, uint32_t now);
+    bool sendsTimeCriticalReverse() const;
+    void closeWindowIfDue(bool sent, uint32_t now);
+    void closeFlows();
+    static void onAckDelay(Timer* timer, uint32_t now, RefObject* context);
+    static void onSentWindowEnd(Timer* timer, uint32_t now, RefObject* context);
+    static void onReceivedWindowEnd(Timer* timer, uint32_t now, RefObject* context);
     void startKeepalive();
     void startIdleTimer();
     void dropDiscriminator();
@@ -222,6 +272,28 @@ private:
     bool m_verified = false;
     SlotList m_undecryptable;
 
+    IntKeyMap m_sendFlows;
+    IntKeyMap m_recvFlows;
+    uint64_t m_nextSendFlowId = 1;
+    SlotList m_ackList;
+    SlotList m_inFlight;
+    uint64_t m_inFlightWeight = 0;
+    SlotList m_queues[8];
+    uint64_t m_dataPacketCounter = 0;
+    uint64_t m_recvBuffered = 0;
+    uint32_t m_lastAckTime = 0;
+    uint32_t m_lastSentTimeCritical = 0;
+    uint32_t m_lastReceivedTimeCritical = 0;
+    uint32_t m_lastTcr = 0;
+    bool m_sentWindowOpen = false;
+    bool m_tcrSeen = false;
+    bool m_receivedWindowOpen = false;
+    bool m_dataAwaitingAck = false;
+    const SendFlow* m_lastWrittenFlow = nullptr;
+    uint64_t m_lastWrittenSequence = 0;
+    Timer* m_ackTimer = nullptr;
+    Timer* m_sentWindowTimer = nullptr;
+    Timer* m_receivedWindowTimer = nullptr;
     Timer* m_giveUpTimer = nullptr;
     Timer* m_keepaliveTimer = nullptr;
     Timer* m_idleTimer = nullptr;

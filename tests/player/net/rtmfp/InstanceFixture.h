@@ -15,7 +15,9 @@
 #include "player/net/rtmfp/DefaultCryptoAdapter.h"
 #include "player/net/rtmfp/FlowListener.h"
 #include "player/net/rtmfp/FlowSignatureCodec.h"
+#include "player/net/rtmfp/FlowSignature.h"
 #include "player/net/rtmfp/PacketBuffer.h"
+#include "player/net/rtmfp/RecvFlow.h"
 #include "player/net/rtmfp/RtmfpInstance.h"
 #include "player/net/rtmfp/SendFlow.h"
 #include "player/net/rtmfp/Session.h"
@@ -47,6 +49,32 @@ public:
     }
     void unknownTag(const uint8_t*, uint32_t, const SocketAddress&) override { ++unknownTags; }
     void onFlowException(Flow*, uintptr_t, uint64_t code) override { exceptions.push_back(code); }
+    // Accepts incoming flows with the capacity and mode, unless told not to.
+    void onIncomingFlow(Flow* flow) override
+    {
+        auto* incoming = static_cast<RecvFlow*>(flow);
+        flows.push_back(incoming);
+        if (acceptIncoming)
+            incoming->accept(capacity, 7, mode);
+    }
+    struct Message {
+        Bytes bytes;
+        uint64_t firstSequence;
+        uint32_t fragments;
+    };
+    void onMessage(Flow*, uintptr_t, const uint8_t* bytes, uint32_t length, uint64_t firstSequence,
+                   uint32_t fragmentCount) override
+    {
+        messages.push_back({Bytes(bytes, bytes + length), firstSequence, fragmentCount});
+    }
+    void onFlowFinished(Flow*, uintptr_t, bool abnormal) override { finished.push_back(abnormal); }
+
+    bool acceptIncoming = true;
+    uint32_t capacity = 16776192;
+    int32_t mode = RecvFlow::kInOrder;
+    std::vector<RecvFlow*> flows;
+    std::vector<Message> messages;
+    std::vector<bool> finished;
 
     std::vector<Hello> hellos;
     std::function<void(const Hello&, const SocketAddress&)> onHello;
@@ -110,10 +138,16 @@ public:
             to[i]->copySockaddr(&storage[i]);
             addresses.push_back(reinterpret_cast<const sockaddr*>(&storage[i]));
         }
-        return instance->openFlowWithDiscriminator(addresses.data(), uint32_t(addresses.size()), stagger,
-                                                   discriminator.data(), uint32_t(discriminator.size()), nullptr,
-                                                   65536, 3, 0);
+        FlowSignature* signature = FlowSignature::makeConnectionSignature(1);
+        SendFlow* flow = instance->openFlowWithDiscriminator(addresses.data(), uint32_t(addresses.size()), stagger,
+                                                             discriminator.data(), uint32_t(discriminator.size()),
+                                                             signature, sendBufferLimit, priority, 0);
+        signature->release();
+        return flow;
     }
+
+    uint32_t sendBufferLimit = 65536;
+    int32_t priority = 3;
 
     // The open session at the host's address.
     Session* sessionWith(const RtmfpTestHost* other) const { return instance->sessionAt(other->address()); }
@@ -222,7 +256,7 @@ protected:
     {
         PacketBuffer packet;
         packet.beginPacket(PacketBuffer::kSessionChunkArea, false);
-        uint8_t flags = uint8_t(PacketBuffer::kTimestamp |
+        uint8_t flags = uint8_t(uint8_t(PacketBuffer::kTimestamp) |
                                 (from->isInitiator() ? PacketBuffer::kInitiatorMode : PacketBuffer::kResponderMode));
         if (echo >= 0)
             flags |= PacketBuffer::kTimestampEcho;
