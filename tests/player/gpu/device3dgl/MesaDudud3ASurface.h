@@ -89,6 +89,9 @@ public:
     bool configureBackBuffer(int32_t width, int32_t height, int32_t antiAlias, bool depthAndStencil) override
     {
         configured = {width, height, antiAlias, depthAndStencil ? 1 : 0};
+        // The 3D rectangle takes the back buffer's size.
+        viewport[2] = width;
+        viewport[3] = height;
         return !refuseConfigure;
     }
     bool setAntiAlias(int32_t level) override
