@@ -40,6 +40,7 @@ enum ErrorId : int32_t {
     kErrBadInputSize = 3669,
     kErrBufferTooBig = 3670,
     kErrBufferZeroSize = 3671,
+    kErrBufferCreation = 3672,
     kErrTextureSizeZero = 3681,
     kErrNotPowerOfTwo = 3682,
     kErrTextureTooBig = 3683,
@@ -127,6 +128,22 @@ void checkStreamingLevels(int32_t streamingLevels, uint32_t sides, Context3DScri
         errors.raise(kArgument, kErrStreamingLevels, {});
 }
 
+// A buffer the back end made, charged, or the charge given back; one it
+// could not make, or made without storage, raises 3672 once it went.
+void keepBuffer(Context3DDevice& device, DeviceResource* buffer, int32_t kind, uint64_t bytes,
+                Context3DScriptErrors& errors)
+{
+    if (!buffer) {
+        refundUnmade(device, kind, bytes);
+    } else {
+        buffer->setBudgetCharge(kind, bytes);
+        if (buffer->isValid())
+            return;
+        buffer->release();
+    }
+    errors.raise(kArgument, kErrBufferCreation, {});
+}
+
 bool rendersInto(int32_t format, bool optimizeForRenderToTexture, int32_t streamingLevels)
 {
     return optimizeForRenderToTexture && device3d::textureFormat(format).renderable && streamingLevels == 0;
@@ -146,10 +163,7 @@ Atom createVertexBufferOf(Context3DObject& self, int32_t numVertices, int32_t dw
     const int32_t usageCode = context3d_enums::bufferUsage(env, usage);
     DeviceVertexBuffer* buffer =
         device.createVertexBuffer(numVertices, dwordsPerVertex, usageCode, instancesPerElement);
-    if (!buffer)
-        refundUnmade(device, device3d::kKindVertexBuffer, bytes);
-    else
-        buffer->setBudgetCharge(device3d::kKindVertexBuffer, bytes);
+    keepBuffer(device, buffer, device3d::kKindVertexBuffer, bytes, errors);
     return wrap<Display3DResourceObject>(classes::zephyl_display3D_VertexBuffer3D, buffer, env);
 }
 
@@ -169,10 +183,7 @@ Atom Context3DObject::createIndexBuffer(Context3DObject* self, int32_t indexCoun
     reserve(*self->m_device, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2, errors);
     const int32_t usageCode = context3d_enums::bufferUsage(env, usage);
     DeviceIndexBuffer* buffer = self->m_device->createIndexBuffer(indexCount, usageCode);
-    if (!buffer)
-        refundUnmade(*self->m_device, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2);
-    else
-        buffer->setBudgetCharge(device3d::kKindIndexBuffer, uint64_t(indexCount) * 2);
+    keepBuffer(*self->m_device, buffer, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2, errors);
     const Atom made = wrap<Display3DResourceObject>(classes::zephyl_display3D_IndexBuffer3D, buffer, env);
     self->recordCall("createIndexBuffer");
     return made;

@@ -1,7 +1,12 @@
 #include "api/display3D/Display3DResourceObjects.h"
 
+#include "api/display3D/Context3DObject.h"
+#include "api/display3D/Context3DScriptErrors.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceResource.h"
+#include "vm/builtins/bytes/ByteArray.h"
+#include "vm/builtins/bytes/ByteArrayBuffer.h"
 
 namespace coreplayer::api {
 
@@ -16,6 +21,42 @@ void DeviceResourceHolder::adopt(DeviceResource* resource)
 razuvez::VmObject* Display3DResourceObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<Display3DResourceObject>(classObject);
+}
+
+Context3DDevice& Display3DResourceObject::liveDevice(razuvez::MethodEnv* env) const
+{
+    Context3DDevice* device = holder.resource()->device();
+    if (!device)
+        Context3DScriptErrors(env).raise(Context3DErrorSink::kError, Context3DObject::kErrDisposed, {});
+    return *device;
+}
+
+void Display3DResourceObject::stampForUpload(Context3DDevice& device) const
+{
+    device.finishPendingWorkOn(holder.resource());
+    holder.resource()->restamp();
+}
+
+void Display3DResourceObject::releaseResource()
+{
+    if (Context3DDevice* device = holder.resource()->device())
+        device->finishPendingWorkOn(holder.resource());
+    holder.adopt(nullptr);
+}
+
+const uint8_t* uploadBytesOf(razuvez::ByteArray& array, uint32_t offset, uint64_t needed, std::vector<uint8_t>& copy)
+{
+    if (!array.isShared())
+        return array.dataPointer() + offset;
+    razuvez::ByteArrayBuffer* storage = array.buffer();
+    const uint32_t length = storage->length();
+    if (offset >= length || length - offset < needed)
+        return nullptr;
+    copy.resize(length - offset);
+    const uint32_t copied = storage->copyBytes(offset, copy.data(), uint32_t(copy.size()));
+    if (copied < needed)
+        return nullptr;
+    return copy.data();
 }
 
 razuvez::VmObject* TextureBaseObject::createInstance(razuvez::ClassClosure* classObject)

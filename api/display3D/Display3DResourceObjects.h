@@ -4,14 +4,20 @@
 // texture classes: each holds one counted reference to the device resource
 // it stands for, which stays valid (as an orphan) after its device goes.
 
+#include <cstdint>
+#include <vector>
+
 #include "api/events/EventDispatcherObject.h"
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
+class ByteArray;
 class ClassClosure;
+class MethodEnv;
 }
 
 namespace coreplayer {
+class Context3DDevice;
 class DeviceResource;
 }
 
@@ -41,8 +47,22 @@ public:
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
+    // Error 3694 once the resource's context is gone, else its device.
+    Context3DDevice& liveDevice(razuvez::MethodEnv* env) const;
+    // Before an upload: the device's pending work on the resource is done
+    // and the resource takes a new id.
+    void stampForUpload(Context3DDevice& device) const;
+    // The resource goes (dispose): pending work done, the reference let go.
+    void releaseResource();
+
     DeviceResourceHolder holder;
 };
+
+// The bytes an upload reads from a byte array: its own from the offset, or,
+// while another worker shares its storage, a copy taken under the storage's
+// lock with the length checked again; the copy then lives in copy. Null
+// when fewer than needed bytes are left by then.
+const uint8_t* uploadBytesOf(razuvez::ByteArray& array, uint32_t offset, uint64_t needed, std::vector<uint8_t>& copy);
 
 class TextureBaseObject : public EventDispatcherObject {
 public:

@@ -1,12 +1,16 @@
 // The script halves of the Dudud3A, zephyl.display3D and
 // zephyl.display3D.textures: the class definitions, the Dudud3A's and
-// Context3D's natives and its two compiled methods, the
-// empty constructors of the resource classes, and the constant classes.
+// Context3D's natives and its two compiled methods, the buffer and program
+// natives, the empty constructors of the resource classes, and the
+// constant classes.
 
 #include "api/ApiIndices.h"
 #include "api/display3D/Context3DObject.h"
 #include "api/display3D/Display3DResourceObjects.h"
 #include "api/display3D/Dudud3AObject.h"
+#include "api/display3D/IndexBuffer3DObject.h"
+#include "api/display3D/Program3DObject.h"
+#include "api/display3D/VertexBuffer3DObject.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
@@ -106,6 +110,15 @@ const ApiBindings kDisplay3DBindings{
         native<&L::getVisible>(methods::zephyl_display_Dudud3A_visible_get),
         native<&L::setVisible>(methods::zephyl_display_Dudud3A_visible_set),
         native<&L::stageDudud3As>(methods::zephyl_display_Stage_dudud3As_get),
+        native<&Program3DObject::upload>(methods::zephyl_display3D_Program3D_upload),
+        native<&Program3DObject::dispose>(methods::zephyl_display3D_Program3D_dispose),
+        native<&IndexBuffer3DObject::uploadFromVector>(methods::zephyl_display3D_IndexBuffer3D_uploadFromVector),
+        native<&IndexBuffer3DObject::uploadFromByteArray>(methods::zephyl_display3D_IndexBuffer3D_uploadFromByteArray),
+        native<&IndexBuffer3DObject::dispose>(methods::zephyl_display3D_IndexBuffer3D_dispose),
+        native<&VertexBuffer3DObject::uploadFromVector>(methods::zephyl_display3D_VertexBuffer3D_uploadFromVector),
+        native<&VertexBuffer3DObject::uploadFromByteArray>(
+            methods::zephyl_display3D_VertexBuffer3D_uploadFromByteArray),
+        native<&VertexBuffer3DObject::dispose>(methods::zephyl_display3D_VertexBuffer3D_dispose),
         native<&C::supportsVideoTexture>(methods::zephyl_display3D_Context3D_static_supportsVideoTexture_get),
         native<&C::driverInfo>(methods::zephyl_display3D_Context3D_driverInfo_get),
         native<&C::profile>(methods::zephyl_display3D_Context3D_profile_get),
@@ -203,9 +216,9 @@ const ApiBindings kDisplay3DBindings{
     {
         instances<Dudud3AObject>(classes::zephyl_display_Dudud3A),
         instances<Context3DObject>(classes::zephyl_display3D_Context3D),
-        instances<Display3DResourceObject>(classes::zephyl_display3D_Program3D),
-        instances<Display3DResourceObject>(classes::zephyl_display3D_IndexBuffer3D),
-        instances<Display3DResourceObject>(classes::zephyl_display3D_VertexBuffer3D),
+        instances<Program3DObject>(classes::zephyl_display3D_Program3D),
+        instances<IndexBuffer3DObject>(classes::zephyl_display3D_IndexBuffer3D),
+        instances<VertexBuffer3DObject>(classes::zephyl_display3D_VertexBuffer3D),
         instances<TextureBaseObject>(classes::zephyl_display3D_textures_TextureBase),
     }};
 

@@ -129,6 +129,16 @@ void Context3DDevice::setProgram(DeviceProgram* program)
     mergeSamplers(program->vertexUsage.vertexSamplers, m_inline.vertexSamplerStates, kVertexSamplers);
 }
 
+bool Context3DDevice::uploadProgram(DeviceProgram* program, const uint8_t* vertex, size_t vertexLength,
+                                    const uint8_t* fragment, size_t fragmentLength, Context3DErrorSink* errors)
+{
+    if (!program->upload(vertex, vertexLength, fragment, fragmentLength, errors))
+        return false;
+    if (program == m_inline.program)
+        setProgram(program);
+    return true;
+}
+
 namespace {
 
 // The register file of a program type and its size; null for another type.

@@ -125,6 +125,9 @@ public:
     bool setVertexStream(int32_t index, DeviceVertexBuffer* buffer, int32_t bufferOffset, int32_t format,
                          Context3DErrorSink* errors);
     void setProgram(DeviceProgram* program);
+    // The program's upload; a program bound now merges its samplers again.
+    bool uploadProgram(DeviceProgram* program, const uint8_t* vertex, size_t vertexLength, const uint8_t* fragment,
+                       size_t fragmentLength, Context3DErrorSink* errors);
     // type 0 vertex, 1 fragment; four values a register.
     bool setProgramConstants(int32_t programType, int32_t firstRegister, const double* source, int32_t count,
                              Context3DErrorSink* errors);

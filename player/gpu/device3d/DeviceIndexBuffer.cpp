@@ -1,6 +1,7 @@
 #include "player/gpu/device3d/DeviceIndexBuffer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace coreplayer {
 
@@ -12,6 +13,12 @@ DeviceIndexBuffer::DeviceIndexBuffer(Context3DDevice* device, int32_t bufferUsag
 bool DeviceIndexBuffer::upload(const uint16_t*, int32_t, int32_t)
 {
     return true;
+}
+
+bool DeviceIndexBuffer::uploadInts(const uint32_t* indices, int32_t start, int32_t count)
+{
+    std::vector<uint16_t> narrowed(size_t(std::max(count, 0)));
+    return copyIndices32(indices, narrowed.data(), count) && upload(narrowed.data(), start, count);
 }
 
 void DeviceIndexBuffer::setCount(int32_t count)

@@ -16,6 +16,8 @@ public:
     bool isValid() const override { return m_count != 0; }
     // The plain buffer stores nothing and succeeds; back ends keep the data.
     virtual bool upload(const uint16_t* indices, int32_t start, int32_t count);
+    // 32-bit indices keep their low 16 bits: narrowed, then uploaded.
+    virtual bool uploadInts(const uint32_t* indices, int32_t start, int32_t count);
 
     int32_t bufferUsage() const { return m_bufferUsage; }
     int32_t count() const { return m_count; }

@@ -11,6 +11,11 @@ DeviceProgram::~DeviceProgram()
     releaseProgramBudget();
 }
 
+bool DeviceProgram::upload(const uint8_t*, size_t, const uint8_t*, size_t, Context3DErrorSink*)
+{
+    return true;
+}
+
 void DeviceProgram::releaseProgramBudget()
 {
     if (!m_charged)

@@ -6,7 +6,12 @@
 #include "player/gpu/device3d/AgalUsageSummary.h"
 #include "player/gpu/device3d/DeviceResource.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace coreplayer {
+
+class Context3DErrorSink;
 
 class DeviceProgram : public DeviceResource {
 public:
@@ -17,6 +22,12 @@ public:
     // The plain program is valid from the start; back ends answer whether
     // they linked one.
     bool isValid() const override { return true; }
+    // Replaces the program's code with the pair: back ends validate,
+    // translate and link it, raising the first AGAL error (or their own)
+    // through errors; without errors a failure only answers false. The
+    // plain program takes any pair.
+    virtual bool upload(const uint8_t* vertex, size_t vertexLength, const uint8_t* fragment, size_t fragmentLength,
+                        Context3DErrorSink* errors);
 
     AgalUsageSummary fragmentUsage;
     AgalUsageSummary vertexUsage;

@@ -17,6 +17,8 @@ public:
     bool isValid() const override { return m_count != 0; }
     // The plain buffer stores nothing and succeeds; back ends keep the data.
     virtual bool upload(const void* data, int32_t startVertex, int32_t numVertices);
+    // Each value stored as a 32-bit float, then uploaded.
+    virtual bool uploadDoubles(const double* values, int32_t startVertex, int32_t numVertices);
 
     int32_t bufferUsage() const { return m_bufferUsage; }
     int32_t instancesPerElement() const { return m_instancesPerElement; }

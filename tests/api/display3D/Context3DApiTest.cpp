@@ -21,6 +21,10 @@
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/core/NativeClassTable.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
+#include "tools/agal/AgalText.h"
+#include "vm/builtins/bytes/DataIOBase.h"
+#include "vm/builtins/vector/UIntVectorObject.h"
+#include "vm/builtins/vector/VectorBaseObject.h"
 
 namespace coreplayer::api {
 namespace {
@@ -237,12 +241,14 @@ TEST_F(Context3DApiTest, TheResourceBudgetRefusesTheNextTexture)
 }
 
 // What the back end failed to make keeps no charge, in any budget or in
-// the compressed statistics.
+// the compressed statistics; a buffer it could not make raises 3672.
 TEST_F(Context3DApiTest, AResourceTheBackEndDidNotMakeGivesItsChargeBack)
 {
     device->makesNothing = true;
-    made("createIndexBuffer", {integer(3)});
-    made("createVertexBuffer", {integer(3), integer(4)});
+    EXPECT_EQ(act("createIndexBuffer", {integer(3)}),
+              "ArgumentError: Error #3672: Buffer creation failed. Internal error.");
+    EXPECT_EQ(act("createVertexBuffer", {integer(3), integer(4)}),
+              "ArgumentError: Error #3672: Buffer creation failed. Internal error.");
     made("createProgram", {});
     made("createTexture", {integer(8), integer(8), str("compressed"), boolean(false)});
     made("createCubeTexture", {integer(8), str("compressedAlpha"), boolean(false)});
@@ -860,6 +866,264 @@ TEST_F(Context3DApiTest, BindingReportsTheDriverToTelemetry)
     telemetry.values.clear();
     context = newContext(device3d::kStandard);
     EXPECT_EQ(telemetry.values, (std::vector<std::string>{".platform.3d.driverinfo Recording"}));
+}
+
+// The buffers and programs a context made, uploaded as script does it;
+// the device keeps what each upload wrote.
+class Resource3DApiTest : public Context3DApiTest {
+protected:
+    Atom indexBuffer(int32_t count) { return made("createIndexBuffer", {integer(count)}); }
+    Atom vertexBuffer(int32_t count, int32_t words) { return made("createVertexBuffer", {integer(count), integer(words)}); }
+    template <typename Stored>
+    Stored& stored(Atom object)
+    {
+        return *static_cast<Stored*>(static_cast<Display3DResourceObject*>(razuvez::atomObject(object))->holder.resource());
+    }
+    std::string on(Atom object, const char* method, std::initializer_list<Atom> arguments)
+    {
+        return asMovie([&] { return call(object, method, arguments); });
+    }
+    Atom uints(std::initializer_list<uint32_t> values)
+    {
+        auto* vectors = static_cast<razuvez::UIntVectorClass*>(
+            toplevel->builtinClasses()->getOrCreateClass(razuvez::builtin::classes::__AS3___vec_Vector_uint));
+        razuvez::UIntVectorObject* vector = vectors->createVector(uint32_t(values.size()), false);
+        hold(vector);
+        uint32_t i = 0;
+        for (uint32_t value : values)
+            razuvez::UIntVectorObject::setAt(vector, i++, value);
+        return vector->toAtom();
+    }
+    Atom numbers(size_t count, double first = 0)
+    {
+        auto* vectors = static_cast<razuvez::DoubleVectorClass*>(
+            toplevel->builtinClasses()->getOrCreateClass(razuvez::builtin::classes::__AS3___vec_Vector_double));
+        razuvez::DoubleVectorObject* vector = vectors->createVector(uint32_t(count), false);
+        hold(vector);
+        for (size_t i = 0; i < count; ++i)
+            razuvez::DoubleVectorObject::setAt(vector, uint32_t(i), first + double(i));
+        return vector->toAtom();
+    }
+    razuvez::ByteArrayObject* bytes(const std::vector<uint8_t>& content)
+    {
+        razuvez::ByteArrayObject* made = newByteArray(toplevel);
+        hold(made);
+        made->byteArray().setLength(uint32_t(content.size()));
+        if (!content.empty())
+            std::memcpy(made->byteArray().dataPointer(), content.data(), content.size());
+        return made;
+    }
+    razuvez::ByteArrayObject* program(const std::string& text, bool littleEndian = true)
+    {
+        const agaltext::AssemblyResult result = agaltext::assemble(text);
+        EXPECT_TRUE(result.ok()) << result.error;
+        razuvez::ByteArrayObject* made = bytes(result.bytes);
+        if (littleEndian)
+            made->stream().setEndian(razuvez::DataIOBase::Endian::Little);
+        return made;
+    }
+    // A second array over the first one's storage, as another worker holds it.
+    void shareWithAnotherWorker(razuvez::ByteArrayObject* array)
+    {
+        array->byteArray().setShareable(true);
+        razuvez::ByteArrayObject* other = newByteArray(toplevel);
+        hold(other);
+        other->byteArray().adoptSharedBuffer(array->byteArray().buffer());
+        ASSERT_TRUE(array->byteArray().isShared());
+    }
+
+    const std::string badSize = "RangeError: Error #3669: Bad input size.";
+};
+
+// Start and count within the six indices; a rejected upload leaves both
+// the contents and the missing ranges; only the first count values go.
+TEST_F(Resource3DApiTest, IndexRangesAreCheckedAgainstTheBuffer)
+{
+    const Atom buffer = indexBuffer(6);
+    auto& indices = stored<testing3d::StoredIndexBuffer>(buffer);
+    const struct {
+        int32_t start;
+        int32_t count;
+        size_t values;
+        const char* outcome;
+    } cases[] = {
+        {4, 2, 3, "undefined"}, {5, 2, 2, "bad"},  {6, 0, 0, "undefined"},
+        {0, -1, 2, "bad"},      {0, 3, 2, "bad"},  {-1, 1, 1, "bad"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> values;
+        for (size_t i = 0; i < c.values; ++i)
+            values.push_back(0x10000u * 7 + 100 + uint32_t(i));
+        Atom vector = razuvez::undefinedAtom;
+        switch (values.size()) {
+        case 0: vector = uints({}); break;
+        case 1: vector = uints({values[0]}); break;
+        case 2: vector = uints({values[0], values[1]}); break;
+        default: vector = uints({values[0], values[1], values[2]}); break;
+        }
+        const int32_t uploadsBefore = indices.uploads;
+        EXPECT_EQ(on(buffer, "uploadFromVector", {vector, integer(c.start), integer(c.count)}),
+                  std::string(c.outcome) == "bad" ? badSize : c.outcome)
+            << c.start << "+" << c.count;
+        if (std::string(c.outcome) == "bad")
+            EXPECT_EQ(indices.uploads, uploadsBefore) << c.start << "+" << c.count;
+    }
+    EXPECT_EQ(indices.indices, (std::vector<uint16_t>{0, 0, 0, 0, 100, 101})) << "low 16 bits of the first two";
+    EXPECT_TRUE(indices.hasMissingRanges());
+    EXPECT_EQ(on(buffer, "uploadFromVector", {uints({1, 2, 3, 4}), integer(0), integer(4)}), "undefined");
+    EXPECT_FALSE(indices.hasMissingRanges());
+}
+
+// A byte array needs two bytes an index and four a word after its offset;
+// the position and endian setting play no part.
+TEST_F(Resource3DApiTest, ByteArrayUploadsNeedTheirBytesAfterTheOffset)
+{
+    const Atom indices = indexBuffer(6);
+    auto& stored16 = stored<testing3d::StoredIndexBuffer>(indices);
+    std::vector<uint8_t> twelve = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+    razuvez::ByteArrayObject* exact = bytes(twelve);
+    exact->byteArray().setPosition(5);
+    const auto upload16 = [&](razuvez::ByteArrayObject* data, int32_t offset, int32_t start, int32_t count) {
+        return on(indices, "uploadFromByteArray", {data->toAtom(), integer(offset), integer(start), integer(count)});
+    };
+    EXPECT_EQ(upload16(exact, 0, 0, 6), "undefined");
+    EXPECT_EQ(stored16.indices, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6}));
+    twelve.pop_back();
+    razuvez::ByteArrayObject* eleven = bytes(twelve);
+    EXPECT_EQ(upload16(eleven, 0, 0, 6), badSize);
+    EXPECT_EQ(upload16(exact, 2, 0, 6), badSize) << "the offset counts";
+    EXPECT_EQ(upload16(exact, 12, 0, 0), badSize) << "an offset at the end";
+    EXPECT_EQ(upload16(exact, -1, 0, 1), badSize);
+    EXPECT_EQ(upload16(exact, 0, 0, -1), badSize);
+    EXPECT_EQ(upload16(exact, 0, 5, 2), badSize);
+
+    const Atom vertices = vertexBuffer(4, 3);
+    auto& stored32 = stored<testing3d::StoredVertexBuffer>(vertices);
+    std::vector<uint8_t> words(48);
+    for (size_t i = 0; i < 12; ++i) {
+        const float value = float(i) + 0.5f;
+        std::memcpy(&words[i * 4], &value, 4);
+    }
+    const auto upload32 = [&](razuvez::ByteArrayObject* data, int32_t offset, int32_t start, int32_t count) {
+        return on(vertices, "uploadFromByteArray", {data->toAtom(), integer(offset), integer(start), integer(count)});
+    };
+    razuvez::ByteArrayObject* forty = bytes(words);
+    EXPECT_EQ(upload32(forty, 4, 0, 4), badSize) << "47 bytes after the offset";
+    EXPECT_EQ(upload32(forty, 0, 1, 4), badSize) << "past the last vertex";
+    EXPECT_EQ(upload32(forty, 0, 0, 4), "undefined");
+    EXPECT_EQ(stored32.words[11], 11.5f);
+    EXPECT_EQ(upload32(forty, 12, 3, 1), "undefined");
+    EXPECT_EQ(stored32.words[9], 3.5f) << "vertex 3 from the fourth word on";
+}
+
+// Numbers are stored as floats, three words a vertex here; the vector
+// needs them all.
+TEST_F(Resource3DApiTest, VertexVectorsNeedEveryWordOfEachVertex)
+{
+    const Atom vertices = vertexBuffer(4, 3);
+    auto& stored32 = stored<testing3d::StoredVertexBuffer>(vertices);
+    EXPECT_EQ(on(vertices, "uploadFromVector", {numbers(11), integer(0), integer(4)}), badSize);
+    EXPECT_EQ(on(vertices, "uploadFromVector", {numbers(3), integer(4), integer(1)}), badSize);
+    EXPECT_EQ(on(vertices, "uploadFromVector", {numbers(6, 0.25), integer(2), integer(2)}), "undefined");
+    EXPECT_EQ(stored32.words[6], 0.25f);
+    EXPECT_EQ(stored32.words[11], 5.25f);
+    EXPECT_TRUE(stored32.hasMissingRanges());
+}
+
+// Null data names its parameter; once the context is gone every upload
+// raises 3694; a disposed buffer or program takes nothing, silently, and
+// a second dispose does nothing.
+TEST_F(Resource3DApiTest, NullDataDisposedContextsAndDisposedObjects)
+{
+    const Atom indices = indexBuffer(3);
+    const Atom vertices = vertexBuffer(3, 1);
+    const Atom program3D = made("createProgram", {});
+    const Atom none = razuvez::nullObjectAtom;
+    const std::string nullData = "TypeError: Error #2007: Parameter data must be non-null.";
+    EXPECT_EQ(on(indices, "uploadFromVector", {none, integer(0), integer(1)}), nullData);
+    EXPECT_EQ(on(indices, "uploadFromByteArray", {none, integer(0), integer(0), integer(1)}), nullData);
+    EXPECT_EQ(on(vertices, "uploadFromVector", {none, integer(0), integer(1)}), nullData);
+    EXPECT_EQ(on(vertices, "uploadFromByteArray", {none, integer(0), integer(0), integer(1)}), nullData);
+    razuvez::ByteArrayObject* vertexCode = program("agal 1 vertex\nmov o0, a0\n");
+    razuvez::ByteArrayObject* fragmentCode = program("agal 1 fragment\nmov o0, c0\n");
+    EXPECT_EQ(on(program3D, "upload", {none, fragmentCode->toAtom()}),
+              "TypeError: Error #2007: Parameter source_vertex must be non-null.");
+    EXPECT_EQ(on(program3D, "upload", {vertexCode->toAtom(), none}),
+              "TypeError: Error #2007: Parameter source_fragment must be non-null.");
+
+    const Atom kept = indexBuffer(3);
+    EXPECT_EQ(on(kept, "dispose", {}), "undefined");
+    EXPECT_EQ(on(kept, "dispose", {}), "undefined");
+    EXPECT_EQ(on(kept, "uploadFromVector", {uints({1, 2, 3}), integer(0), integer(3)}), "undefined");
+    EXPECT_EQ(on(kept, "uploadFromVector", {none, integer(0), integer(3)}), nullData) << "null data is checked first";
+    const Atom keptProgram = made("createProgram", {});
+    EXPECT_EQ(on(keptProgram, "dispose", {}), "undefined");
+    EXPECT_EQ(on(keptProgram, "upload", {none, none}), "undefined") << "a disposed program ignores upload";
+    EXPECT_EQ(on(keptProgram, "dispose", {}), "undefined");
+
+    EXPECT_EQ(act("dispose", {boolean(false)}), "undefined");
+    const std::string gone = "Error: Error #3694: The object was disposed by an earlier call of dispose() on it.";
+    EXPECT_EQ(on(indices, "uploadFromVector", {uints({1}), integer(0), integer(1)}), gone);
+    EXPECT_EQ(on(indices, "uploadFromByteArray", {bytes({1, 0})->toAtom(), integer(0), integer(0), integer(1)}), gone);
+    EXPECT_EQ(on(vertices, "uploadFromVector", {numbers(1), integer(0), integer(1)}), gone);
+    EXPECT_EQ(on(vertices, "uploadFromByteArray", {bytes({0, 0, 0, 0})->toAtom(), integer(0), integer(0), integer(1)}),
+              gone);
+    EXPECT_EQ(on(program3D, "upload", {vertexCode->toAtom(), fragmentCode->toAtom()}), gone);
+    EXPECT_EQ(on(indices, "dispose", {}), "undefined") << "an orphan goes quietly";
+}
+
+// Programs are checked in order: shareable arrays, empty ones, byte order;
+// then the device's own checks, whose AGAL errors reach the script.
+TEST_F(Resource3DApiTest, ProgramUploadsAreCheckedBeforeTheDeviceSeesThem)
+{
+    const Atom program3D = made("createProgram", {});
+    auto& checked = stored<testing3d::CheckedProgram>(program3D);
+    razuvez::ByteArrayObject* vertexCode = program("agal 1 vertex\nmov o0, a0\n");
+    razuvez::ByteArrayObject* fragmentCode = program("agal 1 fragment\nmov o0, c0\n");
+    const auto upload = [&](razuvez::ByteArrayObject* vertex, razuvez::ByteArrayObject* fragment) {
+        return on(program3D, "upload", {vertex->toAtom(), fragment->toAtom()});
+    };
+    razuvez::ByteArrayObject* emptyBigEndian = bytes({});
+    EXPECT_EQ(upload(emptyBigEndian, fragmentCode),
+              "ArgumentError: Error #3615: AGAL validation failed: Program size below minimum length for  program.");
+    razuvez::ByteArrayObject* bigEndian = program("agal 1 fragment\nmov o0, c0\n", false);
+    EXPECT_EQ(upload(vertexCode, bigEndian), "ArgumentError: Error #3612: Programs must be in little endian format.");
+    razuvez::ByteArrayObject* shareable = program("agal 1 vertex\nmov o0, a0\n");
+    shareable->byteArray().setShareable(true);
+    EXPECT_EQ(upload(shareable, fragmentCode), "ArgumentError: Error #3735: This API cannot accept shared ByteArrays.");
+    EXPECT_FALSE(vertexCode->byteArray().isInUse());
+    EXPECT_EQ(checked.uploads, 0);
+
+    razuvez::ByteArrayObject* notAgal = program("agal 1 fragment\nmov o0, c0\n");
+    notAgal->byteArray().dataPointer()[0] = 0xa1;
+    EXPECT_EQ(upload(vertexCode, notAgal),
+              "Error: Error #3616: AGAL validation failed: Not an AGAL program. Wrong magic byte for fragment program.");
+    EXPECT_EQ(upload(vertexCode, fragmentCode), "undefined");
+    EXPECT_EQ(checked.uploads, 2);
+    EXPECT_FALSE(vertexCode->byteArray().isInUse()) << "the hold ends with the call";
+}
+
+// A byte array another worker shares is read from a copy taken under its
+// storage's lock, its length checked again there.
+TEST_F(Resource3DApiTest, SharedByteArraysAreUploadedFromACopy)
+{
+    const Atom indices = indexBuffer(2);
+    razuvez::ByteArrayObject* shared16 = bytes({9, 0, 8, 0});
+    shareWithAnotherWorker(shared16);
+    EXPECT_EQ(on(indices, "uploadFromByteArray", {shared16->toAtom(), integer(0), integer(0), integer(2)}),
+              "undefined");
+    EXPECT_EQ(stored<testing3d::StoredIndexBuffer>(indices).indices, (std::vector<uint16_t>{9, 8}));
+    EXPECT_EQ(on(indices, "uploadFromByteArray", {shared16->toAtom(), integer(2), integer(0), integer(2)}), badSize);
+
+    const Atom vertices = vertexBuffer(1, 1);
+    const float one = 1.5f;
+    std::vector<uint8_t> word(8);
+    std::memcpy(&word[4], &one, 4);
+    razuvez::ByteArrayObject* shared32 = bytes(word);
+    shareWithAnotherWorker(shared32);
+    EXPECT_EQ(on(vertices, "uploadFromByteArray", {shared32->toAtom(), integer(4), integer(0), integer(1)}),
+              "undefined");
+    EXPECT_EQ(stored<testing3d::StoredVertexBuffer>(vertices).words[0], 1.5f);
 }
 
 } // namespace

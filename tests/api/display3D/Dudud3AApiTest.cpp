@@ -19,10 +19,12 @@
 #include "player/view/NullViewClient.h"
 #include "player/view/View.h"
 #include "player/view/Window.h"
+#include "api/library/ApiScriptSupport.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
 #include "vm/builtins/StringClass.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/vector/VectorBaseObject.h"
 #include "vm/builtins/vector/VectorClass.h"
 
@@ -377,6 +379,15 @@ TEST_F(Dudud3AApiTest, AContextLostAtPresentComesBackWithANewCreateEvent)
     EXPECT_TRUE(native()->requestPending());
     EXPECT_EQ(asMovie([&] { return call(first, "createProgram", {}); }),
               "Error: Error #3694: The object was disposed by an earlier call of dispose() on it.");
+    razuvez::ByteArrayObject* twoIndices = newByteArray(toplevel);
+    hold(twoIndices);
+    twoIndices->byteArray().setLength(4);
+    EXPECT_EQ(asMovie([&] {
+                  return call(indices, "uploadFromByteArray",
+                              {twoIndices->toAtom(), razuvez::intAtom(0), razuvez::intAtom(0), razuvez::intAtom(2)});
+              }),
+              "Error: Error #3694: The object was disposed by an earlier call of dispose() on it.")
+        << "the old context's buffer";
     tick();
     EXPECT_EQ(journal, (std::vector<std::string>{"create:2@layer", "create:2@layer"}));
     EXPECT_NE(context3D(), first);

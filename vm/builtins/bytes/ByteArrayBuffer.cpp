@@ -1,5 +1,8 @@
 #include "vm/builtins/bytes/ByteArrayBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/HardeningCookie.h"
 
@@ -58,6 +61,17 @@ uint32_t ByteArrayBuffer::length()
     TVgc::SpinLock::Holder hold(m_lock);
     check(m_length, m_lengthGuard);
     return m_length;
+}
+
+uint32_t ByteArrayBuffer::copyBytes(uint32_t offset, uint8_t* out, uint32_t count)
+{
+    TVgc::SpinLock::Holder hold(m_lock);
+    check(m_length, m_lengthGuard);
+    if (offset >= m_length)
+        return 0;
+    const uint32_t copied = std::min(count, m_length - offset);
+    std::memcpy(out, data() + offset, copied);
+    return copied;
 }
 
 void ByteArrayBuffer::setLength(uint32_t length)

@@ -27,6 +27,10 @@ public:
     // Takes the spin lock: other workers may change the length.
     uint32_t length();
     void setLength(uint32_t length);
+    // Up to count bytes from the offset, copied under the lock so that a
+    // worker shortening the array meanwhile cannot move them; the number
+    // copied, 0 from an offset at or past the end.
+    uint32_t copyBytes(uint32_t offset, uint8_t* out, uint32_t count);
 
     // All four fields at once, under the lock, so that no reader sees a
     // length that belongs to other data.

@@ -4,12 +4,16 @@
 // back end would run it, makes plain resources with storage, and answers
 // the limits a test sets. Its framebuffers log what is attached to them.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "player/gpu/agal/AgalUsage.h"
+#include "player/gpu/agal/AgalValidator.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/Context3DErrorSink.h"
 #include "player/gpu/device3d/Context3DTelemetry.h"
@@ -106,6 +110,68 @@ public:
     bool allocate(bool, int32_t) override { return true; }
 };
 
+// Buffers that keep what was uploaded, element by element.
+class StoredIndexBuffer final : public DeviceIndexBuffer {
+public:
+    StoredIndexBuffer(Context3DDevice* device, int32_t usage, int32_t count)
+        : DeviceIndexBuffer(device, usage), indices(size_t(count))
+    {
+        setCount(count);
+    }
+    bool upload(const uint16_t* source, int32_t start, int32_t count) override
+    {
+        ++uploads;
+        std::copy(source, source + count, indices.begin() + start);
+        return true;
+    }
+
+    std::vector<uint16_t> indices;
+    int32_t uploads = 0;
+};
+
+class StoredVertexBuffer final : public DeviceVertexBuffer {
+public:
+    StoredVertexBuffer(Context3DDevice* device, int32_t usage, int32_t instances, int32_t count, int32_t words)
+        : DeviceVertexBuffer(device, usage, instances), words(size_t(count) * size_t(words))
+    {
+        setShape(count, words);
+    }
+    bool upload(const void* source, int32_t start, int32_t count) override
+    {
+        ++uploads;
+        const size_t perVertex = size_t(dwordsPerVertex());
+        std::memcpy(words.data() + size_t(start) * perVertex, source, size_t(count) * perVertex * 4);
+        return true;
+    }
+    std::vector<float> words;
+    int32_t uploads = 0;
+};
+
+// A program that checks its pair as a GL back end does before it writes
+// GLSL: both programs validated for the device's profile, summarised and
+// checked for linkage, the first error raised through the sink.
+class CheckedProgram final : public DeviceProgram {
+public:
+    using DeviceProgram::DeviceProgram;
+
+    bool upload(const uint8_t* vertex, size_t vertexLength, const uint8_t* fragment, size_t fragmentLength,
+                Context3DErrorSink* errors) override
+    {
+        ++uploads;
+        agal::AgalErrorReport report;
+        agal::initAgalErrorReport(report, errors, false);
+        const int32_t level = profileLevel(device()->profile());
+        if (!agal::validateAgalProgram(fragment, fragmentLength, false, level, &report, "fragment") ||
+            !agal::validateAgalProgram(vertex, vertexLength, false, level, &report, "vertex"))
+            return false;
+        agal::summarizeAgalProgram(vertex, vertexLength, vertexUsage);
+        agal::summarizeAgalProgram(fragment, fragmentLength, fragmentUsage);
+        return agal::checkAgalLinkage(fragmentUsage, vertexUsage, &report);
+    }
+
+    int32_t uploads = 0;
+};
+
 class RecordingContext3DDevice : public Context3DDevice {
 public:
     struct Executed {
@@ -173,23 +239,19 @@ public:
         return new StoredRectangleTexture(this, width, height, format, optimize);
     }
     DeviceVideoTexture* createVideoTexture() override { return makesNothing ? nullptr : new DeviceVideoTexture(this); }
-    DeviceProgram* createProgram() override { return makesNothing ? nullptr : new DeviceProgram(this); }
+    DeviceProgram* createProgram() override { return makesNothing ? nullptr : new CheckedProgram(this); }
     DeviceIndexBuffer* createIndexBuffer(int32_t indexCount, int32_t bufferUsage) override
     {
         if (makesNothing)
             return nullptr;
-        auto* buffer = new DeviceIndexBuffer(this, bufferUsage);
-        buffer->setCount(indexCount);
-        return buffer;
+        return new StoredIndexBuffer(this, bufferUsage, indexCount);
     }
     DeviceVertexBuffer* createVertexBuffer(int32_t numVertices, int32_t dwordsPerVertex, int32_t bufferUsage,
                                            int32_t instancesPerElement) override
     {
         if (makesNothing)
             return nullptr;
-        auto* buffer = new DeviceVertexBuffer(this, bufferUsage, instancesPerElement);
-        buffer->setShape(numVertices, dwordsPerVertex);
-        return buffer;
+        return new StoredVertexBuffer(this, bufferUsage, instancesPerElement, numVertices, dwordsPerVertex);
     }
     bool present(View*) override { return true; }
     bool drawToBitmapData(PlatformBitmap&) override
