@@ -62,14 +62,14 @@ Sampler::Sampler(VmCore* core, Clock clock, SamplerClock::Sleep sleep)
 {
     for (const char* name : kWorkFrameNames)
         registerPseudoFunction(name);
-    m_observing = core->gc()->setMemoryObserver(this);
+    m_observing = core->gc()->attachMemoryObserver(this);
 }
 
 Sampler::~Sampler()
 {
     stopSampling();
     if (m_observing)
-        m_core->gc()->setMemoryObserver(nullptr);
+        m_core->gc()->detachMemoryObserver(this);
 }
 
 int32_t Sampler::registerPseudoFunction(const char* name)

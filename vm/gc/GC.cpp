@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vm/gc/AttachedCore.h"
+#include "vm/gc/ForwardingMemoryObserver.h"
 #include "vm/gc/FreedMemory.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
@@ -162,6 +163,29 @@ bool GC::setMemoryObserver(MemoryObserver* observer)
                                    std::memory_order_relaxed);
     m_memoryObserver = observer;
     return true;
+}
+
+bool GC::attachMemoryObserver(MemoryObserver* observer)
+{
+    if (!m_memoryObserver)
+        return setMemoryObserver(observer);
+    // One call-stack sampler per collector: a second keeps out.
+    if (m_forwardingObserver || observer == m_memoryObserver ||
+        (observer->samplesCallStack() && m_memoryObserver->samplesCallStack()))
+        return false;
+    m_forwardingObserver = std::make_unique<ForwardingMemoryObserver>(m_memoryObserver, observer);
+    m_memoryObserver = m_forwardingObserver.get();
+    return true;
+}
+
+void GC::detachMemoryObserver(MemoryObserver* observer)
+{
+    if (m_forwardingObserver && (observer == m_forwardingObserver->first() || observer == m_forwardingObserver->second())) {
+        m_memoryObserver = m_forwardingObserver->other(observer);
+        m_forwardingObserver.reset();
+    } else if (observer == m_memoryObserver) {
+        setMemoryObserver(nullptr);
+    }
 }
 
 void* GC::allocateLarge(size_t size, uint32_t flags)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "vm/gc/CollectionPolicy.h"
 #include "vm/gc/GCBlockHeader.h"
@@ -29,6 +30,7 @@ class SizeClassAllocator;
 class TelemetryTarget;
 class MemoryTelemetryListener;
 class MemoryObserver;
+class ForwardingMemoryObserver;
 struct LargeBlock;
 struct SmallBlock;
 
@@ -249,6 +251,11 @@ public:
     MemoryObserver* memoryObserver() const { return m_memoryObserver; }
     // Null detaches; a second observer is refused while one is set.
     bool setMemoryObserver(MemoryObserver* observer);
+    // Observers that may meet (the call-stack sampler and the memory
+    // telemetry): the first attached is told first; a third, or a second
+    // that samples the call stack as the first does, is refused.
+    bool attachMemoryObserver(MemoryObserver* observer);
+    void detachMemoryObserver(MemoryObserver* observer);
     bool statisticsEnabled() const;
 
     // ---- Write barriers and deferred reference counting ----------------------
@@ -397,6 +404,8 @@ private:
     TelemetryTarget* m_telemetry = nullptr;
     MemoryTelemetryListener* m_memoryTelemetry = nullptr;
     MemoryObserver* m_memoryObserver = nullptr;
+    // Set while two observers are attached; it is then the observer.
+    std::unique_ptr<ForwardingMemoryObserver> m_forwardingObserver;
 
     // Bits pool
     void* m_bitsFreeLists[kNumSizeClasses] = {};

@@ -11,7 +11,9 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerList.h"
+#include "player/core/telemetry/MemoryTelemetrySampler.h"
 #include "player/core/telemetry/Telemetry.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/core/telemetry/TelemetryRequest.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
@@ -109,6 +111,11 @@ PlayerTelemetry::PlayerTelemetry(CorePlayer& player, Telemetry& session, const T
 
 PlayerTelemetry::~PlayerTelemetry()
 {
+    if (m_memorySampler) {
+        if (PlayerVmCore* core = m_player.vmCore(); core && core->memorySampler() == m_memorySampler.get())
+            core->attachMemorySampler(nullptr);
+        m_memorySampler.reset();
+    }
     for (const char* method : {".snapshot.get", ".displayList.get", ".player.gc"})
         m_session.unregisterCommand(method);
     if (TVgc::GC* gc = m_player.gc(); gc && gc->telemetry() == &m_session)
@@ -170,6 +177,8 @@ void PlayerTelemetry::tickMetrics()
     sendMemoryMetrics();
     if (m_cpuConfigured)
         sendCpuMetric();
+    if (m_memorySampler && m_memorySampler->tracksObjects())
+        m_memorySampler->flushEvents();
 }
 
 void PlayerTelemetry::sendMemoryMetrics()
@@ -180,7 +189,8 @@ void PlayerTelemetry::sendMemoryMetrics()
     const TVgc::GC* gc = m_player.gc();
     const BitmapCache& cache = m_player.bitmapCache();
     size_t transportBytes = 0;
-    const uint64_t overhead = nearestKb(m_session.memoryOverhead(&transportBytes));
+    const size_t samplerBytes = m_memorySampler ? m_memorySampler->memorySize() : 0;
+    const uint64_t overhead = nearestKb(m_session.memoryOverhead(&transportBytes) + samplerBytes);
     const uint64_t transport = nearestKb(transportBytes);
 
     const uint64_t bitmap = nearestKb(uint64_t(cache.bytes(0)) - cache.bytes(kScriptCategory));
@@ -272,8 +282,28 @@ void PlayerTelemetry::startDetailedMetrics(const uint8_t* digest)
         *category.active = true;
         sendCategoryStart(category.name);
     }
+    startMemoryTelemetry();
     if (m_session.connected())
         m_session.sendBoolean(".tlm.detailedMetrics.start", true);
+}
+
+// Object addresses go to the peer as ids: only once the main movie asked
+// for the allocation categories the settings allow, never by default.
+void PlayerTelemetry::startMemoryTelemetry()
+{
+    PlayerVmCore* core = m_player.vmCore();
+    if (!core || (!m_allocTracesActive && !m_allAllocTracesActive))
+        return;
+    if (!m_memorySampler) {
+        if (core->memorySampler())
+            return;
+        m_memorySampler = std::make_unique<MemoryTelemetrySampler>(core);
+        core->attachMemorySampler(m_memorySampler.get());
+    }
+    if (m_allocTracesActive)
+        m_memorySampler->startObjectTracking(&m_session);
+    if (m_allAllocTracesActive)
+        m_memorySampler->startAllocationTracing(&m_session, m_allocTraceThreshold);
 }
 
 bool PlayerTelemetry::handle(TelemetryCommandCall& call)

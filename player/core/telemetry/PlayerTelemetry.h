@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/telemetry/TelemetryCommands.h"
@@ -14,6 +15,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class MemoryTelemetrySampler;
 class Telemetry;
 
 class PlayerTelemetry : private TelemetryCommandHandler {
@@ -44,6 +46,9 @@ public:
     bool customMetricsActive() const { return m_customMetricsActive; }
     bool threeDActive() const { return m_threeDActive; }
     bool displayObjectsActive() const { return m_displayObjectsActive; }
+    // Made for the player's VM core when the main movie starts the
+    // allocation categories; null before and without them.
+    MemoryTelemetrySampler* memorySampler() const { return m_memorySampler.get(); }
 
 private:
     bool handle(TelemetryCommandCall& call) override;
@@ -52,6 +57,7 @@ private:
     void sendMemoryMetrics();
     void sendCpuMetric();
     void sendCategoryStart(const char* name);
+    void startMemoryTelemetry();
 
     CorePlayer& m_player;
     Telemetry& m_session;
@@ -75,6 +81,7 @@ private:
     double m_lastCpuValue = 0;
     uint32_t m_instanceNumber;
     CpuClock m_cpuClock;
+    std::unique_ptr<MemoryTelemetrySampler> m_memorySampler;
 };
 
 } // namespace coreplayer

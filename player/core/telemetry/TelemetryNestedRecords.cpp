@@ -1,5 +1,9 @@
 #include "player/core/telemetry/TelemetryNestedRecords.h"
 
+#include <bit>
+
+#include "player/core/telemetry/TelemetryAmf3Writer.h"
+
 namespace coreplayer {
 namespace {
 
@@ -89,6 +93,12 @@ constexpr const char* kRectangleTexture3D_disposeMembers[] = {"textureId", "disp
 const StaticTraits kRegionTraits(".region", kRegionMembers, 7);
 const StaticTraits kBitmapDataRegionTraits(".bitmapDataRegion", kBitmapDataRegionMembers, 5);
 const StaticTraits kSamplerSampleTraits("Sampler_sample", kSamplerSampleMembers, 4);
+void writeRecordMember(TelemetryAmf3Writer& writer, AddressId value)
+{
+    // The writer puts a double's bits out as they are, most significant first.
+    writer.writeDouble(std::bit_cast<double>(value.address));
+}
+
 const StaticTraits kMemoryObjectAllocationTraits(".memory.objectAllocation", kMemoryObjectAllocationMembers, 5);
 const StaticTraits kMemoryReallocationTraits(".memory.reallocation", kMemoryReallocationMembers, 4);
 const StaticTraits kMemoryDeallocationTraits(".memory.deallocation", kMemoryDeallocationMembers, 2);

@@ -18,13 +18,24 @@ extern const StaticTraits kBitmapDataRegionTraits;
 using BitmapDataRegionRecord = MemberRecord<kBitmapDataRegionTraits, int32_t, int32_t, int32_t, int32_t, uint32_t>;
 extern const StaticTraits kSamplerSampleTraits;
 using SamplerSampleRecord = MemberRecord<kSamplerSampleTraits, uint64_t, uint32_t, Amf3DoubleVector*, Amf3UIntVector*>;
+// The memory records name their object by its address, which travels as
+// the eight bytes of its bit pattern behind the double marker, never
+// converted to a number, so that a peer compares ids byte by byte.
+struct AddressId {
+    uint64_t address;
+};
+void writeRecordMember(TelemetryAmf3Writer& writer, AddressId value);
+
+// time, id, size, stackid, type
 extern const StaticTraits kMemoryObjectAllocationTraits;
 using MemoryObjectAllocationRecord = MemberRecord<kMemoryObjectAllocationTraits,
-    uint64_t, double, uint32_t, uint32_t, const char*>;
+    uint64_t, AddressId, uint32_t, uint32_t, const char*>;
+// time, id, size, stackid
 extern const StaticTraits kMemoryReallocationTraits;
-using MemoryReallocationRecord = MemberRecord<kMemoryReallocationTraits, uint64_t, double, uint32_t, uint32_t>;
+using MemoryReallocationRecord = MemberRecord<kMemoryReallocationTraits, uint64_t, AddressId, uint32_t, uint32_t>;
+// time, id
 extern const StaticTraits kMemoryDeallocationTraits;
-using MemoryDeallocationRecord = MemberRecord<kMemoryDeallocationTraits, uint64_t, double>;
+using MemoryDeallocationRecord = MemberRecord<kMemoryDeallocationTraits, uint64_t, AddressId>;
 
 extern const StaticTraits kContext3D_configureBackBufferTraits;
 using Context3D_configureBackBufferRecord = MemberRecord<kContext3D_configureBackBufferTraits,

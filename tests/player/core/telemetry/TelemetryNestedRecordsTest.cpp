@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ TEST(TelemetryNestedRecordsTest, RecordsCarryTheirMembersInOrder)
     Context3D_clearRecord clear(0.5, 0, 1, 1, 1, 0, 7);
     Texture3D_uploadRecord upload(9, &wrapped, 2, 0, 0, 1, 3, false, 0);
     SamplerSampleRecord sample(100, 2, nullptr, &stack);
-    MemoryDeallocationRecord freed(5, 12.0);
+    MemoryDeallocationRecord freed(5, AddressId{std::bit_cast<uint64_t>(12.0)});
     struct Case {
         Amf3Object* record;
         const char* name;

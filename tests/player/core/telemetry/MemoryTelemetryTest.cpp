@@ -1,0 +1,285 @@
+// The memory telemetry of a VM core, read back by the peer: method ids
+// and their names, stack ids and the stacks behind them, creations sent in
+// batches with their sizes and types, frees at once, the raw-allocation
+// threshold, the store of stacks capped, the addresses' exact bytes, and
+// the collector's two observers when the call-stack sampler is there too.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "player/core/player/TelemetrySettings.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
+#include "player/core/telemetry/MemoryTelemetrySampler.h"
+#include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/telemetry/Telemetry.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/player/core/telemetry/KeptTransport.h"
+#include "tests/player/core/telemetry/TelemetryStreamText.h"
+#include "vm/core/Sampler.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/MemoryObserver.h"
+
+namespace coreplayer {
+namespace {
+
+// A sampler whose script call stack the test sets: method k is named "m<k>".
+class StackedSampler : public MemoryTelemetrySampler {
+public:
+    using MemoryTelemetrySampler::MemoryTelemetrySampler;
+    std::vector<int> frames;
+
+protected:
+    int32_t captureStack(razuvez::MethodInfo** methods, int32_t capacity) override
+    {
+        const int32_t count = int32_t(frames.size());
+        for (int32_t i = 0; i < std::min(count, capacity); ++i)
+            methods[i] = reinterpret_cast<razuvez::MethodInfo*>(uintptr_t(frames[size_t(i)]) << 4);
+        return count > capacity ? capacity + 1 : count;
+    }
+    std::string methodName(razuvez::MethodInfo* method) override
+    {
+        return "m" + std::to_string(reinterpret_cast<uintptr_t>(method) >> 4);
+    }
+};
+
+class MemoryTelemetryTest : public PlayerVmCoreFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerVmCoreFixture::SetUp();
+        session.start();
+        records();
+    }
+    void TearDown() override
+    {
+        sampler.reset();
+        PlayerVmCoreFixture::TearDown();
+    }
+
+    StackedSampler& make(size_t stackStoreBytes = MemoryTelemetrySampler::kDefaultStackStoreBytes)
+    {
+        sampler = std::make_unique<StackedSampler>(core, stackStoreBytes);
+        sampler->startObjectTracking(&session);
+        return *sampler;
+    }
+
+    std::vector<std::string> records()
+    {
+        session.flush();
+        std::vector<uint8_t> fresh(transport.sent.begin() + long(seen), transport.sent.end());
+        seen = transport.sent.size();
+        std::vector<std::string> written = text.read(fresh);
+        // The session's own figures are not the memory telemetry's.
+        std::erase_if(written, [](const std::string& record) { return record.find(".tlm.") != std::string::npos; });
+        return written;
+    }
+    // The records of one name (every record for the empty name), without their times.
+    static std::vector<std::string> named(const std::vector<std::string>& written, const std::string& name)
+    {
+        std::vector<std::string> found;
+        for (const std::string& record : written) {
+            if (!name.empty() && record.find("name=\"" + name + "\"") == std::string::npos)
+                continue;
+            std::string kept = record;
+            const size_t time = kept.find("time=");
+            if (time != std::string::npos)
+                kept.erase(time, kept.find(',', time) + 1 - time);
+            found.push_back(kept);
+        }
+        return found;
+    }
+    // A string-sized collector block standing for a string.
+    void* block(size_t size = 48) { return gc->allocate(size, 0); }
+    static std::string id(const void* pointer)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17gd", std::bit_cast<double>(uint64_t(reinterpret_cast<uintptr_t>(pointer))));
+        return text;
+    }
+
+    telemetry_test::KeptTransport transport;
+    Telemetry session{transport};
+    telemetry_test::StreamText text;
+    size_t seen = 0;
+    std::unique_ptr<StackedSampler> sampler;
+};
+
+TEST_F(MemoryTelemetryTest, AnAddressTravelsAsTheDoubleMarkerAndItsOwnEightBytes)
+{
+    MemoryDeallocationRecord record(7, AddressId{0x0000000100A2B3C8ull});
+    session.sendValue(".memory.deleteObject", &record);
+    session.flush();
+    const std::vector<uint8_t> expected = {5, 0x00, 0x00, 0x00, 0x01, 0x00, 0xA2, 0xB3, 0xC8};
+    EXPECT_NE(std::search(transport.sent.begin(), transport.sent.end(), expected.begin(), expected.end()),
+              transport.sent.end());
+}
+
+TEST_F(MemoryTelemetryTest, MethodsShareIdsAndEachNameIsSentOnceAfterTheFirstRecordWithIt)
+{
+    StackedSampler& memory = make();
+    memory.frames = {2, 1};
+    void* first = block();
+    memory.objectCreated(first, TVgc::kStringTypeWord);
+    memory.frames = {3, 1};
+    void* second = block();
+    memory.objectCreated(second, TVgc::kStringTypeWord);
+    memory.flushEvents();
+    const std::vector<std::string> written = named(records(), "");
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_NE(written[0].find(".memory.objectAllocation{id=" + id(first) + ",size=48,stackid=1,type=\"[class String]\"}"),
+              std::string::npos)
+        << written[0];
+    EXPECT_NE(written[1].find("stackid=2"), std::string::npos) << written[1];
+    // m2 and m1 take 1 and 2, m3 takes 3; the names go in that order.
+    EXPECT_EQ(written[2], ".value{name=\".sampler.methodNameMap\",value=bytes[9]}");
+    EXPECT_EQ(written[3], ".value{name=\".memory.stackIdMap\",value=uints[2,1,2,2,3,2]}");
+    memory.frames = {1, 3};
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.flushEvents();
+    EXPECT_EQ(named(records(), ".sampler.methodNameMap").size(), 0u) << "no new names";
+}
+
+TEST_F(MemoryTelemetryTest, ANameMapMadeWhileTheSessionIsDownIsDropped)
+{
+    StackedSampler& memory = make();
+    memory.frames = {5};
+    memory.methodId(reinterpret_cast<razuvez::MethodInfo*>(uintptr_t(5) << 4));
+    session.stop();
+    memory.sendMethodNameMap();
+    EXPECT_EQ(memory.pendingNameBytes(), 0u);
+}
+
+TEST_F(MemoryTelemetryTest, CallDepthCountsTo128AndAnswers129Beyond)
+{
+    StackedSampler& memory = make();
+    for (const auto& [frames, depth] : {std::pair{0, 0}, {3, 3}, {128, 128}, {130, 129}}) {
+        memory.frames.assign(size_t(frames), 4);
+        EXPECT_EQ(memory.callDepth(), depth) << frames;
+    }
+}
+
+TEST_F(MemoryTelemetryTest, TheSameStackHasOneIdAndADeepOneEndsInTheMarker)
+{
+    StackedSampler& memory = make();
+    memory.frames.assign(200, 9);
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.flushEvents();
+    const std::vector<std::string> written = records();
+    const std::vector<std::string> created = named(written, ".memory.newObject");
+    ASSERT_EQ(created.size(), 2u);
+    for (const std::string& record : created)
+        EXPECT_NE(record.find("stackid=1,"), std::string::npos) << record;
+    const std::vector<std::string> maps = named(written, ".memory.stackIdMap");
+    ASSERT_EQ(maps.size(), 1u);
+    std::string expected = "uints[128";
+    for (int i = 0; i < 127; ++i)
+        expected += ",1";
+    expected += ",4294967295]";
+    EXPECT_NE(maps[0].find(expected), std::string::npos) << maps[0];
+    EXPECT_EQ(memory.stackHits(), 1u);
+}
+
+TEST_F(MemoryTelemetryTest, AnObjectFreedBeforeTheBatchIsSentWithTheSizeOfItsFreeAfterItsDeletion)
+{
+    StackedSampler& memory = make();
+    void* object = block(64);
+    memory.objectCreated(object, TVgc::kStringTypeWord);
+    TVgc::GC::freeObject(object);
+    const std::vector<std::string> deleted = named(records(), ".memory.deleteObject");
+    EXPECT_EQ(deleted, std::vector<std::string>{".value{name=\".memory.deleteObject\",value=.memory.deallocation{id=" +
+                                                id(object) + "}}"});
+    memory.flushEvents();
+    const std::vector<std::string> created = named(records(), ".memory.newObject");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_NE(created[0].find("size=64,"), std::string::npos) << created[0];
+    memory.flushEvents();
+    EXPECT_TRUE(records().empty()) << "nothing more of it";
+}
+
+TEST_F(MemoryTelemetryTest, RawAllocationsAreRecordedFromTheThresholdOn)
+{
+    StackedSampler& memory = make();
+    memory.startAllocationTracing(&session, 1024);
+    alignas(16) static uint8_t below[16];
+    alignas(16) static uint8_t at[16];
+    memory.allocated(below, 1023);
+    memory.allocated(at, 1024);
+    memory.flushEvents();
+    EXPECT_EQ(named(records(), ".memory.newObject"),
+              std::vector<std::string>{".value{name=\".memory.newObject\",value=.memory.objectAllocation{id=" + id(at) +
+                                       ",size=1024,stackid=0,type=\"[Internal Object]\"}}"});
+    memory.freed(below, 1023);
+    memory.freed(at, 1024);
+    EXPECT_EQ(named(records(), ".memory.deleteObject").size(), 1u);
+}
+
+TEST_F(MemoryTelemetryTest, NewStacksPastTheStoreHaveTheMarkerAloneAndAreCounted)
+{
+    // Room for one stack of one frame: its depth and its id.
+    StackedSampler& memory = make(8);
+    memory.frames = {1};
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.frames = {2};
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.frames = {1};
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.flushEvents();
+    const std::vector<std::string> written = records();
+    const std::vector<std::string> created = named(written, ".memory.newObject");
+    ASSERT_EQ(created.size(), 3u);
+    EXPECT_NE(created[0].find("stackid=1,"), std::string::npos);
+    EXPECT_NE(created[1].find("stackid=4294967295d,"), std::string::npos) << created[1];
+    EXPECT_NE(created[2].find("stackid=1,"), std::string::npos) << "a stored stack keeps its id";
+    EXPECT_EQ(named(written, ".memory.stackIdMap"),
+              std::vector<std::string>{".value{name=\".memory.stackIdMap\",value=uints[1,1]}"});
+    EXPECT_EQ(named(written, ".memory.stackIdMap.overflow"),
+              std::vector<std::string>{".value{name=\".memory.stackIdMap.overflow\",value=1}"});
+    EXPECT_EQ(memory.stackOverflows(), 1u);
+}
+
+TEST_F(MemoryTelemetryTest, TheCollectorTellsTheCallStackSamplerFirstAndTheMemoryTelemetrySecond)
+{
+    {
+        razuvez::Sampler callStacks(core);
+        StackedSampler& memory = make();
+        TVgc::MemoryObserver* both = gc->memoryObserver();
+        ASSERT_NE(both, nullptr);
+        EXPECT_NE(both, static_cast<TVgc::MemoryObserver*>(&callStacks));
+        EXPECT_NE(both, static_cast<TVgc::MemoryObserver*>(&memory));
+        EXPECT_TRUE(both->samplesCallStack()) << "the call-stack sampler's wish holds";
+        void* object = block();
+        both->scriptObjectCreated(object, TVgc::kStringTypeWord);
+        memory.flushEvents();
+        EXPECT_EQ(named(records(), ".memory.newObject").size(), 1u);
+        sampler.reset();
+        EXPECT_EQ(gc->memoryObserver(), static_cast<TVgc::MemoryObserver*>(&callStacks));
+    }
+    EXPECT_EQ(gc->memoryObserver(), nullptr);
+}
+
+TEST_F(MemoryTelemetryTest, AddressesAreSentOnlyOnceTheMainMovieStartsTheAllocationCategories)
+{
+    TelemetrySettings settings;
+    settings.scriptObjectAllocationTraces = true;
+    PlayerTelemetry telemetry(*player, session, settings);
+    EXPECT_EQ(telemetry.memorySampler(), nullptr) << "not in the default categories";
+    telemetry.startDetailedMetrics(nullptr);
+    ASSERT_NE(telemetry.memorySampler(), nullptr);
+    EXPECT_TRUE(telemetry.memorySampler()->tracksObjects());
+    EXPECT_EQ(core->memorySampler(), telemetry.memorySampler());
+
+    TelemetrySettings none;
+    Telemetry other{transport};
+    other.start();
+    PlayerTelemetry plain(*player, other, none);
+    plain.startDetailedMetrics(nullptr);
+    EXPECT_EQ(plain.memorySampler(), nullptr) << "without the setting";
+}
+
+} // namespace
+} // namespace coreplayer
