@@ -32,19 +32,14 @@ namespace coreplayer {
 
 namespace {
 
-// Value type codes of a variable record.
-enum ValueType : uint16_t {
-    kNumberValue = 0,
-    kBooleanValue = 1,
-    kStringValue = 2,
-    kObjectValue = 3,
-    kNullValue = 5,
-    kUndefinedValue = 6,
-};
-
 std::string utf8(razuvez::String* text) { return razuvez::StringUtf8View(text).c_str(); }
 
 } // namespace
+
+PlayerVmDebugger::PlayerVmDebugger(razuvez::VmCore* core) : razuvez::VmDebugger(core)
+{
+    m_held.emplace(core->gc());
+}
 
 PlayerVmDebugger::~PlayerVmDebugger()
 {
@@ -127,6 +122,7 @@ void PlayerVmDebugger::enterDebugger()
         m_gate->setArmed(armed);
     link.clearDebuggerStop();
     m_stopped = false;
+    m_held->clear();
     if (!m_session->isAttached())
         m_enabled = false;
 }
@@ -258,6 +254,13 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
         clearBreakpoint(location.file, int32_t(location.line));
         return;
     }
+    case debugger::kGetVariable:
+    case debugger::kGetVariableInvokingGetters:
+        serveGetVariable(session, type, payload);
+        return;
+    case debugger::kGetFrame:
+        serveGetFrame(session, payload);
+        return;
     case debugger::kContinue:
         break;
     default:
@@ -295,42 +298,11 @@ bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord* record, bool wi
     std::string text = utf8(core()->convertToString(value));
     DataRecorder payload;
     payload.appendByte(willBeCaught ? 1 : 0);
-    payload.appendU64(0);
-    payload.appendText("");
-    payload.appendU32(0);
-    appendValueRecord(payload, value);
+    appendVariable(payload, 0, "", value, 0);
     if (razuvez::StackTrace* trace = record->stackTrace())
         text += "\n" + utf8(trace->format(core()));
     m_session->reportError(PlayerDebugger::kScriptException, text, &payload);
     return true;
-}
-
-// The type and value of a variable record (its parent, name and flags
-// come first).
-void PlayerVmDebugger::appendValueRecord(DataRecorder& out, razuvez::Atom value)
-{
-    if (razuvez::isNumberAtom(value)) {
-        out.appendU16(kNumberValue);
-        out.appendText(utf8(core()->convertToString(value)));
-    } else if (razuvez::isBooleanAtom(value)) {
-        out.appendU16(kBooleanValue);
-        out.appendByte(value == razuvez::trueAtom ? 1 : 0);
-    } else if (razuvez::isStringAtom(value)) {
-        out.appendU16(kStringValue);
-        out.appendText(utf8(core()->convertToString(value)));
-    } else if (razuvez::isObjectAtom(value)) {
-        razuvez::VmObject* object = razuvez::atomObject(value);
-        out.appendU16(kObjectValue);
-        out.appendU64(uint64_t(value));
-        out.appendU32(0);
-        out.appendU16(utf8(core()->typeOf(value)) == "function" ? 1 : 0);
-        out.appendU16(0);
-        out.appendText(object->traits() ? utf8(object->traits()->qualifiedName()) : std::string());
-    } else if (value == razuvez::nullObjectAtom) {
-        out.appendU16(kNullValue);
-    } else {
-        out.appendU16(kUndefinedValue);
-    }
 }
 
 bool PlayerVmDebugger::openSession(CorePlayer* player)

@@ -10,8 +10,13 @@
 // only while a session is attached to it and debugging is enabled.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "player/core/vm/DebuggerHeldValues.h"
 
 #include "player/core/debugger/DebuggerRequestHandler.h"
 #include "vm/exec/VmDebugger.h"
@@ -35,7 +40,14 @@ public:
     static constexpr int32_t kStopNewScripts = 7;
     static constexpr uint32_t kNoFile = 0xffffffffu;
 
-    explicit PlayerVmDebugger(razuvez::VmCore* core) : razuvez::VmDebugger(core) {}
+    // Flags of a variable record.
+    static constexpr uint32_t kThrownText = 0x40000;
+    static constexpr uint32_t kDynamicMember = 0x20000;
+    static constexpr uint32_t kScopeClass = 0x4000000;
+    // Flag bits of a get-variable request beyond those the request reader knows.
+    static constexpr uint32_t kWithoutFunctions = 4;
+
+    explicit PlayerVmDebugger(razuvez::VmCore* core);
     ~PlayerVmDebugger() override;
     PlayerVmDebugger(const PlayerVmDebugger&) = delete;
     PlayerVmDebugger& operator=(const PlayerVmDebugger&) = delete;
@@ -67,6 +79,20 @@ public:
     // debuggers, on every address for the machine they name. True once
     // one is connected; a second call keeps the first connection.
     bool openSession(CorePlayer* player);
+
+    // ---- Inspection while stopped ----------------------------------------------
+    // One record for the named value, then its members when asked for. A
+    // parent id the debugger was not told of in this stop names nothing.
+    void getVariable(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags);
+    // The frame's variables; an index past the last frame gives u32 -1.
+    void getFrameVariables(DataRecorder& out, int32_t frameIndex);
+    // A local or argument of the innermost frame, by its debug name; the
+    // string "undefined" assigns nothing. Whether one was assigned.
+    bool setFrameVariable(const std::string& name, razuvez::Atom value);
+    // A variable record; objects and namespaces it names are held.
+    void appendVariable(DataRecorder& out, uint64_t parent, std::string_view name, razuvez::Atom value,
+                        uint32_t flags);
+    const DebuggerHeldValues& heldValues() const { return *m_held; }
     bool hasSession() const { return m_heldSocket >= 0; }
 
 private:
@@ -74,7 +100,14 @@ private:
     void announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files);
     void replyBreakpoint(bool set, uint32_t fileId, uint32_t line);
     razuvez::DebugSourceFile* fileWithId(uint32_t fileId) const;
-    void appendValueRecord(DataRecorder& out, razuvez::Atom value);
+    std::string typeNameOf(razuvez::Atom object);
+    // The innermost frame's local or argument of that debug name.
+    bool findFrameVariable(const std::string& name, razuvez::Atom& value);
+    // Reads a public member, getters run; a thrown value gives its text.
+    razuvez::Atom readMember(razuvez::Atom object, const std::string& name, uint32_t& flags);
+    void listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom object, bool withFunctions);
+    void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
+    void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
 
     PlayerDebugger* m_session = nullptr;
     DebuggerThreadGate* m_gate = nullptr;
@@ -84,6 +117,7 @@ private:
     // records of the base keep the files alive.
     std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> m_files;
     int m_heldSocket = -1;
+    std::optional<DebuggerHeldValues> m_held;
 };
 
 } // namespace coreplayer

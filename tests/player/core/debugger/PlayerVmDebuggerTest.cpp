@@ -246,6 +246,93 @@ TEST_F(PlayerVmDebuggerTest, DebuggerThatLeavesDuringAStopDisablesTheHooks)
     EXPECT_EQ(answerer.framesOfType(16).size(), 1u);
 }
 
+// The leading fields of a variable record.
+struct RecordHead {
+    uint64_t parent;
+    std::string name;
+    uint16_t type;
+    uint32_t flags;
+};
+
+RecordHead readHead(PayloadFields& fields)
+{
+    RecordHead head;
+    head.parent = fields.u64();
+    head.name = fields.text();
+    head.type = fields.u16();
+    head.flags = fields.u32();
+    return head;
+}
+
+// The object id of a type-3 record, its remaining fields read.
+uint64_t readObjectValue(PayloadFields& fields)
+{
+    const uint64_t id = fields.u64();
+    fields.u32();
+    fields.u16();
+    fields.u16();
+    fields.text();
+    return id;
+}
+
+TEST_F(PlayerVmDebuggerTest, FrameVariablesAndOnlyIdsReportedInThisStop)
+{
+    uint64_t thisId = 0;
+    std::vector<uint16_t> typesSeen;
+    Bytes pastTheLast;
+    std::string frameName;
+    uint16_t frameType = 0;
+    const auto askType = [&](DebuggerTestClient& c, uint64_t parent) {
+        c.send(25, Payload().u64(parent).text("").u32(0).bytes());
+        const std::optional<Frame> reply = c.nextOfType(30);
+        const Bytes bytes = reply ? reply->payload : Bytes{};
+        PayloadFields fields(bytes);
+        typesSeen.push_back(readHead(fields).type);
+    };
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 11));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       c.send(26, Payload().u32(0).bytes());
+                                       const std::optional<Frame> frame = c.nextOfType(31);
+                                       const Bytes bytes = frame ? frame->payload : Bytes{};
+                                       PayloadFields fields(bytes);
+                                       fields.u32();
+                                       fields.u32();
+                                       const RecordHead head = readHead(fields);
+                                       frameName = head.name;
+                                       frameType = head.type;
+                                       fields.text();
+                                       const RecordHead self = readHead(fields);
+                                       if (self.name == "this" && self.type == 3)
+                                           thisId = readObjectValue(fields);
+                                       askType(c, thisId);
+                                       // An object address the debugger was never given.
+                                       askType(c, thisId + 64);
+                                       c.send(26, Payload().u32(9).bytes());
+                                       std::optional<Frame> past = c.nextOfType(31);
+                                       pastTheLast = past ? past->payload : Bytes{};
+                                       c.send(22);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       // Held values end with their stop.
+                                       askType(c, thisId);
+                                       c.send(15);
+                                   }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    EXPECT_EQ(frameName, "frame");
+    EXPECT_EQ(frameType, 2);
+    EXPECT_NE(thisId, 0u);
+    EXPECT_EQ(typesSeen, (std::vector<uint16_t>{3, 6, 6}));
+    EXPECT_EQ(pastTheLast, Payload().u32(0xffffffffu).bytes());
+    EXPECT_EQ(glue->heldValues().size(), 0u);
+}
+
 TEST_F(PlayerVmDebuggerTest, ThrownValuesAreReportedWithTheirRecord)
 {
     CodeBuilder thrower;
@@ -261,12 +348,12 @@ TEST_F(PlayerVmDebuggerTest, ThrownValuesAreReportedWithTheirRecord)
     EXPECT_EQ(fields.u32(), 0u);
     EXPECT_EQ(fields.text().substr(0, 4), "boom");
     EXPECT_EQ(fields.u8(), 1);
-    // Not caught; parent 0, no name, flags 0, a string.
+    // Not caught; parent 0, no name, a string, flags 0.
     EXPECT_EQ(fields.u8(), 0);
     EXPECT_EQ(fields.u64(), 0u);
     EXPECT_EQ(fields.text(), "");
-    EXPECT_EQ(fields.u32(), 0u);
     EXPECT_EQ(fields.u16(), 2);
+    EXPECT_EQ(fields.u32(), 0u);
     EXPECT_EQ(fields.text(), "boom");
     EXPECT_TRUE(fields.done());
 }

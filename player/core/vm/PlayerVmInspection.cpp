@@ -1,0 +1,255 @@
+// The values a stopped player shows its debugger: variable records, the
+// variables of a frame, named members and their listing.
+
+#include <algorithm>
+#include <csetjmp>
+#include <string>
+
+#include "player/core/debugger/DataRecorder.h"
+#include "player/core/debugger/DebuggerMessageWriter.h"
+#include "player/core/debugger/DebuggerMessages.h"
+#include "player/core/debugger/DebuggerPayloadReader.h"
+#include "player/core/debugger/DebuggerRequests.h"
+#include "player/core/debugger/DebuggerSessionOptions.h"
+#include "player/core/debugger/PlayerDebugger.h"
+#include "player/core/vm/PlayerVmDebugger.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/Multiname.h"
+#include "vm/core/Namespace.h"
+#include "vm/core/StringOutputBuffer.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/TextWriter.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
+#include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/DebugFrame.h"
+
+namespace coreplayer {
+
+namespace {
+
+// Value type codes of a variable record.
+enum ValueType : uint16_t {
+    kNumberValue = 0,
+    kBooleanValue = 1,
+    kStringValue = 2,
+    kObjectValue = 3,
+    kNullValue = 5,
+    kUndefinedValue = 6,
+    kNamespaceValue = 18,
+};
+
+std::string utf8Of(razuvez::String* text) { return razuvez::StringUtf8View(text).c_str(); }
+
+} // namespace
+
+std::string PlayerVmDebugger::typeNameOf(razuvez::Atom value)
+{
+    razuvez::VmObject* object = razuvez::atomObject(value);
+    if (utf8Of(core()->typeOf(value)) == "function")
+        return object->traits() ? utf8Of(object->traits()->qualifiedName()) : std::string();
+    razuvez::StringOutputBuffer buffer(core()->gc());
+    razuvez::TextWriter writer(&buffer);
+    object->debugFormat(writer);
+    return buffer.text();
+}
+
+void PlayerVmDebugger::appendVariable(DataRecorder& out, uint64_t parent, std::string_view name, razuvez::Atom value,
+                                      uint32_t flags)
+{
+    out.appendU64(parent);
+    out.appendText(name);
+    if (razuvez::isNumberAtom(value)) {
+        out.appendU16(kNumberValue);
+        out.appendU32(flags);
+        out.appendText(utf8Of(core()->convertToString(value)));
+    } else if (razuvez::isBooleanAtom(value)) {
+        out.appendU16(kBooleanValue);
+        out.appendU32(flags);
+        out.appendByte(value == razuvez::trueAtom ? 1 : 0);
+    } else if (razuvez::isStringAtom(value)) {
+        out.appendU16(kStringValue);
+        out.appendU32(flags);
+        out.appendText(utf8Of(core()->convertToString(value)));
+    } else if (razuvez::isObjectAtom(value)) {
+        m_held->hold(value);
+        out.appendU16(kObjectValue);
+        out.appendU32(flags);
+        out.appendU64(uint64_t(value));
+        out.appendU32(0);
+        out.appendU16(utf8Of(core()->typeOf(value)) == "function" ? 1 : 0);
+        out.appendU16(0);
+        out.appendText(typeNameOf(value));
+    } else if (razuvez::isNamespaceAtom(value)) {
+        m_held->hold(value);
+        out.appendU16(kNamespaceValue);
+        out.appendU32(flags);
+        out.appendU64(uint64_t(value));
+        out.appendU32(0);
+        out.appendU16(0);
+        out.appendU16(0);
+        out.appendText("Namespace@" + std::to_string(int64_t(value)));
+    } else if (razuvez::isNull(value)) {
+        out.appendU16(kNullValue);
+        out.appendU32(flags);
+    } else {
+        out.appendU16(kUndefinedValue);
+        out.appendU32(flags);
+    }
+}
+
+bool PlayerVmDebugger::findFrameVariable(const std::string& name, razuvez::Atom& value)
+{
+    razuvez::DebugFrame frame;
+    if (!frameAt(core(), 0, frame) || !frame.hasValues())
+        return false;
+    const int32_t arguments = frame.argumentCount();
+    for (int32_t i = 0; i < frame.localCount(); ++i) {
+        if (razuvez::String* local = frame.registerName(1 + arguments + i); local && utf8Of(local) == name) {
+            value = frame.local(i);
+            return true;
+        }
+    }
+    for (int32_t i = 0; i < arguments; ++i) {
+        if (razuvez::String* argument = frame.registerName(1 + i); argument && utf8Of(argument) == name) {
+            value = frame.argument(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlayerVmDebugger::setFrameVariable(const std::string& name, razuvez::Atom value)
+{
+    razuvez::DebugFrame frame;
+    if (!frameAt(core(), 0, frame) || !frame.hasValues()
+        || (razuvez::isStringAtom(value) && utf8Of(core()->convertToString(value)) == "undefined"))
+        return false;
+    const int32_t arguments = frame.argumentCount();
+    for (int32_t i = 0; i < frame.localCount(); ++i) {
+        if (razuvez::String* local = frame.registerName(1 + arguments + i); local && utf8Of(local) == name)
+            return frame.setLocal(i, value);
+    }
+    for (int32_t i = 0; i < arguments; ++i) {
+        if (razuvez::String* argument = frame.registerName(1 + i); argument && utf8Of(argument) == name)
+            return frame.setArgument(i, value);
+    }
+    return false;
+}
+
+razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)
+{
+    razuvez::VmObject* holder = razuvez::atomObject(object);
+    razuvez::Toplevel* toplevel = holder->toplevel();
+    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    razuvez::Atom value = razuvez::undefinedAtom;
+    razuvez::TryFrame frame;
+    frame.enter(core());
+    if (setjmp(frame.jmpbuf()) == 0) {
+        value = toplevel->readProperty(object, &multiname, toplevel->toDispatchTable(object));
+        frame.leave();
+        return value;
+    }
+    razuvez::ExceptionRecord* record = core()->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    flags |= kThrownText;
+    return core()->convertToString(record->value())->toAtom();
+}
+
+// The object's dynamic properties, in their table's order.
+void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom value, bool withFunctions)
+{
+    razuvez::VmObject* object = razuvez::atomObject(value);
+    for (int32_t index = object->nextIndex(0); index > 0; index = object->nextIndex(index)) {
+        const razuvez::Atom key = object->nameAtIndex(index);
+        const razuvez::Atom member = object->valueAtIndex(index);
+        if (!withFunctions && razuvez::isObjectAtom(member) && utf8Of(core()->typeOf(member)) == "function")
+            continue;
+        const std::string name = razuvez::isObjectAtom(key) ? typeNameOf(key) : utf8Of(core()->convertToString(key));
+        appendVariable(out, parent, name, member, kDynamicMember);
+    }
+}
+
+void PlayerVmDebugger::getVariable(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags)
+{
+    razuvez::Atom value = razuvez::undefinedAtom;
+    uint32_t recordFlags = 0;
+    if (parent == 0) {
+        razuvez::DebugFrame frame;
+        if (DebuggerSessionOptions::namesEqual(name, "this")) {
+            if (frameAt(core(), 0, frame))
+                value = frame.thisValue();
+        } else {
+            findFrameVariable(name, value);
+        }
+    } else if (m_held->holds(parent) && razuvez::isObjectAtom(razuvez::Atom(parent))) {
+        if (name.empty())
+            value = razuvez::Atom(parent);
+        else if (flags & GetVariableRequest::kInvokeGetters)
+            value = readMember(razuvez::Atom(parent), name, recordFlags);
+    } else if (m_held->holds(parent) && razuvez::isNamespaceAtom(razuvez::Atom(parent))) {
+        razuvez::Namespace* ns = razuvez::atomNamespace(razuvez::Atom(parent));
+        if (name.empty())
+            value = razuvez::Atom(parent);
+        else if (DebuggerSessionOptions::namesEqual(name, "uri"))
+            value = ns->uri() ? ns->uri()->toAtom() : razuvez::nullStringAtom;
+        else if (DebuggerSessionOptions::namesEqual(name, "prefix"))
+            value = ns->prefix();
+    }
+    appendVariable(out, parent, name, value, recordFlags);
+    if ((flags & GetVariableRequest::kWithMembers) && razuvez::isObjectAtom(value) && !(recordFlags & kThrownText))
+        listMembers(out, parent, value, !(flags & kWithoutFunctions));
+}
+
+void PlayerVmDebugger::getFrameVariables(DataRecorder& out, int32_t frameIndex)
+{
+    razuvez::DebugFrame frame;
+    if (frameIndex < 0 || frameIndex >= std::min(frameCount(core()), kMaxFrames) || !frameAt(core(), frameIndex, frame)) {
+        out.appendU32(0xffffffffu);
+        return;
+    }
+    const razuvez::Atom frameId = core()->internInt(frameIndex)->toAtom();
+    const uint64_t parent = uint64_t(frameId);
+    out.appendU32(uint32_t(frameIndex));
+    out.appendU32(0);
+    appendVariable(out, parent, "frame", frameId, 0);
+    if (!frame.hasValues())
+        return;
+    if (frame.thisValue() != razuvez::undefinedAtom)
+        appendVariable(out, parent, "this", frame.thisValue(), 0);
+    const int32_t arguments = frame.argumentCount();
+    for (int32_t i = 0; i < frame.localCount(); ++i) {
+        if (razuvez::String* local = frame.registerName(1 + arguments + i))
+            appendVariable(out, parent, utf8Of(local), frame.local(i), 0);
+    }
+    appendVariable(out, parent, "$arguments", razuvez::intAtom(arguments), 0);
+    for (int32_t i = 0; i < arguments; ++i) {
+        if (razuvez::String* argument = frame.registerName(1 + i))
+            appendVariable(out, parent, utf8Of(argument), frame.argument(i), 0);
+    }
+    appendVariable(out, parent, "$scopechain", razuvez::intAtom(0), 0);
+}
+
+void PlayerVmDebugger::serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    const GetVariableRequest request = GetVariableRequest::read(type, reader);
+    DataRecorder reply;
+    getVariable(reply, request.parent, request.name, request.flags);
+    debugger::appendMessage(session.recorder(), debugger::kVariable, reply);
+    session.flushMessage();
+}
+
+void PlayerVmDebugger::serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    DataRecorder reply;
+    getFrameVariables(reply, int32_t(reader.readU32()));
+    debugger::appendMessage(session.recorder(), debugger::kFrame, reply);
+    session.flushMessage();
+}
+
+} // namespace coreplayer
