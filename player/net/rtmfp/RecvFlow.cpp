@@ -241,8 +241,12 @@ void RecvFlow::deliveryPass(bool tryCompleted, uint64_t completedFirst)
         }
         // A run whose beginning or continuation was skipped never completes.
         uint64_t runEnd = head;
-        while (fragmentIn(m_store, runEnd + 1))
+        while (!(fragmentIn(m_store, runEnd)->flags & RecvFragment::kLast)) {
+            const RecvFragment* next = fragmentIn(m_store, runEnd + 1);
+            if (!next || (next->flags & RecvFragment::kFirst))
+                break;
             ++runEnd;
+        }
         const bool headless = !(fragmentIn(m_store, head)->flags & RecvFragment::kFirst) && head <= m_cumulative;
         if (headless || runEnd < m_cumulative) {
             discard(head, runEnd);

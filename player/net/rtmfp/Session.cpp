@@ -592,6 +592,8 @@ void Session::finalCleanUp()
     m_undecryptable.clear();
     m_recvFlows.clear();
     m_sendFlows.clear();
+    // The adapter may go before the last holder of this session does.
+    m_farCertificate.reset(nullptr, nullptr);
     m_instance->unqueueEverywhere(this);
     retain();
     m_instance->removeSession(m_id);

@@ -176,6 +176,16 @@ public:
     // as when a time-critical flow of its own instance is open.
     bool isHindered() const;
     void armRetransmission();
+    // The window update after acknowledgements, with or without a loss,
+    // from the weight in flight before them.
+    void updateWindow(bool lost, uint64_t weightBefore);
+    int32_t sendFlowCount() const { return m_sendFlows.count(); }
+    // Sets the window and threshold the next update starts from.
+    void setWindowForTest(uint64_t window, uint64_t threshold)
+    {
+        m_window = window;
+        m_threshold = threshold;
+    }
 
 private:
     friend class RtmfpInstance;
@@ -198,7 +208,6 @@ private:
     bool writeAcknowledgements();
     int32_t writeData(int32_t priority);
     void processAcknowledgements(uint64_t highest, uint64_t weightBefore);
-    void updateWindow(bool lost, uint64_t weightBefore);
     void registerQueues();
     bool handleUserData(const UserData& data, const SocketAddress& from);
     bool handleAcknowledgement(const PacketBuffer::Chunk& chunk, uint64_t* highest);

@@ -22,7 +22,9 @@
 #include "player/net/rtmfp/SendFlow.h"
 #include "player/net/rtmfp/Session.h"
 #include "player/net/rtmfp/SessionCrypto.h"
+#include "player/net/rtmfp/base/ClibHooks.h"
 #include "player/net/rtmfp/base/FallbackRandomSource.h"
+#include "player/net/rtmfp/base/Vlu.h"
 #include "tests/player/net/rtmfp/RtmfpTestHost.h"
 #include "tests/player/net/rtmfp/base/CryptoTestBytes.h"
 #include "tests/vm/gc/HeapFixture.h"
@@ -129,8 +131,9 @@ public:
         return copy;
     }
 
+    // With the metadata of a connection flow unless told to go without.
     SendFlow* openFlowTo(const std::vector<const RtmfpTestHost*>& to, const Bytes& discriminator = {},
-                         uint32_t stagger = 0)
+                         uint32_t stagger = 0, bool withMetadata = true)
     {
         std::vector<sockaddr_storage> storage(to.size());
         std::vector<const sockaddr*> addresses;
@@ -138,11 +141,11 @@ public:
             to[i]->copySockaddr(&storage[i]);
             addresses.push_back(reinterpret_cast<const sockaddr*>(&storage[i]));
         }
-        FlowSignature* signature = FlowSignature::makeConnectionSignature(1);
+        FlowSignature* signature = withMetadata ? FlowSignature::makeConnectionSignature(1) : nullptr;
         SendFlow* flow = instance->openFlowWithDiscriminator(addresses.data(), uint32_t(addresses.size()), stagger,
                                                              discriminator.data(), uint32_t(discriminator.size()),
                                                              signature, sendBufferLimit, priority, 0);
-        signature->release();
+        releaseIfSet(signature);
         return flow;
     }
 
@@ -252,7 +255,7 @@ protected:
     // session id) with the chunks, a timestamp, an echo when one is given,
     // and raw bytes after the chunks.
     Datagram sessionDatagram(Session* from, const std::vector<ReadChunk>& chunks, uint16_t timestamp, int32_t echo = -1,
-                             const Bytes& trailing = {})
+                             const Bytes& trailing = {}, uint8_t extraFlags = 0)
     {
         PacketBuffer packet;
         packet.beginPacket(PacketBuffer::kSessionChunkArea, false);
@@ -260,7 +263,7 @@ protected:
                                 (from->isInitiator() ? PacketBuffer::kInitiatorMode : PacketBuffer::kResponderMode));
         if (echo >= 0)
             flags |= PacketBuffer::kTimestampEcho;
-        packet.setFlags(flags);
+        packet.setFlags(uint8_t(flags | extraFlags));
         for (const ReadChunk& chunk : chunks) {
             packet.beginChunk(chunk.type);
             packet.appendToChunk(chunk.payload.data(), uint32_t(chunk.payload.size()));
