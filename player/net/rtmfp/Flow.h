@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "player/net/rtmfp/RateMeter.h"
 #include "player/net/rtmfp/base/RefObject.h"
 
 namespace coreplayer::rtmfp {
@@ -24,6 +25,8 @@ public:
 
     virtual bool isOpen() const { return false; }
     virtual void close() {}
+    // The flow's own share of what it sent or received that got through.
+    virtual double currentDeliveryRatio() const { return 1.0; }
 
     RtmfpInstance* instance() const { return m_instance; }
     Session* session() const { return m_session; }
@@ -38,6 +41,14 @@ public:
     // session or when the buffer is too small (then left untouched).
     bool farAddress(sockaddr* out, socklen_t* inOutLength) const;
 
+    // Throughput and delivery over the meter's windows.
+    double byteRate() const;
+    double deliveryRatio() const;
+    void setMeterWindow(uint32_t milliseconds) { m_meter.setWindow(milliseconds); }
+    void recordSample(uint64_t bytes, uint64_t good, uint64_t bad, uint32_t now);
+    uint64_t totalBytes() const { return m_totalBytes; }
+    const RateMeter& meter() const { return m_meter; }
+
 protected:
     void setSession(Session* session);
 
@@ -47,6 +58,13 @@ private:
     FlowListener* m_listener;
     uintptr_t m_userContext;
     uint64_t m_kind = 0;
+    RateMeter m_meter;
+    uint64_t m_good = 0;
+    uint64_t m_bad = 0;
+    double m_storedRatio = 1.0;
+    uint64_t m_totalBytes = 0;
+
+    double deliveryRatioAt(uint32_t now) const;
 };
 
 } // namespace coreplayer::rtmfp

@@ -123,6 +123,7 @@ void RecvFlow::onFragment(uint8_t flags, uint64_t sequence, uint64_t forwardSequ
         urgent = true;
     } else if (!abandonedOnly) {
         m_received.add(sequence);
+        recordSample(length, 1, 0, instance()->now());
         if (m_flags & kAccepted) {
             if (!owner->mayBuffer(length)) {
                 // Past the session's buffered-bytes cap: this flow is
@@ -134,6 +135,12 @@ void RecvFlow::onFragment(uint8_t flags, uint64_t sequence, uint64_t forwardSequ
         }
     }
     if (forwardSequence > m_cumulative) {
+        // What the far end gave up on in between counts against delivery.
+        RangeSet skipped;
+        skipped.addRange(m_cumulative + 1, forwardSequence);
+        skipped.removeAll(&m_received);
+        if (!skipped.isEmpty())
+            recordSample(0, 0, skipped.valueCount(), instance()->now());
         m_cumulative = forwardSequence;
         m_received.removeRange(0, m_cumulative);
     }

@@ -545,6 +545,10 @@ void RtmfpInstance::deliverEvent(int32_t code, RefObject* object)
     case kEventClosed:
         m_platform->closed();
         return;
+    case kEventAddressChanged:
+        static_cast<Session*>(object)->tellFlowsAddressChanged();
+        dropHold(object);
+        return;
     default:
         return;
     }

@@ -260,6 +260,13 @@ bool SendFlow::write(const uint8_t* data, uint32_t length, int32_t startWithin, 
     return true;
 }
 
+double SendFlow::currentDeliveryRatio() const
+{
+    if (m_queue.count() == 0)
+        return 1.0;
+    return m_everAcknowledged && !isBefore(m_lastAcknowledged, meter().windowStart()) ? 1.0 : 0.0;
+}
+
 bool SendFlow::isWritable() const
 {
     return isOpen() && session() && session()->isOpen() && m_queuedBytes < m_sendBufferLimit;
@@ -450,6 +457,8 @@ bool SendFlow::onAcknowledgement(uint8_t type, uint64_t farBufferBytes, uint64_t
     }
     if (cumulative > m_forwardSequence)
         m_forwardSequence = cumulative;
+    const uint64_t queuedBefore = m_queuedBytes;
+    const int32_t countBefore = m_queue.count();
     while (m_queue.count() > 0 && fragmentAt(m_queue, m_queue.next(0))->sequence <= cumulative)
         removeFragment(m_queue.next(0), highest);
     auto removeRange = [&](uint64_t first, uint64_t last) {
@@ -481,6 +490,12 @@ bool SendFlow::onAcknowledgement(uint8_t type, uint64_t farBufferBytes, uint64_t
             }
         }
     }
+    const uint32_t now = instance()->now();
+    if (m_queue.count() < countBefore) {
+        m_lastAcknowledged = now;
+        m_everAcknowledged = true;
+    }
+    recordSample(queuedBefore - m_queuedBytes, uint64_t(countBefore - m_queue.count()), 0, now);
     checkWritable();
     if (!isOpen() && m_queue.count() == 0 && !(m_flags & kFinished))
         startLinger();
@@ -507,6 +522,7 @@ void SendFlow::onException(uint64_t code)
 void SendFlow::fragmentLost(SendFragment* fragment)
 {
     m_outstanding -= fragment->dataLength;
+    recordSample(0, 0, 1, instance()->now());
     askToBeServed();
 }
 

@@ -42,6 +42,9 @@ public:
 
     bool isOpen() const override { return m_flags & kOpen; }
     void close() override;
+    // 1 with nothing queued or with fragments acknowledged in the meter's
+    // current window, else 0.
+    double currentDeliveryRatio() const override;
     bool isBound() const { return session() != nullptr; }
 
     // The per-flow metadata, sent as option 0 with the first fragments.
@@ -125,6 +128,8 @@ private:
     bool m_wroteAnything = false;
     Timer* m_probeTimer = nullptr;
     uint32_t m_probeInterval = 1000;
+    uint32_t m_lastAcknowledged = 0;
+    bool m_everAcknowledged = false;
 };
 
 } // namespace coreplayer::rtmfp

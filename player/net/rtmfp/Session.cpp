@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "player/net/rtmfp/CryptoAdapter.h"
+#include "player/net/rtmfp/FlowListener.h"
 #include "player/net/rtmfp/RecvFlow.h"
 #include "player/net/rtmfp/RtmfpInstance.h"
 #include "player/net/rtmfp/SendFlow.h"
@@ -283,6 +284,23 @@ void Session::handlePingReply(const uint8_t* payload, uint32_t length, const Soc
     m_lastMobilityNonce = nonce;
     setFarAddress(from);
     setInterface(interfaceHandle);
+    m_instance->postEvent(kEventAddressChanged, this, true);
+}
+
+void Session::tellFlowsAddressChanged()
+{
+    m_sendFlows.forEachSafe([](uint64_t, RefObject* value) {
+        auto* flow = static_cast<SendFlow*>(value);
+        if (flow->isOpen())
+            flow->listener()->onSendFlowAddressChanged(flow, flow->userContext());
+        return true;
+    });
+    m_recvFlows.forEachSafe([](uint64_t, RefObject* value) {
+        auto* flow = static_cast<RecvFlow*>(value);
+        if (flow->isOpen())
+            flow->listener()->onRecvFlowAddressChanged(flow, flow->userContext());
+        return true;
+    });
 }
 
 bool Session::mobilityDigest(uint64_t nonce, const SocketAddress& address, uint8_t* digest) const

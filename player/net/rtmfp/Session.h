@@ -142,6 +142,8 @@ public:
     void setInterface(int32_t interfaceHandle);
     // An empty ping now (keepalive, or the host's request).
     void sendPing();
+    // Event 14: the far address moved.
+    void tellFlowsAddressChanged();
     // A chunk of this session's own packets, queued on the start-up
     // session's queue (alone in its packet), to the far address unless one
     // is given.

@@ -538,3 +538,54 @@ TEST_F(FlowTest, TheFlowHandleKeepsItsListenerAndTheBufferItIsGiven)
 
 } // namespace
 } // namespace coreplayer::rtmfp
+
+namespace coreplayer::rtmfp {
+namespace {
+
+class RateMeterTest : public InstanceFixture {};
+
+TEST_F(RateMeterTest, AWindowsBytesReadAsItsRateAndFadeOverTheNextWindow)
+{
+    const uint32_t start = 0xFFFFF000;
+    RateMeter meter(start);
+    meter.add(5000, start + 100);
+    struct Case {
+        uint32_t at;
+        double rate;
+    };
+    for (const Case& test : {Case{5000, 1000.0}, Case{7500, 500.0}, Case{10000, 0.0}, Case{10001, 0.0}})
+        EXPECT_DOUBLE_EQ(meter.rate(start + test.at), test.rate) << test.at;
+    meter.add(0, start + 7500);
+    EXPECT_NEAR(meter.rate(start + 5001), 500.0, 0.2) << "the closed window's rate carries into the next";
+    EXPECT_DOUBLE_EQ(meter.rate(start + 10000), 0.0) << "and is gone by its end, nothing new come";
+    meter.add(0, start + 30000);
+    EXPECT_DOUBLE_EQ(meter.rate(start + 30000), 0.0) << "silent for more than two windows";
+    meter.setWindow(0);
+    EXPECT_EQ(meter.window(), 1u);
+}
+
+TEST_F(RateMeterTest, AFlowsDeliveryRatioRisesTowardsOneInAWindowWithoutLosses)
+{
+    Peer* a = addPeer("10.0.0.1", 1);
+    Flow flow(a->instance, 0);
+    const uint32_t start = network.clock();
+    flow.recordSample(1000, 1, 1, start);
+    network.runFor(5001);
+    flow.recordSample(1000, 1, 0, network.clock());
+    const double closing = flow.deliveryRatio();
+    EXPECT_NEAR(closing, 0.5, 0.01) << "the lossy window, stored";
+    std::vector<double> ratios;
+    for (int i = 0; i < 4; ++i) {
+        network.runFor(1200);
+        flow.recordSample(1000, 1, 0, network.clock());
+        ratios.push_back(flow.deliveryRatio());
+    }
+    for (size_t i = 1; i < ratios.size(); ++i)
+        EXPECT_GT(ratios[i], ratios[i - 1]);
+    EXPECT_GT(ratios.back(), 0.9);
+    EXPECT_LE(ratios.back(), 1.0);
+    EXPECT_EQ(flow.totalBytes(), 6000u);
+}
+
+} // namespace
+} // namespace coreplayer::rtmfp

@@ -70,6 +70,9 @@ public:
         messages.push_back({Bytes(bytes, bytes + length), firstSequence, fragmentCount});
     }
     void onFlowFinished(Flow*, uintptr_t, bool abnormal) override { finished.push_back(abnormal); }
+    void onRecvFlowAddressChanged(Flow*, uintptr_t) override { ++addressChanges; }
+    void onSendFlowAddressChanged(Flow*, uintptr_t) override { ++addressChanges; }
+    int addressChanges = 0;
 
     bool acceptIncoming = true;
     uint32_t capacity = 16776192;

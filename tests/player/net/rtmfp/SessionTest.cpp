@@ -190,7 +190,10 @@ TEST_F(SessionTest, UnansweredCloseRequestsRepeatEveryFiveSecondsForNinetySecond
 TEST_F(SessionTest, ANewFarAddressIsCheckedBeforeItIsTakenButNotAfterADamagedChunk)
 {
     open();
+    const uint8_t hello[] = {1, 2, 3};
+    ASSERT_TRUE(flow->write(hello, sizeof hello));
     network.runFor(2000);
+    ASSERT_EQ(b->listener->messages.size(), 1u);
     RtmfpTestHost* moved = network.addHost("10.0.0.5", 4000);
     size_t before = b->host->sent.size();
     fromInitiator({{kChunkPing, {1}}}, -1, moved, bytesFromHex("100009"));
@@ -223,6 +226,8 @@ TEST_F(SessionTest, ANewFarAddressIsCheckedBeforeItIsTakenButNotAfterADamagedChu
     EXPECT_TRUE(responder->farAddress().equals(&a->host->address())) << "a wrong digest changes nothing";
     fromInitiator({{kChunkPingReply, answer}}, -1, moved);
     EXPECT_TRUE(responder->farAddress().equals(&moved->address()));
+    network.runFor(1);
+    EXPECT_EQ(b->listener->addressChanges, 1) << "its receive flow told, once";
     EXPECT_EQ(b->sessionWith(moved), responder);
     EXPECT_EQ(b->sessionWith(a->host), nullptr);
     fromInitiator({{kChunkPingReply, answer}}, -1, a->host);
