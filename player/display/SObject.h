@@ -852,6 +852,11 @@ private:
     void updateChildren(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                         const Scale9Mapping* scale9, bool cachePass);
     bool registerEdges(RasterContext& context, RenderTransform& transform, RColor* clipColor);
+    // A bitmap shown one to one on whole pixels copied into the pass's
+    // surface instead of queued (SObjectBuild.cpp); false leaves it to the
+    // scan converter.
+    bool copyBitmapDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor,
+                          const Scale9Mapping* scale9);
     void bindToClip(RColor* clipColor);
     // The list's telemetry while it tracks painted regions, else null.
     RenderTelemetry* regionTelemetry() const;

@@ -35,6 +35,8 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/surface/PixelSource.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/ShapeParser.h"
 
@@ -110,6 +112,18 @@ bool oneToOne(const MATRIX& m, int32_t factor)
     const double unit = double(factor) / kTwipsPerPixel;
     return MATRIX::isUprightScale(m) && std::fabs(MATRIX::getA(m) - unit) <= kOneToOneTolerance
            && std::fabs(MATRIX::getD(m) - unit) <= kOneToOneTolerance;
+}
+
+// The matrix a bitmap is drawn with: on whole device pixels when its
+// setting asks, always or when it is shown one to one.
+MATRIX snappedBitmapMatrix(const MATRIX& placed, int32_t factor, uint8_t snapping, bool unscaled)
+{
+    MATRIX m = placed;
+    if (factor > 1
+        && (snapping == SCharacter::BitmapHolderParts::kSnapAlways
+            || (snapping == SCharacter::BitmapHolderParts::kSnapAuto && unscaled)))
+        snapTranslation(m, factor);
+    return m;
 }
 
 // The device-to-bitmap steps of a bitmap drawn one to one: whole steps, and
@@ -450,12 +464,9 @@ void SObject::buildPixelRectangle(SBitmapCore& core, const MATRIX& pixelsToTwips
     const SCharacter& character = *m_character;
     const bool clipLayer = aux().clipDepth != 0;
     const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(getTargetDisplayList(), m_player);
-    MATRIX matrix = transform.matrix;
-    const bool unscaled = oneToOne(matrix, factor);
-    if (!clipLayer && !geometryOnly && factor > 1
-        && (snapping == SCharacter::BitmapHolderParts::kSnapAlways
-            || (snapping == SCharacter::BitmapHolderParts::kSnapAuto && unscaled)))
-        snapTranslation(matrix, factor);
+    const bool unscaled = oneToOne(transform.matrix, factor);
+    const MATRIX matrix = !clipLayer && !geometryOnly ? snappedBitmapMatrix(transform.matrix, factor, snapping, unscaled)
+                                                      : transform.matrix;
     if (gpu) {
         GpuFill fill;
         fill.kind = GpuFill::kBitmap;
@@ -494,6 +505,62 @@ void SObject::buildPixelRectangle(SBitmapCore& core, const MATRIX& pixelsToTwips
     buildRectangleEdges(character.bounds, matrix, fill, list, &m_edges, nullptr, *m_player, &core);
     if (liveSource)
         snapRectangleEdges(m_edges, factor);
+}
+
+// One bitmap pixel per device pixel on whole pixels: the bitmap's pixels go
+// straight into the surface where the pass paints, above what was queued
+// (painted first) or, when an opaque bitmap hides all of it, in its place.
+// Anything that changes the pixels on the way (a clip, a mask, a colour
+// transform, a layer, a scale-9 grid) leaves it to the scan converter, as
+// do bitmaps the surface cannot copy.
+bool SObject::copyBitmapDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor,
+                               const Scale9Mapping* scale9)
+{
+    PlatformBitmap* surface = context.surface();
+    const SCharacter& character = *m_character;
+    SBitmapCore* core = character.shownBitmap();
+    if (!surface || surface->isGpuComposited() || surface->gpuDrawing() || !core || !core->hasBits()
+        || core->format() != bmArgb32 || character.holder.liveSource)
+        return false;
+    const int32_t f = context.factor();
+    const bool unscaled = oneToOne(transform.matrix, f);
+    const MATRIX m = snappedBitmapMatrix(transform.matrix, f, pixelSnappingOf(character), unscaled);
+    if (!unscaled || m.tx % f || m.ty % f || clipColor || scale9 || transform.colorTransform.flags
+        || !transform.blendStack.empty() || aux().clipDepth || (m_flags & kIsMask))
+        return false;
+    const bool opaque = !core->hasAlpha();
+    if (!opaque && context.surfaceFormat() == 0)
+        return false;
+    const SRECT placed{m.tx / f, m.tx / f + core->width(), m.ty / f, m.ty / f + core->height()};
+    SRECT parts[RasterContext::kMaxClipRects];
+    int32_t count = 0;
+    bool coversAll = true;
+    for (int32_t i = 0; i < context.clipRectCount(); ++i) {
+        const SRECT area = context.clipRectPixels(i);
+        SRECT part;
+        SRECT::intersect(part, placed, area);
+        coversAll = coversAll && !part.isEmpty() && part.xmin == area.xmin && part.xmax == area.xmax
+                    && part.ymin == area.ymin && part.ymax == area.ymax;
+        if (!part.isEmpty() && part.xmin < part.xmax && part.ymin < part.ymax)
+            parts[count++] = part;
+    }
+    if (count == 0)
+        return true;
+    if (opaque && coversAll)
+        context.discardQueued();
+    else
+        context.flush();
+    if (m_fills)
+        m_fills->touchBitmap();
+    const PixelSource source = PixelSource::fromBitmapCore(*core);
+    for (int32_t i = 0; i < count; ++i) {
+        const SRECT& part = parts[i];
+        const SRECT from{part.xmin - placed.xmin, part.xmax - placed.xmin, part.ymin - placed.ymin,
+                         part.ymax - placed.ymin};
+        PlatformBitmap::copyPixels(source, *surface, from, SPOINT{part.xmin, part.ymin}, nullptr, nullptr, false,
+                                   nullptr);
+    }
+    return true;
 }
 
 } // namespace coreplayer

@@ -181,7 +181,9 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
     // The glyph images a text object sent lie above what it drew before.
     if (GpuDrawing* gpu = gpuDrawing(); gpu && drawsText())
         gpu->endTextObject();
-    if (!gpuDrawing() && !registerEdges(context, transform, clipColor))
+    const bool copied =
+        !gpuDrawing() && m_kind == SCharacter::kBitmapWrapper && copyBitmapDirect(context, transform, clipColor, scale9);
+    if (!gpuDrawing() && !copied && !registerEdges(context, transform, clipColor))
         ensureOwnAux().auxFlags |= kAuxNotHandedOver;
     m_flags |= kDrawn;
     return true;

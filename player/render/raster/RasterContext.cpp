@@ -103,6 +103,12 @@ void RasterContext::beginPaint(PlatformBitmap* surface, const SRECT* clip, int32
     setPaintBounds(m_bounds);
 }
 
+SRECT RasterContext::clipRectPixels(int32_t i) const
+{
+    const SRECT& r = m_clipRects[i];
+    return SRECT{r.xmin / m_factor, r.xmax / m_factor, r.ymin / m_factor, r.ymax / m_factor};
+}
+
 void RasterContext::setPaintBounds(const SRECT& bounds)
 {
     m_bounds = bounds;

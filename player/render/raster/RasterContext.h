@@ -64,6 +64,8 @@ public:
     // Whether a non-empty sub-pixel rectangle overlaps a kept one.
     bool intersectsClip(const SRECT& rect) const;
     int32_t clipRectCount() const { return m_clipRectCount; }
+    // Kept rectangle i in pixels.
+    SRECT clipRectPixels(int32_t i) const;
     // Pixels to sub-pixels and back (arithmetic shifts).
     void scalePoint(SPOINT& point) const;
     void unscalePoint(SPOINT& point) const;
@@ -112,6 +114,9 @@ public:
     // Paints what was queued, if anything, and starts over blending with
     // what is already painted.
     void flush();
+    // Drops what was queued unpainted, as something opaque drawn straight
+    // into the surface hides all of it, and blends what follows with it.
+    void discardQueued();
     // The same for a surface drawn on the GPU, whose memory is locked only
     // for this paint: the queued rectangle is painted over what the memory
     // holds, then the surface's GPU drawing is told which rectangle the CPU

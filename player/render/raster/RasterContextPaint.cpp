@@ -301,6 +301,12 @@ void RasterContext::flush()
     m_row.blendWithDestination = true;
 }
 
+void RasterContext::discardQueued()
+{
+    resetEdges();
+    m_row.blendWithDestination = true;
+}
+
 void RasterContext::flushToGpu()
 {
     if (!m_hasEdges)
