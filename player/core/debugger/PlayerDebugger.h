@@ -66,6 +66,7 @@ public:
     bool hasDebugPermission() const { return !m_password.empty(); }
     uint32_t isolate() const { return m_isolate; }
     bool stopped() const { return m_stopped; }
+    bool connectTried() const { return m_connectTried; }
 
     // The message being built; flushMessage sends it when the debugger may
     // hear this session, and starts a new one in every case.
