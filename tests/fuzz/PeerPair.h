@@ -142,7 +142,8 @@ public:
     {
         clock += milliseconds;
         for (int round = 0; round < 1000; ++round) {
-            bool worked = initiator.runOnce() | responder.runOnce();
+            const bool initiatorWorked = initiator.runOnce();
+            bool worked = responder.runOnce() || initiatorWorked;
             worked = cross(initiator, responder) || worked;
             worked = cross(responder, initiator) || worked;
             if (!worked)
