@@ -132,7 +132,8 @@ void DisplayList::clearDirtyRects()
     if (m_repaintStage)
         invalidateStage();
     m_repaintStage = false;
-    resetTelemetryRegions();
+    if (m_telemetry && m_telemetry->tracksRegions())
+        m_telemetry->clearModifiedMarks();
     m_rendering = false;
     if (GpuRenderer* gpu = getGPURenderer())
         gpu->releaseQueuedResources();

@@ -861,7 +861,7 @@ private:
     // The list's telemetry while it tracks painted regions, else null.
     RenderTelemetry* regionTelemetry() const;
     // The node's bounds, in pixels, as the region name painted since startTime.
-    void reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime) const;
+    void reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime);
     // The update's region record of the node's kind.
     const char* regionName(bool scale9Update) const;
 

@@ -339,8 +339,8 @@ bool SObject::drawCached(BitmapCacheTarget& cache, RasterContext& context, Rende
         queueCacheComposite(cache, context, transform, clipColor);
     }
     if (telemetry)
-        telemetry->reportRegion(".rend.update.cached.surface", pixelsOf(cache.stageVisibleBounds(), context.factor()),
-                                startTime);
+        telemetry->reportObjectRegion(".rend.update.cached.surface", *this, cache.stageVisibleBounds(),
+                                      context.factor(), startTime, true);
     return true;
 }
 
@@ -511,8 +511,13 @@ bool SObject::redrawCache(BitmapCacheTarget& cache, const RenderTransform& trans
     // Filters see the pixels uncoloured; the colour follows them.
     content.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
     releaseSubtreeRenderData();
+    // The regions of what is drawn inside lie where the surface lies.
+    if (telemetry)
+        telemetry->pushRegion(cache.origin());
     drawVisible(paint, content, nullptr, nullptr);
     updateChildren(paint, content, nullptr, nullptr, false);
+    if (telemetry)
+        telemetry->popRegion();
     if (!m_player->life().aborting)
         paint.paintDirtyBits();
     paint.resetEdges();
@@ -523,8 +528,8 @@ bool SObject::redrawCache(BitmapCacheTarget& cache, const RenderTransform& trans
     // stage's space: the surface's go.
     releaseSubtreeRenderData();
     if (telemetry)
-        telemetry->reportRegion(".rend.update.surface", pixelsOf(cache.stageVisibleBounds(), cache.antialiasFactor()),
-                                startTime);
+        telemetry->reportObjectRegion(".rend.update.surface", *this, cache.stageVisibleBounds(), cache.antialiasFactor(),
+                                      startTime, true);
     return true;
 }
 

@@ -91,11 +91,9 @@ RenderTelemetry* SObject::regionTelemetry() const
     return telemetry && telemetry->tracksRegions() ? telemetry : nullptr;
 }
 
-void SObject::reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime) const
+void SObject::reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime)
 {
-    SRECT pixels = m_bounds;
-    divideRectByFactor(pixels, factor);
-    telemetry.reportRegion(name, pixels, startTime);
+    telemetry.reportObjectRegion(name, *this, m_bounds, factor, startTime, false);
 }
 
 void SObject::update(RasterContext& context, RenderTransform& transform, RColor* clipColor, const Scale9Mapping* scale9,

@@ -11,6 +11,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerList.h"
+#include "player/display/DisplayList.h"
 #include "player/core/telemetry/MemoryTelemetrySampler.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -92,8 +93,11 @@ PlayerTelemetry::PlayerTelemetry(CorePlayer& player, Telemetry& session, const T
       m_allocTraceThreshold(uint32_t(std::max(settings.gcAllocationTracesThreshold, 0))),
       m_passwordDigest(settings.passwordDigest() ? *settings.passwordDigest() : telemetrySha256("")),
       m_instanceNumber(nextInstanceNumber.fetch_add(1)),
-      m_cpuClock(cpuClock ? cpuClock : &cpuSecondsPerCpu)
+      m_cpuClock(cpuClock ? cpuClock : &cpuSecondsPerCpu),
+      m_display(session, *this)
 {
+    if (DisplayList* list = m_player.mainDisplayList(); list && !list->telemetry())
+        list->setTelemetry(&m_display);
     m_lastCpuTime = m_session.now();
     m_lastCpuSeconds = m_cpuClock();
     if (TVgc::GC* gc = m_player.gc())
@@ -111,6 +115,8 @@ PlayerTelemetry::PlayerTelemetry(CorePlayer& player, Telemetry& session, const T
 
 PlayerTelemetry::~PlayerTelemetry()
 {
+    if (DisplayList* list = m_player.mainDisplayList(); list && list->telemetry() == &m_display)
+        list->setTelemetry(nullptr);
     if (m_memorySampler) {
         if (PlayerVmCore* core = m_player.vmCore(); core && core->memorySampler() == m_memorySampler.get())
             core->attachMemorySampler(nullptr);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "player/core/player/TelemetrySettings.h"
+#include "player/core/telemetry/DisplayTelemetry.h"
 #include "player/core/telemetry/TelemetryCommands.h"
 
 namespace coreplayer {
@@ -49,6 +50,8 @@ public:
     // Made for the player's VM core when the main movie starts the
     // allocation categories; null before and without them.
     MemoryTelemetrySampler* memorySampler() const { return m_memorySampler.get(); }
+    // The main display list's regions, and the ids of bitmap data.
+    DisplayTelemetry& display() { return m_display; }
 
 private:
     bool handle(TelemetryCommandCall& call) override;
@@ -82,6 +85,7 @@ private:
     uint32_t m_instanceNumber;
     CpuClock m_cpuClock;
     std::unique_ptr<MemoryTelemetrySampler> m_memorySampler;
+    DisplayTelemetry m_display;
 };
 
 } // namespace coreplayer
