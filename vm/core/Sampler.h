@@ -72,6 +72,13 @@ public:
 
     void startSampling();
     void pauseSampling() { m_active = false; }
+    // Paused sampling goes on where it was, without the fresh start (clock,
+    // sample time) of startSampling.
+    void resumeSampling()
+    {
+        if (m_enabled && m_buffer)
+            m_active = true;
+    }
     void stopSampling();
     void clearSamples();
     // Allocations of objects that are not script objects, reported to the

@@ -53,56 +53,58 @@ SampleMaker::SampleMaker(razuvez::CompiledFrame& frame, Atom factory)
 
 Atom SampleMaker::factoryClass(const char* name) { return m_frame.getProperty(m_frame.publicName(name), m_factory); }
 
-std::vector<SampleMaker::Record> SampleMaker::copyRecords(const Sampler& sampler)
+razuvez::ArrayObject* SampleMaker::make(Sampler& sampler)
 {
+    const bool wasActive = sampler.isActive();
+    sampler.pauseSampling();
     int32_t count = 0;
     const uint8_t* cursor = sampler.samples(count);
-    std::vector<Record> records(size_t(count > 0 ? count : 0));
-    for (Record& record : records) {
-        sampler.readSample(cursor, record.sample);
-        record.frames.assign(record.sample.frames, record.sample.frames + record.sample.depth);
-        record.sample.frames = nullptr;
-    }
-    return records;
-}
-
-razuvez::ArrayObject* SampleMaker::make(const Sampler& sampler)
-{
-    const std::vector<Record> records = copyRecords(sampler);
-    razuvez::ArrayObject* samples = razuvez::ArrayClass::of(m_frame.toplevel())->newArray(uint32_t(records.size()));
-    for (size_t i = 0; i < records.size(); ++i)
-        samples->setByIndex(uint32_t(i), sampleOf(records[i]));
+    razuvez::ArrayObject* samples = razuvez::ArrayClass::of(m_frame.toplevel())->newArray(uint32_t(count));
+    const auto made = [&] {
+        for (int32_t i = 0; i < count; ++i) {
+            Sampler::Sample sample;
+            sampler.readSample(cursor, sample);
+            samples->setByIndex(uint32_t(i), sampleOf(sample));
+        }
+        return razuvez::undefinedAtom;
+    };
+    const auto resume = [&] {
+        if (wasActive)
+            sampler.resumeSampling();
+    };
+    runThenCleanUp(m_frame.core(), made, resume);
     return samples;
 }
 
-Atom SampleMaker::sampleOf(const Record& record)
+Atom SampleMaker::sampleOf(const Sampler::Sample& sample)
 {
-    const Sampler::Sample& sample = record.sample;
+    // Taken before anything is allocated, and held on the stack from then on.
+    const Atom object = objectOf(sample);
     const bool allocation = sample.kind == Sampler::kAllocation || sample.kind == Sampler::kTypedAllocation;
     const Atom classValue = allocation                              ? m_newObjectSampleClass
                             : sample.kind == Sampler::kDeallocation ? m_deleteObjectSampleClass
                                                                     : m_sampleClass;
     const Atom made = m_frame.construct(classValue);
-    auto* object = static_cast<SampleObject*>(razuvez::atomObject(made));
-    object->setRecord(double(sample.time), stackOf(record));
+    auto* madeSample = static_cast<SampleObject*>(razuvez::atomObject(made));
+    madeSample->setRecord(double(sample.time), stackOf(sample));
     if (allocation) {
         const Atom type = sample.kind == Sampler::kTypedAllocation ? typeOf(sample.typeWord) : razuvez::nullObjectAtom;
-        static_cast<NewObjectSampleObject*>(object)->setAllocation(
-            double(sample.id), razuvez::isNull(type) ? nullptr : razuvez::atomObject(type), objectOf(sample),
-            sample.size);
+        static_cast<NewObjectSampleObject*>(madeSample)
+            ->setAllocation(double(sample.id), razuvez::isNull(type) ? nullptr : razuvez::atomObject(type), object,
+                            sample.size);
     } else if (sample.kind == Sampler::kDeallocation) {
-        static_cast<DeleteObjectSampleObject*>(object)->setFree(double(sample.id), double(sample.size));
+        static_cast<DeleteObjectSampleObject*>(madeSample)->setFree(double(sample.id), double(sample.size));
     }
     return made;
 }
 
-razuvez::ArrayObject* SampleMaker::stackOf(const Record& record)
+razuvez::ArrayObject* SampleMaker::stackOf(const Sampler::Sample& sample)
 {
-    if (record.frames.empty())
+    if (sample.depth <= 0)
         return nullptr;
-    razuvez::ArrayObject* stack = razuvez::ArrayClass::of(m_frame.toplevel())->newArray(uint32_t(record.frames.size()));
-    for (size_t i = 0; i < record.frames.size(); ++i)
-        stack->setByIndex(uint32_t(i), frameOf(record.frames[i]));
+    razuvez::ArrayObject* stack = razuvez::ArrayClass::of(m_frame.toplevel())->newArray(uint32_t(sample.depth));
+    for (int32_t i = 0; i < sample.depth; ++i)
+        stack->setByIndex(uint32_t(i), frameOf(sample.frames[i]));
     return stack;
 }
 
@@ -154,13 +156,13 @@ Atom SampleMaker::classOfInstances(razuvez::DispatchTable* table)
     return definition;
 }
 
+// The record's address reads 0 once the object was freed.
 Atom SampleMaker::objectOf(const Sampler::Sample& sample)
 {
     if (sample.kind != Sampler::kTypedAllocation || !sample.address)
         return razuvez::undefinedAtom;
-    if (isStringType(sample.typeWord))
-        return reinterpret_cast<razuvez::String*>(sample.address)->toAtom();
-    return reinterpret_cast<razuvez::VmObject*>(sample.address)->toAtom();
+    return razuvez::atomFromPointer(reinterpret_cast<const void*>(sample.address),
+                                    isStringType(sample.typeWord) ? razuvez::kStringType : razuvez::kObjectType);
 }
 
 } // namespace coreplayer::api

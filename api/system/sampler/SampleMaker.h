@@ -3,12 +3,12 @@
 // The script samples of the sampler's records, made with the four classes
 // that a class factory's constants name: a Sample for a stack sample, a
 // NewObjectSample for an allocation, a DeleteObjectSample for a free, each
-// with its stack as StackFrames. The records are copied before the first
-// sample is made: making samples allocates, which the sampler records too
-// and which may end sampling and free the buffer.
+// with its stack as StackFrames. Making samples allocates, and so may
+// collect: the records are read from the sampler's own buffer, paused
+// meanwhile (so that it neither grows nor ends and frees the buffer), as
+// each sample is made, so that an object freed meanwhile reads as gone.
 
 #include <cstdint>
-#include <vector>
 
 #include "vm/core/Atom.h"
 #include "vm/core/Sampler.h"
@@ -26,19 +26,14 @@ class SampleMaker {
 public:
     SampleMaker(razuvez::CompiledFrame& frame, razuvez::Atom factory);
 
-    // The sampler's records as an Array of samples, oldest first.
-    razuvez::ArrayObject* make(const razuvez::Sampler& sampler);
+    // The sampler's records as an Array of samples, oldest first; sampling
+    // is paused while they are made.
+    razuvez::ArrayObject* make(razuvez::Sampler& sampler);
 
 private:
-    struct Record {
-        razuvez::Sampler::Sample sample;
-        std::vector<razuvez::StackTrace::Frame> frames;
-    };
-
-    static std::vector<Record> copyRecords(const razuvez::Sampler& sampler);
-    razuvez::Atom sampleOf(const Record& record);
+    razuvez::Atom sampleOf(const razuvez::Sampler::Sample& sample);
     // Null for a record without frames.
-    razuvez::ArrayObject* stackOf(const Record& record);
+    razuvez::ArrayObject* stackOf(const razuvez::Sampler::Sample& sample);
     razuvez::Atom frameOf(const razuvez::StackTrace::Frame& frame);
     // The class of the record's type word; null for none known.
     razuvez::Atom typeOf(uintptr_t typeWord);

@@ -16,6 +16,7 @@
 #include "player/core/telemetry/Telemetry.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/telemetry/TelemetryRequest.h"
+#include "player/core/telemetry/TelemetryScriptCommands.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 
@@ -124,6 +125,10 @@ PlayerTelemetry::~PlayerTelemetry()
     }
     for (const char* method : {".snapshot.get", ".displayList.get", ".player.gc"})
         m_session.unregisterCommand(method);
+    if (m_scriptCommands) {
+        for (const std::string& name : m_scriptCommands->names())
+            m_session.unregisterCommand(name.c_str());
+    }
     if (TVgc::GC* gc = m_player.gc(); gc && gc->telemetry() == &m_session)
         gc->setTelemetry(nullptr);
 }
@@ -314,6 +319,8 @@ void PlayerTelemetry::startMemoryTelemetry()
 
 bool PlayerTelemetry::handle(TelemetryCommandCall& call)
 {
+    if (call.request.method()->compare(0, 1, ".") != 0)
+        return handleScriptCommand(call);
     // ".snapshot.get" and ".displayList.get" are registered but not served:
     // the command table answers them "Invalid method".
     if (*call.request.method() != ".player.gc")

@@ -2,22 +2,32 @@
 
 // The player's side of its telemetry session: who is talking, which
 // categories of detailed data the settings and the main movie allow, the
-// player's memory and CPU every tick (only values that changed), and the
-// player's own commands.
+// player's memory and CPU every tick (only values that changed), the
+// player's own commands, and what the movie's script sends and offers
+// through the Telemetry class: custom metrics and commands.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/telemetry/DisplayTelemetry.h"
 #include "player/core/telemetry/TelemetryCommands.h"
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+class VmObject;
+}
 
 namespace coreplayer {
 
 class CorePlayer;
 class MemoryTelemetrySampler;
+class PlayerToplevel;
+class SecurityContext;
 class Telemetry;
+class TelemetryScriptCommands;
 
 class PlayerTelemetry : private TelemetryCommandHandler {
 public:
@@ -53,6 +63,25 @@ public:
     // The main display list's regions, and the ids of bitmap data.
     DisplayTelemetry& display() { return m_display; }
 
+    // ---- The script's Telemetry class ------------------------------------------------
+    // The value, converted to a stream value in the toplevel's world (its
+    // getters run before the session writes), as a ".value" record; a
+    // ".spanValue" record from start. False, with what the script raised,
+    // when the conversion raised.
+    bool sendCustomMetric(const char* name, razuvez::Atom value, PlayerToplevel* toplevel, razuvez::Atom& thrown);
+    bool sendCustomSpanMetric(const char* name, uint64_t start, razuvez::Atom value, PlayerToplevel* toplevel,
+                              razuvez::Atom& thrown);
+    // The handler serves the name for the peer from now on, registered in the
+    // session's command table (where a name keeps its first handler).
+    void registerScriptCommand(const std::string& name, razuvez::VmObject* handler, SecurityContext* owner);
+    void unregisterScriptCommand(const std::string& name);
+    // Null for a name without a handler.
+    razuvez::VmObject* scriptCommandHandler(const std::string& name) const;
+    SecurityContext* scriptCommandOwner(const std::string& name) const;
+    // The main movie's toplevel, made when needed; null without a main movie
+    // or a VM core.
+    PlayerToplevel* rootScriptEnvironment();
+
 private:
     bool handle(TelemetryCommandCall& call) override;
     void sendPlayerInformation();
@@ -61,6 +90,7 @@ private:
     void sendCpuMetric();
     void sendCategoryStart(const char* name);
     void startMemoryTelemetry();
+    bool handleScriptCommand(TelemetryCommandCall& call);
 
     CorePlayer& m_player;
     Telemetry& m_session;
@@ -86,6 +116,8 @@ private:
     CpuClock m_cpuClock;
     std::unique_ptr<MemoryTelemetrySampler> m_memorySampler;
     DisplayTelemetry m_display;
+    // Made with the first registration.
+    std::unique_ptr<TelemetryScriptCommands> m_scriptCommands;
 };
 
 } // namespace coreplayer

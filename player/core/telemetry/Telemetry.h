@@ -56,6 +56,9 @@ public:
     void start();
     void stop();
     bool connected() const { return m_connected; }
+    // Whether the transport's connection is up; the session may accept
+    // reports before it is.
+    bool transportConnected() const { return m_transport.isConnected(); }
     // Microseconds since the session started.
     uint64_t now() const;
     void tick();

@@ -46,6 +46,11 @@ void replyString(TelemetryCommandCall& call, const char* result)
     replyWith(call, result);
 }
 
+void replyValue(TelemetryCommandCall& call, const Amf3Value& result)
+{
+    replyWith(call, &result);
+}
+
 void replyError(TelemetryCommandCall& call, int32_t code, const char* message)
 {
     if (!call.request.replyWanted())

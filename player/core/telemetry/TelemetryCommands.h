@@ -43,6 +43,7 @@ inline constexpr const char* kInvalidParametersMessage = "Invalid parameters";
 void replyBoolean(TelemetryCommandCall& call, bool result);
 void replyUInt(TelemetryCommandCall& call, uint32_t result);
 void replyString(TelemetryCommandCall& call, const char* result);
+void replyValue(TelemetryCommandCall& call, const Amf3Value& result);
 void replyError(TelemetryCommandCall& call, int32_t code, const char* message);
 
 // The request's first argument as a string; false for none, null,

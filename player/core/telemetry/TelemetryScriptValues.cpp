@@ -47,6 +47,7 @@
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
+#include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
@@ -108,6 +109,25 @@ void ignoringExceptions(razuvez::VmCore* core, Body body)
     }
     frame.resumeInCatch();
     frame.leave();
+}
+
+// Runs the body in a script exception frame: false, with the value raised
+// in thrown, when it raised. The body must hold nothing that needs destroying.
+template <typename Body>
+bool catchingExceptions(razuvez::VmCore* core, Body body, Atom& thrown)
+{
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        body();
+        frame.leave();
+        return true;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    thrown = record ? record->value() : razuvez::undefinedAtom;
+    return false;
 }
 
 // The serialiser wants somewhere to write; listing a class's members writes nothing.
@@ -259,7 +279,15 @@ public:
         razuvez::VmCore* core = m_toplevel->core();
         const std::vector<razuvez::String*> members = serialisedMembers(m_toplevel, m_object->traits());
         for (razuvez::String* name : members) {
-            const Atom value = m_toplevel->getPublicProperty(m_object->toAtom(), core->internStringObject(name));
+            Atom value = razuvez::nullObjectAtom;
+            Atom thrown = razuvez::undefinedAtom;
+            const auto read = [&] {
+                value = m_toplevel->getPublicProperty(m_object->toAtom(), core->internStringObject(name));
+            };
+            if (!catchingExceptions(core, read, thrown)) {
+                m_table->noteRaised(core->gc(), thrown);
+                value = razuvez::nullObjectAtom;
+            }
             writeScriptValue(writer, m_toplevel, value, m_table);
         }
     }
@@ -409,6 +437,18 @@ void ScriptToStreamTable::enter(Atom atom, Amf3RefObject* object, bool counted)
     if (counted)
         object->retain();
     m_objects.emplace(atom, Entry{object, counted});
+}
+
+void ScriptToStreamTable::noteRaised(TVgc::GC* gc, Atom thrown)
+{
+    if (m_raised)
+        return;
+    m_raised = true;
+    m_raisedValue = thrown;
+    if (razuvez::isObjectAtom(thrown) && !razuvez::isNull(thrown)) {
+        m_raisedHeld = std::make_unique<HeldScriptObjects>(gc);
+        m_raisedHeld->hold(razuvez::atomObject(thrown));
+    }
 }
 
 StreamToScriptTable::~StreamToScriptTable()

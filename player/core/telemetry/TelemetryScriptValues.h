@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 #include "vm/core/Atom.h"
@@ -56,12 +57,23 @@ public:
     // of its own would keep alive for ever.
     void enter(razuvez::Atom atom, Amf3RefObject* object, bool counted = true);
 
+    // The first value a getter raised while the conversion's objects were
+    // written, kept alive: the member goes out as null, so that no script
+    // error leaves the writer (and the session's lock) halfway, and whoever
+    // converted raises it afterwards.
+    void noteRaised(TVgc::GC* gc, razuvez::Atom thrown);
+    bool hasRaised() const { return m_raised; }
+    razuvez::Atom raisedValue() const { return m_raisedValue; }
+
 private:
     struct Entry {
         Amf3RefObject* object;
         bool counted;
     };
     std::unordered_map<razuvez::Atom, Entry> m_objects;
+    bool m_raised = false;
+    razuvez::Atom m_raisedValue = 0;
+    std::unique_ptr<HeldScriptObjects> m_raisedHeld;
 };
 
 // The script objects made for stream objects during one conversion.

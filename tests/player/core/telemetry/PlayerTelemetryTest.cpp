@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "host/mach/MachClock.h"
-#include "player/core/player/BufferedConnection.h"
 #include "player/core/player/ComponentFactory.h"
-#include "player/core/player/SocketConnectionEvents.h"
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/telemetry/PlayerTelemetry.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "tests/player/core/telemetry/KeptTransport.h"
+#include "tests/player/core/telemetry/KeptTelemetrySocket.h"
 #include "tests/player/core/telemetry/TelemetryStreamText.h"
 
 namespace coreplayer {
 namespace {
+
+using telemetry_test::KeptSocketFactory;
 
 class SteppedClock : public host::MachClock {
 public:
@@ -208,56 +209,6 @@ TEST_F(PlayerTelemetryTest, AWorkersPlayerNamesItsRootsInstance)
     workers.reset();
     delete worker;
 }
-
-// A socket that opens at once and keeps what it is sent: the player's
-// own transport writes through it, as through a real connection.
-class KeptSocket : public BufferedConnection {
-public:
-    KeptSocket(CorePlayer& player, SocketConnectionEvents& events)
-        : BufferedConnection(player.globals()->asyncTasks(), &player), m_events(events)
-    {
-    }
-    bool connect(const char*, int32_t) override
-    {
-        setMode(kOpen);
-        return true;
-    }
-    void onConnectResult(bool failed) override { m_events.onConnectResult(failed); }
-    void onClosed() override { m_events.onClosed(); }
-    void onOutputProgress(uint32_t, uint32_t) override {}
-    void onIncomingData(int32_t kind, const uint8_t* data, int32_t length) override
-    {
-        m_events.onIncomingData(kind, data, length);
-    }
-    void onCancel() override { m_events.onConnectionReleased(); }
-    const char* requestedHost() const override { return "peer.example"; }
-    int32_t requestedPort() const override { return 7934; }
-    int32_t send(const uint8_t* data, int32_t count) override
-    {
-        sent.insert(sent.end(), data, data + count);
-        return count;
-    }
-    void closeSocket() override {}
-    bool localAddress(char*, int32_t) override { return false; }
-    bool remoteAddress(char*, int32_t) override { return false; }
-    int32_t localPort() override { return 0; }
-    int32_t remotePort() override { return 0; }
-
-    std::vector<uint8_t> sent;
-
-private:
-    SocketConnectionEvents& m_events;
-};
-
-class KeptSocketFactory : public ComponentFactory {
-public:
-    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
-    BufferedConnection* createSocketConnection(CorePlayer& player, SocketConnectionEvents& events, int) override
-    {
-        return socket = new KeptSocket(player, events);
-    }
-    KeptSocket* socket = nullptr;
-};
 
 // The player's own session over its socket transport: the header goes out
 // through the socket at a flush, and the state reports of the shell after it.
