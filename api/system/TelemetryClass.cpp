@@ -89,13 +89,12 @@ void TelemetryClass::sendSpanMetric(razuvez::ClassClosure*, razuvez::String* met
     // Truncated; a negative or NaN marker starts at 0.
     const uint64_t start = startSpanMarker > 0 ? uint64_t(std::trunc(startSpanMarker)) : 0;
     const std::string name = utf8Of(metric);
-    if (razuvez::isNullOrUndefined(value)) {
-        telemetry->session().endSpan(name.c_str(), start, false, true);
-        return;
-    }
     razuvez::Atom thrown = razuvez::undefinedAtom;
-    if (!telemetry->sendCustomSpanMetric(name.c_str(), start, value, PlayerToplevel::from(env->toplevel()), thrown))
+    if (razuvez::isNullOrUndefined(value))
+        telemetry->session().endSpan(name.c_str(), start, false, true);
+    else if (!telemetry->sendCustomSpanMetric(name.c_str(), start, value, PlayerToplevel::from(env->toplevel()), thrown))
         raise(env, thrown);
+    telemetry->sendScriptCallDepth();
 }
 
 bool TelemetryClass::registerCommandHandler(razuvez::ClassClosure*, razuvez::String* commandName,

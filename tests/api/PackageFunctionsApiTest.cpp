@@ -8,9 +8,12 @@
 
 #include "host/codepage/CodePage.h"
 #include "host/security/SecureRandom.h"
+#include "player/core/debugger/PlayerDebugger.h"
+#include "player/core/vm/PlayerVmDebugger.h"
 #include "player/display/DisplayList.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
+#include "tests/player/core/debugger/DebuggerSessionFixture.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 
 namespace coreplayer::api {
@@ -188,9 +191,31 @@ TEST_F(PackageFunctionsApiTest, RedrawRegionsAreOutlinedOpaqueAndTheirEndRedraws
               "undefined");
     EXPECT_TRUE(list->showsRedrawRegions());
     EXPECT_EQ(list->redrawRegionColor(), 0xff00ff00u);
+    EXPECT_EQ(callFunction("zephyl.profiler", "showRedrawRegions", {razuvez::trueAtom}), "undefined");
+    EXPECT_TRUE(list->showsRedrawRegions());
+    EXPECT_EQ(list->redrawRegionColor(), 0xffff0000u) << "the default colour, opaque";
     EXPECT_EQ(callFunction("zephyl.profiler", "showRedrawRegions", {razuvez::falseAtom}), "undefined");
     EXPECT_FALSE(list->showsRedrawRegions());
     EXPECT_EQ(list->redrawRegionColor(), 0xffff0000u);
+}
+
+// A session that no debugger is attached to: the call does not stop, and
+// debugging, enabled before, is off after it.
+TEST_F(PackageFunctionsApiTest, EnterDebuggerWithoutAnAttachedDebuggerDoesNotStopAndEndsDebugging)
+{
+    debugger_test::TestPlayerLink link;
+    PlayerDebugger session(link);
+    session.setPlayer(nullptr);
+    PlayerVmDebugger glue(core);
+    glue.attachSession(&session, nullptr);
+    glue.setEnabled(true);
+    razuvez::VmDebugger* before = core->debugger();
+    core->setDebugger(&glue);
+    EXPECT_EQ(callFunction("zephyl.debugger", "enterDebugger", {}), "undefined");
+    EXPECT_FALSE(glue.stopped());
+    EXPECT_FALSE(glue.enabled());
+    core->setDebugger(before);
+    glue.attachSession(nullptr, nullptr);
 }
 
 TEST_F(PackageFunctionsApiTest, ReflectionForwardsToTheBuiltinsAndDescriptionsCarryTheClassAlias)

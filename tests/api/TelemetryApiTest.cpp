@@ -50,9 +50,10 @@ protected:
 
     // The player's telemetry; its transport's connection is up at once
     // unless asked to wait.
-    void startTelemetry(bool opensAtOnce = true)
+    void startTelemetry(bool opensAtOnce = true, bool allocationTraces = false)
     {
         TelemetrySettings::companion().host = "peer.example";
+        TelemetrySettings::companion().scriptObjectAllocationTraces = allocationTraces;
         factory = new telemetry_test::KeptSocketFactory;
         factory->opensAtOnce = opensAtOnce;
         player->setComponentFactory(factory);
@@ -171,6 +172,26 @@ TEST_F(TelemetryApiTest, SpanMarkersRiseAndSpansKeepToTheThreshold)
     EXPECT_EQ(sent[0].rfind(".spanValue{name=\"valued\"", 0), 0u) << sent[0];
     EXPECT_NE(sent[0].find("value=7"), std::string::npos) << sent[0];
     EXPECT_EQ(telemetry(movie, "sendSpanMetric", {str(".own"), start}), kInvalid);
+}
+
+// With the allocation categories started, the core has the telemetry's
+// sampler, and a span is followed by the depth of the script calls.
+TEST_F(TelemetryApiTest, ASpanTellsTheCallDepthWhenTheCoreHasTheTelemetrysSampler)
+{
+    startTelemetry(true, true);
+    player->playerTelemetry()->startDetailedMetrics(nullptr);
+    records();
+    clock.ticks += 100;
+    EXPECT_EQ(telemetry(movie, "sendSpanMetric", {str("long"), core->atomFromDouble(0)}), "undefined");
+    const std::vector<std::string> sent = records();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].rfind(".span{name=\"long\"", 0), 0u) << sent[0];
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const std::string& record) {
+                                return record.rfind(".value{name=\".sampler.calldepth\",value=", 0) == 0;
+                            }),
+              1)
+        << testing::PrintToString(sent);
 }
 
 TEST_F(TelemetryApiTest, ConnectedWaitsForTheTransportWhileTheSessionAlreadyTakesReports)

@@ -78,6 +78,9 @@ public:
     // Null for a name without a handler.
     razuvez::VmObject* scriptCommandHandler(const std::string& name) const;
     SecurityContext* scriptCommandOwner(const std::string& name) const;
+    // ".sampler.calldepth": the depth of the script calls, when the core
+    // has the telemetry's sampler.
+    void sendScriptCallDepth();
     // The main movie's toplevel, made when needed; null without a main movie
     // or a VM core.
     PlayerToplevel* rootScriptEnvironment();

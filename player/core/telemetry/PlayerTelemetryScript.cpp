@@ -2,6 +2,7 @@
 // metrics and the commands script registers for the peer.
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/telemetry/MemoryTelemetrySampler.h"
 #include "player/core/telemetry/PlayerTelemetry.h"
 #include "player/core/telemetry/ScriptValueSnapshot.h"
 #include "player/core/telemetry/Telemetry.h"
@@ -32,6 +33,14 @@ bool PlayerTelemetry::sendCustomSpanMetric(const char* name, uint64_t start, raz
         return false;
     m_session.endSpanWithAmf3Value(name, start, snapshot.value(), false, true);
     return true;
+}
+
+void PlayerTelemetry::sendScriptCallDepth()
+{
+    PlayerVmCore* core = m_player.vmCore();
+    if (!m_memorySampler || !core || core->memorySampler() != m_memorySampler.get() || !m_session.connected())
+        return;
+    m_session.sendUInt(".sampler.calldepth", uint32_t(m_memorySampler->callDepth()));
 }
 
 void PlayerTelemetry::registerScriptCommand(const std::string& name, razuvez::VmObject* handler,
