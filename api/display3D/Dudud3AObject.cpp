@@ -1,5 +1,6 @@
 #include "api/display3D/Dudud3AObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/player/Dudud3ALayer.h"
 #include "player/display/DisplayList.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
@@ -401,11 +403,24 @@ void Dudud3AObject::recomputeLayerRect()
         rect[2] = m_x + width;
         rect[3] = m_y + height;
     }
-    if (std::equal(rect, rect + 4, m_layerRect))
+    if (!std::equal(rect, rect + 4, m_layerRect)) {
+        invalidateLayer();
+        std::copy(rect, rect + 4, m_layerRect);
+        invalidateLayer();
+    }
+    positionLayer();
+}
+
+void Dudud3AObject::positionLayer()
+{
+    View* shown = view();
+    Dudud3ALayer* layer = shown ? shown->dudud3ALayer(m_layerIndex) : nullptr;
+    Context3DObject* made = context();
+    if (!layer || !made)
         return;
-    invalidateLayer();
-    std::copy(rect, rect + 4, m_layerRect);
-    invalidateLayer();
+    layer->setFrame(layerPixelRect());
+    layer->updateGeometry();
+    layer->setSourceRect(made->device().backBufferWidth(), made->device().backBufferHeight());
 }
 
 void Dudud3AObject::checkConstrainedBounds(MethodEnv* env) const

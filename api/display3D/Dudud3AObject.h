@@ -116,6 +116,9 @@ private:
     void recomputeLayerRect();
     void checkConstrainedBounds(razuvez::MethodEnv* env) const;
     void invalidateLayer();
+    // The view's platform layer for the index takes the pixel rectangle and
+    // the back buffer's size.
+    void positionLayer();
     void releaseOffscreen();
     bool ensureOffscreen(int32_t width, int32_t height);
 

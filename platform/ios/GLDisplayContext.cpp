@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/ios/BlitProgramHolder.h"
+#include "platform/ios/GLDudud3APlane.h"
 #include "platform/ios/GLQueuedVideoPlane.h"
 #include "platform/ios/VideoFrameTexture.h"
 #include "player/render/surface/BitmapGpuDrawing.h"
@@ -76,6 +77,8 @@ GLDisplayContext::~GLDisplayContext()
     // The concrete context's part is gone already: only the base's objects
     // are let go here. The planes it made may outlive it.
     releaseObjects(false);
+    if (m_dudud3APlane)
+        m_dudud3APlane->displayGone();
     for (GLQueuedVideoPlane* plane : m_madePlanes)
         plane->hostGone();
     m_madePlanes.clear();
@@ -582,6 +585,24 @@ void GLDisplayContext::reportGpuInformation()
 BlitProgramSet& GLDisplayContext::blitPrograms()
 {
     return m_blitPrograms->programs();
+}
+
+void GLDisplayContext::setDudud3APlane(GLDudud3APlane* plane)
+{
+    if (plane == m_dudud3APlane)
+        return;
+    if (m_dudud3APlane) {
+        m_dudud3APlane->displayGone();
+        --m_dudud3APlaneCount;
+    }
+    m_dudud3APlane = plane;
+    if (plane)
+        ++m_dudud3APlaneCount;
+}
+
+coreplayer::Dudud3ALayer* GLDisplayContext::dudud3ALayer(int32_t index)
+{
+    return index == 0 ? m_dudud3APlane : nullptr;
 }
 
 void GLDisplayContext::presentFrame()

@@ -36,6 +36,7 @@ class PlatformBitmap;
 namespace vyr {
 
 class BlitProgramHolder;
+class GLDudud3APlane;
 class GLQueuedVideoPlane;
 class GLTextureRenderer;
 
@@ -190,6 +191,21 @@ public:
     // A 3D plane shows the frames itself: the context's present does nothing.
     void setDudud3APresenting(bool presenting) { m_dudud3APresenting = presenting; }
     bool dudud3APresenting() const { return m_dudud3APresenting; }
+    // The Dudud3A planes made over the context, and the one of layer 0,
+    // which the Dudud3A places; a new one of layer 0 replaces the old.
+    void setDudud3APlane(GLDudud3APlane* plane);
+    GLDudud3APlane* dudud3APlane() const { return m_dudud3APlane; }
+    int32_t dudud3APlaneCount() const { return m_dudud3APlaneCount; }
+    coreplayer::Dudud3ALayer* dudud3ALayer(int32_t index) override;
+    // What the 3D layer asked of the screen's framebuffer: anti-aliasing,
+    // and the samples the platform takes at its next present.
+    void requestDudud3ASamples(bool antiAlias, int32_t samples)
+    {
+        m_dudud3AAntiAlias = antiAlias;
+        m_dudud3ASamples = samples;
+    }
+    bool dudud3AAntiAlias() const { return m_dudud3AAntiAlias; }
+    int32_t dudud3ASamples() const { return m_dudud3ASamples; }
 
     GLDisplayPlatform* platformContext() const { return m_platform.get(); }
     GLDisplayHost& displayHost() const { return m_host; }
@@ -255,6 +271,9 @@ protected:
     const host::GlApi& gl() const { return m_platform->gl(); }
 
 private:
+    // It runs the render mode's last steps before the swap and reads the
+    // screen bitmap's size.
+    friend class GLDudud3APlane;
     class LockScope;
 
     // The GL objects go; the configuration's state too when asked (never
@@ -302,6 +321,10 @@ private:
     std::vector<GLuint> m_retiredTextures;
     GLQueuedVideoPlane* m_videoPlanes[kVideoPlaneSlots] = {};
     bool m_dudud3APresenting = false;
+    GLDudud3APlane* m_dudud3APlane = nullptr;
+    int32_t m_dudud3APlaneCount = 0;
+    bool m_dudud3AAntiAlias = false;
+    int32_t m_dudud3ASamples = 0;
     coreplayer::PlatformView* m_stageView = nullptr;
     bool m_drawThroughTarget = false;
     bool m_retainedBacking = false;

@@ -25,6 +25,9 @@ public:
     virtual int32_t stageQuality() = 0;
     // The player's "depthAndStencil" setting.
     virtual bool depthAndStencil() = 0;
+    // Whether a 3D back buffer's depth-and-stencil request agrees with that
+    // setting, by the player's rule (CorePlayer::depthAndStencil).
+    virtual bool depthAndStencilAgrees(bool requested) = 0;
     // The player's GPU failure flag.
     virtual bool gpuFailed() = 0;
     // Sets the flag and has the player take its fallback.

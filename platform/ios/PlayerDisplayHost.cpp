@@ -34,6 +34,11 @@ int32_t PlayerDisplayHost::stageQuality()
     return 1 << std::clamp(m_player.renderQuality().quality, 0, kHighestQualityShift);
 }
 
+bool PlayerDisplayHost::depthAndStencilAgrees(bool requested)
+{
+    return m_player.depthAndStencil(requested);
+}
+
 bool PlayerDisplayHost::depthAndStencil()
 {
     return m_player.displaySettings().depthAndStencil;

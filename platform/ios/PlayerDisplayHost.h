@@ -23,6 +23,7 @@ public:
 
     int32_t stageQuality() override;
     bool depthAndStencil() override;
+    bool depthAndStencilAgrees(bool requested) override;
     bool gpuFailed() override;
     void reportGpuFailure() override;
     void notifyGpuRestored() override;

@@ -35,6 +35,7 @@ class StageEventRoutes;
 class StageVideoRecord;
 class TextEditController;
 class Window;
+class Dudud3ALayer;
 class ViewDudud3A;
 struct ZephylKey;
 struct GestureEventData;
@@ -363,6 +364,8 @@ public:
     void setStageObjectAt(int32_t index, ViewDudud3A* dudud3A) { setDudud3A(index, dudud3A); }
     // 0 without a display context, else the context's (DisplayContext::displayState).
     int32_t displayState() const;
+    // The display context's layer for the Dudud3A of the index; null for none.
+    Dudud3ALayer* dudud3ALayer(int32_t index) const;
     // The Dudud3A's pending request, while the view is shown in a window.
     void processDudud3ARequests() override;
     // The script API's side of the stage; it outlives the view or is

@@ -62,6 +62,11 @@ void View::setDudud3A(int32_t index, ViewDudud3A* dudud3A)
 
 int32_t View::displayState() const { return m_displayContext ? m_displayContext->displayState() : 0; }
 
+Dudud3ALayer* View::dudud3ALayer(int32_t index) const
+{
+    return m_displayContext ? m_displayContext->dudud3ALayer(index) : nullptr;
+}
+
 void View::processDudud3ARequests()
 {
     if (m_dudud3A && window())

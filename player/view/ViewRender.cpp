@@ -372,6 +372,9 @@ void View::reportRenderMode(int32_t mode)
 
 void View::setDisplayContext(std::unique_ptr<DisplayContext> context)
 {
+    // A 3D context drawing through the old display context goes with it.
+    if (m_displayContext)
+        disposeDudud3AContext();
     {
         MutexScope held(m_lock);
         m_displayContext = std::move(context);

@@ -272,6 +272,11 @@ public:
     // context is current and its framebuffer complete, else 0.
     int32_t createSharedGlContext() override;
     void releaseGlContext() override;
+    // The GL device of the 3D API over a plane of the view's GL display
+    // context, for the render modes "auto", "opengl" and "opengles2"; none
+    // for a view drawn in software, and try again while there is no view.
+    coreplayer::Context3DDevice* createContext3DDevice(coreplayer::View* view, int32_t renderMode, int32_t profile,
+                                                       bool& tryAgain, int32_t layerIndex) override;
     // The most recent SWF version the application allows; 0 before the
     // runtime started the player.
     int32_t swfVersionLimit() const;

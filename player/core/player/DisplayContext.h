@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class GpuRenderer;
 class IGPUCompositing;
+class Dudud3ALayer;
 class IVideoPlane;
 class VideoSurface;
 class PlatformBitmap;
@@ -125,8 +126,11 @@ public:
     virtual bool setUp();
     // How the context shows the stage, as the 3D layer asks: 1 in software;
     // 2 (the GPU renderer) and 3 (direct, the software frame drawn through
-    // GL) draw through the GPU.
+    // GL) draw through the GPU, and only the platform's GL display contexts
+    // answer them.
     virtual int32_t displayState() const { return 1; }
+    // The layer that shows the Dudud3A of the index; null for none.
+    virtual Dudud3ALayer* dudud3ALayer(int32_t) { return nullptr; }
     // False when the context cannot render now.
     virtual bool beginRender() { return true; }
     virtual void endRender() {}

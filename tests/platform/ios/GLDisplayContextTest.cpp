@@ -14,8 +14,12 @@
 
 #include "host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
+#include "platform/ios/GLDudud3APlane.h"
 #include "platform/ios/GLQueuedVideoPlane.h"
 #include "platform/ios/VideoFrameTexture.h"
+#include "platform/ios/player/GLContext3DDevice.h"
+#include "player/core/player/Dudud3ALayer.h"
+#include "player/gpu/device3d/Context3DDevice.h"
 #include "player/core/player/GLResourceNode.h"
 #include "player/gpu/planes/VideoPlaneOwner.h"
 #include "player/media/video/yuv/YuvKernels.h"
@@ -46,6 +50,7 @@ class RecordingHost : public GLDisplayHost {
 public:
     int32_t stageQuality() override { return quality; }
     bool depthAndStencil() override { return false; }
+    bool depthAndStencilAgrees(bool requested) override { return requested == depthAndStencil() || !checksDepthAndStencil; }
     bool gpuFailed() override { return failed; }
     void reportGpuFailure() override
     {
@@ -66,6 +71,7 @@ public:
     TVgc::TelemetryTarget* playerTelemetry() override { return &recorder; }
 
     int32_t quality = 2;
+    bool checksDepthAndStencil = true;
     bool failed = false;
     int32_t failures = 0;
     int32_t restorations = 0;
@@ -1021,6 +1027,125 @@ TEST_F(GLDisplayContextTest, APlaneThatOutlivesItsContextDoesNoGLWork)
     plane->releaseTextures();
     made.reset();
     EXPECT_EQ(wrapper.totalCalls(), 0);
+}
+
+// A 3D device's plane over the display context, the device attached as the
+// player makes it.
+class GLDudud3APlaneTest : public GLDisplayContextTest {
+protected:
+    void SetUp() override
+    {
+        GLDisplayContextTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(initialize());
+        plane = new GLDudud3APlane(*display, 0);
+        device.reset(newGLContext3DDevice(plane, 1));
+        log.clear();
+    }
+    void TearDown() override
+    {
+        device.reset();
+        GLDisplayContextTest::TearDown();
+    }
+    void place(const SRECT& rect)
+    {
+        plane->setFrame(rect);
+        plane->updateGeometry();
+    }
+
+    GLDudud3APlane* plane = nullptr;
+    std::unique_ptr<coreplayer::Context3DDevice> device;
+};
+
+TEST_F(GLDudud3APlaneTest, ThePlaneOfLayerZeroIsTheContextsUntilItsDeviceGoes)
+{
+    EXPECT_EQ(display->dudud3APlane(), plane);
+    EXPECT_EQ(display->dudud3APlaneCount(), 1);
+    EXPECT_EQ(display->dudud3ALayer(0), static_cast<coreplayer::Dudud3ALayer*>(plane));
+    EXPECT_EQ(display->dudud3ALayer(1), nullptr);
+    place(SRECT{0, 64, 0, 32});
+    ASSERT_TRUE(display->dudud3APresenting());
+    device.reset();
+    EXPECT_EQ(display->dudud3APlane(), nullptr);
+    EXPECT_EQ(display->dudud3APlaneCount(), 0);
+    EXPECT_FALSE(display->dudud3APresenting());
+}
+
+TEST_F(GLDudud3APlaneTest, AntiAliasingAsksForTwoToTheLevelSamplesAtMostFour)
+{
+    const struct {
+        int32_t level;
+        int32_t samples;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 2}, {2, 4}, {3, 4}, {8, 4}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(plane->setAntiAlias(c.level));
+        EXPECT_EQ(display->dudud3ASamples(), c.samples) << c.level;
+        EXPECT_EQ(display->dudud3AAntiAlias(), c.level > 0) << c.level;
+    }
+}
+
+// The layer lies in the screen's pixels from the top; GL counts from the
+// bottom. An empty layer presents nothing itself.
+TEST_F(GLDudud3APlaneTest, TheViewportIsTheLayerWithItsRowsCountedFromTheBottom)
+{
+    place(SRECT{16, 48, 4, 20});
+    EXPECT_EQ(plane->viewportX(), 16);
+    EXPECT_EQ(plane->viewportY(), 32 - 20);
+    EXPECT_EQ(plane->viewportWidth(), 32);
+    EXPECT_EQ(plane->viewportHeight(), 16);
+    EXPECT_TRUE(display->dudud3APresenting());
+    place(SRECT{16, 16, 4, 20});
+    EXPECT_FALSE(display->dudud3APresenting());
+}
+
+// After a present the next frame clears the screen outside the layer, once;
+// a layer over the whole screen leaves nothing to clear.
+TEST_F(GLDudud3APlaneTest, TheBandsOutsideTheLayerAreClearedOnceAfterAPresent)
+{
+    const struct {
+        const char* what;
+        SRECT layer;
+        int32_t bands;
+    } cases[] = {
+        {"the whole screen", SRECT{0, 64, 0, 32}, 0},
+        {"inside on every side", SRECT{16, 48, 4, 20}, 4},
+        {"against the top left", SRECT{0, 32, 0, 16}, 2},
+    };
+    for (const auto& c : cases) {
+        place(c.layer);
+        host::GlApiWrapper wrapper(*eagl);
+        EXPECT_TRUE(plane->prepareFrame(false)) << c.what;
+        EXPECT_EQ(wrapper.calls("glClear"), 0) << c.what << ": nothing before a present";
+        EXPECT_TRUE(plane->presentScreen());
+        EXPECT_TRUE(plane->prepareFrame(false));
+        EXPECT_EQ(wrapper.calls("glClear"), c.bands) << c.what;
+        EXPECT_EQ(wrapper.calls("glScissor"), c.bands) << c.what;
+        EXPECT_TRUE(plane->prepareFrame(false));
+        EXPECT_EQ(wrapper.calls("glClear"), c.bands) << c.what << ": once a frame";
+    }
+}
+
+// A request the descriptor's setting refuses answers false and leaves the
+// screen to the display context's own present.
+TEST_F(GLDudud3APlaneTest, AConfigureTheDescriptorRefusesAnswersFalseAndStopsPresenting)
+{
+    EXPECT_TRUE(plane->configureBackBuffer(32, 32, 0, false));
+    EXPECT_TRUE(display->dudud3APresenting());
+    EXPECT_FALSE(plane->configureBackBuffer(32, 32, 0, true));
+    EXPECT_FALSE(display->dudud3APresenting());
+    host.checksDepthAndStencil = false;
+    EXPECT_TRUE(plane->configureBackBuffer(32, 32, 0, true));
+}
+
+// While the plane presents, the frame is presented once, by the plane, with
+// the render mode's last drawing over the 3D content.
+TEST_F(GLDudud3APlaneTest, OnePresentAFrameComesFromThe3DLayer)
+{
+    place(SRECT{0, 64, 0, 32});
+    display->presentFrame();
+    EXPECT_TRUE(plane->presentScreen());
+    EXPECT_EQ(log, (std::vector<std::string>{"draw before swap", "present"}));
 }
 
 } // namespace

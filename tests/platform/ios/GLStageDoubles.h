@@ -31,6 +31,7 @@ class StageHost : public GLDisplayHost {
 public:
     int32_t stageQuality() override { return quality; }
     bool depthAndStencil() override { return false; }
+    bool depthAndStencilAgrees(bool requested) override { return !requested; }
     bool gpuFailed() override { return false; }
     void reportGpuFailure() override {}
     void notifyGpuRestored() override {}

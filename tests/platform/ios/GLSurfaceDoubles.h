@@ -24,6 +24,7 @@ class SurfaceHost : public GLDisplayHost {
 public:
     int32_t stageQuality() override { return 2; }
     bool depthAndStencil() override { return false; }
+    bool depthAndStencilAgrees(bool requested) override { return !requested; }
     bool gpuFailed() override { return failures > 0; }
     void reportGpuFailure() override { ++failures; }
     void notifyGpuRestored() override {}
