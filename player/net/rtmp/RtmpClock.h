@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace coreplayer {
@@ -9,6 +10,20 @@ class RtmpClock {
 public:
     virtual ~RtmpClock() = default;
     virtual uint32_t nowMs() = 0;
+};
+
+// Milliseconds of the system's monotonic clock since the clock was made:
+// a connection's threads read it after the player may be gone.
+class SteadyRtmpClock final : public RtmpClock {
+public:
+    uint32_t nowMs() override
+    {
+        using namespace std::chrono;
+        return uint32_t(duration_cast<milliseconds>(steady_clock::now() - m_start).count());
+    }
+
+private:
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
 } // namespace coreplayer

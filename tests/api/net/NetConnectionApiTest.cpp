@@ -1,0 +1,401 @@
+// Script NetConnections: their defaults and the errors of their members as
+// one table, connect, call and close against a scripted RTMP server of the
+// tests' own, and against nginx's RTMP module on loopback.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Eventually.h"
+#include "NginxRtmpServer.h"
+#include "ScopeExit.h"
+#include "api/ApiIndices.h"
+#include "api/net/NetConnectionObject.h"
+#include "platform/ios/system/CFStreamRtmpConnector.h"
+#include "player/net/connection/NetConnection.h"
+#include "player/net/rtmp/RtmpTransport.h"
+#include "tests/api/EventRecorder.h"
+#include "tests/api/SandboxCallerFixture.h"
+#include "tests/player/net/connection/ScriptedRtmpServer.h"
+#include "tests/player/net/rtmp/Amf0Bytes.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace ncapitest {
+namespace {
+
+using namespace coreplayer;
+using namespace coreplayer::api;
+using razuvez::Atom;
+using rtmptest::Amf0Bytes;
+using rtmptest::ScriptedRtmpServer;
+using Message = ScriptedRtmpServer::Message;
+
+// What the test's handlers saw: the error a connect from inside a status
+// event raised, and the values a responder's result function received.
+std::string reconnectError;
+std::vector<std::string> responderResults;
+
+Atom reconnectOn(razuvez::VmObject*, razuvez::VmObject* event, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const Atom target = frame.getProperty(frame.publicName("target"), event->toAtom());
+    razuvez::TryFrame tryFrame;
+    tryFrame.enter(env->core());
+    if (setjmp(tryFrame.jmpbuf()) == 0) {
+        frame.callProperty(frame.publicName("connect"), target, razuvez::nullObjectAtom);
+        tryFrame.leave();
+        reconnectError = "none";
+        return razuvez::undefinedAtom;
+    }
+    razuvez::ExceptionRecord* record = env->core()->currentException();
+    tryFrame.resumeInCatch();
+    tryFrame.leave();
+    reconnectError = razuvez::StringUtf8View(env->core()->convertToString(record->value())).c_str();
+    return razuvez::undefinedAtom;
+}
+
+Atom resultOn(razuvez::VmObject*, Atom value, razuvez::MethodEnv* env)
+{
+    responderResults.push_back(razuvez::StringUtf8View(env->core()->convertToString(value)).c_str());
+    return razuvez::undefinedAtom;
+}
+
+Atom handlersScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClass(frame, global->toAtom(), 0);
+    return razuvez::undefinedAtom;
+}
+
+constexpr const char* kHandlersBlock = R"(
+import zephyl.events.Event;
+package {
+    public class Handlers {
+        public function Handlers();
+        public function reconnect(e:Event):void;
+        public function result(value:*):void;
+    }
+}
+)";
+
+Message command(const Amf0Bytes& bytes) { return {20, bytes.bytes()}; }
+
+Message connectReply(double objectEncoding)
+{
+    return command(Amf0Bytes()
+                       .string("_result")
+                       .number(1)
+                       .object({}, {{"capabilities", 31}})
+                       .object({{"level", "status"}, {"code", "NetConnection.Connect.Success"}},
+                               {{"objectEncoding", objectEncoding}}));
+}
+
+int32_t freeLoopbackPort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+class NetConnectionApiTest : public RecordingFixture<SandboxCallerFixture> {
+protected:
+    void SetUp() override
+    {
+        RecordingFixture<SandboxCallerFixture>::SetUp();
+        RtmpConnector::install(&vyr::CFStreamRtmpConnector::instance());
+        reconnectError.clear();
+        responderResults.clear();
+        web = sandbox("http://www.host.example/dir/m.swf", kSandboxRemote);
+    }
+
+    // The body as the code of a web movie: its answer as text, or its error's.
+    std::string asWeb(const std::function<Atom()>& body) { return asCallerIn(web, body); }
+
+    void TearDown() override
+    {
+        RtmpConnector::install(nullptr);
+        RecordingFixture<SandboxCallerFixture>::TearDown();
+    }
+
+    Atom newConnection()
+    {
+        Atom argv[1] = {apiClassAtom(classes::zephyl_net_NetConnection)};
+        Atom made = razuvez::undefinedAtom;
+        EXPECT_FALSE(raised([&] { made = razuvez::atomObject(argv[0])->construct(0, argv); }).raised);
+        hold(razuvez::atomObject(made));
+        return made;
+    }
+
+    Atom listened()
+    {
+        const Atom connection = newConnection();
+        const Atom on = recorder();
+        EXPECT_FALSE(raised([&] { call(connection, "addEventListener", {str("netStatus"), on}); }).raised);
+        return connection;
+    }
+
+    Atom handlers()
+    {
+        if (!m_handlersClass) {
+            const std::map<std::string, const void*> code = {
+                {"Handlers_init", reinterpret_cast<const void*>(&handlersScript)},
+                {"Handlers_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+                {"Handlers_iinit", reinterpret_cast<const void*>(&superOnlyInstanceInit)},
+                {"Handlers_reconnect", reinterpret_cast<const void*>(&reconnectOn)},
+                {"Handlers_result", reinterpret_cast<const void*>(&resultOn)},
+            };
+            razuvez::VmObject* global = nullptr;
+            const RaisedError loaded = raised([&] {
+                global = m_handlersBlock.load(toplevel, "Handlers.decl", kHandlersBlock, code, 0, core->apiDomainEnv());
+            });
+            EXPECT_FALSE(loaded.raised) << loaded.text;
+            m_handlersClass = razuvez::atomObject(get(global->toAtom(), "Handlers"));
+        }
+        Atom argv[1] = {m_handlersClass->toAtom()};
+        return hold(razuvez::atomObject(m_handlersClass->construct(0, argv)))->toAtom();
+    }
+
+    // The codes and levels of the netStatus events heard, as "code/level".
+    std::vector<std::string> statuses()
+    {
+        std::vector<std::string> seen;
+        for (razuvez::VmObject* event : heard) {
+            const Atom info = get(event->toAtom(), "info");
+            seen.push_back(text(get(info, "code")) + "/" + text(get(info, "level")));
+        }
+        return seen;
+    }
+
+    bool frameUntil(const std::function<bool()>& condition)
+    {
+        return eventually([&] {
+            raised([&] { player->networkHandlers().pollAll(); });
+            return condition();
+        });
+    }
+
+    bool frameUntilStatus(const std::string& status)
+    {
+        return frameUntil([&] {
+            for (const std::string& seen : statuses())
+                if (seen == status)
+                    return true;
+            return false;
+        });
+    }
+
+    std::string connectTo(Atom connection, const std::string& url)
+    {
+        return asWeb([&] { return call(connection, "connect", {str(url.c_str())}); });
+    }
+
+    Atom number(double value) { return core->atomFromDouble(value); }
+
+    SecurityContext* web = nullptr;
+    razuvez::CompiledBlock m_handlersBlock;
+    razuvez::VmObject* m_handlersClass = nullptr;
+};
+
+TEST_F(NetConnectionApiTest, ANewConnectionHasItsDefaults)
+{
+    const Atom connection = newConnection();
+    EXPECT_EQ(asWeb([&] { return get(connection, "connected"); }), "false");
+    EXPECT_EQ(asWeb([&] { return get(connection, "uri"); }), "null");
+    EXPECT_EQ(asWeb([&] { return get(connection, "proxyType"); }), "none");
+    EXPECT_EQ(asWeb([&] { return get(connection, "maxPeerConnections"); }), "8");
+    EXPECT_EQ(asWeb([&] { return get(connection, "objectEncoding"); }), "3");
+    EXPECT_EQ(asWeb([&] { return get(connection, "httpIdleTimeout"); }), "0");
+    EXPECT_EQ(get(connection, "client"), connection);
+}
+
+// Each row: what is done to a new connection (connected first when the
+// row says so), and the error it raises ("" for none).
+TEST_F(NetConnectionApiTest, TheMembersRaiseTheirErrors)
+{
+    const struct {
+        const char* name;
+        bool connected;
+        std::function<Atom(Atom)> action;
+        const char* error;
+    } cases[] = {
+        {"objectEncoding 1", false, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("objectEncoding"), razuvez::intAtom(1)); return razuvez::undefinedAtom; },
+         "ArgumentError: Error #2008: Parameter objectEncoding must be one of the accepted values."},
+        {"objectEncoding 0 while connected", true, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("objectEncoding"), razuvez::intAtom(0)); return razuvez::undefinedAtom; },
+         "ReferenceError: Error #1074: Illegal write to read-only property objectEncoding on zephyl.net.NetConnection."},
+        {"client 5", false, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("client"), razuvez::intAtom(5)); return razuvez::undefinedAtom; },
+         "TypeError: Error #2004: One of the parameters is invalid."},
+        {"proxyType null", false, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("proxyType"), razuvez::nullObjectAtom); return razuvez::undefinedAtom; },
+         "TypeError: Error #2007: Parameter proxyType must be non-null."},
+        {"connect to asfunction", false, [this](Atom c) { return call(c, "connect", {str("  ASFUNCTION:f")}); },
+         "SecurityError: Error #2157: Rejecting URL   ASFUNCTION:f because the 'asfunction:' protocol may only be used for link targets, not for networking APIs."},
+        {"connect to rtmp: alone", false, [this](Atom c) { return call(c, "connect", {str("rtmp:")}); },
+         "ArgumentError: Error #2004: One of the parameters is invalid."},
+        {"connect to RTMFP: alone", false, [this](Atom c) { return call(c, "connect", {str("RTMFP:")}); }, ""},
+        {"connect to encrypted RTMP", false, [this](Atom c) { return call(c, "connect", {str("rtmpe://127.0.0.1/app")}); },
+         "Error #2129: Connection to rtmpe://127.0.0.1/app failed."},
+        {"unconnectedPeerStreams unconnected", false, [this](Atom c) { return get(c, "unconnectedPeerStreams"); },
+         "ArgumentError: Error #2126: NetConnection object must be connected."},
+        {"protocol unconnected", false, [this](Atom c) { return get(c, "protocol"); },
+         "ArgumentError: Error #2126: NetConnection object must be connected."},
+        {"unconnectedPeerStreams connected", true, [this](Atom c) { return get(get(c, "unconnectedPeerStreams"), "length"); }, ""},
+        {"httpIdleTimeout -1", false, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("httpIdleTimeout"), number(-1)); return razuvez::undefinedAtom; },
+         "RangeError: Error #2006: The supplied index is out of bounds."},
+        {"httpIdleTimeout 0", false, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("httpIdleTimeout"), number(0)); return razuvez::undefinedAtom; }, ""},
+    };
+    for (const auto& c : cases) {
+        const Atom connection = newConnection();
+        if (c.connected) {
+            ASSERT_EQ(asWeb([&] { return call(connection, "connect", {razuvez::nullObjectAtom}); }), "undefined") << c.name;
+        }
+        const std::string answer = asWeb([&] { return c.action(connection); });
+        if (std::string(c.error).rfind("Error #", 0) == 0) {
+            // The fixture's IOError prints its class as Error: the id and text tell.
+            EXPECT_TRUE(answer.ends_with(c.error)) << c.name << ": " << answer;
+        } else if (*c.error) {
+            EXPECT_EQ(answer, c.error) << c.name;
+        } else {
+            EXPECT_EQ(answer.find("Error"), std::string::npos) << c.name << ": " << answer;
+        }
+    }
+    // The refused encoding leaves the value.
+    const Atom connected = newConnection();
+    asWeb([&] { return call(connected, "connect", {razuvez::nullObjectAtom}); });
+    asWeb([&] { toplevel->setPublicProperty(connected, core->internLatin1("objectEncoding"), razuvez::intAtom(0)); return razuvez::undefinedAtom; });
+    EXPECT_EQ(text(get(connected, "objectEncoding")), "3");
+}
+
+TEST_F(NetConnectionApiTest, TheClientIsTheConnectionUnlessAnotherIsSet)
+{
+    const Atom connection = newConnection();
+    const Atom other = handlers();
+    ASSERT_FALSE(raised([&] { toplevel->setPublicProperty(connection, core->internLatin1("client"), other); }).raised);
+    EXPECT_EQ(get(connection, "client"), other);
+    ASSERT_FALSE(raised([&] { toplevel->setPublicProperty(connection, core->internLatin1("client"), connection); }).raised);
+    EXPECT_EQ(get(connection, "client"), connection);
+}
+
+// connect(null) succeeds at once; a connect from the connection's own
+// status handler raises IOError 2132.
+TEST_F(NetConnectionApiTest, AConnectionWithoutAServer)
+{
+    const Atom connection = listened();
+    const Atom reconnect = get(handlers(), "reconnect");
+    ASSERT_FALSE(raised([&] { call(connection, "addEventListener", {str("netStatus"), reconnect}); }).raised);
+    EXPECT_EQ(asWeb([&] { return call(connection, "connect", {razuvez::nullObjectAtom}); }), "undefined");
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Success/status"}));
+    EXPECT_EQ(text(get(connection, "connected")), "true");
+    EXPECT_TRUE(reconnectError.ends_with("Error #2132: NetConnection.connect cannot be called from a netStatus event handler."))
+        << reconnectError;
+}
+
+TEST_F(NetConnectionApiTest, CallsAnswersAndAServersCloseThroughAScriptedServer)
+{
+    ScriptedRtmpServer server([](const Message& received) {
+        const rtmptest::Amf0CommandHead head = rtmptest::readAmf0CommandHead(received.payload.data() + (received.type == 17),
+                                                                              received.payload.size() - (received.type == 17));
+        if (head.name == "connect")
+            return std::vector<Message>{connectReply(3)};
+        if (head.name == "echo")
+            return std::vector<Message>{command(Amf0Bytes().string("_result").number(head.transaction).null().string("back"))};
+        return std::vector<Message>{};
+    });
+    const Atom connection = listened();
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(server.port()) + "/app";
+    EXPECT_EQ(connectTo(connection, url), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status"));
+    EXPECT_EQ(text(get(connection, "connected")), "true");
+    EXPECT_EQ(text(get(connection, "uri")), url);
+    EXPECT_EQ(text(get(connection, "protocol")), "rtmp");
+
+    // call("f", null, 1, 2): no answer is waited for.
+    EXPECT_EQ(asWeb([&] { return call(connection, "call", {str("f"), razuvez::nullObjectAtom, razuvez::intAtom(1), razuvez::intAtom(2)}); }), "undefined");
+    Atom responder = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        Atom argv[2] = {apiClassAtom(classes::zephyl_net_Responder), get(handlers(), "result")};
+        responder = hold(razuvez::atomObject(razuvez::atomObject(argv[0])->construct(1, argv)))->toAtom();
+        call(connection, "call", {str("echo"), responder});
+    }).raised);
+    EXPECT_EQ(NetConnectionObject::fromAtom(connection)->core()->pendingResponders(), 1u);
+    ASSERT_TRUE(frameUntil([&] { return !responderResults.empty(); }));
+    EXPECT_EQ(responderResults, (std::vector<std::string>{"back"}));
+    const std::vector<Message> sent = server.received();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[1].type, 17);
+    EXPECT_EQ(sent[1].payload, [] {
+        std::vector<uint8_t> bytes{0};
+        const std::vector<uint8_t> rest = Amf0Bytes().string("f").number(0).null().number(1).number(2).bytes();
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    }());
+
+    // A server's "close" that the client does not handle closes the connection.
+    ASSERT_FALSE(raised([&] { toplevel->setPublicProperty(connection, core->internLatin1("client"), handlers()); }).raised);
+    server.push(command(Amf0Bytes().string("close").number(0).null()));
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Closed/status"));
+    EXPECT_EQ(text(get(connection, "connected")), "false");
+}
+
+TEST_F(NetConnectionApiTest, AServerOfAnotherEncodingFailsTheConnection)
+{
+    ScriptedRtmpServer server([](const Message&) { return std::vector<Message>{connectReply(0)}; });
+    const Atom connection = listened();
+    EXPECT_EQ(connectTo(connection, "rtmp://127.0.0.1:" + std::to_string(server.port()) + "/app"), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Failed/error"));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Failed/error"}));
+    EXPECT_EQ(text(get(get(heard[0]->toAtom(), "info"), "description")), "objectEncoding error");
+}
+
+// nginx's RTMP module on loopback: its live application accepts, an
+// application it does not serve never succeeds, and a port nobody listens
+// on fails.
+TEST_F(NetConnectionApiTest, ConnectsToNginxsRtmpModule)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / ("vyr-nc-api-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    const vyr::ScopeExit removeFolder([&folder] { std::filesystem::remove_all(folder); });
+    vyrtest::NginxRtmpServer server(folder);
+    ASSERT_TRUE(server.listening()) << server.errorLog();
+
+    const Atom live = listened();
+    EXPECT_EQ(connectTo(live, server.url("live")), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status")) << server.errorLog();
+    EXPECT_EQ(text(get(live, "connected")), "true");
+    EXPECT_EQ(text(get(live, "protocol")), "rtmp");
+    ASSERT_FALSE(raised([&] { call(live, "close", {}); }).raised);
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Success/status",
+                                                     "NetConnection.Connect.Closed/status"}));
+    EXPECT_EQ(text(get(live, "connected")), "false");
+
+    heard.clear();
+    const Atom unserved = listened();
+    EXPECT_EQ(connectTo(unserved, server.url("nosuchapp")), "undefined");
+    ASSERT_TRUE(frameUntil([&] { return !statuses().empty(); })) << server.errorLog();
+    for (int frame = 0; frame < 20; ++frame)
+        raised([&] { player->networkHandlers().pollAll(); });
+    for (const std::string& seen : statuses())
+        EXPECT_NE(seen, "NetConnection.Connect.Success/status");
+
+    heard.clear();
+    const Atom nobody = listened();
+    EXPECT_EQ(connectTo(nobody, "rtmp://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/app"), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Failed/error"));
+}
+
+} // namespace
+} // namespace ncapitest
