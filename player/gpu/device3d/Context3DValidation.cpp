@@ -83,13 +83,18 @@ bool indexRules(const Context3DDevice& device, const DeviceRenderState& state, C
     const DeviceIndexBuffer* indices = state.indexBuffer;
     if (!usable(indices, device))
         return fail(errors, kErrNoIndexBuffer);
-    const Decimal triangles(state.numTriangles);
-    const Decimal offset(state.firstIndex);
-    if (uint32_t(state.numTriangles) > 16777215u || uint32_t(state.firstIndex) > 16777215u)
+    // The arguments are written only for a broken rule: every draw passes
+    // here.
+    if (uint32_t(state.numTriangles) > 16777215u || uint32_t(state.firstIndex) > 16777215u) {
+        const Decimal triangles(state.numTriangles);
+        const Decimal offset(state.firstIndex);
         return fail(errors, kErrSanityCheck, {triangles, offset});
+    }
     if (indices->hasMissingRanges())
         return fail(errors, kErrNoIndexBuffer);
     if (int64_t(state.firstIndex) + 3 * int64_t(state.numTriangles) > indices->count()) {
+        const Decimal triangles(state.numTriangles);
+        const Decimal offset(state.firstIndex);
         const Decimal count(indices->count());
         return fail(errors, kErrNotEnoughIndices, {triangles, offset, count}, Context3DErrorSink::kRangeError);
     }

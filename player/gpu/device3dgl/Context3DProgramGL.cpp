@@ -22,9 +22,14 @@ constexpr int32_t kHighestVertex = 202;
 constexpr int32_t kVertexBase = 203;
 constexpr int32_t kYFlip = 453;
 
+// Bit for bit, as two words: called for every register of every draw.
 bool sameRegister(const float* a, const float* b)
 {
-    return std::memcmp(a, b, 16) == 0;
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, a, 16);
+    std::memcpy(y, b, 16);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "player/gpu/device3dgl/Context3DVertexBufferGL.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "player/gpu/device3dgl/Context3DDeviceGL.h"

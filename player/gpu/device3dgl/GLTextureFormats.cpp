@@ -1,6 +1,7 @@
 #include "player/gpu/device3dgl/GLTextureFormats.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace coreplayer {
 

@@ -8,7 +8,7 @@
 #include "player/gpu/device3dgl/GLContextScope.h"
 #include "tests/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
-#include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
+#include "tests/player/gpu/device3dgl/MesaSurfaceFixture.h"
 
 namespace coreplayer {
 namespace {

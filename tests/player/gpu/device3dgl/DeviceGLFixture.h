@@ -16,7 +16,7 @@
 #include "player/gpu/device3dgl/Context3DProgramGL.h"
 #include "player/gpu/device3dgl/Context3DVertexBufferGL.h"
 #include "tests/player/gpu/agal/AgalTestSupport.h"
-#include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
+#include "tests/player/gpu/device3dgl/MesaSurfaceFixture.h"
 
 namespace coreplayer::testing3d {
 

@@ -3,11 +3,7 @@
 // A stage view's GL surface for the GL device's tests, over a Mesa
 // context: the view's framebuffer is a framebuffer object of the test's
 // size with depth and stencil, the 3D rectangle sits at an origin inside
-// it, and what the device asks of it is counted. The fixture makes an
-// OpenGL ES 3 context (2 when asked), current for the test, and skips where
-// EGL makes none.
-
-#include <gtest/gtest.h>
+// it, and what the device asks of it is counted. The benchmarks use it too.
 
 #include <algorithm>
 #include <array>
@@ -175,31 +171,6 @@ private:
     DisplayGPULock m_lock;
     GLuint m_framebuffer = 0;
     GLuint m_renderbuffers[2] = {};
-};
-
-// A Mesa context current for the test and a surface of 64 x 64 over it.
-class MesaSurfaceFixture : public ::testing::Test {
-protected:
-    void SetUp() override { makeContext(host::EaglContext::Api::kGles3); }
-    void TearDown() override
-    {
-        surface.reset();
-        host::GraphicsError error;
-        host::EaglContext::setCurrent(nullptr, &error);
-    }
-    void makeContext(host::EaglContext::Api api)
-    {
-        surface.reset();
-        host::GraphicsError error;
-        context = host::EaglContext::create(api, &error);
-        if (!context)
-            GTEST_SKIP() << "EGL cannot make an OpenGL ES context";
-        ASSERT_TRUE(host::EaglContext::setCurrent(context.get(), &error));
-        surface = std::make_unique<MesaDudud3ASurface>(*context, 64, 64);
-    }
-
-    std::shared_ptr<host::EaglContext> context;
-    std::unique_ptr<MesaDudud3ASurface> surface;
 };
 
 } // namespace coreplayer::testing3d
