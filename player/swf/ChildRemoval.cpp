@@ -400,6 +400,9 @@ void ChildRemoval::addChildAt(SObject* node, SObject* container, uint64_t index,
     else
         container->setFirstChild(node);
     node->bindSubtreeToDisplayList();
+    // Between a 3-D container and the 3-D nodes the child brings, every
+    // node is drawn from a 3-D target.
+    node->ensure3DTargets(node->find3DAncestor());
     DisplayList* newList = node->getTargetDisplayList();
     if (oldList != newList || wasDetached) {
         int32_t touch = 0;

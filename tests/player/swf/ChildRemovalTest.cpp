@@ -289,6 +289,35 @@ TEST_F(ChildRemovalTest, AddingAtAnIndexMovesTheNodeWithItsEvents)
     EXPECT_EQ(childrenOf(box), "1:x 2:y -61440:a ") << "past the last child: at the end";
 }
 
+// A child moved into a 3-D container, or a 3-D child moved into a flat
+// container inside one, gives every node between the 3-D ones a 3-D target.
+TEST_F(ChildRemovalTest, AddedChildrenGiveTheNodesBetweenThreeDNodesTargets)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare
+                                    + "sprite 3\n  place 1 depth 1 name \"x\"\n  frame\nend\n"
+                                      "sprite 4\n  place 3 depth 1 name \"inner\"\n  frame\nend\n"
+                                      "place 4 depth 1 name \"box\"\nplace 3 depth 2 name \"deep\"\n"
+                                      "place 3 depth 3 name \"card\"\nframe\n",
+                                true);
+    SObject* root = movie->displayNode();
+    SObject* box = childNamed(root, "box");
+    SObject* inner = childNamed(box, "inner");
+    SObject* deep = childNamed(root, "deep");
+    SObject* card = childNamed(root, "card");
+    ASSERT_TRUE(box && inner && deep && card);
+    box->ensure3DTransform();
+    childNamed(deep, "x")->ensure3DTransform();
+    card->ensure3DTransform();
+    EXPECT_FALSE(deep->has3DTarget());
+    EXPECT_FALSE(inner->has3DTarget());
+
+    ChildRemoval::addChildAt(deep, box, 0, false);
+    EXPECT_TRUE(deep->has3DTarget()) << "between the box and its own 3-D child";
+    EXPECT_FALSE(inner->has3DTarget());
+    ChildRemoval::addChildAt(card, inner, 0, false);
+    EXPECT_TRUE(inner->has3DTarget()) << "between the box and the card";
+}
+
 // Moves within a container, moves between containers and removals patch
 // the kept child lists, which then read as a rebuild from the chain would.
 TEST_F(ChildRemovalTest, KeptChildListsFollowMovesAndRemovals)
