@@ -12,7 +12,9 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerList.h"
 #include "player/display/DisplayList.h"
+#include "player/core/telemetry/Amf3MemoryStream.h"
 #include "player/core/telemetry/MemoryTelemetrySampler.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/telemetry/TelemetryRequest.h"
@@ -315,6 +317,30 @@ void PlayerTelemetry::startMemoryTelemetry()
         m_memorySampler->startObjectTracking(&m_session);
     if (m_allAllocTracesActive)
         m_memorySampler->startAllocationTracing(&m_session, m_allocTraceThreshold);
+}
+
+uint64_t PlayerTelemetry::textureId(const void* texture) const
+{
+    return m_allocTracesActive || m_allAllocTracesActive ? uint64_t(reinterpret_cast<uintptr_t>(texture)) : 0;
+}
+
+void PlayerTelemetry::reportRectangleTextureUpload(const void* texture, const uint8_t* pixels, int32_t bytesPerLine,
+                                                   int32_t format, int32_t width, int32_t height, bool inverted)
+{
+    if (!m_session.connected() || !m_threeDActive)
+        return;
+    const int64_t length = bytesPerLine > 0 && height > 0 ? int64_t(bytesPerLine) * height : 0;
+    Amf3MemoryStream bytes(pixels, size_t(pixels && length <= INT32_MAX ? length : 0));
+    RectangleTexture3D_uploadRecord record(textureId(texture), &bytes, bytesPerLine, format, width, height, inverted);
+    m_session.sendValue(".3d.as.RectangleTexture.Upload", &record);
+}
+
+void PlayerTelemetry::reportRectangleTextureDispose(const void* texture, bool byCollector)
+{
+    if (!m_session.connected() || !m_threeDActive)
+        return;
+    RectangleTexture3D_disposeRecord record(textureId(texture), byCollector);
+    m_session.sendValue(".3d.as.RectangleTexture.dispose", &record);
 }
 
 bool PlayerTelemetry::handle(TelemetryCommandCall& call)

@@ -60,6 +60,12 @@ public:
     // Made for the player's VM core when the main movie starts the
     // allocation categories; null before and without them.
     MemoryTelemetrySampler* memorySampler() const { return m_memorySampler.get(); }
+    // The rectangle-texture records, while the "3D" category runs. A
+    // texture goes by its script object's address only while the
+    // allocation categories run, as the memory records' ids do; 0 else.
+    void reportRectangleTextureUpload(const void* texture, const uint8_t* pixels, int32_t bytesPerLine,
+                                      int32_t format, int32_t width, int32_t height, bool inverted);
+    void reportRectangleTextureDispose(const void* texture, bool byCollector);
     // The main display list's regions, and the ids of bitmap data.
     DisplayTelemetry& display() { return m_display; }
 
@@ -94,6 +100,7 @@ private:
     void sendCategoryStart(const char* name);
     void startMemoryTelemetry();
     bool handleScriptCommand(TelemetryCommandCall& call);
+    uint64_t textureId(const void* texture) const;
 
     CorePlayer& m_player;
     Telemetry& m_session;

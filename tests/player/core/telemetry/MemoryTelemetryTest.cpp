@@ -281,5 +281,35 @@ TEST_F(MemoryTelemetryTest, AddressesAreSentOnlyOnceTheMainMovieStartsTheAllocat
     EXPECT_EQ(plain.memorySampler(), nullptr) << "without the setting";
 }
 
+TEST_F(MemoryTelemetryTest, ATextureUploadCarriesItsRowsAndItsAddressOnlyWithTheAllocationCategories)
+{
+    static const uint8_t pixels[16 * 4] = {};
+    const void* texture = &pixels[0];
+    TelemetrySettings settings;
+    settings.gpuCapture = true;
+    {
+        PlayerTelemetry telemetry(*player, session, settings);
+        telemetry.startDetailedMetrics(nullptr);
+        records();
+        telemetry.reportRectangleTextureUpload(texture, pixels, 16, 1, 4, 4, false);
+        telemetry.reportRectangleTextureDispose(texture, true);
+        EXPECT_EQ(named(records(), ""),
+                  (std::vector<std::string>{
+                      ".value{name=\".3d.as.RectangleTexture.Upload\",value=RectangleTexture3D_upload{textureId=0,"
+                      "srcdata=bytes[64],srcbytesperline=16,srcformat=1,srcw=4,srch=4,inverted=false}}",
+                      ".value{name=\".3d.as.RectangleTexture.dispose\",value=RectangleTexture3D_dispose{textureId=0,"
+                      "disposedByGC=true}}",
+                  }));
+    }
+    settings.scriptObjectAllocationTraces = true;
+    PlayerTelemetry tracing(*player, session, settings);
+    tracing.startDetailedMetrics(nullptr);
+    records();
+    tracing.reportRectangleTextureDispose(texture, false);
+    const std::vector<std::string> disposed = named(records(), ".3d.as.RectangleTexture.dispose");
+    ASSERT_EQ(disposed.size(), 1u);
+    EXPECT_EQ(disposed[0].find("textureId=0,"), std::string::npos) << disposed[0];
+}
+
 } // namespace
 } // namespace coreplayer
