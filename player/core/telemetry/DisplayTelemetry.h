@@ -6,6 +6,7 @@
 // when the object changed this frame, and the area each pass painted.
 // Regions inside cached surfaces are offset by the surfaces around them.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -218,6 +218,29 @@ TEST_F(MemoryTelemetryTest, RawAllocationsAreRecordedFromTheThresholdOn)
     EXPECT_EQ(named(records(), ".memory.deleteObject").size(), 1u);
 }
 
+TEST_F(MemoryTelemetryTest, WhatIsMadeWhileTheBatchIsSentIsNotRecorded)
+{
+    // A small buffer hands the records to the transport while the batch is sent.
+    session.setBufferLength(256);
+    StackedSampler& memory = make();
+    memory.startAllocationTracing(&session, 1024);
+    for (int i = 0; i < 8; ++i)
+        memory.objectCreated(block(), TVgc::kStringTypeWord);
+    int madeMeanwhile = 0;
+    transport.onWrite = [&] {
+        if (madeMeanwhile++ > 0)
+            return;
+        memory.objectCreated(block(), TVgc::kStringTypeWord);
+        memory.allocated(block(), 4096);
+    };
+    memory.flushEvents();
+    transport.onWrite = nullptr;
+    ASSERT_GT(madeMeanwhile, 0) << "the transport was written during the batch";
+    EXPECT_EQ(named(records(), ".memory.newObject").size(), 8u);
+    memory.flushEvents();
+    EXPECT_TRUE(named(records(), ".memory.newObject").empty());
+}
+
 TEST_F(MemoryTelemetryTest, NewStacksPastTheStoreHaveTheMarkerAloneAndAreCounted)
 {
     // Room for one stack of one frame: its depth and its id.
