@@ -1,19 +1,43 @@
 // The debugger connection's receiving side over arbitrary bytes: the first
-// byte picks the read sizes and whether locations are wide; the rest
-// arrives in those reads. Every frame must come out whole, the bytes of
-// the frames and the held bytes must account for every byte received, and
-// the requests' readers must stay inside each payload.
+// byte picks the read sizes, whether locations are wide and whether the
+// connection has answered the challenge; the rest arrives in those reads.
+// Every frame must come out whole, the bytes of the frames and the held
+// bytes must account for every byte received, the requests' readers must
+// stay inside each payload, and a session must handle every frame.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "player/core/debugger/DebuggerFrameReader.h"
 #include "player/core/debugger/DebuggerMessages.h"
 #include "player/core/debugger/DebuggerPayloadReader.h"
+#include "player/core/debugger/DebuggerPlayerLink.h"
 #include "player/core/debugger/DebuggerRequests.h"
+#include "player/core/debugger/PlayerDebugger.h"
+#include "player/core/debugger/PlayerDebuggerAgent.h"
 
 namespace {
+
+// A player whose session nothing stops and which has no platform.
+class FuzzLink : public coreplayer::DebuggerPlayerLink {
+public:
+    int32_t scriptSwfVersion() const override { return 10; }
+    std::string movieUrl() const override { return "file:///fuzz.swf"; }
+    bool isWorker() const override { return false; }
+    coreplayer::DebuggerSettings readSettings() override { return {}; }
+    void rememberDebuggerMachine(const std::string&) override {}
+    int listenForDebugger(int32_t) override { return -1; }
+    bool stoppedInDebugger() const override { return false; }
+    void requestDebuggerStop() override {}
+    bool debuggerStopRequested() const override { return false; }
+    void clearDebuggerStop() override {}
+    void stopForFault() override {}
+    bool exitApplication() override { return false; }
+    bool canTerminate() const override { return false; }
+};
 
 void readRequest(uint32_t type, const uint8_t* payload, size_t length, bool wide)
 {
@@ -44,11 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const size_t readSize = size_t(data[0] & 0x3f) + 1;
     const bool wide = data[0] & 0x40;
+    FuzzLink link;
+    coreplayer::PlayerDebugger session(link);
+    session.setPlayer(nullptr);
+    session.agent()->setAuthenticated(data[0] & 0x80);
     coreplayer::DebuggerFrameReader framer;
     size_t framed = 0;
     const auto sink = [&](uint32_t type, const uint8_t* payload, size_t length) {
         framed += length + coreplayer::debugger::kFrameHeaderLength;
         readRequest(type, payload, length, wide);
+        session.eventQueue().post({coreplayer::DebuggerSocketEvent::kMessage, 0, type,
+                                   std::vector<uint8_t>(payload, payload + length)});
+        session.processEvents();
     };
     for (size_t at = 1; at < size; at += readSize) {
         const size_t count = std::min(readSize, size - at);

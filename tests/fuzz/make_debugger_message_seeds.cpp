@@ -1,6 +1,7 @@
 // Writes the seed corpus of the debugger message fuzzer: a choice byte,
 // then frames as a debugger sends them: requests with and without their
-// optional fields, several in one read, one split across reads, and a
+// optional fields, several in one read, one split across reads, a wrong
+// answer to the challenge, session requests after a right one, and a
 // frame that announces more than it brings.
 
 #include <cstdint>
@@ -18,11 +19,13 @@ std::string u32(uint32_t value)
 std::string frame(uint32_t type, const std::string& payload) { return u32(uint32_t(payload.size())) + u32(type) + payload; }
 
 const std::string kSeeds[] = {
-    std::string("\x3f") + frame(25, std::string(8, '\0') + std::string("name\0", 5)) + frame(23, ""),
+    std::string("\xbf") + frame(25, std::string(8, '\0') + std::string("name\0", 5)) + frame(23, ""),
     std::string("\x00", 1) + frame(34, std::string(8, '\1') + std::string("x\0", 2) + u32(0)),
     std::string("\x02") + frame(17, u32(2) + u32(10 * 65536 + 5) + u32(11 * 65536 + 5)),
     std::string("\x45") + frame(18, u32(1) + u32(5) + u32(10)),
-    std::string("\x07") + frame(28, std::string("wide_line_debugger\0on\0", 22)) + frame(15, ""),
+    std::string("\x87") + frame(28, std::string("wide_line_debugger\0on\0", 22)) + frame(15, ""),
+    std::string("\x3f") + frame(28, std::string("auth\0wrong\0", 11)) + frame(53, ""),
+    std::string("\xbf") + frame(24, u32(1)) + frame(27, std::string("BREAK_ON_FAULT\0", 15)) + frame(13, std::string(1, '\0')),
     std::string("\x3f") + frame(54, u32(2)) + frame(53, ""),
     std::string("\x3f") + u32(100) + u32(5) + "short",
 };
