@@ -261,6 +261,9 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
     case debugger::kGetFrame:
         serveGetFrame(session, payload);
         return;
+    case debugger::kSetVariable:
+        serveSetVariable(session, payload);
+        return;
     case debugger::kContinue:
         break;
     default:

@@ -108,6 +108,9 @@ private:
     void listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom object, bool withFunctions);
     void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
     void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    // A value the debugger sends as (type, text).
+    razuvez::Atom valueFromText(const std::string& type, const std::string& text);
 
     PlayerDebugger* m_session = nullptr;
     DebuggerThreadGate* m_gate = nullptr;

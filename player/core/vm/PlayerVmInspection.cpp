@@ -2,6 +2,8 @@
 // variables of a frame, named members and their listing.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <csetjmp>
 #include <string>
 
@@ -249,6 +251,68 @@ void PlayerVmDebugger::serveGetFrame(PlayerDebugger& session, const std::vector<
     DataRecorder reply;
     getFrameVariables(reply, int32_t(reader.readU32()));
     debugger::appendMessage(session.recorder(), debugger::kFrame, reply);
+    session.flushMessage();
+}
+
+razuvez::Atom PlayerVmDebugger::valueFromText(const std::string& type, const std::string& text)
+{
+    if (DebuggerSessionOptions::namesEqual(type, "string"))
+        return core()->newStringFromUtf8CString(text.c_str())->toAtom();
+    if (DebuggerSessionOptions::namesEqual(type, "number")) {
+        if (text == "Infinity" || text == "-Infinity" || text == "NaN")
+            return core()->atomFromDouble(text == "NaN" ? std::nan("") : text[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        return end && *end == 0 && !text.empty() ? core()->atomFromDouble(number) : core()->atomFromDouble(std::nan(""));
+    }
+    if (DebuggerSessionOptions::namesEqual(type, "boolean"))
+        return DebuggerSessionOptions::namesEqual(text, "true") ? razuvez::trueAtom : razuvez::falseAtom;
+    if (DebuggerSessionOptions::namesEqual(type, "null"))
+        return razuvez::nullObjectAtom;
+    return razuvez::undefinedAtom;
+}
+
+// Only the innermost frame's named locals and arguments take values; the
+// reply tells the value as the player holds it afterwards.
+void PlayerVmDebugger::serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    const uint64_t parent = reader.readU64();
+    const std::string name = reader.readText();
+    const std::string type = reader.readText();
+    const std::string text = reader.readText();
+    razuvez::Atom value = razuvez::undefinedAtom;
+    if (parent != 0 || !findFrameVariable(name, value))
+        return;
+    setFrameVariable(name, valueFromText(type, text));
+    findFrameVariable(name, value);
+    DataRecorder reply;
+    reply.appendU64(parent);
+    reply.appendText(name);
+    if (razuvez::isStringAtom(value)) {
+        reply.appendU16(kStringValue);
+        reply.appendU32(0);
+        reply.appendText(utf8Of(core()->convertToString(value)));
+        debugger::appendMessage(session.recorder(), debugger::kVariableText, reply);
+    } else {
+        const razuvez::Atom number = razuvez::isNumberAtom(value) ? value : razuvez::undefinedAtom;
+        const uint16_t code = razuvez::isNumberAtom(value)       ? kNumberValue
+                              : razuvez::isBooleanAtom(value)    ? kBooleanValue
+                              : razuvez::isObjectAtom(value)     ? kObjectValue
+                              : razuvez::isNull(value)           ? kNullValue
+                                                                 : kUndefinedValue;
+        reply.appendU16(code);
+        reply.appendU32(0);
+        if (code == kNumberValue)
+            reply.appendDouble(core()->convertToNumber(number));
+        else if (code == kBooleanValue)
+            reply.appendByte(value == razuvez::trueAtom ? 1 : 0);
+        else if (code == kObjectValue) {
+            m_held->hold(value);
+            reply.appendU64(uint64_t(value));
+        }
+        debugger::appendMessage(session.recorder(), debugger::kVariableTyped, reply);
+    }
     session.flushMessage();
 }
 

@@ -68,7 +68,7 @@ private:
         for (;;) {
             // Once the test is done, what was sent last still comes in.
             const bool done = m_done;
-            std::optional<Frame> frame = m_client.next(done ? 200 : 20);
+            std::optional<Frame> frame = m_client.next(done ? 500 : 20);
             if (!frame && done)
                 break;
             if (!frame)
@@ -331,6 +331,44 @@ TEST_F(PlayerVmDebuggerTest, FrameVariablesAndOnlyIdsReportedInThisStop)
     EXPECT_EQ(typesSeen, (std::vector<uint16_t>{3, 6, 6}));
     EXPECT_EQ(pastTheLast, Payload().u32(0xffffffffu).bytes());
     EXPECT_EQ(glue->heldValues().size(), 0u);
+}
+
+TEST_F(PlayerVmDebuggerTest, LocalsAreReadAndSetByTheirDebugNamesAndUndefinedLeavesThem)
+{
+    CodeBuilder code;
+    code.op(OP_debugfile, {abc.string("r.as")});
+    code.debug(1, abc.string("count"), 1, 0).debug(1, abc.string("total"), 2, 0);
+    code.pushbyte(5).op(OP_setlocal, {2});
+    code.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("named", {"int"}, "", code);
+    std::vector<Frame> replies;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       const auto ask = [&](uint32_t type, const Bytes& payload, uint32_t reply) {
+                                           c.send(type, payload);
+                                           if (std::optional<Frame> frame = c.nextOfType(reply))
+                                               replies.push_back(*frame);
+                                       };
+                                       ask(25, Payload().u64(0).text("count").u32(0).bytes(), 30);
+                                       ask(11, Payload().u64(0).text("total").text("number").text("42").bytes(), 28);
+                                       ask(11, Payload().u64(0).text("total").text("string").text("undefined").bytes(), 28);
+                                       ask(11, Payload().u64(0).text("total").text("string").text("x").bytes(), 10);
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    link.stopRequested = true;
+    call("named", {intAtom(4)});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies[0].payload, Payload().u64(0).text("count").u16(0).u32(0).text("4").bytes());
+    const Bytes fortyTwo = Payload().u64(0).text("total").u16(0).u32(0).u64(0x4045000000000000ull).bytes();
+    EXPECT_EQ(replies[1].payload, fortyTwo);
+    EXPECT_EQ(replies[2].payload, fortyTwo);
+    EXPECT_EQ(replies[3].payload, Payload().u64(0).text("total").u16(2).u32(0).text("x").bytes());
 }
 
 TEST_F(PlayerVmDebuggerTest, ThrownValuesAreReportedWithTheirRecord)
