@@ -79,6 +79,7 @@ public:
     void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { spans.push_back(name); }
     bool tracksRegions() const override { return true; }
     void resetRegions() override { ++resets; }
+    void clearModifiedMarks() override { ++markClears; }
     void reportRegion(const char* name, const SRECT& pixels, uint64_t startTime) override
     {
         regions.push_back(std::string(name) + " " + rectText(pixels) + (startTime ? " timed" : ""));
@@ -87,6 +88,7 @@ public:
 
     uint64_t now = 0;
     int32_t resets = 0;
+    int32_t markClears = 0;
     std::vector<std::string> spans;
     std::vector<std::string> regions;
     std::vector<std::string> values;
@@ -556,7 +558,8 @@ TEST_F(FrameRenderTest, TelemetryTimesTheCalculationAndRecordsPaintedRegions)
     const std::string empty = rectText(SRECT());
     EXPECT_EQ(telemetry.regions,
               (std::vector<std::string>{".rend.update.object " + empty + " timed", ".rend.update 2,10,2,10 timed"}));
-    EXPECT_EQ(telemetry.resets, 2) << "before and after the frame";
+    EXPECT_EQ(telemetry.resets, 1) << "before the frame";
+    EXPECT_EQ(telemetry.markClears, 1) << "after the frame, with the change marks reported";
 }
 
 TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
