@@ -459,8 +459,9 @@ TEST_F(StageApiTest, TheUnscaledStageAnnouncesEachNewSizeOnce)
         broadcast->setCallHandler(countOlderResize);
         broadcast->setNativeData(reinterpret_cast<void*>(i));
         olderStage.asObject()->setVariable(player->internAtom("broadcastMessage"), broadcast->toAtom(), 0);
+        // The local atom holds no count of its own: the global's variable
+        // is the Stage's one reference.
         global->setVariable(player->internAtom("Stage"), olderStage, 0);
-        olderStage.clear();
     }
     view.width = 700;
     list->applyViewResize(DisplayList::kResizeAndInvalidate);

@@ -380,8 +380,8 @@ TEST_F(VmBridgeTest, AWrappedObjectIsMadeByTheEnginesConstructorOnTheGlobalOrIts
     ScriptAtom holder = ScriptAtom::newObject(*player);
     holder.asObject()->setVariable(player->internAtom("Made"),
                                    global->getVariableByName("NetConnection")->value.seen(), 0);
+    // The global's variable is the holder's one reference.
     global->setVariable(player->internAtom("Holder"), holder, 0);
-    holder.clear();
     OwnedEventDispatcherObject* held = newOwned(false);
     construct(held, "Made", 2100, {str("an argument")}, "Holder");
     ASSERT_NE(held->coreObject(), nullptr) << "made by the holder's constructor";
