@@ -1,6 +1,7 @@
 #include "player/net/rtmfp/Session.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "player/net/rtmfp/CryptoAdapter.h"
 #include "player/net/rtmfp/FlowListener.h"

@@ -377,6 +377,8 @@ TEST_F(StartupScheduleTest, APeersNewKeyingReplacesItsSessionAndAnotherCertifica
     network.runFor(10000);
     EXPECT_EQ(impostor->sessionWith(b->host), nullptr);
     EXPECT_EQ(b->sessionWith(a->host)->id(), newId) << "refused";
+    EXPECT_EQ(b->instance->sessionCount(), 1) << "no half-made session left by the refusal";
+    EXPECT_EQ(b->instance->heldCount(), 0);
     third->release();
     impostor.reset();
     restarted.reset();
