@@ -167,6 +167,18 @@ protected:
     Atom layer = razuvez::undefinedAtom;
 };
 
+// The stage makes its layers once: every read of dudud3As is the same
+// vector of one, and that layer sits in the view's first slot.
+TEST_F(Dudud3AApiTest, TheStageMakesOneVectorOfOneLayerShownInTheViewsFirstSlot)
+{
+    const Atom vector = get(stage, "dudud3As");
+    EXPECT_EQ(get(stage, "dudud3As"), vector);
+    EXPECT_EQ(text(get(vector, "length")), "1");
+    EXPECT_EQ(get(vector, "0"), layer);
+    EXPECT_EQ(shown->stageObjectAt(0), static_cast<ViewDudud3A*>(native()));
+    EXPECT_EQ(shown->stageObjectAt(1), nullptr);
+}
+
 // Without a listener nothing else is looked at; then the names, each error
 // naming its parameter, and a null profile asking for baseline.
 TEST_F(Dudud3AApiTest, RequestsAreCheckedInTheirOrder)
