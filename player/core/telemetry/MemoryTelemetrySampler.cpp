@@ -175,7 +175,8 @@ uint32_t MemoryTelemetrySampler::currentStackId()
     if (captured <= 0)
         return 0;
     const int32_t depth = std::min(captured, kStackCapacity);
-    std::u32string entry(size_t(depth) + 1, 0);
+    std::u32string& entry = m_stackKey;
+    entry.assign(size_t(depth) + 1, 0);
     entry[0] = char32_t(depth);
     for (int32_t i = 0; i < depth; ++i)
         entry[size_t(i) + 1] = char32_t(methodId(stack()[i]));
@@ -198,7 +199,7 @@ uint32_t MemoryTelemetrySampler::currentStackId()
     m_unsentStacks.insert(m_unsentStacks.end(), entry.begin(), entry.end());
     m_storedStackBytes += bytes;
     const uint32_t id = m_nextStackId++;
-    m_stackIds.emplace(std::move(entry), id);
+    m_stackIds.emplace(entry, id);
     return id;
 }
 

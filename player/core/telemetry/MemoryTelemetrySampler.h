@@ -120,6 +120,8 @@ private:
     uint64_t* m_attribution = nullptr;
     // A stack as stored: its depth, then its method ids, innermost first.
     std::unordered_map<std::u32string, uint32_t> m_stackIds;
+    // The stack being looked up, kept so that a known stack costs no allocation.
+    std::u32string m_stackKey;
     std::vector<uint32_t> m_unsentStacks;
     size_t m_storedStackBytes = 0;
     const size_t m_stackStoreBytes;
