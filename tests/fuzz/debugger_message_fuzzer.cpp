@@ -37,6 +37,22 @@ public:
     void stopForFault() override {}
     bool exitApplication() override { return false; }
     bool canTerminate() const override { return false; }
+    void zoomView(double) override {}
+    void zoom100() override {}
+    void showAll() override {}
+    void setQualityByName(const std::string&) override {}
+    void toggleHighQuality() override {}
+    void togglePlay() override {}
+    void toggleLoop() override {}
+    int32_t currentFrame() const override { return 0; }
+    void gotoFrame(int32_t) override {}
+    bool useCodePage() const override { return false; }
+    int32_t scriptTimeLimitMs() override { return 15000; }
+    void setScriptTimeLimitMs(int32_t) override {}
+    bool scriptStuckCheckDisabled() const override { return false; }
+    bool scriptStuckDialogDisabled() const override { return false; }
+    void setScriptStuckDialogDisabled(bool) override {}
+    int32_t textToInteger(const std::string&) override { return 0; }
 };
 
 void readRequest(uint32_t type, const uint8_t* payload, size_t length, bool wide)

@@ -57,6 +57,17 @@ enum Outgoing : uint32_t {
 
 // Sent by the debugger.
 enum Incoming : uint32_t {
+    kZoomIn = 0,
+    kZoomOut = 1,
+    kZoom100 = 2,
+    kHome = 3,
+    kSetQuality = 4,
+    kTogglePlay = 5,
+    kToggleLoop = 6,
+    kRewind = 7,
+    kForward = 8,
+    kBack = 9,
+    kPrint = 10,
     kSetVariable = 11,
     kExitDebugging = 13,
     kSetFocus = 14,

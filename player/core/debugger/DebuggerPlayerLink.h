@@ -1,8 +1,9 @@
 #pragma once
 
 // What a debugger session needs of its player: its settings, its movie,
-// its stop and its platform's listen mode. The player's own link is
-// `CorePlayerDebuggerLink`; tests give a session a link of their own.
+// its stop, its platform's listen mode, the view and timeline commands the
+// debugger may give and the script settings its options read and change.
+// Tests give a session a link of their own.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,35 @@ public:
     // player has no application to end.
     virtual bool exitApplication() = 0;
     virtual bool canTerminate() const = 0;
+
+    // ---- Commands (the debugger's menu messages and text commands) --------
+    // Scales the view about its centre: 0.5 zooms in, 2 out.
+    virtual void zoomView(double factor) = 0;
+    virtual void zoom100() = 0;
+    virtual void showAll() = 0;
+    // A name outside the player's quality table changes nothing.
+    virtual void setQualityByName(const std::string& name) = 0;
+    // Between high and low quality.
+    virtual void toggleHighQuality() = 0;
+    // The main timeline stops when it plays, else plays.
+    virtual void togglePlay() = 0;
+    virtual void toggleLoop() = 0;
+    // The main timeline's current frame, from 0.
+    virtual int32_t currentFrame() const = 0;
+    virtual void gotoFrame(int32_t frame) = 0;
+    // The player's code-page setting, which its XML scanner reads text with.
+    virtual bool useCodePage() const = 0;
+
+    // ---- Script settings the debugger's options read and change -----------
+    virtual int32_t scriptTimeLimitMs() = 0;
+    // A positive value becomes the limit, any other the platform default;
+    // a limit the platform settings fix wins over both.
+    virtual void setScriptTimeLimitMs(int32_t milliseconds) = 0;
+    virtual bool scriptStuckCheckDisabled() const = 0;
+    virtual bool scriptStuckDialogDisabled() const = 0;
+    virtual void setScriptStuckDialogDisabled(bool disabled) = 0;
+    // An option's value text as the player converts text to an integer.
+    virtual int32_t textToInteger(const std::string& text) = 0;
 };
 
 } // namespace coreplayer

@@ -4,6 +4,8 @@
 // breakpoints, values, the player's commands).
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace coreplayer {
@@ -14,6 +16,15 @@ class DebuggerRequestHandler {
 public:
     virtual ~DebuggerRequestHandler() = default;
     virtual void handleRequest(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload) = 0;
+
+    // The options the handler keeps: a value text, or none for a name that
+    // is not the handler's to answer.
+    virtual std::optional<std::string> optionValue(const std::string& name) const { return std::nullopt; }
+    // Whether the name was the handler's.
+    virtual bool applyOption(PlayerDebugger& session, const std::string& name, const std::string& value)
+    {
+        return false;
+    }
 };
 
 } // namespace coreplayer

@@ -308,7 +308,7 @@ void PlayerDebugger::dispatch(uint32_t type, const std::vector<uint8_t>& payload
         replyIsolateSelected(reader.readU32());
         break;
     default:
-        if (m_handler)
+        if (!runMenuCommand(type, reader) && m_handler)
             m_handler->handleRequest(*this, type, payload);
     }
 }
@@ -323,23 +323,41 @@ void PlayerDebugger::replyIsolateSelected(uint32_t isolate)
 
 void PlayerDebugger::applyOption(const std::string& name, const std::string& value)
 {
+    const auto named = [&](const char* option) { return DebuggerSessionOptions::namesEqual(name, option); };
     if (bool* flag = m_options.flag(name))
         *flag = DebuggerSessionOptions::isOn(value);
-    else if (DebuggerSessionOptions::namesEqual(name, "concurrent_debugger"))
+    else if (named("concurrent_debugger"))
         m_agent->setConcurrent(DebuggerSessionOptions::isOn(value));
+    else if (named("script_timeout"))
+        m_link.setScriptTimeLimitMs(m_link.textToInteger(value));
+    else if (named("disable_script_stuck_dialog"))
+        m_link.setScriptStuckDialogDisabled(DebuggerSessionOptions::isOn(value));
+    else if (m_handler)
+        m_handler->applyOption(*this, name, value);
 }
 
 std::string PlayerDebugger::optionValue(const std::string& name) const
 {
     const auto text = [](bool on) { return std::string(on ? "true" : "false"); };
+    const auto named = [&](const char* option) { return DebuggerSessionOptions::namesEqual(name, option); };
     if (const bool* flag = m_options.flag(name))
         return text(*flag);
     if (DebuggerSessionOptions::isConstantTrue(name))
         return text(true);
-    if (DebuggerSessionOptions::namesEqual(name, "concurrent_debugger"))
+    if (named("concurrent_debugger"))
         return text(m_agent->concurrent());
-    if (DebuggerSessionOptions::namesEqual(name, "can_terminate"))
+    if (named("can_terminate"))
         return text(m_link.canTerminate());
+    if (named("script_timeout"))
+        return std::to_string(m_link.scriptTimeLimitMs());
+    if (named("disable_script_stuck"))
+        return text(m_link.scriptStuckCheckDisabled());
+    if (named("disable_script_stuck_dialog"))
+        return text(m_link.scriptStuckDialogDisabled());
+    if (m_handler) {
+        if (std::optional<std::string> value = m_handler->optionValue(name))
+            return *value;
+    }
     return "undefined";
 }
 

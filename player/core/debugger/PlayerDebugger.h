@@ -18,6 +18,7 @@
 
 namespace coreplayer {
 
+class DebuggerPayloadReader;
 class DebuggerPlayerLink;
 class DebuggerRequestHandler;
 class PlayerDebuggerAgent;
@@ -92,6 +93,10 @@ public:
     // for the workers).
     void applyOption(const std::string& name, const std::string& value);
     std::string optionValue(const std::string& name) const;
+    // A host's command to the player, one XML element such as
+    // <TOGGLE ID="LOOP"/>; names and attribute names ignore case, and any
+    // other text or an unknown name does nothing.
+    void runPlayerCommand(const std::string& text);
 
     // The requests the session does not serve itself go here.
     void setRequestHandler(DebuggerRequestHandler* handler) { m_handler = handler; }
@@ -114,6 +119,8 @@ private:
     void attachFailed();
     void handleEvent(const DebuggerSocketEvent& event);
     void dispatch(uint32_t type, const std::vector<uint8_t>& payload);
+    // The debugger's menu messages (0 to 10); false for another type.
+    bool runMenuCommand(uint32_t type, DebuggerPayloadReader& reader);
     bool admitted(uint32_t type, const std::vector<uint8_t>& payload);
     void sendOpeningSequence();
     void endSession(bool terminate);

@@ -275,6 +275,28 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
         m_gate->resume();
 }
 
+std::optional<std::string> PlayerVmDebugger::optionValue(const std::string& name) const
+{
+    if (DebuggerSessionOptions::namesEqual(name, "verbose"))
+        return std::string(core()->config().verboseFlags != 0 ? "true" : "false");
+    if (DebuggerSessionOptions::namesEqual(name, "trace"))
+        return std::to_string(consoleTraceLevel());
+    return std::nullopt;
+}
+
+bool PlayerVmDebugger::applyOption(PlayerDebugger& session, const std::string& name, const std::string& value)
+{
+    if (DebuggerSessionOptions::namesEqual(name, "verbose")) {
+        core()->config().verboseFlags = DebuggerSessionOptions::isOn(value) ? razuvez::VmCore::kVerboseAll : 0;
+        return true;
+    }
+    if (DebuggerSessionOptions::namesEqual(name, "astrace")) {
+        setConsoleTraceLevel(session.link().textToInteger(value));
+        return true;
+    }
+    return false;
+}
+
 void PlayerVmDebugger::replyBreakpoint(bool set, uint32_t fileId, uint32_t line)
 {
     if (!set && !m_session->options().notifyOnFailure)

@@ -73,6 +73,10 @@ public:
     void methodEntered(razuvez::MethodEnv* env) override;
     void onPoolParsed(razuvez::PoolObject* pool) override;
     void handleRequest(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload) override;
+    // "verbose" (the VM's verbose switches, all or none), "trace" (read
+    // only) and "astrace" (set only): the trace level of script calls.
+    std::optional<std::string> optionValue(const std::string& name) const override;
+    bool applyOption(PlayerDebugger& session, const std::string& name, const std::string& value) override;
 
     // Waits through the player's platform for a debugger when its settings
     // ask to listen: on the loopback address, or, when they allow remote

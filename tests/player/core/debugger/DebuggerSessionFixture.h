@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,29 @@ public:
     }
     bool canTerminate() const override { return true; }
 
+    void zoomView(double factor) override { commands.push_back("zoom " + std::to_string(factor).substr(0, 3)); }
+    void zoom100() override { commands.push_back("zoom100"); }
+    void showAll() override { commands.push_back("showAll"); }
+    void setQualityByName(const std::string& name) override { commands.push_back("quality " + name); }
+    void toggleHighQuality() override { commands.push_back("toggleHighQuality"); }
+    void togglePlay() override { commands.push_back("togglePlay"); }
+    void toggleLoop() override { commands.push_back("toggleLoop"); }
+    int32_t currentFrame() const override { return frame; }
+    void gotoFrame(int32_t target) override { commands.push_back("goto " + std::to_string(target)); }
+    bool useCodePage() const override { return false; }
+
+    // The player's rule: a positive limit, else the default; a fixed one wins.
+    int32_t scriptTimeLimitMs() override { return fixedTimeLimitMs > 0 ? fixedTimeLimitMs : timeLimitMs; }
+    void setScriptTimeLimitMs(int32_t milliseconds) override
+    {
+        timeLimitMs = milliseconds > 0 ? milliseconds : kDefaultTimeLimitMs;
+    }
+    bool scriptStuckCheckDisabled() const override { return stuckCheckDisabled; }
+    bool scriptStuckDialogDisabled() const override { return stuckDialogDisabled; }
+    void setScriptStuckDialogDisabled(bool disabled) override { stuckDialogDisabled = disabled; }
+    int32_t textToInteger(const std::string& text) override { return int32_t(std::strtol(text.c_str(), nullptr, 10)); }
+
+    static constexpr int32_t kDefaultTimeLimitMs = 15000;
     int32_t version = 10;
     std::string url = "file:///movies/debugged.swf";
     bool worker = false;
@@ -64,6 +88,12 @@ public:
     int stopClears = 0;
     int faultStops = 0;
     int exits = 0;
+    std::vector<std::string> commands;
+    int32_t frame = 4;
+    int32_t timeLimitMs = kDefaultTimeLimitMs;
+    int32_t fixedTimeLimitMs = 0;
+    bool stuckCheckDisabled = true;
+    bool stuckDialogDisabled = false;
 };
 
 // A loopback port that nothing listens on (the system gave it and took it

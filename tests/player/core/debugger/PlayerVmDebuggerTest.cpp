@@ -396,5 +396,35 @@ TEST_F(PlayerVmDebuggerTest, ThrownValuesAreReportedWithTheirRecord)
     EXPECT_TRUE(fields.done());
 }
 
+TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
+{
+    struct Case {
+        uint32_t type;
+        const char* name;
+        const char* value;
+        const char* reply;
+    };
+    const Case cases[] = {
+        // "astrace" only sets, "trace" only reads.
+        {28, "astrace", "3", "undefined"},
+        {27, "trace", "", "3"},
+        {28, "TRACE", "7", "3"},
+        {28, "verbose", "On", "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Frame> reply =
+            requestAndReply(c.type, c.type == 28 ? Payload().text(c.name).text(c.value).bytes()
+                                                  : Payload().text(c.name).bytes());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->payload, Payload().text(c.name).text(c.reply).bytes());
+    }
+    EXPECT_EQ(glue->consoleTraceLevel(), 3);
+    EXPECT_EQ(core->config().verboseFlags, VmCore::kVerboseAll);
+    ASSERT_TRUE(requestAndReply(28, Payload().text("verbose").text("off").bytes()));
+    EXPECT_EQ(core->config().verboseFlags, 0u);
+    glue->setConsoleTraceLevel(0);
+}
+
 } // namespace
 } // namespace coreplayer::debugger_test
