@@ -50,6 +50,7 @@ public:
     int32_t scriptTimeLimitMs() override { return 15000; }
     void setScriptTimeLimitMs(int32_t) override {}
     bool scriptStuckCheckDisabled() const override { return false; }
+    void setScriptStuckCheckDisabled(bool) override {}
     bool scriptStuckDialogDisabled() const override { return false; }
     void setScriptStuckDialogDisabled(bool) override {}
     int32_t textToInteger(const std::string&) override { return 0; }

@@ -65,6 +65,8 @@ public:
     // a limit the platform settings fix wins over both.
     virtual void setScriptTimeLimitMs(int32_t milliseconds) = 0;
     virtual bool scriptStuckCheckDisabled() const = 0;
+    // Code the debugger runs turns the check on for its run.
+    virtual void setScriptStuckCheckDisabled(bool disabled) = 0;
     virtual bool scriptStuckDialogDisabled() const = 0;
     virtual void setScriptStuckDialogDisabled(bool disabled) = 0;
     // An option's value text as the player converts text to an integer.

@@ -281,6 +281,10 @@ std::optional<std::string> PlayerVmDebugger::optionValue(const std::string& name
         return std::string(core()->config().verboseFlags != 0 ? "true" : "false");
     if (DebuggerSessionOptions::namesEqual(name, "trace"))
         return std::to_string(consoleTraceLevel());
+    if (DebuggerSessionOptions::namesEqual(name, "getter_timeout"))
+        return std::to_string(m_getterTimeLimitMs);
+    if (DebuggerSessionOptions::namesEqual(name, "setter_timeout"))
+        return std::to_string(m_setterTimeLimitMs);
     return std::nullopt;
 }
 
@@ -292,6 +296,14 @@ bool PlayerVmDebugger::applyOption(PlayerDebugger& session, const std::string& n
     }
     if (DebuggerSessionOptions::namesEqual(name, "astrace")) {
         setConsoleTraceLevel(session.link().textToInteger(value));
+        return true;
+    }
+    if (DebuggerSessionOptions::namesEqual(name, "getter_timeout")) {
+        m_getterTimeLimitMs = session.link().textToInteger(value);
+        return true;
+    }
+    if (DebuggerSessionOptions::namesEqual(name, "setter_timeout")) {
+        m_setterTimeLimitMs = session.link().textToInteger(value);
         return true;
     }
     return false;

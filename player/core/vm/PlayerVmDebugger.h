@@ -39,6 +39,9 @@ public:
     static constexpr int32_t kStopPause = 4;
     static constexpr int32_t kStopNewScripts = 7;
     static constexpr uint32_t kNoFile = 0xffffffffu;
+    // How long getters and setters the debugger runs may take, at first.
+    static constexpr int32_t kGetterTimeLimitMs = 1500;
+    static constexpr int32_t kSetterTimeLimitMs = 5000;
 
     // Flags of a variable record.
     static constexpr uint32_t kThrownText = 0x40000;
@@ -74,7 +77,9 @@ public:
     void onPoolParsed(razuvez::PoolObject* pool) override;
     void handleRequest(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload) override;
     // "verbose" (the VM's verbose switches, all or none), "trace" (read
-    // only) and "astrace" (set only): the trace level of script calls.
+    // only) and "astrace" (set only): the trace level of script calls;
+    // "getter_timeout" and "setter_timeout": the limits of code run for
+    // the debugger.
     std::optional<std::string> optionValue(const std::string& name) const override;
     bool applyOption(PlayerDebugger& session, const std::string& name, const std::string& value) override;
 
@@ -125,6 +130,8 @@ private:
     std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> m_files;
     int m_heldSocket = -1;
     std::optional<DebuggerHeldValues> m_held;
+    int32_t m_getterTimeLimitMs = kGetterTimeLimitMs;
+    int32_t m_setterTimeLimitMs = kSetterTimeLimitMs;
 };
 
 } // namespace coreplayer

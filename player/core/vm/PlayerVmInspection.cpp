@@ -15,6 +15,8 @@
 #include "player/core/debugger/DebuggerSessionOptions.h"
 #include "player/core/debugger/PlayerDebugger.h"
 #include "player/core/vm/PlayerVmDebugger.h"
+
+#include "player/core/vm/DebuggerEvaluationGuard.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Multiname.h"
@@ -147,6 +149,7 @@ razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::stri
     razuvez::Toplevel* toplevel = holder->toplevel();
     const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
     razuvez::Atom value = razuvez::undefinedAtom;
+    const DebuggerEvaluationGuard guard(m_session->link(), m_getterTimeLimitMs);
     razuvez::TryFrame frame;
     frame.enter(core());
     if (setjmp(frame.jmpbuf()) == 0) {

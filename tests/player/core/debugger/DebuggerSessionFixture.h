@@ -71,10 +71,20 @@ public:
     void setScriptTimeLimitMs(int32_t milliseconds) override
     {
         timeLimitMs = milliseconds > 0 ? milliseconds : kDefaultTimeLimitMs;
+        settingChanges.push_back("limit " + std::to_string(milliseconds));
     }
     bool scriptStuckCheckDisabled() const override { return stuckCheckDisabled; }
+    void setScriptStuckCheckDisabled(bool disabled) override
+    {
+        stuckCheckDisabled = disabled;
+        settingChanges.push_back(std::string("check ") + (disabled ? "off" : "on"));
+    }
     bool scriptStuckDialogDisabled() const override { return stuckDialogDisabled; }
-    void setScriptStuckDialogDisabled(bool disabled) override { stuckDialogDisabled = disabled; }
+    void setScriptStuckDialogDisabled(bool disabled) override
+    {
+        stuckDialogDisabled = disabled;
+        settingChanges.push_back(std::string("dialog ") + (disabled ? "off" : "on"));
+    }
     int32_t textToInteger(const std::string& text) override { return int32_t(std::strtol(text.c_str(), nullptr, 10)); }
 
     static constexpr int32_t kDefaultTimeLimitMs = 15000;
@@ -89,6 +99,8 @@ public:
     int faultStops = 0;
     int exits = 0;
     std::vector<std::string> commands;
+    // The script settings as they were changed, in order.
+    std::vector<std::string> settingChanges;
     int32_t frame = 4;
     int32_t timeLimitMs = kDefaultTimeLimitMs;
     int32_t fixedTimeLimitMs = 0;

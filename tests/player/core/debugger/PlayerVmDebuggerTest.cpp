@@ -396,6 +396,66 @@ TEST_F(PlayerVmDebuggerTest, ThrownValuesAreReportedWithTheirRecord)
     EXPECT_TRUE(fields.done());
 }
 
+TEST_F(PlayerVmDebuggerTest, GettersRunUnderTheEvaluationGuardAndTheSettingsComeBack)
+{
+    CodeBuilder broken;
+    broken.op(OP_pushstring, {abc.string("bad getter")}).op(OP_throw);
+    traits.push_back(abcasm::Trait::getter(name("broken"), bodyMethod("broken", {}, "", broken)));
+    CodeBuilder fine;
+    fine.pushbyte(9).op(OP_returnvalue);
+    traits.push_back(abcasm::Trait::getter(name("fine"), bodyMethod("fine", {}, "", fine)));
+    std::vector<Frame> replies;
+    std::vector<std::vector<std::string>> changes;
+    StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
+        c.send(25, Payload().u64(0).text("this").u32(0).bytes());
+        const std::optional<Frame> self = c.nextOfType(30);
+        const Bytes bytes = self ? self->payload : Bytes{};
+        PayloadFields fields(bytes);
+        readHead(fields);
+        const uint64_t thisId = readObjectValue(fields);
+        const auto read = [&](const char* member) {
+            link.settingChanges.clear();
+            c.send(34, Payload().u64(thisId).text(member).u32(1).bytes());
+            if (std::optional<Frame> reply = c.nextOfType(30))
+                replies.push_back(*reply);
+            changes.push_back(link.settingChanges);
+        };
+        read("broken");
+        c.send(28, Payload().text("getter_timeout").text("800").bytes());
+        c.nextOfType(32);
+        read("fine");
+        c.send(15);
+    }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.timeLimitMs = 4000;
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 2u);
+    PayloadFields thrown(replies[0].payload);
+    const RecordHead head = readHead(thrown);
+    EXPECT_EQ(head.name, "broken");
+    EXPECT_EQ(head.type, 2);
+    EXPECT_EQ(head.flags, PlayerVmDebugger::kThrownText);
+    EXPECT_EQ(thrown.text(), "bad getter");
+    PayloadFields nine(replies[1].payload);
+    EXPECT_EQ(readHead(nine).type, 0);
+    EXPECT_EQ(nine.text(), "9");
+    // The watchdog may interrupt the getter after its limit, without the
+    // script-stuck dialog; then everything is as it was.
+    const auto guarded = [](const char* limit) {
+        return std::vector<std::string>{"check on", std::string("limit ") + limit, "dialog off",
+                                        "dialog on", "limit 4000",             "check off"};
+    };
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0], guarded("1500"));
+    EXPECT_EQ(changes[1], guarded("800"));
+    EXPECT_EQ(link.timeLimitMs, 4000);
+    EXPECT_TRUE(link.stuckCheckDisabled);
+    EXPECT_FALSE(link.stuckDialogDisabled);
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
@@ -410,6 +470,8 @@ TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
         {27, "trace", "", "3"},
         {28, "TRACE", "7", "3"},
         {28, "verbose", "On", "true"},
+        {27, "getter_timeout", "", "1500"},
+        {28, "Setter_Timeout", "2000", "2000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
