@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "vm/builtins/date/DateObject.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/VmObject.h"
+#include "vm/gc/GCRoot.h"
 
 namespace coreplayer {
 namespace {
@@ -79,24 +81,32 @@ protected:
         errors = std::make_unique<RecordingErrors>(core);
         core->setUncaughtErrorDispatch(errors.get());
         core->addUncaughtErrorListener();
+        keptRoot.emplace(core->gc(), &kept, sizeof kept);
+        kept = razuvez::ArrayClass::of(toplevel)->newArray(0);
     }
 
     void TearDown() override
     {
+        kept = nullptr;
+        keptRoot.reset();
         core->removeUncaughtErrorListener();
         core->setUncaughtErrorDispatch(nullptr);
         PlayerVmCoreFixture::TearDown();
     }
 
     // The values of the message, read as an owner of that encoding would.
+    // Each is kept in the test's root until the test ends: the vector lies
+    // where the collector does not look, and the next value read allocates.
     std::vector<razuvez::Atom> readAll(const std::vector<uint8_t>& bytes, uint32_t encoding, int32_t version = 10,
                                        bool* failed = nullptr)
     {
         ScriptAmfReader reader(toplevel, bytes.data(), uint32_t(bytes.size()), encoding, version);
         std::vector<razuvez::Atom> values;
         razuvez::Atom value = razuvez::undefinedAtom;
-        while (reader.readValue(value))
+        while (reader.readValue(value)) {
+            kept->push(&value, 1);
             values.push_back(value);
+        }
         if (failed)
             *failed = reader.failed();
         return values;
@@ -137,6 +147,8 @@ protected:
     }
 
     std::unique_ptr<RecordingErrors> errors;
+    razuvez::ArrayObject* kept = nullptr;
+    std::optional<TVgc::GCRoot> keptRoot;
 };
 
 TEST_F(ScriptAmfCodecTest, WritesPrimitivesInAmf0AndObjectsInTheOwnersEncoding)
