@@ -27,7 +27,10 @@ public:
     StreamWriter(Amf3CodecContext& context, Amf3MemoryStream& stream) : TelemetryAmf3Writer(context), m_stream(stream)
     {
     }
-    void writeBytes(const uint8_t* bytes, size_t length) override { m_stream.write(bytes, length); }
+
+protected:
+    void writeBeyondWindow(const uint8_t* bytes, size_t length) override { m_stream.write(bytes, length); }
+
 
 private:
     Amf3MemoryStream& m_stream;

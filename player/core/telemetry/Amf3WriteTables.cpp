@@ -100,7 +100,10 @@ void Amf3WriteTables::clearTraits()
 
 void Amf3WriteTables::clearObjects()
 {
-    m_objects.clear();
+    // Records, most of what is sent, enter no object: clearing the empty
+    // table would still wipe its buckets after each of them.
+    if (!m_objects.empty())
+        m_objects.clear();
     m_nextObject = 0;
 }
 

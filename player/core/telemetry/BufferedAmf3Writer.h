@@ -25,24 +25,28 @@ public:
 
     BufferedAmf3Writer(Amf3CodecContext& context, Amf3ByteSink& sink, uint32_t length);
 
-    void writeBytes(const uint8_t* bytes, size_t length) override;
     // The object table lasts one top-level value.
     void endTopLevelValue() override;
     // Clamped to 256 bytes to 1 MiB.
     void setBufferLength(uint32_t length);
 
     uint32_t capacity() const { return uint32_t(m_buffer.size()); }
-    uint32_t pending() const { return m_pending; }
+    uint32_t pending() const { return uint32_t(cursor() - m_buffer.data()); }
     uint32_t requestedLength() const { return m_requested; }
     const uint8_t* buffer() const { return m_buffer.data(); }
     // The session passed the pending bytes on.
-    void clearPending() { m_pending = 0; }
+    void clearPending() { openWindow(0); }
     // Hands the pending bytes to the sink.
     void flushToSink();
 
+protected:
+    void writeBeyondWindow(const uint8_t* bytes, size_t length) override;
+
 private:
+    // The buffer's part from `pending` on is the writer's window.
+    void openWindow(uint32_t pending) { setWindow(m_buffer.data() + pending, m_buffer.data() + m_buffer.size()); }
+
     std::vector<uint8_t> m_buffer;
-    uint32_t m_pending = 0;
     Amf3ByteSink& m_sink;
     uint32_t m_requested;
 };

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace coreplayer {
 
@@ -40,7 +41,17 @@ public:
     TelemetryAmf3Writer(const TelemetryAmf3Writer&) = delete;
     TelemetryAmf3Writer& operator=(const TelemetryAmf3Writer&) = delete;
 
-    virtual void writeBytes(const uint8_t* bytes, size_t length) = 0;
+    // A write that fits the window a subclass opened goes straight into
+    // it, without a call: records are made of writes of a few bytes.
+    void writeBytes(const uint8_t* bytes, size_t length)
+    {
+        if (length < size_t(m_windowEnd - m_cursor)) {
+            std::memcpy(m_cursor, bytes, length);
+            m_cursor += length;
+            return;
+        }
+        writeBeyondWindow(bytes, length);
+    }
     virtual void endTopLevelValue() {}
 
     void writeBoolean(bool value);
@@ -70,6 +81,17 @@ public:
     int32_t topLevelCount() const { return m_topLevelCount; }
     void resetTopLevelCount() { m_topLevelCount = 0; }
 
+protected:
+    // The writes that do not fit the window, and every write while none is open.
+    virtual void writeBeyondWindow(const uint8_t* bytes, size_t length) = 0;
+    // The free part of the subclass's buffer, [cursor, end).
+    void setWindow(uint8_t* cursor, uint8_t* end)
+    {
+        m_cursor = cursor;
+        m_windowEnd = end;
+    }
+    uint8_t* cursor() const { return m_cursor; }
+
 private:
     void writeByte(uint8_t byte) { writeBytes(&byte, 1); }
     void writeDoubleBits(double value);
@@ -86,6 +108,8 @@ private:
     Amf3CodecContext& m_context;
     int32_t m_depth = 0;
     int32_t m_topLevelCount = 0;
+    uint8_t* m_cursor = nullptr;
+    uint8_t* m_windowEnd = nullptr;
 };
 
 } // namespace coreplayer
