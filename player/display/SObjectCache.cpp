@@ -12,12 +12,14 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayCacheHost.h"
 #include "player/display/DisplayList.h"
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/SubtreeWalk.h"
+#include "player/display/Surface3D.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/render/cache/BitmapCacheTarget.h"
@@ -192,6 +194,10 @@ bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, con
     BitmapCacheTarget::RenderRecord record{transform.matrix, transform.colorTransform};
     const MATRIX* cacheMatrix = (cache.cacheFlags() & RenderTarget::kCacheAsBitmap) ? aux().cacheAsBitmapMatrix
                                                                                     : nullptr;
+    // A projected node's surface holds it in its own space.
+    const MATRIX ownSpace;
+    if (placeProjection(cache, pass, parent))
+        cacheMatrix = &ownSpace;
     cache.setHasCacheMatrix(cacheMatrix != nullptr);
     if (cacheMatrix) {
         // The surface is drawn in the cache matrix's space, in sub-pixels,
@@ -221,6 +227,36 @@ bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, con
     inner.matrix = record.matrix;
     inner.colorTransform = cache.filtered() ? ColorTransform() : cache.contentTransform();
     inner.blendStack.clear();
+    return true;
+}
+
+// A node in 3-D with no 3-D node above it, drawn into the stage, is drawn
+// through the perspective of its nearest ancestor that has one: its twips
+// through its transform in depth and its ancestors' into the stage's
+// sub-pixels, then about the projection's centre with the eye the focal
+// length before the screen. Nested 3-D nodes draw flat into the surface
+// they lie in.
+bool SObject::placeProjection(BitmapCacheTarget& cache, const CachePass& pass, const RenderTarget& parent)
+{
+    const DisplayList* list = getTargetDisplayList();
+    SObject* owner = this;
+    while (owner && !owner->perspective())
+        owner = owner->m_parent;
+    if (!has3DTarget() || find3DAncestor() || !owner || !list || &parent != list->stageTarget()) {
+        cache.setProjection(nullptr);
+        return false;
+    }
+    PerspectiveProjection& projection = *owner->perspective();
+    if (!projection.computed() || int32_t(projection.antialiasFactor()) != pass.factor)
+        owner->recomputePerspective(projection);
+    if (!cache.projection())
+        cache.setProjection(std::make_unique<Surface3D>());
+    const float toSubPixels = float(pass.factor) / 20.0f;
+    Matrix4x4 toSpace = concatenated3DMatrix();
+    Matrix4x4::scale(toSpace, false, toSubPixels, toSubPixels, toSubPixels);
+    Matrix4x4::translate(toSpace, false, -projection.deviceCenterX(), -projection.deviceCenterY(),
+                         projection.focalLength());
+    static_cast<Surface3D*>(cache.projection())->setPlacement(&projection, toSpace);
     return true;
 }
 
@@ -358,8 +394,9 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     const SRECT bounds = cache.stageVisibleBounds();
     if (!context.intersectsClip(bounds))
         return true;
-    // A blend group composes the node's own layer: it draws uncached.
-    if (!transform.blendStack.empty())
+    // A blend group composes the node's own layer, and the GPU has no
+    // perspective draw of a surface: both draw uncached.
+    if (!transform.blendStack.empty() || cache.projection())
         return false;
     if (cache.hasCacheMatrix())
         return drawThroughCacheMatrixWithGpu(gpu, cache, context);

@@ -271,6 +271,21 @@ bool Surface3D::projectBounds(PerspectiveProjection* projection, const SRECT& bo
     return !out.isEmpty();
 }
 
+void Surface3D::setPlacement(PerspectiveProjection* projection, const Matrix4x4& nodeToSpace)
+{
+    m_placementChanged = projection != m_placementProjection
+                         || nodeToSpace.m != m_nodeToSpace.m;
+    m_placementProjection = projection;
+    m_nodeToSpace = nodeToSpace;
+}
+
+bool Surface3D::place(const Matrix4x4& fromSurface, int32_t width, int32_t height, SRECT& out)
+{
+    Matrix4x4::multiply(m_projectionSpaceMatrix, fromSurface, m_nodeToSpace);
+    setTexture({width, height, false});
+    return projectBounds(m_placementProjection, SRECT{0, width, 0, height}, out, true);
+}
+
 bool Surface3D::drawSoftware(RasterContext& context, SBitmapCore* source, RColor* clipChain, const LayerStack* layers)
 {
     if (m_vertexCount == 0 || !source)

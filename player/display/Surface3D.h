@@ -15,6 +15,7 @@
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
+#include "player/render/cache/ProjectedSurface.h"
 
 namespace coreplayer {
 
@@ -23,7 +24,7 @@ class RasterContext;
 class SBitmapCore;
 struct LayerStack;
 
-class Surface3D {
+class Surface3D final : public ProjectedSurface {
 public:
     // Four corners and one more vertex for each of the five clipping
     // planes at most.
@@ -68,6 +69,17 @@ public:
     Matrix4x4& objectMatrix() { return m_objectMatrix; }
     Matrix4x4& projectionSpaceMatrix() { return m_projectionSpaceMatrix; }
     void setTexture(const Texture& texture) { m_texture = texture; }
+
+    // As a cache target's projection: the perspective the node is seen
+    // through and its twips into that perspective's space, set before each
+    // validation.
+    void setPlacement(PerspectiveProjection* projection, const Matrix4x4& nodeToSpace);
+    bool place(const Matrix4x4& fromSurface, int32_t width, int32_t height, SRECT& out) override;
+    bool placementChanged() const override { return m_placementChanged; }
+    bool draw(RasterContext& context, SBitmapCore* source, RColor* clipChain, const LayerStack* layers) override
+    {
+        return drawSoftware(context, source, clipChain, layers);
+    }
 
     // The node's bounds (its twips) projected to device units, out to
     // multiples of the projection's factor, after cutting at the near plane
@@ -118,6 +130,9 @@ private:
 
     Matrix4x4 m_objectMatrix;
     Matrix4x4 m_projectionSpaceMatrix;
+    PerspectiveProjection* m_placementProjection = nullptr;
+    Matrix4x4 m_nodeToSpace;
+    bool m_placementChanged = true;
     Texture m_texture;
     RColor m_fill;
     REdge m_edges[kMaxVertices];

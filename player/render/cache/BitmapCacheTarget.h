@@ -16,6 +16,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
+#include "player/render/cache/ProjectedSurface.h"
 #include "player/render/filters/NodeList.h"
 
 namespace coreplayer {
@@ -196,6 +197,12 @@ public:
     bool hasCacheMatrix() const { return m_hasCacheMatrix; }
     void computeCacheBounds(const RenderRecord& record, SRECT& bounds, int32_t factor, int32_t swfVersion,
                             double stageScaleX, double stageScaleY);
+    // A node drawn in 3-D: its surface holds it in its own space (a cache
+    // matrix of the identity, set with setHasCacheMatrix) and reaches the
+    // parent's device space through its projection, which the target keeps
+    // from then on; none places the surface flat again.
+    void setProjection(std::unique_ptr<ProjectedSurface> projection) { m_projection = std::move(projection); }
+    ProjectedSurface* projection() const { return m_projection.get(); }
     // Answers whether the object must be drawn into its surface; the
     // record's matrix then draws it there. Dirty rectangles of the surface
     // and of the parents say what to paint.
@@ -305,6 +312,10 @@ private:
     void scrollByMoving(Validation& frame, const RenderRecord& record, bool& redraw);
     void repaintAround(const Validation& frame, bool widen);
     void placeThroughSurfaceMatrix(const Validation& frame, const RenderRecord& record);
+    void placeThroughProjection(const Validation& frame);
+    // The surface the composite reads, locked for its life, as a bitmap
+    // core; null when there is none or nothing of it shows.
+    SBitmapCore* compositeSource();
     bool decideRedrawWithCacheMatrix(Validation& frame, bool activated);
     // The filtered bounds in the surface's space, sub-pixels.
     SRECT filteredInSurface() const;
@@ -363,6 +374,7 @@ private:
     bool m_hasCacheMatrix = false;
     MATRIX m_surfaceMatrix;
     MATRIX m_previousSurfaceMatrix;
+    std::unique_ptr<ProjectedSurface> m_projection;
     SRECT m_previousCacheBounds;
     SPOINT m_stageOffset;
     // The object's translation less the surface's origin when validation

@@ -67,34 +67,49 @@ int32_t polygonToEdges(const SPOINT* corners, int32_t cornerCount, RColor* fill,
     return count;
 }
 
-bool BitmapCacheTarget::compositeAsBitmapFill(RasterContext& context, RColor* clipChain, const LayerStack* layers)
+SBitmapCore* BitmapCacheTarget::compositeSource()
 {
     const bool fromFilter = filtered();
     PlatformBitmap* source = fromFilter ? m_filterSurface.get() : m_unfiltered.get();
     const uint32_t heldState = fromFilter ? kFilterSurfaceLocked : kSurfaceLocked;
     if (!source || m_cachedDeviceBounds.isEmpty())
-        return false;
-    if (m_surfaceFill)
-        m_surfaceFill->releasePrepared();
+        return nullptr;
     // The core reads the surface's memory for as long as the surface lives.
     if (!(m_state & heldState)) {
         if (!source->lock(nullptr))
-            return false;
+            return nullptr;
         m_state |= heldState;
     }
     if (!m_surfaceCore)
         m_surfaceCore = new (std::nothrow) SBitmapCore();
+    if (!m_surfaceCore)
+        return nullptr;
+    m_surfaceCore->initFromPlatformBitmap(source, fromFilter ? m_filterWidth : m_surfaceWidth,
+                                          fromFilter ? m_filterHeight : m_surfaceHeight);
+    if (BitmapCacheItem* item = source->accountingItem())
+        item->touch();
+    return m_surfaceCore;
+}
+
+bool BitmapCacheTarget::compositeAsBitmapFill(RasterContext& context, RColor* clipChain, const LayerStack* layers)
+{
+    if (m_projection) {
+        SBitmapCore* core = compositeSource();
+        return core && m_projection->draw(context, core, clipChain, layers);
+    }
+    if (m_surfaceFill)
+        m_surfaceFill->releasePrepared();
+    if (!compositeSource())
+        return false;
     if (!m_surfaceFill)
         m_surfaceFill = new (std::nothrow) RColor();
     if (!m_surfaceEdges)
         m_surfaceEdges = allocateQuadEdges();
-    if (!m_surfaceCore || !m_surfaceFill || !m_surfaceEdges)
+    if (!m_surfaceFill || !m_surfaceEdges)
         return false;
+    const bool fromFilter = filtered();
     const int32_t width = fromFilter ? m_filterWidth : m_surfaceWidth;
     const int32_t height = fromFilter ? m_filterHeight : m_surfaceHeight;
-    m_surfaceCore->initFromPlatformBitmap(source, width, height);
-    if (BitmapCacheItem* item = source->accountingItem())
-        item->touch();
 
     MATRIX pixelsToTwips;
     MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);

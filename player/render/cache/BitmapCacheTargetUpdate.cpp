@@ -68,7 +68,7 @@ bool BitmapCacheTarget::applyFilters(CorePlayer& player, double scaleX, double s
 bool BitmapCacheTarget::canCompositeByCopy(const PlatformBitmap& destination, const RenderRecord& record,
                                            bool clipped, bool layered, int32_t factor) const
 {
-    if (clipped || layered || (destination.format() == kPlatform555 && !opaque()))
+    if (clipped || layered || m_projection || (destination.format() == kPlatform555 && !opaque()))
         return false;
     if (touches(record.transform))
         return false;

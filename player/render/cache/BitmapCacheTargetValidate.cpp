@@ -13,6 +13,8 @@ namespace coreplayer {
 
 namespace {
 
+constexpr int32_t kTwipsPerPixel = 20;
+
 int32_t shiftOf(int32_t factor)
 {
     return factor == 16 ? 4 : factor == 8 ? 3 : factor >> 1;
@@ -238,7 +240,8 @@ bool BitmapCacheTarget::validate(Validation& frame, RenderRecord& record)
 // object does not draw it again; any other is drawn into the content.
 void BitmapCacheTarget::splitTransform(const RenderRecord& record)
 {
-    if (alphaOnly(record.transform) && !opaque()) {
+    // The perspective fill carries no colour: a projected surface holds it.
+    if (alphaOnly(record.transform) && !opaque() && !m_projection) {
         m_contentTransform = ColorTransform{};
         m_surfaceTransform = record.transform;
     } else {
@@ -296,6 +299,33 @@ void BitmapCacheTarget::placeThroughSurfaceMatrix(const Validation& frame, const
     MATRIX::transformRect(m_surfaceMatrix, reach, m_cachedDeviceBounds);
 }
 
+// The surface, holding the node in its own space, reaches the parent
+// through the node's projection: its origin and bounds are the projected
+// quad's.
+void BitmapCacheTarget::placeThroughProjection(const Validation& frame)
+{
+    const int32_t f = frame.factor;
+    // The surface's pixels, from the filtered corner, back to the node's
+    // twips.
+    const float twipsPerSubPixel = float(kTwipsPerPixel) / float(f);
+    Matrix4x4 fromSurface;
+    Matrix4x4::scale(fromSurface, true, float(kTwipsPerPixel), float(kTwipsPerPixel), 1);
+    Matrix4x4::translate(fromSurface, false, float(m_filteredBounds.xmin) * twipsPerSubPixel,
+                         float(m_filteredBounds.ymin) * twipsPerSubPixel, 0);
+    SRECT placed;
+    if (!m_projection->place(fromSurface, m_filterWidth, m_filterHeight, placed) || placed.isEmpty())
+        placed = SRECT{0, 0, 0, 0};
+    m_surfaceMatrix = MATRIX{};
+    m_drawMatrix = MATRIX{};
+    m_origin = SPOINT{placed.xmin, placed.ymin};
+    m_filterOffset = m_origin;
+    const bool scrolls = cacheFlags() & kScrollRect;
+    const SPOINT scroll = scrolls ? scrollOrigin(RenderRecord{m_contentMatrix, {}}, shiftOf(f)) : SPOINT{};
+    m_scrollShift = SPOINT{scroll.x << shiftOf(f), scroll.y << shiftOf(f)};
+    m_deviceBounds = placed;
+    m_cachedDeviceBounds = placed;
+}
+
 void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecord& record)
 {
     const int32_t f = frame.factor;
@@ -305,6 +335,10 @@ void BitmapCacheTarget::placeSurfaces(const Validation& frame, const RenderRecor
     m_filterWidth = (f - 1 + widthOf(m_filteredBounds)) >> s;
     m_filterHeight = (f - 1 + heightOf(m_filteredBounds)) >> s;
 
+    if (m_hasCacheMatrix && m_projection) {
+        placeThroughProjection(frame);
+        return;
+    }
     if (m_hasCacheMatrix) {
         placeThroughSurfaceMatrix(frame, record);
         return;
@@ -409,7 +443,8 @@ bool BitmapCacheTarget::decideRedraw(Validation& frame, const RenderRecord& reco
 bool BitmapCacheTarget::decideRedrawWithCacheMatrix(Validation& frame, bool activated)
 {
     if (bool(m_state & kWasVisible) != frame.visible || !sameMatrix(m_surfaceMatrix, m_previousSurfaceMatrix) ||
-        !sameTransform(m_surfaceTransform, m_previousSurfaceTransform))
+        !sameTransform(m_surfaceTransform, m_previousSurfaceTransform) ||
+        (m_projection && m_projection->placementChanged()))
         repaintAround(frame, true);
     const bool scrolled = (cacheFlags() & kScrollRect) && (m_parameters.scrollX != m_previousParameters.scrollX ||
                                                            m_parameters.scrollY != m_previousParameters.scrollY);
