@@ -1,6 +1,12 @@
 #include "player/net/rtmfp/base/RefObject.h"
 
+#include "player/net/rtmfp/base/BlockRecycler.h"
+
 namespace coreplayer::rtmfp {
+
+void* RefObject::operator new(size_t size) { return takeBlock(size); }
+
+void RefObject::operator delete(void* block, size_t size) { giveBackBlock(block, size); }
 
 RefObject* RefObject::release()
 {

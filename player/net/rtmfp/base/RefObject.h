@@ -4,10 +4,12 @@
 // plain (not atomic) reference count, since one network thread owns the
 // library. A new object's first reference belongs to its creator;
 // containers retain what they hold and release it on removal; accessors
-// answer borrowed references. Objects come from the ordinary heap; an
-// object embedded in another or built on the stack is destroyed with its
-// owner or scope, never through release.
+// answer borrowed references. Objects come from the ordinary heap, their
+// blocks kept for reuse by the thread that frees them (BlockRecycler.h);
+// an object embedded in another or built on the stack is destroyed with
+// its owner or scope, never through release.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace coreplayer::rtmfp {
@@ -18,6 +20,10 @@ public:
     RefObject(const RefObject&) = delete;
     RefObject& operator=(const RefObject&) = delete;
     virtual ~RefObject() = default;
+
+    static void* operator new(size_t size);
+    // A virtual destructor makes size the whole object's.
+    static void operator delete(void* block, size_t size);
 
     RefObject* retain()
     {
