@@ -48,6 +48,7 @@ enum Outgoing : uint32_t {
     kScriptStuck = 39,
     kBreakReason = 40,
     kConsoleError = 44,
+    kExpressionResult = 57,
     kIsolateAnnouncement = 58,
     kIsolateExit = 59,
     kIsolateList = 60,
@@ -86,6 +87,7 @@ enum Incoming : uint32_t {
     kGetOption = 27,
     kSetOption = 28,
     kGetVariableInvokingGetters = 34,
+    kEvaluateOperator = 52,
     kListIsolates = 53,
     kSelectIsolate = 54,
 };

@@ -23,6 +23,7 @@
 
 namespace razuvez {
 class DebugSourceFile;
+class Toplevel;
 }
 
 namespace coreplayer {
@@ -49,6 +50,8 @@ public:
     static constexpr uint32_t kScopeClass = 0x4000000;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
+    // The operators the debugger evaluates.
+    enum Operator : uint8_t { kOperatorIs = 0, kOperatorInstanceOf = 1, kOperatorIn = 2, kOperatorAs = 3 };
 
     explicit PlayerVmDebugger(razuvez::VmCore* core);
     ~PlayerVmDebugger() override;
@@ -118,6 +121,12 @@ private:
     void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
     void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    void serveEvaluateOperator(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    template <typename Evaluate>
+    razuvez::Atom evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate);
+    razuvez::Atom evaluateOperator(uint8_t op, razuvez::Atom left, razuvez::Atom right, uint32_t& flags);
+    razuvez::Toplevel* toplevelFor(razuvez::Atom first, razuvez::Atom second);
+    razuvez::Atom objectFromText(const std::string& text) const;
     // A value the debugger sends as (type, text).
     razuvez::Atom valueFromText(const std::string& type, const std::string& text);
 

@@ -2,6 +2,7 @@
 // variables of a frame, named members and their listing.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <csetjmp>
@@ -11,6 +12,7 @@
 #include "player/core/debugger/DebuggerMessageWriter.h"
 #include "player/core/debugger/DebuggerMessages.h"
 #include "player/core/debugger/DebuggerPayloadReader.h"
+#include "player/core/debugger/DebuggerPlayerLink.h"
 #include "player/core/debugger/DebuggerRequests.h"
 #include "player/core/debugger/DebuggerSessionOptions.h"
 #include "player/core/debugger/PlayerDebugger.h"
@@ -143,17 +145,17 @@ bool PlayerVmDebugger::setFrameVariable(const std::string& name, razuvez::Atom v
     return false;
 }
 
-razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)
+// Script code the debugger runs: under the evaluation guard with the
+// limit, inside a VM exception frame, so that a thrown value or an
+// interruption ends it with the value's text and the thrown-text flag.
+template <typename Evaluate>
+razuvez::Atom PlayerVmDebugger::evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate)
 {
-    razuvez::VmObject* holder = razuvez::atomObject(object);
-    razuvez::Toplevel* toplevel = holder->toplevel();
-    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
-    razuvez::Atom value = razuvez::undefinedAtom;
-    const DebuggerEvaluationGuard guard(m_session->link(), m_getterTimeLimitMs);
+    const DebuggerEvaluationGuard guard(m_session->link(), limitMs);
     razuvez::TryFrame frame;
     frame.enter(core());
     if (setjmp(frame.jmpbuf()) == 0) {
-        value = toplevel->readProperty(object, &multiname, toplevel->toDispatchTable(object));
+        const razuvez::Atom value = evaluate();
         frame.leave();
         return value;
     }
@@ -162,6 +164,50 @@ razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::stri
     frame.leave();
     flags |= kThrownText;
     return core()->convertToString(record->value())->toAtom();
+}
+
+razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)
+{
+    razuvez::Toplevel* toplevel = razuvez::atomObject(object)->toplevel();
+    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    return evaluateGuarded(m_getterTimeLimitMs, flags, [&] {
+        return toplevel->readProperty(object, &multiname, toplevel->toDispatchTable(object));
+    });
+}
+
+// The script environment of an operator: that of an operand that is an
+// object, else that of the innermost frame's receiver.
+razuvez::Toplevel* PlayerVmDebugger::toplevelFor(razuvez::Atom first, razuvez::Atom second)
+{
+    for (razuvez::Atom value : {first, second}) {
+        if (razuvez::isObjectAtom(value) && razuvez::atomObject(value))
+            return razuvez::atomObject(value)->toplevel();
+    }
+    razuvez::DebugFrame frame;
+    if (frameAt(core(), 0, frame) && razuvez::isObjectAtom(frame.thisValue()) && razuvez::atomObject(frame.thisValue()))
+        return razuvez::atomObject(frame.thisValue())->toplevel();
+    return nullptr;
+}
+
+razuvez::Atom PlayerVmDebugger::evaluateOperator(uint8_t op, razuvez::Atom left, razuvez::Atom right, uint32_t& flags)
+{
+    razuvez::Toplevel* toplevel = toplevelFor(right, left);
+    if (!toplevel)
+        return razuvez::undefinedAtom;
+    return evaluateGuarded(m_session->link().scriptTimeLimitMs(), flags, [&] {
+        switch (op) {
+        case kOperatorIs:
+            return razuvez::booleanAtom(core()->atomIsOfType(left, toplevel->classInstanceTraits(right)));
+        case kOperatorInstanceOf:
+            return toplevel->instanceOf(left, right);
+        case kOperatorIn:
+            return razuvez::booleanAtom(toplevel->hasProperty(left, right));
+        case kOperatorAs:
+            return core()->atomIsOfType(left, toplevel->classInstanceTraits(right)) ? left : razuvez::nullObjectAtom;
+        default:
+            return razuvez::undefinedAtom;
+        }
+    });
 }
 
 // The object's dynamic properties, in their table's order.
@@ -257,8 +303,46 @@ void PlayerVmDebugger::serveGetFrame(PlayerDebugger& session, const std::vector<
     session.flushMessage();
 }
 
+void PlayerVmDebugger::serveEvaluateOperator(PlayerDebugger& session, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    const uint32_t requestId = reader.readU32();
+    const uint8_t op = reader.readByte();
+    const std::string leftType = reader.readText();
+    const std::string leftText = reader.readText();
+    const std::string rightType = reader.readText();
+    const std::string rightText = reader.readText();
+    const razuvez::Atom left = valueFromText(leftType, leftText);
+    const razuvez::Atom right = valueFromText(rightType, rightText);
+    uint32_t flags = 0;
+    const razuvez::Atom result = evaluateOperator(op, left, right, flags);
+    DataRecorder reply;
+    reply.appendU32(requestId);
+    appendVariable(reply, 0, "", result, flags);
+    debugger::appendMessage(session.recorder(), debugger::kExpressionResult, reply);
+    session.flushMessage();
+}
+
+// An object id as written in a record: decimal, or hexadecimal after "0x",
+// at most 64 characters. Only an id reported during this stop names the
+// object; any other number, which would be an address the debugger made
+// up, names nothing.
+razuvez::Atom PlayerVmDebugger::objectFromText(const std::string& text) const
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+    uint64_t word = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), word, hex ? 16 : 10);
+    if (text.size() > 64 || digits.empty() || error != std::errc() || end != digits.data() + digits.size()
+        || (word & 7) == 0 || !m_held->holds(word))
+        return razuvez::undefinedAtom;
+    return razuvez::Atom(word);
+}
+
 razuvez::Atom PlayerVmDebugger::valueFromText(const std::string& type, const std::string& text)
 {
+    if (DebuggerSessionOptions::namesEqual(type, "object"))
+        return objectFromText(text);
     if (DebuggerSessionOptions::namesEqual(type, "string"))
         return core()->newStringFromUtf8CString(text.c_str())->toAtom();
     if (DebuggerSessionOptions::namesEqual(type, "number")) {

@@ -5,7 +5,9 @@
 #include "DebuggerSessionFixture.h"
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -454,6 +456,85 @@ TEST_F(PlayerVmDebuggerTest, GettersRunUnderTheEvaluationGuardAndTheSettingsCome
     EXPECT_EQ(link.timeLimitMs, 4000);
     EXPECT_TRUE(link.stuckCheckDisabled);
     EXPECT_FALSE(link.stuckDialogDisabled);
+}
+
+TEST_F(PlayerVmDebuggerTest, OperatorsOverValuesOfThisStopAnswerTheirResultOrTheThrownText)
+{
+    // function judged(kind, base) { var made = new kind(); line 5 }
+    CodeBuilder code;
+    code.op(OP_debugfile, {abc.string("o.as")});
+    code.debug(1, abc.string("kind"), 1, 0).debug(1, abc.string("base"), 2, 0).debug(1, abc.string("made"), 3, 0);
+    code.op(OP_getlocal1).op(OP_construct, {0}).op(OP_setlocal3);
+    code.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("judged", {"", ""}, "", code);
+    std::vector<Bytes> results;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       std::map<std::string, std::string> ids;
+                                       for (const char* local : {"kind", "base", "made"}) {
+                                           c.send(25, Payload().u64(0).text(local).u32(0).bytes());
+                                           const std::optional<Frame> reply = c.nextOfType(30);
+                                           const Bytes bytes = reply ? reply->payload : Bytes{};
+                                           PayloadFields fields(bytes);
+                                           readHead(fields);
+                                           ids[local] = std::to_string(readObjectValue(fields));
+                                       }
+                                       char hex[32];
+                                       std::snprintf(hex, sizeof hex, "0x%llX", std::stoull(ids["made"]));
+                                       const std::string unheld = std::to_string(std::stoull(ids["made"]) + 64);
+                                       const auto evaluate = [&](uint32_t id, uint8_t op, const char* leftType,
+                                                                 const std::string& left, const char* rightType,
+                                                                 const std::string& right) {
+                                           c.send(52, Payload().u32(id).u8(op).text(leftType).text(left)
+                                                          .text(rightType).text(right).bytes());
+                                           const std::optional<Frame> reply = c.nextOfType(57);
+                                           results.push_back(reply ? reply->payload : Bytes{});
+                                       };
+                                       evaluate(1, 0, "object", ids["made"], "object", ids["base"]);
+                                       evaluate(2, 0, "number", "5", "object", ids["base"]);
+                                       evaluate(3, 3, "number", "5", "object", ids["kind"]);
+                                       evaluate(4, 3, "object", hex, "OBJECT", ids["base"]);
+                                       evaluate(5, 1, "object", ids["made"], "object", ids["base"]);
+                                       evaluate(6, 2, "string", "prototype", "object", ids["kind"]);
+                                       evaluate(7, 2, "string", "nothing", "object", ids["kind"]);
+                                       evaluate(8, 0, "number", "5", "number", "3");
+                                       evaluate(9, 0, "object", ids["made"], "object", unheld);
+                                       evaluate(9, 0, "object", ids["made"], "undefined", "");
+                                       evaluate(10, 9, "number", "1", "number", "2");
+                                       results.push_back(Payload().u64(std::stoull(ids["made"])).bytes());
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    link.stopRequested = true;
+    call("judged", {toplevel->builtinClass(Toplevel::kTypeErrorClass)->toAtom(),
+                    toplevel->builtinClass(Toplevel::kErrorClass)->toAtom()});
+    answerer.finish();
+    ASSERT_EQ(results.size(), 12u);
+    const auto result = [](uint32_t id) { return Payload().u32(id).u64(0).text(""); };
+    EXPECT_EQ(results[0], result(1).u16(1).u32(0).u8(1).bytes());
+    EXPECT_EQ(results[1], result(2).u16(1).u32(0).u8(0).bytes());
+    EXPECT_EQ(results[2], result(3).u16(5).u32(0).bytes());
+    // "as" answers the object itself, named by its id in hexadecimal.
+    PayloadFields same(results[3]);
+    EXPECT_EQ(same.u32(), 4u);
+    EXPECT_EQ(readHead(same).type, 3);
+    EXPECT_EQ(same.u64(), PayloadFields(results[11]).u64());
+    EXPECT_EQ(results[4], result(5).u16(1).u32(0).u8(1).bytes());
+    EXPECT_EQ(results[5], result(6).u16(1).u32(0).u8(1).bytes());
+    EXPECT_EQ(results[6], result(7).u16(1).u32(0).u8(0).bytes());
+    PayloadFields thrown(results[7]);
+    EXPECT_EQ(thrown.u32(), 8u);
+    const RecordHead error = readHead(thrown);
+    EXPECT_EQ(error.type, 2);
+    EXPECT_EQ(error.flags, PlayerVmDebugger::kThrownText);
+    EXPECT_NE(thrown.text().find("TypeError"), std::string::npos);
+    // An id the debugger was not given in this stop is no object.
+    EXPECT_EQ(results[8], results[9]);
+    EXPECT_EQ(results[10], result(10).u16(6).u32(0).bytes());
 }
 
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
