@@ -44,8 +44,15 @@ void CorePlayer::reportTelemetryState(const char* name, bool value)
 void CorePlayer::tickTelemetry()
 {
     Telemetry* session = m_telemetrySession.get();
-    if (!session || !session->connected())
+    if (!session)
         return;
+    // A session stops for good when its connection is lost; the player
+    // telemetry hears it here, outside any report the loss came in.
+    if (!session->connected()) {
+        if (m_playerTelemetry)
+            m_playerTelemetry->connectionLost();
+        return;
+    }
     {
         TVgc::TelemetrySpan doPlay(".tlm.doplay", session);
         session->tick();

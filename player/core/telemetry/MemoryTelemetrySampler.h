@@ -43,6 +43,7 @@ public:
     void startObjectTracking(Telemetry* session);
     void startAllocationTracing(Telemetry* session, uint32_t threshold);
     bool tracksObjects() const { return m_tracking; }
+    bool tracesAllocations() const { return m_tracing; }
     // Raw allocations made for an owner between the two are added to its
     // counter (and taken off again when freed).
     void beginAttribution(uint64_t* counter);

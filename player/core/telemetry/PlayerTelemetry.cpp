@@ -319,6 +319,12 @@ void PlayerTelemetry::startMemoryTelemetry()
         m_memorySampler->startAllocationTracing(&m_session, m_allocTraceThreshold);
 }
 
+void PlayerTelemetry::connectionLost()
+{
+    if (m_memorySampler && (m_memorySampler->tracksObjects() || m_memorySampler->tracesAllocations()))
+        m_memorySampler->stop();
+}
+
 uint64_t PlayerTelemetry::textureId(const void* texture) const
 {
     return m_allocTracesActive || m_allAllocTracesActive ? uint64_t(reinterpret_cast<uintptr_t>(texture)) : 0;

@@ -60,6 +60,9 @@ public:
     // Made for the player's VM core when the main movie starts the
     // allocation categories; null before and without them.
     MemoryTelemetrySampler* memorySampler() const { return m_memorySampler.get(); }
+    // The session's connection failed or ended: the allocation traces,
+    // which no peer will read, stop with it.
+    void connectionLost();
     // The rectangle-texture records, while the "3D" category runs. A
     // texture goes by its script object's address only while the
     // allocation categories run, as the memory records' ids do; 0 else.

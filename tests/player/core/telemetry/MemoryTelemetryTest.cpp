@@ -17,6 +17,7 @@
 #include "player/core/telemetry/PlayerTelemetry.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/player/core/telemetry/KeptTelemetrySocket.h"
 #include "tests/player/core/telemetry/KeptTransport.h"
 #include "tests/player/core/telemetry/TelemetryStreamText.h"
 #include "vm/core/Sampler.h"
@@ -302,6 +303,32 @@ TEST_F(MemoryTelemetryTest, AddressesAreSentOnlyOnceTheMainMovieStartsTheAllocat
     PlayerTelemetry plain(*player, other, none);
     plain.startDetailedMetrics(nullptr);
     EXPECT_EQ(plain.memorySampler(), nullptr) << "without the setting";
+}
+
+TEST_F(MemoryTelemetryTest, ThePlayersAllocationTracesStopAtTheTickAfterItsConnectionIsLost)
+{
+    TelemetrySettings::companion().host = "peer.example";
+    TelemetrySettings::companion().scriptObjectAllocationTraces = true;
+    auto* factory = new telemetry_test::KeptSocketFactory;
+    player->setComponentFactory(factory);
+    TelemetrySettings::companion() = TelemetrySettings();
+    PlayerTelemetry* telemetry = player->playerTelemetry();
+    ASSERT_NE(telemetry, nullptr);
+    ASSERT_NE(factory->socket, nullptr);
+    telemetry->startDetailedMetrics(nullptr);
+    MemoryTelemetrySampler* memory = telemetry->memorySampler();
+    ASSERT_NE(memory, nullptr);
+    player->doPlay(false);
+    EXPECT_TRUE(memory->tracksObjects()) << "while the peer is there";
+
+    factory->socket->onClosed();
+    ASSERT_FALSE(player->telemetrySession()->connected());
+    player->doPlay(false);
+    EXPECT_FALSE(memory->tracksObjects());
+    EXPECT_FALSE(memory->tracesAllocations());
+    EXPECT_EQ(core->memorySampler(), memory) << "stopped, still the core's";
+    player->doPlay(false);
+    EXPECT_FALSE(memory->tracksObjects());
 }
 
 TEST_F(MemoryTelemetryTest, ATextureUploadCarriesItsRowsAndItsAddressOnlyWithTheAllocationCategories)
