@@ -140,6 +140,9 @@ public:
     // The older engine's object a variables load goes to; undefined when none.
     ScriptAtom loadTarget() const { return m_loadTarget; }
     void setLoadTarget(ScriptAtom target);
+    // A variables load keeps its bytes as they came (in the sniff buffer),
+    // whatever they begin with: they are text for its target.
+    bool keepsText() const { return !m_loadTarget.isUndefined(); }
     // A sound movie of a level: kept on the player's list of such movies
     // rather than its chain of loaded levels.
     bool levelBound() const { return m_levelBound; }

@@ -54,6 +54,11 @@ void ScriptPlayer::receiveBytes(const uint8_t* data, int32_t length, bool fromNe
     if (m_player)
         context.emplace(m_player, this);
     addReceived(length);
+    if (keepsText()) {
+        if (bufferSniffBytes(data, length))
+            reportProgress(length);
+        return;
+    }
     if (m_sniffLength == 0 && (isSwfSignature(data, length) || startsXmlText(data, length)))
         m_payloadKind = kDataMovie;
     if (isSwfSignature(data, length) && isAttachment()) {
@@ -240,7 +245,7 @@ void ScriptPlayer::endOfStream()
         context.emplace(m_player, this);
     const bool soundLoad = isSoundRequest();
     const bool movieLike = m_payloadKind == kDataUnknown || m_payloadKind == kDataMovie;
-    if (movieLike && m_sniffBuffer && !soundLoad)
+    if (movieLike && m_sniffBuffer && !soundLoad && !keepsText())
         pushMovieData(m_sniffBuffer, m_sniffLength, nullptr, true);
     if (m_payloadKind == kDataMp3Sound && m_sniffBuffer)
         pushEventSoundMovie();

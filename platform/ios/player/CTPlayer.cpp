@@ -13,6 +13,7 @@
 #include "platform/ios/player/AsyncMessagePump.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/player/CTLoaderHost.h"
+#include "player/core/legacy/EngineLoadTargets.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTPlayerGraphics.h"
 #include "platform/ios/player/UncompiledScriptAlert.h"
@@ -63,6 +64,8 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     setUncompiledCodeHandler(&showUncompiledScriptAlert);
     m_loaderHost = std::make_unique<CTLoaderHost>(*this);
     loading().loaderHost = m_loaderHost.get();
+    m_legacyTargets = std::make_unique<coreplayer::EngineLoadTargets>(*this);
+    loading().legacyTargets = m_legacyTargets.get();
     installPolicyFiles();
 }
 
@@ -71,6 +74,7 @@ CTPlayer::~CTPlayer()
     if (!life().tearingDown)
         teardown();
     loading().loaderHost = nullptr;
+    loading().legacyTargets = nullptr;
     m_asyncService.setPlayer(nullptr);
     m_loop.setWakeHandler(nullptr, nullptr);
 }

@@ -25,6 +25,7 @@
 
 namespace coreplayer {
 class FocusMoves;
+class EngineLoadTargets;
 class PlayerLoaderHost;
 class PointerRoutes;
 class TextEditController;
@@ -329,6 +330,8 @@ private:
     // What the core's loads ask of the player: the platform's streams and
     // the player's movie records.
     std::unique_ptr<coreplayer::PlayerLoaderHost> m_loaderHost;
+    // The older engine as the queue and the loads reach it.
+    std::unique_ptr<coreplayer::EngineLoadTargets> m_legacyTargets;
     uint64_t m_displayLinkTicks = 0;
     host::RunLoop::Callback m_beforeTick = nullptr;
     void* m_beforeTickContext = nullptr;

@@ -1,8 +1,15 @@
 #include "player/core/legacy/MovieLoadTarget.h"
 
+#include <string>
+#include <string_view>
+
+#include "player/core/legacy/LegacyLoadTargets.h"
+#include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerVersions.h"
 #include "player/net/HttpHeaders.h"
 #include "player/net/security/SecurityContextTable.h"
+#include "player/net/socket/XmlMessageFraming.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 
@@ -15,6 +22,17 @@ constexpr int32_t kSandboxViolationError = 2048;
 
 // The FileAttributes flag of content that runs script 3.
 constexpr uint32_t kScript3Attribute = 0x08;
+
+constexpr int32_t kFirstUnicodeVersion = 6;
+
+// A loaded text as its object reads it: after a UTF-8 mark, UTF-16 by its
+// mark, else as it came (from the system code page when the player uses it).
+std::string decodeLoadedText(std::string_view bytes, bool useCodePage)
+{
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return std::string(bytes.substr(3));
+    return decodeXmlMessage(bytes, useCodePage);
+}
 
 } // namespace
 
@@ -115,11 +133,37 @@ void MovieLoadTarget::completeLoad(bool success, int32_t swfVersion)
     ScriptPlayer* movie = m_movie;
     if (!movie)
         return;
+    if (movie->loadTarget().kind() == ScriptAtom::kObject)
+        answerTargetObject(*movie, success, swfVersion);
     if (success)
         movie->endOfStream();
     if (m_endsWithLoad)
         m_movie = nullptr;
     movie->loadComplete(success, swfVersion);
+}
+
+// The object of a variables load hears its text, or undefined for a failed
+// load or one that brought nothing, through "onData"; then the movie lets
+// the object go.
+void MovieLoadTarget::answerTargetObject(ScriptPlayer& movie, bool success, int32_t swfVersion)
+{
+    const ScriptAtom object = movie.loadTarget();
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
+    const bool hasData = success && movie.sniffLength() > 0;
+    if (legacy && !m_player.life().tearingDown) {
+        if (!hasData) {
+            legacy->callOnDataUndefined(object);
+        } else {
+            const std::string_view bytes(reinterpret_cast<const char*>(movie.sniffBuffer()), size_t(movie.sniffLength()));
+            ActiveMovieScope scope(m_player, legacy->securityContextOf(object));
+            const std::string decoded = swfVersion < kFirstUnicodeVersion
+                                            ? std::string(bytes)
+                                            : decodeLoadedText(bytes, m_player.versions().useCodePage);
+            // The text ends at its first NUL, as the engine reads it.
+            legacy->callFunction(object, "onData", decoded.c_str());
+        }
+    }
+    movie.setLoadTarget(ScriptAtom::undefined());
 }
 
 void MovieLoadTarget::takeSecurityContext()

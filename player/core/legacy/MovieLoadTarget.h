@@ -76,6 +76,7 @@ private:
     // The movie takes its sandbox from the player's table once its header
     // tells the version of its content.
     void takeSecurityContext();
+    void answerTargetObject(ScriptPlayer& movie, bool success, int32_t swfVersion);
 
     CorePlayer& m_player;
     ScriptPlayer* m_movie;

@@ -1,0 +1,263 @@
+// The older engine's LoadVars and XML objects loading through the player's
+// real network loader, its engine glue and the platform's stream against a
+// loopback server the test starts: the target's state reset at the call,
+// GET and POST requests as the server sees them, script headers on the
+// wire, the loaded text reaching onData, and refusals answered with
+// onData(undefined) without any request.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Eventually.h"
+#include "LoopbackHttpServer.h"
+#include "player/core/PlayerFixture.h"
+#include "player/core/legacy/EngineLoadTargets.h"
+#include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/PlayerLoaderHost.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptVariable.h"
+#include "player/core/legacy/xml/XMLNatives.h"
+#include "player/core/player/ObjectAccess.h"
+#include "player/core/player/PlayerSeams.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/older/LoadVarsNatives.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+namespace loopback_loads {
+
+using vyr::LoopbackHttpServer;
+
+std::vector<std::string> g_heard;
+
+std::string textOf(CorePlayer& player, ScriptAtom value)
+{
+    if (value.isUndefined())
+        return "(undefined)";
+    char* text = LegacyConversions::valueToCString(player, value);
+    std::string copy = text ? text : "";
+    TVgc::systemFree(text);
+    return copy;
+}
+
+void heardData(NativeCallInfo* call)
+{
+    g_heard.push_back("onData " + textOf(*call->player, call->argc > 0 ? call->args[0] : ScriptAtom::undefined()));
+}
+void encodedVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "a=1&b=two", 8); }
+void noVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "", 8); }
+
+class MovieScope : public ExecutionScope {
+public:
+    explicit MovieScope(const SecurityContext* context) : m_context(context) {}
+    int32_t actionSwfVersion() const override { return 8; }
+    const AccessContext* currentContext() const override { return m_context; }
+
+private:
+    const SecurityContext* m_context;
+};
+
+class OlderLoadingServerTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        g_heard.clear();
+        loaderHost.emplace(*player);
+        engine.emplace(*player);
+        player->loading().loaderHost = &*loaderHost;
+        player->loading().legacyTargets = &*engine;
+        movie = player->securityContexts().createContext(
+            UrlResolution::fromString(server.url("/movie.swf").c_str(), nullptr), kSandboxRemote, 8, false, false);
+        running.emplace(movie);
+        player->setExecutionScope(&*running);
+    }
+    void TearDown() override
+    {
+        player->doUrlRequests(true);
+        for (ScriptAtom& slot : kept)
+            slot.clear();
+        kept.clear();
+        player->setExecutionScope(nullptr);
+        PlayerFixture::TearDown();
+    }
+
+    // A LoadVars object of the movie, made by its constructor.
+    ScriptObject* newLoadVars()
+    {
+        ScriptObject* object = keep(ScriptObject::create(*player, 0));
+        NativeCallInfo info{};
+        info.player = player;
+        info.isConstruct = true;
+        info.result = ScriptAtom::undefined();
+        info.thisValue = ScriptAtom::fromObject(object);
+        info.methodIndex = XMLNatives::kLoadVarsConstructor;
+        XMLNatives::dispatch(&info);
+        set(object, "onData", ScriptAtom::fromObject(callable(heardData)));
+        return object;
+    }
+    ScriptObject* keep(ScriptObject* object)
+    {
+        kept.emplace_back(ScriptAtom::undefined());
+        kept.back().setObject(object);
+        return object;
+    }
+    ScriptObject* callable(NativeDispatcher handler)
+    {
+        ScriptObject* function = keep(ScriptObject::create(*player, 0));
+        function->setCallHandler(handler);
+        return function;
+    }
+    void set(ScriptObject* object, const char* name, ScriptAtom value)
+    {
+        object->setVariable(player->internAtom(name), value, 0);
+    }
+    ScriptAtom text(const std::string& value) { return ScriptAtom::fromUtf8(*player, value.c_str(), 8); }
+    std::string member(ScriptObject* object, const char* name)
+    {
+        ScriptVariable* record = object->findVariableByMovie(player->internAtom(name));
+        return record ? textOf(*player, record->value.seen()) : "(missing)";
+    }
+    ScriptAtom loadVars(ScriptObject* self, uint32_t method, std::vector<ScriptAtom> arguments)
+    {
+        NativeCallInfo info{};
+        info.player = player;
+        info.argc = int32_t(arguments.size());
+        info.args = arguments.data();
+        info.result = ScriptAtom::undefined();
+        info.thisValue = ScriptAtom::fromObject(self);
+        info.methodIndex = method;
+        LoadVarsNatives::dispatch(&info);
+        return info.result;
+    }
+    // Runs the queue and drains the stream's messages as the frame and the
+    // network timer would, until onData was heard that often.
+    bool heard(size_t count)
+    {
+        return eventually([&] {
+            player->doUrlRequests(false);
+            player->serviceAsync(50);
+            return g_heard.size() >= count;
+        });
+    }
+
+    LoopbackHttpServer server;
+    std::optional<PlayerLoaderHost> loaderHost;
+    std::optional<EngineLoadTargets> engine;
+    SecurityContext* movie = nullptr;
+    std::optional<MovieScope> running;
+    std::vector<ScriptAtom> kept;
+};
+
+TEST_F(OlderLoadingServerTest, ALoadResetsItsTargetThenHandsTheAnswerToOnData)
+{
+    server.respond(LoopbackHttpServer::response(200, "x=1&y=2"));
+    ScriptObject* vars = newLoadVars();
+    set(vars, "loaded", ScriptAtom::fromBool(true));
+    set(vars, "_bytesLoaded", ScriptAtom::fromInt(7));
+    set(vars, "_bytesTotal", ScriptAtom::fromInt(7));
+    EXPECT_EQ(loadVars(vars, LoadVarsNatives::kLoad, {text(server.url("/v.txt"))}), ScriptAtom::fromBool(true));
+    EXPECT_EQ(member(vars, "loaded"), "false") << "reset at the call, before anything was sent";
+    EXPECT_EQ(member(vars, "_bytesLoaded"), "0");
+    EXPECT_EQ(member(vars, "_bytesTotal"), "(undefined)");
+    EXPECT_EQ(server.connections(), 0u);
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onData x=1&y=2"});
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/v.txt");
+}
+
+// The engine reads the text up to its first zero byte, after a UTF-8 mark,
+// and UTF-16 by its mark; an XML text stays text, never a movie.
+TEST_F(OlderLoadingServerTest, LoadedTextIsDecodedByItsMark)
+{
+    struct Case {
+        std::string body;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"<a b=\"1\"/>", "onData <a b=\"1\"/>"},
+        {"\xEF\xBB\xBFk=v", "onData k=v"},
+        {std::string("\xFF\xFEk\0=\0w\0", 8), "onData k=w"},
+        {std::string("k=v\0rest", 8), "onData k=v"},
+        {"", "onData (undefined)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard);
+        g_heard.clear();
+        server.respond(LoopbackHttpServer::response(200, c.body));
+        ScriptObject* vars = newLoadVars();
+        loadVars(vars, LoadVarsNatives::kLoad, {text(server.url("/t"))});
+        ASSERT_TRUE(heard(1));
+        EXPECT_EQ(g_heard, std::vector<std::string>{c.heard});
+    }
+}
+
+TEST_F(OlderLoadingServerTest, SendsReachTheServerAsGetWithTheVariablesOrAsPostWithHeaders)
+{
+    server.respondAlways(LoopbackHttpServer::response(200, "ok=1"));
+    ScriptObject* vars = newLoadVars();
+    set(vars, "toString", ScriptAtom::fromObject(callable(encodedVariables)));
+    ScriptObject* empty = newLoadVars();
+    set(empty, "toString", ScriptAtom::fromObject(callable(noVariables)));
+    // The queue keeps one request per target: each send has its own.
+    ScriptObject* into = newLoadVars();
+    ScriptObject* other = newLoadVars();
+    EXPECT_EQ(loadVars(vars, LoadVarsNatives::kSendAndLoad, {text(server.url("/g")), ScriptAtom::fromObject(into), text("get")}),
+              ScriptAtom::fromBool(true));
+    EXPECT_EQ(loadVars(empty, LoadVarsNatives::kSendAndLoad, {text(server.url("/e")), ScriptAtom::fromObject(other), text("GET")}),
+              ScriptAtom::fromBool(true));
+    ASSERT_TRUE(heard(2));
+
+    ScriptAtom headers = ScriptAtom::newArray(*player);
+    keep(headers.asObject());
+    for (const char* element : {"X-One", "1", "Referer", "http://elsewhere.test/", "X_Two", "2"})
+        headers.asObject()->push(text(element), 0);
+    set(vars, "_customHeaders", headers);
+    set(vars, "contentType", text("text/plain"));
+    EXPECT_EQ(loadVars(vars, LoadVarsNatives::kSendAndLoad, {text(server.url("/p")), ScriptAtom::fromObject(into)}),
+              ScriptAtom::fromBool(true));
+    ASSERT_TRUE(heard(3)) << "the movie's own server needs no policy file for the headers";
+    EXPECT_EQ(g_heard, std::vector<std::string>(3, "onData ok=1"));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    std::vector<std::string> targets{requests[0].target, requests[1].target};
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/e?", "/g?a=1&b=two"})) << "no variables still append ?";
+    const vyr::RecordedHttpRequest& post = requests[2];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.target, "/p");
+    EXPECT_EQ(post.body, "a=1&b=two");
+    EXPECT_EQ(post.header("Content-Type"), "text/plain");
+    EXPECT_EQ(post.header("X-One"), "1");
+    EXPECT_EQ(post.header("X_Two"), "2");
+    EXPECT_NE(post.header("Referer"), "http://elsewhere.test/") << "a refused header never reaches the wire";
+}
+
+TEST_F(OlderLoadingServerTest, RefusedLoadsSendNothing)
+{
+    LoopbackHttpServer other(nullptr, "127.0.0.2");
+    other.respondAlways(LoopbackHttpServer::response(200, "secret=1"));
+    ScriptObject* vars = newLoadVars();
+    EXPECT_EQ(loadVars(vars, LoadVarsNatives::kSendAndLoad, {text(server.url("/n")), ScriptAtom::fromInt(5)}),
+              ScriptAtom::fromBool(false))
+        << "a number is no target";
+    EXPECT_EQ(loadVars(vars, LoadVarsNatives::kLoad, {text(other.url("/data.txt"))}), ScriptAtom::fromBool(true));
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onData (undefined)"})
+        << "another host without a policy file that allows the movie";
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace loopback_loads
+} // namespace coreplayer
