@@ -20,6 +20,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerVersions.h"
 #include "player/net/HttpHeaders.h"
+#include "player/net/MultipartCheck.h"
 #include "player/net/RequestHeaderBlock.h"
 #include "player/net/older/OlderLoadSupport.h"
 #include "player/net/security/SecurityContext.h"
@@ -106,14 +107,26 @@ bool isGet(CorePlayer& player, NativeCallInfo* call, int32_t index)
            && strcasecmp(OlderLoadSupport::textOf(player, call->args[index]).c_str(), "GET") == 0;
 }
 
-// A request with headers of the script's own asks the target's policy
-// file first.
-void issue(CorePlayer& player, std::unique_ptr<URLRequest> request, ScriptObject* target)
+// A body the script types itself must be plain form fields unless the
+// target's policy file allows more: one that claims to be multipart and
+// may carry a file, or one of an empty type, asks first.
+bool contentNeedsPolicyFile(CorePlayer& player, ScriptObject& self, const std::string& body)
+{
+    const ScriptAtom contentType = lookup(player, self, "contentType");
+    if (!contentType.isText())
+        return false;
+    const std::string type = OlderLoadSupport::textOf(player, contentType);
+    return isSuspiciousMultipart(type.c_str(), body.data(), int32_t(body.size()));
+}
+
+// A request with headers of the script's own, or a body the content rule
+// questions, asks the target's policy file first.
+void issue(CorePlayer& player, std::unique_ptr<URLRequest> request, ScriptObject* target, bool contentCheck)
 {
     std::vector<std::string> names;
     HttpHeaders(request->headers.c_str(), HttpHeaders::kHeaderLines).headerNames(names);
     std::erase_if(names, [](const std::string& name) { return strcasecmp(name.c_str(), "Content-Type") == 0; });
-    if (names.empty()) {
+    if (names.empty() && !contentCheck) {
         player.queueUrlRequest(request.release());
         return;
     }
@@ -122,7 +135,7 @@ void issue(CorePlayer& player, std::unique_ptr<URLRequest> request, ScriptObject
     const char* rootUrl = context && context->rootUrlRecord().url().text() ? context->rootUrlRecord().url().text() : "";
     PolicyCheckRequest* check = PolicyCheckRequest::create(
         &player, context, &requestChecked, contextUrl, request->url.c_str(), rootUrl, request->url.c_str(),
-        PolicyCheckRequest::flags(PolicyCheckRequest::kModeExactDomains, false, true));
+        PolicyCheckRequest::flags(PolicyCheckRequest::kModeExactDomains, contentCheck, !names.empty()));
     check->setHeaderNames(std::move(names));
     auto* payload = new RequestCheck();
     payload->request = std::move(request);
@@ -146,6 +159,7 @@ void request(NativeCallInfo* call)
     if (OlderLoadSupport::isScriptCallUrl(made->url))
         return;
     ScriptObject* target = nullptr;
+    bool contentCheck = false;
     if (method == Natives::kLoad) {
         made->flags = URLRequest::kLoadVariables | URLRequest::kTargetIsPath;
         target = self;
@@ -160,6 +174,7 @@ void request(NativeCallInfo* call)
             const std::string body = bodyOf(player, call->thisValue);
             made->setPostData(reinterpret_cast<const uint8_t*>(body.data()), int32_t(body.size()));
             made->headers = headerLinesOf(player, *self);
+            contentCheck = contentNeedsPolicyFile(player, *self, body);
         }
         made->flags = get ? URLRequest::kGet : URLRequest::kPost;
         if (method == Natives::kSend) {
@@ -177,7 +192,7 @@ void request(NativeCallInfo* call)
         made->setTargetObject(ScriptAtom::fromObject(target));
     }
     made->securityContext = OlderLoadSupport::currentContext(player);
-    issue(player, std::move(made), target);
+    issue(player, std::move(made), target, contentCheck);
     call->result = ScriptAtom::fromBool(true);
 }
 

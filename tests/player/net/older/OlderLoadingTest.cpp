@@ -55,6 +55,9 @@ void heardFailure(NativeCallInfo* call) { g_heard.push_back("onResolveFailure " 
 // The variables' text a LoadVars object's toString gives.
 void encodedVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "a=1&b=2", 8); }
 void noVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "", 8); }
+// The text a test chose as the object's body.
+std::string g_body;
+void chosenBody(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, g_body.c_str(), 8); }
 
 // Keeps the checks it is handed until the test answers them.
 class HeldOlderPolicyChecks : public PolicyFileChecks {
@@ -311,6 +314,67 @@ TEST_F(OlderLoadingTest, CustomHeadersWaitForThePolicyFile)
     EXPECT_TRUE(checks.held.empty());
     ASSERT_EQ(queued().size(), 1u);
     EXPECT_EQ(queued()[0]->headers, "Content-Type: text/plain");
+}
+
+// A body that claims to be multipart and is more than form fields, or a
+// body of an empty type, waits for the target's policy file; a body of
+// another type, an undefined type or an empty body does not.
+TEST_F(OlderLoadingTest, TheContentRuleAsksThePolicyFileForSomeBodies)
+{
+    const std::string field = "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--b--\r\n";
+    const std::string file =
+        "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x.txt\"\r\n\r\n1\r\n--b--\r\n";
+    struct Case {
+        const char* contentType; // null: no such variable
+        std::string body;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"multipart/form-data; boundary=b", file, true},
+        {"multipart/form-data; boundary=b", field, false},
+        {"multipart/form-data", field, true},
+        {"", "a=1", true},
+        {"", "", false},
+        {"text/plain", file, false},
+        {nullptr, file, false},
+    };
+    ScriptObject* into = newObject();
+    set(into, "onData", ScriptAtom::fromObject(callable(heardData)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.contentType ? c.contentType : "(none)") + " | " + c.body);
+        ScriptObject* vars = newObject();
+        set(vars, "toString", ScriptAtom::fromObject(callable(chosenBody)));
+        if (c.contentType)
+            set(vars, "contentType", text(c.contentType));
+        g_body = c.body;
+        EXPECT_EQ(loadVars(vars, LoadVarsNatives::kSendAndLoad, {text("http://data.test/u"), ScriptAtom::fromObject(into)}),
+                  ScriptAtom::fromBool(true));
+        ASSERT_EQ(checks.held.size(), c.checked ? 1u : 0u);
+        EXPECT_EQ(queued().size(), c.checked ? 0u : 1u);
+        if (c.checked) {
+            PolicyCheckRequest* check = checks.held.front();
+            checks.held.clear();
+            EXPECT_TRUE(check->needsData()) << "the content rule's need";
+            EXPECT_FALSE(check->needsHeaders()) << "no header of the script's own";
+            check->complete(true);
+            EXPECT_EQ(queued().size(), 1u) << "allowed: queued with its body";
+        }
+        clearQueue();
+    }
+
+    // Denied, the target hears onData(undefined) and nothing is queued.
+    g_heard.clear();
+    ScriptObject* vars = newObject();
+    set(vars, "toString", ScriptAtom::fromObject(callable(chosenBody)));
+    set(vars, "contentType", text("multipart/form-data; boundary=b"));
+    g_body = file;
+    loadVars(vars, LoadVarsNatives::kSendAndLoad, {text("http://data.test/u"), ScriptAtom::fromObject(into)});
+    ASSERT_EQ(checks.held.size(), 1u);
+    PolicyCheckRequest* check = checks.held.front();
+    checks.held.clear();
+    check->complete(false);
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onData (undefined)"});
 }
 
 TEST_F(OlderLoadingTest, DecodeSetsTheVariables)
