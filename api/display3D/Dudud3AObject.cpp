@@ -467,6 +467,14 @@ SRECT Dudud3AObject::layerPixelRect() const
     return pixels;
 }
 
+bool Dudud3AObject::layerHole(SRECT& pixels) const
+{
+    if (!m_visible || !contextLive())
+        return false;
+    pixels = layerPixelRect();
+    return !pixels.isEmpty() && pixels.xmin < pixels.xmax && pixels.ymin < pixels.ymax;
+}
+
 void Dudud3AObject::invalidateLayer()
 {
     View* shown = view();

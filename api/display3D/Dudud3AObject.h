@@ -70,6 +70,7 @@ public:
     bool hasContext3D() const override { return m_context3D != nullptr; }
     void disposeContext3D(int32_t flag) override;
     void processPendingRequest(View& view) override;
+    bool layerHole(SRECT& pixels) const override;
 
     // ---- The context's owner -------------------------------------------------------------
 

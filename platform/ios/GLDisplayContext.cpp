@@ -790,13 +790,16 @@ void GLDisplayContext::forgetRetiredTextures()
 bool GLDisplayContext::drawPlanes()
 {
     deleteRetiredTextures();
+    // A 3D layer lies below the stage and presents itself: the stage is
+    // blended over it.
+    const bool below3D = m_dudud3APlane && !m_dudud3APlane->disposed();
     // A plane without content or out of sight is not drawn.
     GLQueuedVideoPlane* plane = videoPlane();
     if (!plane || !plane->visible())
-        return false;
+        return below3D;
     const bool drawn = drawVideoTexture(*plane);
     plane->drawQueue(coreplayer::SPOINT{}, blitPrograms(), m_projection);
-    return drawn;
+    return drawn || below3D;
 }
 
 void GLDisplayContext::setVideoViewport(int32_t width, int32_t height)

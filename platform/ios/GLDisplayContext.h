@@ -181,7 +181,7 @@ public:
     int32_t setVideoPlane(coreplayer::IVideoPlane* plane, int32_t index) override;
     GLQueuedVideoPlane* videoPlane() const { return m_videoPlanes[0]; }
     // The first plane's frame and queue onto the bound framebuffer; true
-    // when a plane was drawn.
+    // when a plane was drawn, or a 3D plane lies below the stage.
     bool drawPlanes();
     // The video textures' side of the context.
     bool videoTexturesPowerOfTwo() override { return m_platform && m_platform->powerOfTwoTexturesOnly(); }

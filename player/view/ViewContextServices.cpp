@@ -58,6 +58,7 @@ void View::setDudud3A(int32_t index, ViewDudud3A* dudud3A)
         return;
     disposeDudud3AContext();
     m_dudud3A = dudud3A;
+    updateStageVideoHost();
 }
 
 int32_t View::displayState() const { return m_displayContext ? m_displayContext->displayState() : 0; }

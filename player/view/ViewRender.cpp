@@ -14,6 +14,7 @@
 #include "player/gpu/GpuRenderer.h"
 #include "player/gpu/planes/IVideoPlane.h"
 #include "player/view/StageVideoRecord.h"
+#include "player/view/ViewDudud3A.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
 #include "player/view/Window.h"
@@ -451,7 +452,8 @@ void View::updateStageVideoHost()
 {
     if (!m_displayList)
         return;
-    if (m_keptVideoPlane || !m_stageVideos.empty())
+    // A Dudud3A's layer is a plane below the stage too.
+    if (m_keptVideoPlane || !m_stageVideos.empty() || m_dudud3A)
         m_displayList->setStageVideoHost(this);
     else if (m_displayList->stageVideoHost() == this)
         m_displayList->setStageVideoHost(nullptr);
@@ -487,6 +489,9 @@ int32_t View::videoPlaneHoles(SRECT* holes, int32_t capacity)
         if (plane && plane != m_keptVideoPlane && plane->visible() && !plane->destination().isEmpty())
             holes[count++] = plane->destination();
     }
+    SRECT layer;
+    if (count < capacity && m_dudud3A && m_dudud3A->layerHole(layer))
+        holes[count++] = layer;
     return count;
 }
 

@@ -109,7 +109,9 @@ void reportHold(CorePlayer& player, int32_t count, int32_t reportValue)
     player.reportIdleTimer(count > 0 ? reportValue : 0);
 }
 
-void readRenderModeFromDescriptor(CorePlayer& player)
+// The descriptor's initial-window render mode into mode (left alone when
+// it names none), and with "direct" its depth-and-stencil choice.
+void readRenderSettingsFromDescriptor(CorePlayer& player, int32_t& renderMode)
 {
     const char* mode = player.initialWindowSetting("renderMode");
     if (!mode)
@@ -118,7 +120,7 @@ void readRenderModeFromDescriptor(CorePlayer& player)
     static const char* const kModes[] = {"auto", "cpu", "gpu", "direct"};
     for (int32_t i = 0; i < 4; ++i) {
         if (std::strcmp(mode, kModes[i]) == 0)
-            settings.renderMode = i;
+            renderMode = i;
     }
     if (std::strcmp(mode, "direct") != 0)
         return;
@@ -328,7 +330,7 @@ int32_t CorePlayer::renderMode()
         if (isWorkerPlayer())
             m_displaySettings.renderMode = m_rootPlayer->renderMode();
         else
-            readRenderModeFromDescriptor(*this);
+            readRenderSettingsFromDescriptor(*this, m_displaySettings.renderMode);
         m_displaySettings.renderModeKnown = true;
     }
     return m_displaySettings.renderMode;
@@ -336,7 +338,12 @@ int32_t CorePlayer::renderMode()
 
 void CorePlayer::setRenderMode(int32_t mode)
 {
-    // A mode set stands: the descriptor's is no longer read over it.
+    // A mode set stands: the descriptor's is no longer read over it. Its
+    // depth-and-stencil choice still holds for the stage's drawable.
+    if (!m_displaySettings.renderModeKnown && !isWorkerPlayer()) {
+        int32_t descriptorMode = mode;
+        readRenderSettingsFromDescriptor(*this, descriptorMode);
+    }
     const bool changed = mode != m_displaySettings.renderMode;
     m_displaySettings.renderMode = mode;
     m_displaySettings.renderModeKnown = true;

@@ -272,6 +272,32 @@ TEST_F(PlatformEventsTest, RenderModeComesFromTheDescriptorOnce)
     }
 }
 
+// The platform sets the GPU mode once its GL context is up, before the
+// descriptor was read: the mode stands, and the descriptor's depth and
+// stencil still reach the stage's drawable.
+TEST_F(PlatformEventsTest, AModeSetBeforeTheDescriptorKeepsItsDepthAndStencil)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> descriptor;
+        bool depthAndStencil;
+        bool known;
+    };
+    const Case cases[] = {
+        {{{"renderMode", "direct"}, {"depthAndStencil", "true"}}, true, true},
+        {{{"renderMode", "direct"}, {"depthAndStencil", "false"}}, false, true},
+        {{{"renderMode", "gpu"}, {"depthAndStencil", "true"}}, false, false},
+        {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer* fresh = makePlayer();
+        fresh->descriptor = c.descriptor;
+        fresh->setRenderMode(2);
+        EXPECT_EQ(fresh->renderMode(), 2);
+        EXPECT_EQ(fresh->displaySettings().depthAndStencil, c.depthAndStencil);
+        EXPECT_EQ(fresh->displaySettings().depthAndStencilKnown, c.known);
+    }
+}
+
 TEST_F(PlatformEventsTest, DepthAndStencilRequestsAgreeWithTheDescriptorOnlyWhenChecked)
 {
     struct Case {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,6 +243,12 @@ class JournalDudud3A : public ViewDudud3A {
 public:
     JournalDudud3A(Journal& journal, const char* name) : m_journal(journal), m_name(name) {}
     bool hasContext3D() const override { return context3D; }
+    bool layerHole(SRECT& pixels) const override
+    {
+        if (hole)
+            pixels = *hole;
+        return hole.has_value();
+    }
     void disposeContext3D(int32_t flag) override
     {
         m_journal.push_back(std::string(m_name) + ": dispose " + std::to_string(flag));
@@ -251,6 +258,7 @@ public:
         m_journal.push_back(std::string(m_name) + (view.dudud3AAt(0) == this ? ": request served" : ": elsewhere"));
     }
     bool context3D = true;
+    std::optional<SRECT> hole;
 
 private:
     Journal& m_journal;
@@ -753,6 +761,26 @@ TEST_F(ViewRenderTest, ADudud3ALeavingTheSlotHasItsContext3DDisposed)
     view->setDudud3A(0, &first);
     view.reset();
     EXPECT_EQ(journal, Journal{"first: dispose 1"}) << "the view's end empties the slot";
+}
+
+// The layer below the stage shows through the software frame where its
+// live context draws: the view hosts the list's holes while a Dudud3A
+// holds its slot.
+TEST_F(ViewRenderTest, ADudud3AsLayerIsAHoleInTheSoftwareFrame)
+{
+    JournalDudud3A dudud3A(journal, "3D");
+    EXPECT_EQ(list->stageVideoHost(), nullptr);
+    view->setDudud3A(0, &dudud3A);
+    ASSERT_NE(list->stageVideoHost(), nullptr);
+    SRECT holes[2];
+    EXPECT_EQ(list->stageVideoHost()->videoPlaneHoles(holes, 2), 0) << "no context shows yet";
+    dudud3A.hole = SRECT{10, 50, 20, 40};
+    ASSERT_EQ(list->stageVideoHost()->videoPlaneHoles(holes, 2), 1);
+    EXPECT_TRUE(holes[0].xmin == 10 && holes[0].xmax == 50 && holes[0].ymin == 20 && holes[0].ymax == 40);
+    EXPECT_EQ(list->stageVideoHost()->videoPlaneHoles(holes, 0), 0) << "no room";
+    dudud3A.context3D = false;
+    view->clearDudud3A();
+    EXPECT_EQ(list->stageVideoHost(), nullptr);
 }
 
 TEST_F(ViewRenderTest, ANewDisplayContextTellsTheStageWhetherItCanShowStageVideo)
