@@ -264,6 +264,9 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
     case debugger::kSetVariable:
         serveSetVariable(session, payload);
         return;
+    case debugger::kCallFunction:
+        serveCallFunction(session, payload);
+        return;
     case debugger::kEvaluateOperator:
         serveEvaluateOperator(session, payload);
         return;

@@ -50,6 +50,8 @@ public:
     static constexpr uint32_t kScopeClass = 0x4000000;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
+    // Flag bit of a call request: construct rather than call.
+    static constexpr uint32_t kCallConstructs = 1;
     // The operators the debugger evaluates.
     enum Operator : uint8_t { kOperatorIs = 0, kOperatorInstanceOf = 1, kOperatorIn = 2, kOperatorAs = 3 };
 
@@ -122,6 +124,10 @@ private:
     void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveEvaluateOperator(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    void serveCallFunction(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    // argv[0] is the receiver's slot.
+    razuvez::Atom callFunction(int32_t frameIndex, razuvez::Atom target, const std::string& name, int32_t argc,
+                               razuvez::Atom* argv, bool construct, uint32_t& flags);
     template <typename Evaluate>
     razuvez::Atom evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate);
     razuvez::Atom evaluateOperator(uint8_t op, razuvez::Atom left, razuvez::Atom right, uint32_t& flags);

@@ -31,6 +31,9 @@
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/DebugFrame.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/exec/NativeArgumentBuffer.h"
+#include "vm/exec/RuntimeHelpers.h"
 
 namespace coreplayer {
 
@@ -321,6 +324,60 @@ void PlayerVmDebugger::serveEvaluateOperator(PlayerDebugger& session, const std:
     appendVariable(reply, 0, "", result, flags);
     debugger::appendMessage(session.recorder(), debugger::kExpressionResult, reply);
     session.flushMessage();
+}
+
+// 48: a call, or with flag bit 0 a construction, of a named member of the
+// target, or of the frame's receiver when the target is undefined or null.
+void PlayerVmDebugger::serveCallFunction(PlayerDebugger& session, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    const bool construct = (reader.readU32() & kCallConstructs) != 0;
+    const int32_t frameIndex = int32_t(reader.readU32());
+    const std::string targetType = reader.readText();
+    const std::string targetText = reader.readText();
+    const std::string name = reader.readText();
+    // An argument is two texts, at least their two zero bytes: a count the
+    // payload cannot hold reads no more than it does.
+    const uint32_t count = uint32_t(std::min<uint64_t>(reader.readU32(), reader.remaining() / 2));
+    const razuvez::Atom target = valueFromText(targetType, targetText);
+    // The receiver slot, then the arguments, where the collector sees them.
+    razuvez::NativeArgumentBuffer arguments(core()->gc(), uint64_t(count) + 1);
+    razuvez::Atom* argv = reinterpret_cast<razuvez::Atom*>(arguments.slots());
+    argv[0] = razuvez::undefinedAtom;
+    for (uint32_t i = 1; i <= count; ++i) {
+        const std::string type = reader.readText();
+        argv[i] = valueFromText(type, reader.readText());
+    }
+    uint32_t flags = 0;
+    const razuvez::Atom result = callFunction(frameIndex, target, name, int32_t(count), argv, construct, flags);
+    DataRecorder reply;
+    appendVariable(reply, uint64_t(target), name, result, flags);
+    debugger::appendMessage(session.recorder(), debugger::kCallResult, reply);
+    session.flushMessage();
+}
+
+razuvez::Atom PlayerVmDebugger::callFunction(int32_t frameIndex, razuvez::Atom target, const std::string& name,
+                                             int32_t argc, razuvez::Atom* argv, bool construct, uint32_t& flags)
+{
+    razuvez::Atom receiver = target;
+    if (razuvez::isNullOrUndefined(target)) {
+        razuvez::DebugFrame frame;
+        if (!frameAt(core(), frameIndex, frame))
+            return razuvez::undefinedAtom;
+        receiver = frame.thisValue();
+    }
+    razuvez::Toplevel* toplevel = toplevelFor(receiver, razuvez::undefinedAtom);
+    if (!toplevel || razuvez::isNullOrUndefined(receiver))
+        return razuvez::undefinedAtom;
+    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    argv[0] = receiver;
+    return evaluateGuarded(m_session->link().scriptTimeLimitMs(), flags, [&] {
+        razuvez::DispatchTable* table = toplevel->toDispatchTable(receiver);
+        if (construct)
+            return razuvez::constructByBinding(toplevel, &multiname, argc, argv, table);
+        return toplevel->callByBinding(receiver, &multiname, argc, argv, table,
+                                       toplevel->getBinding(table->traits(), multiname));
+    });
 }
 
 // An object id as written in a record: decimal, or hexadecimal after "0x",

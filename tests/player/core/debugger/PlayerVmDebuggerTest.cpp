@@ -537,6 +537,83 @@ TEST_F(PlayerVmDebuggerTest, OperatorsOverValuesOfThisStopAnswerTheirResultOrThe
     EXPECT_EQ(results[10], result(10).u16(6).u32(0).bytes());
 }
 
+TEST_F(PlayerVmDebuggerTest, CallsAndConstructionsAnswerTheResultOrTheThrownText)
+{
+    CodeBuilder doubled;
+    doubled.op(OP_getlocal1).pushbyte(2).op(OP_multiply).op(OP_returnvalue);
+    function("doubled", {"int"}, "", doubled);
+    CodeBuilder failing;
+    failing.op(OP_pushstring, {abc.string("no luck")}).op(OP_throw);
+    function("failing", {}, "", failing);
+    // function caller(kind) { var made = new kind(); line 5 }
+    CodeBuilder caller;
+    caller.op(OP_debugfile, {abc.string("c.as")});
+    caller.debug(1, abc.string("kind"), 1, 0).debug(1, abc.string("made"), 2, 0);
+    caller.op(OP_getlocal1).op(OP_construct, {0}).op(OP_setlocal2);
+    caller.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("caller", {""}, "", caller);
+    std::vector<Bytes> results;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       c.send(25, Payload().u64(0).text("made").u32(0).bytes());
+                                       const std::optional<Frame> reply = c.nextOfType(30);
+                                       const Bytes bytes = reply ? reply->payload : Bytes{};
+                                       PayloadFields fields(bytes);
+                                       readHead(fields);
+                                       const std::string made = std::to_string(readObjectValue(fields));
+                                       const std::string unheld = std::to_string(std::stoull(made) + 64);
+                                       const auto request = [&](uint32_t flags, const char* targetType,
+                                                                const std::string& target, const char* name,
+                                                                uint32_t count, Payload arguments) {
+                                           Payload call;
+                                           call.u32(flags).u32(0).text(targetType).text(target).text(name).u32(count);
+                                           Bytes bytes = call.bytes();
+                                           const Bytes rest = arguments.bytes();
+                                           bytes.insert(bytes.end(), rest.begin(), rest.end());
+                                           c.send(48, bytes);
+                                           const std::optional<Frame> result = c.nextOfType(54);
+                                           results.push_back(result ? result->payload : Bytes{});
+                                       };
+                                       request(0, "undefined", "", "doubled", 1, Payload().text("number").text("21"));
+                                       request(0, "null", "", "failing", 0, Payload());
+                                       request(1, "object", made, "constructor", 0, Payload());
+                                       // A count the payload cannot hold reads no more than it does.
+                                       request(0, "undefined", "", "doubled", 0xffffffffu, Payload());
+                                       // An id not given in this stop is no target.
+                                       request(0, "object", unheld, "doubled", 1, Payload().text("number").text("4"));
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    link.stopRequested = true;
+    call("caller", {toplevel->builtinClass(Toplevel::kTypeErrorClass)->toAtom()});
+    answerer.finish();
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0], Payload().u64(undefinedAtom).text("doubled").u16(0).u32(0).text("42").bytes());
+    PayloadFields thrown(results[1]);
+    RecordHead head = readHead(thrown);
+    EXPECT_EQ(head.parent, uint64_t(nullObjectAtom));
+    EXPECT_EQ(head.type, 2);
+    EXPECT_EQ(head.flags, PlayerVmDebugger::kThrownText);
+    EXPECT_NE(thrown.text().find("no luck"), std::string::npos);
+    PayloadFields constructed(results[2]);
+    head = readHead(constructed);
+    EXPECT_EQ(head.name, "constructor");
+    EXPECT_EQ(head.type, 3);
+    EXPECT_EQ(head.flags, 0u);
+    constructed.u64();
+    constructed.u32();
+    constructed.u16();
+    constructed.u16();
+    EXPECT_EQ(constructed.text().rfind("TypeError", 0), 0u);
+    PayloadFields unbounded(results[3]);
+    EXPECT_EQ(readHead(unbounded).flags, PlayerVmDebugger::kThrownText);
+    EXPECT_EQ(results[4], Payload().u64(undefinedAtom).text("doubled").u16(0).u32(0).text("8").bytes());
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
