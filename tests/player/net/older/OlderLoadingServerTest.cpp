@@ -25,7 +25,13 @@
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlayerSeams.h"
 #include "player/net/UrlResolution.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
+#include "player/display/DisplayList.h"
 #include "player/net/older/LoadVarsNatives.h"
+#include "player/net/older/MovieClipLoaderNatives.h"
+#include "player/swf/ScriptPlayer.h"
+#include "tests/vm/gc/HeldObjects.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -50,6 +56,14 @@ void heardData(NativeCallInfo* call)
 {
     g_heard.push_back("onData " + textOf(*call->player, call->argc > 0 ? call->args[0] : ScriptAtom::undefined()));
 }
+// What a clip loader's listeners hear, through its broadcastMessage.
+void heardBroadcast(NativeCallInfo* call)
+{
+    std::string line = textOf(*call->player, call->args[0]);
+    for (int32_t i = 2; i < call->argc; ++i)
+        line += " " + textOf(*call->player, call->args[i]);
+    g_heard.push_back(line);
+}
 void encodedVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "a=1&b=two", 8); }
 void noVariables(NativeCallInfo* call) { call->result = ScriptAtom::fromUtf8(*call->player, "", 8); }
 
@@ -68,22 +82,21 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        kept.emplace(gc);
         g_heard.clear();
         loaderHost.emplace(*player);
         engine.emplace(*player);
         player->loading().loaderHost = &*loaderHost;
         player->loading().legacyTargets = &*engine;
-        movie = player->securityContexts().createContext(
-            UrlResolution::fromString(server.url("/movie.swf").c_str(), nullptr), kSandboxRemote, 8, false, false);
+        movie = kept->hold(player->securityContexts().createContext(
+            UrlResolution::fromString(server.url("/movie.swf").c_str(), nullptr), kSandboxRemote, 8, false, false));
         running.emplace(movie);
         player->setExecutionScope(&*running);
     }
     void TearDown() override
     {
         player->doUrlRequests(true);
-        for (ScriptAtom& slot : kept)
-            slot.clear();
-        kept.clear();
+        kept.reset();
         player->setExecutionScope(nullptr);
         PlayerFixture::TearDown();
     }
@@ -104,8 +117,7 @@ protected:
     }
     ScriptObject* keep(ScriptObject* object)
     {
-        kept.emplace_back(ScriptAtom::undefined());
-        kept.back().setObject(object);
+        kept->hold(object);
         return object;
     }
     ScriptObject* callable(NativeDispatcher handler)
@@ -152,7 +164,9 @@ protected:
     std::optional<EngineLoadTargets> engine;
     SecurityContext* movie = nullptr;
     std::optional<MovieScope> running;
-    std::vector<ScriptAtom> kept;
+    // What the tests make stays for the whole test, held where the
+    // collector sees it.
+    std::optional<TVgc::HeldObjects> kept;
 };
 
 TEST_F(OlderLoadingServerTest, ALoadResetsItsTargetThenHandsTheAnswerToOnData)
@@ -257,6 +271,150 @@ TEST_F(OlderLoadingServerTest, RefusedLoadsSendNothing)
         << "another host without a policy file that allows the movie";
     EXPECT_TRUE(other.requests().empty());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// One empty frame of SWF 8: the header, a frame of no size, ShowFrame and End.
+std::string oneFrameMovie() { return std::string("FWS\x08\x11\0\0\0\x00\x00\x0c\x01\x00\x40\x00\x00\x00", 17); }
+
+// A stage whose root movie plays in the given sandbox; the clip loaders
+// made in the other given sandbox hear their events by broadcastMessage.
+class OlderClipLoadingServerTest : public OlderLoadingServerTest {
+protected:
+    void SetUp() override
+    {
+        OlderLoadingServerTest::SetUp();
+        held.emplace(gc);
+    }
+    void TearDown() override
+    {
+        if (list) {
+            player->setMainDisplayList(nullptr);
+            list->setRootMovie(nullptr);
+        }
+        player->doUrlRequests(true);
+        held.reset();
+        OlderLoadingServerTest::TearDown();
+    }
+    void stage(SecurityContext* rootContext)
+    {
+        ScriptPlayer* root = held->hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        root->setSecurityContext(rootContext);
+        list = held->hold(DisplayList::create(player));
+        list->setRootMovie(root);
+        player->setMainDisplayList(list);
+    }
+    ScriptObject* newClipLoader(SecurityContext* context)
+    {
+        MovieScope making(context);
+        player->setExecutionScope(&making);
+        ScriptObject* loader = keep(ScriptObject::create(*player, 0));
+        clipLoader(loader, MovieClipLoaderNatives::kConstruct, {}, true);
+        player->setExecutionScope(&*running);
+        set(loader, "broadcastMessage", ScriptAtom::fromObject(callable(heardBroadcast)));
+        return loader;
+    }
+    ScriptAtom clipLoader(ScriptObject* loader, uint32_t method, std::vector<ScriptAtom> arguments, bool construct = false)
+    {
+        NativeCallInfo info{};
+        info.player = player;
+        info.argc = int32_t(arguments.size());
+        info.args = arguments.data();
+        info.isConstruct = construct;
+        info.result = ScriptAtom::undefined();
+        info.thisValue = ScriptAtom::fromObject(loader);
+        info.methodIndex = method;
+        MovieClipLoaderNatives::dispatch(&info);
+        return info.result;
+    }
+    bool loadEnds()
+    {
+        return eventually([&] {
+            player->doUrlRequests(false);
+            player->serviceAsync(50);
+            return !g_heard.empty() &&
+                   (g_heard.back().rfind("onLoadComplete", 0) == 0 || g_heard.back().rfind("onLoadError", 0) == 0);
+        });
+    }
+
+    std::optional<TVgc::HeldObjects> held;
+    DisplayList* list = nullptr;
+};
+
+TEST_F(OlderClipLoadingServerTest, TheListenersHearALevelLoadAndProgressReadsIt)
+{
+    stage(movie);
+    server.respondAlways(LoopbackHttpServer::response(200, oneFrameMovie()));
+    ScriptObject* loader = newClipLoader(movie);
+    EXPECT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/clip.swf")), ScriptAtom::fromInt(2)}),
+              ScriptAtom::fromBool(true));
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onLoadStart", "onLoadProgress 17 17", "onLoadComplete 200"}))
+        << "no onLoadInit: the player keeps no list of loaded clips yet";
+    EXPECT_NE(player->movieAtLevel(2), nullptr);
+
+    const ScriptAtom nowhere = clipLoader(loader, MovieClipLoaderNatives::kProgress, {text("_root.nowhere")});
+    ASSERT_NE(nowhere.asObject(), nullptr);
+    EXPECT_EQ(member(nowhere.asObject(), "bytesLoaded"), "(missing)") << "an empty object for no clip";
+    EXPECT_EQ(member(nowhere.asObject(), "bytesTotal"), "(missing)");
+}
+
+// Refuses every check it is handed, noting the target it was asked for.
+class RefusingPolicyChecks : public PolicyFileChecks {
+public:
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        targets.push_back(request.targetUrl().text());
+        request.complete(false);
+    }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+
+    std::vector<std::string> targets;
+};
+
+// A SWF 9 loader asks the other host's policy file when told to, and loads
+// whatever it says: a refusal does not stop the load.
+TEST_F(OlderClipLoadingServerTest, APolicyCheckOfASwf9LoaderNeverStopsTheLoad)
+{
+    RefusingPolicyChecks refusing;
+    player->seams().policyFileChecks = &refusing;
+    LoopbackHttpServer other(nullptr, "127.0.0.2");
+    other.respondAlways(LoopbackHttpServer::response(200, oneFrameMovie()));
+    SecurityContext* nine = held->hold(player->securityContexts().createContext(
+        UrlResolution::fromString(server.url("/nine.swf").c_str(), nullptr), kSandboxRemote, 9, false, false));
+    stage(nine);
+    ScriptObject* loader = newClipLoader(nine);
+    EXPECT_EQ(member(loader, "checkPolicyFile"), "false");
+    EXPECT_EQ(member(newClipLoader(movie), "checkPolicyFile"), "(missing)") << "below SWF 9";
+    set(loader, "checkPolicyFile", ScriptAtom::fromBool(true));
+    MovieScope nineRunning(nine);
+    player->setExecutionScope(&nineRunning);
+    EXPECT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(other.url("/clip.swf")), ScriptAtom::fromInt(4)}),
+              ScriptAtom::fromBool(true));
+    player->setExecutionScope(&*running);
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(g_heard.back(), "onLoadComplete 200");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(other.requests()[0].target, "/clip.swf");
+    EXPECT_EQ(refusing.targets, std::vector<std::string>{other.url("/clip.swf")}) << "asked once, and refused";
+    player->seams().policyFileChecks = nullptr;
+}
+
+// Under an application's root movie, other content loads into no level.
+TEST_F(OlderClipLoadingServerTest, LevelsNeedTheRightToActOnTheRoot)
+{
+    SecurityContext* application = held->hold(player->securityContexts().createContext(
+        UrlResolution::fromString("app:/main.swf", nullptr), kSandboxApplication, 10, true, false));
+    stage(application);
+    ScriptObject* loader = newClipLoader(movie);
+    for (const ScriptAtom target : {ScriptAtom::fromInt(3), text("_level3")})
+        EXPECT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/clip.swf")), target}),
+                  ScriptAtom::fromBool(false));
+    for (int i = 0; i < 3; ++i) {
+        player->doUrlRequests(false);
+        player->serviceAsync(10);
+    }
+    EXPECT_EQ(server.connections(), 0u);
+    EXPECT_TRUE(g_heard.empty());
 }
 
 } // namespace loopback_loads

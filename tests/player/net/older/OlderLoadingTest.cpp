@@ -89,6 +89,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        kept.emplace(gc);
         g_heard.clear();
         player->seams().policyFileChecks = &checks;
         context8 = contextOf("http://movies.test/eight.swf", 8);
@@ -100,16 +101,14 @@ protected:
     {
         checks.releaseAll();
         player->setExecutionScope(nullptr);
-        for (ScriptAtom& slot : kept)
-            slot.clear();
-        kept.clear();
+        kept.reset();
         player->seams().policyFileChecks = nullptr;
         PlayerFixture::TearDown();
     }
     SecurityContext* contextOf(const char* url, int32_t version)
     {
-        return player->securityContexts().createContext(UrlResolution::fromString(url, nullptr), kSandboxRemote,
-                                                         version, false, false);
+        return kept->hold(player->securityContexts().createContext(UrlResolution::fromString(url, nullptr),
+                                                                   kSandboxRemote, version, false, false));
     }
     ScriptObject* newObject(SecurityContext* context = nullptr)
     {
@@ -120,8 +119,7 @@ protected:
         }
         ScriptObject* object = ScriptObject::create(*player, 0);
         player->setExecutionScope(&*running);
-        kept.emplace_back(ScriptAtom::undefined());
-        kept.back().setObject(object);
+        kept->hold(object);
         return object;
     }
     ScriptObject* callable(NativeDispatcher handler)
@@ -188,7 +186,9 @@ protected:
     SecurityContext* context9 = nullptr;
     std::optional<SandboxScope> running;
     HeldOlderPolicyChecks checks;
-    std::vector<ScriptAtom> kept;
+    // What the tests make stays for the whole test, held where the
+    // collector sees it.
+    std::optional<TVgc::HeldObjects> kept;
 };
 
 TEST_F(OlderLoadingTest, LoadResetsTheTargetAndQueuesAVariableLoad)
@@ -274,8 +274,7 @@ TEST_F(OlderLoadingTest, CustomHeadersWaitForThePolicyFile)
     set(vars, "toString", ScriptAtom::fromObject(callable(encodedVariables)));
     set(vars, "contentType", text("text/plain"));
     ScriptAtom headers = ScriptAtom::newArray(*player);
-    kept.push_back(ScriptAtom::undefined());
-    kept.back().setObject(headers.asObject());
+    kept->hold(headers.asObject());
     for (const char* element : {"X-One", "1", "Referer", "x", "X_Two", "2"})
         headers.asObject()->push(text(element), 0);
     set(vars, "_customHeaders", headers);
@@ -468,8 +467,7 @@ TEST_F(OlderLoadingTest, LevelsNeedTheRightToActOnTheRoot)
 TEST_F(OlderLoadingTest, TokensOfXmlText)
 {
     ScriptAtom list = ScriptAtom::newArray(*player);
-    kept.push_back(ScriptAtom::undefined());
-    kept.back().setObject(list.asObject());
+    kept->hold(list.asObject());
     const ScriptAtom status = call(XMLTokenListNatives::kClassId, ScriptAtom::undefined(), 0,
                                    {text("<a x=\"1\"/>"), list, ScriptAtom::fromBool(false)});
     EXPECT_EQ(textOf(*player, status), "0");
