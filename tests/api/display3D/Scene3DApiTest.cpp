@@ -3,7 +3,9 @@
 // view's framebuffer, a scissored draw, depth-tested overlaps, culling,
 // a flat triangle, and a render-to-texture pass sampled back nearest onto a
 // magnified quad. The pixels must equal a reference the test paints on the
-// CPU: flat fills by pixel centres, texels by nearest sampling.
+// CPU: flat fills by pixel centres, texels by nearest sampling; and the
+// same scene drawn straight through GL with hand-written GLSL on Mesa
+// equals that reference too.
 //
 // Its own translation unit: the GL device's state cache shares its name
 // with the display renderer's.
@@ -68,6 +70,7 @@ public:
     Reference() : m_pixels(size_t(kSide) * kSide, kBlack) {}
 
     uint32_t& at(int32_t x, int32_t y) { return m_pixels[size_t(y) * kSide + size_t(x)]; }
+    uint32_t at(int32_t x, int32_t y) const { return m_pixels[size_t(y) * kSide + size_t(x)]; }
     // Every pixel whose centre lies inside, where the test passes.
     template <typename Inside>
     void fill(Inside inside, uint32_t colour)
@@ -88,6 +91,288 @@ double edge(double ax, double ay, double bx, double by, double px, double py)
 {
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
+
+// The scene, in the order it is drawn.
+constexpr Quad kScissored{0, 0, 32, 32, 0, kBlue};
+constexpr int32_t kScissorSide = 16;
+constexpr Quad kNearer{16, 16, 48, 48, 0.5, kRed};
+constexpr Quad kFarther{32, 32, 64, 64, 0.75, kGreen};
+constexpr Quad kCulled{0, 48, 16, 64, 0, kYellow};
+constexpr Quad kFacing{16, 48, 32, 64, 0, kCyan};
+// Vertices on an eighth of a pixel, so that no centre lies on an edge.
+constexpr Triangle kFlat{{20.25, 44.25, 20.25}, {2.125, 2.125, 14.625}, kMagenta};
+// Four quadrants rendered into an 8 x 8 texture, sampled back nearest onto
+// 16 x 16 pixels at the top right: each texel two by two.
+constexpr int32_t kTextureSide = 8;
+constexpr uint32_t kTextureClear = kYellow;
+constexpr Quad kTextureTopLeft{0, 0, 4, 4, 0, kMagenta};
+constexpr Quad kTextureBottomRight{4, 4, 8, 8, 0, kBlue};
+constexpr double kSampledX0 = 48;
+
+bool insideTriangle(const Triangle& t, double x, double y)
+{
+    const double a = edge(t.x[0], t.y[0], t.x[1], t.y[1], x, y);
+    const double b = edge(t.x[1], t.y[1], t.x[2], t.y[2], x, y);
+    const double c = edge(t.x[2], t.y[2], t.x[0], t.y[0], x, y);
+    EXPECT_GT(std::min({std::abs(a), std::abs(b), std::abs(c)}), 1e-6) << "a centre on an edge";
+    return a > 0 && b > 0 && c > 0;
+}
+
+// What the scene leaves on the back buffer, painted on the CPU.
+Reference sceneReference()
+{
+    Reference reference;
+    reference.fill([](double x, double y) { return x < kScissorSide && y < kScissorSide; }, kBlue);
+    // The nearer quad was drawn first: the farther one stays behind it.
+    reference.fill([](double x, double y) { return x > kFarther.x0 && y > kFarther.y0; }, kFarther.colour);
+    reference.fill([](double x, double y) { return x > kNearer.x0 && x < kNearer.x1 && y > kNearer.y0 && y < kNearer.y1; },
+                   kNearer.colour);
+    // Back faces culled: the reversed quad leaves nothing.
+    reference.fill([](double x, double y) { return x > kFacing.x0 && x < kFacing.x1 && y > kFacing.y0; },
+                   kFacing.colour);
+    reference.fill([](double x, double y) { return insideTriangle(kFlat, x, y); }, kFlat.colour);
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = int32_t(kSampledX0); x < kSide; ++x) {
+            const int32_t tx = (x - int32_t(kSampledX0)) / 2;
+            const int32_t ty = y / 2;
+            reference.at(x, y) = tx < 4 && ty < 4 ? kMagenta : tx >= 4 && ty >= 4 ? kBlue : kTextureClear;
+        }
+    }
+    return reference;
+}
+
+double clipX(double x, int32_t side) { return x / (side / 2.0) - 1; }
+double clipY(double y, int32_t side) { return 1 - y / (side / 2.0); }
+
+void colourOf(uint32_t colour, std::vector<double>& out)
+{
+    out.push_back(double(colour >> 16 & 0xff) / 255);
+    out.push_back(double(colour >> 8 & 0xff) / 255);
+    out.push_back(double(colour & 0xff) / 255);
+}
+
+// A quad's four vertices (x, y, z, red, green, blue) in clip space, and its
+// two triangles, each clockwise on the target (y down) unless reversed.
+std::vector<double> quadVertices(const Quad& q, int32_t side)
+{
+    std::vector<double> vertices;
+    const double xs[4] = {q.x0, q.x1, q.x1, q.x0};
+    const double ys[4] = {q.y0, q.y0, q.y1, q.y1};
+    for (int32_t i = 0; i < 4; ++i) {
+        vertices.insert(vertices.end(), {clipX(xs[i], side), clipY(ys[i], side), q.z});
+        colourOf(q.colour, vertices);
+    }
+    return vertices;
+}
+std::vector<uint32_t> quadIndices(bool reversed)
+{
+    return reversed ? std::vector<uint32_t>{0, 2, 1, 0, 3, 2} : std::vector<uint32_t>{0, 1, 2, 0, 2, 3};
+}
+std::vector<double> triangleVertices(const Triangle& t)
+{
+    std::vector<double> vertices;
+    for (int32_t i = 0; i < 3; ++i) {
+        vertices.insert(vertices.end(), {clipX(t.x[i], kSide), clipY(t.y[i], kSide), 0.0});
+        colourOf(t.colour, vertices);
+    }
+    return vertices;
+}
+// The sampled quad: x, y, z, u, v.
+std::vector<double> sampledQuadVertices()
+{
+    std::vector<double> vertices;
+    const double xs[4] = {kSampledX0, kSide, kSide, kSampledX0};
+    const double ys[4] = {0, 0, 16, 16};
+    const double us[4] = {0, 1, 1, 0};
+    const double vs[4] = {0, 0, 1, 1};
+    for (int32_t i = 0; i < 4; ++i)
+        vertices.insert(vertices.end(), {clipX(xs[i], kSide), clipY(ys[i], kSide), 0.0, us[i], vs[i]});
+    return vertices;
+}
+
+
+// The scene drawn straight through GL with hand-written GLSL: client-side
+// arrays, a framebuffer of the back buffer's size with depth, and the
+// render-to-texture pass drawn upside down so that the texture's first row
+// holds the top of the picture, as sampling expects.
+class GlslScene {
+public:
+    explicit GlslScene(const host::GlApi& gl) : m_gl(gl)
+    {
+        m_flat = link("attribute vec3 position; attribute vec3 colour; varying vec3 shade; uniform float flipY;\n"
+                      "void main() { gl_Position = vec4(position.x, position.y * flipY, position.z, 1.0);"
+                      " shade = colour; }\n",
+                      "precision mediump float; varying vec3 shade;\n"
+                      "void main() { gl_FragColor = vec4(shade, 1.0); }\n");
+        m_sampled = link("attribute vec3 position; attribute vec2 colour; varying vec2 uv; uniform float flipY;\n"
+                         "void main() { gl_Position = vec4(position.x, position.y * flipY, position.z, 1.0);"
+                         " uv = colour; }\n",
+                         "precision mediump float; varying vec2 uv; uniform sampler2D picture;\n"
+                         "void main() { gl_FragColor = texture2D(picture, uv); }\n");
+        m_gl.glGenFramebuffers(2, m_framebuffers);
+        m_gl.glGenRenderbuffers(2, m_renderbuffers);
+        m_gl.glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[0]);
+        m_gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSide, kSide);
+        m_gl.glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[1]);
+        m_gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSide, kSide);
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[0]);
+        m_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_renderbuffers[0]);
+        m_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                       m_renderbuffers[1]);
+        m_complete = m_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_gl.glGenTextures(1, &m_texture);
+        m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+        m_gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[1]);
+        m_gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        m_complete = m_complete && m_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~GlslScene()
+    {
+        m_gl.glDeleteTextures(1, &m_texture);
+        m_gl.glDeleteFramebuffers(2, m_framebuffers);
+        m_gl.glDeleteRenderbuffers(2, m_renderbuffers);
+        m_gl.glDeleteProgram(m_flat);
+        m_gl.glDeleteProgram(m_sampled);
+    }
+    bool ready() const { return m_flat && m_sampled && m_complete; }
+
+    // The whole scene, read back upright as 0xAARRGGBB.
+    std::vector<uint32_t> draw()
+    {
+        // Whatever the device left bound goes: client arrays need no buffer.
+        m_gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        m_gl.glDisable(GL_BLEND);
+        m_gl.glDisable(GL_STENCIL_TEST);
+        m_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_gl.glDepthMask(GL_TRUE);
+
+        onTarget(0, kSide, 1);
+        clear(0, 0, 0);
+        m_gl.glEnable(GL_SCISSOR_TEST);
+        m_gl.glScissor(0, kSide - kScissorSide, kScissorSide, kScissorSide);
+        drawFlat(quadVertices(kScissored, kSide), quadIndices(false));
+        m_gl.glDisable(GL_SCISSOR_TEST);
+        m_gl.glEnable(GL_DEPTH_TEST);
+        m_gl.glDepthFunc(GL_LESS);
+        drawFlat(quadVertices(kNearer, kSide), quadIndices(false));
+        drawFlat(quadVertices(kFarther, kSide), quadIndices(false));
+        m_gl.glDisable(GL_DEPTH_TEST);
+        // The scene's front faces are the clockwise ones on the screen.
+        m_gl.glFrontFace(GL_CW);
+        m_gl.glEnable(GL_CULL_FACE);
+        m_gl.glCullFace(GL_BACK);
+        drawFlat(quadVertices(kCulled, kSide), quadIndices(true));
+        drawFlat(quadVertices(kFacing, kSide), quadIndices(false));
+        m_gl.glDisable(GL_CULL_FACE);
+        m_gl.glFrontFace(GL_CCW);
+        drawFlat(triangleVertices(kFlat), {0, 1, 2});
+
+        onTarget(1, kTextureSide, -1);
+        clear(1, 1, 0);
+        drawFlat(quadVertices(kTextureTopLeft, kTextureSide), quadIndices(false));
+        drawFlat(quadVertices(kTextureBottomRight, kTextureSide), quadIndices(false));
+
+        onTarget(0, kSide, 1);
+        m_gl.glUseProgram(m_sampled);
+        m_gl.glActiveTexture(GL_TEXTURE0);
+        m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+        m_gl.glUniform1i(m_gl.glGetUniformLocation(m_sampled, "picture"), 0);
+        drawArrays(m_sampled, sampledQuadVertices(), 5, 2, {0, 1, 2, 0, 2, 3});
+
+        std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+        m_gl.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                const uint8_t* p = &rgba[(size_t(kSide - 1 - y) * kSide + size_t(x)) * 4];
+                pixels[size_t(y) * kSide + size_t(x)] =
+                    uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            }
+        }
+        return pixels;
+    }
+
+private:
+    GLuint compile(GLenum kind, const char* source)
+    {
+        const GLuint shader = m_gl.glCreateShader(kind);
+        m_gl.glShaderSource(shader, 1, &source, nullptr);
+        m_gl.glCompileShader(shader);
+        GLint compiled = 0;
+        m_gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+            char log[512] = {};
+            m_gl.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            ADD_FAILURE() << "GLSL: " << log;
+        }
+        return shader;
+    }
+    GLuint link(const char* vertex, const char* fragment)
+    {
+        const GLuint program = m_gl.glCreateProgram();
+        const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, vertex), compile(GL_FRAGMENT_SHADER, fragment)};
+        for (GLuint shader : shaders)
+            m_gl.glAttachShader(program, shader);
+        m_gl.glBindAttribLocation(program, 0, "position");
+        m_gl.glBindAttribLocation(program, 1, "colour");
+        m_gl.glLinkProgram(program);
+        for (GLuint shader : shaders)
+            m_gl.glDeleteShader(shader);
+        GLint linked = 0;
+        m_gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        EXPECT_TRUE(linked) << "the hand-written program links";
+        return linked ? program : 0;
+    }
+    // The framebuffer, its viewport, and whether drawing turns upside down.
+    void onTarget(int32_t framebuffer, int32_t side, float flipY)
+    {
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[framebuffer]);
+        m_gl.glViewport(0, 0, side, side);
+        m_flipY = flipY;
+    }
+    void clear(float red, float green, float blue)
+    {
+        m_gl.glClearColor(red, green, blue, 1);
+        m_gl.glClearDepthf(1);
+        m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void drawFlat(const std::vector<double>& vertices, const std::vector<uint32_t>& indices)
+    {
+        m_gl.glUseProgram(m_flat);
+        drawArrays(m_flat, vertices, 6, 3, indices);
+    }
+    // Position (x, y, z) and a second attribute of secondWords words.
+    void drawArrays(GLuint program, const std::vector<double>& vertices, int32_t words, int32_t secondWords,
+                    const std::vector<uint32_t>& indices)
+    {
+        const std::vector<float> floats(vertices.begin(), vertices.end());
+        const std::vector<GLushort> shorts(indices.begin(), indices.end());
+        m_gl.glUniform1f(m_gl.glGetUniformLocation(program, "flipY"), m_flipY);
+        const GLsizei stride = GLsizei(words * sizeof(float));
+        m_gl.glEnableVertexAttribArray(0);
+        m_gl.glEnableVertexAttribArray(1);
+        m_gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, floats.data());
+        m_gl.glVertexAttribPointer(1, secondWords, GL_FLOAT, GL_FALSE, stride, floats.data() + 3);
+        m_gl.glDrawElements(GL_TRIANGLES, GLsizei(shorts.size()), GL_UNSIGNED_SHORT, shorts.data());
+        m_gl.glDisableVertexAttribArray(0);
+        m_gl.glDisableVertexAttribArray(1);
+    }
+
+    const host::GlApi& m_gl;
+    GLuint m_flat = 0;
+    GLuint m_sampled = 0;
+    GLuint m_framebuffers[2] = {};
+    GLuint m_renderbuffers[2] = {};
+    GLuint m_texture = 0;
+    bool m_complete = false;
+    float m_flipY = 1;
+};
 
 class Scene3DApiTest : public ScriptProbeFixture {
 protected:
@@ -215,37 +500,11 @@ protected:
         act("setVertexBufferAt", {integer(1), buffer, integer(3), str(secondFormat)});
         act("drawTriangles", {list, integer(0), integer(-1)});
     }
-    static double clipX(double x, int32_t side) { return x / (side / 2.0) - 1; }
-    static double clipY(double y, int32_t side) { return 1 - y / (side / 2.0); }
-    static void colourOf(uint32_t colour, std::vector<double>& out)
-    {
-        out.push_back(double(colour >> 16 & 0xff) / 255);
-        out.push_back(double(colour >> 8 & 0xff) / 255);
-        out.push_back(double(colour & 0xff) / 255);
-    }
-    // Two triangles, each clockwise on the target (y down) unless reversed.
     void drawQuad(const Quad& q, int32_t side = kSide, bool reversed = false)
     {
-        std::vector<double> vertices;
-        const double xs[4] = {q.x0, q.x1, q.x1, q.x0};
-        const double ys[4] = {q.y0, q.y0, q.y1, q.y1};
-        for (int32_t i = 0; i < 4; ++i) {
-            vertices.insert(vertices.end(), {clipX(xs[i], side), clipY(ys[i], side), q.z});
-            colourOf(q.colour, vertices);
-        }
-        const std::vector<uint32_t> clockwise = {0, 1, 2, 0, 2, 3};
-        const std::vector<uint32_t> counter = {0, 2, 1, 0, 3, 2};
-        draw(vertices, 6, reversed ? counter : clockwise, "float3");
+        draw(quadVertices(q, side), 6, quadIndices(reversed), "float3");
     }
-    void drawTriangle(const Triangle& t)
-    {
-        std::vector<double> vertices;
-        for (int32_t i = 0; i < 3; ++i) {
-            vertices.insert(vertices.end(), {clipX(t.x[i], kSide), clipY(t.y[i], kSide), 0.0});
-            colourOf(t.colour, vertices);
-        }
-        draw(vertices, 6, {0, 1, 2}, "float3");
-    }
+    void drawTriangle(const Triangle& t) { draw(triangleVertices(t), 6, {0, 1, 2}, "float3"); }
 
     std::optional<MessageTexts> texts;
     std::shared_ptr<host::EaglContext> eagl;
@@ -255,76 +514,42 @@ protected:
 
 TEST_F(Scene3DApiTest, TheSceneEqualsTheCpuReference)
 {
-    Reference reference;
+    const Reference reference = sceneReference();
     act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::trueAtom});
     act("clear", {num(0), num(0), num(0), num(1)});
 
     const Atom flat = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n", "agal 1 fragment\nmov o0, v0\n");
     act("setProgram", {flat});
 
-    // A quad drawn through a scissor.
-    act("setScissorRectangle", {construct(classes::zephyl_geom_Rectangle, {num(0), num(0), num(16), num(16)})});
-    drawQuad(Quad{0, 0, 32, 32, 0, kBlue});
+    act("setScissorRectangle", {construct(classes::zephyl_geom_Rectangle,
+                                           {num(0), num(0), num(kScissorSide), num(kScissorSide)})});
+    drawQuad(kScissored);
     act("setScissorRectangle", {razuvez::nullObjectAtom});
-    reference.fill([](double x, double y) { return x < 16 && y < 16; }, kBlue);
 
-    // The nearer quad first: the farther one stays behind it.
     act("setDepthTest", {razuvez::trueAtom, str("less")});
-    const Quad nearer{16, 16, 48, 48, 0.5, kRed};
-    const Quad farther{32, 32, 64, 64, 0.75, kGreen};
-    drawQuad(nearer);
-    drawQuad(farther);
-    reference.fill([&](double x, double y) { return x > 32 && y > 32; }, kGreen);
-    reference.fill([&](double x, double y) { return x > 16 && x < 48 && y > 16 && y < 48; }, kRed);
+    drawQuad(kNearer);
+    drawQuad(kFarther);
     act("setDepthTest", {razuvez::falseAtom, str("always")});
 
-    // Back faces culled: the reversed quad leaves nothing.
     act("setCulling", {str("back")});
-    drawQuad(Quad{0, 48, 16, 64, 0, kYellow}, kSide, true);
-    drawQuad(Quad{16, 48, 32, 64, 0, kCyan});
+    drawQuad(kCulled, kSide, true);
+    drawQuad(kFacing);
     act("setCulling", {str("none")});
-    reference.fill([](double x, double y) { return x > 16 && x < 32 && y > 48; }, kCyan);
 
-    // Vertices on an eighth of a pixel, so that no centre lies on an edge.
-    const Triangle triangle{{20.25, 44.25, 20.25}, {2.125, 2.125, 14.625}, kMagenta};
-    drawTriangle(triangle);
-    reference.fill(
-        [&](double x, double y) {
-            const double a = edge(triangle.x[0], triangle.y[0], triangle.x[1], triangle.y[1], x, y);
-            const double b = edge(triangle.x[1], triangle.y[1], triangle.x[2], triangle.y[2], x, y);
-            const double c = edge(triangle.x[2], triangle.y[2], triangle.x[0], triangle.y[0], x, y);
-            EXPECT_GT(std::min({std::abs(a), std::abs(b), std::abs(c)}), 1e-6) << "a centre on an edge";
-            return a > 0 && b > 0 && c > 0;
-        },
-        kMagenta);
+    drawTriangle(kFlat);
 
-    // Four quadrants rendered into an 8 x 8 texture, sampled back nearest
-    // onto 16 x 16 pixels: each texel two by two.
-    const Atom texture = made("createTexture", {integer(8), integer(8), str("bgra"), razuvez::trueAtom});
+    const Atom texture =
+        made("createTexture", {integer(kTextureSide), integer(kTextureSide), str("bgra"), razuvez::trueAtom});
     act("setRenderToTexture", {texture});
     act("clear", {num(1), num(1), num(0), num(1)});
-    drawQuad(Quad{0, 0, 4, 4, 0, kMagenta}, 8);
-    drawQuad(Quad{4, 4, 8, 8, 0, kBlue}, 8);
+    drawQuad(kTextureTopLeft, kTextureSide);
+    drawQuad(kTextureBottomRight, kTextureSide);
     act("setRenderToBackBuffer", {});
     const Atom sampled = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
                                  "agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp>\nmov o0, t0\n");
     act("setProgram", {sampled});
     act("setTextureAt", {integer(0), texture});
-    std::vector<double> vertices;
-    const double xs[4] = {48, 64, 64, 48};
-    const double ys[4] = {0, 0, 16, 16};
-    const double us[4] = {0, 1, 1, 0};
-    const double vs[4] = {0, 0, 1, 1};
-    for (int32_t i = 0; i < 4; ++i)
-        vertices.insert(vertices.end(), {clipX(xs[i], kSide), clipY(ys[i], kSide), 0.0, us[i], vs[i]});
-    draw(vertices, 5, {0, 1, 2, 0, 2, 3}, "float2");
-    for (int32_t y = 0; y < 16; ++y) {
-        for (int32_t x = 48; x < 64; ++x) {
-            const int32_t tx = (x - 48) / 2;
-            const int32_t ty = y / 2;
-            reference.at(x, y) = tx < 4 && ty < 4 ? kMagenta : tx >= 4 && ty >= 4 ? kBlue : kYellow;
-        }
-    }
+    draw(sampledQuadVertices(), 5, {0, 1, 2, 0, 2, 3}, "float2");
 
     const Atom bitmap = construct(classes::zephyl_display_BitmapData,
                                   {integer(kSide), integer(kSide), razuvez::falseAtom, integer(0)});
@@ -376,6 +601,27 @@ TEST_F(Scene3DApiTest, TheSceneEqualsTheCpuReference)
         }
         ADD_FAILURE() << "read back (left) and reference (right), every second pixel:\n" << map;
     }
+}
+
+// The judge: the same scene drawn with hand-written GLSL on Mesa leaves the
+// same pixels as the CPU reference, which the script's scene equals.
+TEST_F(Scene3DApiTest, TheSceneDrawnWithHandWrittenGlslEqualsTheCpuReference)
+{
+    const Reference reference = sceneReference();
+    GlslScene judge(eagl->gl());
+    ASSERT_TRUE(judge.ready());
+    const std::vector<uint32_t> pixels = judge.draw();
+    ASSERT_EQ(eagl->gl().glGetError(), GLenum(GL_NO_ERROR));
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            const uint32_t pixel = pixels[size_t(y) * kSide + size_t(x)];
+            if (pixel != reference.at(x, y) && ++wrong <= 8)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " for "
+                              << reference.at(x, y);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
