@@ -7,6 +7,7 @@
 #include "api/events/EventRaising.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/net/NetConnectionClass.h"
+#include "api/net/NetConnectionSharedObjects.h"
 #include "api/system/ResponderObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerCapabilities.h"
@@ -79,6 +80,8 @@ NetConnectionObject::~NetConnectionObject()
     if (!gc()->isDestroying())
         stopPolling();
     m_poll.reset();
+    if (m_sharedObjects)
+        m_sharedObjects->disconnectAll();
     if (m_core)
         m_core->detachClient();
     m_core.reset();
@@ -114,6 +117,7 @@ bool NetConnectionObject::gcTrace(TVgc::GC* gc, size_t cursor)
     EventDispatcherObject::gcTrace(gc, cursor);
     gc->markReference(m_client);
     gc->markReference(m_unconnectedPeerStreams);
+    gc->markReference(m_connectContext);
     return false;
 }
 
@@ -163,8 +167,9 @@ void NetConnectionObject::connect(NetConnectionObject* self, razuvez::String* co
                                   int32_t count, razuvez::MethodEnv* env)
 {
     PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    SecurityContext* context = toplevel->currentSecurityContext();
+    TVgc::GC::writeBarrier(self->gc(), self, &self->m_connectContext, context);
     if (command) {
-        SecurityContext* context = toplevel->currentSecurityContext();
         const Refusal refusal = self->checkConnectUrl(toplevel, context, command);
         if (refusal.id != 0)
             toplevel->playerCore()->throwFormattedError(toplevel->builtinClass(refusal.errorClass), refusal.id,
@@ -203,7 +208,32 @@ Atom NetConnectionObject::connectCore(const std::string* url, const Atom* argume
     const NetConnection::ConnectResult result = m_core->connect(url, arguments, count);
     if (result == NetConnection::ConnectResult::Busy)
         return razuvez::undefinedAtom;
+    if (result == NetConnection::ConnectResult::Started && m_core->io())
+        linkSharedObjects();
     return razuvez::booleanAtom(result == NetConnection::ConnectResult::Started);
+}
+
+// Remote shared objects connect through the connection while its transport lasts.
+void NetConnectionObject::linkSharedObjects()
+{
+    if (!m_sharedObjects)
+        m_sharedObjects = std::make_unique<NetConnectionSharedObjects>(*this);
+    m_connection = m_sharedObjects.get();
+}
+
+void NetConnectionObject::connectionRetired()
+{
+    if (!m_sharedObjects)
+        return;
+    m_sharedObjects->disconnectAll();
+    if (m_connection == m_sharedObjects.get())
+        m_connection = nullptr;
+}
+
+void NetConnectionObject::receiveSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length)
+{
+    if (m_sharedObjects && m_connection == m_sharedObjects.get())
+        m_sharedObjects->deliver(*PlayerToplevel::from(toplevel())->playerCore()->player(), type, body, length);
 }
 
 void NetConnectionObject::startPolling()

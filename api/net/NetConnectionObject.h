@@ -29,6 +29,8 @@ class SharedObjectConnection;
 
 namespace coreplayer::api {
 
+class NetConnectionSharedObjects;
+
 class NetConnectionObject final : public EventDispatcherObject, public NetConnectionClient {
 public:
     static constexpr int32_t kErrBadValue = 2008;          // ArgumentError
@@ -70,6 +72,9 @@ public:
     uint32_t encoding() const { return m_objectEncoding; }
     // Null until connect.
     NetConnection* core() const { return m_core.get(); }
+    // The context of the code that called connect last; its shared objects'
+    // files are named under it.
+    SecurityContext* connectContext() const { return m_connectContext; }
 
     // ---- Natives ----------------------------------------------------------------------
 
@@ -114,6 +119,8 @@ public:
     bool callClientMethod(razuvez::String* name, const razuvez::Atom* arguments, int32_t count,
                           razuvez::Atom& result) override;
     bool callResponder(razuvez::Atom responder, bool isResult, razuvez::Atom value) override;
+    void receiveSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length) override;
+    void connectionRetired() override;
 
 private:
     // The player's frame poll of the core, with the object held on the
@@ -145,11 +152,15 @@ private:
     razuvez::Atom clientOrSelf() const;
     bool isConnected() const;
     void requireConnected(razuvez::MethodEnv* env) const;
+    void linkSharedObjects();
     void startPolling();
     void stopPolling();
 
     uint32_t m_objectEncoding = 3;
     SharedObjectConnection* m_connection = nullptr;
+    SecurityContext* m_connectContext = nullptr;
+    // Made at the first connect over RTMP; m_connection while connected.
+    std::unique_ptr<NetConnectionSharedObjects> m_sharedObjects;
     std::unique_ptr<NetConnection> m_core;
     std::unique_ptr<FramePoll> m_poll;
     CorePlayer* m_polledBy = nullptr;

@@ -69,9 +69,10 @@ public:
     static bool preventBackupGet(SharedObjectClass* self, razuvez::MethodEnv* env);
     static void preventBackupSet(SharedObjectClass* self, bool prevent, razuvez::MethodEnv* env);
 
-private:
     // The player's store, made on first use; null without a file manager.
     SharedObjectStore* storeOf(CorePlayer& player);
+
+private:
     // Null when the object cannot be stored.
     SharedObjectObject* openLocal(const std::string& name, const razuvez::String* localPath, bool secure,
         razuvez::MethodEnv* env);

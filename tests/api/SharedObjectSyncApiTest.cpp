@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +16,10 @@
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
+#include "Eventually.h"
+#include "ScopeExit.h"
 #include "api/net/NetConnectionObject.h"
+#include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/legacy/SharedObjectList.h"
@@ -23,7 +27,10 @@
 #include "player/storage/shared/SharedObjectConnection.h"
 #include "player/storage/shared/SharedObjectCore.h"
 #include "player/storage/shared/SharedObjectStore.h"
+#include "player/net/rtmp/RtmpTransport.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "tests/player/net/connection/ScriptedRtmpServer.h"
+#include "tests/player/net/rtmp/Amf0Bytes.h"
 #include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
@@ -708,6 +715,57 @@ TEST_F(SharedObjectSyncApiTest, AnErrorNobodyHeardGoesToTheConnection)
     });
     EXPECT_EQ(server.statuses, std::vector<std::string>{"SharedObject.BadPersistence error"});
     EXPECT_TRUE(razuvez::isObjectAtom(heardSo));
+}
+
+// A getRemote object connected through a script NetConnection talks to a
+// scripted RTMP server over loopback: its use message goes out as a
+// shared-object message behind the connect command, the server's answer
+// changes its data, and once the connection closes it is connected to
+// nothing, so connecting it again through the closed connection fails.
+TEST_F(SharedObjectSyncApiTest, ARemoteObjectTalksToAServerThroughItsNetConnection)
+{
+    using rtmptest::ScriptedRtmpServer;
+    auto bytesOf = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    ScriptedRtmpServer rtmp([&](const ScriptedRtmpServer::Message& received) {
+        std::vector<ScriptedRtmpServer::Message> replies;
+        if (received.type == 20 && rtmptest::readAmf0CommandHead(received.payload.data(), received.payload.size()).name == "connect")
+            replies.push_back({20, rtmptest::Amf0Bytes()
+                                       .string("_result")
+                                       .number(1)
+                                       .object({}, {{"capabilities", 31}})
+                                       .object({{"level", "status"}, {"code", "NetConnection.Connect.Success"}},
+                                               {{"objectEncoding", 0}})
+                                       .bytes()});
+        if (received.type == SharedObjectConnection::kAmf0Message && received.payload == bytesOf(header("room") + event(1)))
+            replies.push_back({SharedObjectConnection::kAmf0Message,
+                               bytesOf(header("room") + kUseSuccess + change("k", amfNumber(5)))});
+        return replies;
+    });
+    RtmpConnector::install(&vyr::CFStreamRtmpConnector::instance());
+    const vyr::ScopeExit uninstall([] { RtmpConnector::install(nullptr); });
+    auto frameUntil = [&](const std::function<bool()>& condition) {
+        return eventually([&] {
+            raised([&] { player->networkHandlers().pollAll(); });
+            return condition();
+        });
+    };
+
+    const Atom nc = newNetConnection();
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(rtmp.port()) + "/app";
+    ASSERT_FALSE(raised([&] { toplevel->setPublicProperty(nc, core->internLatin1("objectEncoding"), razuvez::intAtom(0)); }).raised);
+    EXPECT_EQ(callAs(web, nc, "connect", {str(url)}), "undefined");
+    const Atom so = remote("room", razuvez::falseAtom, url.c_str());
+    ASSERT_TRUE(razuvez::isObjectAtom(so)) << last;
+    EXPECT_EQ(callAs(web, so, "connect", {nc}), "undefined");
+    ASSERT_TRUE(frameUntil([&] { return text(get(get(so, "data"), "k")) == "5"; }));
+    EXPECT_EQ(heardTexts(), (std::vector<std::string>{"sync change:k"}));
+    const std::vector<ScriptedRtmpServer::Message> received = rtmp.received();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[1].type, SharedObjectConnection::kAmf0Message);
+
+    EXPECT_EQ(callAs(web, nc, "close", {}), "undefined");
+    EXPECT_EQ(NetConnectionObject::fromAtom(nc)->connection(), nullptr);
+    EXPECT_NE(callAs(web, so, "connect", {nc}), "undefined");
 }
 
 } // namespace

@@ -43,6 +43,8 @@ public:
         return true;
     }
     bool callResponder(razuvez::Atom, bool, razuvez::Atom) override { return false; }
+    void receiveSharedObjectMessage(uint8_t, const uint8_t*, uint32_t) override {}
+    void connectionRetired() override {}
 
 private:
     coreplayer::PlayerToplevel* m_toplevel;

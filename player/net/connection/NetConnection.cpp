@@ -31,12 +31,27 @@ void NetConnection::retireIo()
 {
     if (!m_io)
         return;
+    if (m_client)
+        m_client->connectionRetired();
     m_commands.retireChunkStream();
     m_io->requestClose(1);
     m_io->detachCore();
     if (m_environment.closing)
         m_environment.closing->retire(std::move(m_io));
     m_io.reset();
+}
+
+uint32_t NetConnection::objectEncoding() const
+{
+    return m_client ? m_client->clientObjectEncoding() : m_savedObjectEncoding;
+}
+
+void NetConnection::detachClient()
+{
+    if (!m_client)
+        return;
+    m_savedObjectEncoding = m_client->clientObjectEncoding();
+    m_client = nullptr;
 }
 
 PlayerToplevel* NetConnection::liveToplevel() const { return m_client ? m_client->clientToplevel() : nullptr; }
@@ -134,6 +149,7 @@ RtmpSetting NetConnection::setting(const char* name)
 bool NetConnection::service()
 {
     bool worked = receiveCommands();
+    worked = receiveSharedObjectMessages() || worked;
     dispatchQueuedStatus();
     if (m_io && !m_io->isOpen() && !m_endReported) {
         m_endReported = true;

@@ -46,6 +46,7 @@ public:
     // Commands and server calls handled in one frame, and the values read
     // of each.
     static constexpr int32_t kCommandsPerFrame = 16;
+    static constexpr int32_t kSharedObjectMessagesPerFrame = 16;
     static constexpr int32_t kValuesPerCommand = 64;
     static constexpr int32_t kFirstTransactionId = 1;
     // The command queue's chunk stream in the writer.
@@ -77,6 +78,12 @@ public:
     // (an object) takes the next transaction id; without one the call
     // carries 0 and waits for no answer.
     void call(razuvez::String* command, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count);
+    // A shared-object message (type 19 or 16) to the server, behind the
+    // connect command like every call. Nothing without a transport.
+    void sendSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length, uint32_t timestamp);
+    // A status of the connection that its shared objects' listeners did not
+    // hear.
+    void reportObjectStatus(const char* code, const char* level) { reportStatus(code, level); }
     // "NetConnection.Connect.Closed", then the transport is told to close.
     // Nothing during a status event of this connection.
     void close();
@@ -98,8 +105,12 @@ public:
     const char* protocolName() const;
     int32_t tunnelMode() const;
     bool usingTls() const;
-    // The client forgets the core: no more events or calls reach it.
-    void detachClient() { m_client = nullptr; }
+    // The client's encoding while it is attached, the one it had at
+    // detach afterwards.
+    uint32_t objectEncoding() const;
+    // The client forgets the core: no more events or calls reach it; the
+    // core keeps the client's encoding.
+    void detachClient();
 
     // ---- RtmpConnectionCore ----------------------------------------------------------
 
@@ -142,6 +153,7 @@ private:
     // ---- Received commands (NetConnectionReceiver.cpp) ---------------------------------
 
     bool receiveCommands();
+    bool receiveSharedObjectMessages();
     // False when the message is malformed: it is dropped and ends the frame's commands.
     bool processCommand(PlayerToplevel* toplevel, const MediaMessage& message);
     bool handleConnectResult(const razuvez::Atom* values, int32_t count, bool isError);
@@ -150,6 +162,7 @@ private:
     void replyToServer(PlayerToplevel* toplevel, int32_t id, bool ok, razuvez::Atom result);
 
     NetConnectionClient* m_client;
+    uint32_t m_savedObjectEncoding = 0;
     Environment m_environment;
     std::recursive_mutex m_streamLock;
     ConnectCommandSlot m_connectSlot;

@@ -56,6 +56,13 @@ public:
     // The answer of a call: onResult (isResult) or onStatus of the
     // responder. False when no handler ran.
     virtual bool callResponder(razuvez::Atom responder, bool isResult, razuvez::Atom value) = 0;
+
+    // A shared-object message of the connection (type 19, or 16 for AMF3)
+    // with its body; the bytes live only for the call.
+    virtual void receiveSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length) = 0;
+    // The transport went (closed here, ended by the peer, or the core
+    // replaced): the shared objects connected through it forget it.
+    virtual void connectionRetired() = 0;
 };
 
 } // namespace coreplayer

@@ -160,6 +160,12 @@ void NetConnection::call(razuvez::String* command, razuvez::Atom responder, cons
     sendCommand(writer, amf3);
 }
 
+void NetConnection::sendSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length, uint32_t timestamp)
+{
+    if (m_io)
+        m_commands.sendMessage(type, body, length, timestamp);
+}
+
 void NetConnection::sendCommand(ScriptAmfWriter& writer, bool amf3)
 {
     const std::vector<uint8_t>& bytes = writer.bytes();

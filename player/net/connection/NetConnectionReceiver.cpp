@@ -35,6 +35,8 @@ bool textIs(razuvez::Atom value, const char* text)
     return razuvez::isStringAtom(value) && std::strcmp(razuvez::StringUtf8View(razuvez::atomString(value)).c_str(), text) == 0;
 }
 
+bool containsSlash(const razuvez::String* name) { return name->indexOfCharCode(u'/', 0, name->length()) >= 0; }
+
 razuvez::Atom memberOf(PlayerToplevel* toplevel, razuvez::Atom object, const char* name)
 {
     return toplevel->getPublicProperty(object, toplevel->core()->internLatin1(name));
@@ -71,6 +73,21 @@ bool NetConnection::receiveCommands()
         message->release();
         if (!wellFormed)
             break;
+    }
+    return worked;
+}
+
+bool NetConnection::receiveSharedObjectMessages()
+{
+    bool worked = false;
+    for (int32_t handled = 0; handled < kSharedObjectMessagesPerFrame; ++handled) {
+        MediaMessage* message = m_commands.takeReceived(kRtmpSharedObjectAmf0);
+        if (!message)
+            break;
+        worked = true;
+        if (message->dataSize() != 0 && liveToplevel())
+            m_client->receiveSharedObjectMessage(message->type(), message->data(), message->dataSize());
+        message->release();
     }
     return worked;
 }
@@ -172,8 +189,10 @@ void NetConnection::handleAnswer(int32_t id, bool isResult, razuvez::Atom info)
 void NetConnection::handleServerCall(PlayerToplevel* toplevel, const razuvez::Atom* values, int32_t count, int32_t id)
 {
     razuvez::Atom result = razuvez::undefinedAtom;
-    const bool ok = m_client->callClientMethod(razuvez::atomString(values[kNameIndex]), values + kInfoIndex,
-                                               count - kInfoIndex, result);
+    // A server names a method of the client, never a path to another object.
+    razuvez::String* name = razuvez::atomString(values[kNameIndex]);
+    const bool ok = !containsSlash(name)
+                    && m_client->callClientMethod(name, values + kInfoIndex, count - kInfoIndex, result);
     if (id != 0)
         replyToServer(toplevel, id, ok, result);
 }

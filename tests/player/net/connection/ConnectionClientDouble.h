@@ -1,8 +1,9 @@
 #pragma once
 
 // A connection core's client for tests: the VM core of PlayerVmCoreFixture,
-// an encoding and a movie the test sets, every status event, server call and
-// responder answer recorded, and a hook run inside each status event.
+// an encoding and a movie the test sets, every status event, server call,
+// responder answer and shared-object message recorded, the transport's
+// retirements counted, and a hook run inside each status event.
 
 #include <functional>
 #include <map>
@@ -72,6 +73,12 @@ public:
         return isResult || responderHasOnStatus;
     }
 
+    void receiveSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length) override
+    {
+        sharedObjectMessages.push_back(std::to_string(type) + ":" + std::string(reinterpret_cast<const char*>(body), length));
+    }
+    void connectionRetired() override { ++retirements; }
+
     std::string member(razuvez::Atom object, const char* name)
     {
         if (!razuvez::isObjectAtom(object) || razuvez::isNull(object))
@@ -99,6 +106,8 @@ public:
     std::vector<Status> statuses;
     std::vector<std::string> calls;
     std::vector<Answer> answers;
+    std::vector<std::string> sharedObjectMessages;
+    int retirements = 0;
     std::map<std::string, std::function<razuvez::Atom(const razuvez::Atom*, int32_t)>> methods;
     std::function<void(const Status&)> duringStatus;
 };

@@ -268,14 +268,58 @@ TEST_F(NetConnectionTest, ServerCallsAreAnsweredOnlyWhenTheyCarryAnId)
     server.push(command(Amf0Bytes().string("ping").number(0).null().number(8)));
     server.push(command(Amf0Bytes().string("missing").number(6).null()));
     server.push(command(Amf0Bytes().string("missing").number(0).null()));
-    ASSERT_TRUE(serviceUntil([&] { return client->calls.size() == 4; }));
+    // A name with a slash is a path, never a method of the client, even one
+    // of that very name.
+    client->methods["a/ping"] = client->methods["ping"];
+    server.push(command(Amf0Bytes().string("a/ping").number(9).null().number(1)));
+    ASSERT_TRUE(serviceUntil([&] { return server.receivedCount() == 4; }));
     EXPECT_EQ(client->calls, (std::vector<std::string>{"ping/1", "ping/1", "missing/0", "missing/0"}));
-    ASSERT_TRUE(eventually([&] { return server.receivedCount() == 3; }));
     const std::vector<Message> replies = server.received();
     EXPECT_EQ(hexOf(replies[1].payload), text("_result") + number(5) + "05" + number(7));
-    EXPECT_EQ(hexOf(replies[2].payload), text("_error") + number(6) + "05" + "03" + key("code")
-                                            + text("NetConnection.Call.Failed") + key("level") + text("error")
-                                            + "000009");
+    const std::string failed = "05" "03" + key("code") + text("NetConnection.Call.Failed") + key("level") + text("error")
+                               + "000009";
+    EXPECT_EQ(hexOf(replies[2].payload), text("_error") + number(6) + failed);
+    EXPECT_EQ(hexOf(replies[3].payload), text("_error") + number(9) + failed);
+}
+
+// Shared-object messages go out behind the connect command and come in
+// sixteen a frame, the empty ones dropped; the client hears when the
+// transport goes, and a detached core keeps the client's encoding.
+TEST_F(NetConnectionTest, SharedObjectMessagesTravelBothWays)
+{
+    ScriptedRtmpServer server([](const Message& received) {
+        if (received.type == 20 && headOf(received).name == "connect")
+            return std::vector<Message>{connectReply("_result", 3)};
+        return std::vector<Message>{};
+    });
+    makeCore();
+    ASSERT_EQ(connect(urlOf(server)), NetConnection::ConnectResult::Started);
+    const uint8_t body[] = {0, 2, 's', 'o'};
+    core->sendSharedObjectMessage(19, body, sizeof body, 0);
+    ASSERT_TRUE(serviceUntilStatus("NetConnection.Connect.Success"));
+    ASSERT_TRUE(eventually([&] { return server.receivedCount() == 2; }));
+    EXPECT_EQ(server.received()[1].type, 19);
+    EXPECT_EQ(server.received()[1].payload, std::vector<uint8_t>(body, body + sizeof body));
+
+    server.push({16, {'y'}});
+    server.push({19, {}});
+    for (int i = 0; i < 16; ++i)
+        server.push({19, {uint8_t('a' + i)}});
+    ASSERT_TRUE(eventually([&] { return core->commandQueue().receivedCount() == 18; }));
+    ASSERT_FALSE(raised([&] { core->service(); }).raised);
+    ASSERT_EQ(client->sharedObjectMessages.size(), 15u);
+    EXPECT_EQ(client->sharedObjectMessages[0], "16:y");
+    EXPECT_EQ(client->sharedObjectMessages[1], "19:a");
+    ASSERT_FALSE(raised([&] { core->service(); }).raised);
+    EXPECT_EQ(client->sharedObjectMessages.size(), 17u);
+    EXPECT_EQ(client->sharedObjectMessages.back(), "19:p");
+
+    EXPECT_EQ(client->retirements, 0);
+    core->close();
+    EXPECT_EQ(client->retirements, 1);
+    core->detachClient();
+    client->encoding = 0;
+    EXPECT_EQ(core->objectEncoding(), 3u);
 }
 
 // At most 16 commands a frame; a malformed one is dropped and ends the
