@@ -102,8 +102,7 @@ void MemoryTelemetrySampler::stopObjectTracking()
     m_attributed.clear();
     m_attribution = nullptr;
     std::vector<Event>().swap(m_events);
-    m_stackIds.clear();
-    std::vector<uint32_t>().swap(m_unsentStacks);
+    m_stacks.clear();
     m_storedStackBytes = 0;
 }
 
@@ -118,7 +117,7 @@ void MemoryTelemetrySampler::stop()
 size_t MemoryTelemetrySampler::memorySize() const
 {
     size_t size = TelemetrySampler::memorySize() + m_events.capacity() * sizeof(Event) +
-                  m_unsentStacks.capacity() * sizeof(uint32_t) + m_storedStackBytes;
+                  m_stacks.memorySize();
     for (const TVgc::PointerTable* table : {&m_live, &m_aliases, &m_internalBlocks, &m_attributed})
         size += 16 * size_t(table->capacity());
     return size;
@@ -175,32 +174,28 @@ uint32_t MemoryTelemetrySampler::currentStackId()
     if (captured <= 0)
         return 0;
     const int32_t depth = std::min(captured, kStackCapacity);
-    std::u32string& entry = m_stackKey;
-    entry.assign(size_t(depth) + 1, 0);
-    entry[0] = char32_t(depth);
+    uint32_t* entry = m_stackEntry;
+    entry[0] = uint32_t(depth);
     for (int32_t i = 0; i < depth; ++i)
-        entry[size_t(i) + 1] = char32_t(methodId(stack()[i]));
+        entry[i + 1] = uint32_t(methodId(stack()[i]));
     // A deeper stack ends in the marker of the frames left out.
     if (captured > kStackCapacity)
-        entry[size_t(depth)] = char32_t(kStackOverflowId);
-    if (const auto known = m_stackIds.find(entry); known != m_stackIds.end()) {
+        entry[depth] = kStackOverflowId;
+    if (const uint32_t known = m_stacks.find(entry)) {
         ++m_stackHits;
-        return known->second;
+        return known;
     }
-    const size_t bytes = entry.size() * sizeof(uint32_t);
+    const size_t bytes = (size_t(depth) + 1) * sizeof(uint32_t);
     if (m_storedStackBytes + bytes > m_stackStoreBytes) {
         ++m_stackOverflows;
         return kStackOverflowId;
     }
-    if (m_unsentStacks.size() + entry.size() > kBatchWords) {
+    if (m_stacks.needsNewBlock(entry)) {
         sendMethodNameMap();
         sendStackIdMap();
     }
-    m_unsentStacks.insert(m_unsentStacks.end(), entry.begin(), entry.end());
     m_storedStackBytes += bytes;
-    const uint32_t id = m_nextStackId++;
-    m_stackIds.emplace(entry, id);
-    return id;
+    return m_stacks.store(entry);
 }
 
 // ---- What the collector reports ----------------------------------------------------------
@@ -362,7 +357,7 @@ void MemoryTelemetrySampler::sendEvent(Event& event, uint32_t index, Telemetry* 
 
 void MemoryTelemetrySampler::flushEvents()
 {
-    if (!core() || m_flushing || (m_events.empty() && m_unsentStacks.empty()))
+    if (!core() || m_flushing || (m_events.empty() && m_stacks.unsentWords() == 0))
         return;
     m_flushing = true;
     const bool wasRecording = m_recording;
@@ -382,9 +377,9 @@ void MemoryTelemetrySampler::sendStackIdMap()
 {
     Telemetry* target = session();
     const bool sending = target && target->connected();
-    if (sending && !m_unsentStacks.empty())
-        target->sendUIntVector(".memory.stackIdMap", m_unsentStacks.data(), int32_t(m_unsentStacks.size()));
-    m_unsentStacks.clear();
+    if (sending && m_stacks.unsentWords() > 0)
+        target->sendUIntVector(".memory.stackIdMap", m_stacks.unsent(), int32_t(m_stacks.unsentWords()));
+    m_stacks.markSent();
     if (sending && m_stackOverflows != m_sentOverflows) {
         target->sendUInt64(".memory.stackIdMap.overflow", m_stackOverflows);
         m_sentOverflows = m_stackOverflows;

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "player/core/telemetry/StackIdTable.h"
 #include "player/core/telemetry/TelemetrySampler.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/MemoryObserver.h"
@@ -29,8 +29,6 @@ class MemoryTelemetrySampler : public TelemetrySampler,
 public:
     static constexpr uint32_t kEventCapacity = 1000;
     static constexpr uint32_t kDefaultThreshold = 1024;
-    // Past this many words of stacks not yet sent, the maps go first.
-    static constexpr size_t kBatchWords = 300000;
     // The stacks stored for the session, at most; new stacks past it have
     // no id of their own (kStackOverflowId) and are counted.
     static constexpr size_t kDefaultStackStoreBytes = size_t(64) << 20;
@@ -64,7 +62,7 @@ public:
     uint64_t stackOverflows() const { return m_stackOverflows; }
     // Stack ids found again, and stacks stored: the dedup of the stack table.
     uint64_t stackHits() const { return m_stackHits; }
-    uint64_t storedStacks() const { return m_stackIds.size(); }
+    uint64_t storedStacks() const { return m_stacks.count(); }
 
 private:
     enum Kind : uint32_t { kCreated = 0, kResized = 1, kRawAllocation = 2, kNamed = 3 };
@@ -120,13 +118,11 @@ private:
     uint32_t m_threshold = kDefaultThreshold;
     uint64_t* m_attribution = nullptr;
     // A stack as stored: its depth, then its method ids, innermost first.
-    std::unordered_map<std::u32string, uint32_t> m_stackIds;
-    // The stack being looked up, kept so that a known stack costs no allocation.
-    std::u32string m_stackKey;
-    std::vector<uint32_t> m_unsentStacks;
+    StackIdTable m_stacks;
+    // The stack being looked up.
+    uint32_t m_stackEntry[kStackCapacity + 1] = {};
     size_t m_storedStackBytes = 0;
     const size_t m_stackStoreBytes;
-    uint32_t m_nextStackId = 1;
     uint64_t m_stackOverflows = 0;
     uint64_t m_sentOverflows = 0;
     uint64_t m_stackHits = 0;

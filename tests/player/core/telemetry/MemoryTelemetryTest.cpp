@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,50 @@ TEST_F(MemoryTelemetryTest, TheSameStackHasOneIdAndADeepOneEndsInTheMarker)
     expected += ",4294967295]";
     EXPECT_NE(maps[0].find(expected), std::string::npos) << maps[0];
     EXPECT_EQ(memory.stackHits(), 1u);
+}
+
+TEST_F(MemoryTelemetryTest, StacksPastOneBlockOfStoreAreAllSentOnceAndFoundAgain)
+{
+    // 2400 stacks of 128 frames (129 words each) fill more than one block
+    // of 300,000 words: the first block's words go before the second opens.
+    constexpr int kStacks = 2400;
+    StackedSampler& memory = make();
+    memory.frames.assign(128, 1);
+    std::vector<std::string> created;
+    std::vector<uint32_t> words;
+    const auto take = [&] {
+        for (const std::string& record : records()) {
+            if (record.find("name=\".memory.newObject\"") != std::string::npos)
+                created.push_back(record);
+            const size_t at = record.find("value=uints[");
+            if (record.find("name=\".memory.stackIdMap\"") == std::string::npos || at == std::string::npos)
+                continue;
+            std::istringstream list(record.substr(at + 12));
+            for (uint32_t word = 0; list >> word; list.ignore(1))
+                words.push_back(word);
+        }
+    };
+    for (int k = 0; k < kStacks; ++k) {
+        memory.frames[0] = k + 2;
+        memory.objectCreated(block(), TVgc::kStringTypeWord);
+        take();
+    }
+    memory.frames[0] = 2;
+    memory.objectCreated(block(), TVgc::kStringTypeWord);
+    memory.flushEvents();
+    take();
+
+    ASSERT_EQ(words.size(), size_t(kStacks) * 129);
+    std::set<uint32_t> innermost;
+    for (size_t at = 0; at < words.size(); at += 129) {
+        ASSERT_EQ(words[at], 128u) << "entry " << at / 129;
+        innermost.insert(words[at + 1]);
+    }
+    EXPECT_EQ(innermost.size(), size_t(kStacks)) << "each stack once";
+    ASSERT_EQ(created.size(), size_t(kStacks) + 1);
+    EXPECT_NE(created[kStacks - 1].find("stackid=" + std::to_string(kStacks) + ","), std::string::npos);
+    EXPECT_NE(created[kStacks].find("stackid=1,"), std::string::npos) << created[kStacks];
+    EXPECT_EQ(memory.storedStacks(), uint64_t(kStacks));
 }
 
 TEST_F(MemoryTelemetryTest, AnObjectFreedBeforeTheBatchIsSentWithTheSizeOfItsFreeAfterItsDeletion)
