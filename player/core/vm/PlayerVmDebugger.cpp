@@ -39,6 +39,7 @@ std::string utf8(razuvez::String* text) { return razuvez::StringUtf8View(text).c
 PlayerVmDebugger::PlayerVmDebugger(razuvez::VmCore* core) : razuvez::VmDebugger(core)
 {
     m_held.emplace(core->gc());
+    m_watches.emplace(core->gc());
 }
 
 PlayerVmDebugger::~PlayerVmDebugger()
@@ -123,9 +124,13 @@ void PlayerVmDebugger::enterDebugger()
     link.clearDebuggerStop();
     m_stopped = false;
     m_held->clear();
+    // What the watched slots hold now stops no more.
+    m_watches->rebase();
     if (!m_session->isAttached())
         m_enabled = false;
 }
+
+bool PlayerVmDebugger::watchpointHit() { return m_enabled && !m_stopped && m_watches->anyChanged(); }
 
 void PlayerVmDebugger::sendStop()
 {
@@ -263,6 +268,12 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
         return;
     case debugger::kSetVariable:
         serveSetVariable(session, payload);
+        return;
+    case debugger::kAddWatch:
+    case debugger::kRemoveWatch:
+    case debugger::kAddWatchWide:
+    case debugger::kRemoveWatchWide:
+        serveWatch(session, type, payload);
         return;
     case debugger::kCallFunction:
         serveCallFunction(session, payload);

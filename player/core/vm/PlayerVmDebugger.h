@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "player/core/vm/DebuggerHeldValues.h"
+#include "player/core/vm/DebuggerWatches.h"
 
 #include "player/core/debugger/DebuggerRequestHandler.h"
 #include "vm/exec/VmDebugger.h"
@@ -80,6 +81,8 @@ public:
     void enterDebugger() override;
     void methodEntered(razuvez::MethodEnv* env) override;
     void onPoolParsed(razuvez::PoolObject* pool) override;
+    // A watched slot changed since the last stop.
+    bool watchpointHit() override;
     void handleRequest(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload) override;
     // "verbose" (the VM's verbose switches, all or none), "trace" (read
     // only) and "astrace" (set only): the trace level of script calls;
@@ -125,9 +128,13 @@ private:
     void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveEvaluateOperator(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveCallFunction(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    void serveWatch(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
+    DebuggerWatches::Result setWatch(uint64_t id, const std::string& name, uint16_t kind, uint16_t watchId);
     // argv[0] is the receiver's slot.
     razuvez::Atom callFunction(int32_t frameIndex, razuvez::Atom target, const std::string& name, int32_t argc,
                                razuvez::Atom* argv, bool construct, uint32_t& flags);
+    template <typename Evaluate>
+    razuvez::Atom runCatching(uint32_t& flags, Evaluate evaluate);
     template <typename Evaluate>
     razuvez::Atom evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate);
     razuvez::Atom evaluateOperator(uint8_t op, razuvez::Atom left, razuvez::Atom right, uint32_t& flags);
@@ -145,6 +152,7 @@ private:
     std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> m_files;
     int m_heldSocket = -1;
     std::optional<DebuggerHeldValues> m_held;
+    std::optional<DebuggerWatches> m_watches;
     int32_t m_getterTimeLimitMs = kGetterTimeLimitMs;
     int32_t m_setterTimeLimitMs = kSetterTimeLimitMs;
 };

@@ -19,6 +19,7 @@
 #include "player/core/vm/PlayerVmDebugger.h"
 
 #include "player/core/vm/DebuggerEvaluationGuard.h"
+#include "vm/abc/Binding.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Multiname.h"
@@ -148,13 +149,11 @@ bool PlayerVmDebugger::setFrameVariable(const std::string& name, razuvez::Atom v
     return false;
 }
 
-// Script code the debugger runs: under the evaluation guard with the
-// limit, inside a VM exception frame, so that a thrown value or an
-// interruption ends it with the value's text and the thrown-text flag.
+// Inside a VM exception frame: a thrown value or an interruption ends the
+// evaluation with the value's text and the thrown-text flag.
 template <typename Evaluate>
-razuvez::Atom PlayerVmDebugger::evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate)
+razuvez::Atom PlayerVmDebugger::runCatching(uint32_t& flags, Evaluate evaluate)
 {
-    const DebuggerEvaluationGuard guard(m_session->link(), limitMs);
     razuvez::TryFrame frame;
     frame.enter(core());
     if (setjmp(frame.jmpbuf()) == 0) {
@@ -167,6 +166,60 @@ razuvez::Atom PlayerVmDebugger::evaluateGuarded(int32_t limitMs, uint32_t& flags
     frame.leave();
     flags |= kThrownText;
     return core()->convertToString(record->value())->toAtom();
+}
+
+// Script code the debugger runs, under the evaluation guard with the limit.
+template <typename Evaluate>
+razuvez::Atom PlayerVmDebugger::evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate)
+{
+    const DebuggerEvaluationGuard guard(m_session->link(), limitMs);
+    return runCatching(flags, evaluate);
+}
+
+// A write watch on the held object's slot of that public name; kind 0
+// removes the watch, whatever the object.
+DebuggerWatches::Result PlayerVmDebugger::setWatch(uint64_t id, const std::string& name, uint16_t kind,
+                                                   uint16_t watchId)
+{
+    const razuvez::Atom object = razuvez::Atom(id);
+    if (kind == 0)
+        return m_watches->remove(object, name);
+    if (!m_held->holds(id) || !razuvez::isObjectAtom(object))
+        return {};
+    razuvez::VmObject* holder = razuvez::atomObject(object);
+    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    uint32_t flags = 0;
+    const razuvez::Atom binding = runCatching(flags, [&] {
+        return razuvez::Atom(holder->toplevel()->getBinding(holder->traits(), multiname));
+    });
+    if ((flags & kThrownText) || !razuvez::isSlotBinding(razuvez::Binding(binding)))
+        return {};
+    return m_watches->watch(object, name, razuvez::slotIndexOf(razuvez::Binding(binding)), kind, watchId);
+}
+
+void PlayerVmDebugger::serveWatch(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload)
+{
+    DebuggerPayloadReader reader(payload.data(), payload.size());
+    const bool wide = type == debugger::kAddWatchWide || type == debugger::kRemoveWatchWide;
+    const bool adds = type == debugger::kAddWatch || type == debugger::kAddWatchWide;
+    const uint64_t id = wide ? reader.readU64() : reader.readU16();
+    const std::string name = reader.readText();
+    const uint16_t kind = adds ? reader.readU16() : 0;
+    const uint16_t watchId = adds ? reader.readU16() : 0;
+    const DebuggerWatches::Result result = setWatch(id, name, kind, watchId);
+    DataRecorder reply;
+    reply.appendU16(result.ok ? 1 : 0);
+    reply.appendU16(result.previousKind);
+    reply.appendU16(result.previousId);
+    reply.appendU16(kind);
+    reply.appendU16(watchId);
+    if (wide)
+        reply.appendU64(id);
+    else
+        reply.appendU16(uint16_t(id));
+    reply.appendText(name);
+    debugger::appendMessage(session.recorder(), wide ? debugger::kWatchResultWide : debugger::kWatchResult, reply);
+    session.flushMessage();
 }
 
 razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)

@@ -614,6 +614,64 @@ TEST_F(PlayerVmDebuggerTest, CallsAndConstructionsAnswerTheResultOrTheThrownText
     EXPECT_EQ(results[4], Payload().u64(undefinedAtom).text("doubled").u16(0).u32(0).text("8").bytes());
 }
 
+TEST_F(PlayerVmDebuggerTest, SlotWatchStopsOnceForEachChange)
+{
+    traits.push_back(abcasm::Trait::slot(name("counter"), 0));
+    // function bump() { line 1: counter = 1; line 2: counter = 1; line 3: counter = 2; line 4 }
+    CodeBuilder bump;
+    bump.op(OP_debugfile, {abc.string("w.as")});
+    for (const auto& [line, value] : std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 2}}) {
+        bump.op(OP_debugline, {uint32_t(line)});
+        bump.op(OP_findproperty, {name("counter")}).pushbyte(int8_t(value)).op(OP_setproperty, {name("counter")});
+    }
+    bump.op(OP_debugline, {4}).op(OP_returnvoid);
+    function("bump", {}, "", bump);
+    std::vector<Bytes> watchReplies;
+    const auto watchRequest = [&](DebuggerTestClient& c, uint32_t type, const Bytes& payload, uint32_t reply) {
+        c.send(type, payload);
+        const std::optional<Frame> answer = c.nextOfType(reply);
+        watchReplies.push_back(answer ? answer->payload : Bytes{});
+    };
+    uint64_t global = 0;
+    StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
+                                       c.send(25, Payload().u64(0).text("this").u32(0).bytes());
+                                       const std::optional<Frame> self = c.nextOfType(30);
+                                       const Bytes bytes = self ? self->payload : Bytes{};
+                                       PayloadFields fields(bytes);
+                                       readHead(fields);
+                                       global = readObjectValue(fields);
+                                       watchRequest(c, 49, Payload().u64(global).text("counter").u16(1).u16(7).bytes(), 55);
+                                       // Read watches, members that are no slots and short ids are refused.
+                                       watchRequest(c, 49, Payload().u64(global).text("counter").u16(3).u16(8).bytes(), 55);
+                                       watchRequest(c, 49, Payload().u64(global).text("bump").u16(1).u16(9).bytes(), 55);
+                                       watchRequest(c, 29, Payload().u16(uint16_t(global)).text("counter").u16(1).u16(5).bytes(), 33);
+                                       c.send(15);
+                                   },
+                                   [](DebuggerTestClient& c) { c.send(15); },
+                                   [&](DebuggerTestClient& c) {
+                                       watchRequest(c, 50, Payload().u64(global).text("counter").bytes(), 55);
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    link.stopRequested = true;
+    call("bump", {});
+    answerer.finish();
+    std::vector<uint32_t> stoppedAt;
+    for (const Frame& stop : answerer.framesOfType(16))
+        stoppedAt.push_back(PayloadFields(stop.payload).u32() >> 16);
+    // The stop on entry, then the lines after each change of the value.
+    ASSERT_EQ(stoppedAt.size(), 3u);
+    EXPECT_EQ(stoppedAt[1], 2u);
+    EXPECT_EQ(stoppedAt[2], 4u);
+    ASSERT_EQ(watchReplies.size(), 5u);
+    EXPECT_EQ(watchReplies[0], Payload().u16(1).u16(0).u16(0).u16(1).u16(7).u64(global).text("counter").bytes());
+    EXPECT_EQ(watchReplies[1], Payload().u16(0).u16(0).u16(0).u16(3).u16(8).u64(global).text("counter").bytes());
+    EXPECT_EQ(watchReplies[2], Payload().u16(0).u16(0).u16(0).u16(1).u16(9).u64(global).text("bump").bytes());
+    EXPECT_EQ(PayloadFields(watchReplies[3]).u16(), 0);
+    EXPECT_EQ(watchReplies[4], Payload().u16(1).u16(2).u16(7).u16(0).u16(0).u64(global).text("counter").bytes());
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
