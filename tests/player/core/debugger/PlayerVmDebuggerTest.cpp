@@ -672,6 +672,41 @@ TEST_F(PlayerVmDebuggerTest, SlotWatchStopsOnceForEachChange)
     EXPECT_EQ(watchReplies[4], Payload().u16(1).u16(2).u16(7).u16(0).u16(0).u64(global).text("counter").bytes());
 }
 
+TEST_F(PlayerVmDebuggerTest, ABreakpointInAGetterTheDebuggerReadsDoesNotStopAgain)
+{
+    // get marked() { file a.as; line 30; return 9 }
+    CodeBuilder marked;
+    marked.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {30}).pushbyte(9).op(OP_returnvalue);
+    traits.push_back(abcasm::Trait::getter(name("marked"), bodyMethod("marked", {}, "", marked)));
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
+        c.send(17, breakpointAt(1, 30));
+        const std::optional<Frame> set = c.nextOfType(19);
+        replies.push_back(set ? set->payload : Bytes{});
+        c.send(25, Payload().u64(0).text("this").u32(0).bytes());
+        const std::optional<Frame> self = c.nextOfType(30);
+        const Bytes bytes = self ? self->payload : Bytes{};
+        PayloadFields fields(bytes);
+        readHead(fields);
+        c.send(34, Payload().u64(readObjectValue(fields)).text("marked").u32(1).bytes());
+        const std::optional<Frame> value = c.nextOfType(30);
+        replies.push_back(value ? value->payload : Bytes{});
+        c.send(15);
+    }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0], Payload().u32(1).u32((30 << 16) | 1).bytes());
+    PayloadFields nine(replies[1]);
+    EXPECT_EQ(readHead(nine).type, 0);
+    EXPECT_EQ(nine.text(), "9");
+    // Only the stop on entry.
+    EXPECT_EQ(answerer.framesOfType(16).size(), 1u);
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
