@@ -485,6 +485,49 @@ protected:
         return made3D;
     }
 
+    razuvez::ByteArrayObject* bytes(const void* data, size_t size)
+    {
+        razuvez::ByteArrayObject* made = newByteArray(toplevel);
+        hold(made);
+        made->byteArray().setLength(uint32_t(size));
+        std::memcpy(made->byteArray().dataPointer(), data, size);
+        made->stream().setEndian(razuvez::DataIOBase::Endian::Little);
+        return made;
+    }
+    // A second array over the first one's storage, as another worker holds it.
+    void shareWithAnotherWorker(razuvez::ByteArrayObject* array)
+    {
+        array->byteArray().setShareable(true);
+        razuvez::ByteArrayObject* other = newByteArray(toplevel);
+        hold(other);
+        other->byteArray().adoptSharedBuffer(array->byteArray().buffer());
+        ASSERT_TRUE(array->byteArray().isShared());
+    }
+    // The back buffer read back by drawToBitmapData.
+    Atom readBack()
+    {
+        const Atom bitmap = construct(classes::zephyl_display_BitmapData,
+                                      {integer(kSide), integer(kSide), razuvez::falseAtom, integer(0)});
+        act("drawToBitmapData", {bitmap});
+        return bitmap;
+    }
+    // The bitmap's pixels that differ from the reference, the first few told.
+    int32_t differences(Atom bitmap, const Reference& reference)
+    {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                Atom value = razuvez::undefinedAtom;
+                asMovie([&] { return value = call(bitmap, "getPixel32", {integer(x), integer(y)}); });
+                const uint32_t pixel = core->convertToUint32(value);
+                if (pixel != reference.at(x, y) && ++wrong <= 8)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " for "
+                                  << reference.at(x, y);
+            }
+        }
+        return wrong;
+    }
+
     // The vertices (x, y, z then three more words) in one buffer, drawn as
     // the index list says.
     void draw(const std::vector<double>& vertices, int32_t words, const std::vector<uint32_t>& indices,
@@ -551,20 +594,8 @@ TEST_F(Scene3DApiTest, TheSceneEqualsTheCpuReference)
     act("setTextureAt", {integer(0), texture});
     draw(sampledQuadVertices(), 5, {0, 1, 2, 0, 2, 3}, "float2");
 
-    const Atom bitmap = construct(classes::zephyl_display_BitmapData,
-                                  {integer(kSide), integer(kSide), razuvez::falseAtom, integer(0)});
-    act("drawToBitmapData", {bitmap});
-    int32_t wrong = 0;
-    for (int32_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            Atom value = razuvez::undefinedAtom;
-            asMovie([&] { return value = call(bitmap, "getPixel32", {integer(x), integer(y)}); });
-            const uint32_t pixel = core->convertToUint32(value);
-            if (pixel != reference.at(x, y) && ++wrong <= 8)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " for "
-                              << reference.at(x, y);
-        }
-    }
+    const Atom bitmap = readBack();
+    const int32_t wrong = differences(bitmap, reference);
     EXPECT_EQ(wrong, 0);
     // The clears were held to the back buffer's rectangle on the view's
     // framebuffer: its edges keep what the view had.
@@ -601,6 +632,53 @@ TEST_F(Scene3DApiTest, TheSceneEqualsTheCpuReference)
         }
         ADD_FAILURE() << "read back (left) and reference (right), every second pixel:\n" << map;
     }
+}
+
+// Buffers and programs through the GL device keep the script's rules and
+// reach GL as uploaded: vertices from a byte array after an offset, indices
+// from an array another worker shares (copied under its lock), a range past
+// the buffer refused before the device, and an AGAL error raised to script.
+TEST_F(Scene3DApiTest, ByteArrayUploadsReachTheGlDeviceAsTheirBytes)
+{
+    act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
+    act("clear", {num(0), num(0), num(0), num(1)});
+    Reference reference;
+    const Quad quad{8, 8, 24, 40, 0, kRed};
+    reference.fill([&](double x, double y) { return x > quad.x0 && x < quad.x1 && y > quad.y0 && y < quad.y1; },
+                   quad.colour);
+
+    const Atom flat = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n", "agal 1 fragment\nmov o0, v0\n");
+    act("setProgram", {flat});
+    const std::vector<double> words = quadVertices(quad, kSide);
+    std::vector<float> floats = {-7, -7};
+    floats.insert(floats.end(), words.begin(), words.end());
+    const Atom vertices = made("createVertexBuffer", {integer(4), integer(6)});
+    ASSERT_EQ(on(vertices, "uploadFromByteArray",
+                 {bytes(floats.data(), floats.size() * 4)->toAtom(), integer(8), integer(0), integer(4)}),
+              "undefined");
+
+    const std::vector<uint16_t> shorts = {0, 1, 2, 0, 2, 3};
+    razuvez::ByteArrayObject* shared = bytes(shorts.data(), shorts.size() * 2);
+    shareWithAnotherWorker(shared);
+    const Atom indices = made("createIndexBuffer", {integer(6)});
+    EXPECT_EQ(on(indices, "uploadFromByteArray", {shared->toAtom(), integer(0), integer(5), integer(2)}),
+              "RangeError: Error #3669: Bad input size.");
+    ASSERT_EQ(on(indices, "uploadFromByteArray", {shared->toAtom(), integer(0), integer(0), integer(6)}),
+              "undefined");
+    act("setVertexBufferAt", {integer(0), vertices, integer(0), str("float3")});
+    act("setVertexBufferAt", {integer(1), vertices, integer(3), str("float3")});
+    act("drawTriangles", {indices, integer(0), integer(-1)});
+    EXPECT_EQ(differences(readBack(), reference), 0);
+
+    const Atom broken = made("createProgram", {});
+    const agaltext::AssemblyResult vertex = agaltext::assemble("agal 1 vertex\nmov o0, a0\n");
+    const agaltext::AssemblyResult fragment = agaltext::assemble("agal 1 fragment\nmov o0, c0\n");
+    std::vector<uint8_t> notAgal = fragment.bytes;
+    notAgal[0] = 0xa1;
+    EXPECT_EQ(on(broken, "upload",
+                 {bytes(vertex.bytes.data(), vertex.bytes.size())->toAtom(),
+                  bytes(notAgal.data(), notAgal.size())->toAtom()}),
+              "Error: Error #3616: AGAL validation failed: Not an AGAL program. Wrong magic byte for fragment program.");
 }
 
 // The judge: the same scene drawn with hand-written GLSL on Mesa leaves the
