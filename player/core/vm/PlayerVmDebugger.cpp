@@ -19,8 +19,10 @@
 #include "player/core/player/DebuggerSettings.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/ExceptionRecord.h"
+#include "vm/core/Namespace.h"
 #include "vm/core/StackTrace.h"
 #include "vm/core/StringUtf8View.h"
+#include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/AbcDebugInfo.h"
@@ -339,9 +341,24 @@ void PlayerVmDebugger::replyBreakpoint(bool set, uint32_t fileId, uint32_t line)
     m_session->flushMessage();
 }
 
+// An instance of the runtime's stack overflow error, or of a class derived
+// from it, known by its qualified name.
+bool PlayerVmDebugger::isStackOverflowError(razuvez::Atom value) const
+{
+    if (!razuvez::isObjectAtom(value) || !razuvez::atomObject(value))
+        return false;
+    for (razuvez::Traits* traits = razuvez::atomObject(value)->traits(); traits; traits = traits->base()) {
+        const razuvez::Namespace* ns = traits->ns();
+        if (traits->name() && utf8(traits->name()) == kStackOverflowClass && ns && ns->uri()
+            && utf8(ns->uri()) == kStackOverflowPackage)
+            return true;
+    }
+    return false;
+}
+
 // The exception goes to the debugger with its text and, unless it is a
-// stack overflow (whose value cannot be inspected safely), whether it will
-// be caught and the thrown value's record.
+// stack overflow (whose value cannot be inspected safely: only its message
+// is read), whether it will be caught and the thrown value's record.
 bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord* record, bool willBeCaught)
 {
     if (!m_enabled || !m_session || !m_session->isAttached()
@@ -349,13 +366,23 @@ bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord* record, bool wi
         || record->hasFlag(razuvez::ExceptionRecord::kNotReportedToTelemetry) || !core()->callStackTop())
         return false;
     const razuvez::Atom value = record->value();
-    std::string text = utf8(core()->convertToString(value));
+    const bool overflow = isStackOverflowError(value);
+    std::string text;
     DataRecorder payload;
-    payload.appendByte(willBeCaught ? 1 : 0);
-    appendVariable(payload, 0, "", value, 0);
+    if (overflow) {
+        uint32_t flags = 0;
+        const razuvez::Atom message = runCatching(flags, [&] {
+            return razuvez::atomObject(value)->toplevel()->getPublicProperty(value, core()->internCString("message"));
+        });
+        text = utf8(core()->convertToString(message));
+    } else {
+        text = utf8(core()->convertToString(value));
+        payload.appendByte(willBeCaught ? 1 : 0);
+        appendVariable(payload, 0, "", value, 0);
+    }
     if (razuvez::StackTrace* trace = record->stackTrace())
         text += "\n" + utf8(trace->format(core()));
-    m_session->reportError(PlayerDebugger::kScriptException, text, &payload);
+    m_session->reportError(PlayerDebugger::kScriptException, text, overflow ? nullptr : &payload);
     return true;
 }
 

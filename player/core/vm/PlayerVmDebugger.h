@@ -10,6 +10,7 @@
 // only while a session is attached to it and debugging is enabled.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ public:
     static constexpr uint32_t kScopeClass = 0x4000000;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
+    // The runtime's stack overflow error class.
+    static constexpr const char* kStackOverflowPackage = "zephyl.errors";
+    static constexpr const char* kStackOverflowClass = "StackOverflowError";
     // Flag bit of a call request: construct rather than call.
     static constexpr uint32_t kCallConstructs = 1;
     // The operators the debugger evaluates.
@@ -114,6 +118,7 @@ public:
 
 private:
     void sendStop();
+    bool isStackOverflowError(razuvez::Atom value) const;
     void announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files);
     void replyBreakpoint(bool set, uint32_t fileId, uint32_t line);
     razuvez::DebugSourceFile* fileWithId(uint32_t fileId) const;
@@ -133,10 +138,9 @@ private:
     // argv[0] is the receiver's slot.
     razuvez::Atom callFunction(int32_t frameIndex, razuvez::Atom target, const std::string& name, int32_t argc,
                                razuvez::Atom* argv, bool construct, uint32_t& flags);
-    template <typename Evaluate>
-    razuvez::Atom runCatching(uint32_t& flags, Evaluate evaluate);
-    template <typename Evaluate>
-    razuvez::Atom evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate);
+    using Evaluation = std::function<razuvez::Atom()>;
+    razuvez::Atom runCatching(uint32_t& flags, const Evaluation& evaluate);
+    razuvez::Atom evaluateGuarded(int32_t limitMs, uint32_t& flags, const Evaluation& evaluate);
     razuvez::Atom evaluateOperator(uint8_t op, razuvez::Atom left, razuvez::Atom right, uint32_t& flags);
     razuvez::Toplevel* toplevelFor(razuvez::Atom first, razuvez::Atom second);
     razuvez::Atom objectFromText(const std::string& text) const;

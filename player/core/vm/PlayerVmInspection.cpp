@@ -151,8 +151,7 @@ bool PlayerVmDebugger::setFrameVariable(const std::string& name, razuvez::Atom v
 
 // Inside a VM exception frame: a thrown value or an interruption ends the
 // evaluation with the value's text and the thrown-text flag.
-template <typename Evaluate>
-razuvez::Atom PlayerVmDebugger::runCatching(uint32_t& flags, Evaluate evaluate)
+razuvez::Atom PlayerVmDebugger::runCatching(uint32_t& flags, const Evaluation& evaluate)
 {
     razuvez::TryFrame frame;
     frame.enter(core());
@@ -169,8 +168,7 @@ razuvez::Atom PlayerVmDebugger::runCatching(uint32_t& flags, Evaluate evaluate)
 }
 
 // Script code the debugger runs, under the evaluation guard with the limit.
-template <typename Evaluate>
-razuvez::Atom PlayerVmDebugger::evaluateGuarded(int32_t limitMs, uint32_t& flags, Evaluate evaluate)
+razuvez::Atom PlayerVmDebugger::evaluateGuarded(int32_t limitMs, uint32_t& flags, const Evaluation& evaluate)
 {
     const DebuggerEvaluationGuard guard(m_session->link(), limitMs);
     return runCatching(flags, evaluate);

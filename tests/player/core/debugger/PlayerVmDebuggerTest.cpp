@@ -707,6 +707,46 @@ TEST_F(PlayerVmDebuggerTest, ABreakpointInAGetterTheDebuggerReadsDoesNotStopAgai
     EXPECT_EQ(answerer.framesOfType(16).size(), 1u);
 }
 
+TEST_F(PlayerVmDebuggerTest, AStackOverflowErrorIsReportedByItsMessageAlone)
+{
+    // package zephyl.errors { class StackOverflowError { var message = "too deep" } }
+    const uint32_t object = name("Object");
+    const uint32_t errorName = abc.qname(abc.ns(abcasm::NamespaceKind::Package, "zephyl.errors"), "StackOverflowError");
+    CodeBuilder constructor;
+    constructor.op(OP_getlocal0).op(OP_constructsuper, {0}).op(OP_returnvoid);
+    CodeBuilder classInit;
+    classInit.op(OP_returnvoid);
+    abcasm::InstanceInfo instance;
+    instance.name = errorName;
+    instance.superName = object;
+    instance.flags = abcasm::InstanceFlag::Sealed;
+    instance.iinit = bodyMethod("StackOverflowError", {}, "", constructor);
+    instance.traits = {abcasm::Trait::slot(name("message"), 0, abc.stringValue("too deep"))};
+    abcasm::ClassInfo classInfo;
+    classInfo.cinit = bodyMethod("", {}, "", classInit);
+    abc.addClass(instance, classInfo);
+    traits.push_back(abcasm::Trait::classSlot(errorName, 0));
+    CodeBuilder thrower;
+    thrower.op(OP_debugfile, {abc.string("s.as")}).op(OP_debugline, {3});
+    thrower.op(OP_getlex, {errorName}).op(OP_construct, {0}).op(OP_throw);
+    function("overflowing", {}, "", thrower);
+    CodeBuilder script;
+    script.op(OP_getlocal0).op(OP_pushscope).op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope);
+    script.op(OP_getlex, {object}).op(OP_newclass, {0}).op(OP_popscope).op(OP_initproperty, {errorName});
+    script.op(OP_returnvoid);
+    load(script);
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    EXPECT_NE(callError("overflowing", {}), "");
+    std::optional<Frame> report = client.nextOfType(36);
+    ASSERT_TRUE(report);
+    PayloadFields fields(report->payload);
+    EXPECT_EQ(fields.u32(), 0u);
+    EXPECT_EQ(fields.text().substr(0, 8), "too deep");
+    // No record of the value.
+    EXPECT_EQ(fields.u8(), 0);
+    EXPECT_TRUE(fields.done());
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
