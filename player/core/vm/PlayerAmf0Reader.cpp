@@ -27,9 +27,25 @@ constexpr double kLargestTime = 8.64e15;
 } // namespace
 
 PlayerAmf0Reader::PlayerAmf0Reader(razuvez::Toplevel* toplevel, razuvez::DataInput& input)
-    : m_toplevel(toplevel), m_input(input), m_session(toplevel)
+    : m_toplevel(toplevel), m_input(input)
 {
-    m_session.initForReading();
+}
+
+void PlayerAmf0Reader::limitNesting(uint32_t depth)
+{
+    m_nestingLimit = depth;
+    if (m_session)
+        m_session->limitNesting(depth);
+}
+
+razuvez::Amf3Session& PlayerAmf0Reader::session()
+{
+    if (!m_session) {
+        m_session.emplace(m_toplevel);
+        m_session->initForReading();
+        m_session->limitNesting(m_nestingLimit);
+    }
+    return *m_session;
 }
 
 // ---- Bytes: AMF0 numbers are big-endian whatever the stream's order ---------------
@@ -68,7 +84,7 @@ razuvez::String* PlayerAmf0Reader::readUtf8(uint32_t length) { return m_input.re
 
 razuvez::Atom PlayerAmf0Reader::readValue() { return readValueOf(readU8()); }
 
-void PlayerAmf0Reader::numberHolder(razuvez::VmObject* holder) { m_session.addReadObject(holder->toAtom()); }
+void PlayerAmf0Reader::numberHolder(razuvez::VmObject* holder) { session().addReadObject(holder->toAtom()); }
 
 razuvez::Atom PlayerAmf0Reader::readValueOf(uint8_t marker)
 {
@@ -102,7 +118,7 @@ razuvez::Atom PlayerAmf0Reader::readValueOf(uint8_t marker)
 
 razuvez::Atom PlayerAmf0Reader::readReference()
 {
-    const razuvez::Atom object = m_session.readObject(readU16());
+    const razuvez::Atom object = session().readObject(readU16());
     if (object == razuvez::undefinedAtom)
         m_toplevel->throwRangeError(kErrIndexOutOfBounds);
     return object;
@@ -111,25 +127,25 @@ razuvez::Atom PlayerAmf0Reader::readReference()
 razuvez::Atom PlayerAmf0Reader::readStrictArray()
 {
     razuvez::ArrayObject* array = razuvez::ArrayClass::of(m_toplevel)->newArray(0);
-    m_session.addReadObject(array->toAtom());
+    session().addReadObject(array->toAtom());
     const uint32_t count = readU32();
     // Every element takes at least its marker: a count beyond the bytes
     // left is refused before the array grows to it.
     m_input.checkAvailable(count);
     array->setLength(count);
     m_toplevel->core()->checkStack(m_toplevel);
-    if (!m_session.enterNesting())
+    if (!session().enterNesting())
         m_toplevel->throwRangeError(kErrIndexOutOfBounds);
     for (uint32_t i = 0; i < count; ++i)
         array->setByIndex(i, readValue());
-    m_session.leaveNesting();
+    session().leaveNesting();
     return array->toAtom();
 }
 
 razuvez::Atom PlayerAmf0Reader::readXmlDocument()
 {
     const razuvez::Atom document = PlayerToplevel::from(m_toplevel)->newXmlDocument(readUtf8(readU32()));
-    m_session.addReadObject(document);
+    session().addReadObject(document);
     return document;
 }
 
@@ -143,7 +159,7 @@ razuvez::Atom PlayerAmf0Reader::readDate()
     else
         time = std::trunc(time) + 0.0;
     razuvez::DateObject* date = razuvez::DateClass::of(m_toplevel)->newDate(time);
-    m_session.addReadObject(date->toAtom());
+    session().addReadObject(date->toAtom());
     return date->toAtom();
 }
 
@@ -165,9 +181,9 @@ razuvez::VmObject* PlayerAmf0Reader::newObjectFor(uint8_t marker)
 razuvez::Atom PlayerAmf0Reader::readObject(uint8_t marker)
 {
     razuvez::VmObject* object = newObjectFor(marker);
-    m_session.addReadObject(object->toAtom());
+    session().addReadObject(object->toAtom());
     m_toplevel->core()->checkStack(m_toplevel);
-    if (!m_session.enterNesting())
+    if (!session().enterNesting())
         m_toplevel->throwRangeError(kErrIndexOutOfBounds);
     razuvez::VmCore* core = m_toplevel->core();
     for (;;) {
@@ -177,7 +193,7 @@ razuvez::Atom PlayerAmf0Reader::readObject(uint8_t marker)
             break;
         m_toplevel->setPublicProperty(object->toAtom(), name, readValueOf(valueMarker));
     }
-    m_session.leaveNesting();
+    session().leaveNesting();
     return object->toAtom();
 }
 

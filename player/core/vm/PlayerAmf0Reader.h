@@ -8,6 +8,7 @@
 // give undefined.
 
 #include <cstdint>
+#include <optional>
 
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/core/Atom.h"
@@ -30,7 +31,7 @@ public:
     // reference to no object read before.
     razuvez::Atom readValue();
     // Nesting deeper than this raises RangeError 2006.
-    void limitNesting(uint32_t depth) { m_session.limitNesting(depth); }
+    void limitNesting(uint32_t depth);
     // The object the values read go into, numbered before them (a shared
     // object's data are reference 0 of its file).
     void numberHolder(razuvez::VmObject* holder);
@@ -50,11 +51,15 @@ private:
     // up to the end marker.
     razuvez::Atom readObject(uint8_t marker);
     razuvez::VmObject* newObjectFor(uint8_t marker);
+    // Made at the first object: a message of numbers and strings never
+    // allocates its tables.
+    razuvez::Amf3Session& session();
 
     razuvez::Toplevel* m_toplevel;
     razuvez::DataInput& m_input;
     // Its object list numbers the objects read.
-    razuvez::Amf3Session m_session;
+    std::optional<razuvez::Amf3Session> m_session;
+    uint32_t m_nestingLimit = razuvez::Amf3Session::kMaximumDepth;
 };
 
 } // namespace coreplayer

@@ -46,8 +46,24 @@ bool isFunction(razuvez::Atom value)
 } // namespace
 
 PlayerAmf0Writer::PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output, bool strictArrays)
-    : m_toplevel(toplevel), m_output(output), m_session(toplevel), m_strictArrays(strictArrays)
+    : m_toplevel(toplevel), m_output(output), m_strictArrays(strictArrays)
 {
+}
+
+void PlayerAmf0Writer::limitNesting(uint32_t depth)
+{
+    m_nestingLimit = depth;
+    if (m_session)
+        m_session->limitNesting(depth);
+}
+
+razuvez::Amf3Session& PlayerAmf0Writer::session()
+{
+    if (!m_session) {
+        m_session.emplace(m_toplevel);
+        m_session->limitNesting(m_nestingLimit);
+    }
+    return *m_session;
 }
 
 // ---- Bytes: AMF0 numbers are big-endian whatever the stream's order ---------------
@@ -131,7 +147,7 @@ void PlayerAmf0Writer::writeObjectValue(razuvez::VmObject* object)
     if (toplevel->isApiInstance(object, pinnedApi::zephyl_xml_XMLDocument))
         return writeXmlDocument(object);
     m_toplevel->core()->checkStack(m_toplevel);
-    if (!m_session.enterNesting())
+    if (!session().enterNesting())
         m_toplevel->throwRangeError(kErrIndexOutOfBounds);
     if (razuvez::DateObject* date = razuvez::DateObject::fromAtom(object->toAtom()))
         writeDate(date);
@@ -139,12 +155,12 @@ void PlayerAmf0Writer::writeObjectValue(razuvez::VmObject* object)
         writeArray(array);
     else
         writeObject(object);
-    m_session.leaveNesting();
+    session().leaveNesting();
 }
 
 bool PlayerAmf0Writer::writeReference(razuvez::VmObject* object)
 {
-    const int64_t index = m_session.findOrAddObject(object);
+    const int64_t index = session().findOrAddObject(object);
     // Past the 16 bits of a reference, an object is written in full again.
     if (index < 0 || index > int64_t(kLargestReference))
         return false;
@@ -232,17 +248,17 @@ void PlayerAmf0Writer::writeSealedMembers(razuvez::VmObject* object)
 {
     razuvez::Traits* traits = object->traits();
     razuvez::Amf3TraitsInfo info;
-    const int64_t known = m_session.findTraits(traits);
+    const int64_t known = session().findTraits(traits);
     if (known >= 0) {
-        info = m_session.traitsAt(uint32_t(known));
+        info = session().traitsAt(uint32_t(known));
     } else {
         info.alias = m_toplevel->aliasForTraits(traits);
         info.dynamic = traits->isDynamic();
-        razuvez::Amf3Writer(m_session, m_output).collectMembers(traits, info);
-        m_session.addWrittenTraits(traits, info);
+        razuvez::Amf3Writer(session(), m_output).collectMembers(traits, info);
+        session().addWrittenTraits(traits, info);
     }
     for (uint32_t i = 0; i < info.nameCount; ++i) {
-        razuvez::String* name = m_session.name(info.firstName + i);
+        razuvez::String* name = session().name(info.firstName + i);
         writeName(name);
         writeValue(m_toplevel->getPublicProperty(object->toAtom(), name));
     }
@@ -273,7 +289,7 @@ void PlayerAmf0Writer::writeDynamicProperty(razuvez::String* name, razuvez::Atom
     writeValue(value);
 }
 
-void PlayerAmf0Writer::numberHolder(razuvez::VmObject* holder) { m_session.findOrAddObject(holder); }
+void PlayerAmf0Writer::numberHolder(razuvez::VmObject* holder) { session().findOrAddObject(holder); }
 
 void PlayerAmf0Writer::writeDynamicMembers(razuvez::VmObject* object)
 {

@@ -8,6 +8,7 @@
 // object met again in the same value is a reference to its first writing.
 
 #include <cstdint>
+#include <optional>
 
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/bytes/DynamicPropertySink.h"
@@ -31,7 +32,10 @@ public:
     PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output, bool strictArrays = false);
 
     // Nesting deeper than this raises RangeError 2006.
-    void limitNesting(uint32_t depth) { m_session.limitNesting(depth); }
+    void limitNesting(uint32_t depth);
+    // The classes whose member names were collected: one record per class,
+    // however many of its objects were written.
+    uint32_t traitsRecords() const { return m_session ? m_session->traitsCount() : 0; }
 
     void writeValue(razuvez::Atom value);
     // What the script's dynamic-property writer hands its output: a member
@@ -66,12 +70,16 @@ private:
     // The members ObjectEncoding's dynamic-property writer chooses; false
     // when none is set.
     bool writeDynamicMembersByWriter(razuvez::VmObject* object);
+    // Made at the first object: a message of numbers and strings, as most
+    // commands are, never allocates its tables.
+    razuvez::Amf3Session& session();
 
     razuvez::Toplevel* m_toplevel;
     razuvez::DataOutput& m_output;
     // Its object table numbers the objects written; its traits records
     // keep each class's member names.
-    razuvez::Amf3Session m_session;
+    std::optional<razuvez::Amf3Session> m_session;
+    uint32_t m_nestingLimit = razuvez::Amf3Session::kMaximumDepth;
     const bool m_strictArrays;
 };
 

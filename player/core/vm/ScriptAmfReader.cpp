@@ -32,12 +32,9 @@ ScriptAmfReader::ScriptAmfReader(PlayerToplevel* toplevel, const uint8_t* bytes,
       m_ownerEncoding(ownerEncoding),
       m_input(toplevel, bytes, length),
       m_hooks(toplevel, contentVersion),
-      m_amf0(toplevel, m_input),
-      m_amf3Session(toplevel, &m_hooks)
+      m_amf0(toplevel, m_input)
 {
     m_amf0.limitNesting(kMaximumNesting);
-    m_amf3Session.initForReading();
-    m_amf3Session.limitNesting(kMaximumNesting);
 }
 
 razuvez::Atom ScriptAmfReader::readUnguarded()
@@ -47,7 +44,12 @@ razuvez::Atom ScriptAmfReader::readUnguarded()
     m_input.skip();
     if (m_ownerEncoding < ScriptAmfWriter::kFirstAmf3Encoding)
         return m_amf0.readValue();
-    razuvez::Amf3ReadSession reader(m_amf3Session, m_input);
+    if (!m_amf3Session) {
+        m_amf3Session.emplace(m_toplevel, &m_hooks);
+        m_amf3Session->initForReading();
+        m_amf3Session->limitNesting(kMaximumNesting);
+    }
+    razuvez::Amf3ReadSession reader(*m_amf3Session, m_input);
     return reader.readValue();
 }
 

@@ -13,6 +13,7 @@
 // its bytes after the fault mean nothing.
 
 #include <cstdint>
+#include <optional>
 
 #include "player/core/vm/PlayerAmf0Reader.h"
 #include "player/core/vm/ScriptAmfHooks.h"
@@ -65,7 +66,8 @@ private:
     ByteInput m_input;
     ScriptAmfHooks m_hooks;
     PlayerAmf0Reader m_amf0;
-    razuvez::Amf3Session m_amf3Session;
+    // Made at the first value of the AMF3 form.
+    std::optional<razuvez::Amf3Session> m_amf3Session;
     bool m_failed = false;
 };
 

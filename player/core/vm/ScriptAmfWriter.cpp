@@ -30,11 +30,9 @@ ScriptAmfWriter::ScriptAmfWriter(PlayerToplevel* toplevel, uint32_t ownerEncodin
       m_remoting(remoting),
       m_output(toplevel),
       m_hooks(toplevel, contentVersion),
-      m_amf0(toplevel, m_output, remoting),
-      m_amf3Session(toplevel, &m_hooks)
+      m_amf0(toplevel, m_output, remoting)
 {
     m_amf0.limitNesting(kMaximumNesting);
-    m_amf3Session.limitNesting(kMaximumNesting);
 }
 
 void ScriptAmfWriter::writeU8(uint8_t value)
@@ -70,7 +68,11 @@ void ScriptAmfWriter::writeUnguarded(razuvez::Atom value, Form form)
     if (form == Form::Amf0 || !isObject || !writesAmf3())
         return m_amf0.writeValue(value);
     m_output.writeU8(Amf0Marker::kVmSwitch);
-    razuvez::Amf3Writer writer(m_amf3Session, m_output);
+    if (!m_amf3Session) {
+        m_amf3Session.emplace(m_toplevel, &m_hooks);
+        m_amf3Session->limitNesting(kMaximumNesting);
+    }
+    razuvez::Amf3Writer writer(*m_amf3Session, m_output);
     writer.writeValue(value);
 }
 

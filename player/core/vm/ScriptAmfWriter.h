@@ -14,6 +14,7 @@
 // message writes nothing more and is not sent.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "player/core/vm/PlayerAmf0Writer.h"
@@ -54,6 +55,7 @@ public:
     bool writesAmf3() const { return m_ownerEncoding >= kFirstAmf3Encoding; }
 
     const std::vector<uint8_t>& bytes() const { return m_output.bytes; }
+    uint32_t amf0TraitsRecords() const { return m_amf0.traitsRecords(); }
 
 private:
     class ByteOutput final : public razuvez::DataOutput {
@@ -78,7 +80,8 @@ private:
     ByteOutput m_output;
     ScriptAmfHooks m_hooks;
     PlayerAmf0Writer m_amf0;
-    razuvez::Amf3Session m_amf3Session;
+    // Made at the first object of the AMF3 form.
+    std::optional<razuvez::Amf3Session> m_amf3Session;
     bool m_spoiled = false;
 };
 
