@@ -18,17 +18,16 @@ ShaderInstruction instructionAt(std::span<const uint8_t> bytes, size_t index)
     return instruction;
 }
 
-// Which words of an instruction name registers, and how many registers the
-// destination covers.
-struct RegisterOperands {
-    bool dst = false, a = false, b = false, c = false;
-    uint32_t dstWidth = 1;
-    bool slot = false;
-};
-
-RegisterOperands operandsOf(uint8_t opcode)
+bool inside(uint32_t first, uint32_t width, uint32_t registerCount)
 {
-    RegisterOperands operands;
+    return first < registerCount && registerCount - first >= width;
+}
+
+} // namespace
+
+ShaderOperands shaderOperands(uint8_t opcode)
+{
+    ShaderOperands operands;
     const bool binary = (opcode >= kShaderAdd && opcode <= kShaderAtan2) ||
                         (opcode >= kShaderEqual && opcode <= kShaderLessThanEqual) ||
                         (opcode >= kShaderIntAdd && opcode <= kShaderIntDiv) ||
@@ -67,13 +66,6 @@ RegisterOperands operandsOf(uint8_t opcode)
     }
     return operands;
 }
-
-bool inside(uint32_t first, uint32_t width, uint32_t registerCount)
-{
-    return first < registerCount && registerCount - first >= width;
-}
-
-} // namespace
 
 ShaderProgram::ShaderProgram(std::vector<ShaderInstruction> instructions, uint32_t programRegisters,
                              uint8_t headerFlag, uint32_t conditionalDepth)
@@ -125,7 +117,7 @@ std::shared_ptr<const ShaderProgram> ShaderProgram::make(std::span<const uint8_t
 
 ShaderProgram::Refusal ShaderProgram::checkRegisters(const ShaderInstruction& instruction, uint32_t registerCount)
 {
-    const RegisterOperands operands = operandsOf(instruction.opcode());
+    const ShaderOperands operands = shaderOperands(instruction.opcode());
     if ((operands.dst && !inside(instruction.dst(), operands.dstWidth, registerCount)) ||
         (operands.a && !inside(instruction.a(), 1, registerCount)) ||
         (operands.b && !inside(instruction.b(), 1, registerCount)) ||

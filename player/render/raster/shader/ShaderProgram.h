@@ -92,6 +92,15 @@ struct ShaderInstruction {
     uint32_t c() const { return word[4]; }
 };
 
+// Which words of an instruction name registers, how many registers its
+// destination covers and whether it names an input slot.
+struct ShaderOperands {
+    bool dst = false, a = false, b = false, c = false;
+    uint32_t dstWidth = 1;
+    bool slot = false;
+};
+ShaderOperands shaderOperands(uint8_t opcode);
+
 class ShaderProgram {
 public:
     // After the program's own registers the register file holds the 16
