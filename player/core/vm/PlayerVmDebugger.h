@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,11 @@
 
 namespace razuvez {
 class DebugSourceFile;
+class Multiname;
+class Namespace;
+class String;
 class Toplevel;
+class VmObject;
 }
 
 namespace coreplayer {
@@ -50,6 +55,10 @@ public:
     static constexpr uint32_t kThrownText = 0x40000;
     static constexpr uint32_t kDynamicMember = 0x20000;
     static constexpr uint32_t kScopeClass = 0x4000000;
+    static constexpr uint32_t kConstantSlot = 0x400004;
+    static constexpr uint32_t kGetterMember = 0x80000;
+    static constexpr uint32_t kSetterMember = 0x100000;
+    static constexpr uint32_t kReadOnlyMember = 4;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
     // The runtime's stack overflow error class.
@@ -128,6 +137,12 @@ private:
     // Reads a public member, getters run; a thrown value gives its text.
     razuvez::Atom readMember(razuvez::Atom object, const std::string& name, uint32_t& flags);
     void listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom object, bool withFunctions);
+    void listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object, bool withFunctions,
+                             std::unordered_set<std::string>& written);
+    void appendCodeMember(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags, uint64_t id,
+                          const std::string& typeName);
+    std::string memberName(razuvez::Namespace* ns, razuvez::String* name);
+    std::optional<razuvez::Multiname> memberMultiname(const std::string& text);
     void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
     void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <csetjmp>
 #include <string>
+#include <cstdio>
+#include <unordered_set>
+#include <optional>
 
 #include "player/core/debugger/DataRecorder.h"
 #include "player/core/debugger/DebuggerMessageWriter.h"
@@ -23,6 +26,9 @@
 #include "vm/abc/Traits.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Multiname.h"
+#include "vm/core/MultinameHashtable.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/abc/TraitsBindings.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/StringOutputBuffer.h"
 #include "vm/core/StringUtf8View.h"
@@ -223,10 +229,36 @@ void PlayerVmDebugger::serveWatch(PlayerDebugger& session, uint32_t type, const 
 razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)
 {
     razuvez::Toplevel* toplevel = razuvez::atomObject(object)->toplevel();
-    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    std::optional<razuvez::Multiname> multiname = memberMultiname(name);
+    if (!multiname)
+        return razuvez::undefinedAtom;
     return evaluateGuarded(m_getterTimeLimitMs, flags, [&] {
-        return toplevel->readProperty(object, &multiname, toplevel->toDispatchTable(object));
+        return toplevel->readProperty(object, &*multiname, toplevel->toDispatchTable(object));
     });
+}
+
+// A member's name as the debugger writes it: plain for a public member,
+// else "uri@id::name" with the namespace's id; "uri::name" names a
+// namespace by its URI. None for an id that names no namespace reported
+// during this stop.
+std::optional<razuvez::Multiname> PlayerVmDebugger::memberMultiname(const std::string& text)
+{
+    const size_t separator = text.rfind("::");
+    if (separator == std::string::npos)
+        return razuvez::Multiname(core()->publicNamespaces(), core()->internCString(text.c_str()));
+    razuvez::String* local = core()->internCString(text.substr(separator + 2).c_str());
+    const size_t at = text.rfind('@', separator);
+    if (at == std::string::npos) {
+        razuvez::String* uri = core()->internCString(text.substr(0, separator).c_str());
+        return razuvez::Multiname(core()->newNamespaceFromUri(uri->toAtom(), razuvez::Namespace::kPublic), local);
+    }
+    const std::string_view digits = std::string_view(text).substr(at + 1, separator - at - 1);
+    uint64_t id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
+    if (error != std::errc() || end != digits.data() + digits.size() || !m_held->holds(id)
+        || !razuvez::isNamespaceAtom(razuvez::Atom(id)))
+        return std::nullopt;
+    return razuvez::Multiname(razuvez::atomNamespace(razuvez::Atom(id)), local);
 }
 
 // The script environment of an operator: that of an operand that is an
@@ -264,17 +296,108 @@ razuvez::Atom PlayerVmDebugger::evaluateOperator(uint8_t op, razuvez::Atom left,
     });
 }
 
-// The object's dynamic properties, in their table's order.
+namespace {
+
+// The debugger's flags for the namespace a member lives in.
+uint32_t namespaceScopeFlags(const razuvez::Namespace* ns)
+{
+    switch (ns->kind()) {
+    case razuvez::Namespace::kPublic:
+        return ns->uri() && !utf8Of(ns->uri()).empty() ? 0x2000000 : 0;
+    case razuvez::Namespace::kProtected:
+    case razuvez::Namespace::kStaticProtected:
+        return 0x1000000;
+    case razuvez::Namespace::kPackageInternal:
+        return 0x1800000;
+    case razuvez::Namespace::kPrivate:
+        return 0x800000;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string PlayerVmDebugger::memberName(razuvez::Namespace* ns, razuvez::String* name)
+{
+    const std::string uri = ns->uri() ? utf8Of(ns->uri()) : std::string();
+    if (ns->kind() == razuvez::Namespace::kPublic && uri.empty())
+        return utf8Of(name);
+    // Held, so that the name sent back finds the namespace again.
+    m_held->hold(ns->toAtom());
+    char id[24];
+    std::snprintf(id, sizeof id, "%llx", static_cast<unsigned long long>(ns->toAtom()));
+    return uri + "@" + id + "::" + utf8Of(name);
+}
+
+// A method or an accessor as a function-like record that is not evaluated:
+// an id the debugger cannot use as an object, and a type name.
+void PlayerVmDebugger::appendCodeMember(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags,
+                                        uint64_t id, const std::string& typeName)
+{
+    out.appendU64(parent);
+    out.appendText(name);
+    out.appendU16(kObjectValue);
+    out.appendU32(flags);
+    out.appendU64(id);
+    out.appendU32(0);
+    out.appendU16(1);
+    out.appendU16(0);
+    out.appendText(typeName);
+}
+
+// The members its class and each base class declare, the most derived
+// first, so that a member a subclass overrides is listed once.
+void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
+                                           bool withFunctions, std::unordered_set<std::string>& written)
+{
+    if (!object->traits())
+        return;
+    for (razuvez::TraitsBindings* bindings = object->traits()->getBindings(); bindings; bindings = bindings->base()) {
+        const razuvez::MultinameHashtable& names = bindings->names();
+        for (int32_t i = names.next(0); i > 0; i = names.next(i)) {
+            const razuvez::MultinameHashtable::Quad& quad = names.quadAt(i);
+            const razuvez::Binding binding = razuvez::Binding(quad.value);
+            const razuvez::BindingKind kind = razuvez::bindingKind(binding);
+            const bool shown = razuvez::isSlotBinding(binding) || razuvez::isAccessorBinding(binding)
+                               || (kind == razuvez::BindingKind::Method && withFunctions);
+            if (!shown)
+                continue;
+            const std::string name = memberName(quad.ns, quad.name);
+            if (!written.insert(name).second)
+                continue;
+            const uint32_t scope = namespaceScopeFlags(quad.ns);
+            if (razuvez::isSlotBinding(binding)) {
+                const uint32_t constant = kind == razuvez::BindingKind::ConstSlot ? kConstantSlot : 0;
+                appendVariable(out, parent, name, object->readSlot(razuvez::slotIndexOf(binding)), scope | constant);
+            } else if (kind == razuvez::BindingKind::Method) {
+                razuvez::MethodInfo* method = bindings->method(razuvez::methodIdOf(binding));
+                appendCodeMember(out, parent, name, scope, uint64_t(reinterpret_cast<uintptr_t>(method)),
+                                 method ? utf8Of(method->qualifiedName()) : std::string());
+            } else {
+                const uint32_t access = (razuvez::hasGetter(binding) ? kGetterMember : 0)
+                                        | (razuvez::hasSetter(binding) ? kSetterMember : kReadOnlyMember);
+                appendCodeMember(out, parent, name, scope | access, uint64_t(binding), name);
+            }
+        }
+    }
+}
+
+// Declared members, then the dynamic properties in their table's order;
+// names already listed are not listed again.
 void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom value, bool withFunctions)
 {
     razuvez::VmObject* object = razuvez::atomObject(value);
+    std::unordered_set<std::string> written;
+    listDeclaredMembers(out, parent, object, withFunctions, written);
     for (int32_t index = object->nextIndex(0); index > 0; index = object->nextIndex(index)) {
         const razuvez::Atom key = object->nameAtIndex(index);
         const razuvez::Atom member = object->valueAtIndex(index);
         if (!withFunctions && razuvez::isObjectAtom(member) && utf8Of(core()->typeOf(member)) == "function")
             continue;
         const std::string name = razuvez::isObjectAtom(key) ? typeNameOf(key) : utf8Of(core()->convertToString(key));
-        appendVariable(out, parent, name, member, kDynamicMember);
+        if (written.insert(name).second)
+            appendVariable(out, parent, name, member, kDynamicMember);
     }
 }
 

@@ -277,6 +277,30 @@ uint64_t readObjectValue(PayloadFields& fields)
     return id;
 }
 
+// The records of a variable reply: name, type and flags of each.
+struct Record {
+    std::string name;
+    uint16_t type;
+    uint32_t flags;
+};
+
+std::vector<Record> readRecords(const Bytes& bytes)
+{
+    std::vector<Record> records;
+    PayloadFields fields(bytes);
+    while (!fields.done()) {
+        const RecordHead head = readHead(fields);
+        records.push_back({head.name, head.type, head.flags});
+        if (head.type == 0 || head.type == 2)
+            fields.text();
+        else if (head.type == 1)
+            fields.u8();
+        else if (head.type == 3 || head.type == 18)
+            readObjectValue(fields);
+    }
+    return records;
+}
+
 TEST_F(PlayerVmDebuggerTest, FrameVariablesAndOnlyIdsReportedInThisStop)
 {
     uint64_t thisId = 0;
@@ -745,6 +769,135 @@ TEST_F(PlayerVmDebuggerTest, AStackOverflowErrorIsReportedByItsMessageAlone)
     // No record of the value.
     EXPECT_EQ(fields.u8(), 0);
     EXPECT_TRUE(fields.done());
+}
+
+TEST_F(PlayerVmDebuggerTest, ListingsShowDeclaredMembersOnceAndQualifiedNamesFindThemAgain)
+{
+    // class Base { var shared = 1; private var secret = "s"; function describe(); get size() }
+    // class Derived extends Base { override function describe(); const LIMIT = 3; var extra }
+    const uint32_t object = name("Object");
+    const uint32_t base = name("Base");
+    const uint32_t derived = name("Derived");
+    const uint32_t secret = abc.qname(abc.ns(abcasm::NamespaceKind::Private, "Base"), "secret");
+    CodeBuilder constructor;
+    constructor.op(OP_getlocal0).op(OP_constructsuper, {0}).op(OP_returnvoid);
+    CodeBuilder nothing;
+    nothing.op(OP_returnvoid);
+    CodeBuilder one;
+    one.pushbyte(1).op(OP_returnvalue);
+    const auto addClass = [&](uint32_t className, uint32_t superName, std::vector<abcasm::Trait> members) {
+        abcasm::InstanceInfo instance;
+        instance.name = className;
+        instance.superName = superName;
+        instance.flags = abcasm::InstanceFlag::Sealed;
+        instance.iinit = bodyMethod("", {}, "", constructor);
+        instance.traits = std::move(members);
+        abcasm::ClassInfo classInfo;
+        classInfo.cinit = bodyMethod("", {}, "", nothing);
+        abc.addClass(instance, classInfo);
+    };
+    addClass(base, object,
+             {abcasm::Trait::slot(name("shared"), 0, abc.intValue(1)), abcasm::Trait::slot(secret, 0, abc.stringValue("s")),
+              abcasm::Trait::method(name("describe"), bodyMethod("describe", {}, "", nothing)),
+              abcasm::Trait::getter(name("size"), bodyMethod("size", {}, "", one))});
+    addClass(derived, base,
+             {abcasm::Trait::method(name("describe"), bodyMethod("describe", {}, "", nothing))
+                  .withAttributes(abcasm::TraitAttr::Override),
+              abcasm::Trait::constant(name("LIMIT"), 0, abc.intValue(3)), abcasm::Trait::slot(name("extra"), 0)});
+    traits.push_back(abcasm::Trait::classSlot(base, 0));
+    traits.push_back(abcasm::Trait::classSlot(derived, 1));
+    // function look(item) { line 5 }
+    CodeBuilder look;
+    look.op(OP_debugfile, {abc.string("l.as")}).debug(1, abc.string("item"), 1, 0);
+    look.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("look", {""}, "", look);
+    CodeBuilder script;
+    script.op(OP_getlocal0).op(OP_pushscope);
+    script.op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope);
+    script.op(OP_getlex, {object}).op(OP_newclass, {0}).op(OP_popscope).op(OP_initproperty, {base});
+    script.op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope).op(OP_getlex, {base}).op(OP_pushscope);
+    script.op(OP_getlex, {base}).op(OP_newclass, {1}).op(OP_popscope).op(OP_popscope).op(OP_initproperty, {derived});
+    script.op(OP_returnvoid);
+
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       const auto ask = [&](uint32_t type, const Bytes& payload) {
+                                           c.send(type, payload);
+                                           const std::optional<Frame> reply = c.nextOfType(30);
+                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                       };
+                                       ask(25, Payload().u64(0).text("item").u32(0).bytes());
+                                       PayloadFields fields(replies[0]);
+                                       readHead(fields);
+                                       const uint64_t item = readObjectValue(fields);
+                                       ask(25, Payload().u64(item).text("").u32(2).bytes());
+                                       ask(25, Payload().u64(item).text("").u32(2 | 4).bytes());
+                                       std::string qualified;
+                                       for (const Record& record : readRecords(replies[1])) {
+                                           if (record.name.find("::secret") != std::string::npos)
+                                               qualified = record.name;
+                                       }
+                                       ask(34, Payload().u64(item).text(qualified).u32(1).bytes());
+                                       const std::string madeUp = qualified.substr(0, qualified.find('@')) + "@8::secret";
+                                       ask(34, Payload().u64(item).text(madeUp).u32(1).bytes());
+                                       ask(34, Payload().u64(item).text("shared").u32(1).bytes());
+                                       c.send(15);
+                                   }});
+    load(script);
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    Atom argv[1] = {nullObjectAtom};
+    const Atom instance = atomObject(functionValue("Derived"))->construct(0, argv);
+    link.stopRequested = true;
+    call("look", {instance});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 6u);
+
+    const auto byName = [](const std::vector<Record>& records) {
+        std::map<std::string, std::vector<Record>> named;
+        for (size_t i = 1; i < records.size(); ++i) {
+            const size_t separator = records[i].name.find("::");
+            const std::string key = separator == std::string::npos ? records[i].name
+                                    : records[i].name.substr(0, records[i].name.find('@')) + "::"
+                                          + records[i].name.substr(separator + 2);
+            named[key].push_back(records[i]);
+        }
+        return named;
+    };
+    const std::map<std::string, std::vector<Record>> all = byName(readRecords(replies[1]));
+    struct Expected {
+        const char* name;
+        uint16_t type;
+        uint32_t flags;
+    };
+    const Expected expected[] = {
+        {"describe", 3, 0}, {"LIMIT", 0, 0x400004}, {"extra", 6, 0},
+        {"shared", 0, 0},   {"Base::secret", 2, 0x800000}, {"size", 3, 0x80000 | 4},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_EQ(all.count(e.name), 1u);
+        ASSERT_EQ(all.at(e.name).size(), 1u) << "listed once";
+        EXPECT_EQ(all.at(e.name)[0].type, e.type);
+        EXPECT_EQ(all.at(e.name)[0].flags, e.flags);
+    }
+    // Bit 4 leaves the method out and keeps the slots and the accessor.
+    const std::map<std::string, std::vector<Record>> withoutFunctions = byName(readRecords(replies[2]));
+    std::vector<std::string> kept;
+    for (const auto& [name, records] : withoutFunctions)
+        kept.push_back(name);
+    EXPECT_EQ(kept, (std::vector<std::string>{"Base::secret", "LIMIT", "extra", "shared", "size"}));
+
+    PayloadFields found(replies[3]);
+    EXPECT_EQ(readHead(found).type, 2);
+    EXPECT_EQ(found.text(), "s");
+    EXPECT_EQ(readRecords(replies[4])[0].type, 6);
+    PayloadFields shared(replies[5]);
+    EXPECT_EQ(readHead(shared).type, 0);
+    EXPECT_EQ(shared.text(), "1");
 }
 
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
