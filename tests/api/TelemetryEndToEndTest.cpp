@@ -1,17 +1,20 @@
 // A movie's script talks to the telemetry peer: its block registers a
-// command handler and sends a custom metric; the peer (a kept socket read
-// with the stream's own reader) calls the command and receives the
-// handler's object converted (a Point, its members as the AMF serialiser
-// lists them), and the metric. With the core's sampler
-// made, the same script reads a NewObjectSample for an object it made.
+// command handler and sends a custom metric; the peer (the test's, on a
+// loopback port, reached through the player's own socket transport and
+// connection) calls the command and receives the handler's object converted
+// (a Point, its members as the AMF serialiser lists them), and the metric,
+// as the stream's reader and the script VM's own AMF3 reader both read
+// them. With the core's sampler made, the same script reads a
+// NewObjectSample for an object it made.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Eventually.h"
 #include "api/ApiIndices.h"
-#include "player/core/player/BufferedConnection.h"
+#include "platform/ios/player/CTComponentFactory.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/telemetry/PlayerTelemetry.h"
@@ -21,8 +24,11 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "tests/api/BlockMovieFixture.h"
-#include "tests/player/core/telemetry/KeptTelemetrySocket.h"
+#include "tests/player/core/telemetry/LoopbackTelemetryPeer.h"
+#include "tests/player/core/telemetry/TelemetryPeerRequest.h"
 #include "tests/player/core/telemetry/TelemetryStreamText.h"
+#include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/builtins/bytes/MemoryStream.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Sampler.h"
@@ -139,11 +145,16 @@ protected:
         globals->scriptSampling = true;
         globals->scriptSamplingAtStart = false;
         core->initSampler();
-        TelemetrySettings::companion().host = "peer.example";
-        factory = new telemetry_test::KeptSocketFactory;
-        player->setComponentFactory(factory);
+        ASSERT_NE(peer.port(), 0) << "no loopback port";
+        TelemetrySettings::companion().host = "127.0.0.1";
+        TelemetrySettings::companion().port = peer.port();
+        player->setComponentFactory(new vyr::CTComponentFactory);
         TelemetrySettings::companion() = TelemetrySettings();
         ASSERT_NE(player->playerTelemetry(), nullptr);
+        ASSERT_TRUE(eventually([&] {
+            turn();
+            return peer.accept() && player->telemetrySession()->connected();
+        })) << "the player never connected to the peer";
         player->playerTelemetry()->startDetailedMetrics(nullptr);
         records();
     }
@@ -154,12 +165,64 @@ protected:
         BlockMovieFixture::TearDown();
     }
 
+    // One turn of the player's task list: its connection's bytes both ways.
+    void turn()
+    {
+        player->deliverStreamData();
+        player->serviceAsync(0);
+    }
+
+    // The records the player sent since the last call, the answers to the
+    // peer's requests sent meanwhile among them: the peer asks for the
+    // buffer's length under an id of its own and takes what arrives until
+    // that answer, which, coming after all the player wrote before it,
+    // ends them (and is left out).
     std::vector<std::string> records()
     {
-        player->telemetrySession()->flush();
-        std::vector<uint8_t> fresh(factory->socket->sent.begin() + long(seen), factory->socket->sent.end());
-        seen = factory->socket->sent.size();
-        return stream.read(fresh);
+        const uint8_t id = uint8_t(40 + barriers++ % 20);
+        EXPECT_TRUE(peer.send(telemetry_test::peerRequest(".bufferLength.get", id)));
+        const std::string answer = ",error=null,id=" + std::to_string(id) + "}";
+        std::vector<std::string> sent;
+        bool answered = false;
+        const bool arrived = eventually([&] {
+            turn();
+            player->telemetrySession()->processCommands();
+            player->telemetrySession()->flush();
+            for (std::string& record : stream.read(peer.receive())) {
+                const bool ends = record.rfind(".response{", 0) == 0 && record.size() >= answer.size() &&
+                                  record.compare(record.size() - answer.size(), answer.size(), answer) == 0;
+                if (!answered && !ends)
+                    sent.push_back(std::move(record));
+                answered = answered || ends;
+            }
+            return answered;
+        });
+        EXPECT_TRUE(arrived) << "no answer to the peer's request " << int(id);
+        return sent;
+    }
+
+    // Every record received so far through the script VM's AMF3 reader, one
+    // top-level value at a time with the string and traits tables kept:
+    // "name" or "#id" (a response), then " {x=..,y=..}" for a Point its
+    // value or result carries.
+    std::vector<std::string> judgedRecords()
+    {
+        std::vector<std::string> judged;
+        razuvez::MemoryStream input(toplevel, peer.received());
+        razuvez::Amf3Session session(toplevel);
+        const RaisedError error = raised([&] {
+            while (input.available() > 0) {
+                const Atom record = input.readAmf3Value(session);
+                const Atom id = get(record, "id");
+                std::string line = id != razuvez::undefinedAtom ? "#" + text(id) : text(get(record, "name"));
+                const Atom carried = id != razuvez::undefinedAtom ? get(record, "result") : get(record, "value");
+                if (razuvez::isObjectAtom(carried) && get(carried, "x") != razuvez::undefinedAtom)
+                    line += " {x=" + text(get(carried, "x")) + ",y=" + text(get(carried, "y")) + "}";
+                judged.push_back(line);
+            }
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+        return judged;
     }
 
     // A variable of the movie's script.
@@ -175,9 +238,9 @@ protected:
     }
 
     MovieBlock block;
-    telemetry_test::KeptSocketFactory* factory = nullptr;
+    telemetry_test::LoopbackTelemetryPeer peer;
     telemetry_test::StreamText stream;
-    size_t seen = 0;
+    size_t barriers = 0;
 };
 
 TEST_F(TelemetryEndToEndTest, TheMoviesCommandAnswersThePeerAndItsMetricAndSamplesArrive)
@@ -195,14 +258,10 @@ TEST_F(TelemetryEndToEndTest, TheMoviesCommandAnswersThePeerAndItsMetricAndSampl
         << testing::PrintToString(sent);
 
     // [7] as the request's parameters.
-    const std::vector<uint8_t> bytes = telemetry_test::peerRequest("answer", 3, {0x09, 0x03, 0x01, 0x04, 0x07});
-    factory->socket->onIncomingData(BufferedConnection::kData, bytes.data(), int32_t(bytes.size()));
-    player->telemetrySession()->processCommands();
+    ASSERT_TRUE(peer.send(telemetry_test::peerRequest("answer", 3, {0x09, 0x03, 0x01, 0x04, 0x07})));
     EXPECT_EQ(records(), std::vector<std::string>{".response{result={y=1,x=7},error=null,id=3}"});
     const auto ask = [&](const char* method) {
-        const std::vector<uint8_t> request = telemetry_test::peerRequest(method, 4);
-        factory->socket->onIncomingData(BufferedConnection::kData, request.data(), int32_t(request.size()));
-        player->telemetrySession()->processCommands();
+        EXPECT_TRUE(peer.send(telemetry_test::peerRequest(method, 4)));
         return records();
     };
     const std::vector<std::string> failed = ask("fail");
@@ -221,6 +280,13 @@ TEST_F(TelemetryEndToEndTest, TheMoviesCommandAnswersThePeerAndItsMetricAndSampl
                           get(sample, "object") == made);
     }
     EXPECT_TRUE(found) << "a NewObjectSample for the Point the script made";
+
+    // The VM's reader of the same bytes sees the metric's Point and the
+    // handler's.
+    const std::vector<std::string> judged = judgedRecords();
+    for (const char* record : {"movie.ready {x=3,y=4}", "#3 {x=7,y=1}"})
+        EXPECT_NE(std::find(judged.begin(), judged.end(), record), judged.end())
+            << record << " in " << testing::PrintToString(judged);
 }
 
 // A value whose getter raises: the error reaches the script that sent it,
