@@ -245,7 +245,11 @@ bool ShaderInterpreter::execute(const ShaderInstruction& instruction, uint32_t& 
     if (m_inactiveEntries)
         return true;
     switch (instruction.opcode()) {
-    case kShaderAdvance: advance(); return true;
+    case kShaderAdvance:
+        // The row is done once an advance passes its end, even with
+        // instructions left: they would act on pixels past the row.
+        advance();
+        return m_pixel < m_pixelsPerRow;
     case kShaderSample: return sample(instruction);
     case kShaderInputX: inputCoordinate(instruction, kX); return true;
     case kShaderInputY: inputCoordinate(instruction, kY); return true;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <type_traits>
 
 #include "player/render/raster/shader/ShaderInterpreter.h"
@@ -162,6 +164,41 @@ TEST(ShaderRunTest, FullConditionalStackEndsTheRow)
     for (int32_t y = 0; y < 2; ++y) {
         for (int32_t x = 0; x < 8; ++x)
             EXPECT_EQ(output.pixel(x, y)[3], x < 4 ? 255 : 0) << x << ", " << y;
+    }
+}
+
+// Instructions after an advance act on the next lane group; past the row's
+// last group the row ends instead, so they never reach outside the output.
+TEST(ShaderRunTest, InstructionsPastTheLastAdvanceStayInsideTheRow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Assembler&)> body;
+        std::vector<int32_t> painted;
+    };
+    const Case cases[] = {
+        {"store after the advance", [](Assembler& s) { s.advance().store(0); }, {0, 0, 0, 0, 1, 1, 1, 1}},
+        {"two stores and two advances", [](Assembler& s) { s.store(0).advance().store(0).advance(); },
+         {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"streamed read after the advance",
+         [](Assembler& s) { s.advance().sample(4, 1, 0, 0, 1).op(kShaderMov, 3, 7).store(0); }, {0, 0, 0, 0, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Assembler source(8);
+        source.loadConstant(0, 1.0f).loadConstant(1, 0.5f).loadConstant(2, 0.0f).loadConstant(3, 1.0f);
+        c.body(source);
+        ShaderInterpreter interpreter(ShaderProgram::make(source.bytes()));
+        Image output = blankBytes(8, 2);
+        Image input = blankBytes(8, 2);
+        std::fill(input.bytes.begin(), input.bytes.end(), 0xff);
+        interpreter.descriptor(0) = output.descriptor();
+        interpreter.descriptor(1) = input.descriptor();
+        interpreter.setSlotFlags(1, ShaderInterpreter::kStreamed);
+        runShaderProgram(interpreter, 8, 2, 4);
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(output.pixel(x, y)[3] == 255, c.painted[size_t(x)] == 1) << c.name << " " << x << ", " << y;
+        }
     }
 }
 
