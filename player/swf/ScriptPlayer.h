@@ -143,6 +143,10 @@ public:
     // A variables load keeps its bytes as they came (in the sniff buffer),
     // whatever they begin with: they are text for its target.
     bool keepsText() const { return !m_loadTarget.isUndefined(); }
+    // The older engine's Sound object a sound file's load reports to;
+    // undefined when none.
+    ScriptAtom soundObject() const { return m_soundObject; }
+    void setSoundObject(ScriptAtom sound);
     // A sound movie of a level: kept on the player's list of such movies
     // rather than its chain of loaded levels.
     bool levelBound() const { return m_levelBound; }
@@ -436,6 +440,7 @@ private:
     bool m_opened = false;
     uint32_t m_requestFlags = 0;
     ScriptAtom m_loadTarget = ScriptAtom::undefined();
+    ScriptAtom m_soundObject = ScriptAtom::undefined();
     bool m_levelBound = false;
     uint8_t m_headerBytes[8] = {};
     int32_t m_headerCount = 0;

@@ -34,6 +34,11 @@ void ScriptPlayer::setLoadTarget(ScriptAtom target)
     TVgc::GC::writeBarrier(collector(), this, &m_loadTarget.bits, reinterpret_cast<const void*>(target.bits));
 }
 
+void ScriptPlayer::setSoundObject(ScriptAtom sound)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_soundObject.bits, reinterpret_cast<const void*>(sound.bits));
+}
+
 void ScriptPlayer::setSecurityContext(SecurityContext* context)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_securityContext, context);

@@ -111,6 +111,31 @@ ScriptPlayer* CorePlayer::newSoundMovie(int32_t level)
     return movie;
 }
 
+ScriptPlayer* CorePlayer::soundMovieAtLevel(int32_t level) const
+{
+    for (ScriptPlayer* movie = m_soundMovies; movie; movie = movie->nextLevelMovie()) {
+        if (movie->level() == level)
+            return movie;
+    }
+    return nullptr;
+}
+
+void CorePlayer::releaseSoundMovie(ScriptPlayer* movie)
+{
+    ScriptPlayer* previous = nullptr;
+    for (ScriptPlayer* at = m_soundMovies; at; previous = at, at = at->nextLevelMovie()) {
+        if (at != movie)
+            continue;
+        if (previous)
+            previous->setNextLevelMovie(at->nextLevelMovie());
+        else
+            m_soundMovies = at->nextLevelMovie();
+        at->setNextLevelMovie(nullptr);
+        at->setSoundObject(ScriptAtom::undefined());
+        return;
+    }
+}
+
 // The debugger's reader gets the information of the described movie,
 // whose counted handle the record keeps; null without a reader.
 ScriptPlayer* CorePlayer::newDebugInfoLoader(ScriptPlayer* describedMovie)

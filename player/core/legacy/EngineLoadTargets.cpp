@@ -66,6 +66,12 @@ void EngineLoadTargets::callOnDataUndefined(ScriptAtom object)
         LegacyCallbacks::callByName(m_player, *found, "onData", {ScriptAtom::undefined()});
 }
 
+void EngineLoadTargets::callOnLoad(ScriptAtom object, bool success)
+{
+    if (ScriptObject* found = objectOf(object))
+        LegacyCallbacks::callByName(m_player, *found, "onLoad", {ScriptAtom::fromBool(success)});
+}
+
 void EngineLoadTargets::callFunction(ScriptAtom object, const char* name, const char* argument)
 {
     ScriptObject* found = objectOf(object);

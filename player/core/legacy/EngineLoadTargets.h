@@ -24,6 +24,7 @@ public:
     SecurityContext* securityContextOf(ScriptAtom object) override;
     void callOnHttpStatus(ScriptAtom object, int32_t status) override;
     void callOnDataUndefined(ScriptAtom object) override;
+    void callOnLoad(ScriptAtom object, bool success) override;
     void callFunction(ScriptAtom object, const char* name, const char* argument) override;
     void reportCallProhibited(ScriptAtom connection) override;
 

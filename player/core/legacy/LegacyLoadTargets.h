@@ -48,6 +48,8 @@ public:
     virtual void callOnHttpStatus(ScriptAtom object, int32_t status) = 0;
     // "onData" with one undefined argument.
     virtual void callOnDataUndefined(ScriptAtom object) = 0;
+    // "onLoad" with whether the load succeeded.
+    virtual void callOnLoad(ScriptAtom object, bool success) = 0;
     // The object's function by name, with the text as its one argument, or
     // with none for null.
     virtual void callFunction(ScriptAtom object, const char* name, const char* argument) = 0;

@@ -137,9 +137,30 @@ void MovieLoadTarget::completeLoad(bool success, int32_t swfVersion)
         answerTargetObject(*movie, success, swfVersion);
     if (success)
         movie->endOfStream();
-    if (m_endsWithLoad)
+    const bool endsWithLoad = m_endsWithLoad;
+    if (endsWithLoad)
         m_movie = nullptr;
     movie->loadComplete(success, swfVersion);
+    // A sink is gone with its load; no Sound waits for one.
+    if (!endsWithLoad)
+        answerSoundObject(*movie, success);
+}
+
+// A load that brought no sound (an error page, an empty answer) is a
+// failed one for the object. A Sound's level plays its frame, which
+// defines the file's sound, so that the object reads its duration and
+// starts it from onLoad on.
+void MovieLoadTarget::answerSoundObject(ScriptPlayer& movie, bool success)
+{
+    const ScriptAtom sound = movie.soundObject();
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
+    if (sound.kind() != ScriptAtom::kObject || !legacy || m_player.life().tearingDown)
+        return;
+    const int32_t kind = movie.payloadKind();
+    const bool gotSound = success && (kind == ScriptPlayer::kDataMp3Sound || kind == ScriptPlayer::kDataMp3Stream);
+    if (gotSound)
+        movie.runToFrame(0);
+    legacy->callOnLoad(sound, gotSound);
 }
 
 // The object of a variables load hears its text, or undefined for a failed

@@ -77,6 +77,7 @@ private:
     // tells the version of its content.
     void takeSecurityContext();
     void answerTargetObject(ScriptPlayer& movie, bool success, int32_t swfVersion);
+    void answerSoundObject(ScriptPlayer& movie, bool success);
 
     CorePlayer& m_player;
     ScriptPlayer* m_movie;

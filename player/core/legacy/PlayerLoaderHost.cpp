@@ -75,7 +75,10 @@ LoadTarget* PlayerLoaderHost::newSoundMovie(ScriptAtom target, bool forSoundObje
 {
     LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
     const int32_t level = forSoundObject ? (legacy ? legacy->levelOfSoundObject(target) : kNoLevel) : levelNumber(target);
-    return wrap(m_player.newSoundMovie(level));
+    ScriptPlayer* movie = m_player.newSoundMovie(level);
+    if (movie && forSoundObject)
+        movie->setSoundObject(target);
+    return wrap(movie);
 }
 
 LoadTarget* PlayerLoaderHost::newMovieForClip(ScriptAtom path, SecurityContext* context)

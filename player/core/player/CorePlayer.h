@@ -807,6 +807,11 @@ public:
     ScriptPlayer* newVariablesMovie(ScriptAtom target);
     ScriptPlayer* newSoundMovie(int32_t level);
     ScriptPlayer* soundMovies() const { return m_soundMovies; }
+    // The sound movie of the level; null when none lives.
+    ScriptPlayer* soundMovieAtLevel(int32_t level) const;
+    // Takes the movie off the list of sound movies; its sounds are the
+    // caller's to stop first.
+    void releaseSoundMovie(ScriptPlayer* movie);
     ScriptPlayer* newDebugInfoLoader(ScriptPlayer* describedMovie);
     ScriptPlayer* newStreamLoader(StreamDownloadSource* source);
     // Mode 0 keeps binary data, 1 text.

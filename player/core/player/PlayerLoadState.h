@@ -19,7 +19,8 @@ class LegacyLoadTargets;
 class LoaderHost;
 
 struct PlayerLoadState {
-    // Levels that movies opened for their imports take, counted up from here.
+    // Hidden levels, those that movies opened for their imports take and
+    // those of the sound files Sound objects load, counted up from here.
     static constexpr int32_t kFirstImportLevel = 0x10000;
 
     LoaderHost* loaderHost = nullptr;

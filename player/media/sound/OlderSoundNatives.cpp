@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "player/core/legacy/LegacyCallbacks.h"
@@ -11,6 +12,10 @@
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptObjectWeakRoot.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/URLRequest.h"
+#include "player/net/loader/UrlStreamSecurity.h"
 #include "player/core/legacy/ScriptTrace.h"
 #include "player/core/legacy/ScriptVariable.h"
 #include "player/core/player/CorePlayer.h"
@@ -35,6 +40,10 @@ namespace coreplayer {
 namespace {
 
 using Natives = OlderSoundNatives;
+
+// A sound file's request: a sound load for a Sound object; a streaming one adds 0x800.
+constexpr uint32_t kSoundLoadFlags = 0x1100;
+constexpr uint32_t kStreamingSoundFlag = 0x800;
 
 // Both sides up to this version reach each other's sounds freely.
 constexpr int32_t kLastOpenVersion = 8;
@@ -83,10 +92,22 @@ struct MixTarget {
     bool found = true;
 };
 
+// The hidden level that plays the record's loaded sound file; null when
+// none lives.
+ScriptPlayer* hiddenLevelOf(CorePlayer& player, const OlderSoundRecord& record)
+{
+    return record.loadId == OlderSoundRecord::kNone ? nullptr : player.soundMovieAtLevel(record.loadId);
+}
+
 MixTarget targetOf(NativeCallInfo* call, const OlderSoundRecord& record)
 {
     CorePlayer& player = *call->player;
     MixTarget target;
+    // A loaded file's level is the object's own: no sandbox guards it.
+    if (ScriptPlayer* level = hiddenLevelOf(player, record)) {
+        target.timeline = level;
+        return target;
+    }
     if (!record.target.empty()) {
         SObject* start = call->movie ? call->movie->displayNode() : nullptr;
         target.timeline = player.findTarget(start, record.target.c_str());
@@ -305,17 +326,103 @@ ScriptAtom duration(CorePlayer& player, const OlderSoundRecord& record, const Mi
     return ScriptAtom::fromInt(Natives::durationMs(data->format, data->sampleCount), player);
 }
 
+// The previous file's level goes, its sounds and tags with it.
+void unloadHiddenLevel(CorePlayer& player, OlderSoundRecord& record)
+{
+    ScriptPlayer* level = hiddenLevelOf(player, record);
+    if (!level)
+        return;
+    level->stopStreamSound();
+    if (SoundMix* mixer = SoundMix::processMixer())
+        mixer->stopChannelsOfMovie(level);
+    player.releaseSoundMovie(level);
+    record.id3v1.clear();
+    record.id3v2 = OlderSoundRecord::TagCollection();
+}
+
+// The file loads into a new hidden level of the player as a sound movie
+// that reports to the object (the loader finds the level in the record).
+void openSoundFile(CorePlayer& player, ScriptObject& self, const std::string& url, uint32_t flags,
+                   SecurityContext* context)
+{
+    const std::unique_ptr<URLRequest> request(new URLRequest(player));
+    request->url = url;
+    request->flags = int32_t(flags);
+    request->securityContext = context;
+    request->setTargetObject(ScriptAtom::fromObject(&self));
+    auto security = std::make_unique<UrlStreamSecurity>(&player, context, UrlStreamSecurity::kDataLoad);
+    player.openUrlRequest(*request, request->flags, security);
+}
+
+// A load asked for with checkPolicyFile waits for the policy file, then
+// loads whatever it says.
+struct SoundLoadCheck final : PolicyCheckRequest::Payload {
+    std::unique_ptr<ScriptObjectWeakRoot> sound;
+    std::string url;
+    uint32_t flags = 0;
+    SecurityContext* context = nullptr;
+};
+
+void soundLoadChecked(PolicyCheckRequest& check, bool)
+{
+    auto* payload = static_cast<SoundLoadCheck*>(check.payload());
+    if (ScriptObject* sound = payload->sound->get())
+        openSoundFile(*check.player(), *sound, payload->url, payload->flags, payload->context);
+}
+
 void loadSound(NativeCallInfo* call, ScriptObject& self, OlderSoundRecord& record)
 {
     CorePlayer& player = *call->player;
     const std::string url = nameArgument(call);
+    const bool streaming = call->argc == 2 && LegacyConversions::valueToBoolean(player, call->args[1]);
+    const uint32_t flags = kSoundLoadFlags | (streaming ? kStreamingSoundFlag : 0);
     record.soundId = 1;
+    unloadHiddenLevel(player, record);
+    record.loadId = player.loading().nextImportLevel++;
     installAccessors(player, self, nullptr, 0);
-    const SecurityContext* context = currentContext(player);
-    if (player.checkUrlAccess(url.c_str(), context, CorePlayer::kAccessSound, false) == CorePlayer::kUrlAccessAllowed)
+    SecurityContext* context = const_cast<SecurityContext*>(currentContext(player));
+    if (player.checkUrlAccess(url.c_str(), context, CorePlayer::kAccessSound, false) != CorePlayer::kUrlAccessAllowed) {
+        // The refusal reaches the script before the call returns.
+        LegacyCallbacks::callByName(player, self, "onLoad", {ScriptAtom::fromBool(false)});
         return;
-    // The refusal reaches the script before the call returns.
-    LegacyCallbacks::callByName(player, self, "onLoad", {ScriptAtom::fromBool(false)});
+    }
+    if (!record.checkPolicyFile) {
+        openSoundFile(player, self, url, flags, context);
+        return;
+    }
+    const char* contextUrl = context && context->url().url().text() ? context->url().url().text() : "";
+    const char* rootUrl = context && context->rootUrlRecord().url().text() ? context->rootUrlRecord().url().text() : "";
+    PolicyCheckRequest* check =
+        PolicyCheckRequest::create(&player, context, &soundLoadChecked, contextUrl, url.c_str(), rootUrl, url.c_str(),
+                                   PolicyCheckRequest::flags(PolicyCheckRequest::kModeExactDomains, true, false));
+    auto* payload = new SoundLoadCheck();
+    payload->sound = std::make_unique<ScriptObjectWeakRoot>(self);
+    payload->url = url;
+    payload->flags = flags;
+    payload->context = context;
+    check->setPayload(payload);
+    player.authorizeStreamRequest(check);
+}
+
+// What arrived of the loaded file, capped at its total; the total once the
+// file is whole. Undefined without a loaded file.
+ScriptAtom bytesLoaded(CorePlayer& player, const OlderSoundRecord& record)
+{
+    const ScriptPlayer* level = hiddenLevelOf(player, record);
+    if (!level)
+        return ScriptAtom::undefined();
+    const int32_t total = level->bytesTotal();
+    if (level->loadedComplete() && total > 0)
+        return ScriptAtom::fromInt(total, player);
+    const int32_t received = std::max(level->totalReceived(), 0);
+    return ScriptAtom::fromInt(total > 0 ? std::min(received, total) : received, player);
+}
+
+ScriptAtom bytesTotal(CorePlayer& player, const OlderSoundRecord& record)
+{
+    const ScriptPlayer* level = hiddenLevelOf(player, record);
+    const int32_t total = level ? level->bytesTotal() : 0;
+    return total > 0 ? ScriptAtom::fromInt(total, player) : ScriptAtom::undefined();
 }
 
 // The tags of the record and of the sound character as one object.
@@ -450,6 +557,12 @@ void OlderSoundNatives::dispatch(NativeCallInfo* call)
         return;
     case kLoadSound:
         return loadSound(call, *self, *record);
+    case kBytesLoaded:
+        call->result = bytesLoaded(player, *record);
+        return;
+    case kBytesTotal:
+        call->result = bytesTotal(player, *record);
+        return;
     case kSoundsInaccessible: {
         const SoundMix* mixer = SoundMix::processMixer();
         call->result = ScriptAtom::fromBool(mixer && mixer->hasInaccessibleChannel(currentContext(player)));

@@ -32,6 +32,8 @@ public:
         kPosition = 11,
         kSetPosition = 12,
         kLoadSound = 13,
+        kBytesLoaded = 14,
+        kBytesTotal = 15,
         kSoundsInaccessible = 16,
         kConstruct = 17,
         kCheckPolicyFile = 18,

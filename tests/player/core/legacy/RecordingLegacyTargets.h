@@ -55,6 +55,10 @@ public:
         m_journal.push_back(nameOf(atom) + ".onHTTPStatus(" + std::to_string(status) + ")");
     }
     void callOnDataUndefined(ScriptAtom atom) override { m_journal.push_back(nameOf(atom) + ".onData(undefined)"); }
+    void callOnLoad(ScriptAtom atom, bool success) override
+    {
+        m_journal.push_back(nameOf(atom) + ".onLoad(" + (success ? "true" : "false") + ")");
+    }
     void callFunction(ScriptAtom atom, const char* function, const char* argument) override
     {
         m_journal.push_back(nameOf(atom) + "." + function + (argument ? "(\"" + std::string(argument) + "\")" : "()"));

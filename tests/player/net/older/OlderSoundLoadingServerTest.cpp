@@ -1,0 +1,222 @@
+// The older engine's Sound loading an MP3 file lame encoded from a
+// loopback server into a hidden level of the player: onLoad when the file
+// is whole, its bytes and duration read from the level, a new load
+// replacing the level, and a policy check that never stops the load.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Eventually.h"
+#include "LoopbackHttpServer.h"
+#include "player/core/PlayerFixture.h"
+#include "player/core/legacy/EngineLoadTargets.h"
+#include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/NativeCallInfo.h"
+#include "player/core/legacy/PlayerLoaderHost.h"
+#include "player/core/legacy/ScriptObject.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
+#include "player/core/player/ObjectAccess.h"
+#include "player/core/player/PlayerSeams.h"
+#include "player/media/sound/OlderSoundNatives.h"
+#include "player/media/sound/OlderSoundRecord.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "tests/vm/gc/HeldObjects.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+namespace loopback_sounds {
+
+using vyr::LoopbackHttpServer;
+using Natives = OlderSoundNatives;
+
+std::vector<std::string> g_heard;
+
+std::string textOf(CorePlayer& player, ScriptAtom value)
+{
+    if (value.isUndefined())
+        return "(undefined)";
+    char* text = LegacyConversions::valueToCString(player, value);
+    std::string copy = text ? text : "";
+    TVgc::systemFree(text);
+    return copy;
+}
+
+void heardLoad(NativeCallInfo* call)
+{
+    g_heard.push_back("onLoad " + textOf(*call->player, call->argc > 0 ? call->args[0] : ScriptAtom::undefined()));
+}
+
+std::string fixture(const char* name)
+{
+    std::ifstream in(std::string(VYR_MP3_FIXTURES) + "/" + name + ".mp3", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class MovieScope : public ExecutionScope {
+public:
+    explicit MovieScope(const SecurityContext* context) : m_context(context) {}
+    int32_t actionSwfVersion() const override { return 8; }
+    const AccessContext* currentContext() const override { return m_context; }
+
+private:
+    const SecurityContext* m_context;
+};
+
+// Refuses every check it is handed, noting the target it was asked for.
+class RefusingPolicyChecks : public PolicyFileChecks {
+public:
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        targets.push_back(request.targetUrl().text());
+        request.complete(false);
+    }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+
+    std::vector<std::string> targets;
+};
+
+class OlderSoundLoadingServerTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        kept.emplace(gc);
+        g_heard.clear();
+        loaderHost.emplace(*player);
+        engine.emplace(*player);
+        player->loading().loaderHost = &*loaderHost;
+        player->loading().legacyTargets = &*engine;
+        movie = kept->hold(player->securityContexts().createContext(
+            UrlResolution::fromString(server.url("/movie.swf").c_str(), nullptr), kSandboxRemote, 8, false, false));
+        running.emplace(movie);
+        player->setExecutionScope(&*running);
+    }
+    void TearDown() override
+    {
+        player->seams().policyFileChecks = nullptr;
+        player->doUrlRequests(true);
+        kept.reset();
+        player->setExecutionScope(nullptr);
+        PlayerFixture::TearDown();
+    }
+    ScriptObject* newObject() { return kept->hold(ScriptObject::create(*player, 0)); }
+    // A Sound whose prototype is a plain object, as the class gives it,
+    // with an onLoad that notes what it hears.
+    ScriptObject* newSound()
+    {
+        ScriptObject* sound = newObject();
+        sound->setPrototype(ScriptAtom::fromObject(newObject()), 0);
+        call(sound, Natives::kConstruct, {}, true);
+        ScriptObject* onLoad = newObject();
+        onLoad->setCallHandler(heardLoad);
+        sound->setVariable(player->internAtom("onLoad"), ScriptAtom::fromObject(onLoad), 0);
+        return sound;
+    }
+    ScriptAtom call(ScriptObject* self, uint32_t method, std::vector<ScriptAtom> arguments = {}, bool construct = false)
+    {
+        NativeCallInfo info{};
+        info.player = player;
+        info.argc = int32_t(arguments.size());
+        info.args = arguments.data();
+        info.isConstruct = construct;
+        info.result = ScriptAtom::undefined();
+        info.thisValue = ScriptAtom::fromObject(self);
+        info.methodIndex = method;
+        Natives::dispatch(&info);
+        return info.result;
+    }
+    std::string read(ScriptObject* sound, uint32_t method) { return textOf(*player, call(sound, method)); }
+    ScriptAtom text(const std::string& value) { return ScriptAtom::fromUtf8(*player, value.c_str(), 8); }
+    const OlderSoundRecord& recordOf(ScriptObject* sound)
+    {
+        return *static_cast<const OlderSoundRecord*>(sound->nativeData());
+    }
+    bool heard(size_t count)
+    {
+        return eventually([&] {
+            player->serviceAsync(50);
+            return g_heard.size() >= count;
+        });
+    }
+
+    LoopbackHttpServer server;
+    std::optional<TVgc::HeldObjects> kept;
+    std::optional<PlayerLoaderHost> loaderHost;
+    std::optional<EngineLoadTargets> engine;
+    SecurityContext* movie = nullptr;
+    std::optional<MovieScope> running;
+};
+
+TEST_F(OlderSoundLoadingServerTest, ALoadedFileReportsItsBytesAndDurationFromItsLevel)
+{
+    const std::string mp3 = fixture("mono-44100");
+    ASSERT_GT(mp3.size(), 1000u);
+    server.respondAlways(LoopbackHttpServer::response(200, mp3, "Content-Type: audio/mpeg\r\n"));
+    ScriptObject* sound = newSound();
+    EXPECT_EQ(read(sound, Natives::kBytesLoaded), "(undefined)") << "nothing loaded";
+    call(sound, Natives::kLoadSound, {text(server.url("/tone.mp3")), ScriptAtom::fromBool(false)});
+    const int32_t level = recordOf(sound).loadId;
+    EXPECT_GE(level, PlayerLoadState::kFirstImportLevel) << "a hidden level";
+    EXPECT_EQ(recordOf(sound).soundId, 1);
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad true"});
+    ASSERT_NE(player->soundMovieAtLevel(level), nullptr);
+    EXPECT_EQ(read(sound, Natives::kBytesLoaded), std::to_string(mp3.size()));
+    EXPECT_EQ(read(sound, Natives::kBytesTotal), std::to_string(mp3.size()));
+    // One second of tone; lame's delay and padding add at most two frames
+    // of 1152 samples (52 ms).
+    const int32_t duration = std::stoi(read(sound, Natives::kDuration));
+    EXPECT_GE(duration, 1000);
+    EXPECT_LE(duration, 1053);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/tone.mp3");
+
+    // A second load takes a new level; the first one goes.
+    call(sound, Natives::kLoadSound, {text(server.url("/again.mp3"))});
+    EXPECT_EQ(player->soundMovieAtLevel(level), nullptr);
+    EXPECT_NE(recordOf(sound).loadId, level);
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(g_heard.back(), "onLoad true");
+    EXPECT_NE(player->soundMovieAtLevel(recordOf(sound).loadId), nullptr);
+}
+
+// An answer that holds no sound is no loaded sound, whatever its status.
+TEST_F(OlderSoundLoadingServerTest, AnAnswerWithoutASoundIsAFailedLoad)
+{
+    server.respondAt("/page.mp3", LoopbackHttpServer::response(200, "<html>moved</html>"));
+    for (const char* path : {"/missing.mp3", "/page.mp3"}) {
+        SCOPED_TRACE(path);
+        g_heard.clear();
+        ScriptObject* sound = newSound();
+        call(sound, Natives::kLoadSound, {text(server.url(path))});
+        ASSERT_TRUE(heard(1));
+        EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad false"});
+        EXPECT_EQ(read(sound, Natives::kDuration), "(undefined)");
+    }
+}
+
+TEST_F(OlderSoundLoadingServerTest, APolicyCheckNeverStopsTheLoad)
+{
+    LoopbackHttpServer other(nullptr, "127.0.0.2");
+    other.respondAlways(LoopbackHttpServer::response(200, fixture("mono-44100")));
+    RefusingPolicyChecks refusing;
+    player->seams().policyFileChecks = &refusing;
+    ScriptObject* sound = newSound();
+    call(sound, Natives::kSetCheckPolicyFile, {ScriptAtom::fromBool(true)});
+    call(sound, Natives::kLoadSound, {text(other.url("/tone.mp3"))});
+    EXPECT_EQ(refusing.targets, std::vector<std::string>{other.url("/tone.mp3")});
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad true"}) << "loaded whatever the verdict";
+    EXPECT_EQ(other.requests().size(), 1u);
+}
+
+} // namespace loopback_sounds
+} // namespace coreplayer
