@@ -146,6 +146,7 @@ private:
     void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
     void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);
+    bool writeMember(uint64_t parent, const std::string& name, razuvez::Atom value);
     void serveEvaluateOperator(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveCallFunction(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveWatch(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);

@@ -590,8 +590,30 @@ razuvez::Atom PlayerVmDebugger::valueFromText(const std::string& type, const std
     return razuvez::undefinedAtom;
 }
 
-// Only the innermost frame's named locals and arguments take values; the
-// reply tells the value as the player holds it afterwards.
+// A held object's member is written through the VM's property write, its
+// setter running under the setter time limit; what the setter throws is
+// dropped. False when the parent names no held object or the name no
+// namespace.
+bool PlayerVmDebugger::writeMember(uint64_t parent, const std::string& name, razuvez::Atom value)
+{
+    const razuvez::Atom object = razuvez::Atom(parent);
+    if (!m_held->holds(parent) || !razuvez::isObjectAtom(object))
+        return false;
+    std::optional<razuvez::Multiname> multiname = memberMultiname(name);
+    if (!multiname)
+        return false;
+    razuvez::Toplevel* toplevel = razuvez::atomObject(object)->toplevel();
+    uint32_t flags = 0;
+    evaluateGuarded(m_setterTimeLimitMs, flags, [&] {
+        toplevel->writeProperty(object, &*multiname, value, toplevel->toDispatchTable(object));
+        return razuvez::undefinedAtom;
+    });
+    return true;
+}
+
+// A named local or argument of the innermost frame takes the value, and the
+// reply tells the value as the player holds it afterwards; a held object's
+// member is written, and the reply tells the value sent.
 void PlayerVmDebugger::serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload)
 {
     DebuggerPayloadReader reader(payload.data(), payload.size());
@@ -600,10 +622,16 @@ void PlayerVmDebugger::serveSetVariable(PlayerDebugger& session, const std::vect
     const std::string type = reader.readText();
     const std::string text = reader.readText();
     razuvez::Atom value = razuvez::undefinedAtom;
-    if (parent != 0 || !findFrameVariable(name, value))
-        return;
-    setFrameVariable(name, valueFromText(type, text));
-    findFrameVariable(name, value);
+    if (parent == 0) {
+        if (!findFrameVariable(name, value))
+            return;
+        setFrameVariable(name, valueFromText(type, text));
+        findFrameVariable(name, value);
+    } else {
+        value = valueFromText(type, text);
+        if (!writeMember(parent, name, value))
+            return;
+    }
     DataRecorder reply;
     reply.appendU64(parent);
     reply.appendText(name);

@@ -771,7 +771,7 @@ TEST_F(PlayerVmDebuggerTest, AStackOverflowErrorIsReportedByItsMessageAlone)
     EXPECT_TRUE(fields.done());
 }
 
-TEST_F(PlayerVmDebuggerTest, ListingsShowDeclaredMembersOnceAndQualifiedNamesFindThemAgain)
+TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToReadAndWrite)
 {
     // class Base { var shared = 1; private var secret = "s"; function describe(); get size() }
     // class Derived extends Base { override function describe(); const LIMIT = 3; var extra }
@@ -820,6 +820,8 @@ TEST_F(PlayerVmDebuggerTest, ListingsShowDeclaredMembersOnceAndQualifiedNamesFin
     script.op(OP_returnvoid);
 
     std::vector<Bytes> replies;
+    Bytes written;
+    std::vector<std::string> writeChanges;
     StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
                                        c.send(17, breakpointAt(1, 5));
                                        c.send(15);
@@ -845,6 +847,16 @@ TEST_F(PlayerVmDebuggerTest, ListingsShowDeclaredMembersOnceAndQualifiedNamesFin
                                        const std::string madeUp = qualified.substr(0, qualified.find('@')) + "@8::secret";
                                        ask(34, Payload().u64(item).text(madeUp).u32(1).bytes());
                                        ask(34, Payload().u64(item).text("shared").u32(1).bytes());
+                                       // Members are written through the property write, under the setter limit.
+                                       link.settingChanges.clear();
+                                       c.send(11, Payload().u64(item).text("shared").text("number").text("5").bytes());
+                                       const std::optional<Frame> typed = c.nextOfType(28);
+                                       written = typed ? typed->payload : Bytes{};
+                                       writeChanges = link.settingChanges;
+                                       c.send(11, Payload().u64(item).text(qualified).text("string").text("t").bytes());
+                                       c.nextOfType(10);
+                                       ask(34, Payload().u64(item).text("shared").u32(1).bytes());
+                                       ask(34, Payload().u64(item).text(qualified).u32(1).bytes());
                                        c.send(15);
                                    }});
     load(script);
@@ -854,7 +866,7 @@ TEST_F(PlayerVmDebuggerTest, ListingsShowDeclaredMembersOnceAndQualifiedNamesFin
     link.stopRequested = true;
     call("look", {instance});
     answerer.finish();
-    ASSERT_EQ(replies.size(), 6u);
+    ASSERT_EQ(replies.size(), 8u);
 
     const auto byName = [](const std::vector<Record>& records) {
         std::map<std::string, std::vector<Record>> named;
@@ -898,6 +910,21 @@ TEST_F(PlayerVmDebuggerTest, ListingsShowDeclaredMembersOnceAndQualifiedNamesFin
     PayloadFields shared(replies[5]);
     EXPECT_EQ(readHead(shared).type, 0);
     EXPECT_EQ(shared.text(), "1");
+
+    PayloadFields five(written);
+    five.u64();
+    EXPECT_EQ(five.text(), "shared");
+    EXPECT_EQ(five.u16(), 0);
+    EXPECT_EQ(five.u32(), 0u);
+    EXPECT_EQ(five.u64(), 0x4014000000000000ull);
+    EXPECT_EQ(writeChanges,
+              (std::vector<std::string>{"check on", "limit 5000", "dialog off", "dialog on", "limit 15000", "check off"}));
+    PayloadFields readBack(replies[6]);
+    readHead(readBack);
+    EXPECT_EQ(readBack.text(), "5");
+    PayloadFields secretBack(replies[7]);
+    readHead(secretBack);
+    EXPECT_EQ(secretBack.text(), "t");
 }
 
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
