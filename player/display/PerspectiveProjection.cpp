@@ -93,6 +93,9 @@ void PerspectiveProjection::compute(int32_t width, int32_t height, int32_t antia
 {
     if (m_computed)
         return;
+    // The centre stays where it is on the stage at any factor.
+    m_deviceCenterX = float(antialiasFactor) * m_centerX;
+    m_deviceCenterY = float(antialiasFactor) * m_centerY;
     m_halfWidth = wrappedProduct(antialiasFactor, width) / kTwipsPerHalfPixel;
     m_halfHeight = wrappedProduct(antialiasFactor, height) / kTwipsPerHalfPixel;
     m_focalLength = Matrix4x4::perspective(m_deviceMatrix, true, float(m_halfWidth), float(m_halfHeight), m_fieldOfView);

@@ -872,6 +872,7 @@ private:
     // Gives a node drawn in 3-D into the stage its projection for this
     // validation, or takes it away; true when the node is projected.
     bool placeProjection(BitmapCacheTarget& cache, const CachePass& pass, const RenderTarget& parent);
+    SObject* perspectiveOwner();
     // The stage bounds of what the subtree draws, through the filters of
     // the caches inside it (and its own with throughOwnFilters).
     SRECT contentStageBounds(int32_t factor, bool throughOwnFilters);

@@ -30,6 +30,7 @@
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
 #include "player/render/surface/PlatformBitmap.h"
+#include "player/swf/ScriptThread.h"
 
 namespace coreplayer {
 
@@ -239,9 +240,7 @@ bool SObject::validateCache(BitmapCacheTarget& cache, const CachePass& pass, con
 bool SObject::placeProjection(BitmapCacheTarget& cache, const CachePass& pass, const RenderTarget& parent)
 {
     const DisplayList* list = getTargetDisplayList();
-    SObject* owner = this;
-    while (owner && !owner->perspective())
-        owner = owner->m_parent;
+    SObject* owner = perspectiveOwner();
     if (!has3DTarget() || find3DAncestor() || !owner || !list || &parent != list->stageTarget()) {
         cache.setProjection(nullptr);
         return false;
@@ -258,6 +257,23 @@ bool SObject::placeProjection(BitmapCacheTarget& cache, const CachePass& pass, c
                          projection.focalLength());
     static_cast<Surface3D*>(cache.projection())->setPlacement(&projection, toSpace);
     return true;
+}
+
+// The nearest node with a perspective of its own; a movie's root above the
+// node without one gets its default, as a script reading it would.
+SObject* SObject::perspectiveOwner()
+{
+    SObject* movieRoot = nullptr;
+    for (SObject* node = this; node; node = node->m_parent) {
+        if (node->perspective())
+            return node;
+        if (node->m_thread && node->m_thread->displayNode() == node)
+            movieRoot = node;
+    }
+    if (!movieRoot)
+        return nullptr;
+    movieRoot->createDefaultPerspective();
+    return movieRoot->perspective() ? movieRoot : nullptr;
 }
 
 SRECT SObject::contentStageBounds(int32_t factor, bool throughOwnFilters)

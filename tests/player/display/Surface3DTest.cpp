@@ -75,6 +75,18 @@ TEST(Surface3DProjection, BoundsWithoutAreaOrProjectionProjectNothing)
     EXPECT_TRUE(out.isEmpty());
 }
 
+// A projection made at one factor and computed at another keeps its centre
+// where it was on the stage.
+TEST(Surface3DProjection, TheCentreStaysOnTheStageAtAnotherFactor)
+{
+    PerspectiveProjection projection(floatIdentity(), 4, SRECT{0, 6400, 0, 4800}, 90);
+    projection.setCenter(90, 170);
+    projection.compute(6400, 4800, 2, floatIdentity());
+    EXPECT_FLOAT_EQ(projection.deviceCenterX(), 180);
+    EXPECT_FLOAT_EQ(projection.deviceCenterY(), 340);
+    EXPECT_EQ(projection.halfWidth(), 320);
+}
+
 TEST(Surface3DProjection, FlatQuadOnTheScreenLandsWhereItLies)
 {
     PerspectiveProjection projection = stageProjection(500);
