@@ -58,6 +58,7 @@
 #include "platform/ios/ButtonsDemo.h"
 #include "platform/ios/EffectsDemo.h"
 #include "platform/ios/GamePadsDemo.h"
+#include "platform/ios/Cards3DDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/Scene3DDemo.h"
 #include "platform/ios/TextLinesDemo.h"
@@ -195,7 +196,7 @@ void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
-               vyr::bindRotationDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
+               vyr::bindRotationDemo(), vyr::bindCards3DDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
                vyr::bindUploadDemo(), vyr::bindGlobalizationDemo(), vyr::bindScene3DDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
