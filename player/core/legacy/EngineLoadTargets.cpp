@@ -11,6 +11,7 @@
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/media/sound/Id3Collector.h"
 #include "player/media/sound/OlderSoundRecord.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/RCObject.h"
@@ -70,6 +71,12 @@ void EngineLoadTargets::callOnLoad(ScriptAtom object, bool success)
 {
     if (ScriptObject* found = objectOf(object))
         LegacyCallbacks::callByName(m_player, *found, "onLoad", {ScriptAtom::fromBool(success)});
+}
+
+void EngineLoadTargets::collectSoundTags(ScriptAtom sound, const uint8_t* bytes, int32_t length, int32_t stage)
+{
+    if (ScriptObject* found = objectOf(sound))
+        Id3Collector::onSoundData(m_player, *found, bytes, length, stage);
 }
 
 void EngineLoadTargets::callFunction(ScriptAtom object, const char* name, const char* argument)

@@ -25,6 +25,7 @@ public:
     void callOnHttpStatus(ScriptAtom object, int32_t status) override;
     void callOnDataUndefined(ScriptAtom object) override;
     void callOnLoad(ScriptAtom object, bool success) override;
+    void collectSoundTags(ScriptAtom sound, const uint8_t* bytes, int32_t length, int32_t stage) override;
     void callFunction(ScriptAtom object, const char* name, const char* argument) override;
     void reportCallProhibited(ScriptAtom connection) override;
 

@@ -50,6 +50,9 @@ public:
     virtual void callOnDataUndefined(ScriptAtom object) = 0;
     // "onLoad" with whether the load succeeded.
     virtual void callOnLoad(ScriptAtom object, bool success) = 0;
+    // A piece of a Sound's loaded MP3 file for its ID3 tags: stage 2 the
+    // start of a stream, 3 the whole file, 4 a stream's last 128 bytes.
+    virtual void collectSoundTags(ScriptAtom sound, const uint8_t* bytes, int32_t length, int32_t stage) = 0;
     // The object's function by name, with the text as its one argument, or
     // with none for null.
     virtual void callFunction(ScriptAtom object, const char* name, const char* argument) = 0;

@@ -137,6 +137,9 @@ void MovieLoadTarget::completeLoad(bool success, int32_t swfVersion)
         answerTargetObject(*movie, success, swfVersion);
     if (success)
         movie->endOfStream();
+    // The level reports to its load no more.
+    if (movie->soundTarget() == this)
+        movie->setSoundTarget(nullptr);
     const bool endsWithLoad = m_endsWithLoad;
     if (endsWithLoad)
         m_movie = nullptr;
@@ -144,6 +147,14 @@ void MovieLoadTarget::completeLoad(bool success, int32_t swfVersion)
     // A sink is gone with its load; no Sound waits for one.
     if (!endsWithLoad)
         answerSoundObject(*movie, success);
+}
+
+void MovieLoadTarget::reportId3(Id3Report mode, const uint8_t* data, int32_t length)
+{
+    LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
+    const ScriptAtom sound = m_movie ? m_movie->soundObject() : ScriptAtom::undefined();
+    if (legacy && sound.kind() == ScriptAtom::kObject)
+        legacy->collectSoundTags(sound, data, length, mode);
 }
 
 // A load that brought no sound (an error page, an empty answer) is a

@@ -10,6 +10,7 @@
 
 #include "player/net/UrlResolution.h"
 #include "player/net/loader/LoadTarget.h"
+#include "player/swf/SoundTarget.h"
 #include "vm/gc/GCFinalizedObject.h"
 
 namespace coreplayer {
@@ -17,7 +18,7 @@ namespace coreplayer {
 class CorePlayer;
 class ScriptPlayer;
 
-class MovieLoadTarget : public TVgc::GCFinalizedObject, public LoadTarget {
+class MovieLoadTarget : public TVgc::GCFinalizedObject, public LoadTarget, public SoundTarget {
 public:
     static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
 
@@ -71,6 +72,8 @@ public:
     void receiveData(const uint8_t* bytes, int32_t length) override;
     void setLoadLength(int32_t total, uint32_t loadFlags) override;
     void completeLoad(bool success, int32_t swfVersion) override;
+    // A Sound's level reports its file's tags through its load to the object.
+    void reportId3(Id3Report mode, const uint8_t* data, int32_t length) override;
 
 private:
     // The movie takes its sandbox from the player's table once its header

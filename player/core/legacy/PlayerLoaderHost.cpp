@@ -76,9 +76,12 @@ LoadTarget* PlayerLoaderHost::newSoundMovie(ScriptAtom target, bool forSoundObje
     LegacyLoadTargets* legacy = m_player.loading().legacyTargets;
     const int32_t level = forSoundObject ? (legacy ? legacy->levelOfSoundObject(target) : kNoLevel) : levelNumber(target);
     ScriptPlayer* movie = m_player.newSoundMovie(level);
-    if (movie && forSoundObject)
+    MovieLoadTarget* loading = MovieLoadTarget::create(m_player, movie, false);
+    if (loading && forSoundObject) {
         movie->setSoundObject(target);
-    return wrap(movie);
+        movie->setSoundTarget(loading);
+    }
+    return loading;
 }
 
 LoadTarget* PlayerLoaderHost::newMovieForClip(ScriptAtom path, SecurityContext* context)

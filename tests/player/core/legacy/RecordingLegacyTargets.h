@@ -55,6 +55,10 @@ public:
         m_journal.push_back(nameOf(atom) + ".onHTTPStatus(" + std::to_string(status) + ")");
     }
     void callOnDataUndefined(ScriptAtom atom) override { m_journal.push_back(nameOf(atom) + ".onData(undefined)"); }
+    void collectSoundTags(ScriptAtom atom, const uint8_t*, int32_t length, int32_t stage) override
+    {
+        m_journal.push_back(nameOf(atom) + " tags " + std::to_string(length) + " at " + std::to_string(stage));
+    }
     void callOnLoad(ScriptAtom atom, bool success) override
     {
         m_journal.push_back(nameOf(atom) + ".onLoad(" + (success ? "true" : "false") + ")");

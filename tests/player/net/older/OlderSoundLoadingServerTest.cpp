@@ -19,6 +19,7 @@
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/PlayerLoaderHost.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/legacy/ScriptVariable.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/ObjectAccess.h"
@@ -48,15 +49,48 @@ std::string textOf(CorePlayer& player, ScriptAtom value)
     return copy;
 }
 
+void heardId3(NativeCallInfo* call)
+{
+    g_heard.push_back("onID3 " + textOf(*call->player, call->argc > 0 ? call->args[0] : ScriptAtom::undefined()));
+}
+
 void heardLoad(NativeCallInfo* call)
 {
     g_heard.push_back("onLoad " + textOf(*call->player, call->argc > 0 ? call->args[0] : ScriptAtom::undefined()));
 }
 
-std::string fixture(const char* name)
+std::string fileText(const std::string& path)
 {
-    std::ifstream in(std::string(VYR_MP3_FIXTURES) + "/" + name + ".mp3", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string fixture(const char* name) { return fileText(std::string(VYR_MP3_FIXTURES) + "/" + name + ".mp3"); }
+
+// The frames mutagen read from a tagged fixture, as "ID=text" fields.
+std::vector<std::string> judgedFrames(const std::string& name)
+{
+    std::ifstream in(std::string(VYR_ID3_FIXTURES) + "/expected.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        if (fields.front() == name)
+            return {fields.begin() + 1, fields.end()};
+    }
+    return {};
+}
+
+// The text of the frame in the judge's fields; empty without one.
+std::string judged(const std::vector<std::string>& frames, const std::string& id)
+{
+    for (const std::string& field : frames) {
+        if (field.rfind(id + "=", 0) == 0)
+            return field.substr(id.size() + 1);
+    }
+    return "";
 }
 
 class MovieScope : public ExecutionScope {
@@ -201,6 +235,42 @@ TEST_F(OlderSoundLoadingServerTest, AnAnswerWithoutASoundIsAFailedLoad)
         EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad false"});
         EXPECT_EQ(read(sound, Natives::kDuration), "(undefined)");
     }
+}
+
+// lame's tagged tone: onID3 once with the frames mutagen reads, before
+// onLoad, and a duration within the encoder's delay and padding of the
+// tag's length.
+TEST_F(OlderSoundLoadingServerTest, ATaggedFileTellsItsTagsOnceThenLoads)
+{
+    const std::string mp3 = fileText(std::string(VYR_ID3_FIXTURES) + "/song-v2.4.mp3");
+    const std::vector<std::string> frames = judgedFrames("song-v2.4.mp3");
+    ASSERT_FALSE(mp3.empty());
+    ASSERT_FALSE(frames.empty());
+    server.respondAlways(LoopbackHttpServer::response(200, mp3));
+    ScriptObject* sound = newSound();
+    ScriptObject* onId3 = newObject();
+    onId3->setCallHandler(heardId3);
+    sound->setVariable(player->internAtom("onID3"), ScriptAtom::fromObject(onId3), 0);
+    call(sound, Natives::kLoadSound, {text(server.url("/song.mp3"))});
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onID3 true", "onLoad true"}));
+    const ScriptAtom tags = call(sound, Natives::kId3);
+    ASSERT_NE(tags.asObject(), nullptr);
+    const auto tag = [&](const char* name) {
+        ScriptVariable* record = tags.asObject()->findVariableByMovie(player->internAtom(name));
+        return record ? textOf(*player, record->value.seen()) : std::string("(missing)");
+    };
+    EXPECT_EQ(tag("songname"), judged(frames, "TIT2"));
+    EXPECT_EQ(tag("artist"), judged(frames, "TPE1"));
+    EXPECT_EQ(tag("album"), judged(frames, "TALB"));
+    EXPECT_EQ(tag("track"), judged(frames, "TRCK"));
+    EXPECT_EQ(tag("comment"), judged(frames, "COMM"));
+    const int32_t length = std::stoi(judged(frames, "TLEN"));
+    const int32_t duration = std::stoi(read(sound, Natives::kDuration));
+    // At 22.05 kHz a frame holds 576 samples (26 ms); lame's delay and
+    // padding stay under three of them.
+    EXPECT_GE(duration, length);
+    EXPECT_LE(duration, length + 3 * 26);
 }
 
 TEST_F(OlderSoundLoadingServerTest, APolicyCheckNeverStopsTheLoad)
