@@ -10,6 +10,8 @@
 #include "api/display3D/Context3DScriptErrors.h"
 #include "api/display3D/Context3DEnumerations.h"
 #include "api/display3D/Display3DResourceObjects.h"
+#include "api/display3D/Texture3DObject.h"
+#include "api/display3D/TextureCube3DObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
@@ -74,12 +76,27 @@ using Decimal = Context3DErrorSink::Decimal;
 
 // A new object of the API class standing for the resource, which it takes over.
 template <typename Object>
-Atom wrap(uint32_t classId, DeviceResource* resource, MethodEnv* env)
+Object* wrapObject(uint32_t classId, DeviceResource* resource, MethodEnv* env)
 {
     razuvez::VmObject* classObject = PlayerToplevel::from(env->toplevel())->apiClass(classId);
     Atom argv[1] = {classObject->toAtom()};
     auto* made = static_cast<Object*>(razuvez::atomObject(classObject->construct(0, argv)));
     made->holder.adopt(resource);
+    return made;
+}
+
+template <typename Object>
+Atom wrap(uint32_t classId, DeviceResource* resource, MethodEnv* env)
+{
+    return wrapObject<Object>(classId, resource, env)->toAtom();
+}
+
+// A texture object that takes the device's compressed families as they are now.
+template <typename Object>
+Atom wrapTexture(uint32_t classId, DeviceTextureBase* texture, const Context3DDevice& device, MethodEnv* env)
+{
+    Object* made = wrapObject<Object>(classId, texture, env);
+    made->compressionSupport = uint8_t(device.textureCompressionSupport());
     return made->toAtom();
 }
 
@@ -259,7 +276,7 @@ Atom Context3DObject::createTexture(Context3DObject* self, int32_t width, int32_
         width, height, formatCode, rendersInto(formatCode, optimizeForRenderToTexture, streamingLevels),
         streamingLevels);
     chargeTexture(device, texture, device3d::kKindTexture, bytes, 0, formatCode);
-    const Atom made = wrap<TextureBaseObject>(classes::zephyl_display3D_textures_Texture, texture, env);
+    const Atom made = wrapTexture<Texture3DObject>(classes::zephyl_display3D_textures_Texture, texture, device, env);
     self->recordCall("createTexture");
     return made;
 }
@@ -287,7 +304,8 @@ Atom Context3DObject::createCubeTexture(Context3DObject* self, int32_t size, raz
     DeviceCubeTexture* texture = device.createCubeTexture(
         size, formatCode, rendersInto(formatCode, optimizeForRenderToTexture, streamingLevels), streamingLevels);
     chargeTexture(device, texture, device3d::kKindCubeTexture, bytes, 1, formatCode);
-    const Atom made = wrap<TextureBaseObject>(classes::zephyl_display3D_textures_CubeTexture, texture, env);
+    const Atom made =
+        wrapTexture<TextureCube3DObject>(classes::zephyl_display3D_textures_CubeTexture, texture, device, env);
     self->recordCall("createCubeTexture");
     return made;
 }

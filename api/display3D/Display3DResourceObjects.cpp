@@ -18,30 +18,30 @@ void DeviceResourceHolder::adopt(DeviceResource* resource)
         old->release();
 }
 
-razuvez::VmObject* Display3DResourceObject::createInstance(razuvez::ClassClosure* classObject)
+Context3DDevice& DeviceResourceHolder::liveDevice(razuvez::MethodEnv* env) const
 {
-    return newNative<Display3DResourceObject>(classObject);
-}
-
-Context3DDevice& Display3DResourceObject::liveDevice(razuvez::MethodEnv* env) const
-{
-    Context3DDevice* device = holder.resource()->device();
+    Context3DDevice* device = m_resource->device();
     if (!device)
         Context3DScriptErrors(env).raise(Context3DErrorSink::kError, Context3DObject::kErrDisposed, {});
     return *device;
 }
 
-void Display3DResourceObject::stampForUpload(Context3DDevice& device) const
+void DeviceResourceHolder::stampForUpload(Context3DDevice& device) const
 {
-    device.finishPendingWorkOn(holder.resource());
-    holder.resource()->restamp();
+    device.finishPendingWorkOn(m_resource);
+    m_resource->restamp();
 }
 
-void Display3DResourceObject::releaseResource()
+void DeviceResourceHolder::release()
 {
-    if (Context3DDevice* device = holder.resource()->device())
-        device->finishPendingWorkOn(holder.resource());
-    holder.adopt(nullptr);
+    if (Context3DDevice* device = m_resource->device())
+        device->finishPendingWorkOn(m_resource);
+    adopt(nullptr);
+}
+
+razuvez::VmObject* Display3DResourceObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    return newNative<Display3DResourceObject>(classObject);
 }
 
 const uint8_t* uploadBytesOf(razuvez::ByteArray& array, uint32_t offset, uint64_t needed, std::vector<uint8_t>& copy)
@@ -63,5 +63,12 @@ razuvez::VmObject* TextureBaseObject::createInstance(razuvez::ClassClosure* clas
 {
     return newNative<TextureBaseObject>(classObject);
 }
+
+void TextureBaseObject::disposeNative(TextureBaseObject* self, razuvez::MethodEnv* env)
+{
+    self->dispose(env);
+}
+
+void TextureBaseObject::dispose(razuvez::MethodEnv*) {}
 
 } // namespace coreplayer::api

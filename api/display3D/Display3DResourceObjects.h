@@ -33,6 +33,13 @@ public:
 
     DeviceResource* resource() const { return m_resource; }
     void adopt(DeviceResource* resource);
+    // Error 3694 once the resource's context is gone, else its device.
+    Context3DDevice& liveDevice(razuvez::MethodEnv* env) const;
+    // Before an upload: the device's pending work on the resource is done
+    // and the resource takes a new id.
+    void stampForUpload(Context3DDevice& device) const;
+    // The resource goes (dispose): pending work done, the reference let go.
+    void release();
 
 private:
     DeviceResource* m_resource = nullptr;
@@ -47,13 +54,9 @@ public:
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
-    // Error 3694 once the resource's context is gone, else its device.
-    Context3DDevice& liveDevice(razuvez::MethodEnv* env) const;
-    // Before an upload: the device's pending work on the resource is done
-    // and the resource takes a new id.
-    void stampForUpload(Context3DDevice& device) const;
-    // The resource goes (dispose): pending work done, the reference let go.
-    void releaseResource();
+    Context3DDevice& liveDevice(razuvez::MethodEnv* env) const { return holder.liveDevice(env); }
+    void stampForUpload(Context3DDevice& device) const { holder.stampForUpload(device); }
+    void releaseResource() { holder.release(); }
 
     DeviceResourceHolder holder;
 };
@@ -72,6 +75,11 @@ public:
     }
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+
+    // The native of TextureBase/dispose.
+    static void disposeNative(TextureBaseObject* self, razuvez::MethodEnv* env);
+    // What dispose does for the texture's class; nothing in the base.
+    virtual void dispose(razuvez::MethodEnv* env);
 
     DeviceResourceHolder holder;
 };

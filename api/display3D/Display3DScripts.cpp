@@ -10,6 +10,8 @@
 #include "api/display3D/Dudud3AObject.h"
 #include "api/display3D/IndexBuffer3DObject.h"
 #include "api/display3D/Program3DObject.h"
+#include "api/display3D/Texture3DObject.h"
+#include "api/display3D/TextureCube3DObject.h"
 #include "api/display3D/VertexBuffer3DObject.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
@@ -119,6 +121,13 @@ const ApiBindings kDisplay3DBindings{
         native<&VertexBuffer3DObject::uploadFromByteArray>(
             methods::zephyl_display3D_VertexBuffer3D_uploadFromByteArray),
         native<&VertexBuffer3DObject::dispose>(methods::zephyl_display3D_VertexBuffer3D_dispose),
+        native<&TextureBaseObject::disposeNative>(methods::zephyl_display3D_textures_TextureBase_dispose),
+        native<&Texture3DObject::uploadFromBitmapData>(methods::zephyl_display3D_textures_Texture_uploadFromBitmapData),
+        native<&Texture3DObject::uploadFromByteArray>(methods::zephyl_display3D_textures_Texture_uploadFromByteArray),
+        native<&TextureCube3DObject::uploadFromBitmapData>(
+            methods::zephyl_display3D_textures_CubeTexture_uploadFromBitmapData),
+        native<&TextureCube3DObject::uploadFromByteArray>(
+            methods::zephyl_display3D_textures_CubeTexture_uploadFromByteArray),
         native<&C::supportsVideoTexture>(methods::zephyl_display3D_Context3D_static_supportsVideoTexture_get),
         native<&C::driverInfo>(methods::zephyl_display3D_Context3D_driverInfo_get),
         native<&C::profile>(methods::zephyl_display3D_Context3D_profile_get),
@@ -220,6 +229,8 @@ const ApiBindings kDisplay3DBindings{
         instances<IndexBuffer3DObject>(classes::zephyl_display3D_IndexBuffer3D),
         instances<VertexBuffer3DObject>(classes::zephyl_display3D_VertexBuffer3D),
         instances<TextureBaseObject>(classes::zephyl_display3D_textures_TextureBase),
+        instances<Texture3DObject>(classes::zephyl_display3D_textures_Texture),
+        instances<TextureCube3DObject>(classes::zephyl_display3D_textures_CubeTexture),
     }};
 
 #undef SHELL

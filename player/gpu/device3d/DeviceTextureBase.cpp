@@ -34,6 +34,11 @@ bool DeviceTextureBase::upload(const uint8_t*, uint32_t, int32_t, int32_t)
     return true;
 }
 
+bool DeviceTextureBase::uploadFrom(const TextureUploadSource&, int32_t, int32_t)
+{
+    return true;
+}
+
 bool DeviceTextureBase::allocate(bool, int32_t)
 {
     return false;

@@ -11,6 +11,22 @@
 
 namespace coreplayer {
 
+// One level of pixels for a texture upload, in any format the device
+// converts from: the back end copies it to the level's size (padded or cut),
+// flips, swaps and converts it into the storage format.
+struct TextureUploadSource {
+    const uint8_t* pixels = nullptr;
+    uint32_t rowBytes = 0;
+    // The texture format id the pixels are in.
+    int32_t sourceFormat = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // The first row in memory is the bottom one.
+    bool flip = false;
+    // The caller made a context of the share group current itself.
+    bool contextCurrent = false;
+};
+
 class DeviceTextureBase : public DeviceResource {
 public:
     // kind and compressedGroup (0 2D, 1 cube, 2 rectangle, -1 none) name the
@@ -27,6 +43,9 @@ public:
     // One level (and face) of pixels in the storage format. The plain
     // classes store nothing and succeed; back ends keep the pixels.
     virtual bool upload(const uint8_t* pixels, uint32_t rowBytes, int32_t level, int32_t face);
+    // One level (and face) from a source in any format; the plain classes
+    // store nothing and succeed.
+    virtual bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face);
     virtual bool isComplete(bool baseLevelOnly) const = 0;
     virtual void markSurfaceRendered(int32_t surface) = 0;
     virtual void setCompressionKind(int32_t kind);

@@ -137,7 +137,7 @@ bool Context3DCubeTextureGL::defineStorage()
 
 bool Context3DCubeTextureGL::upload(const uint8_t* pixels, uint32_t rowBytes, int32_t level, int32_t face)
 {
-    GLTextureUpload source;
+    TextureUploadSource source;
     source.pixels = pixels;
     source.rowBytes = rowBytes;
     source.sourceFormat = storageFormat();
@@ -145,7 +145,12 @@ bool Context3DCubeTextureGL::upload(const uint8_t* pixels, uint32_t rowBytes, in
     return uploadLevel(source, level, face);
 }
 
-bool Context3DCubeTextureGL::uploadLevel(const GLTextureUpload& upload, int32_t level, int32_t face)
+bool Context3DCubeTextureGL::uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face)
+{
+    return uploadLevel(source, level, face);
+}
+
+bool Context3DCubeTextureGL::uploadLevel(const TextureUploadSource& upload, int32_t level, int32_t face)
 {
     if (!upload.pixels || level < 0 || level >= 32 || face < 0 || face >= kFaces || !allocate(false, level))
         return false;

@@ -21,7 +21,8 @@ public:
     void setCompressionKind(int32_t kind) override;
     bool allocate(bool forRendering, int32_t level) override;
     bool upload(const uint8_t* pixels, uint32_t rowBytes, int32_t level, int32_t face) override;
-    bool uploadLevel(const GLTextureUpload& upload, int32_t level, int32_t face);
+    bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face) override;
+    bool uploadLevel(const TextureUploadSource& upload, int32_t level, int32_t face);
 
     bool prepareRenderTarget(int32_t) override { return isValid(); }
     bool finishRenderTarget(int32_t) override { return isValid(); }

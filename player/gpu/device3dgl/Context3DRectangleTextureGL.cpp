@@ -64,7 +64,7 @@ bool Context3DRectangleTextureGL::allocate(bool, int32_t)
 
 bool Context3DRectangleTextureGL::upload(const uint8_t* pixels, uint32_t rowBytes, int32_t, int32_t)
 {
-    GLTextureUpload source;
+    TextureUploadSource source;
     source.pixels = pixels;
     source.rowBytes = rowBytes;
     source.sourceFormat = storageFormat();
@@ -73,7 +73,12 @@ bool Context3DRectangleTextureGL::upload(const uint8_t* pixels, uint32_t rowByte
     return uploadLevel(source);
 }
 
-bool Context3DRectangleTextureGL::uploadLevel(const GLTextureUpload& upload)
+bool Context3DRectangleTextureGL::uploadFrom(const TextureUploadSource& source, int32_t, int32_t)
+{
+    return uploadLevel(source);
+}
+
+bool Context3DRectangleTextureGL::uploadLevel(const TextureUploadSource& upload)
 {
     if (!upload.pixels || isBlockFormat(upload.sourceFormat) || upload.width <= 0 || upload.height <= 0 ||
         !allocate(false, 0))

@@ -18,7 +18,8 @@ public:
     bool isValid() const override { return mainName != 0; }
     bool allocate(bool forRendering, int32_t level) override;
     bool upload(const uint8_t* pixels, uint32_t rowBytes, int32_t level, int32_t face) override;
-    bool uploadLevel(const GLTextureUpload& upload);
+    bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face) override;
+    bool uploadLevel(const TextureUploadSource& upload);
 
     bool prepareRenderTarget(int32_t) override { return true; }
     bool finishRenderTarget(int32_t) override { return true; }

@@ -88,7 +88,7 @@ bool Context3DTexture2DGL::defineStorage()
 
 bool Context3DTexture2DGL::upload(const uint8_t* pixels, uint32_t rowBytes, int32_t level, int32_t)
 {
-    GLTextureUpload source;
+    TextureUploadSource source;
     source.pixels = pixels;
     source.rowBytes = rowBytes;
     source.sourceFormat = storageFormat();
@@ -97,7 +97,12 @@ bool Context3DTexture2DGL::upload(const uint8_t* pixels, uint32_t rowBytes, int3
     return uploadLevel(source, level);
 }
 
-bool Context3DTexture2DGL::uploadLevel(const GLTextureUpload& upload, int32_t level)
+bool Context3DTexture2DGL::uploadFrom(const TextureUploadSource& source, int32_t level, int32_t)
+{
+    return uploadLevel(source, level);
+}
+
+bool Context3DTexture2DGL::uploadLevel(const TextureUploadSource& upload, int32_t level)
 {
     if (!upload.pixels || level < 0 || level >= 32 || !allocate(false, level))
         return false;

@@ -21,7 +21,8 @@ public:
     bool allocate(bool forRendering, int32_t level) override;
     // Pixels already in the storage format, of the level's size.
     bool upload(const uint8_t* pixels, uint32_t rowBytes, int32_t level, int32_t face) override;
-    bool uploadLevel(const GLTextureUpload& upload, int32_t level);
+    bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face) override;
+    bool uploadLevel(const TextureUploadSource& upload, int32_t level);
 
     bool prepareRenderTarget(int32_t) override { return isValid(); }
     bool finishRenderTarget(int32_t) override { return isValid(); }

@@ -49,7 +49,7 @@ void rotate4444(uint8_t* pixels, size_t texels)
 
 } // namespace
 
-bool GLTextureBinding::preparePixels(const DeviceTextureBase& texture, const GLTextureUpload& upload,
+bool GLTextureBinding::preparePixels(const DeviceTextureBase& texture, const TextureUploadSource& upload,
                                      int32_t levelWidth, int32_t levelHeight, std::vector<uint8_t>& buffer,
                                      const uint8_t*& pixels)
 {

@@ -10,26 +10,12 @@
 #include <vector>
 
 #include "host/eagl/GlApi.h"
+#include "player/gpu/device3d/DeviceTextureBase.h"
 #include "player/gpu/device3dgl/GLTextureFormats.h"
 
 namespace coreplayer {
 
 class Context3DDeviceGL;
-class DeviceTextureBase;
-
-// One level of pixels for a texture upload.
-struct GLTextureUpload {
-    const uint8_t* pixels = nullptr;
-    uint32_t rowBytes = 0;
-    // The texture format id the pixels are in.
-    int32_t sourceFormat = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    // The first row in memory is the bottom one.
-    bool flip = false;
-    // The caller made a context of the share group current itself.
-    bool contextCurrent = false;
-};
 
 class GLTextureBinding {
 public:
@@ -60,7 +46,7 @@ protected:
     // bgra, converted from another base format, 4444 texels rotated to
     // R G B A. A block source is used as it is. False when a conversion
     // fails; pixels then points at nothing.
-    static bool preparePixels(const DeviceTextureBase& texture, const GLTextureUpload& upload, int32_t levelWidth,
+    static bool preparePixels(const DeviceTextureBase& texture, const TextureUploadSource& upload, int32_t levelWidth,
                               int32_t levelHeight, std::vector<uint8_t>& buffer, const uint8_t*& pixels);
     // Names for the main and each streaming texture, the main one current.
     bool generateNames(const host::GlApi& gl, int32_t streamingLevels);

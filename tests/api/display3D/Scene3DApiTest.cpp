@@ -702,5 +702,76 @@ TEST_F(Scene3DApiTest, TheSceneDrawnWithHandWrittenGlslEqualsTheCpuReference)
     EXPECT_EQ(wrong, 0);
 }
 
+// Textures filled from script, sampled nearest onto 16 x 16 quads (each
+// texel four by four) and read back: the bytes of a bgra and a 4444
+// texture and a bitmap's pixels arrive as the colours they stand for.
+TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
+{
+    act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
+    act("clear", {num(0), num(0), num(0), num(1)});
+    const Atom sampled = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
+                                 "agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp>\nmov o0, t0\n");
+    act("setProgram", {sampled});
+    const auto bgraTexel = [](int32_t tx, int32_t ty) {
+        return 0xff000000u | uint32_t(0x10 + tx * 0x30) << 16 | uint32_t(0x20 + ty * 0x30) << 8 | 0x80u;
+    };
+    const auto packedTexel = [](int32_t tx, int32_t ty) {
+        return 0xff000000u | uint32_t(tx * 4 + 1) * 17 << 16 | uint32_t(ty * 4 + 2) * 17 << 8 | 0xaau;
+    };
+    const auto bitmapTexel = [](int32_t tx, int32_t ty) {
+        return 0xff000000u | uint32_t(0xe0 - tx * 0x20) << 16 | uint32_t(0x40 + tx * ty * 0x10) << 8 |
+               uint32_t(ty * 0x40);
+    };
+    std::vector<uint8_t> bgra;
+    std::vector<uint8_t> packed;
+    const Atom picture = construct(classes::zephyl_display_BitmapData,
+                                   {integer(4), integer(4), razuvez::falseAtom, integer(0)});
+    for (int32_t ty = 0; ty < 4; ++ty) {
+        for (int32_t tx = 0; tx < 4; ++tx) {
+            const uint32_t colour = bgraTexel(tx, ty);
+            bgra.insert(bgra.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 0xff});
+            // A R G B nibbles from the top of a little-endian 16-bit texel.
+            const uint16_t texel = uint16_t(0xf000 | (tx * 4 + 1) << 8 | (ty * 4 + 2) << 4 | 0xa);
+            packed.insert(packed.end(), {uint8_t(texel), uint8_t(texel >> 8)});
+            asMovie([&] {
+                return call(picture, "setPixel32",
+                            {integer(tx), integer(ty), razuvez::VmCore::atomFromUint32(bitmapTexel(tx, ty))});
+            });
+        }
+    }
+    const Atom fromBytes = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
+    ASSERT_EQ(on(fromBytes, "uploadFromByteArray", {bytes(bgra.data(), bgra.size())->toAtom(), integer(0), integer(0)}),
+              "undefined");
+    const Atom fromPacked =
+        made("createTexture", {integer(4), integer(4), str("bgraPacked4444"), razuvez::falseAtom});
+    ASSERT_EQ(on(fromPacked, "uploadFromByteArray",
+                 {bytes(packed.data(), packed.size())->toAtom(), integer(0), integer(0)}),
+              "undefined");
+    const Atom fromBitmap = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
+    ASSERT_EQ(on(fromBitmap, "uploadFromBitmapData", {picture, integer(0)}), "undefined");
+
+    const struct {
+        Atom texture;
+        uint32_t (*texel)(int32_t, int32_t);
+    } cases[] = {{fromBytes, +bgraTexel}, {fromPacked, +packedTexel}, {fromBitmap, +bitmapTexel}};
+    Reference reference;
+    for (int32_t i = 0; i < 3; ++i) {
+        act("setTextureAt", {integer(0), cases[i].texture});
+        const double x0 = 16.0 * i;
+        std::vector<double> vertices;
+        const double xs[4] = {x0, x0 + 16, x0 + 16, x0};
+        const double ys[4] = {0, 0, 16, 16};
+        const double us[4] = {0, 1, 1, 0};
+        const double vs[4] = {0, 0, 1, 1};
+        for (int32_t k = 0; k < 4; ++k)
+            vertices.insert(vertices.end(), {clipX(xs[k], kSide), clipY(ys[k], kSide), 0.0, us[k], vs[k]});
+        draw(vertices, 5, {0, 1, 2, 0, 2, 3}, "float2");
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                reference.at(int32_t(x0) + x, y) = cases[i].texel(x / 4, y / 4);
+    }
+    EXPECT_EQ(differences(readBack(), reference), 0);
+}
+
 } // namespace
 } // namespace coreplayer::api

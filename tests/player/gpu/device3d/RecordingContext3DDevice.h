@@ -78,6 +78,28 @@ private:
     bool m_configured = false;
 };
 
+// What a stored texture was given, one line an upload: "L<level> F<face>
+// <w>x<h> row<bytes> fmt<format>" with " flip" when flipped, and "begin" and
+// "end" for the full-upload brackets. first holds the first four bytes of
+// the last upload.
+struct TextureUploadLog {
+    std::vector<std::string> lines;
+    uint8_t first[4] = {};
+    // Every upload fails, as a driver that refuses the pixels.
+    bool fails = false;
+
+    bool note(const TextureUploadSource& source, int32_t level, int32_t face)
+    {
+        lines.push_back("L" + std::to_string(level) + " F" + std::to_string(face) + " " +
+                        std::to_string(source.width) + "x" + std::to_string(source.height) + " row" +
+                        std::to_string(source.rowBytes) + " fmt" + std::to_string(source.sourceFormat) +
+                        (source.flip ? " flip" : ""));
+        if (source.pixels)
+            std::memcpy(first, source.pixels, 4);
+        return !fails;
+    }
+};
+
 // Textures whose storage a back end has made: sized, allocatable.
 class StoredTexture final : public DeviceTexture {
 public:
@@ -87,7 +109,22 @@ public:
     {
         setSize(width, height);
     }
+    // Without storage until an upload succeeds, when the device made it so.
+    bool isValid() const override { return hasStorage && DeviceTexture::isValid(); }
     bool allocate(bool, int32_t) override { return true; }
+    void beginFullUpload() override { log.lines.push_back("begin"); }
+    void endFullUpload() override { log.lines.push_back("end"); }
+    bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face) override
+    {
+        if (!log.note(source, level, face))
+            return false;
+        hasStorage = true;
+        markLevelUploaded();
+        return true;
+    }
+
+    TextureUploadLog log;
+    bool hasStorage = true;
 };
 
 class StoredCubeTexture final : public DeviceCubeTexture {
@@ -97,7 +134,22 @@ public:
     {
         setSize(size);
     }
+    // Without storage until an upload succeeds, when the device made it so.
+    bool isValid() const override { return hasStorage && DeviceCubeTexture::isValid(); }
     bool allocate(bool, int32_t) override { return true; }
+    void beginFullUpload() override { log.lines.push_back("begin"); }
+    void endFullUpload() override { log.lines.push_back("end"); }
+    bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face) override
+    {
+        if (!log.note(source, level, face))
+            return false;
+        hasStorage = true;
+        markLevelUploaded();
+        return true;
+    }
+
+    TextureUploadLog log;
+    bool hasStorage = true;
 };
 
 class StoredRectangleTexture final : public DeviceRectangleTexture {
@@ -223,13 +275,17 @@ public:
     {
         if (makesNothing)
             return nullptr;
-        return new StoredTexture(this, width, height, format, optimize, streamingLevels);
+        auto* made = new StoredTexture(this, width, height, format, optimize, streamingLevels);
+        made->hasStorage = !texturesStartEmpty;
+        return made;
     }
     DeviceCubeTexture* createCubeTexture(int32_t size, int32_t format, bool optimize, int32_t streamingLevels) override
     {
         if (makesNothing)
             return nullptr;
-        return new StoredCubeTexture(this, size, format, optimize, streamingLevels);
+        auto* made = new StoredCubeTexture(this, size, format, optimize, streamingLevels);
+        made->hasStorage = !texturesStartEmpty;
+        return made;
     }
     DeviceRectangleTexture* createRectangleTexture(int32_t width, int32_t height, int32_t format,
                                                    bool optimize) override
@@ -266,7 +322,7 @@ public:
     bool initialize() override { return initializes; }
     bool isContextLost() const override { return lost; }
     int32_t maxBackBufferSize() const override { return backBufferLimit; }
-    uint32_t textureCompressionSupport() const override { return 0; }
+    uint32_t textureCompressionSupport() const override { return compressionSupport; }
     std::unique_ptr<DeviceFramebuffer> createFramebuffer(bool) override
     {
         return std::make_unique<RecordingFramebuffer>(m_log, "fb" + std::to_string(++framebuffersMade));
@@ -288,6 +344,10 @@ public:
     CallLog& framebufferLog = *m_log;
     int32_t framebuffersMade = 0;
     int32_t backBufferLimit = 2048;
+    // The compressed families the device answers it takes (0x01 DXT1 ... 0x80 ETC2 with alpha).
+    uint32_t compressionSupport = 0;
+    // 2D and cube textures get their storage at their first upload, not at creation.
+    bool texturesStartEmpty = false;
     bool readbackSucceeds = true;
     bool initializes = true;
     // The driver's context is gone, as a present finds it.

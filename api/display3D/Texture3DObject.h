@@ -1,0 +1,45 @@
+#pragma once
+
+// The native object of a script Texture: a 2D texture with mip levels,
+// filled from a BitmapData or from raw pixels in a ByteArray, level by
+// level, and disposed. Each upload checks in a fixed order: null source,
+// disposed texture (quietly nothing), format, context gone, level.
+
+#include <cstdint>
+
+#include "api/display3D/Display3DResourceObjects.h"
+
+namespace razuvez {
+class ByteArrayObject;
+}
+
+namespace coreplayer {
+class DeviceTexture;
+}
+
+namespace coreplayer::api {
+
+class BitmapDataObject;
+
+class Texture3DObject final : public TextureBaseObject {
+public:
+    using TextureBaseObject::TextureBaseObject;
+
+    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+
+    static void uploadFromBitmapData(Texture3DObject* self, BitmapDataObject* source, uint32_t miplevel,
+                                     razuvez::MethodEnv* env);
+    static void uploadFromByteArray(Texture3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
+                                    uint32_t miplevel, razuvez::MethodEnv* env);
+    void dispose(razuvez::MethodEnv* env) override;
+
+    // The device's compressed families, as the texture was made.
+    uint8_t compressionSupport = 0;
+
+private:
+    DeviceTexture* deviceTexture() const;
+    // The checks after the null and disposed ones; the device on success.
+    Context3DDevice& checkUpload(uint32_t miplevel, razuvez::MethodEnv* env) const;
+};
+
+} // namespace coreplayer::api

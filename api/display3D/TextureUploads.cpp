@@ -1,0 +1,150 @@
+#include "api/display3D/TextureUploads.h"
+
+#include <string>
+#include <vector>
+
+#include "api/display/graphics/BitmapDataObject.h"
+#include "api/display3D/Context3DObject.h"
+#include "api/display3D/Context3DScriptErrors.h"
+#include "api/display3D/Display3DResourceObjects.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/DeviceCubeTexture.h"
+#include "player/gpu/device3d/DeviceTexture.h"
+#include "player/gpu/device3d/DeviceTextureFormats.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "vm/builtins/bytes/ByteArray.h"
+#include "vm/core/MethodEnv.h"
+
+namespace coreplayer::api::texture_uploads {
+
+using razuvez::MethodEnv;
+
+namespace {
+
+constexpr int32_t kErrInvalidBitmapData = 2015;
+constexpr int32_t kErrBadInputSize = 3669;
+constexpr int32_t kErrMipLevelTooLarge = 3674;
+constexpr int32_t kErrFormatMismatch = 3675;
+
+[[noreturn]] void raise(Context3DErrorSink::Kind kind, int32_t id, MethodEnv* env)
+{
+    Context3DScriptErrors(env).raise(kind, id, {});
+}
+
+// Reads the array's bytes (a shared array's from a copy under its lock) and
+// uploads them; false when another worker cut the array short meanwhile.
+// The copy ends here, before any error is raised.
+bool uploadArrayBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array,
+                      uint32_t offset, uint64_t needed, TextureUploadSource& source, int32_t level, int32_t face,
+                      bool& uploaded)
+{
+    std::vector<uint8_t> copy;
+    source.pixels = uploadBytesOf(array, offset, needed, copy);
+    if (!source.pixels)
+        return false;
+    uploaded = uploadLevel(device, texture, source, level, face);
+    return true;
+}
+
+} // namespace
+
+bool takesUncompressedPixels(int32_t format)
+{
+    return format == device3d::kCompressed || format == device3d::kCompressedAlpha ||
+           format == device3d::kCompressedSrgb || format == device3d::kCompressedAlphaSrgb;
+}
+
+Context3DDevice& checkUploadTarget(DeviceTextureBase& texture, bool refusesPixels, MethodEnv* env)
+{
+    Context3DDevice* device = texture.device();
+    const bool strict = device ? device->compatibility().strictTextureFormats : true;
+    if (refusesPixels && !strict)
+        raise(Context3DErrorSink::kArgumentError, kErrFormatMismatch, env);
+    if (!device)
+        raise(Context3DErrorSink::kError, Context3DObject::kErrDisposed, env);
+    return *device;
+}
+
+void checkMipLevel(const Context3DDevice& device, uint32_t miplevel, int32_t levelCount, MethodEnv* env)
+{
+    const uint32_t count = uint32_t(levelCount);
+    if (miplevel > count || (miplevel == count && device.compatibility().strictMipLevels))
+        raise(Context3DErrorSink::kArgumentError, kErrMipLevelTooLarge, env);
+}
+
+bool uploadLevel(Context3DDevice& device, DeviceTextureBase& texture, const TextureUploadSource& source,
+                 int32_t level, int32_t face)
+{
+    device.finishPendingWorkOn(&texture);
+    texture.restamp();
+    if (texture.kind() == device3d::kKindCubeTexture)
+        static_cast<DeviceCubeTexture&>(texture).setCurrent(level, face);
+    else if (texture.kind() == device3d::kKindTexture)
+        static_cast<DeviceTexture&>(texture).setCurrentLevel(level);
+    const bool bracketed = takesUncompressedPixels(texture.storageFormat());
+    if (bracketed)
+        texture.beginFullUpload();
+    const bool uploaded = texture.uploadFrom(source, level, face);
+    if (bracketed)
+        texture.endFullUpload();
+    return uploaded;
+}
+
+void reportUpload(const Context3DDevice& device, bool uploaded, const char* what, MethodEnv* env)
+{
+    if (uploaded)
+        return;
+    if (device.compatibility().strictTextureFormats)
+        raise(Context3DErrorSink::kArgumentError, kErrFormatMismatch, env);
+    const std::string line = std::string(what) + ": the device did not take the texture's pixels";
+    PlayerToplevel::from(env->toplevel())->playerCore()->player()->logLine(line.c_str());
+}
+
+void uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
+                  int32_t face, const char* what, MethodEnv* env)
+{
+    BitmapDataCore* core = bitmap->core();
+    if (!core)
+        raise(Context3DErrorSink::kArgumentError, kErrInvalidBitmapData, env);
+    core->syncToPlatformBitmap();
+    PlatformBitmap* surface = core->surface();
+    if (!surface || !surface->lock(nullptr))
+        raise(Context3DErrorSink::kArgumentError, kErrInvalidBitmapData, env);
+    TextureUploadSource source;
+    source.pixels = surface->getBits();
+    source.rowBytes = uint32_t(surface->getRowBytes());
+    source.sourceFormat = device3d::kBgra;
+    source.width = surface->width();
+    source.height = surface->height();
+    source.flip = surface->isBottomUp();
+    const bool uploaded = uploadLevel(device, texture, source, level, face);
+    surface->unlock(true);
+    reportUpload(device, uploaded, what, env);
+}
+
+void uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
+                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, const char* what,
+                 MethodEnv* env)
+{
+    const uint32_t bytesPerPixel = uint32_t(device3d::textureFormat(format).bytes);
+    const uint64_t rowBytes = uint64_t(uint32_t(width)) * bytesPerPixel;
+    const uint64_t needed = rowBytes * uint32_t(height);
+    const uint32_t length = array.length();
+    if (offset >= length || length - offset < needed)
+        raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
+    TextureUploadSource source;
+    source.rowBytes = uint32_t(rowBytes);
+    source.sourceFormat = format;
+    source.width = width;
+    source.height = height;
+    bool uploaded = false;
+    if (!uploadArrayBytes(device, texture, array, offset, needed, source, level, face, uploaded))
+        raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
+    reportUpload(device, uploaded, what, env);
+}
+
+} // namespace coreplayer::api::texture_uploads

@@ -1,0 +1,61 @@
+#pragma once
+
+// The steps that the uploads of Texture and CubeTexture share: the checks
+// every upload makes in their fixed order, the device bookkeeping before an
+// upload, the upload itself with its full-upload bracket, and what a failed
+// device upload turns into.
+
+#include <cstdint>
+
+namespace razuvez {
+class ByteArray;
+class MethodEnv;
+}
+
+namespace coreplayer {
+class Context3DDevice;
+class DeviceTextureBase;
+struct TextureUploadSource;
+}
+
+namespace coreplayer::api {
+
+class BitmapDataObject;
+
+namespace texture_uploads {
+
+// The block formats that take uncompressed pixels, as bgra.
+bool takesUncompressedPixels(int32_t format);
+
+// After the null and disposed checks: a block format that takes
+// uncompressed pixels refuses them with 3675 unless the device's
+// strictTextureFormats is on (refusesPixels says whether the texture's
+// class takes them for this call), and a device that went raises 3694.
+Context3DDevice& checkUploadTarget(DeviceTextureBase& texture, bool refusesPixels, razuvez::MethodEnv* env);
+// 3674 for a level past the last, or at the level count under strictMipLevels.
+void checkMipLevel(const Context3DDevice& device, uint32_t miplevel, int32_t levelCount, razuvez::MethodEnv* env);
+
+// One level (and face) from the source: the device's pending work on the
+// texture done and its stamp renewed, then the upload, bracketed as a full
+// upload for the block formats that take uncompressed pixels. Answers the
+// device's result.
+bool uploadLevel(Context3DDevice& device, DeviceTextureBase& texture, const TextureUploadSource& source,
+                 int32_t level, int32_t face);
+// A failed upload: 3675 under strictTextureFormats; otherwise content
+// takes the call as done, and the failure goes to the player's log.
+void reportUpload(const Context3DDevice& device, bool uploaded, const char* what, razuvez::MethodEnv* env);
+
+// The bitmap's pixels as the level's source: its core brought up to date in
+// its platform bitmap and locked for the upload, else ArgumentError 2015.
+// The bitmap is unlocked before a failure is reported.
+void uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
+                  int32_t face, const char* what, razuvez::MethodEnv* env);
+// width x height pixels of the format from the offset of the array, which
+// must hold them after it (RangeError 3669).
+void uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
+                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, const char* what,
+                 razuvez::MethodEnv* env);
+
+} // namespace texture_uploads
+
+} // namespace coreplayer::api
