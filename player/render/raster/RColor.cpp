@@ -104,7 +104,7 @@ RColor* RColor::makeBandCopy(RasterContext& band)
     copy->m_blendRun = m_blendRun;
     copy->m_pixelColor = m_pixelColor;
     copy->m_solid = m_solid;
-    copy->m_kindData = m_kindData;
+    copy->m_kindData = m_kind == kShader && m_kindData ? shaderBandRecord(band) : m_kindData;
     copy->m_layerStack = m_layerStack ? m_layerStack->cloneInto(band.tempAlloc()) : nullptr;
     copy->m_clipChain = m_clipChain ? m_clipChain->forBand(band) : nullptr;
     return copy;
@@ -161,17 +161,6 @@ ShaderFill* RColor::shaderFill() const
 TriangleBitmapFill* RColor::triangleFill() const
 {
     return m_kind == kTriangleBitmap ? static_cast<TriangleBitmapFill*>(m_kindData) : nullptr;
-}
-
-void RColor::setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter)
-{
-    setKind(kShader);
-    ShaderFill& record = *shaderFill();
-    record.fillMatrix = matrix;
-    if (transform)
-        record.transform = *transform;
-    record.interpreter = interpreter;
-    m_blend = kTransparent;
 }
 
 void RColor::setGradient(const ColorTransform* transform, bool linear, uint8_t mode, int32_t focalField,
@@ -280,6 +269,9 @@ void RColor::prepare(RasterContext* context)
     case kGradient:
         prepareGradient();
         break;
+    case kShader:
+        prepareShader();
+        break;
     case kClear:
         prepareClear();
         break;
@@ -347,6 +339,8 @@ void RColor::releasePrepared()
         releaseTriangle();
     else if (m_kind == kGradient)
         releaseGradient();
+    else if (m_kind == kShader)
+        releaseShader();
     TVgc::systemFree(m_solid);
     m_solid = nullptr;
     setLayerStack(nullptr);

@@ -99,6 +99,7 @@ public:
     void setProjectedBitmap(SBitmapCore* core, const TriangleMapping& mapping);
     // Runs the interpreter's program for every pixel; always composited.
     // The interpreter is not owned: the shader's run context keeps it.
+    // Without one the fill gives transparent black.
     void setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter);
     // The glyphs of a text object drawn as images over the spans its area's
     // edges give: LCD (kind 3) or grey (kind 4). The fill owns the list;
@@ -114,9 +115,7 @@ public:
     void restoreKind() { setKind(m_savedKind); }
 
     // Binds the fill to the context and installs its functions; without a
-    // destination the fill stays unprepared and paints nothing. Shader
-    // fills have no run functions yet: they stay unprepared and paint
-    // nothing.
+    // destination the fill stays unprepared and paints nothing.
     void prepare(RasterContext* context);
     void releasePrepared();
     // A fill queued inside a layer group composites over what lies below
@@ -233,6 +232,13 @@ private:
     static void gradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void gradientPixel(RColor& fill, int32_t x);
     static void gradientPixelFloat(RColor& fill, int32_t x);
+    // Shader fills (RColorShader.cpp): the shader span generator's runs,
+    // composited like a transparent bitmap's.
+    void prepareShader();
+    void releaseShader();
+    void* shaderBandRecord(RasterContext& band) const;
+    static void shaderBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void shaderPixel(RColor& fill, int32_t x);
 
     uint32_t m_positionKey = kNoPosition;
     int32_t m_depthKey = 0;

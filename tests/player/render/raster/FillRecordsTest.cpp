@@ -1,4 +1,4 @@
-// Set-ups of gradient and bitmap fills and the records their kinds own.
+// Set-ups of gradient, bitmap and shader fills and the records their kinds own.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/shader/ShaderInterpreter.h"
+#include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
 
 namespace coreplayer {
 namespace {
@@ -66,13 +68,32 @@ TEST(FillRecordsTest, ShaderSetUpKeepsItsMatrixTransformAndInterpreter)
     matrix.tx = 40;
     ColorTransform redder;
     redder.red.offset = 30;
-    auto* interpreter = reinterpret_cast<ShaderInterpreter*>(uintptr_t(0x1000));
-    fill.setShader(&redder, matrix, interpreter);
+    shaderasm::Assembler source(4);
+    source.advance();
+    ShaderInterpreter interpreter(ShaderProgram::make(source.bytes()));
+    interpreter.setSlotFlags(3, ShaderInterpreter::kStreamed | ShaderInterpreter::kConstant);
+    fill.setShader(&redder, matrix, &interpreter);
     ASSERT_NE(fill.shaderFill(), nullptr);
     EXPECT_EQ(fill.blend(), RColor::kTransparent);
     EXPECT_EQ(fill.shaderFill()->fillMatrix.tx, 40);
     EXPECT_EQ(fill.shaderFill()->transform.red.offset, 30);
-    EXPECT_EQ(fill.shaderFill()->interpreter, interpreter);
+    EXPECT_EQ(fill.shaderFill()->interpreter, &interpreter);
+    // The output is one run of 256 16-bit pixels; every slot steps a pixel
+    // along x and a row along y, and none is streamed.
+    const ShaderInputDescriptor& output = interpreter.descriptor(0);
+    EXPECT_EQ(output.width, 256);
+    EXPECT_EQ(output.height, 1);
+    EXPECT_EQ(output.info, 0x80041u);
+    EXPECT_EQ(output.data, nullptr);
+    for (int32_t slot = 0; slot < ShaderInterpreter::kSlots; ++slot) {
+        EXPECT_EQ(interpreter.slotValue(slot, ShaderInterpreter::kDx), 1.0f);
+        EXPECT_EQ(interpreter.slotValue(slot, ShaderInterpreter::kDy), 0.0f);
+        EXPECT_EQ(interpreter.slotValue(slot, ShaderInterpreter::kRowDx), 0.0f);
+        EXPECT_EQ(interpreter.slotValue(slot, ShaderInterpreter::kRowDy), 1.0f);
+        EXPECT_EQ(interpreter.slotValue(slot, ShaderInterpreter::kOffsetX), -0.5f);
+        EXPECT_EQ(interpreter.slotFlags(slot) & ShaderInterpreter::kStreamed, 0u);
+    }
+    EXPECT_EQ(interpreter.slotFlags(3), ShaderInterpreter::kConstant);
 }
 
 TEST(FillRecordsTest, GradientSetUpTypesTransformsAndTransparency)
