@@ -252,6 +252,8 @@ TEST_F(NetConnectionApiTest, TheMembersRaiseTheirErrors)
          "ArgumentError: Error #2126: NetConnection object must be connected."},
         {"protocol unconnected", false, [this](Atom c) { return get(c, "protocol"); },
          "ArgumentError: Error #2126: NetConnection object must be connected."},
+        {"connectedProxyType unconnected", false, [this](Atom c) { return get(c, "connectedProxyType"); },
+         "ArgumentError: Error #2126: NetConnection object must be connected."},
         {"unconnectedPeerStreams connected", true, [this](Atom c) { return get(get(c, "unconnectedPeerStreams"), "length"); }, ""},
         {"httpIdleTimeout -1", false, [this](Atom c) { toplevel->setPublicProperty(c, core->internLatin1("httpIdleTimeout"), number(-1)); return razuvez::undefinedAtom; },
          "RangeError: Error #2006: The supplied index is out of bounds."},
