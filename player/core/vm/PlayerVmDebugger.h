@@ -143,6 +143,10 @@ private:
                           const std::string& typeName);
     std::string memberName(razuvez::Namespace* ns, razuvez::String* name);
     std::optional<razuvez::Multiname> memberMultiname(const std::string& text);
+    template <typename Visit>
+    void forEachDeclaredMember(razuvez::VmObject* object, Visit visit);
+    std::optional<razuvez::Multiname> declaredMultiname(razuvez::VmObject* object, const std::string& name);
+    std::optional<razuvez::Multiname> memberOf(razuvez::VmObject* object, const std::string& name);
     void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);
     void serveGetFrame(PlayerDebugger& session, const std::vector<uint8_t>& payload);
     void serveSetVariable(PlayerDebugger& session, const std::vector<uint8_t>& payload);

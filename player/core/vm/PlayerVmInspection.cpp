@@ -229,7 +229,7 @@ void PlayerVmDebugger::serveWatch(PlayerDebugger& session, uint32_t type, const 
 razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)
 {
     razuvez::Toplevel* toplevel = razuvez::atomObject(object)->toplevel();
-    std::optional<razuvez::Multiname> multiname = memberMultiname(name);
+    std::optional<razuvez::Multiname> multiname = memberOf(razuvez::atomObject(object), name);
     if (!multiname)
         return razuvez::undefinedAtom;
     return evaluateGuarded(m_getterTimeLimitMs, flags, [&] {
@@ -348,30 +348,68 @@ void PlayerVmDebugger::appendCodeMember(DataRecorder& out, uint64_t parent, cons
 
 // The members its class and each base class declare, the most derived
 // first, so that a member a subclass overrides is listed once.
-void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
-                                           bool withFunctions, std::unordered_set<std::string>& written)
+template <typename Visit>
+void PlayerVmDebugger::forEachDeclaredMember(razuvez::VmObject* object, Visit visit)
 {
     if (!object->traits())
         return;
     for (razuvez::TraitsBindings* bindings = object->traits()->getBindings(); bindings; bindings = bindings->base()) {
         const razuvez::MultinameHashtable& names = bindings->names();
-        for (int32_t i = names.next(0); i > 0; i = names.next(i)) {
-            const razuvez::MultinameHashtable::Quad& quad = names.quadAt(i);
+        for (int32_t i = names.next(0); i > 0; i = names.next(i))
+            visit(*bindings, names.quadAt(i));
+    }
+}
+
+// A plain name the public namespace does not declare may name a member of
+// another namespace: the first declared member of that local name.
+std::optional<razuvez::Multiname> PlayerVmDebugger::declaredMultiname(razuvez::VmObject* object,
+                                                                      const std::string& name)
+{
+    std::optional<razuvez::Multiname> exact;
+    std::optional<razuvez::Multiname> qualified;
+    forEachDeclaredMember(object, [&](razuvez::TraitsBindings&, const razuvez::MultinameHashtable::Quad& quad) {
+        if (exact || utf8Of(quad.name) != name)
+            return;
+        if (quad.ns->kind() == razuvez::Namespace::kPublic && (!quad.ns->uri() || utf8Of(quad.ns->uri()).empty()))
+            exact.emplace(quad.ns, quad.name);
+        else if (!qualified)
+            qualified.emplace(quad.ns, quad.name);
+    });
+    return exact ? exact : qualified;
+}
+
+// The member a name sent by the debugger names: a plain name is looked for
+// among the declared members first, so that it finds a member of another
+// namespace too.
+std::optional<razuvez::Multiname> PlayerVmDebugger::memberOf(razuvez::VmObject* object, const std::string& name)
+{
+    if (name.find("::") == std::string::npos) {
+        if (std::optional<razuvez::Multiname> declared = declaredMultiname(object, name))
+            return declared;
+    }
+    return memberMultiname(name);
+}
+
+void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
+                                           bool withFunctions, std::unordered_set<std::string>& written)
+{
+    forEachDeclaredMember(object, [&](razuvez::TraitsBindings& bindings,
+                                      const razuvez::MultinameHashtable::Quad& quad) {
             const razuvez::Binding binding = razuvez::Binding(quad.value);
             const razuvez::BindingKind kind = razuvez::bindingKind(binding);
             const bool shown = razuvez::isSlotBinding(binding) || razuvez::isAccessorBinding(binding)
                                || (kind == razuvez::BindingKind::Method && withFunctions);
             if (!shown)
-                continue;
+                return;
             const std::string name = memberName(quad.ns, quad.name);
             if (!written.insert(name).second)
-                continue;
+                return;
             const uint32_t scope = namespaceScopeFlags(quad.ns);
             if (razuvez::isSlotBinding(binding)) {
                 const uint32_t constant = kind == razuvez::BindingKind::ConstSlot ? kConstantSlot : 0;
                 appendVariable(out, parent, name, object->readSlot(razuvez::slotIndexOf(binding)), scope | constant);
             } else if (kind == razuvez::BindingKind::Method) {
-                razuvez::MethodInfo* method = bindings->method(razuvez::methodIdOf(binding));
+                razuvez::MethodInfo* method = bindings.method(razuvez::methodIdOf(binding));
                 appendCodeMember(out, parent, name, scope, uint64_t(reinterpret_cast<uintptr_t>(method)),
                                  method ? utf8Of(method->qualifiedName()) : std::string());
             } else {
@@ -379,8 +417,7 @@ void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, r
                                         | (razuvez::hasSetter(binding) ? kSetterMember : kReadOnlyMember);
                 appendCodeMember(out, parent, name, scope | access, uint64_t(binding), name);
             }
-        }
-    }
+    });
 }
 
 // Declared members, then the dynamic properties in their table's order;
@@ -599,7 +636,7 @@ bool PlayerVmDebugger::writeMember(uint64_t parent, const std::string& name, raz
     const razuvez::Atom object = razuvez::Atom(parent);
     if (!m_held->holds(parent) || !razuvez::isObjectAtom(object))
         return false;
-    std::optional<razuvez::Multiname> multiname = memberMultiname(name);
+    std::optional<razuvez::Multiname> multiname = memberOf(razuvez::atomObject(object), name);
     if (!multiname)
         return false;
     razuvez::Toplevel* toplevel = razuvez::atomObject(object)->toplevel();

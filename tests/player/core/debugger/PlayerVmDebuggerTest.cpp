@@ -857,6 +857,7 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
                                        c.nextOfType(10);
                                        ask(34, Payload().u64(item).text("shared").u32(1).bytes());
                                        ask(34, Payload().u64(item).text(qualified).u32(1).bytes());
+                                       ask(34, Payload().u64(item).text("secret").u32(1).bytes());
                                        c.send(15);
                                    }});
     load(script);
@@ -866,7 +867,7 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
     link.stopRequested = true;
     call("look", {instance});
     answerer.finish();
-    ASSERT_EQ(replies.size(), 8u);
+    ASSERT_EQ(replies.size(), 9u);
 
     const auto byName = [](const std::vector<Record>& records) {
         std::map<std::string, std::vector<Record>> named;
@@ -925,6 +926,10 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
     PayloadFields secretBack(replies[7]);
     readHead(secretBack);
     EXPECT_EQ(secretBack.text(), "t");
+    // The plain name finds the private member through its local name.
+    PayloadFields plain(replies[8]);
+    EXPECT_EQ(readHead(plain).type, 2);
+    EXPECT_EQ(plain.text(), "t");
 }
 
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
