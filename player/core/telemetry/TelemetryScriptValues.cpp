@@ -183,26 +183,33 @@ private:
     bool m_dynamic;
 };
 
+// The class whose members are listed for an object: the one registered
+// under the alias, when there is one, else the object's own.
+razuvez::Traits* listedTraits(PlayerToplevel* toplevel, razuvez::Traits* own, razuvez::String* alias)
+{
+    VmObject* aliased = alias->isEmpty() ? nullptr : toplevel->classForAlias(alias);
+    return aliased ? static_cast<razuvez::ClassClosure*>(aliased)->instanceTraits() : own;
+}
+
+// Such an object has no stream form: it writes itself, and no alias says
+// what it is.
+bool writesItselfWithoutAlias(PlayerToplevel* toplevel, VmObject* object)
+{
+    razuvez::String* alias = toplevel->aliasForTraits(object->traits());
+    return alias->isEmpty() && isExternalizable(toplevel, object->traits());
+}
+
 ScriptObjectTraits traitsOf(PlayerToplevel* toplevel, VmObject* object)
 {
-    razuvez::Traits* own = object->traits();
-    razuvez::String* alias = toplevel->aliasForTraits(own);
-    razuvez::Traits* listed = own;
-    std::string className;
-    if (!alias->isEmpty()) {
-        className = utf8Of(alias);
-        VmObject* aliased = toplevel->classForAlias(alias);
-        if (aliased)
-            listed = static_cast<razuvez::ClassClosure*>(aliased)->instanceTraits();
-    }
-    if (isExternalizable(toplevel, listed) && alias->isEmpty())
-        toplevel->throwArgumentError(kInvalidParameter);
+    razuvez::String* alias = toplevel->aliasForTraits(object->traits());
+    razuvez::Traits* listed = listedTraits(toplevel, object->traits(), alias);
     std::vector<std::string> members;
     if (!isExternalizable(toplevel, listed)) {
         for (razuvez::String* name : serialisedMembers(toplevel, listed))
             members.push_back(utf8Of(name));
     }
-    return ScriptObjectTraits(std::move(className), std::move(members), listed->isDynamic());
+    return ScriptObjectTraits(alias->isEmpty() ? std::string() : utf8Of(alias), std::move(members),
+                              listed->isDynamic());
 }
 
 // Walks the enumerable properties of an object that have a name and are
@@ -506,6 +513,17 @@ Vector* copyNumbers(Vector* made, Source* source)
     return made;
 }
 
+// ArgumentError 2004 as the conversion's first raised value. It is raised
+// and caught here, before anything is made for the object: a long jump out
+// of the conversion would pass the C++ owners of what is made around it
+// (the stream objects, their tables, the writer halfway).
+void noteInvalidParameter(PlayerToplevel* toplevel, ScriptToStreamTable* table)
+{
+    Atom thrown = razuvez::undefinedAtom;
+    catchingExceptions(toplevel->core(), [&] { toplevel->throwArgumentError(kInvalidParameter); }, thrown);
+    table->noteRaised(toplevel->core()->gc(), thrown);
+}
+
 // Whether the object made took the own table.
 bool objectToAmf3Value(PlayerToplevel* toplevel, VmObject* object, Amf3Value& value, ScriptToStreamTable* table,
                        ScriptToStreamTable* ownTable)
@@ -585,7 +603,24 @@ bool objectToAmf3Value(PlayerToplevel* toplevel, VmObject* object, Amf3Value& va
         return ownTable != nullptr;
     }
     }
+    if (writesItselfWithoutAlias(toplevel, object)) {
+        noteInvalidParameter(toplevel, table);
+        value.setNothing(kAmf3Null);
+        return false;
+    }
     return made(kAmf3Object, new ScriptObjectRecord(toplevel, object, table, ownTable != nullptr), true);
+}
+
+// What the conversion noted as raised, raised in the caller once
+// everything made is let go: the value is left empty.
+[[noreturn]] void raiseAfterConversion(PlayerToplevel* toplevel, Amf3Value& value, ScriptToStreamTable* ownTable,
+                                       bool taken)
+{
+    const Atom thrown = ownTable->raisedValue();
+    value.destroy();
+    if (!taken)
+        delete ownTable;
+    toplevel->core()->throwValue(thrown);
 }
 
 } // namespace
@@ -619,7 +654,10 @@ void toAmf3Value(PlayerToplevel* toplevel, Atom atom, Amf3Value& value, ScriptTo
         // Without a table, the object made owns the one its members are
         // converted with.
         ScriptToStreamTable* ownTable = table ? nullptr : new ScriptToStreamTable;
-        if (!objectToAmf3Value(toplevel, object, value, table ? table : ownTable, ownTable))
+        const bool taken = objectToAmf3Value(toplevel, object, value, table ? table : ownTable, ownTable);
+        if (ownTable && ownTable->hasRaised())
+            return raiseAfterConversion(toplevel, value, ownTable, taken);
+        if (!taken)
             delete ownTable;
         return;
     }

@@ -94,8 +94,10 @@ private:
 
 // Fills an empty value. Functions, movie clips, undefined and the other
 // values without a stream form become null. Without a table, a new one
-// lives as long as the value made. Raises in the calling script when a
-// class that writes itself has no alias.
+// lives as long as the value made. An object of a class that writes itself
+// and has no alias goes as null, with ArgumentError 2004 noted in the table
+// as raised; without a table given, the conversion raises it in the calling
+// script once what it made is let go, the value left empty.
 void toAmf3Value(PlayerToplevel* toplevel, razuvez::Atom atom, Amf3Value& value, ScriptToStreamTable* table = nullptr);
 // Converts, writes and lets the value go.
 void writeScriptValue(TelemetryAmf3Writer& writer, PlayerToplevel* toplevel, razuvez::Atom atom,

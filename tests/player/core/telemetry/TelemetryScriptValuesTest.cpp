@@ -10,6 +10,7 @@
 
 #include "player/core/telemetry/Amf3Array.h"
 #include "player/core/telemetry/Amf3GenericObject.h"
+#include "player/core/telemetry/ScriptValueSnapshot.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "player/core/telemetry/TelemetryScriptValues.h"
 #include "player/core/vm/PinnedApiClasses.h"
@@ -23,12 +24,60 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/NativeClassTable.h"
+#include "vm/builtins/vector/VectorBaseObject.h"
+#include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/StringUtf8View.h"
 
 namespace coreplayer {
 namespace {
 
 using razuvez::Atom;
+
+// A class that writes itself through the object streams.
+constexpr const char* kWrittenDecl = R"(
+package {
+    import zephyl.utils.IExternalizable;
+    import zephyl.utils.IDataInput;
+    import zephyl.utils.IDataOutput;
+
+    public class Written implements IExternalizable {
+        public function Written();
+        public function writeExternal(output:IDataOutput):void;
+        public function readExternal(input:IDataInput):void;
+    }
+}
+)";
+
+Atom writtenConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::ClassClosure::runBaseInitialiser(env, self->toAtom());
+    return razuvez::undefinedAtom;
+}
+
+Atom writtenNothing(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+Atom writtenStream(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+Atom writtenScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const Atom object = frame.getLex(frame.publicName("Object"));
+    frame.initProperty(frame.publicName("Written"), global->toAtom(), frame.newClass(0, object));
+    return razuvez::undefinedAtom;
+}
+
+const std::map<std::string, const void*>& writtenCode()
+{
+    static const std::map<std::string, const void*> code = {
+        {"Written_iinit", reinterpret_cast<const void*>(&writtenConstructor)},
+        {"Written_cinit", reinterpret_cast<const void*>(&writtenNothing)},
+        {"Written_writeExternal", reinterpret_cast<const void*>(&writtenStream)},
+        {"Written_readExternal", reinterpret_cast<const void*>(&writtenStream)},
+        {"Written_init", reinterpret_cast<const void*>(&writtenScriptInit)},
+    };
+    return code;
+}
 
 class TelemetryScriptValuesTest : public PlayerVmCoreFixture {
 protected:
@@ -85,6 +134,7 @@ protected:
     telemetry_test::StreamText text;
     size_t seen = 0;
     razuvez::CompiledBlock pickerBlock;
+    razuvez::CompiledBlock writtenBlock;
 };
 
 TEST_F(TelemetryScriptValuesTest, ValuesWithoutAnObjectTakeTheirStreamForms)
@@ -264,6 +314,79 @@ TEST_F(TelemetryScriptValuesTest, DatesOutsideWhatADateHoldsComeBackInvalid)
             EXPECT_FALSE(std::signbit(time)) << c.sent;
         }
     }
+}
+
+// A class that writes itself has no stream form without an alias: the
+// conversion fails with ArgumentError 2004 wherever the object sits, and
+// leaves no stream object, table or record of the C heap behind (the
+// program's leak check at its exit finds any).
+TEST_F(TelemetryScriptValuesTest, AClassThatWritesItselfWithoutAnAliasFailsTheConversionAndLeaksNothing)
+{
+    razuvez::VmObject* global = nullptr;
+    ASSERT_FALSE(raised([&] { global = writtenBlock.load(toplevel, "Written.decl", kWrittenDecl, writtenCode()); }).raised);
+    ASSERT_NE(global, nullptr);
+    const Atom writtenClass = get(global->toAtom(), "Written");
+    Atom written = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        Atom argv[1] = {writtenClass};
+        written = razuvez::atomObject(writtenClass)->construct(0, argv);
+    }).raised);
+    hold(razuvez::atomObject(written));
+    const auto arrayOf = [&](std::initializer_list<Atom> elements) {
+        razuvez::ArrayObject* array = razuvez::ArrayClass::of(toplevel)->newArray(0);
+        uint32_t i = 0;
+        for (Atom element : elements)
+            array->setByIndex(i++, element);
+        return hold(array)->toAtom();
+    };
+    const Atom member = hold(razuvez::atomObject(object()))->toAtom();
+    set(member, "n", razuvez::intAtom(1));
+    set(member, "w", written);
+    razuvez::VectorBaseObject* vector = razuvez::VectorClass::of(toplevel)->newVector(nullptr, 2);
+    vector->setByIndex(0, arrayOf({razuvez::intAtom(1)}));
+    vector->setByIndex(1, written);
+    hold(vector);
+    const struct {
+        const char* label;
+        Atom value;
+        // Whether the object is met while the value is made, not while it
+        // is written.
+        bool madeAtOnce;
+    } cases[] = {
+        {"alone", written, true},
+        {"in an array after a member", arrayOf({razuvez::intAtom(1), written}), true},
+        {"in arrays", arrayOf({arrayOf({written})}), true},
+        {"in a vector", vector->toAtom(), true},
+        {"a dynamic member", member, false},
+        {"a member in an array", arrayOf({member}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string answer;
+        {
+            ScriptValueSnapshot snapshot;
+            Atom thrown = razuvez::undefinedAtom;
+            EXPECT_FALSE(snapshot.take(toplevel, c.value, thrown));
+            answer = textOf(thrown);
+        }
+        EXPECT_EQ(answer, "ArgumentError: Error #2004");
+        if (c.madeAtOnce) {
+            Amf3Value value;
+            const RaisedError error = raised([&] { toAmf3Value(toplevel, c.value, value); });
+            EXPECT_TRUE(error.raised);
+            EXPECT_NE(error.text.find("Error #2004"), std::string::npos) << error.text;
+            EXPECT_EQ(value.type, kAmf3Empty) << "the value stays empty";
+            value.destroy();
+        }
+    }
+
+    // With an alias it goes as the alias, without members.
+    toplevel->classAliases()->registerAlias(name("vyr.Written"), razuvez::atomObject(writtenClass),
+                                            toplevel->runningDomainEnv());
+    ScriptValueSnapshot snapshot;
+    Atom thrown = razuvez::undefinedAtom;
+    ASSERT_TRUE(snapshot.take(toplevel, written, thrown)) << textOf(thrown);
+    EXPECT_EQ(telemetry_test::valueText(snapshot.value()), "vyr.Written{}");
 }
 
 } // namespace
