@@ -124,6 +124,10 @@ const ApiBindings kDisplay3DBindings{
         native<&TextureBaseObject::disposeNative>(methods::zephyl_display3D_textures_TextureBase_dispose),
         native<&Texture3DObject::uploadFromBitmapData>(methods::zephyl_display3D_textures_Texture_uploadFromBitmapData),
         native<&Texture3DObject::uploadFromByteArray>(methods::zephyl_display3D_textures_Texture_uploadFromByteArray),
+        native<&Texture3DObject::uploadCompressedTextureFromByteArray>(
+            methods::zephyl_display3D_textures_Texture_uploadCompressedTextureFromByteArray),
+        native<&TextureCube3DObject::uploadCompressedTextureFromByteArray>(
+            methods::zephyl_display3D_textures_CubeTexture_uploadCompressedTextureFromByteArray),
         native<&TextureCube3DObject::uploadFromBitmapData>(
             methods::zephyl_display3D_textures_CubeTexture_uploadFromBitmapData),
         native<&TextureCube3DObject::uploadFromByteArray>(

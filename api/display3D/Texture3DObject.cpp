@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -59,6 +60,18 @@ void Texture3DObject::uploadFromByteArray(Texture3DObject* self, razuvez::ByteAr
     const int32_t height = std::max(texture->height() >> miplevel, 1);
     uploadBytes(device, *texture, data->byteArray(), offset, format, width, height, int32_t(miplevel), 0,
                 "Texture.uploadFromByteArray", env);
+}
+
+void Texture3DObject::uploadCompressedTextureFromByteArray(Texture3DObject* self, razuvez::ByteArrayObject* data,
+                                                            uint32_t offset, MethodEnv* env)
+{
+    PlayerToplevel::from(env->toplevel())->checkNotNull(data, "data");
+    DeviceTexture* texture = self->deviceTexture();
+    if (!texture)
+        return;
+    Context3DDevice& device = self->holder.liveDevice(env);
+    atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
+                                self->uploadState, env);
 }
 
 void Texture3DObject::dispose(MethodEnv*)

@@ -5,6 +5,7 @@
 // level, and disposed. Each upload checks in a fixed order: null source,
 // disposed texture (quietly nothing), format, context gone, level.
 
+#include <atomic>
 #include <cstdint>
 
 #include "api/display3D/Display3DResourceObjects.h"
@@ -31,10 +32,16 @@ public:
                                      razuvez::MethodEnv* env);
     static void uploadFromByteArray(Texture3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
                                     uint32_t miplevel, razuvez::MethodEnv* env);
+    // An ATF container from the offset, decoded for the device's family.
+    static void uploadCompressedTextureFromByteArray(Texture3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
+                                                     razuvez::MethodEnv* env);
     void dispose(razuvez::MethodEnv* env) override;
 
     // The device's compressed families, as the texture was made.
     uint8_t compressionSupport = 0;
+    // How the last compressed upload ended (1 uploaded, 2 and up failed);
+    // 0 before any.
+    std::atomic<int32_t> uploadState{0};
 
 private:
     DeviceTexture* deviceTexture() const;

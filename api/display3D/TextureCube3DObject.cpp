@@ -1,6 +1,7 @@
 #include "api/display3D/TextureCube3DObject.h"
 
 #include "api/display3D/Context3DScriptErrors.h"
+#include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -71,6 +72,18 @@ void TextureCube3DObject::uploadFromByteArray(TextureCube3DObject* self, razuvez
     const int32_t size = texture->size() >> miplevel;
     uploadBytes(device, *texture, data->byteArray(), offset, format, size, size, int32_t(miplevel), int32_t(side),
                 "CubeTexture.uploadFromByteArray", env);
+}
+
+void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data,
+                                                            uint32_t offset, MethodEnv* env)
+{
+    PlayerToplevel::from(env->toplevel())->checkNotNull(data, "data");
+    DeviceCubeTexture* texture = self->deviceTexture();
+    if (!texture)
+        return;
+    Context3DDevice& device = self->holder.liveDevice(env);
+    atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
+                                self->uploadState, env);
 }
 
 void TextureCube3DObject::dispose(MethodEnv*)

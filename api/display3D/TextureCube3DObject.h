@@ -5,6 +5,7 @@
 // ByteArray, and disposed. The checks are a Texture's, with the side
 // (0 to 5) checked before the level.
 
+#include <atomic>
 #include <cstdint>
 
 #include "api/display3D/Display3DResourceObjects.h"
@@ -31,10 +32,16 @@ public:
                                      uint32_t miplevel, razuvez::MethodEnv* env);
     static void uploadFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
                                     uint32_t side, uint32_t miplevel, razuvez::MethodEnv* env);
+    // An ATF container from the offset, decoded for the device's family.
+    static void uploadCompressedTextureFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
+                                                     razuvez::MethodEnv* env);
     void dispose(razuvez::MethodEnv* env) override;
 
     // The device's compressed families, as the texture was made.
     uint8_t compressionSupport = 0;
+    // How the last compressed upload ended (1 uploaded, 2 and up failed);
+    // 0 before any.
+    std::atomic<int32_t> uploadState{0};
 
 private:
     DeviceCubeTexture* deviceTexture() const;

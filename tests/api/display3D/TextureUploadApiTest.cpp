@@ -1,9 +1,11 @@
 // Texture and CubeTexture filled from script over the recording back end:
 // the checks of every upload in their order with their texts, the level
 // sizes each upload needs and passes, the block formats that take plain
-// pixels only under strict formats, cube sides, failed device uploads, and
-// dispose.
+// pixels only under strict formats, cube sides, failed device uploads,
+// dispose, and ATF containers: their header checks, the family chosen for
+// a new texture, and how their levels reach the device.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,12 +14,15 @@
 #include "api/display/graphics/BitmapDataObject.h"
 #include "api/display3D/Context3DObject.h"
 #include "api/display3D/Display3DResourceObjects.h"
+#include "player/core/runtime/VyrRuntime.h"
 #include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/DeviceTextureBase.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
+#include "tests/player/gpu/texture/AtfFileWriter.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 
 namespace coreplayer::api {
@@ -54,6 +59,7 @@ protected:
 
     void TearDown() override
     {
+        VyrRuntime::instance().setMaxSwfVersion(0);
         texts.reset();
         ScriptProbeFixture::TearDown();
     }
@@ -97,6 +103,25 @@ protected:
     {
         return asMovie([&] { return call(object, method, arguments); });
     }
+    DeviceTextureBase& deviceTexture(Atom object)
+    {
+        return *static_cast<DeviceTextureBase*>(
+            static_cast<TextureBaseObject*>(razuvez::atomObject(object))->holder.resource());
+    }
+    razuvez::ByteArrayObject* array(const std::vector<uint8_t>& content)
+    {
+        razuvez::ByteArrayObject* made = newByteArray(toplevel);
+        hold(made);
+        made->byteArray().setLength(uint32_t(content.size()));
+        if (!content.empty())
+            std::memcpy(made->byteArray().dataPointer(), content.data(), content.size());
+        return made;
+    }
+    std::string uploadAtf(Atom object, const std::vector<uint8_t>& file, uint32_t offset = 0)
+    {
+        return on(object, "uploadCompressedTextureFromByteArray",
+                  {array(file)->toAtom(), razuvez::VmCore::atomFromUint32(offset)});
+    }
     // count bytes counting up from first.
     razuvez::ByteArrayObject* bytes(size_t count, uint8_t first = 0)
     {
@@ -127,6 +152,7 @@ protected:
     const std::string mipTooLarge = "ArgumentError: Error #3674: Miplevel too large.";
     const std::string mismatch = "ArgumentError: Error #3675: Texture format mismatch.";
     const std::string gone = "Error: Error #3694: The object was disposed by an earlier call of dispose() on it.";
+    const std::string decodingFailed = "ArgumentError: Error #3677: Texture decoding failed. Internal error.";
 };
 
 using Lines = std::vector<std::string>;
@@ -322,6 +348,223 @@ TEST_F(TextureUploadApiTest, SharedByteArraysAreUploadedFromACopy)
     EXPECT_EQ(on(flat, "uploadFromByteArray", {shared->toAtom(), integer(4), integer(0)}), "undefined");
     EXPECT_EQ(logOf(flat).first[0], 11);
     EXPECT_EQ(on(flat, "uploadFromByteArray", {shared->toAtom(), integer(5), integer(0)}), badSize);
+}
+
+using testimages::AtfFile;
+using testimages::Bytes;
+
+// Non-zero bytes, so that no level reads as empty.
+Bytes filled(size_t size, uint8_t seed)
+{
+    Bytes out(size);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = uint8_t((seed + i * 7) | 1);
+    return out;
+}
+
+// Code 3 (5 with alpha): every level's DXT, PVRTC and ETC1 blocks stored
+// raw; withDxt false leaves the DXT part empty and emptyEtc1 the ETC1 one.
+AtfFile rawBlockFile(int32_t log2Width, int32_t log2Height, int32_t levels, bool alpha = false, bool cube = false,
+                     bool withDxt = true, bool emptyEtc1 = false)
+{
+    AtfFile f;
+    f.format = alpha ? 5 : 3;
+    f.cube = cube;
+    f.log2Width = log2Width;
+    f.log2Height = log2Height;
+    f.levels = levels;
+    for (int32_t face = 0; face < (cube ? 6 : 1); ++face) {
+        for (int32_t j = 0; j < levels; ++j) {
+            const size_t w = size_t(std::max(1, (1 << log2Width) >> j));
+            const size_t h = size_t(std::max(1, (1 << log2Height) >> j));
+            const size_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
+            const size_t pvrtc = (std::max<size_t>(8, w) / 4) * (std::max<size_t>(8, h) / 4);
+            const uint8_t seed = uint8_t(face * 16 + j);
+            f.subBlocks.push_back(withDxt ? filled(blocks * (alpha ? 16 : 8), seed) : Bytes{});
+            f.subBlocks.push_back(filled(pvrtc * 8, uint8_t(seed + 100)));
+            f.subBlocks.push_back(emptyEtc1 ? Bytes{} : filled(blocks * 8 * (alpha ? 2 : 1), uint8_t(seed + 200)));
+        }
+    }
+    return f;
+}
+
+// Raw 5-6-5 (code 9) or 4-4-4-4 (code 7) levels.
+AtfFile rawPixelFile(uint8_t code, int32_t log2Width, int32_t log2Height, int32_t levels, int32_t version = -1)
+{
+    AtfFile f;
+    f.version = version;
+    f.format = code;
+    f.log2Width = log2Width;
+    f.log2Height = log2Height;
+    f.levels = levels;
+    for (int32_t j = 0; j < levels; ++j) {
+        const size_t w = size_t(std::max(1, (1 << log2Width) >> j));
+        const size_t h = size_t(std::max(1, (1 << log2Height) >> j));
+        f.subBlocks.push_back(filled(w * h * 2, uint8_t(j)));
+    }
+    return f;
+}
+
+class AtfTextureUploadApiTest : public TextureUploadApiTest {};
+
+// The header at the offset, in order: six bytes, "ATF", the extended
+// header's ceiling and version, the container within the array.
+TEST_F(AtfTextureUploadApiTest, TheHeaderIsCheckedBeforeAnythingDecodes)
+{
+    setStrict(false, true);
+    const Atom packed = texture(2, 2, "bgrPacked565");
+    const Bytes file = rawPixelFile(9, 1, 1, 1).bytes();
+    Bytes shifted = {9, 9, 9};
+    shifted.insert(shifted.end(), file.begin(), file.end());
+    Bytes cutShort = file;
+    cutShort.pop_back();
+    Bytes notAtf = file;
+    notAtf[2] = 'G';
+    const Bytes extendedStub = {'A', 'T', 'F', 0, 0, 0, 0xff, 2};
+    const struct {
+        Bytes bytes;
+        uint32_t offset;
+        std::string outcome;
+    } cases[] = {
+        {file, 0, "undefined"},
+        {shifted, 3, "undefined"},
+        {Bytes(file.begin(), file.begin() + 5), 0, badSize},
+        {shifted, 4, decodingFailed},
+        {file, uint32_t(file.size() - 5), badSize},
+        {file, 0x80000000u, badSize},
+        {notAtf, 0, decodingFailed},
+        {cutShort, 0, badSize},
+        {extendedStub, 0, badSize},
+        {rawPixelFile(9, 1, 1, 1, 0).bytes(), 0, decodingFailed},
+        {rawPixelFile(9, 1, 1, 1, 2).bytes(), 0, "undefined"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uploadAtf(packed, c.bytes, c.offset), c.outcome) << c.offset << " of " << c.bytes.size();
+
+    // Version 3 needs a ceiling of 46; any extended header 30.
+    const Bytes version3 = rawPixelFile(9, 1, 1, 1, 3).bytes();
+    VyrRuntime::instance().setMaxSwfVersion(45);
+    EXPECT_EQ(uploadAtf(packed, version3), decodingFailed);
+    EXPECT_EQ(uploadAtf(packed, rawPixelFile(9, 1, 1, 1, 2).bytes()), "undefined");
+    VyrRuntime::instance().setMaxSwfVersion(46);
+    EXPECT_EQ(uploadAtf(packed, version3), "undefined");
+    VyrRuntime::instance().setMaxSwfVersion(29);
+    EXPECT_EQ(uploadAtf(packed, rawPixelFile(9, 1, 1, 1, 2).bytes()), decodingFailed);
+    EXPECT_EQ(uploadAtf(packed, file), "undefined") << "the short header needs no ceiling";
+
+    const Atom none = razuvez::nullObjectAtom;
+    EXPECT_EQ(on(packed, "uploadCompressedTextureFromByteArray", {none, integer(0)}),
+              "TypeError: Error #2007: Parameter data must be non-null.");
+    const Atom disposed = texture(2, 2, "bgrPacked565");
+    EXPECT_EQ(on(disposed, "dispose", {}), "undefined");
+    EXPECT_EQ(uploadAtf(disposed, notAtf), "undefined");
+    ASSERT_EQ(asMovie([&] { return call(context, "dispose", {razuvez::falseAtom}); }), "undefined");
+    EXPECT_EQ(uploadAtf(packed, notAtf), gone);
+}
+
+// A new block texture takes the first family the device has whose part
+// holds data: the alpha formats try ETC2, DXT, ETC1 and PVRTC by the bits
+// 0x80, 0x10, 0x20, 0x40, the plain ones by 0x08, 0x01, 0x02, 0x04 (PVRTC
+// only for a square 2D texture). With none, the texture becomes bgra and
+// takes 32-bit pixels. An empty ETC1 part ends the alpha formats' search.
+TEST_F(AtfTextureUploadApiTest, ANewTextureTakesTheFirstFamilyTheDeviceHas)
+{
+    device->texturesStartEmpty = true;
+    const struct {
+        const char* format;
+        uint32_t support;
+        AtfFile file;
+        int32_t width;
+        int32_t height;
+        const char* line;
+        int32_t kind;
+        int32_t storage;
+    } cases[] = {
+        {"compressedAlpha", 0x11, rawBlockFile(3, 3, 1, true), 8, 8, "L0 F0 8x8 row32 fmt8", 0x10, 8},
+        {"compressedAlpha", 0x11, rawBlockFile(3, 3, 1, true, false, false), 8, 8, "L0 F0 8x8 row32 fmt1", 0, 1},
+        {"compressed", 0x11, rawBlockFile(3, 3, 1), 8, 8, "L0 F0 8x8 row16 fmt6", 0x01, 6},
+        {"compressed", 0x06, rawBlockFile(3, 3, 1, false, false, true, true), 8, 8, "L0 F0 8x8 row16 fmt6", 0x04, 6},
+        {"compressed", 0x06, rawBlockFile(3, 2, 1, false, false, true, true), 8, 4, "L0 F0 8x4 row32 fmt1", 0, 1},
+        {"compressedAlpha", 0x60, rawBlockFile(3, 3, 1, true, false, true, true), 8, 8, "L0 F0 8x8 row32 fmt1", 0,
+         1},
+        {"compressedSRGB", 0x02, rawBlockFile(3, 3, 1), 8, 8, "L0 F0 8x8 row16 fmt6", 0x02, 12},
+        {"compressedSRGB", 0x00, rawBlockFile(3, 3, 1), 8, 8, "L0 F0 8x8 row32 fmt1", 0, 11},
+    };
+    for (const auto& c : cases) {
+        device->compressionSupport = c.support;
+        const Atom made = texture(c.width, c.height, c.format);
+        EXPECT_EQ(uploadAtf(made, c.file.bytes()), "undefined") << c.format << " " << c.support;
+        EXPECT_EQ(logOf(made).lines, (Lines{"begin", c.line, "end"})) << c.format << " " << c.support;
+        EXPECT_EQ(deviceTexture(made).compressionKind(), c.kind) << c.format << " " << c.support;
+        EXPECT_EQ(deviceTexture(made).storageFormat(), c.storage) << c.format << " " << c.support;
+    }
+
+    // Under strict formats the code must fit the creation format first.
+    const Atom plain = texture(8, 8, "bgra");
+    EXPECT_EQ(uploadAtf(plain, rawBlockFile(3, 3, 1).bytes()), mismatch);
+    EXPECT_TRUE(logOf(plain).lines.empty());
+}
+
+// Sizes are compared before kinds: a 2D texture refuses another size with
+// 3679; a cube a container not square with 3678 and another size with
+// 3679; a cube container into a 2D texture and the reverse are mismatches.
+TEST_F(AtfTextureUploadApiTest, ContainersMustMatchTheTexturesShapeAndKind)
+{
+    setStrict(false, true);
+    const std::string sizeMismatch = "ArgumentError: Error #3679: Texture size does not match.";
+    const Atom flat = texture(8, 8, "bgra");
+    const Atom faces = cube(8, "bgra");
+    EXPECT_EQ(uploadAtf(flat, rawBlockFile(2, 3, 1).bytes()), sizeMismatch);
+    EXPECT_EQ(uploadAtf(flat, rawBlockFile(3, 3, 1, false, true).bytes()), mismatch);
+    EXPECT_EQ(uploadAtf(faces, rawBlockFile(3, 2, 1, false, true).bytes()),
+              "ArgumentError: Error #3678: Texture needs to be square.");
+    EXPECT_EQ(uploadAtf(faces, rawBlockFile(2, 2, 1, false, true).bytes()), sizeMismatch);
+    EXPECT_EQ(uploadAtf(faces, rawBlockFile(3, 3, 1).bytes()), mismatch);
+    EXPECT_EQ(uploadAtf(flat, rawPixelFile(9, 3, 3, 1).bytes()), mismatch) << "5-6-5 levels into bgra";
+    EXPECT_TRUE(logOf(flat).lines.empty());
+    EXPECT_TRUE(logOf(faces).lines.empty());
+}
+
+// Each level's rows: blocks or pixels of the level's width, at least one;
+// a cube's ATF faces land swapped in pairs.
+TEST_F(AtfTextureUploadApiTest, LevelsGoWithTheirRowsAndCubeFacesSwapInPairs)
+{
+    setStrict(false, true);
+    const Atom packed = texture(64, 64, "bgraPacked4444");
+    EXPECT_EQ(uploadAtf(packed, rawPixelFile(7, 6, 6, 2).bytes()), "undefined");
+    EXPECT_EQ(logOf(packed).lines, (Lines{"begin", "L0 F0 64x64 row128 fmt10", "L1 F0 32x32 row64 fmt10", "end"}));
+
+    const Atom narrow = texture(2, 8, "bgra");
+    EXPECT_EQ(uploadAtf(narrow, rawBlockFile(1, 3, 4).bytes()), "undefined");
+    EXPECT_EQ(logOf(narrow).lines, (Lines{"begin", "L0 F0 2x8 row8 fmt1", "L1 F0 1x4 row4 fmt1",
+                                          "L2 F0 1x2 row4 fmt1", "L3 F0 1x1 row4 fmt1", "end"}));
+
+    const Atom faces = cube(4, "bgra");
+    EXPECT_EQ(uploadAtf(faces, rawBlockFile(2, 2, 1, false, true).bytes()), "undefined");
+    EXPECT_EQ(logOf(faces).lines, (Lines{"begin", "L0 F1 4x4 row16 fmt1", "L0 F0 4x4 row16 fmt1",
+                                         "L0 F3 4x4 row16 fmt1", "L0 F2 4x4 row16 fmt1", "L0 F5 4x4 row16 fmt1",
+                                         "L0 F4 4x4 row16 fmt1", "end"}));
+
+    logOf(narrow).fails = true;
+    EXPECT_EQ(uploadAtf(narrow, rawBlockFile(1, 3, 4).bytes()), "undefined") << "quiet without strict formats";
+    setStrict(true, true);
+    EXPECT_EQ(uploadAtf(narrow, rawBlockFile(1, 3, 4).bytes()), mismatch);
+}
+
+// A shared array is read from a copy taken under its storage's lock.
+TEST_F(AtfTextureUploadApiTest, ASharedArrayIsDecodedFromACopy)
+{
+    setStrict(false, true);
+    const Atom packed = texture(2, 2, "bgrPacked565");
+    razuvez::ByteArrayObject* shared = array(rawPixelFile(9, 1, 1, 1).bytes());
+    shared->byteArray().setShareable(true);
+    razuvez::ByteArrayObject* other = newByteArray(toplevel);
+    hold(other);
+    other->byteArray().adoptSharedBuffer(shared->byteArray().buffer());
+    ASSERT_TRUE(shared->byteArray().isShared());
+    EXPECT_EQ(on(packed, "uploadCompressedTextureFromByteArray", {shared->toAtom(), integer(0)}), "undefined");
+    EXPECT_EQ(logOf(packed).lines, (Lines{"begin", "L0 F0 2x2 row4 fmt9", "end"}));
+    EXPECT_EQ(logOf(packed).first[0], 1) << "the level's first byte";
 }
 
 } // namespace
