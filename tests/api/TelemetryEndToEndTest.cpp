@@ -18,6 +18,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/telemetry/ScriptValueSnapshot.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/net/UrlResolution.h"
@@ -33,6 +34,7 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Sampler.h"
 #include "vm/exec/CompiledFrame.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace coreplayer::api {
 namespace {
@@ -46,6 +48,13 @@ constexpr const char* kMovieDeclarations = R"(
                 public function Faulty();
                 public function get broken():int;
                 public function set broken(value:int):void;
+            }
+            public class Tossing {
+                public function Tossing();
+                public function get tossed():int;
+                public function set tossed(value:int):void;
+                public function get again():int;
+                public function set again(value:int):void;
             }
             public var made:*;
             public var samples:*;
@@ -85,6 +94,18 @@ int32_t brokenGetter(razuvez::VmObject*, razuvez::MethodEnv* env)
 
 void brokenSetter(razuvez::VmObject*, int32_t, razuvez::MethodEnv*) {}
 
+// Tossing's getters throw texts made for the throw, which nothing else
+// keeps: the core keeps the last thrown, and the second throw replaces the
+// first there.
+int32_t throwText(razuvez::MethodEnv* env, const char* thrown)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.throwValue(frame.core()->newStringFromUtf8CString(thrown)->toAtom());
+}
+
+int32_t tossedGetter(razuvez::VmObject*, razuvez::MethodEnv* env) { return throwText(env, "tossed by a getter"); }
+int32_t againGetter(razuvez::VmObject*, razuvez::MethodEnv* env) { return throwText(env, "tossed again"); }
+
 // The script of the movie:
 //     Telemetry.registerCommandHandler("answer", answer);  (and "fail", "toss")
 //     Telemetry.sendMetric("movie.ready", new Point(3, 4));
@@ -94,6 +115,7 @@ Atom movieScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
     razuvez::CompiledFrame frame(env);
     frame.pushScope(global->toAtom());
     defineClass(frame, global->toAtom(), 0);
+    defineClass(frame, global->toAtom(), 1);
     const Atom telemetry = frame.getLex(frame.packageName("zephyl.profiler", "Telemetry"));
     frame.callProperty(frame.publicName("registerCommandHandler"), telemetry,
                        frame.core()->internCString("answer")->toAtom(), frame.getLex(frame.publicName("answer")));
@@ -130,6 +152,12 @@ struct MovieBlock : test::DeclaredBlock {
             if (broken && name == "get")
                 compiled[symbol.index] = reinterpret_cast<const void*>(&brokenGetter);
             if (broken && name == "set")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&brokenSetter);
+            const std::string accessor = symbol.nameParts.size() > 1 ? symbol.nameParts[symbol.nameParts.size() - 2] : "";
+            if ((accessor == "tossed" || accessor == "again") && name == "get")
+                compiled[symbol.index] =
+                    reinterpret_cast<const void*>(accessor == "tossed" ? &tossedGetter : &againGetter);
+            if ((accessor == "tossed" || accessor == "again") && name == "set")
                 compiled[symbol.index] = reinterpret_cast<const void*>(&brokenSetter);
         }
     }
@@ -314,6 +342,44 @@ TEST_F(TelemetryEndToEndTest, AMetricWhoseGetterRaisesFailsInTheScriptAndTheSess
         << testing::PrintToString(sent);
     for (const std::string& record : sent)
         EXPECT_EQ(record.find("faulty"), std::string::npos) << record;
+}
+
+// What a raising getter threw is kept for its raising again after the
+// conversion: a collection in between, blind to the stack, leaves it whole.
+TEST_F(TelemetryEndToEndTest, WhatAGetterThrewOutlivesACollectionBeforeItIsRaisedAgain)
+{
+    loadMovie("");
+    movie->setSecurityContext(hold(player->securityContexts().createContext(
+        UrlResolution::fromString("app:/main.swf", nullptr), kSandboxApplication, 10, true, false)));
+    const Atom tossingClass = global("Tossing");
+    Atom tossing = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        Atom argv[1] = {tossingClass};
+        tossing = hold(razuvez::atomObject(razuvez::atomObject(tossingClass)->construct(0, argv)))->toAtom();
+    }).raised);
+    // The first member's throw, in the serialiser's order.
+    std::string first;
+    {
+        ScriptValueSnapshot snapshot;
+        Atom thrown = razuvez::undefinedAtom;
+        bool taken = true;
+        ASSERT_FALSE(raised([&] { taken = snapshot.take(toplevel, tossing, thrown); }).raised);
+        ASSERT_FALSE(taken);
+        ASSERT_TRUE(razuvez::isStringAtom(thrown)) << text(thrown);
+        TVgc::GCWeakRef* kept = hold(gc->weakRefFor(razuvez::atomPtr(thrown)));
+        gc->collect(false);
+        gc->collect(false);
+        ASSERT_EQ(kept->peek(), razuvez::atomPtr(thrown)) << "the thrown text was freed";
+        first = text(thrown);
+    }
+    EXPECT_TRUE(first == "tossed by a getter" || first == "tossed again") << first;
+    // The script that sends it gets it back.
+    const Atom telemetryClass = toplevel->apiClass(classes::zephyl_profiler_Telemetry)->toAtom();
+    const std::string answer = outcome([&] {
+        CodeContextScope scope(core, env()->codeContext());
+        return call(telemetryClass, "sendMetric", {core->internCString("tossing")->toAtom(), tossing});
+    });
+    EXPECT_EQ(answer, first);
 }
 
 } // namespace

@@ -52,6 +52,7 @@
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/RCObject.h"
 
 namespace coreplayer {
 
@@ -342,7 +343,7 @@ private:
 
     PlayerToplevel* m_toplevel;
     VmObject* m_object;
-    HeldScriptObjects m_held;
+    HeldScriptValues m_held;
     ScriptObjectTraits m_traits;
     std::optional<DynamicMemberIterator> m_iterator;
     ScriptToStreamTable* m_table;
@@ -406,22 +407,28 @@ private:
 
 // ---- Held objects and the tables ----------------------------------------------------
 
-HeldScriptObjects::~HeldScriptObjects()
+HeldScriptValues::~HeldScriptValues()
 {
-    for (VmObject*& slot : m_slots)
-        TVgc::GC::clearRCSlot(&slot);
+    for (Atom value : m_slots) {
+        if (razuvez::isCountedAtom(value))
+            TVgc::RCObject::decrementRef(value);
+    }
 }
 
-void HeldScriptObjects::hold(VmObject* object)
+// No marking barrier: a root is traced again in the final mark.
+void HeldScriptValues::hold(Atom value)
 {
-    m_slots.push_back(nullptr);
-    TVgc::GC::writeBarrierRCAtSlot(&m_slots.back(), object);
+    if (razuvez::isCountedAtom(value))
+        TVgc::RCObject::incrementRef(value);
+    m_slots.push_back(value);
 }
 
-bool HeldScriptObjects::gcTrace(TVgc::GC* gc, size_t)
+void HeldScriptValues::hold(VmObject* object) { hold(object->toAtom()); }
+
+bool HeldScriptValues::gcTrace(TVgc::GC* gc, size_t)
 {
-    for (VmObject* object : m_slots)
-        gc->markReference(object);
+    for (Atom value : m_slots)
+        gc->markAtom(value);
     return false;
 }
 
@@ -452,10 +459,8 @@ void ScriptToStreamTable::noteRaised(TVgc::GC* gc, Atom thrown)
         return;
     m_raised = true;
     m_raisedValue = thrown;
-    if (razuvez::isObjectAtom(thrown) && !razuvez::isNull(thrown)) {
-        m_raisedHeld = std::make_unique<HeldScriptObjects>(gc);
-        m_raisedHeld->hold(razuvez::atomObject(thrown));
-    }
+    m_raisedHeld = std::make_unique<HeldScriptValues>(gc);
+    m_raisedHeld->hold(thrown);
 }
 
 StreamToScriptTable::~StreamToScriptTable()

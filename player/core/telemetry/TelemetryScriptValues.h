@@ -29,18 +29,20 @@ class PlayerToplevel;
 class TelemetryAmf3Writer;
 struct Amf3Value;
 
-// Script objects held for as long as the holder lives: traced and counted,
-// so that neither a mark nor the zero-count reap frees them meanwhile.
-class HeldScriptObjects : public TVgc::GCRoot {
+// Script values held for as long as the holder lives: objects, texts,
+// boxed numbers and namespaces traced and counted, so that neither a mark
+// nor the zero-count reap frees them meanwhile.
+class HeldScriptValues : public TVgc::GCRoot {
 public:
-    explicit HeldScriptObjects(TVgc::GC* gc) : GCRoot(gc, Tracing::Exact) {}
-    ~HeldScriptObjects() override;
+    explicit HeldScriptValues(TVgc::GC* gc) : GCRoot(gc, Tracing::Exact) {}
+    ~HeldScriptValues() override;
+    void hold(razuvez::Atom value);
     void hold(razuvez::VmObject* object);
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
 private:
     // A deque: its slots stay where they are as it grows.
-    std::deque<razuvez::VmObject*> m_slots;
+    std::deque<razuvez::Atom> m_slots;
 };
 
 // The stream objects made for script objects during one top-level
@@ -58,7 +60,8 @@ public:
     void enter(razuvez::Atom atom, Amf3RefObject* object, bool counted = true);
 
     // The first value a getter raised while the conversion's objects were
-    // written, kept alive: the member goes out as null, so that no script
+    // written, kept alive (whatever its kind) until the table goes: the
+    // member goes out as null, so that no script
     // error leaves the writer (and the session's lock) halfway, and whoever
     // converted raises it afterwards.
     void noteRaised(TVgc::GC* gc, razuvez::Atom thrown);
@@ -73,7 +76,7 @@ private:
     std::unordered_map<razuvez::Atom, Entry> m_objects;
     bool m_raised = false;
     razuvez::Atom m_raisedValue = 0;
-    std::unique_ptr<HeldScriptObjects> m_raisedHeld;
+    std::unique_ptr<HeldScriptValues> m_raisedHeld;
 };
 
 // The script objects made for stream objects during one conversion.
@@ -89,7 +92,7 @@ public:
 
 private:
     std::unordered_map<const Amf3RefObject*, razuvez::Atom> m_atoms;
-    HeldScriptObjects m_held;
+    HeldScriptValues m_held;
 };
 
 // Fills an empty value. Functions, movie clips, undefined and the other
