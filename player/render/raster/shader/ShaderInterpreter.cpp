@@ -18,7 +18,7 @@ uint32_t asBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 float power(float base, float exponent) { return float(razuvez::MathUtils::power(base, exponent)); }
 
-float floatUnary(uint8_t opcode, float a)
+inline float floatUnary(uint8_t opcode, float a)
 {
     switch (opcode) {
     case kShaderRcp: return 1.0f / a;
@@ -43,7 +43,7 @@ float floatUnary(uint8_t opcode, float a)
 }
 
 // Two-operand results are B op A.
-float floatBinary(uint8_t opcode, float b, float a)
+inline float floatBinary(uint8_t opcode, float b, float a)
 {
     switch (opcode) {
     case kShaderAdd: return b + a;
@@ -60,7 +60,7 @@ float floatBinary(uint8_t opcode, float b, float a)
     }
 }
 
-uint32_t floatCompare(uint8_t opcode, float b, float a)
+inline uint32_t floatCompare(uint8_t opcode, float b, float a)
 {
     switch (opcode) {
     case kShaderEqual: return b == a;
@@ -72,7 +72,7 @@ uint32_t floatCompare(uint8_t opcode, float b, float a)
 
 // Integers wrap; division by 0 gives 0 and by -1 the negation, the one
 // quotient that could overflow.
-uint32_t integerBinary(uint8_t opcode, uint32_t b, uint32_t a)
+inline uint32_t integerBinary(uint8_t opcode, uint32_t b, uint32_t a)
 {
     const int32_t sb = int32_t(b), sa = int32_t(a);
     switch (opcode) {
@@ -257,55 +257,60 @@ bool ShaderInterpreter::execute(const ShaderInstruction& instruction, uint32_t& 
     case kShaderSelect: select(instruction); return true;
     default: break;
     }
-    // Past these every opcode but the ones above does nothing.
-    const ShaderOperands operands = shaderOperands(instruction.opcode());
-    if (instruction.opcode() > kShaderClearWhereZero || !operands.a)
-        return true;
-    if (operands.b)
-        twoOperands(instruction);
-    else
-        oneOperand(instruction);
+    if (instruction.opcode() < kLaneOperations.size())
+        kLaneOperations[instruction.opcode()](*this, instruction);
     return true;
 }
 
-void ShaderInterpreter::twoOperands(const ShaderInstruction& instruction)
+// The operation of each opcode below 62 over the lanes, its opcode fixed at
+// compile time; opcodes that name no operand do nothing.
+template <uint8_t Opcode>
+void ShaderInterpreter::laneOperation(ShaderInterpreter& interpreter, const ShaderInstruction& instruction)
 {
-    const uint8_t opcode = instruction.opcode();
-    ShaderRegister& dst = reg(instruction.dst());
-    const ShaderRegister& a = reg(instruction.a());
-    const ShaderRegister& b = reg(instruction.b());
-    for (int32_t l = m_firstLane; l < m_endLane; ++l) {
-        const uint32_t av = a.lane[l], bv = b.lane[l];
-        if (opcode <= kShaderAtan2)
-            dst.lane[l] = asBits(floatBinary(opcode, asFloat(bv), asFloat(av)));
-        else if (opcode <= kShaderLessThanEqual)
-            dst.lane[l] = floatCompare(opcode, asFloat(bv), asFloat(av));
-        else
-            dst.lane[l] = integerBinary(opcode, bv, av);
+    constexpr ShaderOperands operands = shaderOperands(Opcode);
+    if constexpr (operands.a) {
+        ShaderRegister& dst = interpreter.reg(instruction.dst());
+        const ShaderRegister& a = interpreter.reg(instruction.a());
+        const ShaderRegister& b = interpreter.reg(operands.b ? instruction.b() : instruction.a());
+        for (int32_t l = interpreter.m_firstLane; l < interpreter.m_endLane; ++l)
+            dst.lane[l] = laneResult<Opcode>(a.lane[l], b.lane[l], dst.lane[l]);
     }
 }
 
-void ShaderInterpreter::oneOperand(const ShaderInstruction& instruction)
+template <uint8_t Opcode>
+uint32_t ShaderInterpreter::laneResult(uint32_t a, uint32_t b, uint32_t old)
 {
-    const uint8_t opcode = instruction.opcode();
-    ShaderRegister& dst = reg(instruction.dst());
-    const ShaderRegister& a = reg(instruction.a());
-    for (int32_t l = m_firstLane; l < m_endLane; ++l) {
-        const uint32_t av = a.lane[l];
-        switch (opcode) {
-        case kShaderMov: dst.lane[l] = av; break;
-        case kShaderAbs: dst.lane[l] = av & 0x7fffffff; break;
-        case kShaderFloatToInt: dst.lane[l] = uint32_t(std::lrintf(asFloat(av))); break;
-        case kShaderNot: dst.lane[l] = ~av; break;
-        case kShaderIntToFloat: dst.lane[l] = asBits(float(int32_t(av))); break;
-        case kShaderClearWhereZero:
-            if (av == 0)
-                dst.lane[l] = 0;
-            break;
-        default: dst.lane[l] = asBits(floatUnary(opcode, asFloat(av))); break;
-        }
-    }
+    if constexpr (Opcode == kShaderMov)
+        return a;
+    else if constexpr (Opcode == kShaderAbs)
+        return a & 0x7fffffff;
+    else if constexpr (Opcode <= kShaderAtan2)
+        return asBits(floatBinary(Opcode, asFloat(b), asFloat(a)));
+    else if constexpr (Opcode <= kShaderFract)
+        return asBits(floatUnary(Opcode, asFloat(a)));
+    else if constexpr (Opcode <= kShaderLessThanEqual)
+        return floatCompare(Opcode, asFloat(b), asFloat(a));
+    else if constexpr (Opcode == kShaderFloatToInt)
+        return uint32_t(std::lrintf(asFloat(a)));
+    else if constexpr (Opcode == kShaderNot)
+        return ~a;
+    else if constexpr (Opcode == kShaderIntToFloat)
+        return asBits(float(int32_t(a)));
+    else if constexpr (Opcode == kShaderClearWhereZero)
+        return a == 0 ? 0 : old;
+    else
+        return integerBinary(Opcode, b, a);
 }
+
+template <size_t... Opcodes>
+constexpr std::array<ShaderInterpreter::LaneOperation, sizeof...(Opcodes)>
+ShaderInterpreter::laneOperations(std::index_sequence<Opcodes...>)
+{
+    return {&laneOperation<uint8_t(Opcodes)>...};
+}
+
+const std::array<ShaderInterpreter::LaneOperation, kShaderClearWhereZero + 1> ShaderInterpreter::kLaneOperations =
+    laneOperations(std::make_index_sequence<kShaderClearWhereZero + 1>{});
 
 void ShaderInterpreter::select(const ShaderInstruction& instruction)
 {

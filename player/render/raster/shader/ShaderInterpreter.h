@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "player/render/raster/shader/ShaderProgram.h"
@@ -125,8 +126,14 @@ private:
     void interpretRow();
     // False ends the row's interpretation.
     bool execute(const ShaderInstruction& instruction, uint32_t& index);
-    void twoOperands(const ShaderInstruction& instruction);
-    void oneOperand(const ShaderInstruction& instruction);
+    using LaneOperation = void (*)(ShaderInterpreter& interpreter, const ShaderInstruction& instruction);
+    template <uint8_t Opcode>
+    static void laneOperation(ShaderInterpreter& interpreter, const ShaderInstruction& instruction);
+    template <uint8_t Opcode>
+    static uint32_t laneResult(uint32_t a, uint32_t b, uint32_t old);
+    template <size_t... Opcodes>
+    static constexpr std::array<LaneOperation, sizeof...(Opcodes)> laneOperations(std::index_sequence<Opcodes...>);
+    static const std::array<LaneOperation, kShaderClearWhereZero + 1> kLaneOperations;
     void select(const ShaderInstruction& instruction);
     void advance();
     void stepRow();

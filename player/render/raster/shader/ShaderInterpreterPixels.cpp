@@ -48,6 +48,10 @@ void colourOf(const int32_t stored[4], float rgba[4])
     rgba[3] = float(stored[3]) / 255.0f;
 }
 
+// A level 0 .. 255 rounded to nearest, ties to even, as lrintf rounds it:
+// adding 2^23 leaves no fraction bits, so the addition itself rounds.
+uint32_t roundLevel(float level) { return uint32_t((level + 0x1p23f) - 0x1p23f); }
+
 // Clamped to [0, high]; NaN reads as 0.
 float clampChannel(float value, float high) { return value > 0.0f ? std::min(value, high) : 0.0f; }
 
@@ -221,13 +225,13 @@ void ShaderInterpreter::storeChannels(const ShaderInstruction& instruction, int3
         alphaRegister.lane[lane] = asBits(1.0f);
     // Stored blue, green, red, alpha: registers dst + 2, + 1, + 0, + 3.
     uint32_t stored[4];
-    stored[3] = uint32_t(std::lrintf(alpha * 255.0f));
+    stored[3] = roundLevel(alpha * 255.0f);
     for (uint32_t c = 0; c < 3; ++c) {
         const uint32_t registerOffset = 2 - c;
         const bool masked = mask & (8u >> registerOffset);
         const float value = masked ? clampChannel(asFloat(reg(instruction.dst() + registerOffset).lane[lane]), alpha)
                                    : 0.0f;
-        stored[c] = uint32_t(std::lrintf(value * 255.0f));
+        stored[c] = roundLevel(value * 255.0f);
     }
     for (uint32_t c = 0; c < 4; ++c) {
         if (wide) {

@@ -25,48 +25,6 @@ bool inside(uint32_t first, uint32_t width, uint32_t registerCount)
 
 } // namespace
 
-ShaderOperands shaderOperands(uint8_t opcode)
-{
-    ShaderOperands operands;
-    const bool binary = (opcode >= kShaderAdd && opcode <= kShaderAtan2) ||
-                        (opcode >= kShaderEqual && opcode <= kShaderLessThanEqual) ||
-                        (opcode >= kShaderIntAdd && opcode <= kShaderIntDiv) ||
-                        (opcode >= kShaderOr && opcode <= kShaderIntLessThanEqual);
-    const bool unary = opcode == kShaderMov || (opcode >= kShaderAbs && opcode <= kShaderFract) ||
-                       opcode == kShaderFloatToInt || opcode == kShaderNot || opcode == kShaderIntToFloat ||
-                       opcode == kShaderClearWhereZero;
-    if (binary || unary) {
-        operands.dst = operands.a = true;
-        operands.b = binary;
-        return operands;
-    }
-    switch (opcode) {
-    case kShaderLoadConstant:
-    case kShaderIf:
-        operands.dst = true;
-        break;
-    case kShaderSample:
-        operands.dst = operands.a = operands.b = operands.slot = true;
-        operands.dstWidth = 4;
-        break;
-    case kShaderInputX:
-    case kShaderInputY:
-        operands.dst = operands.slot = true;
-        break;
-    case kShaderStoreOutput:
-        operands.dst = true;
-        operands.dstWidth = 4;
-        break;
-    case kShaderSelect:
-        operands.dst = operands.a = operands.b = operands.c = true;
-        break;
-    default:
-        // The header, advance, else, endif and the opcodes that do nothing.
-        break;
-    }
-    return operands;
-}
-
 ShaderProgram::ShaderProgram(std::vector<ShaderInstruction> instructions, uint32_t programRegisters,
                              uint8_t headerFlag, uint32_t conditionalDepth)
     : m_instructions(std::move(instructions))

@@ -99,7 +99,48 @@ struct ShaderOperands {
     uint32_t dstWidth = 1;
     bool slot = false;
 };
-ShaderOperands shaderOperands(uint8_t opcode);
+constexpr ShaderOperands shaderOperands(uint8_t opcode)
+{
+    ShaderOperands operands;
+    const bool binary = (opcode >= kShaderAdd && opcode <= kShaderAtan2) ||
+                        (opcode >= kShaderEqual && opcode <= kShaderLessThanEqual) ||
+                        (opcode >= kShaderIntAdd && opcode <= kShaderIntDiv) ||
+                        (opcode >= kShaderOr && opcode <= kShaderIntLessThanEqual);
+    const bool unary = opcode == kShaderMov || (opcode >= kShaderAbs && opcode <= kShaderFract) ||
+                       opcode == kShaderFloatToInt || opcode == kShaderNot || opcode == kShaderIntToFloat ||
+                       opcode == kShaderClearWhereZero;
+    if (binary || unary) {
+        operands.dst = operands.a = true;
+        operands.b = binary;
+        return operands;
+    }
+    switch (opcode) {
+    case kShaderLoadConstant:
+    case kShaderIf:
+        operands.dst = true;
+        break;
+    case kShaderSample:
+        operands.dst = operands.a = operands.b = operands.slot = true;
+        operands.dstWidth = 4;
+        break;
+    case kShaderInputX:
+    case kShaderInputY:
+        operands.dst = operands.slot = true;
+        break;
+    case kShaderStoreOutput:
+        operands.dst = true;
+        operands.dstWidth = 4;
+        break;
+    case kShaderSelect:
+        operands.dst = operands.a = operands.b = operands.c = true;
+        break;
+    default:
+        // The header, advance, else, endif and the opcodes that do nothing.
+        break;
+    }
+    return operands;
+}
+
 
 class ShaderProgram {
 public:
