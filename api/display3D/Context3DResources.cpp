@@ -12,6 +12,7 @@
 #include "api/display3D/Display3DResourceObjects.h"
 #include "api/display3D/Texture3DObject.h"
 #include "api/display3D/TextureCube3DObject.h"
+#include "api/display3D/TextureRectangle3DObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
@@ -340,7 +341,8 @@ Atom Context3DObject::createRectangleTexture(Context3DObject* self, int32_t widt
     DeviceRectangleTexture* texture =
         device.createRectangleTexture(width, height, formatCode, optimizeForRenderToTexture);
     chargeTexture(device, texture, device3d::kKindRectangleTexture, bytes);
-    const Atom made = wrap<TextureBaseObject>(classes::zephyl_display3D_textures_RectangleTexture, texture, env);
+    const Atom made =
+        wrap<TextureRectangle3DObject>(classes::zephyl_display3D_textures_RectangleTexture, texture, env);
     self->recordCall("createRectangleTexture");
     return made;
 }

@@ -12,6 +12,7 @@
 #include "api/display3D/Program3DObject.h"
 #include "api/display3D/Texture3DObject.h"
 #include "api/display3D/TextureCube3DObject.h"
+#include "api/display3D/TextureRectangle3DObject.h"
 #include "api/display3D/VertexBuffer3DObject.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
@@ -128,6 +129,10 @@ const ApiBindings kDisplay3DBindings{
             methods::zephyl_display3D_textures_Texture_uploadCompressedTextureFromByteArray),
         native<&TextureCube3DObject::uploadCompressedTextureFromByteArray>(
             methods::zephyl_display3D_textures_CubeTexture_uploadCompressedTextureFromByteArray),
+        native<&TextureRectangle3DObject::uploadFromBitmapData>(
+            methods::zephyl_display3D_textures_RectangleTexture_uploadFromBitmapData),
+        native<&TextureRectangle3DObject::uploadFromByteArray>(
+            methods::zephyl_display3D_textures_RectangleTexture_uploadFromByteArray),
         native<&TextureCube3DObject::uploadFromBitmapData>(
             methods::zephyl_display3D_textures_CubeTexture_uploadFromBitmapData),
         native<&TextureCube3DObject::uploadFromByteArray>(
@@ -235,6 +240,7 @@ const ApiBindings kDisplay3DBindings{
         instances<TextureBaseObject>(classes::zephyl_display3D_textures_TextureBase),
         instances<Texture3DObject>(classes::zephyl_display3D_textures_Texture),
         instances<TextureCube3DObject>(classes::zephyl_display3D_textures_CubeTexture),
+        instances<TextureRectangle3DObject>(classes::zephyl_display3D_textures_RectangleTexture),
     }};
 
 #undef SHELL

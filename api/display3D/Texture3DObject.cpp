@@ -43,7 +43,8 @@ void Texture3DObject::uploadFromBitmapData(Texture3DObject* self, BitmapDataObje
     if (!self->deviceTexture())
         return;
     Context3DDevice& device = self->checkUpload(miplevel, env);
-    uploadBitmap(device, *self->deviceTexture(), source, int32_t(miplevel), 0, "Texture.uploadFromBitmapData", env);
+    const bool uploaded = uploadBitmap(device, *self->deviceTexture(), source, int32_t(miplevel), 0, env);
+    reportUpload(device, uploaded, "Texture.uploadFromBitmapData", env);
 }
 
 void Texture3DObject::uploadFromByteArray(Texture3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
@@ -58,8 +59,9 @@ void Texture3DObject::uploadFromByteArray(Texture3DObject* self, razuvez::ByteAr
     const int32_t format = takesUncompressedPixels(texture->format()) ? int32_t(device3d::kBgra) : texture->format();
     const int32_t width = std::max(texture->width() >> miplevel, 1);
     const int32_t height = std::max(texture->height() >> miplevel, 1);
-    uploadBytes(device, *texture, data->byteArray(), offset, format, width, height, int32_t(miplevel), 0,
-                "Texture.uploadFromByteArray", env);
+    const bool uploaded =
+        uploadBytes(device, *texture, data->byteArray(), offset, format, width, height, int32_t(miplevel), 0, env);
+    reportUpload(device, uploaded, "Texture.uploadFromByteArray", env);
 }
 
 void Texture3DObject::uploadCompressedTextureFromByteArray(Texture3DObject* self, razuvez::ByteArrayObject* data,

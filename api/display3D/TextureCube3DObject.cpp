@@ -54,8 +54,8 @@ void TextureCube3DObject::uploadFromBitmapData(TextureCube3DObject* self, Bitmap
     const int32_t format = texture->storageFormat();
     const bool refuses = format == device3d::kCompressed || format == device3d::kCompressedAlpha;
     Context3DDevice& device = self->checkUpload(refuses, side, miplevel, env);
-    uploadBitmap(device, *texture, source, int32_t(miplevel), int32_t(side), "CubeTexture.uploadFromBitmapData",
-                 env);
+    const bool uploaded = uploadBitmap(device, *texture, source, int32_t(miplevel), int32_t(side), env);
+    reportUpload(device, uploaded, "CubeTexture.uploadFromBitmapData", env);
 }
 
 void TextureCube3DObject::uploadFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data,
@@ -70,8 +70,9 @@ void TextureCube3DObject::uploadFromByteArray(TextureCube3DObject* self, razuvez
     const int32_t format = takesUncompressedPixels(texture->format()) ? int32_t(device3d::kBgra) : texture->format();
     // The side is not raised to 1: past the last level it is 0 and needs no bytes.
     const int32_t size = texture->size() >> miplevel;
-    uploadBytes(device, *texture, data->byteArray(), offset, format, size, size, int32_t(miplevel), int32_t(side),
-                "CubeTexture.uploadFromByteArray", env);
+    const bool uploaded = uploadBytes(device, *texture, data->byteArray(), offset, format, size, size,
+                                      int32_t(miplevel), int32_t(side), env);
+    reportUpload(device, uploaded, "CubeTexture.uploadFromByteArray", env);
 }
 
 void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data,

@@ -100,12 +100,27 @@ void reportUpload(const Context3DDevice& device, bool uploaded, const char* what
         return;
     if (device.compatibility().strictTextureFormats)
         raise(Context3DErrorSink::kArgumentError, kErrFormatMismatch, env);
-    const std::string line = std::string(what) + ": the device did not take the texture's pixels";
+    logRefusedUpload(what, env);
+}
+
+void logRefusedUpload(const char* what, MethodEnv* env)
+{
+    const std::string line = std::string(what) + ": the device did not take the texture's pixels\n";
     PlayerToplevel::from(env->toplevel())->playerCore()->player()->logLine(line.c_str());
 }
 
-void uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
-                  int32_t face, const char* what, MethodEnv* env)
+void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t format, int32_t width, int32_t height,
+                    MethodEnv* env)
+{
+    const uint64_t needed = uint64_t(uint32_t(width)) * uint32_t(device3d::textureFormat(format).bytes) *
+                            uint32_t(height);
+    const uint32_t length = array.length();
+    if (offset >= length || length - offset < needed)
+        raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
+}
+
+bool uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
+                  int32_t face, MethodEnv* env)
 {
     BitmapDataCore* core = bitmap->core();
     if (!core)
@@ -123,19 +138,15 @@ void uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDat
     source.flip = surface->isBottomUp();
     const bool uploaded = uploadLevel(device, texture, source, level, face);
     surface->unlock(true);
-    reportUpload(device, uploaded, what, env);
+    return uploaded;
 }
 
-void uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
-                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, const char* what,
-                 MethodEnv* env)
+bool uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
+                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, MethodEnv* env)
 {
-    const uint32_t bytesPerPixel = uint32_t(device3d::textureFormat(format).bytes);
-    const uint64_t rowBytes = uint64_t(uint32_t(width)) * bytesPerPixel;
+    checkByteRange(array, offset, format, width, height, env);
+    const uint64_t rowBytes = uint64_t(uint32_t(width)) * uint32_t(device3d::textureFormat(format).bytes);
     const uint64_t needed = rowBytes * uint32_t(height);
-    const uint32_t length = array.length();
-    if (offset >= length || length - offset < needed)
-        raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
     TextureUploadSource source;
     source.rowBytes = uint32_t(rowBytes);
     source.sourceFormat = format;
@@ -144,7 +155,7 @@ void uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::B
     bool uploaded = false;
     if (!uploadArrayBytes(device, texture, array, offset, needed, source, level, face, uploaded))
         raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
-    reportUpload(device, uploaded, what, env);
+    return uploaded;
 }
 
 } // namespace coreplayer::api::texture_uploads

@@ -44,17 +44,24 @@ bool uploadLevel(Context3DDevice& device, DeviceTextureBase& texture, const Text
 // A failed upload: 3675 under strictTextureFormats; otherwise content
 // takes the call as done, and the failure goes to the player's log.
 void reportUpload(const Context3DDevice& device, bool uploaded, const char* what, razuvez::MethodEnv* env);
+// The player's log line for an upload the device refused while the call
+// returns as done.
+void logRefusedUpload(const char* what, razuvez::MethodEnv* env);
+
+// RangeError 3669 unless the array holds width x height pixels of the
+// format after the offset, which must lie inside it.
+void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t format, int32_t width, int32_t height,
+                    razuvez::MethodEnv* env);
 
 // The bitmap's pixels as the level's source: its core brought up to date in
 // its platform bitmap and locked for the upload, else ArgumentError 2015.
-// The bitmap is unlocked before a failure is reported.
-void uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
-                  int32_t face, const char* what, razuvez::MethodEnv* env);
+// Answers the device's result, the bitmap unlocked again.
+bool uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
+                  int32_t face, razuvez::MethodEnv* env);
 // width x height pixels of the format from the offset of the array, which
-// must hold them after it (RangeError 3669).
-void uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
-                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, const char* what,
-                 razuvez::MethodEnv* env);
+// must hold them after it (RangeError 3669). Answers the device's result.
+bool uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
+                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, razuvez::MethodEnv* env);
 
 } // namespace texture_uploads
 

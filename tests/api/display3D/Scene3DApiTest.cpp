@@ -704,7 +704,8 @@ TEST_F(Scene3DApiTest, TheSceneDrawnWithHandWrittenGlslEqualsTheCpuReference)
 
 // Textures filled from script, sampled nearest onto 16 x 16 quads (each
 // texel four by four) and read back: the bytes of a bgra and a 4444
-// texture and a bitmap's pixels arrive as the colours they stand for.
+// texture, a bitmap's pixels and a rectangle texture's bytes arrive as the
+// colours they stand for.
 TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
 {
     act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
@@ -749,13 +750,17 @@ TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
               "undefined");
     const Atom fromBitmap = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
     ASSERT_EQ(on(fromBitmap, "uploadFromBitmapData", {picture, integer(0)}), "undefined");
+    const Atom rectangle = made("createRectangleTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
+    ASSERT_EQ(on(rectangle, "uploadFromByteArray", {bytes(bgra.data(), bgra.size())->toAtom(), integer(0)}),
+              "undefined");
 
     const struct {
         Atom texture;
         uint32_t (*texel)(int32_t, int32_t);
-    } cases[] = {{fromBytes, +bgraTexel}, {fromPacked, +packedTexel}, {fromBitmap, +bitmapTexel}};
+    } cases[] = {
+        {fromBytes, +bgraTexel}, {fromPacked, +packedTexel}, {fromBitmap, +bitmapTexel}, {rectangle, +bgraTexel}};
     Reference reference;
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < 4; ++i) {
         act("setTextureAt", {integer(0), cases[i].texture});
         const double x0 = 16.0 * i;
         std::vector<double> vertices;

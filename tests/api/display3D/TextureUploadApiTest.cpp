@@ -97,6 +97,8 @@ protected:
         DeviceResource* resource = static_cast<TextureBaseObject*>(razuvez::atomObject(object))->holder.resource();
         if (resource->kind() == device3d::kKindCubeTexture)
             return static_cast<testing3d::StoredCubeTexture*>(resource)->log;
+        if (resource->kind() == device3d::kKindRectangleTexture)
+            return static_cast<testing3d::StoredRectangleTexture*>(resource)->log;
         return static_cast<testing3d::StoredTexture*>(resource)->log;
     }
     std::string on(Atom object, const char* method, std::initializer_list<Atom> arguments)
@@ -565,6 +567,45 @@ TEST_F(AtfTextureUploadApiTest, ASharedArrayIsDecodedFromACopy)
     EXPECT_EQ(on(packed, "uploadCompressedTextureFromByteArray", {shared->toAtom(), integer(0)}), "undefined");
     EXPECT_EQ(logOf(packed).lines, (Lines{"begin", "L0 F0 2x2 row4 fmt9", "end"}));
     EXPECT_EQ(logOf(packed).first[0], 1) << "the level's first byte";
+}
+
+// A rectangle texture has one level of its own size in its format; its
+// byte size is checked before its device, and a refused upload returns.
+TEST_F(TextureUploadApiTest, RectangleTexturesTakeOneLevelOfTheirSize)
+{
+    const Atom half = create("createRectangleTexture", {integer(16), integer(16), str("rgbaHalfFloat"),
+                                                        razuvez::falseAtom});
+    const auto upload = [&](razuvez::ByteArrayObject* data, uint32_t offset) {
+        return on(half, "uploadFromByteArray", {data->toAtom(), razuvez::VmCore::atomFromUint32(offset)});
+    };
+    EXPECT_EQ(upload(bytes(2047), 0), badSize);
+    EXPECT_EQ(upload(bytes(2048), 0), "undefined");
+    EXPECT_EQ(upload(bytes(2050), 2), "undefined");
+    EXPECT_EQ(upload(bytes(2048), 2048), badSize) << "an offset at the end";
+    const Atom wide = create("createRectangleTexture", {integer(6), integer(3), str("bgra"), razuvez::falseAtom});
+    const Atom picture = bitmap(5, 2);
+    EXPECT_EQ(on(wide, "uploadFromBitmapData", {picture}), "undefined");
+    const std::string row = std::to_string(
+        static_cast<BitmapDataObject*>(razuvez::atomObject(picture))->core()->surface()->getRowBytes());
+    EXPECT_EQ(logOf(half).lines, (Lines{"L0 F0 16x16 row128 fmt2", "L0 F0 16x16 row128 fmt2"}));
+    EXPECT_EQ(logOf(wide).lines, (Lines{"L0 F0 5x2 row" + row + " fmt1"}));
+
+    logOf(wide).fails = true;
+    EXPECT_EQ(on(wide, "uploadFromByteArray", {bytes(72)->toAtom(), integer(0)}), "undefined");
+    EXPECT_EQ(on(picture, "dispose", {}), "undefined");
+    EXPECT_EQ(on(wide, "uploadFromBitmapData", {picture}), "ArgumentError: Error #2015: Invalid BitmapData.");
+    EXPECT_EQ(on(wide, "uploadFromBitmapData", {razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter source must be non-null.");
+
+    EXPECT_EQ(on(half, "dispose", {}), "undefined");
+    EXPECT_EQ(on(half, "dispose", {}), "undefined");
+    EXPECT_EQ(upload(bytes(1), 5), "undefined") << "a disposed texture takes nothing";
+    EXPECT_EQ(on(half, "uploadFromByteArray", {razuvez::nullObjectAtom, integer(0)}),
+              "TypeError: Error #2007: Parameter data must be non-null.");
+    ASSERT_EQ(asMovie([&] { return call(context, "dispose", {razuvez::falseAtom}); }), "undefined");
+    EXPECT_EQ(on(wide, "uploadFromByteArray", {bytes(71)->toAtom(), integer(0)}), badSize) << "size before device";
+    EXPECT_EQ(on(wide, "uploadFromByteArray", {bytes(72)->toAtom(), integer(0)}), gone);
+    EXPECT_EQ(on(wide, "uploadFromBitmapData", {bitmap(2, 2)}), gone);
 }
 
 } // namespace

@@ -160,6 +160,12 @@ public:
         setSize(width, height);
     }
     bool allocate(bool, int32_t) override { return true; }
+    bool uploadFrom(const TextureUploadSource& source, int32_t level, int32_t face) override
+    {
+        return log.note(source, level, face);
+    }
+
+    TextureUploadLog log;
 };
 
 // Buffers that keep what was uploaded, element by element.

@@ -1,0 +1,59 @@
+#include "api/display3D/TextureRectangle3DObject.h"
+
+#include "api/display3D/TextureUploads.h"
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/DeviceRectangleTexture.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/MethodEnv.h"
+
+namespace coreplayer::api {
+
+using razuvez::MethodEnv;
+using namespace texture_uploads;
+
+razuvez::VmObject* TextureRectangle3DObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    return newNative<TextureRectangle3DObject>(classObject);
+}
+
+DeviceRectangleTexture* TextureRectangle3DObject::deviceTexture() const
+{
+    return static_cast<DeviceRectangleTexture*>(holder.resource());
+}
+
+void TextureRectangle3DObject::uploadFromBitmapData(TextureRectangle3DObject* self, BitmapDataObject* source,
+                                                    MethodEnv* env)
+{
+    PlayerToplevel::from(env->toplevel())->checkNotNull(source, "source");
+    DeviceRectangleTexture* texture = self->deviceTexture();
+    if (!texture)
+        return;
+    Context3DDevice& device = self->holder.liveDevice(env);
+    if (!uploadBitmap(device, *texture, source, 0, 0, env))
+        logRefusedUpload("RectangleTexture.uploadFromBitmapData", env);
+}
+
+void TextureRectangle3DObject::uploadFromByteArray(TextureRectangle3DObject* self, razuvez::ByteArrayObject* data,
+                                                   uint32_t offset, MethodEnv* env)
+{
+    PlayerToplevel::from(env->toplevel())->checkNotNull(data, "data");
+    DeviceRectangleTexture* texture = self->deviceTexture();
+    if (!texture)
+        return;
+    // The size is checked before the device is.
+    checkByteRange(data->byteArray(), offset, texture->format(), texture->width(), texture->height(), env);
+    Context3DDevice& device = self->holder.liveDevice(env);
+    if (!uploadBytes(device, *texture, data->byteArray(), offset, texture->format(), texture->width(),
+                     texture->height(), 0, 0, env))
+        logRefusedUpload("RectangleTexture.uploadFromByteArray", env);
+}
+
+void TextureRectangle3DObject::dispose(MethodEnv*)
+{
+    if (deviceTexture())
+        holder.release();
+}
+
+} // namespace coreplayer::api
