@@ -26,9 +26,11 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/gpu/device3d/DeviceRenderState.h"
 #include "player/gpu/device3dgl/Context3DDeviceGL.h"
+#include "player/gpu/texture/AtfReader.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
+#include "tests/player/gpu/texture/AtfFileWriter.h"
 #include "tools/agal/AgalText.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -776,6 +778,95 @@ TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
                 reference.at(int32_t(x0) + x, y) = cases[i].texel(x / 4, y / 4);
     }
     EXPECT_EQ(differences(readBack(), reference), 0);
+}
+
+// ATF containers of raw DXT1 and DXT5 blocks uploaded from script into new
+// "compressed" and "compressedAlpha" textures go to Mesa as S3TC blocks;
+// sampled nearest onto 16 x 16 quads, they read back as the software
+// decoder's texels of the same file, within Mesa's rounding of the
+// interpolated colours.
+TEST_F(Scene3DApiTest, AtfBlockTexturesReadBackAsTheSoftwareDecodersTexels)
+{
+    act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
+    act("clear", {num(0), num(0), num(0), num(1)});
+    // Four 4 x 4 blocks of an 8 x 8 level: colour endpoints with the first
+    // above the second (four opaque colours), varied indices; DXT5's alpha
+    // endpoints both 255.
+    const auto colourBlock = [](int32_t b, std::vector<uint8_t>& out) {
+        const uint16_t c0 = uint16_t(0xf800 - b * 0x1841);
+        const uint16_t c1 = uint16_t(0x07e0 + b * 0x0803);
+        out.insert(out.end(), {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8), uint8_t(0x1b + b * 0x31),
+                               0xe4, uint8_t(0x4e ^ b), uint8_t(0xb1 + b)});
+    };
+    std::vector<uint8_t> dxt1;
+    std::vector<uint8_t> dxt5;
+    for (int32_t b = 0; b < 4; ++b) {
+        colourBlock(b, dxt1);
+        dxt5.insert(dxt5.end(), {0xff, 0xff, 0, 0, 0, 0, 0, 0});
+        colourBlock(b, dxt5);
+    }
+    const auto container = [](uint8_t code, const std::vector<uint8_t>& blocks) {
+        testimages::AtfFile file;
+        file.format = code;
+        file.log2Width = file.log2Height = 3;
+        file.subBlocks = {blocks, std::vector<uint8_t>(4 * 8, 0x55),
+                          std::vector<uint8_t>(code == 5 ? 8 * 8 : 4 * 8, 0x33)};
+        return file.bytes();
+    };
+    // The sampler's format field names the texture's: 1 DXT1, 2 DXT5.
+    const struct {
+        const char* format;
+        std::vector<uint8_t> file;
+        const char* sampler;
+    } cases[] = {{"compressed", container(3, dxt1), "mode1"}, {"compressedAlpha", container(5, dxt5), "mode2"}};
+    Reference reference;
+    for (int32_t i = 0; i < 2; ++i) {
+        const std::vector<uint8_t>& file = cases[i].file;
+        AtfReader software(66, file.data(), file.size(), true);
+        ASSERT_TRUE(software.decode(kAtfTargetSoftwareDxt)) << cases[i].format;
+        const Atom made3D = made("createTexture", {integer(8), integer(8), str(cases[i].format), razuvez::falseAtom});
+        ASSERT_EQ(on(made3D, "uploadCompressedTextureFromByteArray", {bytes(file.data(), file.size())->toAtom(),
+                                                                      integer(0)}),
+                  "undefined")
+            << cases[i].format;
+        act("setProgram", {program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
+                                   std::string("agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp,") +
+                                       cases[i].sampler + ">\nmov o0, t0\n")});
+        act("setTextureAt", {integer(0), made3D});
+        const double x0 = 16.0 * i;
+        std::vector<double> vertices;
+        const double xs[4] = {x0, x0 + 16, x0 + 16, x0};
+        const double ys[4] = {0, 0, 16, 16};
+        const double us[4] = {0, 1, 1, 0};
+        const double vs[4] = {0, 0, 1, 1};
+        for (int32_t k = 0; k < 4; ++k)
+            vertices.insert(vertices.end(), {clipX(xs[k], kSide), clipY(ys[k], kSide), 0.0, us[k], vs[k]});
+        draw(vertices, 5, {0, 1, 2, 0, 2, 3}, "float2");
+        const uint8_t* texels = software.levelData(0, 0);
+        for (int32_t y = 0; y < 16; ++y) {
+            for (int32_t x = 0; x < 16; ++x) {
+                uint32_t texel = 0;
+                std::memcpy(&texel, texels + (size_t(y / 2) * 8 + size_t(x / 2)) * 4, 4);
+                reference.at(int32_t(x0) + x, y) = texel;
+            }
+        }
+    }
+    const Atom bitmap = readBack();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            Atom value = razuvez::undefinedAtom;
+            asMovie([&] { return value = call(bitmap, "getPixel32", {integer(x), integer(y)}); });
+            const uint32_t pixel = core->convertToUint32(value);
+            const uint32_t expected = reference.at(x, y);
+            int32_t worst = 0;
+            for (int32_t shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int32_t(pixel >> shift & 0xff) - int32_t(expected >> shift & 0xff)));
+            if (worst > 1 && ++wrong <= 8)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " for " << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
