@@ -1,7 +1,6 @@
 #include "api/display3D/AtfTextureUpload.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "api/display3D/Context3DScriptErrors.h"

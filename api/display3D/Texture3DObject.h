@@ -2,8 +2,9 @@
 
 // The native object of a script Texture: a 2D texture with mip levels,
 // filled from a BitmapData or from raw pixels in a ByteArray, level by
-// level, and disposed. Each upload checks in a fixed order: null source,
-// disposed texture (quietly nothing), format, context gone, level.
+// level, or whole from an ATF container, and disposed. Each pixel upload
+// checks in a fixed order: null source, disposed texture (quietly nothing),
+// format, context gone, level.
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // The native object of a script CubeTexture: six square faces with mip
 // levels, filled side by side from a BitmapData or raw pixels in a
-// ByteArray, and disposed. The checks are a Texture's, with the side
+// ByteArray, or whole from an ATF cube container, and disposed. The checks are a Texture's, with the side
 // (0 to 5) checked before the level.
 
 #include <atomic>

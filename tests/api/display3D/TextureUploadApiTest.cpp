@@ -410,7 +410,9 @@ AtfFile rawPixelFile(uint8_t code, int32_t log2Width, int32_t log2Height, int32_
 class AtfTextureUploadApiTest : public TextureUploadApiTest {};
 
 // The header at the offset, in order: six bytes, "ATF", the extended
-// header's ceiling and version, the container within the array.
+// header's ceiling and version, the container within the array. Nothing is
+// read past the array: an extended header cut before its length word is
+// short of bytes, and a container of six bytes has no format byte.
 TEST_F(AtfTextureUploadApiTest, TheHeaderIsCheckedBeforeAnythingDecodes)
 {
     setStrict(false, true);
@@ -437,6 +439,7 @@ TEST_F(AtfTextureUploadApiTest, TheHeaderIsCheckedBeforeAnythingDecodes)
         {notAtf, 0, decodingFailed},
         {cutShort, 0, badSize},
         {extendedStub, 0, badSize},
+        {Bytes{'A', 'T', 'F', 0, 0, 0}, 0, decodingFailed},
         {rawPixelFile(9, 1, 1, 1, 0).bytes(), 0, decodingFailed},
         {rawPixelFile(9, 1, 1, 1, 2).bytes(), 0, "undefined"},
     };
