@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/render/raster/PixelRows.h"
+#include "player/render/raster/shader/ShaderBlend.h"
 
 namespace coreplayer {
 
@@ -104,17 +105,23 @@ void blendSeparable(const WidePixel& source, WidePixel& destination, int32_t mod
 
 // Without a shader program a shader blend is normal, as in the span form:
 // a made-up pixel would not be premultiplied.
-void blendPixelWithMode(const WidePixel& source, WidePixel& destination, int32_t mode)
+void blendPixelWithMode(const WidePixel& source, WidePixel& destination, int32_t mode, ShaderInterpreter* shader)
 {
-    if (isSeparableMode(mode))
+    if (mode == kBlendShader && shader)
+        runShaderBlend(*shader, &source, &destination, 1, true);
+    else if (isSeparableMode(mode))
         blendSeparable(source, destination, mode);
     else
         blendOverConstant(source, &destination, 1);
 }
 
 void blendSpanWithMode(const WidePixel* source, WidePixel* destination, int32_t count, int32_t mode,
-                       bool constantSource)
+                       bool constantSource, ShaderInterpreter* shader)
 {
+    if (mode == kBlendShader && shader) {
+        runShaderBlend(*shader, source, destination, count, constantSource);
+        return;
+    }
     if (!isSeparableMode(mode)) {
         if (constantSource)
             blendOverConstant(*source, destination, count);

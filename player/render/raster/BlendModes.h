@@ -9,6 +9,8 @@
 
 namespace coreplayer {
 
+class ShaderInterpreter;
+
 enum BlendMode : int32_t {
     kBlendNormal = 0,
     kBlendLayer = 2,
@@ -29,12 +31,13 @@ enum BlendMode : int32_t {
 };
 
 // Blends one source pixel onto the destination; modes outside the table
-// are normal.
-void blendPixelWithMode(const WidePixel& source, WidePixel& destination, int32_t mode);
+// are normal, and so is the shader mode without a shader.
+void blendPixelWithMode(const WidePixel& source, WidePixel& destination, int32_t mode,
+                        ShaderInterpreter* shader = nullptr);
 // constantSource: one source pixel over every destination pixel, else a run
 // of count.
 void blendSpanWithMode(const WidePixel* source, WidePixel* destination, int32_t count, int32_t mode,
-                       bool constantSource);
+                       bool constantSource, ShaderInterpreter* shader = nullptr);
 // Source-over of one pixel onto every pixel of the run.
 void blendOverConstant(const WidePixel& pixel, WidePixel* run, int32_t count);
 

@@ -8,6 +8,7 @@
 #include "player/render/raster/RasterContext.h"
 #include "player/render/raster/ScratchRun.h"
 #include "player/render/raster/TempAlloc.h"
+#include "player/render/raster/shader/ShaderInterpreter.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -82,7 +83,7 @@ LayerStack* LayerStack::copyForFill(uint16_t groupId) const
 {
     auto* copy = new LayerStack();
     for (int32_t i = 0; i < count; ++i)
-        copy->pushLevel(groupIds[i], modes[i], transforms[i] ? &transforms[i]->transform : nullptr);
+        copy->pushLevel(groupIds[i], modes[i], transforms[i] ? &transforms[i]->transform : nullptr, shaders[i]);
     if (copy->count > 0) {
         copy->groupIds[copy->count - 1] = groupId;
         if (copy->count < kMaxLevels && copy->modes[copy->count - 1] != kNormalGroupMode)
@@ -97,6 +98,7 @@ LayerStack* LayerStack::cloneInto(TempAlloc& memory) const
     for (int32_t i = 0; i < count; ++i) {
         copy->groupIds[i] = groupIds[i];
         copy->modes[i] = modes[i];
+        copy->shaders[i] = shaders[i];
         if (transforms[i]) {
             copy->transforms[i] = new (memory.alloc(sizeof(LevelTransform), false)) LevelTransform();
             copy->transforms[i]->transform = transforms[i]->transform;
@@ -107,12 +109,14 @@ LayerStack* LayerStack::cloneInto(TempAlloc& memory) const
     return copy;
 }
 
-bool LayerStack::pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform)
+bool LayerStack::pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform,
+                           ShaderInterpreter* shader)
 {
     if (count >= kMaxLevels)
         return false;
     groupIds[count] = groupId;
     modes[count] = mode;
+    shaders[count] = shader;
     if (transform) {
         transforms[count] = new (TVgc::systemAlloc(sizeof(LevelTransform))) LevelTransform();
         transforms[count]->transform = *transform;
@@ -166,16 +170,20 @@ int32_t walkGroup(const RasterContext& context, RColor* const* fills, int32_t n,
         while (i < stack->count && stack->modes[i] == kNormalGroupMode)
             ++i;
         const int32_t mode = i < stack->count ? int32_t(stack->modes[i]) : int32_t(kBlendNormal);
+        // A band blends through its own instance of the level's shader.
+        ShaderInterpreter* shader = mode == kBlendShader && stack->shaders[i]
+                                        ? stack->shaders[i]->forBand(context.bandIndex() + 1)
+                                        : nullptr;
         if (level < 0 && hasAlphaOrEraseFrom(*stack, i) && !context.topLevelAlphaErase()) {
             --n;
             continue;
         }
         if (n >= 2 && sameGroupAt(stack, fills[n - 2]->layerStack(), i)) {
-            n = nested(n, i, mode, *stack);
+            n = nested(n, i, mode, shader, *stack);
             continue;
         }
         stack->level = uint8_t(i) | LayerStack::kAllInward;
-        alone(fill, mode);
+        alone(fill, mode, shader);
         --n;
     }
     return n;
@@ -187,21 +195,24 @@ int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t
                            WidePixel* out, int32_t level)
 {
     const int32_t count = x1 - x0;
-    const auto nested = [&](int32_t top, int32_t inner, int32_t mode, LayerStack& stack) {
+    const auto nested = [&](int32_t top, int32_t inner, int32_t mode, ShaderInterpreter* shader, LayerStack& stack) {
         WidePixel group[kSpan] = {};
         const int32_t left = compositeGroupSpan(context, fills, top, x0, x1, group, inner);
         stack.level = uint8_t(inner);
         if (const ColorTransformTable* table = stack.levelTable(inner))
             applyColorTransformTable(*table, group, count);
-        blendSpanWithMode(group, out, count, mode, false);
+        blendSpanWithMode(group, out, count, mode, false, shader);
         return left;
     };
     // The fill's own run applies its chain and the blend.
-    const auto alone = [&](RColor& fill, int32_t mode) {
+    const auto alone = [&](RColor& fill, int32_t mode, ShaderInterpreter* shader) {
         const uint8_t blend = fill.blend();
+        ShaderInterpreter* blendShader = fill.blendShader();
         fill.setBlend(uint8_t(mode));
+        fill.setBlendShader(shader);
         fill.blendRun(x0, x1, out);
         fill.setBlend(blend);
+        fill.setBlendShader(blendShader);
     };
     return walkGroup(context, fills, n, level, nested, alone);
 }
@@ -209,20 +220,20 @@ int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t
 int32_t compositeGroupPixel(RasterContext& context, RColor* const* fills, int32_t n, int32_t x, uint32_t positionKey,
                             WidePixel& out, int32_t level)
 {
-    const auto nested = [&](int32_t top, int32_t inner, int32_t mode, LayerStack& stack) {
+    const auto nested = [&](int32_t top, int32_t inner, int32_t mode, ShaderInterpreter* shader, LayerStack& stack) {
         WidePixel group;
         const int32_t left = compositeGroupPixel(context, fills, top, x, positionKey, group, inner);
         stack.level = uint8_t(inner);
         if (const ColorTransformTable* table = stack.levelTable(inner))
             applyColorTransformTable(*table, &group, 1);
-        blendPixelWithMode(group, out, mode);
+        blendPixelWithMode(group, out, mode, shader);
         return left;
     };
-    const auto alone = [&](RColor& fill, int32_t mode) {
+    const auto alone = [&](RColor& fill, int32_t mode, ShaderInterpreter* shader) {
         fill.evaluateAt(x, positionKey);
         WidePixel color = fill.color();
         fill.layerStack()->applyTables(&color, 1);
-        blendPixelWithMode(color, out, mode);
+        blendPixelWithMode(color, out, mode, shader);
     };
     return walkGroup(context, fills, n, level, nested, alone);
 }

@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class RasterContext;
 class RColor;
+class ShaderInterpreter;
 class TempAlloc;
 
 struct LayerStack {
@@ -44,8 +45,11 @@ struct LayerStack {
     // band's temporary memory: the copy is never destroyed, the memory is
     // rewound after the pass.
     LayerStack* cloneInto(TempAlloc& memory) const;
-    // Appends the innermost level; false past 24 levels.
-    bool pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform);
+    // Appends the innermost level, with the shader that blends it in mode
+    // 15 (not owned: the shader's run context keeps it); false past 24
+    // levels.
+    bool pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform,
+                   ShaderInterpreter* shader = nullptr);
     // The level's table, built on first use; null when the level has none.
     const ColorTransformTable* levelTable(int32_t index);
     // The tables that apply at the current level, applied to the run.
@@ -56,6 +60,7 @@ struct LayerStack {
     uint16_t groupIds[kMaxLevels] = {};
     uint8_t modes[kMaxLevels] = {};
     LevelTransform* transforms[kMaxLevels] = {};
+    ShaderInterpreter* shaders[kMaxLevels] = {};
 };
 
 // Paints pixels x0 .. x1 - 1 of the context's row from fills[0] (top) down

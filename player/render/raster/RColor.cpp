@@ -404,7 +404,7 @@ void RColor::blendSolidRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buff
     WidePixel color = fill.m_color;
     if (fill.m_layerStack)
         fill.m_layerStack->applyTables(&color, 1);
-    blendSpanWithMode(&color, buffer, count, fill.m_blend, true);
+    blendSpanWithMode(&color, buffer, count, fill.m_blend, true, fill.m_blendShader);
 }
 
 void RColor::clearRun(RColor& fill, int32_t x0, int32_t x1, uint32_t)

@@ -155,6 +155,10 @@ public:
     uint8_t savedKind() const { return m_savedKind; }
     uint8_t blend() const { return m_blend; }
     void setBlend(uint8_t blend) { m_blend = blend; }
+    // The shader of a shader blend (mode 15) while a group composites the
+    // fill in that mode.
+    ShaderInterpreter* blendShader() const { return m_blendShader; }
+    void setBlendShader(ShaderInterpreter* shader) { m_blendShader = shader; }
     const WidePixel& color() const { return m_color; }
     uint32_t positionKey() const { return m_positionKey; }
     int32_t depthKey() const { return m_depthKey; }
@@ -245,6 +249,7 @@ private:
     WidePixel m_color;
     RasterContext* m_context = nullptr;
     uint8_t m_blend = kOpaque;
+    ShaderInterpreter* m_blendShader = nullptr;
     uint8_t m_kind = kSolid;
     uint8_t m_flags = 0;
     uint8_t m_savedKind = kSolid;

@@ -410,7 +410,7 @@ void RColor::bitmapBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buf
         sampleRow(fill, r, start, n, scratch);
         if (fill.m_layerStack)
             fill.m_layerStack->applyTables(scratch, n);
-        blendSpanWithMode(scratch, below, n, fill.m_blend, false);
+        blendSpanWithMode(scratch, below, n, fill.m_blend, false, fill.m_blendShader);
     }
 }
 

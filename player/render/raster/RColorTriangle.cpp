@@ -174,7 +174,7 @@ void RColor::triangleBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* b
         sampleTriangle(fill, r, start, n, scratch);
         if (fill.m_layerStack)
             fill.m_layerStack->applyTables(scratch, n);
-        blendSpanWithMode(scratch, buffer + (start - x0), n, fill.m_blend, false);
+        blendSpanWithMode(scratch, buffer + (start - x0), n, fill.m_blend, false, fill.m_blendShader);
     }
 }
 
