@@ -1,13 +1,11 @@
 #pragma once
 
 // The compressed upload that Texture and CubeTexture share: the container's
-// header checked at the array's offset, the GPU family chosen for the
-// texture, the container decoded by an AtfReader, and its levels uploaded
-// to the device texture. Decoding and uploading end in an outcome that the
-// native turns into its error once nothing of the work is left on the heap.
+// header checked at the array's offset, then decoded and uploaded to the
+// device texture (atf_levels); the outcome becomes the native's error once
+// nothing of the work is left on the heap.
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 namespace razuvez {
@@ -21,29 +19,6 @@ class DeviceTextureBase;
 }
 
 namespace coreplayer::api::atf_upload {
-
-enum class Outcome : int32_t {
-    kUploaded,
-    kDecodeFailed,
-    kFormatMismatch,
-    // A cube container whose faces are not square.
-    kNotSquare,
-    kSizeMismatch,
-    kLevelTooLarge,
-    // The device refused a level's pixels.
-    kDeviceRefused,
-};
-
-// The texture's upload state for an outcome: 1 uploaded, 2 decode failed, 3
-// mismatch (a refused level too), then for a 2D texture 4 size and 5 level;
-// for a cube 4 not square, 5 size and 6 level.
-int32_t uploadState(Outcome outcome, bool cube);
-
-// Decodes the container that starts the bytes for the texture, choosing the
-// family from the texture's storage or, for a new one, from the device's
-// compressed families, and uploads every level.
-Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
-                        uint8_t atfVersion, const uint8_t* data, size_t length);
 
 // The synchronous upload of the container at the array's offset (a shared
 // array's read from a copy under its lock): the header checked (RangeError

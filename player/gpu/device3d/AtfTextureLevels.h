@@ -1,0 +1,46 @@
+#pragma once
+
+// An ATF container into a device texture: the GPU family chosen from the
+// texture's storage or, for a new block texture, from the device's
+// compressed families, the container decoded by an AtfReader, and every
+// level of every face uploaded with its rows. The outcome says how it
+// ended; the script natives turn it into their errors and states.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace coreplayer {
+
+class Context3DDevice;
+class DeviceTextureBase;
+
+namespace atf_levels {
+
+enum class Outcome : int32_t {
+    kUploaded,
+    kDecodeFailed,
+    kFormatMismatch,
+    // A cube container whose faces are not square.
+    kNotSquare,
+    kSizeMismatch,
+    kLevelTooLarge,
+    // The device refused a level's pixels.
+    kDeviceRefused,
+};
+
+// The texture's upload state for an outcome: 1 uploaded, 2 decode failed, 3
+// mismatch (a refused level too), then for a 2D texture 4 size and 5 level;
+// for a cube 4 not square, 5 size and 6 level.
+int32_t uploadState(Outcome outcome, bool cube);
+
+// Decodes the container that starts the bytes for the texture, choosing the
+// family from the texture's storage or, for a new one, from the device's
+// compressed families, and uploads every level.
+// The container version (0 for a short header) picks where the format byte
+// is; the SWF version ceiling is the player's.
+Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
+                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length);
+
+} // namespace atf_levels
+
+} // namespace coreplayer
