@@ -869,5 +869,59 @@ TEST_F(Scene3DApiTest, AtfBlockTexturesReadBackAsTheSoftwareDecodersTexels)
     EXPECT_EQ(wrong, 0);
 }
 
+// An ATF cube of one DXT1 block a face, each face its own colour, uploaded
+// from script into a "compressed" cube: sampled towards the centre of each
+// GL face, Mesa shows the colour of the ATF face the upload swapped into
+// it (faces 0 and 1, 2 and 3, 4 and 5 trade places).
+TEST_F(Scene3DApiTest, AtfCubeFacesLandSwappedInPairs)
+{
+    act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
+    act("clear", {num(0), num(0), num(0), num(1)});
+    testimages::AtfFile file;
+    file.format = 3;
+    file.cube = true;
+    file.log2Width = file.log2Height = 2;
+    // A cube is sampled complete: levels of 4, 2 and 1 texels, one block each.
+    file.levels = 3;
+    const uint16_t colours[6] = {0xf800, 0x07e0, 0x001f, 0xffe0, 0xf81f, 0x07ff};
+    for (uint16_t c0 : colours) {
+        for (int32_t level = 0; level < 3; ++level) {
+            // Every index 0: the whole block is the first endpoint.
+            file.subBlocks.push_back({uint8_t(c0), uint8_t(c0 >> 8), 0, 0, 0, 0, 0, 0});
+            file.subBlocks.push_back(std::vector<uint8_t>(4 * 8, 0x55));
+            file.subBlocks.push_back(std::vector<uint8_t>(8, 0x33));
+        }
+    }
+    const std::vector<uint8_t> bytesOfFile = file.bytes();
+    AtfReader software(66, bytesOfFile.data(), bytesOfFile.size(), true);
+    ASSERT_TRUE(software.decode(kAtfTargetSoftwareDxt));
+    const Atom faces = made("createCubeTexture", {integer(4), str("compressed"), razuvez::falseAtom});
+    ASSERT_EQ(on(faces, "uploadCompressedTextureFromByteArray",
+                 {bytes(bytesOfFile.data(), bytesOfFile.size())->toAtom(), integer(0)}),
+              "undefined");
+    act("setProgram", {program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
+                               "agal 1 fragment\ntex t0, v0, s0<cube,nearest,mipnone,clamp,mode1>\nmov o0, t0\n")});
+    act("setTextureAt", {integer(0), faces});
+    // A draw the device refuses says why.
+    toplevel->setPublicProperty(context, core->internLatin1("enableErrorChecking"), razuvez::trueAtom);
+    // +X, -X, +Y, -Y, +Z, -Z: the GL faces in their order.
+    const double directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    Reference reference;
+    for (int32_t face = 0; face < 6; ++face) {
+        const double x0 = 8.0 * face;
+        std::vector<double> vertices;
+        const double xs[4] = {x0, x0 + 8, x0 + 8, x0};
+        const double ys[4] = {0, 0, 8, 8};
+        for (int32_t k = 0; k < 4; ++k)
+            vertices.insert(vertices.end(), {clipX(xs[k], kSide), clipY(ys[k], kSide), 0.0, directions[face][0],
+                                             directions[face][1], directions[face][2]});
+        draw(vertices, 6, {0, 1, 2, 0, 2, 3}, "float3");
+        uint32_t texel = 0;
+        std::memcpy(&texel, software.levelData(0, face ^ 1), 4);
+        reference.fill([&](double x, double y) { return x > x0 && x < x0 + 8 && y < 8; }, texel);
+    }
+    EXPECT_EQ(differences(readBack(), reference), 0);
+}
+
 } // namespace
 } // namespace coreplayer::api
