@@ -1,5 +1,6 @@
 #include "player/swf/ScriptCoreTagHost.h"
 
+#include "player/core/debugger/CorePlayerDebuggerLink.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/FrameScriptClip.h"
 #include "player/core/player/ScriptEventReceiver.h"
@@ -115,5 +116,21 @@ ScriptEventReceiver* ScriptCoreTagHost::eventReceiver(const SObject* node) const
 }
 
 DisplayScriptSide* ScriptCoreTagHost::displayScriptSide() { return m_displayScriptSide.get(); }
+
+bool ScriptCoreTagHost::debuggerEnabled() const { return player()->debuggerSession() != nullptr; }
+
+bool ScriptCoreTagHost::debuggerConnected() const
+{
+    CorePlayerDebuggerLink* link = player()->debuggerSession();
+    return link && link->session().isConnected();
+}
+
+void ScriptCoreTagHost::armDebugger(const char* passwordHash)
+{
+    CorePlayerDebuggerLink* link = player()->debuggerSession();
+    const ScriptPlayer* root = rootMovie();
+    if (link)
+        link->grantDebugging(passwordHash, root ? root->url() : nullptr, root ? root->swfVersion() : 0);
+}
 
 } // namespace coreplayer

@@ -44,6 +44,11 @@ public:
     ScriptEventReceiver* eventReceiver(const SObject* node) const override;
     // The display events and errors of script objects, as the script API gives them.
     DisplayScriptSide* displayScriptSide() override;
+    // The player's debugger session, when it has one, takes the movie's
+    // permission to debug.
+    bool debuggerEnabled() const override;
+    bool debuggerConnected() const override;
+    void armDebugger(const char* passwordHash) override;
 
 private:
     PlayerVmCore* core() const;

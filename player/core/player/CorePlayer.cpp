@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "player/core/debugger/CorePlayerDebuggerLink.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"

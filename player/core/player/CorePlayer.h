@@ -83,6 +83,7 @@ class VmObject;
 namespace coreplayer {
 
 class AccessibleObject;
+class CorePlayerDebuggerLink;
 class BackgroundJob;
 class BackgroundWorkManager;
 class ExternalContainer;
@@ -687,7 +688,13 @@ public:
     bool isWorkerPlayer() const { return m_rootPlayer != this; }
     // Its owner (the runtime for the main player) sets and destroys it.
     PlayerVmCore* vmCore() const { return m_vmCore; }
-    void setVmCore(PlayerVmCore* core) { m_vmCore = core; }
+    // A change of core closes the debugger session of the one before.
+    void setVmCore(PlayerVmCore* core);
+    // Debugger mode (CorePlayerDebuggerSession.cpp): the session over the
+    // script core's debugger, opened before the first movie, which a movie
+    // that grants debugging makes connect or listen; null without one.
+    CorePlayerDebuggerLink* openDebuggerSession();
+    CorePlayerDebuggerLink* debuggerSession() const { return m_debuggerLink.get(); }
     // The first factory also starts the player's telemetry when the
     // settings name a peer: its connection is one of the factory's sockets.
     void setComponentFactory(ComponentFactory* factory);
@@ -992,6 +999,7 @@ private:
     TVgc::GC* m_gc;
     CorePlayer* m_rootPlayer;
     PlayerVmCore* m_vmCore = nullptr;
+    std::unique_ptr<CorePlayerDebuggerLink> m_debuggerLink;
     ComponentFactory* m_componentFactory = nullptr;
     DragManager* m_dragManager = nullptr;
     MouseCursorManager* m_mouseCursorManager = nullptr;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/core/debugger/CorePlayerDebuggerLink.h"
 #include "player/core/gameinput/GameInput.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/legacy/LegacyBoundFields.h"
@@ -102,6 +103,10 @@ void CorePlayer::runTick(bool pacing)
     if (checkQuitRequested())
         return;
     tickTelemetry();
+    // A debugger that has not processed the last frame's messages, or
+    // holds the player, holds the tick.
+    if (m_debuggerLink && m_debuggerLink->holdsTick())
+        return;
     // The rest of the tick's work, timed as a forced span.
     TVgc::TelemetrySpan exit(".exit", telemetry(), 0, kTickSpanKind);
     ++m_life.doPlayDepth;
@@ -115,6 +120,8 @@ void CorePlayer::runTick(bool pacing)
             m_broadcasts.updateThrottleState(movieFrameRate());
         }
     }
+    if (m_debuggerLink)
+        m_debuggerLink->afterFrame();
     --m_life.doPlayDepth;
 }
 

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 
+#include "player/core/debugger/CorePlayerDebuggerLink.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
@@ -223,6 +224,7 @@ CorePlayer::~CorePlayer()
     if (!m_life.tearingDown)
         teardown();
     // 3. to 6. Name tables and the remaining owned members.
+    m_debuggerLink.reset();
     delete m_dragManager;
     delete m_mouseCursorManager;
     delete m_gameInput;

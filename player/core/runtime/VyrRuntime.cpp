@@ -22,7 +22,6 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
-#include "player/core/vm/PlayerVmDebugger.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/storage/FileManager.h"
@@ -348,8 +347,7 @@ void VyrRuntime::configureDebuggerConnection(const char16_t* debuggerHost)
         settings.doNotShow = true;
     }
     m_player->writeDebuggerSettings(settings);
-    if (PlayerVmDebugger* debugger = m_vmCore->vmDebugger())
-        debugger->openSession(m_player);
+    m_player->openDebuggerSession();
 }
 
 template <typename Step>

@@ -307,6 +307,7 @@ public:
     void resumeScriptTimer();
     // The debugger's "disable_script_stuck" option.
     void setScriptStuckCheckDisabled(bool disabled) { m_scriptStuckCheckDisabled = disabled; }
+    bool scriptStuckCheckDisabled() const { return m_scriptStuckCheckDisabled; }
     // One look of the watchdog: interrupts the script when its time is up,
     // unless the core's sampler is sampling.
     void watchdogStep();

@@ -1,10 +1,7 @@
 #include "player/core/vm/PlayerVmDebugger.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "player/core/debugger/DataRecorder.h"
 #include "player/core/debugger/DebuggerLocation.h"
@@ -15,8 +12,6 @@
 #include "player/core/debugger/DebuggerRequests.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
 #include "player/core/debugger/PlayerDebugger.h"
-#include "player/core/player/CorePlayer.h"
-#include "player/core/player/DebuggerSettings.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Namespace.h"
@@ -44,11 +39,7 @@ PlayerVmDebugger::PlayerVmDebugger(razuvez::VmCore* core) : razuvez::VmDebugger(
     m_watches.emplace(core->gc());
 }
 
-PlayerVmDebugger::~PlayerVmDebugger()
-{
-    if (m_heldSocket >= 0 && ::close(m_heldSocket) != 0)
-        TVgc::logMessage("debugger session: closing the connection failed: %s\n", std::strerror(errno));
-}
+PlayerVmDebugger::~PlayerVmDebugger() = default;
 
 void PlayerVmDebugger::attachSession(PlayerDebugger* session, DebuggerThreadGate* gate)
 {
@@ -384,19 +375,6 @@ bool PlayerVmDebugger::filterException(razuvez::ExceptionRecord* record, bool wi
         text += "\n" + utf8(trace->format(core()));
     m_session->reportError(PlayerDebugger::kScriptException, text, overflow ? nullptr : &payload);
     return true;
-}
-
-bool PlayerVmDebugger::openSession(CorePlayer* player)
-{
-    if (hasSession())
-        return true;
-    DebuggerSettings settings;
-    player->readDebuggerSettings(settings);
-    if (!settings.listenForConnection)
-        return false;
-    // An empty host is the loopback address.
-    m_heldSocket = player->acceptDebuggerConnection(settings.localHostOnly ? "" : "0.0.0.0", settings.port);
-    return hasSession();
 }
 
 } // namespace coreplayer

@@ -35,7 +35,6 @@ class VmObject;
 
 namespace coreplayer {
 
-class CorePlayer;
 class DataRecorder;
 class DebuggerThreadGate;
 class PlayerDebugger;
@@ -104,12 +103,6 @@ public:
     std::optional<std::string> optionValue(const std::string& name) const override;
     bool applyOption(PlayerDebugger& session, const std::string& name, const std::string& value) override;
 
-    // Waits through the player's platform for a debugger when its settings
-    // ask to listen: on the loopback address, or, when they allow remote
-    // debuggers, on every address for the machine they name. True once
-    // one is connected; a second call keeps the first connection.
-    bool openSession(CorePlayer* player);
-
     // ---- Inspection while stopped ----------------------------------------------
     // One record for the named value, then its members when asked for. A
     // parent id the debugger was not told of in this stop names nothing.
@@ -123,7 +116,6 @@ public:
     void appendVariable(DataRecorder& out, uint64_t parent, std::string_view name, razuvez::Atom value,
                         uint32_t flags);
     const DebuggerHeldValues& heldValues() const { return *m_held; }
-    bool hasSession() const { return m_heldSocket >= 0; }
 
 private:
     void sendStop();
@@ -174,7 +166,6 @@ private:
     // Source files as announced, with their script numbers; the debug
     // records of the base keep the files alive.
     std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> m_files;
-    int m_heldSocket = -1;
     std::optional<DebuggerHeldValues> m_held;
     std::optional<DebuggerWatches> m_watches;
     int32_t m_getterTimeLimitMs = kGetterTimeLimitMs;

@@ -10,6 +10,7 @@
 
 #include "PlayerFixture.h"
 #include "ReadOnlyFiles.h"
+#include "player/core/debugger/CorePlayerDebuggerLink.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
@@ -17,7 +18,6 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
-#include "player/core/vm/PlayerVmDebugger.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
@@ -47,7 +47,7 @@ PlatformGlobals* makeFolderReadingGlobals()
 }
 
 // A platform whose descriptor names a debug port and whose wait for a
-// debugger notes where it listened and answers a connection at once.
+// debugger notes where it listened.
 struct DebugWait {
     int32_t descriptorPort = -1;
     std::vector<std::string> listened;
@@ -57,14 +57,11 @@ DebugWait debugWait;
 class DebugWaitPlayer : public CorePlayer {
 public:
     using CorePlayer::CorePlayer;
+    // No debugger comes.
     int acceptDebuggerConnection(const char* host, int32_t port) override
     {
         debugWait.listened.push_back(std::string(host) + " " + std::to_string(port));
-        int ends[2];
-        if (pipe(ends) != 0)
-            return -1;
-        close(ends[1]);
-        return ends[0];
+        return -1;
     }
     bool readIncomingDebugSettings(DebuggerSettings& settings) override
     {
@@ -222,7 +219,8 @@ TEST_F(VyrRuntimeTest, WithoutPlatformGlobalsTheRuntimeMakesItsOwnCollector)
 }
 
 // Debugger mode: a named debugger host may connect from its machine only,
-// on the descriptor's port; without a host or port nothing listens.
+// on the descriptor's port, once a movie grants debugging; without a host
+// or port nothing listens.
 TEST_F(VyrRuntimeTest, DebuggerModeSettingsTakeTheHostAndTheDescriptorsPortAndWaitForADebugger)
 {
     struct Case {
@@ -250,9 +248,14 @@ TEST_F(VyrRuntimeTest, DebuggerModeSettingsTakeTheHostAndTheDescriptorsPortAndWa
         EXPECT_EQ(settings.machine, check.machine) << check.port;
         EXPECT_EQ(settings.doNotShow, check.doNotShow) << check.port;
         EXPECT_EQ(settings.listenForConnection, check.port != -1) << check.port;
+        CorePlayerDebuggerLink* session = runtime.player()->debuggerSession();
+        ASSERT_NE(session, nullptr);
+        EXPECT_TRUE(debugWait.listened.empty()) << check.port;
+        // Without a port the session would connect to the debugger's host.
+        if (check.port != -1)
+            session->grantDebugging("$1$salt$hash", "app:/main.swf", 10);
         EXPECT_EQ(debugWait.listened, check.listened) << check.port;
-        ASSERT_NE(runtime.vmCore()->vmDebugger(), nullptr);
-        EXPECT_EQ(runtime.vmCore()->vmDebugger()->hasSession(), check.port != -1) << check.port;
+        EXPECT_FALSE(session->session().isConnected()) << check.port;
         VyrRuntime::destroyInstance();
     }
 }
