@@ -216,7 +216,12 @@ void RasterContext::activateEdges(int32_t y)
         if (!memory)
             break;
         auto* active = new (memory) RActiveEdge();
-        active->setup(*edge, y, m_factor == 1, m_floatEdges);
+        // An edge a band meets below its first row is stepped down row by
+        // row, as a single pass steps it: one long advance would measure an
+        // exact curve's last rows over the whole chord and land elsewhere.
+        active->setup(*edge, m_currentY, m_factor == 1, m_floatEdges);
+        for (int32_t row = m_currentY; row < y; ++row)
+            active->step(row);
         if (m_bandIndex >= 0) {
             active->fill0 = active->fill0->forBand(*this);
             if (active->fill1)

@@ -90,7 +90,7 @@ TEST(BandedPaintTest, AnyNumberOfWorkersGivesTheSingleThreadedPixels)
     struct Case {
         int32_t factor;
         bool curves;
-    } const cases[] = {{1, false}, {2, true}, {4, true}, {16, true}};
+    } const cases[] = {{1, false}, {1, true}, {2, true}, {4, true}, {16, true}};
     std::vector<std::vector<uint32_t>> alone;
     for (const Case& c : cases)
         alone.push_back(bandedPaint(c.factor, false, c.curves));
