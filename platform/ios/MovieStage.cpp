@@ -196,6 +196,9 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         // script 3 when its attributes say so.
         movie->setFileAttributes(movie->leadingFileAttributes());
         movie->setRunsScript3((movie->fileAttributes() & kScript3Attribute) != 0);
+        // The load's scan of the header decided the debugged engine before
+        // the attributes were taken; the root movie's engine decides it.
+        m_tagHost.setDebuggerMode(coreplayer::TagDispatchHost::kUndecided);
         if (!movie->securityContext()) {
             error = url + ": the player gives the movie no security sandbox";
             return;
