@@ -94,16 +94,7 @@ bool Context3DCubeTextureGL::allocate(bool, int32_t)
     Context3DDeviceGL* device = glDevice();
     if (!device || !fitsDeviceLimits())
         return false;
-    const int32_t id = storageFormat();
-    // A GPU without the default kind leaves the texture without one, and
-    // without storage, until an upload names its kind.
-    const int32_t kind = defaultCompressionKind(id, device->textureCompressionSupport());
-    if (isBlockFormat(id) && compressionKind() == 0 && kind != 0)
-        DeviceCubeTexture::setCompressionKind(kind);
-    compressed = isBlockFormat(storageFormat());
-    glFormat = compressed ? GLFormat{compressedInternalFormat(storageFormat(), compressionKind()), 0, 0}
-                        : device->glFormat(storageFormat());
-    if (glFormat.internalFormat == 0)
+    if (!chooseStorageFormat(*this, device))
         return false;
     m_reduction = 0;
     while ((size() >> m_reduction) > device->maxCubeTextureSize() && (size() >> m_reduction) > 1)

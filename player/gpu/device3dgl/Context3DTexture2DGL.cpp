@@ -48,16 +48,7 @@ bool Context3DTexture2DGL::allocate(bool, int32_t)
     Context3DDeviceGL* device = glDevice();
     if (!device || !fitsDeviceLimits())
         return false;
-    const int32_t id = storageFormat();
-    // A GPU without the default kind leaves the texture without one, and
-    // without storage, until an upload names its kind.
-    const int32_t kind = defaultCompressionKind(id, device->textureCompressionSupport());
-    if (isBlockFormat(id) && compressionKind() == 0 && kind != 0)
-        DeviceTexture::setCompressionKind(kind);
-    compressed = isBlockFormat(storageFormat());
-    glFormat = compressed ? GLFormat{compressedInternalFormat(storageFormat(), compressionKind()), 0, 0}
-                        : device->glFormat(storageFormat());
-    if (glFormat.internalFormat == 0)
+    if (!chooseStorageFormat(*this, device))
         return false;
     samplerCache = kUnsetSampler;
     device->forgetTextureUnit(0);

@@ -99,6 +99,19 @@ bool GLTextureBinding::preparePixels(const DeviceTextureBase& texture, const Tex
     return true;
 }
 
+bool GLTextureBinding::chooseStorageFormat(DeviceTextureBase& texture, Context3DDeviceGL* device)
+{
+    const int32_t id = texture.storageFormat();
+    const int32_t kind = defaultCompressionKind(id, device->textureCompressionSupport());
+    // The base's setter: the GL kinds' own one would drop storage not yet made.
+    if (isBlockFormat(id) && texture.compressionKind() == 0 && kind != 0)
+        texture.DeviceTextureBase::setCompressionKind(kind);
+    compressed = isBlockFormat(texture.storageFormat());
+    glFormat = compressed ? GLFormat{compressedInternalFormat(texture.storageFormat(), texture.compressionKind()), 0, 0}
+                          : device->glFormat(texture.storageFormat());
+    return glFormat.internalFormat != 0;
+}
+
 bool GLTextureBinding::generateNames(const host::GlApi& gl, int32_t streamingLevels)
 {
     streamingNames.assign(size_t(std::max(streamingLevels, 0)), 0);

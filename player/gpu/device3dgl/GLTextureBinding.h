@@ -48,6 +48,11 @@ protected:
     // fails; pixels then points at nothing.
     static bool preparePixels(const DeviceTextureBase& texture, const TextureUploadSource& upload, int32_t levelWidth,
                               int32_t levelHeight, std::vector<uint8_t>& buffer, const uint8_t*& pixels);
+    // Chooses the GL format of the texture's storage: a block format without a
+    // kind takes the GPU's default one; a GPU without the default kind leaves
+    // the texture without one, and without storage, until an upload names its
+    // kind. False when no GL format fits.
+    bool chooseStorageFormat(DeviceTextureBase& texture, Context3DDeviceGL* device);
     // Names for the main and each streaming texture, the main one current.
     bool generateNames(const host::GlApi& gl, int32_t streamingLevels);
     // Every level of one GL target (a 2D texture or a cube face) from the
