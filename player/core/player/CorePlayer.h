@@ -748,6 +748,18 @@ public:
     void setCapabilityBit2(bool on) { setCapabilityBit(4, on); }
     bool hasCapabilityFlags() const { return m_capabilityFlags != 0; }
 
+    // Focus tracking (bit 0) is the platform's to switch on; while it is
+    // on, a script that moves the focus successfully sets bit 1, so the
+    // platform can tell that focus change from the user's.
+    enum FocusFlag : uint8_t { kFocusTracking = 1, kFocusChangedByScript = 2 };
+    uint8_t focusFlags() const { return m_focusFlags; }
+    void setFocusFlags(uint8_t flags) { m_focusFlags = flags; }
+    void noteScriptFocusChange()
+    {
+        if (m_focusFlags & kFocusTracking)
+            m_focusFlags |= kFocusChangedByScript;
+    }
+
     TVgc::TMutex& messageLock() { return m_messageLock; }
     uint32_t collectionCount() const { return m_collectionCount; }
 
@@ -1034,6 +1046,7 @@ private:
     PlayerVersions m_versions;
     UncompiledCodeHandler m_uncompiledCodeHandler = nullptr;
     uint32_t m_capabilityFlags = 0;
+    uint8_t m_focusFlags = 0;
     uint32_t m_collectionCount = 0;
     int32_t m_bitmapDraws = 0;
     int32_t m_offscreenRenders = 0;

@@ -162,7 +162,7 @@ SObject* boundFieldNamed(NativeCallInfo& call)
     return field ? static_cast<RichEditField*>(field)->owner() : nullptr;
 }
 
-bool setFocus(NativeCallInfo& call, DisplayList& list)
+bool moveFocus(NativeCallInfo& call, DisplayList& list)
 {
     if (call.argc != 1)
         return false;
@@ -182,6 +182,14 @@ bool setFocus(NativeCallInfo& call, DisplayList& list)
     if (!candidate || clip->timelineDestroyed())
         return false;
     list.setFocus(candidate, DisplayList::kFocusByScript, 0);
+    return true;
+}
+
+bool setFocus(NativeCallInfo& call, DisplayList& list)
+{
+    if (!moveFocus(call, list))
+        return false;
+    call.player->noteScriptFocusChange();
     return true;
 }
 

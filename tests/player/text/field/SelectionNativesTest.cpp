@@ -169,5 +169,34 @@ TEST_F(SelectionNativesTest, FromSwf6APlainClipNeedsFocusEnabled)
     EXPECT_EQ(utf8(call(SN::kGetFocus)), "_level1.holder");
 }
 
+// The platform learns of a focus change a script made only while it
+// tracks the focus, and only when the change succeeded.
+TEST_F(SelectionNativesTest, AScriptFocusChangeIsFlaggedWhileFocusIsTracked)
+{
+    start(8, "");
+    struct Case {
+        const char* what;
+        uint8_t flagsBefore;
+        bool toField;
+        bool succeeds;
+        uint8_t flagsAfter;
+    } const cases[] = {
+        {"tracked, moved", CorePlayer::kFocusTracking, true, true,
+         CorePlayer::kFocusTracking | CorePlayer::kFocusChangedByScript},
+        {"tracked, refused", CorePlayer::kFocusTracking, false, false, CorePlayer::kFocusTracking},
+        {"not tracked, moved", 0, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        player->setFocusFlags(c.flagsBefore);
+        const ScriptAtom target = c.toField ? clipOf(fieldNode) : clipOf(holder);
+        EXPECT_EQ(call(SN::kSetFocus, {target}), ScriptAtom::fromBool(c.succeeds)) << c.what;
+        EXPECT_EQ(player->focusFlags(), c.flagsAfter) << c.what;
+    }
+    player->setFocusFlags(CorePlayer::kFocusTracking);
+    EXPECT_EQ(call(SN::kSetFocus, {ScriptAtom::null()}), ScriptAtom::fromBool(true));
+    EXPECT_EQ(player->focusFlags(), CorePlayer::kFocusTracking | CorePlayer::kFocusChangedByScript)
+        << "clearing the focus is a change too";
+}
+
 } // namespace
 } // namespace coreplayer::test
