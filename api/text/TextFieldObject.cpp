@@ -238,7 +238,8 @@ void TextFieldObject::applyFlag(uint32_t bit, bool value, razuvez::MethodEnv* en
             shown.markBoundsChanged();
         return;
     }
-    if (displayNode()->getTargetDisplayList()) {
+    if (DisplayList* list = displayNode()->getTargetDisplayList()) {
+        list->markDeviceMatrixChanged();
         shown.updateDeviceMatrix();
         shown.markBoundsChanged();
     }

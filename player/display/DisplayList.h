@@ -402,6 +402,10 @@ public:
     // Some text of the list is drawn with device fonts.
     void markDeviceTextUsed() { m_deviceTextUsed = true; }
     bool deviceTextUsed() const { return m_deviceTextUsed; }
+    // Set when a text field of the list stops drawing with embedded
+    // outlines, so that its text is drawn again at the device matrix.
+    void markDeviceMatrixChanged() { m_deviceMatrixChanged = true; }
+    bool deviceMatrixChanged() const { return m_deviceMatrixChanged; }
     // Set while a script reads a drawing back: edges are then built as the
     // curves were drawn.
     bool recordingDrawing() const { return m_recordingDrawing; }
@@ -490,6 +494,7 @@ private:
     SRECT m_viewport;
     int32_t m_textCursorState = kNoTextCursor;
     bool m_deviceTextUsed = false;
+    bool m_deviceMatrixChanged = false;
     // A paint of this pass failed: the whole stage is painted next frame.
     bool m_repaintStage = false;
     bool m_recordingDrawing = false;

@@ -247,6 +247,22 @@ TEST_F(TextFieldApiTest, WordWrapMarksTheBoundsOnlyWhenItChanges)
     EXPECT_TRUE(shown.boundsChanged());
 }
 
+// Only a field on a display list marks it when embedFonts is cleared.
+TEST_F(TextFieldApiTest, ClearingEmbedFontsMarksTheDisplayListItIsShownOn)
+{
+    DisplayList* list = root->getTargetDisplayList();
+    ASSERT_NE(list, nullptr);
+    const Atom loose = newField();
+    assigned(loose, "embedFonts", no());
+    EXPECT_FALSE(list->deviceMatrixChanged()) << "not on the list";
+    const Atom shown = newField();
+    EXPECT_EQ(invoke(atomOf(root), "addChild", {shown}), "[object TextField]");
+    assigned(shown, "embedFonts", yes());
+    EXPECT_FALSE(list->deviceMatrixChanged());
+    assigned(shown, "embedFonts", no());
+    EXPECT_TRUE(list->deviceMatrixChanged());
+}
+
 TEST_F(TextFieldApiTest, TypeInputTurnsTheViewsTextInputOnOnlyForTheFocusedField)
 {
     TextInputView view;

@@ -16,6 +16,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerSecurityState.h"
 #include "player/core/util/StringRep16.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/SObjectAuxiliaryData.h"
@@ -489,6 +490,9 @@ void setFlag(CorePlayer& player, const Target& target, const FlagProperty& flag,
     field.setFlags(on ? before | flag.flag : before & ~flag.flag);
     if (flag.flag == RichEditField::kWordWrap && (before & flag.flag) != (field.flags() & flag.flag))
         field.requestLayout();
+    if (flag.flag == RichEditField::kUseOutlines && !on)
+        if (DisplayList* list = target.node->getTargetDisplayList())
+            list->markDeviceMatrixChanged();
 }
 
 int32_t autoSizeModeOf(CorePlayer& player, ScriptAtom value)

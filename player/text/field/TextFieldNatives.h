@@ -51,6 +51,7 @@ public:
         kGetMaxChars = 27,
         kSetMaxChars = 28,
         kGetEmbedFonts = 29,
+        kSetEmbedFonts = 30,
         kGetSelectable = 43,
         kSetSelectable = 44,
         kGetLength = 45,

@@ -187,6 +187,21 @@ TEST_F(TextFieldNativesTest, NamesOfAutoSizeAndTypeAndTheFlags)
     EXPECT_TRUE(get(TF::kGetText, plain).isUndefined());
 }
 
+// Text that leaves embedded outlines for device fonts is drawn at the
+// device matrix, so clearing embedFonts marks the field's display list;
+// setting it, or clearing another flag, leaves the list alone.
+TEST_F(TextFieldNativesTest, ClearingEmbedFontsMarksTheDisplayListsDeviceMatrix)
+{
+    const ScriptAtom self = textField(8);
+    ASSERT_EQ(lastNode->getTargetDisplayList(), list);
+    set(38, self, ScriptAtom::fromBool(false)); // wordWrap
+    set(TF::kSetEmbedFonts, self, ScriptAtom::fromBool(true));
+    EXPECT_FALSE(list->deviceMatrixChanged());
+    set(TF::kSetEmbedFonts, self, ScriptAtom::fromBool(false));
+    EXPECT_FALSE(field->usesOutlines());
+    EXPECT_TRUE(list->deviceMatrixChanged());
+}
+
 TEST_F(TextFieldNativesTest, FormatRangesAndTheDefaultFormat)
 {
     const ScriptAtom self = textField(8);
