@@ -628,11 +628,12 @@ bool TelemetryAmf3Reader::readValue(Amf3Value& value)
     // A value holding an object takes the object's own kind as its type
     // (a vector read under the other vector's marker is of its own kind),
     // XML the marker it came under.
-    const auto holdObject = [&](int32_t type, Amf3RefObject* object, bool read) {
-        if (!read)
+    const auto holdObject = [&]<typename Object>(bool (TelemetryAmf3Reader::*read)(Object*&)) {
+        Object* object = nullptr;
+        if (!(this->*read)(object))
             return false;
         if (object)
-            value.setObject(object->kind() == kAmf3Xml ? type : object->kind(), object, false);
+            value.setObject(object->kind() == kAmf3Xml ? marker : object->kind(), object, false);
         else
             value.setNothing(kAmf3Null);
         return true;
@@ -674,56 +675,26 @@ bool TelemetryAmf3Reader::readValue(Amf3Value& value)
         return true;
     }
     case kAmf3XmlDocument:
-    case kAmf3Xml: {
-        Amf3Xml* xml = nullptr;
-        const bool read = readXml(xml);
-        return holdObject(marker, xml, read);
-    }
-    case kAmf3Date: {
-        Amf3Date* date = nullptr;
-        const bool read = readDate(date);
-        return holdObject(marker, date, read);
-    }
-    case kAmf3Array: {
-        Amf3Array* array = nullptr;
-        const bool read = readArray(array);
-        return holdObject(marker, array, read);
-    }
-    case kAmf3Object: {
-        Amf3Object* object = nullptr;
-        const bool read = readObject(object);
-        return holdObject(marker, object, read);
-    }
-    case kAmf3ByteArray: {
-        Amf3MemoryStream* bytes = nullptr;
-        const bool read = readByteArray(bytes);
-        return holdObject(marker, bytes, read);
-    }
-    case kAmf3IntVector: {
-        Amf3NumberVector<int32_t, 13>* vector = nullptr;
-        const bool read = readIntVector(vector);
-        return holdObject(marker, vector, read);
-    }
-    case kAmf3UIntVector: {
-        Amf3NumberVector<uint32_t, 14>* vector = nullptr;
-        const bool read = readUIntVector(vector);
-        return holdObject(marker, vector, read);
-    }
-    case kAmf3DoubleVector: {
-        Amf3NumberVector<double, 15>* vector = nullptr;
-        const bool read = readDoubleVector(vector);
-        return holdObject(marker, vector, read);
-    }
-    case kAmf3ObjectVector: {
-        Amf3ObjectVector* vector = nullptr;
-        const bool read = readObjectVector(vector);
-        return holdObject(marker, vector, read);
-    }
-    default: {
-        Amf3Dictionary* dictionary = nullptr;
-        const bool read = readDictionary(dictionary);
-        return holdObject(marker, dictionary, read);
-    }
+    case kAmf3Xml:
+        return holdObject(&TelemetryAmf3Reader::readXml);
+    case kAmf3Date:
+        return holdObject(&TelemetryAmf3Reader::readDate);
+    case kAmf3Array:
+        return holdObject(&TelemetryAmf3Reader::readArray);
+    case kAmf3Object:
+        return holdObject(&TelemetryAmf3Reader::readObject);
+    case kAmf3ByteArray:
+        return holdObject(&TelemetryAmf3Reader::readByteArray);
+    case kAmf3IntVector:
+        return holdObject(&TelemetryAmf3Reader::readIntVector);
+    case kAmf3UIntVector:
+        return holdObject(&TelemetryAmf3Reader::readUIntVector);
+    case kAmf3DoubleVector:
+        return holdObject(&TelemetryAmf3Reader::readDoubleVector);
+    case kAmf3ObjectVector:
+        return holdObject(&TelemetryAmf3Reader::readObjectVector);
+    default:
+        return holdObject(&TelemetryAmf3Reader::readDictionary);
     }
 }
 
