@@ -547,46 +547,46 @@ bool RtmpChunkWriter::onReaderEvent(const RtmpReaderEvent& event)
     }
 }
 
-uint32_t RtmpChunkWriter::peerBandwidth()
+template <typename Field>
+Field RtmpChunkWriter::underLock(const Field& field)
 {
     Hold hold(m_lock);
-    return m_peerBandwidth;
+    return field;
+}
+
+uint32_t RtmpChunkWriter::peerBandwidth()
+{
+    return underLock(m_peerBandwidth);
 }
 
 uint32_t RtmpChunkWriter::bytesWritten()
 {
-    Hold hold(m_lock);
-    return m_bytesWritten;
+    return underLock(m_bytesWritten);
 }
 
 uint32_t RtmpChunkWriter::sendLimit()
 {
-    Hold hold(m_lock);
-    return m_sendLimit;
+    return underLock(m_sendLimit);
 }
 
 int32_t RtmpChunkWriter::chunkSize()
 {
-    Hold hold(m_lock);
-    return m_chunkSize;
+    return underLock(m_chunkSize);
 }
 
 bool RtmpChunkWriter::acknowledgementPending()
 {
-    Hold hold(m_lock);
-    return m_ackPending;
+    return underLock(m_ackPending);
 }
 
 bool RtmpChunkWriter::handshakeWritten()
 {
-    Hold hold(m_lock);
-    return m_handshakeWritten;
+    return underLock(m_handshakeWritten);
 }
 
 int32_t RtmpChunkWriter::handshakeState()
 {
-    Hold hold(m_lock);
-    return m_handshakeState;
+    return underLock(m_handshakeState);
 }
 
 } // namespace coreplayer

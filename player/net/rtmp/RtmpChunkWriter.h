@@ -70,6 +70,9 @@ public:
 private:
     enum Piece : int32_t { kBasicHeader = 2, kMessageHeader = 3, kExtendedTimestamp = 4, kPayload = 5 };
 
+    // A field as it stands while no other thread writes it.
+    template <typename Field>
+    Field underLock(const Field& field);
     static MediaMessage* controlSource(void* context, int32_t sourceIndex, int32_t& streamId, int32_t& timestamp);
     int32_t writeBytes(const uint8_t* bytes, int32_t count);
     bool writeHandshake(bool& progress);
