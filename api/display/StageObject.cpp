@@ -536,13 +536,14 @@ void StageObject::setFocus(StageObject* self, razuvez::VmObject* object, razuvez
 }
 
 // The direction matters only to platforms that move focus between native views.
-void StageObject::assignFocusTo(StageObject* self, razuvez::VmObject* object, razuvez::String*, razuvez::MethodEnv*)
+void StageObject::assignFocusTo(StageObject* self, razuvez::VmObject* object, razuvez::String*, razuvez::MethodEnv* env)
 {
     DisplayList* list = self->displayList();
     if (!list)
         return;
     SObject* node = object ? static_cast<DisplayObjectObject*>(object)->displayNode() : nullptr;
     list->applyFocus(node, true);
+    playerOf(env)->noteScriptFocusChange();
 }
 
 bool StageObject::isFocusInaccessible(StageObject* self, razuvez::MethodEnv* env)

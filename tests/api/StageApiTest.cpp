@@ -369,6 +369,22 @@ TEST_F(StageApiTest, NoOwnerLearnsTheRenderInterface)
     }
 }
 
+// While the platform tracks the focus, a script that assigns it is flagged;
+// a refused direction assigns nothing.
+TEST_F(StageApiTest, AssigningTheFocusIsFlaggedWhileFocusIsTracked)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    const Atom C = atomOf(c);
+    player->setFocusFlags(0);
+    EXPECT_EQ(invoke("assignFocus", {C, str("top")}), "ok");
+    EXPECT_EQ(player->focusFlags(), 0) << "not tracked";
+    player->setFocusFlags(CorePlayer::kFocusTracking);
+    EXPECT_EQ(invoke("assignFocus", {C, str("left")}), "#2004");
+    EXPECT_EQ(player->focusFlags(), CorePlayer::kFocusTracking);
+    EXPECT_EQ(invoke("assignFocus", {C, str("none")}), "ok");
+    EXPECT_EQ(player->focusFlags(), CorePlayer::kFocusTracking | CorePlayer::kFocusChangedByScript);
+}
+
 // Orientations, aspect ratios and focus directions outside their constants
 // raise 2004 before anything changes.
 TEST_F(StageApiTest, ValuesOutsideTheirConstantsAreInvalidParameters)
