@@ -117,6 +117,7 @@ protected:
         glue->attachSession(nullptr, nullptr);
         glue.reset();
         gate.reset();
+        firstRoot.reset();
         tearDownRig();
         ScriptBlockFixture::TearDown();
     }
@@ -143,7 +144,34 @@ protected:
         ASSERT_EQ(glue->fileIdOf(core->debugger()->debugRecordAt(0)->sourceAt(0)), 1u);
     }
 
+    // A further block loaded into the running core, its function "later"
+    // in files a.as (already known) and b.as. The first block's bytes, stub
+    // and objects are kept, as the movie keeps them.
+    void loadSecondBlock()
+    {
+        firstBlock = {std::move(bytes), std::move(stub), std::move(compiled), blockHeld};
+        firstRoot.emplace(gc, &firstBlock.held, sizeof firstBlock.held);
+        abc = abcasm::AbcBuilder{};
+        publicNs = abc.ns(abcasm::NamespaceKind::Package, "");
+        traits.clear();
+        CodeBuilder later;
+        later.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {5});
+        later.op(OP_debugfile, {abc.string("b.as")}).op(OP_debugline, {3}).op(OP_returnvoid);
+        function("later", {}, "", later);
+        load();
+        glue->onPoolParsed(blockHeld.script->method()->pool());
+    }
+
     static Bytes breakpointAt(uint32_t file, uint32_t line) { return Payload().u32(1).u32((line << 16) | file).bytes(); }
+
+    struct KeptBlock {
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> stub;
+        std::vector<const void*> compiled;
+        BlockHeld held;
+    };
+    KeptBlock firstBlock;
+    std::optional<TVgc::GCRoot> firstRoot;
 
     VmStopGateHost gateHost;
     std::optional<PlayerVmDebugger> glue;
@@ -195,6 +223,50 @@ TEST_F(PlayerVmDebuggerTest, StopsSendWhereAndTheCallStackAndBreakpointsTakeOnly
     EXPECT_EQ(answerer.framesOfType(17).size(), 2u);
     EXPECT_FALSE(glue->stopped());
     EXPECT_TRUE(glue->enabled());
+}
+
+TEST_F(PlayerVmDebuggerTest, ASecondBlockAnnouncesOnlyItsNewFilesAndStopsForThem)
+{
+    std::vector<int32_t> reasons;
+    StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
+                                       // Read while the player thread waits in the stop.
+                                       reasons.push_back(session->stopReason());
+                                       c.send(17, breakpointAt(3, 3));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       reasons.push_back(session->stopReason());
+                                       c.send(15);
+                                   }});
+    defineOuterAndInner();
+    loadAnnounced();
+    // Nothing stops for the first block's files.
+    EXPECT_FALSE(link.stopRequested);
+    // The second block's own initialiser is the next method entry: it stops
+    // there, before any of the new code runs.
+    loadSecondBlock();
+    EXPECT_FALSE(link.stopRequested);
+    call("later", {});
+    answerer.finish();
+
+    // The first block's file is not sent again; each of the second block's
+    // source files is a file of its own, a.as included, after the count of
+    // all the movie's files.
+    const std::vector<Frame> counts = answerer.framesOfType(20);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[1].payload, Payload().u32(3).u32(0).bytes());
+    const std::vector<Frame> files = answerer.framesOfType(14);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].payload, Payload().u32(2).u32(0).text("a.as").text("").u32(0).bytes());
+    EXPECT_EQ(files[2].payload, Payload().u32(3).u32(0).text("b.as").text("").u32(0).bytes());
+
+    // The stop for the new files, then the breakpoint the debugger placed in
+    // b.as during it.
+    EXPECT_EQ(reasons, (std::vector<int32_t>{PlayerVmDebugger::kStopNewScripts, PlayerVmDebugger::kStopBreak}));
+    const std::vector<Frame> stops = answerer.framesOfType(16);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].payload, Payload().u32((3 << 16) | 3).u64(1).text("global/later").bytes());
+    EXPECT_EQ(answerer.framesOfType(19)[0].payload, Payload().u32(1).u32((3 << 16) | 3).bytes());
 }
 
 TEST_F(PlayerVmDebuggerTest, WideLocationsAfterTheDebuggerAsksForThem)
