@@ -47,6 +47,9 @@ void Id3Collector::onSoundData(CorePlayer& player, ScriptObject& sound, const ui
     if (sound.kind() != ScriptObject::kSoundKind || !sound.nativeData())
         return;
     auto& record = *static_cast<OlderSoundRecord*>(sound.nativeData());
+    // Tags the file's policy refused are neither kept nor announced.
+    if (record.dataRefused)
+        return;
     bool tagCompleted = false;
     bool trailerArrived = false;
     if ((stage == kFirst || stage == kOnly) && !record.id3v2.complete())

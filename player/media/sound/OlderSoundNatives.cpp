@@ -355,7 +355,7 @@ void openSoundFile(CorePlayer& player, ScriptObject& self, const std::string& ur
 }
 
 // A load asked for with checkPolicyFile waits for the policy file, then
-// loads whatever it says.
+// loads whatever it says; a refusal keeps the file's tags from the movie.
 struct SoundLoadCheck final : PolicyCheckRequest::Payload {
     std::unique_ptr<ScriptObjectWeakRoot> sound;
     std::string url;
@@ -363,11 +363,15 @@ struct SoundLoadCheck final : PolicyCheckRequest::Payload {
     SecurityContext* context = nullptr;
 };
 
-void soundLoadChecked(PolicyCheckRequest& check, bool)
+void soundLoadChecked(PolicyCheckRequest& check, bool allowed)
 {
     auto* payload = static_cast<SoundLoadCheck*>(check.payload());
-    if (ScriptObject* sound = payload->sound->get())
-        openSoundFile(*check.player(), *sound, payload->url, payload->flags, payload->context);
+    ScriptObject* sound = payload->sound->get();
+    if (!sound)
+        return;
+    if (OlderSoundRecord* record = recordOf(*sound))
+        record->dataRefused = !allowed;
+    openSoundFile(*check.player(), *sound, payload->url, payload->flags, payload->context);
 }
 
 void loadSound(NativeCallInfo* call, ScriptObject& self, OlderSoundRecord& record)
@@ -378,6 +382,7 @@ void loadSound(NativeCallInfo* call, ScriptObject& self, OlderSoundRecord& recor
     const uint32_t flags = kSoundLoadFlags | (streaming ? kStreamingSoundFlag : 0);
     record.soundId = 1;
     unloadHiddenLevel(player, record);
+    record.dataRefused = false;
     record.loadId = player.loading().nextImportLevel++;
     installAccessors(player, self, nullptr, 0);
     SecurityContext* context = const_cast<SecurityContext*>(currentContext(player));
@@ -483,7 +488,7 @@ ScriptAtom id3Tags(CorePlayer& player, const OlderSoundRecord& record, SCharacte
 ScriptAtom id3(NativeCallInfo* call, const OlderSoundRecord& record, const MixTarget& target)
 {
     CorePlayer& player = *call->player;
-    if (record.soundId == 0)
+    if (record.soundId == 0 || record.dataRefused)
         return ScriptAtom::undefined();
     if (target.timeline && !accessAllowed(currentContext(player), target.guard))
         return ScriptAtom::undefined();

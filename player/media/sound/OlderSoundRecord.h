@@ -2,8 +2,8 @@
 
 // The native data of an older-engine Sound object (kind 9): the target it
 // mixes, the library sound it attached, the load it started, the ID3 tags
-// collected from a loaded MP3 file, and whether a load asks for the
-// target's policy file.
+// collected from a loaded MP3 file, whether a load asks for the target's
+// policy file and whether that file refused the loaded data.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,9 @@ struct OlderSoundRecord {
     std::vector<uint8_t> id3v1;
     TagCollection id3v2;
     bool checkPolicyFile = false;
+    // The loaded file's host refused its policy file: the file plays, but
+    // its tags stay out of the loading movie's reach.
+    bool dataRefused = false;
 };
 
 } // namespace coreplayer

@@ -1,7 +1,8 @@
 // The older engine's Sound loading an MP3 file lame encoded from a
 // loopback server into a hidden level of the player: onLoad when the file
 // is whole, its bytes and duration read from the level, a new load
-// replacing the level, and a policy check that never stops the load.
+// replacing the level, and a policy check that never stops the load but
+// whose refusal keeps the file's tags from the movie.
 
 #include <gtest/gtest.h>
 
@@ -103,17 +104,22 @@ private:
     const SecurityContext* m_context;
 };
 
-// Refuses every check it is handed, noting the target it was asked for.
-class RefusingPolicyChecks : public PolicyFileChecks {
+// Gives every check it is handed the same verdict, noting the target it
+// was asked for.
+class VerdictPolicyChecks : public PolicyFileChecks {
 public:
+    explicit VerdictPolicyChecks(bool verdict) : m_verdict(verdict) {}
     void checkPolicyAccess(PolicyCheckRequest& request) override
     {
         targets.push_back(request.targetUrl().text());
-        request.complete(false);
+        request.complete(m_verdict);
     }
     void loadPolicyFile(const char*, SecurityContext*) override {}
 
     std::vector<std::string> targets;
+
+private:
+    bool m_verdict;
 };
 
 class OlderSoundLoadingServerTest : public PlayerFixture {
@@ -273,19 +279,37 @@ TEST_F(OlderSoundLoadingServerTest, ATaggedFileTellsItsTagsOnceThenLoads)
     EXPECT_LE(duration, length + 3 * 26);
 }
 
-TEST_F(OlderSoundLoadingServerTest, APolicyCheckNeverStopsTheLoad)
+// The other host's policy file decides whether the movie reads the file's
+// tags, never whether the file loads and plays.
+TEST_F(OlderSoundLoadingServerTest, APolicyCheckNeverStopsTheLoadButARefusalKeepsTheTags)
 {
     LoopbackHttpServer other(nullptr, "127.0.0.2");
-    other.respondAlways(LoopbackHttpServer::response(200, fixture("mono-44100")));
-    RefusingPolicyChecks refusing;
-    player->seams().policyFileChecks = &refusing;
-    ScriptObject* sound = newSound();
-    call(sound, Natives::kSetCheckPolicyFile, {ScriptAtom::fromBool(true)});
-    call(sound, Natives::kLoadSound, {text(other.url("/tone.mp3"))});
-    EXPECT_EQ(refusing.targets, std::vector<std::string>{other.url("/tone.mp3")});
-    ASSERT_TRUE(heard(1));
-    EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad true"}) << "loaded whatever the verdict";
-    EXPECT_EQ(other.requests().size(), 1u);
+    other.respondAlways(LoopbackHttpServer::response(200, fileText(std::string(VYR_ID3_FIXTURES) + "/song-v2.4.mp3")));
+    for (const bool verdict : {false, true}) {
+        SCOPED_TRACE(verdict ? "allowed" : "refused");
+        g_heard.clear();
+        VerdictPolicyChecks checks(verdict);
+        player->seams().policyFileChecks = &checks;
+        ScriptObject* sound = newSound();
+        ScriptObject* onId3 = newObject();
+        onId3->setCallHandler(heardId3);
+        sound->setVariable(player->internAtom("onID3"), ScriptAtom::fromObject(onId3), 0);
+        call(sound, Natives::kSetCheckPolicyFile, {ScriptAtom::fromBool(true)});
+        call(sound, Natives::kLoadSound, {text(other.url("/song.mp3"))});
+        EXPECT_EQ(checks.targets, std::vector<std::string>{other.url("/song.mp3")});
+        ASSERT_TRUE(heard(verdict ? 2 : 1));
+        player->serviceAsync(50);
+        if (verdict) {
+            EXPECT_EQ(g_heard, (std::vector<std::string>{"onID3 true", "onLoad true"}));
+            EXPECT_NE(call(sound, Natives::kId3).asObject(), nullptr);
+        } else {
+            EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad true"}) << "loaded, but no tags told";
+            EXPECT_TRUE(call(sound, Natives::kId3).isUndefined()) << "the tags stay refused";
+        }
+        EXPECT_NE(read(sound, Natives::kDuration), "(undefined)") << "the sound itself plays";
+        player->seams().policyFileChecks = nullptr;
+    }
+    EXPECT_EQ(other.requests().size(), 2u);
 }
 
 } // namespace loopback_sounds
