@@ -127,7 +127,7 @@ void uploadFromArray(Context3DDevice& device, DeviceTextureBase& texture, uint8_
                      razuvez::MethodEnv* env)
 {
     if (int32_t(offset) < 0 || uint64_t(array.length()) < uint64_t(offset) + 6)
-        Context3DScriptErrors(env).raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
+        raiseBadInputSize(env);
     Outcome outcome = Outcome::kUploaded;
     const Failure failure = uploadContainer(device, texture, compressionSupport, array, offset, state, outcome);
     if (failure.id != 0)

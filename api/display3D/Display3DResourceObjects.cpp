@@ -59,6 +59,12 @@ const uint8_t* uploadBytesOf(razuvez::ByteArray& array, uint32_t offset, uint64_
     return copy.data();
 }
 
+void raiseBadInputSize(razuvez::MethodEnv* env)
+{
+    constexpr int32_t kErrBadInputSize = 3669;
+    Context3DScriptErrors(env).raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
+}
+
 razuvez::VmObject* TextureBaseObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<TextureBaseObject>(classObject);

@@ -67,6 +67,10 @@ public:
 // when fewer than needed bytes are left by then.
 const uint8_t* uploadBytesOf(razuvez::ByteArray& array, uint32_t offset, uint64_t needed, std::vector<uint8_t>& copy);
 
+// The RangeError every upload raises when its data holds too few bytes or
+// values for what it was asked to upload (3669).
+[[noreturn]] void raiseBadInputSize(razuvez::MethodEnv* env);
+
 class TextureBaseObject : public EventDispatcherObject {
 public:
     TextureBaseObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "api/display3D/Context3DScriptErrors.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
@@ -15,17 +14,6 @@
 namespace coreplayer::api {
 
 using razuvez::MethodEnv;
-
-namespace {
-
-constexpr int32_t kErrBadInputSize = 3669;
-
-[[noreturn]] void raiseBadInputSize(MethodEnv* env)
-{
-    Context3DScriptErrors(env).raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
-}
-
-} // namespace
 
 razuvez::VmObject* IndexBuffer3DObject::createInstance(razuvez::ClassClosure* classObject)
 {

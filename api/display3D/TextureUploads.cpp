@@ -26,7 +26,6 @@ using razuvez::MethodEnv;
 namespace {
 
 constexpr int32_t kErrInvalidBitmapData = 2015;
-constexpr int32_t kErrBadInputSize = 3669;
 constexpr int32_t kErrMipLevelTooLarge = 3674;
 constexpr int32_t kErrFormatMismatch = 3675;
 
@@ -116,7 +115,7 @@ void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t fo
                             uint32_t(height);
     const uint32_t length = array.length();
     if (offset >= length || length - offset < needed)
-        raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
+        raiseBadInputSize(env);
 }
 
 bool uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
@@ -154,7 +153,7 @@ bool uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::B
     source.height = height;
     bool uploaded = false;
     if (!uploadArrayBytes(device, texture, array, offset, needed, source, level, face, uploaded))
-        raise(Context3DErrorSink::kRangeError, kErrBadInputSize, env);
+        raiseBadInputSize(env);
     return uploaded;
 }
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "api/display3D/Context3DScriptErrors.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
@@ -14,17 +13,6 @@
 namespace coreplayer::api {
 
 using razuvez::MethodEnv;
-
-namespace {
-
-constexpr int32_t kErrBadInputSize = 3669;
-
-[[noreturn]] void raiseBadInputSize(MethodEnv* env)
-{
-    Context3DScriptErrors(env).raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
-}
-
-} // namespace
 
 razuvez::VmObject* VertexBuffer3DObject::createInstance(razuvez::ClassClosure* classObject)
 {
