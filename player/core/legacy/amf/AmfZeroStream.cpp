@@ -1,5 +1,6 @@
 #include "player/core/legacy/amf/AmfZeroStream.h"
 
+#include <cmath>
 #include <unordered_set>
 
 #include "player/core/legacy/LegacyCalls.h"
@@ -288,7 +289,9 @@ void AmfZeroStream::writeDate(ScriptObject* date)
     if (!date->dateValue(time))
         time = 0;
     m_stream.writeDouble(time);
-    m_stream.writeU16(uint16_t(int16_t(DateMath::timeZoneOffsetMinutes(time))));
+    // An invalid date has no offset at its time: its zone word is 0.
+    const double offset = DateMath::timeZoneOffsetMinutes(time);
+    m_stream.writeU16(std::isfinite(offset) ? uint16_t(int16_t(offset)) : 0);
 }
 
 void AmfZeroStream::writeXml(ScriptObject* document)

@@ -254,6 +254,22 @@ TEST_F(AmfZeroStreamTest, DatesCarryTheirZoneWord)
     }
 }
 
+// An invalid date has no zone offset at its time; it travels as NaN with a
+// zone word of 0 rather than a conversion of NaN to a 16-bit number.
+TEST_F(AmfZeroStreamTest, AnInvalidDateCarriesZoneWordZero)
+{
+    const razuvez::TimeZoneScope zone("Europe/Berlin");
+    const ScriptAtom date = object();
+    DateNatives::bindTimeValue(date.asObject(), std::nan(""));
+    const Bytes bytes = written(date);
+    ASSERT_EQ(bytes.size(), 11u);
+    EXPECT_EQ(bytes[0], 0x0b);
+    EXPECT_EQ(Bytes(bytes.end() - 2, bytes.end()), bytesOf({0x00, 0x00}));
+    double back = 0;
+    EXPECT_TRUE(read(bytes).asObject()->dateValue(back));
+    EXPECT_TRUE(std::isnan(back));
+}
+
 TEST_F(AmfZeroStreamTest, XmlDocumentsTravelAsText)
 {
     const ScriptAtom owner = object();
