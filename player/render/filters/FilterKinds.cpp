@@ -11,6 +11,7 @@
 #include "player/render/filters/DropShadowFilter.h"
 #include "player/render/filters/FilterRecord.h"
 #include "player/render/filters/GradientFilter.h"
+#include "player/render/filters/ShaderFilter.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/render/surface/PlatformBitmap.h"
 
@@ -156,10 +157,19 @@ bool equalDisplacements(const FilterRecord& a, const FilterRecord& b)
     return DisplacementMapFilter::equals(a, b);
 }
 
-// The shader filter's parameters come with its program.
-bool equalShaders(const FilterRecord&, const FilterRecord&)
+SRECT growShader(FilterRecord& p, const SRECT& limit, const SRECT&, int32_t unit, double, double)
 {
-    return false;
+    return ShaderFilter::growBounds(p, limit, unit);
+}
+
+bool applyShader(FilterRecord& p, const FilterApplication& a)
+{
+    return ShaderFilter(p).apply(a.source, a.sourceRect, a.destination, a.destinationRect, a.limit);
+}
+
+bool equalShaders(const FilterRecord& a, const FilterRecord& b)
+{
+    return ShaderFilter::equals(a, b);
 }
 
 // By id.
@@ -176,7 +186,7 @@ constexpr FilterKind kKinds[] = {
     {FilterRecord::kGradientBevel, 33, "zephyl.filters.GradientBevelFilter", growShadow, applyGradient, equalShadows},
     {FilterRecord::kDisplacementMap, 36, "zephyl.filters.DisplacementMapFilter", growDisplacement, applyDisplacement,
      equalDisplacements},
-    {FilterRecord::kShader, 0, "zephyl.filters.ShaderFilter", nullptr, nullptr, equalShaders},
+    {FilterRecord::kShader, 0, "zephyl.filters.ShaderFilter", growShader, applyShader, equalShaders},
 };
 
 } // namespace

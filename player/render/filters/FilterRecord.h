@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace coreplayer {
 
 class BitmapDataCore;
+class ShaderProgram;
 
 struct FilterRecord {
     enum Kind : int32_t {
@@ -80,6 +82,17 @@ struct FilterRecord {
     int32_t gradientCount = 0;
     std::array<uint8_t, kMaxGradientEntries> gradientRatios{};
     std::array<uint32_t, kMaxGradientEntries> gradientColors{};
+
+    // Shader filter: the script shader it was given, which only tells two
+    // filters apart and is never followed; how many pixels the filtered
+    // area grows on each side; and the program it runs, shared with every
+    // copy of the record, so a clone runs what its original runs.
+    const void* shader = nullptr;
+    int32_t leftExtension = 0;
+    int32_t rightExtension = 0;
+    int32_t topExtension = 0;
+    int32_t bottomExtension = 0;
+    std::shared_ptr<const ShaderProgram> program;
 
     int32_t elementCount() const { return int32_t(matrix.size()); }
 };
