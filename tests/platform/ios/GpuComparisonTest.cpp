@@ -318,6 +318,7 @@ const Exclusion kExclusions[] = {
     {"multiply_translucent", "multiply over a translucent destination needs the destination's alpha in the product"},
     {"invert_translucent", "invert over a translucent destination needs the destination's alpha in the product"},
     {"masks_past_7_levels", "the stencil holds 7 mask levels; deeper masks mask nothing on the GPU"},
+    {"shader_filter", "no GPU filter runs a shader program: the GPU renderer makes filters of kinds 0 to 8 only"},
 };
 
 void PrintTo(const Exclusion& e, std::ostream* out)
