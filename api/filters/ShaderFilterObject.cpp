@@ -76,9 +76,10 @@ void ShaderFilterObject::setShader(ShaderFilterObject* self, razuvez::Atom value
 razuvez::VmObject* ShaderFilterObject::getExtendBy(ShaderFilterObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    return razuvez::atomObject(RectangleObject::construct(frame, self->m_left, self->m_top,
-                                                          double(self->m_right) - self->m_left,
-                                                          double(self->m_bottom) - self->m_top));
+    const FilterRecord& r = self->record();
+    return razuvez::atomObject(RectangleObject::construct(frame, r.leftExtension, r.topExtension,
+                                                          double(r.rightExtension) - r.leftExtension,
+                                                          double(r.bottomExtension) - r.topExtension));
 }
 
 void ShaderFilterObject::setExtendBy(ShaderFilterObject* self, RectangleObject* value, razuvez::MethodEnv* env)
@@ -86,10 +87,11 @@ void ShaderFilterObject::setExtendBy(ShaderFilterObject* self, RectangleObject* 
     const SRECT edges = value ? value->toIntegerRect() : SRECT{0, 0, 0, 0};
     if (edges.xmin < 0 || edges.xmax < 0 || edges.ymin < 0 || edges.ymax < 0)
         env->toplevel()->throwRangeError(kErrIndexOutOfBounds);
-    self->m_left = edges.xmin;
-    self->m_right = edges.xmax;
-    self->m_top = edges.ymin;
-    self->m_bottom = edges.ymax;
+    FilterRecord& r = self->record();
+    r.leftExtension = edges.xmin;
+    r.rightExtension = edges.xmax;
+    r.topExtension = edges.ymin;
+    r.bottomExtension = edges.ymax;
 }
 
 } // namespace coreplayer::api

@@ -1,11 +1,10 @@
 #pragma once
 
-// The native part of a script ShaderFilter: the shader it runs (counted)
-// and how far the filtered area grows on each side. Using it asks the
+// The native part of a script ShaderFilter: the shader it runs (counted);
+// how far the filtered area grows on each side is kept in the filter's
+// record, which every copy of the filter carries. Using it asks the
 // shader service for a program, which it never gives here, so a shader
 // filter is refused wherever it would be used.
-
-#include <cstdint>
 
 #include "api/filters/BitmapFilterObject.h"
 
@@ -35,10 +34,6 @@ public:
 
 private:
     razuvez::VmObject* m_shader = nullptr;
-    int32_t m_left = 0;
-    int32_t m_right = 0;
-    int32_t m_top = 0;
-    int32_t m_bottom = 0;
 };
 
 } // namespace coreplayer::api

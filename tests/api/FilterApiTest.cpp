@@ -391,6 +391,11 @@ TEST_F(FilterApiTest, ShaderFilterRefusesShadersWithoutByteCodeAndGrowsByWholeEd
     EXPECT_EQ(text(get(filter, "rightExtension")), "0");
     set(filter, "bottomExtension", razuvez::intAtom(3));
     EXPECT_EQ(text(get(filter, "_extendBy")), "(x=5, y=0, w=-5, h=3)");
+    // The renderer's filter grows by the same edges: a bitmap's whole area
+    // 5 further left and 3 further down.
+    const Atom bitmap = construct(classes::zephyl_display_BitmapData, {razuvez::intAtom(10), razuvez::intAtom(10)});
+    const Atom area = construct(classes::zephyl_geom_Rectangle, {number(2), number(2), number(4), number(4)});
+    EXPECT_EQ(text(call(bitmap, "generateFilterRect", {area, filter})), "(x=-5, y=0, w=15, h=13)");
     const Atom negative = construct(classes::zephyl_geom_Rectangle, {number(-1), number(0), number(4), number(4)});
     EXPECT_THAT(afterSet(filter, "_extendBy", negative), testing::HasSubstr("Error #2006"));
     EXPECT_EQ(text(get(filter, "leftExtension")), "5") << "a refused rectangle stores nothing";
