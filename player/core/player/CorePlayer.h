@@ -69,6 +69,7 @@
 #include "player/geom/SRect.h"
 #include "player/media/sound/SoundMixClient.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
+#include "player/render/raster/shader/ShaderService.h"
 #include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptThreadList.h"
 #include "player/storage/FileManager.h"
@@ -277,6 +278,8 @@ public:
     virtual int32_t maxBitmapSide();
     virtual int32_t maxBitmapSide2() { return maxBitmapSide(); }
     BitmapCache& bitmapCache() override { return m_bitmapCache; }
+    // What the player's shader blends, filters and jobs build programs with.
+    ShaderService& shaderService() { return m_shaderService; }
     int32_t governingSwfVersion() override { return currentSwfVersion(); }
     int32_t swfVersionCeiling() override { return m_versions.swfVersionLimit; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override { return bitmapSizeAllowed(width, height); }
@@ -1069,6 +1072,7 @@ private:
     ArrayList m_eventListeners;
     PlayerRegistries m_registries;
     BitmapCache m_bitmapCache;
+    ShaderService m_shaderService;
     PlayerGpuState m_gpu;
     NewScriptThreadList m_timelines;
     ScriptThreadList m_loadTimelines;
