@@ -53,6 +53,8 @@ public:
     void setScriptStuckCheckDisabled(bool) override {}
     bool scriptStuckDialogDisabled() const override { return false; }
     void setScriptStuckDialogDisabled(bool) override {}
+    void beginEvaluationRun() override {}
+    void endEvaluationRun() override {}
     int32_t textToInteger(const std::string&) override { return 0; }
 };
 

@@ -168,6 +168,21 @@ void CorePlayerDebuggerLink::setScriptStuckCheckDisabled(bool disabled)
         core->setScriptStuckCheckDisabled(disabled);
 }
 
+void CorePlayerDebuggerLink::beginEvaluationRun()
+{
+    if (PlayerVmCore* core = m_player.vmCore())
+        m_savedRuns.push_back(core->beginSeparateScriptRun());
+}
+
+void CorePlayerDebuggerLink::endEvaluationRun()
+{
+    PlayerVmCore* core = m_player.vmCore();
+    if (!core || m_savedRuns.empty())
+        return;
+    core->endSeparateScriptRun(m_savedRuns.back());
+    m_savedRuns.pop_back();
+}
+
 int32_t CorePlayerDebuggerLink::textToInteger(const std::string& text)
 {
     return int32_t(std::strtol(text.c_str(), nullptr, 0));

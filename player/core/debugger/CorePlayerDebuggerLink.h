@@ -12,12 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "player/core/debugger/DebuggerGateHost.h"
 #include "player/core/debugger/DebuggerPlayerLink.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
 #include "player/core/debugger/PlayerDebugger.h"
 #include "player/core/player/DebuggerGate.h"
+#include "player/core/vm/PlayerVmCore.h"
 
 namespace coreplayer {
 
@@ -72,6 +74,8 @@ public:
     void setScriptStuckCheckDisabled(bool disabled) override;
     bool scriptStuckDialogDisabled() const override { return m_stuckDialogDisabled; }
     void setScriptStuckDialogDisabled(bool disabled) override { m_stuckDialogDisabled = disabled; }
+    void beginEvaluationRun() override;
+    void endEvaluationRun() override;
     int32_t textToInteger(const std::string& text) override;
 
     // ---- DebuggerGateHost ------------------------------------------------------
@@ -103,6 +107,8 @@ private:
     DebuggerThreadGate m_gate;
     std::atomic<bool> m_stopped{false};
     bool m_stuckDialogDisabled = false;
+    // The runs of the time limit that evaluations took over, innermost last.
+    std::vector<PlayerVmCore::SavedScriptRun> m_savedRuns;
     std::string m_movieUrl;
     int32_t m_swfVersion = 0;
 };

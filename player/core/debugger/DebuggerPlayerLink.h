@@ -69,6 +69,11 @@ public:
     virtual void setScriptStuckCheckDisabled(bool disabled) = 0;
     virtual bool scriptStuckDialogDisabled() const = 0;
     virtual void setScriptStuckDialogDisabled(bool disabled) = 0;
+    // Code the debugger runs while the player is stopped is timed from its
+    // start against the limit in force, so that the watchdog can end it;
+    // the end gives the stopped script its own run of the limit back.
+    virtual void beginEvaluationRun() = 0;
+    virtual void endEvaluationRun() = 0;
     // An option's value text as the player converts text to an integer.
     virtual int32_t textToInteger(const std::string& text) = 0;
 };

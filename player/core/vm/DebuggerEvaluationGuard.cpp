@@ -11,10 +11,12 @@ DebuggerEvaluationGuard::DebuggerEvaluationGuard(DebuggerPlayerLink& link, int32
     m_link.setScriptStuckCheckDisabled(false);
     m_link.setScriptTimeLimitMs(limitMs);
     m_link.setScriptStuckDialogDisabled(true);
+    m_link.beginEvaluationRun();
 }
 
 DebuggerEvaluationGuard::~DebuggerEvaluationGuard()
 {
+    m_link.endEvaluationRun();
     m_link.setScriptStuckDialogDisabled(m_stuckDialogDisabled);
     m_link.setScriptTimeLimitMs(m_limitMs);
     m_link.setScriptStuckCheckDisabled(m_stuckCheckDisabled);

@@ -197,6 +197,24 @@ void PlayerVmCore::pauseScriptTimer() { m_timeoutClock.pause(platformGetTimerMs(
 
 void PlayerVmCore::resumeScriptTimer() { m_timeoutClock.resume(platformGetTimerMs()); }
 
+PlayerVmCore::SavedScriptRun PlayerVmCore::beginSeparateScriptRun()
+{
+    const SavedScriptRun saved{m_timeoutClock.state(), m_timeoutReported};
+    m_timeoutReported = false;
+    armScriptTimeout();
+    return saved;
+}
+
+void PlayerVmCore::endSeparateScriptRun(const SavedScriptRun& saved)
+{
+    // The stopped run's clock stood still: an expiry still waiting to be
+    // taken was this run's, and goes with it.
+    if (interruptReason() == kScriptTimeout || pendingInterruptReason() == kScriptTimeout)
+        clearInterrupt();
+    m_timeoutClock.restore(saved.clock);
+    m_timeoutReported = saved.timeoutReported;
+}
+
 void PlayerVmCore::watchdogStep()
 {
     if (m_scriptStuckCheckDisabled)

@@ -313,6 +313,16 @@ public:
     void watchdogStep();
     bool watchdogRunning() const { return m_watchdog.isRunning(); }
     bool timeoutReported() const { return m_timeoutReported; }
+    // Code the debugger runs while the script is stopped has a run of the
+    // time limit of its own, from now: its first expiry is catchable, and
+    // the stopped run (its deadline, its pause, whether its expiry was
+    // reported) comes back when it ends.
+    struct SavedScriptRun {
+        ScriptTimeoutClock::State clock;
+        bool timeoutReported = false;
+    };
+    SavedScriptRun beginSeparateScriptRun();
+    void endSeparateScriptRun(const SavedScriptRun& saved);
     bool scriptTerminated() const { return m_scriptTerminated; }
 
     void interrupt(razuvez::Toplevel* toplevel, int32_t reason) override;

@@ -61,4 +61,19 @@ int32_t ScriptTimeoutClock::deadline()
     return m_deadline;
 }
 
+ScriptTimeoutClock::State ScriptTimeoutClock::state()
+{
+    ScopedLock hold(m_lock);
+    return {m_deadline, m_pauseStart, m_armed, m_paused};
+}
+
+void ScriptTimeoutClock::restore(const State& state)
+{
+    ScopedLock hold(m_lock);
+    m_deadline = state.deadline;
+    m_pauseStart = state.pauseStart;
+    m_armed = state.armed;
+    m_paused = state.paused;
+}
+
 } // namespace coreplayer

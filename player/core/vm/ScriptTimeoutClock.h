@@ -14,6 +14,15 @@ namespace coreplayer {
 
 class ScriptTimeoutClock {
 public:
+    // All the clock holds, so that a run of its own (code the debugger runs
+    // while the script is stopped) gives the stopped run back as it was.
+    struct State {
+        int32_t deadline = 0;
+        int32_t pauseStart = 0;
+        bool armed = false;
+        bool paused = false;
+    };
+
     // The deadline is limitMs after now; a paused clock runs again.
     void arm(int32_t now, int32_t limitMs);
     void disarm();
@@ -27,6 +36,8 @@ public:
     bool isArmed();
     bool isPaused();
     int32_t deadline();
+    State state();
+    void restore(const State& state);
 
 private:
     static bool isAfter(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }

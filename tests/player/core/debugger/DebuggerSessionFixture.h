@@ -85,6 +85,8 @@ public:
         stuckDialogDisabled = disabled;
         settingChanges.push_back(std::string("dialog ") + (disabled ? "off" : "on"));
     }
+    void beginEvaluationRun() override { settingChanges.push_back("run begins"); }
+    void endEvaluationRun() override { settingChanges.push_back("run ends"); }
     int32_t textToInteger(const std::string& text) override { return int32_t(std::strtol(text.c_str(), nullptr, 10)); }
 
     static constexpr int32_t kDefaultTimeLimitMs = 15000;

@@ -3,6 +3,7 @@
 // stop from a thread of its own.
 
 #include "DebuggerSessionFixture.h"
+#include "DebuggerStopAnswerer.h"
 
 #include <atomic>
 #include <cstdio>
@@ -31,69 +32,6 @@ public:
     bool runSafePointWork(int32_t) override { return true; }
 
     std::atomic<bool> stopped{false};
-};
-
-// The debugger's side: it keeps every frame and answers each stop (its
-// message 27) with the next scripted answer, continuing when none is left.
-class StopAnswerer {
-public:
-    using Answer = std::function<void(DebuggerTestClient&)>;
-
-    StopAnswerer(DebuggerTestClient& client, std::vector<Answer> answers)
-        : m_client(client), m_answers(std::move(answers)), m_thread([this] { run(); })
-    {
-    }
-    ~StopAnswerer() { finish(); }
-
-    void finish()
-    {
-        m_done = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    std::vector<Frame> framesOfType(uint32_t type)
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        std::vector<Frame> found;
-        for (const Frame& frame : m_frames) {
-            if (frame.type == type)
-                found.push_back(frame);
-        }
-        return found;
-    }
-
-private:
-    void run()
-    {
-        size_t answered = 0;
-        for (;;) {
-            // Once the test is done, what was sent last still comes in.
-            const bool done = m_done;
-            std::optional<Frame> frame = m_client.next(done ? 500 : 20);
-            if (!frame && done)
-                break;
-            if (!frame)
-                continue;
-            {
-                std::lock_guard<std::mutex> hold(m_lock);
-                m_frames.push_back(*frame);
-            }
-            if (frame->type != 27)
-                continue;
-            if (answered < m_answers.size())
-                m_answers[answered++](m_client);
-            else
-                m_client.send(15);
-        }
-    }
-
-    DebuggerTestClient& m_client;
-    std::vector<Answer> m_answers;
-    std::mutex m_lock;
-    std::vector<Frame> m_frames;
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
 };
 
 class PlayerVmDebuggerTest : public razuvez::ScriptBlockFixture, public DebuggerSessionRig {
@@ -543,8 +481,8 @@ TEST_F(PlayerVmDebuggerTest, GettersRunUnderTheEvaluationGuardAndTheSettingsCome
     // The watchdog may interrupt the getter after its limit, without the
     // script-stuck dialog; then everything is as it was.
     const auto guarded = [](const char* limit) {
-        return std::vector<std::string>{"check on", std::string("limit ") + limit, "dialog off",
-                                        "dialog on", "limit 4000",             "check off"};
+        return std::vector<std::string>{"check on",  std::string("limit ") + limit, "dialog off", "run begins",
+                                        "run ends",  "dialog on", "limit 4000", "check off"};
     };
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0], guarded("1500"));
@@ -991,7 +929,8 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
     EXPECT_EQ(five.u32(), 0u);
     EXPECT_EQ(five.u64(), 0x4014000000000000ull);
     EXPECT_EQ(writeChanges,
-              (std::vector<std::string>{"check on", "limit 5000", "dialog off", "dialog on", "limit 15000", "check off"}));
+              (std::vector<std::string>{"check on", "limit 5000", "dialog off", "run begins", "run ends", "dialog on",
+                                        "limit 15000", "check off"}));
     PayloadFields readBack(replies[6]);
     readHead(readBack);
     EXPECT_EQ(readBack.text(), "5");
