@@ -857,6 +857,10 @@ private:
     // scan converter.
     bool copyBitmapDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor,
                           const Scale9Mapping* scale9);
+    // At most 16 solid axis-aligned rectangles, each of its own colour,
+    // filled into the pass's surface instead of queued
+    // (SObjectRectangles.cpp); false leaves them to the scan converter.
+    bool fillRectanglesDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor);
     void bindToClip(RColor* clipColor);
     // The list's telemetry while it tracks painted regions, else null.
     RenderTelemetry* regionTelemetry() const;

@@ -179,8 +179,9 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
     // The glyph images a text object sent lie above what it drew before.
     if (GpuDrawing* gpu = gpuDrawing(); gpu && drawsText())
         gpu->endTextObject();
-    const bool copied =
-        !gpuDrawing() && m_kind == SCharacter::kBitmapWrapper && copyBitmapDirect(context, transform, clipColor, scale9);
+    const bool copied = !gpuDrawing()
+                        && (m_kind == SCharacter::kBitmapWrapper ? copyBitmapDirect(context, transform, clipColor, scale9)
+                                                                 : fillRectanglesDirect(context, transform, clipColor));
     if (!gpuDrawing() && !copied && !registerEdges(context, transform, clipColor))
         ensureOwnAux().auxFlags |= kAuxNotHandedOver;
     m_flags |= kDrawn;

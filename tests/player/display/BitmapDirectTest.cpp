@@ -205,6 +205,10 @@ TEST_F(BitmapDirectTest, MasksClipsAndColourTransformsAreNeverCopied)
     redder.red.multiplier = 128;
     masked->setColorTransform(redder);
     masked->setDirty(SObject::kChanged);
+    // The former mask, a plain rectangle now, would be filled directly,
+    // painting what lies queued below it first: it leaves the stage.
+    masked->setNextSibling(nullptr);
+    mask->setParent(nullptr);
     paintSurface();
     EXPECT_EQ(updated[size_t(6) * kSide + 6], kUntouched);
 }
