@@ -420,8 +420,9 @@ void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, r
     });
 }
 
-// Declared members, then the dynamic properties in their table's order;
-// names already listed are not listed again.
+// Declared members, then the dynamic properties in their table's order,
+// functions among them whatever the request asks (they are values the
+// object holds, as slots are); names already listed are not listed again.
 void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom value, bool withFunctions)
 {
     razuvez::VmObject* object = razuvez::atomObject(value);
@@ -430,8 +431,6 @@ void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::
     for (int32_t index = object->nextIndex(0); index > 0; index = object->nextIndex(index)) {
         const razuvez::Atom key = object->nameAtIndex(index);
         const razuvez::Atom member = object->valueAtIndex(index);
-        if (!withFunctions && razuvez::isObjectAtom(member) && utf8Of(core()->typeOf(member)) == "function")
-            continue;
         const std::string name = razuvez::isObjectAtom(key) ? typeNameOf(key) : utf8Of(core()->convertToString(key));
         if (written.insert(name).second)
             appendVariable(out, parent, name, member, kDynamicMember);

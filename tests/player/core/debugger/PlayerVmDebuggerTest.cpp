@@ -943,6 +943,122 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
     EXPECT_EQ(plain.text(), "t");
 }
 
+// A dictionary's members: an object key goes by the object's type name, and
+// a function the dictionary holds is listed also when bit 4 leaves
+// functions out, as a slot holding one is.
+TEST_F(PlayerVmDebuggerTest, DynamicMembersKeepTheirFunctionsAndObjectKeysGoByTheirTypeName)
+{
+    CodeBuilder look;
+    look.op(OP_debugfile, {abc.string("d.as")}).debug(1, abc.string("item"), 1, 0);
+    look.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("look", {""}, "", look);
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       const auto ask = [&](const Bytes& payload) {
+                                           c.send(25, payload);
+                                           const std::optional<Frame> reply = c.nextOfType(30);
+                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                       };
+                                       ask(Payload().u64(0).text("item").u32(0).bytes());
+                                       PayloadFields fields(replies[0]);
+                                       readHead(fields);
+                                       const uint64_t item = readObjectValue(fields);
+                                       ask(Payload().u64(item).text("").u32(2 | 4).bytes());
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    ClassClosure* dictionaryClass = builtinClass(builtin::classes::zephyl_utils_Dictionary);
+    Atom argv[2] = {dictionaryClass->toAtom(), falseAtom};
+    VmObject* dictionary = hold(atomObject(dictionaryClass->construct(1, argv)));
+    VmObject* key = hold(builtinClass(Toplevel::kObjectClassId)->constructObject());
+    dictionary->setByAtom(key->toAtom(), intAtom(1));
+    dictionary->setByAtom(str("run"), functionValue("look"));
+    link.stopRequested = true;
+    call("look", {dictionary->toAtom()});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 2u);
+    std::map<std::string, Record> members;
+    for (const Record& record : readRecords(replies[1]))
+        members.emplace(record.name, record);
+    char keyName[64];
+    std::snprintf(keyName, sizeof keyName, "Object@%llx", static_cast<unsigned long long>(key->toAtom()));
+    ASSERT_EQ(members.count(keyName), 1u) << "the object key by its type name";
+    EXPECT_EQ(members.at(keyName).type, 0);
+    EXPECT_EQ(members.at(keyName).flags, PlayerVmDebugger::kDynamicMember);
+    ASSERT_EQ(members.count("run"), 1u) << "a function the dictionary holds";
+    EXPECT_EQ(members.at("run").type, 3);
+    EXPECT_EQ(members.at("run").flags, PlayerVmDebugger::kDynamicMember);
+}
+
+// Each kind of value as its record's type code and value field; objects
+// and namespaces by their id, held until the stop ends.
+TEST_F(PlayerVmDebuggerTest, ValuesGoAsTheirTypeCodesAndValueFields)
+{
+    CodeBuilder nothing;
+    nothing.op(OP_returnvoid);
+    function("look", {}, "", nothing);
+    load();
+    VmObject* object = hold(builtinClass(Toplevel::kObjectClassId)->constructObject());
+    Namespace* ns = core->newNamespaceFromUri(str("urn:kept"), Namespace::kPublic);
+    TVgc::GCRoot nsRoot(gc, &ns, sizeof ns);
+    const Atom function = functionValue("look");
+    struct Case {
+        const char* name;
+        Atom value;
+        Bytes expected;
+    };
+    const auto head = [](uint16_t type) { return Payload().u64(9).text("v").u16(type).u32(0); };
+    char nsName[40];
+    std::snprintf(nsName, sizeof nsName, "Namespace@%lld", static_cast<long long>(ns->toAtom()));
+    const std::vector<Case> cases = {
+        {"int", intAtom(7), head(0).text("7").bytes()},
+        {"double", number(2.5), head(0).text("2.5").bytes()},
+        {"true", trueAtom, head(1).u8(1).bytes()},
+        {"false", falseAtom, head(1).u8(0).bytes()},
+        {"string", str("text"), head(2).text("text").bytes()},
+        {"null object", nullObjectAtom, head(5).bytes()},
+        {"null string", nullStringAtom, head(5).bytes()},
+        {"null namespace", nullNsAtom, head(5).bytes()},
+        {"undefined", undefinedAtom, head(6).bytes()},
+        {"namespace", ns->toAtom(), head(18).u64(uint64_t(ns->toAtom())).u32(0).u16(0).u16(0).text(nsName).bytes()},
+    };
+    for (const Case& c : cases) {
+        DataRecorder out;
+        glue->appendVariable(out, 9, "v", c.value, 0);
+        EXPECT_EQ(Bytes(out.data(), out.data() + out.length()), c.expected) << c.name;
+    }
+    // Objects: the id, kind 0, whether it is a function, the type name.
+    for (const auto& [value, isFunction] : {std::pair{object->toAtom(), 0}, std::pair{function, 1}}) {
+        DataRecorder out;
+        glue->appendVariable(out, 9, "v", value, 0);
+        const Bytes bytes(out.data(), out.data() + out.length());
+        PayloadFields fields(bytes);
+        fields.u64();
+        fields.text();
+        EXPECT_EQ(fields.u16(), 3);
+        EXPECT_EQ(fields.u32(), 0u);
+        EXPECT_EQ(fields.u64(), uint64_t(value));
+        EXPECT_EQ(fields.u32(), 0u);
+        EXPECT_EQ(fields.u16(), isFunction);
+        EXPECT_EQ(fields.u16(), 0);
+        const std::string typeName = fields.text();
+        if (!isFunction) {
+            char expected[40];
+            std::snprintf(expected, sizeof expected, "Object@%llx", static_cast<unsigned long long>(value));
+            EXPECT_EQ(typeName, expected);
+        } else {
+            EXPECT_FALSE(typeName.empty());
+        }
+        EXPECT_TRUE(glue->heldValues().holds(uint64_t(value)));
+    }
+    EXPECT_TRUE(glue->heldValues().holds(uint64_t(ns->toAtom())));
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
