@@ -255,7 +255,7 @@ bool SObject::placeProjection(BitmapCacheTarget& cache, const CachePass& pass, c
     Matrix4x4::scale(toSpace, false, toSubPixels, toSubPixels, toSubPixels);
     Matrix4x4::translate(toSpace, false, -projection.deviceCenterX(), -projection.deviceCenterY(),
                          projection.focalLength());
-    static_cast<Surface3D*>(cache.projection())->setPlacement(&projection, toSpace);
+    static_cast<Surface3D*>(cache.projection())->setPlacement(&projection, toSpace, gpuDrawing() != nullptr);
     return true;
 }
 
@@ -410,9 +410,8 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     const SRECT bounds = cache.stageVisibleBounds();
     if (!context.intersectsClip(bounds))
         return true;
-    // A blend group composes the node's own layer, and the GPU has no
-    // perspective draw of a surface: both draw uncached.
-    if (!transform.blendStack.empty() || cache.projection())
+    // A blend group composes the node's own layer: it draws uncached.
+    if (!transform.blendStack.empty())
         return false;
     if (cache.hasCacheMatrix())
         return drawThroughCacheMatrixWithGpu(gpu, cache, context);
@@ -502,8 +501,18 @@ bool SObject::drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& 
         if (!whole(cache.gpuSurface()))
             return false;
     }
-    if (!gpu.drawKeptSurfaceThrough(*cache.gpuSurface(), placement, cache.surfaceTransform()))
+    // A node in 3-D shows its picture over its projected polygon, in
+    // perspective; one wholly behind the eye shows nothing.
+    if (const Surface3D* projected = static_cast<const Surface3D*>(cache.projection())) {
+        float mapping[16];
+        projected->gpuMappingMatrix(float(f), mapping);
+        if (projected->vertexCount() >= 3
+            && !gpu.drawKeptSurfaceProjected(*cache.gpuSurface(), projected->vertices(), projected->vertexCount(),
+                                             cache.stageOffset(), mapping, cache.surfaceTransform()))
+            return false;
+    } else if (!gpu.drawKeptSurfaceThrough(*cache.gpuSurface(), placement, cache.surfaceTransform())) {
         return false;
+    }
     m_flags |= kDrawn;
     return true;
 }

@@ -271,18 +271,19 @@ bool Surface3D::projectBounds(PerspectiveProjection* projection, const SRECT& bo
     return !out.isEmpty();
 }
 
-void Surface3D::setPlacement(PerspectiveProjection* projection, const Matrix4x4& nodeToSpace)
+void Surface3D::setPlacement(PerspectiveProjection* projection, const Matrix4x4& nodeToSpace, bool gpu)
 {
-    m_placementChanged = projection != m_placementProjection
-                         || nodeToSpace.m != m_nodeToSpace.m;
+    m_placementChanged = projection != m_placementProjection || nodeToSpace.m != m_nodeToSpace.m
+                         || gpu != m_placementGpu;
     m_placementProjection = projection;
     m_nodeToSpace = nodeToSpace;
+    m_placementGpu = gpu;
 }
 
 bool Surface3D::place(const Matrix4x4& fromSurface, int32_t width, int32_t height, SRECT& out)
 {
     Matrix4x4::multiply(m_projectionSpaceMatrix, fromSurface, m_nodeToSpace);
-    setTexture({width, height, false});
+    setTexture({width, height, m_placementGpu});
     return projectBounds(m_placementProjection, SRECT{0, width, 0, height}, out, true);
 }
 
@@ -306,6 +307,21 @@ bool Surface3D::drawSoftware(RasterContext& context, SBitmapCore* source, RColor
     if (polygonToEdges(corners, m_vertexCount, &m_fill, m_edges) > 0)
         context.addEdges(m_edges, &m_fill, clipChain, layers);
     return true;
+}
+
+void Surface3D::gpuMappingMatrix(float factor, float (&out)[16]) const
+{
+    const TextureMapping& m = m_mapping;
+    // The texture's offsets move the point the planes are read at; and the
+    // rasterizer reads them at each pixel's top-left corner where the GPU
+    // reads them at its centre, so the GPU reads them half a pixel up and
+    // to the left to show the texels the software shows.
+    const float dx = (m.ox - 0.5f) * factor;
+    const float dy = (m.oy - 0.5f) * factor;
+    const float rows[16] = {m.abc[0], m.def[0], m.ghi[0], 0, m.abc[1], m.def[1], m.ghi[1], 0, 0, 0, 0, 0,
+                            m.abc[2] + dx * m.abc[0] + dy * m.abc[1], m.def[2] + dx * m.def[0] + dy * m.def[1],
+                            m.ghi[2] + dx * m.ghi[0] + dy * m.ghi[1], 1};
+    std::copy(rows, rows + 16, out);
 }
 
 Vector4 Surface3D::unprojectStagePoint(const PerspectiveProjection* projection, const Matrix4x4& toProjection, float x,

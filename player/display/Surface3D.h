@@ -71,9 +71,9 @@ public:
     void setTexture(const Texture& texture) { m_texture = texture; }
 
     // As a cache target's projection: the perspective the node is seen
-    // through and its twips into that perspective's space, set before each
-    // validation.
-    void setPlacement(PerspectiveProjection* projection, const Matrix4x4& nodeToSpace);
+    // through, its twips into that perspective's space, and whether a GPU
+    // renderer draws it, set before each validation.
+    void setPlacement(PerspectiveProjection* projection, const Matrix4x4& nodeToSpace, bool gpu);
     bool place(const Matrix4x4& fromSurface, int32_t width, int32_t height, SRECT& out) override;
     bool placementChanged() const override { return m_placementChanged; }
     bool draw(RasterContext& context, SBitmapCore* source, RColor* clipChain, const LayerStack* layers) override
@@ -100,6 +100,11 @@ public:
     // under the clip chain and layers. False when nothing is kept or there
     // is no source.
     bool drawSoftware(RasterContext& context, SBitmapCore* source, RColor* clipChain, const LayerStack* layers);
+    // The kept mapping, made for a GPU renderer, as the rows of a 4 x 4
+    // matrix: a device point (x, y, 0, 1) times it is (u w, v w, w), u and v
+    // the fractions of the surface's width and height where the software
+    // samples the pixel at (x, y). factor: device units per pixel.
+    void gpuMappingMatrix(float factor, float (&out)[16]) const;
 
     // Sutherland-Hodgman against one axis (0 x, 1 y, 2 z): clipBelow keeps
     // coordinate >= limit, clipAbove <= limit; a vertex on the limit stays
@@ -132,6 +137,7 @@ private:
     Matrix4x4 m_projectionSpaceMatrix;
     PerspectiveProjection* m_placementProjection = nullptr;
     Matrix4x4 m_nodeToSpace;
+    bool m_placementGpu = false;
     bool m_placementChanged = true;
     Texture m_texture;
     RColor m_fill;

@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "player/geom/Matrix.h"
+#include "player/geom/Matrix4x4.h"
+#include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 
 namespace coreplayer {
@@ -169,6 +171,14 @@ public:
     virtual void keepOwnSpaceSurface(const SRECT& surface, GpuSurface*& kept) = 0;
     virtual bool drawKeptSurfaceThrough(GpuSurface& kept, const MATRIX& placement,
                                         const ColorTransform& transform) = 0;
+    // A picture kept by keepOwnSpaceSurface composed in perspective over a
+    // convex polygon (device units, moved by offset onto the stage): a
+    // point (x, y) of it shows the picture at the fractions u / w and v / w
+    // of its width and height, (u, v, w) being (x, y, 0, 1) times the
+    // mapping (4 x 4, by rows), with the colour transform. False when it
+    // could not be drawn.
+    virtual bool drawKeptSurfaceProjected(GpuSurface& kept, const Vector4* vertices, int32_t count, SPOINT offset,
+                                          const float (&mapping)[16], const ColorTransform& transform) = 0;
 };
 
 } // namespace coreplayer

@@ -453,6 +453,63 @@ bool GLRenderer::drawKeptSurfaceThrough(GLKeptSurface& kept, const MATRIX& place
     return drawRect(0, 0, 20.0f * float(kept.width()), 20.0f * float(kept.height()));
 }
 
+bool GLRenderer::drawKeptSurfaceProjected(GLKeptSurface& kept, const Vector4* vertices, int32_t count, SPOINT offset,
+                                          const float (&mapping)[16], const ColorTransform& transform)
+{
+    OffscreenTarget* layer = kept.layer();
+    if (!layer || !m_layers.currentLayer() || count < 3 || count > kMostPolygonVertices || kept.width() <= 0
+        || kept.height() <= 0)
+        return false;
+    // The picture's fractions onto the layer's texture, its rows as GL
+    // keeps them: the corners of the picture fall on its corner texels'
+    // centres, where the software's surface puts them, and between them it
+    // is sampled smoothly as the software samples it. The map is affine
+    // in (u w, v w, w), so it folds into the mapping's columns.
+    const SRECT& at = kept.placed();
+    const float textureWidth = float(layer->textureWidth());
+    const float textureHeight = float(layer->textureHeight());
+    const float width = float(kept.width() - 1);
+    const float height = float(kept.height() - 1);
+    const float left = float(at.xmin) + 0.5f;
+    const float top = m_flipY ? float(layer->framebufferHeight() - at.ymin) - 0.5f : float(at.ymin) + 0.5f;
+    const float down = m_flipY ? -height : height;
+    float rows[16];
+    for (int32_t r = 0; r < 4; ++r) {
+        const float u = mapping[4 * r];
+        const float v = mapping[4 * r + 1];
+        const float w = mapping[4 * r + 2];
+        rows[4 * r] = (left * w + width * u) / textureWidth;
+        rows[4 * r + 1] = (top * w + down * v) / textureHeight;
+        rows[4 * r + 2] = w;
+        rows[4 * r + 3] = mapping[4 * r + 3];
+    }
+    GpuBitmapFill fill;
+    fill.bitmap = layer;
+    fill.translucent = true;
+    fill.smooth = 1;
+    fill.setMatrix4(rows);
+    GpuDrawState state;
+    MATRIX::setScaleFloat(state.matrix, 1, 1);
+    state.matrix.tx = offset.x;
+    state.matrix.ty = offset.y;
+    state.colorTransform = transform;
+    if (!prepareFill(state, nullptr, 0, &fill, nullptr, kBlendNormal, nullptr))
+        return false;
+    float positions[2 * kMostPolygonVertices];
+    for (int32_t i = 0; i < count; ++i) {
+        positions[2 * i] = vertices[i].x;
+        positions[2 * i + 1] = vertices[i].y;
+    }
+    // A fan from the first vertex covers the convex polygon.
+    uint16_t indices[3 * (kMostPolygonVertices - 2)];
+    for (int32_t i = 0; i + 2 < count; ++i) {
+        indices[3 * i] = 0;
+        indices[3 * i + 1] = uint16_t(i + 1);
+        indices[3 * i + 2] = uint16_t(i + 2);
+    }
+    return drawTriangles(positions, nullptr, indices, 3 * (count - 2));
+}
+
 bool GLRenderer::drawKeptSurface(GLKeptSurface& kept, const SRECT& surface, const NodeList* filters,
                                  const ColorTransform& transform)
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "player/core/player/GLResourceList.h"
+#include "player/geom/Matrix4x4.h"
 #include "player/gpu/GLRendererHost.h"
 #include "player/gpu/renderer/DrawSubmitter.h"
 #include "player/gpu/renderer/FillPreparer.h"
@@ -103,6 +104,13 @@ public:
     // The kept picture's twips composed through the placement, its pixels
     // twenty twips each, with the colour transform.
     bool drawKeptSurfaceThrough(GLKeptSurface& kept, const MATRIX& placement, const ColorTransform& transform);
+    // The kept picture over a convex polygon of at most kMostPolygonVertices
+    // (device units moved by offset), sampled where the mapping sends each
+    // point: (x, y, 0, 1) times it (by rows) is (u w, v w, w), u and v the
+    // fractions of the picture's width and height.
+    static constexpr int32_t kMostPolygonVertices = 16;
+    bool drawKeptSurfaceProjected(GLKeptSurface& kept, const Vector4* vertices, int32_t count, SPOINT offset,
+                                  const float (&mapping)[16], const ColorTransform& transform);
     // The layer kept in the picture with the surface's rectangle (pixels)
     // on it, the layer kept before going back to the pool, then composed
     // as drawKeptSurface composes it.

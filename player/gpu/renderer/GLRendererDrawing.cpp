@@ -320,6 +320,14 @@ bool GLRendererDrawing::drawKeptSurfaceThrough(GpuSurface& kept, const MATRIX& p
     return m_renderer.drawKeptSurfaceThrough(static_cast<GLKeptSurface&>(kept), placement, transform);
 }
 
+bool GLRendererDrawing::drawKeptSurfaceProjected(GpuSurface& kept, const Vector4* vertices, int32_t count,
+                                                 SPOINT offset, const float (&mapping)[16],
+                                                 const ColorTransform& transform)
+{
+    return m_renderer.drawKeptSurfaceProjected(static_cast<GLKeptSurface&>(kept), vertices, count, offset, mapping,
+                                               transform);
+}
+
 bool GLRendererDrawing::drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
                                         const ColorTransform& transform)
 {

@@ -90,6 +90,8 @@ public:
     // Without memory for the picture nothing is kept.
     void keepOwnSpaceSurface(const SRECT& surface, GpuSurface*& kept) override;
     bool drawKeptSurfaceThrough(GpuSurface& kept, const MATRIX& placement, const ColorTransform& transform) override;
+    bool drawKeptSurfaceProjected(GpuSurface& kept, const Vector4* vertices, int32_t count, SPOINT offset,
+                                  const float (&mapping)[16], const ColorTransform& transform) override;
 
     // The renderer's form of what the display code hands over.
     static GpuDrawState drawStateOf(const RenderTransform& transform);

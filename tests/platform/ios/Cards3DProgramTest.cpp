@@ -3,6 +3,9 @@
 // corners project to, the projection worked out here from the stage size,
 // the field of view and the card's turn, by a plane map solved in double.
 // The opaque bitmap and the shape of rectangles show where they were put.
+// Drawn by the GPU, each card's picture in perspective from the surface the
+// renderer kept, the frames show the software frames within the GPU
+// comparison's bounds.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/ios/Cards3DDemo.h"
+#include "tests/platform/ios/GpuFrameComparison.h"
 #include "tests/platform/ios/ProgramFrames.h"
 #include "tests/platform/ios/WrittenFrame.h"
 #include "tools/scene/ScenePictures.h"
@@ -182,17 +186,42 @@ int32_t wrongPixels(const scene::Picture& frame, const Card& card, double degree
     return wrong;
 }
 
-TEST(Cards3DProgramTest, SoftwareFramesShowEachCardAsTheFlatCardMappedThroughItsProjectedQuad)
+// The frames the program wrote for the demo in the render mode, in order,
+// into a folder of their own.
+std::vector<std::filesystem::path> playDemo(const std::filesystem::path& folder, const std::string& mode)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(testing::TempDir()) / ("cards-3d-frames-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string log = (folder / "vyr.log").string();
-    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 21 --png " + folder.string() + " " +
-                                VYR_CARDS3D_DEMO + " >" + log + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
-    const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder);
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 21 --render-mode " + mode + " --png " +
+                                folder.string() + " " + VYR_CARDS3D_DEMO + " >" + log + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    return stagetest::framesInOrder(folder);
+}
+
+std::filesystem::path framesFolder(const std::string& mode)
+{
+    return std::filesystem::path(testing::TempDir()) / ("cards-3d-" + mode + "-" + std::to_string(getpid()));
+}
+
+// The software frames, played once for both judges.
+class Cards3DProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { software = new std::vector<std::filesystem::path>(playDemo(framesFolder("cpu"), "cpu")); }
+    static void TearDownTestSuite()
+    {
+        delete software;
+        software = nullptr;
+        std::filesystem::remove_all(framesFolder("cpu"));
+    }
+    static std::vector<std::filesystem::path>* software;
+};
+
+std::vector<std::filesystem::path>* Cards3DProgramTest::software = nullptr;
+
+TEST_F(Cards3DProgramTest, SoftwareFramesShowEachCardAsTheFlatCardMappedThroughItsProjectedQuad)
+{
+    const std::vector<std::filesystem::path>& shown = *software;
     ASSERT_GE(shown.size(), 8u);
 
     const double centreX = kStageWidth / 2, centreY = kStageHeight / 2;
@@ -223,7 +252,32 @@ TEST(Cards3DProgramTest, SoftwareFramesShowEachCardAsTheFlatCardMappedThroughIts
         EXPECT_EQ(pixelAt(*frame, 215, 210), 0xff8c1e78u) << "the shape of rectangles";
         EXPECT_EQ(pixelAt(*frame, 235, 210), kWhite) << "between its rectangles";
     }
-    std::filesystem::remove_all(folder);
+}
+
+// A card's picture is drawn by the renderer into a surface without
+// multisampling, so the frames are judged by the cached surfaces' bounds;
+// a card drawn flat misses its turned sides by whole steps of colour.
+TEST_F(Cards3DProgramTest, GpuFramesShowTheSoftwareFramesWithinTheComparisonBounds)
+{
+    const std::filesystem::path gpuFolder = framesFolder("gpu");
+    const std::vector<std::filesystem::path> gpu = playDemo(gpuFolder, "gpu");
+    ASSERT_GE(software->size(), 8u);
+    ASSERT_EQ(gpu.size(), software->size());
+    const gpu_comparison::FrameBounds& bounds = gpu_comparison::kCachedSurfaceBounds;
+    for (size_t index = 0; index < gpu.size(); ++index) {
+        SCOPED_TRACE(gpu[index].filename().string());
+        const std::optional<scene::Picture> ours = stagetest::readFramePng(gpu[index].string());
+        const std::optional<scene::Picture> reference = stagetest::readFramePng((*software)[index].string());
+        ASSERT_TRUE(ours && reference);
+        ASSERT_EQ(ours->width, reference->width);
+        ASSERT_EQ(ours->height, reference->height);
+        const gpu_comparison::FrameMeasure m = gpu_comparison::measureFrame(
+            *ours, *reference, *reference, {0, 0, reference->width, reference->height}, bounds);
+        EXPECT_TRUE(gpu_comparison::withinBounds(m, bounds))
+            << "interior " << m.interiorMax << " at " << m.interiorX << "," << m.interiorY << "; edge " << m.edgeMax
+            << " at " << m.edgeX << "," << m.edgeY << ", mean " << m.edgeMean << "; sums " << m.channelSumMax;
+    }
+    std::filesystem::remove_all(gpuFolder);
 }
 
 } // namespace

@@ -212,6 +212,11 @@ public:
     {
         return false;
     }
+    bool drawKeptSurfaceProjected(coreplayer::GpuSurface&, const coreplayer::Vector4*, int32_t, coreplayer::SPOINT, const float (&)[16],
+                                  const coreplayer::ColorTransform&) override
+    {
+        return false;
+    }
 
 private:
     std::vector<std::string>& m_journal;

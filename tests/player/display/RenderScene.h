@@ -141,6 +141,11 @@ public:
     {
         return false;
     }
+    bool drawKeptSurfaceProjected(GpuSurface&, const Vector4*, int32_t, SPOINT, const float (&)[16],
+                                  const ColorTransform&) override
+    {
+        return false;
+    }
 
     std::vector<std::string> calls;
     // The blend layers of each mesh drawn: their count, and each layer's

@@ -167,6 +167,11 @@ public:
     {
         return false;
     }
+    bool drawKeptSurfaceProjected(GpuSurface&, const Vector4*, int32_t, SPOINT, const float (&)[16],
+                                  const ColorTransform&) override
+    {
+        return false;
+    }
 
     GlyphQuadSink* glyphQuads() override { return &m_quads; }
     void endTextObject() override { calls.push_back("end of text object"); }
