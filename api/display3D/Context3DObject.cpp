@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "api/ApiIndices.h"
@@ -14,6 +13,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/Context3DDeviceNull.h"
@@ -85,7 +85,7 @@ void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3
 {
     m_device->teardown();
     m_device = std::move(device);
-    m_device->setCore(core());
+    m_device->setCore(PlayerToplevel::from(toplevel())->playerCore());
     m_device->setCompatibility(Context3DCompatibility::fromFlags(compatibilityFlags));
     if (owner != m_owner) {
         unbindOwner();
@@ -95,7 +95,7 @@ void Context3DObject::bindDevice(Context3DOwner* owner, std::unique_ptr<Context3
     }
     m_disposed = false;
     m_driverInfoState = 0;
-    Context3DTelemetry* telemetry = m_device->telemetry();
+    Context3DTelemetry* telemetry = this->telemetry();
     if (telemetry && telemetry->isActive()) {
         std::string info;
         m_device->driverInfo(info);
@@ -159,11 +159,11 @@ void Context3DObject::dispose(bool recreate, MethodEnv* env)
     stopAsyncWork();
     m_device->finishPendingWork();
     m_disposed = true;
-    Context3DTelemetry* telemetry = m_device->telemetry();
+    auto standBy = std::make_unique<Context3DDeviceNull>();
+    standBy->setCore(PlayerToplevel::from(toplevel())->playerCore());
+    standBy->inheritTelemetry(*m_device);
     m_device->teardown();
-    m_device = std::make_unique<Context3DDeviceNull>();
-    m_device->setCore(core());
-    m_device->setTelemetry(telemetry);
+    m_device = std::move(standBy);
     if (!m_device->initialize())
         Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrOperationFailed, {});
     if (Context3DOwner* owner = m_owner) {
@@ -202,17 +202,7 @@ void Context3DObject::raiseCommandFailure(MethodEnv* env)
     errors.raise(Context3DErrorSink::kError, kErrOperationFailed, {});
 }
 
-void Context3DObject::recordCall(const char* method) const
-{
-    Context3DTelemetry* telemetry = m_device->telemetry();
-    if (!telemetry || !telemetry->isActive() || !telemetry->captures3D())
-        return;
-    char name[96];
-    std::snprintf(name, sizeof name, ".3d.as.Context3D.%s", method);
-    Context3DCallRecord record;
-    record.method = method;
-    telemetry->sendRecord(name, record);
-}
+Context3DTelemetry* Context3DObject::telemetry() const { return m_device->telemetry(); }
 
 // ---- Getters --------------------------------------------------------------------------
 
@@ -319,7 +309,6 @@ void Context3DObject::configureBackBuffer(Context3DObject* self, int32_t width, 
     self->m_backBufferRequest = BackBufferRequest{width,          height,         std::clamp(antiAlias, 0, 8),
                                                   enableDepthAndStencil, bestResolution, bestResolutionOnZoom};
     self->applyBackBufferRequest(env);
-    self->recordCall("configureBackBuffer");
     Context3DScriptErrors errors(env);
     const Context3DDevice& device = *self->m_device;
     if (errors.swfVersion() >= kFirstRangeCheckVersion) {
@@ -379,6 +368,8 @@ void Context3DObject::applyBackBufferRequest(MethodEnv* env)
     const float scale[2] = {m_contentScale[0], m_contentScale[1]};
     m_backBufferConfigured =
         m_device->configureBackBuffer(width, height, request.antiAlias, request.depthAndStencil, scale);
+    recordCall<Context3D_configureBackBufferRecord>(telemetry(), ".3d.as.Context3D.configureBackBuffer", width, height,
+                                                    request.antiAlias, request.depthAndStencil);
     m_backBufferWidthInRange = width >= 32 && width <= maxW;
     m_backBufferHeightInRange = height >= 32 && height <= maxH;
     if (m_owner)
@@ -394,7 +385,8 @@ void Context3DObject::clear(Context3DObject* self, double red, double green, dou
         return;
     const double clearDepth = std::isnan(depth) ? 1.0 : std::clamp(depth, 0.0, 1.0);
     const uint8_t clearStencil = uint8_t(std::min<uint32_t>(stencil, 255));
-    self->recordCall("clear");
+    recordCall<Context3D_clearRecord>(self->telemetry(), ".3d.as.Context3D.clear", red, green, blue, alpha, clearDepth,
+                                      uint32_t(clearStencil), mask);
     const bool checking = self->m_enableErrorChecking;
     if (!self->m_device->clear(clearStencil, uint8_t(mask), checking, float(red), float(green), float(blue),
                                float(alpha), float(clearDepth)) &&
@@ -402,7 +394,7 @@ void Context3DObject::clear(Context3DObject* self, double red, double green, dou
         self->raiseCommandFailure(env);
 }
 
-void Context3DObject::runCheckedDraw(DeviceIndexBuffer* indexBuffer, int32_t numTriangles, int32_t firstIndex,
+void Context3DObject::runCheckedDraw(Display3DResourceObject* indexBuffer, int32_t numTriangles, int32_t firstIndex,
                                      int32_t numInstances, bool instanced, MethodEnv* env)
 {
     if (!m_device->countDrawCall()) {
@@ -410,9 +402,16 @@ void Context3DObject::runCheckedDraw(DeviceIndexBuffer* indexBuffer, int32_t num
             Context3DScriptErrors(env).raise(Context3DErrorSink::kError, kErrTooManyDrawCalls, {});
         return;
     }
-    recordCall(instanced ? "drawTrianglesInstanced" : "drawTriangles");
+    if (instanced)
+        recordCall<Context3D_drawTrianglesInstancedRecord>(telemetry(), ".3d.as.Context3D.drawTrianglesInstanced",
+                                                           RecordedObject{indexBuffer}, numInstances, firstIndex,
+                                                           numTriangles);
+    else
+        recordCall<Context3D_drawTrianglesRecord>(telemetry(), ".3d.as.Context3D.drawTriangles",
+                                                  RecordedObject{indexBuffer}, firstIndex, numTriangles);
     const bool checking = m_enableErrorChecking;
-    if (!m_device->drawTriangles(indexBuffer, numTriangles, firstIndex, checking, numInstances, instanced) &&
+    auto* deviceBuffer = static_cast<DeviceIndexBuffer*>(resourceOf(indexBuffer));
+    if (!m_device->drawTriangles(deviceBuffer, numTriangles, firstIndex, checking, numInstances, instanced) &&
         checking)
         raiseCommandFailure(env);
 }
@@ -423,8 +422,7 @@ void Context3DObject::drawTriangles(Context3DObject* self, Display3DResourceObje
     if (!self->passesQuietGate(env))
         return;
     playerToplevel(env)->checkNotNull(indexBuffer, "indexBuffer");
-    self->runCheckedDraw(static_cast<DeviceIndexBuffer*>(resourceOf(indexBuffer)), numTriangles, firstIndex, 0,
-                         false, env);
+    self->runCheckedDraw(indexBuffer, numTriangles, firstIndex, 0, false, env);
 }
 
 void Context3DObject::drawTrianglesInstanced(Context3DObject* self, Display3DResourceObject* indexBuffer,
@@ -441,8 +439,7 @@ void Context3DObject::drawTrianglesInstanced(Context3DObject* self, Display3DRes
     if (!self->passesQuietGate(env))
         return;
     playerToplevel(env)->checkNotNull(indexBuffer, "indexBuffer");
-    self->runCheckedDraw(static_cast<DeviceIndexBuffer*>(resourceOf(indexBuffer)), numTriangles, firstIndex,
-                         numInstances, true, env);
+    self->runCheckedDraw(indexBuffer, numTriangles, firstIndex, numInstances, true, env);
 }
 
 void Context3DObject::present(Context3DObject* self, MethodEnv* env)
@@ -453,7 +450,7 @@ void Context3DObject::present(Context3DObject* self, MethodEnv* env)
     self->m_device->reportResourceMetrics();
     bool recomposite = false;
     self->m_device->prePresent(self->m_enableErrorChecking, &errors, recomposite);
-    self->recordCall("present");
+    recordCall<Context3D_presentRecord>(self->telemetry(), ".3d.as.Context3D.present");
     // Last: the owner may dispose this context, and with it the device.
     if (self->m_owner)
         self->m_owner->afterPresent(*self->m_device, recomposite);
@@ -471,18 +468,23 @@ void Context3DObject::setVertexBufferAt(Context3DObject* self, int32_t index, Di
 {
     Context3DScriptErrors errors(env);
     auto* vertices = static_cast<DeviceVertexBuffer*>(resourceOf(buffer));
-    if (vertices && vertices->device())
-        self->m_device->setVertexStream(index, vertices, bufferOffset, context3d_enums::vertexFormat(env, format),
-                                        &errors);
-    else
+    int32_t offset = 0;
+    int32_t formatCode = 0;
+    if (vertices && vertices->device()) {
+        offset = bufferOffset;
+        formatCode = context3d_enums::vertexFormat(env, format);
+        self->m_device->setVertexStream(index, vertices, offset, formatCode, &errors);
+    } else {
         self->m_device->setVertexStream(index, nullptr, 0, 0, &errors);
-    self->recordCall("setVertexBufferAt");
+    }
+    recordCall<Context3D_setVertexBufferAtRecord>(self->telemetry(), ".3d.as.Context3D.setVertexBufferAt", index,
+                                                  RecordedObject{buffer}, offset, formatCode);
 }
 
 void Context3DObject::setProgram(Context3DObject* self, Display3DResourceObject* program, MethodEnv*)
 {
     self->m_device->setProgram(static_cast<DeviceProgram*>(resourceOf(program)));
-    self->recordCall("setProgram");
+    recordCall<Context3D_setProgramRecord>(self->telemetry(), ".3d.as.Context3D.setProgram", RecordedObject{program});
 }
 
 void Context3DObject::setProgramConstantsFromVector(Context3DObject* self, razuvez::String* programType,
@@ -505,7 +507,10 @@ void Context3DObject::setProgramConstantsFromVector(Context3DObject* self, razuv
         values[i] = razuvez::DoubleVectorObject::getAtUint(data, i);
     Context3DScriptErrors errors(env);
     self->m_device->setProgramConstants(type, firstRegister, values, registers, &errors);
-    self->recordCall("setProgramConstantsDouble");
+    // Four doubles a register, of those the device took.
+    recordCall<Context3D_setProgramConstantsDoubleRecord>(
+        self->telemetry(), ".3d.as.Context3D.setProgramConstantsDouble", type, uint32_t(firstRegister),
+        TelemetryBytes{values, copied * sizeof(double)}, uint32_t(registers));
 }
 
 void Context3DObject::setProgramConstantsFromMatrix(Context3DObject* self, razuvez::String* programType,
@@ -524,7 +529,9 @@ void Context3DObject::setProgramConstantsFromMatrix(Context3DObject* self, razuv
     }
     Context3DScriptErrors errors(env);
     self->m_device->setProgramConstants(type, firstRegister, registers, 4, &errors);
-    self->recordCall("setProgramConstants");
+    recordCall<Context3D_setProgramConstantsRecord>(self->telemetry(), ".3d.as.Context3D.setProgramConstants", type,
+                                                    uint32_t(firstRegister), TelemetryBytes{registers, sizeof registers},
+                                                    4u);
 }
 
 void Context3DObject::setProgramConstantsFromByteArray(Context3DObject* self, razuvez::String* programType,
@@ -557,7 +564,9 @@ void Context3DObject::setProgramConstantsFromByteArray(Context3DObject* self, ra
     if (!stillFits)
         errors.raise(Context3DErrorSink::kRangeError, kErrBadInputSize, {});
     self->m_device->setProgramConstants(type, firstRegister, registers, numRegisters, &errors);
-    self->recordCall("setProgramConstants");
+    recordCall<Context3D_setProgramConstantsRecord>(self->telemetry(), ".3d.as.Context3D.setProgramConstants", type,
+                                                    uint32_t(firstRegister), TelemetryBytes{registers, copied},
+                                                    uint32_t(numRegisters));
 }
 
 void Context3DObject::setStencilActions(Context3DObject* self, razuvez::String* face, razuvez::String* compare,
@@ -571,32 +580,40 @@ void Context3DObject::setStencilActions(Context3DObject* self, razuvez::String* 
     const int32_t stencilFailCode =
         context3d_enums::stencilAction(env, "actionOnDepthPassStencilFail", depthPassStencilFail);
     self->m_device->setStencilActions(faceCode, compareCode, depthFailCode, stencilFailCode, bothPassCode);
-    self->recordCall("setStencilActions");
+    recordCall<Context3D_setStencilActionsRecord>(self->telemetry(), ".3d.as.Context3D.setStencilActions",
+                                                  uint32_t(faceCode), uint32_t(compareCode), uint32_t(bothPassCode),
+                                                  uint32_t(depthFailCode), uint32_t(stencilFailCode));
 }
 
 void Context3DObject::setStencilReferenceValue(Context3DObject* self, uint32_t reference, uint32_t readMask,
                                                uint32_t writeMask, MethodEnv*)
 {
     self->m_device->setStencilReference(reference, readMask, writeMask);
-    self->recordCall("setStencilReferenceValue");
+    recordCall<Context3D_setStencilReferenceValueRecord>(self->telemetry(), ".3d.as.Context3D.setStencilReferenceValue",
+                                                         reference, readMask, writeMask);
 }
 
 void Context3DObject::setDepthTest(Context3DObject* self, bool depthMask, razuvez::String* compare, MethodEnv* env)
 {
-    self->m_device->setDepthTest(depthMask, context3d_enums::compareMode(env, "passCompareMode", compare));
-    self->recordCall("setDepthTest");
+    const int32_t compareCode = context3d_enums::compareMode(env, "passCompareMode", compare);
+    self->m_device->setDepthTest(depthMask, compareCode);
+    recordCall<Context3D_setDepthTestRecord>(self->telemetry(), ".3d.as.Context3D.setDepthTest", depthMask,
+                                             compareCode);
 }
 
 void Context3DObject::setScissorRectangle(Context3DObject* self, RectangleObject* rectangle, MethodEnv*)
 {
-    if (!rectangle) {
-        self->m_device->setScissor(0, 0, 0, 0);
-    } else {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (rectangle) {
         const SRECT corners = rectangle->toIntegerRect();
-        self->m_device->setScissor(corners.xmin, corners.ymin, corners.xmax - corners.xmin,
-                                   corners.ymax - corners.ymin);
+        x = corners.xmin;
+        y = corners.ymin;
+        width = corners.xmax - corners.xmin;
+        height = corners.ymax - corners.ymin;
     }
-    self->recordCall("setScissorRectangle");
+    self->m_device->setScissor(x, y, width, height);
+    recordCall<Context3D_setScissorRectangleRecord>(self->telemetry(), ".3d.as.Context3D.setScissorRectangle", x, y,
+                                                    width, height);
 }
 
 void Context3DObject::setTextureInternal(Context3DObject* self, int32_t sampler, TextureBaseObject* texture,
@@ -605,7 +622,8 @@ void Context3DObject::setTextureInternal(Context3DObject* self, int32_t sampler,
     Context3DScriptErrors errors(env);
     auto* deviceTexture = texture ? static_cast<DeviceTextureBase*>(texture->holder.resource()) : nullptr;
     self->m_device->setTexture(sampler, deviceTexture, &errors);
-    self->recordCall("setTextureAt");
+    recordCall<Context3D_setTextureAtRecord>(self->telemetry(), ".3d.as.Context3D.setTextureAt", sampler,
+                                             RecordedObject{texture});
 }
 
 void Context3DObject::setSamplerStateAt(Context3DObject* self, int32_t sampler, razuvez::String* wrap,
@@ -616,20 +634,23 @@ void Context3DObject::setSamplerStateAt(Context3DObject* self, int32_t sampler, 
     const int32_t mipCode = context3d_enums::mipFilter(env, mipFilter);
     Context3DScriptErrors errors(env);
     self->m_device->setSamplerState(sampler, wrapCode, filterCode, mipCode, &errors);
-    self->recordCall("setSamplerStateAt");
+    recordCall<Context3D_setSamplerStateAtRecord>(self->telemetry(), ".3d.as.Context3D.setSamplerStateAt", sampler,
+                                                  wrapCode, filterCode, mipCode);
 }
 
 void Context3DObject::setCulling(Context3DObject* self, razuvez::String* face, MethodEnv* env)
 {
-    self->m_device->setCulling(context3d_enums::triangleFace(env, "triangleFaceToCull", face));
-    self->recordCall("setCulling");
+    const int32_t faceCode = context3d_enums::triangleFace(env, "triangleFaceToCull", face);
+    self->m_device->setCulling(faceCode);
+    recordCall<Context3D_setCullingRecord>(self->telemetry(), ".3d.as.Context3D.setCulling", uint32_t(faceCode));
 }
 
 void Context3DObject::setRenderToBackBuffer(Context3DObject* self, MethodEnv*)
 {
     for (int32_t output = 0; output < device3d::kRenderTargets; ++output) {
         self->m_device->setRenderTarget(nullptr, false, 0, 0, output);
-        self->recordCall("setRenderToTexture");
+        recordCall<Context3D_setRenderToTextureRecord>(self->telemetry(), ".3d.as.Context3D.setRenderToTexture",
+                                                       RecordedObject{nullptr}, false, 0u, 0u, uint32_t(output));
     }
 }
 
@@ -639,13 +660,15 @@ void Context3DObject::setBlendFactors(Context3DObject* self, razuvez::String* so
     const int32_t sourceCode = context3d_enums::blendFactor(env, "sourceFactor", source);
     const int32_t destinationCode = context3d_enums::blendFactor(env, "destinationFactor", destination);
     self->m_device->setBlendFactors(sourceCode, destinationCode);
-    self->recordCall("setBlendFactors");
+    recordCall<Context3D_setBlendFactorsRecord>(self->telemetry(), ".3d.as.Context3D.setBlendFactors", sourceCode,
+                                                destinationCode);
 }
 
 void Context3DObject::setColorMask(Context3DObject* self, bool red, bool green, bool blue, bool alpha, MethodEnv*)
 {
     self->m_device->setColorMask(red, green, blue, alpha);
-    self->recordCall("setColorMask");
+    recordCall<Context3D_setColorMaskRecord>(self->telemetry(), ".3d.as.Context3D.setColorMask", red, green, blue,
+                                             alpha);
 }
 
 } // namespace coreplayer::api

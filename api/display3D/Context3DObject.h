@@ -28,6 +28,7 @@ class String;
 
 namespace coreplayer {
 class Context3DDevice;
+class Context3DTelemetry;
 class DeviceIndexBuffer;
 class DeviceResource;
 }
@@ -182,10 +183,11 @@ private:
     // After a failed command under error checking: the first broken rule's
     // error, else 3710.
     [[noreturn]] void raiseCommandFailure(razuvez::MethodEnv* env);
-    void runCheckedDraw(DeviceIndexBuffer* indexBuffer, int32_t numTriangles, int32_t firstIndex,
+    void runCheckedDraw(Display3DResourceObject* indexBuffer, int32_t numTriangles, int32_t firstIndex,
                         int32_t numInstances, bool instanced, razuvez::MethodEnv* env);
-    // The call record of a 3D call, while 3D capture is on.
-    void recordCall(const char* method) const;
+    // Where the call records go (recordCall builds them only while 3D
+    // calls are captured).
+    Context3DTelemetry* telemetry() const;
     void applyBackBufferRequest(razuvez::MethodEnv* env);
     void setMaxBackBufferSide(int32_t value, bool width);
 

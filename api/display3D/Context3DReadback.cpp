@@ -9,8 +9,10 @@
 #include "api/display3D/Context3DScriptErrors.h"
 #include "api/geom/PointObject.h"
 #include "api/geom/RectangleObject.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
 #include "player/gpu/device3d/Context3DValidation.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/PlatformBitmap.h"
@@ -134,7 +136,7 @@ void Context3DObject::drawToBitmapData(Context3DObject* self, BitmapDataObject* 
     }
     bitmap->unlock();
     device.resetDrawCalls();
-    self->recordCall("drawToBitmapData");
+    recordCall<Context3D_drawToBitmapDataRecord>(self->telemetry(), ".3d.as.Context3D.drawToBitmapData");
 }
 
 } // namespace coreplayer::api

@@ -14,8 +14,10 @@
 #include "api/display3D/TextureCube3DObject.h"
 #include "api/display3D/TextureRectangle3DObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
 #include "player/gpu/device3d/DeviceCubeTexture.h"
 #include "player/gpu/device3d/DeviceIndexBuffer.h"
 #include "player/gpu/device3d/DeviceProgram.h"
@@ -203,7 +205,8 @@ Atom Context3DObject::createIndexBuffer(Context3DObject* self, int32_t indexCoun
     DeviceIndexBuffer* buffer = self->m_device->createIndexBuffer(indexCount, usageCode);
     keepBuffer(*self->m_device, buffer, device3d::kKindIndexBuffer, uint64_t(indexCount) * 2, errors);
     const Atom made = wrap<Display3DResourceObject>(classes::zephyl_display3D_IndexBuffer3D, buffer, env);
-    self->recordCall("createIndexBuffer");
+    recordCall<Context3D_createIndexBufferRecord>(self->telemetry(), ".3d.as.Context3D.createIndexBuffer", indexCount,
+                                                  RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -215,7 +218,9 @@ Atom Context3DObject::createVertexBuffer(Context3DObject* self, int32_t numVerti
     if (numVertices < 0 || dwordsPerVertex < 0)
         errors.raise(kError, kErrInvalidParameter, {});
     const Atom made = createVertexBufferOf(*self, numVertices, dwordsPerVertex, 0, usage, errors, env);
-    self->recordCall("createVertexBuffer");
+    recordCall<Context3D_createVertexBufferRecord>(self->telemetry(), ".3d.as.Context3D.createVertexBuffer",
+                                                   numVertices, dwordsPerVertex,
+                                                   RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -233,7 +238,9 @@ Atom Context3DObject::createVertexBufferForInstances(Context3DObject* self, int3
         errors.raise(kError, kErrInstancesPerElement, {});
     const Atom made =
         createVertexBufferOf(*self, numVertices, dwordsPerVertex, instancesPerElement, usage, errors, env);
-    self->recordCall("createVertexBufferForInstances");
+    recordCall<Context3D_createVertexBufferForInstancesRecord>(
+        self->telemetry(), ".3d.as.Context3D.createVertexBufferForInstances", numVertices, dwordsPerVertex,
+        instancesPerElement, RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -246,7 +253,8 @@ Atom Context3DObject::createProgram(Context3DObject* self, MethodEnv* env)
     if (!program)
         refundUnmade(*self->m_device, device3d::kKindProgram, 1);
     const Atom made = wrap<Display3DResourceObject>(classes::zephyl_display3D_Program3D, program, env);
-    self->recordCall("createProgram");
+    recordCall<Context3D_createProgramRecord>(self->telemetry(), ".3d.as.Context3D.createProgram",
+                                              RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -278,7 +286,9 @@ Atom Context3DObject::createTexture(Context3DObject* self, int32_t width, int32_
         streamingLevels);
     chargeTexture(device, texture, device3d::kKindTexture, bytes, 0, formatCode);
     const Atom made = wrapTexture<Texture3DObject>(classes::zephyl_display3D_textures_Texture, texture, device, env);
-    self->recordCall("createTexture");
+    recordCall<Context3D_createTextureRecord>(self->telemetry(), ".3d.as.Context3D.createTexture", width, height,
+                                              formatCode, optimizeForRenderToTexture, uint32_t(streamingLevels),
+                                              RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -307,7 +317,9 @@ Atom Context3DObject::createCubeTexture(Context3DObject* self, int32_t size, raz
     chargeTexture(device, texture, device3d::kKindCubeTexture, bytes, 1, formatCode);
     const Atom made =
         wrapTexture<TextureCube3DObject>(classes::zephyl_display3D_textures_CubeTexture, texture, device, env);
-    self->recordCall("createCubeTexture");
+    recordCall<Context3D_createCubeTextureRecord>(self->telemetry(), ".3d.as.Context3D.createCubeTexture", size,
+                                                  formatCode, optimizeForRenderToTexture, uint32_t(streamingLevels),
+                                                  RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -343,7 +355,9 @@ Atom Context3DObject::createRectangleTexture(Context3DObject* self, int32_t widt
     chargeTexture(device, texture, device3d::kKindRectangleTexture, bytes);
     const Atom made =
         wrap<TextureRectangle3DObject>(classes::zephyl_display3D_textures_RectangleTexture, texture, env);
-    self->recordCall("createRectangleTexture");
+    recordCall<Context3D_createRectangleTextureRecord>(self->telemetry(), ".3d.as.Context3D.createRectangleTexture",
+                                                       width, height, formatCode, optimizeForRenderToTexture,
+                                                       RecordedObject{razuvez::atomObject(made)});
     return made;
 }
 
@@ -386,7 +400,9 @@ void Context3DObject::setRenderToTextureInternal(Context3DObject* self, TextureB
                      errors.swfVersion() <= kLastOldProfileErrorVersion ? kErrStandardProfileOld : kErrStandardProfile,
                      {});
     self->m_device->setRenderTarget(deviceTexture, enableDepthAndStencil, surfaceSelector, samples, outputIndex);
-    self->recordCall("setRenderToTexture");
+    recordCall<Context3D_setRenderToTextureRecord>(self->telemetry(), ".3d.as.Context3D.setRenderToTexture",
+                                                   RecordedObject{texture}, enableDepthAndStencil,
+                                                   uint32_t(surfaceSelector), uint32_t(samples), uint32_t(outputIndex));
 }
 
 Atom Context3DObject::setTextureAt(razuvez::VmObject* self, int32_t sampler, razuvez::VmObject* texture,

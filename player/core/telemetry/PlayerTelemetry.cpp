@@ -12,9 +12,8 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerList.h"
 #include "player/display/DisplayList.h"
-#include "player/core/telemetry/Amf3MemoryStream.h"
+#include "player/core/telemetry/Amf3Object.h"
 #include "player/core/telemetry/MemoryTelemetrySampler.h"
-#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/telemetry/Telemetry.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/telemetry/TelemetryRequest.h"
@@ -325,29 +324,24 @@ void PlayerTelemetry::connectionLost()
         m_memorySampler->stop();
 }
 
-uint64_t PlayerTelemetry::textureId(const void* texture) const
+bool PlayerTelemetry::isActive() const { return m_session.connected(); }
+
+void PlayerTelemetry::sendMetric(int32_t id, const char* name, double value)
 {
-    return m_allocTracesActive || m_allAllocTracesActive ? uint64_t(reinterpret_cast<uintptr_t>(texture)) : 0;
+    if (id >= 0 && value >= 0)
+        sendIfChanged(size_t(id), name, uint64_t(value));
 }
 
-void PlayerTelemetry::reportRectangleTextureUpload(const void* texture, const uint8_t* pixels, int32_t bytesPerLine,
-                                                   int32_t format, int32_t width, int32_t height, bool inverted)
+void PlayerTelemetry::sendUInt(const char* name, uint32_t value) { m_session.sendUInt(name, value); }
+
+void PlayerTelemetry::sendText(const char* name, const char* text) { m_session.sendString(name, text); }
+
+uint64_t PlayerTelemetry::recordId(const void* object) const
 {
-    if (!m_session.connected() || !m_threeDActive)
-        return;
-    const int64_t length = bytesPerLine > 0 && height > 0 ? int64_t(bytesPerLine) * height : 0;
-    Amf3MemoryStream bytes(pixels, size_t(pixels && length <= INT32_MAX ? length : 0));
-    RectangleTexture3D_uploadRecord record(textureId(texture), &bytes, bytesPerLine, format, width, height, inverted);
-    m_session.sendValue(".3d.as.RectangleTexture.Upload", &record);
+    return m_allocTracesActive || m_allAllocTracesActive ? uint64_t(reinterpret_cast<uintptr_t>(object)) : 0;
 }
 
-void PlayerTelemetry::reportRectangleTextureDispose(const void* texture, bool byCollector)
-{
-    if (!m_session.connected() || !m_threeDActive)
-        return;
-    RectangleTexture3D_disposeRecord record(textureId(texture), byCollector);
-    m_session.sendValue(".3d.as.RectangleTexture.dispose", &record);
-}
+void PlayerTelemetry::sendRecord(const char* name, TelemetryRecord& record) { m_session.sendValue(name, &record); }
 
 bool PlayerTelemetry::handle(TelemetryCommandCall& call)
 {

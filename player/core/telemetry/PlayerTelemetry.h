@@ -14,6 +14,7 @@
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/telemetry/DisplayTelemetry.h"
 #include "player/core/telemetry/TelemetryCommands.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
 #include "vm/core/Atom.h"
 
 namespace razuvez {
@@ -29,7 +30,7 @@ class SecurityContext;
 class Telemetry;
 class TelemetryScriptCommands;
 
-class PlayerTelemetry : private TelemetryCommandHandler {
+class PlayerTelemetry : public Context3DTelemetry, private TelemetryCommandHandler {
 public:
     static constexpr size_t kMetricSlots = 39;
     // CPU use is sampled at most this often.
@@ -63,12 +64,19 @@ public:
     // The session's connection failed or ended: the allocation traces,
     // which no peer will read, stop with it.
     void connectionLost();
-    // The rectangle-texture records, while the "3D" category runs. A
-    // texture goes by its script object's address only while the
-    // allocation categories run, as the memory records' ids do; 0 else.
-    void reportRectangleTextureUpload(const void* texture, const uint8_t* pixels, int32_t bytesPerLine,
-                                      int32_t format, int32_t width, int32_t height, bool inverted);
-    void reportRectangleTextureDispose(const void* texture, bool byCollector);
+
+    // ---- The 3D natives and devices ---------------------------------------------------
+    // The call records go out while the "3D" category runs.
+    bool isActive() const override;
+    bool captures3D() const override { return m_threeDActive; }
+    // The device's resource metrics are counts and bytes; ids 20 to 38.
+    void sendMetric(int32_t id, const char* name, double value) override;
+    void sendUInt(const char* name, uint32_t value) override;
+    void sendText(const char* name, const char* text) override;
+    // A script object goes by its address only while the allocation
+    // categories run, as the memory records' ids do; 0 else.
+    uint64_t recordId(const void* object) const override;
+    void sendRecord(const char* name, TelemetryRecord& record) override;
     // The main display list's regions, and the ids of bitmap data.
     DisplayTelemetry& display() { return m_display; }
 
@@ -103,7 +111,6 @@ private:
     void sendCategoryStart(const char* name);
     void startMemoryTelemetry();
     bool handleScriptCommand(TelemetryCommandCall& call);
-    uint64_t textureId(const void* texture) const;
 
     CorePlayer& m_player;
     Telemetry& m_session;

@@ -59,10 +59,10 @@ extern const StaticTraits kContext3D_setProgramTraits;
 using Context3D_setProgramRecord = MemberRecord<kContext3D_setProgramTraits, uint64_t>;
 extern const StaticTraits kContext3D_setProgramConstantsTraits;
 using Context3D_setProgramConstantsRecord = MemberRecord<kContext3D_setProgramConstantsTraits,
-    int32_t, uint32_t, Amf3MemoryStream*, uint32_t>;
+    int32_t, uint32_t, TelemetryBytes, uint32_t>;
 extern const StaticTraits kContext3D_setProgramConstantsDoubleTraits;
 using Context3D_setProgramConstantsDoubleRecord = MemberRecord<kContext3D_setProgramConstantsDoubleTraits,
-    int32_t, uint32_t, Amf3MemoryStream*, uint32_t>;
+    int32_t, uint32_t, TelemetryBytes, uint32_t>;
 extern const StaticTraits kContext3D_createIndexBufferTraits;
 using Context3D_createIndexBufferRecord = MemberRecord<kContext3D_createIndexBufferTraits, int32_t, uint64_t>;
 extern const StaticTraits kContext3D_createVertexBufferTraits;
@@ -111,27 +111,27 @@ extern const StaticTraits kDudud3A_requestContext3DTraits;
 using Dudud3A_requestContext3DRecord = MemberRecord<kDudud3A_requestContext3DTraits, uint32_t, uint32_t>;
 extern const StaticTraits kIndexBuffer3D_upload32Traits;
 using IndexBuffer3D_upload32Record = MemberRecord<kIndexBuffer3D_upload32Traits,
-    uint64_t, Amf3MemoryStream*, int32_t, int32_t>;
+    uint64_t, TelemetryBytes, int32_t, int32_t>;
 extern const StaticTraits kIndexBuffer3D_upload16Traits;
 using IndexBuffer3D_upload16Record = MemberRecord<kIndexBuffer3D_upload16Traits,
-    uint64_t, Amf3MemoryStream*, uint32_t, uint32_t>;
+    uint64_t, TelemetryBytes, uint32_t, uint32_t>;
 extern const StaticTraits kIndexBuffer3D_disposeTraits;
 using IndexBuffer3D_disposeRecord = MemberRecord<kIndexBuffer3D_disposeTraits, uint64_t, bool>;
 extern const StaticTraits kVertexBuffer3D_uploadTraits;
 using VertexBuffer3D_uploadRecord = MemberRecord<kVertexBuffer3D_uploadTraits,
-    uint64_t, Amf3MemoryStream*, uint32_t, uint32_t, uint32_t>;
+    uint64_t, TelemetryBytes, uint32_t, uint32_t, uint32_t>;
 extern const StaticTraits kVertexBuffer3D_uploadDoubleTraits;
 using VertexBuffer3D_uploadDoubleRecord = MemberRecord<kVertexBuffer3D_uploadDoubleTraits,
-    uint64_t, Amf3MemoryStream*, int32_t, int32_t>;
+    uint64_t, TelemetryBytes, int32_t, int32_t>;
 extern const StaticTraits kVertexBuffer3D_disposeTraits;
 using VertexBuffer3D_disposeRecord = MemberRecord<kVertexBuffer3D_disposeTraits, uint64_t, bool>;
 extern const StaticTraits kProgram3D_uploadTraits;
-using Program3D_uploadRecord = MemberRecord<kProgram3D_uploadTraits, uint64_t, Amf3MemoryStream*, Amf3MemoryStream*>;
+using Program3D_uploadRecord = MemberRecord<kProgram3D_uploadTraits, uint64_t, TelemetryBytes, TelemetryBytes>;
 extern const StaticTraits kProgram3D_disposeTraits;
 using Program3D_disposeRecord = MemberRecord<kProgram3D_disposeTraits, uint64_t, bool>;
 extern const StaticTraits kTexture3D_uploadTraits;
 using Texture3D_uploadRecord = MemberRecord<kTexture3D_uploadTraits,
-    uint64_t, Amf3MemoryStream*, int32_t, int32_t, int32_t, int32_t, int32_t, bool, uint32_t>;
+    uint64_t, TelemetryBytes, int32_t, int32_t, int32_t, int32_t, int32_t, bool, uint32_t>;
 extern const StaticTraits kTexture3D_beginFullUploadTraits;
 using Texture3D_beginFullUploadRecord = MemberRecord<kTexture3D_beginFullUploadTraits, uint64_t>;
 extern const StaticTraits kTexture3D_endFullUploadTraits;
@@ -140,7 +140,7 @@ extern const StaticTraits kTexture3D_disposeTraits;
 using Texture3D_disposeRecord = MemberRecord<kTexture3D_disposeTraits, uint64_t, bool>;
 extern const StaticTraits kCubeTexture3D_uploadTraits;
 using CubeTexture3D_uploadRecord = MemberRecord<kCubeTexture3D_uploadTraits,
-    uint64_t, Amf3MemoryStream*, int32_t, int32_t, int32_t, int32_t, int32_t, bool, uint32_t, uint32_t>;
+    uint64_t, TelemetryBytes, int32_t, int32_t, int32_t, int32_t, int32_t, bool, uint32_t, uint32_t>;
 extern const StaticTraits kCubeTexture3D_beginFullUploadTraits;
 using CubeTexture3D_beginFullUploadRecord = MemberRecord<kCubeTexture3D_beginFullUploadTraits, uint64_t>;
 extern const StaticTraits kCubeTexture3D_endFullUploadTraits;
@@ -149,7 +149,7 @@ extern const StaticTraits kCubeTexture3D_disposeTraits;
 using CubeTexture3D_disposeRecord = MemberRecord<kCubeTexture3D_disposeTraits, uint64_t, bool>;
 extern const StaticTraits kRectangleTexture3D_uploadTraits;
 using RectangleTexture3D_uploadRecord = MemberRecord<kRectangleTexture3D_uploadTraits,
-    uint64_t, Amf3MemoryStream*, int32_t, int32_t, int32_t, int32_t, bool>;
+    uint64_t, TelemetryBytes, int32_t, int32_t, int32_t, int32_t, bool>;
 extern const StaticTraits kRectangleTexture3D_disposeTraits;
 using RectangleTexture3D_disposeRecord = MemberRecord<kRectangleTexture3D_disposeTraits, uint64_t, bool>;
 

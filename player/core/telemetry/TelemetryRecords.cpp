@@ -40,6 +40,12 @@ void writeRecordMember(TelemetryAmf3Writer& writer, int64_t value) { writer.writ
 void writeRecordMember(TelemetryAmf3Writer& writer, double value) { writer.writeDouble(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, const char* value) { writer.writeString(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3MemoryStream* value) { writer.writeByteArray(value); }
+
+void writeRecordMember(TelemetryAmf3Writer& writer, TelemetryBytes value)
+{
+    Amf3MemoryStream view(static_cast<const uint8_t*>(value.data), value.data ? value.length : 0);
+    writer.writeByteArray(&view);
+}
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3UIntVector* value) { writer.writeUIntVector(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3DoubleVector* value) { writer.writeDoubleVector(value); }
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3Object* value) { writer.writeObject(value); }

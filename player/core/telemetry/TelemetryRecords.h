@@ -5,6 +5,7 @@
 // response) and the nested ones sent as values. Each lives on its
 // sender's stack for the one write.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "player/core/telemetry/Amf3Containers.h"
@@ -14,6 +15,13 @@ namespace coreplayer {
 
 class Amf3MemoryStream;
 struct Amf3Value;
+
+// Bytes a record member carries that its caller owns: written as a byte
+// array through a view over them, never copied, for the one write.
+struct TelemetryBytes {
+    const void* data;
+    size_t length;
+};
 
 extern const StaticTraits kValueRecordTraits;
 extern const StaticTraits kTimeRecordTraits;
@@ -32,6 +40,7 @@ void writeRecordMember(TelemetryAmf3Writer& writer, int64_t value);
 void writeRecordMember(TelemetryAmf3Writer& writer, double value);
 void writeRecordMember(TelemetryAmf3Writer& writer, const char* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3MemoryStream* value);
+void writeRecordMember(TelemetryAmf3Writer& writer, TelemetryBytes value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3UIntVector* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3DoubleVector* value);
 void writeRecordMember(TelemetryAmf3Writer& writer, Amf3Object* value);

@@ -185,6 +185,8 @@ PlayerHostServices* PlayerVmCore::defaultHostServices() const
     return m_defaultHostServices ? m_defaultHostServices : registeredApiLibrary().hostServices();
 }
 
+PlayerTelemetry* PlayerVmCore::playerTelemetry() const { return m_player ? m_player->playerTelemetry() : nullptr; }
+
 int32_t PlayerVmCore::defaultApiVersion() { return m_player->versions().apiVersion; }
 
 void PlayerVmCore::systemExit(int32_t code) { std::exit(code); }

@@ -43,6 +43,7 @@ class MovieScriptEnv;
 class PlayerCodeContext;
 class PlayerHostServices;
 class PlayerMovie;
+class PlayerTelemetry;
 class PlayerToplevel;
 class RuntimeHost;
 class UrlResolution;
@@ -72,6 +73,8 @@ public:
     ~PlayerVmCore() override;
 
     CorePlayer* player() const { return m_player; }
+    // The player's telemetry, or null while it has none.
+    PlayerTelemetry* playerTelemetry() const;
     bool debuggerEnabled() const { return m_debuggerEnabled; }
     // Null unless the core was made in debugger mode.
     PlayerVmDebugger* vmDebugger() const { return m_vmDebugger.get(); }

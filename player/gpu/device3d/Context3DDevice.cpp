@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csetjmp>
 
+#include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/gpu/device3d/Context3DErrorSink.h"
 #include "player/gpu/device3d/Context3DTelemetry.h"
 #include "player/gpu/device3d/DeviceCubeTexture.h"
@@ -457,8 +459,8 @@ void Context3DDevice::prePresent(bool reportErrors, Context3DErrorSink* errors, 
         if (reportErrors)
             errors->raise(Context3DErrorSink::kError, kErrClearEveryFrame, {});
     }
-    if (m_telemetry && m_telemetry->isActive())
-        m_telemetry->sendUInt(".rend.tumulet.present", m_presentCount);
+    if (Context3DTelemetry* telemetry = this->telemetry(); telemetry && telemetry->isActive())
+        telemetry->sendUInt(".rend.tumulet.present", m_presentCount);
     ++m_presentCount;
     releaseBackBuffer();
     m_drawCalls = 0;
@@ -537,6 +539,15 @@ double Context3DDevice::totalGPUMemory() const
     return total;
 }
 
+razuvez::VmCore* Context3DDevice::core() const { return m_core; }
+
+Context3DTelemetry* Context3DDevice::telemetry() const
+{
+    if (m_telemetry)
+        return m_telemetry;
+    return m_core ? m_core->playerTelemetry() : nullptr;
+}
+
 uint32_t Context3DDevice::nextId()
 {
     const uint32_t id = m_nextResourceId;
@@ -546,7 +557,8 @@ uint32_t Context3DDevice::nextId()
 
 void Context3DDevice::reportResourceMetrics()
 {
-    if (!m_telemetry || !m_telemetry->isActive())
+    Context3DTelemetry* telemetry = this->telemetry();
+    if (!telemetry || !telemetry->isActive())
         return;
     struct Metric {
         int32_t id;
@@ -575,7 +587,7 @@ void Context3DDevice::reportResourceMetrics()
         {38, ".3d.resource.mem.rectangletexture.compressed", double(m_compressedBytes[2])},
     };
     for (const Metric& metric : metrics)
-        m_telemetry->sendMetric(metric.id, metric.name, metric.value);
+        telemetry->sendMetric(metric.id, metric.name, metric.value);
 }
 
 // ---- Resources --------------------------------------------------------------------

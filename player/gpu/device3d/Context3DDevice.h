@@ -32,6 +32,7 @@ class DeviceRectangleTexture;
 class DeviceTexture;
 class DeviceVideoTexture;
 class PlatformBitmap;
+class PlayerVmCore;
 class View;
 
 // Behaviour that changed between runtime versions; all on unless the code
@@ -113,12 +114,17 @@ public:
     void setCompatibility(const Context3DCompatibility& switches) { m_compatibility = switches; }
     BackgroundWorkerPool* backgroundWorkers() const { return m_backgroundWorkers; }
     void setBackgroundWorkers(BackgroundWorkerPool* pool) { m_backgroundWorkers = pool; }
-    Context3DTelemetry* telemetry() const { return m_telemetry; }
+    // The session the device and its natives report to: one of its own
+    // when set, else the telemetry of its core's player, looked up at each
+    // report because the player's session may end before the device does.
+    Context3DTelemetry* telemetry() const;
     void setTelemetry(Context3DTelemetry* telemetry) { m_telemetry = telemetry; }
+    // A device that stands in for this one reports where it does.
+    void inheritTelemetry(const Context3DDevice& other) { m_telemetry = other.m_telemetry; }
     // The VM whose errors a command's back end may raise; without one
     // nothing raises through execute.
-    void setCore(razuvez::VmCore* core) { m_core = core; }
-    razuvez::VmCore* core() const { return m_core; }
+    void setCore(PlayerVmCore* core) { m_core = core; }
+    razuvez::VmCore* core() const;
 
     // ---- State setters (errors raise only through a sink) ----------------------
 
@@ -279,7 +285,7 @@ private:
     uint32_t m_maxBackBufferWidth = 0;
     uint32_t m_maxBackBufferHeight = 0;
     Context3DTelemetry* m_telemetry = nullptr;
-    razuvez::VmCore* m_core = nullptr;
+    PlayerVmCore* m_core = nullptr;
 };
 
 } // namespace coreplayer

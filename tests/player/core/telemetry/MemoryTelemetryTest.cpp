@@ -387,8 +387,11 @@ TEST_F(MemoryTelemetryTest, ATextureUploadCarriesItsRowsAndItsAddressOnlyWithThe
         PlayerTelemetry telemetry(*player, session, settings);
         telemetry.startDetailedMetrics(nullptr);
         records();
-        telemetry.reportRectangleTextureUpload(texture, pixels, 16, 1, 4, 4, false);
-        telemetry.reportRectangleTextureDispose(texture, true);
+        recordCall<RectangleTexture3D_uploadRecord>(&telemetry, ".3d.as.RectangleTexture.Upload",
+                                                    RecordedObject{texture}, TelemetryBytes{pixels, sizeof pixels},
+                                                    16, 1, 4, 4, false);
+        recordCall<RectangleTexture3D_disposeRecord>(&telemetry, ".3d.as.RectangleTexture.dispose",
+                                                     RecordedObject{texture}, true);
         EXPECT_EQ(named(records(), ""),
                   (std::vector<std::string>{
                       ".value{name=\".3d.as.RectangleTexture.Upload\",value=RectangleTexture3D_upload{textureId=0,"
@@ -401,7 +404,8 @@ TEST_F(MemoryTelemetryTest, ATextureUploadCarriesItsRowsAndItsAddressOnlyWithThe
     PlayerTelemetry tracing(*player, session, settings);
     tracing.startDetailedMetrics(nullptr);
     records();
-    tracing.reportRectangleTextureDispose(texture, false);
+    recordCall<RectangleTexture3D_disposeRecord>(&tracing, ".3d.as.RectangleTexture.dispose",
+                                                 RecordedObject{texture}, false);
     const std::vector<std::string> disposed = named(records(), ".3d.as.RectangleTexture.dispose");
     ASSERT_EQ(disposed.size(), 1u);
     EXPECT_EQ(disposed[0].find("textureId=0,"), std::string::npos) << disposed[0];

@@ -60,14 +60,13 @@ TEST(TelemetryNestedRecordsTest, RecordsCarryTheirMembersInOrder)
 {
     RecordText text;
     const uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
-    Amf3MemoryStream wrapped(pixels, sizeof pixels);
     Amf3UIntVector stack(2, true);
     stack.set(0, 7);
     stack.set(1, 9);
     RegionRecord region(1, 2, 3, 4, "clip", nullptr, true);
     Context3D_presentRecord present;
     Context3D_clearRecord clear(0.5, 0, 1, 1, 1, 0, 7);
-    Texture3D_uploadRecord upload(9, &wrapped, 2, 0, 0, 1, 3, false, 0);
+    Texture3D_uploadRecord upload(9, TelemetryBytes{pixels, sizeof pixels}, 2, 0, 0, 1, 3, false, 0);
     SamplerSampleRecord sample(100, 2, nullptr, &stack);
     MemoryDeallocationRecord freed(5, AddressId{std::bit_cast<uint64_t>(12.0)});
     struct Case {

@@ -429,7 +429,8 @@ public:
         values.push_back(std::string(name) + " " + std::to_string(value));
     }
     void sendText(const char* name, const char* text) override { values.push_back(std::string(name) + " " + text); }
-    void sendRecord(const char* name, const Context3DCallRecord&) override { records.push_back(name); }
+    uint64_t recordId(const void* object) const override { return uint64_t(reinterpret_cast<uintptr_t>(object)); }
+    void sendRecord(const char* name, TelemetryRecord&) override { records.push_back(name); }
 
     bool active = true;
     bool capturing = true;
