@@ -28,6 +28,7 @@ ScriptThread::ScriptThread() : m_codeTagsDone(kCodeTagBuckets) {}
 ScriptThread::~ScriptThread()
 {
     TVgc::GC::clearRCSlot(&m_clipObject);
+    TVgc::GC::clearRCSlot(&m_loadListener);
     if (PlayerSoundMixer* mixer = PlayerSoundMixer::installed())
         mixer->detachTimeline(this);
     if (m_registryPlayer) {
@@ -41,6 +42,11 @@ ScriptThread::~ScriptThread()
 void ScriptThread::setClipObject(ScriptClipObject* object)
 {
     TVgc::GC::writeBarrierRC(collector(), this, &m_clipObject, static_cast<TVgc::RCObject*>(object));
+}
+
+void ScriptThread::setLoadListener(ScriptObject* loader)
+{
+    TVgc::GC::writeBarrierRC(collector(), this, &m_loadListener, static_cast<TVgc::RCObject*>(loader));
 }
 
 StreamSoundState* ScriptThread::streamSoundState()

@@ -25,6 +25,7 @@ class TimelineScriptObject;
 class SceneInfo;
 struct CSoundChannel;
 class ScriptClipObject;
+class ScriptObject;
 class ScriptPlayer;
 struct SCharacter;
 
@@ -68,6 +69,14 @@ public:
     // reference; null until it is asked for.
     ScriptClipObject* clipObject() const { return m_clipObject; }
     void setClipObject(ScriptClipObject* object);
+    // The clip loader whose load filled this timeline, held by a counted
+    // reference until its listeners hear that the first frame ran; null
+    // when none waits.
+    ScriptObject* loadListener() const { return m_loadListener; }
+    void setLoadListener(ScriptObject* loader);
+    // Whether the loader's listeners heard of the first frame.
+    bool loadInitialised() const { return m_loadInitialised; }
+    void markLoadInitialised() { m_loadInitialised = true; }
     // Where the timeline's bytes start in its movie's file.
     int32_t fileOffset() const { return m_fileOffset; }
     void setFileOffset(int32_t offset) { m_fileOffset = offset; }
@@ -182,6 +191,7 @@ public:
     int32_t registryIndex() const { return m_registryIndex; }
     void setRegistryIndex(int32_t index) { m_registryIndex = index; }
     void setRegistryPlayer(CorePlayer* player) { m_registryPlayer = player; }
+    CorePlayer* registryPlayer() const { return m_registryPlayer; }
 
     // The scenes and frame labels the movie declares; null when none.
     SceneInfo* sceneInfo() const { return m_sceneInfo; }
@@ -242,6 +252,8 @@ protected:
     ScriptPlayer* m_movie = nullptr;
     ScriptPlayer* m_hostMovie = nullptr;
     ScriptClipObject* m_clipObject = nullptr;
+    ScriptObject* m_loadListener = nullptr;
+    bool m_loadInitialised = false;
     int32_t m_fileOffset = 0;
     int32_t m_firstTagPosition = 0;
     // A new timeline's stream starts resynchronised.

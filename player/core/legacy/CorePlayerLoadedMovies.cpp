@@ -1,6 +1,7 @@
 #include <csetjmp>
 #include <string>
 
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -8,11 +9,13 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptThreadList.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/Isolate.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -23,6 +26,29 @@ void CorePlayer::nameInstance(SObject* node)
     const std::string text = "instance" + std::to_string(++m_instanceCount);
     node->setName(internAtom(text.c_str()));
     node->setFlags(SObject::kGeneratedName);
+}
+
+// A clip leaves the load list once its movie is whole: its loader, when
+// one waits, hears that the clip's first frame ran, the clip first.
+void CorePlayer::sendLoadInits()
+{
+    ScriptThreadListIterator loads(m_loadTimelines);
+    while (ScriptThread* clip = loads.next()) {
+        ScriptPlayer* movie = clip->movie();
+        if (!movie || !movie->loadedComplete() || clip->loadInitialised())
+            continue;
+        TVgc::TelemetrySpan span(".player.load", telemetry());
+        m_loadTimelines.remove(clip);
+        clip->markLoadInitialised();
+        ScriptObject* loader = clip->loadListener();
+        if (!loader)
+            continue;
+        // The clip's count keeps the loader while its listeners run.
+        if (LegacyLoadTargets* legacy = m_loading.legacyTargets)
+            legacy->broadcastLoadEvent(ScriptAtom::fromObject(loader), "onLoadInit",
+                                       ScriptAtom::fromScriptThread(*this, *clip), {});
+        clip->setLoadListener(nullptr);
+    }
 }
 
 // Flushes every local shared object; script errors of the flush are

@@ -11,9 +11,11 @@
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/net/loader/LoadTarget.h"
 #include "player/media/sound/Id3Collector.h"
 #include "player/media/sound/OlderSoundRecord.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptThread.h"
 #include "vm/gc/RCObject.h"
 
 namespace coreplayer {
@@ -141,9 +143,18 @@ bool EngineLoadTargets::broadcastLoadEvent(ScriptAtom listenerObject, const char
     return true;
 }
 
-// The player keeps no list of loaded clips yet, so no "onLoadInit" follows
-// a completed load: the listener ends with it.
-void EngineLoadTargets::moveListenerToClip(LoadTarget&, std::unique_ptr<LoadListener>) {}
+// The loaded clip keeps its loader (in place of one an earlier load left)
+// and joins the player's load list, whose frame step sends "onLoadInit".
+void EngineLoadTargets::moveListenerToClip(LoadTarget& clip, std::unique_ptr<LoadListener> listener)
+{
+    ScriptThread* timeline = clip.loadedTimeline();
+    // Only a registered timeline leaves the list when it goes.
+    if (!timeline || !listener || timeline->registryPlayer() != &m_player)
+        return;
+    timeline->setLoadListener(objectOf(listener->object));
+    if (!m_player.loadTimelines().contains(timeline))
+        m_player.loadTimelines().add(timeline);
+}
 
 // ---- Clip paths ---------------------------------------------------------------------
 

@@ -128,6 +128,11 @@ void MovieLoadTarget::setLoadLength(int32_t total, uint32_t loadFlags)
     m_movie->setRequestFlags(loadFlags);
 }
 
+ScriptThread* MovieLoadTarget::loadedTimeline() const
+{
+    return m_movie;
+}
+
 void MovieLoadTarget::completeLoad(bool success, int32_t swfVersion)
 {
     ScriptPlayer* movie = m_movie;

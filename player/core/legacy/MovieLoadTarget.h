@@ -55,6 +55,7 @@ public:
     bool deliverProhibitedToScriptLoader(const char* text) override;
     ScriptAtom legacyObject() const override;
     ScriptAtom clipObject() const override { return ScriptAtom::undefined(); }
+    ScriptThread* loadedTimeline() const override;
 
     int32_t payloadKind() const override;
     int32_t ownBytesLoaded() const override;

@@ -998,6 +998,9 @@ private:
     bool beginFrameTick();
     bool networkIdle(bool pacing);
     void advanceFrame();
+    // The frame's last step: the loaders of clips whose loads completed
+    // hear "onLoadInit", the clip's first frame having run.
+    void sendLoadInits();
     void updateProfile();
     bool tickSound(int32_t now);
     ScriptThread* findSyncTimeline();

@@ -190,7 +190,7 @@ void CorePlayer::advanceFrame()
         // The action lists join here.
         if (m_vmCore)
             m_queuedActions.executeQueuedActions();
-        // Load completions join here.
+        sendLoadInits();
     }
     // The connections' frame work joins here; the shared objects' walk writes nothing.
     if (m_sharedObjects)

@@ -11,6 +11,7 @@
 namespace coreplayer {
 
 class HttpHeaders;
+class ScriptThread;
 class SecurityContext;
 class UrlResolution;
 
@@ -55,6 +56,8 @@ public:
     virtual ScriptAtom legacyObject() const = 0;
     // The clip a clip loader's events name.
     virtual ScriptAtom clipObject() const = 0;
+    // The timeline the loaded movie plays on; null when none.
+    virtual ScriptThread* loadedTimeline() const = 0;
 
     virtual int32_t payloadKind() const = 0;
     // The image's own counters, for the payload kinds above.

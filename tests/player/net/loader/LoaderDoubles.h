@@ -107,6 +107,7 @@ public:
     }
     ScriptAtom legacyObject() const override { return legacy; }
     ScriptAtom clipObject() const override { return clip; }
+    ScriptThread* loadedTimeline() const override { return nullptr; }
     int32_t payloadKind() const override { return kind; }
     int32_t ownBytesLoaded() const override { return ownLoaded; }
     int32_t ownBytesTotal() const override { return ownTotal; }

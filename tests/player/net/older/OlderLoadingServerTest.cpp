@@ -31,6 +31,7 @@
 #include "player/net/older/LoadVarsNatives.h"
 #include "player/net/older/MovieClipLoaderNatives.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
 #include "tests/vm/gc/HeldObjects.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "vm/gc/SystemAlloc.h"
@@ -41,6 +42,8 @@ namespace loopback_loads {
 using vyr::LoopbackHttpServer;
 
 std::vector<std::string> g_heard;
+// The clip each broadcast named first.
+std::vector<ScriptThread*> g_clips;
 
 std::string textOf(CorePlayer& player, ScriptAtom value)
 {
@@ -59,6 +62,7 @@ void heardData(NativeCallInfo* call)
 // What a clip loader's listeners hear, through its broadcastMessage.
 void heardBroadcast(NativeCallInfo* call)
 {
+    g_clips.push_back(call->argc > 1 ? call->args[1].scriptThread() : nullptr);
     std::string line = textOf(*call->player, call->args[0]);
     for (int32_t i = 2; i < call->argc; ++i)
         line += " " + textOf(*call->player, call->args[i]);
@@ -278,6 +282,16 @@ std::string oneFrameMovie() { return std::string("FWS\x08\x11\0\0\0\x00\x00\x0c\
 
 // A stage whose root movie plays in the given sandbox; the clip loaders
 // made in the other given sandbox hear their events by broadcastMessage.
+// The levels share the root's tag host, which registers their timelines;
+// the movies here carry no script blocks.
+class PlainTagHost : public TagDispatchHost {
+public:
+    explicit PlainTagHost(CorePlayer* player) : TagDispatchHost(player) {}
+    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
+    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
+    void runPendingScripts() override {}
+};
+
 class OlderClipLoadingServerTest : public OlderLoadingServerTest {
 protected:
     void SetUp() override
@@ -293,12 +307,16 @@ protected:
         }
         player->doUrlRequests(true);
         held.reset();
+        tags.reset();
         OlderLoadingServerTest::TearDown();
     }
     void stage(SecurityContext* rootContext)
     {
         ScriptPlayer* root = held->hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
         root->setSecurityContext(rootContext);
+        tags.emplace(player);
+        root->setTagHost(&*tags);
+        tags->setRootMovie(root);
         list = held->hold(DisplayList::create(player));
         list->setRootMovie(root);
         player->setMainDisplayList(list);
@@ -337,6 +355,7 @@ protected:
     }
 
     std::optional<TVgc::HeldObjects> held;
+    std::optional<PlainTagHost> tags;
     DisplayList* list = nullptr;
 };
 
@@ -348,9 +367,21 @@ TEST_F(OlderClipLoadingServerTest, TheListenersHearALevelLoadAndProgressReadsIt)
     EXPECT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/clip.swf")), ScriptAtom::fromInt(2)}),
               ScriptAtom::fromBool(true));
     ASSERT_TRUE(loadEnds());
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"onLoadStart", "onLoadProgress 17 17", "onLoadComplete 200"}))
-        << "no onLoadInit: the player keeps no list of loaded clips yet";
-    EXPECT_NE(player->movieAtLevel(2), nullptr);
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onLoadStart", "onLoadProgress 17 17", "onLoadComplete 200"}));
+    ScriptPlayer* level = player->movieAtLevel(2);
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(player->loadTimelines().contains(level)) << "the clip waits for a frame";
+
+    // The next frame runs the clip's first frame, then tells the loader, once.
+    g_clips.clear();
+    player->frameTimer().movieRunning = true;
+    for (int frame = 0; frame < 2; ++frame)
+        player->doPlay(false);
+    EXPECT_EQ(g_heard.back(), "onLoadInit");
+    EXPECT_EQ(std::count(g_heard.begin(), g_heard.end(), "onLoadInit"), 1);
+    EXPECT_EQ(g_clips, std::vector<ScriptThread*>{level}) << "the loaded clip comes first";
+    EXPECT_FALSE(player->loadTimelines().contains(level));
+    EXPECT_EQ(level->loadListener(), nullptr) << "the loader goes with its last event";
 
     const ScriptAtom nowhere = clipLoader(loader, MovieClipLoaderNatives::kProgress, {text("_root.nowhere")});
     ASSERT_NE(nowhere.asObject(), nullptr);
