@@ -113,7 +113,7 @@ void StageVideoObject::requestRedraw()
 
 void StageVideoObject::dispatchRenderState(int32_t status, int32_t colorSpaceIndex)
 {
-    const char* statusName = status == kSoftware ? "software" : status == kAccelerated ? "accelerated" : "unavailable";
+    const char* statusName = renderStatusName(status);
     std::string info;
     const bool streamAttached = m_consumer.source && m_consumer.sourceIsStream;
     CorePlayer* owner = playerOf(toplevel());

@@ -27,9 +27,7 @@ class RectangleObject;
 
 class StageVideoObject final : public EventDispatcherObject, public StageVideoRecord {
 public:
-    // The statuses of dispatchRenderState; any other is "unavailable".
-    static constexpr int32_t kSoftware = 1;
-    static constexpr int32_t kAccelerated = 2;
+    // The statuses of dispatchRenderState are renderStatusName's.
     static constexpr int32_t kUnknownColorSpace = 5;
 
     StageVideoObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);

@@ -13,6 +13,7 @@
 #include "api/display3D/Texture3DObject.h"
 #include "api/display3D/TextureCube3DObject.h"
 #include "api/display3D/TextureRectangle3DObject.h"
+#include "api/display3D/TextureVideo3DObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -368,7 +369,12 @@ Atom Context3DObject::createVideoTexture(Context3DObject* self, MethodEnv* env)
     reserve(*self->m_device, device3d::kKindVideoTexture, 1, errors);
     DeviceVideoTexture* texture = self->m_device->createVideoTexture();
     chargeTexture(*self->m_device, texture, device3d::kKindVideoTexture, 1);
-    return wrap<TextureBaseObject>(classes::zephyl_display3D_textures_VideoTexture, texture, env);
+    razuvez::VmObject* classObject =
+        PlayerToplevel::from(env->toplevel())->apiClass(classes::zephyl_display3D_textures_VideoTexture);
+    Atom argv[1] = {classObject->toAtom()};
+    auto* made = static_cast<TextureVideo3DObject*>(razuvez::atomObject(classObject->construct(0, argv)));
+    made->bindDeviceTexture(*self, texture, env);
+    return made->toAtom();
 }
 
 // ---- Render targets and samplers -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "api/display3D/Texture3DObject.h"
 #include "api/display3D/TextureCube3DObject.h"
 #include "api/display3D/TextureRectangle3DObject.h"
+#include "api/display3D/TextureVideo3DObject.h"
 #include "api/display3D/VertexBuffer3DObject.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
@@ -133,6 +134,11 @@ const ApiBindings kDisplay3DBindings{
             methods::zephyl_display3D_textures_RectangleTexture_uploadFromBitmapData),
         native<&TextureRectangle3DObject::uploadFromByteArray>(
             methods::zephyl_display3D_textures_RectangleTexture_uploadFromByteArray),
+        native<&TextureVideo3DObject::attachNetStream>(
+            methods::zephyl_display3D_textures_VideoTexture_attachNetStream),
+        native<&TextureVideo3DObject::attachCamera>(methods::zephyl_display3D_textures_VideoTexture_attachCamera),
+        native<&TextureVideo3DObject::videoWidth>(methods::zephyl_display3D_textures_VideoTexture_videoWidth_get),
+        native<&TextureVideo3DObject::videoHeight>(methods::zephyl_display3D_textures_VideoTexture_videoHeight_get),
         native<&TextureCube3DObject::uploadFromBitmapData>(
             methods::zephyl_display3D_textures_CubeTexture_uploadFromBitmapData),
         native<&TextureCube3DObject::uploadFromByteArray>(
@@ -241,6 +247,7 @@ const ApiBindings kDisplay3DBindings{
         instances<Texture3DObject>(classes::zephyl_display3D_textures_Texture),
         instances<TextureCube3DObject>(classes::zephyl_display3D_textures_CubeTexture),
         instances<TextureRectangle3DObject>(classes::zephyl_display3D_textures_RectangleTexture),
+        instances<TextureVideo3DObject>(classes::zephyl_display3D_textures_VideoTexture),
     }};
 
 #undef SHELL

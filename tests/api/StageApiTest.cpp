@@ -814,6 +814,9 @@ public:
         h = height;
         return decoded;
     }
+    void setVideoTexture(VideoTextureTarget* target) override { texture = target; }
+    VideoTextureTarget* videoTexture() const override { return texture; }
+    VideoTextureTarget* texture = nullptr;
     int32_t width = 320;
     int32_t height = 240;
     bool decoded = true;

@@ -96,8 +96,11 @@ public:
     }
     int32_t videoOutputState() const override { return outputState; }
     void dropDecodedVideo() override { ++drops; }
+    void setVideoTexture(VideoTextureTarget* target) override { texture = target; }
+    VideoTextureTarget* videoTexture() const override { return texture; }
 
     bool m_stream;
+    VideoTextureTarget* texture = nullptr;
     VideoConsumer* attached = nullptr;
     int32_t attaches = 0;
     int32_t detaches = 0;

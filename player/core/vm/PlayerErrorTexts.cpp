@@ -325,6 +325,7 @@ constexpr Entry kEntries[] = {
     {3681, "Texture size is zero."},
     {3682, "Texture size not a power of two."},
     {3683, "Texture too big (max is %1x%1)."},
+    {3684, "Texture creation failed. Internal error."},
     {3685, "Could not create renderer."},
     {3688, "You must add an event listener for the context3DCreate event before requesting a new Context3D."},
     {3689, "You can not swizzle second operand for %2 at token %3 of %1 program."},

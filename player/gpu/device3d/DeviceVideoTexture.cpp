@@ -28,6 +28,12 @@ void DeviceVideoTexture::markFrameDirty()
     m_frameDirty = true;
 }
 
+void DeviceVideoTexture::clearFrameDirty()
+{
+    std::lock_guard lock(m_frameLock);
+    m_frameDirty = false;
+}
+
 void DeviceVideoTexture::setFrameLayout(const VideoFrameLayout* layout, int32_t code, float value)
 {
     std::lock_guard lock(m_frameLock);

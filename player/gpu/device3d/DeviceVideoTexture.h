@@ -1,7 +1,8 @@
 #pragma once
 
 // A texture that shows the frames of a video source. Its storage is always
-// 32-bit; the back end binds the frame surface itself.
+// 32-bit; the back end binds the frame surface itself. A source's pictures
+// reach that surface through the frame target while a source is attached.
 
 #include <cstdint>
 #include <mutex>
@@ -17,6 +18,8 @@ struct VideoFrameLayout {
     uint32_t value = 0;
 };
 
+class VideoUploadTarget;
+
 class DeviceVideoTexture : public DeviceTextureBase {
 public:
     explicit DeviceVideoTexture(Context3DDevice* device);
@@ -30,9 +33,20 @@ public:
     int32_t compressionKind() const override { return 0; }
     virtual bool setFrameSize(int32_t width, int32_t height);
 
+    // The back end's frame surface: made for a source's pictures (false
+    // when none can be), and let go.
+    virtual bool attachFrameSource() = 0;
+    virtual void detachFrameSource() = 0;
+    // Where a source's pictures go; null while no surface is attached.
+    virtual VideoUploadTarget* frameTarget() = 0;
+    // A picture was taken in and can be sampled.
+    virtual bool frameAvailable() const { return true; }
+
     // Brings the newest frame in before a draw; may set changed.
     virtual bool drawFrame(bool& changed);
     virtual void markFrameDirty();
+    // Set again by a new picture; a texture without it is not sampled.
+    void clearFrameDirty();
 
     void setFrameLayout(const VideoFrameLayout* layout, int32_t code, float value);
 

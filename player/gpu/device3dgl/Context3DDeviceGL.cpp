@@ -7,6 +7,7 @@
 #include "player/gpu/device3dgl/Context3DIndexBufferGL.h"
 #include "player/gpu/device3dgl/Context3DProgramGL.h"
 #include "player/gpu/device3dgl/Context3DRectangleTextureGL.h"
+#include "player/gpu/device3dgl/Context3DVideoTextureGL.h"
 #include "player/gpu/device3dgl/Context3DTexture2DGL.h"
 #include "player/gpu/device3dgl/Context3DVertexBufferGL.h"
 #include "player/gpu/device3dgl/Dudud3ASurface.h"
@@ -218,6 +219,11 @@ DeviceRectangleTexture* Context3DDeviceGL::createRectangleTexture(int32_t width,
     auto* texture = new Context3DRectangleTextureGL(this, width, height, format, optimizeForRenderToTexture);
     texture->allocate(false, 0);
     return texture;
+}
+
+DeviceVideoTexture* Context3DDeviceGL::createVideoTexture()
+{
+    return new Context3DVideoTextureGL(this);
 }
 
 DeviceProgram* Context3DDeviceGL::createProgram()

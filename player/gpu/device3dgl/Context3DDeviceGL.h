@@ -54,6 +54,7 @@ public:
                                          int32_t streamingLevels) override;
     DeviceRectangleTexture* createRectangleTexture(int32_t width, int32_t height, int32_t format,
                                                    bool optimizeForRenderToTexture) override;
+    DeviceVideoTexture* createVideoTexture() override;
     DeviceProgram* createProgram() override;
     DeviceIndexBuffer* createIndexBuffer(int32_t indexCount, int32_t bufferUsage) override;
     DeviceVertexBuffer* createVertexBuffer(int32_t numVertices, int32_t dwordsPerVertex, int32_t bufferUsage,

@@ -246,7 +246,9 @@ void Context3DDeviceGL::bindTextures(const DeviceRenderState& state)
         GLTextureBinding* binding = texture ? GLTextureBinding::of(texture) : nullptr;
         if (!binding)
             continue;
-        if (texture->kind() == kKindVideoTexture && !static_cast<DeviceVideoTexture*>(texture)->frameDirty())
+        // A video texture without a picture, or cleared, is left unbound.
+        if (texture->kind() == kKindVideoTexture && (!static_cast<DeviceVideoTexture*>(texture)->frameDirty() ||
+                                                     !static_cast<DeviceVideoTexture*>(texture)->frameAvailable()))
             continue;
         if (m_cache.textures[i] != texture->id()) {
             gl.glActiveTexture(GLenum(GL_TEXTURE0 + i));

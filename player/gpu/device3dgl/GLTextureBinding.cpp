@@ -8,6 +8,7 @@
 #include "player/gpu/device3dgl/Context3DCubeTextureGL.h"
 #include "player/gpu/device3dgl/Context3DDeviceGL.h"
 #include "player/gpu/device3dgl/Context3DRectangleTextureGL.h"
+#include "player/gpu/device3dgl/Context3DVideoTextureGL.h"
 #include "player/gpu/device3dgl/Context3DTexture2DGL.h"
 #include "player/gpu/device3dgl/Dudud3ASurface.h"
 #include "player/gpu/device3dgl/GLContextScope.h"
@@ -28,6 +29,8 @@ GLTextureBinding* GLTextureBinding::of(DeviceTextureBase* texture)
         return static_cast<Context3DCubeTextureGL*>(texture);
     case kKindRectangleTexture:
         return static_cast<Context3DRectangleTextureGL*>(texture);
+    case kKindVideoTexture:
+        return static_cast<Context3DVideoTextureGL*>(texture);
     default:
         return nullptr;
     }

@@ -56,6 +56,10 @@ const char* colorSpaceName(int32_t index) {
     return "Unknown";
 }
 
+const char* renderStatusName(int32_t status) {
+    return status == 1 ? "software" : status == 2 ? "accelerated" : "unavailable";
+}
+
 MediaComponent::MediaComponent(CorePlayer* player) : m_player(player) {
     m_playState.player = player;
     if (player)

@@ -31,6 +31,9 @@ int32_t colorSpaceIndex(int32_t colorSpace, bool fullRange);
 // "BT.601", "BT.709", "SMP240M", "USFCC", "Custom", "Unknown", "RGB", with
 // " full range" after the first five in full range.
 const char* colorSpaceName(int32_t index);
+// The status of a render-state event: 1 "software", 2 "accelerated", any
+// other "unavailable".
+const char* renderStatusName(int32_t status);
 
 class MediaComponent : public LivePixelSource {
 public:

@@ -12,6 +12,22 @@ namespace coreplayer {
 
 class SObject;
 class VideoFeed;
+class VideoUploadTarget;
+
+// A 3D video texture a feed reports to: where its decoded pictures go, its
+// render state (status 1 software, 2 accelerated, anything else
+// unavailable; a colour-space index of the render-state table) and the news
+// that a picture was taken in.
+class VideoTextureTarget {
+public:
+    // Null while the texture takes no pictures.
+    virtual VideoUploadTarget* frameTarget() = 0;
+    virtual void dispatchRenderState(int32_t status, int32_t colorSpaceIndex) = 0;
+    virtual void dispatchTextureReady() = 0;
+
+protected:
+    ~VideoTextureTarget() = default;
+};
 
 // The picture last drawn into a display object: its bitmap's size, the
 // rows and columns of padding the decoder added, and the pixel aspect.
@@ -68,6 +84,10 @@ public:
     virtual void dropDecodedVideo() {}
     // The decoding component's own description; false without one.
     virtual bool componentInfo(std::string& text) { return false; }
+    // The texture the feed's pictures go to and that it reports to, as well
+    // as to the display objects attached; null forgets it.
+    virtual void setVideoTexture(VideoTextureTarget* texture) = 0;
+    virtual VideoTextureTarget* videoTexture() const = 0;
 
 protected:
     ~VideoFeed() = default;

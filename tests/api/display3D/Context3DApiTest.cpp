@@ -29,6 +29,10 @@
 #include "tests/player/core/telemetry/KeptTelemetrySocket.h"
 #include "tests/player/core/telemetry/TelemetryStreamText.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
+#include "tests/api/display3D/SyntheticVideoFeed.h"
+#include "api/display3D/TextureVideo3DObject.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "tools/agal/AgalText.h"
 #include "vm/builtins/bytes/DataIOBase.h"
 #include "vm/builtins/vector/UIntVectorObject.h"
@@ -261,7 +265,7 @@ TEST_F(Context3DApiTest, AResourceTheBackEndDidNotMakeGivesItsChargeBack)
     made("createTexture", {integer(8), integer(8), str("compressed"), boolean(false)});
     made("createCubeTexture", {integer(8), str("compressedAlpha"), boolean(false)});
     made("createRectangleTexture", {integer(8), integer(8), str("bgra"), boolean(false)});
-    made("createVideoTexture", {});
+    EXPECT_EQ(act("createVideoTexture"), "Error: Error #3684: Texture creation failed. Internal error.");
     for (int32_t kind = 0; kind < device3d::kResourceKinds; ++kind) {
         EXPECT_EQ(device->bytesUsed(kind), 0u) << "kind " << kind;
         EXPECT_EQ(device->countUsed(kind), 0u) << "kind " << kind;
@@ -1340,6 +1344,206 @@ TEST_F(Context3DCallRecordsTest, NoCallIsSentUntilTheMainMovieStartsThe3DCategor
     records();
     run();
     EXPECT_EQ(records().size(), 3u);
+}
+
+} // namespace
+} // namespace coreplayer::api
+
+namespace coreplayer::api {
+namespace {
+
+using testing_video::FeedSource;
+using testing_video::SyntheticVideoFeed;
+
+// A VideoTexture fed by generated pictures, over the recording back end.
+class VideoTextureApiTest : public Context3DApiTest {
+protected:
+    Atom videoTexture()
+    {
+        const Atom made = this->made("createVideoTexture", {});
+        names[razuvez::atomObject(made)] = "video";
+        return made;
+    }
+    TextureVideo3DObject* video(Atom texture)
+    {
+        return static_cast<TextureVideo3DObject*>(razuvez::atomObject(texture));
+    }
+    testing3d::StoredVideoTexture* stored(Atom texture)
+    {
+        return static_cast<testing3d::StoredVideoTexture*>(video(texture)->deviceTexture());
+    }
+    Atom source(SyntheticVideoFeed& feed) { return hold(FeedSource::make(toplevel, &feed))->toAtom(); }
+    std::string attach(Atom texture, const char* method, Atom source)
+    {
+        return asMovie([&] { return call(texture, method, {source}); });
+    }
+    // The status, colour space and codec description of each render state heard.
+    void listenForRenderStates(Atom texture)
+    {
+        add(texture, "renderState", listener("renderState", [this](EventObject* e) {
+                journal.back() += " " + text(get(e->toAtom(), "status")) + " " + text(get(e->toAtom(), "colorSpace")) +
+                                  " " + text(get(e->toAtom(), "codecInfo"));
+            }));
+    }
+
+    const std::string disposed = "Error: Error #3694: The object was disposed by an earlier call of dispose() on it.";
+};
+
+// The texture's hidden display object is a script video of the running
+// movie, 320 x 240, which the stream's output draws through; the pictures
+// reach the device texture, and the size is the decoder's.
+TEST_F(VideoTextureApiTest, AHiddenScriptVideoCarriesTheStreamsPicturesToTheDeviceTexture)
+{
+    const Atom texture = videoTexture();
+    const SObject* node = video(texture)->videoObject();
+    ASSERT_NE(node, nullptr);
+    const SCharacter* character = node->character();
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->id, SCharacter::kScriptVideoId) << "the character -9";
+    EXPECT_EQ(character->kind, SCharacter::kVideo);
+    EXPECT_EQ(character->bounds.xmax, 6400);
+    EXPECT_EQ(character->bounds.ymax, 4800);
+    EXPECT_EQ(node->parent(), nullptr) << "on no display list";
+    EXPECT_EQ(text(get(texture, "videoWidth")) + "x" + text(get(texture, "videoHeight")), "0x0");
+
+    SyntheticVideoFeed feed;
+    const Atom stream = source(feed);
+    ASSERT_EQ(attach(texture, "attachNetStream", stream), "undefined");
+    ASSERT_EQ(attach(texture, "attachNetStream", stream), "undefined");
+    EXPECT_EQ(feed.attaches, 1) << "the same stream twice changes nothing";
+    ASSERT_NE(feed.attached, nullptr);
+    EXPECT_EQ(feed.attached->display, node);
+    EXPECT_EQ(feed.texture, static_cast<VideoTextureTarget*>(video(texture)));
+
+    EXPECT_EQ(text(get(texture, "videoWidth")), "0");
+    EXPECT_EQ(feed.pumps, 1) << "a stream without a size decodes once when asked";
+    feed.decodePicture();
+    EXPECT_EQ(stored(texture)->pictures, 1);
+    EXPECT_EQ(stored(texture)->firstLuma, feed.quadrants[0].y);
+    EXPECT_EQ(text(get(texture, "videoWidth")) + "x" + text(get(texture, "videoHeight")), "64x32");
+
+    ASSERT_EQ(attach(texture, "attachNetStream", razuvez::nullObjectAtom), "undefined");
+    EXPECT_EQ(feed.attached, nullptr);
+    EXPECT_EQ(feed.texture, nullptr) << "a detached stream no longer reports to the texture";
+    EXPECT_FALSE(stored(texture)->frameDirty()) << "nothing is sampled until a new picture";
+    EXPECT_EQ(text(get(texture, "videoWidth")), "64") << "the device texture's last picture";
+}
+
+TEST_F(VideoTextureApiTest, AttachingNeedsTheTextureAndItsContext)
+{
+    const Atom fresh = videoTexture();
+    EXPECT_EQ(attach(fresh, "attachNetStream", razuvez::nullObjectAtom), "undefined") << "nothing attached: no error";
+    EXPECT_EQ(attach(fresh, "attachCamera", razuvez::nullObjectAtom), "undefined");
+
+    SyntheticVideoFeed feed;
+    const Atom stream = source(feed);
+    ASSERT_EQ(attach(fresh, "attachNetStream", stream), "undefined");
+    ASSERT_EQ(act("dispose"), "undefined");
+    EXPECT_EQ(attach(fresh, "attachNetStream", stream), disposed) << "the context went";
+    EXPECT_EQ(attach(fresh, "attachCamera", razuvez::nullObjectAtom), disposed);
+
+    context = newContext(device3d::kStandard);
+    const Atom texture = videoTexture();
+    ASSERT_EQ(attach(texture, "attachNetStream", stream), "undefined");
+    ASSERT_EQ(asMovie([&] { return call(texture, "dispose", {}); }), "undefined");
+    EXPECT_EQ(feed.texture, nullptr) << "the stream forgets a disposed texture";
+    EXPECT_EQ(video(texture)->deviceTexture(), nullptr);
+    EXPECT_EQ(attach(texture, "attachNetStream", razuvez::nullObjectAtom), disposed);
+    EXPECT_EQ(text(get(texture, "videoWidth")), "0");
+    EXPECT_EQ(asMovie([&] { return call(texture, "dispose", {}); }), "undefined") << "twice is silent";
+}
+
+// A camera feeds the texture as a stream does; a feed of the other kind
+// is ignored by each native, and a disposed texture lets its camera go.
+TEST_F(VideoTextureApiTest, ACameraFeedsItAndLetsGoWhenItIsDisposed)
+{
+    const Atom texture = videoTexture();
+    SyntheticVideoFeed camera(false);
+    const Atom cameraSource = source(camera);
+    ASSERT_EQ(attach(texture, "attachNetStream", cameraSource), "undefined");
+    EXPECT_EQ(camera.attaches, 0) << "a camera is no stream";
+    ASSERT_EQ(attach(texture, "attachCamera", cameraSource), "undefined");
+    EXPECT_EQ(camera.attaches, 1);
+    EXPECT_EQ(camera.texture, static_cast<VideoTextureTarget*>(video(texture)));
+    camera.decodePicture();
+    EXPECT_EQ(stored(texture)->pictures, 1);
+    EXPECT_EQ(text(get(texture, "videoWidth")), "64");
+
+    SyntheticVideoFeed stream;
+    ASSERT_EQ(attach(texture, "attachNetStream", source(stream)), "undefined");
+    EXPECT_EQ(camera.attached, nullptr) << "the stream replaced the camera";
+    EXPECT_EQ(camera.texture, nullptr);
+    ASSERT_EQ(attach(texture, "attachCamera", cameraSource), "undefined");
+    EXPECT_EQ(stream.texture, nullptr);
+    ASSERT_EQ(asMovie([&] { return call(texture, "dispose", {}); }), "undefined");
+    EXPECT_EQ(camera.attached, nullptr);
+    EXPECT_EQ(camera.texture, nullptr);
+}
+
+TEST_F(VideoTextureApiTest, RenderStatesNameTheStatusAndColourSpace)
+{
+    const Atom texture = videoTexture();
+    listenForRenderStates(texture);
+    SyntheticVideoFeed feed;
+    feed.codecInfo = "generated 4:2:0";
+    ASSERT_EQ(attach(texture, "attachNetStream", source(feed)), "undefined");
+    const struct {
+        int32_t status;
+        int32_t colorSpace;
+        const char* heard;
+    } cases[] = {
+        {1, 0, "software BT.601"},
+        {2, 17, "accelerated BT.709 full range"},
+        {0, 21, "unavailable Unknown"},
+        {3, 6, "unavailable RGB"},
+        {2, 9, "accelerated Unknown"},
+        {1, 20, "software Custom full range"},
+    };
+    for (const auto& c : cases) {
+        journal.clear();
+        video(texture)->dispatchRenderState(c.status, c.colorSpace);
+        EXPECT_EQ(journal, std::vector<std::string>{"renderState:2@video " + std::string(c.heard) + " null"})
+            << "codec information only for the maker's own content";
+    }
+}
+
+TEST_F(VideoTextureApiTest, TextureReadyFollowsAPictureTakenIn)
+{
+    const Atom texture = videoTexture();
+    SyntheticVideoFeed feed;
+    ASSERT_EQ(attach(texture, "attachNetStream", source(feed)), "undefined");
+    feed.decodePicture();
+    EXPECT_TRUE(journal.empty()) << "no listener, no event";
+    add(texture, "textureReady", listener("ready"));
+    listenForRenderStates(texture);
+    feed.decodePicture();
+    EXPECT_EQ(journal, std::vector<std::string>{"ready:2@video"});
+
+    journal.clear();
+    const Atom refusing = videoTexture();
+    add(refusing, "textureReady", listener("ready"));
+    video(refusing)->dispatchTextureReady();
+    EXPECT_TRUE(journal.empty()) << "no picture taken in yet";
+}
+
+// A device video texture that can make no frame surface is announced as
+// unavailable at the next tick, once.
+TEST_F(VideoTextureApiTest, ATextureWithoutAFrameSurfaceIsAnnouncedUnavailableAtTheNextTick)
+{
+    device->videoSourcesRefused = true;
+    const Atom texture = videoTexture();
+    listenForRenderStates(texture);
+    add(texture, "textureReady", listener("ready"));
+    SyntheticVideoFeed feed;
+    ASSERT_EQ(attach(texture, "attachNetStream", source(feed)), "undefined");
+    feed.decodePicture();
+    EXPECT_EQ(stored(texture)->pictures, 0);
+    EXPECT_EQ(journal, std::vector<std::string>{"renderState:2@video software BT.601 null"})
+        << "the stream's own report; no picture was taken in";
+    journal.clear();
+    native(context)->completeAsyncUploads();
+    native(context)->completeAsyncUploads();
+    EXPECT_EQ(journal, std::vector<std::string>{"renderState:2@video unavailable Unknown null"});
 }
 
 } // namespace

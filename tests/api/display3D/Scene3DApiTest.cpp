@@ -27,7 +27,10 @@
 #include "player/gpu/device3d/DeviceRenderState.h"
 #include "player/gpu/device3dgl/Context3DDeviceGL.h"
 #include "player/gpu/texture/AtfReader.h"
+#include "player/media/video/yuv/YuvColorTable.h"
+#include "player/media/video/yuv/YuvKernels.h"
 #include "tests/api/MessageTexts.h"
+#include "tests/api/display3D/SyntheticVideoFeed.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
 #include "tests/player/gpu/texture/AtfFileWriter.h"
@@ -179,17 +182,23 @@ std::vector<double> triangleVertices(const Triangle& t)
     }
     return vertices;
 }
-// The sampled quad: x, y, z, u, v.
-std::vector<double> sampledQuadVertices()
+// A quad of the back buffer's pixels (x0, y0) to (x1, y1) that shows a
+// whole texture: x, y, z, u, v.
+std::vector<double> texturedQuadVertices(double x0, double y0, double x1, double y1)
 {
     std::vector<double> vertices;
-    const double xs[4] = {kSampledX0, kSide, kSide, kSampledX0};
-    const double ys[4] = {0, 0, 16, 16};
+    const double xs[4] = {x0, x1, x1, x0};
+    const double ys[4] = {y0, y0, y1, y1};
     const double us[4] = {0, 1, 1, 0};
     const double vs[4] = {0, 0, 1, 1};
     for (int32_t i = 0; i < 4; ++i)
         vertices.insert(vertices.end(), {clipX(xs[i], kSide), clipY(ys[i], kSide), 0.0, us[i], vs[i]});
     return vertices;
+}
+// The sampled quad.
+std::vector<double> sampledQuadVertices()
+{
+    return texturedQuadVertices(kSampledX0, 0, kSide, 16);
 }
 
 
@@ -765,14 +774,7 @@ TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
     for (int32_t i = 0; i < 4; ++i) {
         act("setTextureAt", {integer(0), cases[i].texture});
         const double x0 = 16.0 * i;
-        std::vector<double> vertices;
-        const double xs[4] = {x0, x0 + 16, x0 + 16, x0};
-        const double ys[4] = {0, 0, 16, 16};
-        const double us[4] = {0, 1, 1, 0};
-        const double vs[4] = {0, 0, 1, 1};
-        for (int32_t k = 0; k < 4; ++k)
-            vertices.insert(vertices.end(), {clipX(xs[k], kSide), clipY(ys[k], kSide), 0.0, us[k], vs[k]});
-        draw(vertices, 5, {0, 1, 2, 0, 2, 3}, "float2");
+        draw(texturedQuadVertices(x0, 0, x0 + 16, 16), 5, {0, 1, 2, 0, 2, 3}, "float2");
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 16; ++x)
                 reference.at(int32_t(x0) + x, y) = cases[i].texel(x / 4, y / 4);
@@ -834,14 +836,7 @@ TEST_F(Scene3DApiTest, AtfBlockTexturesReadBackAsTheSoftwareDecodersTexels)
                                        cases[i].sampler + ">\nmov o0, t0\n")});
         act("setTextureAt", {integer(0), made3D});
         const double x0 = 16.0 * i;
-        std::vector<double> vertices;
-        const double xs[4] = {x0, x0 + 16, x0 + 16, x0};
-        const double ys[4] = {0, 0, 16, 16};
-        const double us[4] = {0, 1, 1, 0};
-        const double vs[4] = {0, 0, 1, 1};
-        for (int32_t k = 0; k < 4; ++k)
-            vertices.insert(vertices.end(), {clipX(xs[k], kSide), clipY(ys[k], kSide), 0.0, us[k], vs[k]});
-        draw(vertices, 5, {0, 1, 2, 0, 2, 3}, "float2");
+        draw(texturedQuadVertices(x0, 0, x0 + 16, 16), 5, {0, 1, 2, 0, 2, 3}, "float2");
         const uint8_t* texels = software.levelData(0, 0);
         for (int32_t y = 0; y < 16; ++y) {
             for (int32_t x = 0; x < 16; ++x) {
@@ -921,6 +916,64 @@ TEST_F(Scene3DApiTest, AtfCubeFacesLandSwappedInPairs)
         reference.fill([&](double x, double y) { return x > x0 && x < x0 + 8 && y < 8; }, texel);
     }
     EXPECT_EQ(differences(readBack(), reference), 0);
+}
+
+// A video texture fed by a stream of generated YUV pictures, sampled
+// nearest onto a quad over the whole back buffer, reads back as the
+// player's software conversion of each quadrant's colour, within Mesa's
+// rounding; before its first picture nothing is drawn with it.
+TEST_F(Scene3DApiTest, AVideoTextureShowsTheStreamsPictureAsTheSoftwareConversionGivesIt)
+{
+    act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
+    act("clear", {num(0), num(0), num(0), num(1)});
+    const Atom sampled = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
+                                 "agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp>\nmov o0, t0\n");
+    act("setProgram", {sampled});
+    const Atom texture = made("createVideoTexture", {});
+    testing_video::SyntheticVideoFeed feed;
+    const Atom stream = hold(testing_video::FeedSource::make(toplevel, &feed))->toAtom();
+    ASSERT_EQ(on(texture, "attachNetStream", {stream}), "undefined");
+    act("setTextureAt", {integer(0), texture});
+    const std::vector<double> vertices = texturedQuadVertices(0, 0, kSide, kSide);
+    const Atom buffer = made("createVertexBuffer", {integer(4), integer(5)});
+    ASSERT_EQ(on(buffer, "uploadFromVector", {numbers(vertices), integer(0), integer(4)}), "undefined");
+    const Atom list = made("createIndexBuffer", {integer(6)});
+    ASSERT_EQ(on(list, "uploadFromVector", {uints({0, 1, 2, 0, 2, 3}), integer(0), integer(6)}), "undefined");
+    act("setVertexBufferAt", {integer(0), buffer, integer(0), str("float3")});
+    act("setVertexBufferAt", {integer(1), buffer, integer(3), str("float2")});
+    toplevel->setPublicProperty(context, core->internLatin1("enableErrorChecking"), razuvez::trueAtom);
+    EXPECT_EQ(on(context, "drawTriangles", {list}), "Error: Error #3605: Sampler 0 binds an invalid texture.")
+        << "a texture without a picture samples nothing";
+
+    feed.decodePicture();
+    act("drawTriangles", {list});
+    YuvColorTable* table = YuvColorTable::create(kColorMatrixBt601, false);
+    ASSERT_NE(table, nullptr);
+    const Atom bitmap = readBack();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            // Texel (x, y / 2) of the 64 x 32 picture.
+            const testing_video::YuvSample sample = feed.quadrant(x, y / 2);
+            YuvPlanes planes;
+            planes.y = &sample.y;
+            planes.u = &sample.u;
+            planes.v = &sample.v;
+            planes.yStride = 1;
+            planes.uvStride = 1;
+            const uint32_t expected = convertPixel(*table, planes, 0, 0) | 0xff000000u;
+            Atom value = razuvez::undefinedAtom;
+            asMovie([&] { return value = call(bitmap, "getPixel32", {integer(x), integer(y)}); });
+            const uint32_t pixel = core->convertToUint32(value);
+            int32_t worst = 0;
+            for (int32_t shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int32_t(pixel >> shift & 0xff) - int32_t(expected >> shift & 0xff)));
+            if (worst > 2 && ++wrong <= 8)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " for " << expected;
+        }
+    }
+    YuvColorTable::destroy(table);
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "player/gpu/device3d/DeviceTextureFormats.h"
 #include "player/gpu/device3d/DeviceVertexBuffer.h"
 #include "player/gpu/device3d/DeviceVideoTexture.h"
+#include "player/media/component/VideoOutputTargets.h"
 
 namespace coreplayer::testing3d {
 
@@ -168,6 +169,47 @@ public:
     TextureUploadLog log;
 };
 
+// A video texture whose frame surface keeps the size and first luma
+// sample of the last picture committed into it, and may refuse to be made.
+class StoredVideoTexture final : public DeviceVideoTexture, public VideoUploadTarget {
+public:
+    StoredVideoTexture(Context3DDevice* device, bool refusesSource)
+        : DeviceVideoTexture(device), m_refusesSource(refusesSource)
+    {
+    }
+    bool attachFrameSource() override
+    {
+        attached = !m_refusesSource;
+        return attached;
+    }
+    void detachFrameSource() override { attached = false; }
+    VideoUploadTarget* frameTarget() override { return attached ? this : nullptr; }
+    bool frameAvailable() const override { return pictures > 0; }
+
+    bool lock(const SoftwareVideoFrame*) override { return attached; }
+    void uploadPlanes(const YuvPlanes& planes, int32_t, int32_t width, int32_t height) override
+    {
+        pictureWidth = width;
+        pictureHeight = height;
+        firstLuma = planes.y ? planes.y[0] : -1;
+    }
+    void commit() override
+    {
+        ++pictures;
+        setFrameSize(pictureWidth, pictureHeight);
+        markFrameDirty();
+    }
+
+    bool attached = false;
+    int32_t pictures = 0;
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    int32_t firstLuma = -1;
+
+private:
+    bool m_refusesSource;
+};
+
 // Buffers that keep what was uploaded, element by element.
 class StoredIndexBuffer final : public DeviceIndexBuffer {
 public:
@@ -300,7 +342,10 @@ public:
             return nullptr;
         return new StoredRectangleTexture(this, width, height, format, optimize);
     }
-    DeviceVideoTexture* createVideoTexture() override { return makesNothing ? nullptr : new DeviceVideoTexture(this); }
+    DeviceVideoTexture* createVideoTexture() override
+    {
+        return makesNothing ? nullptr : new StoredVideoTexture(this, videoSourcesRefused);
+    }
     DeviceProgram* createProgram() override { return makesNothing ? nullptr : new CheckedProgram(this); }
     DeviceIndexBuffer* createIndexBuffer(int32_t indexCount, int32_t bufferUsage) override
     {
@@ -360,6 +405,8 @@ public:
     bool lost = false;
     // Every creator fails as a driver out of memory would.
     bool makesNothing = false;
+    // Video textures are made without a frame surface for a source.
+    bool videoSourcesRefused = false;
     // Every command fails as a lost driver's would, its checks passing.
     bool refuseCommands = false;
     int32_t readbacks = 0;
