@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Eventually.h"
+#include "LevelStage.h"
 #include "LoopbackHttpServer.h"
 #include "player/core/PlayerFixture.h"
 #include "player/core/legacy/EngineLoadTargets.h"
@@ -27,11 +28,9 @@
 #include "player/net/UrlResolution.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
-#include "player/display/DisplayList.h"
 #include "player/net/older/LoadVarsNatives.h"
 #include "player/net/older/MovieClipLoaderNatives.h"
 #include "player/swf/ScriptPlayer.h"
-#include "player/swf/TagDispatchHost.h"
 #include "tests/vm/gc/HeldObjects.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "vm/gc/SystemAlloc.h"
@@ -277,21 +276,8 @@ TEST_F(OlderLoadingServerTest, RefusedLoadsSendNothing)
     EXPECT_TRUE(server.requests().empty());
 }
 
-// One empty frame of SWF 8: the header, a frame of no size, ShowFrame and End.
-std::string oneFrameMovie() { return std::string("FWS\x08\x11\0\0\0\x00\x00\x0c\x01\x00\x40\x00\x00\x00", 17); }
-
 // A stage whose root movie plays in the given sandbox; the clip loaders
 // made in the other given sandbox hear their events by broadcastMessage.
-// The levels share the root's tag host, which registers their timelines;
-// the movies here carry no script blocks.
-class PlainTagHost : public TagDispatchHost {
-public:
-    explicit PlainTagHost(CorePlayer* player) : TagDispatchHost(player) {}
-    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
 class OlderClipLoadingServerTest : public OlderLoadingServerTest {
 protected:
     void SetUp() override
@@ -301,26 +287,12 @@ protected:
     }
     void TearDown() override
     {
-        if (list) {
-            player->setMainDisplayList(nullptr);
-            list->setRootMovie(nullptr);
-        }
+        levels.reset();
         player->doUrlRequests(true);
         held.reset();
-        tags.reset();
         OlderLoadingServerTest::TearDown();
     }
-    void stage(SecurityContext* rootContext)
-    {
-        ScriptPlayer* root = held->hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        root->setSecurityContext(rootContext);
-        tags.emplace(player);
-        root->setTagHost(&*tags);
-        tags->setRootMovie(root);
-        list = held->hold(DisplayList::create(player));
-        list->setRootMovie(root);
-        player->setMainDisplayList(list);
-    }
+    void stage(SecurityContext* rootContext) { levels.emplace(*player, *held, rootContext); }
     ScriptObject* newClipLoader(SecurityContext* context)
     {
         MovieScope making(context);
@@ -355,14 +327,13 @@ protected:
     }
 
     std::optional<TVgc::HeldObjects> held;
-    std::optional<PlainTagHost> tags;
-    DisplayList* list = nullptr;
+    std::optional<LevelStage> levels;
 };
 
 TEST_F(OlderClipLoadingServerTest, TheListenersHearALevelLoadAndProgressReadsIt)
 {
     stage(movie);
-    server.respondAlways(LoopbackHttpServer::response(200, oneFrameMovie()));
+    server.respondAlways(LoopbackHttpServer::response(200, LevelStage::oneFrameMovie()));
     ScriptObject* loader = newClipLoader(movie);
     EXPECT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/clip.swf")), ScriptAtom::fromInt(2)}),
               ScriptAtom::fromBool(true));
@@ -409,7 +380,7 @@ TEST_F(OlderClipLoadingServerTest, APolicyCheckOfASwf9LoaderNeverStopsTheLoad)
     RefusingPolicyChecks refusing;
     player->seams().policyFileChecks = &refusing;
     LoopbackHttpServer other(nullptr, "127.0.0.2");
-    other.respondAlways(LoopbackHttpServer::response(200, oneFrameMovie()));
+    other.respondAlways(LoopbackHttpServer::response(200, LevelStage::oneFrameMovie()));
     SecurityContext* nine = held->hold(player->securityContexts().createContext(
         UrlResolution::fromString(server.url("/nine.swf").c_str(), nullptr), kSandboxRemote, 9, false, false));
     stage(nine);

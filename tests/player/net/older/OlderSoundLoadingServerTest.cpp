@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Eventually.h"
+#include "LevelStage.h"
 #include "LoopbackHttpServer.h"
 #include "player/core/PlayerFixture.h"
 #include "player/core/legacy/EngineLoadTargets.h"
@@ -23,6 +24,7 @@
 #include "player/core/legacy/ScriptVariable.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
+#include "player/core/net/URLRequest.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlayerSeams.h"
 #include "player/media/sound/OlderSoundNatives.h"
@@ -30,6 +32,8 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "tests/vm/gc/HeldObjects.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -94,6 +98,23 @@ std::string judged(const std::vector<std::string>& frames, const std::string& id
     return "";
 }
 
+// lame's tagged tone as a movie's library sound exported as "song": one
+// second of 22.05 kHz mono 16-bit MP3 (format 0x2A), the file's bytes,
+// tag first, as its data.
+std::string taggedSongMovie(const std::string& mp3)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string description = "movie version 8 rate 10\nsound 7 raw format 42 samples 22050 hex:";
+    for (const unsigned char byte : mp3) {
+        description += kDigits[byte >> 4];
+        description += kDigits[byte & 15];
+    }
+    description += "\nexport 7 \"song\"\nframe\n";
+    const std::vector<uint8_t> movie = swfbuild::MovieWriter::write(
+        swfbuild::MovieDescription::build("song.swfd", description, VYR_ID3_FIXTURES).movie);
+    return {movie.begin(), movie.end()};
+}
+
 class MovieScope : public ExecutionScope {
 public:
     explicit MovieScope(const SecurityContext* context) : m_context(context) {}
@@ -141,23 +162,41 @@ protected:
     void TearDown() override
     {
         player->seams().policyFileChecks = nullptr;
+        levels.reset();
         player->doUrlRequests(true);
         kept.reset();
         player->setExecutionScope(nullptr);
         PlayerFixture::TearDown();
     }
     ScriptObject* newObject() { return kept->hold(ScriptObject::create(*player, 0)); }
-    // A Sound whose prototype is a plain object, as the class gives it,
-    // with an onLoad that notes what it hears.
-    ScriptObject* newSound()
+    // A Sound of the target whose prototype is a plain object, as the class
+    // gives it, with an onLoad and an onID3 that note what they hear.
+    ScriptObject* newSound(std::vector<ScriptAtom> target = {})
     {
         ScriptObject* sound = newObject();
         sound->setPrototype(ScriptAtom::fromObject(newObject()), 0);
-        call(sound, Natives::kConstruct, {}, true);
-        ScriptObject* onLoad = newObject();
-        onLoad->setCallHandler(heardLoad);
-        sound->setVariable(player->internAtom("onLoad"), ScriptAtom::fromObject(onLoad), 0);
+        call(sound, Natives::kConstruct, std::move(target), true);
+        const std::pair<const char*, NativeDispatcher> handlers[] = {{"onLoad", heardLoad}, {"onID3", heardId3}};
+        for (const auto& [name, handler] : handlers) {
+            ScriptObject* function = newObject();
+            function->setCallHandler(handler);
+            sound->setVariable(player->internAtom(name), ScriptAtom::fromObject(function), 0);
+        }
         return sound;
+    }
+    // The tag object's fields hold the frames the judge read.
+    void expectJudgedTags(ScriptAtom tags, const std::vector<std::string>& frames)
+    {
+        ASSERT_NE(tags.asObject(), nullptr);
+        const auto tag = [&](const char* name) {
+            ScriptVariable* record = tags.asObject()->findVariableByMovie(player->internAtom(name));
+            return record ? textOf(*player, record->value.seen()) : std::string("(missing)");
+        };
+        EXPECT_EQ(tag("songname"), judged(frames, "TIT2"));
+        EXPECT_EQ(tag("artist"), judged(frames, "TPE1"));
+        EXPECT_EQ(tag("album"), judged(frames, "TALB"));
+        EXPECT_EQ(tag("track"), judged(frames, "TRCK"));
+        EXPECT_EQ(tag("comment"), judged(frames, "COMM"));
     }
     ScriptAtom call(ScriptObject* self, uint32_t method, std::vector<ScriptAtom> arguments = {}, bool construct = false)
     {
@@ -192,6 +231,7 @@ protected:
     std::optional<EngineLoadTargets> engine;
     SecurityContext* movie = nullptr;
     std::optional<MovieScope> running;
+    std::optional<LevelStage> levels;
 };
 
 TEST_F(OlderSoundLoadingServerTest, ALoadedFileReportsItsBytesAndDurationFromItsLevel)
@@ -254,23 +294,10 @@ TEST_F(OlderSoundLoadingServerTest, ATaggedFileTellsItsTagsOnceThenLoads)
     ASSERT_FALSE(frames.empty());
     server.respondAlways(LoopbackHttpServer::response(200, mp3));
     ScriptObject* sound = newSound();
-    ScriptObject* onId3 = newObject();
-    onId3->setCallHandler(heardId3);
-    sound->setVariable(player->internAtom("onID3"), ScriptAtom::fromObject(onId3), 0);
     call(sound, Natives::kLoadSound, {text(server.url("/song.mp3"))});
     ASSERT_TRUE(heard(2));
     EXPECT_EQ(g_heard, (std::vector<std::string>{"onID3 true", "onLoad true"}));
-    const ScriptAtom tags = call(sound, Natives::kId3);
-    ASSERT_NE(tags.asObject(), nullptr);
-    const auto tag = [&](const char* name) {
-        ScriptVariable* record = tags.asObject()->findVariableByMovie(player->internAtom(name));
-        return record ? textOf(*player, record->value.seen()) : std::string("(missing)");
-    };
-    EXPECT_EQ(tag("songname"), judged(frames, "TIT2"));
-    EXPECT_EQ(tag("artist"), judged(frames, "TPE1"));
-    EXPECT_EQ(tag("album"), judged(frames, "TALB"));
-    EXPECT_EQ(tag("track"), judged(frames, "TRCK"));
-    EXPECT_EQ(tag("comment"), judged(frames, "COMM"));
+    expectJudgedTags(call(sound, Natives::kId3), frames);
     const int32_t length = std::stoi(judged(frames, "TLEN"));
     const int32_t duration = std::stoi(read(sound, Natives::kDuration));
     // At 22.05 kHz a frame holds 576 samples (26 ms); lame's delay and
@@ -291,9 +318,6 @@ TEST_F(OlderSoundLoadingServerTest, APolicyCheckNeverStopsTheLoadButARefusalKeep
         VerdictPolicyChecks checks(verdict);
         player->seams().policyFileChecks = &checks;
         ScriptObject* sound = newSound();
-        ScriptObject* onId3 = newObject();
-        onId3->setCallHandler(heardId3);
-        sound->setVariable(player->internAtom("onID3"), ScriptAtom::fromObject(onId3), 0);
         call(sound, Natives::kSetCheckPolicyFile, {ScriptAtom::fromBool(true)});
         call(sound, Natives::kLoadSound, {text(other.url("/song.mp3"))});
         EXPECT_EQ(checks.targets, std::vector<std::string>{other.url("/song.mp3")});
@@ -310,6 +334,52 @@ TEST_F(OlderSoundLoadingServerTest, APolicyCheckNeverStopsTheLoadButARefusalKeep
         player->seams().policyFileChecks = nullptr;
     }
     EXPECT_EQ(other.requests().size(), 2u);
+}
+
+// The whole way: a movie the movie tools made around lame's tagged tone,
+// served by the loopback server into a level, whose exported sound a Sound
+// of that level attaches: "onID3" once, the frames mutagen reads, and the
+// clip's length within a frame; then a Sound that loads the file itself
+// hears its tag and onLoad(true).
+TEST_F(OlderSoundLoadingServerTest, ALevelsEmbeddedTaggedSoundAndItsFileTellTheirTags)
+{
+    const std::string mp3 = fileText(std::string(VYR_ID3_FIXTURES) + "/song-v2.4.mp3");
+    const std::vector<std::string> frames = judgedFrames("song-v2.4.mp3");
+    ASSERT_FALSE(mp3.empty());
+    ASSERT_FALSE(frames.empty());
+    server.respondAt("/song.swf", LoopbackHttpServer::response(200, taggedSongMovie(mp3)));
+    server.respondAt("/song.mp3", LoopbackHttpServer::response(200, mp3, "Content-Type: audio/mpeg\r\n"));
+    levels.emplace(*player, *kept, movie);
+    auto request = std::make_unique<URLRequest>(*player);
+    request->url = server.url("/song.swf");
+    request->flags = URLRequest::kTargetIsPath;
+    request->target = "_level5";
+    request->securityContext = movie;
+    ASSERT_TRUE(player->queueUrlRequest(request.release()));
+    ASSERT_TRUE(eventually([&] {
+        player->doUrlRequests(false);
+        player->serviceAsync(50);
+        const ScriptPlayer* level = player->movieAtLevel(5);
+        return level && level->loadedComplete();
+    }));
+    // The level's first frame defines its sound, as script would find it.
+    player->frameTimer().movieRunning = true;
+    player->doPlay(false);
+    ASSERT_NE(player->findTarget(nullptr, "_level5"), nullptr);
+
+    ScriptObject* embedded = newSound({text("_level5")});
+    call(embedded, Natives::kAttachSound, {text("song")});
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onID3 true"}) << "told once, as the sound is attached";
+    expectJudgedTags(call(embedded, Natives::kId3), frames);
+    // A frame of 576 samples at 22.05 kHz lasts 26 ms.
+    EXPECT_NEAR(std::stoi(read(embedded, Natives::kDuration)), std::stoi(judged(frames, "TLEN")), 26);
+
+    g_heard.clear();
+    ScriptObject* loaded = newSound();
+    call(loaded, Natives::kLoadSound, {text(server.url("/song.mp3"))});
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onID3 true", "onLoad true"}));
+    expectJudgedTags(call(loaded, Natives::kId3), frames);
 }
 
 } // namespace loopback_sounds
