@@ -25,6 +25,10 @@ public:
         kJpegXr = 64,
         kAtf = 256,
     };
+    static bool countsOwnBytes(int32_t kind)
+    {
+        return kind == kJpeg || kind == kPng || kind == kGif || kind == kJpegXr || kind == kAtf;
+    }
 
     virtual ~LoadTarget() = default;
 

@@ -23,20 +23,6 @@ constexpr int32_t kNotFoundStatus = 404;
 // Flags of loads that never go to a level.
 constexpr uint32_t kNonLevelKinds = 0x4 | 0x8 | 0x20 | 0x80 | 0x100 | 0x400 | 0x2000 | 0x4000;
 
-bool isOwnCountingKind(int32_t kind)
-{
-    switch (kind) {
-    case LoadTarget::kJpeg:
-    case LoadTarget::kPng:
-    case LoadTarget::kGif:
-    case LoadTarget::kJpegXr:
-    case LoadTarget::kAtf:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t countForScript(int32_t count)
 {
     return count == -1 ? 0 : count;
@@ -330,7 +316,7 @@ void NetworkLoader::sendProgress()
 {
     LoadEventArguments arguments;
     arguments.kind = LoadEventArguments::kProgress;
-    if (m_target && isOwnCountingKind(m_target->payloadKind())) {
+    if (m_target && LoadTarget::countsOwnBytes(m_target->payloadKind())) {
         arguments.loaded = m_target->ownBytesLoaded();
         arguments.total = m_target->ownBytesTotal();
     } else if (m_target) {

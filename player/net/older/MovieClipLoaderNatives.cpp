@@ -12,7 +12,9 @@
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/net/loader/LoadTarget.h"
 #include "player/net/older/OlderLoadSupport.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
@@ -154,11 +156,21 @@ void progress(NativeCallInfo* call)
     ScriptObject* answer = call->result.asObject();
     if (!timeline)
         return;
+    // An image counts the bytes that came and their total; a movie the
+    // bytes of its file it holds against its header's length, a clip its
+    // movie's bytes against its own definition's size.
     ScriptPlayer* movie = timeline->movie();
-    const bool isMovie = movie && static_cast<ScriptThread*>(movie) == timeline;
-    const int32_t total = isMovie ? movie->bytesTotal() : 0;
-    answer->setVariable(player.internAtom("bytesLoaded"),
-                        ScriptAtom::fromInt(countForScript(timeline->bytesLoaded()), player), 0);
+    int32_t loaded = timeline->bytesLoaded();
+    int32_t total = 0;
+    if (movie && LoadTarget::countsOwnBytes(movie->payloadKind())) {
+        loaded = movie->totalReceived();
+        total = movie->bytesTotal();
+    } else if (movie && static_cast<ScriptThread*>(movie) == timeline) {
+        total = movie->declaredLength();
+    } else if (const SObject* node = timeline->displayNode()) {
+        total = node->character() ? node->character()->dataLength : 0;
+    }
+    answer->setVariable(player.internAtom("bytesLoaded"), ScriptAtom::fromInt(countForScript(loaded), player), 0);
     answer->setVariable(player.internAtom("bytesTotal"), ScriptAtom::fromInt(countForScript(total), player), 0);
 }
 

@@ -32,6 +32,8 @@
 #include "player/net/older/MovieClipLoaderNatives.h"
 #include "player/swf/ScriptPlayer.h"
 #include "tests/vm/gc/HeldObjects.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -358,6 +360,34 @@ TEST_F(OlderClipLoadingServerTest, TheListenersHearALevelLoadAndProgressReadsIt)
     ASSERT_NE(nowhere.asObject(), nullptr);
     EXPECT_EQ(member(nowhere.asObject(), "bytesLoaded"), "(missing)") << "an empty object for no clip";
     EXPECT_EQ(member(nowhere.asObject(), "bytesTotal"), "(missing)");
+}
+
+// A compressed movie counts the bytes it inflated against its header's
+// length, not against the bytes that came.
+TEST_F(OlderClipLoadingServerTest, ProgressCountsAMovieAgainstItsHeadersLength)
+{
+    stage(movie);
+    std::string description = "movie version 8 compression zlib\n";
+    for (int frame = 0; frame < 64; ++frame)
+        description += "frame\n";
+    const std::vector<uint8_t> swf =
+        swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("frames.swfd", description, ".").movie);
+    const uint32_t declared = swf[4] | swf[5] << 8 | swf[6] << 16 | uint32_t(swf[7]) << 24;
+    ASSERT_GT(declared, swf.size());
+    server.respondAlways(LoopbackHttpServer::response(200, std::string(swf.begin(), swf.end())));
+    ScriptObject* loader = newClipLoader(movie);
+    ASSERT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/frames.swf")), ScriptAtom::fromInt(2)}),
+              ScriptAtom::fromBool(true));
+    ASSERT_TRUE(loadEnds());
+    // The level's first frame places its clip, as script would find it.
+    player->frameTimer().movieRunning = true;
+    player->doPlay(false);
+    for (const ScriptAtom target : {ScriptAtom::fromInt(2), text("_level2")}) {
+        const ScriptAtom answer = clipLoader(loader, MovieClipLoaderNatives::kProgress, {target});
+        ASSERT_NE(answer.asObject(), nullptr);
+        EXPECT_EQ(member(answer.asObject(), "bytesTotal"), std::to_string(declared));
+        EXPECT_EQ(member(answer.asObject(), "bytesLoaded"), std::to_string(declared)) << "the whole movie";
+    }
 }
 
 // Refuses every check it is handed, noting the target it was asked for.
