@@ -22,6 +22,7 @@
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/SurfaceLock.h"
 #include "tests/player/render/raster/InstalledWorkerPool.h"
+#include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
 
 namespace coreplayer {
 namespace cache_update_test {
@@ -87,6 +88,24 @@ FilterRecord boxOfNine()
     p.matrixX = p.matrixY = 3;
     p.matrix.assign(9, 1.0f);
     p.divisor = 9.0f;
+    return p;
+}
+
+// A shader filter of the extensions whose program copies the source pixel
+// under each pixel, red and blue exchanged.
+FilterRecord swappingShader(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    shaderasm::Assembler a(10);
+    a.inputX(0, 0).inputY(1, 0).sample(2, 1, 0, 1);
+    a.op(kShaderMov, 6, 4).op(kShaderMov, 7, 3).op(kShaderMov, 8, 2).op(kShaderMov, 9, 5);
+    a.store(6).advance();
+    FilterRecord p;
+    p.kind = FilterRecord::kShader;
+    p.program = ShaderProgram::make(a.bytes());
+    p.leftExtension = left;
+    p.rightExtension = right;
+    p.topExtension = top;
+    p.bottomExtension = bottom;
     return p;
 }
 
@@ -236,6 +255,7 @@ TEST_F(FilterChainTest, EveryKindDrawsAlikeOnOneAndFourWorkers)
     kinds[8].componentY = FilterRecord::kGreen;
     kinds[8].scaleX = kinds[8].scaleY = 12.0f;
     kinds[8].mode = FilterRecord::kClamp;
+    kinds.push_back(swappingShader(6, 2, 4, 0));
     for (const FilterRecord& first : kinds) {
         SCOPED_TRACE(first.kind);
         const std::vector<uint32_t> alone = chained(first, 1);
@@ -244,6 +264,26 @@ TEST_F(FilterChainTest, EveryKindDrawsAlikeOnOneAndFourWorkers)
         EXPECT_EQ(alone, shared);
         EXPECT_TRUE(std::any_of(alone.begin(), alone.end(), [](uint32_t p) { return p != 0 && p != 0xffc04020; }));
     }
+}
+
+// The chain's surfaces grow by the extensions the program draws, and a
+// shader filter without a program fails the chain.
+TEST_F(CacheUpdateTest, AShaderFilterDrawsOverItsExtensionsInTheChain)
+{
+    target->filterList().append(BitmapFilter::create(swappingShader(3, 0, 2, 0)));
+    target->filterList().append(BitmapFilter::create(swapRedAndBlue()));
+    cacheAt(0, 0, RenderTarget::kCacheAsBitmap | RenderTarget::kFilters, 0xffff0000);
+    EXPECT_EQ(target->filterWidth(), 11);
+    EXPECT_EQ(target->filterHeight(), 10);
+    ASSERT_TRUE(target->applyFilters(*player, 1.0, 1.0));
+    PlatformBitmap& out = *target->filterSurface();
+    // Swapped twice where the object lies, transparent in the extensions.
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 11; ++x)
+            ASSERT_EQ(pixelAt(out, x, y), x >= 3 && y >= 2 ? 0xffff0000u : 0u) << x << ", " << y;
+
+    target->filterList().head()->parameters().program.reset();
+    EXPECT_FALSE(target->applyFilters(*player, 1.0, 1.0));
 }
 
 TEST_F(CacheUpdateTest, TheContentsColourIsAppliedAfterTheFilters)
