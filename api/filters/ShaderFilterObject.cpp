@@ -1,5 +1,8 @@
 #include "api/filters/ShaderFilterObject.h"
 
+#include "api/ApiIndices.h"
+#include "api/filters/shader/ShaderDataObject.h"
+#include "api/filters/shader/ShaderObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "vm/abc/Traits.h"
@@ -50,12 +53,22 @@ bool ShaderFilterObject::gcTrace(TVgc::GC* gc, size_t cursor)
     return false;
 }
 
-// The shader service builds no programs for filters.
+// The program is built at every use from the shader's data as it is then;
+// only a Shader's data gives one, and only when a test supplies it.
 void ShaderFilterObject::prepareForUse(razuvez::MethodEnv* env)
 {
     if (!m_shader || !hasByteCode(m_shader->toAtom(), env))
         env->toplevel()->throwArgumentError(kErrNoByteCode);
-    env->toplevel()->throwArgumentError(kErrInvalidParameter);
+    ShaderBuild build;
+    if (isApiInstance(m_shader->toAtom(), classes::zephyl_display_Shader, env->toplevel())) {
+        if (const ShaderDataObject* data = static_cast<ShaderObject*>(m_shader)->data())
+            build = data->buildProgram(ShaderUse::kFilterOrJob);
+    }
+    if (!build.program)
+        env->toplevel()->throwArgumentError(kErrInvalidParameter);
+    FilterRecord& r = record();
+    r.shader = m_shader;
+    r.program = std::move(build.program);
 }
 
 razuvez::Atom ShaderFilterObject::getShader(ShaderFilterObject* self, razuvez::MethodEnv*)

@@ -2,9 +2,11 @@
 
 // The native part of a script ShaderFilter: the shader it runs (counted);
 // how far the filtered area grows on each side is kept in the filter's
-// record, which every copy of the filter carries. Using it asks the
-// shader service for a program, which it never gives here, so a shader
-// filter is refused wherever it would be used.
+// record, which every copy of the filter carries. Each use asks the
+// player's shader service for a program for the shader's byte code and
+// gives it to the record, which its copies share; the service builds none
+// in this player, so there a shader filter is refused wherever it would be
+// used.
 
 #include "api/filters/BitmapFilterObject.h"
 
@@ -22,7 +24,7 @@ public:
     static bool hasByteCode(razuvez::Atom shader, razuvez::MethodEnv* env);
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
-    // ArgumentError 2171 without byte code to run, else 2004: no program.
+    // ArgumentError 2171 without byte code to run, 2004 without a program.
     void prepareForUse(razuvez::MethodEnv* env) override;
 
     static razuvez::Atom getShader(ShaderFilterObject* self, razuvez::MethodEnv* env);

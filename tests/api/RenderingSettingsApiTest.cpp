@@ -21,8 +21,12 @@
 #include "gmock/gmock.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/api/MessageTexts.h"
+#include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/player/CorePlayer.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/Toplevel.h"
 
 namespace coreplayer::api {
@@ -164,6 +168,46 @@ TEST_F(RenderingSettingsApiTest, AFilterListWithANonFilterRaisesKeepingTheFilter
     const Atom untouched = sprite();
     set(untouched, "filters", razuvez::nullObjectAtom);
     EXPECT_EQ(cacheOf(untouched), nullptr) << "null without a record does nothing";
+}
+
+// The one program every shader filter in these tests is given.
+std::shared_ptr<const ShaderProgram> g_filterProgram;
+
+ShaderBuild suppliedProgram(std::span<const uint8_t>, ShaderUse)
+{
+    return {g_filterProgram, 4};
+}
+
+// With a program the node holds a copy of the filter sharing it; what
+// reading the list gives back is a new ShaderFilter over another copy, with
+// the extensions and the program but no script shader of its own.
+TEST_F(RenderingSettingsApiTest, AShaderFilterWithAProgramReachesTheNodeSharingIt)
+{
+    shaderasm::Assembler assembler(4);
+    assembler.loadConstant(0, 1.0f).loadConstant(1, 0.0f).loadConstant(2, 0.0f).loadConstant(3, 1.0f);
+    assembler.store(0).advance();
+    g_filterProgram = ShaderProgram::make(assembler.bytes());
+    core->player()->shaderService().testProgramSupplier = &suppliedProgram;
+    razuvez::ByteArrayObject* byteCode = newByteArray(toplevel);
+    byteCode->byteArray().setLength(4);
+    const Atom shader = construct(classes::zephyl_display_Shader, {byteCode->toAtom()});
+    const Atom filter = construct(classes::zephyl_filters_ShaderFilter, {shader});
+    set(filter, "leftExtension", razuvez::intAtom(3));
+    const Atom object = sprite();
+    set(object, "filters", array({filter}));
+    core->player()->shaderService().testProgramSupplier = nullptr;
+
+    ASSERT_NE(cacheOf(object), nullptr);
+    ASSERT_EQ(cacheOf(object)->filterList().count(), 1);
+    const FilterRecord& held = cacheOf(object)->filterList().head()->parameters();
+    EXPECT_EQ(held.kind, FilterRecord::kShader);
+    EXPECT_EQ(held.program, g_filterProgram);
+    EXPECT_EQ(held.leftExtension, 3);
+    const Atom read = get(get(object, "filters"), "0");
+    EXPECT_EQ(text(read), "[object ShaderFilter]");
+    EXPECT_EQ(text(get(read, "leftExtension")), "3");
+    EXPECT_EQ(text(get(read, "shader")), "null");
+    g_filterProgram.reset();
 }
 
 TEST_F(RenderingSettingsApiTest, CacheAsBitmapFalseMakesNoRecord)
