@@ -39,6 +39,12 @@ void DeviceResourceHolder::release()
     adopt(nullptr);
 }
 
+Context3DTelemetry* DeviceResourceHolder::telemetry() const
+{
+    Context3DDevice* device = m_resource ? m_resource->device() : nullptr;
+    return device ? device->telemetry() : nullptr;
+}
+
 razuvez::VmObject* Display3DResourceObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<Display3DResourceObject>(classObject);

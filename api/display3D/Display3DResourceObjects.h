@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/events/EventDispatcherObject.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
@@ -40,6 +41,9 @@ public:
     void stampForUpload(Context3DDevice& device) const;
     // The resource goes (dispose): pending work done, the reference let go.
     void release();
+    // Where the records of the resource's calls go: where its device
+    // reports, none once the device went.
+    Context3DTelemetry* telemetry() const;
 
 private:
     DeviceResource* m_resource = nullptr;
@@ -57,6 +61,17 @@ public:
     Context3DDevice& liveDevice(razuvez::MethodEnv* env) const { return holder.liveDevice(env); }
     void stampForUpload(Context3DDevice& device) const { holder.stampForUpload(device); }
     void releaseResource() { holder.release(); }
+    Context3DTelemetry* telemetry() const { return holder.telemetry(); }
+
+    // The record of a dispose, by the script (byCollector false, before the
+    // resource goes) or by the collector's finalisation (true), sent only
+    // while the object still holds its resource.
+    template <typename DisposeRecord>
+    void recordDispose(const char* metric, bool byCollector) const
+    {
+        if (holder.resource())
+            recordCall<DisposeRecord>(telemetry(), metric, RecordedObject{this}, byCollector);
+    }
 
     DeviceResourceHolder holder;
 };

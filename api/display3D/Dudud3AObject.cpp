@@ -12,6 +12,8 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/telemetry/PlayerTelemetry.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -199,6 +201,8 @@ void Dudud3AObject::requestContext3D(Dudud3AObject* self, razuvez::String* rende
         raise(env, Context3DErrorSink::kArgumentError, kErrCouldNotCreate);
     }
     self->m_profileMask = 0;
+    recordCall<Dudud3A_requestContext3DRecord>(toplevel->playerCore()->playerTelemetry(),
+                                               ".3d.as.Dudud3A.requestContext3D", uint32_t(mode), uint32_t(requested));
 }
 
 void Dudud3AObject::requestContext3DMatchingProfiles(Dudud3AObject* self, razuvez::ObjectVectorObject* profiles,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceIndexBuffer.h"
@@ -15,10 +16,18 @@ namespace coreplayer::api {
 
 using razuvez::MethodEnv;
 
+namespace {
+
+constexpr const char* kDisposeMetric = ".3d.as.IndexBuffer.dispose";
+
+} // namespace
+
 razuvez::VmObject* IndexBuffer3DObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<IndexBuffer3DObject>(classObject);
 }
+
+IndexBuffer3DObject::~IndexBuffer3DObject() { recordDispose<IndexBuffer3D_disposeRecord>(kDisposeMetric, true); }
 
 DeviceIndexBuffer* IndexBuffer3DObject::buffer() const { return static_cast<DeviceIndexBuffer*>(holder.resource()); }
 
@@ -39,6 +48,8 @@ void IndexBuffer3DObject::uploadFromVector(IndexBuffer3DObject* self, razuvez::U
     for (int32_t i = 0; i < count; ++i)
         indices[size_t(i)] = razuvez::UIntVectorObject::getAtUint(data, uint32_t(i));
     buffer->uploadInts(indices.data(), startOffset, count);
+    recordCall<IndexBuffer3D_upload32Record>(self->telemetry(), ".3d.as.IndexBuffer.upload32", RecordedObject{self},
+                                             TelemetryBytes{indices.data(), indices.size() * 4}, startOffset, count);
 }
 
 void IndexBuffer3DObject::uploadFromByteArray(IndexBuffer3DObject* self, razuvez::ByteArrayObject* data,
@@ -67,12 +78,17 @@ void IndexBuffer3DObject::uploadFromByteArray(IndexBuffer3DObject* self, razuvez
     std::vector<uint16_t> indices(static_cast<size_t>(count));
     std::memcpy(indices.data(), bytes, size_t(count) * 2);
     buffer->upload(indices.data(), startOffset, count);
+    recordCall<IndexBuffer3D_upload16Record>(self->telemetry(), ".3d.as.IndexBuffer.upload16", RecordedObject{self},
+                                             TelemetryBytes{indices.data(), indices.size() * 2}, uint32_t(startOffset),
+                                             uint32_t(count));
 }
 
 void IndexBuffer3DObject::dispose(IndexBuffer3DObject* self, MethodEnv*)
 {
-    if (self->buffer())
-        self->releaseResource();
+    if (!self->buffer())
+        return;
+    self->recordDispose<IndexBuffer3D_disposeRecord>(kDisposeMetric, false);
+    self->releaseResource();
 }
 
 } // namespace coreplayer::api

@@ -23,6 +23,7 @@ namespace coreplayer::api {
 class IndexBuffer3DObject final : public Display3DResourceObject {
 public:
     using Display3DResourceObject::Display3DResourceObject;
+    ~IndexBuffer3DObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 

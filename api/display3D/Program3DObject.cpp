@@ -2,6 +2,7 @@
 
 #include "api/display3D/Context3DScriptErrors.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceProgram.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int32_t kErrProgramTooShort = 3615;
 constexpr int32_t kErrBigEndianProgram = 3612;
+constexpr const char* kDisposeMetric = ".3d.as.Program3D.dispose";
 
 bool littleEndian(razuvez::ByteArrayObject* program)
 {
@@ -30,6 +32,8 @@ razuvez::VmObject* Program3DObject::createInstance(razuvez::ClassClosure* classO
 {
     return newNative<Program3DObject>(classObject);
 }
+
+Program3DObject::~Program3DObject() { recordDispose<Program3D_disposeRecord>(kDisposeMetric, true); }
 
 DeviceProgram* Program3DObject::program() const { return static_cast<DeviceProgram*>(holder.resource()); }
 
@@ -55,6 +59,10 @@ void Program3DObject::upload(Program3DObject* self, razuvez::ByteArrayObject* ve
             if (!littleEndian(fragmentProgram) || !littleEndian(vertexProgram))
                 errors.raise(Context3DErrorSink::kArgumentError, kErrBigEndianProgram, {});
             self->stampForUpload(device);
+            // Before the device sees the programs, which may raise.
+            recordCall<Program3D_uploadRecord>(self->telemetry(), ".3d.as.Program3D.upload", RecordedObject{self},
+                                               TelemetryBytes{vertex.dataPointer(), vertex.buffer()->length()},
+                                               TelemetryBytes{fragment.dataPointer(), fragment.buffer()->length()});
             device.uploadProgram(program, vertex.dataPointer(), vertex.buffer()->length(), fragment.dataPointer(),
                                  fragment.buffer()->length(), &errors);
         });
@@ -63,8 +71,10 @@ void Program3DObject::upload(Program3DObject* self, razuvez::ByteArrayObject* ve
 
 void Program3DObject::dispose(Program3DObject* self, MethodEnv*)
 {
-    if (self->program())
-        self->releaseResource();
+    if (!self->program())
+        return;
+    self->recordDispose<Program3D_disposeRecord>(kDisposeMetric, false);
+    self->releaseResource();
 }
 
 } // namespace coreplayer::api

@@ -19,6 +19,7 @@ namespace coreplayer::api {
 class Program3DObject final : public Display3DResourceObject {
 public:
     using Display3DResourceObject::Display3DResourceObject;
+    ~Program3DObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceVertexBuffer.h"
@@ -14,10 +15,18 @@ namespace coreplayer::api {
 
 using razuvez::MethodEnv;
 
+namespace {
+
+constexpr const char* kDisposeMetric = ".3d.as.VertexBuffer.dispose";
+
+} // namespace
+
 razuvez::VmObject* VertexBuffer3DObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<VertexBuffer3DObject>(classObject);
 }
+
+VertexBuffer3DObject::~VertexBuffer3DObject() { recordDispose<VertexBuffer3D_disposeRecord>(kDisposeMetric, true); }
 
 DeviceVertexBuffer* VertexBuffer3DObject::buffer() const
 {
@@ -43,6 +52,10 @@ void VertexBuffer3DObject::uploadFromVector(VertexBuffer3DObject* self, razuvez:
     for (uint32_t i = 0; i < uint32_t(values); ++i)
         copied[i] = razuvez::DoubleVectorObject::getAtUint(data, i);
     buffer->uploadDoubles(copied.data(), startVertex, numVertices);
+    recordCall<VertexBuffer3D_uploadDoubleRecord>(self->telemetry(), ".3d.as.VertexBuffer.uploadDouble",
+                                                  RecordedObject{self},
+                                                  TelemetryBytes{copied.data(), copied.size() * sizeof(double)},
+                                                  startVertex, numVertices);
 }
 
 void VertexBuffer3DObject::uploadFromByteArray(VertexBuffer3DObject* self, razuvez::ByteArrayObject* data,
@@ -69,12 +82,18 @@ void VertexBuffer3DObject::uploadFromByteArray(VertexBuffer3DObject* self, razuv
     }
     self->stampForUpload(device);
     buffer->upload(bytes, startVertex, numVertices);
+    const uint32_t bytesPerVertex = uint32_t(buffer->dwordsPerVertex()) * 4;
+    recordCall<VertexBuffer3D_uploadRecord>(self->telemetry(), ".3d.as.VertexBuffer.upload", RecordedObject{self},
+                                            TelemetryBytes{bytes, size_t(bytesPerVertex) * uint32_t(numVertices)},
+                                            bytesPerVertex, uint32_t(startVertex), uint32_t(numVertices));
 }
 
 void VertexBuffer3DObject::dispose(VertexBuffer3DObject* self, MethodEnv*)
 {
-    if (self->buffer())
-        self->releaseResource();
+    if (!self->buffer())
+        return;
+    self->recordDispose<VertexBuffer3D_disposeRecord>(kDisposeMetric, false);
+    self->releaseResource();
 }
 
 } // namespace coreplayer::api

@@ -23,6 +23,7 @@ namespace coreplayer::api {
 class VertexBuffer3DObject final : public Display3DResourceObject {
 public:
     using Display3DResourceObject::Display3DResourceObject;
+    ~VertexBuffer3DObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 

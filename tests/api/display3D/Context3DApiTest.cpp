@@ -5,7 +5,6 @@
 // a telemetry peer reads.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -15,19 +14,15 @@
 #include "api/display/graphics/BitmapDataObject.h"
 #include "api/display3D/Context3DObject.h"
 #include "api/display3D/Display3DResourceObjects.h"
-#include "player/core/player/TelemetrySettings.h"
-#include "player/core/telemetry/PlayerTelemetry.h"
-#include "player/core/telemetry/Telemetry.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "tests/api/MessageTexts.h"
+#include "tests/api/display3D/CallRecordPeer.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/core/NativeClassTable.h"
-#include "tests/player/core/telemetry/KeptTelemetrySocket.h"
-#include "tests/player/core/telemetry/TelemetryStreamText.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
 #include "tests/api/display3D/SyntheticVideoFeed.h"
 #include "api/display3D/TextureVideo3DObject.h"
@@ -1138,70 +1133,37 @@ TEST_F(Resource3DApiTest, SharedByteArraysAreUploadedFromACopy)
     EXPECT_EQ(stored<testing3d::StoredVertexBuffer>(vertices).words[0], 1.5f);
 }
 
-// The calls as the player's own telemetry sends them to a peer that reads
-// the stream with the stream's reader: the 3D category started by the main
-// movie, and the allocation categories too, so that objects go by their
-// addresses.
+// The calls as the player's own telemetry sends them to a peer.
 class Context3DCallRecordsTest : public Resource3DApiTest {
 protected:
     void SetUp() override
     {
         Resource3DApiTest::SetUp();
-        TelemetrySettings& settings = TelemetrySettings::companion();
-        settings.host = "peer.example";
-        settings.gpuCapture = true;
-        settings.scriptObjectAllocationTraces = true;
-        factory = new telemetry_test::KeptSocketFactory;
-        player->setComponentFactory(factory);
-        TelemetrySettings::companion() = TelemetrySettings();
-        ASSERT_NE(player->playerTelemetry(), nullptr);
+        peer.emplace(*player);
         context = newContext(device3d::kStandardExtended);
         // The device reports where the player's telemetry is.
         device->setTelemetry(nullptr);
     }
 
-    void startCapture() { player->playerTelemetry()->startDetailedMetrics(nullptr); }
-
-    // The call records sent since the last call, as text.
-    std::vector<std::string> records()
+    void TearDown() override
     {
-        player->telemetrySession()->flush();
-        const std::vector<uint8_t> fresh(factory->socket->sent.begin() + long(seen), factory->socket->sent.end());
-        seen = factory->socket->sent.size();
-        std::vector<std::string> calls;
-        for (const std::string& record : stream.read(fresh)) {
-            if (record.rfind(".value{name=\".3d.as.", 0) == 0)
-                calls.push_back(record);
-        }
-        return calls;
+        peer.reset();
+        Resource3DApiTest::TearDown();
     }
 
-    // What a record carries for the object: its address, which lies above
-    // the integers' range and goes as a double.
-    static std::string id(Atom object)
-    {
-        const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(razuvez::atomObject(object)));
-        EXPECT_GT(address, 0xfffffffu);
-        char text[40];
-        std::snprintf(text, sizeof text, "%.17gd", double(address));
-        return text;
-    }
-
+    std::vector<std::string> records() { return peer->records(); }
+    static std::string id(Atom object) { return testing3d::CallRecordPeer::id(razuvez::atomObject(object)); }
     static std::string record(const std::string& method, const std::string& members)
     {
-        const size_t dot = method.find('.');
-        const std::string className = method.substr(0, dot) + "_" + method.substr(dot + 1);
-        return ".value{name=\".3d.as." + method + "\",value=" + className + "{" + members + "}}";
+        return testing3d::CallRecordPeer::context3D(method, members);
     }
 
-    telemetry_test::KeptSocketFactory* factory = nullptr;
-    telemetry_test::StreamText stream;
-    size_t seen = 0;
+    std::optional<testing3d::CallRecordPeer> peer;
 };
 
 TEST_F(Context3DCallRecordsTest, EachCallSendsItsRecordWithItsMembersInOrder)
 {
-    startCapture();
+    peer->startCapture();
     const Atom indices = indexBuffer(6);
     const Atom vertices = vertexBuffer(4, 3);
     const Atom shader = made("createProgram", {});
@@ -1224,90 +1186,90 @@ TEST_F(Context3DCallRecordsTest, EachCallSendsItsRecordWithItsMembersInOrder)
         std::vector<std::string> records;
     } cases[] = {
         {"configureBackBuffer", [&] { return call(context, "configureBackBuffer", {integer(64), integer(48), integer(2), boolean(false)}); },
-         {record("Context3D.configureBackBuffer", "width=64,height=48,antialias=2,depthstencil=false")}},
+         {record("configureBackBuffer", "width=64,height=48,antialias=2,depthstencil=false")}},
         {"clear", [&] { return call(context, "clear", {num(0.5), num(0.25), num(1), num(1), num(2), integer(300), integer(0x1ff)}); },
-         {record("Context3D.clear", "red=0.5d,green=0.25d,blue=1d,alpha=1d,depth=1d,stencil=255,mask=511")}},
+         {record("clear", "red=0.5d,green=0.25d,blue=1d,alpha=1d,depth=1d,stencil=255,mask=511")}},
         {"drawTriangles", [&] { return call(context, "drawTriangles", {indices, integer(3), integer(1)}); },
-         {record("Context3D.drawTriangles", "indexBufferId=" + ib + ",firstIndex=3,numTriangles=1")}},
+         {record("drawTriangles", "indexBufferId=" + ib + ",firstIndex=3,numTriangles=1")}},
         {"drawTrianglesInstanced",
          [&] { return call(context, "drawTrianglesInstanced", {indices, integer(2), integer(0), integer(1)}); },
-         {record("Context3D.drawTrianglesInstanced", "indexBufferId=" + ib + ",numInstances=2,firstIndex=0,numTriangles=1")}},
+         {record("drawTrianglesInstanced", "indexBufferId=" + ib + ",numInstances=2,firstIndex=0,numTriangles=1")}},
         {"setVertexBufferAt", [&] { return call(context, "setVertexBufferAt", {integer(0), vertices, integer(2), str("float2")}); },
-         {record("Context3D.setVertexBufferAt", "index=0,vertexBufferId=" + vb + ",bufferOffset=2,format=32")}},
+         {record("setVertexBufferAt", "index=0,vertexBufferId=" + vb + ",bufferOffset=2,format=32")}},
         {"setVertexBufferAt null", [&] { return call(context, "setVertexBufferAt", {integer(1), null}); },
-         {record("Context3D.setVertexBufferAt", "index=1,vertexBufferId=0,bufferOffset=0,format=0")}},
+         {record("setVertexBufferAt", "index=1,vertexBufferId=0,bufferOffset=0,format=0")}},
         {"setProgram", [&] { return call(context, "setProgram", {shader}); },
-         {record("Context3D.setProgram", "programId=" + pr)}},
+         {record("setProgram", "programId=" + pr)}},
         {"setProgram null", [&] { return call(context, "setProgram", {null}); },
-         {record("Context3D.setProgram", "programId=0")}},
+         {record("setProgram", "programId=0")}},
         {"setProgramConstantsFromVector",
          [&] { return call(context, "setProgramConstantsFromVector", {str("fragment"), integer(2), numbers(9), integer(-1)}); },
-         {record("Context3D.setProgramConstantsDouble", "programType=1,firstRegister=2,data=bytes[64],numRegisters=2")}},
+         {record("setProgramConstantsDouble", "programType=1,firstRegister=2,data=bytes[64],numRegisters=2")}},
         {"setProgramConstantsFromMatrix",
          [&] { return call(context, "setProgramConstantsFromMatrix", {str("vertex"), integer(4), matrix}); },
-         {record("Context3D.setProgramConstants", "programType=0,firstRegister=4,data=bytes[64],numRegisters=4")}},
+         {record("setProgramConstants", "programType=0,firstRegister=4,data=bytes[64],numRegisters=4")}},
         {"setProgramConstantsFromByteArray",
          [&] { return call(context, "setProgramConstantsFromByteArray", {str("vertex"), integer(1), integer(2), constants, integer(4)}); },
-         {record("Context3D.setProgramConstants", "programType=0,firstRegister=1,data=bytes[32],numRegisters=2")}},
+         {record("setProgramConstants", "programType=0,firstRegister=1,data=bytes[32],numRegisters=2")}},
         {"createIndexBuffer", [&] { return call(context, "createIndexBuffer", {integer(6)}); },
-         {record("Context3D.createIndexBuffer", "count=6,resultId=#")}},
+         {record("createIndexBuffer", "count=6,resultId=#")}},
         {"createVertexBuffer", [&] { return call(context, "createVertexBuffer", {integer(4), integer(3)}); },
-         {record("Context3D.createVertexBuffer", "count=4,dwordsPerVertex=3,resultId=#")}},
+         {record("createVertexBuffer", "count=4,dwordsPerVertex=3,resultId=#")}},
         {"createVertexBufferForInstances",
          [&] { return call(context, "createVertexBufferForInstances", {integer(4), integer(3), integer(2)}); },
-         {record("Context3D.createVertexBufferForInstances", "count=4,dwordsPerVertex=3,instancesPerElement=2,resultId=#")}},
+         {record("createVertexBufferForInstances", "count=4,dwordsPerVertex=3,instancesPerElement=2,resultId=#")}},
         {"createProgram", [&] { return call(context, "createProgram", {}); },
-         {record("Context3D.createProgram", "resultId=#")}},
+         {record("createProgram", "resultId=#")}},
         {"createTexture",
          [&] { return call(context, "createTexture", {integer(16), integer(8), str("bgra"), boolean(true), integer(2)}); },
-         {record("Context3D.createTexture",
+         {record("createTexture",
                  "width=16,height=8,format=1,optimizeForRenderToTexture=true,streamingLevels=2,resultId=#")}},
         {"createCubeTexture",
          [&] { return call(context, "createCubeTexture", {integer(8), str("compressed"), boolean(false), integer(1)}); },
-         {record("Context3D.createCubeTexture", "size=8,format=6,optimizeForRenderToTexture=false,streamingLevels=1,resultId=#")}},
+         {record("createCubeTexture", "size=8,format=6,optimizeForRenderToTexture=false,streamingLevels=1,resultId=#")}},
         {"createRectangleTexture",
          [&] { return call(context, "createRectangleTexture", {integer(16), integer(8), str("rgbaHalfFloat"), boolean(false)}); },
-         {record("Context3D.createRectangleTexture", "width=16,height=8,format=2,optimizeForRenderToTexture=false,resultId=#")}},
+         {record("createRectangleTexture", "width=16,height=8,format=2,optimizeForRenderToTexture=false,resultId=#")}},
         {"setStencilActions",
          [&] { return call(context, "setStencilActions", {str("front"), str("less"), str("set"), str("zero"), str("invert")}); },
-         {record("Context3D.setStencilActions",
+         {record("setStencilActions",
                  "triangleFace=1,compareMode=2,actionOnBothPass=7,actionOnDepthFail=1,actionOnDepthPassStencilFail=4")}},
         {"setStencilReferenceValue",
          [&] { return call(context, "setStencilReferenceValue", {integer(3), integer(0xf0), integer(0x0f)}); },
-         {record("Context3D.setStencilReferenceValue", "referenceValue=3,readMask=240,writeMask=15")}},
+         {record("setStencilReferenceValue", "referenceValue=3,readMask=240,writeMask=15")}},
         {"setDepthTest", [&] { return call(context, "setDepthTest", {boolean(false), str("greater")}); },
-         {record("Context3D.setDepthTest", "depthMask=false,passCompareMode=6")}},
+         {record("setDepthTest", "depthMask=false,passCompareMode=6")}},
         {"setScissorRectangle", [&] { return call(context, "setScissorRectangle", {scissor}); },
-         {record("Context3D.setScissorRectangle", "x=1,y=2,w=10,h=20")}},
+         {record("setScissorRectangle", "x=1,y=2,w=10,h=20")}},
         {"setScissorRectangle null", [&] { return call(context, "setScissorRectangle", {null}); },
-         {record("Context3D.setScissorRectangle", "x=0,y=0,w=0,h=0")}},
+         {record("setScissorRectangle", "x=0,y=0,w=0,h=0")}},
         {"setTextureAt", [&] { return call(context, "setTextureAt", {integer(1), texture}); },
-         {record("Context3D.setTextureAt", "sampler=1,textureId=" + tx)}},
+         {record("setTextureAt", "sampler=1,textureId=" + tx)}},
         {"setTextureAt null", [&] { return call(context, "setTextureAt", {integer(0), null}); },
-         {record("Context3D.setTextureAt", "sampler=0,textureId=0")}},
+         {record("setTextureAt", "sampler=0,textureId=0")}},
         {"setSamplerStateAt",
          [&] { return call(context, "setSamplerStateAt", {integer(0), str("clamp"), str("linear"), str("miplinear")}); },
-         {record("Context3D.setSamplerStateAt", "sampler=0,wrapi=0,filteri=1,mipfilteri=2")}},
+         {record("setSamplerStateAt", "sampler=0,wrapi=0,filteri=1,mipfilteri=2")}},
         {"setCulling", [&] { return call(context, "setCulling", {str("back")}); },
-         {record("Context3D.setCulling", "triangleFaceToCull=2")}},
+         {record("setCulling", "triangleFaceToCull=2")}},
         {"setRenderToTexture",
          [&] { return call(context, "setRenderToTexture", {texture, boolean(true), integer(12), integer(0), integer(1)}); },
-         {record("Context3D.setRenderToTexture",
+         {record("setRenderToTexture",
                  "textureId=" + tx + ",enableDepthAndStencil=true,surfaceSelector=0,antiAlias=8,coloroutputindex=1")}},
         {"setRenderToBackBuffer", [&] { return call(context, "setRenderToBackBuffer", {}); },
-         {record("Context3D.setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=0"),
-          record("Context3D.setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=1"),
-          record("Context3D.setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=2"),
-          record("Context3D.setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=3")}},
+         {record("setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=0"),
+          record("setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=1"),
+          record("setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=2"),
+          record("setRenderToTexture", "textureId=0,enableDepthAndStencil=false,surfaceSelector=0,antiAlias=0,coloroutputindex=3")}},
         {"setBlendFactors", [&] { return call(context, "setBlendFactors", {str("sourceAlpha"), str("oneMinusSourceAlpha")}); },
-         {record("Context3D.setBlendFactors", "sourceFactor=3,destFactor=4")}},
+         {record("setBlendFactors", "sourceFactor=3,destFactor=4")}},
         {"setColorMask", [&] { return call(context, "setColorMask", {boolean(true), boolean(false), boolean(true), boolean(false)}); },
-         {record("Context3D.setColorMask", "red=true,green=false,blue=true,alpha=false")}},
+         {record("setColorMask", "red=true,green=false,blue=true,alpha=false")}},
         {"clear again", [&] { return call(context, "clear", {}); },
-         {record("Context3D.clear", "red=0d,green=0d,blue=0d,alpha=1d,depth=1d,stencil=0,mask=4294967295d")}},
+         {record("clear", "red=0d,green=0d,blue=0d,alpha=1d,depth=1d,stencil=0,mask=4294967295d")}},
         {"drawToBitmapData", [&] { return call(context, "drawToBitmapData", {bitmap}); },
-         {record("Context3D.drawToBitmapData", "")}},
-        {"present", [&] { return call(context, "present", {}); }, {record("Context3D.present", "")}},
+         {record("drawToBitmapData", "")}},
+        {"present", [&] { return call(context, "present", {}); }, {record("present", "")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -1324,6 +1286,64 @@ TEST_F(Context3DCallRecordsTest, EachCallSendsItsRecordWithItsMembersInOrder)
 }
 
 
+// The buffers' and programs' uploads and disposes, each named by its
+// object; a second dispose sends nothing.
+TEST_F(Context3DCallRecordsTest, UploadsAndDisposesOfBuffersAndProgramsAreRecords)
+{
+    peer->startCapture();
+    const Atom indices = indexBuffer(6);
+    const Atom vertices = vertexBuffer(4, 3);
+    const Atom shader = made("createProgram", {});
+    const Atom vertexCode = program("agal 1 vertex\nmov o0, a0\n")->toAtom();
+    const Atom fragmentCode = program("agal 1 fragment\nmov o0, c0\n")->toAtom();
+    const std::string vertexLength =
+        std::to_string(static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(vertexCode))->byteArray().length());
+    const std::string fragmentLength =
+        std::to_string(static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(fragmentCode))->byteArray().length());
+    const Atom sixteenBits = bytes(std::vector<uint8_t>(8, 1))->toAtom();
+    const Atom words = bytes(std::vector<uint8_t>(28, 2))->toAtom();
+    records();
+    using testing3d::CallRecordPeer;
+    const std::string ib = id(indices), vb = id(vertices), pr = id(shader);
+    struct Case {
+        const char* call;
+        std::function<std::string()> run;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"IndexBuffer3D.uploadFromVector", [&] { return on(indices, "uploadFromVector", {uints({1, 2, 3}), integer(0), integer(3)}); },
+         {CallRecordPeer::record("IndexBuffer.upload32", "IndexBuffer3D_upload32",
+                                 "indexBufferId=" + ib + ",source=bytes[12],offset=0,count=3")}},
+        {"IndexBuffer3D.uploadFromByteArray",
+         [&] { return on(indices, "uploadFromByteArray", {sixteenBits, integer(2), integer(1), integer(3)}); },
+         {CallRecordPeer::record("IndexBuffer.upload16", "IndexBuffer3D_upload16",
+                                 "indexBufferId=" + ib + ",source=bytes[6],offset=1,count=3")}},
+        {"VertexBuffer3D.uploadFromVector", [&] { return on(vertices, "uploadFromVector", {numbers(6), integer(1), integer(2)}); },
+         {CallRecordPeer::record("VertexBuffer.uploadDouble", "VertexBuffer3D_uploadDouble",
+                                 "vertexBufferId=" + vb + ",source=bytes[48],startVertex=1,countVertices=2")}},
+        {"VertexBuffer3D.uploadFromByteArray",
+         [&] { return on(vertices, "uploadFromByteArray", {words, integer(4), integer(0), integer(2)}); },
+         {CallRecordPeer::record("VertexBuffer.upload", "VertexBuffer3D_upload",
+                                 "vertexBufferId=" + vb + ",src=bytes[24],bytesPerVertex=12,startVertex=0,numVertices=2")}},
+        {"Program3D.upload", [&] { return on(shader, "upload", {vertexCode, fragmentCode}); },
+         {CallRecordPeer::record("Program3D.upload", "Program3D_upload",
+                                 "programId=" + pr + ",vertexProgram=bytes[" + vertexLength + "],fragmentProgram=bytes[" +
+                                     fragmentLength + "]")}},
+        {"IndexBuffer3D.dispose", [&] { return on(indices, "dispose", {}); },
+         {CallRecordPeer::record("IndexBuffer.dispose", "IndexBuffer3D_dispose", "indexBufferId=" + ib + ",disposedByGC=false")}},
+        {"VertexBuffer3D.dispose", [&] { return on(vertices, "dispose", {}); },
+         {CallRecordPeer::record("VertexBuffer.dispose", "VertexBuffer3D_dispose", "vertexBufferId=" + vb + ",disposedByGC=false")}},
+        {"Program3D.dispose", [&] { return on(shader, "dispose", {}); },
+         {CallRecordPeer::record("Program3D.dispose", "Program3D_dispose", "programId=" + pr + ",disposedByGC=false")}},
+        {"IndexBuffer3D.dispose again", [&] { return on(indices, "dispose", {}); }, {}},
+        {"Program3D.dispose again", [&] { return on(shader, "dispose", {}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.run(), "undefined");
+        EXPECT_EQ(records(), c.records);
+    }
+}
+
 // A session without the 3D category hears the device's own reports but
 // no call: the records are built only once the main movie starts it.
 TEST_F(Context3DCallRecordsTest, NoCallIsSentUntilTheMainMovieStartsThe3DCategory)
@@ -1336,11 +1356,10 @@ TEST_F(Context3DCallRecordsTest, NoCallIsSentUntilTheMainMovieStartsThe3DCategor
     };
     run();
     EXPECT_TRUE(records().empty());
-    telemetry_test::StreamText fromTheStart;
-    const std::vector<std::string> all = fromTheStart.read(factory->socket->sent);
+    const std::vector<std::string> all = peer->everything();
     EXPECT_NE(std::find(all.begin(), all.end(), ".value{name=\".rend.tumulet.present\",value=0}"), all.end())
         << "the session is up and the device reports to it";
-    startCapture();
+    peer->startCapture();
     records();
     run();
     EXPECT_EQ(records().size(), 3u);

@@ -22,6 +22,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
+#include "tests/api/display3D/CallRecordPeer.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
 #include "vm/builtins/StringClass.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -404,6 +405,26 @@ TEST_F(Dudud3AApiTest, AContextLostAtPresentComesBackWithANewCreateEvent)
     EXPECT_EQ(journal, (std::vector<std::string>{"create:2@layer", "create:2@layer"}));
     EXPECT_NE(context3D(), first);
     EXPECT_EQ(devices().devices.size(), 2u);
+}
+
+// A request the layer takes sends its record, the same request again too;
+// a refused one and a request by profile list send none.
+TEST_F(Dudud3AApiTest, ATakenRequestIsACallRecord)
+{
+    testing3d::CallRecordPeer peer(*player);
+    peer.startCapture();
+    listen();
+    peer.records();
+    const std::string taken = testing3d::CallRecordPeer::record("Dudud3A.requestContext3D",
+                                                                "Dudud3A_requestContext3D", "mode=2,profile=4");
+    EXPECT_EQ(request("opengl", "standard"), "undefined");
+    EXPECT_EQ(request("opengl", "standard"), "undefined");
+    EXPECT_EQ(peer.records(), (std::vector<std::string>{taken, taken}));
+    EXPECT_EQ(request("auto", "standard"), "ArgumentError: Error #3685: Could not create renderer.");
+    EXPECT_EQ(requestList({"baseline"}), "ArgumentError: Error #3685: Could not create renderer.");
+    tick();
+    EXPECT_EQ(requestList({"baseline", "standard"}), "undefined");
+    EXPECT_EQ(peer.records(), (std::vector<std::string>{}));
 }
 
 } // namespace
