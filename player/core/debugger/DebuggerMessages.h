@@ -92,6 +92,7 @@ enum Incoming : uint32_t {
     kAddWatch = 29,
     kRemoveWatch = 30,
     kGetVariableInvokingGetters = 34,
+    kGetBreakReason = 35,
     kCallFunction = 48,
     kAddWatchWide = 49,
     kRemoveWatchWide = 50,

@@ -307,6 +307,14 @@ void PlayerDebugger::dispatch(uint32_t type, const std::vector<uint8_t>& payload
     case debugger::kSelectIsolate:
         replyIsolateSelected(reader.readU32());
         break;
+    case debugger::kSuspend:
+        // The script VM stops at its next method entry.
+        m_stopReason = kStopForPause;
+        m_stopPending = true;
+        break;
+    case debugger::kGetBreakReason:
+        replyBreakReason();
+        break;
     default:
         if (!runMenuCommand(type, reader) && m_handler)
             m_handler->handleRequest(*this, type, payload);
@@ -318,6 +326,21 @@ void PlayerDebugger::replyIsolateSelected(uint32_t isolate)
     debugger::appendHeader(m_recorder, debugger::kIsolateSelected, 5);
     m_recorder.appendU32(isolate);
     m_recorder.appendByte(m_agent->currentSession() == this ? 1 : 0);
+    flushMessage();
+}
+
+// A stop of script-VM code names no movie of the movie list and no action
+// offset or lines around one: those belong to the older engine's stops.
+void PlayerDebugger::replyBreakReason()
+{
+    constexpr uint16_t kNoMovie = 0xffff;
+    constexpr uint32_t kNoPlace = 0xffffffffu;
+    debugger::appendHeader(m_recorder, debugger::kBreakReason, 16);
+    m_recorder.appendU16(uint16_t(m_stopReason));
+    m_recorder.appendU16(kNoMovie);
+    m_recorder.appendU32(kNoPlace);
+    m_recorder.appendU32(kNoPlace);
+    m_recorder.appendU32(kNoPlace);
     flushMessage();
 }
 

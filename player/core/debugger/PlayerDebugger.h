@@ -41,6 +41,7 @@ public:
     };
     // Why the player stops.
     static constexpr int32_t kStopForFault = 3;
+    static constexpr int32_t kStopForPause = 4;
     // After a failed connect to a named machine, tries again this often.
     static constexpr uint32_t kRetryDelayMs = 10;
     static constexpr int32_t kMachineRetries = 3;
@@ -101,6 +102,7 @@ public:
     // The requests the session does not serve itself go here.
     void setRequestHandler(DebuggerRequestHandler* handler) { m_handler = handler; }
     bool stopPending() const { return m_stopPending; }
+    void setStopPending(bool pending) { m_stopPending = pending; }
     int32_t stopReason() const { return m_stopReason; }
     void setStopReason(int32_t reason) { m_stopReason = reason; }
     // The next player-wide script file number, from 1.
@@ -126,6 +128,7 @@ private:
     void endSession(bool terminate);
     void replyOption(const std::string& name);
     void replyIsolateSelected(uint32_t isolate);
+    void replyBreakReason();
     void sendEmpty(uint32_t type);
     void sendU32(uint32_t type, uint32_t value);
     bool isMain() const;

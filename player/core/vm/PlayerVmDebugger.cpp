@@ -174,7 +174,7 @@ void PlayerVmDebugger::methodEntered(razuvez::MethodEnv*)
         if (!m_session->isAttached())
             return;
         m_session->processEvents();
-        if (!m_session->stopPending() || m_session->stopReason() != kStopPause)
+        if (!m_session->stopPending() || m_session->stopReason() != PlayerDebugger::kStopForPause)
             return;
     }
     if (!m_session->isConnected()) {
@@ -279,8 +279,10 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
     default:
         return;
     }
-    // Continue and the steps let the stopped player go.
+    // Continue and the steps let the stopped player go; a step leaves a
+    // stop pending, continue none.
     session.setStopReason(0);
+    session.setStopPending(type != debugger::kContinue);
     if (m_stopped && m_gate)
         m_gate->resume();
 }

@@ -43,7 +43,6 @@ class PlayerVmDebugger final : public razuvez::VmDebugger, public DebuggerReques
 public:
     // Why the player stopped, as the debugger reads it.
     static constexpr int32_t kStopBreak = 1;
-    static constexpr int32_t kStopPause = 4;
     static constexpr int32_t kStopNewScripts = 7;
     static constexpr uint32_t kNoFile = 0xffffffffu;
     // How long getters and setters the debugger runs may take, at first.

@@ -78,7 +78,7 @@ TEST_F(DebuggerThreadGateTest, DisarmedStopServesTheDebuggerOnThePlayerThreadUnt
     ContinueHandler handler(gate);
     session->setRequestHandler(&handler);
     gate.setArmed(false);
-    client.send(35);
+    client.send(39);
     client.send(53);
     client.send(15);
     EXPECT_TRUE(gate.waitAtGate(DebuggerThreadGate::kDebuggerStop));

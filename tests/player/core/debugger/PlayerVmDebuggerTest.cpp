@@ -1059,6 +1059,34 @@ TEST_F(PlayerVmDebuggerTest, ValuesGoAsTheirTypeCodesAndValueFields)
     EXPECT_TRUE(glue->heldValues().holds(uint64_t(ns->toAtom())));
 }
 
+// Suspend asks for a stop at the next method entry; the break reason of
+// that stop is the pause, and continuing clears it.
+TEST_F(PlayerVmDebuggerTest, ASuspendStopsAtTheNextMethodEntryWithThePauseAsItsReason)
+{
+    std::vector<Bytes> reasons;
+    StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
+        c.send(35);
+        const std::optional<Frame> reason = c.nextOfType(40);
+        reasons.push_back(reason ? reason->payload : Bytes{});
+        c.send(15);
+    }});
+    defineOuterAndInner();
+    loadAnnounced();
+    call("outer", {});
+    EXPECT_TRUE(answerer.framesOfType(27).empty()) << "no stop without a suspend";
+    client.send(16);
+    ASSERT_TRUE(session->eventQueue().waitForEvent(5000));
+    call("outer", {});
+    answerer.finish();
+    EXPECT_EQ(answerer.framesOfType(27).size(), 1u);
+    ASSERT_EQ(reasons.size(), 1u);
+    // The pause; no movie of the movie list and no action offset or lines
+    // for script-VM code.
+    EXPECT_EQ(reasons[0], Payload().u16(4).u16(0xffff).u32(0xffffffffu).u32(0xffffffffu).u32(0xffffffffu).bytes());
+    EXPECT_EQ(session->stopReason(), 0);
+    EXPECT_FALSE(session->stopPending());
+}
+
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
 {
     struct Case {
