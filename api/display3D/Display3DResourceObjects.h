@@ -44,6 +44,15 @@ public:
     // Where the records of the resource's calls go: where its device
     // reports, none once the device went.
     Context3DTelemetry* telemetry() const;
+    // The record of the object's dispose, by the script (byCollector false,
+    // before the resource goes) or by the collector's finalisation (true),
+    // sent only while the object still holds its resource.
+    template <typename DisposeRecord>
+    void recordDispose(const char* metric, const void* object, bool byCollector) const
+    {
+        if (m_resource)
+            recordCall<DisposeRecord>(telemetry(), metric, RecordedObject{object}, byCollector);
+    }
 
 private:
     DeviceResource* m_resource = nullptr;
@@ -62,16 +71,6 @@ public:
     void stampForUpload(Context3DDevice& device) const { holder.stampForUpload(device); }
     void releaseResource() { holder.release(); }
     Context3DTelemetry* telemetry() const { return holder.telemetry(); }
-
-    // The record of a dispose, by the script (byCollector false, before the
-    // resource goes) or by the collector's finalisation (true), sent only
-    // while the object still holds its resource.
-    template <typename DisposeRecord>
-    void recordDispose(const char* metric, bool byCollector) const
-    {
-        if (holder.resource())
-            recordCall<DisposeRecord>(telemetry(), metric, RecordedObject{this}, byCollector);
-    }
 
     DeviceResourceHolder holder;
 };

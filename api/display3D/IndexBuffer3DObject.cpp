@@ -27,7 +27,10 @@ razuvez::VmObject* IndexBuffer3DObject::createInstance(razuvez::ClassClosure* cl
     return newNative<IndexBuffer3DObject>(classObject);
 }
 
-IndexBuffer3DObject::~IndexBuffer3DObject() { recordDispose<IndexBuffer3D_disposeRecord>(kDisposeMetric, true); }
+IndexBuffer3DObject::~IndexBuffer3DObject()
+{
+    holder.recordDispose<IndexBuffer3D_disposeRecord>(kDisposeMetric, this, true);
+}
 
 DeviceIndexBuffer* IndexBuffer3DObject::buffer() const { return static_cast<DeviceIndexBuffer*>(holder.resource()); }
 
@@ -87,7 +90,7 @@ void IndexBuffer3DObject::dispose(IndexBuffer3DObject* self, MethodEnv*)
 {
     if (!self->buffer())
         return;
-    self->recordDispose<IndexBuffer3D_disposeRecord>(kDisposeMetric, false);
+    self->holder.recordDispose<IndexBuffer3D_disposeRecord>(kDisposeMetric, self, false);
     self->releaseResource();
 }
 

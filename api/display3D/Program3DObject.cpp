@@ -33,7 +33,10 @@ razuvez::VmObject* Program3DObject::createInstance(razuvez::ClassClosure* classO
     return newNative<Program3DObject>(classObject);
 }
 
-Program3DObject::~Program3DObject() { recordDispose<Program3D_disposeRecord>(kDisposeMetric, true); }
+Program3DObject::~Program3DObject()
+{
+    holder.recordDispose<Program3D_disposeRecord>(kDisposeMetric, this, true);
+}
 
 DeviceProgram* Program3DObject::program() const { return static_cast<DeviceProgram*>(holder.resource()); }
 
@@ -73,7 +76,7 @@ void Program3DObject::dispose(Program3DObject* self, MethodEnv*)
 {
     if (!self->program())
         return;
-    self->recordDispose<Program3D_disposeRecord>(kDisposeMetric, false);
+    self->holder.recordDispose<Program3D_disposeRecord>(kDisposeMetric, self, false);
     self->releaseResource();
 }
 

@@ -5,6 +5,7 @@
 #include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceTexture.h"
@@ -20,6 +21,11 @@ using namespace texture_uploads;
 razuvez::VmObject* Texture3DObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<Texture3DObject>(classObject);
+}
+
+Texture3DObject::~Texture3DObject()
+{
+    holder.recordDispose<Texture3D_disposeRecord>(".3d.as.Texture.dispose", this, true);
 }
 
 DeviceTexture* Texture3DObject::deviceTexture() const
@@ -43,7 +49,7 @@ void Texture3DObject::uploadFromBitmapData(Texture3DObject* self, BitmapDataObje
     if (!self->deviceTexture())
         return;
     Context3DDevice& device = self->checkUpload(miplevel, env);
-    const bool uploaded = uploadBitmap(device, *self->deviceTexture(), source, int32_t(miplevel), 0, env);
+    const bool uploaded = uploadBitmap(device, *self, source, int32_t(miplevel), 0, env);
     reportUpload(device, uploaded, "Texture.uploadFromBitmapData", env);
 }
 
@@ -60,7 +66,7 @@ void Texture3DObject::uploadFromByteArray(Texture3DObject* self, razuvez::ByteAr
     const int32_t width = std::max(texture->width() >> miplevel, 1);
     const int32_t height = std::max(texture->height() >> miplevel, 1);
     const bool uploaded =
-        uploadBytes(device, *texture, data->byteArray(), offset, format, width, height, int32_t(miplevel), 0, env);
+        uploadBytes(device, *self, data->byteArray(), offset, format, width, height, int32_t(miplevel), 0, env);
     reportUpload(device, uploaded, "Texture.uploadFromByteArray", env);
 }
 
@@ -78,8 +84,10 @@ void Texture3DObject::uploadCompressedTextureFromByteArray(Texture3DObject* self
 
 void Texture3DObject::dispose(MethodEnv*)
 {
-    if (deviceTexture())
-        holder.release();
+    if (!deviceTexture())
+        return;
+    holder.recordDispose<Texture3D_disposeRecord>(".3d.as.Texture.dispose", this, false);
+    holder.release();
 }
 
 } // namespace coreplayer::api

@@ -26,6 +26,7 @@ class BitmapDataObject;
 class Texture3DObject final : public TextureBaseObject {
 public:
     using TextureBaseObject::TextureBaseObject;
+    ~Texture3DObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 

@@ -4,6 +4,7 @@
 #include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceCubeTexture.h"
@@ -25,6 +26,11 @@ constexpr int32_t kErrCubeSide = 3673;
 razuvez::VmObject* TextureCube3DObject::createInstance(razuvez::ClassClosure* classObject)
 {
     return newNative<TextureCube3DObject>(classObject);
+}
+
+TextureCube3DObject::~TextureCube3DObject()
+{
+    holder.recordDispose<CubeTexture3D_disposeRecord>(".3d.as.CubeTexture.dispose", this, true);
 }
 
 DeviceCubeTexture* TextureCube3DObject::deviceTexture() const
@@ -54,7 +60,7 @@ void TextureCube3DObject::uploadFromBitmapData(TextureCube3DObject* self, Bitmap
     const int32_t format = texture->storageFormat();
     const bool refuses = format == device3d::kCompressed || format == device3d::kCompressedAlpha;
     Context3DDevice& device = self->checkUpload(refuses, side, miplevel, env);
-    const bool uploaded = uploadBitmap(device, *texture, source, int32_t(miplevel), int32_t(side), env);
+    const bool uploaded = uploadBitmap(device, *self, source, int32_t(miplevel), int32_t(side), env);
     reportUpload(device, uploaded, "CubeTexture.uploadFromBitmapData", env);
 }
 
@@ -70,7 +76,7 @@ void TextureCube3DObject::uploadFromByteArray(TextureCube3DObject* self, razuvez
     const int32_t format = takesUncompressedPixels(texture->format()) ? int32_t(device3d::kBgra) : texture->format();
     // The side is not raised to 1: past the last level it is 0 and needs no bytes.
     const int32_t size = texture->size() >> miplevel;
-    const bool uploaded = uploadBytes(device, *texture, data->byteArray(), offset, format, size, size,
+    const bool uploaded = uploadBytes(device, *self, data->byteArray(), offset, format, size, size,
                                       int32_t(miplevel), int32_t(side), env);
     reportUpload(device, uploaded, "CubeTexture.uploadFromByteArray", env);
 }
@@ -89,8 +95,10 @@ void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObje
 
 void TextureCube3DObject::dispose(MethodEnv*)
 {
-    if (deviceTexture())
-        holder.release();
+    if (!deviceTexture())
+        return;
+    holder.recordDispose<CubeTexture3D_disposeRecord>(".3d.as.CubeTexture.dispose", this, false);
+    holder.release();
 }
 
 } // namespace coreplayer::api

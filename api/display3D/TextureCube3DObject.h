@@ -25,6 +25,7 @@ class BitmapDataObject;
 class TextureCube3DObject final : public TextureBaseObject {
 public:
     using TextureBaseObject::TextureBaseObject;
+    ~TextureCube3DObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 

@@ -2,6 +2,7 @@
 
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceRectangleTexture.h"
@@ -18,6 +19,11 @@ razuvez::VmObject* TextureRectangle3DObject::createInstance(razuvez::ClassClosur
     return newNative<TextureRectangle3DObject>(classObject);
 }
 
+TextureRectangle3DObject::~TextureRectangle3DObject()
+{
+    holder.recordDispose<RectangleTexture3D_disposeRecord>(".3d.as.RectangleTexture.dispose", this, true);
+}
+
 DeviceRectangleTexture* TextureRectangle3DObject::deviceTexture() const
 {
     return static_cast<DeviceRectangleTexture*>(holder.resource());
@@ -31,7 +37,7 @@ void TextureRectangle3DObject::uploadFromBitmapData(TextureRectangle3DObject* se
     if (!texture)
         return;
     Context3DDevice& device = self->holder.liveDevice(env);
-    if (!uploadBitmap(device, *texture, source, 0, 0, env))
+    if (!uploadBitmap(device, *self, source, 0, 0, env))
         logRefusedUpload("RectangleTexture.uploadFromBitmapData", env);
 }
 
@@ -45,15 +51,17 @@ void TextureRectangle3DObject::uploadFromByteArray(TextureRectangle3DObject* sel
     // The size is checked before the device is.
     checkByteRange(data->byteArray(), offset, texture->format(), texture->width(), texture->height(), env);
     Context3DDevice& device = self->holder.liveDevice(env);
-    if (!uploadBytes(device, *texture, data->byteArray(), offset, texture->format(), texture->width(),
+    if (!uploadBytes(device, *self, data->byteArray(), offset, texture->format(), texture->width(),
                      texture->height(), 0, 0, env))
         logRefusedUpload("RectangleTexture.uploadFromByteArray", env);
 }
 
 void TextureRectangle3DObject::dispose(MethodEnv*)
 {
-    if (deviceTexture())
-        holder.release();
+    if (!deviceTexture())
+        return;
+    holder.recordDispose<RectangleTexture3D_disposeRecord>(".3d.as.RectangleTexture.dispose", this, false);
+    holder.release();
 }
 
 } // namespace coreplayer::api

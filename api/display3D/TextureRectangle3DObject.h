@@ -25,6 +25,7 @@ class BitmapDataObject;
 class TextureRectangle3DObject final : public TextureBaseObject {
 public:
     using TextureBaseObject::TextureBaseObject;
+    ~TextureRectangle3DObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 

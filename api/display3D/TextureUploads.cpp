@@ -1,5 +1,7 @@
 #include "api/display3D/TextureUploads.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,10 +10,12 @@
 #include "api/display3D/Context3DScriptErrors.h"
 #include "api/display3D/Display3DResourceObjects.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/telemetry/TelemetryNestedRecords.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceCubeTexture.h"
+#include "player/gpu/device3d/DeviceRectangleTexture.h"
 #include "player/gpu/device3d/DeviceTexture.h"
 #include "player/gpu/device3d/DeviceTextureFormats.h"
 #include "player/render/bitmap/BitmapDataCore.h"
@@ -34,10 +38,15 @@ constexpr int32_t kErrFormatMismatch = 3675;
     Context3DScriptErrors(env).raise(kind, id, {});
 }
 
+DeviceTextureBase& textureOf(const TextureBaseObject& object)
+{
+    return *static_cast<DeviceTextureBase*>(object.holder.resource());
+}
+
 // Reads the array's bytes (a shared array's from a copy under its lock) and
 // uploads them; false when another worker cut the array short meanwhile.
 // The copy ends here, before any error is raised.
-bool uploadArrayBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array,
+bool uploadArrayBytes(Context3DDevice& device, const TextureBaseObject& object, razuvez::ByteArray& array,
                       uint32_t offset, uint64_t needed, TextureUploadSource& source, int32_t level, int32_t face,
                       bool& uploaded)
 {
@@ -45,7 +54,9 @@ bool uploadArrayBytes(Context3DDevice& device, DeviceTextureBase& texture, razuv
     source.pixels = uploadBytesOf(array, offset, needed, copy);
     if (!source.pixels)
         return false;
-    uploaded = uploadLevel(device, texture, source, level, face);
+    uploaded = uploadLevel(device, textureOf(object), source, level, face);
+    if (uploaded || !device.compatibility().strictTextureFormats)
+        recordUpload(object, source, level, face);
     return true;
 }
 
@@ -118,7 +129,62 @@ void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t fo
         raiseBadInputSize(env);
 }
 
-bool uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
+void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face)
+{
+    Context3DTelemetry* telemetry = object.holder.telemetry();
+    if (!capturesCalls(telemetry))
+        return;
+    const DeviceTextureBase& texture = textureOf(object);
+    int32_t levelWidth = 0;
+    int32_t levelHeight = 0;
+    if (texture.kind() == device3d::kKindTexture) {
+        const auto& flat = static_cast<const DeviceTexture&>(texture);
+        levelWidth = flat.width() >> level;
+        levelHeight = flat.height() >> level;
+    } else if (texture.kind() == device3d::kKindCubeTexture) {
+        levelWidth = levelHeight = static_cast<const DeviceCubeTexture&>(texture).size() >> level;
+    } else {
+        const auto& rectangle = static_cast<const DeviceRectangleTexture&>(texture);
+        levelWidth = rectangle.width();
+        levelHeight = rectangle.height();
+    }
+    const uint8_t* rows = source.pixels;
+    uint32_t rowBytes = source.rowBytes;
+    int32_t width = source.width;
+    int32_t height = source.height;
+    size_t length = size_t(rowBytes) * size_t(std::max(height, 0));
+    // The two plain block formats hold a pixel in a quarter of a byte.
+    if (source.sourceFormat == device3d::kCompressed || source.sourceFormat == device3d::kCompressedAlpha)
+        length /= 4;
+    std::vector<uint8_t> levelRows;
+    if (levelWidth > 0 && levelHeight > 0 && width >= levelWidth && height >= levelHeight &&
+        (width > levelWidth || height > levelHeight)) {
+        const uint32_t levelRow = uint32_t(levelWidth) * uint32_t(device3d::textureFormat(source.sourceFormat).bytes);
+        levelRows.resize(size_t(levelRow) * uint32_t(levelHeight));
+        for (int32_t y = 0; y < levelHeight; ++y)
+            std::memcpy(levelRows.data() + size_t(y) * levelRow, rows + size_t(y) * rowBytes, levelRow);
+        rows = levelRows.data();
+        rowBytes = levelRow;
+        width = levelWidth;
+        height = levelHeight;
+        length = levelRows.size();
+    }
+    const TelemetryBytes data{rows, length};
+    const RecordedObject named{&object};
+    if (texture.kind() == device3d::kKindTexture)
+        recordCall<Texture3D_uploadRecord>(telemetry, ".3d.as.Texture.Upload", named, data, int32_t(rowBytes),
+                                           source.sourceFormat, texture.compressionKind(), width, height, source.flip,
+                                           uint32_t(level));
+    else if (texture.kind() == device3d::kKindCubeTexture)
+        recordCall<CubeTexture3D_uploadRecord>(telemetry, ".3d.as.CubeTexture.Upload", named, data, int32_t(rowBytes),
+                                               source.sourceFormat, texture.compressionKind(), width, height,
+                                               source.flip, uint32_t(level), uint32_t(face));
+    else
+        recordCall<RectangleTexture3D_uploadRecord>(telemetry, ".3d.as.RectangleTexture.Upload", named, data,
+                                                    int32_t(rowBytes), source.sourceFormat, width, height, source.flip);
+}
+
+bool uploadBitmap(Context3DDevice& device, const TextureBaseObject& object, BitmapDataObject* bitmap, int32_t level,
                   int32_t face, MethodEnv* env)
 {
     BitmapDataCore* core = bitmap->core();
@@ -135,13 +201,15 @@ bool uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDat
     source.width = surface->width();
     source.height = surface->height();
     source.flip = surface->isBottomUp();
-    const bool uploaded = uploadLevel(device, texture, source, level, face);
+    const bool uploaded = uploadLevel(device, textureOf(object), source, level, face);
+    recordUpload(object, source, level, face);
     surface->unlock(true);
     return uploaded;
 }
 
-bool uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
-                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, MethodEnv* env)
+bool uploadBytes(Context3DDevice& device, const TextureBaseObject& object, razuvez::ByteArray& array,
+                 uint32_t offset, int32_t format, int32_t width, int32_t height, int32_t level, int32_t face,
+                 MethodEnv* env)
 {
     checkByteRange(array, offset, format, width, height, env);
     const uint64_t rowBytes = uint64_t(uint32_t(width)) * uint32_t(device3d::textureFormat(format).bytes);
@@ -152,7 +220,7 @@ bool uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::B
     source.width = width;
     source.height = height;
     bool uploaded = false;
-    if (!uploadArrayBytes(device, texture, array, offset, needed, source, level, face, uploaded))
+    if (!uploadArrayBytes(device, object, array, offset, needed, source, level, face, uploaded))
         raiseBadInputSize(env);
     return uploaded;
 }

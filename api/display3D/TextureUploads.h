@@ -21,6 +21,7 @@ struct TextureUploadSource;
 namespace coreplayer::api {
 
 class BitmapDataObject;
+class TextureBaseObject;
 
 namespace texture_uploads {
 
@@ -53,15 +54,24 @@ void logRefusedUpload(const char* what, razuvez::MethodEnv* env);
 void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t format, int32_t width, int32_t height,
                     razuvez::MethodEnv* env);
 
-// The bitmap's pixels as the level's source: its core brought up to date in
-// its platform bitmap and locked for the upload, else ArgumentError 2015.
-// Answers the device's result, the bitmap unlocked again.
-bool uploadBitmap(Context3DDevice& device, DeviceTextureBase& texture, BitmapDataObject* bitmap, int32_t level,
+// The upload's call record for the texture's script object, while 3D
+// calls are captured: the record of its class with the source's rows, or
+// only the level's rectangle of a source larger than the level.
+void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face);
+
+// The bitmap's pixels as the level's source of the object's texture: its
+// core brought up to date in its platform bitmap and locked for the upload
+// and its record, else ArgumentError 2015. Answers the device's result,
+// the bitmap unlocked again.
+bool uploadBitmap(Context3DDevice& device, const TextureBaseObject& object, BitmapDataObject* bitmap, int32_t level,
                   int32_t face, razuvez::MethodEnv* env);
 // width x height pixels of the format from the offset of the array, which
-// must hold them after it (RangeError 3669). Answers the device's result.
-bool uploadBytes(Context3DDevice& device, DeviceTextureBase& texture, razuvez::ByteArray& array, uint32_t offset,
-                 int32_t format, int32_t width, int32_t height, int32_t level, int32_t face, razuvez::MethodEnv* env);
+// must hold them after it (RangeError 3669), into the object's texture;
+// recorded unless the device refused them under strictTextureFormats.
+// Answers the device's result.
+bool uploadBytes(Context3DDevice& device, const TextureBaseObject& object, razuvez::ByteArray& array,
+                 uint32_t offset, int32_t format, int32_t width, int32_t height, int32_t level, int32_t face,
+                 razuvez::MethodEnv* env);
 
 } // namespace texture_uploads
 

@@ -26,7 +26,10 @@ razuvez::VmObject* VertexBuffer3DObject::createInstance(razuvez::ClassClosure* c
     return newNative<VertexBuffer3DObject>(classObject);
 }
 
-VertexBuffer3DObject::~VertexBuffer3DObject() { recordDispose<VertexBuffer3D_disposeRecord>(kDisposeMetric, true); }
+VertexBuffer3DObject::~VertexBuffer3DObject()
+{
+    holder.recordDispose<VertexBuffer3D_disposeRecord>(kDisposeMetric, this, true);
+}
 
 DeviceVertexBuffer* VertexBuffer3DObject::buffer() const
 {
@@ -92,7 +95,7 @@ void VertexBuffer3DObject::dispose(VertexBuffer3DObject* self, MethodEnv*)
 {
     if (!self->buffer())
         return;
-    self->recordDispose<VertexBuffer3D_disposeRecord>(kDisposeMetric, false);
+    self->holder.recordDispose<VertexBuffer3D_disposeRecord>(kDisposeMetric, self, false);
     self->releaseResource();
 }
 

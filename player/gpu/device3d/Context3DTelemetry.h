@@ -52,13 +52,18 @@ inline uint64_t member(const Context3DTelemetry& telemetry, RecordedObject value
 
 } // namespace context3d_records
 
+// Whether the session is active and captures 3D calls.
+inline bool capturesCalls(const Context3DTelemetry* telemetry)
+{
+    return telemetry && telemetry->isActive() && telemetry->captures3D();
+}
+
 // The record of one 3D call, built on the stack and sent under its name
-// only while the session is active and captures 3D calls: otherwise
-// nothing is built.
+// only while the session captures 3D calls: otherwise nothing is built.
 template <typename Record, typename... Members>
 void recordCall(Context3DTelemetry* telemetry, const char* name, const Members&... members)
 {
-    if (!telemetry || !telemetry->isActive() || !telemetry->captures3D())
+    if (!capturesCalls(telemetry))
         return;
     Record record(context3d_records::member(*telemetry, members)...);
     telemetry->sendRecord(name, record);

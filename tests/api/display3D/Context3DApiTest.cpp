@@ -1344,6 +1344,69 @@ TEST_F(Context3DCallRecordsTest, UploadsAndDisposesOfBuffersAndProgramsAreRecord
     }
 }
 
+// The textures' uploads carry their rows, only the level's of a source
+// larger than the level, a cube's with its side; disposes as the buffers'.
+TEST_F(Context3DCallRecordsTest, TextureUploadsCarryTheLevelsRows)
+{
+    peer->startCapture();
+    const Atom flat = made("createTexture", {integer(8), integer(8), str("bgra"), boolean(false)});
+    const Atom cube = made("createCubeTexture", {integer(4), str("bgra"), boolean(false)});
+    const Atom rectangle = made("createRectangleTexture", {integer(4), integer(2), str("bgra"), boolean(false)});
+    const Atom large = construct(classes::zephyl_display_BitmapData, {integer(16), integer(16)});
+    const Atom small = construct(classes::zephyl_display_BitmapData, {integer(4), integer(4)});
+    const Atom pixels = bytes(std::vector<uint8_t>(256, 3))->toAtom();
+    records();
+    using testing3d::CallRecordPeer;
+    const std::string ft = id(flat), ct = id(cube), rt = id(rectangle);
+    const auto flatUpload = [&](const std::string& members) {
+        return CallRecordPeer::record("Texture.Upload", "Texture3D_upload", "textureId=" + ft + "," + members);
+    };
+    struct Case {
+        const char* call;
+        std::function<std::string()> run;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"Texture.uploadFromByteArray", [&] { return on(flat, "uploadFromByteArray", {pixels, integer(0), integer(0)}); },
+         {flatUpload("srcdata=bytes[256],srcbytesperline=32,srcformat=1,srccompressedformat=0,srcw=8,srch=8,"
+                     "inverted=false,miplevel=0")}},
+        {"Texture.uploadFromByteArray level 1",
+         [&] { return on(flat, "uploadFromByteArray", {pixels, integer(0), integer(1)}); },
+         {flatUpload("srcdata=bytes[64],srcbytesperline=16,srcformat=1,srccompressedformat=0,srcw=4,srch=4,"
+                     "inverted=false,miplevel=1")}},
+        {"Texture.uploadFromBitmapData larger than the level",
+         [&] { return on(flat, "uploadFromBitmapData", {large, integer(1)}); },
+         {flatUpload("srcdata=bytes[64],srcbytesperline=16,srcformat=1,srccompressedformat=0,srcw=4,srch=4,"
+                     "inverted=false,miplevel=1")}},
+        {"Texture.uploadFromBitmapData smaller than the level",
+         [&] { return on(flat, "uploadFromBitmapData", {small, integer(0)}); },
+         {flatUpload("srcdata=bytes[64],srcbytesperline=16,srcformat=1,srccompressedformat=0,srcw=4,srch=4,"
+                     "inverted=false,miplevel=0")}},
+        {"CubeTexture.uploadFromByteArray",
+         [&] { return on(cube, "uploadFromByteArray", {pixels, integer(0), integer(3), integer(0)}); },
+         {CallRecordPeer::record("CubeTexture.Upload", "CubeTexture3D_upload",
+                                 "textureId=" + ct + ",srcdata=bytes[64],srcbytesperline=16,srcformat=1,"
+                                 "srccompressedformat=0,srcw=4,srch=4,inverted=false,miplevel=0,side=3")}},
+        {"RectangleTexture.uploadFromByteArray",
+         [&] { return on(rectangle, "uploadFromByteArray", {pixels, integer(0)}); },
+         {CallRecordPeer::record("RectangleTexture.Upload", "RectangleTexture3D_upload",
+                                 "textureId=" + rt + ",srcdata=bytes[32],srcbytesperline=16,srcformat=1,srcw=4,srch=2,"
+                                 "inverted=false")}},
+        {"Texture.dispose", [&] { return on(flat, "dispose", {}); },
+         {CallRecordPeer::record("Texture.dispose", "Texture3D_dispose", "textureId=" + ft + ",disposedByGC=false")}},
+        {"CubeTexture.dispose", [&] { return on(cube, "dispose", {}); },
+         {CallRecordPeer::record("CubeTexture.dispose", "CubeTexture3D_dispose", "textureId=" + ct + ",disposedByGC=false")}},
+        {"RectangleTexture.dispose", [&] { return on(rectangle, "dispose", {}); },
+         {CallRecordPeer::record("RectangleTexture.dispose", "RectangleTexture3D_dispose",
+                                 "textureId=" + rt + ",disposedByGC=false")}},
+        {"Texture.dispose again", [&] { return on(flat, "dispose", {}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.run(), "undefined");
+        EXPECT_EQ(records(), c.records);
+    }
+}
+
 // A session without the 3D category hears the device's own reports but
 // no call: the records are built only once the main movie starts it.
 TEST_F(Context3DCallRecordsTest, NoCallIsSentUntilTheMainMovieStartsThe3DCategory)
