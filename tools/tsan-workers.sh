@@ -4,7 +4,8 @@
 # workers and their players, the background work manager, fonts shaped by
 # several threads, device fonts read while their tables are released,
 # background posts to a player that drains its messages or tears down,
-# asynchronous file streams, the local connections' segment lock, the
+# asynchronous file streams, the shader jobs' workers, the local
+# connections' segment lock, the
 # process's player list walked while other threads add and remove players,
 # network handlers removed while another thread polls them, socket connects
 # stopped from another thread, the threaded socket connection, the platform's
@@ -30,7 +31,7 @@ ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
   --gtest_filter='WorkerPrimitives*:IsolateIdAllocator*:IsolateState*:WorkerCore*:*MutexCondition*:ConcurrencyWithoutWorkers*'
-"$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*:AsyncFileStream*'
+"$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*:AsyncFileStream*:ShaderJobApi*'
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \

@@ -1,7 +1,7 @@
 // The script halves of Shader, ShaderData, ShaderInput, ShaderParameter,
-// ShaderPrecision and ShaderParameterType: the class definitions, the
-// compiled constructors and byteCode setter, the constant classes, and the
-// bindings of their natives.
+// ShaderPrecision, ShaderParameterType and ShaderJob: the class
+// definitions, the compiled constructors and byteCode setter, the constant
+// classes, and the bindings of their natives.
 
 #include <iterator>
 
@@ -9,6 +9,7 @@
 #include "api/events/EventScriptSupport.h"
 #include "api/filters/shader/ShaderDataObject.h"
 #include "api/filters/shader/ShaderInputObject.h"
+#include "api/filters/shader/ShaderJobObject.h"
 #include "api/filters/shader/ShaderObject.h"
 #include "api/filters/shader/ShaderParameterObject.h"
 #include "api/library/ApiBindings.h"
@@ -54,6 +55,20 @@ Atom shaderDataInstanceInit(VmObject* self, razuvez::ByteArrayObject* code, razu
     return razuvez::undefinedAtom;
 }
 
+Atom shaderJobInstanceInit(VmObject* self, ShaderObject* shader, Atom target, int32_t width, int32_t height,
+                           razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    constructSuper(env, self->toAtom(), {});
+    if (shader)
+        frame.setProperty(frame.publicName("shader"), self->toAtom(), shader->toAtom());
+    if (frame.toBoolean(target))
+        frame.setProperty(frame.publicName("target"), self->toAtom(), target);
+    frame.setProperty(frame.publicName("width"), self->toAtom(), razuvez::intAtom(width));
+    frame.setProperty(frame.publicName("height"), self->toAtom(), razuvez::intAtom(height));
+    return razuvez::undefinedAtom;
+}
+
 constexpr TypeConstant kPrecisions[] = {{"FULL", "full"}, {"FAST", "fast"}};
 constexpr TypeConstant kParameterTypes[] = {
     {"FLOAT", "float"},         {"FLOAT2", "float2"},       {"FLOAT3", "float3"},       {"FLOAT4", "float4"},
@@ -86,6 +101,17 @@ const ApiBindings kShaderBindings{
         native<&ShaderParameterObject::setValue>(methods::zephyl_display_ShaderParameter_value_set),
         native<&ShaderParameterObject::getType>(methods::zephyl_display_ShaderParameter_type_get),
         native<&ShaderParameterObject::getIndex>(methods::zephyl_display_ShaderParameter_index_get),
+        native<&ShaderJobObject::getShader>(methods::zephyl_display_ShaderJob_shader_get),
+        native<&ShaderJobObject::setShader>(methods::zephyl_display_ShaderJob_shader_set),
+        native<&ShaderJobObject::getTarget>(methods::zephyl_display_ShaderJob_target_get),
+        native<&ShaderJobObject::setTarget>(methods::zephyl_display_ShaderJob_target_set),
+        native<&ShaderJobObject::getWidth>(methods::zephyl_display_ShaderJob_width_get),
+        native<&ShaderJobObject::setWidth>(methods::zephyl_display_ShaderJob_width_set),
+        native<&ShaderJobObject::getHeight>(methods::zephyl_display_ShaderJob_height_get),
+        native<&ShaderJobObject::setHeight>(methods::zephyl_display_ShaderJob_height_set),
+        native<&ShaderJobObject::getProgress>(methods::zephyl_display_ShaderJob_progress_get),
+        native<&ShaderJobObject::start>(methods::zephyl_display_ShaderJob_start),
+        native<&ShaderJobObject::cancel>(methods::zephyl_display_ShaderJob_cancel),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_ShaderData>>(methods::ShaderData_as_init),
@@ -108,12 +134,16 @@ const ApiBindings kShaderBindings{
         compiled<&constantsClassInit<kParameterTypes, std::size(kParameterTypes)>>(
             methods::zephyl_display_ShaderParameterType_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_ShaderParameterType_iinit),
+        compiled<&classesScriptInit<classes::zephyl_display_ShaderJob>>(methods::ShaderJob_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_display_ShaderJob_cinit),
+        compiled<&shaderJobInstanceInit>(methods::zephyl_display_ShaderJob_iinit),
     },
     {
         instances<ShaderObject>(classes::zephyl_display_Shader),
         instances<ShaderDataObject>(classes::zephyl_display_ShaderData),
         instances<ShaderInputObject>(classes::zephyl_display_ShaderInput),
         instances<ShaderParameterObject>(classes::zephyl_display_ShaderParameter),
+        instances<ShaderJobObject>(classes::zephyl_display_ShaderJob),
     }};
 
 } // namespace

@@ -147,6 +147,7 @@ bool CorePlayer::networkIdle(bool pacing)
         m_fileReferences->idle();
     if (m_policyFiles)
         m_policyFiles->service();
+    m_shaderService.pollJobs();
     m_display.forEachRenderedView([](RenderedView& view) {
         view.processDudud3ARequests();
         view.announceStageVideoAvailability();

@@ -98,6 +98,8 @@ void CorePlayer::teardown()
         TVgc::GCThreadScope collector(m_gc);
         // 6. The timers go; network detector, broadcast lists, shader jobs, security atoms and contexts: with their subsystems.
         m_intervals.removeAll();
+        // The job threads end before the jobs they compute are let go.
+        m_shaderService.shutdownJobs();
         // The sensor sources list the player's objects by plain pointers.
         DeviceServices::current().forgetPlayer(this);
         // No channel may outlive the player it reports to.

@@ -142,6 +142,7 @@ constexpr Entry kEntries[] = {
             "you intend to call browser script, use navigateToURL instead."},
     {2170, "Security sandbox violation: %1 cannot send HTTP headers to %2."},
     {2171, "The Shader object contains no byte code to execute."},
+    {2172, "The ShaderJob is already running or finished."},
     {2174, "Only one download, upload, load or save operation can be active at a time on each FileReference."},
     {2175, "One or more elements of the content of the TextBlock has a null ElementFormat."},
     {2176, "Certain actions, such as those that display a pop-up window, may only be invoked upon user "

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "player/render/raster/shader/ShaderProgram.h"
 
@@ -25,6 +26,14 @@ struct ShaderBuild {
     int32_t outputChannels = 4;
 };
 
+// The player's shader jobs, which compute on threads of their own: polled
+// once a tick for finished jobs, stopped at the player's teardown.
+class ShaderJobQueue {
+public:
+    virtual ~ShaderJobQueue() = default;
+    virtual void poll() = 0;
+};
+
 class ShaderService {
 public:
     using ProgramSupplier = ShaderBuild (*)(std::span<const uint8_t> byteCode, ShaderUse use);
@@ -34,6 +43,19 @@ public:
 
     // No program, unless a test supplies one.
     ShaderBuild buildProgram(std::span<const uint8_t> byteCode, ShaderUse use) const;
+
+    // Made by the first job and kept until the teardown.
+    ShaderJobQueue* jobQueue() const { return m_jobs.get(); }
+    void setJobQueue(std::unique_ptr<ShaderJobQueue> jobs) { m_jobs = std::move(jobs); }
+    void pollJobs()
+    {
+        if (m_jobs)
+            m_jobs->poll();
+    }
+    void shutdownJobs() { m_jobs.reset(); }
+
+private:
+    std::unique_ptr<ShaderJobQueue> m_jobs;
 };
 
 } // namespace coreplayer
