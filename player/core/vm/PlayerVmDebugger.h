@@ -123,6 +123,7 @@ private:
     void replyBreakpoint(bool set, uint32_t fileId, uint32_t line);
     razuvez::DebugSourceFile* fileWithId(uint32_t fileId) const;
     std::string typeNameOf(razuvez::Atom object);
+    razuvez::String* internName(const std::string& text);
     // The innermost frame's local or argument of that debug name.
     bool findFrameVariable(const std::string& name, razuvez::Atom& value);
     // Reads a public member, getters run; a thrown value gives its text.

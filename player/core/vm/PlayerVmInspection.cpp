@@ -116,6 +116,15 @@ void PlayerVmDebugger::appendVariable(DataRecorder& out, uint64_t parent, std::s
     }
 }
 
+// A name the debugger sent, interned as a copy: an interned C text is a
+// static string over its bytes, and these bytes go with the request.
+razuvez::String* PlayerVmDebugger::internName(const std::string& text)
+{
+    if (razuvez::String* name = core()->internUtf8(text.data(), int32_t(text.size())))
+        return name;
+    return core()->internLatin1(text.data(), int32_t(text.size()));
+}
+
 bool PlayerVmDebugger::findFrameVariable(const std::string& name, razuvez::Atom& value)
 {
     razuvez::DebugFrame frame;
@@ -191,7 +200,7 @@ DebuggerWatches::Result PlayerVmDebugger::setWatch(uint64_t id, const std::strin
     if (!m_held->holds(id) || !razuvez::isObjectAtom(object))
         return {};
     razuvez::VmObject* holder = razuvez::atomObject(object);
-    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    const razuvez::Multiname multiname(core()->publicNamespaces(), internName(name));
     uint32_t flags = 0;
     const razuvez::Atom binding = runCatching(flags, [&] {
         return razuvez::Atom(holder->toplevel()->getBinding(holder->traits(), multiname));
@@ -245,11 +254,11 @@ std::optional<razuvez::Multiname> PlayerVmDebugger::memberMultiname(const std::s
 {
     const size_t separator = text.rfind("::");
     if (separator == std::string::npos)
-        return razuvez::Multiname(core()->publicNamespaces(), core()->internCString(text.c_str()));
-    razuvez::String* local = core()->internCString(text.substr(separator + 2).c_str());
+        return razuvez::Multiname(core()->publicNamespaces(), internName(text));
+    razuvez::String* local = internName(text.substr(separator + 2));
     const size_t at = text.rfind('@', separator);
     if (at == std::string::npos) {
-        razuvez::String* uri = core()->internCString(text.substr(0, separator).c_str());
+        razuvez::String* uri = internName(text.substr(0, separator));
         return razuvez::Multiname(core()->newNamespaceFromUri(uri->toAtom(), razuvez::Namespace::kPublic), local);
     }
     const std::string_view digits = std::string_view(text).substr(at + 1, separator - at - 1);
@@ -579,7 +588,7 @@ razuvez::Atom PlayerVmDebugger::callFunction(int32_t frameIndex, razuvez::Atom t
     razuvez::Toplevel* toplevel = toplevelFor(receiver, razuvez::undefinedAtom);
     if (!toplevel || razuvez::isNullOrUndefined(receiver))
         return razuvez::undefinedAtom;
-    const razuvez::Multiname multiname(core()->publicNamespaces(), core()->internCString(name.c_str()));
+    const razuvez::Multiname multiname(core()->publicNamespaces(), internName(name));
     argv[0] = receiver;
     return evaluateGuarded(m_session->link().scriptTimeLimitMs(), flags, [&] {
         razuvez::DispatchTable* table = toplevel->toDispatchTable(receiver);

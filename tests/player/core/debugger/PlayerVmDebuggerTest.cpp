@@ -287,6 +287,17 @@ uint64_t readObjectValue(PayloadFields& fields)
     return id;
 }
 
+// The id of the innermost frame's receiver, asked for during a stop.
+uint64_t askThisId(DebuggerTestClient& client)
+{
+    client.send(25, Payload().u64(0).text("this").u32(0).bytes());
+    const std::optional<Frame> self = client.nextOfType(30);
+    const Bytes bytes = self ? self->payload : Bytes{};
+    PayloadFields fields(bytes);
+    readHead(fields);
+    return readObjectValue(fields);
+}
+
 // The records of a variable reply: name, type and flags of each.
 struct Record {
     std::string name;
@@ -443,12 +454,7 @@ TEST_F(PlayerVmDebuggerTest, GettersRunUnderTheEvaluationGuardAndTheSettingsCome
     std::vector<Frame> replies;
     std::vector<std::vector<std::string>> changes;
     StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
-        c.send(25, Payload().u64(0).text("this").u32(0).bytes());
-        const std::optional<Frame> self = c.nextOfType(30);
-        const Bytes bytes = self ? self->payload : Bytes{};
-        PayloadFields fields(bytes);
-        readHead(fields);
-        const uint64_t thisId = readObjectValue(fields);
+        const uint64_t thisId = askThisId(c);
         const auto read = [&](const char* member) {
             link.settingChanges.clear();
             c.send(34, Payload().u64(thisId).text(member).u32(1).bytes());
@@ -1085,6 +1091,30 @@ TEST_F(PlayerVmDebuggerTest, ASuspendStopsAtTheNextMethodEntryWithThePauseAsItsR
     EXPECT_EQ(reasons[0], Payload().u16(4).u16(0xffff).u32(0xffffffffu).u32(0xffffffffu).u32(0xffffffffu).bytes());
     EXPECT_EQ(session->stopReason(), 0);
     EXPECT_FALSE(session->stopPending());
+}
+
+// Names the debugger sends are interned as copies: the interned string of a
+// name never seen before still reads as that name once the request's own
+// bytes are gone.
+TEST_F(PlayerVmDebuggerTest, NamesFromTheDebuggerOutliveTheirRequests)
+{
+    const std::string readName = "aMemberNoScriptEverNamed";
+    const std::string calledName = "aFunctionNoScriptEverNamed";
+    StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
+        const uint64_t thisId = askThisId(c);
+        c.send(34, Payload().u64(thisId).text(readName).u32(1).bytes());
+        c.nextOfType(30);
+        c.send(48, Payload().u32(0).u32(0).text("undefined").text("").text(calledName).u32(0).bytes());
+        c.nextOfType(54);
+        c.send(15);
+    }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    EXPECT_EQ(text(core->internLatin1(readName.c_str())), readName);
+    EXPECT_EQ(text(core->internLatin1(calledName.c_str())), calledName);
 }
 
 TEST_F(PlayerVmDebuggerTest, VerboseAndTraceOptionsReachTheVm)
