@@ -36,6 +36,19 @@ public:
         TVgc::GCRoot* root = nullptr;
     };
 
+    // A main player on a collector of its own, with its VM core, in debugger
+    // mode when asked; for the process, never destroyed. The heap is
+    // started and entered.
+    static void makePlayerCore(Started& made, bool debuggerMode)
+    {
+        made.gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
+        TVgc::GCThreadScope scope(made.gc);
+        made.globals = new FuzzPlayerGlobals;
+        made.player = made.globals->createPlatformPlayer(made.gc);
+        made.core = new PlayerVmCore(made.player, debuggerMode);
+        made.player->setVmCore(made.core);
+    }
+
     // The body runs with the started core; what it raises is dropped.
     template <typename Body>
     static void run(Body body)
@@ -65,12 +78,8 @@ private:
             startFuzzHeapOnce();
             auto* made = new Started;
             TVgc::HeapEntryFrame entry;
-            made->gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
+            makePlayerCore(*made, false);
             TVgc::GCThreadScope scope(made->gc);
-            made->globals = new FuzzPlayerGlobals;
-            made->player = made->globals->createPlatformPlayer(made->gc);
-            made->core = new PlayerVmCore(made->player, false);
-            made->player->setVmCore(made->core);
             made->root = new TVgc::GCRoot(made->gc, &made->toplevel, sizeof made->toplevel);
             razuvez::TryFrame frame;
             frame.enter(made->core);

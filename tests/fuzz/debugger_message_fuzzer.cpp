@@ -3,7 +3,9 @@
 // connection has answered the challenge; the rest arrives in those reads.
 // Every frame must come out whole, the bytes of the frames and the held
 // bytes must account for every byte received, the requests' readers must
-// stay inside each payload, and a session must handle every frame.
+// stay inside each payload, and a session must handle every frame. The
+// frames then reach a real player's session while its script VM is
+// stopped, where the script VM's handler serves them.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzStoppedPlayer.h"
 #include "player/core/debugger/DebuggerFrameReader.h"
 #include "player/core/debugger/DebuggerMessages.h"
 #include "player/core/debugger/DebuggerPayloadReader.h"
@@ -93,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session.agent()->setAuthenticated(data[0] & 0x80);
     coreplayer::DebuggerFrameReader framer;
     size_t framed = 0;
+    std::vector<coreplayer::FuzzStoppedPlayer::Request> requests;
     const auto sink = [&](uint32_t type, const uint8_t* payload, size_t length) {
         framed += length + coreplayer::debugger::kFrameHeaderLength;
+        requests.push_back({type, std::vector<uint8_t>(payload, payload + length)});
         readRequest(type, payload, length, wide);
         session.eventQueue().post({coreplayer::DebuggerSocketEvent::kMessage, 0, type,
                                    std::vector<uint8_t>(payload, payload + length)});
@@ -107,5 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (framed + framer.heldBytes() != size - 1)
         abort();
+    coreplayer::FuzzStoppedPlayer::serve(requests);
     return 0;
 }
