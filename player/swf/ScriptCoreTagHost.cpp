@@ -130,7 +130,8 @@ void ScriptCoreTagHost::armDebugger(const char* passwordHash)
     CorePlayerDebuggerLink* link = player()->debuggerSession();
     const ScriptPlayer* root = rootMovie();
     if (link)
-        link->grantDebugging(passwordHash, root ? root->url() : nullptr, root ? root->swfVersion() : 0);
+        link->grantDebugging(passwordHash, root ? root->url() : nullptr, root ? root->swfVersion() : 0,
+                             root && !root->runsScript3());
 }
 
 } // namespace coreplayer

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/vm/PlayerVmDebugger.h"
@@ -13,7 +14,7 @@
 namespace coreplayer {
 
 CorePlayerDebuggerLink::CorePlayerDebuggerLink(CorePlayer& player)
-    : m_player(player), m_session(*this), m_gate(*this, &m_session)
+    : m_player(player), m_session(*this), m_gate(*this, &m_session), m_announcer(player, m_session)
 {
     m_session.setPlayer(nullptr);
     if (!m_gate.startThread())
@@ -25,6 +26,8 @@ CorePlayerDebuggerLink::CorePlayerDebuggerLink(CorePlayer& player)
 
 CorePlayerDebuggerLink::~CorePlayerDebuggerLink()
 {
+    if (m_player.legacy().debuggerHook() == &m_announcer)
+        m_player.legacy().setDebuggerHook(nullptr);
     m_session.teardown();
     if (PlayerVmDebugger* debugger = vmDebugger())
         debugger->attachSession(nullptr, nullptr);
@@ -37,8 +40,11 @@ PlayerVmDebugger* CorePlayerDebuggerLink::vmDebugger() const
     return core ? core->vmDebugger() : nullptr;
 }
 
-void CorePlayerDebuggerLink::grantDebugging(const char* passwordHash, const char* movieUrl, int32_t swfVersion)
+void CorePlayerDebuggerLink::grantDebugging(const char* passwordHash, const char* movieUrl, int32_t swfVersion,
+                                            bool olderEngine)
 {
+    if (olderEngine)
+        m_player.legacy().setDebuggerHook(&m_announcer);
     if (m_movieUrl.empty()) {
         m_movieUrl = movieUrl ? movieUrl : "";
         m_swfVersion = swfVersion;

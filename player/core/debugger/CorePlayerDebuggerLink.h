@@ -17,6 +17,7 @@
 #include "player/core/debugger/DebuggerGateHost.h"
 #include "player/core/debugger/DebuggerPlayerLink.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
+#include "player/core/debugger/LegacyDebuggerAnnouncer.h"
 #include "player/core/debugger/PlayerDebugger.h"
 #include "player/core/player/DebuggerGate.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -38,8 +39,11 @@ public:
 
     PlayerDebugger& session() { return m_session; }
     // A movie carries the debugger-enabling tag with this password hash:
-    // the session connects or listens as the settings say.
-    void grantDebugging(const char* passwordHash, const char* movieUrl, int32_t swfVersion);
+    // the session connects or listens as the settings say. Under a root
+    // movie of the older engine the debugger also hears of that engine's
+    // objects and variables.
+    void grantDebugging(const char* passwordHash, const char* movieUrl, int32_t swfVersion,
+                        bool olderEngine = false);
     // Once a tick: true while the debugger holds the tick.
     bool holdsTick();
     void afterFrame() { m_session.afterFrame(); }
@@ -105,6 +109,7 @@ private:
     CorePlayer& m_player;
     PlayerDebugger m_session;
     DebuggerThreadGate m_gate;
+    LegacyDebuggerAnnouncer m_announcer;
     std::atomic<bool> m_stopped{false};
     bool m_stuckDialogDisabled = false;
     // The runs of the time limit that evaluations took over, innermost last.
