@@ -119,6 +119,9 @@ public:
     // exact: replayed from the first frame when going back, and frames
     // before the target run as seeking (no frame actions, no sounds).
     int32_t seekToFrame(int32_t frame, bool exact);
+    // The exact seek of a sound file's streaming level, which places
+    // nothing and so has no root object: its frames hold stream blocks.
+    int32_t seekStreamFrame(int32_t frame);
     // The frame loop's step of n frames.
     void advanceFrame(int32_t frames);
     // Tells the video players of the display node and its direct children

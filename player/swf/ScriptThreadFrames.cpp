@@ -78,6 +78,17 @@ int32_t ScriptThread::seekToFrame(int32_t frame, bool exact)
     return result;
 }
 
+int32_t ScriptThread::seekStreamFrame(int32_t frame)
+{
+    if (m_displayNode || !m_movie || !(m_movie->requestFlags() & ScriptPlayer::kRequestStreamSound))
+        return seekToFrame(frame, true);
+    if (m_loadError)
+        return m_loadError;
+    if (frame < m_currentFrame)
+        rewindForReplay();
+    return seekThrough(frame);
+}
+
 int32_t ScriptThread::seekThrough(int32_t frame)
 {
     m_flags |= kSeeking;

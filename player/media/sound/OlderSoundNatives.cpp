@@ -284,11 +284,23 @@ void attach(NativeCallInfo* call, ScriptObject& self, OlderSoundRecord& record, 
 void start(NativeCallInfo* call, const OlderSoundRecord& record, const MixTarget& target)
 {
     CorePlayer& player = *call->player;
+    if (record.soundId == OlderSoundRecord::kNone)
+        return;
+    const double offset = call->argc > 0 ? call->args[0].toNumber(player) : 0;
+    // A streaming file's level plays its blocks from the frame the offset names.
+    ScriptPlayer* level = hiddenLevelOf(player, record);
+    if (level && level->payloadKind() == ScriptPlayer::kDataMp3Stream) {
+        const int32_t frame = Natives::streamStartFrame(offset, level->frameInterval(), level->frameCount());
+        if (frame < 0)
+            return;
+        level->seekStreamFrame(frame);
+        level->play(false);
+        return;
+    }
     ScriptPlayer* movie = movieOf(player, target);
     SCharacter* sound = soundCharacter(movie, record.soundId);
     if (!sound || movie->soundsDisabled())
         return;
-    const double offset = call->argc > 0 ? call->args[0].toNumber(player) : 0;
     const double samples = offset > 0 ? offset * Natives::kMixRate : 0;
     const int32_t inPoint = samples < double(INT32_MAX) ? int32_t(samples) : INT32_MAX;
     // A script's start plays the sound at least once.
@@ -502,6 +514,18 @@ int32_t OlderSoundNatives::durationMs(int32_t format, int32_t sampleCount)
     const int32_t rateCode = (format >> 2) & 3;
     const auto samples = double(int64_t(std::max(sampleCount, 0)) << (3 - rateCode));
     return int32_t(samples * 1000 / kMixRate + 0.5);
+}
+
+int32_t OlderSoundNatives::streamStartFrame(double offsetSeconds, double frameMs, int32_t frameCount)
+{
+    if (!(frameMs > 0))
+        return -1;
+    const double frames = offsetSeconds * 1000 / frameMs;
+    // Less than a frame, a negative offset or none starts at the first.
+    if (!(frames >= 1))
+        return 0;
+    const int32_t last = std::max(frameCount - 1, 0);
+    return frames - 1 >= last ? last : int32_t(frames) - 1;
 }
 
 bool OlderSoundNatives::install()

@@ -49,6 +49,10 @@ public:
     // A sound's duration in milliseconds from its format word's rate code
     // and its sample count, counted at 44.1 kHz and rounded.
     static int32_t durationMs(int32_t format, int32_t sampleCount);
+    // The frame a start at the offset (seconds) seeks a streaming file's
+    // level to: the frame before the one the offset falls in, within the
+    // level's frames; -1 for a level of no frame duration.
+    static int32_t streamStartFrame(double offsetSeconds, double frameMs, int32_t frameCount);
 };
 
 } // namespace coreplayer

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -192,6 +194,26 @@ TEST_F(OlderSoundTest, DurationCountsSamplesAt44kHz)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Natives::durationMs(0x20 | c.rateCode << 2 | 3, c.samples), c.ms) << c.rateCode << " " << c.samples;
+}
+
+// start's offset on a streaming file's level: the frame before the one
+// the offset falls in, kept within the level's frames.
+TEST_F(OlderSoundTest, AStreamStartSeeksToTheFrameBeforeTheOffset)
+{
+    const struct {
+        double offset;
+        double frameMs;
+        int32_t frameCount;
+        int32_t frame;
+    } cases[] = {
+        {2.5, 100, 1000, 24}, {2.55, 100, 1000, 24}, {0.1, 100, 1000, 0}, {0.05, 100, 1000, 0}, {0, 100, 1000, 0},
+        {-3, 100, 1000, 0},   {2.5, 100, 10, 9},     {1e12, 100, 10, 9},  {2.5, 100, 0, 0},     {2.5, 0, 1000, -1},
+        {1, 26.122448979591837, 1000, 37},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Natives::streamStartFrame(c.offset, c.frameMs, c.frameCount), c.frame)
+            << c.offset << " s, " << c.frameMs << " ms, " << c.frameCount << " frames";
+    EXPECT_EQ(Natives::streamStartFrame(std::nan(""), 100, 1000), 0);
 }
 
 TEST_F(OlderSoundTest, ARefusedLoadCallsOnLoadBeforeTheCallReturns)

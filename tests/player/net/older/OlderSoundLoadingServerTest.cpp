@@ -31,6 +31,7 @@
 #include "player/media/sound/OlderSoundRecord.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContextTable.h"
+#include "player/swf/ScriptPlayer.h"
 #include "tests/vm/gc/HeldObjects.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
@@ -266,6 +267,31 @@ TEST_F(OlderSoundLoadingServerTest, ALoadedFileReportsItsBytesAndDurationFromIts
     ASSERT_TRUE(heard(2));
     EXPECT_EQ(g_heard.back(), "onLoad true");
     EXPECT_NE(player->soundMovieAtLevel(recordOf(sound).loadId), nullptr);
+}
+
+// A streaming load's level holds a frame per MP3 frame; start seeks it to
+// the frame before the offset's and plays it from there, also backwards.
+TEST_F(OlderSoundLoadingServerTest, AStreamingStartSeeksItsLevel)
+{
+    server.respondAlways(LoopbackHttpServer::response(200, fixture("mono-44100"), "Content-Type: audio/mpeg\r\n"));
+    ScriptObject* sound = newSound();
+    call(sound, Natives::kLoadSound, {text(server.url("/tone.mp3")), ScriptAtom::fromBool(true)});
+    ASSERT_TRUE(heard(1));
+    ASSERT_EQ(g_heard, std::vector<std::string>{"onLoad true"});
+    ScriptPlayer* level = player->soundMovieAtLevel(recordOf(sound).loadId);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->payloadKind(), ScriptPlayer::kDataMp3Stream);
+    // A 44.1 kHz MPEG-1 frame holds 1152 samples.
+    EXPECT_NEAR(level->frameInterval(), 1152 * 1000.0 / 44100, 0.01);
+    for (const double offset : {0.5, 0.2, 0.0}) {
+        SCOPED_TRACE(offset);
+        call(sound, Natives::kStart, {ScriptAtom::fromDouble(*player, offset)});
+        EXPECT_EQ(level->currentFrame(), Natives::streamStartFrame(offset, level->frameInterval(), level->frameCount()));
+        EXPECT_TRUE(level->isPlaying());
+    }
+    EXPECT_EQ(level->currentFrame(), 0);
+    call(sound, Natives::kStart, {ScriptAtom::fromDouble(*player, 0.5)});
+    EXPECT_EQ(level->currentFrame(), 18) << "500 ms are 19.1 frames of 26.1 ms";
 }
 
 // An answer that holds no sound is no loaded sound, whatever its status.
