@@ -61,6 +61,7 @@
 #include "platform/ios/Cards3DDemo.h"
 #include "platform/ios/RotationDemo.h"
 #include "platform/ios/Scene3DDemo.h"
+#include "platform/ios/ShadersDemo.h"
 #include "platform/ios/TextLinesDemo.h"
 #include "platform/ios/GlobalizationDemo.h"
 #include "platform/ios/UploadDemo.h"
@@ -197,7 +198,8 @@ void installCompiledBlocks()
     static std::vector<const razuvez::CompiledAbcRecord*> records;
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
                vyr::bindRotationDemo(), vyr::bindCards3DDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
-               vyr::bindUploadDemo(), vyr::bindGlobalizationDemo(), vyr::bindScene3DDemo(), vyr::game::bindGameScripts()};
+               vyr::bindUploadDemo(), vyr::bindGlobalizationDemo(), vyr::bindScene3DDemo(), vyr::bindShadersDemo(),
+               vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};

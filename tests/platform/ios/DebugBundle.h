@@ -16,12 +16,15 @@
 
 namespace vyr::stagetest {
 
-inline void layOutDebugBundle(const std::filesystem::path& bundle, const std::string& movie)
+// The movie is the demo bundle's file of that name unless a file of
+// another place is given.
+inline void layOutDebugBundle(const std::filesystem::path& bundle, const std::string& movie,
+                              const std::filesystem::path& from = {})
 {
     const std::filesystem::path demo = VYR_SCRIPTED_BUNDLE;
     std::filesystem::create_directories(bundle / "META-INF/VYR");
     std::filesystem::copy_file(demo / "META-INF/VYR/application.xml", bundle / "META-INF/VYR/application.xml");
-    std::filesystem::copy_file(demo / movie, bundle / movie);
+    std::filesystem::copy_file(from.empty() ? demo / movie : from, bundle / movie);
     std::ofstream(bundle / "Info.plist")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "  <key>CFBundleName</key><string>VyrDemo</string>\n"

@@ -1,0 +1,225 @@
+// The main program plays the shaders demo movie headless from a bundle in
+// debug mode. The player reads no shader byte code, so what the movie's
+// steps show is the production outcome: each step's trace line, with the
+// error and its id where the step raises one, and frames that cairo's
+// drawing of the four squares without any shader effect equals within a
+// level. On a stage of the test, a program supplied for the filter's use
+// draws the filtered square through it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ios/MovieStage.h"
+#include "platform/ios/ShadersDemo.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/render/raster/shader/ShaderService.h"
+#include "player/swf/ScriptCoreTagHost.h"
+#include "tests/platform/ios/DebugBundle.h"
+#include "tests/platform/ios/ProgramFrames.h"
+#include "tests/platform/ios/SceneJudgement.h"
+#include "tests/platform/ios/StageTestSupport.h"
+#include "tests/platform/ios/WrittenFrame.h"
+#include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
+#include "tests/vm/core/StringConsole.h"
+#include "tools/scene/Scene.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/core/TryFrame.h"
+
+namespace vyr {
+namespace {
+
+constexpr int32_t kFrames = 3;
+
+std::string hexColour(int32_t rgb)
+{
+    std::ostringstream out;
+    out << "ff" << std::hex << std::setw(6) << std::setfill('0') << rgb;
+    return out.str();
+}
+
+// The movie's stage: its first squares in the colours given, no shader's
+// effect on them.
+scene::Picture judgedStage(const int32_t (&colours)[4], int32_t squares = 4)
+{
+    std::ostringstream text;
+    text << "size 210 60\nfactor 4\nformat opaque\nbackground ffffff\n";
+    for (int32_t i = 0; i < squares; ++i) {
+        const double x0 = kShadersDemoLefts[i], y0 = kShadersDemoTop;
+        const double x1 = x0 + kShadersDemoSide, y1 = y0 + kShadersDemoSide;
+        text << "fill " << hexColour(colours[i]) << "\nmove " << x0 << " " << y0 << "\nline " << x1 << " "
+             << y0 << "\nline " << x1 << " " << y1 << "\nline " << x0 << " " << y1 << "\nclose\n";
+    }
+    scene::Scene described;
+    std::string error;
+    EXPECT_TRUE(scene::parseScene(text.str(), described, error)) << error;
+    return scene::paintCairo(described);
+}
+
+int32_t largestDifference(uint32_t a, uint32_t b)
+{
+    int32_t largest = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8)
+        largest = std::max(largest, std::abs(int32_t(a >> shift & 0xff) - int32_t(b >> shift & 0xff)));
+    return largest;
+}
+
+class ShadersProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::path(testing::TempDir()) / ("shaders-program-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "png");
+        stagetest::layOutDebugBundle(folder / "bundle", "shaders.swf", VYR_SHADERS_DEMO);
+        log = (folder / "vyr.log").string();
+        const std::string command = "SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + (folder / "data").string() + " " +
+                                    std::string(VYR_PROGRAM) + " --headless --frames " + std::to_string(kFrames) +
+                                    " --png " + (folder / "png").string() + " --bundle " +
+                                    (folder / "bundle").string() + " app:/shaders.swf >" + log + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            std::filesystem::remove_all(folder);
+    }
+
+    std::filesystem::path folder;
+    std::string log;
+};
+
+TEST_F(ShadersProgramTest, EveryUseOfTheShaderShowsTheProductionOutcome)
+{
+    // The shader is kept as a blend's without a program; a filter and a job
+    // must have one, and refuse to go on without it; a shader fill does
+    // nothing at all.
+    EXPECT_EQ(stagetest::tracedLines(folder / "data"),
+              "new Shader(byteCode): done\n"
+              "blendShader: done\n"
+              "filters = [new ShaderFilter(shader)]: ArgumentError: Error #2004: One of the parameters is invalid.\n"
+              "beginShaderFill: done\n"
+              "new ShaderJob(shader, bitmapData).start(true): ArgumentError: Error #2004: One of the parameters is "
+              "invalid.\n")
+        << "see " << log;
+
+    const scene::Picture judge = judgedStage(kShadersDemoColours);
+    const std::vector<std::filesystem::path> shown = stagetest::framesInOrder(folder / "png");
+    ASSERT_FALSE(shown.empty()) << "see " << log;
+    for (const std::filesystem::path& file : shown) {
+        SCOPED_TRACE(file.filename().string());
+        const std::optional<scene::Picture> ours = stagetest::readFramePng(file.string());
+        ASSERT_TRUE(ours);
+        ASSERT_EQ(ours->width, judge.width);
+        ASSERT_EQ(ours->height, judge.height);
+        int32_t wrong = 0;
+        for (size_t at = 0; at < judge.pixels.size(); ++at) {
+            if (largestDifference(ours->pixels[at], judge.pixels[at]) > 1 && wrong++ == 0)
+                ADD_FAILURE() << "first at " << at % size_t(judge.width) << ", " << at / size_t(judge.width)
+                              << ": ours " << std::hex << ours->pixels[at] << ", cairo's " << judge.pixels[at];
+        }
+        if (wrong)
+            scene::writeFailureComparison(testing::TempDir(), "shaders-" + file.stem().string(), *ours, judge);
+    }
+}
+
+// Copies the source pixel under each pixel, red and blue exchanged; for a
+// filter's use only.
+coreplayer::ShaderBuild swapRedAndBlue(std::span<const uint8_t>, coreplayer::ShaderUse use)
+{
+    if (use != coreplayer::ShaderUse::kFilterOrJob)
+        return {};
+    shaderasm::Assembler a(10);
+    a.inputX(0, 0).inputY(1, 0).sample(2, 1, 0, 1);
+    a.op(coreplayer::kShaderMov, 6, 4).op(coreplayer::kShaderMov, 7, 3).op(coreplayer::kShaderMov, 8, 2);
+    a.op(coreplayer::kShaderMov, 9, 5).store(6).advance();
+    return {coreplayer::ShaderProgram::make(a.bytes()), 4};
+}
+
+// The demo on a stage of the test, its document class's compiled code
+// bound as the main program binds it, with the program supplier set.
+class ShadersDemoStageTest : public stagetest::StageFixture {
+protected:
+    void SetUp() override
+    {
+        StageFixture::SetUp();
+        player->shaderService().testProgramSupplier = &swapRedAndBlue;
+        records[0] = bindShadersDemo();
+        razuvez::kCompiledAbcRecords = {records, 1};
+        core = new coreplayer::PlayerVmCore(player, false);
+        player->setVmCore(core);
+        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
+        razuvez::TryFrame frame;
+        frame.enter(core);
+        if (setjmp(frame.jmpbuf()) == 0) {
+            core->initPlayerToplevel();
+            frame.leave();
+        } else {
+            frame.resumeInCatch();
+            frame.leave();
+            FAIL() << "the player's toplevel did not start";
+        }
+        scriptHost.emplace(player);
+        stage.emplace(*player, window, *scriptHost);
+        std::string error;
+        ASSERT_TRUE(stage->load(VYR_SHADERS_DEMO, error)) << error;
+    }
+
+    void TearDown() override
+    {
+        stage.reset();
+        scriptHost.reset();
+        core->setConsoleStream(nullptr);
+        player->setVmCore(nullptr);
+        delete core;
+        razuvez::kCompiledAbcRecords = {};
+        player->shaderService().testProgramSupplier = nullptr;
+        StageFixture::TearDown();
+    }
+
+    const razuvez::CompiledAbcRecord* records[1] = {};
+    coreplayer::PlayerVmCore* core = nullptr;
+    std::string console;
+    std::optional<coreplayer::ScriptCoreTagHost> scriptHost;
+    std::optional<MovieStage> stage;
+};
+
+// The filtered square shows red and blue exchanged; the job's square is
+// left to the job's own tests.
+TEST_F(ShadersDemoStageTest, ASuppliedProgramDrawsTheFilteredSquare)
+{
+    stagetest::StageFramesObserver frames(*stage);
+    ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames);
+    EXPECT_EQ(frames.error, "");
+    EXPECT_NE(console.find("filters = [new ShaderFilter(shader)]: done\n"), std::string::npos) << console;
+    const int32_t swapped = (kShadersDemoColours[1] & 0xff) << 16 | (kShadersDemoColours[1] & 0xff00) |
+                            (kShadersDemoColours[1] >> 16 & 0xff);
+    const int32_t colours[4] = {kShadersDemoColours[0], swapped, kShadersDemoColours[2], kShadersDemoColours[3]};
+    const scene::Picture judge = judgedStage(colours, 3);
+    const scene::Picture ours = stagetest::windowPicture(window);
+    ASSERT_EQ(ours.width, judge.width);
+    ASSERT_EQ(ours.height, judge.height);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < judge.height; ++y)
+        for (int32_t x = 0; x < int32_t(kShadersDemoLefts[3]); ++x) {
+            const size_t at = size_t(y) * size_t(judge.width) + size_t(x);
+            if (largestDifference(ours.pixels[at], judge.pixels[at]) > 1 && wrong++ == 0)
+                ADD_FAILURE() << "first at " << x << ", " << y << ": ours " << std::hex << ours.pixels[at]
+                              << ", cairo's " << judge.pixels[at];
+        }
+    if (wrong)
+        scene::writeFailureComparison(testing::TempDir(), "shaders-stage", ours, judge);
+}
+
+} // namespace
+} // namespace vyr
