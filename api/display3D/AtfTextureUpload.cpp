@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "player/gpu/texture/AtfReader.h"
+
 #include "api/display3D/Context3DScriptErrors.h"
 #include "api/display3D/Display3DResourceObjects.h"
 #include "api/display3D/TextureUploads.h"
@@ -97,6 +99,18 @@ Failure failureOf(Outcome outcome, const Context3DDevice& device)
     }
 }
 
+// The container at the offset with its header checked: its bytes (a
+// shared array's in copy) and how many are there, and its version.
+Failure readContainer(razuvez::ByteArray& array, uint32_t offset, std::vector<uint8_t>& copy, const uint8_t*& bytes,
+                      size_t& available, uint8_t& version)
+{
+    bytes = uploadBytesOf(array, offset, 6, copy);
+    if (!bytes)
+        return rangeFailure(kErrBadInputSize);
+    available = array.isShared() ? copy.size() : size_t(array.length() - offset);
+    return checkHeader(bytes, available, offset, version);
+}
+
 // The header checked, the container decoded and uploaded, all of it on the
 // heap gone before the failure, if any, is raised.
 Failure uploadContainer(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
@@ -104,12 +118,10 @@ Failure uploadContainer(Context3DDevice& device, DeviceTextureBase& texture, uin
                         Outcome& outcome)
 {
     std::vector<uint8_t> copy;
-    const uint8_t* bytes = uploadBytesOf(array, offset, 6, copy);
-    if (!bytes)
-        return rangeFailure(kErrBadInputSize);
-    const size_t available = array.isShared() ? copy.size() : size_t(array.length() - offset);
+    const uint8_t* bytes = nullptr;
+    size_t available = 0;
     uint8_t version = 0;
-    const Failure header = checkHeader(bytes, available, offset, version);
+    const Failure header = readContainer(array, offset, copy, bytes, available, version);
     if (header.id != 0)
         return header;
     state.store(1, std::memory_order_release);
@@ -120,20 +132,98 @@ Failure uploadContainer(Context3DDevice& device, DeviceTextureBase& texture, uin
     return failureOf(outcome, device);
 }
 
+void checkOffset(const razuvez::ByteArray& array, uint32_t offset, razuvez::MethodEnv* env)
+{
+    if (int32_t(offset) < 0 || uint64_t(array.length()) < uint64_t(offset) + 6)
+        raiseBadInputSize(env);
+}
+
+// Copies what the upload thread decodes, the header's failure if any.
+Failure copyContainer(razuvez::ByteArray& array, uint32_t offset, std::vector<uint8_t>& container,
+                      uint8_t& version)
+{
+    std::vector<uint8_t> copy;
+    const uint8_t* bytes = nullptr;
+    size_t available = 0;
+    const Failure header = readContainer(array, offset, copy, bytes, available, version);
+    if (header.id == 0)
+        container.assign(bytes, bytes + available);
+    return header;
+}
+
 } // namespace
 
 void uploadFromArray(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
                      razuvez::ByteArray& array, uint32_t offset, std::atomic<int32_t>& state,
                      razuvez::MethodEnv* env)
 {
-    if (int32_t(offset) < 0 || uint64_t(array.length()) < uint64_t(offset) + 6)
-        raiseBadInputSize(env);
+    checkOffset(array, offset, env);
     Outcome outcome = Outcome::kUploaded;
     const Failure failure = uploadContainer(device, texture, compressionSupport, array, offset, state, outcome);
     if (failure.id != 0)
         Context3DScriptErrors(env).raise(failure.kind, failure.id, {});
     if (outcome == Outcome::kDeviceRefused)
         texture_uploads::reportUpload(device, false, "uploadCompressedTextureFromByteArray", env);
+}
+
+AsyncUpload::AsyncUpload() = default;
+AsyncUpload::~AsyncUpload() = default;
+
+int32_t AsyncUpload::waitingState(bool cube)
+{
+    return cube ? 7 : 6;
+}
+
+void AsyncUpload::prepare(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
+                          razuvez::ByteArray& array, uint32_t offset, std::atomic<int32_t>& state,
+                          razuvez::MethodEnv* env)
+{
+    release();
+    checkOffset(array, offset, env);
+    uint8_t version = 0;
+    const Failure header = copyContainer(array, offset, m_container, version);
+    if (header.id != 0)
+        Context3DScriptErrors(env).raise(header.kind, header.id, {});
+    m_device = &device;
+    m_texture = &texture;
+    m_compressionSupport = compressionSupport;
+    m_version = version;
+    m_swfVersionCeiling = Context3DScriptErrors::swfVersionCeiling();
+    m_state = &state;
+}
+
+void AsyncUpload::decode(void* self)
+{
+    auto* upload = static_cast<AsyncUpload*>(self);
+    const bool cube = upload->m_texture->kind() == device3d::kKindCubeTexture;
+    const Outcome outcome =
+        atf_levels::decode(*upload->m_device, *upload->m_texture, upload->m_compressionSupport, upload->m_version,
+                           upload->m_swfVersionCeiling, upload->m_container.data(), upload->m_container.size(),
+                           upload->m_reader);
+    if (outcome != Outcome::kUploaded)
+        upload->m_container.clear();
+    upload->m_state->store(outcome == Outcome::kUploaded ? waitingState(cube) : atf_levels::uploadState(outcome, cube),
+                           std::memory_order_release);
+}
+
+int32_t AsyncUpload::uploadLevels(Context3DDevice& device, bool& refused)
+{
+    const bool cube = m_texture->kind() == device3d::kKindCubeTexture;
+    Outcome outcome = Outcome::kDecodeFailed;
+    if (m_reader)
+        outcome = atf_levels::uploadDecoded(device, *m_texture, *m_reader);
+    release();
+    // Content takes a level the device refused as uploaded unless formats
+    // are strict, as a synchronous upload does.
+    refused = outcome == Outcome::kDeviceRefused && !device.compatibility().strictTextureFormats;
+    return refused ? 1 : atf_levels::uploadState(outcome, cube);
+}
+
+void AsyncUpload::release()
+{
+    m_reader.reset();
+    m_container.clear();
+    m_container.shrink_to_fit();
 }
 
 } // namespace coreplayer::api::atf_upload

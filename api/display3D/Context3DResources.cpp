@@ -95,11 +95,14 @@ Atom wrap(uint32_t classId, DeviceResource* resource, MethodEnv* env)
     return wrapObject<Object>(classId, resource, env)->toAtom();
 }
 
-// A texture object that takes the device's compressed families as they are now.
+// A texture object that keeps its context and takes the device's
+// compressed families as they are now.
 template <typename Object>
-Atom wrapTexture(uint32_t classId, DeviceTextureBase* texture, const Context3DDevice& device, MethodEnv* env)
+Atom wrapTexture(Context3DObject& context, uint32_t classId, DeviceTextureBase* texture,
+                 const Context3DDevice& device, MethodEnv* env)
 {
     Object* made = wrapObject<Object>(classId, texture, env);
+    made->setContext3D(&context);
     made->compressionSupport = uint8_t(device.textureCompressionSupport());
     return made->toAtom();
 }
@@ -286,7 +289,8 @@ Atom Context3DObject::createTexture(Context3DObject* self, int32_t width, int32_
         width, height, formatCode, rendersInto(formatCode, optimizeForRenderToTexture, streamingLevels),
         streamingLevels);
     chargeTexture(device, texture, device3d::kKindTexture, bytes, 0, formatCode);
-    const Atom made = wrapTexture<Texture3DObject>(classes::zephyl_display3D_textures_Texture, texture, device, env);
+    const Atom made =
+        wrapTexture<Texture3DObject>(*self, classes::zephyl_display3D_textures_Texture, texture, device, env);
     recordCall<Context3D_createTextureRecord>(self->telemetry(), ".3d.as.Context3D.createTexture", width, height,
                                               formatCode, optimizeForRenderToTexture, uint32_t(streamingLevels),
                                               RecordedObject{razuvez::atomObject(made)});
@@ -317,7 +321,7 @@ Atom Context3DObject::createCubeTexture(Context3DObject* self, int32_t size, raz
         size, formatCode, rendersInto(formatCode, optimizeForRenderToTexture, streamingLevels), streamingLevels);
     chargeTexture(device, texture, device3d::kKindCubeTexture, bytes, 1, formatCode);
     const Atom made =
-        wrapTexture<TextureCube3DObject>(classes::zephyl_display3D_textures_CubeTexture, texture, device, env);
+        wrapTexture<TextureCube3DObject>(*self, classes::zephyl_display3D_textures_CubeTexture, texture, device, env);
     recordCall<Context3D_createCubeTextureRecord>(self->telemetry(), ".3d.as.Context3D.createCubeTexture", size,
                                                   formatCode, optimizeForRenderToTexture, uint32_t(streamingLevels),
                                                   RecordedObject{razuvez::atomObject(made)});
@@ -354,12 +358,13 @@ Atom Context3DObject::createRectangleTexture(Context3DObject* self, int32_t widt
     DeviceRectangleTexture* texture =
         device.createRectangleTexture(width, height, formatCode, optimizeForRenderToTexture);
     chargeTexture(device, texture, device3d::kKindRectangleTexture, bytes);
-    const Atom made =
-        wrap<TextureRectangle3DObject>(classes::zephyl_display3D_textures_RectangleTexture, texture, env);
+    auto* made =
+        wrapObject<TextureRectangle3DObject>(classes::zephyl_display3D_textures_RectangleTexture, texture, env);
+    made->setContext3D(self);
     recordCall<Context3D_createRectangleTextureRecord>(self->telemetry(), ".3d.as.Context3D.createRectangleTexture",
                                                        width, height, formatCode, optimizeForRenderToTexture,
-                                                       RecordedObject{razuvez::atomObject(made)});
-    return made;
+                                                       RecordedObject{made});
+    return made->toAtom();
 }
 
 Atom Context3DObject::createVideoTexture(Context3DObject* self, MethodEnv* env)

@@ -83,4 +83,26 @@ void TextureBaseObject::disposeNative(TextureBaseObject* self, razuvez::MethodEn
 
 void TextureBaseObject::dispose(razuvez::MethodEnv*) {}
 
+TextureBaseObject::~TextureBaseObject()
+{
+    TVgc::GC::clearRCSlot(&m_context3D);
+}
+
+bool TextureBaseObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    EventDispatcherObject::gcTrace(gc, cursor);
+    gc->markReference(m_context3D);
+    return false;
+}
+
+Context3DObject* TextureBaseObject::context3D() const
+{
+    return static_cast<Context3DObject*>(m_context3D);
+}
+
+void TextureBaseObject::setContext3D(Context3DObject* context)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_context3D, context);
+}
+
 } // namespace coreplayer::api

@@ -24,6 +24,8 @@ class DeviceResource;
 
 namespace coreplayer::api {
 
+class Context3DObject;
+
 // Holds the reference of a resource the object takes over.
 class DeviceResourceHolder {
 public:
@@ -94,12 +96,22 @@ public:
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
 
+    ~TextureBaseObject() override;
+
     // The native of TextureBase/dispose.
     static void disposeNative(TextureBaseObject* self, razuvez::MethodEnv* env);
     // What dispose does for the texture's class; nothing in the base.
     virtual void dispose(razuvez::MethodEnv* env);
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    // The context that made the texture, which it keeps.
+    Context3DObject* context3D() const;
+    void setContext3D(Context3DObject* context);
 
     DeviceResourceHolder holder;
+
+private:
+    razuvez::VmObject* m_context3D = nullptr;
 };
 
 } // namespace coreplayer::api

@@ -128,6 +128,14 @@ const ApiBindings kDisplay3DBindings{
         native<&Texture3DObject::uploadFromByteArray>(methods::zephyl_display3D_textures_Texture_uploadFromByteArray),
         native<&Texture3DObject::uploadCompressedTextureFromByteArray>(
             methods::zephyl_display3D_textures_Texture_uploadCompressedTextureFromByteArray),
+        native<&Texture3DObject::uploadFromBitmapDataAsync>(
+            methods::zephyl_display3D_textures_Texture_uploadFromBitmapDataAsync),
+        native<&Texture3DObject::uploadFromByteArrayAsync>(
+            methods::zephyl_display3D_textures_Texture_uploadFromByteArrayAsync),
+        native<&TextureRectangle3DObject::uploadFromBitmapDataAsync>(
+            methods::zephyl_display3D_textures_RectangleTexture_uploadFromBitmapDataAsync),
+        native<&TextureRectangle3DObject::uploadFromByteArrayAsync>(
+            methods::zephyl_display3D_textures_RectangleTexture_uploadFromByteArrayAsync),
         native<&TextureCube3DObject::uploadCompressedTextureFromByteArray>(
             methods::zephyl_display3D_textures_CubeTexture_uploadCompressedTextureFromByteArray),
         native<&TextureRectangle3DObject::uploadFromBitmapData>(

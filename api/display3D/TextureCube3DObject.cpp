@@ -39,9 +39,10 @@ DeviceCubeTexture* TextureCube3DObject::deviceTexture() const
 }
 
 Context3DDevice& TextureCube3DObject::checkUpload(bool refusesPixels, uint32_t side, uint32_t miplevel,
-                                                  MethodEnv* env) const
+                                                  MethodEnv* env)
 {
     DeviceCubeTexture& texture = *deviceTexture();
+    async.settle();
     Context3DDevice& device = checkUploadTarget(texture, refusesPixels, env);
     if (side >= uint32_t(DeviceCubeTexture::kFaces))
         Context3DScriptErrors(env).raise(Context3DErrorSink::kArgumentError, kErrCubeSide, {});
@@ -81,24 +82,33 @@ void TextureCube3DObject::uploadFromByteArray(TextureCube3DObject* self, razuvez
     reportUpload(device, uploaded, "CubeTexture.uploadFromByteArray", env);
 }
 
-void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data,
-                                                            uint32_t offset, MethodEnv* env)
+void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObject* self,
+                                                                razuvez::ByteArrayObject* data, uint32_t offset,
+                                                                bool async, MethodEnv* env)
 {
     PlayerToplevel::from(env->toplevel())->checkNotNull(data, "data");
     DeviceCubeTexture* texture = self->deviceTexture();
     if (!texture)
         return;
+    self->async.settle();
     Context3DDevice& device = self->holder.liveDevice(env);
-    atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
-                                self->uploadState, env);
+    if (async)
+        self->async.uploadCompressed(*texture, self->compressionSupport, data->byteArray(), offset, env);
+    else
+        atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
+                                    self->async.stateCell(), env);
 }
 
 void TextureCube3DObject::dispose(MethodEnv*)
 {
+    async.settle();
     if (!deviceTexture())
         return;
     holder.recordDispose<CubeTexture3D_disposeRecord>(".3d.as.CubeTexture.dispose", this, false);
     holder.release();
+    // Decoded faces waiting for a texture that went report 3677, as a 2D
+    // texture's do, instead of being uploaded into nothing.
+    async.textureDisposed();
 }
 
 } // namespace coreplayer::api

@@ -5,9 +5,9 @@
 // ByteArray, or whole from an ATF cube container, and disposed. The checks are a Texture's, with the side
 // (0 to 5) checked before the level.
 
-#include <atomic>
 #include <cstdint>
 
+#include "api/display3D/AsyncTextureWork.h"
 #include "api/display3D/Display3DResourceObjects.h"
 
 namespace razuvez {
@@ -33,22 +33,23 @@ public:
                                      uint32_t miplevel, razuvez::MethodEnv* env);
     static void uploadFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
                                     uint32_t side, uint32_t miplevel, razuvez::MethodEnv* env);
-    // An ATF container from the offset, decoded for the device's family.
-    static void uploadCompressedTextureFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data, uint32_t offset,
-                                                     razuvez::MethodEnv* env);
+    // An ATF container from the offset, decoded for the device's family;
+    // asynchronous: decoded on the upload thread, its levels uploaded at
+    // the next tick.
+    static void uploadCompressedTextureFromByteArray(TextureCube3DObject* self, razuvez::ByteArrayObject* data,
+                                                     uint32_t offset, bool async, razuvez::MethodEnv* env);
     void dispose(razuvez::MethodEnv* env) override;
 
     // The device's compressed families, as the texture was made.
     uint8_t compressionSupport = 0;
-    // How the last compressed upload ended (1 uploaded, 2 and up failed);
-    // 0 before any.
-    std::atomic<int32_t> uploadState{0};
+    // The decode thread and the upload state, in the cube's states.
+    AsyncTextureWork async{*this, true};
 
 private:
     DeviceCubeTexture* deviceTexture() const;
     // The checks after the null and disposed ones; refusesPixels tells the
     // format check whether this call's pixels are refused.
-    Context3DDevice& checkUpload(bool refusesPixels, uint32_t side, uint32_t miplevel, razuvez::MethodEnv* env) const;
+    Context3DDevice& checkUpload(bool refusesPixels, uint32_t side, uint32_t miplevel, razuvez::MethodEnv* env);
 };
 
 } // namespace coreplayer::api

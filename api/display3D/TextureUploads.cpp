@@ -86,11 +86,21 @@ void checkMipLevel(const Context3DDevice& device, uint32_t miplevel, int32_t lev
         raise(Context3DErrorSink::kArgumentError, kErrMipLevelTooLarge, env);
 }
 
-bool uploadLevel(Context3DDevice& device, DeviceTextureBase& texture, const TextureUploadSource& source,
-                 int32_t level, int32_t face)
+void prepareUpload(Context3DDevice& device, DeviceTextureBase& texture)
 {
     device.finishPendingWorkOn(&texture);
     texture.restamp();
+}
+
+bool uploadLevel(Context3DDevice& device, DeviceTextureBase& texture, const TextureUploadSource& source,
+                 int32_t level, int32_t face)
+{
+    prepareUpload(device, texture);
+    return uploadBracketed(texture, source, level, face);
+}
+
+bool uploadBracketed(DeviceTextureBase& texture, const TextureUploadSource& source, int32_t level, int32_t face)
+{
     if (texture.kind() == device3d::kKindCubeTexture)
         static_cast<DeviceCubeTexture&>(texture).setCurrent(level, face);
     else if (texture.kind() == device3d::kKindTexture)
@@ -115,8 +125,13 @@ void reportUpload(const Context3DDevice& device, bool uploaded, const char* what
 
 void logRefusedUpload(const char* what, MethodEnv* env)
 {
+    logRefusedUpload(what, *PlayerToplevel::from(env->toplevel())->playerCore()->player());
+}
+
+void logRefusedUpload(const char* what, CorePlayer& player)
+{
     const std::string line = std::string(what) + ": the device did not take the texture's pixels\n";
-    PlayerToplevel::from(env->toplevel())->playerCore()->player()->logLine(line.c_str());
+    player.logLine(line.c_str());
 }
 
 void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t format, int32_t width, int32_t height,
@@ -184,6 +199,18 @@ void recordUpload(const TextureBaseObject& object, const TextureUploadSource& so
                                                     int32_t(rowBytes), source.sourceFormat, width, height, source.flip);
 }
 
+TextureUploadSource lockedBitmapSource(PlatformBitmap& surface)
+{
+    TextureUploadSource source;
+    source.pixels = surface.getBits();
+    source.rowBytes = uint32_t(surface.getRowBytes());
+    source.sourceFormat = device3d::kBgra;
+    source.width = surface.width();
+    source.height = surface.height();
+    source.flip = surface.isBottomUp();
+    return source;
+}
+
 bool uploadBitmap(Context3DDevice& device, const TextureBaseObject& object, BitmapDataObject* bitmap, int32_t level,
                   int32_t face, MethodEnv* env)
 {
@@ -194,13 +221,7 @@ bool uploadBitmap(Context3DDevice& device, const TextureBaseObject& object, Bitm
     PlatformBitmap* surface = core->surface();
     if (!surface || !surface->lock(nullptr))
         raise(Context3DErrorSink::kArgumentError, kErrInvalidBitmapData, env);
-    TextureUploadSource source;
-    source.pixels = surface->getBits();
-    source.rowBytes = uint32_t(surface->getRowBytes());
-    source.sourceFormat = device3d::kBgra;
-    source.width = surface->width();
-    source.height = surface->height();
-    source.flip = surface->isBottomUp();
+    const TextureUploadSource source = lockedBitmapSource(*surface);
     const bool uploaded = uploadLevel(device, textureOf(object), source, level, face);
     recordUpload(object, source, level, face);
     surface->unlock(true);

@@ -14,7 +14,9 @@ class MethodEnv;
 
 namespace coreplayer {
 class Context3DDevice;
+class CorePlayer;
 class DeviceTextureBase;
+class PlatformBitmap;
 struct TextureUploadSource;
 }
 
@@ -36,10 +38,14 @@ Context3DDevice& checkUploadTarget(DeviceTextureBase& texture, bool refusesPixel
 // 3674 for a level past the last, or at the level count under strictMipLevels.
 void checkMipLevel(const Context3DDevice& device, uint32_t miplevel, int32_t levelCount, razuvez::MethodEnv* env);
 
-// One level (and face) from the source: the device's pending work on the
-// texture done and its stamp renewed, then the upload, bracketed as a full
-// upload for the block formats that take uncompressed pixels. Answers the
-// device's result.
+// The device's pending work on the texture done and its stamp renewed,
+// before an upload.
+void prepareUpload(Context3DDevice& device, DeviceTextureBase& texture);
+// One level (and face) from the source, its level (and face) made the
+// texture's current one, bracketed as a full upload for the block formats
+// that take uncompressed pixels. Answers the device's result.
+bool uploadBracketed(DeviceTextureBase& texture, const TextureUploadSource& source, int32_t level, int32_t face);
+// Both, on the player thread.
 bool uploadLevel(Context3DDevice& device, DeviceTextureBase& texture, const TextureUploadSource& source,
                  int32_t level, int32_t face);
 // A failed upload: 3675 under strictTextureFormats; otherwise content
@@ -48,6 +54,7 @@ void reportUpload(const Context3DDevice& device, bool uploaded, const char* what
 // The player's log line for an upload the device refused while the call
 // returns as done.
 void logRefusedUpload(const char* what, razuvez::MethodEnv* env);
+void logRefusedUpload(const char* what, CorePlayer& player);
 
 // RangeError 3669 unless the array holds width x height pixels of the
 // format after the offset, which must lie inside it.
@@ -59,6 +66,8 @@ void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t fo
 // only the level's rectangle of a source larger than the level.
 void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face);
 
+// A locked bitmap's pixels as an upload's source, bgra rows as they lie.
+TextureUploadSource lockedBitmapSource(PlatformBitmap& surface);
 // The bitmap's pixels as the level's source of the object's texture: its
 // core brought up to date in its platform bitmap and locked for the upload
 // and its record, else ArgumentError 2015. Answers the device's result,

@@ -110,23 +110,25 @@ void CTPlayer::createGLContext()
     m_glApiKind = kGlApiEs1;
 }
 
-int32_t CTPlayer::createSharedGlContext()
+std::shared_ptr<host::EaglContext> CTPlayer::makeSharedContext() const
 {
     using Api = host::EaglContext::Api;
     CTPlayerGraphics& graphics = CTPlayerGraphics::current();
-    std::shared_ptr<host::EaglContext> context;
     switch (graphics.renderingEngineType()) {
     case CTPlayerConfiguration::kEngineGpu:
-        context = graphics.makeContext(*this, Api::kGles2, m_glContext.get());
-        break;
+        return graphics.makeContext(*this, Api::kGles2, m_glContext.get());
     case CTPlayerConfiguration::kEngineDirect:
-        context = graphics.makeContext(*this, Api::kGles3, m_glContext.get());
-        if (!context)
-            context = graphics.makeContext(*this, Api::kGles2, m_glContext.get());
-        break;
+        if (auto context = graphics.makeContext(*this, Api::kGles3, m_glContext.get()))
+            return context;
+        return graphics.makeContext(*this, Api::kGles2, m_glContext.get());
     default:
-        return 0;
+        return nullptr;
     }
+}
+
+int32_t CTPlayer::createSharedGlContext()
+{
+    std::shared_ptr<host::EaglContext> context = makeSharedContext();
     if (!context)
         return 0;
     m_sharedGlContext = std::move(context);
@@ -136,6 +138,39 @@ int32_t CTPlayer::createSharedGlContext()
         return 0;
     }
     return bindSharedFramebuffer(m_sharedGlContext->gl()) ? 1 : 0;
+}
+
+namespace {
+// The context each upload worker made for itself, until it releases it.
+thread_local std::shared_ptr<host::EaglContext> t_backgroundContext;
+} // namespace
+
+bool CTPlayer::makeBackgroundGpuContextCurrent()
+{
+    if (!m_glContext)
+        return false;
+    t_backgroundContext = makeSharedContext();
+    host::GraphicsError error;
+    if (t_backgroundContext && host::EaglContext::setCurrent(t_backgroundContext.get(), &error))
+        return true;
+    if (t_backgroundContext)
+        logLine(("player: background OpenGL ES context not made current (" + std::string(error.call) + ")\n")
+                    .c_str());
+    t_backgroundContext.reset();
+    return false;
+}
+
+void CTPlayer::releaseBackgroundGpuContext()
+{
+    if (!t_backgroundContext)
+        return;
+    // What the worker uploaded is complete before the player's context
+    // samples it.
+    t_backgroundContext->gl().glFinish();
+    host::GraphicsError error;
+    if (!host::EaglContext::setCurrent(nullptr, &error))
+        logLine(("player: background OpenGL ES context not released (" + std::string(error.call) + ")\n").c_str());
+    t_backgroundContext.reset();
 }
 
 // A context without a window has no default framebuffer: the thread that

@@ -273,6 +273,11 @@ public:
     // context is current and its framebuffer complete, else 0.
     int32_t createSharedGlContext() override;
     void releaseGlContext() override;
+    // An upload worker's context: a new one of the same API choice in the
+    // main context's share group, current on the calling thread until it
+    // is released (its uploads finished first).
+    bool makeBackgroundGpuContextCurrent() override;
+    void releaseBackgroundGpuContext() override;
     // The GL device of the 3D API over a plane of the view's GL display
     // context, for the render modes "auto", "opengl" and "opengles2"; none
     // for a view drawn in software, and try again while there is no view.
@@ -296,6 +301,9 @@ private:
     static void onWake(void* self);
     void createGLContext();
     bool bindSharedFramebuffer(const host::GlApi& gl);
+    // A context in the main one's share group of the engine's API; null for
+    // the software engine or when none can be made.
+    std::shared_ptr<host::EaglContext> makeSharedContext() const;
     // The stage view's content size from the main movie's frame.
     void sizeStageViewToMovie();
     void postMouseEventEntered(int32_t kind, int32_t x, int32_t y);

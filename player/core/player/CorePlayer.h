@@ -303,6 +303,13 @@ public:
     virtual Context3DDevice* createContext3DDevice(View* view, int32_t renderMode, int32_t profile, bool& tryAgain,
                                                    int32_t layerIndex);
     virtual void releaseGlContext() {}
+    // A texture upload worker's own GL context in the share group of the
+    // player's: prepared on the player thread before the worker starts,
+    // then made current and released on the worker. False where the player
+    // has no GL.
+    virtual void prepareBackgroundGpuContext() {}
+    virtual bool makeBackgroundGpuContextCurrent() { return false; }
+    virtual void releaseBackgroundGpuContext() {}
     virtual bool filterDepthAndStencil(bool value) { return value; }
     virtual bool checksDepthAndStencil();
     virtual const char* initialWindowSetting(const char* name);

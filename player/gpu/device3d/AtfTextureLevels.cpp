@@ -201,9 +201,11 @@ int32_t uploadState(Outcome outcome, bool cube)
     return 2;
 }
 
-Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
-                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length)
+Outcome decode(const Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
+               uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length,
+               std::unique_ptr<AtfReader>& reader)
 {
+    reader.reset();
     const bool strict = device.compatibility().strictTextureFormats;
     // The format byte follows the header; an extended header read as a
     // short one shows the code 127.
@@ -216,18 +218,35 @@ Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uin
     const bool cube = texture.kind() == device3d::kKindCubeTexture;
     const bool pvrtcShape =
         cube || static_cast<DeviceTexture&>(texture).width() == static_cast<DeviceTexture&>(texture).height();
-    AtfReader reader(swfVersionCeiling, data, length, strict);
+    auto made = std::make_unique<AtfReader>(swfVersionCeiling, data, length, strict);
     bool decoded = false;
     if (texture.isValid()) {
-        decoded = reader.decode(targetOfKind(texture.compressionKind(), pvrtcShape));
+        decoded = made->decode(targetOfKind(texture.compressionKind(), pvrtcShape));
     } else {
         if (strict && !device3d::atfFormatMatches(texture.format(), code))
             return Outcome::kFormatMismatch;
-        decoded = decodeForNewTexture(texture, reader, compressionSupport, pvrtcShape);
+        decoded = decodeForNewTexture(texture, *made, compressionSupport, pvrtcShape);
     }
     if (!decoded)
         return Outcome::kDecodeFailed;
+    reader = std::move(made);
+    return Outcome::kUploaded;
+}
+
+Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader)
+{
     return uploadLevels(device, texture, reader);
+}
+
+Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
+                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length)
+{
+    std::unique_ptr<AtfReader> reader;
+    const Outcome decoded =
+        decode(device, texture, compressionSupport, atfVersion, swfVersionCeiling, data, length, reader);
+    if (decoded != Outcome::kUploaded)
+        return decoded;
+    return uploadLevels(device, texture, *reader);
 }
 
 } // namespace coreplayer::atf_levels

@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace coreplayer {
 
+class AtfReader;
 class Context3DDevice;
 class DeviceTextureBase;
 
@@ -32,6 +34,16 @@ enum class Outcome : int32_t {
 // mismatch (a refused level too), then for a 2D texture 4 size and 5 level;
 // for a cube 4 not square, 5 size and 6 level.
 int32_t uploadState(Outcome outcome, bool cube);
+
+// The decoding half, which an upload worker runs: the family chosen and
+// the container decoded into reader (kUploaded), which reads the bytes
+// while it lives; else the failure, reader null.
+Outcome decode(const Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
+               uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length,
+               std::unique_ptr<AtfReader>& reader);
+// The other half, on the player thread: every level of the decoded
+// container into the texture.
+Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader);
 
 // Decodes the container that starts the bytes for the texture, choosing the
 // family from the texture's storage or, for a new one, from the device's

@@ -100,7 +100,10 @@ bool Context3DRectangleTextureGL::uploadLevel(const TextureUploadSource& upload)
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     markUploaded();
     samplerCache = kUnsetSampler;
-    device->forgetTextureUnit(0);
+    // An upload worker binds in a context of its own: the device's record
+    // of its context's bindings stays true, and is the player thread's.
+    if (!upload.contextCurrent)
+        device->forgetTextureUnit(0);
     return true;
 }
 

@@ -130,7 +130,10 @@ bool Context3DTexture2DGL::uploadLevel(const TextureUploadSource& upload, int32_
     chooseSampledName(device, lowestCompleteLevel());
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     samplerCache = kUnsetSampler;
-    device->forgetTextureUnit(0);
+    // An upload worker binds in a context of its own: the device's record
+    // of its context's bindings stays true, and is the player thread's.
+    if (!upload.contextCurrent)
+        device->forgetTextureUnit(0);
     mipmapsStale = false;
     return true;
 }

@@ -3,10 +3,17 @@
 // sizes each upload needs and passes, the block formats that take plain
 // pixels only under strict formats, cube sides, failed device uploads,
 // dispose, and ATF containers: their header checks, the family chosen for
-// a new texture, and how their levels reach the device.
+// a new texture, and how their levels reach the device. The asynchronous
+// uploads run on real worker threads; the fixture's tick comes once they
+// have ended, so each test sees the outcome a next tick would.
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -609,6 +616,291 @@ TEST_F(TextureUploadApiTest, RectangleTexturesTakeOneLevelOfTheirSize)
     EXPECT_EQ(on(wide, "uploadFromByteArray", {bytes(71)->toAtom(), integer(0)}), badSize) << "size before device";
     EXPECT_EQ(on(wide, "uploadFromByteArray", {bytes(72)->toAtom(), integer(0)}), gone);
     EXPECT_EQ(on(wide, "uploadFromBitmapData", {bitmap(2, 2)}), gone);
+}
+
+// A player whose upload workers get a GL context, or none when refuses is
+// set; it counts the contexts made and released and notes the threads that
+// asked.
+class BackgroundGpuPlayer final : public CorePlayer {
+public:
+    using CorePlayer::CorePlayer;
+
+    bool makeBackgroundGpuContextCurrent() override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        threads.insert(std::this_thread::get_id());
+        if (refuses)
+            return false;
+        ++made;
+        return true;
+    }
+    void releaseBackgroundGpuContext() override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++released;
+    }
+
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    int32_t made = 0;
+    int32_t released = 0;
+    bool refuses = false;
+};
+
+class AsyncTextureUploadApiTest : public TextureUploadApiTest {
+protected:
+    CorePlayer* makePlayer() override { return gpuPlayer = new BackgroundGpuPlayer(globals.get(), gc, nullptr); }
+
+    Context3DObject* context3D() { return static_cast<Context3DObject*>(razuvez::atomObject(context)); }
+    // The next tick once the upload threads have ended: the fixture's tick
+    // comes when it says, and never before a worker is done.
+    void tick()
+    {
+        context3D()->stopAsyncWork();
+        context3D()->completeAsyncUploads();
+    }
+    // "ready" and "error <id> <text>" lines for the texture's events.
+    void listen(Atom texture, const char* name)
+    {
+        names[razuvez::atomObject(texture)] = name;
+        add(texture, "textureReady", listener("ready"));
+        add(texture, "error", listener("error", [this](EventObject* e) {
+                journal.back() += " " + text(get(e->toAtom(), "errorID")) + " " + text(get(e->toAtom(), "text"));
+            }));
+    }
+    std::string text(Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
+    Atom level(uint32_t value) { return razuvez::VmCore::atomFromUint32(value); }
+
+    BackgroundGpuPlayer* gpuPlayer = nullptr;
+    const std::string levelZeroOnly = "Error: Error #3791: Asynchronous upload is available for miplevel 0 only.";
+};
+
+// The level comes first, even before a null source or a disposed texture;
+// then the checks of a synchronous upload, in their order.
+TEST_F(AsyncTextureUploadApiTest, OnlyLevelZeroIsCheckedBeforeAnythingElse)
+{
+    const Atom flat = texture(8, 8, "bgra");
+    const Atom disposedFlat = texture(8, 8, "bgra");
+    ASSERT_EQ(on(disposedFlat, "dispose", {}), "undefined");
+    const Atom none = razuvez::nullObjectAtom;
+    for (const Atom target : {flat, disposedFlat}) {
+        EXPECT_EQ(on(target, "uploadFromBitmapDataAsync", {none, level(1)}), levelZeroOnly);
+        EXPECT_EQ(on(target, "uploadFromByteArrayAsync", {none, integer(0), level(3)}), levelZeroOnly);
+    }
+    EXPECT_EQ(on(flat, "uploadFromBitmapDataAsync", {none, level(0)}),
+              "TypeError: Error #2007: Parameter source must be non-null.");
+    EXPECT_EQ(on(flat, "uploadFromByteArrayAsync", {none, integer(0), level(0)}),
+              "TypeError: Error #2007: Parameter data must be non-null.");
+    EXPECT_EQ(on(disposedFlat, "uploadFromByteArrayAsync", {bytes(1)->toAtom(), integer(0), level(0)}), "undefined");
+    EXPECT_EQ(on(flat, "uploadFromByteArrayAsync", {bytes(8 * 8 * 4)->toAtom(), integer(1), level(0)}), badSize);
+    setStrict(false, false);
+    const Atom block = texture(8, 8, "compressed");
+    EXPECT_EQ(on(block, "uploadFromBitmapDataAsync", {bitmap(8, 8), level(0)}), mismatch);
+    ASSERT_EQ(asMovie([&] { return call(context, "dispose", {razuvez::falseAtom}); }), "undefined");
+    EXPECT_EQ(on(flat, "uploadFromBitmapDataAsync", {bitmap(8, 8), level(0)}), gone);
+    EXPECT_EQ(gpuPlayer->made, 0) << "no worker started";
+}
+
+// The worker uploads level 0 with a context of its own current, on a thread
+// of its own; the next tick reports the outcome once, to a listener only.
+TEST_F(AsyncTextureUploadApiTest, TheWorkerUploadsOnItsOwnContextAndTheTickReportsOnce)
+{
+    const Atom flat = texture(4, 2, "bgra");
+    const Atom quiet = texture(4, 2, "bgra");
+    listen(flat, "flat");
+    EXPECT_EQ(on(flat, "uploadFromByteArrayAsync", {bytes(4 * 2 * 4, 7)->toAtom(), integer(0), level(0)}),
+              "undefined");
+    EXPECT_EQ(on(quiet, "uploadFromBitmapDataAsync", {bitmap(4, 2), level(0)}), "undefined");
+    EXPECT_TRUE(journal.empty()) << "nothing before the tick";
+    tick();
+    EXPECT_EQ(journal, (Lines{"ready:2@flat"}));
+    tick();
+    EXPECT_EQ(journal, (Lines{"ready:2@flat"})) << "both left the list, the quiet one without an event";
+    EXPECT_EQ(logOf(flat).lines, (Lines{"L0 F0 4x2 row16 fmt1 current"}));
+    EXPECT_EQ(logOf(flat).first[0], 7);
+    ASSERT_EQ(logOf(quiet).lines.size(), 1u);
+    EXPECT_NE(logOf(quiet).lines[0].find(" current"), std::string::npos);
+    EXPECT_EQ(gpuPlayer->made, 2);
+    EXPECT_EQ(gpuPlayer->released, 2);
+    EXPECT_EQ(gpuPlayer->threads.count(std::this_thread::get_id()), 0u) << "never on the player thread";
+}
+
+// Each outcome of the table: a BitmapData disposed before the worker ran,
+// a device that refuses the pixels (a mismatch under strict formats, else a
+// failed upload), a worker without a GL context, a texture disposed in flight.
+TEST_F(AsyncTextureUploadApiTest, EachOutcomeArrivesAsItsEvent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Atom)> start;
+        std::string event;
+    };
+    const auto bytesUpload = [&](Atom target) {
+        EXPECT_EQ(on(target, "uploadFromByteArrayAsync", {bytes(64)->toAtom(), integer(0), level(0)}), "undefined");
+    };
+    const Case cases[] = {
+        {"disposed bitmap",
+         [&](Atom target) {
+             const Atom picture = bitmap(4, 4);
+             EXPECT_EQ(on(picture, "dispose", {}), "undefined");
+             EXPECT_EQ(on(target, "uploadFromBitmapDataAsync", {picture, level(0)}), "undefined");
+         },
+         "error:2@t 2015 Error #2015: Invalid BitmapData."},
+        {"refused, strict",
+         [&](Atom target) {
+             setStrict(true, false);
+             logOf(target).fails = true;
+             bytesUpload(target);
+         },
+         "error:2@t 3675 Error #3675: Texture format mismatch."},
+        {"refused",
+         [&](Atom target) {
+             setStrict(false, false);
+             logOf(target).fails = true;
+             bytesUpload(target);
+         },
+         "error:2@t 3790 Error #3790: Texture upload failed."},
+        {"no context",
+         [&](Atom target) {
+             gpuPlayer->refuses = true;
+             bytesUpload(target);
+         },
+         "error:2@t 3790 Error #3790: Texture upload failed."},
+        {"disposed texture",
+         [&](Atom target) {
+             bytesUpload(target);
+             EXPECT_EQ(on(target, "dispose", {}), "undefined");
+         },
+         "error:2@t 3677 Error #3677: Texture decoding failed. Internal error."},
+    };
+    for (const Case& c : cases) {
+        gpuPlayer->refuses = false;
+        journal.clear();
+        const Atom target = texture(4, 4, "bgra");
+        listen(target, "t");
+        c.start(target);
+        tick();
+        EXPECT_EQ(journal, (Lines{c.event})) << c.name;
+    }
+    EXPECT_EQ(gpuPlayer->made, gpuPlayer->released) << "every context released";
+}
+
+// A second upload waits for the first worker and replaces its outcome: one
+// event, the second's, from one entry in the list.
+TEST_F(AsyncTextureUploadApiTest, ASecondUploadReplacesTheFirstAndReportsOnce)
+{
+    const Atom flat = texture(4, 4, "bgra");
+    listen(flat, "flat");
+    const Atom picture = bitmap(4, 4);
+    EXPECT_EQ(on(picture, "dispose", {}), "undefined");
+    EXPECT_EQ(on(flat, "uploadFromBitmapDataAsync", {picture, level(0)}), "undefined");
+    EXPECT_EQ(on(flat, "uploadFromByteArrayAsync", {bytes(64, 3)->toAtom(), integer(0), level(0)}), "undefined");
+    tick();
+    tick();
+    EXPECT_EQ(journal, (Lines{"ready:2@flat"})) << "the second's outcome, not the first's 2015";
+    EXPECT_EQ(logOf(flat).lines.size(), 1u);
+    EXPECT_EQ(logOf(flat).first[0], 3);
+}
+
+// A synchronous upload waits for the worker too; a listener that starts
+// another upload keeps the texture listed for it.
+TEST_F(AsyncTextureUploadApiTest, EveryEntryPointWaitsAndAListenerMayUploadAgain)
+{
+    const Atom flat = texture(4, 4, "bgra");
+    names[razuvez::atomObject(flat)] = "flat";
+    bool again = true;
+    add(flat, "textureReady", listener("ready", [&](EventObject*) {
+            if (std::exchange(again, false))
+                EXPECT_EQ(on(flat, "uploadFromByteArrayAsync", {bytes(64, 9)->toAtom(), integer(0), level(0)}),
+                          "undefined");
+        }));
+    EXPECT_EQ(on(flat, "uploadFromByteArrayAsync", {bytes(64, 1)->toAtom(), integer(0), level(0)}), "undefined");
+    EXPECT_EQ(on(flat, "uploadFromByteArray", {bytes(64, 2)->toAtom(), integer(0), level(0)}), "undefined");
+    ASSERT_EQ(logOf(flat).lines.size(), 2u);
+    EXPECT_NE(logOf(flat).lines[0].find(" current"), std::string::npos) << "the worker's came first";
+    EXPECT_EQ(logOf(flat).lines[1].find(" current"), std::string::npos);
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(journal, (Lines{"ready:2@flat", "ready:2@flat"}));
+    EXPECT_EQ(logOf(flat).first[0], 9);
+}
+
+// Compressed containers decode on the worker and upload at the tick: a
+// size mismatch reports 3679 (a cube's non-square one 3678), a texture
+// disposed between decode and upload 3677, a context disposed meanwhile
+// keeps it waiting.
+TEST_F(AsyncTextureUploadApiTest, CompressedUploadsDecodeOnTheWorkerAndUploadAtTheTick)
+{
+    setStrict(false, true);
+    const auto async = [&](Atom target, const Bytes& file) {
+        return on(target, "uploadCompressedTextureFromByteArray",
+                  {array(file)->toAtom(), integer(0), razuvez::trueAtom});
+    };
+    const Atom packed = texture(8, 8, "bgrPacked565");
+    const Atom small = texture(4, 4, "bgrPacked565");
+    const Atom faces = cube(8, "bgra");
+    const Atom dropped = texture(8, 8, "bgrPacked565");
+    listen(packed, "packed");
+    listen(small, "small");
+    listen(faces, "faces");
+    listen(dropped, "dropped");
+    EXPECT_EQ(async(packed, rawPixelFile(9, 3, 3, 2).bytes()), "undefined");
+    EXPECT_EQ(async(small, rawPixelFile(9, 3, 3, 1).bytes()), "undefined");
+    EXPECT_EQ(async(faces, rawBlockFile(3, 2, 1, false, true).bytes()), "undefined");
+    EXPECT_EQ(async(dropped, rawPixelFile(9, 3, 3, 1).bytes()), "undefined");
+    EXPECT_EQ(async(packed, Bytes{'A', 'T', 'X', 0, 0, 0}), decodingFailed) << "the header is checked at the call";
+    EXPECT_EQ(async(packed, rawPixelFile(9, 3, 3, 2).bytes()), "undefined");
+    context3D()->stopAsyncWork();
+    EXPECT_TRUE(logOf(packed).lines.empty()) << "nothing uploads on the worker";
+    EXPECT_EQ(on(dropped, "dispose", {}), "undefined");
+    tick();
+    EXPECT_EQ(journal, (Lines{"ready:2@packed", "error:2@small 3679 Error #3679: Texture size does not match.",
+                              "error:2@faces 3678 Error #3678: Texture needs to be square.",
+                              "error:2@dropped 3677 Error #3677: Texture decoding failed. Internal error."}));
+    EXPECT_EQ(logOf(packed).lines, (Lines{"begin", "L0 F0 8x8 row16 fmt9", "L1 F0 4x4 row8 fmt9", "end"}));
+
+    journal.clear();
+    const Atom waiting = texture(8, 8, "bgrPacked565");
+    listen(waiting, "waiting");
+    EXPECT_EQ(async(waiting, rawPixelFile(9, 3, 3, 1).bytes()), "undefined");
+    context3D()->stopAsyncWork();
+    razuvez::VmObject* kept = razuvez::atomObject(context);
+    ASSERT_EQ(asMovie([&] { return call(context, "dispose", {razuvez::falseAtom}); }), "undefined");
+    static_cast<Context3DObject*>(kept)->completeAsyncUploads();
+    EXPECT_TRUE(journal.empty()) << "a disposed context's textures stay waiting";
+}
+
+// A rectangle texture's asynchronous uploads: checked as its synchronous
+// ones, reported at the tick; dispose right after one reports 3677.
+TEST_F(AsyncTextureUploadApiTest, RectangleTexturesUploadOnTheWorkerToo)
+{
+    const Atom half = create("createRectangleTexture", {integer(16), integer(16), str("rgbaHalfFloat"),
+                                                        razuvez::falseAtom});
+    const Atom wide = create("createRectangleTexture", {integer(6), integer(3), str("bgra"), razuvez::falseAtom});
+    listen(half, "half");
+    listen(wide, "wide");
+    EXPECT_EQ(on(half, "uploadFromByteArrayAsync", {bytes(2048)->toAtom(), integer(2048)}), badSize);
+    EXPECT_EQ(on(half, "uploadFromByteArrayAsync", {bytes(2047)->toAtom(), integer(0)}), badSize);
+    EXPECT_EQ(on(half, "uploadFromByteArrayAsync", {bytes(2048)->toAtom(), integer(0)}), "undefined");
+    const Atom picture = bitmap(6, 3);
+    EXPECT_EQ(on(wide, "uploadFromBitmapDataAsync", {picture}), "undefined");
+    tick();
+    EXPECT_EQ(journal, (Lines{"ready:2@half", "ready:2@wide"}));
+    EXPECT_EQ(logOf(half).lines, (Lines{"L0 F0 16x16 row128 fmt2 current"}));
+
+    journal.clear();
+    EXPECT_EQ(on(picture, "dispose", {}), "undefined");
+    EXPECT_EQ(on(wide, "uploadFromBitmapDataAsync", {picture}), "undefined");
+    EXPECT_EQ(on(half, "uploadFromByteArrayAsync", {bytes(2048)->toAtom(), integer(0)}), "undefined");
+    EXPECT_EQ(on(half, "dispose", {}), "undefined");
+    tick();
+    EXPECT_EQ(journal, (Lines{"error:2@wide 2015 Error #2015: Invalid BitmapData.",
+                              "error:2@half 3677 Error #3677: Texture decoding failed. Internal error."}));
+    EXPECT_EQ(on(half, "uploadFromByteArrayAsync", {bytes(1)->toAtom(), integer(0)}), "undefined")
+        << "a disposed texture takes nothing";
+    EXPECT_EQ(on(half, "uploadFromBitmapDataAsync", {razuvez::nullObjectAtom}),
+              "TypeError: Error #2007: Parameter source must be non-null.");
 }
 
 } // namespace

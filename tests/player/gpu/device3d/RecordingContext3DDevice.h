@@ -94,7 +94,7 @@ struct TextureUploadLog {
         lines.push_back("L" + std::to_string(level) + " F" + std::to_string(face) + " " +
                         std::to_string(source.width) + "x" + std::to_string(source.height) + " row" +
                         std::to_string(source.rowBytes) + " fmt" + std::to_string(source.sourceFormat) +
-                        (source.flip ? " flip" : ""));
+                        (source.flip ? " flip" : "") + (source.contextCurrent ? " current" : ""));
         if (source.pixels)
             std::memcpy(first, source.pixels, 4);
         return !fails;
