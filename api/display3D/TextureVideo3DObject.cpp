@@ -181,8 +181,12 @@ int32_t TextureVideo3DObject::videoHeight(TextureVideo3DObject* self, MethodEnv*
     return height;
 }
 
+// The colour space the decoder names is the one its next pictures are
+// converted by.
 void TextureVideo3DObject::dispatchRenderState(int32_t status, int32_t colorSpaceIndex)
 {
+    if (DeviceVideoTexture* texture = deviceTexture())
+        texture->setFrameLayout(nullptr, colorSpaceIndex, 0);
     std::string info;
     CorePlayer* owner = playerOf(toplevel());
     const bool withInfo = m_consumer.source && owner && owner->isMainMovieFromMakerDomain() &&

@@ -53,6 +53,7 @@ public:
 
     // VideoTextureTarget: what the attached feed calls.
     VideoUploadTarget* frameTarget() override;
+    // Also gives the device texture the colour space of the pictures to come.
     void dispatchRenderState(int32_t status, int32_t colorSpaceIndex) override;
     // "textureReady" once the device texture took a picture in, to listeners only.
     void dispatchTextureReady() override;

@@ -110,12 +110,10 @@ void Context3DVideoTextureGL::uploadPlanes(const YuvPlanes& planes, int32_t bitm
 
 void Context3DVideoTextureGL::commit()
 {
-    {
-        std::lock_guard lock(frameLock());
-        if (!m_attached || m_pixels.empty())
-            return;
-        m_hasPicture = true;
-    }
+    std::lock_guard lock(frameLock());
+    if (!m_attached || m_pixels.empty())
+        return;
+    m_hasPicture = true;
     setFrameSize(m_pictureWidth, m_pictureHeight);
     markFrameDirty();
 }

@@ -16,8 +16,8 @@ class VideoUploadTarget;
 
 // A 3D video texture a feed reports to: where its decoded pictures go, its
 // render state (status 1 software, 2 accelerated, anything else
-// unavailable; a colour-space index of the render-state table) and the news
-// that a picture was taken in.
+// unavailable; a colour-space index of the render-state table, which the
+// pictures that follow are in) and the news that a picture was taken in.
 class VideoTextureTarget {
 public:
     // Null while the texture takes no pictures.

@@ -920,8 +920,9 @@ TEST_F(Scene3DApiTest, AtfCubeFacesLandSwappedInPairs)
 
 // A video texture fed by a stream of generated YUV pictures, sampled
 // nearest onto a quad over the whole back buffer, reads back as the
-// player's software conversion of each quadrant's colour, within Mesa's
-// rounding; before its first picture nothing is drawn with it.
+// player's software conversion of each quadrant's colour in the colour
+// space the stream names, within Mesa's rounding; before its first picture
+// nothing is drawn with it.
 TEST_F(Scene3DApiTest, AVideoTextureShowsTheStreamsPictureAsTheSoftwareConversionGivesIt)
 {
     act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
@@ -931,6 +932,8 @@ TEST_F(Scene3DApiTest, AVideoTextureShowsTheStreamsPictureAsTheSoftwareConversio
     act("setProgram", {sampled});
     const Atom texture = made("createVideoTexture", {});
     testing_video::SyntheticVideoFeed feed;
+    // BT.709 in full range, as the decoder names it.
+    feed.colorSpaceIndex = 17;
     const Atom stream = hold(testing_video::FeedSource::make(toplevel, &feed))->toAtom();
     ASSERT_EQ(on(texture, "attachNetStream", {stream}), "undefined");
     act("setTextureAt", {integer(0), texture});
@@ -947,7 +950,7 @@ TEST_F(Scene3DApiTest, AVideoTextureShowsTheStreamsPictureAsTheSoftwareConversio
 
     feed.decodePicture();
     act("drawTriangles", {list});
-    YuvColorTable* table = YuvColorTable::create(kColorMatrixBt601, false);
+    YuvColorTable* table = YuvColorTable::create(kColorMatrixBt709, true);
     ASSERT_NE(table, nullptr);
     const Atom bitmap = readBack();
     int32_t wrong = 0;

@@ -75,7 +75,7 @@ public:
     YuvSample quadrant(int32_t x, int32_t y) const { return quadrants[(y >= height / 2) * 2 + (x >= width / 2)]; }
 
     // One picture into the texture fed, if it takes pictures; the render
-    // state goes with the first.
+    // state, naming the pictures' colour space, goes before the first.
     void decodePicture()
     {
         ++decoded;
@@ -93,6 +93,8 @@ public:
         }
         if (!texture)
             return;
+        if (decoded == 1)
+            texture->dispatchRenderState(renderStatus, colorSpaceIndex);
         YuvPlanes planes;
         planes.y = luma.data();
         planes.u = cb.data();
@@ -104,8 +106,6 @@ public:
             target->uploadPlanes(planes, height, width, height);
             target->commit();
         }
-        if (decoded == 1)
-            texture->dispatchRenderState(renderStatus, colorSpaceIndex);
         texture->dispatchTextureReady();
     }
 
