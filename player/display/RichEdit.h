@@ -14,6 +14,7 @@
 
 namespace coreplayer {
 
+class CGBitmapSurface;
 class CorePlayer;
 
 class DisplayList;
@@ -58,6 +59,13 @@ public:
     // The field drawn straight through the GPU renderer under its owner's
     // current transform; nothing is kept for the software renderer.
     virtual void drawWithGpu(RasterContext* context, GpuDrawing& gpu) = 0;
+    // The field draws its text in the platform's device fonts, not in
+    // embedded outlines, and so can draw itself straight into a surface.
+    virtual bool drawsDeviceText() const = 0;
+    // The field drawn straight into the target under its owner's current
+    // transform, clipped to clip (device pixels of the target), over what
+    // the target holds; nothing is kept for the software renderer.
+    virtual void drawDirect(CGBitmapSurface& target, const SRECT& clip) = 0;
     // The colour transform the next drawing applies to every colour: the
     // one its node is drawn under.
     virtual void setDrawColorTransform(const ColorTransform& transform) = 0;

@@ -861,6 +861,14 @@ private:
     // filled into the pass's surface instead of queued
     // (SObjectRectangles.cpp); false leaves them to the scan converter.
     bool fillRectanglesDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor);
+    // A field in device fonts drawn straight into the pass's surface,
+    // cut to the rectangle its masks allow, instead of built
+    // (SObjectTextDirect.cpp); false leaves it to be built.
+    bool drawTextFieldDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor);
+    // After the context was flushed for a direct drawing, the clip edges of
+    // every clip colour of the chain are queued again, so that what follows
+    // under them stays clipped.
+    void reregisterClips(RasterContext& context, const RColor* clipColor) const;
     void bindToClip(RColor* clipColor);
     // The list's telemetry while it tracks painted regions, else null.
     RenderTelemetry* regionTelemetry() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "player/display/ClipChain.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SObject.h"
 #include "player/render/raster/RColor.h"
@@ -22,11 +23,6 @@ struct SolidRectangle {
     const RColor* fill;
 };
 
-bool isVertical(const REdge& edge)
-{
-    return edge.isLine && edge.x1 == edge.cx && edge.x1 == edge.x2;
-}
-
 bool isSolid(const RColor* fill)
 {
     return fill && fill->kind() == RColor::kSolid;
@@ -42,7 +38,7 @@ int32_t rectanglesOf(const REdge* edges, SolidRectangle (&out)[kMostRectangles])
         const REdge* second = first->next;
         if (!second || count == kMostRectangles)
             return -1;
-        if (!isVertical(*first) || !isVertical(*second) || first->x1 == second->x1 || !isSolid(first->fill0)
+        if (!ClipChain::isVerticalLine(*first) || !ClipChain::isVerticalLine(*second) || first->x1 == second->x1 || !isSolid(first->fill0)
             || !isSolid(second->fill0) || first->fill1 || first->y1 == first->y2)
             return -1;
         for (int32_t i = 0; i < count; ++i)

@@ -171,6 +171,10 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
     TextLineDrawing* line = m_kind == SCharacter::kTextObject ? aux().textLine : nullptr;
     if (line && !gpuDrawing())
         line->drawDirect(*this, context, transform, clipColor != nullptr || getActiveMask() != nullptr);
+    if (m_kind == SCharacter::kEditText && !gpuDrawing() && drawTextFieldDirect(context, transform, clipColor)) {
+        m_flags |= kDrawn;
+        return true;
+    }
     buildObjectDisplay(&context, transform, scale9, false, false);
     if (m_kind == SCharacter::kEditText)
         moveFieldIntoCache(context);

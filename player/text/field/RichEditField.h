@@ -29,6 +29,7 @@
 namespace coreplayer {
 
 class CGBitmapSurface;
+class DrawingContext;
 class CorePlayer;
 class SBitmapCore;
 class SGlyphfieldRenderer;
@@ -98,6 +99,8 @@ public:
     void requestLayout() override;
     void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) override;
     void drawWithGpu(RasterContext* context, GpuDrawing& gpu) override;
+    bool drawsDeviceText() const override { return !usesOutlines() && !ownerIsClipLayer(); }
+    void drawDirect(CGBitmapSurface& target, const SRECT& clip) override;
     void setDrawColorTransform(const ColorTransform& transform) override { m_device->setDrawColorTransform(transform); }
     int32_t softKeyboardType() const override { return m_softKeyboardType; }
     void setSoftKeyboardType(int32_t type) override { m_softKeyboardType = type; }
@@ -650,6 +653,8 @@ private:
     SRECT deviceTextArea(SRECT& frame) const;
     bool prepareBitmapCache(int32_t width, int32_t height);
     void drawIntoBitmapCache(const SRECT& area, const SRECT& frame);
+    // The frame and the visible lines through a drawing context.
+    void drawThrough(DrawingContext& drawing, const SRECT& frame);
     // The GPU's routes (RichEditFieldGpu.cpp): outlines as glyph meshes or
     // glyph images, device fonts through the device's run textures, which
     // the cached surface serves as scratch.

@@ -73,9 +73,13 @@ void RichEditField::drawIntoBitmapCache(const SRECT& area, const SRECT& frame)
 {
     PlatformBitmap::fillRect(m_bitmapCache.get(), SRECT{0, m_bitmapCache->width(), 0, m_bitmapCache->height()}, 0);
     std::unique_ptr<DrawingContext> drawing(DrawingContext::create(m_bitmapCache.get(), nullptr, area.xmin, area.ymin));
-    if (!drawing)
-        return;
-    m_device->beginDraw(drawing.get());
+    if (drawing)
+        drawThrough(*drawing, frame);
+}
+
+void RichEditField::drawThrough(DrawingContext& drawing, const SRECT& frame)
+{
+    m_device->beginDraw(&drawing);
     if (m_flags & (kBorder | kBackground))
         m_device->drawFrame(frame.xmin, frame.ymin, frame.xmax, frame.ymax, borderColor, backgroundColor,
                             m_flags & kBorder, m_flags & kBackground);
@@ -84,6 +88,21 @@ void RichEditField::drawIntoBitmapCache(const SRECT& area, const SRECT& frame)
         drawVisibleLines();
     }
     m_device->endDraw();
+}
+
+// The same drawing as the cached surface's, at the target's own pixels.
+void RichEditField::drawDirect(CGBitmapSurface& target, const SRECT& clip)
+{
+    updateDeviceMatrix();
+    if (!m_useDeviceMatrix || !drawsDeviceText())
+        return;
+    SRECT frame;
+    const SRECT area = deviceTextArea(frame);
+    if (area.isEmpty() || area.xmax <= area.xmin || area.ymax <= area.ymin)
+        return;
+    std::unique_ptr<DrawingContext> drawing(DrawingContext::create(&target, &clip));
+    if (drawing)
+        drawThrough(*drawing, frame);
 }
 
 void RichEditField::buildDeviceTextEdges(RasterContext* context, REdge*& edges, RColor*& fills)

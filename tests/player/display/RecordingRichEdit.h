@@ -18,6 +18,8 @@ public:
     void requestLayout() override { ++layouts; }
     void buildEdges(RasterContext*, REdge*&, RColor*&) override { ++drawings; }
     void drawWithGpu(RasterContext*, GpuDrawing&) override { ++gpuDrawings; }
+    bool drawsDeviceText() const override { return deviceText; }
+    void drawDirect(CGBitmapSurface&, const SRECT& clip) override { directClips.push_back(clip); }
     void setDrawColorTransform(const ColorTransform& transform) override { drawnUnder = transform; }
     int32_t softKeyboardType() const override { return keyboardType; }
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
@@ -60,6 +62,9 @@ public:
     int layouts = 0;
     int drawings = 0;
     int gpuDrawings = 0;
+    bool deviceText = false;
+    // The clip of every direct drawing, in order.
+    std::vector<SRECT> directClips;
     ColorTransform drawnUnder;
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;
