@@ -101,6 +101,18 @@ enum Incoming : uint32_t {
     kSelectIsolate = 54,
 };
 
+// Value type codes of a variable record.
+enum ValueType : uint16_t {
+    kNumberValue = 0,
+    kBooleanValue = 1,
+    kStringValue = 2,
+    kObjectValue = 3,
+    kClipValue = 4,
+    kNullValue = 5,
+    kUndefinedValue = 6,
+    kNamespaceValue = 18,
+};
+
 // The width the player announces for its object ids.
 constexpr uint8_t kIdWidth = 8;
 // Bytes of a frame before its payload.

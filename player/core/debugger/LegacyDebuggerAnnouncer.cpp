@@ -14,16 +14,7 @@ namespace coreplayer {
 
 namespace {
 
-// Value type codes of a variable record.
-enum ValueType : uint16_t {
-    kNumberValue = 0,
-    kBooleanValue = 1,
-    kStringValue = 2,
-    kObjectValue = 3,
-    kClipValue = 4,
-    kNullValue = 5,
-    kUndefinedValue = 6,
-};
+using enum debugger::ValueType;
 
 uint64_t idOf(const void* debugId) { return uint64_t(reinterpret_cast<uintptr_t>(debugId)); }
 

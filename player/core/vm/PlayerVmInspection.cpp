@@ -46,16 +46,7 @@ namespace coreplayer {
 
 namespace {
 
-// Value type codes of a variable record.
-enum ValueType : uint16_t {
-    kNumberValue = 0,
-    kBooleanValue = 1,
-    kStringValue = 2,
-    kObjectValue = 3,
-    kNullValue = 5,
-    kUndefinedValue = 6,
-    kNamespaceValue = 18,
-};
+using enum debugger::ValueType;
 
 std::string utf8Of(razuvez::String* text) { return razuvez::StringUtf8View(text).c_str(); }
 

@@ -5,8 +5,6 @@
 #include "DebuggerSessionFixture.h"
 #include "DebuggerStopAnswerer.h"
 
-#include <csetjmp>
-
 #include "player/core/debugger/CorePlayerDebuggerLink.h"
 #include "player/core/player/DebuggerGate.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -15,6 +13,7 @@
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "tests/player/swf/InstalledCompiledBlock.h"
+#include "tests/vm/core/RaisedText.h"
 #include "tools/abc/AbcBuilder.h"
 #include "tools/abc/CodeBuilder.h"
 #include "vm/abc/AbcByteSource.h"
@@ -22,11 +21,8 @@
 #include "vm/core/AbcEnv.h"
 #include "vm/core/Domain.h"
 #include "vm/core/DomainEnv.h"
-#include "vm/core/ExceptionRecord.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/ScriptEnv.h"
-#include "vm/core/StringUtf8View.h"
-#include "vm/core/TryFrame.h"
 #include "vm/core/VmObject.h"
 #include "vm/gc/GCRoot.h"
 
@@ -44,7 +40,7 @@ protected:
         movie.version = 10;
         core = new PlayerVmCore(player, true);
         player->setVmCore(core);
-        ASSERT_EQ(raisedText([&] { toplevel = core->initPlayerToplevel(); }), "");
+        ASSERT_EQ(razuvez::raisedText(core, [&] { toplevel = core->initPlayerToplevel(); }), "");
         DebuggerSettings settings;
         settings.localHostOnly = true;
         settings.doNotShow = true;
@@ -62,22 +58,6 @@ protected:
         delete core;
         clock.uninstall();
         PlayerFixture::TearDown();
-    }
-
-    template <typename Body>
-    std::string raisedText(Body body)
-    {
-        TryFrame frame;
-        frame.enter(core);
-        if (setjmp(frame.jmpbuf()) == 0) {
-            body();
-            frame.leave();
-            return "";
-        }
-        ExceptionRecord* record = core->currentException();
-        frame.resumeInCatch();
-        frame.leave();
-        return StringUtf8View(core->convertToString(record->value())).c_str();
     }
 
     // A script whose global has the getter "spin", a loop without end, and
@@ -109,7 +89,7 @@ protected:
         DomainEnv* parent = toplevel->abcEnv()->domainEnv();
         held.domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
         held.domainEnv->setToplevel(toplevel);
-        ASSERT_EQ(raisedText([&] {
+        ASSERT_EQ(razuvez::raisedText(core, [&] {
                       AbcByteSource* source = AbcByteSource::create(player->gc(), stub.data(), uint32_t(stub.size()));
                       ScriptEnv* script = core->loadAbcAndInitEntryScript(source, toplevel, held.domainEnv,
                                                                           PoolObject::kNativeApiVersion);
@@ -205,7 +185,7 @@ TEST_F(DebuggerGetterWatchdogTest, AGetterThatNeverReturnsEndsAfterTheGetterLimi
         deadlineBefore = core->scriptTimeoutClock().deadline();
         player->requestDebuggerStop();
         const uint64_t calledAt = clock.nowMs();
-        raised = raisedText([&] {
+        raised = razuvez::raisedText(core, [&] {
             Atom receiver = held.global->toAtom();
             atomObject(functionValue("pause"))->call(0, &receiver);
         });
