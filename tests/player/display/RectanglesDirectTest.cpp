@@ -161,6 +161,47 @@ TEST_F(RectanglesDirectTest, SixteenOwnFillsAreFilledDirectlyAndSeventeenOrAShar
     }
 }
 
+// Rectangles that overlap, touch or differ in height end in the picture the
+// scan converter makes of them: the same boxes with one faint box apart
+// are left to it, and every pixel but the faint box's must agree.
+TEST_F(RectanglesDirectTest, OverlappingTouchingAndUnevenRectanglesEndAsTheScanConverterPaintsThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<Box> boxes;
+    };
+    const Case cases[] = {
+        {"staggered overlap", {{2, 2, 6, 6, 0xffff0000, 1}, {5, 5, 6, 6, 0xff00ff00, 2}}},
+        {"one inside the other", {{2, 2, 12, 12, 0xffff0000, 1}, {5, 5, 3, 3, 0xff0000ff, 2}}},
+        {"side by side, uneven heights", {{2, 2, 4, 10, 0xffff0000, 1}, {6, 5, 4, 3, 0xff00ff00, 2}}},
+        {"stacked in the same columns", {{2, 2, 4, 4, 0xffff0000, 1}, {2, 6, 4, 4, 0xff0000ff, 2}}},
+        {"crossing bars", {{2, 6, 14, 3, 0xffff0000, 1}, {7, 2, 3, 14, 0xff00ff00, 2}}},
+    };
+    const Box faint{kSide - 3, kSide - 3, 2, 2, 0x80808080, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Box> withFaint = c.boxes;
+        withFaint.push_back(faint);
+        SObject* queued = add(root(), boxesShape(withFaint), 1);
+        paintSurface();
+        ASSERT_EQ(updatedAt(c.boxes[0].x + 1, c.boxes[0].y + 1), kUntouched) << "the faint box leaves it queued";
+        const std::vector<uint32_t> converted = pixels;
+        root()->setFirstChild(nullptr);
+        queued->setParent(nullptr);
+
+        SObject* shape = add(root(), boxesShape(c.boxes), 1);
+        paintSurface();
+        EXPECT_NE(updatedAt(c.boxes[0].x, c.boxes[0].y), kUntouched) << "filled during the update";
+        int32_t differing = 0;
+        for (int32_t y = 0; y < kSide - 4; ++y)
+            for (int32_t x = 0; x < kSide - 4; ++x)
+                differing += paintedAt(x, y) != converted[size_t(y) * kSide + x];
+        EXPECT_EQ(differing, 0);
+        root()->setFirstChild(nullptr);
+        shape->setParent(nullptr);
+    }
+}
+
 TEST_F(RectanglesDirectTest, TranslucentColoursClipsAndLayersAreLeftToTheScanConverter)
 {
     std::vector<Box> faint = grid(3);
