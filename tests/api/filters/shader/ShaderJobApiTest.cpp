@@ -273,6 +273,32 @@ TEST_F(ShaderJobApiTest, ACancelledJobDeliversNothing)
     EXPECT_THAT(start(asynchronous, false), testing::HasSubstr("Error #2172")) << "also after a cancel";
 }
 
+// A fixed vector refuses the length its results need: on a tick, with no
+// script to raise into, the refusal is reported and the queue goes on; a
+// synchronous start raises it to its caller.
+TEST_F(ShaderJobApiTest, ATargetThatRefusesItsResultsStopsNeitherTheTickNorTheQueue)
+{
+    supplyPrograms(&floatProgram);
+    razuvez::DoubleVectorObject* fixed = numbers(2);
+    fixed->setFixed(true);
+    razuvez::DoubleVectorObject* after = numbers(0);
+    const Atom refused = job(shader(kJobByteCode), fixed->toAtom(), 2, 2);
+    const Atom next = job(shader(kJobByteCode), after->toAtom(), 2, 2);
+    listen(refused);
+    listen(next);
+    ASSERT_EQ(start(refused, false), "undefined");
+    ASSERT_EQ(start(next, false), "undefined");
+    manager().waitIdle();
+    tick();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(get(heard[0]->toAtom(), "target"), next);
+    EXPECT_EQ(fixed->getLength(), 2u);
+    expectFloats(floatsOf(after), 2, 2, 4, "the job after the refused one");
+
+    const Atom synchronous = job(shader(kJobByteCode), fixed->toAtom(), 2, 2);
+    EXPECT_THAT(start(synchronous, true), testing::HasSubstr("RangeError: Error #1126"));
+}
+
 TEST_F(ShaderJobApiTest, WorkerThreadsHaveTheirWholeNameOnLinux)
 {
     supplyPrograms(&floatProgram);
