@@ -25,24 +25,22 @@ int32_t nearestPixel(int32_t v, int32_t f)
 }
 
 // The node that draws the clip colour, found walking up from the node: the
-// first mask or clip layer met whose one fill it is.
+// first mask or clip layer met whose first fill it is. A clip layer's
+// shape keeps its own colours behind the clip colour that replaced them,
+// so only the first one counts.
 const SObject* ownerOf(const SObject& object, const RColor* clip, bool searchClipLayers)
 {
-    const auto ownsOnly = [clip](const SObject* node) { return node->fills() == clip && !clip->nextInList(); };
     for (const SObject* a = &object; a; a = a->parent()) {
         if (const SObject* mask = a->getActiveMask()) {
-            if (ownsOnly(mask))
+            if (mask->fills() == clip)
                 return mask;
             continue;
         }
         if (!searchClipLayers || !a->parent())
             continue;
         for (const SObject* s = a->parent()->firstChild(); s && s != a; s = s->nextSibling()) {
-            if (s->aux().clipDepth != 0 && s->fills() && s->fills()->kind() == RColor::kClip && s->fills() == clip) {
-                if (ownsOnly(s))
-                    return s;
-                break;
-            }
+            if (s->aux().clipDepth != 0 && s->fills() == clip)
+                return s;
         }
     }
     return nullptr;

@@ -19,8 +19,8 @@ public:
     // True when every clip colour of the chain starting at clipColor stands
     // for one axis-aligned rectangle: each is owned by the active mask of
     // the node or an ancestor (or, with searchClipLayers, by a clip layer
-    // among the earlier siblings of one without a mask) whose drawing is one
-    // rectangle. out, when given, becomes their intersection in device
+    // among the earlier siblings of one without a mask), whose first fill
+    // it is, and whose drawing is one rectangle. out, when given, becomes their intersection in device
     // pixels (the sides rounded to the nearest pixel); an empty
     // intersection answers false.
     static bool asRectangle(const SObject& object, const RColor* clipColor, SRECT* out, bool searchClipLayers,

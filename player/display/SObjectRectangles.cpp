@@ -71,20 +71,30 @@ bool isTransparentBlack(const WidePixel& c)
 // What is queued is painted first, so that the rectangles land on it; the
 // last pair is filled first, as the scan converter lays them. Only opaque
 // colours on whole pixels are filled here (the surface's fill replaces
-// pixels, and a side between pixels would lose its smoothing); a clip, a
-// layer, a translucent colour or a side between pixels leaves the object
-// to the scan converter.
+// pixels, and a side between pixels would lose its smoothing); a layer, a
+// translucent colour, a side between pixels or a clip that is not a
+// rectangle leaves the object to the scan converter. A rectangular clip
+// cuts every fill, and its edges, which the flush dropped, are queued
+// again for what follows under it.
 bool SObject::fillRectanglesDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor)
 {
     PlatformBitmap* surface = context.surface();
-    if (!m_edges || !surface || surface->gpuDrawing() || clipColor
-        || !transform.blendStack.empty() || platformBitsPerPixel(surface->format()) != 32)
+    if (!m_edges || !surface || surface->gpuDrawing() || !transform.blendStack.empty()
+        || platformBitsPerPixel(surface->format()) != 32)
         return false;
     SolidRectangle rectangles[kMostRectangles];
     const int32_t count = rectanglesOf(m_edges, rectangles);
     if (count <= 0)
         return false;
     const int32_t f = context.factor();
+    SRECT clipPixels{0, surface->width(), 0, surface->height()};
+    if (clipColor) {
+        SRECT chain;
+        if (!ClipChain::asRectangle(*this, clipColor, &chain, true, f))
+            return false;
+        clipPixels = SRECT{std::max(0, chain.xmin), std::min(surface->width(), chain.xmax), std::max(0, chain.ymin),
+                           std::min(surface->height(), chain.ymax)};
+    }
     for (int32_t i = 0; i < count; ++i) {
         const WidePixel& c = rectangles[i].fill->color();
         if (c.alpha < 255 && !isTransparentBlack(c))
@@ -107,14 +117,16 @@ bool SObject::fillRectanglesDirect(RasterContext& context, const RenderTransform
             if (part.isEmpty())
                 continue;
             SRECT pixels{toPixel(part.xmin, f), toPixel(part.xmax, f), toPixel(part.ymin, f), toPixel(part.ymax, f)};
-            pixels = SRECT{std::max(0, std::min(pixels.xmin, pixels.xmax)),
-                           std::min(surface->width(), std::max(pixels.xmin, pixels.xmax)),
-                           std::max(0, std::min(pixels.ymin, pixels.ymax)),
-                           std::min(surface->height(), std::max(pixels.ymin, pixels.ymax))};
+            pixels = SRECT{std::max(clipPixels.xmin, std::min(pixels.xmin, pixels.xmax)),
+                           std::min(clipPixels.xmax, std::max(pixels.xmin, pixels.xmax)),
+                           std::max(clipPixels.ymin, std::min(pixels.ymin, pixels.ymax)),
+                           std::min(clipPixels.ymax, std::max(pixels.ymin, pixels.ymax))};
             if (pixels.xmin < pixels.xmax && pixels.ymin < pixels.ymax)
                 PlatformBitmap::fillRect(surface, pixels, opaqueWord(c));
         }
     }
+    if (clipColor)
+        reregisterClips(context, clipColor);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -202,7 +203,7 @@ TEST_F(RectanglesDirectTest, OverlappingTouchingAndUnevenRectanglesEndAsTheScanC
     }
 }
 
-TEST_F(RectanglesDirectTest, TranslucentColoursClipsAndLayersAreLeftToTheScanConverter)
+TEST_F(RectanglesDirectTest, TranslucentColoursAndClipsOfOtherShapesAreLeftToTheScanConverter)
 {
     std::vector<Box> faint = grid(3);
     faint[2].argb = 0x80ff0000;
@@ -213,12 +214,76 @@ TEST_F(RectanglesDirectTest, TranslucentColoursClipsAndLayersAreLeftToTheScanCon
     shape->setParent(nullptr);
 
     SObject* masked = add(root(), boxesShape(grid(3)), 1);
-    SObject* mask = add(root(), rectShape(SRECT{0, 120, 0, 120}, 0xff0000ff), 2);
+    // Two rectangles that overlap without one holding the other.
+    SObject* mask = add(root(), boxesShape({{0, 0, 6, 6, 0xff0000ff, 1}, {0, 0, 3, 12, 0xff00ff00, 2}}), 2);
     masked->setMask(mask);
     paintSurface();
-    EXPECT_EQ(updatedAt(3, 3), kUntouched) << "under a mask";
+    EXPECT_EQ(updatedAt(3, 3), kUntouched) << "under a mask of two rectangles";
     EXPECT_EQ(paintedAt(3, 3), grid(1)[0].argb) << "drawn inside the mask all the same";
     EXPECT_EQ(paintedAt(9, 3), kWhite) << "and clipped by it";
+}
+
+int32_t largestChannelGap(uint32_t a, uint32_t b)
+{
+    int32_t most = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int32_t(a >> shift & 0xff) - int32_t(b >> shift & 0xff)));
+    return most;
+}
+
+// A clip whose every colour is one rectangle cuts the fills, and what
+// follows under it after the flush is still clipped: its edges are queued
+// again.
+TEST_F(RectanglesDirectTest, RectangularMasksAndClipLayersCutTheFills)
+{
+    struct Case {
+        const char* name;
+        bool clipLayer;
+        // Pixels.
+        SRECT clip;
+    };
+    const Case cases[] = {
+        {"mask over the first column", false, SRECT{0, 6, 0, 40}},
+        {"mask cutting boxes in half", false, SRECT{0, 10, 0, 4}},
+        {"clip layer", true, SRECT{4, 20, 4, 20}},
+    };
+    const std::vector<Box> boxes = grid(8);
+    const Box bar{0, 15, 40, 3, 0x80804020, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRECT twips{c.clip.xmin * 20, c.clip.xmax * 20, c.clip.ymin * 20, c.clip.ymax * 20};
+        SObject* clip = add(root(), rectShape(twips, 0xff0000ff), 1);
+        SObject* shape = add(root(), boxesShape(boxes), 2);
+        // A translucent shape after the fills, so that it is queued; under
+        // the clip layer it is clipped too.
+        SObject* after = add(root(), rectShape(SRECT{0, 800, 300, 360}, bar.argb), 3);
+        if (c.clipLayer) {
+            clip->setClipDepth(3);
+        } else {
+            shape->setMask(clip);
+        }
+        paintSurface();
+        CairoScene reference;
+        const std::vector<std::vector<double>> clips{
+            {double(c.clip.xmin), double(c.clip.ymin), double(c.clip.xmax - c.clip.xmin), double(c.clip.ymax - c.clip.ymin)}};
+        for (const Box& b : boxes) {
+            reference.rect(b.x, b.y, b.w, b.h, b.argb, clips);
+            const int32_t px = b.x + 1, py = b.y + 1;
+            if (px >= c.clip.xmin && px < c.clip.xmax && py >= c.clip.ymin && py < c.clip.ymax)
+                EXPECT_EQ(updatedAt(px, py), b.argb) << "filled during the update";
+            else
+                EXPECT_NE(updatedAt(px, py), b.argb) << "cut by the clip";
+        }
+        reference.rect(bar.x, bar.y, bar.w, bar.h, bar.argb, c.clipLayer ? clips : std::vector<std::vector<double>>{});
+        int32_t differing = 0;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                differing += largestChannelGap(paintedAt(x, y), reference.at(x, y)) > 1;
+        EXPECT_EQ(differing, 0) << "the finished picture is cairo's";
+        root()->setFirstChild(nullptr);
+        for (SObject* node : {clip, shape, after})
+            node->setParent(nullptr);
+    }
 }
 
 } // namespace
