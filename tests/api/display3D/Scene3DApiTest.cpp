@@ -385,8 +385,38 @@ private:
     float m_flipY = 1;
 };
 
+// A player whose texture upload workers each get a Mesa context in the
+// share group of the test's, finished and unbound at release.
+class SharedContextPlayer final : public CorePlayer {
+public:
+    SharedContextPlayer(PlatformGlobals* globals, TVgc::GC* gc, const std::shared_ptr<host::EaglContext>& main)
+        : CorePlayer(globals, gc, nullptr), m_main(main)
+    {
+    }
+
+    bool makeBackgroundGpuContextCurrent() override
+    {
+        host::GraphicsError error;
+        t_context = m_main ? host::EaglContext::create(m_main->api(), &error, m_main.get()) : nullptr;
+        return t_context && host::EaglContext::setCurrent(t_context.get(), &error);
+    }
+    void releaseBackgroundGpuContext() override
+    {
+        t_context->gl().glFinish();
+        host::GraphicsError error;
+        host::EaglContext::setCurrent(nullptr, &error);
+        t_context.reset();
+    }
+
+private:
+    static inline thread_local std::shared_ptr<host::EaglContext> t_context;
+    const std::shared_ptr<host::EaglContext>& m_main;
+};
+
 class Scene3DApiTest : public ScriptProbeFixture {
 protected:
+    CorePlayer* makePlayer() override { return new SharedContextPlayer(globals.get(), gc, eagl); }
+
     void SetUp() override
     {
         movieVersion = 30;
@@ -560,6 +590,82 @@ protected:
     }
     void drawTriangle(const Triangle& t) { draw(triangleVertices(t), 6, {0, 1, 2}, "float3"); }
 
+    // Textures from bytes, 4444 bytes, a bitmap and a rectangle texture's
+    // bytes, sampled nearest onto 16 x 16 quads.
+    void drawUploadedTextures(bool async)
+    {
+        act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
+        act("clear", {num(0), num(0), num(0), num(1)});
+        const Atom sampled = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
+                                     "agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp>\nmov o0, t0\n");
+        act("setProgram", {sampled});
+        const auto bgraTexel = [](int32_t tx, int32_t ty) {
+            return 0xff000000u | uint32_t(0x10 + tx * 0x30) << 16 | uint32_t(0x20 + ty * 0x30) << 8 | 0x80u;
+        };
+        const auto packedTexel = [](int32_t tx, int32_t ty) {
+            return 0xff000000u | uint32_t(tx * 4 + 1) * 17 << 16 | uint32_t(ty * 4 + 2) * 17 << 8 | 0xaau;
+        };
+        const auto bitmapTexel = [](int32_t tx, int32_t ty) {
+            return 0xff000000u | uint32_t(0xe0 - tx * 0x20) << 16 | uint32_t(0x40 + tx * ty * 0x10) << 8 |
+                   uint32_t(ty * 0x40);
+        };
+        std::vector<uint8_t> bgra;
+        std::vector<uint8_t> packed;
+        const Atom picture = construct(classes::zephyl_display_BitmapData,
+                                       {integer(4), integer(4), razuvez::falseAtom, integer(0)});
+        for (int32_t ty = 0; ty < 4; ++ty) {
+            for (int32_t tx = 0; tx < 4; ++tx) {
+                const uint32_t colour = bgraTexel(tx, ty);
+                bgra.insert(bgra.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 0xff});
+                // A R G B nibbles from the top of a little-endian 16-bit texel.
+                const uint16_t texel = uint16_t(0xf000 | (tx * 4 + 1) << 8 | (ty * 4 + 2) << 4 | 0xa);
+                packed.insert(packed.end(), {uint8_t(texel), uint8_t(texel >> 8)});
+                asMovie([&] {
+                    return call(picture, "setPixel32",
+                                {integer(tx), integer(ty), razuvez::VmCore::atomFromUint32(bitmapTexel(tx, ty))});
+                });
+            }
+        }
+        const Atom fromBytes = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
+        const auto upload = [&](Atom texture, const char* method, std::initializer_list<Atom> arguments) {
+            ASSERT_EQ(on(texture, (std::string(method) + (async ? "Async" : "")).c_str(), arguments), "undefined")
+                << method;
+            if (async)
+                add(texture, "textureReady", listener("ready"));
+        };
+        upload(fromBytes, "uploadFromByteArray", {bytes(bgra.data(), bgra.size())->toAtom(), integer(0), integer(0)});
+        const Atom fromPacked =
+            made("createTexture", {integer(4), integer(4), str("bgraPacked4444"), razuvez::falseAtom});
+        upload(fromPacked, "uploadFromByteArray", {bytes(packed.data(), packed.size())->toAtom(), integer(0), integer(0)});
+        const Atom fromBitmap = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
+        upload(fromBitmap, "uploadFromBitmapData", {picture, integer(0)});
+        const Atom rectangle = made("createRectangleTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
+        upload(rectangle, "uploadFromByteArray", {bytes(bgra.data(), bgra.size())->toAtom(), integer(0)});
+        if (async) {
+            Context3DObject* native = static_cast<Context3DObject*>(razuvez::atomObject(context));
+            native->stopAsyncWork();
+            native->completeAsyncUploads();
+            EXPECT_EQ(journal.size(), 4u) << "every texture ready";
+            journal.clear();
+        }
+    
+        const struct {
+            Atom texture;
+            uint32_t (*texel)(int32_t, int32_t);
+        } cases[] = {
+            {fromBytes, +bgraTexel}, {fromPacked, +packedTexel}, {fromBitmap, +bitmapTexel}, {rectangle, +bgraTexel}};
+        Reference reference;
+        for (int32_t i = 0; i < 4; ++i) {
+            act("setTextureAt", {integer(0), cases[i].texture});
+            const double x0 = 16.0 * i;
+            draw(texturedQuadVertices(x0, 0, x0 + 16, 16), 5, {0, 1, 2, 0, 2, 3}, "float2");
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 16; ++x)
+                    reference.at(int32_t(x0) + x, y) = cases[i].texel(x / 4, y / 4);
+        }
+        EXPECT_EQ(differences(readBack(), reference), 0);
+    }
+
     std::optional<MessageTexts> texts;
     std::shared_ptr<host::EaglContext> eagl;
     std::unique_ptr<testing3d::MesaDudud3ASurface> surface;
@@ -719,67 +825,12 @@ TEST_F(Scene3DApiTest, TheSceneDrawnWithHandWrittenGlslEqualsTheCpuReference)
 // colours they stand for.
 TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
 {
-    act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
-    act("clear", {num(0), num(0), num(0), num(1)});
-    const Atom sampled = program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
-                                 "agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp>\nmov o0, t0\n");
-    act("setProgram", {sampled});
-    const auto bgraTexel = [](int32_t tx, int32_t ty) {
-        return 0xff000000u | uint32_t(0x10 + tx * 0x30) << 16 | uint32_t(0x20 + ty * 0x30) << 8 | 0x80u;
-    };
-    const auto packedTexel = [](int32_t tx, int32_t ty) {
-        return 0xff000000u | uint32_t(tx * 4 + 1) * 17 << 16 | uint32_t(ty * 4 + 2) * 17 << 8 | 0xaau;
-    };
-    const auto bitmapTexel = [](int32_t tx, int32_t ty) {
-        return 0xff000000u | uint32_t(0xe0 - tx * 0x20) << 16 | uint32_t(0x40 + tx * ty * 0x10) << 8 |
-               uint32_t(ty * 0x40);
-    };
-    std::vector<uint8_t> bgra;
-    std::vector<uint8_t> packed;
-    const Atom picture = construct(classes::zephyl_display_BitmapData,
-                                   {integer(4), integer(4), razuvez::falseAtom, integer(0)});
-    for (int32_t ty = 0; ty < 4; ++ty) {
-        for (int32_t tx = 0; tx < 4; ++tx) {
-            const uint32_t colour = bgraTexel(tx, ty);
-            bgra.insert(bgra.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 0xff});
-            // A R G B nibbles from the top of a little-endian 16-bit texel.
-            const uint16_t texel = uint16_t(0xf000 | (tx * 4 + 1) << 8 | (ty * 4 + 2) << 4 | 0xa);
-            packed.insert(packed.end(), {uint8_t(texel), uint8_t(texel >> 8)});
-            asMovie([&] {
-                return call(picture, "setPixel32",
-                            {integer(tx), integer(ty), razuvez::VmCore::atomFromUint32(bitmapTexel(tx, ty))});
-            });
-        }
+    // The asynchronous variants upload on workers of their own contexts and
+    // must show the same texels once "textureReady" came.
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        drawUploadedTextures(async);
     }
-    const Atom fromBytes = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
-    ASSERT_EQ(on(fromBytes, "uploadFromByteArray", {bytes(bgra.data(), bgra.size())->toAtom(), integer(0), integer(0)}),
-              "undefined");
-    const Atom fromPacked =
-        made("createTexture", {integer(4), integer(4), str("bgraPacked4444"), razuvez::falseAtom});
-    ASSERT_EQ(on(fromPacked, "uploadFromByteArray",
-                 {bytes(packed.data(), packed.size())->toAtom(), integer(0), integer(0)}),
-              "undefined");
-    const Atom fromBitmap = made("createTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
-    ASSERT_EQ(on(fromBitmap, "uploadFromBitmapData", {picture, integer(0)}), "undefined");
-    const Atom rectangle = made("createRectangleTexture", {integer(4), integer(4), str("bgra"), razuvez::falseAtom});
-    ASSERT_EQ(on(rectangle, "uploadFromByteArray", {bytes(bgra.data(), bgra.size())->toAtom(), integer(0)}),
-              "undefined");
-
-    const struct {
-        Atom texture;
-        uint32_t (*texel)(int32_t, int32_t);
-    } cases[] = {
-        {fromBytes, +bgraTexel}, {fromPacked, +packedTexel}, {fromBitmap, +bitmapTexel}, {rectangle, +bgraTexel}};
-    Reference reference;
-    for (int32_t i = 0; i < 4; ++i) {
-        act("setTextureAt", {integer(0), cases[i].texture});
-        const double x0 = 16.0 * i;
-        draw(texturedQuadVertices(x0, 0, x0 + 16, 16), 5, {0, 1, 2, 0, 2, 3}, "float2");
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 16; ++x)
-                reference.at(int32_t(x0) + x, y) = cases[i].texel(x / 4, y / 4);
-    }
-    EXPECT_EQ(differences(readBack(), reference), 0);
 }
 
 // ATF containers of raw DXT1 and DXT5 blocks uploaded from script into new
