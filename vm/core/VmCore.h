@@ -329,7 +329,7 @@ public:
 
     StringInternTable& stringTable() { return m_stringTable; }
     String* internStringObject(String* s) { return m_stringTable.intern(s); }
-    // A static string over the text (which must outlive it), interned.
+    // The interned string of a NUL-ended Latin-1 text, copied.
     String* internCString(const char* text);
     // length -1: up to the NUL.
     String* internLatin1(const char* bytes, int32_t length = -1) { return m_stringTable.internLatin1(bytes, length); }

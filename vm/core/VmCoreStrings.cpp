@@ -111,10 +111,10 @@ String* VmCore::concatStrings(String* a, String* b)
 
 // ---- Interning -----------------------------------------------------------------
 
-String* VmCore::internCString(const char* text)
-{
-    return internStringObject(newStringLatin1CString(text));
-}
+// The text is copied: callers pass names built for the moment (a column's
+// collation, a request's member name) as often as literals, and an interned
+// string lives as long as the table.
+String* VmCore::internCString(const char* text) { return internLatin1(text); }
 
 String* VmCore::internUtf8(const char* bytes, int32_t length, bool staticRequest, bool strict)
 {

@@ -33,6 +33,22 @@ TEST_F(StringInterningTest, EveryInputFormFindsTheSameString)
     EXPECT_EQ(core->internCString("null"), core->convertToString(nullObjectAtom));
 }
 
+// A name interned from a text made for the moment stays readable after the
+// text is gone, and the next intern of the same text finds it.
+TEST_F(StringInterningTest, ACStringNameOutlivesTheTextItCameFrom)
+{
+    String* name = nullptr;
+    {
+        std::string transient = "collation";
+        transient += "_name";
+        name = core->internCString(transient.c_str());
+        transient.assign(transient.size(), 'x');
+    }
+    EXPECT_EQ(core->internLatin1("collation_name"), name);
+    EXPECT_EQ(name->length(), 14);
+    EXPECT_EQ(name->charCodeAtIndex(0), 'c');
+}
+
 TEST_F(StringInterningTest, IntegersAndTheirTextAreOneString)
 {
     EXPECT_EQ(core->internInt(-1), core->internLatin1("-1"));
