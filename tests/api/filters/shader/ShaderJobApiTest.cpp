@@ -252,6 +252,30 @@ TEST_F(ShaderJobApiTest, AnAsynchronousStartCompletesOnceOnALaterTickAfterTheJob
     EXPECT_EQ(heard.size(), 2u) << "each job completes once";
 }
 
+TEST_F(ShaderJobApiTest, ABitmapDisposedWhileItsJobRunsReceivesNothingAndNoEventIsDispatched)
+{
+    supplyPrograms(&byteProgram);
+    const Atom bitmap = bitmapData(6, 5, 0xff000000);
+    const Atom made = job(shader(kJobByteCode), bitmap);
+    listen(made);
+    ASSERT_EQ(start(made, false), "undefined");
+    manager().waitIdle();
+    call(bitmap, "dispose", {});
+    tick();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(text(get(made, "progress")), "1") << "the job completed all the same";
+
+    // The queue goes on with the next job.
+    const Atom next = bitmapData(3, 2, 0xff000000);
+    const Atom after = job(shader(kJobByteCode), next);
+    listen(after);
+    ASSERT_EQ(start(after, false), "undefined");
+    manager().waitIdle();
+    tick();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(pixel(next, 2, 1), 0xff000000u | 2u << 16 | 1u << 8);
+}
+
 TEST_F(ShaderJobApiTest, ACancelledJobDeliversNothing)
 {
     supplyPrograms(&byteProgram);
