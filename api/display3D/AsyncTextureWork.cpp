@@ -160,7 +160,8 @@ bool AsyncTextureWork::completeUploads()
             return true;
         }
         bool refused = false;
-        state = m_compressed.uploadLevels(*device, refused);
+        texture_uploads::FullUploadRecorder recorder(m_texture);
+        state = m_compressed.uploadLevels(*device, recorder, refused);
         m_state.store(state, std::memory_order_release);
         if (refused)
             texture_uploads::logRefusedUpload("uploadCompressedTextureFromByteArray",

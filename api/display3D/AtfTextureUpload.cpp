@@ -115,7 +115,7 @@ Failure readContainer(razuvez::ByteArray& array, uint32_t offset, std::vector<ui
 // heap gone before the failure, if any, is raised.
 Failure uploadContainer(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
                         razuvez::ByteArray& array, uint32_t offset, std::atomic<int32_t>& state,
-                        Outcome& outcome)
+                        atf_levels::LevelUploadObserver& observer, Outcome& outcome)
 {
     std::vector<uint8_t> copy;
     const uint8_t* bytes = nullptr;
@@ -126,7 +126,7 @@ Failure uploadContainer(Context3DDevice& device, DeviceTextureBase& texture, uin
         return header;
     state.store(1, std::memory_order_release);
     outcome = atf_levels::decodeAndUpload(device, texture, compressionSupport, version,
-                                          Context3DScriptErrors::swfVersionCeiling(), bytes, available);
+                                          Context3DScriptErrors::swfVersionCeiling(), bytes, available, &observer);
     const bool cube = texture.kind() == device3d::kKindCubeTexture;
     state.store(atf_levels::uploadState(outcome, cube), std::memory_order_release);
     return failureOf(outcome, device);
@@ -155,11 +155,12 @@ Failure copyContainer(razuvez::ByteArray& array, uint32_t offset, std::vector<ui
 
 void uploadFromArray(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
                      razuvez::ByteArray& array, uint32_t offset, std::atomic<int32_t>& state,
-                     razuvez::MethodEnv* env)
+                     atf_levels::LevelUploadObserver& observer, razuvez::MethodEnv* env)
 {
     checkOffset(array, offset, env);
     Outcome outcome = Outcome::kUploaded;
-    const Failure failure = uploadContainer(device, texture, compressionSupport, array, offset, state, outcome);
+    const Failure failure =
+        uploadContainer(device, texture, compressionSupport, array, offset, state, observer, outcome);
     if (failure.id != 0)
         Context3DScriptErrors(env).raise(failure.kind, failure.id, {});
     if (outcome == Outcome::kDeviceRefused)
@@ -206,12 +207,12 @@ void AsyncUpload::decode(void* self)
                            std::memory_order_release);
 }
 
-int32_t AsyncUpload::uploadLevels(Context3DDevice& device, bool& refused)
+int32_t AsyncUpload::uploadLevels(Context3DDevice& device, atf_levels::LevelUploadObserver& observer, bool& refused)
 {
     const bool cube = m_texture->kind() == device3d::kKindCubeTexture;
     Outcome outcome = Outcome::kDecodeFailed;
     if (m_reader)
-        outcome = atf_levels::uploadDecoded(device, *m_texture, *m_reader);
+        outcome = atf_levels::uploadDecoded(device, *m_texture, *m_reader, &observer);
     release();
     // Content takes a level the device refused as uploaded unless formats
     // are strict, as a synchronous upload does.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "player/gpu/device3d/AtfTextureLevels.h"
+
 namespace razuvez {
 class ByteArray;
 class MethodEnv;
@@ -27,10 +29,10 @@ namespace coreplayer::api::atf_upload {
 // array's read from a copy under its lock): the header checked (RangeError
 // 3669 for bytes missing, 3677 for a container the player does not take),
 // then decoded and uploaded. The outcome goes to state and its error, if
-// any, is raised once the work is gone.
+// any, is raised once the work is gone. The observer hears of the levels.
 void uploadFromArray(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
                      razuvez::ByteArray& array, uint32_t offset, std::atomic<int32_t>& state,
-                     razuvez::MethodEnv* env);
+                     atf_levels::LevelUploadObserver& observer, razuvez::MethodEnv* env);
 
 // The asynchronous upload of one texture's container: copied on the player
 // thread, decoded on the texture's upload thread, its levels uploaded on
@@ -55,8 +57,9 @@ public:
     static void decode(void* self);
     // On the player thread, with the texture's device: the decoded levels
     // uploaded, the decoded data dropped; answers the state. refused tells
-    // that the device refused a level and the upload counts as done.
-    int32_t uploadLevels(Context3DDevice& device, bool& refused);
+    // that the device refused a level and the upload counts as done. The
+    // observer hears of the levels.
+    int32_t uploadLevels(Context3DDevice& device, atf_levels::LevelUploadObserver& observer, bool& refused);
     // Drops the container and what was decoded of it.
     void release();
 

@@ -120,9 +120,11 @@ void Texture3DObject::uploadCompressedTextureFromByteArray(Texture3DObject* self
     Context3DDevice& device = self->holder.liveDevice(env);
     if (async)
         self->async.uploadCompressed(*texture, self->compressionSupport, data->byteArray(), offset, env);
-    else
+    else {
+        texture_uploads::FullUploadRecorder recorder(*self);
         atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
-                                    self->async.stateCell(), env);
+                                    self->async.stateCell(), recorder, env);
+    }
 }
 
 void Texture3DObject::dispose(MethodEnv*)

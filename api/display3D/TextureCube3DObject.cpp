@@ -94,9 +94,11 @@ void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObje
     Context3DDevice& device = self->holder.liveDevice(env);
     if (async)
         self->async.uploadCompressed(*texture, self->compressionSupport, data->byteArray(), offset, env);
-    else
+    else {
+        texture_uploads::FullUploadRecorder recorder(*self);
         atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
-                                    self->async.stateCell(), env);
+                                    self->async.stateCell(), recorder, env);
+    }
 }
 
 void TextureCube3DObject::dispose(MethodEnv*)

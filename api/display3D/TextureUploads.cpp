@@ -144,7 +144,8 @@ void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t fo
         raiseBadInputSize(env);
 }
 
-void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face)
+void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face,
+                  size_t available)
 {
     Context3DTelemetry* telemetry = object.holder.telemetry();
     if (!capturesCalls(telemetry))
@@ -171,6 +172,9 @@ void recordUpload(const TextureBaseObject& object, const TextureUploadSource& so
     // The two plain block formats hold a pixel in a quarter of a byte.
     if (source.sourceFormat == device3d::kCompressed || source.sourceFormat == device3d::kCompressedAlpha)
         length /= 4;
+    // A YCoCg level's rows are rows of blocks as well, which that rule does
+    // not quarter: never more than the source holds.
+    length = std::min(length, available);
     std::vector<uint8_t> levelRows;
     if (levelWidth > 0 && levelHeight > 0 && width >= levelWidth && height >= levelHeight &&
         (width > levelWidth || height > levelHeight)) {
@@ -197,6 +201,41 @@ void recordUpload(const TextureBaseObject& object, const TextureUploadSource& so
     else
         recordCall<RectangleTexture3D_uploadRecord>(telemetry, ".3d.as.RectangleTexture.Upload", named, data,
                                                     int32_t(rowBytes), source.sourceFormat, width, height, source.flip);
+}
+
+namespace {
+
+// The begin or end record of a full upload of the object's texture.
+void recordBracket(const TextureBaseObject& object, bool opening)
+{
+    Context3DTelemetry* telemetry = object.holder.telemetry();
+    const RecordedObject named{&object};
+    const bool cube = textureOf(object).kind() == device3d::kKindCubeTexture;
+    if (cube && opening)
+        recordCall<CubeTexture3D_beginFullUploadRecord>(telemetry, ".3d.as.CubeTexture.beginFullUpload", named);
+    else if (cube)
+        recordCall<CubeTexture3D_endFullUploadRecord>(telemetry, ".3d.as.CubeTexture.endFullUpload", named);
+    else if (opening)
+        recordCall<Texture3D_beginFullUploadRecord>(telemetry, ".3d.as.Texture.beginFullUpload", named);
+    else
+        recordCall<Texture3D_endFullUploadRecord>(telemetry, ".3d.as.Texture.endFullUpload", named);
+}
+
+} // namespace
+
+void FullUploadRecorder::begin()
+{
+    recordBracket(m_object, true);
+}
+
+void FullUploadRecorder::level(const TextureUploadSource& source, size_t bytes, int32_t level, int32_t face)
+{
+    recordUpload(m_object, source, level, face, bytes);
+}
+
+void FullUploadRecorder::end()
+{
+    recordBracket(m_object, false);
 }
 
 TextureUploadSource lockedBitmapSource(PlatformBitmap& surface)

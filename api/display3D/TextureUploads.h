@@ -5,7 +5,11 @@
 // upload, the upload itself with its full-upload bracket, and what a failed
 // device upload turns into.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+
+#include "player/gpu/device3d/AtfTextureLevels.h"
 
 namespace razuvez {
 class ByteArray;
@@ -63,8 +67,25 @@ void checkByteRange(const razuvez::ByteArray& array, uint32_t offset, int32_t fo
 
 // The upload's call record for the texture's script object, while 3D
 // calls are captured: the record of its class with the source's rows, or
-// only the level's rectangle of a source larger than the level.
-void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face);
+// only the level's rectangle of a source larger than the level. available
+// is what the source holds where that is less than its rows may say.
+void recordUpload(const TextureBaseObject& object, const TextureUploadSource& source, int32_t level, int32_t face,
+                  size_t available = std::numeric_limits<size_t>::max());
+
+// The call records of a full upload of the object's texture (an ATF
+// container's levels): the bracket's begin and end records of its class
+// around each level's upload record, while 3D calls are captured.
+class FullUploadRecorder final : public atf_levels::LevelUploadObserver {
+public:
+    explicit FullUploadRecorder(const TextureBaseObject& object) : m_object(object) {}
+
+    void begin() override;
+    void level(const TextureUploadSource& source, size_t bytes, int32_t level, int32_t face) override;
+    void end() override;
+
+private:
+    const TextureBaseObject& m_object;
+};
 
 // A locked bitmap's pixels as an upload's source, bgra rows as they lie.
 TextureUploadSource lockedBitmapSource(PlatformBitmap& surface);

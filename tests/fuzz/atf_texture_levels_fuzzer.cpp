@@ -83,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* texture = new ReadingTexture<DeviceCubeTexture>(&device, format, false, 0);
         texture->setSize(width);
         texture->stored = choice & 0x40;
-        atf_levels::decodeAndUpload(device, *texture, support, version, 66, container, length);
+        atf_levels::decodeAndUpload(device, *texture, support, version, 66, container, length, nullptr);
         texture->release();
     } else {
         auto* texture = new ReadingTexture<DeviceTexture>(&device, format, false, 0);
         texture->setSize(width, height);
         texture->stored = choice & 0x40;
-        atf_levels::decodeAndUpload(device, *texture, support, version, 66, container, length);
+        atf_levels::decodeAndUpload(device, *texture, support, version, 66, container, length, nullptr);
         texture->release();
     }
     return 0;

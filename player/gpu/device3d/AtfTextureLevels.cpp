@@ -121,7 +121,8 @@ bool fitsBaseFormat(uint32_t flags, int32_t c, int32_t& pixelBytes, int32_t& blo
 
 // Every level of every face of the decoded container into the texture,
 // faces of a cube swapped in pairs (0 and 1, 2 and 3, 4 and 5).
-Outcome uploadLevels(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader)
+Outcome uploadLevels(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader,
+                     LevelUploadObserver* observer)
 {
     const bool cube = texture.kind() == device3d::kKindCubeTexture;
     const int32_t width = int32_t(reader.headerWord(kAtfWordWidth));
@@ -148,6 +149,8 @@ Outcome uploadLevels(Context3DDevice& device, DeviceTextureBase& texture, const 
     device.finishPendingWorkOn(&texture);
     texture.restamp();
     texture.beginFullUpload();
+    if (observer)
+        observer->begin();
     const uint32_t levelCount = uint32_t(device3d::mipLevelCount(uint32_t(width), uint32_t(cube ? 0 : height)));
     const bool strictMipLevels = device.compatibility().strictMipLevels;
     bool refused = false;
@@ -173,9 +176,13 @@ Outcome uploadLevels(Context3DDevice& device, DeviceTextureBase& texture, const 
             else
                 static_cast<DeviceTexture&>(texture).setCurrentLevel(level);
             refused = !texture.uploadFrom(source, level, target) || refused;
+            if (observer)
+                observer->level(source, reader.levelSize(level), level, target);
         }
     }
     texture.endFullUpload();
+    if (observer)
+        observer->end();
     return refused ? Outcome::kDeviceRefused : Outcome::kUploaded;
 }
 
@@ -233,20 +240,22 @@ Outcome decode(const Context3DDevice& device, DeviceTextureBase& texture, uint8_
     return Outcome::kUploaded;
 }
 
-Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader)
+Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader,
+                      LevelUploadObserver* observer)
 {
-    return uploadLevels(device, texture, reader);
+    return uploadLevels(device, texture, reader, observer);
 }
 
 Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
-                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length)
+                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length,
+                        LevelUploadObserver* observer)
 {
     std::unique_ptr<AtfReader> reader;
     const Outcome decoded =
         decode(device, texture, compressionSupport, atfVersion, swfVersionCeiling, data, length, reader);
     if (decoded != Outcome::kUploaded)
         return decoded;
-    return uploadLevels(device, texture, *reader);
+    return uploadLevels(device, texture, *reader, observer);
 }
 
 } // namespace coreplayer::atf_levels

@@ -15,8 +15,23 @@ namespace coreplayer {
 class AtfReader;
 class Context3DDevice;
 class DeviceTextureBase;
+struct TextureUploadSource;
 
 namespace atf_levels {
+
+// Told of a full upload as the device sees it, so that the script side can
+// record it: the bracket opened, each level (and face) with its rows after
+// the device took or refused it and the bytes the level holds, the bracket
+// closed.
+class LevelUploadObserver {
+public:
+    virtual void begin() = 0;
+    virtual void level(const TextureUploadSource& source, size_t bytes, int32_t level, int32_t face) = 0;
+    virtual void end() = 0;
+
+protected:
+    ~LevelUploadObserver() = default;
+};
 
 enum class Outcome : int32_t {
     kUploaded,
@@ -42,8 +57,9 @@ Outcome decode(const Context3DDevice& device, DeviceTextureBase& texture, uint8_
                uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length,
                std::unique_ptr<AtfReader>& reader);
 // The other half, on the player thread: every level of the decoded
-// container into the texture.
-Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader);
+// container into the texture, told to the observer when there is one.
+Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const AtfReader& reader,
+                      LevelUploadObserver* observer);
 
 // Decodes the container that starts the bytes for the texture, choosing the
 // family from the texture's storage or, for a new one, from the device's
@@ -51,7 +67,8 @@ Outcome uploadDecoded(Context3DDevice& device, DeviceTextureBase& texture, const
 // The container version (0 for a short header) picks where the format byte
 // is; the SWF version ceiling is the player's.
 Outcome decodeAndUpload(Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
-                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length);
+                        uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length,
+                        LevelUploadObserver* observer);
 
 } // namespace atf_levels
 

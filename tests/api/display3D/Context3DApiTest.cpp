@@ -24,6 +24,7 @@
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/core/NativeClassTable.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
+#include "tests/player/gpu/texture/AtfFileWriter.h"
 #include "tests/api/display3D/SyntheticVideoFeed.h"
 #include "api/display3D/TextureVideo3DObject.h"
 #include "player/display/SCharacter.h"
@@ -1403,6 +1404,110 @@ TEST_F(Context3DCallRecordsTest, TextureUploadsCarryTheLevelsRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         EXPECT_EQ(c.run(), "undefined");
+        EXPECT_EQ(records(), c.records);
+    }
+}
+
+// A container of raw 5-6-5 levels (a cube's six faces of them), each level
+// filled with its own byte.
+std::vector<uint8_t> packedPixelContainer(int32_t log2Size, int32_t levels, bool cube)
+{
+    testimages::AtfFile file;
+    file.format = 9;
+    file.cube = cube;
+    file.log2Width = file.log2Height = log2Size;
+    file.levels = levels;
+    for (int32_t face = 0; face < (cube ? 6 : 1); ++face)
+        for (int32_t level = 0; level < levels; ++level) {
+            const size_t side = size_t(std::max(1, (1 << log2Size) >> level));
+            file.subBlocks.push_back(std::vector<uint8_t>(side * side * 2, uint8_t(1 + face * 8 + level)));
+        }
+    return file.bytes();
+}
+
+// A container's levels go as one full upload: its begin record, each
+// level's upload record with the level's own rows (a cube's with the side
+// the face lands on, faces swapped in pairs), its end record. A container
+// the texture refuses sends nothing; an asynchronous one sends its records
+// at the tick that uploads its levels.
+TEST_F(Context3DCallRecordsTest, ContainerLevelsGoAsOneFullUpload)
+{
+    Context3DCompatibility switches = device->compatibility();
+    switches.strictTextureFormats = false;
+    device->setCompatibility(switches);
+    peer->startCapture();
+    const Atom flat = made("createTexture", {integer(2), integer(2), str("bgrPacked565"), boolean(false)});
+    const Atom late = made("createTexture", {integer(2), integer(2), str("bgrPacked565"), boolean(false)});
+    const Atom cube = made("createCubeTexture", {integer(2), str("bgrPacked565"), boolean(false)});
+    device->texturesStartEmpty = true;
+    device->compressionSupport = 0x01;
+    const Atom blocks = made("createTexture", {integer(8), integer(8), str("compressed"), boolean(false)});
+    const Atom twoLevels = bytes(packedPixelContainer(1, 2, false))->toAtom();
+    const Atom faces = bytes(packedPixelContainer(1, 1, true))->toAtom();
+    const Atom tooLarge = bytes(packedPixelContainer(2, 1, false))->toAtom();
+    // Code 3: per level its DXT1, PVRTC and ETC1 blocks; the device takes DXT1.
+    testimages::AtfFile dxt;
+    dxt.format = 3;
+    dxt.log2Width = dxt.log2Height = 3;
+    dxt.subBlocks = {std::vector<uint8_t>(32, 5), std::vector<uint8_t>(32, 6), std::vector<uint8_t>(32, 7)};
+    const Atom dxtLevel = bytes(dxt.bytes())->toAtom();
+    records();
+    using testing3d::CallRecordPeer;
+    const auto bracket = [](const char* prefix, const std::string& texture, std::vector<std::string> uploads) {
+        const std::string cls = std::string(prefix) + "Texture";
+        std::vector<std::string> all{CallRecordPeer::record(cls + ".beginFullUpload", cls + "3D_beginFullUpload",
+                                                            "textureId=" + texture)};
+        for (const std::string& members : uploads)
+            all.push_back(CallRecordPeer::record(cls + ".Upload", cls + "3D_upload", "textureId=" + texture + "," + members));
+        all.push_back(CallRecordPeer::record(cls + ".endFullUpload", cls + "3D_endFullUpload", "textureId=" + texture));
+        return all;
+    };
+    const auto face = [](int side) {
+        return "srcdata=bytes[8],srcbytesperline=4,srcformat=9,srccompressedformat=0,srcw=2,srch=2,inverted=false,"
+               "miplevel=0,side=" + std::to_string(side);
+    };
+    const std::string ft = id(flat), lt = id(late), ct = id(cube), bt = id(blocks);
+    const auto upload = [&](Atom texture, Atom data, bool async = false) {
+        return on(texture, "uploadCompressedTextureFromByteArray", {data, integer(0), boolean(async)});
+    };
+    struct Case {
+        const char* call;
+        std::function<std::string()> run;
+        std::string outcome;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"Texture levels", [&] { return upload(flat, twoLevels); }, "undefined",
+         bracket("", ft, {"srcdata=bytes[8],srcbytesperline=4,srcformat=9,srccompressedformat=0,srcw=2,srch=2,"
+                          "inverted=false,miplevel=0",
+                          "srcdata=bytes[2],srcbytesperline=2,srcformat=9,srccompressedformat=0,srcw=1,srch=1,"
+                          "inverted=false,miplevel=1"})},
+        {"CubeTexture faces", [&] { return upload(cube, faces); }, "undefined",
+         bracket("Cube", ct, {face(1), face(0), face(3), face(2), face(5), face(4)})},
+        {"Texture blocks, a quarter of rows times height",
+         [&] { return upload(blocks, dxtLevel); }, "undefined",
+         bracket("", bt, {"srcdata=bytes[32],srcbytesperline=16,srcformat=6,srccompressedformat=1,srcw=8,srch=8,"
+                          "inverted=false,miplevel=0"})},
+        {"Texture of another size", [&] { return upload(flat, tooLarge); },
+         "ArgumentError: Error #3679: Texture size does not match.", {}},
+        {"CubeTexture given a 2D container", [&] { return upload(cube, twoLevels); },
+         "ArgumentError: Error #3675: Texture format mismatch.", {}},
+        {"Texture asynchronously, before the tick", [&] { return upload(late, twoLevels, true); }, "undefined", {}},
+        {"Texture asynchronously, at the tick",
+         [&] {
+             auto* context3D = static_cast<Context3DObject*>(razuvez::atomObject(context));
+             context3D->stopAsyncWork();
+             context3D->completeAsyncUploads();
+             return std::string("undefined");
+         },
+         "undefined",
+         bracket("", lt, {"srcdata=bytes[8],srcbytesperline=4,srcformat=9,srccompressedformat=0,srcw=2,srch=2,"
+                          "inverted=false,miplevel=0",
+                          "srcdata=bytes[2],srcbytesperline=2,srcformat=9,srccompressedformat=0,srcw=1,srch=1,"
+                          "inverted=false,miplevel=1"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.run(), c.outcome);
         EXPECT_EQ(records(), c.records);
     }
 }

@@ -95,8 +95,10 @@ struct TextureUploadLog {
                         std::to_string(source.width) + "x" + std::to_string(source.height) + " row" +
                         std::to_string(source.rowBytes) + " fmt" + std::to_string(source.sourceFormat) +
                         (source.flip ? " flip" : "") + (source.contextCurrent ? " current" : ""));
+        // A level may hold fewer than four bytes (a 1 x 1 level of 5-6-5).
         if (source.pixels)
-            std::memcpy(first, source.pixels, 4);
+            std::memcpy(first, source.pixels,
+                        std::min<size_t>(sizeof first, size_t(source.rowBytes) * size_t(std::max(source.height, 0))));
         return !fails;
     }
 };
