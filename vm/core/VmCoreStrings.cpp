@@ -114,7 +114,7 @@ String* VmCore::concatStrings(String* a, String* b)
 // The text is copied: callers pass names built for the moment (a column's
 // collation, a request's member name) as often as literals, and an interned
 // string lives as long as the table.
-String* VmCore::internCString(const char* text) { return internLatin1(text); }
+String* VmCore::internCString(const char* text) { return internStringObject(newStringLatin1(text, -1)); }
 
 String* VmCore::internUtf8(const char* bytes, int32_t length, bool staticRequest, bool strict)
 {
