@@ -366,7 +366,7 @@ void SObject::setScale9Grid(const SRECT& grid)
         ensureOwnAux().scale9Grid = grid;
 }
 
-void SObject::setStreamData(void* data)
+void SObject::setStreamData(VideoPlayback* data)
 {
     ensureOwnAux().streamData = data;
 }

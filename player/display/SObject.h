@@ -753,7 +753,7 @@ public:
     void clearTabIndex() { setTabIndex(-1); }
     void setColorTransform(const ColorTransform& transform);
     void setScale9Grid(const SRECT& grid);
-    void setStreamData(void* data);
+    void setStreamData(VideoPlayback* data);
     void setClipDepth(uint16_t depth);
     void setBlendModeCode(uint8_t code);
     void setMorphRatio(uint16_t ratio);
@@ -861,6 +861,9 @@ private:
     // filled into the pass's surface instead of queued
     // (SObjectRectangles.cpp); false leaves them to the scan converter.
     bool fillRectanglesDirect(RasterContext& context, const RenderTransform& transform, RColor* clipColor);
+    // Places the hardware plane of the stream shown on a video node and
+    // leaves a transparent hole over it (SObjectVideoOverlay.cpp).
+    void placeVideoOverlay(RasterContext& context, const RenderTransform& transform, RColor* clipColor);
     // A field in device fonts drawn straight into the pass's surface,
     // cut to the rectangle its masks allow, instead of built
     // (SObjectTextDirect.cpp); false leaves it to be built.

@@ -26,6 +26,7 @@ struct TextSelection;
 class RichEdit;
 class SObject;
 class NodeVideo;
+struct VideoPlayback;
 class TextLineDrawing;
 class Transform3D;
 
@@ -68,7 +69,8 @@ struct AuxiliaryFields {
     int32_t tabIndex = -1;
     ColorTransform colorTransform;
     SRECT scale9Grid;
-    void* streamData = nullptr;
+    // Not owned: the stream's, while one shows on the node.
+    VideoPlayback* streamData = nullptr;
     // Counted: the placement's metadata object, which the node's script
     // object is given when it is made.
     TVgc::RCObject* placementMetadata = nullptr;

@@ -175,6 +175,8 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
         m_flags |= kDrawn;
         return true;
     }
+    if (m_kind == SCharacter::kVideo)
+        placeVideoOverlay(context, transform, clipColor);
     buildObjectDisplay(&context, transform, scale9, false, false);
     if (m_kind == SCharacter::kEditText)
         moveFieldIntoCache(context);

@@ -73,9 +73,7 @@ protected:
     {
         root()->collectDirtyRegions(deviceMatrix(), 0);
         ASSERT_TRUE(surface->lock(nullptr));
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-                *reinterpret_cast<uint32_t*>(surface->mappedAddress(x, y)) = kUntouched;
+        fillSurface(*surface, kUntouched);
         context.beginPaint(surface.get(), nullptr, factor);
         context.resetEdges();
         const SRECT whole{0, kSide, 0, kSide};
@@ -92,14 +90,7 @@ protected:
         pixels = read();
         surface->unlock(false);
     }
-    std::vector<uint32_t> read() const
-    {
-        std::vector<uint32_t> out(size_t(kSide) * kSide);
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-                out[size_t(y) * kSide + x] = *reinterpret_cast<uint32_t*>(surface->mappedAddress(x, y));
-        return out;
-    }
+    std::vector<uint32_t> read() const { return readSurface(*surface); }
     // Whether the picture holds the bitmap with its corner at pixel (x, y).
     static bool showsBitmapAt(const std::vector<uint32_t>& picture, int32_t x0, int32_t y0)
     {

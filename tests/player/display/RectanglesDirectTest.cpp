@@ -74,9 +74,7 @@ protected:
     {
         root()->collectDirtyRegions(deviceMatrix(), 0);
         ASSERT_TRUE(surface->lock(nullptr));
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-                *reinterpret_cast<uint32_t*>(surface->mappedAddress(x, y)) = kUntouched;
+        fillSurface(*surface, kUntouched);
         context.beginPaint(surface.get(), nullptr, factor);
         context.resetEdges();
         const SRECT whole{0, kSide, 0, kSide};
@@ -93,14 +91,7 @@ protected:
         context.beginPaint(nullptr, nullptr, 0);
         surface->unlock(false);
     }
-    std::vector<uint32_t> read() const
-    {
-        std::vector<uint32_t> out(size_t(kSide) * kSide);
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-                out[size_t(y) * kSide + x] = *reinterpret_cast<uint32_t*>(surface->mappedAddress(x, y));
-        return out;
-    }
+    std::vector<uint32_t> read() const { return readSurface(*surface); }
     uint32_t updatedAt(int32_t x, int32_t y) const { return updated[size_t(y) * kSide + x]; }
     uint32_t paintedAt(int32_t x, int32_t y) const { return pixels[size_t(y) * kSide + x]; }
 

@@ -28,6 +28,7 @@
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "player/swf/ShapeParser.h"
 #include "tests/player/swf/ShapeBits.h"
 
@@ -199,6 +200,23 @@ class RenderScene : public PlayerFixture {
 protected:
     static constexpr int32_t kSide = 40;
     static constexpr uint32_t kWhite = 0xffffffff;
+
+    // A locked kSide-square 32-bit surface, every pixel set to word.
+    static void fillSurface(const PlatformBitmap& surface, uint32_t word)
+    {
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                *reinterpret_cast<uint32_t*>(surface.mappedAddress(x, y)) = word;
+    }
+    // Its pixels, row by row.
+    static std::vector<uint32_t> readSurface(const PlatformBitmap& surface)
+    {
+        std::vector<uint32_t> out(size_t(kSide) * kSide);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                out[size_t(y) * kSide + x] = *reinterpret_cast<uint32_t*>(surface.mappedAddress(x, y));
+        return out;
+    }
 
     void SetUp() override
     {
