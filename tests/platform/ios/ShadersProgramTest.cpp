@@ -4,7 +4,8 @@
 // error and its id where the step raises one, and frames that cairo's
 // drawing of the four squares without any shader effect equals within a
 // level. On a stage of the test, a program supplied for the filter's use
-// draws the filtered square through it.
+// draws the filtered square through it, and one supplied for the filter and
+// the job draws both squares as the tests' reference evaluator does.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tests/platform/ios/WrittenFrame.h"
 #include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
+#include "tests/player/render/raster/shader/ShaderReference.h"
 #include "tests/vm/core/StringConsole.h"
 #include "tools/scene/Scene.h"
 #include "vm/abc/CompiledAbcRecord.h"
@@ -146,6 +148,47 @@ coreplayer::ShaderBuild swapRedAndBlue(std::span<const uint8_t>, coreplayer::Sha
     return {coreplayer::ShaderProgram::make(a.bytes()), 4};
 }
 
+// Red the output's x over the square's side, green its y, blue 0, opaque.
+std::shared_ptr<const coreplayer::ShaderProgram> gradientProgram()
+{
+    shaderasm::Assembler a(10);
+    a.inputX(0, 0).inputY(1, 0).loadConstant(2, float(1 / kShadersDemoSide)).loadConstant(8, 0);
+    a.op(coreplayer::kShaderMul, 6, 0, 2).op(coreplayer::kShaderMul, 7, 1, 2);
+    a.op(coreplayer::kShaderMov, 9, a.constant(3)).store(6).advance();
+    return coreplayer::ShaderProgram::make(a.bytes());
+}
+
+coreplayer::ShaderBuild gradientOfXAndY(std::span<const uint8_t>, coreplayer::ShaderUse use)
+{
+    if (use != coreplayer::ShaderUse::kFilterOrJob)
+        return {};
+    return {gradientProgram(), 4};
+}
+
+// The reference evaluator's square of the program, each pixel at its
+// centre's place from the square's corner, as a colour.
+std::vector<int32_t> referenceSquare(const coreplayer::ShaderProgram& program)
+{
+    const int32_t side = int32_t(kShadersDemoSide);
+    shaderref::Coordinates at;
+    at.x = {0.5, 1.5, 2.5, 3.5};
+    at.y = {0.5, 0.5, 0.5, 0.5};
+    at.dx = 1;
+    at.rowDy = 1;
+    shaderref::Evaluator evaluator(program, {}, 0, at);
+    shaderref::Image output{coreplayer::ShaderInputDescriptor::kBytes, 4, side, side, {}};
+    output.bytes.resize(size_t(output.stride()) * size_t(side));
+    std::vector<bool> exact;
+    evaluator.run(output, side, side, [](int32_t i) { return shaderref::LanePlace{i % 4, i / 4, 0}; }, exact);
+    std::vector<int32_t> colours;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+            const uint8_t* p = output.pixel(x, y);
+            colours.push_back(p[2] << 16 | p[1] << 8 | p[0]);
+        }
+    return colours;
+}
+
 // The demo on a stage of the test, its document class's compiled code
 // bound as the main program binds it, with the program supplier set.
 class ShadersDemoStageTest : public stagetest::StageFixture {
@@ -153,7 +196,7 @@ protected:
     void SetUp() override
     {
         StageFixture::SetUp();
-        player->shaderService().testProgramSupplier = &swapRedAndBlue;
+        player->shaderService().testProgramSupplier = supplier();
         records[0] = bindShadersDemo();
         razuvez::kCompiledAbcRecords = {records, 1};
         core = new coreplayer::PlayerVmCore(player, false);
@@ -187,6 +230,8 @@ protected:
         StageFixture::TearDown();
     }
 
+    virtual coreplayer::ShaderService::ProgramSupplier supplier() const { return &swapRedAndBlue; }
+
     const razuvez::CompiledAbcRecord* records[1] = {};
     coreplayer::PlayerVmCore* core = nullptr;
     std::string console;
@@ -219,6 +264,45 @@ TEST_F(ShadersDemoStageTest, ASuppliedProgramDrawsTheFilteredSquare)
         }
     if (wrong)
         scene::writeFailureComparison(testing::TempDir(), "shaders-stage", ours, judge);
+}
+
+class ShadersDemoGradientTest : public ShadersDemoStageTest {
+protected:
+    coreplayer::ShaderService::ProgramSupplier supplier() const override { return &gradientOfXAndY; }
+};
+
+// The filter and the job run the program over their squares, each pixel
+// as the reference evaluator makes it from its place in the square.
+TEST_F(ShadersDemoGradientTest, TheFilteredAndTheJobsSquaresShowTheGradient)
+{
+    stagetest::StageFramesObserver frames(*stage);
+    ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames);
+    EXPECT_EQ(frames.error, "");
+    const std::vector<int32_t> reference = referenceSquare(*gradientProgram());
+    const scene::Picture ours = stagetest::windowPicture(window);
+    const int32_t side = int32_t(kShadersDemoSide), top = int32_t(kShadersDemoTop);
+    const struct {
+        const char* use;
+        const char* traced;
+        int32_t square;
+    } cases[] = {
+        {"filter", "filters = [new ShaderFilter(shader)]: done\n", 1},
+        {"job", "new ShaderJob(shader, bitmapData).start(true): done\n", 3},
+    };
+    for (const auto& use : cases) {
+        SCOPED_TRACE(use.use);
+        EXPECT_NE(console.find(use.traced), std::string::npos) << console;
+        const int32_t left = int32_t(kShadersDemoLefts[use.square]);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x) {
+                const uint32_t shown = ours.pixels[size_t(top + y) * size_t(ours.width) + size_t(left + x)];
+                const uint32_t expected = uint32_t(reference[size_t(y * side + x)]);
+                if (largestDifference(shown, expected) > 1 && wrong++ == 0)
+                    ADD_FAILURE() << "first at " << x << ", " << y << ": ours " << std::hex << shown
+                                  << ", the reference's " << expected;
+            }
+    }
 }
 
 } // namespace
