@@ -208,8 +208,14 @@ void copyPixelRows(const uint8_t* source, int32_t bytesPerPixel, uint32_t source
         uint8_t* to = destination + size_t(y) * destinationRowBytes;
         std::memcpy(to, source + size_t(y) * sourceRowStep, rowCopy);
         if (swapRedBlue && bytesPerPixel == 4) {
-            for (size_t x = 0; x < rowCopy; x += 4)
-                std::swap(to[x], to[x + 2]);
+            // Whole pixels at a time (bytes 0 and 2 are the low and third
+            // bytes of a little-endian word), which the compiler vectorises.
+            for (size_t x = 0; x < rowCopy; x += 4) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, to + x, 4);
+                pixel = (pixel & 0xff00ff00u) | (pixel >> 16 & 0xffu) | (pixel & 0xffu) << 16;
+                std::memcpy(to + x, &pixel, 4);
+            }
         }
         std::memset(to + rowCopy, 0, pad);
     }
