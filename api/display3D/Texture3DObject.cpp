@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/telemetry/TelemetryNestedRecords.h"
@@ -113,18 +112,8 @@ void Texture3DObject::uploadCompressedTextureFromByteArray(Texture3DObject* self
                                                             uint32_t offset, bool async, MethodEnv* env)
 {
     PlayerToplevel::from(env->toplevel())->checkNotNull(data, "data");
-    DeviceTexture* texture = self->deviceTexture();
-    if (!texture)
-        return;
-    self->async.settle();
-    Context3DDevice& device = self->holder.liveDevice(env);
-    if (async)
-        self->async.uploadCompressed(*texture, self->compressionSupport, data->byteArray(), offset, env);
-    else {
-        texture_uploads::FullUploadRecorder recorder(*self);
-        atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
-                                    self->async.stateCell(), recorder, env);
-    }
+    if (DeviceTexture* texture = self->deviceTexture())
+        uploadContainer(*self, *texture, self->async, self->compressionSupport, data->byteArray(), offset, async, env);
 }
 
 void Texture3DObject::dispose(MethodEnv*)

@@ -1,7 +1,6 @@
 #include "api/display3D/TextureCube3DObject.h"
 
 #include "api/display3D/Context3DScriptErrors.h"
-#include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/TextureUploads.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/telemetry/TelemetryNestedRecords.h"
@@ -87,18 +86,8 @@ void TextureCube3DObject::uploadCompressedTextureFromByteArray(TextureCube3DObje
                                                                 bool async, MethodEnv* env)
 {
     PlayerToplevel::from(env->toplevel())->checkNotNull(data, "data");
-    DeviceCubeTexture* texture = self->deviceTexture();
-    if (!texture)
-        return;
-    self->async.settle();
-    Context3DDevice& device = self->holder.liveDevice(env);
-    if (async)
-        self->async.uploadCompressed(*texture, self->compressionSupport, data->byteArray(), offset, env);
-    else {
-        texture_uploads::FullUploadRecorder recorder(*self);
-        atf_upload::uploadFromArray(device, *texture, self->compressionSupport, data->byteArray(), offset,
-                                    self->async.stateCell(), recorder, env);
-    }
+    if (DeviceCubeTexture* texture = self->deviceTexture())
+        uploadContainer(*self, *texture, self->async, self->compressionSupport, data->byteArray(), offset, async, env);
 }
 
 void TextureCube3DObject::dispose(MethodEnv*)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "api/display/graphics/BitmapDataObject.h"
+#include "api/display3D/AsyncTextureWork.h"
+#include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/Context3DObject.h"
 #include "api/display3D/Context3DScriptErrors.h"
 #include "api/display3D/Display3DResourceObjects.h"
@@ -283,6 +285,20 @@ bool uploadBytes(Context3DDevice& device, const TextureBaseObject& object, razuv
     if (!uploadArrayBytes(device, object, array, offset, needed, source, level, face, uploaded))
         raiseBadInputSize(env);
     return uploaded;
+}
+
+void uploadContainer(const TextureBaseObject& object, DeviceTextureBase& texture, AsyncTextureWork& work,
+                     uint8_t compressionSupport, razuvez::ByteArray& array, uint32_t offset, bool async,
+                     razuvez::MethodEnv* env)
+{
+    work.settle();
+    Context3DDevice& device = object.holder.liveDevice(env);
+    if (async) {
+        work.uploadCompressed(texture, compressionSupport, array, offset, env);
+        return;
+    }
+    FullUploadRecorder recorder(object);
+    atf_upload::uploadFromArray(device, texture, compressionSupport, array, offset, work.stateCell(), recorder, env);
 }
 
 } // namespace coreplayer::api::texture_uploads

@@ -26,6 +26,7 @@ struct TextureUploadSource;
 
 namespace coreplayer::api {
 
+class AsyncTextureWork;
 class BitmapDataObject;
 class TextureBaseObject;
 
@@ -102,6 +103,13 @@ bool uploadBitmap(Context3DDevice& device, const TextureBaseObject& object, Bitm
 bool uploadBytes(Context3DDevice& device, const TextureBaseObject& object, razuvez::ByteArray& array,
                  uint32_t offset, int32_t format, int32_t width, int32_t height, int32_t level, int32_t face,
                  razuvez::MethodEnv* env);
+// An ATF container from the offset of the array into the object's texture
+// or cube, after the object's earlier upload settled: decoded now with the
+// full upload's records, or, asynchronously, on the object's upload thread
+// with its levels uploaded at the next tick.
+void uploadContainer(const TextureBaseObject& object, DeviceTextureBase& texture, AsyncTextureWork& work,
+                     uint8_t compressionSupport, razuvez::ByteArray& array, uint32_t offset, bool async,
+                     razuvez::MethodEnv* env);
 
 } // namespace texture_uploads
 
