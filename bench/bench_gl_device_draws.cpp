@@ -10,17 +10,17 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "GlPassTimes.h"
+#include "MesaDevice3DBench.h"
 #include "host/eagl/EaglContext.h"
 #include "player/gpu/device3dgl/Context3DDeviceGL.h"
 #include "player/gpu/device3dgl/Context3DIndexBufferGL.h"
 #include "player/gpu/device3dgl/Context3DProgramGL.h"
 #include "player/gpu/device3dgl/Context3DVertexBufferGL.h"
-#include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
 #include "tools/agal/AgalText.h"
 
 namespace {
@@ -29,13 +29,6 @@ using namespace coreplayer;
 
 constexpr int32_t kDraws = 1000;
 constexpr int32_t kConstantRegisters = 16;
-
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // The calls of the wrapped entry points, each a closure over its arguments
 // that makes the same call on a table.
@@ -74,10 +67,7 @@ struct Recorder {
 };
 
 // A context of its own and a surface, device, program, buffers over it.
-struct Bench {
-    std::shared_ptr<host::EaglContext> eagl;
-    std::unique_ptr<testing3d::MesaDudud3ASurface> surface;
-    std::unique_ptr<Context3DDeviceGL> device;
+struct Bench : bench::MesaDevice3D {
     Context3DProgramGL* plain = nullptr;
     Context3DProgramGL* transformed = nullptr;
     Context3DVertexBufferGL* vertices = nullptr;
@@ -97,16 +87,8 @@ Bench& bench()
 {
     static Bench made = [] {
         Bench b;
-        host::GraphicsError error;
-        b.eagl = host::EaglContext::create(host::EaglContext::Api::kGles3, &error);
-        if (!b.eagl || !host::EaglContext::setCurrent(b.eagl.get(), &error))
+        if (!bench::makeMesaDevice3D(b))
             return Bench{};
-        b.surface = std::make_unique<testing3d::MesaDudud3ASurface>(*b.eagl, 64, 64);
-        b.device = std::make_unique<Context3DDeviceGL>(b.surface.get(), -1);
-        if (!b.device->initialize())
-            return Bench{};
-        const float scale[2] = {1, 1};
-        b.device->configureBackBuffer(64, 64, 0, true, scale);
         const char* fragment = "agal 1 fragment\nmov o0, v0\n";
         b.plain = linkProgram(*b.device, "agal 1 vertex\nmov o0, a0\nmov v0, a1\n", fragment);
         b.transformed = linkProgram(*b.device,
@@ -192,16 +174,6 @@ std::vector<Call> prepareCase(Bench& b, bool constants)
     return stream;
 }
 
-template <typename Pass>
-double timedPass(const host::GlApi& gl, Pass pass)
-{
-    const double start = processSeconds();
-    pass();
-    const double seconds = processSeconds() - start;
-    gl.glFinish();
-    return seconds;
-}
-
 void BM_Draws(benchmark::State& state)
 {
     Bench& b = bench();
@@ -218,14 +190,14 @@ void BM_Draws(benchmark::State& state)
     }
     const auto device = [&] { devicePass(b, constants); };
     const auto replay = [&] { replayPass(gl, stream); };
-    timedPass(gl, device);
-    timedPass(gl, replay);
+    bench::callerPassSeconds(gl, device);
+    bench::callerPassSeconds(gl, replay);
     double deviceSeconds = 0;
     double replaySeconds = 0;
     for (auto _ : state) {
-        const double seconds = timedPass(gl, device);
+        const double seconds = bench::callerPassSeconds(gl, device);
         deviceSeconds += seconds;
-        replaySeconds += timedPass(gl, replay);
+        replaySeconds += bench::callerPassSeconds(gl, replay);
         state.SetIterationTime(seconds);
     }
     state.SetItemsProcessed(state.iterations() * kDraws);

@@ -13,7 +13,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "GlPassTimes.h"
 #include "host/eagl/EaglContext.h"
 #include "host/eagl/GlProgramLink.h"
 #include "player/gpu/GLTextureTarget.h"
@@ -45,11 +45,6 @@ constexpr int32_t kRadius = 32;
 constexpr int32_t kGrown = kSize + 2 * kRadius;
 // The box blur: the radius is half the filter's amount.
 constexpr int32_t kBoxQuality = 1;
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Opaque squares of 16 pixels in four colours, as GL stores RGBA.
 std::vector<uint8_t> inputPixels()
@@ -366,15 +361,6 @@ int32_t largestDifference(Bench& b)
     return largest;
 }
 
-template <typename Pass>
-double timedPass(const host::GlApi& gl, Pass pass)
-{
-    const double start = wallSeconds();
-    pass();
-    gl.glFinish();
-    return wallSeconds() - start;
-}
-
 // The two sides take turns, pass by pass, so that both meet the same load on
 // the machine.
 void BM_Blur(benchmark::State& state)
@@ -393,14 +379,14 @@ void BM_Blur(benchmark::State& state)
     const auto chain = [&] { chained = chainPass(b) && chained; };
     const auto naive = [&] { b.naive->run(); };
     // The driver compiles its shader variants on a first draw.
-    timedPass(gl, chain);
-    timedPass(gl, naive);
+    bench::drainedPassSeconds(gl, chain);
+    bench::drainedPassSeconds(gl, naive);
     double chainSeconds = 0;
     double naiveSeconds = 0;
     for (auto _ : state) {
-        const double seconds = timedPass(gl, chain);
+        const double seconds = bench::drainedPassSeconds(gl, chain);
         chainSeconds += seconds;
-        naiveSeconds += timedPass(gl, naive);
+        naiveSeconds += bench::drainedPassSeconds(gl, naive);
         state.SetIterationTime(seconds);
     }
     if (!chained)

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
+#include "GlPassTimes.h"
 #include "host/eagl/EaglContext.h"
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
 #include "player/gpu/renderer/DrawSubmitter.h"
@@ -29,13 +29,6 @@ using namespace coreplayer;
 constexpr int32_t kSize = 256;
 constexpr int32_t kRects = 10000;
 constexpr float kSide = 4;
-
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // A framebuffer texture as the layer drawn into.
 class BenchLayer : public RenderLayer {
@@ -199,16 +192,6 @@ void directPass(const host::GlApi& gl, const DirectProgram& p)
     }
 }
 
-template <typename Pass>
-double timedPass(const host::GlApi& gl, Pass pass)
-{
-    const double start = processSeconds();
-    pass();
-    const double seconds = processSeconds() - start;
-    gl.glFinish();
-    return seconds;
-}
-
 // The two sides take turns, pass by pass, so that both meet the same load on
 // the machine and the same state of the driver's memory; a side measured
 // after the other would find the driver's heap already grown.
@@ -229,15 +212,15 @@ void BM_Rects(benchmark::State& state)
     const auto forgetDirectArrays = [&] { b.submitter->attributes().forget(); };
     // The driver compiles its shader variants on a first draw: whichever side
     // drew first would pay for them inside its clock.
-    timedPass(gl, renderer);
-    timedPass(gl, direct);
+    bench::callerPassSeconds(gl, renderer);
+    bench::callerPassSeconds(gl, direct);
     forgetDirectArrays();
     double rendererSeconds = 0;
     double directSeconds = 0;
     for (auto _ : state) {
-        const double seconds = timedPass(gl, renderer);
+        const double seconds = bench::callerPassSeconds(gl, renderer);
         rendererSeconds += seconds;
-        directSeconds += timedPass(gl, direct);
+        directSeconds += bench::callerPassSeconds(gl, direct);
         forgetDirectArrays();
         state.SetIterationTime(seconds);
     }

@@ -11,19 +11,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "GlPassTimes.h"
+#include "MesaDevice3DBench.h"
 #include "host/eagl/EaglContext.h"
 #include "player/gpu/device3d/DeviceTextureFormats.h"
 #include "player/gpu/device3d/DeviceTexturePixels.h"
 #include "player/gpu/device3dgl/Context3DDeviceGL.h"
 #include "player/gpu/device3dgl/Context3DTexture2DGL.h"
-#include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
 
 namespace {
 
@@ -31,11 +31,6 @@ using namespace coreplayer;
 
 constexpr int32_t kSide = 1024;
 constexpr size_t kBgraBytes = size_t(kSide) * kSide * 4;
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::vector<uint8_t> bgraPixels()
 {
@@ -50,10 +45,7 @@ std::vector<uint8_t> bgraPixels()
 
 // A context of its own and a surface, a device and a bgra texture over it;
 // the plain side's texture is made with the same GL calls.
-struct Bench {
-    std::shared_ptr<host::EaglContext> eagl;
-    std::unique_ptr<testing3d::MesaDudud3ASurface> surface;
-    std::unique_ptr<Context3DDeviceGL> device;
+struct Bench : bench::MesaDevice3D {
     Context3DTexture2DGL* texture = nullptr;
     GLuint plainName = 0;
 };
@@ -62,16 +54,8 @@ Bench& bench()
 {
     static Bench made = [] {
         Bench b;
-        host::GraphicsError error;
-        b.eagl = host::EaglContext::create(host::EaglContext::Api::kGles3, &error);
-        if (!b.eagl || !host::EaglContext::setCurrent(b.eagl.get(), &error))
+        if (!bench::makeMesaDevice3D(b))
             return Bench{};
-        b.surface = std::make_unique<testing3d::MesaDudud3ASurface>(*b.eagl, 64, 64);
-        b.device = std::make_unique<Context3DDeviceGL>(b.surface.get(), -1);
-        if (!b.device->initialize())
-            return Bench{};
-        const float scale[2] = {1, 1};
-        b.device->configureBackBuffer(64, 64, 0, true, scale);
         b.texture =
             static_cast<Context3DTexture2DGL*>(b.device->createTexture(kSide, kSide, device3d::kBgra, false, 0));
         const host::GlApi& gl = b.eagl->gl();
@@ -106,15 +90,6 @@ void plainUpload(const host::GlApi& gl, GLuint name, const std::vector<uint8_t>&
     gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-template <typename Pass>
-double timedPass(const host::GlApi& gl, Pass pass)
-{
-    const double start = wallSeconds();
-    pass();
-    gl.glFinish();
-    return wallSeconds() - start;
-}
-
 void BM_Upload(benchmark::State& state)
 {
     Bench& b = bench();
@@ -130,8 +105,8 @@ void BM_Upload(benchmark::State& state)
     bool uploaded = true;
     const auto device = [&] { uploaded = deviceUpload(b, bgra) && uploaded; };
     const auto plain = [&] { plainUpload(gl, b.plainName, rgba); };
-    timedPass(gl, device);
-    timedPass(gl, plain);
+    bench::drainedPassSeconds(gl, device);
+    bench::drainedPassSeconds(gl, plain);
     if (!uploaded) {
         state.SkipWithError("the device refused the upload");
         return;
@@ -139,9 +114,9 @@ void BM_Upload(benchmark::State& state)
     double deviceSeconds = 0;
     double plainSeconds = 0;
     for (auto _ : state) {
-        const double seconds = timedPass(gl, device);
+        const double seconds = bench::drainedPassSeconds(gl, device);
         deviceSeconds += seconds;
-        plainSeconds += timedPass(gl, plain);
+        plainSeconds += bench::drainedPassSeconds(gl, plain);
         state.SetIterationTime(seconds);
     }
     if (!uploaded)
@@ -179,17 +154,17 @@ void BM_Convert(benchmark::State& state)
     double convertSeconds = 0;
     double copySeconds = 0;
     for (auto _ : state) {
-        double start = wallSeconds();
+        double start = bench::wallSeconds();
         std::vector<uint8_t> converted = device3d::convertPixels(*texture, bgra.data(), device3d::kSourceBgra,
                                                                  kSide * 4, kSide, kSide, target, rowBytes, nullptr);
         benchmark::DoNotOptimize(converted.data());
-        const double seconds = wallSeconds() - start;
+        const double seconds = bench::wallSeconds() - start;
         convertSeconds += seconds;
-        start = wallSeconds();
+        start = bench::wallSeconds();
         std::memcpy(copy.data(), bgra.data(), bgra.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-        copySeconds += wallSeconds() - start;
+        copySeconds += bench::wallSeconds() - start;
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBgraBytes));
