@@ -381,7 +381,7 @@ void StageObject::setShowDefaultContextMenu(StageObject* self, bool on, razuvez:
 razuvez::String* StageObject::getDisplayState(StageObject* self, razuvez::MethodEnv* env)
 {
     self->requireOwnerPermissions(env);
-    return env->core()->internCString(self->m_platformStage.displayStateName());
+    return env->core()->internCString(self->m_platformStage.displayStateName(self->view()));
 }
 
 void StageObject::setDisplayState(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env)
@@ -394,7 +394,7 @@ void StageObject::setDisplayState(StageObject* self, razuvez::String* name, razu
         if (!window || window->isClosed())
             env->toplevel()->throwIllegalOperationError(kErrClosedWindow);
     }
-    self->m_platformStage.setDisplayState(name, env->toplevel());
+    self->m_platformStage.setDisplayState(name, env->toplevel(), self->view());
 }
 
 razuvez::VmObject* StageObject::getFullScreenSourceRect(StageObject* self, razuvez::MethodEnv* env)

@@ -73,7 +73,8 @@ public:
     StageVideoObject* makeStageVideo();
     void dropStageVideo(StageVideoObject* video);
     // The view's stage videos, made as its plane limit allows; the same
-    // vector while their number stays. The owner check first.
+    // vector while their number stays; always empty for a window's stage.
+    // The owner check first.
     static razuvez::VectorBaseObject* getStageVideos(StageObject* self, razuvez::MethodEnv* env);
     // The vector of the stage's Dudud3As, which the 3D family makes on the
     // first read of dudud3As; null until then.

@@ -48,7 +48,9 @@ void StageObject::dropStageVideo(StageVideoObject* video)
 razuvez::VectorBaseObject* StageObject::getStageVideos(StageObject* self, razuvez::MethodEnv* env)
 {
     self->requireOwnerPermissions(env);
-    View* shown = self->view();
+    // A window's stage has no planes of the device: its vector stays empty,
+    // whatever view shows it.
+    View* shown = self->m_platformStage.answersAsWindow() ? nullptr : self->view();
     if (shown)
         shown->syncStageVideos();
     const uint32_t count = shown ? uint32_t(shown->stageVideoCount()) : 0;

@@ -69,18 +69,30 @@ void StagePlatformDelegate::answerAsWindow()
     m_orientation = host::StageDevice::kDefault;
 }
 
-const char* StagePlatformDelegate::displayStateName() const { return kDisplayStates[m_displayState]; }
+const char* StagePlatformDelegate::displayStateName(View* view) const
+{
+    if (!view)
+        return kDisplayStates[m_displayState];
+    if (view->isFullScreenInteractive())
+        return kDisplayStates[kFullScreenInteractive];
+    return kDisplayStates[view->isFullScreen() ? kFullScreen : kNormal];
+}
 
-void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel)
+void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel, View* view)
 {
     const int32_t state = indexOf(kDisplayStates, name);
     if (state < 0)
         toplevel->throwArgumentErrorCString(kErrNotAcceptedValue, "displayState");
-    if (state != kNormal && fullScreenRefused(state, PlayerToplevel::from(toplevel))) {
+    // A switch asked from inside the view's switch (by a listener it
+    // called) may not turn it back half way.
+    const bool switchedBack = view && view->changingFullScreen() && (state != kNormal) != view->isFullScreen();
+    if (switchedBack || (state != kNormal && fullScreenRefused(state, PlayerToplevel::from(toplevel)))) {
         PlayerVmCore* core = PlayerToplevel::from(toplevel)->playerCore();
         core->throwFormattedError(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrFullScreenRefused, {});
     }
     m_displayState = state;
+    if (view)
+        view->setFullScreen(state != kNormal, state == kFullScreenInteractive);
 }
 
 // The device refuses it, the administrator's settings do for the calling

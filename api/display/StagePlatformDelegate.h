@@ -4,10 +4,11 @@
 // the aspect ratio it keeps, answered through the device stand-in
 // (host::StageDevice) and the view of the stage's display list. Turning
 // the stage between upright and sideways swaps the view's width and height.
-// A stage of a player whose factory makes window stages (a worker's)
-// answers as a desktop window's instead: nothing turns it, it is never
-// full screen, and its source rectangle is set whatever the content's
-// version.
+// The display state is the state of the view showing the stage, which is
+// told each state set. A stage of a player whose factory makes window
+// stages (a worker's) answers as a desktop window's instead: nothing turns
+// it, it does not allow full screen, and its source rectangle is set
+// whatever the content's version.
 
 #include <cstdint>
 
@@ -19,6 +20,7 @@ class Toplevel;
 namespace coreplayer {
 class DisplayList;
 class PlayerToplevel;
+class View;
 }
 
 namespace coreplayer::api {
@@ -38,11 +40,14 @@ public:
     void answerAsWindow();
     bool answersAsWindow() const { return m_window; }
 
-    const char* displayStateName() const;
+    // The state of the view showing the stage; without one, the state last
+    // set.
+    const char* displayStateName(View* view) const;
     // ArgumentError 2008 for a name outside the display states; SecurityError
-    // 2152 for full screen while the device's settings or the
-    // administrator's for the calling content refuse it.
-    void setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel);
+    // 2152 for a switch asked while the view is switching the other way, and
+    // for full screen while the device's settings or the administrator's for
+    // the calling content refuse it. The view is told the new state.
+    void setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel, View* view);
     // The screen's size in pixels, its longer side across for a landscape
     // aspect ratio and down for a portrait one.
     uint32_t fullScreenWidth() const;

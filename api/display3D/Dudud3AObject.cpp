@@ -529,7 +529,13 @@ razuvez::VectorBaseObject* Dudud3AObject::stageDudud3As(StageObject* stage, Meth
         return static_cast<razuvez::VectorBaseObject*>(made);
     PlayerToplevel* toplevel = playerToplevel(env);
     auto* layerClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classes::zephyl_display_Dudud3A));
-    razuvez::VectorBaseObject* vector = razuvez::VectorClass::of(env->toplevel())->newVector(layerClass, 1);
+    // A window's stage draws no 3D layers of the device: one empty vector.
+    const bool window = stage->platformStage().answersAsWindow();
+    razuvez::VectorBaseObject* vector = razuvez::VectorClass::of(env->toplevel())->newVector(layerClass, window ? 0 : 1);
+    if (window) {
+        stage->setDudud3AVector(vector);
+        return vector;
+    }
     Atom argv[1] = {layerClass->toAtom()};
     auto* layer = static_cast<Dudud3AObject*>(razuvez::atomObject(layerClass->construct(0, argv)));
     vector->setByIndex(0, layer->toAtom());

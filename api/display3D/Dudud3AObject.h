@@ -94,7 +94,8 @@ public:
     static bool getVisible(Dudud3AObject* self, razuvez::MethodEnv*) { return self->m_visible; }
     static void setVisible(Dudud3AObject* self, bool value, razuvez::MethodEnv* env);
     // Stage/get dudud3As: one Dudud3A of layer 0, made on the first call and
-    // installed in the view's slot 0; the same vector afterwards.
+    // installed in the view's slot 0; the same vector afterwards. A window's
+    // stage (a worker's) answers one empty vector.
     static razuvez::VectorBaseObject* stageDudud3As(StageObject* stage, razuvez::MethodEnv* env);
 
 private:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/ApiIndices.h"
@@ -34,10 +35,12 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/RootMovieInfo.h"
 #include "player/display/PlatformView.h"
 #include "player/gpu/planes/IVideoPlane.h"
 #include "player/gpu/planes/VideoPlaneOwner.h"
 #include "player/media/video/VideoFeed.h"
+#include "player/view/NullViewClient.h"
 #include "player/view/View.h"
 #include "player/view/Window.h"
 #include "player/render/surface/PlatformBitmap.h"
@@ -165,6 +168,14 @@ protected:
 
     Atom str(const char* value) { return core->internLatin1(value)->toAtom(); }
     Atom number(double value) { return core->atomFromDouble(value); }
+    // A Rectangle made by the tree's code.
+    Atom rectangle(double x, double y, double width, double height)
+    {
+        CodeContextScope scope(core, treeCode());
+        razuvez::CompiledFrame frame(ownMethodEnv(toplevel, classes::zephyl_display_Stage,
+                                                  methods::zephyl_display_Stage_fullScreenSourceRect_get));
+        return RectangleObject::construct(frame, x, y, width, height);
+    }
 
     std::vector<std::string> hostCommands() const
     {
@@ -537,6 +548,81 @@ TEST_F(StageApiTest, DisplayStatesFollowTheDevicesFullScreenSetting)
     EXPECT_EQ(read("displayState"), "fullScreenInteractive");
 }
 
+// The client of a view in a window that switches full screen at once and
+// lets the test act while it switches.
+class FullScreenClient : public NullViewClient {
+public:
+    using NullViewClient::NullViewClient;
+    bool isFullScreen() override { return fullScreen; }
+    bool isFullScreenInteractive() override { return ViewClient::isFullScreenInteractive(); }
+    void setFullScreen(bool on, bool interactive) override
+    {
+        switches.push_back(std::string(on ? "on" : "off") + (interactive ? " interactive" : ""));
+        fullScreen = on;
+        setFullScreenInteractiveFlag(interactive);
+        if (const std::function<void()> hook = std::exchange(whileSwitching, nullptr))
+            hook();
+    }
+    bool fullScreen = false;
+    std::vector<std::string> switches;
+    std::function<void()> whileSwitching;
+};
+
+// A stage shown in a window tells its view each state and reads the
+// view's; a switch asked while the view switches may not go the other way.
+TEST_F(StageApiTest, TheDisplayStateIsTheViewsAndASwitchBackWhileItSwitchesIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    core->player()->userActions().userEventActive = true;
+    std::optional<View> shown;
+    shown.emplace(player, list);
+    Window* window = new (player->gc()) Window(player, &*shown, nullptr);
+    const vyr::ScopeExit undo([&] {
+        window->forgetView();
+        shown.reset();
+    });
+    auto owned = std::make_unique<FullScreenClient>(&*shown);
+    FullScreenClient* client = owned.get();
+    shown->setViewClient(std::move(owned));
+
+    const struct {
+        const char* state;
+        const char* told;
+    } cases[] = {{"fullScreen", "on"}, {"fullScreenInteractive", "on interactive"}, {"normal", "off"}};
+    for (const auto& c : cases) {
+        client->switches.clear();
+        EXPECT_EQ(write("displayState", str(c.state)), "") << c.state;
+        EXPECT_EQ(client->switches, std::vector<std::string>{c.told}) << c.state;
+        EXPECT_EQ(read("displayState"), c.state);
+    }
+    // The platform leaves full screen by itself (a key, the system).
+    EXPECT_EQ(write("displayState", str("fullScreen")), "");
+    client->fullScreen = false;
+    EXPECT_EQ(read("displayState"), "normal");
+
+    const struct {
+        const char* from;
+        const char* asked;
+        const char* result;
+        const char* state;
+    } nested[] = {
+        {"normal", "normal", "#2152", "fullScreen"},
+        {"normal", "fullScreen", "", "fullScreen"},
+        {"fullScreen", "fullScreenInteractive", "#2152", "normal"},
+        {"fullScreen", "normal", "", "normal"},
+    };
+    for (const auto& c : nested) {
+        EXPECT_EQ(write("displayState", str(c.from)), "");
+        const char* target = std::string(c.from) == "normal" ? "fullScreen" : "normal";
+        std::string heard = "not asked";
+        client->whileSwitching = [&] { heard = write("displayState", str(c.asked)); };
+        EXPECT_EQ(write("displayState", str(target)), "") << c.from << " to " << target;
+        EXPECT_EQ(heard, c.result) << c.asked << " while switching to " << target;
+        EXPECT_FALSE(shown->changingFullScreen());
+        EXPECT_EQ(read("displayState"), c.state) << c.asked << " while switching to " << target;
+    }
+}
+
 // The administrator's switches refuse each full-screen state to content
 // outside the application and trusted sandboxes, the tree's among it.
 TEST_F(StageApiTest, TheAdministratorsSwitchesRefuseTheirFullScreenState)
@@ -657,12 +743,6 @@ TEST_F(StageApiTest, AStageOnADeviceHeldOnItsSideStartsSideways)
 TEST_F(StageApiTest, TheFullScreenSourceRectIsSetRoundedAndCappedAndCleared)
 {
     ASSERT_NO_FATAL_FAILURE(showStage());
-    auto rectangle = [&](double x, double y, double width, double height) {
-        CodeContextScope scope(core, treeCode());
-        razuvez::CompiledFrame frame(ownMethodEnv(toplevel, classes::zephyl_display_Stage,
-                                                  methods::zephyl_display_Stage_fullScreenSourceRect_get));
-        return RectangleObject::construct(frame, x, y, width, height);
-    };
     EXPECT_EQ(read("fullScreenSourceRect"), "null");
     const std::pair<Atom, const char*> cases[] = {
         {rectangle(10.4, 20.6, 100, 50), "(x=10, y=21, w=100, h=50)"},
@@ -676,6 +756,45 @@ TEST_F(StageApiTest, TheFullScreenSourceRectIsSetRoundedAndCappedAndCleared)
         EXPECT_EQ(read("fullScreenSourceRect"), shown);
     }
     EXPECT_TRUE(player->displaySettings().fullScreenSourceRect.isEmpty());
+}
+
+// The root movie of the version a test sets.
+class VersionedRoot : public RootMovieInfo {
+public:
+    int32_t version = 10;
+    int32_t swfVersion() const override { return version; }
+    bool namesUndefinedAsText() const override { return true; }
+};
+
+// The device's stage takes a source rectangle, or its clearing, only from
+// content of SWF 16 and lower; a window's stage from any version.
+TEST_F(StageApiTest, OnlyContentUpToSwf16SetsTheDevicesSourceRect)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    VersionedRoot root;
+    player->setRootMovie(&root);
+    const vyr::ScopeExit unset([&] { player->setRootMovie(nullptr); });
+    const struct {
+        bool window;
+        int32_t version;
+        const char* afterSet;
+        const char* afterClear;
+    } cases[] = {
+        {false, 16, "(x=1, y=2, w=3, h=4)", "null"},
+        {false, 17, "null", "(x=5, y=6, w=7, h=8)"},
+        {true, 17, "(x=1, y=2, w=3, h=4)", "null"},
+    };
+    for (const auto& c : cases) {
+        if (c.window)
+            static_cast<StageObject*>(razuvez::atomObject(stage))->platformStage().answerAsWindow();
+        player->displaySettings().fullScreenSourceRect.setEmpty();
+        root.version = c.version;
+        EXPECT_EQ(write("fullScreenSourceRect", rectangle(1, 2, 3, 4)), "");
+        EXPECT_EQ(read("fullScreenSourceRect"), c.afterSet) << c.version << (c.window ? " in a window" : "");
+        player->displaySettings().fullScreenSourceRect = SRECT{5, 12, 6, 14};
+        EXPECT_EQ(write("fullScreenSourceRect", rectangle(0, 0, -4, 30)), "");
+        EXPECT_EQ(read("fullScreenSourceRect"), c.afterClear) << c.version << (c.window ? " in a window" : "");
+    }
 }
 
 // The screen's sides as its aspect ratio turns them: the longer side
@@ -723,6 +842,34 @@ TEST_F(StageApiTest, AWindowsStageAnswersAsADesktopWindow)
     EXPECT_EQ(write("displayState", str("fullScreen")), "#3200");
     EXPECT_EQ(write("displayState", str("normal")), "#3200");
     EXPECT_EQ(read("displayState"), "normal");
+}
+
+// A window's stage shows no planes of the device: its stage videos and its
+// 3D layers are each one empty vector, though its view offers a stage video.
+TEST_F(StageApiTest, AWindowsStageHasNoStageVideosAndNoLayers)
+{
+    player->setComponentFactory(new WindowStageFactory);
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    globals->forceSoftwareVideo = true;
+    std::optional<View> shown;
+    shown.emplace(player, list);
+    shown->setStageEventRoutes(&ScriptStageRoutes::instance());
+    Window* window = new (player->gc()) Window(player, &*shown, nullptr);
+    const vyr::ScopeExit undo([&] {
+        shown->clearStageVideos();
+        shown->setStageEventRoutes(nullptr);
+        window->forgetView();
+        shown.reset();
+        globals->forceSoftwareVideo = false;
+    });
+    shown->syncStageVideos();
+    ASSERT_EQ(shown->stageVideoCount(), 1) << "the view offers one";
+    for (const char* name : {"stageVideos", "dudud3As"}) {
+        const Atom vector = get(stage, name);
+        EXPECT_EQ(text(get(vector, "length")), "0") << name;
+        EXPECT_EQ(get(stage, name), vector) << name << ": the same vector";
+    }
+    EXPECT_EQ(shown->stageObjectAt(0), nullptr) << "no layer is given to the view";
 }
 
 using StageVideoAvailabilityTest = RecordingFixture<StageApiTest>;
@@ -878,13 +1025,6 @@ protected:
         const size_t at = text.find("Error #", colon);
         return colon == std::string::npos || at == std::string::npos ? text
                                                                      : text.substr(0, colon) + " " + text.substr(at + 7, 4);
-    }
-    Atom rectangle(double x, double y, double width, double height)
-    {
-        CodeContextScope scope(core, treeCode());
-        razuvez::CompiledFrame frame(ownMethodEnv(toplevel, classes::zephyl_display_Stage,
-                                                  methods::zephyl_display_Stage_fullScreenSourceRect_get));
-        return RectangleObject::construct(frame, x, y, width, height);
     }
     Atom point(double x, double y)
     {
