@@ -23,6 +23,7 @@ public:
         workThread = std::this_thread::get_id();
         workFlag = flag;
         sawInWork = gate && gate->inWork();
+        sawOwner = gate && gate->isOwnerThread();
         stopped = false;
         return !heapAborts;
     }
@@ -39,6 +40,7 @@ public:
     std::thread::id workThread;
     int32_t workFlag = -1;
     bool sawInWork = false;
+    bool sawOwner = false;
     std::atomic<int> blockingWaits{0};
     DebuggerThreadGate* gate = nullptr;
 };
@@ -164,6 +166,29 @@ TEST_F(DebuggerThreadGateTest, DisarmedReplyAndResumeOnlyClearTheStoppedMark)
     EXPECT_FALSE(host.stopped);
     // A disarmed stop without a session returns at once.
     EXPECT_TRUE(gate.waitAtGate(DebuggerThreadGate::kDebuggerStop));
+}
+
+// The gate thread knows itself (armed; no other thread passes for it), and
+// a gate that quit starts its thread again to serve the next work.
+TEST_F(DebuggerThreadGateTest, TheGateThreadKnowsItselfAndStartsAgainAfterItQuit)
+{
+    TestGateHost host;
+    DebuggerThreadGate gate(host, nullptr);
+    host.gate = &gate;
+    for (const char* round : {"first start", "start after quit"}) {
+        ASSERT_TRUE(gate.startThread()) << round;
+        host.sawOwner = false;
+        EXPECT_EQ(gate.handOffSafePoint(1), DebuggerThreadGate::WorkResult::kDone) << round;
+        EXPECT_TRUE(host.sawOwner) << round << ": the work's thread is the gate's";
+        EXPECT_FALSE(gate.isOwnerThread()) << round << ": the poster's thread is not";
+        gate.setArmed(false);
+        EXPECT_EQ(gate.handOffSafePoint(1), DebuggerThreadGate::WorkResult::kDone) << round;
+        EXPECT_FALSE(host.sawOwner) << round << ": disarmed, the gate owns no thread";
+        gate.setArmed(true);
+        gate.quit();
+        ASSERT_TRUE(eventually([&] { return !gate.threadRunning(); })) << round;
+        EXPECT_EQ(gate.handOffSafePoint(1), DebuggerThreadGate::WorkResult::kTornDown) << round;
+    }
 }
 
 } // namespace
