@@ -6,6 +6,7 @@
 // given.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ class PixelBuffer;
 
 class VideoTextureController {
 public:
+    // Makes the player of each movie a texture starts.
+    using Factory = std::function<std::unique_ptr<VideoTextureController>()>;
+
     virtual ~VideoTextureController() = default;
 
     // The script texture the player reports to; opaque here.

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "host/alert/AlertSink.h"
-#include "host/eagl/EaglContext.h"
+#include "platform/ios/devices/Context3DDeviceIOS.h"
 #include "host/videotexture/PixelBuffer.h"
 #include "host/videotexture/VideoTextureCache.h"
 #include "host/videotexture/VideoTextureController.h"
@@ -14,6 +14,8 @@
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/util/ZephylString.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/gpu/device3dgl/Dudud3ASurface.h"
+#include "player/gpu/device3dgl/GLContextScope.h"
 #include "player/net/UrlText.h"
 
 namespace vyr {
@@ -68,13 +70,32 @@ std::string nativePathOf(coreplayer::RuntimeHost* host, const std::string& url)
 
 } // namespace
 
-VideoTextureIOS::VideoTextureIOS(coreplayer::CorePlayer& player, host::EaglContext* context,
-                                 ControllerFactory makeController)
-    : m_player(player), m_context(context), m_makeController(std::move(makeController))
-{
-}
+VideoTextureIOS::VideoTextureIOS(Context3DDeviceIOS* device) : Context3DVideoTextureGL(device) {}
 
 VideoTextureIOS::~VideoTextureIOS() { stopMovie(); }
+
+void VideoTextureIOS::detach()
+{
+    stopMovie();
+    Context3DVideoTextureGL::detach();
+}
+
+Context3DDeviceIOS* VideoTextureIOS::iosDevice() const
+{
+    // Only the phone's device makes these textures.
+    return static_cast<Context3DDeviceIOS*>(device());
+}
+
+bool VideoTextureIOS::isValid() const
+{
+    return m_movieMode ? device() != nullptr : Context3DVideoTextureGL::isValid();
+}
+
+bool VideoTextureIOS::drawFrame(bool& changed)
+{
+    std::lock_guard lock(frameLock());
+    return m_movieMode ? updateTexture(&changed) : Context3DVideoTextureGL::drawFrame(changed);
+}
 
 void VideoTextureIOS::log(const std::string& line) { host::AlertSink::current().logLine((line + "\n").c_str()); }
 
@@ -84,7 +105,9 @@ std::string VideoTextureIOS::playableUrl(const std::string& url, const coreplaye
     while (start < url.size() && std::isspace(static_cast<unsigned char>(url[start])))
         ++start;
     const std::string text = url.substr(start);
-    coreplayer::PlayerVmCore* core = m_player.vmCore();
+    Context3DDeviceIOS* device = iosDevice();
+    coreplayer::CorePlayer* player = device ? device->surface()->player() : nullptr;
+    coreplayer::PlayerVmCore* core = player ? player->vmCore() : nullptr;
     coreplayer::RuntimeHost* host = core ? core->appHost() : nullptr;
     // Only the application's own files and those of its storage, wherever
     // their links lead.
@@ -94,8 +117,8 @@ std::string VideoTextureIOS::playableUrl(const std::string& url, const coreplaye
                                && (isInside(path, host->applicationFolder()) || isInside(path, host->storageFolder()));
         return permitted && isFile(path) ? coreplayer::fileUrlOfPath(path.string()) : std::string();
     };
-    if (!caller
-        || m_player.checkUrlAccess(text.c_str(), caller, coreplayer::CorePlayer::kAccessData, false)
+    if (!caller || !player
+        || player->checkUrlAccess(text.c_str(), caller, coreplayer::CorePlayer::kAccessData, false)
                != coreplayer::CorePlayer::kUrlAccessAllowed)
         return {};
     if (host && host->isApplicationUrl(text))
@@ -107,16 +130,27 @@ std::string VideoTextureIOS::playableUrl(const std::string& url, const coreplaye
 
 int32_t VideoTextureIOS::playMovie(const char* url, void* scriptTexture, const coreplayer::SecurityContext* caller)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard lock(frameLock());
+    // A movie played before goes with its texture: a name of the cache it
+    // came from would stay behind.
+    if (m_movieMode) {
+        m_playing = false;
+        releaseMovie();
+    }
     m_movieMode = true;
-    m_cache.reset();
-    const int32_t status = host::VideoTextureCache::create(m_context, &m_cache);
+    sample(0);
+    // Draws bind the movie's texture from now on, none before its first frame.
+    DeviceVideoTexture::markFrameDirty();
+    Context3DDeviceIOS* device = iosDevice();
+    const int32_t status = host::VideoTextureCache::create(device ? device->eaglContext() : nullptr, &m_cache);
     if (status != host::VideoTextureCache::kSuccess) {
         char line[64];
         std::snprintf(line, sizeof line, "Error at CVOpenGLESTextureCacheCreate %d", status);
         log(line);
     }
-    m_controller = m_makeController();
+    m_controller = device ? device->makeMovieController() : nullptr;
+    if (!m_controller)
+        return 0;
     m_controller->setVideoTexture(scriptTexture);
     const std::string playable = playableUrl(url ? url : "", caller);
     if (playable.empty()) {
@@ -130,17 +164,19 @@ int32_t VideoTextureIOS::playMovie(const char* url, void* scriptTexture, const c
 
 bool VideoTextureIOS::updateTexture(bool* changed)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (!m_movieMode || !m_controller)
+    std::lock_guard lock(frameLock());
+    Context3DDeviceIOS* device = iosDevice();
+    if (!m_movieMode || !m_controller || !device)
         return false;
     m_uploaded = false;
     m_controller->resumeDisplayLink();
     const std::shared_ptr<host::PixelBuffer> frame = m_controller->pixelBuffer();
     if (!frame)
         return false;
+    const host::GlApi& gl = device->gl();
     frame->lockBaseAddress();
     if (frame->width() != m_width || frame->height() != m_height) {
-        deleteTexture();
+        deleteTexture(gl);
         m_width = frame->width();
         m_height = frame->height();
     }
@@ -158,7 +194,6 @@ bool VideoTextureIOS::updateTexture(bool* changed)
     }
     m_textureName = name;
     *changed = true;
-    const host::GlApi& gl = m_context->gl();
     gl.glBindTexture(GL_TEXTURE_2D, name);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -170,19 +205,34 @@ bool VideoTextureIOS::updateTexture(bool* changed)
     m_uploaded = true;
     frame->unlockBaseAddress();
     m_cache->flush();
+    sample(name);
+    DeviceVideoTexture::markFrameDirty();
     return true;
 }
 
 void VideoTextureIOS::bind(GLenum* target, GLuint* name)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    *target = GL_TEXTURE_2D;
-    *name = m_movieMode ? m_textureName : 0;
+    std::lock_guard lock(frameLock());
+    *target = m_movieMode ? GLenum(GL_TEXTURE_2D) : this->target;
+    *name = m_movieMode ? m_textureName : currentName;
+}
+
+void VideoTextureIOS::sample(GLuint name)
+{
+    target = GL_TEXTURE_2D;
+    if (currentName == name)
+        return;
+    currentName = name;
+    // The name's own filters and the device's binding record are not the
+    // last name's.
+    samplerCache = kUnsetSampler;
+    if (Context3DDeviceIOS* device = iosDevice())
+        device->forgetTexture(this);
 }
 
 void VideoTextureIOS::stopMovie()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard lock(frameLock());
     if (!m_movieMode)
         return;
     if (m_playing) {
@@ -195,23 +245,32 @@ void VideoTextureIOS::stopMovie()
     }
     releaseMovie();
     m_movieMode = false;
+    sample(mainName);
 }
 
-void VideoTextureIOS::deleteTexture()
+void VideoTextureIOS::deleteTexture(const host::GlApi& gl)
 {
-    if (m_textureName == 0)
-        return;
-    if (m_context)
-        m_context->gl().glDeleteTextures(1, &m_textureName);
+    if (m_textureName != 0)
+        gl.glDeleteTextures(1, &m_textureName);
     m_textureName = 0;
 }
 
 void VideoTextureIOS::releaseMovie()
 {
-    deleteTexture();
+    Context3DDeviceIOS* device = iosDevice();
+    if (device && (m_textureName != 0 || m_cache)) {
+        coreplayer::GLContextScope scope = device->openResourceScope();
+        if (!scope.failed()) {
+            device->surface()->releaseHook();
+            deleteTexture(device->gl());
+            if (m_cache)
+                m_cache->flush();
+        }
+    }
+    // Without the device's context its names cannot be deleted: they go
+    // with the context.
+    m_textureName = 0;
     m_controller.reset();
-    if (m_cache)
-        m_cache->flush();
     m_cache.reset();
 }
 

@@ -1,64 +1,59 @@
 #pragma once
 
-// A 3D video texture that can also play a movie: from playMovie until
-// stopMovie its frames come from a platform movie player, each mapped into
-// a GL texture of the device's context by a texture cache. The movie's URL
-// goes through the player's URL rules for the calling content, which must
-// be allowed to load it: an "app:" or "app-storage:" URL names a file of its
+// The phone's 3D video texture. Outside movie mode it is the GL device's
+// video texture: it shows the pictures of the stream or camera attached to
+// it. From playMovie until stopMovie its frames come from a movie player
+// instead, each mapped into a GL texture of the device's context by a
+// texture cache, and draws sample that texture. The movie's URL goes
+// through the player's URL rules for the calling content, which must be
+// allowed to load it: an "app:" or "app-storage:" URL names a file of its
 // folder, a "file:" URL may name only a file inside the application's or
 // its storage folder (wherever links lead), and a network URL is an "http:"
 // or "https:" one; any other is reported to the script texture as an
-// unusable URL. Outside movie mode the texture has no
-// frames of its own yet: the stream and camera frames of the 3D API come
-// with that API.
+// unusable URL. The texture's frame lock guards both modes.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "host/eagl/GlApi.h"
+#include "player/gpu/device3dgl/Context3DVideoTextureGL.h"
 
 namespace coreplayer {
-class CorePlayer;
 class SecurityContext;
 } // namespace coreplayer
 
 namespace host {
-class EaglContext;
 class VideoTextureCache;
 class VideoTextureController;
 } // namespace host
 
 namespace vyr {
 
-class VideoTextureIOS {
+class Context3DDeviceIOS;
+
+class VideoTextureIOS final : public coreplayer::Context3DVideoTextureGL {
 public:
-    // The device's accounting kind of a video texture.
-    static constexpr int32_t kKind = 8;
-    using ControllerFactory = std::function<std::unique_ptr<host::VideoTextureController>()>;
+    explicit VideoTextureIOS(Context3DDeviceIOS* device);
+    ~VideoTextureIOS() override;
 
-    // context: the device's GL context; null makes no texture cache.
-    VideoTextureIOS(coreplayer::CorePlayer& player, host::EaglContext* context, ControllerFactory makeController);
-    ~VideoTextureIOS();
-    VideoTextureIOS(const VideoTextureIOS&) = delete;
-    VideoTextureIOS& operator=(const VideoTextureIOS&) = delete;
-
-    int32_t kind() const { return kKind; }
-    void dispose() { stopMovie(); }
-    bool isReady() const { return m_movieMode; }
-    bool hasFrame() const { return m_movieMode; }
+    // The movie ends before the device lets the texture go.
+    void detach() override;
+    // In movie mode always; else once a picture was taken in.
+    bool isValid() const override;
+    // In movie mode the movie's newest frame; else the base's picture.
+    bool drawFrame(bool& changed) override;
 
     // Starts the movie of the URL for the script texture, as the caller's
     // content; answers 0. An unusable URL is reported through the player.
     int32_t playMovie(const char* url, void* scriptTexture, const coreplayer::SecurityContext* caller);
-    // Only in movie mode: the movie stops and its player, cache and texture go.
+    // Only in movie mode: the movie stops and its player, cache and texture
+    // go; draws sample the stream's or camera's picture again.
     void stopMovie();
     // In movie mode, whether the player had a frame; changed: a new frame
-    // was mapped.
+    // was mapped. Runs with the device's context current.
     bool updateTexture(bool* changed);
-    // The GL target and name to draw with.
+    // The GL target and name draws sample.
     void bind(GLenum* target, GLuint* name);
 
     double duration();
@@ -78,14 +73,14 @@ public:
     std::string playableUrl(const std::string& url, const coreplayer::SecurityContext* caller) const;
 
 private:
-    void deleteTexture();
+    Context3DDeviceIOS* iosDevice() const;
+    // Draws sample the name from now on.
+    void sample(GLuint name);
+    void deleteTexture(const host::GlApi& gl);
+    // The movie's texture, player and cache go.
     void releaseMovie();
     static void log(const std::string& line);
 
-    coreplayer::CorePlayer& m_player;
-    host::EaglContext* m_context;
-    ControllerFactory m_makeController;
-    std::recursive_mutex m_lock;
     std::unique_ptr<host::VideoTextureCache> m_cache;
     std::unique_ptr<host::VideoTextureController> m_controller;
     int32_t m_width = 0;

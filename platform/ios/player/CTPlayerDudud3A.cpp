@@ -1,6 +1,8 @@
 // The iOS player's 3D devices: a Dudud3A layer draws with the stage view's
-// own GL context, through a plane of its GL display context.
+// own GL context, through a plane of its GL display context. Movies its
+// video textures play are read by the machine's movie player.
 
+#include "host/avplayer/AvMoviePlayer.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "platform/ios/GLDudud3APlane.h"
 #include "platform/ios/player/CTPlayer.h"
@@ -36,7 +38,9 @@ coreplayer::Context3DDevice* CTPlayer::createContext3DDevice(coreplayer::View* v
     if (!display->platformContext())
         return nullptr;
     // The device owns the plane from here: its teardown detaches it.
-    return newGLContext3DDevice(new GLDudud3APlane(*display, layerIndex), profile);
+    return newGLContext3DDevice(new GLDudud3APlane(*display, layerIndex), profile, glContext(), [] {
+        return std::make_unique<host::AvMoviePlayer>(nullptr);
+    });
 }
 
 } // namespace vyr

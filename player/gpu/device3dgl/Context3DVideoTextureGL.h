@@ -16,7 +16,7 @@
 
 namespace coreplayer {
 
-class Context3DVideoTextureGL final : public DeviceVideoTexture, public GLTextureBinding, public VideoUploadTarget {
+class Context3DVideoTextureGL : public DeviceVideoTexture, public GLTextureBinding, public VideoUploadTarget {
 public:
     explicit Context3DVideoTextureGL(Context3DDeviceGL* device);
     ~Context3DVideoTextureGL() override;

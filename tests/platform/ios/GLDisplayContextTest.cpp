@@ -1040,7 +1040,7 @@ protected:
             return;
         ASSERT_TRUE(initialize());
         plane = new GLDudud3APlane(*display, 0);
-        device.reset(newGLContext3DDevice(plane, 1));
+        device.reset(newGLContext3DDevice(plane, 1, eagl.get(), nullptr));
         log.clear();
     }
     void TearDown() override

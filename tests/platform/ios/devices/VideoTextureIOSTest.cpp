@@ -1,8 +1,9 @@
-// The movie mode of a 3D video texture over a recording movie player and
-// the texture cache on a Mesa context: which URLs the calling content may
-// play, the frames mapped into GL textures (each size change deleting the
-// texture of the last size before the next is mapped), binding, stopping,
-// and the log lines of a cache that cannot be made.
+// The movie mode of the phone's 3D video texture, made by its device over a
+// Mesa surface, with a recording movie player and the texture cache on the
+// surface's context: which URLs the calling content may play, the frames
+// mapped into GL textures (each size change deleting the texture of the
+// last size before the next is mapped), binding, stopping, and the log
+// lines of a cache that cannot be made.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "host/avplayer/AvMoviePlayer.h"
 #include "host/videotexture/PixelBuffer.h"
 #include "host/videotexture/VideoTextureController.h"
+#include "platform/ios/devices/Context3DDeviceIOS.h"
 #include "platform/ios/devices/VideoTextureIOS.h"
 #include "platform/ios/stage/DisplayLink.h"
 #include "platform/ios/video/CTVideoTextureController.h"
@@ -33,39 +35,14 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "tests/platform/ios/devices/RecordingMovieController.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
 
 namespace vyr {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A movie player that notes what it is told and hands out the frames the
-// test queues.
-class RecordingController : public host::VideoTextureController {
-public:
-    explicit RecordingController(std::vector<std::string>* calls) : m_calls(calls) {}
-    void setVideoTexture(void*) override { m_calls->push_back("setVideoTexture"); }
-    void initAndPlayMovie(const std::string& url) override { m_calls->push_back("play " + url); }
-    void urlError() override { m_calls->push_back("urlError"); }
-    void resumeDisplayLink() override {}
-    std::shared_ptr<host::PixelBuffer> pixelBuffer() override { return frame; }
-    double duration() override { return 2.5; }
-    double time() override { return 0.5; }
-    double width() override { return frame ? frame->width() : 0; }
-    double height() override { return frame ? frame->height() : 0; }
-    uint32_t bytesTotal() override { return 1000; }
-    void pause(bool paused) override { m_calls->push_back(paused ? "pause" : "resume"); }
-    void seek(int64_t ms) override { m_calls->push_back("seek " + std::to_string(ms)); }
-    void setStartInitialization(bool on) override { m_calls->push_back(on ? "start on" : "start off"); }
-    void stop() override { m_calls->push_back("stop"); }
-    void playComplete() override { m_calls->push_back("playComplete"); }
-
-    std::shared_ptr<host::PixelBuffer> frame;
-
-private:
-    std::vector<std::string>* m_calls;
-};
 
 std::shared_ptr<host::PixelBuffer> frameOf(int32_t width, int32_t height)
 {
@@ -91,13 +68,16 @@ protected:
         context = host::EaglContext::create(host::EaglContext::Api::kGles2, &error);
         ASSERT_NE(context, nullptr);
         ASSERT_TRUE(host::EaglContext::setCurrent(context.get(), &error));
+        surface = std::make_unique<coreplayer::testing3d::MesaDudud3ASurface>(*context, 64, 64);
+        surface->owner = player;
         application = contextOf("app:/main.swf", coreplayer::kSandboxApplication);
         localWithFile = contextOf("file:///movies/main.swf", coreplayer::kSandboxLocalWithFile);
     }
 
     void TearDown() override
     {
-        texture.reset();
+        dropTexture();
+        surface.reset();
         host::GraphicsError error;
         host::EaglContext::setCurrent(nullptr, &error);
         context.reset();
@@ -113,14 +93,33 @@ protected:
                                                               sandbox, 10, true, false));
     }
 
+    // The device's video texture; with: the EAGL context the device maps
+    // movie frames into.
+    VideoTextureIOS& makeTexture(host::EaglContext* with, host::VideoTextureController::Factory factory)
+    {
+        dropTexture();
+        device = std::make_unique<Context3DDeviceIOS>(surface.get(), -1, with, std::move(factory));
+        EXPECT_TRUE(device->initialize());
+        texture = static_cast<VideoTextureIOS*>(device->createVideoTexture());
+        return *texture;
+    }
     VideoTextureIOS& makeTexture(host::EaglContext* with)
     {
-        texture = std::make_unique<VideoTextureIOS>(*player, with, [this] {
+        return makeTexture(with, [this] {
             auto made = std::make_unique<RecordingController>(&calls);
             controller = made.get();
             return made;
         });
-        return *texture;
+    }
+    // The texture goes first, then its device.
+    void dropTexture()
+    {
+        if (texture)
+            texture->release();
+        texture = nullptr;
+        if (device)
+            device->teardown();
+        device.reset();
     }
 
     bool isTexture(GLuint name) { return context->gl().glIsTexture(name) == GL_TRUE; }
@@ -151,7 +150,9 @@ protected:
     std::shared_ptr<host::EaglContext> context;
     coreplayer::SecurityContext* application = nullptr;
     coreplayer::SecurityContext* localWithFile = nullptr;
-    std::unique_ptr<VideoTextureIOS> texture;
+    std::unique_ptr<coreplayer::testing3d::MesaDudud3ASurface> surface;
+    std::unique_ptr<Context3DDeviceIOS> device;
+    VideoTextureIOS* texture = nullptr;
     RecordingController* controller = nullptr;
     std::vector<std::string> calls;
 };
@@ -280,9 +281,7 @@ TEST_F(VideoTextureIOSTest, TheMoviePlayersFrameIsWhatTheTextureHolds)
     std::ifstream in(raw, std::ios::binary);
     const std::vector<uint8_t> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(expected.size(), size_t(64 * 48 * 4));
-    texture = std::make_unique<VideoTextureIOS>(*player, context.get(), [] {
-        return std::make_unique<host::AvMoviePlayer>(nullptr);
-    });
+    makeTexture(context.get(), [] { return std::make_unique<host::AvMoviePlayer>(nullptr); });
     ASSERT_EQ(texture->playMovie("app:/pattern.mp4", nullptr, application), 0);
     bool changed = false;
     ASSERT_TRUE(texture->updateTexture(&changed));
@@ -317,10 +316,10 @@ TEST_F(VideoTextureIOSTest, ThePlatformControllersBufferIsWhatTheTextureHolds)
     // The texture's player keeps timers on the loop and calls the client:
     // the texture goes before both.
     const ScopeExit uninstall([&] {
-        texture.reset();
+        dropTexture();
         host::RunLoop::installMain(nullptr);
     });
-    texture = std::make_unique<VideoTextureIOS>(*player, context.get(), [&] {
+    makeTexture(context.get(), [&] {
         auto made = std::make_unique<CTVideoTextureController>(client);
         playing = made.get();
         return made;
