@@ -35,6 +35,7 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "tests/host/GlApiWrapper.h"
 #include "tests/platform/ios/devices/RecordingMovieController.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
@@ -267,6 +268,24 @@ TEST_F(VideoTextureIOSTest, ACacheThatCannotBeMadeIsLoggedAndEachFrameAfterIt)
     EXPECT_EQ(alerts.logLines(), (std::vector<std::string>{
                                      "Error at CVOpenGLESTextureCacheCreate -6661\n",
                                      "Movie CVOpenGLESTextureCacheCreateTextureFromImage failed (error: -6661)\n"}));
+}
+
+// GL reports an error once the frame's texture is made and its filters
+// set: the upload is logged and the frame still shows.
+TEST_F(VideoTextureIOSTest, AGLErrorAfterAFramesUploadIsLoggedAndTheFrameKept)
+{
+    VideoTextureIOS& video = makeTexture(context.get());
+    ASSERT_EQ(video.playMovie("app:/clip.mp4", nullptr, application), 0);
+    controller->frame = frameOf(4, 4);
+    host::GlApiWrapper wrapper(*context);
+    // The cache's own check passes; the texture's next one fails.
+    wrapper.injectError(GL_NO_ERROR);
+    wrapper.injectError(GL_INVALID_OPERATION);
+    bool changed = false;
+    ASSERT_TRUE(video.updateTexture(&changed));
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(isTexture(video.textureName()));
+    EXPECT_EQ(alerts.logLines(), std::vector<std::string>{"Error uploading texture\n"});
 }
 
 TEST_F(VideoTextureIOSTest, TheMoviePlayersFrameIsWhatTheTextureHolds)
