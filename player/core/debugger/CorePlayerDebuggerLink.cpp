@@ -227,6 +227,13 @@ bool CorePlayerDebuggerLink::insideOwnCall() const
     return debugger && debugger->stopped();
 }
 
+// The gate's own thread serves the debugger and may call into the player;
+// any other thread's calls wait while the player is held.
+bool CorePlayerDebuggerLink::holdsCallsOfThisThread() const
+{
+    return m_stopped && m_gate.threadRunning() && m_gate.isArmed() && !m_gate.isOwnerThread();
+}
+
 int32_t CorePlayerDebuggerLink::safePoint(int32_t resume)
 {
     return m_gate.handOffSafePoint(resume) == DebuggerThreadGate::WorkResult::kDone ? kContinue : kQuit;

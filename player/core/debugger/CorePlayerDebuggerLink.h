@@ -99,6 +99,7 @@ public:
     void hold(bool) override {}
     bool onGateThread() const override { return m_gate.isOwnerThread(); }
     bool insideOwnCall() const override;
+    bool holdsCallsOfThisThread() const override;
     int32_t safePoint(int32_t resume) override;
     int32_t waitForRelease() override;
 

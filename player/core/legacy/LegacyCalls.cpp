@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "player/core/legacy/LegacyDeferredCall.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/PropertyEntry.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/DebuggerGate.h"
+#include "player/core/player/PlayerRegistries.h"
+#include "player/core/player/PlayerSeams.h"
 #include "player/core/player/PlayerMovieContext.h"
 #include "player/core/player/PlayerSecurityState.h"
 #include "player/core/player/RootMovieInfo.h"
@@ -94,6 +98,8 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
         return false;
     }
     const int32_t arguments = int32_t(taken);
+    if (deferWhileHeld(player, thisObject, name, arguments, construct, function))
+        return false;
 
     ScriptAtom thisValue = ScriptAtom::undefined();
     ScriptObject* callee = nullptr;
@@ -134,6 +140,23 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
     callNative(player, callee, thisValue, arguments, construct);
     made.clear();
     return false;
+}
+
+// While the debugger holds the player, a call from a thread other than the
+// gate's is kept for later; the caller reads undefined now.
+bool LegacyCalls::deferWhileHeld(CorePlayer& player, ScriptObject* thisObject, ScriptAtom name, int32_t count,
+                                 bool construct, ScriptObject* function)
+{
+    DebuggerGate* gate = player.seams().debuggerGate;
+    if (!gate || !gate->active() || !gate->holdsCallsOfThisThread())
+        return false;
+    if (player.registries().deferredActions.count() >= LegacyDeferredCall::kMaxDeferredActions) {
+        dropAndPushUndefined(player, count);
+        return true;
+    }
+    player.queueDeferredAction(new LegacyDeferredCall(player, thisObject, name, count, construct, function));
+    player.actionLists().contexts.values().push(ScriptAtom::undefined());
+    return true;
 }
 
 // The arguments stay on the value stack, which the collector scans, until

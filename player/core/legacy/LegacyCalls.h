@@ -59,6 +59,10 @@ public:
 private:
     // Pops count arguments and pushes undefined.
     static void dropAndPushUndefined(CorePlayer& player, int32_t count);
+    // True when the call was kept for later (or dropped, the list full) and
+    // undefined pushed.
+    static bool deferWhileHeld(CorePlayer& player, ScriptObject* thisObject, ScriptAtom name, int32_t count,
+                               bool construct, ScriptObject* function);
     static bool visibleToRunningCode(CorePlayer& player, uint32_t attributes);
     static ScriptAtom runGetter(CorePlayer& player, ScriptObject* holder, ScriptObject* self, ScriptAtom name);
     static void callNative(CorePlayer& player, ScriptObject* function, ScriptAtom thisValue, int32_t count,

@@ -85,6 +85,7 @@ namespace coreplayer {
 
 class AccessibleObject;
 class CorePlayerDebuggerLink;
+class DebuggerGate;
 class BackgroundJob;
 class BackgroundWorkManager;
 class ExternalContainer;
@@ -991,6 +992,7 @@ private:
     void beforeSweep();
     void freeDeadScripts();
     void deleteDeferredActions();
+    void letGoAfterDebugger(DebuggerGate& gate, int32_t reply);
     void releaseRegisteredTimelines();
     void deleteQueuedMessages();
     void drainMessages(int32_t budgetMs);

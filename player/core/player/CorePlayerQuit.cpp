@@ -50,6 +50,9 @@ void CorePlayer::cancelDeferredTimer(const IntervalTimer* timer)
 // actions run in order, without one they are dropped.
 void CorePlayer::runDeferredActions(bool sessionAttached)
 {
+    if (m_registries.runningDeferredActions)
+        return;
+    m_registries.runningDeferredActions = true;
     // By index: an action may queue more, which run in this pass.
     for (int32_t i = 0; sessionAttached && i < m_registries.deferredActions.count(); ++i) {
         auto* action = static_cast<DeferredAction*>(m_registries.deferredActions.get(i));
@@ -69,6 +72,7 @@ void CorePlayer::runDeferredActions(bool sessionAttached)
         if (!m_registries.deferredActions.get(i))
             m_registries.deferredActions.removeAt(i);
     }
+    m_registries.runningDeferredActions = false;
 }
 
 void CorePlayer::deleteDeferredActions()

@@ -83,7 +83,18 @@ int32_t CorePlayer::debuggerSafePoint(int32_t resume)
     if (!(connected || stop) || (connected && stop && isWorkerPlayer()) || !gate->active()
         || m_movieContext.buildingLegacyGlobals || gate->onGateThread() || gate->insideOwnCall())
         return 0;
-    return gate->gateMode() ? 0 : gate->safePoint(resume);
+    if (gate->gateMode())
+        return 0;
+    const int32_t reply = gate->safePoint(resume);
+    letGoAfterDebugger(*gate, reply);
+    return reply;
+}
+
+// The calls other threads made while the debugger held the player run now,
+// unless the session ended meanwhile.
+void CorePlayer::letGoAfterDebugger(DebuggerGate& gate, int32_t reply)
+{
+    runDeferredActions(reply == DebuggerGate::kContinue && gate.sessionConnected());
 }
 
 void CorePlayer::clearDebuggerStop(bool release)
@@ -99,7 +110,9 @@ int32_t CorePlayer::enterDebuggerBreak()
     if (!gate || !gate->active())
         return 0;
     renderDisplayLists();
-    return gate->waitForRelease();
+    const int32_t reply = gate->waitForRelease();
+    letGoAfterDebugger(*gate, reply);
+    return reply;
 }
 
 } // namespace coreplayer

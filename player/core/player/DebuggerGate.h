@@ -30,6 +30,10 @@ public:
     virtual bool onGateThread() const = 0;
     // The debugger runs a call of its own on the player's thread.
     virtual bool insideOwnCall() const = 0;
+    // The debugger halts the player at its armed gate and the calling
+    // thread is not the gate's: an older-engine call made now waits until
+    // the player goes on.
+    virtual bool holdsCallsOfThisThread() const = 0;
     // Holds the player thread, the collector released, until the debugger
     // answers; resume is 1 after an older-engine call and 0 elsewhere.
     virtual int32_t safePoint(int32_t resume) = 0;

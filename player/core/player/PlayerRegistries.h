@@ -34,6 +34,8 @@ struct PlayerRegistries {
     TVgc::FixedAlloc* edgeBlocks = nullptr;
     EditTextTable editTextTable{kEditTextBuckets, kEditTextMode};
     ArrayList deferredActions;
+    // The deferred actions run: one that reaches a safe point runs no others.
+    bool runningDeferredActions = false;
     HashTable* nativeClassRowCache = nullptr;
 };
 

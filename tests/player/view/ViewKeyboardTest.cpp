@@ -139,6 +139,7 @@ public:
     void hold(bool) override {}
     bool onGateThread() const override { return false; }
     bool insideOwnCall() const override { return false; }
+    bool holdsCallsOfThisThread() const override { return false; }
     int32_t safePoint(int32_t resume) override
     {
         m_journal.push_back("safe point " + std::to_string(resume));

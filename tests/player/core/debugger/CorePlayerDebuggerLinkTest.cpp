@@ -141,6 +141,19 @@ TEST_F(CorePlayerDebuggerLinkTest, ADebuggerThatLeavesEndsTheSessionAndClearsThe
     EXPECT_EQ(player->debuggerSafePoint(0), 0);
 }
 
+// While the debugger holds the player, calls made on any thread but the
+// gate's (which serves the debugger) wait for the player to go on.
+TEST_F(CorePlayerDebuggerLinkTest, WhileTheDebuggerHoldsThePlayerOtherThreadsCallsWait)
+{
+    ASSERT_TRUE(link->active());
+    EXPECT_FALSE(link->holdsCallsOfThisThread()) << "not held";
+    link->markStopped(true);
+    EXPECT_TRUE(link->holdsCallsOfThisThread());
+    EXPECT_TRUE(player->seams().debuggerHalted);
+    link->markStopped(false);
+    EXPECT_FALSE(link->holdsCallsOfThisThread());
+}
+
 TEST_F(CorePlayerDebuggerLinkTest, ChangingTheCoreClosesTheSessionAndLetsGoOfTheSafePoints)
 {
     player->setVmCore(nullptr);

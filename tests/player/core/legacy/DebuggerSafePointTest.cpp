@@ -7,41 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "player/core/player/DebuggerGate.h"
+#include "ScriptedGate.h"
+#include "player/core/player/DeferredAction.h"
 #include "player/core/player/PlayerMovieContext.h"
+#include "player/core/player/PlayerRegistries.h"
 #include "player/core/player/PlayerSeams.h"
 
 namespace coreplayer {
 namespace {
-
-// A gate whose state a test sets; it journals what the player asks.
-class ScriptedGate : public DebuggerGate {
-public:
-    void poll() override { journal.push_back("poll"); }
-    bool sessionConnected() const override { return connected; }
-    bool active() const override { return running; }
-    bool gateMode() const override { return inGateMode; }
-    void hold(bool held) override { journal.push_back(held ? "hold" : "let go"); }
-    bool onGateThread() const override { return gateThread; }
-    bool insideOwnCall() const override { return ownCall; }
-    int32_t safePoint(int32_t resume) override
-    {
-        journal.push_back("wait " + std::to_string(resume));
-        return 77;
-    }
-    int32_t waitForRelease() override
-    {
-        journal.push_back("held");
-        return kQuit;
-    }
-
-    bool connected = false;
-    bool running = true;
-    bool inGateMode = false;
-    bool gateThread = false;
-    bool ownCall = false;
-    std::vector<std::string> journal;
-};
 
 class DebuggerSafePointTest : public PlayerFixture {
 protected:
@@ -124,6 +97,40 @@ TEST_F(DebuggerSafePointTest, ClearingAStopLetsGoInGateModeAndABreakIsHeldUntilR
     gate.journal.clear();
     EXPECT_EQ(player->enterDebuggerBreak(), 0);
     EXPECT_TRUE(gate.journal.empty()) << "a gate that does not run holds nothing";
+}
+
+
+// Work a deferred action does may reach a safe point of its own; the
+// actions still waiting run once, in order, from the outer pass.
+TEST_F(DebuggerSafePointTest, ADeferredActionThatReachesASafePointRunsEveryActionOnce)
+{
+    class Action : public DeferredAction {
+    public:
+        Action(CorePlayer& player, std::vector<std::string>& ran, const char* name)
+            : DeferredAction(kCall), m_player(player), m_ran(ran), m_name(name)
+        {
+        }
+        void run() override
+        {
+            m_ran.push_back(m_name);
+            m_player.debuggerSafePoint(CorePlayer::kSafePointAfterOlderEngineCall);
+        }
+
+    private:
+        CorePlayer& m_player;
+        std::vector<std::string>& m_ran;
+        const char* m_name;
+    };
+    ScriptedGate gate;
+    gate.connected = true;
+    gate.reply = DebuggerGate::kContinue;
+    player->seams().debuggerGate = &gate;
+    std::vector<std::string> ran;
+    for (const char* name : {"a", "b", "c"})
+        player->queueDeferredAction(new Action(*player, ran, name));
+    EXPECT_EQ(player->debuggerSafePoint(0), DebuggerGate::kContinue);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(player->registries().deferredActions.count(), 0);
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "ScriptedGate.h"
 #include "player/core/legacy/LegacyCalls.h"
+#include "player/core/legacy/LegacyDeferredCall.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
+#include "player/core/player/PlayerRegistries.h"
+#include "player/core/player/PlayerSeams.h"
 #include "player/swf/ActionContext.h"
 
 namespace coreplayer {
@@ -41,6 +45,15 @@ void recordCall(NativeCallInfo* call)
     call->result = ScriptAtom::fromInt(99);
 }
 
+// Reads the "mark" of its first argument, an object.
+void readMark(NativeCallInfo* call)
+{
+    ++g_seen.calls;
+    ScriptObject* object = call->argc > 0 ? call->args[0].asObject() : nullptr;
+    ScriptVariable* mark = object ? object->getVariableByName("mark") : nullptr;
+    g_seen.arguments.assign(1, mark ? mark->value.seen() : ScriptAtom::undefined());
+}
+
 // Calls itself until the player refuses.
 void recurse(NativeCallInfo* call)
 {
@@ -60,6 +73,8 @@ protected:
     }
     void TearDown() override
     {
+        player->seams().debuggerGate = nullptr;
+        player->runDeferredActions(false);
         for (ScriptAtom& slot : held)
             slot.clear();
         held.clear();
@@ -295,6 +310,100 @@ TEST_F(LegacyCallsTest, AccessIsGrantedFirstForTheOwnContextThenByFlags)
     EXPECT_TRUE(LegacyCalls::canAccessObject(*player, own, 0));
     EXPECT_TRUE(LegacyCalls::canAccessObject(*player, own, 2));
     player->security().currentContext = nullptr;
+}
+
+// While the debugger holds the player, a call from another thread leaves
+// undefined at once and is made with its own this and arguments when the
+// debugger lets the player go on, or dropped when the session ended.
+TEST_F(LegacyCallsTest, ACallWhileTheDebuggerHoldsThePlayerWaitsForItToGoOn)
+{
+    struct Case {
+        const char* what;
+        int32_t reply;
+        int32_t calls;
+    };
+    const Case cases[] = {
+        {"the debugger lets go", DebuggerGate::kContinue, 1},
+        {"the session quit", DebuggerGate::kQuit, 0},
+    };
+    ScriptObject* self = newObject();
+    self->setVariable(name("go"), newFunction(recordCall)->toAtom(), 0);
+    for (const Case& c : cases) {
+        g_seen = Seen();
+        ScriptedGate gate;
+        gate.holdsCalls = true;
+        player->seams().debuggerGate = &gate;
+        stack().push(ScriptAtom::fromInt(7));
+        for (int32_t n : {3, 2, 1})
+            stack().push(ScriptAtom::fromInt(n));
+        EXPECT_FALSE(LegacyCalls::callMethodByName(*player, self, "go", 3)) << c.what;
+        ASSERT_EQ(stack().used(), 2) << c.what;
+        EXPECT_EQ(stack().pop(), ScriptAtom::undefined()) << c.what;
+        EXPECT_EQ(g_seen.calls, 0) << c.what;
+        EXPECT_EQ(player->registries().deferredActions.count(), 1) << c.what;
+
+        // The player thread's next safe point waits; the debugger's answer
+        // decides what happens to the call.
+        gate.holdsCalls = false;
+        gate.connected = true;
+        gate.reply = c.reply;
+        EXPECT_EQ(player->debuggerSafePoint(0), c.reply) << c.what;
+        EXPECT_EQ(g_seen.calls, c.calls) << c.what;
+        if (c.calls) {
+            EXPECT_EQ(g_seen.arguments,
+                      (std::vector<ScriptAtom>{ScriptAtom::fromInt(1), ScriptAtom::fromInt(2), ScriptAtom::fromInt(3)}));
+            EXPECT_EQ(g_seen.thisValue, self->toAtom());
+        }
+        EXPECT_EQ(player->registries().deferredActions.count(), 0) << c.what;
+        ASSERT_EQ(stack().used(), 1) << c.what << ": the late call leaves nothing";
+        EXPECT_EQ(stack().pop(), ScriptAtom::fromInt(7));
+        player->seams().debuggerGate = nullptr;
+    }
+}
+
+TEST_F(LegacyCallsTest, TheHeldPlayerKeepsAtMost2048CallsAndAnswersTheRestUndefined)
+{
+    ScriptedGate gate;
+    gate.holdsCalls = true;
+    player->seams().debuggerGate = &gate;
+    ScriptObject* function = newFunction(recordCall);
+    for (int32_t i = 0; i < LegacyDeferredCall::kMaxDeferredActions; ++i) {
+        LegacyCalls::callFunction(*player, nullptr, ScriptAtom::undefined(), 0, false, function);
+        stack().pop();
+    }
+    stack().push(ScriptAtom::fromInt(1));
+    stack().push(ScriptAtom::fromInt(2));
+    EXPECT_FALSE(LegacyCalls::callFunction(*player, nullptr, ScriptAtom::undefined(), 2, false, function));
+    ASSERT_EQ(stack().used(), 1) << "the arguments dropped";
+    EXPECT_EQ(stack().pop(), ScriptAtom::undefined());
+    EXPECT_EQ(player->registries().deferredActions.count(), LegacyDeferredCall::kMaxDeferredActions);
+
+    gate.holdsCalls = false;
+    player->runDeferredActions(true);
+    EXPECT_EQ(g_seen.calls, LegacyDeferredCall::kMaxDeferredActions);
+    EXPECT_EQ(player->registries().deferredActions.count(), 0);
+}
+
+// The kept call is what holds its argument: the object survives a
+// collection with its variables.
+TEST_F(LegacyCallsTest, AHeldCallKeepsItsArgumentsThroughACollection)
+{
+    ScriptedGate gate;
+    gate.holdsCalls = true;
+    player->seams().debuggerGate = &gate;
+    ScriptObject* function = newFunction(readMark);
+    {
+        ScriptObject* argument = ScriptObject::create(*player, 0);
+        stack().push(argument->toAtom());
+        argument->setVariable(name("mark"), ScriptAtom::fromInt(41), 0);
+    }
+    LegacyCalls::callFunction(*player, nullptr, ScriptAtom::undefined(), 1, false, function);
+    stack().pop();
+    collectNow();
+    gate.holdsCalls = false;
+    player->runDeferredActions(true);
+    ASSERT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.arguments, std::vector<ScriptAtom>{ScriptAtom::fromInt(41)});
 }
 
 } // namespace
