@@ -300,6 +300,17 @@ bool LegacyConversions::safeToRect(CorePlayer& player, ScriptAtom value, SRECT& 
     return true;
 }
 
+bool LegacyConversions::readNumberArray(CorePlayer& player, ScriptAtom value, float* out, int32_t count)
+{
+    ScriptObject* array = value.seen().asObject();
+    if (!array || array->kind() != ScriptObject::kArrayKind)
+        return false;
+    // The length is read each time: an element's valueOf may change it.
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = i < array->getLength() ? float(valueToNumber(player, array->getAt(i))) : 0.0f;
+    return true;
+}
+
 char* LegacyConversions::numberToText(double x)
 {
     char text[kNumberText15Size];

@@ -39,6 +39,10 @@ public:
     // "x", "y", "width" and "height" of an object, each present and no
     // object (which is logged by name); false leaves out alone.
     static bool safeToRect(CorePlayer& player, ScriptAtom object, SRECT& out);
+    // The first count elements of an array as single-precision numbers,
+    // zeros past its length: the matrices of the engine's filters. Anything
+    // but an array answers false and leaves out alone.
+    static bool readNumberArray(CorePlayer& player, ScriptAtom value, float* out, int32_t count);
 
     // New texts for TVgc::systemFree.
     static char* numberToText(double x);

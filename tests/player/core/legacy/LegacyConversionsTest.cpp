@@ -325,5 +325,50 @@ TEST_F(LegacyConversionsTest, TheEnginesNumberFunctions)
         EXPECT_EQ(LegacyConversions::parseBooleanSetting(chars), expected) << chars;
 }
 
+// A filter's matrix read from an array: each element through the number
+// conversion, as single-precision floats, zeros past the array's length;
+// a value that is no array leaves the floats as they were.
+TEST_F(LegacyConversionsTest, NumberArraysFillTheirCountAndPadWithZeros)
+{
+    ScriptObject* function = newObject();
+    function->setCallHandler([](NativeCallInfo* call) { call->result = ScriptAtom::fromInt(7, *call->player); });
+    ScriptObject* counted = newObject();
+    counted->setVariable(player->internAtom("valueOf"), function->toAtom(), 0);
+    held.emplace_back(ScriptAtom::undefined());
+    held.back().assign(ScriptAtom::newArray(*player));
+    ScriptObject* array = held.back().asObject();
+    array->push(number(0.1), 0);
+    array->push(text("2.5"), 0);
+    array->push(ScriptAtom::fromBool(true), 0);
+    array->push(counted->toAtom(), 0);
+
+    std::vector<float> out(20, -1.0f);
+    ASSERT_TRUE(LegacyConversions::readNumberArray(*player, held.back(), out.data(), 20));
+    std::vector<float> expected(20, 0.0f);
+    expected[0] = 0.1f;
+    expected[1] = 2.5f;
+    expected[2] = 1.0f;
+    expected[3] = 7.0f;
+    EXPECT_EQ(out, expected);
+    EXPECT_DOUBLE_EQ(double(out[0]), 0.10000000149011612) << "rounded to single precision";
+
+    std::vector<float> two(2, -1.0f);
+    ASSERT_TRUE(LegacyConversions::readNumberArray(*player, held.back(), two.data(), 2));
+    EXPECT_EQ(two, (std::vector<float>{0.1f, 2.5f})) << "a shorter count reads only its elements";
+
+    // A hole inside the length converts as undefined does for this code.
+    array->setLength(6, true);
+    movie.undefinedAsText = true;
+    ASSERT_TRUE(LegacyConversions::readNumberArray(*player, held.back(), out.data(), 6));
+    EXPECT_TRUE(std::isnan(out[4]));
+
+    for (ScriptAtom refused : {newObject()->toAtom(), number(3), text("1,2"), ScriptAtom::null(),
+                               ScriptAtom::undefined()}) {
+        std::vector<float> kept(3, -1.0f);
+        EXPECT_FALSE(LegacyConversions::readNumberArray(*player, refused, kept.data(), 3));
+        EXPECT_EQ(kept, (std::vector<float>(3, -1.0f)));
+    }
+}
+
 } // namespace
 } // namespace coreplayer
