@@ -4,7 +4,8 @@
 // visibility, with the nodes' stage state untouched; a bitmap drawn into
 // itself; the qualities' anti-aliasing; the errors in the order the
 // arguments are checked; the blend modes against cairo and numpy; content
-// no security context names refused; and the resampled copy of the pixels.
+// no security context names refused; the resampled copy of the pixels; and
+// a subtree under matrices against the stage's software frame of it.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,8 @@
 #include "player/swf/ScriptPlayer.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/player/render/raster/CairoOperators.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 
 namespace coreplayer::api {
 namespace {
@@ -183,6 +186,38 @@ protected:
         if (x1 == 0)
             return "none";
         return std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1);
+    }
+    Atom array(std::initializer_list<Atom> values)
+    {
+        return razuvez::ArrayClass::of(toplevel)->newArrayFromValues(values.begin(), uint32_t(values.size()))->toAtom();
+    }
+    // The stage's software frame of the movie as it stands, painted whole
+    // at factor 4 over white: width x height words.
+    std::vector<uint32_t> stageFrame(int32_t width, int32_t height)
+    {
+        DisplayList* list = root->getTargetDisplayList();
+        RenderTarget* stage = list->stageTarget();
+        const Atom screen = bitmapData(width, height, false, 0xffffffff);
+        coreOf(screen).syncToPlatformBitmap();
+        StageMatrixRequest request;
+        request.frame = SRECT{0, width * 20, 0, height * 20};
+        request.view = SRECT{0, width, 0, height};
+        request.shift = 2;
+        list->computeStageMatrix(request);
+        stage->setAntialiasFactor(4);
+        stage->setSurface(coreOf(screen).surface());
+        list->invalidateStage();
+        list->renderFrame();
+        stage->setSurface(nullptr);
+        return wordsOf(screen);
+    }
+    // The largest difference of the two words' channels.
+    static int32_t channelDistance(uint32_t a, uint32_t b)
+    {
+        int32_t largest = 0;
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            largest = std::max(largest, std::abs(int32_t(a >> shift & 0xff) - int32_t(b >> shift & 0xff)));
+        return largest;
     }
     // A 4 x 4 opaque bitmap whose pixel (x, y) is 0xff000000 | (x << 16) | (y << 8) | 0x40.
     Atom ramp()
@@ -584,6 +619,85 @@ TEST_F(BitmapDataDrawApiTest, TheScaledCopyCoversItsSizeAndIsKeptUntilThePixelsC
     ASSERT_TRUE(scaled->lock(nullptr));
     EXPECT_EQ(at(0, 0), 0xffffffffu);
     scaled->unlock();
+}
+
+// A subtree drawn under a matrix shows, once the stage shows the drawing,
+// what the stage shows of the subtree under the same matrix: a circle, an
+// alpha fill, a blurred child and a turned cached one through their
+// caches, a masked child and a multiply blend. Edge pixels may differ by a
+// level, as a partly covered pixel's alpha is rounded down in the drawing
+// where the stage blends its coverage with the background at once; what
+// the drawing holds opaque or not at all is the stage's to the level at
+// identity. Made in 16.16 where the stage's matrices are float, a turned
+// circle's edge moved by a quarter pixel (65 levels).
+TEST_F(BitmapDataDrawApiTest, ASubtreeUnderAMatrixIsDrawnAsTheStageShowsIt)
+{
+    const Atom holder = construct(classes::zephyl_display_Sprite);
+    ASSERT_EQ(run(holder, "addChild", {circle(0x00c000, 12, 12, 9)}), "");
+    const Atom half = rectangle(0xff0000, 0.5, 14, 10);
+    set(half, "x", number(6));
+    set(half, "y", number(8));
+    ASSERT_EQ(run(holder, "addChild", {half}), "");
+    const Atom blurred = square(0x2040c0, 0, 0, 8);
+    set(blurred, "x", number(26));
+    set(blurred, "y", number(4));
+    set(blurred, "filters",
+        array({construct(classes::zephyl_filters_BlurFilter, {number(4), number(4), razuvez::intAtom(2)})}));
+    ASSERT_EQ(run(holder, "addChild", {blurred}), "");
+    const Atom cached = square(0xe0a000, 0, 0, 10);
+    set(cached, "x", number(8));
+    set(cached, "y", number(26));
+    set(cached, "rotation", number(30));
+    set(cached, "cacheAsBitmap", razuvez::trueAtom);
+    ASSERT_EQ(run(holder, "addChild", {cached}), "");
+    const Atom masked = square(0x800080, 0, 0, 12);
+    set(masked, "x", number(26));
+    set(masked, "y", number(24));
+    const Atom shield = circle(0, 32, 30, 5);
+    ASSERT_EQ(run(holder, "addChild", {masked}), "");
+    ASSERT_EQ(run(holder, "addChild", {shield}), "");
+    set(masked, "mask", shield);
+    const Atom darker = rectangle(0x808080, 1, 8, 30);
+    set(darker, "x", number(40));
+    set(darker, "y", number(2));
+    set(darker, "blendMode", string("multiply"));
+    ASSERT_EQ(run(holder, "addChild", {darker}), "");
+    ASSERT_EQ(run(atomOf(root), "addChild", {holder}), "");
+
+    struct Case {
+        const char* name;
+        double a, b, c, d, tx, ty;
+    } const cases[] = {
+        {"identity", 1, 0, 0, 1, 0, 0},
+        {"moved by parts of pixels", 1, 0, 0, 1, 3.5, 2.25},
+        {"turned and shrunk", 0.7, 0.25, -0.25, 0.7, 12, 4},
+        {"stretched and skewed", 1.25, 0, 0.3, 0.8, 2, 6},
+    };
+    constexpr int32_t kSide = 60;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set(holder, "visible", razuvez::trueAtom);
+        set(get(holder, "transform"), "matrix", matrix(k.a, k.b, k.c, k.d, k.tx, k.ty));
+        const std::vector<uint32_t> shown = stageFrame(kSide, kSide);
+        const Atom drawn = bitmapData(kSide, kSide, true, 0);
+        ASSERT_EQ(run(drawn, "draw", {holder, matrix(k.a, k.b, k.c, k.d, k.tx, k.ty)}), "");
+        set(holder, "visible", razuvez::falseAtom);
+        const Atom picture = construct(classes::zephyl_display_Bitmap, {drawn});
+        ASSERT_EQ(run(atomOf(root), "addChild", {picture}), "");
+        const std::vector<uint32_t> drawnShown = stageFrame(kSide, kSide);
+        ASSERT_EQ(run(atomOf(root), "removeChild", {picture}), "");
+        const std::vector<uint32_t> words = wordsOf(drawn);
+        size_t inked = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const int32_t x = int32_t(i) % kSide, y = int32_t(i) / kSide;
+            inked += shown[i] != 0xffffffff;
+            ASSERT_LE(channelDistance(shown[i], drawnShown[i]), 1) << "at " << x << "," << y;
+            const uint32_t alpha = words[i] >> 24;
+            if (k.a == 1 && k.tx == 0 && (alpha == 0 || alpha == 0xff))
+                ASSERT_EQ(shown[i], drawnShown[i]) << "at " << x << "," << y;
+        }
+        EXPECT_GT(inked, shown.size() / 6) << "the subtree shows";
+    }
 }
 
 } // namespace

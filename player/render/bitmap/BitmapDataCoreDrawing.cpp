@@ -52,11 +52,13 @@ constexpr uint32_t kAveragingBit = 4;
 constexpr uint32_t kScaledSurfaceFlags = 0x100;
 
 // A matrix in twips-based display units made one into the rasterizer's
-// sub-pixels.
-MATRIX toRasterSpace(const MATRIX& matrix, int32_t factor)
+// sub-pixels, in 16.16 or float form.
+MATRIX toRasterSpace(const MATRIX& matrix, int32_t factor, bool asFloat = false)
 {
     const double scale = double(factor) / kTwipsPerPixel;
     MATRIX out;
+    if (asFloat)
+        MATRIX::toFloat(out);
     MATRIX::setFromDoubles(out, int32_t(std::lrint(matrix.tx * scale)), int32_t(std::lrint(matrix.ty * scale)),
                            MATRIX::getA(matrix) * scale, MATRIX::getB(matrix) * scale,
                            MATRIX::getC(matrix) * scale, MATRIX::getD(matrix) * scale);
@@ -350,7 +352,10 @@ int32_t BitmapDataCore::drawDisplayObject(const SecurityContext* requester, SObj
     if (bounds.isEmpty() || factor <= 0)
         return 0;
     RenderTransform content = RenderTransform::identity(&m_player);
-    content.matrix = toRasterSpace(matrix, factor);
+    // In the form of the subtree's own matrices, as the stage composes
+    // them: where they are float, a 16.16 copy would round some points to
+    // the next sub-pixel, moving edges by a quarter pixel.
+    content.matrix = toRasterSpace(matrix, factor, object.matrix().isFloat());
     content.colorTransform = colour;
     if (blendsAsLayer(blendMode))
         content.blendStack.push(uint8_t(blendMode), nullptr);
