@@ -262,7 +262,8 @@ LoadTarget* NetworkLoader::makeTarget()
 LoadTarget* NetworkLoader::makeTargetWithoutKind()
 {
     const ScriptAtom value = targetValue();
-    if (value.kind() == ScriptAtom::kString)
+    // The queue names a clip's path as an interned name, script as a string.
+    if (value.kind() == ScriptAtom::kString || value.kind() == ScriptAtom::kName)
         return m_host.newMovieForClip(value, requestingContext());
     return m_host.levelMovie(m_host.levelNumber(value), m_stream->domainEnv());
 }

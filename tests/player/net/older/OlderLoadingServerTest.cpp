@@ -295,6 +295,10 @@ protected:
         OlderLoadingServerTest::TearDown();
     }
     void stage(SecurityContext* rootContext) { levels.emplace(*player, *held, rootContext); }
+    void stage(SecurityContext* rootContext, const char* rootDescription)
+    {
+        levels.emplace(*player, *held, rootContext, rootDescription);
+    }
     ScriptObject* newClipLoader(SecurityContext* context)
     {
         MovieScope making(context);
@@ -429,6 +433,52 @@ TEST_F(OlderClipLoadingServerTest, APolicyCheckOfASwf9LoaderNeverStopsTheLoad)
     EXPECT_EQ(other.requests()[0].target, "/clip.swf");
     EXPECT_EQ(refusing.targets, std::vector<std::string>{other.url("/clip.swf")}) << "asked once, and refused";
     player->seams().policyFileChecks = nullptr;
+}
+
+// A clip's path as the target, in dot or slash form: the movie takes the
+// clip's place, depth and name, so the same path now names the loaded
+// movie's root; no level is made.
+TEST_F(OlderClipLoadingServerTest, AClipPathLoadsTheMovieInPlaceOfThatClip)
+{
+    stage(movie, "movie version 8\nsprite 2\n  frame\nend\nplace 2 depth 3 name \"a\"\n"
+                 "place 2 depth 4 name \"b\"\nframe\n");
+    server.respondAlways(LoopbackHttpServer::response(200, LevelStage::oneFrameMovie()));
+    ScriptObject* loader = newClipLoader(movie);
+    const struct {
+        const char* target;
+        const char* found;
+        int32_t depth;
+    } cases[] = {{"_root.a", "_root.a", 3}, {"/b", "_root.b", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ScriptThread* before = player->findTarget(nullptr, c.found);
+        ASSERT_NE(before, nullptr);
+        g_heard.clear();
+        EXPECT_EQ(clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/clip.swf")), text(c.target)}),
+                  ScriptAtom::fromBool(true));
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(g_heard, (std::vector<std::string>{"onLoadStart", "onLoadProgress 17 17", "onLoadComplete 200"}));
+        ScriptThread* after = player->findTarget(nullptr, c.found);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "the clip was replaced";
+        ScriptPlayer* loaded = after->movie();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(static_cast<ScriptThread*>(loaded), after) << "the path names the loaded movie's root";
+        EXPECT_STREQ(loaded->url(), server.url("/clip.swf").c_str());
+        EXPECT_EQ(loaded->level(), c.depth) << "at the clip's depth";
+        EXPECT_EQ(player->movieAtLevel(c.depth), nullptr) << "no level was made";
+    }
+    EXPECT_EQ(player->findTarget(nullptr, "_root"), static_cast<ScriptThread*>(levels->root())) << "the root stays";
+    EXPECT_EQ(server.requests().size(), 2u);
+
+    // A path that names no clip loads nothing.
+    g_heard.clear();
+    clipLoader(loader, MovieClipLoaderNatives::kLoadClip, {text(server.url("/clip.swf")), text("_root.nowhere")});
+    for (int i = 0; i < 3; ++i) {
+        player->doUrlRequests(false);
+        player->serviceAsync(10);
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 // Under an application's root movie, other content loads into no level.
