@@ -227,6 +227,9 @@ public:
     // timelines; a movie's own timeline then waits for data before its
     // pump serves again.
     void stopStreamSound();
+    // The timeline passed its last frame: the stream stops as in
+    // stopStreamSound, ending by itself for the Sound it plays for.
+    void endStreamSound();
     // The channel stops as in stopStreamSound, the tags its pump passed
     // are dropped and the playback flags go back to their first value.
     void resetStreamSound();

@@ -150,7 +150,7 @@ void ScriptThread::advanceFrame(int32_t frames)
         target = std::min(target, m_movie->framesLoaded());
     const int32_t result = seekToFrame(target, false);
     if (result == TagDispatcher::kEnded) {
-        stopStreamSound();
+        endStreamSound();
         if ((m_flags & kLoop) && m_currentFrame != 0)
             seekToFrame(0, true);
         else

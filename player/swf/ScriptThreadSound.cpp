@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/legacy/ScriptObject.h"
 #include "player/media/CSoundChannel.h"
+#include "player/media/sound/OlderSoundCompletion.h"
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/net/security/SecurityContext.h"
@@ -97,6 +99,9 @@ void ScriptThread::startStreamSound()
     channel->fetchBlock = pumpChannel;
     channel->streamOwner = this;
     channel->timeline = this;
+    // A loaded streaming sound plays for the older Sound that loaded it.
+    if (ScriptObject* sound = state.fromSoundLoad ? m_movie->soundObject().asObject() : nullptr)
+        OlderSoundCompletion::give(*channel, *player, *sound);
     state.channel = channel;
     player->streamSoundTimelines().add(this);
     state.ended = false;
@@ -117,6 +122,20 @@ void ScriptThread::stopStreamSound()
     leaveStreamChannel();
     // What the pump passed ahead of the timeline still happens, once.
     runPassedStreamTags();
+}
+
+// The channel ended by itself: a Sound it plays for hears so.
+void ScriptThread::endStreamSound()
+{
+    if (!m_streamSound || !m_streamSound->channel)
+        return;
+    SoundMix* mixer = SoundMix::processMixer();
+    if (mixer)
+        mixer->lockMixer();
+    m_streamSound->channel->completed = m_streamSound->channel->notifyCompletion;
+    if (mixer)
+        mixer->unlockMixer();
+    stopStreamSound();
 }
 
 void ScriptThread::leaveStreamChannel()

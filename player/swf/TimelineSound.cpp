@@ -3,6 +3,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/SCharacter.h"
 #include "player/media/CSoundChannel.h"
+#include "player/media/sound/OlderSoundCompletion.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ControlTags.h"
@@ -46,13 +47,14 @@ void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* so
 }
 
 void startSoundCharacterAt(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, ScriptThread* timeline,
-                           int32_t version, int32_t inPoint, int32_t loops)
+                           int32_t version, int32_t inPoint, int32_t loops, ScriptObject& scriptSound)
 {
     CSoundChannel* channel = newSoundChannel(player, movie, sound, timeline);
     if (!channel)
         return;
     channel->inPoint = inPoint;
     channel->loops = loops;
+    OlderSoundCompletion::give(*channel, player, scriptSound);
     SoundMix::ensureAudioOutput().startChannel(channel, version);
     channel->release();
 }

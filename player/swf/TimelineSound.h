@@ -8,6 +8,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class ScriptObject;
 class ScriptPlayer;
 class ScriptThread;
 class SwfStream;
@@ -20,10 +21,11 @@ struct SoundXform;
 // apply, or null. transform: a mix of its own, or null.
 void startSoundCharacter(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, SwfStream& stream,
                          ScriptThread* timeline, int32_t version, const SoundXform* transform);
-// The sound from inPoint (in 44.1 kHz samples), played loops times, as a
-// script starts it; nothing for a record that is no sound.
+// The sound from inPoint (in 44.1 kHz samples), played loops times, as an
+// older-engine Sound starts it, which hears of the sound's end; nothing for
+// a record that is no sound.
 void startSoundCharacterAt(CorePlayer& player, ScriptPlayer* movie, SCharacter* sound, ScriptThread* timeline,
-                           int32_t version, int32_t inPoint, int32_t loops);
+                           int32_t version, int32_t inPoint, int32_t loops, ScriptObject& scriptSound);
 // The same for the sound of the id in the movie.
 void startDefinedSound(CorePlayer& player, ScriptPlayer* movie, uint16_t id, SwfStream& stream, ScriptThread* timeline,
                        int32_t version, const SoundXform* transform);

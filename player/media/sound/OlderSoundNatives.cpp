@@ -281,7 +281,7 @@ void attach(NativeCallInfo* call, ScriptObject& self, OlderSoundRecord& record, 
     installAccessors(player, self, mp3 ? mp3->data : nullptr, mp3 ? mp3->dataLength : 0);
 }
 
-void start(NativeCallInfo* call, const OlderSoundRecord& record, const MixTarget& target)
+void start(NativeCallInfo* call, ScriptObject& self, const OlderSoundRecord& record, const MixTarget& target)
 {
     CorePlayer& player = *call->player;
     if (record.soundId == OlderSoundRecord::kNone)
@@ -306,7 +306,7 @@ void start(NativeCallInfo* call, const OlderSoundRecord& record, const MixTarget
     // A script's start plays the sound at least once.
     const int32_t loops = std::max(integerArgument(call, 1), 1);
     ScriptThread* timeline = target.timeline ? target.timeline : static_cast<ScriptThread*>(movie);
-    startSoundCharacterAt(player, movie, sound, timeline, movie->swfVersion(), inPoint, loops);
+    startSoundCharacterAt(player, movie, sound, timeline, movie->swfVersion(), inPoint, loops, self);
 }
 
 void stop(NativeCallInfo* call, const MixTarget& target)
@@ -580,7 +580,7 @@ void OlderSoundNatives::dispatch(NativeCallInfo* call)
     case kAttachSound:
         return attach(call, *self, *record, target);
     case kStart:
-        return start(call, *record, target);
+        return start(call, *self, *record, target);
     case kDuration:
         call->result = duration(player, *record, target);
         return;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -27,11 +28,15 @@
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlayerSeams.h"
+#include "player/core/player/PlayerSoundMixer.h"
 #include "player/media/sound/OlderSoundNatives.h"
 #include "player/media/sound/OlderSoundRecord.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/media/sound/SoundOutputDouble.h"
 #include "tests/vm/gc/HeldObjects.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
@@ -64,6 +69,8 @@ void heardLoad(NativeCallInfo* call)
 {
     g_heard.push_back("onLoad " + textOf(*call->player, call->argc > 0 ? call->args[0] : ScriptAtom::undefined()));
 }
+
+void heardComplete(NativeCallInfo*) { g_heard.push_back("onSoundComplete"); }
 
 std::string fileText(const std::string& path)
 {
@@ -114,6 +121,81 @@ std::string taggedSongMovie(const std::string& mp3)
     const std::vector<uint8_t> movie = swfbuild::MovieWriter::write(
         swfbuild::MovieDescription::build("song.swfd", description, VYR_ID3_FIXTURES).movie);
     return {movie.begin(), movie.end()};
+}
+
+// The process mixer on an output without a device, which the test drives
+// buffer by buffer, with the player's link to it for the sound completions.
+class DrivenMixer {
+public:
+    DrivenMixer()
+    {
+        SoundMix::shutdownProcessMixer();
+        SoundMix::installOutputFactory(soundtest::SoundOutputDouble::make);
+        PlayerSoundMixer::install(&SoundMixPlayerLink::instance());
+    }
+    ~DrivenMixer()
+    {
+        if (SoundMix* mixer = SoundMix::processMixer())
+            mixer->stopAll();
+        PlayerSoundMixer::install(nullptr);
+        SoundMix::shutdownProcessMixer();
+        SoundMix::installOutputFactory(nullptr);
+    }
+    DrivenMixer(const DrivenMixer&) = delete;
+    DrivenMixer& operator=(const DrivenMixer&) = delete;
+
+    // The left half of the next buffers the mixer makes, appended to what it made before.
+    const std::vector<int16_t>& mix(int32_t buffers)
+    {
+        std::vector<int16_t> out(2 * SoundMix::kBufferFrames);
+        for (int32_t i = 0; i < buffers; ++i, ++m_buffers) {
+            SoundMix::ensureAudioOutput().mixBuffer(m_buffers % 2, out.data());
+            for (int32_t frame = 0; frame < SoundMix::kBufferFrames; ++frame)
+                m_left.push_back(out[2 * size_t(frame)]);
+        }
+        return m_left;
+    }
+
+private:
+    std::vector<int16_t> m_left;
+    int32_t m_buffers = 0;
+};
+
+// ffmpeg's decoding of a mono fixture, as 16-bit samples.
+std::vector<int16_t> judgedSamples(const char* name)
+{
+    const std::string raw = fileText(std::string(VYR_MP3_FIXTURES) + "/" + name + ".ffmpeg.raw");
+    std::vector<int16_t> samples(raw.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
+    return samples;
+}
+
+// The signal-to-noise ratio in dB of what the mixer played from the lag on
+// against the judge's samples from the start, over the first count of them.
+double snrDb(const std::vector<int16_t>& played, const std::vector<int16_t>& judged, size_t count, size_t lag = 0)
+{
+    double signal = 0;
+    double noise = 0;
+    for (size_t i = 0; i < count && i + lag < played.size() && i < judged.size(); ++i) {
+        const double error = double(played[i + lag]) - judged[i];
+        signal += double(judged[i]) * judged[i];
+        noise += error * error;
+    }
+    return noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
+}
+
+// An ID3 version 1 record: "TAG", title, artist and album of 30 bytes, the
+// year of 4, a comment of 30 and the genre byte.
+std::string id3v1Record(const std::string& title, const std::string& year)
+{
+    std::string record = "TAG";
+    for (const std::string& field : {title, std::string("V1 Artist"), std::string("V1 Album")})
+        record += field + std::string(30 - field.size(), '\0');
+    record += year;
+    record += std::string(30, '\0');
+    record += '\x0c';
+    return record;
 }
 
 class MovieScope : public ExecutionScope {
@@ -177,7 +259,8 @@ protected:
         ScriptObject* sound = newObject();
         sound->setPrototype(ScriptAtom::fromObject(newObject()), 0);
         call(sound, Natives::kConstruct, std::move(target), true);
-        const std::pair<const char*, NativeDispatcher> handlers[] = {{"onLoad", heardLoad}, {"onID3", heardId3}};
+        const std::pair<const char*, NativeDispatcher> handlers[] = {
+            {"onLoad", heardLoad}, {"onID3", heardId3}, {"onSoundComplete", heardComplete}};
         for (const auto& [name, handler] : handlers) {
             ScriptObject* function = newObject();
             function->setCallHandler(handler);
@@ -408,5 +491,102 @@ TEST_F(OlderSoundLoadingServerTest, ALevelsEmbeddedTaggedSoundAndItsFileTellThei
     expectJudgedTags(call(loaded, Natives::kId3), frames);
 }
 
+// A file loaded as an event sound plays from its level when the Sound
+// starts it: what the mixer plays is ffmpeg's decoding of the file, and the
+// sound's end calls onSoundComplete once, at the player's completions.
+TEST_F(OlderSoundLoadingServerTest, ALoadedEventSoundPlaysToItsEndForItsSound)
+{
+    DrivenMixer mixer;
+    server.respondAlways(LoopbackHttpServer::response(200, fixture("mono-44100"), "Content-Type: audio/mpeg\r\n"));
+    ScriptObject* sound = newSound();
+    call(sound, Natives::kLoadSound, {text(server.url("/tone.mp3")), ScriptAtom::fromBool(false)});
+    ASSERT_TRUE(heard(1));
+    ASSERT_EQ(g_heard, std::vector<std::string>{"onLoad true"});
+    call(sound, Natives::kStart);
+    const std::vector<int16_t> judged = judgedSamples("mono-44100");
+    // The decoder leaves the file's last frame of 1152 samples.
+    const std::vector<int16_t>& played = mixer.mix(int32_t(judged.size() / SoundMix::kBufferFrames) + 2);
+    EXPECT_GE(snrDb(played, judged, judged.size() - 1152), 40.0);
+    EXPECT_EQ(g_heard, std::vector<std::string>{"onLoad true"}) << "told at the completions, not by the mixer";
+    player->sendSoundCompletions();
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onLoad true", "onSoundComplete"}));
+    mixer.mix(4);
+    player->sendSoundCompletions();
+    EXPECT_EQ(g_heard.size(), 2u) << "once";
+
+    // A sound stopped by script did not end by itself.
+    call(sound, Natives::kStart);
+    mixer.mix(2);
+    call(sound, Natives::kStop);
+    mixer.mix(2);
+    player->sendSoundCompletions();
+    EXPECT_EQ(g_heard.size(), 2u);
+}
+
+// A file loaded as a streaming sound plays through its level's stream
+// blocks, as ffmpeg decodes it, when the Sound starts it; the level
+// passing its last frame ends the stream for the Sound, which hears
+// onSoundComplete.
+TEST_F(OlderSoundLoadingServerTest, ALoadedStreamPlaysToItsEndForItsSound)
+{
+    DrivenMixer mixer;
+    levels.emplace(*player, *kept, movie);
+    server.respondAlways(LoopbackHttpServer::response(200, fixture("mono-44100"), "Content-Type: audio/mpeg\r\n"));
+    ScriptObject* sound = newSound();
+    call(sound, Natives::kLoadSound, {text(server.url("/tone.mp3")), ScriptAtom::fromBool(true)});
+    ASSERT_TRUE(heard(1));
+    ScriptPlayer* level = player->soundMovieAtLevel(recordOf(sound).loadId);
+    ASSERT_NE(level, nullptr);
+    call(sound, Natives::kStart);
+    player->frameTimer().movieRunning = true;
+    // The first frame's block starts the stream; the pump reads ahead of the frames.
+    player->doPlay(false);
+    const std::vector<int16_t> judged = judgedSamples("mono-44100");
+    const std::vector<int16_t>& played = mixer.mix(int32_t(judged.size() / SoundMix::kBufferFrames) + 3);
+    // The block of zeros the converter puts before the first frame is
+    // heard as the first buffer's silence.
+    EXPECT_GE(snrDb(played, judged, judged.size() - 1152, SoundMix::kBufferFrames), 40.0);
+
+    const int32_t frames = level->framesLoaded();
+    for (int32_t tick = 0; tick < frames && g_heard.size() < 2; ++tick) {
+        player->doPlay(false);
+        mixer.mix(1);
+    }
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onLoad true", "onSoundComplete"}));
+
+    // Stopped by script, the stream did not end by itself.
+    g_heard.clear();
+    call(sound, Natives::kStart);
+    player->doPlay(false);
+    mixer.mix(2);
+    call(sound, Natives::kStop);
+    player->doPlay(false);
+    mixer.mix(2);
+    player->sendSoundCompletions();
+    EXPECT_TRUE(g_heard.empty());
+}
+
+// A tagged file loaded as a streaming sound tells its tags as they pass:
+// the version 2 tag from the stream's first chunk, the version 1 record
+// from the last bytes the stream holds; the id3 object joins both, the
+// version 2 frames over the record's fields.
+TEST_F(OlderSoundLoadingServerTest, AStreamedTaggedFileTellsItsTagFromItsStartAndItsRecordFromItsEnd)
+{
+    const std::string mp3 = fileText(std::string(VYR_ID3_FIXTURES) + "/song-v2.4.mp3");
+    const std::vector<std::string> frames = judgedFrames("song-v2.4.mp3");
+    ASSERT_FALSE(mp3.empty());
+    server.respondAlways(LoopbackHttpServer::response(200, mp3 + id3v1Record("V1 Title", "1999")));
+    ScriptObject* sound = newSound();
+    call(sound, Natives::kLoadSound, {text(server.url("/song.mp3")), ScriptAtom::fromBool(true)});
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"onID3 true", "onID3 true", "onLoad true"}));
+    expectJudgedTags(call(sound, Natives::kId3), frames);
+    const ScriptAtom tags = call(sound, Natives::kId3);
+    ScriptVariable* year = tags.asObject()->findVariableByMovie(player->internAtom("year"));
+    ASSERT_NE(year, nullptr) << "the version 2.4 tag holds no TYER";
+    EXPECT_EQ(textOf(*player, year->value.seen()), "1999");
+}
+
 } // namespace loopback_sounds
 } // namespace coreplayer
+
