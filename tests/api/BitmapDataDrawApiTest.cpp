@@ -4,8 +4,9 @@
 // visibility, with the nodes' stage state untouched; a bitmap drawn into
 // itself; the qualities' anti-aliasing; the errors in the order the
 // arguments are checked; the blend modes against cairo and numpy; content
-// no security context names refused; the resampled copy of the pixels; and
-// a subtree under matrices against the stage's software frame of it.
+// no security context names refused; the resampled copy of the pixels; a
+// subtree under matrices against the stage's software frame of it; and
+// applyFilter against the same filter through a cached sprite.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +54,7 @@ constexpr int32_t kNormal = 1;
 
 class BitmapDataDrawApiTest : public EventApiFixture {
 protected:
-    static constexpr size_t kMaxArguments = 8;
+    static constexpr size_t kMaxArguments = 12;
 
     void SetUp() override
     {
@@ -697,6 +698,76 @@ TEST_F(BitmapDataDrawApiTest, ASubtreeUnderAMatrixIsDrawnAsTheStageShowsIt)
                 ASSERT_EQ(shown[i], drawnShown[i]) << "at " << x << "," << y;
         }
         EXPECT_GT(inked, shown.size() / 6) << "the subtree shows";
+    }
+}
+
+// applyFilter over a drawing of a sprite gives what the same filter gives
+// through the sprite's cache on the stage (its filter surface composited
+// into a drawing of the stage's caches), word for word, for each kind that
+// reads nothing beyond its source: the convolution without clamping or
+// bias, as a cache clamps to its surface's edge pixels where the bitmap has
+// its own pixels beyond them, and a bias lifts every pixel the filter
+// covers, which for applyFilter is the whole bitmap.
+TEST_F(BitmapDataDrawApiTest, ApplyFilterGivesWhatACachedSpritesFilterShows)
+{
+    const Atom holder = construct(classes::zephyl_display_Sprite);
+    const Atom sprite = square(0x2080c0, 0, 0, 10);
+    ASSERT_EQ(run(sprite, "addChild", {circle(0xc04000, 6, 6, 5)}), "");
+    set(sprite, "x", number(20));
+    set(sprite, "y", number(20));
+    ASSERT_EQ(run(holder, "addChild", {sprite}), "");
+    ASSERT_EQ(run(atomOf(root), "addChild", {holder}), "");
+    struct Case {
+        const char* name;
+        std::function<Atom()> make;
+    } const cases[] = {
+        {"blur", [&] { return construct(classes::zephyl_filters_BlurFilter, {number(4), number(6), razuvez::intAtom(2)}); }},
+        {"glow", [&] { return construct(classes::zephyl_filters_GlowFilter, {uintValue(0xff00ff), number(0.8), number(6), number(6),
+                                                             number(2), razuvez::intAtom(1)}); }},
+        {"inner glow", [&] { return construct(classes::zephyl_filters_GlowFilter, {uintValue(0x00ff00), number(1), number(4), number(4),
+                                                                   number(1), razuvez::intAtom(1), razuvez::trueAtom}); }},
+        {"drop shadow", [&] { return construct(classes::zephyl_filters_DropShadowFilter, {number(5), number(45), uintValue(0), number(0.7), number(4), number(4), number(1),
+                                razuvez::intAtom(2)}); }},
+        {"bevel", [&] { return construct(classes::zephyl_filters_BevelFilter, {number(3), number(45), uintValue(0xffffff), number(1), uintValue(0), number(1), number(3),
+                          number(3), number(1), razuvez::intAtom(1)}); }},
+        {"gradient glow", [&] {
+             return construct(classes::zephyl_filters_GradientGlowFilter,
+                              {number(4), number(45), array({uintValue(0xffffff), uintValue(0xff0000)}),
+                               array({number(0), number(1)}), array({number(0), number(255)}), number(5), number(5),
+                               number(1), razuvez::intAtom(1), string("outer")});
+         }},
+        {"colour matrix", [&] {
+             return construct(classes::zephyl_filters_ColorMatrixFilter,
+                              {array({number(0.2), number(0.5), number(0.3), number(0), number(0), number(0.1),
+                                      number(0.2), number(0.7), number(0), number(0), number(0.9), number(0),
+                                      number(0.1), number(0), number(0), number(0), number(0), number(0), number(0.75),
+                                      number(0)})});
+         }},
+        {"convolution", [&] {
+             return construct(classes::zephyl_filters_ConvolutionFilter,
+                              {number(3), number(3),
+                               array({number(0), number(1), number(0), number(1), number(2), number(1), number(0),
+                                      number(1), number(0)}),
+                               number(6), number(0), razuvez::falseAtom, razuvez::falseAtom, uintValue(0), number(0)});
+         }},
+    };
+    // The stage's frame sets the anti-aliasing the drawings take.
+    stageFrame(60, 60);
+    const Atom plain = bitmapData(60, 60, true, 0);
+    ASSERT_EQ(run(plain, "draw", {holder}), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Atom made = c.make();
+        set(sprite, "filters", array({made}));
+        stageFrame(60, 60);
+        const Atom viaCache = bitmapData(60, 60, true, 0);
+        ASSERT_EQ(run(viaCache, "draw", {holder}), "");
+        const Atom applied = bitmapData(60, 60, true, 0);
+        ASSERT_EQ(run(applied, "applyFilter",
+                      {plain, get(plain, "rect"), construct(classes::zephyl_geom_Point, {number(0), number(0)}), made}),
+                  "");
+        EXPECT_NE(wordsOf(viaCache), wordsOf(plain)) << "the filter shows";
+        EXPECT_EQ(wordsOf(viaCache), wordsOf(applied));
     }
 }
 
