@@ -2,7 +2,7 @@
 
 // The stage view's input from the window or a touch file: touches go to
 // the view's touch handling, keys become key records for the player;
-// Backspace and Delete go down with their key press.
+// Backspace, Delete, Tab, Enter and the arrows go down with their key press.
 
 #include <cstdint>
 
@@ -34,7 +34,7 @@ public:
     void keyPress(uint32_t character) override;
 
 private:
-    static bool deletesText(uint32_t code, bool special);
+    static bool bringsKeyPress(uint32_t code, bool special);
     static ZephylKey record(uint32_t code, bool special, bool down);
 
     CTStageTouches m_touches;

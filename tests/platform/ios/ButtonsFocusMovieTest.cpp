@@ -33,6 +33,7 @@
 
 #include "platform/ios/ButtonsDemo.h"
 #include "platform/ios/MovieStage.h"
+#include "platform/ios/ShellStageInput.h"
 #include "player/display/DisplayList.h"
 #include "platform/ios/stage/TouchScript.h"
 #include "player/core/player/ZephylKey.h"
@@ -245,6 +246,24 @@ TEST_F(ButtonsFocusProgramTest, TheTapSoundsWhereTheTapCame)
     }
 }
 
+// The window shows the highlighted button over, inside the yellow
+// rectangle, the others up.
+void expectHighlighted(const host::HeadlessView& window, int32_t highlighted, bool demo, const char* key)
+{
+    std::array<Shown, 4> states{Shown::kUp, Shown::kUp, Shown::kUp, Shown::kUp};
+    states[size_t(highlighted)] = Shown::kOver;
+    const scene::Picture judge = judgeOf(states, highlighted, demo);
+    const scene::Picture ours = stagetest::windowPicture(window);
+    ASSERT_EQ(ours.width, judge.width);
+    ASSERT_EQ(ours.height, judge.height);
+    const std::vector<int32_t> allowance(size_t(judge.width) * size_t(judge.height), kRoundingLevels);
+    const stagetest::Judgement result = stagetest::judgeRows(ours, judge, allowance, 0, judge.height);
+    EXPECT_EQ(result.wrong, 0) << "first at " << result.firstX << "," << result.firstY << ": ours " << std::hex
+                               << result.ours << ", cairo's " << result.judged;
+    if (result.wrong > 0)
+        scene::writeFailureComparison(testing::TempDir(), std::string("buttons-focus-") + key, ours, judge);
+}
+
 // The key's down, its press and its up, as the keyboard sends them.
 void typeKey(CTPlayer& player, const char* name, bool shift)
 {
@@ -278,18 +297,7 @@ void expectTheHighlightFollowsTheKeys(CTPlayer& player, const host::HeadlessView
         SCOPED_TRACE(testing::Message() << (step.shift ? "Shift-" : "") << step.key);
         typeKey(player, step.key, step.shift);
         ASSERT_TRUE(runTicks());
-        std::array<Shown, 4> states{Shown::kUp, Shown::kUp, Shown::kUp, Shown::kUp};
-        states[size_t(step.highlighted)] = Shown::kOver;
-        const scene::Picture judge = judgeOf(states, step.highlighted, demo);
-        const scene::Picture ours = stagetest::windowPicture(window);
-        ASSERT_EQ(ours.width, judge.width);
-        ASSERT_EQ(ours.height, judge.height);
-        const std::vector<int32_t> allowance(size_t(judge.width) * size_t(judge.height), kRoundingLevels);
-        const stagetest::Judgement result = stagetest::judgeRows(ours, judge, allowance, 0, judge.height);
-        EXPECT_EQ(result.wrong, 0) << "first at " << result.firstX << "," << result.firstY << ": ours " << std::hex
-                                   << result.ours << ", cairo's " << result.judged;
-        if (result.wrong > 0)
-            scene::writeFailureComparison(testing::TempDir(), std::string("buttons-focus-") + step.key, ours, judge);
+        expectHighlighted(window, step.highlighted, demo, step.key);
     }
 }
 
@@ -324,6 +332,31 @@ TEST_F(ButtonsFocusStageTest, TheFocusKeysMoveTheHighlightAsCairoDrawsIt)
     stagetest::StageFramesObserver frames(*stage);
     expectTheHighlightFollowsTheKeys(
         *player, window, [&] { return runTicks(frames, 2) == ShellLoop::Stop::Frames; }, false);
+    EXPECT_EQ(frames.error, "");
+}
+
+// The window's keys through the program's stage input, which sends only
+// their downs and ups: Tab and the arrows still reach the focus keys.
+TEST_F(ButtonsFocusStageTest, TheWindowsFocusKeysMoveTheHighlight)
+{
+    stagetest::StageFramesObserver frames(*stage);
+    ShellStageInput input(*player, window, loop, nullptr);
+    const auto run = [&] { return runTicks(frames, 2) == ShellLoop::Stop::Frames; };
+    const struct {
+        const char* key;
+        int32_t highlighted;
+    } steps[] = {{"Tab", 0}, {"Tab", 1}, {"Right", 2}, {"Left", 1}};
+    ASSERT_TRUE(run());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        uint32_t code = 0;
+        bool special = false;
+        ASSERT_TRUE(TouchScript::keyForName(step.key, code, special));
+        input.windowInput().keyDown(code, special);
+        input.windowInput().keyUp(code, special);
+        ASSERT_TRUE(run());
+        expectHighlighted(window, step.highlighted, false, step.key);
+    }
     EXPECT_EQ(frames.error, "");
 }
 

@@ -66,11 +66,15 @@ TEST(TouchScriptTest, AFileOfTouchesAndKeysReachesTheStageViewWhenDue)
         "mouse 0 10,20", "touch 3",      "mouse 1 10,20", "touch 4",
         "mouse 0 40,50", "touch 3",      "mouse 1 40,50", "double 40,50",
         "touch 4",       "key down 27 held", "key press 65 held", "key up 27",
-        // The keys that delete have no typed text to bring their key
-        // press; other special keys go down and up alone.
+        // The keys that delete and those that move or press the focus
+        // have no typed text to bring their key press; other special keys
+        // go down and up alone.
         "key down 8 held", "key press 8 held", "key up 8",
         "key down 46 held", "key press 46 held", "key up 46",
-        "key down 37 held", "key up 37",
+        "key down 37 held", "key press 37 held", "key up 37",
+        "key down 9 held", "key press 9 held", "key up 9",
+        "key down 13 held", "key press 13 held", "key up 13",
+        "key down 36 held", "key up 36",
         "key press 32 held",
     };
     EXPECT_EQ(input.seen, expected);
