@@ -1,6 +1,7 @@
 // BitmapData's operations with other bitmaps, filters and points as script
 // calls them: the two-bitmap operations judged by numpy references of their
-// formulas on random bitmaps (bitmap_operations_reference.py), copies of a
+// formulas on random opaque and transparent bitmaps, copyPixels through an
+// alpha bitmap among them (bitmap_operations_reference.py), copies of a
 // bitmap onto itself, the mask of copyPixels, the errors in the order the
 // arguments are checked, hit tests at the edges, comparison, histograms,
 // colour bounds, and the area a filter writes and reports.
@@ -126,6 +127,26 @@ protected:
         return words;
     }
 
+    // Random premultiplied words: alphas of every kind, clear and opaque
+    // among them, each channel at most its alpha.
+    static std::vector<uint32_t> randomPremultiplied(uint32_t seed)
+    {
+        std::vector<uint32_t> words(size_t(kSide) * kSide);
+        uint32_t state = seed;
+        const auto next = [&state] {
+            state = state * 1664525 + 1013904223;
+            return state >> 8;
+        };
+        for (size_t i = 0; i < words.size(); ++i) {
+            const uint32_t alpha = i % 7 == 0 ? 0 : i % 7 == 1 ? 255 : next() & 0xff;
+            uint32_t word = alpha << 24;
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                word |= (next() % (alpha + 1)) << shift;
+            words[i] = word;
+        }
+        return words;
+    }
+
     // The numpy reference's answer for the operation over the two bitmaps.
     std::vector<uint32_t> reference(uint32_t operation, const std::vector<uint32_t>& parameters,
                                     const std::vector<uint32_t>& source, const std::vector<uint32_t>& destination,
@@ -196,6 +217,72 @@ TEST_F(BitmapDataOperationsApiTest, TwoBitmapOperationsMatchTheirNumpyReferences
         std::copy(arguments.begin(), arguments.end(), argv + 1);
         razuvez::atomObject(get(to, c.method))->call(int32_t(arguments.size()), argv);
         EXPECT_EQ(wordsOf(to), reference(c.operation, c.parameters, source, destination));
+    }
+}
+
+// Over transparent bitmaps merge, copyChannel and paletteMap work on
+// straight colours and store them premultiplied, and copyPixels through an
+// alpha bitmap scales the source by it and replaces or, with mergeAlpha,
+// blends: each as the reference's formulas give, word for word.
+TEST_F(BitmapDataOperationsApiTest, OverTransparentBitmapsTheOperationsMatchTheirNumpyReferences)
+{
+    constexpr uint32_t kTransparent = 0x100;
+    const std::vector<uint32_t> source = randomPremultiplied(17);
+    const std::vector<uint32_t> destination = randomPremultiplied(29);
+    const std::vector<uint32_t> alphas = randomPremultiplied(41);
+    std::vector<uint32_t> tables(1024);
+    uint32_t state = 9;
+    for (uint32_t& word : tables) {
+        state = state * 22695477 + 1;
+        word = state;
+    }
+    struct Case {
+        const char* name;
+        std::vector<Atom> extra;
+        uint32_t operation;
+        std::vector<uint32_t> parameters;
+        std::vector<uint32_t> more;
+    };
+    const Atom alphaBitmap = bitmapData(kSide, kSide, true);
+    setWords(alphaBitmap, alphas);
+    const Case cases[] = {
+        {"merge", {uintValue(10), uintValue(128), uintValue(256), uintValue(50)}, 0, {10, 128, 256, 50}, {}},
+        {"merge", {uintValue(256), uintValue(0), uintValue(300), uintValue(200)}, 0, {256, 0, 300, 200}, {}},
+        {"copyChannel", {uintValue(8), uintValue(1)}, 1, {8, 1}, {}},
+        {"copyChannel", {uintValue(1), uintValue(8)}, 1, {1, 8}, {}},
+        {"copyChannel", {uintValue(4), uintValue(2)}, 1, {4, 2}, {}},
+        {"paletteMap",
+         {numbersArray(&tables[0], 256), numbersArray(&tables[256], 256), numbersArray(&tables[512], 256),
+          numbersArray(&tables[768], 256)},
+         2,
+         {},
+         tables},
+        {"copyPixels", {alphaBitmap, point(0, 0), razuvez::falseAtom}, 5, {0}, alphas},
+        {"copyPixels", {alphaBitmap, point(0, 0), razuvez::trueAtom}, 5, {1}, alphas},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.parameters.empty() ? 0 : c.parameters[0]));
+        const Atom from = bitmapData(kSide, kSide, true);
+        const Atom to = bitmapData(kSide, kSide, true);
+        setWords(from, source);
+        setWords(to, destination);
+        std::vector<Atom> arguments = {from, rect(0, 0, kSide, kSide), point(0, 0)};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        Atom argv[kMaxArguments + 1] = {to};
+        std::copy(arguments.begin(), arguments.end(), argv + 1);
+        razuvez::atomObject(get(to, c.name))->call(int32_t(arguments.size()), argv);
+        const std::vector<uint32_t> expected =
+            reference(c.operation | kTransparent, c.parameters, source, destination, c.more);
+        const std::vector<uint32_t> got = wordsOf(to);
+        size_t differing = 0, first = got.size();
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != expected[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << "first at " << first % kSide << "," << first / kSide << ": "
+                                 << std::hex << (first < got.size() ? got[first] : 0) << " for "
+                                 << (first < got.size() ? expected[first] : 0) << " (source "
+                                 << (first < got.size() ? source[first] : 0) << ", destination "
+                                 << (first < got.size() ? destination[first] : 0) << ")";
     }
 }
 
