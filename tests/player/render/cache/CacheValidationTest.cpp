@@ -1,7 +1,8 @@
 // Validation of a bitmap cache: surface sizes and origins from the cache
 // bounds, where the filter surface lies, which moves and colour changes
-// keep the drawn surface, a scroll served by moving pixels, and an object
-// too large to cache drawn without one, the debugger told once.
+// keep the drawn surface and its phase (through a purge too), a scroll
+// served by moving pixels, and an object too large to cache drawn without
+// one, the debugger told once.
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,42 @@ TEST_F(CacheValidationTest, OnlyMovesByTheObjectsTranslationKeepTheSurface)
 
     // A new size draws again.
     EXPECT_TRUE(frame(24, 8, SRECT{12, 60, 0, 40}));
+}
+
+// A move of a sub-pixel keeps the surface and the phase it was drawn at;
+// a surface purged then is drawn again at that phase, not the new one, so
+// that what shows does not shift; a change that draws it again anyway takes
+// the new phase and clears the evicted mark.
+TEST_F(CacheValidationTest, APurgedSurfaceIsDrawnAgainAtThePhaseItHad)
+{
+    const SRECT own{0, 40, 0, 40};
+    const auto shiftAt = [this](int32_t tx) {
+        MATRIX placed;
+        placed.tx = tx;
+        placed.ty = 8;
+        return target->keptPhaseShift(placed).x;
+    };
+    EXPECT_TRUE(frame(9, 8, own));
+    EXPECT_EQ(shiftAt(9), 0);
+    painted();
+    EXPECT_FALSE(frame(10, 8, own));
+    EXPECT_EQ(shiftAt(10), -1) << "composited at the phase it was drawn at";
+    painted();
+
+    hosts.cache.purgeBytes(BitmapCache::kPurgeAll);
+    ASSERT_TRUE(target->evicted());
+    EXPECT_EQ(target->unfilteredSurface(), nullptr);
+    EXPECT_FALSE(frame(10, 8, own));
+    EXPECT_FALSE(surfaceRects().empty()) << "the new surface is drawn whole";
+    EXPECT_EQ(shiftAt(10), -1) << "at the phase it had before the purge";
+    EXPECT_TRUE(target->evicted());
+    painted();
+
+    ColorTransform red;
+    red.red.multiplier = 128;
+    EXPECT_TRUE(frame(10, 8, own, red));
+    EXPECT_EQ(shiftAt(10), 0) << "drawn again for its own sake at the new phase";
+    EXPECT_FALSE(target->evicted());
 }
 
 // Twips to sub-pixels at factor 4, scaled by k and moved by (tx, ty)
