@@ -12,6 +12,13 @@
 #include "vm/builtins/e4x/QNameObject.h"
 #include "vm/exec/CompiledFrame.h"
 #include "vm/exec/ScopeChain.h"
+#include "vm/core/CodeContext.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/core/ErrorIds.h"
+#include "vm/core/ScriptEnv.h"
+#include "vm/core/Toplevel.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/exec/DomainLookup.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/Sampler.h"
@@ -38,6 +45,58 @@ bool isObject(razuvez::Atom value) { return razuvez::isObjectAtom(value) && !raz
 
 // Whether the running code may read the core's sampler, which exists.
 bool samplerReadable(razuvez::MethodEnv* env) { return trustedSampler(env) != nullptr; }
+
+// The entries counted into the environment's method; 0 for a method whose
+// environment was never made, so never entered.
+double countOf(const razuvez::MethodEnv* method) { return method ? method->invocationCount() : 0; }
+
+// The count of the method the object's binding of the name stands for, of
+// the kind asked (0 a method or function, 1 a getter, 2 a setter): a
+// method, an accessor's half, or a function held in a slot or a dynamic
+// property. -1 when it stands for none.
+double invocationCountAlong(razuvez::VmObject* target, const razuvez::Multiname& name, uint32_t kind,
+                            razuvez::Toplevel* toplevel)
+{
+    razuvez::DispatchTable* table = target->dispatchTable();
+    razuvez::TraitsBindings* bindings = target->traits()->getBindings();
+    const razuvez::Binding binding = bindings ? bindings->findBinding(name) : razuvez::kBindingNone;
+    if (binding == razuvez::kBindingAmbiguous)
+        return -1;
+    if (razuvez::isMethodBinding(binding))
+        return countOf(table->methodEnv(razuvez::methodIdOf(binding)));
+    if (razuvez::isAccessorBinding(binding)) {
+        if (kind == 2 && razuvez::hasSetter(binding))
+            return countOf(table->methodEnv(razuvez::setterIdOf(binding)));
+        if (kind == 1 && razuvez::hasGetter(binding))
+            return countOf(table->methodEnv(razuvez::getterIdOf(binding)));
+        return -1;
+    }
+    // A slot, or a dynamic property found along the prototypes; read only
+    // when there is one, so that a sealed object raises nothing.
+    const razuvez::Atom atom = target->toAtom();
+    if (!razuvez::isSlotBinding(binding) && !toplevel->hasPropertyByMultiname(atom, &name, table))
+        return -1;
+    const razuvez::Atom value = toplevel->readProperty(atom, &name, table);
+    const razuvez::MethodEnv* function = isObject(value) ? razuvez::atomObject(value)->callEnvironment() : nullptr;
+    return function ? countOf(function) : -1;
+}
+
+// The global object of the script of the calling code's domain that
+// defines the name, the script run first when it has not; null when none
+// does. ReferenceError 1008 for a name two scripts define.
+razuvez::VmObject* definingGlobal(const razuvez::Multiname& name, razuvez::MethodEnv* env)
+{
+    razuvez::CodeContext* code = env->core()->findCodeContext();
+    razuvez::DomainEnv* domainEnv = code ? code->domainEnv() : nullptr;
+    if (!domainEnv)
+        return nullptr;
+    razuvez::Namespace* found = nullptr;
+    razuvez::MethodInfo* script = razuvez::DomainLookup::lookupScriptInDomainsByMultiname(domainEnv->domain(), name, found);
+    if (script == razuvez::DomainLookup::ambiguousScript())
+        env->toplevel()->throwReferenceErrorName(razuvez::kErrAmbiguousBinding, &name);
+    razuvez::ScriptEnv* scriptEnv = script ? domainEnv->findScriptEnv(script) : nullptr;
+    return scriptEnv ? scriptEnv->initGlobal() : nullptr;
+}
 
 } // namespace
 
@@ -100,10 +159,22 @@ razuvez::Atom SamplerFunctions::getSamples(razuvez::VmObject*, razuvez::VmObject
     return SampleMaker(frame, factory->toAtom()).make(*sampler)->toAtom();
 }
 
-double SamplerFunctions::getInvocationCount(razuvez::VmObject*, razuvez::Atom, razuvez::VmObject*, uint32_t,
-                                            razuvez::MethodEnv*)
+double SamplerFunctions::getInvocationCount(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* name,
+                                            uint32_t kind, razuvez::MethodEnv* env)
 {
-    return -1;
+    if (!samplerReadable(env))
+        return -1;
+    razuvez::VmObject* target = isObject(object) ? razuvez::atomObject(object) : nullptr;
+    if (!name) {
+        // A class's own count is its constructor's.
+        const bool isClass = target && target->traits()->instanceTraits();
+        razuvez::DispatchTable* instances = isClass ? static_cast<razuvez::ClassClosure*>(target)->instanceTable() : nullptr;
+        return instances ? countOf(instances->initEnv()) : -1;
+    }
+    const razuvez::Multiname& multiname = static_cast<razuvez::QNameObject*>(name)->multiname();
+    if (!target)
+        target = definingGlobal(multiname, env);
+    return target ? invocationCountAlong(target, multiname, kind, env->toplevel()) : -1;
 }
 
 double SamplerFunctions::getSize(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env)

@@ -36,8 +36,13 @@ public:
     // The buffered records as an Array of samples made with the classes the
     // factory's constants name; undefined when none is buffered.
     static razuvez::Atom getSamples(razuvez::VmObject*, razuvez::VmObject* factory, razuvez::MethodEnv* env);
-    // The core's sampler counts no invocations: -1 for every method and
-    // accessor half (kind 0 any call, 1 getter, 2 setter).
+    // The entries counted into the method or accessor half (kind 0 any
+    // call, 1 getter, 2 setter) the object binds the name to, or into the
+    // function a slot or dynamic property of it holds; with no object, the
+    // global definition of the calling code's domain. A null name asks for
+    // a class's constructor. Methods count only while a VM debugger is
+    // attached: 0 for one never counted, -1 where the name stands for no
+    // method.
     static double getInvocationCount(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* name, uint32_t kind,
                                      razuvez::MethodEnv* env);
     static double getSize(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/library/ScriptSlots.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "vm/builtins/BuiltinIndices.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Sampler.h"
 #include "vm/core/String.h"
@@ -72,11 +74,20 @@ protected:
         });
     }
 
-    Atom qname(const char* localName)
+    Atom qname(const char* localName) { return qnameIn("", localName); }
+
+    Atom qnameIn(const char* uri, const char* localName)
     {
-        Atom argv[3] = {razuvez::nullObjectAtom, str(""), str(localName)};
+        Atom argv[3] = {razuvez::nullObjectAtom, str(uri), str(localName)};
         return razuvez::atomObject(toplevel->builtinClass(razuvez::Toplevel::kQNameClassId)->toAtom())
             ->construct(2, argv);
+    }
+
+    Atom samplerPackageFunction(const char* package, const char* name)
+    {
+        razuvez::CompiledFrame frame(
+            ownMethodEnv(toplevel, classes::zephyl_events_Event, methods::zephyl_events_Event_clone));
+        return frame.getLex(frame.packageName(package, name));
     }
 
     // The samples the application's code reads, held.
@@ -132,8 +143,70 @@ TEST_F(SamplerSamplesApiTest, WithoutASamplerOrForRemoteCodeTheSamplesAndCountsA
             }
         }
     }
-    // The sampler counts no invocations, for trusted code too.
-    EXPECT_EQ(callSampler(application, "getInvocationCount", {event, qname("clone")}), "-1");
+}
+
+// Under the VM's debugger each entry into a method is counted: a method's,
+// each accessor half's, a class's constructor, a function held in a
+// dynamic property and a package function; a name that stands for no
+// method, or for the other half, answers -1.
+TEST_F(SamplerSamplesApiTest, EntriesAreCountedPerMethodAccessorHalfAndConstructor)
+{
+    ASSERT_NE(core->debugger(), nullptr);
+    attachSampler();
+    const Atom event = constructAs(application, classes::zephyl_events_Event, {str("open")});
+    const Atom eventClass = apiClassAtom(classes::zephyl_events_Event);
+    auto* byteArrayClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+    Atom argv[1] = {byteArrayClass->toAtom()};
+    const Atom bytes = hold(razuvez::atomObject(byteArrayClass->construct(0, argv)))->toAtom();
+    Atom objectArgv[1] = {toplevel->builtinClass(razuvez::Toplevel::kObjectClassId)->toAtom()};
+    const Atom holder = hold(razuvez::atomObject(razuvez::atomObject(objectArgv[0])->construct(0, objectArgv)))->toAtom();
+    toplevel->setPublicProperty(holder, core->internCString("f"), get(event, "clone"));
+
+    // Each case's action runs three times between two readings; -1: the
+    // name stands for no method and answers -1.
+    const auto setPosition = [&] {
+        toplevel->setPublicProperty(bytes, core->internCString("position"), razuvez::intAtom(1));
+    };
+    const auto cloneEvent = [&] { call(event, "clone", {}); };
+    const struct {
+        const char* what;
+        const char* function;
+        Atom object;
+        Atom name;
+        std::function<void()> action;
+        int32_t counted;
+    } cases[] = {
+        {"a method", "getInvocationCount", event, qname("clone"), cloneEvent, 3},
+        {"the same method in a dynamic property", "getInvocationCount", holder, qname("f"), cloneEvent, 3},
+        {"a getter", "getGetterInvocationCount", event, qname("type"), [&] { get(event, "type"); }, 3},
+        {"a setter", "getSetterInvocationCount", bytes, qname("position"), setPosition, 3},
+        {"the getter of a setter used", "getGetterInvocationCount", bytes, qname("position"), setPosition, 0},
+        {"a constructor", "getInvocationCount", eventClass, razuvez::nullObjectAtom,
+         [&] { constructAs(application, classes::zephyl_events_Event, {str("made")}); }, 3},
+        {"a package function", "getInvocationCount", razuvez::nullObjectAtom, qnameIn("zephyl.utils", "getTimer"),
+         [&] {
+             Atom none[1] = {razuvez::nullObjectAtom};
+             razuvez::atomObject(samplerPackageFunction("zephyl.utils", "getTimer"))->call(0, none);
+         },
+         3},
+        {"an accessor asked as a method", "getInvocationCount", event, qname("type"), cloneEvent, -1},
+        {"a getter without a setter", "getSetterInvocationCount", event, qname("type"), cloneEvent, -1},
+        {"a name bound to nothing", "getInvocationCount", event, qname("nothing"), cloneEvent, -1},
+        {"a property that holds no function", "getInvocationCount", holder, qname("missing"), cloneEvent, -1},
+    };
+    for (const auto& c : cases) {
+        const std::string before = callSampler(application, c.function, {c.object, c.name});
+        for (int i = 0; i < 3; ++i)
+            c.action();
+        const std::string after = callSampler(application, c.function, {c.object, c.name});
+        if (c.counted < 0) {
+            EXPECT_EQ(before, "-1") << c.what;
+            EXPECT_EQ(after, "-1") << c.what;
+            continue;
+        }
+        ASSERT_NE(before, "-1") << c.what;
+        EXPECT_EQ(std::stod(after) - std::stod(before), c.counted) << c.what << ": " << before << " then " << after;
+    }
 }
 
 TEST_F(SamplerSamplesApiTest, SampleClassesMadeByScriptHoldNothingAndTheFactoryNamesThem)

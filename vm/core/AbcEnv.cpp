@@ -1,5 +1,7 @@
 #include "vm/core/AbcEnv.h"
 
+#include <limits>
+
 #include "vm/abc/PoolObject.h"
 #include "vm/core/CodeContext.h"
 #include "vm/core/FinddefCache.h"
@@ -50,8 +52,32 @@ void AbcEnv::registerClass(int32_t classIndex, ClassClosure* classObject)
         m_classes.set(uint32_t(classIndex), classObject);
 }
 
+void AbcEnv::countInvocation(int32_t methodId)
+{
+    const int32_t methods = m_pool->methodCount();
+    if (methodId < 0 || methodId >= methods)
+        return;
+    if (!m_invocationCounts) {
+        TVgc::GC* gc = collector();
+        TVgc::GC::writeBarrier(gc, this, &m_invocationCounts,
+                               gc->allocate(sizeof(int32_t) * size_t(methods), TVgc::GC::Zero));
+    }
+    // A count that has reached the largest stays there rather than wrap.
+    int32_t& count = m_invocationCounts[methodId];
+    if (count < std::numeric_limits<int32_t>::max())
+        ++count;
+}
+
+int32_t AbcEnv::invocationCount(int32_t methodId) const
+{
+    if (!m_invocationCounts || methodId < 0 || methodId >= m_pool->methodCount())
+        return 0;
+    return m_invocationCounts[methodId];
+}
+
 bool AbcEnv::gcTrace(TVgc::GC* gc, size_t)
 {
+    gc->markReference(m_invocationCounts);
     gc->markReference(m_pool);
     gc->markReference(m_domainEnv);
     gc->markReference(m_finddefCache);

@@ -44,6 +44,12 @@ public:
     // The first class object made for a class stays.
     void registerClass(int32_t classIndex, ClassClosure* classObject);
 
+    // Counts an entry into the pool's method; only entries a debugger hears
+    // are counted, so the counters exist only once a debugger is attached.
+    void countInvocation(int32_t methodId);
+    // The entries counted; 0 for a method never counted.
+    int32_t invocationCount(int32_t methodId) const;
+
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
 private:
@@ -56,6 +62,8 @@ private:
     DomainEnv* const m_domainEnv;
     FinddefCache* m_finddefCache = nullptr;
     CodeContext* m_codeContext = nullptr;
+    // One counter per method of the pool; null until the first entry counted.
+    int32_t* m_invocationCounts = nullptr;
     TVgc::GCList<MethodEnv> m_methodEnvs;
     TVgc::GCList<ClassClosure> m_classes;
 };

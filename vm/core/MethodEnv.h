@@ -48,6 +48,9 @@ public:
     // Tells the debugger of the entry; argv: the receiver, then the
     // arguments (none for a frame that holds them unboxed).
     void onEntry(int32_t argc, const Atom* argv);
+    // The entries into the method counted while a debugger was attached
+    // (by onEntry), shared by every environment of the method in its block.
+    int32_t invocationCount() const;
 
     MethodInfo* method() const { return m_method; }
     ScopeChain* scope() const { return m_scope; }

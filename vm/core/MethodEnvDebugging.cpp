@@ -1,4 +1,6 @@
+#include "vm/core/AbcEnv.h"
 #include "vm/core/CallStackEntry.h"
+#include "vm/core/MethodInfo.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/VmDebugger.h"
@@ -19,8 +21,18 @@ void MethodEnv::debugExit(CallStackEntry* entry)
 
 void MethodEnv::onEntry(int32_t argc, const Atom* argv)
 {
-    if (VmDebugger* debugger = core()->debugger())
-        debugger->onMethodEntry(this, argc, argv);
+    VmDebugger* debugger = core()->debugger();
+    if (!debugger)
+        return;
+    if (AbcEnv* abc = abcEnv())
+        abc->countInvocation(method()->methodId());
+    debugger->onMethodEntry(this, argc, argv);
+}
+
+int32_t MethodEnv::invocationCount() const
+{
+    const AbcEnv* abc = abcEnv();
+    return abc ? abc->invocationCount(method()->methodId()) : 0;
 }
 
 } // namespace razuvez
