@@ -27,6 +27,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/net/file/OlderFileReferenceListNatives.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/older/HostNameResolverNatives.h"
 #include "player/net/older/LoadVarsNatives.h"
@@ -113,6 +114,7 @@ void CTGlobals::install()
     coreplayer::SelectionNatives::install();
     coreplayer::AssetCacheNatives::install();
     coreplayer::OlderFileReferenceNatives::install();
+    coreplayer::OlderFileReferenceListNatives::install();
     coreplayer::OlderXMLSocketNatives::install();
     coreplayer::OlderSoundNatives::install();
     coreplayer::XMLTokenListNatives::install();

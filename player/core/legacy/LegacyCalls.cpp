@@ -111,7 +111,15 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
         ScriptAtom found = ScriptAtom::undefined();
         if (getVariable(player, thisObject, name, found, kUseResolve))
             callee = found.asObject();
-    } else if (!name.isNonEmptyName()) {
+    } else if (name.isNonEmptyName()) {
+        // A name alone is a variable path; the object it was read on is this.
+        ScriptAtom found = ScriptAtom::undefined();
+        ScriptObject* holder = nullptr;
+        if (player.getPathVariable(nullptr, name, found, &holder)) {
+            callee = found.asObject();
+            thisValue = holder ? holder->toAtom() : ScriptAtom::undefined();
+        }
+    } else {
         callee = thisObject;
     }
 

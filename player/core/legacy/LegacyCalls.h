@@ -33,7 +33,8 @@ public:
 
     static int32_t depthLimit(CorePlayer& player);
 
-    // The function object itself, or the method name on thisObject. False:
+    // The function object itself, the method name on thisObject, or
+    // without one the name as a variable path along the scope chain. False:
     // no script body was queued (natives run at once).
     static bool callFunction(CorePlayer& player, ScriptObject* thisObject, ScriptAtom name, int32_t count,
                              bool construct, ScriptObject* function);

@@ -2,16 +2,20 @@
 // table and core, the getters of an object with and without a file, the
 // postData setter, the type-list rules of browse, a browse whose choice
 // reaches the object's "onSelect", a download fetched from the URL its
-// access check passed, and an object whose core goes with the manager.
+// access check passed, an object whose core goes with the manager, and the
+// FileReferenceList's browse with the files it makes and its refusals.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FileReferenceFixture.h"
 #include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/ObjectAccess.h"
@@ -19,9 +23,11 @@
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/legacy/date/DateNatives.h"
 #include "player/net/file/FileTransferRules.h"
+#include "player/net/file/OlderFileReferenceListNatives.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/file/OlderFileReferenceOwner.h"
 #include "player/net/security/SecurityContext.h"
+#include "tests/vm/gc/HeldObjects.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -32,9 +38,13 @@ using Natives = OlderFileReferenceNatives;
 // What the object's listeners heard, each with its argument count.
 std::vector<std::string> g_heard;
 
+// The first argument the last listener heard.
+ScriptAtom g_firstArgument = ScriptAtom::undefined();
+
 void recordListener(NativeCallInfo* call)
 {
     g_heard.push_back(std::to_string(call->argc) + " arguments");
+    g_firstArgument = call->argc > 0 ? call->args[0] : ScriptAtom::undefined();
 }
 
 // A root movie of SWF 7, whose undefined reads as the text "undefined".
@@ -60,6 +70,7 @@ protected:
     void SetUp() override
     {
         FileReferenceFixture::SetUp();
+        roots.emplace(gc);
         g_heard.clear();
         player->security().currentContext = player->defaultSecurityContext();
     }
@@ -68,13 +79,14 @@ protected:
         for (ScriptAtom& slot : kept)
             slot.clear();
         kept.clear();
+        roots.reset();
         collectNow();
         player->security().currentContext = nullptr;
         FileReferenceFixture::TearDown();
     }
     ScriptObject* newObject()
     {
-        ScriptObject* object = ScriptObject::create(*player, 0);
+        ScriptObject* object = roots->hold(ScriptObject::create(*player, 0));
         kept.emplace_back(ScriptAtom::undefined());
         kept.back().setObject(object);
         return object;
@@ -102,6 +114,40 @@ protected:
         Natives::dispatch(&info);
         return info.result;
     }
+    ScriptAtom callList(ScriptObject* self, uint32_t method, std::vector<ScriptAtom> arguments = {})
+    {
+        NativeCallInfo info{};
+        info.player = player;
+        info.argc = int32_t(arguments.size());
+        info.args = arguments.data();
+        info.result = ScriptAtom::undefined();
+        info.thisValue = ScriptAtom::fromObject(self);
+        info.methodIndex = method;
+        OlderFileReferenceListNatives::dispatch(&info);
+        return info.result;
+    }
+    ScriptAtom member(ScriptObject* object, const char* name)
+    {
+        ScriptVariable* record = object->findVariableByMovie(player->internAtom(name));
+        return record ? record->value.seen() : ScriptAtom::undefined();
+    }
+    // "zephyl.net.FileReference" on the global, the constructor of class
+    // 2204 as a movie's class definitions install it (the shell installs the
+    // class's dispatcher at start).
+    void installFileConstructor()
+    {
+        Natives::install();
+        ScriptObject* global = LegacyGlobalObject::current(*player);
+        ASSERT_NE(global, nullptr);
+        ScriptObject* zephyl = newObject();
+        ScriptObject* net = newObject();
+        global->setVariable(player->internAtom("zephyl"), zephyl->toAtom(), 0);
+        zephyl->setVariable(player->internAtom("net"), net->toAtom(), 0);
+        ScriptAtom constructor = ScriptAtom::undefined();
+        NativeClassIdTable::newNativeFunction(*player, Natives::kClassId, Natives::kConstruct, true, constructor);
+        ASSERT_NE(constructor.asObject(), nullptr);
+        net->setVariable(player->internAtom("FileReference"), constructor, 0);
+    }
     // A new FileReference, as its constructor makes it.
     ScriptObject* newFileReference()
     {
@@ -124,6 +170,7 @@ protected:
     ScriptAtom list(const std::vector<ScriptAtom>& elements)
     {
         const ScriptAtom array = ScriptAtom::newArray(*player);
+        roots->hold(array.asObject());
         kept.push_back(ScriptAtom::undefined());
         kept.back().setObject(array.asObject());
         for (const ScriptAtom& element : elements)
@@ -131,7 +178,10 @@ protected:
         return array;
     }
 
+    // Counted, and where the collector sees them: a collection mid-test
+    // sweeps what only a count holds.
     std::vector<ScriptAtom> kept;
+    std::optional<TVgc::HeldObjects> roots;
 };
 
 TEST_F(OlderFileReferenceTest, TheConstructorInstallsThePropertiesAndMakesTheCore)
@@ -344,6 +394,144 @@ TEST_F(OlderFileReferenceTest, AnObjectWhoseCoreWentWithTheManagerFindsNoCore)
     EXPECT_EQ(read, ScriptAtom::undefined());
     separate->teardown();
     EXPECT_NE(OlderFileReferenceOwner::coreOf(reference), nullptr) << "the player's manager keeps its own";
+}
+
+
+// Each chosen file becomes a FileReference made by the global constructor,
+// in the list's new "fileList", before "onSelect" hears the list; a
+// cancelled dialog leaves the list empty and tells "onCancel".
+TEST_F(OlderFileReferenceTest, AListBrowseMakesAFileReferenceForEachChosenFileThenTellsTheList)
+{
+    installFileConstructor();
+    ScriptObject* files = newObject();
+    ScriptObject* listener = newObject();
+    listener->setCallHandler(recordListener);
+    files->setVariable(player->internAtom("onSelect"), ScriptAtom::fromObject(listener), 0);
+    files->setVariable(player->internAtom("onCancel"), ScriptAtom::fromObject(listener), 0);
+    files->setVariable(player->internAtom("fileList"), text("before"), 0);
+    const std::string a = folder.file("a.txt", "abc");
+    const std::string b = folder.file("b.log", "hello");
+    dialogs.answerOpen({a, b});
+    const int32_t before = player->actionLists().contexts.values().used();
+
+    EXPECT_EQ(callList(files, OlderFileReferenceListNatives::kBrowse, {list({filter("Logs", "*.txt;*.log", nullptr)})}),
+              ScriptAtom::fromBool(true));
+    ScriptObject* chosen = member(files, "fileList").asObject();
+    ASSERT_NE(chosen, nullptr) << "a new array at once";
+    EXPECT_EQ(chosen->getLength(), 0);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, "openMultiple");
+    EXPECT_EQ(dialogs.shown()[0].filters.size(), 1u);
+    idle(2);
+
+    EXPECT_EQ(g_heard, std::vector<std::string>{"1 arguments"});
+    EXPECT_EQ(g_firstArgument, files->toAtom()) << "onSelect hears the list";
+    ASSERT_EQ(chosen->getLength(), 2);
+    const struct {
+        const char* name;
+        const char* size;
+    } expected[] = {{"a.txt", "3"}, {"b.log", "5"}};
+    for (int32_t i = 0; i < 2; ++i) {
+        ScriptObject* file = chosen->getAt(i).seen().asObject();
+        ASSERT_NE(file, nullptr) << i;
+        const FileReferenceCore* fileCore = OlderFileReferenceOwner::coreOf(file);
+        ASSERT_NE(fileCore, nullptr) << "a FileReference with its core";
+        EXPECT_EQ(fileCore->accessFlags(), FileReferenceCore::kChosenToOpen | FileReferenceCore::kLoadable);
+        EXPECT_EQ(shown(call(file, Natives::kName)), expected[i].name);
+        EXPECT_EQ(shown(call(file, Natives::kSize)), expected[i].size);
+        EXPECT_NE(file->getVariableByName("postData"), nullptr) << "the property table";
+    }
+    EXPECT_EQ(player->actionLists().contexts.values().used(), before) << "the constructions' values taken off";
+
+    g_heard.clear();
+    dialogs.cancelNext();
+    EXPECT_EQ(callList(files, OlderFileReferenceListNatives::kBrowse), ScriptAtom::fromBool(true));
+    idle(2);
+    EXPECT_EQ(g_heard, std::vector<std::string>{"1 arguments"});
+    EXPECT_EQ(g_firstArgument, files->toAtom());
+    EXPECT_EQ(member(files, "fileList").asObject()->getLength(), 0);
+}
+
+TEST_F(OlderFileReferenceTest, AListBrowseIsRefusedByTheSettingsTheTypeListAndAnOpenDialog)
+{
+    ScriptObject* files = newObject();
+    const ScriptAtom noTypes = ScriptAtom::undefined();
+    std::vector<ScriptAtom> many;
+    for (int i = 0; i < Natives::kMaxFilters; ++i)
+        many.push_back(filter("Text", "*.txt", nullptr));
+    const ScriptAtom tooMany = list(many);
+    const ScriptAtom missingExtension = list({filter("A", "*.a", nullptr), filter("B", nullptr, nullptr)});
+    SecurityContext* remote = context("http://c.test/movie.swf");
+    const struct {
+        const char* what;
+        SecurityContext* running;
+        bool* setting;
+        uint32_t method;
+        ScriptAtom types;
+        ScriptAtom answer;
+    } cases[] = {
+        {"another method", nullptr, nullptr, 5, noTypes, ScriptAtom::undefined()},
+        {"reading refused", remote, &globals->localFileReadDisable, 5, noTypes, ScriptAtom::fromBool(false)},
+        {"uploads refused", remote, &globals->settings.fileUploadDisable, 5, noTypes,
+         ScriptAtom::fromBool(false)},
+        {"untrusted without a user's action", remote, nullptr, OlderFileReferenceListNatives::kBrowse,
+         noTypes, ScriptAtom::fromBool(false)},
+        {"1024 types", nullptr, nullptr, OlderFileReferenceListNatives::kBrowse, tooMany, ScriptAtom::fromBool(false)},
+        {"a type without extension", nullptr, nullptr, OlderFileReferenceListNatives::kBrowse, missingExtension,
+         ScriptAtom::fromBool(false)},
+    };
+    SecurityContext* trusted = player->security().currentContext;
+    for (const auto& c : cases) {
+        player->security().currentContext = c.running ? c.running : trusted;
+        if (c.setting)
+            *c.setting = true;
+        std::vector<ScriptAtom> arguments;
+        if (!c.types.isUndefined())
+            arguments.push_back(c.types);
+        EXPECT_EQ(callList(files, c.method, arguments), c.answer) << c.what;
+        if (c.setting)
+            *c.setting = false;
+    }
+    player->security().currentContext = trusted;
+    player->security().allowNetworking = FileTransferRules::kNetworkingNone;
+    EXPECT_EQ(callList(files, OlderFileReferenceListNatives::kBrowse), ScriptAtom::fromBool(false)) << "networking none";
+    player->security().allowNetworking = 0;
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(member(files, "fileList"), ScriptAtom::undefined()) << "a refusal leaves the list alone";
+
+    // One dialog at a time: a File reference's browse holds it.
+    ScriptObject* reference = newFileReference();
+    EXPECT_EQ(call(reference, Natives::kBrowse), ScriptAtom::fromBool(true));
+    EXPECT_EQ(callList(files, OlderFileReferenceListNatives::kBrowse), ScriptAtom::fromBool(false));
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    dialogs.cancelNext();
+    idle(2);
+}
+
+
+// While its dialog is open the list needs no other holder.
+TEST_F(OlderFileReferenceTest, TheDialogKeepsAListNothingElseHolds)
+{
+    installFileConstructor();
+    ScriptObject* listener = newObject();
+    listener->setCallHandler(recordListener);
+    const std::string a = folder.file("a.txt", "abc");
+    dialogs.answerOpen({a});
+    {
+        TVgc::HeldObjects making(gc);
+        ScriptObject* files = making.hold(ScriptObject::create(*player, 0));
+        files->setVariable(player->internAtom("onSelect"), ScriptAtom::fromObject(listener), 0);
+        ASSERT_EQ(callList(files, OlderFileReferenceListNatives::kBrowse), ScriptAtom::fromBool(true));
+    }
+    collectNow();
+    idle(2);
+    ASSERT_EQ(g_heard, std::vector<std::string>{"1 arguments"});
+    ScriptObject* heard = g_firstArgument.asObject();
+    ASSERT_NE(heard, nullptr);
+    ScriptObject* chosen = member(heard, "fileList").asObject();
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(chosen->getLength(), 1);
+    EXPECT_EQ(shown(call(chosen->getAt(0).seen().asObject(), Natives::kName)), "a.txt");
 }
 
 } // namespace
