@@ -10,6 +10,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/ErrorObject.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/ScriptEnv.h"
 #include "vm/core/VmCoreFixture.h"
 #include "vm/core/StringUtf8View.h"
@@ -185,6 +186,27 @@ TEST_F(VmDebuggerTest, StepOverPassesDeeperLines)
     ASSERT_EQ(stepper.stops.size(), 2u);
     EXPECT_EQ(stepper.stops[1].line, 2) << "inner's lines lie deeper";
     EXPECT_EQ(stepper.stops[1].depth, stepper.stops[0].depth);
+}
+
+// Every entry the debugger hears is counted for its method in the block,
+// interpreted callers and callees alike; without a debugger none is.
+TEST_F(VmDebuggerTest, EntriesAreCountedPerMethodOnlyWhileADebuggerIsAttached)
+{
+    defineOuterAndInner();
+    load();
+    const MethodEnv* outer = atomObject(functionValue("outer"))->callEnvironment();
+    const MethodEnv* inner = atomObject(functionValue("inner"))->callEnvironment();
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->invocationCount(), 0) << "never entered";
+    for (int i = 0; i < 3; ++i)
+        call("outer", {});
+    EXPECT_EQ(outer->invocationCount(), 3);
+    EXPECT_EQ(inner->invocationCount(), 3);
+    core->setDebugger(nullptr);
+    call("outer", {});
+    EXPECT_EQ(outer->invocationCount(), 3);
+    EXPECT_EQ(inner->invocationCount(), 3);
 }
 
 // Method and line traces on the console; levels 2 and 4 show the arguments.
