@@ -9,6 +9,7 @@
 #include "api/net/ScriptSharedObjectCore.h"
 #include "api/net/SharedObjectObject.h"
 #include "host/container/ApplicationContainer.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/net/PlayerSandboxPolicyHost.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
@@ -74,6 +75,15 @@ public:
 RequestErrors::Refusal networkingRefusal(razuvez::MethodEnv* env, const char* operation)
 {
     return RequestErrors::refusal(env, SharedObjectClass::kErrNetworkingNone, {urlOf(callerOf(env)), operation, "none"});
+}
+
+// A refused creation: the older engine's System object of the caller
+// hears "SharedObject.Failed" before script gets its error.
+[[noreturn]] void raiseCreationRefused(razuvez::MethodEnv* env)
+{
+    LegacyGlobalObject::tellSystemStatus(playerOf(env), callerOf(env), "SharedObject.Failed", "error",
+                                         "Could not create shared object.");
+    env->toplevel()->throwError(SharedObjectClass::kErrCreate);
 }
 
 } // namespace
@@ -234,7 +244,7 @@ SharedObjectObject* SharedObjectClass::getRemote(SharedObjectClass* self, razuve
         self->openRemote(utf8Of(name), remotePath ? utf8Of(remotePath) : std::string(), persistence, secure, env);
     self->keepBackupChoice(preventBackup, env);
     if (!object)
-        env->toplevel()->throwError(kErrCreate);
+        raiseCreationRefused(env);
     return object;
 }
 
@@ -249,7 +259,7 @@ SharedObjectObject* SharedObjectClass::getLocal(SharedObjectClass* self, razuvez
     SharedObjectObject* object = self->openLocal(utf8Of(name), localPath, secure, env);
     self->keepBackupChoice(preventBackup, env);
     if (!object)
-        env->toplevel()->throwError(kErrCreate);
+        raiseCreationRefused(env);
     return object;
 }
 

@@ -19,6 +19,9 @@
 #include "api/net/SharedObjectClass.h"
 #include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
+#include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariable.h"
 #include "player/core/legacy/SharedObjectList.h"
@@ -32,7 +35,11 @@
 #include "player/storage/shared/SharedObjectStore.h"
 #include "tests/StreamBytes.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "player/core/net/ActiveMovieScope.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "tests/player/core/KeptValues.h"
 #include "tests/player/core/PlayerFixture.h"
+#include "vm/gc/SystemAlloc.h"
 #include "vm/core/VmObject.h"
 
 namespace coreplayer::api {
@@ -116,6 +123,28 @@ std::string bytesOf(std::initializer_list<int> values)
     for (int v : values)
         out += static_cast<char>(v);
     return out;
+}
+
+// What the older engine's onStatus heard: code, level and description.
+std::vector<std::string> g_statuses;
+
+std::string memberText(CorePlayer& player, ScriptObject* object, const char* name)
+{
+    ScriptVariable* record = object ? object->getVariableByName(name) : nullptr;
+    if (!record)
+        return "(missing)";
+    char* text = LegacyConversions::valueToCString(player, record->value.seen());
+    std::string copy = text ? text : "";
+    TVgc::systemFree(text);
+    return copy;
+}
+
+void recordStatus(NativeCallInfo* call)
+{
+    ScriptObject* info = call->argc > 0 ? call->args[0].asObject() : nullptr;
+    CorePlayer& player = *call->player;
+    g_statuses.push_back(memberText(player, info, "code") + "|" + memberText(player, info, "level") + "|"
+                         + memberText(player, info, "description"));
 }
 
 class SharedObjectApiTest : public SandboxCallerFixture {
@@ -462,6 +491,55 @@ TEST_F(SharedObjectApiTest, RefusalsAndArgumentChecks)
     EXPECT_EQ(callAs(web, soClass(), "getLocal", {str("n")}),
         "SecurityError: Error #2146: Security sandbox violation: http://www.host.example/dir/m.swf cannot call "
         "SharedObject.getLocal because the HTML/container parameter allowNetworking has the value none.");
+}
+
+// A refused creation tells "SharedObject.Failed" to the older engine's
+// System object of the caller's domain (to its global when System is
+// gone) before script sees error 2134; a domain whose content never made
+// an older global gets none for it.
+TEST_F(SharedObjectApiTest, ARefusedCreationTellsTheOlderSystemObjectBeforeTheError)
+{
+    KeptValues kept(gc);
+    ScriptObject* global = nullptr;
+    {
+        ActiveMovieScope running(*player, web);
+        global = LegacyGlobalObject::current(*player);
+    }
+    ASSERT_NE(global, nullptr);
+    ScriptVariable* systemRecord = global->getVariableByName("System");
+    ASSERT_NE(systemRecord, nullptr);
+    ScriptObject* system = kept.keep(systemRecord->value.seen()).asObject();
+    ScriptObject* listener = kept.keep(ScriptAtom::newObject(*player)).asObject();
+    listener->setCallHandler(recordStatus);
+    system->setVariable(player->internAtom("onStatus"), ScriptAtom::fromObject(listener), 0);
+    global->setVariable(player->internAtom("onStatus"), ScriptAtom::fromObject(listener), 0);
+    const std::string refused = "Error: Error #2134: Cannot create SharedObject.";
+    const std::string failed = "SharedObject.Failed|error|Could not create shared object.";
+
+    g_statuses.clear();
+    EXPECT_EQ(callAs(web, soClass(), "getLocal", {str("a b")}), refused);
+    EXPECT_EQ(callAs(web, soClass(), "getRemote", {str("r"), str("rtmp://media.example/app"), razuvez::trueAtom,
+                                                   razuvez::trueAtom}),
+              refused)
+        << "secure over http";
+    EXPECT_EQ(g_statuses, std::vector<std::string>(2, failed));
+
+    // Without System the global itself hears it.
+    global->deleteVariable(player->internAtom("System"));
+    system->setVariable(player->internAtom("onStatus"), ScriptAtom::undefined(), 0);
+    g_statuses.clear();
+    EXPECT_EQ(callAs(web, soClass(), "getLocal", {str("a b")}), refused);
+    EXPECT_EQ(g_statuses, std::vector<std::string>{failed});
+
+    // A created object tells nothing.
+    g_statuses.clear();
+    EXPECT_EQ(callAs(web, soClass(), "getLocal", {str("fine")}).substr(0, 8), "[object ");
+    EXPECT_TRUE(g_statuses.empty());
+
+    SecurityContext* other = sandbox("http://other.example/o.swf", kSandboxRemote);
+    EXPECT_EQ(callAs(other, soClass(), "getLocal", {str("a b")}), refused);
+    EXPECT_EQ(other->effectiveRecord()->legacyGlobal(), nullptr) << "newer content never pays for the older global";
+    EXPECT_TRUE(g_statuses.empty());
 }
 
 TEST_F(SharedObjectApiTest, SetPropertyAndSetDirtyMakeTheNextFlushWrite)

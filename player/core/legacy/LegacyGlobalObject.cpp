@@ -1,8 +1,10 @@
 #include "player/core/legacy/LegacyGlobalObject.h"
 
 #include <cmath>
+#include <utility>
 
 #include "player/core/legacy/CapabilitiesQuery.h"
+#include "player/core/legacy/LegacyCallbacks.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
@@ -13,6 +15,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/GCRoot.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
@@ -124,6 +127,32 @@ ScriptObject* LegacyGlobalObject::current(CorePlayer& player)
     if (!record->legacyGlobal())
         createGlobalObject(player, context);
     return record->legacyGlobal();
+}
+
+void LegacyGlobalObject::tellSystemStatus(CorePlayer& player, SecurityContext* context, const char* code,
+                                          const char* level, const char* description)
+{
+    SecurityDomainRecord* record = context ? context->effectiveRecord() : nullptr;
+    ScriptObject* global = record ? record->legacyGlobal() : nullptr;
+    if (!global)
+        return;
+    ActiveMovieScope scope(player, context);
+    ScriptVariable* system = global->getVariableByName("System");
+    ScriptObject* listener = system ? system->value.seen().asObject() : nullptr;
+    if (!listener)
+        listener = global;
+    ScriptAtom info = ScriptAtom::undefined();
+    // Counted, and where a collection's marking sees it until the call
+    // holds it on the value stack.
+    TVgc::GCRoot root(player.gc(), &info, sizeof(info));
+    info.setNewObject(player);
+    const int32_t version = player.currentSwfVersion();
+    const std::pair<const char*, const char*> members[] = {
+        {"code", code}, {"level", level}, {"description", description}};
+    for (const auto& [name, value] : members)
+        info.asObject()->setVariable(player.internAtom(name), ScriptAtom::fromUtf8(player, value, version), 0);
+    LegacyCallbacks::callByName(player, *listener, "onStatus", {info});
+    info.clear();
 }
 
 ScriptObject* LegacyGlobalObject::currentCapabilities(CorePlayer& player)

@@ -36,6 +36,12 @@ public:
     // hidden from enumeration when asked. False when the class has no
     // prototype (no global, or no such class yet).
     static bool makeInstanceOf(CorePlayer& player, ScriptObject* object, const char* className, bool hidden);
+    // "onStatus" of the context's "System" object (of the global itself
+    // when it holds none) hears an object of code, level and description,
+    // inside the context. Nothing while the context's domain has no older
+    // global: only this engine's content makes one.
+    static void tellSystemStatus(CorePlayer& player, SecurityContext* context, const char* code, const char* level,
+                                 const char* description);
 
 private:
     static void defineObjectAndFunction(CorePlayer& player, ScriptObject* global);
