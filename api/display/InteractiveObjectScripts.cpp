@@ -81,10 +81,12 @@ Atom contextMenuSetter(razuvez::VmObject* self, Atom menu, razuvez::MethodEnv* e
 }
 
 // The menu comes up where the pointer asked for it, unless a listener
-// before this one prevented that.
-Atom onContextMenuEvent(razuvez::VmObject* self, Atom event, razuvez::MethodEnv* env)
+// before this one prevented that. The declared Event arrives as the object
+// itself, not its tagged value.
+Atom onContextMenuEvent(razuvez::VmObject* self, razuvez::VmObject* eventObject, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
+    const Atom event = eventObject ? eventObject->toAtom() : razuvez::nullObjectAtom;
     if (frame.toBoolean(frame.callProperty(frame.publicName("isDefaultPrevented"), event)))
         return razuvez::undefinedAtom;
     const Atom menu = frame.getProperty(frame.publicName("contextMenu"), self->toAtom());

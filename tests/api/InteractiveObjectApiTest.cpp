@@ -583,5 +583,30 @@ TEST_F(InteractiveObjectApiTest, AContextMenuBringsItsListenerWhichAListenerBefo
     EXPECT_TRUE(scripts[menu].calls.empty()) << "the prevented menu is not shown";
 }
 
+// A request nobody prevented brings the menu up, and goes no further; a
+// prevented one travels on.
+TEST_F(InteractiveObjectApiTest, AContextMenuThatComesUpEndsTheRequest)
+{
+    razuvez::VmObject* menuClass = toplevel->apiClass(classes::zephyl_ui_ContextMenu);
+    Atom menuArgv[1] = {menuClass->toAtom()};
+    EXPECT_EQ(write("contextMenu", menuClass->construct(0, menuArgv)), "");
+    bool prevents = true;
+    listen("contextMenu", [&](EventObject* e) {
+        if (prevents)
+            call(e->toAtom(), "preventDefault", {});
+    });
+    razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_MouseEvent);
+    const auto request = [&] {
+        Atom argv[4] = {eventClass->toAtom(), str("contextMenu"), razuvez::falseAtom, razuvez::trueAtom};
+        auto* event = static_cast<EventObject*>(hold(razuvez::atomObject(eventClass->construct(3, argv))));
+        const RaisedError error = raised([&] { call(sprite->toAtom(), "dispatchEvent", {event->toAtom()}); });
+        EXPECT_FALSE(error.raised) << error.text;
+        return event->stopped();
+    };
+    EXPECT_FALSE(request()) << "prevented";
+    prevents = false;
+    EXPECT_TRUE(request()) << "the menu came up";
+}
+
 } // namespace
 } // namespace coreplayer::api::interactive_object_test
