@@ -1,9 +1,11 @@
 #pragma once
 
 // The native part of a script ContextMenuItem: after its "select", the
-// item hears a "menuItemSelect" ContextMenuEvent. No context menu shows
-// here, so the player records no object under the pointer and no owner:
-// both of the event's objects are null.
+// item hears a "menuItemSelect" ContextMenuEvent whose contextMenuOwner is
+// the object whose menu script last asked for ("contextMenu" reaching the
+// object's own listener). The pointer never asks for a context menu here,
+// so the player records no object under it: the event's mouseTarget is
+// null.
 
 #include "api/display/MenuItemObject.h"
 
@@ -18,6 +20,9 @@ public:
 
 protected:
     void deliverSelect() override;
+
+private:
+    razuvez::Atom contextMenuOwner() const;
 };
 
 } // namespace coreplayer::api

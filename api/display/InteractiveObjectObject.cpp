@@ -264,6 +264,12 @@ void InteractiveObjectObject::setNeedsSoftKeyboard(InteractiveObjectObject* self
     self->setDisplayFlag(kNeedsSoftKeyboard, value);
 }
 
+void InteractiveObjectObject::becomeContextMenuOwner()
+{
+    if (SObject* node = displayNode())
+        node->player()->pointerInput().setContextMenuOwner(node);
+}
+
 bool InteractiveObjectObject::requestSoftKeyboard(InteractiveObjectObject* self, razuvez::MethodEnv*)
 {
     SObject* node = self->displayNode();

@@ -84,6 +84,9 @@ public:
     static bool requestSoftKeyboard(InteractiveObjectObject* self, razuvez::MethodEnv* env);
     static razuvez::Atom getSoftKeyboard(InteractiveObjectObject* self, razuvez::MethodEnv* env);
     static void setSoftKeyboard(InteractiveObjectObject* self, razuvez::String* value, razuvez::MethodEnv* env);
+    // The object becomes the one whose context menu was asked for: an item
+    // of the menu chosen later names it as the menu's owner.
+    void becomeContextMenuOwner();
     // The menu the contextMenu property keeps; null when none was given.
     razuvez::Atom contextMenu() const { return m_contextMenu; }
     void setContextMenu(razuvez::Atom menu);

@@ -81,8 +81,9 @@ Atom contextMenuSetter(razuvez::VmObject* self, Atom menu, razuvez::MethodEnv* e
 }
 
 // The menu comes up where the pointer asked for it, unless a listener
-// before this one prevented that. The declared Event arrives as the object
-// itself, not its tagged value.
+// before this one prevented that; the object is recorded as the menu's
+// owner, which the menu's chosen item names. The declared Event arrives as
+// the object itself, not its tagged value.
 Atom onContextMenuEvent(razuvez::VmObject* self, razuvez::VmObject* eventObject, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
@@ -92,6 +93,7 @@ Atom onContextMenuEvent(razuvez::VmObject* self, razuvez::VmObject* eventObject,
     const Atom menu = frame.getProperty(frame.publicName("contextMenu"), self->toAtom());
     if (razuvez::isNullOrUndefined(menu))
         return razuvez::undefinedAtom;
+    static_cast<InteractiveObjectObject*>(self)->becomeContextMenuOwner();
     frame.callProperty(frame.publicName("dispatchContextMenuSelect"), menu, event);
     frame.callProperty(frame.publicName("display"), menu, frame.getProperty(frame.publicName("stage"), self->toAtom()),
                        frame.getProperty(frame.publicName("stageX"), event),

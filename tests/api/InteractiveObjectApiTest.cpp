@@ -11,9 +11,11 @@
 
 #include "api/ApiIndices.h"
 #include "api/display/InteractiveObjectObject.h"
+#include "api/display/MenuItemObject.h"
 #include "api/events/EventObject.h"
 #include "host/ime/ImeState.h"
 #include "host/ime/SoftKeyboardController.h"
+#include "host/menu/Menu.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/display/DisplayList.h"
@@ -583,9 +585,10 @@ TEST_F(InteractiveObjectApiTest, AContextMenuBringsItsListenerWhichAListenerBefo
     EXPECT_TRUE(scripts[menu].calls.empty()) << "the prevented menu is not shown";
 }
 
-// A request nobody prevented brings the menu up, and goes no further; a
-// prevented one travels on.
-TEST_F(InteractiveObjectApiTest, AContextMenuThatComesUpEndsTheRequest)
+// The object whose menu comes up is recorded as the menu's owner, which a
+// chosen item of it names, and the request goes no further; a request a
+// listener prevented records nothing and travels on.
+TEST_F(InteractiveObjectApiTest, AContextMenuThatComesUpMakesItsObjectTheOwner)
 {
     razuvez::VmObject* menuClass = toplevel->apiClass(classes::zephyl_ui_ContextMenu);
     Atom menuArgv[1] = {menuClass->toAtom()};
@@ -604,8 +607,29 @@ TEST_F(InteractiveObjectApiTest, AContextMenuThatComesUpEndsTheRequest)
         return event->stopped();
     };
     EXPECT_FALSE(request()) << "prevented";
+    EXPECT_EQ(player->pointerInput().contextMenuOwner(), nullptr) << "prevented";
     prevents = false;
     EXPECT_TRUE(request()) << "the menu came up";
+    EXPECT_EQ(player->pointerInput().contextMenuOwner(), static_cast<DisplayNode*>(node));
+
+    // What a chosen item's "menuItemSelect" names: the owner, then the
+    // object under the pointer, which no request of the pointer records here.
+    razuvez::VmObject* itemClass = toplevel->apiClass(classes::zephyl_ui_ContextMenuItem);
+    Atom itemArgv[2] = {itemClass->toAtom(), str("Go")};
+    auto* item = static_cast<MenuItemObject*>(hold(razuvez::atomObject(itemClass->construct(1, itemArgv))));
+    std::vector<Atom> named;
+    razuvez::VmObject* hearer = newClient();
+    scripts[hearer].onEvent = [&](EventObject* e) {
+        named = {get(e->toAtom(), "contextMenuOwner"), get(e->toAtom(), "mouseTarget")};
+    };
+    const RaisedError listening = raised(
+        [&] { call(item->toAtom(), "addEventListener", {str("menuItemSelect"), get(hearer->toAtom(), "on")}); });
+    ASSERT_FALSE(listening.raised) << listening.text;
+    item->platformItem()->choose();
+    EXPECT_EQ(named, (std::vector<Atom>{sprite->toAtom(), razuvez::nullObjectAtom}));
+    player->pointerInput().forget(node);
+    item->platformItem()->choose();
+    EXPECT_EQ(named, (std::vector<Atom>{razuvez::nullObjectAtom, razuvez::nullObjectAtom})) << "the owner gone";
 }
 
 } // namespace

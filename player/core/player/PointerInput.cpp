@@ -555,7 +555,7 @@ std::vector<DisplayNodeRef*> PointerInput::nodeRefs()
 {
     std::vector<DisplayNodeRef*> refs = {&m_under,         &m_left.pressed,    &m_left.lastClick, &m_right.pressed,
                                          &m_right.lastClick, &m_middle.pressed, &m_middle.lastClick, &m_gestureTarget,
-                                         &m_dragTarget,      &m_dropTarget,      &m_dropOwner};
+                                         &m_dragTarget,      &m_dropTarget,      &m_dropOwner,      &m_contextMenuOwner};
     for (TouchState* state : touchStates()) {
         refs.push_back(&state->under);
         refs.push_back(&state->began);
@@ -585,6 +585,7 @@ void PointerInput::clear()
     m_dragTarget = nullptr;
     m_dropTarget = nullptr;
     m_dropOwner = nullptr;
+    m_contextMenuOwner = nullptr;
     m_dragTouchId.reset();
 }
 

@@ -136,6 +136,11 @@ public:
     int32_t mouseX() const { return m_x; }
     int32_t mouseY() const { return m_y; }
 
+    // The object whose context menu was last asked for, which the menu's
+    // chosen item names as its owner; held weakly, like every node here.
+    void setContextMenuOwner(DisplayNode* node) { m_contextMenuOwner = node; }
+    DisplayNode* contextMenuOwner() const { return m_contextMenuOwner.get(); }
+
     // A node goes: no state may name it any more.
     void forget(const DisplayNode* node);
     // The nodes the collector's sweep frees go.
@@ -221,6 +226,7 @@ private:
     DisplayNodeRef m_dragTarget;
     DisplayNodeRef m_dropTarget;
     DisplayNodeRef m_dropOwner;
+    DisplayNodeRef m_contextMenuOwner;
     // The touch point that leads the drag; none for the mouse's.
     std::optional<int32_t> m_dragTouchId;
     int32_t m_dragPointerX = 0;
