@@ -296,6 +296,7 @@ TEST_F(NativeWindowApiTest, OptionTextsMapToCodesAndOthersAreRefused)
         {"systemChrome", str("standard "), "ArgumentError: Error #2004"},
         {"renderMode", str("gpu"), "gpu"},
         {"renderMode", str("direct"), "direct"},
+        {"renderMode", str("GPU"), "ArgumentError: Error #2004"},
         {"renderMode", razuvez::nullObjectAtom, "ArgumentError: Error #2004"},
         {"transparent", razuvez::trueAtom, "true"},
         {"resizable", razuvez::falseAtom, "false"},
