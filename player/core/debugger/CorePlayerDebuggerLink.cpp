@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "player/core/player/CorePlayer.h"
-#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/vm/PlayerVmDebugger.h"
@@ -14,7 +13,8 @@
 namespace coreplayer {
 
 CorePlayerDebuggerLink::CorePlayerDebuggerLink(CorePlayer& player)
-    : m_player(player), m_session(*this), m_gate(*this, &m_session), m_announcer(player, m_session)
+    : m_player(player), m_session(*this), m_gate(*this, &m_session), m_announcer(player, m_session),
+      m_queries(player, m_announcer)
 {
     m_session.setPlayer(nullptr);
     if (!m_gate.startThread())
@@ -26,8 +26,8 @@ CorePlayerDebuggerLink::CorePlayerDebuggerLink(CorePlayer& player)
 
 CorePlayerDebuggerLink::~CorePlayerDebuggerLink()
 {
-    if (m_player.legacy().debuggerHook() == &m_announcer)
-        m_player.legacy().setDebuggerHook(nullptr);
+    m_announcer.unhook();
+    m_session.setOlderEngineHandler(nullptr);
     m_session.teardown();
     if (PlayerVmDebugger* debugger = vmDebugger())
         debugger->attachSession(nullptr, nullptr);
@@ -43,8 +43,10 @@ PlayerVmDebugger* CorePlayerDebuggerLink::vmDebugger() const
 void CorePlayerDebuggerLink::grantDebugging(const char* passwordHash, const char* movieUrl, int32_t swfVersion,
                                             bool olderEngine)
 {
-    if (olderEngine)
-        m_player.legacy().setDebuggerHook(&m_announcer);
+    if (olderEngine) {
+        m_announcer.hook();
+        m_session.setOlderEngineHandler(&m_queries);
+    }
     if (m_movieUrl.empty()) {
         m_movieUrl = movieUrl ? movieUrl : "";
         m_swfVersion = swfVersion;

@@ -18,6 +18,7 @@
 #include "player/core/debugger/DebuggerPlayerLink.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
 #include "player/core/debugger/LegacyDebuggerAnnouncer.h"
+#include "player/core/debugger/LegacyDebuggerQueries.h"
 #include "player/core/debugger/PlayerDebugger.h"
 #include "player/core/player/DebuggerGate.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -41,7 +42,8 @@ public:
     // A movie carries the debugger-enabling tag with this password hash:
     // the session connects or listens as the settings say. Under a root
     // movie of the older engine the debugger also hears of that engine's
-    // objects and variables.
+    // objects and variables, and reads them and its focus object's
+    // properties.
     void grantDebugging(const char* passwordHash, const char* movieUrl, int32_t swfVersion,
                         bool olderEngine = false);
     // Once a tick: true while the debugger holds the tick.
@@ -111,6 +113,7 @@ private:
     PlayerDebugger m_session;
     DebuggerThreadGate m_gate;
     LegacyDebuggerAnnouncer m_announcer;
+    LegacyDebuggerQueries m_queries;
     std::atomic<bool> m_stopped{false};
     bool m_stuckDialogDisabled = false;
     // The runs of the time limit that evaluations took over, innermost last.

@@ -73,6 +73,7 @@ enum Incoming : uint32_t {
     kBack = 9,
     kPrint = 10,
     kSetVariable = 11,
+    kSetProperty = 12,
     kExitDebugging = 13,
     kSetFocus = 14,
     kContinue = 15,

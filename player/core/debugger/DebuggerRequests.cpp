@@ -1,5 +1,8 @@
 #include "player/core/debugger/DebuggerRequests.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "player/core/debugger/DebuggerMessages.h"
 #include "player/core/debugger/DebuggerPayloadReader.h"
 
@@ -21,6 +24,15 @@ DebuggerLocation readBreakpointRequest(DebuggerPayloadReader& reader, bool wide)
 {
     reader.readU32();
     return DebuggerLocation::read(reader, wide);
+}
+
+double numberFromValueText(const std::string& text)
+{
+    if (text == "Infinity" || text == "-Infinity")
+        return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == 0 ? number : std::nan("");
 }
 
 } // namespace coreplayer

@@ -30,4 +30,8 @@ struct GetVariableRequest {
 // only the one location after it counts.
 DebuggerLocation readBreakpointRequest(DebuggerPayloadReader& reader, bool wide);
 
+// The number a value text of type "number" names: "Infinity", "-Infinity",
+// "NaN" or the whole text parsed; NaN when it does not parse.
+double numberFromValueText(const std::string& text);
+
 } // namespace coreplayer

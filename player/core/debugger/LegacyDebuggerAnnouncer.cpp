@@ -6,6 +6,7 @@
 #include "player/core/debugger/DebuggerMessageWriter.h"
 #include "player/core/debugger/DebuggerMessages.h"
 #include "player/core/debugger/PlayerDebugger.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariable.h"
 #include "vm/gc/SystemAlloc.h"
@@ -15,8 +16,6 @@ namespace coreplayer {
 namespace {
 
 using enum debugger::ValueType;
-
-uint64_t idOf(const void* debugId) { return uint64_t(reinterpret_cast<uintptr_t>(debugId)); }
 
 // A text of the engine as UTF-8.
 std::string utf8Of(ScriptAtom text)
@@ -34,6 +33,45 @@ LegacyDebuggerAnnouncer::LegacyDebuggerAnnouncer(CorePlayer& player, PlayerDebug
 {
 }
 
+LegacyDebuggerAnnouncer::~LegacyDebuggerAnnouncer() { unhook(); }
+
+void LegacyDebuggerAnnouncer::hook() { m_player.legacy().setDebuggerHook(this); }
+
+void LegacyDebuggerAnnouncer::unhook()
+{
+    if (m_player.legacy().debuggerHook() == this)
+        m_player.legacy().setDebuggerHook(nullptr);
+    for (const auto& [id, object] : m_objects)
+        object->forgetDebuggerAnnouncement();
+    m_objects.clear();
+}
+
+ScriptObject* LegacyDebuggerAnnouncer::find(uint64_t id) const
+{
+    const auto found = m_objects.find(id);
+    return found == m_objects.end() ? nullptr : found->second;
+}
+
+uint16_t LegacyDebuggerAnnouncer::typeOf(ScriptAtom value)
+{
+    if (value.isNumeric())
+        return kNumberValue;
+    if (value.isText())
+        return kStringValue;
+    switch (value.valueKind()) {
+    case ScriptAtom::kBooleanKind:
+        return kBooleanValue;
+    case ScriptAtom::kObjectKind:
+        return kObjectValue;
+    case ScriptAtom::kHandleKind:
+        return kClipValue;
+    case ScriptAtom::kNullKind:
+        return kNullValue;
+    default:
+        return kUndefinedValue;
+    }
+}
+
 bool LegacyDebuggerAnnouncer::announcing() const { return m_session.isConnected() && !m_session.squelched(); }
 
 void LegacyDebuggerAnnouncer::sendId(uint32_t type, const void* debugId)
@@ -44,14 +82,18 @@ void LegacyDebuggerAnnouncer::sendId(uint32_t type, const void* debugId)
     m_session.flushMessage();
 }
 
+// Every object is registered, announced or not: the debugger may ask of
+// one it heard of before a squelch.
 void LegacyDebuggerAnnouncer::objectCreated(ScriptObject* object)
 {
+    m_objects[idOf(object->debugId())] = object;
     if (announcing())
         sendId(debugger::kObjectCreated, object->debugId());
 }
 
 void LegacyDebuggerAnnouncer::objectRemoved(const void* debugId)
 {
+    m_objects.erase(idOf(debugId));
     if (announcing())
         sendId(debugger::kObjectRemoved, debugId);
 }
@@ -66,31 +108,22 @@ void LegacyDebuggerAnnouncer::variableSet(const void* debugId, ScriptAtom name, 
     DataRecorder payload;
     payload.appendU64(idOf(debugId));
     payload.appendText(text);
-    const int32_t kind = value.valueKind();
-    if (value.isText()) {
-        payload.appendU16(kStringValue);
-        payload.appendU32(flags);
+    const uint16_t type = typeOf(value);
+    payload.appendU16(type);
+    payload.appendU32(flags);
+    if (type == kStringValue) {
         payload.appendText(utf8Of(value));
         debugger::appendMessage(m_session.recorder(), debugger::kVariableText, payload);
         m_session.flushMessage();
         return;
     }
-    if (value.isNumeric()) {
-        payload.appendU16(kNumberValue);
-        payload.appendU32(flags);
+    if (type == kNumberValue) {
         payload.appendDouble(value.toNumber(m_player));
-    } else if (kind == ScriptAtom::kBooleanKind) {
-        payload.appendU16(kBooleanValue);
-        payload.appendU32(flags);
+    } else if (type == kBooleanValue) {
         payload.appendByte(value.seen().bits == ScriptAtom::kTrue ? 1 : 0);
-    } else if (kind == ScriptAtom::kObjectKind || kind == ScriptAtom::kHandleKind) {
-        const ScriptObject* object = kind == ScriptAtom::kObjectKind ? value.asObject() : value.toObject(true);
-        payload.appendU16(kind == ScriptAtom::kObjectKind ? kObjectValue : kClipValue);
-        payload.appendU32(flags);
+    } else if (type == kObjectValue || type == kClipValue) {
+        const ScriptObject* object = type == kObjectValue ? value.asObject() : value.toObject(true);
         payload.appendU64(object ? idOf(object->debugId()) : 0);
-    } else {
-        payload.appendU16(kind == ScriptAtom::kNullKind ? kNullValue : kUndefinedValue);
-        payload.appendU32(flags);
     }
     debugger::appendMessage(m_session.recorder(), debugger::kVariableTyped, payload);
     m_session.flushMessage();

@@ -7,9 +7,11 @@
 // announcements, but the "$version" variable; a variable that is not
 // enumerated goes only while the session's "enumerate_override" is on.
 // Installed on the player's older-engine state while it plays a movie of
-// the older engine under a debugger.
+// the older engine under a debugger. It also keeps the table of the live
+// objects it was told of, the only ids the debugger's requests may name.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "player/core/legacy/LegacyPlayerState.h"
 
@@ -25,6 +27,21 @@ public:
     static constexpr uint64_t kGlobalId = uint64_t(-2);
 
     LegacyDebuggerAnnouncer(CorePlayer& player, PlayerDebugger& session);
+    ~LegacyDebuggerAnnouncer() override;
+    LegacyDebuggerAnnouncer(const LegacyDebuggerAnnouncer&) = delete;
+    LegacyDebuggerAnnouncer& operator=(const LegacyDebuggerAnnouncer&) = delete;
+
+    // Installs it as the player's hook.
+    void hook();
+    // Takes it off the player (when it is the hook there) and lets go of
+    // the objects it was told of: they no longer tell it when they go.
+    void unhook();
+
+    // The live object announced by this id; null for any other id.
+    ScriptObject* find(uint64_t id) const;
+    static uint64_t idOf(const void* debugId) { return uint64_t(reinterpret_cast<uintptr_t>(debugId)); }
+    // The type code a variable record gives the value.
+    static uint16_t typeOf(ScriptAtom value);
 
     void objectCreated(ScriptObject* object) override;
     void objectRemoved(const void* debugId) override;
@@ -40,6 +57,7 @@ private:
 
     CorePlayer& m_player;
     PlayerDebugger& m_session;
+    std::unordered_map<uint64_t, ScriptObject*> m_objects;
 };
 
 } // namespace coreplayer

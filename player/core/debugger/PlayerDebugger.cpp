@@ -316,7 +316,11 @@ void PlayerDebugger::dispatch(uint32_t type, const std::vector<uint8_t>& payload
         replyBreakReason();
         break;
     default:
-        if (!runMenuCommand(type, reader) && m_handler)
+        if (runMenuCommand(type, reader))
+            break;
+        if (m_olderEngineHandler && m_olderEngineHandler->takesRequest(type, payload))
+            m_olderEngineHandler->handleRequest(*this, type, payload);
+        else if (m_handler)
             m_handler->handleRequest(*this, type, payload);
     }
 }
@@ -489,6 +493,8 @@ void PlayerDebugger::reportError(int32_t kind, std::string_view text, const Data
 bool PlayerDebugger::poll()
 {
     processEvents();
+    if (m_attached && m_olderEngineHandler)
+        m_olderEngineHandler->poll(*this);
     // The host prompt failed: a platform would refresh its stage view here;
     // this one has nothing to refresh.
     m_promptAgain = false;

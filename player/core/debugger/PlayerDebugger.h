@@ -101,6 +101,8 @@ public:
 
     // The requests the session does not serve itself go here.
     void setRequestHandler(DebuggerRequestHandler* handler) { m_handler = handler; }
+    // The older engine's handler, asked first and polled each tick.
+    void setOlderEngineHandler(DebuggerRequestHandler* handler) { m_olderEngineHandler = handler; }
     bool stopPending() const { return m_stopPending; }
     void setStopPending(bool pending) { m_stopPending = pending; }
     int32_t stopReason() const { return m_stopReason; }
@@ -111,6 +113,7 @@ public:
     bool squelched() const { return m_squelch; }
     // A debugger evaluation runs: fault reports do not stop the player.
     void setInsideEvaluation(bool inside) { m_insideEvaluation = inside; }
+    bool insideEvaluation() const { return m_insideEvaluation; }
     DebuggerSocketEventQueue& eventQueue() { return m_events; }
 
 private:
@@ -155,6 +158,7 @@ private:
     uint32_t m_nextFileId = 1;
     DebuggerSessionOptions m_options;
     DebuggerRequestHandler* m_handler = nullptr;
+    DebuggerRequestHandler* m_olderEngineHandler = nullptr;
 };
 
 } // namespace coreplayer

@@ -76,39 +76,6 @@ int32_t propertyIndexOfName(CorePlayer& player, const std::string& text, ScriptA
     return !text.empty() && text[0] == '_' ? player.names().propertyNumber(name) - 1 : -1;
 }
 
-// The older engine's write of a clip's property by index: the quality by
-// its text, nothing for the read-only texts, a number for the others, where
-// objects and NaN change nothing. A clip of a trusted domain is changed by
-// its own sandbox alone. False for the name and focus-rectangle
-// properties, which this write does not cover.
-bool setClipProperty(CorePlayer& player, ScriptThread& clip, int32_t index, ScriptAtom value)
-{
-    constexpr int32_t kTarget = 11;
-    constexpr int32_t kName = 13;
-    constexpr int32_t kDropTarget = 14;
-    constexpr int32_t kUrl = 15;
-    constexpr int32_t kFocusRect = 17;
-    constexpr int32_t kQuality = 19;
-    if (index == kName || index == kFocusRect)
-        return false;
-    ScriptPlayer* movie = clip.movie();
-    const SecurityContext* owner = movie ? movie->securityContext() : nullptr;
-    const SecurityContext* active = player.security().activeContext;
-    if (owner && owner->isTrustedDomain() && active && active != owner)
-        return true;
-    const ScriptAtom seen = value.seen();
-    if (index == kTarget || index == kDropTarget || index == kUrl || seen.asObject())
-        return true;
-    if (index == kQuality) {
-        player.setQualityByName(LegacyConversions::utf8Text(seen).c_str());
-        return true;
-    }
-    const double number = LegacyConversions::valueToNumber(player, seen);
-    if (!std::isnan(number) && movie && clip.displayNode())
-        player.setPropertyByIndex(clip.displayNode(), index, number);
-    return true;
-}
-
 } // namespace
 
 // The running code captures no scope list of its own (no script-defined
@@ -199,7 +166,7 @@ bool CorePlayer::setPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom
         // property, not a variable.
         ScriptThread* thread = legacy ? nullptr : holder->scriptThread();
         const int32_t property = thread ? propertyIndexOfName(*this, parts.name, variable) : -1;
-        if (property >= 0 && setClipProperty(*this, *thread, property, value))
+        if (property >= 0 && setClipProperty(*thread, property, value))
             return true;
         if (holder->findVariableByMovie(variable) || inheritsSetter(*this, holder, variable))
             return holder->setVariable(variable, value, 0) != nullptr;
@@ -217,6 +184,28 @@ bool CorePlayer::setPathVariableText(ScriptThread* clip, const char* path, const
         return false;
     const int32_t version = clip && clip->movie() ? clip->movie()->swfVersion() : currentSwfVersion();
     return setPathVariable(clip, internAtom(path), ScriptAtom::fromUtf8(*this, text, version));
+}
+
+bool CorePlayer::setClipProperty(ScriptThread& clip, int32_t index, ScriptAtom value)
+{
+    if (index == kPropertyName || index == kPropertyFocusRect)
+        return false;
+    ScriptPlayer* movie = clip.movie();
+    const SecurityContext* owner = movie ? movie->securityContext() : nullptr;
+    const SecurityContext* active = security().activeContext;
+    if (owner && owner->isTrustedDomain() && active && active != owner)
+        return true;
+    const ScriptAtom seen = value.seen();
+    if (index == kPropertyTarget || index == kPropertyDropTarget || index == kPropertyUrl || seen.asObject())
+        return true;
+    if (index == kPropertyQuality) {
+        setQualityByName(LegacyConversions::utf8Text(seen).c_str());
+        return true;
+    }
+    const double number = LegacyConversions::valueToNumber(*this, seen);
+    if (!std::isnan(number) && movie && clip.displayNode())
+        setPropertyByIndex(clip.displayNode(), index, number);
+    return true;
 }
 
 } // namespace coreplayer

@@ -81,6 +81,9 @@ public:
     void setActivation(bool on) { m_isActivation = on; }
     SecurityContext* securityContext() const { return m_securityContext; }
     const void* debugId() const { return m_debugId; }
+    // The debugger hook that was told of this object is gone: its teardown
+    // tells no one, and never asks a player that may be gone by then.
+    void forgetDebuggerAnnouncement() { m_announced = 0; }
 
     // ---- The variable table -------------------------------------------------
 

@@ -925,6 +925,19 @@ public:
     bool setPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom value);
     // The value becomes a string of the clip's movie's version.
     bool setPathVariableText(ScriptThread* clip, const char* path, const char* text);
+
+    // ---- Older-engine clip properties (legacy/CorePlayerClipProperties.cpp) -------
+    // A clip's property by index (0 "_x" to 21 "_ymouse") as its code reads
+    // it: numbers, the visibility as a boolean, and the texts of the target
+    // path, name, drop target, URL and quality. False past the last index
+    // and for a clip without a movie or display object.
+    bool getPropertyByIndex(ScriptThread& clip, int32_t index, ScriptAtom& out);
+    // The older engine's write of a clip's property by index: the quality by
+    // its text, nothing for the read-only texts, a number for the others,
+    // where objects and NaN change nothing. A clip of a trusted domain is
+    // changed by its own sandbox alone. False for the name and
+    // focus-rectangle properties, which this write does not cover.
+    bool setClipProperty(ScriptThread& clip, int32_t index, ScriptAtom value);
     // What the network-idle step polls once a tick; any thread may register.
     NetworkHandlerList& networkHandlers() { return m_networkHandlers; }
     // Made on first use (net/CorePlayerNetContext.cpp).

@@ -400,6 +400,8 @@ uint32_t PlayerNames::eventHandlerIndex(ScriptAtom name) const
     return kNoEventHandler;
 }
 
+const char* PlayerNames::propertyText(int32_t number) { return kPropertyTexts[number]; }
+
 int32_t PlayerNames::propertyNumber(ScriptAtom name) const
 {
     for (int32_t i = 0; i < kPropertyNameCount; ++i) {

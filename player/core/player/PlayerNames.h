@@ -69,6 +69,8 @@ public:
     uint32_t eventHandlerIndex(ScriptAtom name) const;
     // The movie-clip property number plus one, or 0.
     int32_t propertyNumber(ScriptAtom name) const;
+    // The name of the movie-clip property of that number ("_x" for 0).
+    static const char* propertyText(int32_t number);
     // Drops the names the marking left unmarked.
     void sweep();
     // While the root movie is older than SWF 6.

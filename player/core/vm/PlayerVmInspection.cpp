@@ -612,13 +612,8 @@ razuvez::Atom PlayerVmDebugger::valueFromText(const std::string& type, const std
         return objectFromText(text);
     if (DebuggerSessionOptions::namesEqual(type, "string"))
         return core()->newStringFromUtf8CString(text.c_str())->toAtom();
-    if (DebuggerSessionOptions::namesEqual(type, "number")) {
-        if (text == "Infinity" || text == "-Infinity" || text == "NaN")
-            return core()->atomFromDouble(text == "NaN" ? std::nan("") : text[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-        char* end = nullptr;
-        const double number = std::strtod(text.c_str(), &end);
-        return end && *end == 0 && !text.empty() ? core()->atomFromDouble(number) : core()->atomFromDouble(std::nan(""));
-    }
+    if (DebuggerSessionOptions::namesEqual(type, "number"))
+        return core()->atomFromDouble(numberFromValueText(text));
     if (DebuggerSessionOptions::namesEqual(type, "boolean"))
         return DebuggerSessionOptions::namesEqual(text, "true") ? razuvez::trueAtom : razuvez::falseAtom;
     if (DebuggerSessionOptions::namesEqual(type, "null"))
