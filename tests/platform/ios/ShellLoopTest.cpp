@@ -379,7 +379,7 @@ TEST(ShellOptionsTest, ATouchFileReachesTheStageOfAHeadlessRunOnItsClock)
             return std::any_of(lines.begin(), lines.end(),
                                [&](const std::string& each) { return each.rfind(start, 0) == 0; });
         };
-        EXPECT_EQ(printed("touch file: 14 events delivered"), verbose) << "see " << log;
+        EXPECT_EQ(printed("touch file: 20 events delivered"), verbose) << "see " << log;
         for (const char* start : {"fibonacci(30) = 832040", "after allocating 100000 cells", "runtime up:",
                                   "main loop ended by the frame count", "runtime torn down at exit"})
             EXPECT_EQ(printed(start), verbose) << start << ", see " << log;
