@@ -88,7 +88,8 @@ void CoreCamera::setMode(int32_t width, int32_t height, double fps, bool favorAr
     request.height = height;
     request.fps = int32_t(fps + 0.5);
     request.favorArea = favorArea;
-    m_modes.clear();
+    // The platform fills the list on the first request and afterwards only
+    // brings its rates up to date.
     if (m_platform)
         m_platform->fillModes(request, m_modes);
     if (m_modes.empty())

@@ -19,7 +19,8 @@ public:
     // False when the device could not be opened (or may not be).
     virtual bool startCapture() = 0;
     virtual void stopCapture() = 0;
-    // Fills modes with the device's native modes that may serve the request.
+    // Fills an empty list with the device's native modes for the request,
+    // or brings a filled one's rates to the request's.
     virtual void fillModes(const CameraMode& request, std::vector<CameraMode>& modes) = 0;
     // Copies the newest device frame, cut to width x height, into buffer
     // (width * height * 4 bytes, rows bottom-up); answers the bytes per
