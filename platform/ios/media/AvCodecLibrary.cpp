@@ -17,6 +17,11 @@ bool AvCodecLibrary::load(std::string& why)
     void* resample = util ? openAvLibrary(AvLibrary::Resample, why) : nullptr;
     return resample && lookUpDecoderCalls(codec, util, why) &&
            lookUpAv(codec, "avcodec_find_decoder", findDecoder, why) &&
+           lookUpAv(codec, "avcodec_find_encoder", findEncoder, why) &&
+           lookUpAv(codec, "avcodec_send_frame", sendFrame, why) &&
+           lookUpAv(codec, "avcodec_receive_packet", receivePacket, why) &&
+           lookUpAv(util, "av_frame_get_buffer", frameGetBuffer, why) &&
+           lookUpAv(util, "av_frame_make_writable", frameMakeWritable, why) &&
            lookUpAv(codec, "av_new_packet", newPacket, why) && lookUpAv(util, "av_frame_unref", frameUnref, why) &&
            lookUpAv(util, "av_mallocz", mallocz, why) &&
            lookUpAv(util, "av_channel_layout_default", channelLayoutDefault, why) &&

@@ -27,6 +27,11 @@ public:
     static const AvCodecLibrary* get();
 
     decltype(&::avcodec_find_decoder) findDecoder = nullptr;
+    decltype(&::avcodec_find_encoder) findEncoder = nullptr;
+    decltype(&::avcodec_send_frame) sendFrame = nullptr;
+    decltype(&::avcodec_receive_packet) receivePacket = nullptr;
+    decltype(&::av_frame_get_buffer) frameGetBuffer = nullptr;
+    decltype(&::av_frame_make_writable) frameMakeWritable = nullptr;
     decltype(&::av_new_packet) newPacket = nullptr;
     decltype(&::av_frame_unref) frameUnref = nullptr;
     decltype(&::av_mallocz) mallocz = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The platform's Sorenson H.263 encoding kit, installed by the platform
-// layer; without one the camera encodes nothing.
+// The platform's Sorenson H.263 encoding kit, which the camera's encoder is
+// made with; without one the camera encodes nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,11 +46,6 @@ public:
     virtual ~SorensonEncoderKit() = default;
     // Null when no encoder of that size can be made.
     virtual std::unique_ptr<SorensonKitEncoder> createEncoder(int32_t width, int32_t height) = 0;
-
-    // The installed kit, or null.
-    static SorensonEncoderKit* current();
-    // Answers the kit it replaces.
-    static SorensonEncoderKit* install(SorensonEncoderKit* kit);
 };
 
 } // namespace coreplayer

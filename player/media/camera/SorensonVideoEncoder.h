@@ -1,6 +1,6 @@
 #pragma once
 
-// The camera's encoder: Sorenson H.263 frames (codec 2) from the installed
+// The camera's encoder: Sorenson H.263 frames (codec 2) from the platform's
 // kit, key frames at the camera's interval and after every size change,
 // the size of each frame aimed at the bandwidth over the frame rate (none
 // at a rate of 0), and frames dropped while the bytes sent in the last
