@@ -111,7 +111,12 @@ void CaptureSession::run()
             continue;
         }
         // Frame times the delegate was too busy for are skipped.
-        const uint64_t newest = uint64_t(std::floor((now - start) / period));
+        uint64_t newest = uint64_t(std::floor((now - start) / period));
+        // The quotient can round under a frame time the product reaches
+        // exactly (2100 / (1000 / 30) is 62.99...): the newest frame due is
+        // the one the due time above counts, never one before the next.
+        while (start + double(newest + 1) * period <= now)
+            ++newest;
         m_discarded += newest - frame;
         frame = newest;
         hold.unlock();

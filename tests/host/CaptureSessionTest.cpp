@@ -134,6 +134,29 @@ TEST_F(CaptureSessionTest, FramesComeOnTheSessionsThreadAtTheClocksFrameTimes)
     EXPECT_EQ(session.framesDiscarded(), 2u);
 }
 
+// At 30 frames a second frame 63 is due at exactly 2100 ms, where
+// 2100 / period rounds just under 63: the newest frame due is still 63, sent
+// once, and the ones before it are discarded.
+TEST_F(CaptureSessionTest, AFrameDueExactlyNowIsTheNewestThoughTheDivisionRoundsUnder)
+{
+    CaptureSession session;
+    FrameCatcher catcher;
+    ASSERT_TRUE(session.addInput(backCamera()));
+    session.setDelegate(catcher.delegate());
+    session.setFrameRate(30);
+    ASSERT_TRUE(session.startRunning());
+    ASSERT_TRUE(catcher.waitFor(1));
+
+    clock.advanceMs(2100);
+    session.clockMoved();
+    std::shared_ptr<PixelBuffer> due = catcher.waitFor(2);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(counterOf(*due), 0xFF000000u | 63u);
+    session.stopRunning();
+    EXPECT_EQ(session.framesDelivered(), 2u);
+    EXPECT_EQ(session.framesDiscarded(), 62u);
+}
+
 TEST_F(CaptureSessionTest, ThePatternMovesItsBlocksAPixelAFrame)
 {
     PatternFrameSource pattern;
