@@ -9,6 +9,8 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/ScriptVariable.h"
+#include "player/display/SObject.h"
+#include "player/swf/ScriptThread.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -144,15 +146,27 @@ void LegacyDebuggerAnnouncer::warning(int32_t type) { m_session.reportError(type
 
 void LegacyDebuggerAnnouncer::trace(const char* text) { m_session.sendTrace(text ? text : ""); }
 
-void LegacyDebuggerAnnouncer::globalCreated(ScriptObject*)
+void LegacyDebuggerAnnouncer::sendPath(uint64_t id, const std::string& path)
 {
-    if (!m_session.isConnected())
-        return;
     DataRecorder payload;
-    payload.appendU64(kGlobalId);
-    payload.appendText("_global");
+    payload.appendU64(id);
+    payload.appendText(path);
     debugger::appendMessage(m_session.recorder(), debugger::kObjectPath, payload);
     m_session.flushMessage();
+}
+
+void LegacyDebuggerAnnouncer::globalCreated(ScriptObject*)
+{
+    if (m_session.isConnected())
+        sendPath(kGlobalId, "_global");
+}
+
+void LegacyDebuggerAnnouncer::clipCreated(ScriptObject* clipObject)
+{
+    ScriptThread* clip = clipObject->scriptThread();
+    SObject* node = clip ? clip->displayNode() : nullptr;
+    if (node && announcing())
+        sendPath(idOf(clipObject->debugId()), m_player.targetPathOf(node, '.'));
 }
 
 } // namespace coreplayer

@@ -1,8 +1,9 @@
 #pragma once
 
 // Tells a connected debugger of the older engine's objects and variables as
-// they come and go (messages 3, 4, 10 or 28, 11), of the global object of a
-// security domain (13, id -2, "_global"), and hands the engine's warnings
+// they come and go (messages 3, 4, 10 or 28, 11), of each clip's object
+// with its target path (13) and of the global object of a security domain
+// (13, id -2, "_global"), and hands the engine's warnings
 // and trace lines to the session. Nothing goes while the debugger squelches
 // announcements, but the "$version" variable; a variable that is not
 // enumerated goes only while the session's "enumerate_override" is on.
@@ -11,6 +12,7 @@
 // objects it was told of, the only ids the debugger's requests may name.
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "player/core/legacy/LegacyPlayerState.h"
@@ -50,10 +52,13 @@ public:
     void warning(int32_t type) override;
     void trace(const char* text) override;
     void globalCreated(ScriptObject* global) override;
+    // A clip's object goes with its target path in dot syntax (13).
+    void clipCreated(ScriptObject* clipObject) override;
 
 private:
     bool announcing() const;
     void sendId(uint32_t type, const void* debugId);
+    void sendPath(uint64_t id, const std::string& path);
 
     CorePlayer& m_player;
     PlayerDebugger& m_session;

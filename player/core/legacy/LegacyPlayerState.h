@@ -33,6 +33,8 @@ public:
     virtual void trace(const char* text) = 0;
     // A security domain's global object was built.
     virtual void globalCreated(ScriptObject* global) = 0;
+    // A timeline's object was made; it holds no variables yet.
+    virtual void clipCreated(ScriptObject* clipObject) {}
 };
 
 class LegacyPlayerState {

@@ -1,5 +1,6 @@
 #include "player/core/legacy/ScriptClipObject.h"
 
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerCapabilities.h"
 #include "player/core/player/PlayerNames.h"
@@ -43,6 +44,8 @@ ScriptClipObject* ScriptClipObject::forThread(CorePlayer& player, ScriptThread& 
     auto* object = new (player.gc()) ScriptClipObject(player, thread);
     thread.setClipObject(object);
     object->setSecurityContext(rootContextOf(thread.movie()));
+    if (LegacyDebuggerHook* hook = player.legacy().debuggerHook())
+        hook->clipCreated(object);
     // Only a level's object gets the runtime's version, as it is made: the
     // movies of the newer engine never ask for one.
     if (isLevelTimeline(thread)) {

@@ -59,6 +59,8 @@ public:
     static constexpr uint32_t kReadOnlyMember = 4;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
+    // A listing follows at most this many prototypes.
+    static constexpr int32_t kMaxPrototypeSteps = 256;
     // The runtime's stack overflow error class.
     static constexpr const char* kStackOverflowPackage = "zephyl.errors";
     static constexpr const char* kStackOverflowClass = "StackOverflowError";
@@ -123,6 +125,7 @@ private:
     void replyBreakpoint(bool set, uint32_t fileId, uint32_t line);
     razuvez::DebugSourceFile* fileWithId(uint32_t fileId) const;
     std::string typeNameOf(razuvez::Atom object);
+    bool isFunction(razuvez::Atom value);
     razuvez::String* internName(const std::string& text);
     // The innermost frame's local or argument of that debug name.
     bool findFrameVariable(const std::string& name, razuvez::Atom& value);

@@ -63,6 +63,8 @@ std::string PlayerVmDebugger::typeNameOf(razuvez::Atom value)
     return buffer.text();
 }
 
+bool PlayerVmDebugger::isFunction(razuvez::Atom value) { return utf8Of(core()->typeOf(value)) == "function"; }
+
 void PlayerVmDebugger::appendVariable(DataRecorder& out, uint64_t parent, std::string_view name, razuvez::Atom value,
                                       uint32_t flags)
 {
@@ -86,7 +88,7 @@ void PlayerVmDebugger::appendVariable(DataRecorder& out, uint64_t parent, std::s
         out.appendU32(flags);
         out.appendU64(uint64_t(value));
         out.appendU32(0);
-        out.appendU16(utf8Of(core()->typeOf(value)) == "function" ? 1 : 0);
+        out.appendU16(isFunction(value) ? 1 : 0);
         out.appendU16(0);
         out.appendText(typeNameOf(value));
     } else if (razuvez::isNamespaceAtom(value)) {
@@ -434,6 +436,20 @@ void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::
         const std::string name = razuvez::isObjectAtom(key) ? typeNameOf(key) : utf8Of(core()->convertToString(key));
         if (written.insert(name).second)
             appendVariable(out, parent, name, member, kDynamicMember);
+    }
+    // What the prototypes lend, nearest first: read-only from here, and
+    // shadowed by the object's own members.
+    int32_t steps = 0;
+    for (razuvez::VmObject* proto = object->delegate(); proto && steps < kMaxPrototypeSteps;
+         proto = proto->delegate(), ++steps) {
+        for (int32_t index = proto->nextIndex(0); index > 0; index = proto->nextIndex(index)) {
+            const razuvez::Atom member = proto->valueAtIndex(index);
+            const std::string name = utf8Of(core()->convertToString(proto->nameAtIndex(index)));
+            if (name == "constructor" || (!withFunctions && isFunction(member)))
+                continue;
+            if (written.insert(name).second)
+                appendVariable(out, parent, name, member, kReadOnlyMember);
+        }
     }
 }
 

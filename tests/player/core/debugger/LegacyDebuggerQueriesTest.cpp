@@ -17,11 +17,12 @@
 namespace coreplayer::debugger_test {
 namespace {
 
-// _level0 holds "a" at (10, 20), which holds "b".
+// _level0 holds "a" at (10, 20), which holds "b", and "c".
 constexpr const char* kMovie = "movie version 7\n"
                                "sprite 2\n  frame\nend\n"
                                "sprite 3\n  place 2 depth 1 name \"b\"\n  frame\n  frame\nend\n"
-                               "place 3 depth 1 name \"a\" matrix translate 10px 20px\nframe\n";
+                               "place 3 depth 1 name \"a\" matrix translate 10px 20px\n"
+                               "place 2 depth 2 name \"c\"\nframe\n";
 
 // One variable record as the debugger reads it; numbers and texts keep
 // their text, objects and clips their id.
@@ -300,6 +301,22 @@ TEST_F(LegacyDebuggerQueriesTest, GetVariableOnAnObjectListsItsVariablesAndAMiss
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].type, 30u);
     EXPECT_TRUE(missing[0].payload.empty());
+}
+
+// A clip's object, once made, goes to an unsquelched debugger as an object
+// (3) and with its target path (13).
+TEST_F(LegacyDebuggerQueriesTest, AClipsObjectIsAnnouncedWithItsTargetPath)
+{
+    SObject* c = root->displayNode()->firstChild()->nextSibling();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(ofType(sendAndHear(24, Payload().u32(0).bytes(), 1), 29).size(), 1u);
+    ScriptObject* object = holdClip(c);
+    const std::vector<Frame> frames = sendAndHear(23, {}, 2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].type, 3u);
+    EXPECT_EQ(frames[0].payload, Payload().u64(idOf(object)).bytes());
+    EXPECT_EQ(frames[1].type, 13u);
+    EXPECT_EQ(frames[1].payload, Payload().u64(idOf(object)).text("_level0.c").bytes());
 }
 
 } // namespace

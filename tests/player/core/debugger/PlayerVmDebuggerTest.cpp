@@ -1001,6 +1001,82 @@ TEST_F(PlayerVmDebuggerTest, DynamicMembersKeepTheirFunctionsAndObjectKeysGoByTh
     EXPECT_EQ(members.at("run").flags, PlayerVmDebugger::kDynamicMember);
 }
 
+// What an object's prototypes lend is listed after its own members,
+// read-only, once under the nearest name, without "constructor", and
+// without functions when bit 4 leaves them out.
+TEST_F(PlayerVmDebuggerTest, PrototypeMembersFollowTheObjectsOwnReadOnly)
+{
+    CodeBuilder look;
+    look.op(OP_debugfile, {abc.string("p.as")}).debug(1, abc.string("item"), 1, 0);
+    look.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("look", {""}, "", look);
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       const auto ask = [&](const Bytes& payload) {
+                                           c.send(25, payload);
+                                           const std::optional<Frame> reply = c.nextOfType(30);
+                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                       };
+                                       ask(Payload().u64(0).text("item").u32(0).bytes());
+                                       PayloadFields fields(replies[0]);
+                                       readHead(fields);
+                                       const uint64_t item = readObjectValue(fields);
+                                       ask(Payload().u64(item).text("").u32(2).bytes());
+                                       ask(Payload().u64(item).text("").u32(2 | 4).bytes());
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    VmObject* farther = hold(builtinClass(Toplevel::kObjectClassId)->constructObject());
+    VmObject* nearer = hold(builtinClass(Toplevel::kObjectClassId)->constructObject());
+    VmObject* item = hold(builtinClass(Toplevel::kObjectClassId)->constructObject());
+    farther->setByAtom(str("depth"), intAtom(2));
+    farther->setByAtom(str("shared"), intAtom(3));
+    nearer->setByAtom(str("shared"), intAtom(2));
+    nearer->setByAtom(str("helper"), functionValue("look"));
+    nearer->setByAtom(str("constructor"), functionValue("look"));
+    item->setByAtom(str("own"), intAtom(1));
+    nearer->setDelegate(farther);
+    item->setDelegate(nearer);
+    link.stopRequested = true;
+    call("look", {item->toAtom()});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 3u);
+    const auto membersOf = [](const Bytes& reply) {
+        std::map<std::string, std::vector<Record>> members;
+        for (const Record& record : readRecords(reply))
+            members[record.name].push_back(record);
+        return members;
+    };
+    const std::map<std::string, std::vector<Record>> all = membersOf(replies[1]);
+    struct Expected {
+        const char* name;
+        uint16_t type;
+        uint32_t flags;
+    };
+    const Expected expected[] = {
+        {"own", 0, PlayerVmDebugger::kDynamicMember},
+        {"shared", 0, PlayerVmDebugger::kReadOnlyMember},
+        {"helper", 3, PlayerVmDebugger::kReadOnlyMember},
+        {"depth", 0, PlayerVmDebugger::kReadOnlyMember},
+    };
+    for (const Expected& want : expected) {
+        SCOPED_TRACE(want.name);
+        ASSERT_EQ(all.count(want.name), 1u);
+        ASSERT_EQ(all.at(want.name).size(), 1u) << "listed once";
+        EXPECT_EQ(all.at(want.name)[0].type, want.type);
+        EXPECT_EQ(all.at(want.name)[0].flags, want.flags);
+    }
+    EXPECT_EQ(all.count("constructor"), 0u);
+    const std::map<std::string, std::vector<Record>> withoutFunctions = membersOf(replies[2]);
+    EXPECT_EQ(withoutFunctions.count("helper"), 0u);
+    EXPECT_EQ(withoutFunctions.count("shared"), 1u);
+}
+
 // Each kind of value as its record's type code and value field; objects
 // and namespaces by their id, held until the stop ends.
 TEST_F(PlayerVmDebuggerTest, ValuesGoAsTheirTypeCodesAndValueFields)
