@@ -3,7 +3,9 @@
 #include "player/core/util/PlatformTimer.h"
 #include "player/net/rtmp/MediaMessage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace coreplayer {
 
@@ -70,7 +72,10 @@ void SorensonVideoEncoder::updateRate(const CameraSettings& settings, float fram
     }
     m_quality = 0;
     // Without a frame rate there is no share of the bandwidth per frame.
-    m_targetSize = frameRate > 0 ? int32_t(float(settings.bandwidth) / frameRate) : 0;
+    // A large bandwidth over a rate of a frame a second or less is more
+    // bytes than a size holds: the aim stays the largest.
+    const double share = frameRate > 0 ? double(settings.bandwidth) / double(frameRate) : 0.0;
+    m_targetSize = int32_t(std::min(share, double(std::numeric_limits<int32_t>::max())));
 }
 
 MediaMessage* SorensonVideoEncoder::encode(const CameraEncodingFrame& frame, int32_t& unchanged)

@@ -186,6 +186,30 @@ TEST_F(SorensonVideoEncoderTest, TheTargetSizeIsTheBandwidthOverTheRateAndNoneAt
     EXPECT_EQ(kit.log.inputs.back().targetSize, 1092);
 }
 
+// A bandwidth near the largest a script can give, over a rate of a frame a
+// second or less, is more bytes than a size holds: the aim stays the largest.
+TEST_F(SorensonVideoEncoderTest, ATargetSizePastTheLargestStaysTheLargest)
+{
+    CameraEncodingFrame frame = frameOf(32, 16);
+    frame.settings.quality = 0;
+    const struct {
+        int32_t bandwidth;
+        float frameRate;
+        int32_t target;
+    } cases[] = {
+        {2147483647, 1, 2147483647},
+        {2147483647, 0.5f, 2147483647},
+        {1000000000, 0.25f, 2147483647},
+        {1000000000, 2, 500000000},
+    };
+    for (const auto& each : cases) {
+        frame.settings.bandwidth = each.bandwidth;
+        frame.frameRate = each.frameRate;
+        encodeOne(frame);
+        EXPECT_EQ(kit.log.inputs.back().targetSize, each.target) << each.bandwidth << " / " << each.frameRate;
+    }
+}
+
 TEST_F(SorensonVideoEncoderTest, NoPixelsOrNoKitGiveNothing)
 {
     CameraEncodingFrame frame = frameOf(32, 16);
