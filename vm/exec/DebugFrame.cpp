@@ -35,6 +35,12 @@ bool DebugFrame::hasValues() const
            m_entry->method()->isResolved();
 }
 
+void DebugFrame::visitScopeObjects(ScopeObjectVisitor& visitor) const
+{
+    if (m_entry)
+        m_entry->visitScopeObjects(visitor);
+}
+
 Atom DebugFrame::thisValue() const { return hasValues() ? m_entry->frameValues()[0] : undefinedAtom; }
 
 int32_t DebugFrame::argumentCount() const

@@ -11,6 +11,7 @@
 namespace razuvez {
 
 class CallStackEntry;
+class ScopeObjectVisitor;
 class DebugSourceFile;
 class String;
 class VmDebugger;
@@ -42,6 +43,9 @@ public:
     bool setLocal(int32_t index, Atom value);
     // The name the method's debug information gives the register, or null.
     String* registerName(int32_t reg) const;
+    // The frame's scope objects, its own innermost first, then those its
+    // environment captured.
+    void visitScopeObjects(ScopeObjectVisitor& visitor) const;
 
 private:
     int32_t firstLocal() const;

@@ -24,6 +24,7 @@
 #include "player/core/vm/DebuggerEvaluationGuard.h"
 #include "vm/abc/Binding.h"
 #include "vm/abc/Traits.h"
+#include "vm/core/CallStackEntry.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/MultinameHashtable.h"
@@ -55,7 +56,7 @@ std::string utf8Of(razuvez::String* text) { return razuvez::StringUtf8View(text)
 std::string PlayerVmDebugger::typeNameOf(razuvez::Atom value)
 {
     razuvez::VmObject* object = razuvez::atomObject(value);
-    if (utf8Of(core()->typeOf(value)) == "function")
+    if (isFunction(value))
         return object->traits() ? utf8Of(object->traits()->qualifiedName()) : std::string();
     razuvez::StringOutputBuffer buffer(core()->gc());
     razuvez::TextWriter writer(&buffer);
@@ -511,6 +512,18 @@ void PlayerVmDebugger::getFrameVariables(DataRecorder& out, int32_t frameIndex)
             appendVariable(out, parent, utf8Of(argument), frame.argument(i), 0);
     }
     appendVariable(out, parent, "$scopechain", razuvez::intAtom(0), 0);
+    // The scope objects by their place in the chain, innermost "0"; a class
+    // object is marked as one.
+    struct ScopeList : razuvez::ScopeObjectVisitor {
+        void visit(razuvez::Atom scope) override { scopes.push_back(scope); }
+        std::vector<razuvez::Atom> scopes;
+    } chain;
+    frame.visitScopeObjects(chain);
+    for (size_t i = 0; i < chain.scopes.size(); ++i) {
+        razuvez::Traits* traits = razuvez::atomObject(chain.scopes[i])->traits();
+        const bool isClass = traits && traits->kind() == razuvez::TraitsPosType::Class;
+        appendVariable(out, parent, std::to_string(i), chain.scopes[i], isClass ? kScopeClass : 0);
+    }
 }
 
 void PlayerVmDebugger::serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload)

@@ -380,6 +380,60 @@ TEST_F(PlayerVmDebuggerTest, FrameVariablesAndOnlyIdsReportedInThisStop)
     EXPECT_EQ(glue->heldValues().size(), 0u);
 }
 
+// After "$scopechain" come the frame's scope objects, innermost "0": here
+// the "this" the stopped method pushed, then what its function captured.
+TEST_F(PlayerVmDebuggerTest, TheScopeChainFollowsTheFrameVariablesInnermostFirst)
+{
+    std::vector<Record> records;
+    std::vector<uint64_t> ids;
+    uint64_t thisId = 0;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 11));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       c.send(26, Payload().u32(0).bytes());
+                                       const std::optional<Frame> frame = c.nextOfType(31);
+                                       const Bytes bytes = frame ? frame->payload : Bytes{};
+                                       PayloadFields fields(bytes);
+                                       fields.u32();
+                                       fields.u32();
+                                       while (!fields.done()) {
+                                           const RecordHead head = readHead(fields);
+                                           records.push_back({head.name, head.type, head.flags});
+                                           uint64_t id = 0;
+                                           if (head.type == 0 || head.type == 2)
+                                               fields.text();
+                                           else if (head.type == 1)
+                                               fields.u8();
+                                           else if (head.type == 3 || head.type == 18)
+                                               id = readObjectValue(fields);
+                                           ids.push_back(id);
+                                           if (head.name == "this")
+                                               thisId = id;
+                                       }
+                                       c.send(15);
+                                   }});
+    defineOuterAndInner();
+    loadAnnounced();
+    link.stopRequested = true;
+    call("outer", {});
+    answerer.finish();
+    size_t chain = 0;
+    while (chain < records.size() && records[chain].name != "$scopechain")
+        ++chain;
+    ASSERT_LT(chain, records.size());
+    ASSERT_GT(records.size(), chain + 1) << "scope objects follow";
+    for (size_t i = chain + 1; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].name, std::to_string(i - chain - 1));
+        EXPECT_EQ(records[i].type, 3);
+    }
+    EXPECT_NE(thisId, 0u);
+    EXPECT_EQ(ids[chain + 1], thisId) << "the pushed this is innermost";
+    EXPECT_EQ(records[chain + 1].flags, 0u);
+}
+
 TEST_F(PlayerVmDebuggerTest, LocalsAreReadAndSetByTheirDebugNamesAndUndefinedLeavesThem)
 {
     CodeBuilder code;
