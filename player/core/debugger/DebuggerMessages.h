@@ -112,6 +112,7 @@ enum ValueType : uint16_t {
     kNullValue = 5,
     kUndefinedValue = 6,
     kNamespaceValue = 18,
+    kClassHeaderValue = 19,
 };
 
 // The width the player announces for its object ids.

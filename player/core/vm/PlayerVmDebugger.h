@@ -30,6 +30,7 @@ class Multiname;
 class Namespace;
 class String;
 class Toplevel;
+class Traits;
 class VmObject;
 }
 
@@ -59,6 +60,7 @@ public:
     static constexpr uint32_t kReadOnlyMember = 4;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
+    static constexpr uint32_t kWithClassHeaders = 8;
     // A listing follows at most this many prototypes.
     static constexpr int32_t kMaxPrototypeSteps = 256;
     // The runtime's stack overflow error class.
@@ -131,15 +133,19 @@ private:
     bool findFrameVariable(const std::string& name, razuvez::Atom& value);
     // Reads a public member, getters run; a thrown value gives its text.
     razuvez::Atom readMember(razuvez::Atom object, const std::string& name, uint32_t& flags);
-    void listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom object, bool withFunctions);
+    void listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom object, bool withFunctions, bool headers);
     void listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object, bool withFunctions,
-                             std::unordered_set<std::string>& written);
+                             bool headers, std::unordered_set<std::string>& written);
     void appendCodeMember(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags, uint64_t id,
                           const std::string& typeName);
     std::string memberName(razuvez::Namespace* ns, razuvez::String* name);
     std::optional<razuvez::Multiname> memberMultiname(const std::string& text);
     template <typename Visit>
     void forEachDeclaredMember(razuvez::VmObject* object, Visit visit);
+    // The same, told of each class before its members.
+    template <typename BeginClass, typename Visit>
+    void forEachDeclaredMember(razuvez::VmObject* object, BeginClass beginClass, Visit visit);
+    void appendClassHeader(DataRecorder& out, uint64_t parent, razuvez::Traits* traits);
     std::optional<razuvez::Multiname> declaredMultiname(razuvez::VmObject* object, const std::string& name);
     std::optional<razuvez::Multiname> memberOf(razuvez::VmObject* object, const std::string& name);
     void serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload);

@@ -354,9 +354,16 @@ void PlayerVmDebugger::appendCodeMember(DataRecorder& out, uint64_t parent, cons
 template <typename Visit>
 void PlayerVmDebugger::forEachDeclaredMember(razuvez::VmObject* object, Visit visit)
 {
+    forEachDeclaredMember(object, [](razuvez::TraitsBindings&) {}, visit);
+}
+
+template <typename BeginClass, typename Visit>
+void PlayerVmDebugger::forEachDeclaredMember(razuvez::VmObject* object, BeginClass beginClass, Visit visit)
+{
     if (!object->traits())
         return;
     for (razuvez::TraitsBindings* bindings = object->traits()->getBindings(); bindings; bindings = bindings->base()) {
+        beginClass(*bindings);
         const razuvez::MultinameHashtable& names = bindings->names();
         for (int32_t i = names.next(0); i > 0; i = names.next(i))
             visit(*bindings, names.quadAt(i));
@@ -393,10 +400,36 @@ std::optional<razuvez::Multiname> PlayerVmDebugger::memberOf(razuvez::VmObject* 
     return memberMultiname(name);
 }
 
-void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
-                                           bool withFunctions, std::unordered_set<std::string>& written)
+// A class header goes by the class's name, "URI::Name" for a class of a
+// package; a class without a name by its description's address.
+void PlayerVmDebugger::appendClassHeader(DataRecorder& out, uint64_t parent, razuvez::Traits* traits)
 {
-    forEachDeclaredMember(object, [&](razuvez::TraitsBindings& bindings,
+    std::string name;
+    if (!traits || !traits->name()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Traits@%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(traits)));
+        name = text;
+    } else {
+        razuvez::Namespace* ns = traits->ns();
+        const std::string uri = ns && ns->uri() ? utf8Of(ns->uri()) : std::string();
+        name = ns && ns->kind() == razuvez::Namespace::kPublic && !uri.empty() ? uri + "::" + utf8Of(traits->name())
+                                                                              : utf8Of(traits->name());
+    }
+    out.appendU64(parent);
+    out.appendText(name);
+    out.appendU16(kClassHeaderValue);
+    out.appendU32(0);
+}
+
+void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
+                                           bool withFunctions, bool headers, std::unordered_set<std::string>& written)
+{
+    const auto beginClass = [&](razuvez::TraitsBindings& bindings) {
+        if (headers)
+            appendClassHeader(out, parent, bindings.owner());
+    };
+    forEachDeclaredMember(object, beginClass, [&](razuvez::TraitsBindings& bindings,
                                       const razuvez::MultinameHashtable::Quad& quad) {
             const razuvez::Binding binding = razuvez::Binding(quad.value);
             const razuvez::BindingKind kind = razuvez::bindingKind(binding);
@@ -426,11 +459,12 @@ void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, r
 // Declared members, then the dynamic properties in their table's order,
 // functions among them whatever the request asks (they are values the
 // object holds, as slots are); names already listed are not listed again.
-void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom value, bool withFunctions)
+void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom value, bool withFunctions,
+                                   bool headers)
 {
     razuvez::VmObject* object = razuvez::atomObject(value);
     std::unordered_set<std::string> written;
-    listDeclaredMembers(out, parent, object, withFunctions, written);
+    listDeclaredMembers(out, parent, object, withFunctions, headers, written);
     for (int32_t index = object->nextIndex(0); index > 0; index = object->nextIndex(index)) {
         const razuvez::Atom key = object->nameAtIndex(index);
         const razuvez::Atom member = object->valueAtIndex(index);
@@ -482,7 +516,7 @@ void PlayerVmDebugger::getVariable(DataRecorder& out, uint64_t parent, const std
     }
     appendVariable(out, parent, name, value, recordFlags);
     if ((flags & GetVariableRequest::kWithMembers) && razuvez::isObjectAtom(value) && !(recordFlags & kThrownText))
-        listMembers(out, parent, value, !(flags & kWithoutFunctions));
+        listMembers(out, parent, value, !(flags & kWithoutFunctions), flags & kWithClassHeaders);
 }
 
 void PlayerVmDebugger::getFrameVariables(DataRecorder& out, int32_t frameIndex)

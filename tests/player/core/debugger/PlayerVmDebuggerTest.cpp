@@ -1055,6 +1055,55 @@ TEST_F(PlayerVmDebuggerTest, DynamicMembersKeepTheirFunctionsAndObjectKeysGoByTh
     EXPECT_EQ(members.at("run").flags, PlayerVmDebugger::kDynamicMember);
 }
 
+// With bit 8 each class's members come after a header of the class's name
+// (type 19, nothing more), the most derived class first.
+TEST_F(PlayerVmDebuggerTest, ClassHeadersGoBeforeEachClassesMembers)
+{
+    CodeBuilder look;
+    look.op(OP_debugfile, {abc.string("h.as")}).debug(1, abc.string("item"), 1, 0);
+    look.op(OP_debugline, {5}).op(OP_returnvoid);
+    function("look", {""}, "", look);
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
+                                       c.send(17, breakpointAt(1, 5));
+                                       c.send(15);
+                                   },
+                                   [&](DebuggerTestClient& c) {
+                                       const auto ask = [&](const Bytes& payload) {
+                                           c.send(25, payload);
+                                           const std::optional<Frame> reply = c.nextOfType(30);
+                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                       };
+                                       ask(Payload().u64(0).text("item").u32(0).bytes());
+                                       PayloadFields fields(replies[0]);
+                                       readHead(fields);
+                                       const uint64_t item = readObjectValue(fields);
+                                       ask(Payload().u64(item).text("").u32(2 | 8).bytes());
+                                       ask(Payload().u64(item).text("").u32(2).bytes());
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    ClassClosure* dictionaryClass = builtinClass(builtin::classes::zephyl_utils_Dictionary);
+    Atom argv[2] = {dictionaryClass->toAtom(), falseAtom};
+    VmObject* dictionary = hold(atomObject(dictionaryClass->construct(1, argv)));
+    dictionary->setByAtom(str("count"), intAtom(1));
+    link.stopRequested = true;
+    call("look", {dictionary->toAtom()});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 3u);
+    std::vector<std::string> headers;
+    for (const Record& record : readRecords(replies[1])) {
+        if (record.type == 19) {
+            EXPECT_EQ(record.flags, 0u);
+            headers.push_back(record.name);
+        }
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"zephyl.utils::Dictionary", "Object"}));
+    for (const Record& record : readRecords(replies[2]))
+        EXPECT_NE(record.type, 19) << "no headers without bit 8";
+}
+
 // What an object's prototypes lend is listed after its own members,
 // read-only, once under the nearest name, without "constructor", and
 // without functions when bit 4 leaves them out.
