@@ -219,6 +219,25 @@ TEST_F(CameraManagerTest, NoDevicesMeansEveryLookupLooksAgain)
     EXPECT_EQ(camera->selectedMode().width, 194);
 }
 
+TEST_F(CameraManagerTest, NamesAndPositionsOfTheDevices)
+{
+    host::CaptureDevice::setVideoDevices({device("Front Camera", CapturePosition::kFront),
+                                          device("Back Camera", CapturePosition::kBack),
+                                          device("", CapturePosition::kUnspecified)});
+    CameraManagerIOS manager(permissions, [&] { return stageOrientation; });
+    manager.enumerate();
+    const struct {
+        const char* name;
+        const char* position;
+    } expected[] = {{"Front Camera", "front"}, {"Back Camera", "back"}, {"Default Camera", "unknown"}};
+    ASSERT_EQ(manager.count(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager.camera(i)->name(), expected[i].name);
+        EXPECT_STREQ(manager.camera(i)->position(), expected[i].position);
+        EXPECT_EQ(manager.camera(i)->core().name(), std::to_string(i));
+    }
+}
+
 TEST_F(CameraManagerTest, CaptureNeedsThePlayersPermissionAndTheUsersConsent)
 {
     host::CaptureDevice::setVideoDevices({device("Back Camera", CapturePosition::kBack)});
