@@ -221,7 +221,8 @@ public:
     // Painted areas are cleared to transparent instead of filled.
     bool transparentBackground() const { return m_transparentBackground; }
     void setTransparentBackground(bool on) { m_transparentBackground = on; }
-    // The focus rectangle of the focused button is drawn while set.
+    // The focus rectangle of the focused button is drawn while set, as a
+    // new stage has it until content turns it off.
     bool showsFocusRect() const { return m_showsFocusRect; }
     void setShowsFocusRect(bool on) { m_showsFocusRect = on; }
     // Each painted area is outlined while set.
@@ -522,7 +523,7 @@ private:
     uint32_t m_redrawRegionColor = kDefaultRedrawRegionColor;
     bool m_rendering = false;
     bool m_transparentBackground = false;
-    bool m_showsFocusRect = false;
+    bool m_showsFocusRect = true;
     bool m_nativeInputFocus = false;
     bool m_showsRedrawRegions = false;
 };

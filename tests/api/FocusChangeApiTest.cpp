@@ -99,11 +99,15 @@ TEST_F(FocusChangeApiTest, TheFocusedObjectTakesTheTextFocusAndTheHighlight)
     EXPECT_EQ(list->focusRectNode(), c);
     EXPECT_EQ(list->focusRect().xmin, expected.xmin);
     EXPECT_EQ(list->focusRect().ymax, expected.ymax);
-    const std::pair<int32_t, bool> settings[] = {{-1, false}, {1, true}, {0, false}};
+    // A new list wishes for the rectangle.
+    const std::pair<int32_t, bool> settings[] = {{-1, true}, {1, true}, {0, false}};
     for (const auto& [setting, asks] : settings) {
         c->setFocusRectSetting(setting);
         EXPECT_EQ(list->asksForFocusRect(c), asks) << setting;
     }
+    list->setShowsFocusRect(false);
+    c->setFocusRectSetting(-1);
+    EXPECT_FALSE(list->asksForFocusRect(c)) << "inherits the list's wish";
     focus(nullptr);
     EXPECT_EQ(list->textFocusNode(), nullptr);
     EXPECT_EQ(list->focusRectNode(), nullptr);

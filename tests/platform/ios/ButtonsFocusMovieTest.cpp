@@ -301,8 +301,8 @@ void expectTheHighlightFollowsTheKeys(CTPlayer& player, const host::HeadlessView
     }
 }
 
-// The rectangle shows once content asks for it, as the older engine's
-// _focusrect or the stage's stageFocusRect does.
+// The rectangle shows unless content turns it off, as the older engine's
+// _focusrect or the stage's stageFocusRect may: the tests keep it on.
 void showFocusRectangles(MovieStage& stage) { stage.displayList()->setShowsFocusRect(true); }
 
 class ButtonsFocusStageTest : public stagetest::StageFixture {

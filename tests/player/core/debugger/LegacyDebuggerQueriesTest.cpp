@@ -180,6 +180,7 @@ protected:
 
 // All 22 properties on the first 14, nothing while nothing changes, and
 // all 22 again on a second 14 with the same id, its last values reset.
+// _focusrect (17) reads the stage's default, on.
 TEST_F(LegacyDebuggerQueriesTest, SetFocusReportsEveryPropertyAndAgainOnASecondSetFocus)
 {
     const Bytes request = Payload().u64(idOf(clipA)).bytes();
@@ -187,7 +188,7 @@ TEST_F(LegacyDebuggerQueriesTest, SetFocusReportsEveryPropertyAndAgainOnASecondS
     ASSERT_EQ(reports.size(), 22u);
     const std::map<uint16_t, std::string> expected = {
         {0, "10"},    {1, "20"},       {2, "100"}, {3, "100"}, {4, "1"},       {5, "2"},  {6, "100"},
-        {7, "true"},  {11, "/a"},      {12, "2"},  {13, "a"},  {14, ""},       {16, "0"}, {17, "false"},
+        {7, "true"},  {11, "/a"},      {12, "2"},  {13, "a"},  {14, ""},       {16, "0"}, {17, "true"},
         {18, "5"},    {19, "MEDIUM"},
     };
     for (const auto& [index, text] : expected)
