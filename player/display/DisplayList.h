@@ -96,6 +96,19 @@ public:
     // movie's frame (the player's stage rectangle in full screen) into the
     // view's content, and the view is rendered or invalidated.
     void applyViewResize(int32_t mode);
+    // The debugger's zoom; each does nothing while the player is paused,
+    // and zoomTo and zoomReset leave the unscaled mode for mode 0 first.
+    // zoomTo shows a rectangle of the size (twips, never under the view's
+    // pixels, so at most 20 times) centred on the point, moved back inside
+    // the movie's frame and cut to it; one that is empty or covers the
+    // whole frame resets the zoom.
+    void zoomTo(int32_t width, int32_t height, SPOINT centre);
+    // The rectangle the view shows now scaled by the 16.16 factor, about
+    // the view point (pixels), or about its middle without one.
+    void zoomBy(int32_t factor, const SPOINT* viewPoint);
+    void zoomReset();
+    // The whole frame in the unscaled mode.
+    void zoomShowAll();
     // The stage size scripts see: the movie's frame outside the unscaled
     // mode, else the view's content over its content scale. A new size in
     // the unscaled mode is announced to the stage's script object; the focus

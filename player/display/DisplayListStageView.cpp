@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/FrameTimerState.h"
 #include "player/core/vm/EventReceiverLookup.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
@@ -42,12 +44,109 @@ void DisplayList::applyViewResize(int32_t mode)
     } else {
         request.view = m_view->contentRect();
         request.flags = m_stageSettings.stageFlags;
+        const bool noScale = (request.flags & StageSettings::kScaleModeMask) == StageSettings::kNoScale;
+        if (!m_stageSettings.zoomRect.isEmpty() && !noScale)
+            request.frame = m_stageSettings.zoomRect;
     }
     computeStageMatrix(request);
     if (mode == kResizeAndRender)
         renderFrame();
     else if (mode == kResizeAndInvalidate)
         m_view->requestRedraw(false);
+}
+
+// ---- Zoom ------------------------------------------------------------------------------
+
+namespace {
+
+void leaveNoScale(StageSettings& settings)
+{
+    if ((settings.stageFlags & StageSettings::kScaleModeMask) == StageSettings::kNoScale)
+        settings.stageFlags &= ~StageSettings::kScaleModeMask;
+}
+
+// Moves the span [low, high) by the least that starts it at or after
+// first; then, the same way, ends it at or before last.
+void moveInside(int32_t& low, int32_t& high, int32_t first, int32_t last)
+{
+    if (low < first) {
+        high += first - low;
+        low = first;
+    }
+    if (high > last) {
+        low -= high - last;
+        high = last;
+    }
+}
+
+} // namespace
+
+void DisplayList::zoomTo(int32_t width, int32_t height, SPOINT centre)
+{
+    if (m_player->frameTimer().paused)
+        return;
+    leaveNoScale(m_stageSettings);
+    const SRECT view = m_view ? m_view->contentRect() : SRECT();
+    const SRECT frame = shownFrame();
+    // A twip a pixel: 20 times the movie's size.
+    const int32_t w = std::max(width, coreplayer::width(view));
+    const int32_t h = std::max(height, coreplayer::height(view));
+    SRECT zoom;
+    zoom.xmin = centre.x - w / 2;
+    zoom.xmax = zoom.xmin + w;
+    zoom.ymin = centre.y - h / 2;
+    zoom.ymax = zoom.ymin + h;
+    moveInside(zoom.xmin, zoom.xmax, frame.xmin, frame.xmax);
+    moveInside(zoom.ymin, zoom.ymax, frame.ymin, frame.ymax);
+    SRECT::intersect(zoom, zoom, frame);
+    const bool wholeFrame = !zoom.isEmpty() && zoom.xmin <= frame.xmin && zoom.xmax >= frame.xmax
+                            && zoom.ymin <= frame.ymin && zoom.ymax >= frame.ymax;
+    if (zoom.isEmpty() || wholeFrame) {
+        zoomReset();
+        return;
+    }
+    m_stageSettings.zoomRect = zoom;
+    applyViewResize(kResizeAndInvalidate);
+}
+
+void DisplayList::zoomBy(int32_t factor, const SPOINT* viewPoint)
+{
+    if (m_player->frameTimer().paused || !m_view)
+        return;
+    MATRIX device;
+    deviceMatrixFromStage(device);
+    MATRIX toStage;
+    if (!MATRIX::invert(device, toStage, m_player))
+        return;
+    SRECT visible;
+    MATRIX::transformRect(toStage, m_view->contentRect(), visible);
+    if (visible.isEmpty())
+        return;
+    SPOINT centre{(visible.xmin + visible.xmax) / 2, (visible.ymin + visible.ymax) / 2};
+    if (viewPoint)
+        MATRIX::transformPoint(toStage, *viewPoint, centre);
+    const auto scaled = [factor](int32_t side) {
+        return int32_t((int64_t(side) * factor + 0x8000) >> 16);
+    };
+    zoomTo(scaled(coreplayer::width(visible)), scaled(coreplayer::height(visible)), centre);
+}
+
+void DisplayList::zoomReset()
+{
+    if (m_player->frameTimer().paused)
+        return;
+    leaveNoScale(m_stageSettings);
+    m_stageSettings.zoomRect.setEmpty();
+    applyViewResize(kResizeAndInvalidate);
+}
+
+void DisplayList::zoomShowAll()
+{
+    if (m_player->frameTimer().paused)
+        return;
+    m_stageSettings.zoomRect.setEmpty();
+    m_stageSettings.stageFlags = (m_stageSettings.stageFlags & ~StageSettings::kScaleModeMask) | StageSettings::kNoScale;
+    applyViewResize(kResizeAndInvalidate);
 }
 
 bool DisplayList::turnViewContent()

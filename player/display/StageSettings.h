@@ -33,8 +33,9 @@ struct StageSettings {
     float contentScale = 1.0f;
     // The third multiplies the unscaled mode's scale.
     float screenScales[3] = {1.0f, 1.0f, 1.0f};
-    // Replaces the movie's frame rectangle (except unscaled) while not empty.
-    SRECT stageRectOverride;
+    // The zoom rectangle, twips: the part of the movie's frame the view
+    // shows instead of the whole frame (except unscaled) while not empty.
+    SRECT zoomRect;
     // A new matrix that keeps the factor is not computed at all.
     bool matrixLocked = false;
     // A set A turns anti-aliasing off whatever the factor; B sets bit 2.

@@ -1,11 +1,13 @@
 #include "player/core/debugger/CorePlayerDebuggerLink.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/vm/PlayerVmDebugger.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptThread.h"
 #include "vm/platform/PlatformOutput.h"
@@ -106,14 +108,24 @@ void CorePlayerDebuggerLink::stopForFault()
 
 bool CorePlayerDebuggerLink::exitApplication() { return false; }
 
+// The view commands zoom the main display list.
 void CorePlayerDebuggerLink::zoomView(double factor)
 {
-    TVgc::logMessage("debugger session: the view does not zoom (by %g)\n", factor);
+    if (DisplayList* list = m_player.mainDisplayList())
+        list->zoomBy(int32_t(std::lround(factor * 65536.0)), nullptr);
 }
 
-void CorePlayerDebuggerLink::zoom100() { zoomView(1); }
+void CorePlayerDebuggerLink::zoom100()
+{
+    if (DisplayList* list = m_player.mainDisplayList())
+        list->zoomReset();
+}
 
-void CorePlayerDebuggerLink::showAll() { TVgc::logMessage("debugger session: the view always shows all\n"); }
+void CorePlayerDebuggerLink::showAll()
+{
+    if (DisplayList* list = m_player.mainDisplayList())
+        list->zoomShowAll();
+}
 
 void CorePlayerDebuggerLink::setQualityByName(const std::string& name) { m_player.setQualityByName(name.c_str()); }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "player/core/PlayerFixture.h"
+#include "player/core/player/FrameTimerState.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "vm/gc/SpinLock.h"
 
@@ -25,6 +29,7 @@ public:
     GpuRenderer* gpuRenderer() override { return renderer; }
     bool isFullScreen() const override { return fullScreen; }
     SRECT backBufferRect() const override { return backBuffer; }
+    SRECT contentRect() const override { return content; }
     void antialiasFactorChanged(int32_t factor) override { factors.push_back(factor); }
     void requestRedraw(bool now) override { redraws += now ? 1 : 0; }
     void refreshOverlay() override { ++overlayRefreshes; }
@@ -33,6 +38,7 @@ public:
     GpuRenderer* renderer = nullptr;
     bool fullScreen = false;
     SRECT backBuffer;
+    SRECT content;
     std::vector<int32_t> factors;
     int32_t redraws = 0;
     int32_t overlayRefreshes = 0;
@@ -273,6 +279,110 @@ TEST_F(StageMatrixTest, DeviceScaleIsPixelsPerStagePixel)
     list->deviceScale(scale);
     EXPECT_EQ(scale[0], 1.0) << "an off-screen drawing is not scaled";
     EXPECT_EQ(scale[1], 1.0);
+}
+
+
+// The debugger's zoom over a 550 by 400 pixel movie shown whole in a view
+// of the same size: a zoom rectangle replaces the frame as the matrix's
+// source.
+class StageZoomTest : public StageMatrixTest {
+protected:
+    void SetUp() override
+    {
+        StageMatrixTest::SetUp();
+        root = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("zoom.swfd", "movie version 10 size 550px 400px\nframe\n", ".").movie);
+        root->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
+        ASSERT_EQ(root->frameRect().xmax, kStageFrame.xmax);
+        list->setRootMovie(root);
+        view.content = SRECT{0, 550, 0, 400};
+        list->applyViewResize(DisplayList::kResizeOnly);
+        whole = list->stageMatrix().fa();
+    }
+    void TearDown() override
+    {
+        list->setRootMovie(nullptr);
+        StageMatrixTest::TearDown();
+    }
+    const SRECT& zoom() const { return list->stageSettings().zoomRect; }
+
+    ScriptPlayer* root = nullptr;
+    float whole = 0;
+};
+
+TEST_F(StageZoomTest, ZoomToShowsAtMostTwentyTimesAndStaysInsideTheFrame)
+{
+    const struct {
+        const char* what;
+        int32_t width, height;
+        SPOINT centre;
+        SRECT shown;
+        float magnified;
+    } cases[] = {
+        {"smaller than the view's pixels: 20 times", 100, 100, {5500, 4000}, {5225, 5775, 3800, 4200}, 20},
+        {"a quarter of the frame", 2750, 2000, {5500, 4000}, {4125, 6875, 3000, 5000}, 4},
+        {"past the top left corner", 2750, 2000, {100, 100}, {0, 2750, 0, 2000}, 4},
+        {"past the bottom right corner", 2750, 2000, {11000, 8000}, {8250, 11000, 6000, 8000}, 4},
+    };
+    for (const auto& c : cases) {
+        list->zoomTo(c.width, c.height, c.centre);
+        EXPECT_EQ(zoom().xmin, c.shown.xmin) << c.what;
+        EXPECT_EQ(zoom().xmax, c.shown.xmax) << c.what;
+        EXPECT_EQ(zoom().ymin, c.shown.ymin) << c.what;
+        EXPECT_EQ(zoom().ymax, c.shown.ymax) << c.what;
+        EXPECT_FLOAT_EQ(list->stageMatrix().fa() / whole, c.magnified) << c.what;
+    }
+}
+
+TEST_F(StageZoomTest, ARectangleCoveringTheWholeFrameResetsTheZoom)
+{
+    list->zoomTo(2750, 2000, {5500, 4000});
+    ASSERT_FALSE(zoom().isEmpty());
+    list->zoomTo(11000, 8000, {5500, 4000});
+    EXPECT_TRUE(zoom().isEmpty()) << "the whole frame";
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), whole);
+    list->zoomTo(2750, 2000, {5500, 4000});
+    list->zoomTo(40000, 40000, {0, 0});
+    EXPECT_TRUE(zoom().isEmpty()) << "larger than the frame";
+
+    // The debugger's zoom in halves what the view shows about its middle;
+    // zooming out past the frame shows the whole frame.
+    list->zoomBy(0x8000, nullptr);
+    EXPECT_EQ(zoom().xmin, 2750);
+    EXPECT_EQ(zoom().xmax, 8250);
+    EXPECT_EQ(zoom().ymin, 2000);
+    EXPECT_EQ(zoom().ymax, 6000);
+    list->zoomBy(0x30000, nullptr);
+    EXPECT_TRUE(zoom().isEmpty()) << "three times the half is more than the frame";
+    const SPOINT corner{0, 0};
+    list->zoomBy(0x8000, &corner);
+    EXPECT_EQ(zoom().xmin, 0) << "about the view's corner, kept inside";
+    EXPECT_EQ(zoom().xmax, 5500);
+    list->zoomReset();
+    EXPECT_TRUE(zoom().isEmpty());
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), whole);
+}
+
+TEST_F(StageZoomTest, ZoomingLeavesTheUnscaledModeShowAllEntersItAndAPausedPlayerIgnoresAll)
+{
+    StageSettings& settings = list->stageSettings();
+    settings.stageFlags = StageSettings::kNoScale | StageSettings::kAlignTop;
+    list->zoomTo(2750, 2000, {5500, 4000});
+    EXPECT_EQ(settings.stageFlags, StageSettings::kShowAll | StageSettings::kAlignTop);
+    EXPECT_FALSE(zoom().isEmpty());
+    list->zoomShowAll();
+    EXPECT_TRUE(zoom().isEmpty());
+    EXPECT_EQ(settings.stageFlags, StageSettings::kNoScale | StageSettings::kAlignTop);
+
+    player->frameTimer().paused = true;
+    settings.stageFlags = StageSettings::kShowAll;
+    list->zoomTo(2750, 2000, {5500, 4000});
+    list->zoomBy(0x8000, nullptr);
+    list->zoomShowAll();
+    EXPECT_TRUE(zoom().isEmpty());
+    EXPECT_EQ(settings.stageFlags, StageSettings::kShowAll);
+    player->frameTimer().paused = false;
 }
 
 } // namespace
