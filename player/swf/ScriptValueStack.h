@@ -26,7 +26,9 @@ public:
     void ensureSpace(int64_t count);
     void push(ScriptAtom value)
     {
-        ensureSpace(1);
+        // Every call pushes: the stack grows out of line only when full.
+        if (m_used >= m_capacity)
+            ensureSpace(1);
         m_cells[m_used++] = value;
     }
     // Undefined from an empty stack.

@@ -98,7 +98,7 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
         return false;
     }
     const int32_t arguments = int32_t(taken);
-    if (deferWhileHeld(player, thisObject, name, arguments, construct, function))
+    if (player.seams().debuggerGate && deferWhileHeld(player, thisObject, name, arguments, construct, function))
         return false;
 
     ScriptAtom thisValue = ScriptAtom::undefined();
