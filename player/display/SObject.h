@@ -884,6 +884,19 @@ private:
     static MATRIX cacheSpace(const MATRIX& cacheMatrix, int32_t factor);
     bool validateCache(BitmapCacheTarget& cache, const CachePass& pass, const RenderTransform& transform,
                        RenderTarget& parent, SPOINT offset, RenderTransform& inner);
+    // A cached node's mask whose own cache is active masks it by its
+    // surface's alpha (software, both drawn flat into the stage): the
+    // mask's cache is validated beside the node's, and the node's surface
+    // is drawn again whenever the mask's changes or moves against it.
+    void prepareCachedMask(BitmapCacheTarget& cache, const CachePass& pass, RenderTarget& parent, SPOINT offset);
+    // The mask's cache whose surface masks the node this frame, else null.
+    BitmapCacheTarget* cachedMask() const;
+    // The mask's parent's space (with throughMask the mask's own) into the
+    // space the node is drawn in, where its geometry or its surface masks
+    // the node.
+    void maskParentTransform(const SObject* mask, RenderTransform& out, bool throughMask) const;
+    // No ancestor is drawn from a cache of its own.
+    bool drawnOutsideCaches() const;
     // Gives a node drawn in 3-D into the stage its projection for this
     // validation, or takes it away; true when the node is projected.
     bool placeProjection(BitmapCacheTarget& cache, const CachePass& pass, const RenderTarget& parent);

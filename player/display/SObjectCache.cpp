@@ -152,6 +152,7 @@ void SObject::prepareCaches(const CachePass& pass, const RenderTransform& transf
     SPOINT childOffset = offset;
     BitmapCacheTarget* cache = ownBitmapCache();
     if (cache && needsBitmapCache() && validateCache(*cache, pass, transform, parent, offset, inner)) {
+        prepareCachedMask(*cache, pass, parent, offset);
         childParent = cache;
         childOffset = SPOINT{offset.x + cache->origin().x, offset.y + cache->origin().y};
     } else if (cache && !needsBitmapCache() && cache->cacheActive()) {
@@ -167,6 +168,51 @@ void SObject::prepareCaches(const CachePass& pass, const RenderTransform& transf
     // What the caches inside drew again shows through this one's parent.
     if (childParent == cache && !cache->dirtyBounds().isEmpty())
         parent.invalidateRect(cache->visibleBounds(), false);
+}
+
+void SObject::prepareCachedMask(BitmapCacheTarget& cache, const CachePass& pass, RenderTarget& parent, SPOINT offset)
+{
+    SObject* mask = getActiveMask();
+    BitmapCacheTarget* maskCache = mask ? mask->ownBitmapCache() : nullptr;
+    const DisplayList* list = getTargetDisplayList();
+    // Nested in another cache, the two surfaces would lie in spaces of their
+    // own: such a mask clips by its geometry, as every mask does on the GPU.
+    const bool flatInStage = !gpuDrawing() && list && &parent == list->stageTarget() && offset.x == 0 && offset.y == 0 &&
+                             drawnOutsideCaches() && mask && mask->drawnOutsideCaches();
+    const BitmapCacheTarget* masking = nullptr;
+    if (maskCache && mask->needsBitmapCache() && flatInStage && cache.masksByPixels()) {
+        RenderTransform placed;
+        maskParentTransform(mask, placed, true);
+        RenderTransform inner;
+        if (mask->validateCache(*maskCache, pass, placed, parent, offset, inner) && maskCache->masksByPixels())
+            masking = maskCache;
+    }
+    if (!masking && maskCache && maskCache->cacheActive())
+        mask->dropCache(*maskCache);
+    // The surface holds the object masked: drawn again whole when the mask
+    // changes, as any part drawn again is masked again.
+    const bool maskChanged = masking && (!masking->dirtyBounds().isEmpty() ||
+                                         (masking->state() & BitmapCacheTarget::kFilterSurfaceNew));
+    if (cache.noteCachedMask(masking) || maskChanged || (masking && !cache.dirtyBounds().isEmpty())) {
+        cache.invalidateWholeSurface();
+        parent.invalidateRect(cache.visibleBounds(), false);
+    }
+}
+
+BitmapCacheTarget* SObject::cachedMask() const
+{
+    const BitmapCacheTarget* cache = activeBitmapCache();
+    SObject* mask = cache && cache->maskedByCache() ? getActiveMask() : nullptr;
+    return mask ? mask->activeBitmapCache() : nullptr;
+}
+
+bool SObject::drawnOutsideCaches() const
+{
+    for (const SObject* a = m_parent; a; a = a->m_parent) {
+        if (a->activeBitmapCache())
+            return false;
+    }
+    return true;
 }
 
 // A cacheAsBitmapMatrix (twips to pixels) scaled to the sub-pixels of the
@@ -527,15 +573,28 @@ bool SObject::updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransfor
     const bool made = parent && cache.ensureSurfaces(*parent, m_kind, MATRIX::isRotatedOrSkewed(transform.matrix),
                                                      wantUnfiltered, filtered, kUnfilteredSurfaceFlags,
                                                      kFilterSurfaceFlags);
-    if (!made && (!cache.unfilteredSurface() || (filtered && !cache.filterSurface()))) {
-        // Drawn uncached this frame; validation tries again on the next.
+    // Drawn uncached this frame; validation tries again on the next.
+    const auto uncached = [&] {
         cache.setCacheActive(false);
         cache.clearDirty();
         releaseSubtreeRenderData();
         return false;
-    }
+    };
+    if (!made && (!cache.unfilteredSurface() || (filtered && !cache.filterSurface())))
+        return uncached();
     cache.applyPendingScroll();
+    // The mask's surface is brought up to date before it masks this one.
+    BitmapCacheTarget* maskCache = cache.dirtyBounds().isEmpty() ? nullptr : cachedMask();
+    if (maskCache) {
+        SObject* mask = getActiveMask();
+        RenderTransform placed;
+        maskParentTransform(mask, placed, true);
+        if (!mask->updateCacheSurfaces(*maskCache, placed))
+            return uncached();
+    }
     const bool drew = !cache.dirtyBounds().isEmpty() && redrawCache(cache, transform);
+    if (drew && maskCache)
+        cache.applyCachedMask(*maskCache);
     if (filtered && (drew || (cache.state() & BitmapCacheTarget::kFilterSurfaceNew)))
         cache.applyFilters(*m_player, 1.0, 1.0);
     cache.clearDirty();

@@ -139,15 +139,10 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
 void SObject::applyMask(RasterContext& context, SObject* mask, RColor*& clipColor, const RenderTransform* transform)
 {
     RenderTransform maskTransform;
-    if (transform) {
+    if (transform)
         maskTransform = *transform;
-    } else {
-        surfaceTransform(mask, maskTransform, false, false, false, false);
-        const SPOINT maskOffset = mask->surfaceOffset();
-        const SPOINT ownOffset = surfaceOffset();
-        maskTransform.matrix.tx += maskOffset.x - ownOffset.x;
-        maskTransform.matrix.ty += maskOffset.y - ownOffset.y;
-    }
+    else
+        maskParentTransform(mask, maskTransform, false);
     if (GpuDrawing* gpu = gpuDrawing()) {
         RenderTransform ownTransform;
         if (transform)
@@ -185,6 +180,17 @@ void SObject::applyMask(RasterContext& context, SObject* mask, RColor*& clipColo
     mask->m_fills = clip;
     registerClip(context, nullptr, clip, clipColor);
     clipColor = clip;
+}
+
+void SObject::maskParentTransform(const SObject* mask, RenderTransform& out, bool throughMask) const
+{
+    surfaceTransform(mask, out, false, false, false, false);
+    const SPOINT maskOffset = mask->surfaceOffset();
+    const SPOINT ownOffset = surfaceOffset();
+    out.matrix.tx += maskOffset.x - ownOffset.x;
+    out.matrix.ty += maskOffset.y - ownOffset.y;
+    if (throughMask)
+        out.concat(mask->m_matrix, &mask->aux().colorTransform);
 }
 
 void SObject::drawMaskSubtree(RasterContext& context, RenderTransform transform, RColor* clipColor)

@@ -111,8 +111,12 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
         return;
     BitmapCacheTarget* bitmapCache = gpu || cachePass ? nullptr : ownBitmapCache();
     if (bitmapCache && bitmapCache->cacheActive() && needsBitmapCache()) {
+        const bool maskedInCache = cachedMask() != nullptr;
         if (drawCached(*bitmapCache, context, transform, clipColor))
             return;
+        // Drawn uncached after all: the mask clips by its geometry.
+        if (SObject* mask = maskedInCache ? getActiveMask() : nullptr)
+            applyMask(context, mask, clipColor, nullptr);
     } else if (bitmapCache && needsBitmapCache()) {
         drawWithoutSurface(*bitmapCache, context, transform, clipColor);
     }
@@ -258,7 +262,9 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
         return;
     GpuDrawing* gpu = gpuDrawing();
     const int32_t maskDepth = gpu ? gpu->maskDepth() : 0;
-    if (SObject* mask = child->getActiveMask(); mask && !(gpu && child->needsBitmapCache()) && !cachePass) {
+    // A mask whose surface masks the child acts inside the child's cache.
+    if (SObject* mask = child->getActiveMask();
+        mask && !(gpu && child->needsBitmapCache()) && !cachePass && !child->cachedMask()) {
         if (!mask->m_edges || !context.containsEdge(*mask->m_edges))
             child->applyMask(context, mask, clipColor, nullptr);
         else if (mask->m_fills && mask->m_fills->kind() == RColor::kClip)

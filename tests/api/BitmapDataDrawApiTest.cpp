@@ -5,8 +5,9 @@
 // itself; the qualities' anti-aliasing; the errors in the order the
 // arguments are checked; the blend modes against cairo and numpy; content
 // no security context names refused; the resampled copy of the pixels; a
-// subtree under matrices against the stage's software frame of it; and
-// applyFilter against the same filter through a cached sprite.
+// subtree under matrices against the stage's software frame of it;
+// applyFilter against the same filter through a cached sprite; and a cached
+// mask's alpha over a cached sprite, its drawings composed by cairo.
 
 #include <cstdint>
 #include <cstdio>
@@ -768,6 +769,113 @@ TEST_F(BitmapDataDrawApiTest, ApplyFilterGivesWhatACachedSpritesFilterShows)
                   "");
         EXPECT_NE(wordsOf(viaCache), wordsOf(plain)) << "the filter shows";
         EXPECT_EQ(wordsOf(viaCache), wordsOf(applied));
+    }
+}
+
+// A mask with a cache of its own masks a cached sprite by its surface's
+// alpha: what the stage shows is the sprite's drawing painted over white
+// through the mask's drawing, as cairo composes the two (the sprite's alpha
+// times the mask's). The masks are soft: an alpha gradient, and a blurred
+// disc whose filter surface masks. The sprite is drawn again when the mask
+// moves by whole or part pixels or is scaled, and when the sprite moves
+// against it by whole pixels, which alone would only move its kept surface
+// with the old mask's alpha in it.
+TEST_F(BitmapDataDrawApiTest, ACachedMaskMasksACachedSpriteByItsAlpha)
+{
+    constexpr int32_t kSide = 64;
+    // The gradient square's side in pixels, which a gradient's matrix scales.
+    constexpr double kGradientSide = 1638.4;
+    struct Case {
+        const char* name;
+        std::function<Atom()> make;
+    } const cases[] = {
+        {"alpha gradient",
+         [&] {
+             const Atom shield = construct(classes::zephyl_display_Sprite);
+             const Atom graphics = get(shield, "graphics");
+             EXPECT_EQ(run(graphics, "beginGradientFill",
+                           {string("linear"), array({uintValue(0), uintValue(0)}), array({number(1), number(0)}),
+                            array({number(0), number(255)}),
+                            matrix(36 / kGradientSide, 0, 0, 36 / kGradientSide, 18, 18)}),
+                       "");
+             EXPECT_EQ(run(graphics, "drawRect", {number(0), number(0), number(36), number(36)}), "");
+             set(shield, "cacheAsBitmap", razuvez::trueAtom);
+             return shield;
+         }},
+        {"blurred disc",
+         [&] {
+             const Atom shield = circle(0, 18, 18, 12);
+             set(shield, "filters", array({construct(classes::zephyl_filters_BlurFilter,
+                                                     {number(8), number(8), razuvez::intAtom(2)})}));
+             return shield;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Atom holder = construct(classes::zephyl_display_Sprite);
+        // Opaque and 0.6 alpha parts: the product shows in both. Without a
+        // drawing of its own, the sprite keeps its surface when it moves.
+        const Atom masked = construct(classes::zephyl_display_Sprite);
+        const Atom faint = rectangle(0xe04000, 0.6, 20, 44);
+        set(faint, "x", number(24));
+        ASSERT_EQ(run(masked, "addChild", {square(0x2060e0, 0, 0, 44)}), "");
+        ASSERT_EQ(run(masked, "addChild", {faint}), "");
+        set(masked, "x", number(6));
+        set(masked, "y", number(8));
+        set(masked, "cacheAsBitmap", razuvez::trueAtom);
+        const Atom shield = k.make();
+        set(shield, "x", number(10));
+        set(shield, "y", number(12));
+        ASSERT_EQ(run(holder, "addChild", {masked}), "");
+        ASSERT_EQ(run(holder, "addChild", {shield}), "");
+        ASSERT_EQ(run(atomOf(root), "addChild", {holder}), "");
+        set(masked, "mask", shield);
+        stageFrame(kSide, kSide);
+
+        const std::vector<uint32_t> white(size_t(kSide) * kSide, 0xffffffff);
+        // The two drawings as the stage's caches hold them, each alone.
+        const auto drawingWithout = [&](Atom hidden) {
+            set(hidden, "visible", razuvez::falseAtom);
+            const Atom drawn = bitmapData(kSide, kSide, true, 0);
+            EXPECT_EQ(run(drawn, "draw", {holder}), "");
+            set(hidden, "visible", razuvez::trueAtom);
+            return wordsOf(drawn);
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+        } const steps[] = {
+            {"as placed", [] {}},
+            {"the mask moved by whole pixels", [&] { set(shield, "x", number(14)); }},
+            {"the mask moved by part of a pixel", [&] { set(shield, "y", number(15.5)); }},
+            {"the mask scaled", [&] { set(shield, "scaleX", number(0.75)); }},
+            {"the sprite moved against the mask", [&] { set(masked, "x", number(9)); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            const std::vector<uint32_t> shown = stageFrame(kSide, kSide);
+            // Unmasked, the mask shows as itself: the drawings come from the
+            // caches as they stand.
+            set(masked, "mask", razuvez::nullObjectAtom);
+            stageFrame(kSide, kSide);
+            const std::vector<uint32_t> sprite = drawingWithout(shield);
+            const std::vector<uint32_t> alpha = drawingWithout(masked);
+            set(masked, "mask", shield);
+            const std::vector<uint32_t> expected = cairoMaskedOver(sprite, alpha, white, kSide, kSide);
+            size_t soft = 0;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const uint32_t a = alpha[i] >> 24;
+                soft += a > 16 && a < 240 && (sprite[i] >> 24) == 0xff;
+                ASSERT_LE(channelDistance(shown[i], expected[i]), 2)
+                    << "at " << i % kSide << "," << i / kSide << ": shown " << std::hex << shown[i] << ", expected "
+                    << expected[i];
+            }
+            EXPECT_GT(soft, size_t(40)) << "the mask's edge is soft over the sprite";
+            // The restored mask relation settles before the next change.
+            stageFrame(kSide, kSide);
+        }
+        ASSERT_EQ(run(atomOf(root), "removeChild", {holder}), "");
     }
 }
 

@@ -249,6 +249,8 @@ void BitmapCacheTarget::releaseSurfaces(bool reset)
     m_state &= ~kCreationFailed;
     m_previousParameters = parameters();
     m_cacheActive = false;
+    m_maskedByCache = false;
+    m_maskArea.setEmpty();
 }
 
 void BitmapCacheTarget::dropPurgedSurface(CachedSurfaceItem& item)

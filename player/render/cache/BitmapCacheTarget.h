@@ -288,6 +288,26 @@ public:
     // drawn at. The move (sub-pixels) that puts the object placed on the
     // stage where its surface shows it.
     SPOINT keptPhaseShift(const MATRIX& placed) const;
+    // ---- Masks by a cached surface (BitmapCacheTargetUpdate.cpp) ---------------
+
+    // Whether the surface can mask, or be masked, by its pixels' alpha: the
+    // cache is active, flat in its parent's pixels (no cache matrix), of a
+    // positive size and without an opaque background.
+    bool masksByPixels() const;
+    // Records the mask whose surface masks the object this frame (null:
+    // none, the mask if any clips by its geometry). True when that differs
+    // from the last frame's, or the mask's surface lies elsewhere against
+    // the object's: the masked pixels the surface holds are then wrong.
+    bool noteCachedMask(const BitmapCacheTarget* mask);
+    bool maskedByCache() const { return m_maskedByCache; }
+    // Multiplies the unfiltered surface by the alpha of the mask's surface
+    // (its filter surface when it is filtered) where the two overlap in the
+    // parent's pixels, and clears the rest: nothing of the object shows
+    // outside its mask. Both lie in the same parent.
+    void applyCachedMask(BitmapCacheTarget& mask);
+    // The whole surface is drawn again.
+    void invalidateWholeSurface();
+
     // The context the object is drawn into its surface with, made on first
     // use.
     RasterContext& rasterContext();
@@ -320,7 +340,8 @@ private:
     // The filtered bounds in the surface's space, sub-pixels.
     SRECT filteredInSurface() const;
     void setSurfaceFillMatrix(BitmapFill& record, const SRECT& at) const;
-    void invalidateWholeSurface();
+    // Where the surface the composite reads lies in the parent, pixels.
+    SRECT shownPixels() const;
     SPOINT scrollOrigin(const RenderRecord& record, int32_t shift) const;
     // The same a, b, c and d, exactly.
     static bool sameLinearPart(const MATRIX& a, const MATRIX& b);
@@ -382,6 +403,10 @@ private:
     SPOINT m_drawnPhase;
     SRECT m_opaqueArea;
     bool m_validatedOnce = false;
+    // The mask's shown pixels against the surface's origin when its cache
+    // last masked the object.
+    bool m_maskedByCache = false;
+    SRECT m_maskArea;
 
     std::unique_ptr<RasterContext> m_rasterContext;
     // What a composite or a background queues on the parent's context.

@@ -1,5 +1,7 @@
 // Bringing a bitmap cache's surfaces up to date and compositing them.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "player/render/bitmap/BitmapCacheItem.h"
@@ -101,6 +103,78 @@ bool BitmapCacheTarget::compositeByCopy(PlatformBitmap& destination, const SRECT
     PlatformBitmap::copyPixels(*source, destination, from, SPOINT{placed.xmin, placed.ymin}, nullptr, nullptr, false,
                                nullptr);
     return true;
+}
+
+// ---- Masks by a cached surface ------------------------------------------------------
+
+bool BitmapCacheTarget::masksByPixels() const
+{
+    return m_cacheActive && !opaque() && !m_hasCacheMatrix && m_surfaceWidth > 0 && m_surfaceHeight > 0 &&
+           m_filterWidth > 0 && m_filterHeight > 0;
+}
+
+SRECT BitmapCacheTarget::shownPixels() const
+{
+    // Origins and offsets lie on whole pixels of the parent.
+    const int32_t x = m_filterOffset.x / m_factor;
+    const int32_t y = m_filterOffset.y / m_factor;
+    return SRECT{x, x + m_filterWidth, y, y + m_filterHeight};
+}
+
+bool BitmapCacheTarget::noteCachedMask(const BitmapCacheTarget* mask)
+{
+    SRECT area;
+    if (mask) {
+        const int32_t x = m_origin.x / m_factor;
+        const int32_t y = m_origin.y / m_factor;
+        area = mask->shownPixels();
+        area = SRECT{area.xmin - x, area.xmax - x, area.ymin - y, area.ymax - y};
+    }
+    const bool changed = m_maskedByCache != (mask != nullptr) || area.xmin != m_maskArea.xmin ||
+                         area.xmax != m_maskArea.xmax || area.ymin != m_maskArea.ymin || area.ymax != m_maskArea.ymax;
+    m_maskedByCache = mask != nullptr;
+    m_maskArea = area;
+    return changed;
+}
+
+void BitmapCacheTarget::applyCachedMask(BitmapCacheTarget& mask)
+{
+    PlatformBitmap* surface = m_unfiltered.get();
+    PlatformBitmap* pixels = mask.filtered() ? mask.m_filterSurface.get() : mask.m_unfiltered.get();
+    if (!surface || surface->format() != kPlatformPremultiplied32)
+        return;
+    const int32_t width = std::min(m_surfaceWidth, surface->width());
+    const int32_t height = std::min(m_surfaceHeight, surface->height());
+    if (width <= 0 || height <= 0 || !surface->lock(nullptr))
+        return;
+    // The mask's pixels against the surface's: where it has none (no
+    // surface, another format, a failed lock) it hides everything.
+    SRECT overlap;
+    const bool readable = pixels && pixels->format() == kPlatformPremultiplied32 && pixels->lock(nullptr);
+    if (readable) {
+        const SRECT area = m_maskArea;
+        const SRECT mine{0, width, 0, height};
+        const SRECT theirs{area.xmin, area.xmin + std::min(area.xmax - area.xmin, pixels->width()), area.ymin,
+                           area.ymin + std::min(area.ymax - area.ymin, pixels->height())};
+        SRECT::intersect(overlap, mine, theirs);
+        if (!overlap.isEmpty() && (overlap.xmax <= overlap.xmin || overlap.ymax <= overlap.ymin))
+            overlap.setEmpty();
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(surface->mappedAddress(0, y));
+        if (overlap.isEmpty() || y < overlap.ymin || y >= overlap.ymax) {
+            std::fill(row, row + width, 0u);
+            continue;
+        }
+        std::fill(row, row + overlap.xmin, 0u);
+        const auto* alpha = reinterpret_cast<const uint32_t*>(
+            pixels->mappedAddress(overlap.xmin - m_maskArea.xmin, y - m_maskArea.ymin));
+        multiplyByMaskAlpha(row + overlap.xmin, alpha, overlap.xmax - overlap.xmin);
+        std::fill(row + overlap.xmax, row + width, 0u);
+    }
+    if (readable)
+        pixels->unlock();
+    surface->unlock();
 }
 
 } // namespace coreplayer
