@@ -128,6 +128,12 @@ protected:
     void cacheAt(int32_t tx, int32_t ty, uint32_t flags, uint32_t colour, const ColorTransform& transform = {},
                  int32_t side = 8)
     {
+        cacheAt(*target, tx, ty, flags, colour, transform, side);
+    }
+    void cacheAt(Target& cached, int32_t tx, int32_t ty, uint32_t flags, uint32_t colour,
+                 const ColorTransform& transform = {}, int32_t side = 8)
+    {
+        Target* target = &cached;
         Target::CacheParameters p;
         p.flags = flags;
         target->setParameters(p);
@@ -348,6 +354,41 @@ TEST_F(CacheUpdateTest, ACopyServesOnlyTheTransformTheSurfaceWasDrawnWith)
     };
     for (const Case& c : cases)
         EXPECT_EQ(target->canCompositeByCopy(*c.destination, *c.record, c.clipped, c.layered, 1), c.copies) << c.name;
+}
+
+// A mask's cache multiplies the surface by its alpha where the two overlap
+// in the parent's pixels and clears the rest of it: the 8 x 8 mask of alpha
+// 128 over the whole 8 x 8 surface, over a corner, touching it, far off. The
+// mask's place against the surface is what a redraw is decided on.
+TEST_F(CacheUpdateTest, ACachedMaskMultipliesWhereItOverlapsAndClearsTheRest)
+{
+    struct Case {
+        const char* name;
+        int32_t x, y;
+    } const cases[] = {{"over it", 0, 0}, {"over a corner", 4, 6}, {"touching it", 8, 0}, {"far off", 40, -30}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        cacheAt(0, 0, RenderTarget::kCacheAsBitmap, 0xff204080);
+        Target* mask = Target::create(nullptr, &hosts, nullptr, false);
+        cacheAt(*mask, k.x, k.y, RenderTarget::kCacheAsBitmap, 0x80000000);
+        ASSERT_TRUE(target->masksByPixels());
+        ASSERT_TRUE(mask->masksByPixels());
+        EXPECT_TRUE(target->noteCachedMask(mask)) << "masking starts";
+        EXPECT_FALSE(target->noteCachedMask(mask)) << "nothing moved";
+        target->applyCachedMask(*mask);
+        PlatformBitmap& out = *target->unfilteredSurface();
+        for (int32_t y = 0; y < 8; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                const bool under = x >= k.x && x < k.x + 8 && y >= k.y && y < k.y + 8;
+                // Each channel times 128 / 256.
+                ASSERT_EQ(pixelAt(out, x, y), under ? 0x7f102040u : 0u) << x << ", " << y;
+            }
+        }
+        cacheAt(*mask, k.x + 1, k.y, RenderTarget::kCacheAsBitmap, 0x80000000);
+        EXPECT_TRUE(target->noteCachedMask(mask)) << "the mask moved";
+        EXPECT_TRUE(target->noteCachedMask(nullptr)) << "masking stops";
+        mask->release();
+    }
 }
 
 } // namespace cache_update_test
