@@ -13,6 +13,7 @@
 #include "api/display/TransformObject.h"
 #include "api/filters/BitmapFilterObject.h"
 #include "api/filters/ShaderFilterObject.h"
+#include "api/filters/shader/ShaderObject.h"
 #include "api/geom/MatrixObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
@@ -24,6 +25,7 @@
 #include "player/swf/FilterList.h"
 #include "player/display/Scale9Mapping.h"
 #include "player/render/filters/BitmapFilter.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/core/MethodEnv.h"
@@ -264,8 +266,19 @@ void DisplayObjectObject::setBlendShader(DisplayObjectObject* self, razuvez::Ato
         throwNullArgument(env, "blendShader");
     if (!razuvez::isObjectAtom(shader) || !ShaderFilterObject::hasByteCode(shader, env))
         throwNullArgument(env, "data");
-    if (self->m_node)
-        TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_blendShader, razuvez::atomObject(shader));
+    SObject* node = self->m_node;
+    if (!node)
+        return;
+    TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_blendShader, razuvez::atomObject(shader));
+    node->setBlendShader(nullptr);
+    // Only a test's supplier gives a program: this player reads no byte code.
+    std::unique_ptr<ShaderRunContext> context =
+        ShaderRunContext::create(ShaderObject::buildProgramOf(shader, ShaderUse::kBlend, env->toplevel()).program, true);
+    if (!context)
+        return;
+    node->setBlendShader(std::move(context));
+    node->setDirty(SObject::kChanged);
+    setBlendMode(self, env->core()->internCString("shader"), env);
 }
 
 razuvez::Atom DisplayObjectObject::getTransform(DisplayObjectObject* self, razuvez::MethodEnv* env)

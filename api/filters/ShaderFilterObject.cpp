@@ -1,7 +1,6 @@
 #include "api/filters/ShaderFilterObject.h"
 
 #include "api/ApiIndices.h"
-#include "api/filters/shader/ShaderDataObject.h"
 #include "api/filters/shader/ShaderObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
@@ -59,11 +58,7 @@ void ShaderFilterObject::prepareForUse(razuvez::MethodEnv* env)
 {
     if (!m_shader || !hasByteCode(m_shader->toAtom(), env))
         env->toplevel()->throwArgumentError(kErrNoByteCode);
-    ShaderBuild build;
-    if (isApiInstance(m_shader->toAtom(), classes::zephyl_display_Shader, env->toplevel())) {
-        if (const ShaderDataObject* data = static_cast<ShaderObject*>(m_shader)->data())
-            build = data->buildProgram(ShaderUse::kFilterOrJob);
-    }
+    ShaderBuild build = ShaderObject::buildProgramOf(m_shader->toAtom(), ShaderUse::kFilterOrJob, env->toplevel());
     if (!build.program)
         env->toplevel()->throwArgumentError(kErrInvalidParameter);
     FilterRecord& r = record();

@@ -15,7 +15,7 @@ BlendStack& BlendStack::operator=(const BlendStack& other)
     return *this;
 }
 
-bool BlendStack::push(uint8_t mode, const ColorTransform* transform)
+bool BlendStack::push(uint8_t mode, const ColorTransform* transform, ShaderInterpreter* shader)
 {
     if (full())
         return false;
@@ -25,6 +25,7 @@ bool BlendStack::push(uint8_t mode, const ColorTransform* transform)
     entry.layer = 0;
     entry.hasTransform = transform != nullptr;
     entry.transform = transform ? *transform : ColorTransform();
+    entry.shader = shader;
     return true;
 }
 
@@ -32,7 +33,8 @@ LayerStack* BlendStack::toLayerStack() const
 {
     auto* stack = new LayerStack();
     for (int32_t i = 0; i < count; ++i)
-        stack->pushLevel(entries[i].layer, entries[i].mode, entries[i].hasTransform ? &entries[i].transform : nullptr);
+        stack->pushLevel(entries[i].layer, entries[i].mode, entries[i].hasTransform ? &entries[i].transform : nullptr,
+                         entries[i].shader);
     return stack;
 }
 

@@ -2,8 +2,9 @@
 
 // The nested blend layers an object is drawn into, outermost first: per
 // layer its blend mode, the layer number the renderer gave it and the colour
-// transform the layer applies as a whole, if any. A value type: copying a
-// render transform copies the layers in use, each with its own transform.
+// transform the layer applies as a whole, if any, and for the shader mode the
+// shader that blends it. A value type: copying a render transform copies the
+// layers in use, each with its own transform.
 
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 
 namespace coreplayer {
 
+class ShaderInterpreter;
 struct LayerStack;
 
 struct BlendStack {
@@ -21,6 +23,8 @@ struct BlendStack {
         bool hasTransform = false;
         uint16_t layer = 0;
         ColorTransform transform;
+        // Not owned: the blended node's, which outlives the render pass.
+        ShaderInterpreter* shader = nullptr;
     };
 
     // Only the layers in use are ever written or read: a stack is copied
@@ -34,7 +38,7 @@ struct BlendStack {
     Entry& top() { return entries[count - 1]; }
     const Entry& top() const { return entries[count - 1]; }
     // False once 24 layers are in use: nothing is pushed.
-    bool push(uint8_t mode, const ColorTransform* transform);
+    bool push(uint8_t mode, const ColorTransform* transform, ShaderInterpreter* shader = nullptr);
     void clear() { count = 0; }
 
     // The renderer's form of the layers, owned by the caller.

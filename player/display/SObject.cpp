@@ -11,6 +11,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/TextLineDrawing.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/GCWeakRef.h"
 #include "vm/gc/SystemAlloc.h"
@@ -381,6 +382,15 @@ void SObject::setBlendModeCode(uint8_t code)
 {
     if (aux().blendMode != code)
         ensureOwnAux().blendMode = code;
+}
+
+void SObject::setBlendShader(std::unique_ptr<ShaderRunContext> shader)
+{
+    if (!shader && !aux().blendShader)
+        return;
+    AuxiliaryFields& fields = ensureOwnAux();
+    delete fields.blendShader;
+    fields.blendShader = shader.release();
 }
 
 void SObject::setMorphRatio(uint16_t ratio)

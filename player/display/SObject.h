@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ class RenderTarget;
 class RenderTelemetry;
 class SBitmapCore;
 class SObjectChildList;
+class ShaderRunContext;
 class ScriptThread;
 struct BlendStack;
 struct HitCandidate;
@@ -756,6 +758,9 @@ public:
     void setStreamData(VideoPlayback* data);
     void setClipDepth(uint16_t depth);
     void setBlendModeCode(uint8_t code);
+    // The node owns the shader that blends it in the shader mode; the one
+    // it had before is deleted. Null removes it.
+    void setBlendShader(std::unique_ptr<ShaderRunContext> shader);
     void setMorphRatio(uint16_t ratio);
     // The low two bits of the value: -1 stores "not set".
     void setFocusRectSetting(int32_t setting);

@@ -10,6 +10,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/TextLineDrawing.h"
 #include "player/display/Transform3D.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
@@ -42,6 +43,7 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     delete fields.transform3D;
     delete fields.graphics;
     delete fields.textSelection;
+    delete fields.blendShader;
     if (fields.ownsTextField)
         delete fields.textField;
     delete fields.textLine;

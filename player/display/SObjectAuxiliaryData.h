@@ -25,6 +25,7 @@ class RenderTarget;
 struct TextSelection;
 class RichEdit;
 class SObject;
+class ShaderRunContext;
 class NodeVideo;
 struct VideoPlayback;
 class TextLineDrawing;
@@ -64,6 +65,9 @@ struct AuxiliaryFields {
     TVgc::RCObject* boundMatrix3D = nullptr;
     // Owned: what script drew into the node.
     GraphicsCommandList* graphics = nullptr;
+    // Owned: the instances of the program that blends the node in the
+    // shader mode, one per band.
+    ShaderRunContext* blendShader = nullptr;
     // Owned: the glyphs a text snapshot selected in a static text node.
     TextSelection* textSelection = nullptr;
     int32_t tabIndex = -1;

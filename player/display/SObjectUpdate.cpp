@@ -27,6 +27,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "vm/core/Sampler.h"
 
 namespace coreplayer {
@@ -287,7 +288,8 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
         // A container blends its children as one: the colour transform
         // applies to the layer, not again to each child.
         const bool layerColor = transform.colorTransform.flags && child->m_firstChild && mode > kBlendNormal;
-        layers.push(mode, layerColor ? &transform.colorTransform : nullptr);
+        ShaderRunContext* shader = mode == kBlendShader ? child->aux().blendShader : nullptr;
+        layers.push(mode, layerColor ? &transform.colorTransform : nullptr, shader ? &shader->interpreter() : nullptr);
         if (layerColor && !gpu)
             transform.colorTransform = ColorTransform();
         if (gpu) {

@@ -22,6 +22,7 @@
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "vm/builtins/ArrayClass.h"
@@ -290,6 +291,54 @@ TEST_F(RenderingSettingsApiTest, BlendShaderNeedsAShaderWithByteCode)
                   set(object, "blendShader", empty);
                   return razuvez::undefinedAtom;
               }), testing::HasSubstr("Parameter data must be non-null."));
+}
+
+// The one program the blend tests' supplier gives, for blends only.
+std::shared_ptr<const ShaderProgram> g_blendProgram;
+
+ShaderBuild blendProgramOnly(std::span<const uint8_t>, ShaderUse use)
+{
+    return use == ShaderUse::kBlend ? ShaderBuild{g_blendProgram, 4} : ShaderBuild{};
+}
+
+// Without a blend program the shader is only kept; with one the node gets
+// its instances, one a band, and the shader mode. A new shader drops the
+// instances of the one before, even when it gives no program.
+TEST_F(RenderingSettingsApiTest, ABlendProgramGivesTheNodeItsInstancesAndTheShaderMode)
+{
+    shaderasm::Assembler assembler(4);
+    assembler.sample(0, 2, 0, 0).store(0).advance();
+    g_blendProgram = ShaderProgram::make(assembler.bytes());
+    razuvez::ByteArrayObject* byteCode = newByteArray(toplevel);
+    byteCode->byteArray().setLength(4);
+    const Atom shader = construct(classes::zephyl_display_Shader, {byteCode->toAtom()});
+    const Atom object = sprite();
+    struct Step {
+        const char* what;
+        ShaderService::ProgramSupplier supplier;
+        bool instances;
+        const char* mode;
+    };
+    for (const Step& step : {Step{"no program", nullptr, false, "normal"}, Step{"a program", &blendProgramOnly, true, "shader"},
+                             Step{"then a shader without one", nullptr, false, "shader"}}) {
+        SCOPED_TRACE(step.what);
+        core->player()->shaderService().testProgramSupplier = step.supplier;
+        takeChanged(object);
+        EXPECT_EQ(outcome([&] {
+                      set(object, "blendShader", shader);
+                      return razuvez::undefinedAtom;
+                  }), "undefined");
+        const ShaderRunContext* held = nodeOf(object)->aux().blendShader;
+        EXPECT_EQ(held != nullptr, step.instances);
+        if (held) {
+            EXPECT_EQ(held->program(), g_blendProgram);
+            EXPECT_EQ(held->instanceCount(), size_t(ShaderInterpreter::kInstances));
+            EXPECT_TRUE(takeChanged(object));
+        }
+        EXPECT_EQ(text(get(object, "blendMode")), step.mode);
+    }
+    core->player()->shaderService().testProgramSupplier = nullptr;
+    g_blendProgram.reset();
 }
 
 TEST_F(RenderingSettingsApiTest, GridAndCacheMatrixRefuseWhatCannotBeUsed)

@@ -1,5 +1,6 @@
 #include "api/filters/shader/ShaderObject.h"
 
+#include "api/ApiIndices.h"
 #include "api/filters/shader/ShaderDataObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -38,6 +39,14 @@ bool ShaderObject::gcTrace(TVgc::GC* gc, size_t cursor)
     razuvez::VmObject::gcTrace(gc, cursor);
     gc->markReference(m_data);
     return false;
+}
+
+ShaderBuild ShaderObject::buildProgramOf(razuvez::Atom value, ShaderUse use, razuvez::Toplevel* toplevel)
+{
+    if (!isApiInstance(value, classes::zephyl_display_Shader, toplevel))
+        return {};
+    const ShaderDataObject* data = static_cast<ShaderObject*>(razuvez::atomObject(value))->data();
+    return data ? data->buildProgram(use) : ShaderBuild{};
 }
 
 ShaderDataObject* ShaderObject::getData(ShaderObject* self, razuvez::MethodEnv*) { return self->m_data; }

@@ -14,6 +14,7 @@ namespace razuvez {
 class ClassClosure;
 class MethodEnv;
 class String;
+class Toplevel;
 }
 
 namespace coreplayer::api {
@@ -32,6 +33,9 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     ShaderDataObject* data() const { return m_data; }
+    // The program for the use from the data of value, when value is a
+    // Shader with data; none for anything else.
+    static ShaderBuild buildProgramOf(razuvez::Atom value, ShaderUse use, razuvez::Toplevel* toplevel);
     uint8_t precision() const { return m_precision; }
 
     static ShaderDataObject* getData(ShaderObject* self, razuvez::MethodEnv* env);

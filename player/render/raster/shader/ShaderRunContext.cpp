@@ -7,6 +7,7 @@ std::unique_ptr<ShaderRunContext> ShaderRunContext::create(std::shared_ptr<const
     if (!program)
         return nullptr;
     std::unique_ptr<ShaderRunContext> context(new ShaderRunContext);
+    context->m_program = program;
     const int32_t count = perBand ? ShaderInterpreter::kInstances : 1;
     std::array<ShaderInterpreter*, ShaderInterpreter::kInstances> instances = {};
     for (int32_t i = 0; i < count; ++i) {

@@ -18,10 +18,12 @@ public:
 
     ShaderInterpreter& interpreter() { return *m_instances.front(); }
     size_t instanceCount() const { return m_instances.size(); }
+    const std::shared_ptr<const ShaderProgram>& program() const { return m_program; }
 
 private:
     ShaderRunContext() = default;
 
+    std::shared_ptr<const ShaderProgram> m_program;
     std::vector<std::unique_ptr<ShaderInterpreter>> m_instances;
 };
 
