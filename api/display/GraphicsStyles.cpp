@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "api/display/GraphicsObject.h"
 #include "api/display/graphics/BitmapDataObject.h"
+#include "api/filters/shader/ShaderObject.h"
 #include "api/geom/MatrixObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -16,6 +18,7 @@
 #include "player/display/SObject.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SaturatingRound.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Toplevel.h"
@@ -289,7 +292,22 @@ void GraphicsObject::bitmapFill(GraphicsObject* self, BitmapDataObject* bitmap, 
         list->appendBitmapFill(node, pixels, placed, !repeat, smooth, lineFill);
 }
 
-void GraphicsObject::beginShaderFill(GraphicsObject*, razuvez::Atom, MatrixObject*, razuvez::MethodEnv*) {}
+// This player reads no byte code, so no shader gives a fill program and the
+// call does nothing, whatever its arguments; only a test's supplier gives
+// one, and then the fill is drawn through it as a bitmap fill's pixels are.
+void GraphicsObject::beginShaderFill(GraphicsObject* self, razuvez::Atom shader, MatrixObject* matrix,
+                                     razuvez::MethodEnv* env)
+{
+    SObject* node = self->ownerNode();
+    if (!node)
+        return;
+    std::unique_ptr<ShaderRunContext> program =
+        ShaderRunContext::create(ShaderObject::buildProgramOf(shader, ShaderUse::kFill, env->toplevel()).program, true);
+    if (!program)
+        return;
+    if (GraphicsCommandList* list = self->ensureDrawing())
+        list->appendShaderFill(node, std::move(program), bitmapMatrix(matrix, node));
+}
 
 void GraphicsObject::lineShaderStyle(GraphicsObject*, razuvez::Atom, MatrixObject*, razuvez::MethodEnv*) {}
 

@@ -23,6 +23,21 @@ int32_t saturatedFixed(double value)
     return static_cast<int32_t>(std::lrint(std::clamp(value * 65536.0, double{INT32_MIN}, double{INT32_MAX})));
 }
 
+// The fill's matrix (its own pixels to the drawing's twips), then the
+// object's and the scale to device pixels.
+Affine fillToDevicePixels(const MATRIX& fillMatrix, const MATRIX& objectMatrix, const MATRIX* cellMatrix, bool cellAfter,
+                          int32_t factor)
+{
+    Affine product = Affine::of(fillMatrix);
+    if (cellMatrix && !cellAfter)
+        product = Affine::concat(product, Affine::of(*cellMatrix));
+    product = Affine::concat(product, Affine::of(objectMatrix));
+    if (cellMatrix && cellAfter)
+        product = Affine::concat(product, Affine::of(*cellMatrix));
+    const double pixels = 1.0 / factor;
+    return Affine::concat(product, Affine{pixels, 0, 0, pixels, 0, 0});
+}
+
 } // namespace
 
 void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, bool cellAfter, int32_t factor,
@@ -56,14 +71,7 @@ void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX*
     BitmapFill* record = fill.bitmapFill();
     if (!record)
         return;
-    Affine product = Affine::of(record->fillMatrix);
-    if (cellMatrix && !cellAfter)
-        product = Affine::concat(product, Affine::of(*cellMatrix));
-    product = Affine::concat(product, Affine::of(objectMatrix));
-    if (cellMatrix && cellAfter)
-        product = Affine::concat(product, Affine::of(*cellMatrix));
-    const double pixels = 1.0 / factor;
-    product = Affine::concat(product, Affine{pixels, 0, 0, pixels, 0, 0});
+    Affine product = fillToDevicePixels(record->fillMatrix, objectMatrix, cellMatrix, cellAfter, factor);
     if (product.singular()) {
         if (record->fillType & BitmapFill::kClipped) {
             if (product.d == 0)
@@ -82,6 +90,22 @@ void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX*
     record->d = saturatedFixed(inverse.d);
     record->tx = saturatedFixed(inverse.tx);
     record->ty = saturatedFixed(inverse.ty);
+}
+
+void setShaderFillMatrix(RColor& fill, const MATRIX& objectMatrix, int32_t factor)
+{
+    ShaderFill* record = fill.shaderFill();
+    if (!record)
+        return;
+    const Affine inverse = fillToDevicePixels(record->fillMatrix, objectMatrix, nullptr, false, factor).inverted();
+    MATRIX& steps = record->deviceToFill;
+    steps.a = saturatedFixed(inverse.a);
+    steps.b = saturatedFixed(inverse.b);
+    steps.c = saturatedFixed(inverse.c);
+    steps.d = saturatedFixed(inverse.d);
+    steps.tx = saturatedFixed(inverse.tx);
+    steps.ty = saturatedFixed(inverse.ty);
+    steps.form = MATRIX::kFixed;
 }
 
 } // namespace coreplayer

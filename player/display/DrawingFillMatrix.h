@@ -33,4 +33,9 @@ void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRI
 // Nothing happens to a fill that is not a bitmap fill.
 void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, bool cellAfter, int32_t factor);
 
+// The same product for a shader fill, from device pixels to the places its
+// program is given, without a grid's cells. A product that cannot be
+// inverted gives the identity steps.
+void setShaderFillMatrix(RColor& fill, const MATRIX& objectMatrix, int32_t factor);
+
 } // namespace coreplayer

@@ -8,6 +8,7 @@
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 
 namespace coreplayer {
 
@@ -76,6 +77,11 @@ RColor* DrawingFills::add(const uint8_t* record)
             setBitmapFillMatrix(*fill, m_objectMatrix, nullptr, false, factor);
         break;
     default:
+        if (ShaderRunContext* shader = GraphicsCommandList::recordShader(record)) {
+            fill->setShader(m_transform, *recordField<const MATRIX*>(record, 8), &shader->interpreter());
+            setShaderFillMatrix(*fill, m_objectMatrix, factor);
+            break;
+        }
         constexpr uint32_t placeholder = GraphicsCommandList::kShaderPlaceholder;
         fill->setSolid(m_transform, int32_t(placeholder >> 16 & 0xff), int32_t(placeholder >> 8 & 0xff), int32_t(placeholder & 0xff),
                        int32_t(placeholder >> 24));

@@ -12,6 +12,7 @@
 #include "player/geom/SaturatingRound.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuResourceList.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -278,6 +279,22 @@ void GraphicsCommandList::appendBitmapFill(SObject* node, BitmapDataCore& bitmap
     finishAppend(node);
 }
 
+void GraphicsCommandList::appendShaderFill(SObject* node, std::unique_ptr<ShaderRunContext> shader, const MATRIX& matrix)
+{
+    uint32_t* words = beginRecord(kShaderFill);
+    if (!words)
+        return;
+    storeAt<uint8_t>(words, 4, 1);
+    storeAt<MATRIX*>(words, 8, new MATRIX(matrix));
+    storeAt<ShaderRunContext*>(words, 16, shader.release());
+    finishAppend(node);
+}
+
+ShaderRunContext* GraphicsCommandList::recordShader(const uint8_t* record)
+{
+    return recordField<ShaderRunContext*>(record, 16);
+}
+
 SBitmapCore* GraphicsCommandList::recordBitmap(const uint8_t* record)
 {
     const auto* binding = recordField<BitmapFillBinding*>(record, 16);
@@ -513,6 +530,8 @@ void GraphicsCommandList::freeOwnedData(uint8_t* at)
     } else if (at[0] == kBitmapFill) {
         if (auto* binding = recordField<BitmapFillBinding*>(at, 16))
             binding->release();
+    } else if (at[0] == kShaderFill) {
+        delete recordShader(at);
     } else {
         return;
     }
@@ -528,6 +547,9 @@ void GraphicsCommandList::duplicateOwnedData(uint8_t* at, SObject* node)
     } else if (at[0] == kBitmapFill) {
         const auto* binding = recordField<BitmapFillBinding*>(at, 16);
         storeAt<BitmapFillBinding*>(words, 16, binding ? BitmapFillBinding::create(binding->core(), node, nullptr) : nullptr);
+    } else if (at[0] == kShaderFill) {
+        const ShaderRunContext* shader = recordShader(at);
+        storeAt<ShaderRunContext*>(words, 16, shader ? ShaderRunContext::create(shader->program(), true).release() : nullptr);
     } else {
         return;
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
@@ -25,6 +26,7 @@ class GpuResourceNode;
 class PathStorage;
 class SBitmapCore;
 class SObject;
+class ShaderRunContext;
 
 // A gradient's stops with alpha folded into each colour (0xAARRGGBB).
 struct GradientRamp {
@@ -70,7 +72,8 @@ public:
     static constexpr int32_t kScaleModeMask = 6;
     // The focal point's bits in a gradient record's flags.
     static constexpr uint32_t kFocalBits = 0x1ff;
-    // What a shader fill draws as (0xAARRGGBB): neither renderer runs shaders.
+    // What a shader fill without a program draws as (0xAARRGGBB), and what
+    // the GPU renderer, which runs no shaders, draws every one as.
     static constexpr uint32_t kShaderPlaceholder = 0xff00ffff;
 
     // version: the SWF version of the drawing's content, which picks the
@@ -94,6 +97,9 @@ public:
     // the bitmap instead of repeating it.
     void appendBitmapFill(SObject* node, BitmapDataCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth,
                           bool lineFill);
+    // The record owns the shader's instances; a copy of the list runs the
+    // same program through instances of its own.
+    void appendShaderFill(SObject* node, std::unique_ptr<ShaderRunContext> shader, const MATRIX& matrix);
     // Pixels, each taken to twips on its own (toTwips).
     void appendMoveTo(SObject* node, double x, double y, bool internal = false);
     void appendLineTo(SObject* node, double x, double y);
@@ -156,6 +162,7 @@ public:
     static int32_t toTwips(double pixels);
     // The pixels a bitmap fill record draws; null once its owner let them go.
     static SBitmapCore* recordBitmap(const uint8_t* bitmapFillRecord);
+    static ShaderRunContext* recordShader(const uint8_t* shaderFillRecord);
 
 private:
     // The new record's words, zeroed, or null when the buffer cannot grow.

@@ -12,11 +12,17 @@
 #include <vector>
 
 #include "api/display/DisplayObjectObject.h"
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/player/CorePlayer.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/PathStorage.h"
+#include "player/render/raster/shader/ShaderRunContext.h"
+#include "player/render/raster/shader/ShaderService.h"
+#include "tests/player/render/raster/shader/ShaderProgramAssembler.h"
 #include "tests/api/EventTestSupport.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
@@ -490,6 +496,79 @@ TEST_F(GraphicsApiTest, CopyFromReplacesTheWholeDrawing)
         ASSERT_FALSE(raised([&] { draw(graphicsOf(target), "copyFrom", {from}); }).raised);
         EXPECT_EQ(drawingOf(nodeOf(target)), Lines{"no drawing"});
     }
+}
+
+// The one program the shader fill tests' supplier gives, for fills only.
+std::shared_ptr<const ShaderProgram> g_fillProgram;
+
+ShaderBuild fillProgramOnly(std::span<const uint8_t>, ShaderUse use)
+{
+    return use == ShaderUse::kFill ? ShaderBuild{g_fillProgram, 4} : ShaderBuild{};
+}
+
+// Without a fill program (the player reads no byte code) beginShaderFill
+// records nothing, whatever it is given; with one a shader fill record owns
+// instances of it, under the bitmap fill's matrix in twips. A copy of the
+// drawing runs the same program through instances of its own.
+TEST_F(GraphicsApiTest, AShaderFillIsRecordedOnlyWithAFillProgram)
+{
+    shaderasm::Assembler assembler(4);
+    assembler.loadConstant(0, 1.0f).loadConstant(1, 0.0f).loadConstant(2, 0.0f).loadConstant(3, 1.0f);
+    assembler.store(0).advance();
+    g_fillProgram = ShaderProgram::make(assembler.bytes());
+    struct SupplierReset {
+        CorePlayer* player;
+        ~SupplierReset() { player->shaderService().testProgramSupplier = nullptr; }
+    } reset{core->player()};
+    CodeContextScope scope(core, core->movieScriptEnv(&movie->scriptSide())->codeContext());
+    razuvez::ByteArrayObject* byteCode = newByteArray(toplevel);
+    byteCode->byteArray().setLength(4);
+    razuvez::VmObject* shaderClass = toplevel->apiClass(classes::zephyl_display_Shader);
+    Atom argv[2] = {shaderClass->toAtom(), byteCode->toAtom()};
+    const Atom shader = hold(razuvez::atomObject(shaderClass->construct(1, argv)))->toAtom();
+
+    const struct {
+        const char* what;
+        ShaderService::ProgramSupplier supplier;
+        Atom given;
+        bool recorded;
+    } cases[] = {
+        {"no program for the shader", nullptr, shader, false},
+        {"a program, but not a Shader", &fillProgramOnly, number(1), false},
+        {"a program for the Shader", &fillProgramOnly, shader, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core->player()->shaderService().testProgramSupplier = c.supplier;
+        const Atom sprite = newSprite();
+        ASSERT_FALSE(raised([&] {
+                         draw(graphicsOf(sprite), "beginShaderFill", {c.given, matrix(2, 0, 0, 3, 4, 5)});
+                     }).raised);
+        if (!c.recorded) {
+            EXPECT_EQ(drawingOf(nodeOf(sprite)), Lines{"no drawing"});
+            continue;
+        }
+        ASSERT_EQ(drawingOf(nodeOf(sprite)), Lines{"record 9"});
+        const uint8_t* record = nodeOf(sprite)->graphics()->record(0);
+        const MATRIX placed = *drawingField<const MATRIX*>(record, 8);
+        EXPECT_EQ(placed.tx, 80);
+        EXPECT_EQ(placed.ty, 100);
+        const ShaderRunContext* held = GraphicsCommandList::recordShader(record);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->program(), g_fillProgram);
+        EXPECT_EQ(held->instanceCount(), size_t(ShaderInterpreter::kInstances)) << "one instance a band";
+
+        const Atom copy = newSprite();
+        ASSERT_FALSE(raised([&] { draw(graphicsOf(copy), "copyFrom", {graphicsOf(sprite)}); }).raised);
+        ASSERT_EQ(drawingOf(nodeOf(copy)), Lines{"record 9"});
+        const ShaderRunContext* copied = GraphicsCommandList::recordShader(nodeOf(copy)->graphics()->record(0));
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, held);
+        EXPECT_EQ(copied->program(), g_fillProgram);
+        ASSERT_FALSE(raised([&] { draw(graphicsOf(sprite), "clear", {}); }).raised);
+        EXPECT_EQ(nodeOf(sprite)->graphics()->recordCount(), 0);
+    }
+    g_fillProgram.reset();
 }
 
 // Every call goes to the node's one list, made by the first of them, and

@@ -1,7 +1,7 @@
 // Arbitrary shader byte code handed to everything script gives it to: a
-// Shader and a ShaderData made from it, a ShaderFilter and a display
-// object's blendShader over the shader, and ShaderJobs into each kind of
-// target. The player reads no byte code, so each consumer refuses; when the
+// Shader and a ShaderData made from it, a ShaderFilter, a display object's
+// blendShader and a shape's shader fill (and its drawing copied) over the
+// shader, and ShaderJobs into each kind of target. The player reads no byte code, so each consumer refuses; when the
 // first byte's bit 0 is set, a program supplier stands in for the reader
 // and takes the rest as a program (refused unless it checks), so that jobs
 // run it over their targets on the job threads, with 1 to 4 output
@@ -94,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         calls.step([&] {
             const Atom shape = calls.construct(classes::zephyl_display_Shape, {});
             calls.set(shape, "blendShader", shader);
+        });
+        calls.step([&] {
+            const Atom graphics = calls.get(calls.construct(classes::zephyl_display_Shape, {}), "graphics");
+            calls.call(graphics, "beginShaderFill", shader);
+            calls.call(calls.get(calls.construct(classes::zephyl_display_Shape, {}), "graphics"), "copyFrom", graphics);
         });
 
         auto* numberClass = static_cast<razuvez::ClassClosure*>(

@@ -5,13 +5,16 @@
 // drawing of the four squares without any shader effect equals within a
 // level. On a stage of the test, a program supplied for the filter's use
 // draws the filtered square through it, and one supplied for the filter and
-// the job draws both squares as the tests' reference evaluator does.
+// the job draws both squares as the tests' reference evaluator does; a
+// program mixing the blend's two inputs blends the first square, and one
+// supplied for fills draws the shader-filled square.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -303,6 +306,115 @@ TEST_F(ShadersDemoGradientTest, TheFilteredAndTheJobsSquaresShowTheGradient)
                                   << ", the reference's " << expected;
             }
     }
+}
+
+// Red the mean of the background's and the foreground's, green and blue
+// the foreground's, alpha the larger: both inputs of a blend in one pixel.
+std::shared_ptr<const coreplayer::ShaderProgram> mixProgram()
+{
+    shaderasm::Assembler a(12);
+    a.sample(0, 1, 0, 0).sample(4, 2, 0, 0);
+    a.op(coreplayer::kShaderAdd, 8, 0, 4).op(coreplayer::kShaderMul, 8, 8, a.constant(5));
+    a.op(coreplayer::kShaderMov, 9, 5).op(coreplayer::kShaderMov, 10, 6).op(coreplayer::kShaderMax, 11, 3, 7);
+    a.store(8).advance();
+    return coreplayer::ShaderProgram::make(a.bytes());
+}
+
+// Red the place's x over 150, green its y over 50, blue a quarter, opaque.
+std::shared_ptr<const coreplayer::ShaderProgram> fillProgram()
+{
+    shaderasm::Assembler a(10);
+    a.inputX(0, 0).inputY(1, 0).loadConstant(2, float(1.0 / 150)).loadConstant(3, float(1.0 / 50));
+    a.op(coreplayer::kShaderMul, 6, 0, 2).op(coreplayer::kShaderMul, 7, 1, 3).loadConstant(8, 0.25f);
+    a.op(coreplayer::kShaderMov, 9, a.constant(3)).store(6).advance();
+    return coreplayer::ShaderProgram::make(a.bytes());
+}
+
+coreplayer::ShaderBuild mixAndFill(std::span<const uint8_t>, coreplayer::ShaderUse use)
+{
+    if (use == coreplayer::ShaderUse::kBlend)
+        return {mixProgram(), 4};
+    if (use == coreplayer::ShaderUse::kFill)
+        return {fillProgram(), 4};
+    return {};
+}
+
+shaderref::Image widePixel(int32_t rgb)
+{
+    shaderref::Image image{coreplayer::ShaderInputDescriptor::kWide, 4, 1, 1, {}};
+    image.bytes.resize(8);
+    const uint16_t channels[4] = {uint16_t(rgb & 0xff), uint16_t(rgb >> 8 & 0xff), uint16_t(rgb >> 16 & 0xff), 255};
+    std::memcpy(image.bytes.data(), channels, 8);
+    return image;
+}
+
+// The colour the reference evaluator gives one pixel of the program, from
+// the two images (or none) at the place.
+int32_t referencePixel(const coreplayer::ShaderProgram& program, std::vector<shaderref::Input> inputs, double x,
+                       double y)
+{
+    shaderref::Coordinates at;
+    at.x = {x, x + 1, x + 2, x + 3};
+    at.y = {y, y, y, y};
+    at.dx = 1;
+    at.rowDy = 1;
+    shaderref::Evaluator evaluator(program, std::move(inputs), 0, at);
+    shaderref::Image output{coreplayer::ShaderInputDescriptor::kWide, 4, 1, 1, {}};
+    output.bytes.resize(8);
+    std::vector<bool> exact;
+    evaluator.run(output, 1, 1, [](int32_t) { return shaderref::LanePlace{0, 0, 0}; }, exact);
+    uint16_t channels[4];
+    std::memcpy(channels, output.bytes.data(), 8);
+    return std::min<int32_t>(channels[2], 255) << 16 | std::min<int32_t>(channels[1], 255) << 8 |
+           std::min<int32_t>(channels[0], 255);
+}
+
+class ShadersDemoMixAndFillTest : public ShadersDemoStageTest {
+protected:
+    coreplayer::ShaderService::ProgramSupplier supplier() const override { return &mixAndFill; }
+};
+
+// The blended square shows the program's mix of the white stage under it
+// and its own colour; the shader-filled part of the third square shows the
+// fill program at each pixel's centre; the filter and the job, given no
+// program, refuse as without one.
+TEST_F(ShadersDemoMixAndFillTest, TheBlendMixesBothInputsAndTheFillDrawsThroughItsProgram)
+{
+    stagetest::StageFramesObserver frames(*stage);
+    ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames);
+    EXPECT_EQ(frames.error, "");
+    for (const char* traced : {"blendShader: done\n", "beginShaderFill: done\n",
+                               "filters = [new ShaderFilter(shader)]: ArgumentError: Error #2004"})
+        EXPECT_NE(console.find(traced), std::string::npos) << traced << " in " << console;
+    const scene::Picture ours = stagetest::windowPicture(window);
+    const int32_t mixed = referencePixel(
+        *mixProgram(), {{1, widePixel(0xffffff), true, false}, {2, widePixel(kShadersDemoColours[0]), true, false}}, 0,
+        0);
+    EXPECT_EQ(mixed, 0xe82020) << "the mean of white and the square's red, ties to even";
+    const struct {
+        const char* part;
+        double left, top, side;
+        bool filled;
+    } parts[] = {
+        {"blended square", kShadersDemoLefts[0], kShadersDemoTop, kShadersDemoSide, false},
+        {"shader fill", kShadersDemoLefts[2] + kShadersDemoFillInset, kShadersDemoTop + kShadersDemoFillInset,
+         kShadersDemoSide - 2 * kShadersDemoFillInset, true},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.part);
+        int32_t wrong = 0;
+        for (int32_t y = int32_t(part.top); y < int32_t(part.top + part.side); ++y)
+            for (int32_t x = int32_t(part.left); x < int32_t(part.left + part.side); ++x) {
+                const uint32_t shown = ours.pixels[size_t(y) * size_t(ours.width) + size_t(x)];
+                const int32_t expected = part.filled ? referencePixel(*fillProgram(), {}, x + 0.5, y + 0.5) : mixed;
+                if (largestDifference(shown, uint32_t(expected)) > 1 && wrong++ == 0)
+                    ADD_FAILURE() << "first at " << x << ", " << y << ": ours " << std::hex << shown
+                                  << ", the reference's " << expected;
+            }
+    }
+    // The grey around the shader fill is the square's own.
+    const size_t grey = size_t(kShadersDemoTop + 2) * size_t(ours.width) + size_t(kShadersDemoLefts[2] + 2);
+    EXPECT_LE(largestDifference(ours.pixels[grey], uint32_t(kShadersDemoColours[2])), 1);
 }
 
 } // namespace

@@ -15,8 +15,9 @@
 
 namespace coreplayer {
 
-// What a consumer builds its program for.
-enum class ShaderUse : uint8_t { kBlend = 0, kFilterOrJob = 1 };
+// What a consumer builds its program for. A fill's program writes the
+// pixels of a drawn shape from their places, with no image to read.
+enum class ShaderUse : uint8_t { kBlend = 0, kFilterOrJob = 1, kFill = 2 };
 
 // A program made for one use, with what its consumers read of it.
 struct ShaderBuild {
