@@ -666,6 +666,32 @@ protected:
         EXPECT_EQ(differences(readBack(), reference), 0);
     }
 
+    // Uploads the ATF container into the texture, synchronously or on the
+    // texture's worker, whose levels the next tick uploads; answers whether
+    // the upload went through (and, asynchronously, reported ready once).
+    bool uploadContainer(Atom texture, const std::vector<uint8_t>& file, bool async)
+    {
+        const Atom data = bytes(file.data(), file.size())->toAtom();
+        const std::string outcome = async ? on(texture, "uploadCompressedTextureFromByteArray",
+                                               {data, integer(0), razuvez::trueAtom})
+                                          : on(texture, "uploadCompressedTextureFromByteArray", {data, integer(0)});
+        if (outcome != "undefined") {
+            ADD_FAILURE() << outcome;
+            return false;
+        }
+        if (!async)
+            return true;
+        add(texture, "textureReady", listener("ready"));
+        Context3DObject* native = static_cast<Context3DObject*>(razuvez::atomObject(context));
+        native->stopAsyncWork();
+        native->completeAsyncUploads();
+        const bool ready = journal.size() == 1;
+        journal.clear();
+        return ready;
+    }
+    void drawAtfBlockTextures(bool async);
+    void drawAtfCube(bool async);
+
     std::optional<MessageTexts> texts;
     std::shared_ptr<host::EaglContext> eagl;
     std::unique_ptr<testing3d::MesaDudud3ASurface> surface;
@@ -837,8 +863,16 @@ TEST_F(Scene3DApiTest, UploadedTexturesAreSampledAsTheirTexels)
 // "compressed" and "compressedAlpha" textures go to Mesa as S3TC blocks;
 // sampled nearest onto 16 x 16 quads, they read back as the software
 // decoder's texels of the same file, within Mesa's rounding of the
-// interpolated colours.
+// interpolated colours, uploaded at once or on the textures' workers.
 TEST_F(Scene3DApiTest, AtfBlockTexturesReadBackAsTheSoftwareDecodersTexels)
+{
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        drawAtfBlockTextures(async);
+    }
+}
+
+void Scene3DApiTest::drawAtfBlockTextures(bool async)
 {
     act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
     act("clear", {num(0), num(0), num(0), num(1)});
@@ -878,10 +912,7 @@ TEST_F(Scene3DApiTest, AtfBlockTexturesReadBackAsTheSoftwareDecodersTexels)
         AtfReader software(66, file.data(), file.size(), true);
         ASSERT_TRUE(software.decode(kAtfTargetSoftwareDxt)) << cases[i].format;
         const Atom made3D = made("createTexture", {integer(8), integer(8), str(cases[i].format), razuvez::falseAtom});
-        ASSERT_EQ(on(made3D, "uploadCompressedTextureFromByteArray", {bytes(file.data(), file.size())->toAtom(),
-                                                                      integer(0)}),
-                  "undefined")
-            << cases[i].format;
+        ASSERT_TRUE(uploadContainer(made3D, file, async)) << cases[i].format;
         act("setProgram", {program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
                                    std::string("agal 1 fragment\ntex t0, v0, s0<2d,nearest,mipnone,clamp,") +
                                        cases[i].sampler + ">\nmov o0, t0\n")});
@@ -916,10 +947,19 @@ TEST_F(Scene3DApiTest, AtfBlockTexturesReadBackAsTheSoftwareDecodersTexels)
 }
 
 // An ATF cube of one DXT1 block a face, each face its own colour, uploaded
-// from script into a "compressed" cube: sampled towards the centre of each
-// GL face, Mesa shows the colour of the ATF face the upload swapped into
-// it (faces 0 and 1, 2 and 3, 4 and 5 trade places).
+// from script into a "compressed" cube, at once or on its worker: sampled
+// towards the centre of each GL face, Mesa shows the colour of the ATF face
+// the upload swapped into it (faces 0 and 1, 2 and 3, 4 and 5 trade
+// places).
 TEST_F(Scene3DApiTest, AtfCubeFacesLandSwappedInPairs)
+{
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        drawAtfCube(async);
+    }
+}
+
+void Scene3DApiTest::drawAtfCube(bool async)
 {
     act("configureBackBuffer", {integer(kSide), integer(kSide), integer(0), razuvez::falseAtom});
     act("clear", {num(0), num(0), num(0), num(1)});
@@ -942,9 +982,7 @@ TEST_F(Scene3DApiTest, AtfCubeFacesLandSwappedInPairs)
     AtfReader software(66, bytesOfFile.data(), bytesOfFile.size(), true);
     ASSERT_TRUE(software.decode(kAtfTargetSoftwareDxt));
     const Atom faces = made("createCubeTexture", {integer(4), str("compressed"), razuvez::falseAtom});
-    ASSERT_EQ(on(faces, "uploadCompressedTextureFromByteArray",
-                 {bytes(bytesOfFile.data(), bytesOfFile.size())->toAtom(), integer(0)}),
-              "undefined");
+    ASSERT_TRUE(uploadContainer(faces, bytesOfFile, async));
     act("setProgram", {program("agal 1 vertex\nmov o0, a0\nmov v0, a1\n",
                                "agal 1 fragment\ntex t0, v0, s0<cube,nearest,mipnone,clamp,mode1>\nmov o0, t0\n")});
     act("setTextureAt", {integer(0), faces});
