@@ -1,5 +1,6 @@
 #include "api/display3D/AsyncTextureWork.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "api/display/graphics/BitmapDataObject.h"
@@ -12,9 +13,11 @@
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/gpu/device3d/Context3DDevice.h"
+#include "player/gpu/device3d/Context3DTelemetry.h"
 #include "player/gpu/device3d/DeviceTextureBase.h"
 #include "player/gpu/device3d/DeviceTextureFormats.h"
 #include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "vm/builtins/bytes/ByteArray.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/VmCore.h"
@@ -67,11 +70,20 @@ void AsyncTextureWork::uploadBitmap(DeviceTextureBase& texture, BitmapDataObject
                                     MethodEnv* env)
 {
     stopUploads();
+    sendRecord();
     CorePlayer& player = playerOf(env->toplevel());
     auto job = std::make_unique<TextureUploadWorker::Job>();
     // A BitmapData disposed meanwhile gives a copy without pixels, which
     // the thread reports.
     BitmapDataCore* core = source->core();
+    m_record.reset();
+    if (core && capturesCalls(m_texture.holder.telemetry())) {
+        core->syncToPlatformBitmap();
+        if (PlatformBitmap* surface = core->surface(); surface && surface->lock(nullptr)) {
+            captureRecord(texture_uploads::lockedBitmapSource(*surface));
+            surface->unlock(true);
+        }
+    }
     job->bitmap = core ? new BitmapDataCore(player, *core, true) : new BitmapDataCore(player);
     job->mismatchOnFailure = mismatchOnFailure;
     texture_uploads::prepareUpload(*texture.device(), texture);
@@ -100,6 +112,10 @@ void AsyncTextureWork::uploadBytes(DeviceTextureBase& texture, razuvez::ByteArra
     job->width = width;
     job->height = height;
     job->mismatchOnFailure = mismatchOnFailure;
+    sendRecord();
+    m_record.reset();
+    if (capturesCalls(m_texture.holder.telemetry()))
+        captureRecord(TextureUploadWorker::sourceOf(*job));
     texture_uploads::prepareUpload(*texture.device(), texture);
     texture.allocate(false, 0);
     m_compressed.release();
@@ -110,6 +126,8 @@ void AsyncTextureWork::uploadBytes(DeviceTextureBase& texture, razuvez::ByteArra
 void AsyncTextureWork::uploadCompressed(DeviceTextureBase& texture, uint8_t compressionSupport,
                                         razuvez::ByteArray& array, uint32_t offset, MethodEnv* env)
 {
+    sendRecord();
+    m_record.reset();
     m_compressed.prepare(*texture.device(), texture, compressionSupport, array, offset, m_state, env);
     m_worker.startDecode(&atf_upload::AsyncUpload::decode, &m_compressed, m_state);
     listWithContext();
@@ -122,9 +140,28 @@ void AsyncTextureWork::listWithContext()
         context->addTextureWork(this);
 }
 
+void AsyncTextureWork::captureRecord(const TextureUploadSource& source)
+{
+    auto record = std::make_unique<PendingRecord>();
+    record->source = source;
+    record->rows.assign(source.pixels, source.pixels + size_t(source.rowBytes) * size_t(std::max(source.height, 0)));
+    record->source.pixels = nullptr;
+    m_record = std::move(record);
+}
+
+void AsyncTextureWork::sendRecord()
+{
+    const std::unique_ptr<PendingRecord> record = std::move(m_record);
+    if (!record || !m_worker.uploadAttempted() || !m_texture.holder.resource())
+        return;
+    record->source.pixels = record->rows.data();
+    texture_uploads::recordUpload(m_texture, record->source, 0, 0);
+}
+
 void AsyncTextureWork::textureDisposed()
 {
     stopUploads();
+    m_record.reset();
     // Whether the worker had ended before dispose is a race the script
     // cannot see: an upload still to report is reported as lost.
     const int32_t state = m_state.load(std::memory_order_acquire);
@@ -137,6 +174,7 @@ void AsyncTextureWork::textureDisposed()
 void AsyncTextureWork::settle()
 {
     stopUploads();
+    sendRecord();
     m_compressed.release();
 }
 
@@ -150,6 +188,7 @@ bool AsyncTextureWork::completeUploads()
     int32_t state = m_state.load(std::memory_order_acquire);
     if (state == TextureUploadWorker::kInFlight)
         return true;
+    sendRecord();
     if (state == atf_upload::AsyncUpload::waitingState(m_cube)) {
         // A disposed context keeps the texture waiting, its decoded data dropped.
         Context3DObject* context = listedWith();

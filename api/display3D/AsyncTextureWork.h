@@ -10,10 +10,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "api/display3D/AtfTextureUpload.h"
 #include "api/display3D/Context3DOwner.h"
 #include "api/display3D/TextureUploadWorker.h"
+#include "player/gpu/device3d/DeviceTextureBase.h"
 
 namespace razuvez {
 class ByteArray;
@@ -71,14 +73,27 @@ public:
     std::atomic<int32_t>& stateCell() { return m_state; }
 
 private:
+    // What the call record of an upload on the thread shows, taken on this
+    // thread when the upload starts (the record reads the player's state),
+    // while 3D calls are captured.
+    struct PendingRecord {
+        TextureUploadSource source;
+        std::vector<uint8_t> rows;
+    };
+
     // Lists the texture with its context; started counts the starts.
     void listWithContext();
+    void captureRecord(const TextureUploadSource& source);
+    // The finished upload's record, when it reached the device, sent from
+    // this thread ahead of anything that follows the upload.
+    void sendRecord();
 
     TextureBaseObject& m_texture;
     bool m_cube;
     uint32_t m_starts = 0;
     std::atomic<int32_t> m_state{0};
     atf_upload::AsyncUpload m_compressed;
+    std::unique_ptr<PendingRecord> m_record;
     // Last: it goes first, its thread ended before what the thread uses.
     TextureUploadWorker m_worker;
 };

@@ -89,6 +89,7 @@ void TextureUploadWorker::startUpload(CorePlayer& player, DeviceTextureBase& tex
     m_texture = &texture;
     m_state = &state;
     m_decode = nullptr;
+    m_uploadAttempted.store(false, std::memory_order_relaxed);
     const bool bitmap = job->bitmap != nullptr;
     m_job = std::move(job);
     player.prepareBackgroundGpuContext();
@@ -103,6 +104,7 @@ void TextureUploadWorker::startDecode(void (*decode)(void* context), void* conte
     stop();
     m_decode = decode;
     m_decodeContext = context;
+    m_uploadAttempted.store(false, std::memory_order_relaxed);
     m_state = &state;
     state.store(kInFlight, std::memory_order_release);
     if (!m_thread.start(&threadMain, this, 0, "Context3DTextureDecode", nullptr))
@@ -146,6 +148,17 @@ void TextureUploadWorker::runUpload()
     m_state->store(outcome, std::memory_order_release);
 }
 
+TextureUploadSource TextureUploadWorker::sourceOf(const Job& job)
+{
+    TextureUploadSource source;
+    source.pixels = job.bytes.data();
+    source.rowBytes = uint32_t(std::max(job.width, 1)) * uint32_t(device3d::textureFormat(job.format).bytes);
+    source.sourceFormat = job.format;
+    source.width = std::max(job.width, 1);
+    source.height = std::max(job.height, 1);
+    return source;
+}
+
 int32_t TextureUploadWorker::outcomeOf(bool uploaded) const
 {
     if (uploaded)
@@ -168,6 +181,7 @@ int32_t TextureUploadWorker::uploadBitmap(bool contextCurrent)
     if (contextCurrent) {
         TextureUploadSource source = texture_uploads::lockedBitmapSource(*surface);
         source.contextCurrent = true;
+        m_uploadAttempted.store(true, std::memory_order_relaxed);
         outcome = outcomeOf(texture_uploads::uploadBracketed(*m_texture, source, 0, 0));
     }
     guard.lockedSurface(nullptr);
@@ -179,14 +193,9 @@ int32_t TextureUploadWorker::uploadBytes(bool contextCurrent)
 {
     if (!contextCurrent)
         return kUploadFailed;
-    const Job& job = *m_job;
-    TextureUploadSource source;
-    source.pixels = job.bytes.data();
-    source.rowBytes = uint32_t(std::max(job.width, 1)) * uint32_t(device3d::textureFormat(job.format).bytes);
-    source.sourceFormat = job.format;
-    source.width = std::max(job.width, 1);
-    source.height = std::max(job.height, 1);
+    TextureUploadSource source = sourceOf(*m_job);
     source.contextCurrent = true;
+    m_uploadAttempted.store(true, std::memory_order_relaxed);
     return outcomeOf(texture_uploads::uploadBracketed(*m_texture, source, 0, 0));
 }
 

@@ -21,6 +21,7 @@ namespace coreplayer {
 class BitmapDataCore;
 class CorePlayer;
 class DeviceTextureBase;
+struct TextureUploadSource;
 }
 
 namespace coreplayer::api {
@@ -45,6 +46,9 @@ public:
         bool mismatchOnFailure = false;
     };
 
+    // The rows a byte job uploads.
+    static TextureUploadSource sourceOf(const Job& job);
+
     // The upload states the thread writes.
     static constexpr int32_t kInFlight = 0;
     static constexpr int32_t kDone = 1;
@@ -66,6 +70,9 @@ public:
     void startDecode(void (*decode)(void* context), void* context, std::atomic<int32_t>& state);
     // Waits for the thread's end, however long it takes, and drops its job.
     void stop();
+    // Whether the last upload reached the device on the thread's GL context:
+    // only such an upload has a call record. Read once its state is written.
+    bool uploadAttempted() const { return m_uploadAttempted.load(std::memory_order_acquire); }
 
 private:
     static constexpr int32_t kThreadKind = 0;
@@ -83,6 +90,7 @@ private:
     DeviceTextureBase* m_texture = nullptr;
     std::unique_ptr<Job> m_job;
     std::atomic<int32_t>* m_state = nullptr;
+    std::atomic<bool> m_uploadAttempted{false};
     void (*m_decode)(void* context) = nullptr;
     void* m_decodeContext = nullptr;
 };

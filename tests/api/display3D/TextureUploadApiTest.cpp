@@ -28,6 +28,7 @@
 #include "player/render/surface/PlatformBitmap.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
+#include "tests/api/display3D/CallRecordPeer.h"
 #include "tests/player/gpu/device3d/RecordingContext3DDevice.h"
 #include "tests/player/gpu/texture/AtfFileWriter.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -901,6 +902,68 @@ TEST_F(AsyncTextureUploadApiTest, RectangleTexturesUploadOnTheWorkerToo)
         << "a disposed texture takes nothing";
     EXPECT_EQ(on(half, "uploadFromBitmapDataAsync", {razuvez::nullObjectAtom}),
               "TypeError: Error #2007: Parameter source must be non-null.");
+}
+
+// The worker's uploads send their call records from the player thread: at
+// the tick that reports them, or, for an upload another replaces, when the
+// next upload starts; with what the script gave when the upload started.
+// An upload that never reached the device (no GL context, a disposed
+// BitmapData) sends none.
+TEST_F(AsyncTextureUploadApiTest, WorkerUploadsSendTheirRecordsFromThePlayerThread)
+{
+    testing3d::CallRecordPeer peer(*player);
+    peer.startCapture();
+    const Atom flat = texture(4, 2, "bgra");
+    const Atom wide = create("createRectangleTexture", {integer(6), integer(3), str("bgra"), razuvez::falseAtom});
+    const Atom picture = bitmap(6, 3);
+    peer.records();
+    using testing3d::CallRecordPeer;
+    const std::string ft = CallRecordPeer::id(razuvez::atomObject(flat));
+    const std::string wt = CallRecordPeer::id(razuvez::atomObject(wide));
+    const std::string flatRecord = CallRecordPeer::record(
+        "Texture.Upload", "Texture3D_upload",
+        "textureId=" + ft + ",srcdata=bytes[32],srcbytesperline=16,srcformat=1,srccompressedformat=0,srcw=4,srch=2,"
+                            "inverted=false,miplevel=0");
+    const std::string wideRecord = CallRecordPeer::record(
+        "RectangleTexture.Upload", "RectangleTexture3D_upload",
+        "textureId=" + wt + ",srcdata=bytes[72],srcbytesperline=24,srcformat=1,srcw=6,srch=3,inverted=false");
+    const auto flatBytes = [&] {
+        return on(flat, "uploadFromByteArrayAsync", {bytes(4 * 2 * 4, 7)->toAtom(), integer(0), level(0)});
+    };
+    struct Case {
+        const char* step;
+        std::function<std::string()> run;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"bytes and a bitmap started", [&] {
+             const std::string first = flatBytes();
+             return first != "undefined" ? first : on(wide, "uploadFromBitmapDataAsync", {picture});
+         }, {}},
+        {"their tick", [&] { tick(); return std::string("undefined"); }, {flatRecord, wideRecord}},
+        {"an upload replaced before its tick", [&] {
+             const std::string first = flatBytes();
+             return first != "undefined" ? first : flatBytes();
+         }, {flatRecord}},
+        {"the replacing upload's tick", [&] { tick(); return std::string("undefined"); }, {flatRecord}},
+        {"a disposed bitmap", [&] {
+             on(picture, "dispose", {});
+             const std::string started = on(wide, "uploadFromBitmapDataAsync", {picture});
+             tick();
+             return started;
+         }, {}},
+        {"no GL context", [&] {
+             gpuPlayer->refuses = true;
+             const std::string started = flatBytes();
+             tick();
+             gpuPlayer->refuses = false;
+             return started;
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(c.run(), "undefined");
+        EXPECT_EQ(peer.records(), c.records);
+    }
 }
 
 } // namespace
