@@ -4,7 +4,9 @@
 # workers and their players, the background work manager, fonts shaped by
 # several threads, device fonts read while their tables are released,
 # background posts to a player that drains its messages or tears down,
-# asynchronous file streams, the shader jobs' workers, the local
+# asynchronous file streams, the shader jobs' workers, shader blends and
+# fills painted in bands (each band and the main part through an instance of
+# its own), the local
 # connections' segment lock, the
 # process's player list walked while other threads add and remove players,
 # network handlers removed while another thread polls them, socket connects
@@ -26,13 +28,15 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
 ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout test_player_core \
-  test_platform_ios_system test_player_media test_player_text_glyph test_player_net test_platform_ios_net
+  test_platform_ios_system test_player_media test_player_text_glyph test_player_net test_platform_ios_net \
+  test_player_render
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
   --gtest_filter='WorkerPrimitives*:IsolateIdAllocator*:IsolateState*:WorkerCore*:*MutexCondition*:ConcurrencyWithoutWorkers*'
 "$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*:AsyncFileStream*:ShaderJobApi*'
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
+"$build/tests/player/render/test_player_render" --gtest_filter='ShaderBlendTest.*:ShaderFillTest.*:ShaderFilterTest.*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
   --gtest_filter='AsyncServiceRaceTest.*:BackgroundWorkManager*:WorkerRunLoop*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:AsyncTaskListTest.ACancelWaits*:PlayerListTest.*:NetworkHandlerList.*:PermissionRequestsTest.*'

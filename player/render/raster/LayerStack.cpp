@@ -104,8 +104,9 @@ LayerStack* LayerStack::cloneInto(TempAlloc& memory) const
             copy->transforms[i]->transform = transforms[i]->transform;
         }
     }
+    // The level is the compositor's cursor, which the fill's own painting
+    // moves meanwhile; every walk sets it before it reads it.
     copy->count = count;
-    copy->level = level;
     return copy;
 }
 
@@ -172,7 +173,7 @@ int32_t walkGroup(const RasterContext& context, RColor* const* fills, int32_t n,
         const int32_t mode = i < stack->count ? int32_t(stack->modes[i]) : int32_t(kBlendNormal);
         // A band blends through its own instance of the level's shader.
         ShaderInterpreter* shader = mode == kBlendShader && stack->shaders[i]
-                                        ? stack->shaders[i]->forBand(context.bandIndex() + 1)
+                                        ? stack->shaders[i]->forBand(context.shaderInstanceSlot())
                                         : nullptr;
         if (level < 0 && hasAlphaOrEraseFrom(*stack, i) && !context.topLevelAlphaErase()) {
             --n;

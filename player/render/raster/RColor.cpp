@@ -93,8 +93,9 @@ RColor* RColor::makeBandCopy(RasterContext& band)
     copy->m_isBandCopy = true;
     copy->m_depthKey = m_depthKey;
     // The main thread may be writing a clear fill's colour field while a
-    // band copies it; it only ever holds zero.
-    copy->m_color = m_kind == kClear ? WidePixel{} : m_color;
+    // band copies it; it only ever holds zero. A shader fill's holds the
+    // last pixel the main part ran, which a band computes again.
+    copy->m_color = m_kind == kClear || m_kind == kShader ? WidePixel{} : m_color;
     copy->m_context = &band;
     copy->m_blend = m_blend;
     copy->m_kind = m_kind;

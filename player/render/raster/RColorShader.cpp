@@ -84,24 +84,41 @@ void RColor::releaseShader()
     r.table = nullptr;
 }
 
+static_assert(RasterContext::kMainPartShaderSlot < ShaderInterpreter::kInstances,
+              "every band and the main part paint through instances of their own");
+
 // A band paints through its own interpreter instance, refreshed from the
 // fill's.
 void* RColor::shaderBandRecord(RasterContext& band) const
 {
     const ShaderFill& main = *static_cast<const ShaderFill*>(m_kindData);
     auto* copy = new (band.tempAlloc().alloc(sizeof(ShaderFill), false)) ShaderFill(main);
-    copy->interpreter = main.interpreter ? main.interpreter->forBand(band.bandIndex() + 1) : nullptr;
+    copy->interpreter = main.interpreter ? main.interpreter->forBand(band.shaderInstanceSlot()) : nullptr;
     return copy;
 }
+
+namespace {
+
+// The fill's own record paints the main context's part of a banded pass
+// through an instance of its own (a band copy's is its band's already).
+ShaderInterpreter* paintingInterpreter(const ShaderFill& record, const RasterContext& context)
+{
+    const int32_t slot = context.shaderInstanceSlot();
+    return record.interpreter && context.bandIndex() < 0 && slot != 0 ? record.interpreter->forBand(slot)
+                                                                      : record.interpreter;
+}
+
+} // namespace
 
 void RColor::shaderBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
 {
     const ShaderFill& r = *static_cast<const ShaderFill*>(fill.m_kindData);
+    ShaderInterpreter* interpreter = paintingInterpreter(r, *fill.m_context);
     ScratchRun<kPiece> storage;
     WidePixel* scratch = storage.data();
     for (int32_t start = x0; start < x1; start += kPiece) {
         const int32_t n = std::min(x1 - start, kPiece);
-        shaderSpan(r, fill.m_context->row().rowY, start, start + n, scratch);
+        shaderSpan(r, interpreter, fill.m_context->row().rowY, start, start + n, scratch);
         if (fill.m_layerStack)
             fill.m_layerStack->applyTables(scratch, n);
         blendSpanWithMode(scratch, buffer + (start - x0), n, fill.m_blend, false, fill.m_blendShader);
@@ -110,8 +127,8 @@ void RColor::shaderBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buf
 
 void RColor::shaderPixel(RColor& fill, int32_t x)
 {
-    shaderSpan(*static_cast<const ShaderFill*>(fill.m_kindData), fill.m_context->row().rowY, x, x + 1,
-               &fill.m_color);
+    const ShaderFill& r = *static_cast<const ShaderFill*>(fill.m_kindData);
+    shaderSpan(r, paintingInterpreter(r, *fill.m_context), fill.m_context->row().rowY, x, x + 1, &fill.m_color);
 }
 
 } // namespace coreplayer

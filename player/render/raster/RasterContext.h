@@ -200,6 +200,15 @@ public:
     void setLinearLight(bool on) { m_linearLight = on; }
     // -1 on the main context, else the band it paints.
     int32_t bandIndex() const { return m_bandIndex; }
+    // Which of a shader's instances this context paints through: a band's
+    // own, and while bands paint, one for the main context's part too, so
+    // that the main instance the bands refresh theirs from stays as it was
+    // set up; 0 (the main instance) when painting alone.
+    static constexpr int32_t kMainPartShaderSlot = kMaxBands + 1;
+    int32_t shaderInstanceSlot() const
+    {
+        return m_bandIndex >= 0 ? m_bandIndex + 1 : m_paintingBands ? kMainPartShaderSlot : 0;
+    }
     // What a band makes for one pass (its copies of fills); rewound after
     // the pass.
     TempAlloc& tempAlloc() { return m_tempAlloc; }
@@ -290,6 +299,7 @@ private:
     std::atomic<bool> m_busy{false};
     RasterContext* m_bandContexts[kMaxBands] = {};
     bool m_allowsBackgroundWork = true;
+    bool m_paintingBands = false;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
     razuvez::VmCore* m_sampledCore = nullptr;
     GradRampHashTable* m_gradientRamps = nullptr;

@@ -87,9 +87,11 @@ int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int
         band->setBandRows(top, first, first + height);
         workers[i]->startJob(kJobRenderRuns, band);
     }
+    m_paintingBands = true;
     renderRuns(top, top + count * height, bottom);
     for (int32_t i = 0; i < count; ++i)
         workers[i]->waitForJob();
+    m_paintingBands = false;
     return count;
 }
 

@@ -27,10 +27,10 @@ void placeLanes(ShaderInterpreter& interpreter, double u, double v, double stepX
 
 } // namespace
 
-void shaderSpan(const ShaderFill& record, int32_t y, int32_t x0, int32_t x1, WidePixel* out)
+void shaderSpan(const ShaderFill& record, ShaderInterpreter* interpreter, int32_t y, int32_t x0, int32_t x1,
+                WidePixel* out)
 {
     const int32_t n = x1 - x0;
-    ShaderInterpreter* interpreter = record.interpreter;
     if (!interpreter) {
         std::fill_n(out, n, WidePixel{});
         return;

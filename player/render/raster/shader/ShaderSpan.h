@@ -10,9 +10,12 @@
 
 namespace coreplayer {
 
+class ShaderInterpreter;
 struct ShaderFill;
 
-// A fill without an interpreter gives transparent black.
-void shaderSpan(const ShaderFill& record, int32_t y, int32_t x0, int32_t x1, WidePixel* out);
+// Runs the record's program through the given instance of it (the record's
+// own, or the painting part's); without one, transparent black.
+void shaderSpan(const ShaderFill& record, ShaderInterpreter* interpreter, int32_t y, int32_t x0, int32_t x1,
+                WidePixel* out);
 
 } // namespace coreplayer
