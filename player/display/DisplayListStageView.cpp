@@ -66,8 +66,9 @@ void leaveNoScale(StageSettings& settings)
 }
 
 // Moves the span [low, high) by the least that starts it at or after
-// first; then, the same way, ends it at or before last.
-void moveInside(int32_t& low, int32_t& high, int32_t first, int32_t last)
+// first; then, the same way, ends it at or before last. In 64 bits: the
+// debugger may ask for a span or a centre near the ends of the 32-bit range.
+void moveInside(int64_t& low, int64_t& high, int64_t first, int64_t last)
 {
     if (low < first) {
         high += first - low;
@@ -79,6 +80,8 @@ void moveInside(int32_t& low, int32_t& high, int32_t first, int32_t last)
     }
 }
 
+int32_t saturated(int64_t side) { return int32_t(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX)); }
+
 } // namespace
 
 void DisplayList::zoomTo(int32_t width, int32_t height, SPOINT centre)
@@ -89,15 +92,15 @@ void DisplayList::zoomTo(int32_t width, int32_t height, SPOINT centre)
     const SRECT view = m_view ? m_view->contentRect() : SRECT();
     const SRECT frame = shownFrame();
     // A twip a pixel: 20 times the movie's size.
-    const int32_t w = std::max(width, coreplayer::width(view));
-    const int32_t h = std::max(height, coreplayer::height(view));
-    SRECT zoom;
-    zoom.xmin = centre.x - w / 2;
-    zoom.xmax = zoom.xmin + w;
-    zoom.ymin = centre.y - h / 2;
-    zoom.ymax = zoom.ymin + h;
-    moveInside(zoom.xmin, zoom.xmax, frame.xmin, frame.xmax);
-    moveInside(zoom.ymin, zoom.ymax, frame.ymin, frame.ymax);
+    const int64_t w = std::max<int64_t>(width, coreplayer::width(view));
+    const int64_t h = std::max<int64_t>(height, coreplayer::height(view));
+    int64_t xmin = centre.x - w / 2;
+    int64_t xmax = xmin + w;
+    int64_t ymin = centre.y - h / 2;
+    int64_t ymax = ymin + h;
+    moveInside(xmin, xmax, frame.xmin, frame.xmax);
+    moveInside(ymin, ymax, frame.ymin, frame.ymax);
+    SRECT zoom{saturated(xmin), saturated(xmax), saturated(ymin), saturated(ymax)};
     SRECT::intersect(zoom, zoom, frame);
     const bool wholeFrame = !zoom.isEmpty() && zoom.xmin <= frame.xmin && zoom.xmax >= frame.xmax
                             && zoom.ymin <= frame.ymin && zoom.ymax >= frame.ymax;
@@ -126,7 +129,7 @@ void DisplayList::zoomBy(int32_t factor, const SPOINT* viewPoint)
     if (viewPoint)
         MATRIX::transformPoint(toStage, *viewPoint, centre);
     const auto scaled = [factor](int32_t side) {
-        return int32_t((int64_t(side) * factor + 0x8000) >> 16);
+        return saturated((int64_t(side) * factor + 0x8000) >> 16);
     };
     zoomTo(scaled(coreplayer::width(visible)), scaled(coreplayer::height(visible)), centre);
 }

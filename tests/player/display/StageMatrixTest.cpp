@@ -364,6 +364,38 @@ TEST_F(StageZoomTest, ARectangleCoveringTheWholeFrameResetsTheZoom)
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), whole);
 }
 
+// The debugger's numbers come from outside: sizes, centres and factors at
+// the ends of the 32-bit range still give a rectangle inside the frame.
+TEST_F(StageZoomTest, RequestsAtTheEndsOfTheIntegerRangeStayInsideTheFrame)
+{
+    const struct {
+        const char* what;
+        int32_t width, height;
+        SPOINT centre;
+        SRECT shown; // empty: the whole frame
+    } cases[] = {
+        {"the largest size about the largest centre", INT32_MAX, INT32_MAX, {INT32_MAX, INT32_MAX}, {}},
+        {"a small size about the smallest centre", 100, 100, {INT32_MIN, INT32_MIN}, {0, 550, 0, 400}},
+        {"a small size about the largest centre", 100, 100, {INT32_MAX, INT32_MAX}, {10450, 11000, 7600, 8000}},
+    };
+    for (const auto& c : cases) {
+        list->zoomTo(c.width, c.height, c.centre);
+        EXPECT_EQ(zoom().isEmpty(), c.shown.isEmpty()) << c.what;
+        if (c.shown.isEmpty())
+            continue;
+        EXPECT_EQ(zoom().xmin, c.shown.xmin) << c.what;
+        EXPECT_EQ(zoom().xmax, c.shown.xmax) << c.what;
+        EXPECT_EQ(zoom().ymin, c.shown.ymin) << c.what;
+        EXPECT_EQ(zoom().ymax, c.shown.ymax) << c.what;
+    }
+    list->zoomTo(2750, 2000, {5500, 4000});
+    list->zoomBy(INT32_MAX, nullptr);
+    EXPECT_TRUE(zoom().isEmpty()) << "the largest zoom out";
+    list->zoomTo(2750, 2000, {5500, 4000});
+    list->zoomBy(INT32_MIN, nullptr);
+    EXPECT_FALSE(zoom().isEmpty()) << "a negative factor is the smallest size, 20 times";
+}
+
 TEST_F(StageZoomTest, ZoomingLeavesTheUnscaledModeShowAllEntersItAndAPausedPlayerIgnoresAll)
 {
     StageSettings& settings = list->stageSettings();
