@@ -23,6 +23,15 @@ namespace {
 
 using namespace razuvez;
 
+// Sends a request and answers the payload of its reply (message 30), empty
+// when none came.
+Bytes replyTo(DebuggerTestClient& c, uint32_t type, const Bytes& payload)
+{
+    c.send(type, payload);
+    const std::optional<Frame> reply = c.nextOfType(30);
+    return reply ? reply->payload : Bytes{};
+}
+
 class VmStopGateHost : public DebuggerGateHost {
 public:
     void markStopped(bool value) override { stopped = value; }
@@ -330,9 +339,7 @@ TEST_F(PlayerVmDebuggerTest, FrameVariablesAndOnlyIdsReportedInThisStop)
     std::string frameName;
     uint16_t frameType = 0;
     const auto askType = [&](DebuggerTestClient& c, uint64_t parent) {
-        c.send(25, Payload().u64(parent).text("").u32(0).bytes());
-        const std::optional<Frame> reply = c.nextOfType(30);
-        const Bytes bytes = reply ? reply->payload : Bytes{};
+        const Bytes bytes = replyTo(c, 25, Payload().u64(parent).text("").u32(0).bytes());
         PayloadFields fields(bytes);
         typesSeen.push_back(readHead(fields).type);
     };
@@ -569,9 +576,8 @@ TEST_F(PlayerVmDebuggerTest, OperatorsOverValuesOfThisStopAnswerTheirResultOrThe
                                    [&](DebuggerTestClient& c) {
                                        std::map<std::string, std::string> ids;
                                        for (const char* local : {"kind", "base", "made"}) {
-                                           c.send(25, Payload().u64(0).text(local).u32(0).bytes());
-                                           const std::optional<Frame> reply = c.nextOfType(30);
-                                           const Bytes bytes = reply ? reply->payload : Bytes{};
+                                           const Bytes bytes =
+                                               replyTo(c, 25, Payload().u64(0).text(local).u32(0).bytes());
                                            PayloadFields fields(bytes);
                                            readHead(fields);
                                            ids[local] = std::to_string(readObjectValue(fields));
@@ -652,9 +658,7 @@ TEST_F(PlayerVmDebuggerTest, CallsAndConstructionsAnswerTheResultOrTheThrownText
                                        c.send(15);
                                    },
                                    [&](DebuggerTestClient& c) {
-                                       c.send(25, Payload().u64(0).text("made").u32(0).bytes());
-                                       const std::optional<Frame> reply = c.nextOfType(30);
-                                       const Bytes bytes = reply ? reply->payload : Bytes{};
+                                       const Bytes bytes = replyTo(c, 25, Payload().u64(0).text("made").u32(0).bytes());
                                        PayloadFields fields(bytes);
                                        readHead(fields);
                                        const std::string made = std::to_string(readObjectValue(fields));
@@ -728,9 +732,7 @@ TEST_F(PlayerVmDebuggerTest, SlotWatchStopsOnceForEachChange)
     };
     uint64_t global = 0;
     StopAnswerer answerer(client, {[&](DebuggerTestClient& c) {
-                                       c.send(25, Payload().u64(0).text("this").u32(0).bytes());
-                                       const std::optional<Frame> self = c.nextOfType(30);
-                                       const Bytes bytes = self ? self->payload : Bytes{};
+                                       const Bytes bytes = replyTo(c, 25, Payload().u64(0).text("this").u32(0).bytes());
                                        PayloadFields fields(bytes);
                                        readHead(fields);
                                        global = readObjectValue(fields);
@@ -777,9 +779,7 @@ TEST_F(PlayerVmDebuggerTest, ABreakpointInAGetterTheDebuggerReadsDoesNotStopAgai
         c.send(17, breakpointAt(1, 30));
         const std::optional<Frame> set = c.nextOfType(19);
         replies.push_back(set ? set->payload : Bytes{});
-        c.send(25, Payload().u64(0).text("this").u32(0).bytes());
-        const std::optional<Frame> self = c.nextOfType(30);
-        const Bytes bytes = self ? self->payload : Bytes{};
+        const Bytes bytes = replyTo(c, 25, Payload().u64(0).text("this").u32(0).bytes());
         PayloadFields fields(bytes);
         readHead(fields);
         c.send(34, Payload().u64(readObjectValue(fields)).text("marked").u32(1).bytes());
@@ -898,9 +898,7 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
                                    },
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](uint32_t type, const Bytes& payload) {
-                                           c.send(type, payload);
-                                           const std::optional<Frame> reply = c.nextOfType(30);
-                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                           replies.push_back(replyTo(c, type, payload));
                                        };
                                        ask(25, Payload().u64(0).text("item").u32(0).bytes());
                                        PayloadFields fields(replies[0]);
@@ -1019,9 +1017,7 @@ TEST_F(PlayerVmDebuggerTest, DynamicMembersKeepTheirFunctionsAndObjectKeysGoByTh
                                    },
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](const Bytes& payload) {
-                                           c.send(25, payload);
-                                           const std::optional<Frame> reply = c.nextOfType(30);
-                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                           replies.push_back(replyTo(c, 25, payload));
                                        };
                                        ask(Payload().u64(0).text("item").u32(0).bytes());
                                        PayloadFields fields(replies[0]);
@@ -1070,9 +1066,7 @@ TEST_F(PlayerVmDebuggerTest, ClassHeadersGoBeforeEachClassesMembers)
                                    },
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](const Bytes& payload) {
-                                           c.send(25, payload);
-                                           const std::optional<Frame> reply = c.nextOfType(30);
-                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                           replies.push_back(replyTo(c, 25, payload));
                                        };
                                        ask(Payload().u64(0).text("item").u32(0).bytes());
                                        PayloadFields fields(replies[0]);
@@ -1120,9 +1114,7 @@ TEST_F(PlayerVmDebuggerTest, PrototypeMembersFollowTheObjectsOwnReadOnly)
                                    },
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](const Bytes& payload) {
-                                           c.send(25, payload);
-                                           const std::optional<Frame> reply = c.nextOfType(30);
-                                           replies.push_back(reply ? reply->payload : Bytes{});
+                                           replies.push_back(replyTo(c, 25, payload));
                                        };
                                        ask(Payload().u64(0).text("item").u32(0).bytes());
                                        PayloadFields fields(replies[0]);
