@@ -177,8 +177,8 @@ void SObject::prepareCachedMask(BitmapCacheTarget& cache, const CachePass& pass,
     const DisplayList* list = getTargetDisplayList();
     // Nested in another cache, the two surfaces would lie in spaces of their
     // own: such a mask clips by its geometry, as every mask does on the GPU.
-    const bool flatInStage = !gpuDrawing() && list && &parent == list->stageTarget() && offset.x == 0 && offset.y == 0 &&
-                             drawnOutsideCaches() && mask && mask->drawnOutsideCaches();
+    const bool flatInStage = mask && !gpuDrawing() && list && &parent == list->stageTarget() && offset.x == 0 &&
+                             offset.y == 0 && drawnOutsideCaches() && mask->drawnOutsideCaches();
     const BitmapCacheTarget* masking = nullptr;
     if (maskCache && mask->needsBitmapCache() && flatInStage && cache.masksByPixels()) {
         RenderTransform placed;
