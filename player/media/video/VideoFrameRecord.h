@@ -9,6 +9,7 @@ namespace coreplayer {
 class PlaneProvider;
 class PlaneSurface;
 class PlatformBitmap;
+class StreamDecoder;
 class YuvPixelSource;
 
 struct VideoFrameRecord {
@@ -22,6 +23,9 @@ struct VideoFrameRecord {
     uint8_t fullRange = 0;
     int32_t width = 0;
     int32_t height = 0;
+    // The decoder that made the picture, recorded by the decode pipeline
+    // (with a reference) so the picture goes back to it when let go.
+    StreamDecoder* producer = nullptr;
 
     bool holdsFrame() const { return yuvBitmap || argbBitmap || planeSurface; }
 };
