@@ -85,7 +85,7 @@ bool LegacyCalls::callMethodByName(CorePlayer& player, ScriptObject* thisObject,
 }
 
 bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, ScriptAtom name, int32_t count,
-                               bool construct, ScriptObject* function)
+                               bool construct, ScriptObject* function, ScriptThread* scope)
 {
     if (player.life().aborting)
         return false;
@@ -115,7 +115,7 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
         // A name alone is a variable path; the object it was read on is this.
         ScriptAtom found = ScriptAtom::undefined();
         ScriptObject* holder = nullptr;
-        if (player.getPathVariable(nullptr, name, found, &holder)) {
+        if (player.getPathVariable(scope, name, found, &holder)) {
             callee = found.asObject();
             thisValue = holder ? holder->toAtom() : ScriptAtom::undefined();
         }

@@ -16,6 +16,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class ScriptObject;
+class ScriptThread;
 
 class LegacyCalls {
 public:
@@ -34,10 +35,11 @@ public:
     static int32_t depthLimit(CorePlayer& player);
 
     // The function object itself, the method name on thisObject, or
-    // without one the name as a variable path along the scope chain. False:
-    // no script body was queued (natives run at once).
+    // without one the name as a variable path along the scope chain of the
+    // clip given (none: the global's alone). False: no script body was
+    // queued (natives run at once).
     static bool callFunction(CorePlayer& player, ScriptObject* thisObject, ScriptAtom name, int32_t count,
-                             bool construct, ScriptObject* function);
+                             bool construct, ScriptObject* function, ScriptThread* scope = nullptr);
     static bool callMethodByName(CorePlayer& player, ScriptObject* thisObject, const char* name, int32_t count);
 
     // True when found; foundIn, when given, receives the object on whose
