@@ -11,6 +11,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
 #include "player/core/legacy/date/DateNatives.h"
+#include "player/core/legacy/filters/OlderFilterNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
 #include "player/core/legacy/globals/ExternalInterfaceNatives.h"
 #include "player/core/legacy/globals/GlobalFunctionNatives.h"
@@ -53,10 +54,12 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {2151, 0, textRendererDispatcher}, {2200, 0, awaitsItsClass}, {2204, 0, awaitsItsClass},
     {2205, 0, awaitsItsClass},         {13, 0, awaitsItsClass},   {12, 0, awaitsItsClass},
     {666, 0, awaitsItsClass},          {901, 0, awaitsItsClass},  {1100, 0, awaitsItsClass},
-    {1101, 0, awaitsItsClass},         {1102, 0, awaitsItsClass}, {1103, 0, awaitsItsClass},
-    {1105, 0, awaitsItsClass},         {1106, 0, awaitsItsClass}, {1107, 0, awaitsItsClass},
-    {1108, 0, awaitsItsClass},         {1109, 0, awaitsItsClass}, {1110, 0, awaitsItsClass},
-    {1111, 0, awaitsItsClass},         {1112, 0, awaitsItsClass}, {2401, 0, awaitsItsClass},
+    {1101, 0, OlderFilterNatives::dispatchDropShadow}, {1102, 0, OlderFilterNatives::dispatchBlur},
+    {1103, 0, OlderFilterNatives::dispatchGlow},
+    {1105, 0, awaitsItsClass},         {1106, 0, awaitsItsClass}, {1107, 0, OlderFilterNatives::dispatchBevel},
+    {1108, 0, OlderFilterNatives::dispatchGradient}, {1109, 0, OlderFilterNatives::dispatchConvolution},
+    {1110, 0, OlderFilterNatives::dispatchColorMatrix}, {1111, 0, OlderFilterNatives::dispatchDisplacementMap},
+    {1112, 0, OlderFilterNatives::dispatchBitmapFilter}, {2401, 0, awaitsItsClass},
     {2198, 0, HostPageProbe::dispatch},         {100, 0, GlobalFunctionNatives::dispatch},  {1021, 0, awaitsItsClass},
     {1066, 0, awaitsItsClass},         {1067, 0, TextSnapshotNatives::dispatch}, {103, 0, DateNatives::dispatch},
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
