@@ -12,7 +12,7 @@ packages=(
   xz-utils ffmpeg libjpeg-turbo-progs python3 tzdata unicode-data fonts-noto-core libharfbuzz-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb xclip
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev libspeexdsp-dev
   libsqlite3-dev sqlite3
   openssl libidn2-dev
   nginx libnginx-mod-rtmp

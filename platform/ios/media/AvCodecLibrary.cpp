@@ -10,6 +10,16 @@ using host::openAvLibrary;
 
 const AvCodecLibrary* AvCodecLibrary::get() { return host::loadAvTable<AvCodecLibrary>("media"); }
 
+void AvCodecLibrary::freeCodecState(AVCodecContext*& context, AVFrame*& frame, AVPacket*& packet)
+{
+    const AvCodecLibrary* av = context || packet || frame ? get() : nullptr;
+    if (!av)
+        return;
+    av->freeContext(&context);
+    av->packetFree(&packet);
+    av->frameFree(&frame);
+}
+
 bool AvCodecLibrary::load(std::string& why)
 {
     void* codec = openAvLibrary(AvLibrary::Codec, why);

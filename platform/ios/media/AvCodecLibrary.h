@@ -25,6 +25,9 @@ public:
     // The opened libraries; null when one of them, or an entry point, is
     // missing (told once on the alert sink, with the loader's reason).
     static const AvCodecLibrary* get();
+    // Frees a codec's context, frame and packet, whichever were made, and
+    // nulls them; nothing was made before the libraries were opened.
+    static void freeCodecState(AVCodecContext*& context, AVFrame*& frame, AVPacket*& packet);
 
     decltype(&::avcodec_find_decoder) findDecoder = nullptr;
     decltype(&::avcodec_find_encoder) findEncoder = nullptr;

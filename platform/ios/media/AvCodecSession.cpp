@@ -26,13 +26,7 @@ bool AvCodecSession::open(int32_t codecId,
 
 void AvCodecSession::close()
 {
-    // Nothing was made before the libraries were opened.
-    const AvCodecLibrary* av = m_context || m_packet || m_frame ? AvCodecLibrary::get() : nullptr;
-    if (!av)
-        return;
-    av->freeContext(&m_context);
-    av->packetFree(&m_packet);
-    av->frameFree(&m_frame);
+    AvCodecLibrary::freeCodecState(m_context, m_frame, m_packet);
 }
 
 bool AvCodecSession::send(const uint8_t* data, int32_t length)

@@ -25,15 +25,7 @@ SorensonSparkEncoder::~SorensonSparkEncoder()
 
 void SorensonSparkEncoder::close()
 {
-    const AvCodecLibrary* av = AvCodecLibrary::get();
-    if (!av)
-        return;
-    if (m_packet)
-        av->packetFree(&m_packet);
-    if (m_frame)
-        av->frameFree(&m_frame);
-    if (m_context)
-        av->freeContext(&m_context);
+    AvCodecLibrary::freeCodecState(m_context, m_frame, m_packet);
 }
 
 bool SorensonSparkEncoder::open(int32_t width, int32_t height)
