@@ -49,6 +49,7 @@ class Transform3D;
 class DisplayList;
 class DrawingRecordFilter;
 class GpuDrawing;
+class GpuSurface;
 class PlatformCompositor;
 class RColor;
 class RasterContext;
@@ -930,6 +931,17 @@ private:
     bool drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context,
                            const RenderTransform& transform, RColor* clipColor);
     bool drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, RasterContext& context);
+    // The node and its subtree drawn into the renderer's surface open now,
+    // at the phase and scroll its cache was validated for.
+    void drawIntoGpuSurface(BitmapCacheTarget& cache, RasterContext& context, const RenderTransform& transform,
+                            RColor* clipColor);
+    // The renderer's picture of the cache was drawn whole and kept.
+    static void keptOnGpu(BitmapCacheTarget& cache);
+    // The picture of the node's cached mask, drawn again when validation
+    // left its cache dirty or it lacks part of what shows (pixels), with
+    // its surface's rectangle (pixels); null when none could be drawn.
+    GpuSurface* keptMaskPicture(GpuDrawing& gpu, BitmapCacheTarget& maskCache, RasterContext& context,
+                                const SRECT& shown, SRECT& maskSurface);
     // The surfaces made, drawn where dirty and filtered; false when the
     // cache cannot hold the node this frame.
     bool updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransform& transform);

@@ -176,9 +176,9 @@ void SObject::prepareCachedMask(BitmapCacheTarget& cache, const CachePass& pass,
     BitmapCacheTarget* maskCache = mask ? mask->ownBitmapCache() : nullptr;
     const DisplayList* list = getTargetDisplayList();
     // Nested in another cache, the two surfaces would lie in spaces of their
-    // own: such a mask clips by its geometry, as every mask does on the GPU.
-    const bool flatInStage = mask && !gpuDrawing() && list && &parent == list->stageTarget() && offset.x == 0 &&
-                             offset.y == 0 && drawnOutsideCaches() && mask->drawnOutsideCaches();
+    // own: such a mask clips by its geometry.
+    const bool flatInStage = mask && list && &parent == list->stageTarget() && offset.x == 0 && offset.y == 0 &&
+                             drawnOutsideCaches() && mask->drawnOutsideCaches();
     const BitmapCacheTarget* masking = nullptr;
     if (maskCache && mask->needsBitmapCache() && flatInStage && cache.masksByPixels()) {
         RenderTransform placed;
@@ -463,24 +463,48 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
         return drawThroughCacheMatrixWithGpu(gpu, cache, context);
     const SRECT surface = pixelsOf(movedBy(cache.deviceBounds(), SPOINT{-cache.stageOffset().x, -cache.stageOffset().y}),
                                    context.factor());
+    const SRECT clip = pixelsOf(bounds, context.factor());
     const NodeList* filters = cache.filtered() ? &cache.filterList() : nullptr;
     // As in software, the picture is drawn again only where validation
     // found it changed; the renderer's kept picture must also hold what of
     // the surface shows now, which a frame that drew only part of it lacks.
     GpuSurface* kept = cache.gpuSurface();
-    if (kept && cache.dirtyBounds().isEmpty() && holdsShownPart(*kept, surface, pixelsOf(bounds, context.factor()))
+    if (kept && cache.dirtyBounds().isEmpty() && holdsShownPart(*kept, surface, clip)
         && gpu.drawKeptSurface(*kept, surface, filters, cache.surfaceTransform())) {
         m_flags |= kDrawn;
         return true;
     }
+    // The mask's picture is brought up to date before it masks this one.
+    BitmapCacheTarget* maskCache = cachedMask();
+    SRECT maskSurface;
+    GpuSurface* maskPicture = maskCache ? keptMaskPicture(gpu, *maskCache, context, clip, maskSurface) : nullptr;
+    if (maskCache && !maskPicture)
+        return false;
     // As in software, a turned background covers the turned area of the
     // surface, else the whole surface.
     const uint32_t background = cache.opaque() ? 0xff000000 | (cache.parameters().backgroundColor & 0xffffff) : 0;
     const bool turned = MATRIX::isRotatedOrSkewed(transform.matrix);
-    if (!gpu.beginSurface(pixelsOf(bounds, context.factor()), surface, turned ? 0 : background))
+    if (!gpu.beginSurface(clip, surface, turned ? 0 : background))
         return false;
     if (background && turned)
         drawTurnedBackground(gpu, cache.opaqueArea(), background, transform);
+    drawIntoGpuSurface(cache, context, transform, clipColor);
+    if (maskPicture) {
+        // What the mask's surface shows: its filter surface holds the
+        // content's colour, its unfiltered one the colour drawn into it.
+        const NodeList* maskFilters = maskCache->filtered() ? &maskCache->filterList() : nullptr;
+        const ColorTransform maskColor = maskFilters ? maskCache->contentTransform() : ColorTransform();
+        gpu.maskSurfaceBy(*maskPicture, maskSurface, maskFilters, maskColor, surface);
+    }
+    gpu.endSurface(surface, cache.gpuSurface(), filters, cache.surfaceTransform());
+    keptOnGpu(cache);
+    m_flags |= kDrawn;
+    return true;
+}
+
+void SObject::drawIntoGpuSurface(BitmapCacheTarget& cache, RasterContext& context, const RenderTransform& transform,
+                                 RColor* clipColor)
+{
     // As in software: filters see the pixels uncoloured, the colour follows;
     // a surface not drawn again shows the object at the phase it had then,
     // moved back by its scroll rectangle's origin.
@@ -491,15 +515,39 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     content.matrix.ty += shift.y - cache.scrollShift().y;
     drawVisible(context, content, clipColor, nullptr);
     updateChildren(context, content, clipColor, nullptr, false);
-    gpu.endSurface(surface, cache.gpuSurface(), filters, cache.surfaceTransform());
+}
+
+void SObject::keptOnGpu(BitmapCacheTarget& cache)
+{
     // Validation marks what changes on the kept picture, as on a surface.
     if (cache.gpuSurface())
         cache.trackWithoutSurface();
     // The surface was drawn whole: there are no pixels a scroll would move.
     cache.clearPendingScroll();
     cache.clearDirty();
-    m_flags |= kDrawn;
-    return true;
+}
+
+GpuSurface* SObject::keptMaskPicture(GpuDrawing& gpu, BitmapCacheTarget& maskCache, RasterContext& context,
+                                     const SRECT& shown, SRECT& maskSurface)
+{
+    // Both lie flat in the stage: the mask's surface is at its device
+    // bounds.
+    maskSurface = pixelsOf(maskCache.deviceBounds(), context.factor());
+    GpuSurface* kept = maskCache.gpuSurface();
+    if (kept && maskCache.dirtyBounds().isEmpty() && holdsShownPart(*kept, maskSurface, shown))
+        return kept;
+    // Drawn whole, whatever clips the stage, and kept without being shown:
+    // the mask is seen only through what it masks.
+    SObject* mask = getActiveMask();
+    if (!gpu.beginOwnSpaceSurface(maskSurface, 0))
+        return nullptr;
+    RenderTransform placed;
+    maskParentTransform(mask, placed, true);
+    mask->drawIntoGpuSurface(maskCache, context, placed, nullptr);
+    gpu.keepOwnSpaceSurface(maskSurface, maskCache.gpuSurface());
+    keptOnGpu(maskCache);
+    kept = maskCache.gpuSurface();
+    return kept && holdsShownPart(*kept, maskSurface, shown) ? kept : nullptr;
 }
 
 // With a cache matrix the surface holds the node in that matrix's space:
@@ -540,10 +588,7 @@ bool SObject::drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& 
         drawVisible(context, content, nullptr, nullptr);
         updateChildren(context, content, nullptr, nullptr, false);
         gpu.keepOwnSpaceSurface(surface, cache.gpuSurface());
-        if (cache.gpuSurface())
-            cache.trackWithoutSurface();
-        cache.clearPendingScroll();
-        cache.clearDirty();
+        keptOnGpu(cache);
         if (!whole(cache.gpuSurface()))
             return false;
     }

@@ -107,15 +107,18 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
     GpuDrawing* gpu = gpuDrawing();
     if (gpu && outsideAnyLayer(transform.blendStack))
         return;
-    if (BitmapCacheTarget* cache = gpu && !cachePass ? activeBitmapCache() : nullptr;
-        cache && drawCachedWithGpu(*gpu, *cache, context, transform, clipColor))
-        return;
-    BitmapCacheTarget* bitmapCache = gpu || cachePass ? nullptr : ownBitmapCache();
-    if (bitmapCache && bitmapCache->cacheActive() && needsBitmapCache()) {
-        const bool maskedInCache = cachedMask() != nullptr;
-        if (drawCached(*bitmapCache, context, transform, clipColor))
+    const bool maskedInCache = !cachePass && cachedMask() != nullptr;
+    if (BitmapCacheTarget* cache = gpu && !cachePass ? activeBitmapCache() : nullptr) {
+        if (drawCachedWithGpu(*gpu, *cache, context, transform, clipColor))
             return;
         // Drawn uncached after all: the mask clips by its geometry.
+        if (SObject* mask = maskedInCache ? getActiveMask() : nullptr)
+            applyMask(context, mask, clipColor, nullptr);
+    }
+    BitmapCacheTarget* bitmapCache = gpu || cachePass ? nullptr : ownBitmapCache();
+    if (bitmapCache && bitmapCache->cacheActive() && needsBitmapCache()) {
+        if (drawCached(*bitmapCache, context, transform, clipColor))
+            return;
         if (SObject* mask = maskedInCache ? getActiveMask() : nullptr)
             applyMask(context, mask, clipColor, nullptr);
     } else if (bitmapCache && needsBitmapCache()) {
@@ -264,8 +267,7 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
     GpuDrawing* gpu = gpuDrawing();
     const int32_t maskDepth = gpu ? gpu->maskDepth() : 0;
     // A mask whose surface masks the child acts inside the child's cache.
-    if (SObject* mask = child->getActiveMask();
-        mask && !(gpu && child->needsBitmapCache()) && !cachePass && !child->cachedMask()) {
+    if (SObject* mask = child->getActiveMask(); mask && !cachePass && !child->cachedMask()) {
         if (!mask->m_edges || !context.containsEdge(*mask->m_edges))
             child->applyMask(context, mask, clipColor, nullptr);
         else if (mask->m_fills && mask->m_fills->kind() == RColor::kClip)

@@ -160,11 +160,20 @@ public:
     // unfiltered. False when it could not be drawn.
     virtual bool drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
                                  const ColorTransform& transform) = 0;
-    // A surface drawn in a space of its own, as a cache matrix draws one:
-    // what is drawn from beginOwnSpaceSurface on lands in the surface's
-    // rectangle (pixels) alone, whatever clips what lies below, over its
-    // background; keepOwnSpaceSurface makes it the kept picture without
-    // composing it, and drawKeptSurfaceThrough composes the picture through
+    // Inside a surface, before endSurface: what is drawn of the surface's
+    // rectangle (pixels) multiplied by the alpha of a mask's kept picture
+    // composed at its own rectangle as drawKeptSurface composes it, and
+    // cleared where the picture shows nothing. False when the picture
+    // could not be composed: the surface is then cleared whole.
+    virtual bool maskSurfaceBy(GpuSurface& mask, const SRECT& maskSurface, const NodeList* filters,
+                               const ColorTransform& transform, const SRECT& surface) = 0;
+    // A surface drawn in a space of its own, as a cache matrix draws one,
+    // or a mask's, seen only through what it masks: what is drawn from
+    // beginOwnSpaceSurface on lands in the surface's rectangle (pixels)
+    // alone, whatever clips what lies below, over its background;
+    // keepOwnSpaceSurface makes it the kept picture without composing it
+    // (drawKeptSurface or maskSurfaceBy compose it at that rectangle), and
+    // drawKeptSurfaceThrough composes the picture through
     // the placement (from twips, its pixels twenty each) with the colour
     // transform. False when no surface could be opened or nothing drawn.
     virtual bool beginOwnSpaceSurface(const SRECT& surface, uint32_t background) = 0;

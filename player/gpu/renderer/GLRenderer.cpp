@@ -520,6 +520,31 @@ bool GLRenderer::drawKeptSurface(GLKeptSurface& kept, const SRECT& surface, cons
                           transform);
 }
 
+bool GLRenderer::maskByKeptSurface(GLKeptSurface& mask, const SRECT& maskSurface, const NodeList* filters,
+                                   const ColorTransform& transform, const SRECT& surface)
+{
+    if (!m_layers.currentLayer())
+        return false;
+    // The mask as it shows, filtered, on a layer of its own over the
+    // surface; that layer's alpha then scales the surface's pixels, its
+    // transparency clearing them.
+    bool masked = mask.layer() && pushSurfaceOffscreen(surface);
+    if (masked) {
+        drawKeptSurface(mask, maskSurface, filters, transform);
+        SRECT drawn;
+        bool untouched = false;
+        std::unique_ptr<OffscreenTarget> target = popPushedTarget(drawn, untouched);
+        masked = target && !untouched && compositeOffscreen(*target, drawn, kBlendAlpha, nullptr);
+        if (target)
+            m_pools[kLayerPool].give(std::move(target));
+    }
+    if (!masked) {
+        m_layers.clear(0, &surface);
+        m_layers.performPendingClears();
+    }
+    return masked;
+}
+
 bool GLRenderer::composeSurface(OffscreenTarget& target, const SRECT& drawn, const SRECT& surface, SPOINT at,
                                 const NodeList* filters, const ColorTransform& transform)
 {

@@ -122,6 +122,13 @@ public:
     // run composes it unfiltered.
     bool drawKeptSurface(GLKeptSurface& kept, const SRECT& surface, const NodeList* filters,
                          const ColorTransform& transform);
+    // The surface's rectangle (pixels) of the current layer multiplied by
+    // the alpha of the mask's picture composed as drawKeptSurface composes
+    // it at the mask's rectangle, and cleared where the picture shows
+    // nothing; false, and the rectangle cleared whole, when the picture
+    // could not be composed.
+    bool maskByKeptSurface(GLKeptSurface& mask, const SRECT& maskSurface, const NodeList* filters,
+                           const ColorTransform& transform, const SRECT& surface);
     // The offscreen layers pushed and not yet popped.
     int32_t offscreenDepth() const { return int32_t(m_pushedTargets.size()); }
     void pushClip(const SRECT& rect) override;

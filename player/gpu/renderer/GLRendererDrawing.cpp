@@ -334,6 +334,12 @@ bool GLRendererDrawing::drawKeptSurface(GpuSurface& kept, const SRECT& surface, 
     return m_renderer.drawKeptSurface(static_cast<GLKeptSurface&>(kept), surface, filters, transform);
 }
 
+bool GLRendererDrawing::maskSurfaceBy(GpuSurface& mask, const SRECT& maskSurface, const NodeList* filters,
+                                      const ColorTransform& transform, const SRECT& surface)
+{
+    return m_renderer.maskByKeptSurface(static_cast<GLKeptSurface&>(mask), maskSurface, filters, transform, surface);
+}
+
 GpuDrawState GLRendererDrawing::drawStateOf(const RenderTransform& transform)
 {
     GpuDrawState state;

@@ -86,6 +86,8 @@ public:
     // The picture must come from this drawing's endSurface.
     bool drawKeptSurface(GpuSurface& kept, const SRECT& surface, const NodeList* filters,
                          const ColorTransform& transform) override;
+    bool maskSurfaceBy(GpuSurface& mask, const SRECT& maskSurface, const NodeList* filters,
+                       const ColorTransform& transform, const SRECT& surface) override;
     bool beginOwnSpaceSurface(const SRECT& surface, uint32_t background) override;
     // Without memory for the picture nothing is kept.
     void keepOwnSpaceSurface(const SRECT& surface, GpuSurface*& kept) override;

@@ -206,6 +206,11 @@ public:
     {
         return false;
     }
+    bool maskSurfaceBy(coreplayer::GpuSurface&, const SRECT&, const coreplayer::NodeList*,
+                       const coreplayer::ColorTransform&, const SRECT&) override
+    {
+        return false;
+    }
     bool beginOwnSpaceSurface(const SRECT&, uint32_t) override { return false; }
     void keepOwnSpaceSurface(const SRECT&, coreplayer::GpuSurface*&) override {}
     bool drawKeptSurfaceThrough(coreplayer::GpuSurface&, const coreplayer::MATRIX&, const coreplayer::ColorTransform&) override

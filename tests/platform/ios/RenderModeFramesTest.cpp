@@ -432,6 +432,150 @@ TEST_F(RenderModeFramesTest, TheGpuComposesACacheMatrixsPictureTurnedWithThePlac
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCacheMatrixBounds);
 }
 
+// A cached sprite masked by a cached mask is masked by the alpha of the
+// mask's picture on the GPU as in software: a mask of an alpha gradient and
+// a disc blurred by 8, each over a sprite of an opaque and a translucent
+// part, beside a disc without a cache of its own, which clips its sprite by
+// its outline; then the masks moved by whole pixels, by half a pixel,
+// scaled, the sprites moved against them, and nothing changed. The masked
+// sprite's picture is drawn again at each change, and kept once nothing
+// changes.
+TEST_F(RenderModeFramesTest, ACachedMaskMasksACachedSpriteByItsAlphaOnTheGpu)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("cached-mask-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string movie = (folder / "masked.swf").string();
+    // The gradient's square is 32768 twips at scale 1: 36 px is a scale of
+    // 720 / 32768.
+    const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+        swfbuild::MovieDescription::build(
+            "masked.swfd",
+            "movie version 10 size 220px 70px rate 30\nbackground #ffffff\n"
+            "shape 1 version 3\n  fill solid #2060e0\n  move 0 0\n  fill0 1\n  to 44px 0\n  to 44px 44px\n"
+            "  to 0 44px\n  to 0 0\nend\n"
+            "shape 2 version 3\n  fill solid #e0400099\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 44px\n"
+            "  to 0 44px\n  to 0 0\nend\n"
+            "sprite 3\n  place 1 depth 1\n  place 2 depth 2 matrix translate 24px 0\n  frame\nend\n"
+            "shape 4 version 3\n  fill linear matrix translate 18px 18px scale 0.02197265625 0.02197265625 "
+            "stop 0 #000000ff stop 255 #00000000\n  move 0 0\n  fill0 1\n  to 36px 0\n  to 36px 36px\n"
+            "  to 0 36px\n  to 0 0\nend\n"
+            "sprite 5\n  place 4 depth 1\n  frame\nend\n"
+            "shape 6 version 3\n  fill solid #000000\n  move 24px 12px\n  fill0 1\n  curve 24px 17px 20px 20px\n"
+            "  curve 17px 24px 12px 24px\n  curve 7px 24px 4px 20px\n  curve 0 17px 0 12px\n"
+            "  curve 0 7px 4px 4px\n  curve 7px 0 12px 0\n  curve 17px 0 20px 4px\n  curve 24px 7px 24px 12px\nend\n"
+            "place 3 depth 1 matrix translate 6px 8px cache 1\n"
+            "place 5 depth 2 matrix translate 10px 12px cache 1\n"
+            "place 3 depth 3 matrix translate 80px 8px cache 1\n"
+            "place 6 depth 4 matrix translate 90px 18px filter blur blur_xy 8 8 passes 2\n"
+            "place 3 depth 5 matrix translate 154px 8px cache 1\n"
+            "place 6 depth 6 matrix translate 164px 18px\n"
+            "frame\nframe\nframe\nframe\nframe\nframe\nframe\nframe\n",
+            ".")
+            .movie);
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // What each frame changes; the masks are set before the second.
+    struct Step {
+        const char* name;
+        bool drawnAgain;
+    } const steps[] = {{"unmasked", true},
+                       {"masked", true},
+                       {"the masks moved by whole pixels", true},
+                       {"the masks moved by half a pixel", true},
+                       {"the masks scaled", true},
+                       {"the sprites moved against the masks", true},
+                       {"nothing changed", false}};
+    // One frame more, before which the last step's pictures are read.
+    constexpr int32_t kFrames = int32_t(std::size(steps)) + 1;
+    std::vector<uint32_t> generations;
+    bool gpuPictures = false;
+    const StageChange change = [&](MovieStage& stage, int32_t frame) {
+        coreplayer::SObject* timeline = stage.displayList()->rootNode()->firstChild();
+        coreplayer::SObject* node[7] = {};
+        for (coreplayer::SObject* n = timeline ? timeline->firstChild() : nullptr; n; n = n->nextSibling()) {
+            if (n->depth() >= 1 && n->depth() <= 6)
+                node[n->depth()] = n;
+        }
+        if (frame == 1)
+            return;
+        ASSERT_TRUE(node[1] && node[2] && node[3] && node[4] && node[5] && node[6]);
+        // The masked sprites' pictures after the frame before.
+        if (gpuPictures) {
+            coreplayer::BitmapCacheTarget* cache = node[1]->activeBitmapCache();
+            ASSERT_NE(cache, nullptr);
+            ASSERT_NE(cache->gpuSurface(), nullptr);
+            generations.push_back(cache->gpuSurface()->generation());
+        }
+        const auto moveBy = [](coreplayer::SObject* n, int32_t dx, int32_t dy) {
+            n->setTranslation(n->matrix().tx + dx, n->matrix().ty + dy);
+        };
+        switch (frame) {
+        case 2:
+            EXPECT_TRUE(node[1]->setMask(node[2]));
+            EXPECT_TRUE(node[3]->setMask(node[4]));
+            EXPECT_TRUE(node[5]->setMask(node[6]));
+            break;
+        case 3:
+            moveBy(node[2], 80, 0);
+            moveBy(node[4], 80, 0);
+            moveBy(node[6], 80, 0);
+            break;
+        case 4:
+            moveBy(node[2], 0, 70);
+            moveBy(node[4], 0, 70);
+            moveBy(node[6], 0, 70);
+            break;
+        case 5:
+            for (coreplayer::SObject* mask : {node[2], node[4], node[6]}) {
+                coreplayer::MATRIX scaled;
+                coreplayer::MATRIX::setScaleFloat(scaled, 0.75f, 1.0f);
+                scaled.tx = mask->matrix().tx;
+                scaled.ty = mask->matrix().ty;
+                mask->setMatrix(scaled);
+                mask->setDirty(coreplayer::SObject::kChanged);
+            }
+            break;
+        case 6:
+            moveBy(node[1], 60, 0);
+            moveBy(node[3], 60, 0);
+            moveBy(node[5], 60, 0);
+            break;
+        default:
+            break;
+        }
+    };
+    const Played software = play(movie.c_str(), "cpu", kFrames, {}, change);
+    gpuPictures = true;
+    const Played gpu = play(movie.c_str(), "gpu", kFrames, {}, change);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    ASSERT_EQ(software.frames.size(), size_t(kFrames));
+    ASSERT_EQ(generations.size(), std::size(steps));
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        if (steps[i].drawnAgain)
+            EXPECT_GT(generations[i], generations[i - 1]);
+        else
+            EXPECT_EQ(generations[i], generations[i - 1]);
+    }
+    // Masked, the sprites show soft steps of the masks' alpha over them,
+    // and nothing of the masks outside them.
+    for (const Played* played : {&software, &gpu}) {
+        for (size_t i = 1; i < std::size(steps); ++i) {
+            SCOPED_TRACE(testing::Message() << steps[i].name << (played == &gpu ? " on the gpu" : " in software"));
+            const Picture& frame = played->frames[i];
+            int32_t soft = 0;
+            for (const uint32_t p : frame.pixels) {
+                const int32_t blue = int32_t(p & 0xff);
+                soft += (p >> 16 & 0xff) < 0xe0 && blue > 0xe8 && blue < 0xfc;
+            }
+            EXPECT_GT(soft, 40) << "the masks' soft alpha over the blue squares";
+        }
+    }
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
+}
+
 // Text in every form the gpu mode draws it: static text as glyph meshes and
 // as glyph images of the atlas, fields in an embedded font (both
 // anti-aliasings), fields in device fonts through the runs' textures with

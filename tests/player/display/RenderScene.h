@@ -136,6 +136,10 @@ public:
     {
         return false;
     }
+    bool maskSurfaceBy(GpuSurface&, const SRECT&, const NodeList*, const ColorTransform&, const SRECT&) override
+    {
+        return false;
+    }
     bool beginOwnSpaceSurface(const SRECT&, uint32_t) override { return false; }
     void keepOwnSpaceSurface(const SRECT&, GpuSurface*&) override {}
     bool drawKeptSurfaceThrough(GpuSurface&, const MATRIX&, const ColorTransform&) override
