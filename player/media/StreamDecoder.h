@@ -52,6 +52,8 @@ public:
     virtual int32_t setFlags(uint64_t flags);
     // Drops what is held for a seek or a discontinuity.
     virtual void flush() {}
+    // No more messages come: a decoder that holds back output hands it on.
+    virtual void endOfStream() {}
     virtual void resetOutput(int32_t timestamp) {}
     // destination and record: the kind's output record.
     virtual int32_t takeOutput(void* destination);

@@ -9,11 +9,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/media/PcmFormat.h"
+
 namespace coreplayer {
 
 enum StreamSampleKind : int32_t {
     kMediaAudio = 8,
     kMediaVideo = 9,
+    // Silence until the next audio message's time.
+    kMediaAudioGap = 10,
     kMediaAudioConfiguration = 11,
     kMediaVideoConfiguration = 12,
 };
@@ -33,6 +37,11 @@ public:
         // Bytes of the payload before the media data (the tag's own header).
         int32_t headerLength = 0;
         int32_t videoFrameType = 0;
+        // A configuration message's new codec: the audio format id (the
+        // FLV sound format in the high nibble) with the PCM it decodes to,
+        // or the video codec id.
+        int32_t changedCodec = 0;
+        PcmFormat changedPcm;
     };
 
     // The message holds one reference, its creator's.
@@ -48,6 +57,8 @@ public:
     int32_t timestamp() const { return m_fields.timestamp; }
     int32_t headerLength() const { return m_fields.headerLength; }
     int32_t videoFrameType() const { return m_fields.videoFrameType; }
+    int32_t changedCodec() const { return m_fields.changedCodec; }
+    const PcmFormat& changedPcm() const { return m_fields.changedPcm; }
     int32_t payloadSize() const { return static_cast<int32_t>(m_payload.size()); }
     const uint8_t* payload() const { return m_payload.data(); }
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "player/core/util/ScopedLock.h"
-#include "player/media/pipeline/StreamEventSink.h"
+#include "player/media/StreamEventSink.h"
 
 namespace coreplayer {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/media/pipeline/PcmFormat.h"
+#include "player/media/PcmFormat.h"
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {

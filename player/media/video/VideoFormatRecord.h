@@ -6,6 +6,7 @@
 
 namespace coreplayer {
 
+class StreamEventSink;
 class VideoSink;
 
 constexpr int32_t kVideoFormatCode = 2048;
@@ -27,6 +28,9 @@ struct VideoFormatRecord : StreamFormatRecord {
     int32_t version = kVideoFormatRecordVersion;
     // Bits 1 to 3: the video display's deblocking setting, 0 to 7.
     uint64_t flags = 0;
+    // Where a decoder reports its errors and the end of its pictures; the
+    // decode pipeline puts its own host here. May be null.
+    StreamEventSink* events = nullptr;
 };
 
 inline int32_t deblockingSettingOf(uint64_t flags) {

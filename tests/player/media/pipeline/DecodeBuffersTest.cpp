@@ -7,7 +7,7 @@
 
 #include "player/media/pipeline/DecodedFrameQueue.h"
 #include "player/media/pipeline/PcmChunkRing.h"
-#include "player/media/pipeline/StreamEventSink.h"
+#include "player/media/StreamEventSink.h"
 
 namespace coreplayer {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "player/media/pipeline/PcmFormat.h"
+#include "player/media/PcmFormat.h"
 
 namespace coreplayer {
 
