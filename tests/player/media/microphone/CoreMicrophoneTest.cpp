@@ -8,6 +8,7 @@
 #include <speex/speex.h>
 
 #include "MicrophoneDoubles.h"
+#include "tests/ToneMeasure.h"
 #include "player/media/microphone/MicrophoneFormat.h"
 #include "player/media/sound/G711Codec.h"
 
@@ -17,7 +18,7 @@ namespace {
 using mictest::RecordingConsumer;
 using mictest::ScriptedInput;
 
-constexpr double kPi = 3.14159265358979323846;
+using vyr::test::kPi;
 
 // A sine of the given frequency and peak, continuous across packets of the
 // same size.
@@ -357,20 +358,6 @@ std::vector<int16_t> decodeSpeex(const std::vector<mictest::Received>& messages,
     return out;
 }
 
-double goertzelPower(const int16_t* samples, size_t count, double hz, int32_t rate)
-{
-    const double w = 2 * kPi * hz / rate;
-    const double coefficient = 2 * std::cos(w);
-    double s1 = 0;
-    double s2 = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double s = samples[i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
 TEST_F(CoreMicrophoneTest, SpeexPacketsDecodeToTheToneTheyWereMadeOf)
 {
     make(40, tone(600, 6000, 16000));
@@ -388,21 +375,8 @@ TEST_F(CoreMicrophoneTest, SpeexPacketsDecodeToTheToneTheyWereMadeOf)
     // the tone's, and its level is kept.
     const int16_t* tail = decoded.data() + 8000;
     const size_t count = 16000;
-    double bestHz = 0;
-    double bestPower = 0;
-    for (double hz = 560; hz <= 640; hz += 1) {
-        const double power = goertzelPower(tail, count, hz, 16000);
-        if (power > bestPower) {
-            bestPower = power;
-            bestHz = hz;
-        }
-    }
-    EXPECT_NEAR(bestHz, 600, 6);
-    double energy = 0;
-    for (size_t i = 0; i < count; ++i)
-        energy += double(tail[i]) * tail[i];
-    const double rms = std::sqrt(energy / count);
-    EXPECT_NEAR(20 * std::log10(rms / (6000 / std::sqrt(2.0))), 0, 1.0);
+    EXPECT_NEAR(vyr::test::dominantFrequency(tail, count, 16000, 560, 640, 1), 600, 6);
+    EXPECT_NEAR(vyr::test::levelAgainstSine(tail, count, 6000), 0, 1.0);
 }
 
 // What a bare libspeex encoder with the device's settings makes of frames.
