@@ -22,6 +22,7 @@
 #include "player/core/vm/DebuggerWatches.h"
 
 #include "player/core/debugger/DebuggerRequestHandler.h"
+#include "vm/core/MultinameHashtable.h"
 #include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
@@ -31,6 +32,7 @@ class Namespace;
 class String;
 class Toplevel;
 class Traits;
+class TraitsBindings;
 class VmObject;
 }
 
@@ -58,6 +60,7 @@ public:
     static constexpr uint32_t kGetterMember = 0x80000;
     static constexpr uint32_t kSetterMember = 0x100000;
     static constexpr uint32_t kReadOnlyMember = 4;
+    static constexpr uint32_t kStaticMember = 0x200000;
     // Flag bits of a get-variable request beyond those the request reader knows.
     static constexpr uint32_t kWithoutFunctions = 4;
     static constexpr uint32_t kWithClassHeaders = 8;
@@ -136,6 +139,19 @@ private:
     void listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom object, bool withFunctions, bool headers);
     void listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object, bool withFunctions,
                              bool headers, std::unordered_set<std::string>& written);
+    void appendBinding(DataRecorder& out, uint64_t parent, razuvez::VmObject* holder,
+                       razuvez::TraitsBindings& bindings, const razuvez::MultinameHashtable::Quad& quad,
+                       bool withFunctions, uint32_t extraFlags, std::unordered_set<std::string>& written);
+    void listStaticMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object, bool withFunctions,
+                           std::unordered_set<std::string>& written);
+    void listXmlChildren(DataRecorder& out, uint64_t parent, razuvez::VmObject* xml, bool withFunctions,
+                         std::unordered_set<std::string>& written);
+    static std::vector<razuvez::VmObject*> classScopeChain(razuvez::VmObject* object);
+    static bool isHiddenStatic(razuvez::VmObject* classObject, const razuvez::MultinameHashtable::Quad& quad);
+    // Visit(class object, its bindings, quad) for each static member shown.
+    template <typename Visit>
+    void forEachStaticMember(razuvez::VmObject* object, Visit visit);
+    razuvez::VmObject* holderOf(razuvez::VmObject* object, const std::string& name);
     void appendCodeMember(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags, uint64_t id,
                           const std::string& typeName);
     std::string memberName(razuvez::Namespace* ns, razuvez::String* name);

@@ -23,6 +23,8 @@
 
 #include "player/core/vm/DebuggerEvaluationGuard.h"
 #include "vm/abc/Binding.h"
+#include "vm/builtins/e4x/XmlListObject.h"
+#include "vm/builtins/e4x/XmlObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/ExceptionRecord.h"
@@ -36,12 +38,15 @@
 #include "vm/core/TextWriter.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/TryFrame.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/DebugFrame.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/exec/NativeArgumentBuffer.h"
 #include "vm/exec/RuntimeHelpers.h"
+#include "vm/exec/ScopeChain.h"
+#include "vm/exec/ScopeTypes.h"
 
 namespace coreplayer {
 
@@ -231,12 +236,14 @@ void PlayerVmDebugger::serveWatch(PlayerDebugger& session, uint32_t type, const 
 
 razuvez::Atom PlayerVmDebugger::readMember(razuvez::Atom object, const std::string& name, uint32_t& flags)
 {
-    razuvez::Toplevel* toplevel = razuvez::atomObject(object)->toplevel();
-    std::optional<razuvez::Multiname> multiname = memberOf(razuvez::atomObject(object), name);
+    razuvez::VmObject* holder = holderOf(razuvez::atomObject(object), name);
+    razuvez::Toplevel* toplevel = holder->toplevel();
+    std::optional<razuvez::Multiname> multiname = memberOf(holder, name);
     if (!multiname)
         return razuvez::undefinedAtom;
+    const razuvez::Atom from = holder->toAtom();
     return evaluateGuarded(m_getterTimeLimitMs, flags, [&] {
-        return toplevel->readProperty(object, &*multiname, toplevel->toDispatchTable(object));
+        return toplevel->readProperty(from, &*multiname, toplevel->toDispatchTable(from));
     });
 }
 
@@ -400,6 +407,90 @@ std::optional<razuvez::Multiname> PlayerVmDebugger::memberOf(razuvez::VmObject* 
     return memberMultiname(name);
 }
 
+namespace {
+
+bool isClassObject(razuvez::Atom value)
+{
+    if (!razuvez::isObjectAtom(value) || !razuvez::atomObject(value))
+        return false;
+    razuvez::Traits* traits = razuvez::atomObject(value)->traits();
+    return traits && traits->kind() == razuvez::TraitsPosType::Class;
+}
+
+} // namespace
+
+// The class objects on the scope chain the object's class was made in,
+// innermost first, without the global object at its foot and without
+// `with` scopes: those whose static members a listing shows.
+std::vector<razuvez::VmObject*> PlayerVmDebugger::classScopeChain(razuvez::VmObject* object)
+{
+    std::vector<razuvez::VmObject*> classes;
+    razuvez::DispatchTable* table = object->dispatchTable();
+    razuvez::MethodEnv* init = table ? table->initEnv() : nullptr;
+    razuvez::ScopeChain* chain = init ? init->scope() : nullptr;
+    if (!chain)
+        return classes;
+    for (int32_t i = chain->size() - 1; i >= 1; --i) {
+        if (!chain->scopeTypes()->isWithScope(i) && isClassObject(chain->value(i)))
+            classes.push_back(razuvez::atomObject(chain->value(i)));
+    }
+    return classes;
+}
+
+// Whether a static member of the class is one a listing leaves out: a
+// class the slot holds is listed where it is declared, "prototype" is the
+// class's own machinery, and a class with a static initialiser declares
+// "length" for its constructor's arity.
+bool PlayerVmDebugger::isHiddenStatic(razuvez::VmObject* classObject, const razuvez::MultinameHashtable::Quad& quad)
+{
+    const razuvez::Binding binding = razuvez::Binding(quad.value);
+    const std::string name = utf8Of(quad.name);
+    if (razuvez::isSlotBinding(binding) && isClassObject(classObject->readSlot(razuvez::slotIndexOf(binding))))
+        return true;
+    if (razuvez::isAccessorBinding(binding) && name == "prototype")
+        return true;
+    return razuvez::bindingKind(binding) == razuvez::BindingKind::ConstSlot && name == "length"
+           && classObject->traits()->init();
+}
+
+// The static members a listing shows, each with the class that holds it,
+// the innermost class first.
+template <typename Visit>
+void PlayerVmDebugger::forEachStaticMember(razuvez::VmObject* object, Visit visit)
+{
+    for (razuvez::VmObject* classObject : classScopeChain(object)) {
+        razuvez::TraitsBindings* bindings = classObject->traits()->getBindings();
+        const razuvez::MultinameHashtable& names = bindings->names();
+        for (int32_t i = names.next(0); i > 0; i = names.next(i)) {
+            if (!isHiddenStatic(classObject, names.quadAt(i)))
+                visit(classObject, *bindings, names.quadAt(i));
+        }
+    }
+}
+
+// The object that holds the member a listing showed under that name: the
+// object itself for what it declares, holds or is lent, else the class on
+// its class's scope chain whose static member it is.
+razuvez::VmObject* PlayerVmDebugger::holderOf(razuvez::VmObject* object, const std::string& name)
+{
+    if (declaredMultiname(object, name))
+        return object;
+    razuvez::Atom value = razuvez::undefinedAtom;
+    const razuvez::Atom key = internName(name)->toAtom();
+    int32_t steps = 0;
+    for (razuvez::VmObject* o = object; o && steps <= kMaxPrototypeSteps; o = o->delegate(), ++steps) {
+        if (o->findOwnDynamic(key, value))
+            return object;
+    }
+    razuvez::VmObject* found = nullptr;
+    forEachStaticMember(object, [&](razuvez::VmObject* classObject, razuvez::TraitsBindings&,
+                                    const razuvez::MultinameHashtable::Quad& quad) {
+        if (!found && (memberName(quad.ns, quad.name) == name || utf8Of(quad.name) == name))
+            found = classObject;
+    });
+    return found ? found : object;
+}
+
 // A class header goes by the class's name, "URI::Name" for a class of a
 // package; a class without a name by its description's address.
 void PlayerVmDebugger::appendClassHeader(DataRecorder& out, uint64_t parent, razuvez::Traits* traits)
@@ -422,6 +513,38 @@ void PlayerVmDebugger::appendClassHeader(DataRecorder& out, uint64_t parent, raz
     out.appendU32(0);
 }
 
+// One binding of the holder's class as its record: a slot by its value, a
+// method or an accessor by what it is, with the member's namespace flags
+// and the extra flags given; a method only with functions, a name already
+// listed not again.
+void PlayerVmDebugger::appendBinding(DataRecorder& out, uint64_t parent, razuvez::VmObject* holder,
+                                     razuvez::TraitsBindings& bindings, const razuvez::MultinameHashtable::Quad& quad,
+                                     bool withFunctions, uint32_t extraFlags, std::unordered_set<std::string>& written)
+{
+    const razuvez::Binding binding = razuvez::Binding(quad.value);
+    const razuvez::BindingKind kind = razuvez::bindingKind(binding);
+    const bool shown = razuvez::isSlotBinding(binding) || razuvez::isAccessorBinding(binding)
+                       || (kind == razuvez::BindingKind::Method && withFunctions);
+    if (!shown)
+        return;
+    const std::string name = memberName(quad.ns, quad.name);
+    if (!written.insert(name).second)
+        return;
+    const uint32_t scope = namespaceScopeFlags(quad.ns) | extraFlags;
+    if (razuvez::isSlotBinding(binding)) {
+        const uint32_t constant = kind == razuvez::BindingKind::ConstSlot ? kConstantSlot : 0;
+        appendVariable(out, parent, name, holder->readSlot(razuvez::slotIndexOf(binding)), scope | constant);
+    } else if (kind == razuvez::BindingKind::Method) {
+        razuvez::MethodInfo* method = bindings.method(razuvez::methodIdOf(binding));
+        appendCodeMember(out, parent, name, scope, uint64_t(reinterpret_cast<uintptr_t>(method)),
+                         method ? utf8Of(method->qualifiedName()) : std::string());
+    } else {
+        const uint32_t access = (razuvez::hasGetter(binding) ? kGetterMember : 0)
+                                | (razuvez::hasSetter(binding) ? kSetterMember : kReadOnlyMember);
+        appendCodeMember(out, parent, name, scope | access, uint64_t(binding), name);
+    }
+}
+
 void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
                                            bool withFunctions, bool headers, std::unordered_set<std::string>& written)
 {
@@ -430,42 +553,56 @@ void PlayerVmDebugger::listDeclaredMembers(DataRecorder& out, uint64_t parent, r
             appendClassHeader(out, parent, bindings.owner());
     };
     forEachDeclaredMember(object, beginClass, [&](razuvez::TraitsBindings& bindings,
-                                      const razuvez::MultinameHashtable::Quad& quad) {
-            const razuvez::Binding binding = razuvez::Binding(quad.value);
-            const razuvez::BindingKind kind = razuvez::bindingKind(binding);
-            const bool shown = razuvez::isSlotBinding(binding) || razuvez::isAccessorBinding(binding)
-                               || (kind == razuvez::BindingKind::Method && withFunctions);
-            if (!shown)
-                return;
-            const std::string name = memberName(quad.ns, quad.name);
-            if (!written.insert(name).second)
-                return;
-            const uint32_t scope = namespaceScopeFlags(quad.ns);
-            if (razuvez::isSlotBinding(binding)) {
-                const uint32_t constant = kind == razuvez::BindingKind::ConstSlot ? kConstantSlot : 0;
-                appendVariable(out, parent, name, object->readSlot(razuvez::slotIndexOf(binding)), scope | constant);
-            } else if (kind == razuvez::BindingKind::Method) {
-                razuvez::MethodInfo* method = bindings.method(razuvez::methodIdOf(binding));
-                appendCodeMember(out, parent, name, scope, uint64_t(reinterpret_cast<uintptr_t>(method)),
-                                 method ? utf8Of(method->qualifiedName()) : std::string());
-            } else {
-                const uint32_t access = (razuvez::hasGetter(binding) ? kGetterMember : 0)
-                                        | (razuvez::hasSetter(binding) ? kSetterMember : kReadOnlyMember);
-                appendCodeMember(out, parent, name, scope | access, uint64_t(binding), name);
-            }
+                                                  const razuvez::MultinameHashtable::Quad& quad) {
+        appendBinding(out, parent, object, bindings, quad, withFunctions, 0, written);
     });
 }
 
-// Declared members, then the dynamic properties in their table's order,
-// functions among them whatever the request asks (they are values the
-// object holds, as slots are); names already listed are not listed again.
+void PlayerVmDebugger::listStaticMembers(DataRecorder& out, uint64_t parent, razuvez::VmObject* object,
+                                         bool withFunctions, std::unordered_set<std::string>& written)
+{
+    forEachStaticMember(object, [&](razuvez::VmObject* classObject, razuvez::TraitsBindings& bindings,
+                                    const razuvez::MultinameHashtable::Quad& quad) {
+        appendBinding(out, parent, classObject, bindings, quad, withFunctions, kStaticMember, written);
+    });
+}
+
+// An XML value's children by their index, read-only: its "*" property,
+// the list of them, read inside an exception frame.
+void PlayerVmDebugger::listXmlChildren(DataRecorder& out, uint64_t parent, razuvez::VmObject* xml,
+                                       bool withFunctions, std::unordered_set<std::string>& written)
+{
+    uint32_t flags = 0;
+    const razuvez::Atom children = runCatching(flags, [&] {
+        return xml->toplevel()->getPublicProperty(xml->toAtom(), core()->internCString("*"));
+    });
+    razuvez::XmlListObject* list = flags & kThrownText ? nullptr : razuvez::XmlListObject::fromAtom(children);
+    if (!list)
+        return;
+    for (uint32_t i = 0; i < list->length(); ++i) {
+        const razuvez::Atom child = list->getByIndex(i);
+        const std::string name = std::to_string(i);
+        if ((withFunctions || !isFunction(child)) && written.insert(name).second)
+            appendVariable(out, parent, name, child, kReadOnlyMember);
+    }
+}
+
+// An XML value's children first; declared members; the dynamic properties
+// in their table's order, functions among them whatever the request asks
+// (they are values the object holds, as slots are), not for XML, whose
+// only index names itself; what the prototypes lend; the static members
+// of the classes its class was made in, not for XML. Names already listed
+// are not listed again.
 void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::Atom value, bool withFunctions,
                                    bool headers)
 {
     razuvez::VmObject* object = razuvez::atomObject(value);
+    const bool xml = razuvez::XmlObject::fromAtom(value) != nullptr;
     std::unordered_set<std::string> written;
+    if (xml)
+        listXmlChildren(out, parent, object, withFunctions, written);
     listDeclaredMembers(out, parent, object, withFunctions, headers, written);
-    for (int32_t index = object->nextIndex(0); index > 0; index = object->nextIndex(index)) {
+    for (int32_t index = xml ? 0 : object->nextIndex(0); index > 0; index = object->nextIndex(index)) {
         const razuvez::Atom key = object->nameAtIndex(index);
         const razuvez::Atom member = object->valueAtIndex(index);
         const std::string name = razuvez::isObjectAtom(key) ? typeNameOf(key) : utf8Of(core()->convertToString(key));
@@ -486,6 +623,8 @@ void PlayerVmDebugger::listMembers(DataRecorder& out, uint64_t parent, razuvez::
                 appendVariable(out, parent, name, member, kReadOnlyMember);
         }
     }
+    if (!xml)
+        listStaticMembers(out, parent, object, withFunctions, written);
 }
 
 void PlayerVmDebugger::getVariable(DataRecorder& out, uint64_t parent, const std::string& name, uint32_t flags)
@@ -553,11 +692,8 @@ void PlayerVmDebugger::getFrameVariables(DataRecorder& out, int32_t frameIndex)
         std::vector<razuvez::Atom> scopes;
     } chain;
     frame.visitScopeObjects(chain);
-    for (size_t i = 0; i < chain.scopes.size(); ++i) {
-        razuvez::Traits* traits = razuvez::atomObject(chain.scopes[i])->traits();
-        const bool isClass = traits && traits->kind() == razuvez::TraitsPosType::Class;
-        appendVariable(out, parent, std::to_string(i), chain.scopes[i], isClass ? kScopeClass : 0);
-    }
+    for (size_t i = 0; i < chain.scopes.size(); ++i)
+        appendVariable(out, parent, std::to_string(i), chain.scopes[i], isClassObject(chain.scopes[i]) ? kScopeClass : 0);
 }
 
 void PlayerVmDebugger::serveGetVariable(PlayerDebugger& session, uint32_t type, const std::vector<uint8_t>& payload)

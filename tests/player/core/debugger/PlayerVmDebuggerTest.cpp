@@ -6,6 +6,7 @@
 #include "DebuggerStopAnswerer.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include "player/core/debugger/DebuggerGateHost.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
 #include "player/core/vm/PlayerVmDebugger.h"
+#include "vm/builtins/e4x/XmlObject.h"
 #include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/ScriptBlockFixture.h"
 
@@ -109,7 +111,75 @@ protected:
         glue->onPoolParsed(blockHeld.script->method()->pool());
     }
 
+    // Loads the script, makes a Derived and stops in look(item) with it,
+    // the answerer serving the stops.
+    void lookAtANewDerived(const CodeBuilder& script, StopAnswerer& answerer)
+    {
+        load(script);
+        glue->onPoolParsed(blockHeld.script->method()->pool());
+        Atom argv[1] = {nullObjectAtom};
+        const Atom instance = atomObject(functionValue("Derived"))->construct(0, argv);
+        link.stopRequested = true;
+        call("look", {instance});
+        answerer.finish();
+    }
+
     static Bytes breakpointAt(uint32_t file, uint32_t line) { return Payload().u32(1).u32((line << 16) | file).bytes(); }
+
+    // The first stop's answer: a breakpoint on line 5 of the first file.
+    static void breakAtLineFive(DebuggerTestClient& c)
+    {
+        c.send(17, breakpointAt(1, 5));
+        c.send(15);
+    }
+
+    // function look(item) { file; line 5 }
+    void defineLook(const char* file)
+    {
+        CodeBuilder look;
+        look.op(OP_debugfile, {abc.string(file)}).debug(1, abc.string("item"), 1, 0);
+        look.op(OP_debugline, {5}).op(OP_returnvoid);
+        function("look", {""}, "", look);
+    }
+
+    // A sealed class whose constructor calls its base's, with its static
+    // members and class initialiser.
+    void addClass(uint32_t className, uint32_t superName, std::vector<abcasm::Trait> members,
+                  std::vector<abcasm::Trait> statics = {}, std::optional<CodeBuilder> classInit = std::nullopt)
+    {
+        CodeBuilder constructor;
+        constructor.op(OP_getlocal0).op(OP_constructsuper, {0}).op(OP_returnvoid);
+        CodeBuilder nothing;
+        nothing.op(OP_returnvoid);
+        abcasm::InstanceInfo instance;
+        instance.name = className;
+        instance.superName = superName;
+        instance.flags = abcasm::InstanceFlag::Sealed;
+        instance.iinit = bodyMethod("", {}, "", constructor);
+        instance.traits = std::move(members);
+        abcasm::ClassInfo classInfo;
+        classInfo.cinit = bodyMethod("", {}, "", classInit ? *classInit : nothing);
+        classInfo.traits = std::move(statics);
+        abc.addClass(instance, classInfo);
+    }
+
+    // The script that makes class 0, Base, from Object and class 1, Derived,
+    // from Base, each in the scope of its bases, and keeps both in the global.
+    CodeBuilder baseAndDerivedScript()
+    {
+        const uint32_t object = name("Object");
+        const uint32_t base = name("Base");
+        traits.push_back(abcasm::Trait::classSlot(base, 0));
+        traits.push_back(abcasm::Trait::classSlot(name("Derived"), 1));
+        CodeBuilder script;
+        script.op(OP_getlocal0).op(OP_pushscope);
+        script.op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope);
+        script.op(OP_getlex, {object}).op(OP_newclass, {0}).op(OP_popscope).op(OP_initproperty, {base});
+        script.op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope).op(OP_getlex, {base});
+        script.op(OP_pushscope).op(OP_getlex, {base}).op(OP_newclass, {1}).op(OP_popscope).op(OP_popscope);
+        script.op(OP_initproperty, {name("Derived")}).op(OP_returnvoid);
+        return script;
+    }
 
     struct KeptBlock {
         std::vector<uint8_t> bytes;
@@ -307,6 +377,19 @@ uint64_t askThisId(DebuggerTestClient& client)
     return readObjectValue(fields);
 }
 
+// Asks for "item" of the innermost frame, then for its members with and
+// without functions: three replies. Answers the item's id.
+uint64_t askItemAndItsMembers(DebuggerTestClient& c, std::vector<Bytes>& replies)
+{
+    replies.push_back(replyTo(c, 25, Payload().u64(0).text("item").u32(0).bytes()));
+    PayloadFields fields(replies.back());
+    readHead(fields);
+    const uint64_t item = readObjectValue(fields);
+    replies.push_back(replyTo(c, 25, Payload().u64(item).text("").u32(2).bytes()));
+    replies.push_back(replyTo(c, 25, Payload().u64(item).text("").u32(2 | 4).bytes()));
+    return item;
+}
+
 // The records of a variable reply: name, type and flags of each.
 struct Record {
     std::string name;
@@ -450,10 +533,7 @@ TEST_F(PlayerVmDebuggerTest, LocalsAreReadAndSetByTheirDebugNamesAndUndefinedLea
     code.op(OP_debugline, {5}).op(OP_returnvoid);
     function("named", {"int"}, "", code);
     std::vector<Frame> replies;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](uint32_t type, const Bytes& payload, uint32_t reply) {
                                            c.send(type, payload);
@@ -569,10 +649,7 @@ TEST_F(PlayerVmDebuggerTest, OperatorsOverValuesOfThisStopAnswerTheirResultOrThe
     code.op(OP_debugline, {5}).op(OP_returnvoid);
     function("judged", {"", ""}, "", code);
     std::vector<Bytes> results;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        std::map<std::string, std::string> ids;
                                        for (const char* local : {"kind", "base", "made"}) {
@@ -653,10 +730,7 @@ TEST_F(PlayerVmDebuggerTest, CallsAndConstructionsAnswerTheResultOrTheThrownText
     caller.op(OP_debugline, {5}).op(OP_returnvoid);
     function("caller", {""}, "", caller);
     std::vector<Bytes> results;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        const Bytes bytes = replyTo(c, 25, Payload().u64(0).text("made").u32(0).bytes());
                                        PayloadFields fields(bytes);
@@ -847,65 +921,31 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
     // class Derived extends Base { override function describe(); const LIMIT = 3; var extra }
     const uint32_t object = name("Object");
     const uint32_t base = name("Base");
-    const uint32_t derived = name("Derived");
     const uint32_t secret = abc.qname(abc.ns(abcasm::NamespaceKind::Private, "Base"), "secret");
-    CodeBuilder constructor;
-    constructor.op(OP_getlocal0).op(OP_constructsuper, {0}).op(OP_returnvoid);
     CodeBuilder nothing;
     nothing.op(OP_returnvoid);
     CodeBuilder one;
     one.pushbyte(1).op(OP_returnvalue);
-    const auto addClass = [&](uint32_t className, uint32_t superName, std::vector<abcasm::Trait> members) {
-        abcasm::InstanceInfo instance;
-        instance.name = className;
-        instance.superName = superName;
-        instance.flags = abcasm::InstanceFlag::Sealed;
-        instance.iinit = bodyMethod("", {}, "", constructor);
-        instance.traits = std::move(members);
-        abcasm::ClassInfo classInfo;
-        classInfo.cinit = bodyMethod("", {}, "", nothing);
-        abc.addClass(instance, classInfo);
-    };
     addClass(base, object,
              {abcasm::Trait::slot(name("shared"), 0, abc.intValue(1)), abcasm::Trait::slot(secret, 0, abc.stringValue("s")),
               abcasm::Trait::method(name("describe"), bodyMethod("describe", {}, "", nothing)),
               abcasm::Trait::getter(name("size"), bodyMethod("size", {}, "", one))});
-    addClass(derived, base,
+    addClass(name("Derived"), base,
              {abcasm::Trait::method(name("describe"), bodyMethod("describe", {}, "", nothing))
                   .withAttributes(abcasm::TraitAttr::Override),
               abcasm::Trait::constant(name("LIMIT"), 0, abc.intValue(3)), abcasm::Trait::slot(name("extra"), 0)});
-    traits.push_back(abcasm::Trait::classSlot(base, 0));
-    traits.push_back(abcasm::Trait::classSlot(derived, 1));
-    // function look(item) { line 5 }
-    CodeBuilder look;
-    look.op(OP_debugfile, {abc.string("l.as")}).debug(1, abc.string("item"), 1, 0);
-    look.op(OP_debugline, {5}).op(OP_returnvoid);
-    function("look", {""}, "", look);
-    CodeBuilder script;
-    script.op(OP_getlocal0).op(OP_pushscope);
-    script.op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope);
-    script.op(OP_getlex, {object}).op(OP_newclass, {0}).op(OP_popscope).op(OP_initproperty, {base});
-    script.op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope).op(OP_getlex, {base}).op(OP_pushscope);
-    script.op(OP_getlex, {base}).op(OP_newclass, {1}).op(OP_popscope).op(OP_popscope).op(OP_initproperty, {derived});
-    script.op(OP_returnvoid);
+    defineLook("l.as");
+    const CodeBuilder script = baseAndDerivedScript();
 
     std::vector<Bytes> replies;
     Bytes written;
     std::vector<std::string> writeChanges;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](uint32_t type, const Bytes& payload) {
                                            replies.push_back(replyTo(c, type, payload));
                                        };
-                                       ask(25, Payload().u64(0).text("item").u32(0).bytes());
-                                       PayloadFields fields(replies[0]);
-                                       readHead(fields);
-                                       const uint64_t item = readObjectValue(fields);
-                                       ask(25, Payload().u64(item).text("").u32(2).bytes());
-                                       ask(25, Payload().u64(item).text("").u32(2 | 4).bytes());
+                                       const uint64_t item = askItemAndItsMembers(c, replies);
                                        std::string qualified;
                                        for (const Record& record : readRecords(replies[1])) {
                                            if (record.name.find("::secret") != std::string::npos)
@@ -928,13 +968,7 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
                                        ask(34, Payload().u64(item).text("secret").u32(1).bytes());
                                        c.send(15);
                                    }});
-    load(script);
-    glue->onPoolParsed(blockHeld.script->method()->pool());
-    Atom argv[1] = {nullObjectAtom};
-    const Atom instance = atomObject(functionValue("Derived"))->construct(0, argv);
-    link.stopRequested = true;
-    call("look", {instance});
-    answerer.finish();
+    lookAtANewDerived(script, answerer);
     ASSERT_EQ(replies.size(), 9u);
 
     const auto byName = [](const std::vector<Record>& records) {
@@ -1006,15 +1040,9 @@ TEST_F(PlayerVmDebuggerTest, DeclaredMembersAreListedOnceAndFoundByTheirNamesToR
 // functions out, as a slot holding one is.
 TEST_F(PlayerVmDebuggerTest, DynamicMembersKeepTheirFunctionsAndObjectKeysGoByTheirTypeName)
 {
-    CodeBuilder look;
-    look.op(OP_debugfile, {abc.string("d.as")}).debug(1, abc.string("item"), 1, 0);
-    look.op(OP_debugline, {5}).op(OP_returnvoid);
-    function("look", {""}, "", look);
+    defineLook("d.as");
     std::vector<Bytes> replies;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](const Bytes& payload) {
                                            replies.push_back(replyTo(c, 25, payload));
@@ -1055,15 +1083,9 @@ TEST_F(PlayerVmDebuggerTest, DynamicMembersKeepTheirFunctionsAndObjectKeysGoByTh
 // (type 19, nothing more), the most derived class first.
 TEST_F(PlayerVmDebuggerTest, ClassHeadersGoBeforeEachClassesMembers)
 {
-    CodeBuilder look;
-    look.op(OP_debugfile, {abc.string("h.as")}).debug(1, abc.string("item"), 1, 0);
-    look.op(OP_debugline, {5}).op(OP_returnvoid);
-    function("look", {""}, "", look);
+    defineLook("h.as");
     std::vector<Bytes> replies;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](const Bytes& payload) {
                                            replies.push_back(replyTo(c, 25, payload));
@@ -1103,15 +1125,9 @@ TEST_F(PlayerVmDebuggerTest, ClassHeadersGoBeforeEachClassesMembers)
 // without functions when bit 4 leaves them out.
 TEST_F(PlayerVmDebuggerTest, PrototypeMembersFollowTheObjectsOwnReadOnly)
 {
-    CodeBuilder look;
-    look.op(OP_debugfile, {abc.string("p.as")}).debug(1, abc.string("item"), 1, 0);
-    look.op(OP_debugline, {5}).op(OP_returnvoid);
-    function("look", {""}, "", look);
+    defineLook("p.as");
     std::vector<Bytes> replies;
-    StopAnswerer answerer(client, {[](DebuggerTestClient& c) {
-                                       c.send(17, breakpointAt(1, 5));
-                                       c.send(15);
-                                   },
+    StopAnswerer answerer(client, {breakAtLineFive,
                                    [&](DebuggerTestClient& c) {
                                        const auto ask = [&](const Bytes& payload) {
                                            replies.push_back(replyTo(c, 25, payload));
@@ -1170,6 +1186,169 @@ TEST_F(PlayerVmDebuggerTest, PrototypeMembersFollowTheObjectsOwnReadOnly)
     const std::map<std::string, std::vector<Record>> withoutFunctions = membersOf(replies[2]);
     EXPECT_EQ(withoutFunctions.count("helper"), 0u);
     EXPECT_EQ(withoutFunctions.count("shared"), 1u);
+}
+
+// After the object's own members come the static members of the classes
+// its class was made in, innermost first, each marked static: a static a
+// subclass declares again once, under the subclass's value; a slot holding
+// a class and a class's "length" left out; methods only with functions.
+// Reading one by its name reads it from its class.
+TEST_F(PlayerVmDebuggerTest, StaticMembersOfTheClassScopeChainFollowMarkedStatic)
+{
+    // class Base { static var count = 2; static const length = 7; static function make(); static get total() }
+    // class Derived extends Base { static var count = 3; static var LEVEL = "d"; static const MAX = 9;
+    //                              static var kind = Base; var own = 1 }
+    CodeBuilder nothing;
+    nothing.op(OP_returnvoid);
+    CodeBuilder five;
+    five.pushbyte(5).op(OP_returnvalue);
+    CodeBuilder keepBase;
+    keepBase.op(OP_getlocal0).op(OP_getlex, {name("Base")}).op(OP_setproperty, {name("kind")}).op(OP_returnvoid);
+    addClass(name("Base"), name("Object"), {},
+             {abcasm::Trait::slot(name("count"), 0, abc.intValue(2)),
+              abcasm::Trait::constant(name("length"), 0, abc.intValue(7)),
+              abcasm::Trait::method(name("make"), bodyMethod("make", {}, "", nothing)),
+              abcasm::Trait::getter(name("total"), bodyMethod("total", {}, "", five))});
+    addClass(name("Derived"), name("Base"), {abcasm::Trait::slot(name("own"), 0, abc.intValue(1))},
+             {abcasm::Trait::slot(name("count"), 0, abc.intValue(3)),
+              abcasm::Trait::slot(name("LEVEL"), 0, abc.stringValue("d")),
+              abcasm::Trait::constant(name("MAX"), 0, abc.intValue(9)), abcasm::Trait::slot(name("kind"), 0)},
+             keepBase);
+    defineLook("s.as");
+    const CodeBuilder script = baseAndDerivedScript();
+
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {breakAtLineFive,
+                                   [&](DebuggerTestClient& c) {
+                                       const auto ask = [&](uint32_t type, const Bytes& payload) {
+                                           replies.push_back(replyTo(c, type, payload));
+                                       };
+                                       const uint64_t item = askItemAndItsMembers(c, replies);
+                                       for (const char* member : {"count", "LEVEL", "total", "own"})
+                                           ask(34, Payload().u64(item).text(member).u32(1).bytes());
+                                       c.send(15);
+                                   }});
+    lookAtANewDerived(script, answerer);
+    ASSERT_EQ(replies.size(), 7u);
+
+    const std::vector<Record> all = readRecords(replies[1]);
+    const auto position = [&](const std::vector<Record>& records, const std::string& wanted) {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i].name == wanted)
+                found.push_back(i);
+        }
+        return found;
+    };
+    constexpr uint32_t kStatic = PlayerVmDebugger::kStaticMember;
+    struct Expected {
+        const char* name;
+        uint16_t type;
+        uint32_t flags;
+    };
+    const Expected expected[] = {
+        {"own", 0, 0},
+        {"count", 0, kStatic},
+        {"LEVEL", 2, kStatic},
+        {"MAX", 0, kStatic | PlayerVmDebugger::kConstantSlot},
+        {"make", 3, kStatic},
+        {"total", 3, kStatic | PlayerVmDebugger::kGetterMember | PlayerVmDebugger::kReadOnlyMember},
+    };
+    for (const Expected& want : expected) {
+        SCOPED_TRACE(want.name);
+        const std::vector<size_t> at = position(all, want.name);
+        ASSERT_EQ(at.size(), 1u) << "listed once";
+        EXPECT_EQ(all[at[0]].type, want.type);
+        EXPECT_EQ(all[at[0]].flags, want.flags);
+    }
+    EXPECT_TRUE(position(all, "kind").empty()) << "a slot holding a class";
+    EXPECT_TRUE(position(all, "length").empty()) << "a class's length";
+    // Derived's statics before Base's, after the object's own members.
+    EXPECT_LT(position(all, "own")[0], position(all, "LEVEL")[0]);
+    EXPECT_LT(position(all, "LEVEL")[0], position(all, "make")[0]);
+    const std::vector<Record> withoutFunctions = readRecords(replies[2]);
+    EXPECT_TRUE(position(withoutFunctions, "make").empty());
+    EXPECT_EQ(position(withoutFunctions, "total").size(), 1u) << "accessors stay";
+
+    const auto valueText = [](const Bytes& reply) {
+        PayloadFields fields(reply);
+        readHead(fields);
+        return fields.text();
+    };
+    EXPECT_EQ(valueText(replies[3]), "3") << "the subclass's count";
+    EXPECT_EQ(valueText(replies[4]), "d");
+    EXPECT_EQ(valueText(replies[5]), "5") << "the static getter ran on its class";
+    EXPECT_EQ(valueText(replies[6]), "1");
+}
+
+// An XML value's children come first, by their index, read-only, each by
+// its debug text with its node kind and start tag; the XML value's own index
+// name (itself) and static members are not listed.
+TEST_F(PlayerVmDebuggerTest, XmlChildrenAreListedByTheirIndexReadOnly)
+{
+    defineLook("x.as");
+    std::vector<Bytes> replies;
+    StopAnswerer answerer(client, {breakAtLineFive,
+                                   [&](DebuggerTestClient& c) {
+                                       replies.push_back(replyTo(c, 25, Payload().u64(0).text("item").u32(0).bytes()));
+                                       PayloadFields fields(replies[0]);
+                                       readHead(fields);
+                                       const uint64_t item = readObjectValue(fields);
+                                       replies.push_back(replyTo(c, 25, Payload().u64(item).text("").u32(2 | 4).bytes()));
+                                       c.send(15);
+                                   }});
+    load();
+    glue->onPoolParsed(blockHeld.script->method()->pool());
+    XmlObject* xml = nullptr;
+    TVgc::GCRoot xmlRoot(gc, &xml, sizeof xml);
+    xml = XmlObject::fromText(toplevel, core->newStringFromUtf8CString("<list><a>1</a>text<b/></list>"));
+    link.stopRequested = true;
+    call("look", {xml->toAtom()});
+    answerer.finish();
+    ASSERT_EQ(replies.size(), 2u);
+    PayloadFields fields(replies[1]);
+    readHead(fields);
+    readObjectValue(fields);
+    struct Child {
+        std::string name;
+        uint16_t type;
+        uint32_t flags;
+        std::string typeName;
+    };
+    std::vector<Child> children;
+    while (!fields.done()) {
+        const RecordHead head = readHead(fields);
+        Child child{head.name, head.type, head.flags, {}};
+        if (head.type == 0 || head.type == 2) {
+            fields.text();
+        } else if (head.type == 1) {
+            fields.u8();
+        } else if (head.type == 3) {
+            fields.u64();
+            fields.u32();
+            fields.u16();
+            fields.u16();
+            child.typeName = fields.text();
+        }
+        children.push_back(child);
+    }
+    ASSERT_GE(children.size(), 3u);
+    // An element with children shows its start tag only.
+    const char* const markups[] = {" element <a>", " text text", " element <b/>"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(children[i].name, std::to_string(i));
+        EXPECT_EQ(children[i].type, 3);
+        EXPECT_EQ(children[i].flags, PlayerVmDebugger::kReadOnlyMember);
+        const std::string& typeName = children[i].typeName;
+        ASSERT_GE(typeName.size(), std::strlen(markups[i]));
+        EXPECT_EQ(typeName.substr(typeName.size() - std::strlen(markups[i])), markups[i]) << typeName;
+        EXPECT_EQ(typeName.rfind("XML@", 0), 0u) << typeName;
+    }
+    for (size_t i = 3; i < children.size(); ++i) {
+        EXPECT_EQ(children[i].flags & PlayerVmDebugger::kDynamicMember, 0u) << children[i].name;
+        EXPECT_EQ(children[i].flags & PlayerVmDebugger::kStaticMember, 0u) << children[i].name;
+    }
 }
 
 // Each kind of value as its record's type code and value field; objects
