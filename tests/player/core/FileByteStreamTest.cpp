@@ -8,69 +8,13 @@
 #include <string>
 
 #include "player/core/util/FileByteStream.h"
-#include "tests/player/core/ReadOnlyFiles.h"
+#include "tests/player/core/TemporaryFiles.h"
 
 namespace coreplayer {
 namespace {
 
-// A temporary file the C library removes when it closes.
-class TmpFileStream final : public FileStream {
-public:
-    TmpFileStream(int& open) : m_file(std::tmpfile()), m_open(open) { ++m_open; }
-    ~TmpFileStream() override
-    {
-        std::fclose(m_file);
-        --m_open;
-    }
-    bool getPosition(uint64_t& position) override
-    {
-        position = uint64_t(std::ftell(m_file));
-        return true;
-    }
-    bool getLength(uint64_t&) override { return false; }
-    bool seek(int64_t offset, int32_t origin, uint64_t& position) override
-    {
-        if (origin != kFromStart || failSeeks || std::fseek(m_file, long(offset), SEEK_SET) != 0)
-            return false;
-        position = uint64_t(offset);
-        return true;
-    }
-    bool read(void* buffer, size_t size, size_t& count) override
-    {
-        count = std::fread(buffer, 1, size, m_file);
-        return true;
-    }
-    const std::string& path() const override { return m_path; }
-    int32_t lastError() const override { return 0; }
-    bool truncateAtPosition() override { return false; }
-    bool writeIfSpace(const void* bytes, size_t length) override { return write(bytes, length); }
-    bool flush() override { return std::fflush(m_file) == 0; }
-    bool appendIfSpace(const void*, size_t) override { return false; }
-    bool write(const void* bytes, size_t length) override { return std::fwrite(bytes, 1, length, m_file) == length; }
-    bool append(const void*, size_t) override { return false; }
-    void setDeleteOnClose(bool) override {}
-
-    bool failSeeks = false;
-
-private:
-    std::FILE* m_file;
-    int& m_open;
-    std::string m_path = "tmp";
-};
-
-class TemporaryFiles final : public ReadOnlyFiles {
-public:
-    std::unique_ptr<FileStream> openTemporaryStream() override
-    {
-        ++made;
-        auto stream = std::make_unique<TmpFileStream>(open);
-        last = stream.get();
-        return stream;
-    }
-    int made = 0;
-    int open = 0;
-    TmpFileStream* last = nullptr;
-};
+using vyr::test::TemporaryFiles;
+using vyr::test::TmpFileStream;
 
 std::string readAll(FileByteStream& stream, uint32_t count, bool peek = false)
 {
