@@ -1,19 +1,143 @@
 // The script halves of the picked-media classes: InputMediaStream is a plain
-// EventDispatcher whose members are its native part's.
+// EventDispatcher whose members are its native part's; MediaType holds the
+// kinds' names; MediaPromise opens its item (the file of its URI, read
+// through a FileStream, or its stream) and passes on what the opened
+// stream tells.
 
 #include "api/ApiIndices.h"
+#include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/media/InputMediaStreamObject.h"
+#include "api/media/MediaPromiseObject.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/String.h"
+#include "vm/exec/CompiledFrame.h"
 
 namespace coreplayer::api {
 
 namespace {
 
+using razuvez::Atom;
+using razuvez::MethodEnv;
+using razuvez::String;
+using razuvez::VmObject;
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
+using Promise = MediaPromiseObject;
 using Stream = InputMediaStreamObject;
+
+constexpr TypeConstant kMediaTypes[] = {{"IMAGE", "image"}, {"VIDEO", "video"}};
+
+// The events of an opened stream the promise tells again as its own.
+constexpr const char* kReflected[] = {"complete", "progress", "ioError", "close"};
+
+Atom mediaTypeClassInit(VmObject* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    storeTypeConstants(frame, self, kMediaTypes, std::size(kMediaTypes));
+    return razuvez::undefinedAtom;
+}
+
+// The URI, when the promise is a file's.
+String* uriOf(Promise* self, MethodEnv* env)
+{
+    String* uri = Promise::getURI(self, env);
+    return uri && uri->length() > 0 ? uri : nullptr;
+}
+
+template <typename... Args>
+Atom newOfClass(razuvez::CompiledFrame& frame, uint32_t classId, Args... arguments)
+{
+    return frame.construct(PlayerToplevel::from(frame.toplevel())->apiClass(classId)->toAtom(), arguments...);
+}
+
+bool promiseIsAsync(Promise*, MethodEnv*) { return true; }
+
+VmObject* promiseFile(Promise* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    String* uri = uriOf(self, env);
+    return uri ? razuvez::atomObject(newOfClass(frame, classes::zephyl_filesystem_File, uri->toAtom())) : nullptr;
+}
+
+void follow(razuvez::CompiledFrame& frame, Promise* self, const char* registration)
+{
+    VmObject* stream = self->openedStream();
+    if (!stream)
+        return;
+    for (const char* type : kReflected)
+        frame.callProperty(frame.publicName(registration), stream->toAtom(), frame.core()->internCString(type)->toAtom(),
+                           boundMethod(frame.toplevel(), classes::zephyl_media_MediaPromise,
+                                       methods::zephyl_media_MediaPromise_private_reflectURLStreamEvent,
+                                       self->toAtom())
+                               ->toAtom());
+}
+
+Atom registerEventHandlers(Promise* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    follow(frame, self, "addEventListener");
+    return razuvez::undefinedAtom;
+}
+
+Atom unregisterEventHandlers(Promise* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    follow(frame, self, "removeEventListener");
+    return razuvez::undefinedAtom;
+}
+
+VmObject* promiseOpen(Promise* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    if (String* uri = uriOf(self, env)) {
+        const Atom stream = newOfClass(frame, classes::zephyl_filesystem_FileStream);
+        self->setOpenedStream(razuvez::atomObject(stream));
+        registerEventHandlers(self, env);
+        const Atom file = newOfClass(frame, classes::zephyl_filesystem_File, uri->toAtom());
+        frame.callProperty(frame.publicName("open"), stream, file, frame.core()->internCString("read")->toAtom());
+    } else if (VmObject* media = Promise::getMediaStreamObject(self, env)) {
+        self->setOpenedStream(media);
+        registerEventHandlers(self, env);
+        frame.callProperty(frame.publicName("open"), media->toAtom());
+    }
+    return self->openedStream();
+}
+
+Atom promiseClose(Promise* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const Atom stream = self->openedStream() ? self->openedStream()->toAtom() : razuvez::nullObjectAtom;
+    if (isApiInstance(stream, classes::zephyl_media_InputMediaStream, frame.toplevel()) ||
+        isApiInstance(stream, classes::zephyl_filesystem_FileStream, frame.toplevel()))
+        frame.callProperty(frame.publicName("close"), stream);
+    return razuvez::undefinedAtom;
+}
+
+Atom promiseReportError(Promise* self, VmObject* event, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.callProperty(frame.publicName("dispatchEvent"), self->toAtom(),
+                       event ? event->toAtom() : razuvez::nullObjectAtom);
+    return razuvez::undefinedAtom;
+}
+
+Atom reflectURLStreamEvent(Promise* self, VmObject* event, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const Atom e = event ? event->toAtom() : razuvez::nullObjectAtom;
+    if (isApiInstance(e, classes::zephyl_events_IOErrorEvent, frame.toplevel())) {
+        frame.callProperty(frame.publicName("reportError"), self->toAtom(), e);
+        return razuvez::undefinedAtom;
+    }
+    frame.callProperty(frame.publicName("dispatchEvent"), self->toAtom(), e);
+    const Atom type = frame.getProperty(frame.publicName("type"), e);
+    if (razuvez::isStringAtom(type) && razuvez::atomString(type) == frame.core()->internCString("close"))
+        unregisterEventHandlers(self, env);
+    return razuvez::undefinedAtom;
+}
 
 const ApiBindings kPickedMediaBindings{
     {
@@ -38,15 +162,35 @@ const ApiBindings kPickedMediaBindings{
         native<&Stream::objectEncodingSet>(methods::zephyl_media_InputMediaStream_objectEncoding_set),
         native<&Stream::endianGet>(methods::zephyl_media_InputMediaStream_endian_get),
         native<&Stream::endianSet>(methods::zephyl_media_InputMediaStream_endian_set),
+        native<&Promise::relativePath>(methods::zephyl_media_MediaPromise_relativePath_get),
+        native<&Promise::mediaType>(methods::zephyl_media_MediaPromise_mediaType_get),
+        native<&Promise::getURI>(methods::zephyl_media_MediaPromise_private_getURI),
+        native<&Promise::getMediaStreamObject>(methods::zephyl_media_MediaPromise_private_getMediaStreamObject),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_media_InputMediaStream>>(methods::InputMediaStream_as_init),
         compiled<&emptyClassInit>(methods::zephyl_media_InputMediaStream_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_media_InputMediaStream_iinit),
+        compiled<&classesScriptInit<classes::zephyl_media_MediaType>>(methods::MediaType_as_init),
+        compiled<&mediaTypeClassInit>(methods::zephyl_media_MediaType_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_media_MediaType_iinit),
+        compiled<&classesScriptInit<classes::zephyl_media_MediaPromise>>(methods::MediaPromise_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_media_MediaPromise_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_media_MediaPromise_iinit),
+        compiled<&promiseIsAsync>(methods::zephyl_media_MediaPromise_isAsync_get),
+        compiled<&promiseFile>(methods::zephyl_media_MediaPromise_file_get),
+        compiled<&promiseOpen>(methods::zephyl_media_MediaPromise_open),
+        compiled<&promiseClose>(methods::zephyl_media_MediaPromise_close),
+        compiled<&promiseReportError>(methods::zephyl_media_MediaPromise_reportError),
+        compiled<&registerEventHandlers>(methods::zephyl_media_MediaPromise_private_registerEventHandlers),
+        compiled<&unregisterEventHandlers>(methods::zephyl_media_MediaPromise_private_unregisterEventHandlers),
+        compiled<&reflectURLStreamEvent>(methods::zephyl_media_MediaPromise_private_reflectURLStreamEvent),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&Stream::createInstance>, razuvez::ClassClosure,
                                        Stream>(classes::zephyl_media_InputMediaStream),
+        razuvez::builtin::classBinding<&createClassWithInstances<&Promise::createInstance>, razuvez::ClassClosure,
+                                       Promise>(classes::zephyl_media_MediaPromise),
     }};
 
 } // namespace

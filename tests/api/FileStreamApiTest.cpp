@@ -18,6 +18,7 @@
 #include "api/ApiIndices.h"
 #include "api/filesystem/FileStreamEngine.h"
 #include "api/filesystem/FileStreamObject.h"
+#include "api/media/MediaPromiseObject.h"
 #include "host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/runtime/RuntimeHost.h"
@@ -280,6 +281,29 @@ protected:
     VolumeGlobals volumeGlobals{volume};
     SandboxedTestMovie movie{"app:/files.swf"};
 };
+
+// A recorded video reaches script as a promise of the file the camera
+// wrote: its file is that file, and open reads it through a FileStream.
+TEST_F(FileStreamApiTest, AMediaPromiseOfAFileOpensItForReading)
+{
+    writeFile("clip.mov", "moov and more");
+    MediaPromiseObject* promise = nullptr;
+    ASSERT_EQ(asApp([&] {
+        promise = MediaPromiseObject::ofFile(toplevel, core->newStringFromUtf8CString(("file://" + path("clip.mov")).c_str()),
+                                             core->internCString("video"), core->internCString("clip.mov"));
+        return razuvez::undefinedAtom;
+    }), "undefined");
+    const Atom made = hold(promise)->toAtom();
+    EXPECT_EQ(asApp([&] { return get(made, "relativePath"); }), "clip.mov");
+    EXPECT_EQ(asApp([&] { return get(made, "mediaType"); }), "video");
+    EXPECT_EQ(asApp([&] { return get(get(made, "file"), "nativePath"); }), path("clip.mov"));
+    EXPECT_EQ(MediaPromiseObject::getMediaStreamObject(promise, nullptr), nullptr);
+    Atom opened = razuvez::undefinedAtom;
+    EXPECT_EQ(asApp([&] { return opened = call(made, "open", {}); }), "[object FileStream]");
+    EXPECT_EQ(asApp([&] { return call(opened, "readUTFBytes", {razuvez::intAtom(4)}); }), "moov");
+    EXPECT_EQ(asApp([&] { return call(made, "close", {}); }), "undefined");
+    EXPECT_EQ(asApp([&] { return get(opened, "bytesAvailable"); }), "IOError: Error #2029");
+}
 
 TEST_F(FileStreamApiTest, ModeNamesAndVolumeRecordsKeepTheirValues)
 {

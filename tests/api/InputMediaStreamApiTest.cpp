@@ -11,6 +11,7 @@
 #include "api/ApiIndices.h"
 #include "api/media/InputMediaStreamObject.h"
 #include "api/media/InputMediaStreamReader.h"
+#include "api/media/MediaPromiseObject.h"
 #include "host/uikit/PlatformImage.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/media/picked/MediaBuffer.h"
@@ -356,6 +357,98 @@ TEST_F(InputMediaStreamApiTest, AnIdleStreamNobodyRefersToIsCollected)
     EXPECT_EQ(kept->get(), nullptr);
     // The reader's task ended with its stream.
     EXPECT_TRUE(reader->cancelled());
+}
+
+} // namespace
+} // namespace coreplayer::api
+
+namespace coreplayer::api {
+namespace {
+
+// A promise over a stream, as a pick from the camera roll or a photo from
+// the camera makes it: the recorder hears the promise.
+class MediaPromiseApiTest : public InputMediaStreamApiTest {
+protected:
+    Atom promiseOver(Atom stream)
+    {
+        MediaPromiseObject* promise = nullptr;
+        const std::string answer = outcome([&] {
+            promise = MediaPromiseObject::ofStream(toplevel, native(stream), core->internCString("image"));
+            const Atom listener = recorder();
+            for (const char* type : {"progress", "complete", "close", "ioError"})
+                call(promise->toAtom(), "addEventListener", {str(type), listener});
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(answer, "undefined");
+        return hold(promise)->toAtom();
+    }
+
+    MediaPromiseObject* promiseOf(Atom promise) { return static_cast<MediaPromiseObject*>(razuvez::atomObject(promise)); }
+
+    // Whose events the recorder heard: the promise's, once each.
+    std::string targets(Atom promise)
+    {
+        std::string all;
+        for (razuvez::VmObject* event : heard)
+            all += get(event->toAtom(), "target") == promise ? "p" : "s";
+        return all;
+    }
+};
+
+TEST_F(MediaPromiseApiTest, AStreamPromiseOpensItsStreamAndTellsWhatItTells)
+{
+    const std::vector<uint8_t> bytes = counting(10000);
+    const Atom stream = streamOver(std::make_unique<TestSource>(bytes), false);
+    const Atom promise = promiseOver(stream);
+    MediaPromiseObject* native = promiseOf(promise);
+    EXPECT_EQ(MediaPromiseObject::getURI(native, nullptr), nullptr);
+    EXPECT_EQ(MediaPromiseObject::getMediaStreamObject(native, nullptr), razuvez::atomObject(stream));
+    EXPECT_EQ(text(get(promise, "relativePath")), "null");
+    EXPECT_EQ(text(get(promise, "mediaType")), "image");
+    EXPECT_EQ(text(get(promise, "isAsync")), "true");
+    EXPECT_EQ(text(get(promise, "file")), "null");
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_media_MediaType)->toAtom(), "VIDEO")), "video");
+
+    Atom opened = razuvez::undefinedAtom;
+    EXPECT_EQ(outcome([&] { return opened = call(promise, "open", {}); }), "[object InputMediaStream]");
+    EXPECT_EQ(opened, stream);
+    ASSERT_TRUE(turnsUntil([&] { return heardType("complete"); }));
+    EXPECT_EQ(targets(promise), "ppp");
+    EXPECT_EQ(events(), "progress 8192/10000, progress 10000/10000, complete");
+    const Atom into = byteArray();
+    outcome([&] { return call(opened, "readBytes", {into}); });
+    EXPECT_EQ(contentOf(into), bytes);
+
+    // A close comes through once, and the promise follows the stream no more.
+    outcome([&] { return call(promise, "open", {}); });
+    EXPECT_EQ(outcome([&] { return call(promise, "close", {}); }), "undefined");
+    ASSERT_TRUE(turnsUntil([&] { return heardType("close"); }));
+    const std::string closing = events();
+    EXPECT_TRUE(closing.ends_with("close")) << closing;
+    outcome([&] { return call(stream, "open", {}); });
+    InputMediaStreamReader* reader = InputMediaStreamApiTest::native(stream)->reader();
+    ASSERT_TRUE(turnsUntil([&] { return reader->idle(); }));
+    EXPECT_EQ(events(), "");
+}
+
+TEST_F(MediaPromiseApiTest, AStreamThatFailsReportsItsErrorFromThePromise)
+{
+    const Atom stream = streamOver(std::make_unique<TestSource>(counting(10), true), false);
+    const Atom promise = promiseOver(stream);
+    outcome([&] { return call(promise, "open", {}); });
+    ASSERT_TRUE(turnsUntil([&] { return heardType("ioError"); }));
+    EXPECT_EQ(targets(promise), "p");
+    EXPECT_EQ(events(), "ioError 2032");
+
+    // What a loader reports is told from the promise as it is.
+    Atom made = razuvez::undefinedAtom;
+    outcome([&] {
+        Atom argv[2] = {toplevel->apiClass(classes::zephyl_events_IOErrorEvent)->toAtom(), str("ioError")};
+        made = hold(razuvez::atomObject(razuvez::atomObject(argv[0])->construct(1, argv)))->toAtom();
+        return razuvez::undefinedAtom;
+    });
+    EXPECT_EQ(outcome([&] { return call(promise, "reportError", {made}); }), "undefined");
+    EXPECT_EQ(events(), "ioError 0");
 }
 
 } // namespace
