@@ -175,7 +175,9 @@ bool StreamDecodePipeline::chooseVideoDecoder(const StreamFormat& format, int32_
 
 bool StreamDecodePipeline::openAudioDecoder(const StreamFormat& format, bool reopen) {
     AudioFormatRecord input = audioRecord(format);
-    AudioFormatRecord output;
+    // The decoder answers the PCM it makes from the format asked, the
+    // stream's own.
+    AudioFormatRecord output = input;
     const int32_t opened = reopen ? m_audioDecoder->checkFormat(input, &output) : m_audioDecoder->open(input, &output);
     if (opened)
         m_info.pcm = pcmOf(output);

@@ -5,14 +5,13 @@
 // pipeline tells the stream. Everything is read and written under one lock,
 // as the pipeline's threads call in while the test looks.
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "player/media/StreamDecoder.h"
 #include "player/media/StreamEventSink.h"
 #include "player/media/StreamSample.h"
@@ -24,17 +23,6 @@
 #include "player/media/video/VideoFrameRecord.h"
 
 namespace coreplayer::testing {
-
-// Polls until the condition holds, for at most five seconds: the
-// pipeline's threads run on their own.
-inline bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 2500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
 
 struct DoubleLog {
     std::mutex lock;

@@ -14,7 +14,6 @@ using testing::DoubleComponentHost;
 using testing::DoubleLog;
 using testing::DoubleMaker;
 using testing::RecordingStreamSink;
-using testing::eventually;
 using testing::sampleOf;
 
 class PipelineFixture : public ::testing::Test {
