@@ -36,6 +36,14 @@ int32_t DebuggerMovieTable::indexOf(uint64_t handle) const
     return handle && found != m_list.end() ? int32_t(found - m_list.begin()) : -1;
 }
 
+int32_t DebuggerMovieTable::list(uint64_t handle)
+{
+    if (const int32_t index = indexOf(handle); index >= 0)
+        return index;
+    m_list.push_back(handle);
+    return int32_t(m_list.size() - 1);
+}
+
 bool DebuggerMovieTable::readSwd(uint64_t handle, const uint8_t* data, size_t length)
 {
     DebuggerMovie* movie = find(handle);
@@ -49,8 +57,7 @@ bool DebuggerMovieTable::readSwd(uint64_t handle, const uint8_t* data, size_t le
     }
     if (!movie->readSwd(data, length, nextFileId))
         return false;
-    if (indexOf(handle) < 0)
-        m_list.push_back(handle);
+    list(handle);
     if (m_session.isConnected()) {
         sendScripts(*movie);
         sendBreakpoints(*movie);

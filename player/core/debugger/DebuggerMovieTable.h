@@ -28,6 +28,8 @@ public:
     // breakpoints go; it is no longer registered.
     void movieDropped(uint64_t handle);
     void movieRemovedFromList(uint64_t handle);
+    // Puts the movie on the list when it is not there; its index.
+    int32_t list(uint64_t handle);
 
     const DebuggerMovie* registered(uint64_t handle) const;
     // The movie's position in the list; -1 when it is not there.

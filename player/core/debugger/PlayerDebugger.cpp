@@ -333,15 +333,17 @@ void PlayerDebugger::replyIsolateSelected(uint32_t isolate)
     flushMessage();
 }
 
-// A stop of script-VM code names no movie of the movie list and no action
-// offset or lines around one: those belong to the older engine's stops.
+// The stopped movie by its place in the movie list; a stop of script-VM
+// code names no action offset or lines around one: those belong to the
+// older engine's stops.
 void PlayerDebugger::replyBreakReason()
 {
     constexpr uint16_t kNoMovie = 0xffff;
     constexpr uint32_t kNoPlace = 0xffffffffu;
+    const int32_t movie = m_movies.indexOf(m_stoppedMovie);
     debugger::appendHeader(m_recorder, debugger::kBreakReason, 16);
     m_recorder.appendU16(uint16_t(m_stopReason));
-    m_recorder.appendU16(kNoMovie);
+    m_recorder.appendU16(movie >= 0 && movie < kNoMovie ? uint16_t(movie) : kNoMovie);
     m_recorder.appendU32(kNoPlace);
     m_recorder.appendU32(kNoPlace);
     m_recorder.appendU32(kNoPlace);

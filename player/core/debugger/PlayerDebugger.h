@@ -13,6 +13,7 @@
 
 #include "player/core/debugger/DataRecorder.h"
 #include "player/core/debugger/DebuggerChallenge.h"
+#include "player/core/debugger/DebuggerMovieTable.h"
 #include "player/core/debugger/DebuggerSessionOptions.h"
 #include "player/core/debugger/DebuggerSocketEventQueue.h"
 
@@ -115,6 +116,12 @@ public:
     void setInsideEvaluation(bool inside) { m_insideEvaluation = inside; }
     bool insideEvaluation() const { return m_insideEvaluation; }
     DebuggerSocketEventQueue& eventQueue() { return m_events; }
+    // The movies the debugger knows and the list it names them by.
+    DebuggerMovieTable& movies() { return m_movies; }
+    // The movie whose code the player stopped in, by its handle (0: none),
+    // named in the break reason until the debugger lets the player go.
+    void setStoppedMovie(uint64_t handle) { m_stoppedMovie = handle; }
+    uint64_t stoppedMovie() const { return m_stoppedMovie; }
 
 private:
     void connectByHost(const std::string& host, uint16_t port);
@@ -155,10 +162,12 @@ private:
     bool m_insideEvaluation = false;
     bool m_connectResultSeen = false;
     int32_t m_stopReason = 0;
+    uint64_t m_stoppedMovie = 0;
     uint32_t m_nextFileId = 1;
     DebuggerSessionOptions m_options;
     DebuggerRequestHandler* m_handler = nullptr;
     DebuggerRequestHandler* m_olderEngineHandler = nullptr;
+    DebuggerMovieTable m_movies{*this};
 };
 
 } // namespace coreplayer

@@ -12,12 +12,14 @@
 #include "player/core/debugger/DebuggerRequests.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
 #include "player/core/debugger/PlayerDebugger.h"
+#include "player/core/vm/PlayerCodeContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/StackTrace.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
+#include "vm/core/CodeContext.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/AbcDebugInfo.h"
@@ -125,8 +127,18 @@ void PlayerVmDebugger::enterDebugger()
 
 bool PlayerVmDebugger::watchpointHit() { return m_enabled && !m_stopped && m_watches->anyChanged(); }
 
+// The movie whose code runs now, by the code context the player gives
+// each movie's code: that of the innermost frame that has one. 0 for code
+// of no movie.
+uint64_t PlayerVmDebugger::movieOfRunningCode() const
+{
+    razuvez::CodeContext* context = core()->findCodeContext();
+    return context ? uint64_t(reinterpret_cast<uintptr_t>(PlayerCodeContext::from(context)->movie())) : 0;
+}
+
 void PlayerVmDebugger::sendStop()
 {
+    m_session->setStoppedMovie(movieOfRunningCode());
     if (m_session->stopReason() == 0)
         m_session->setStopReason(kStopBreak);
     const bool wide = m_session->options().wideLineDebugger;
@@ -191,6 +203,10 @@ void PlayerVmDebugger::onPoolParsed(razuvez::PoolObject* pool)
     if (!info || info->sourceCount() == 0 || !m_session)
         return;
     const bool firstBlock = m_files.empty();
+    // The block is the code of the movie it is parsed for, which the
+    // debugger then names by its place in the movie list.
+    const uint64_t movie = movieOfRunningCode();
+    const int32_t movieIndex = movie ? m_session->movies().list(movie) : 0;
     std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>> added;
     for (int32_t i = 0; i < info->sourceCount(); ++i) {
         razuvez::DebugSourceFile* file = info->sourceAt(i);
@@ -206,15 +222,16 @@ void PlayerVmDebugger::onPoolParsed(razuvez::PoolObject* pool)
         m_session->setStopReason(kStopNewScripts);
         m_session->link().requestDebuggerStop();
     }
-    announceFiles(added);
+    announceFiles(added, uint32_t(movieIndex));
 }
 
-void PlayerVmDebugger::announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files)
+void PlayerVmDebugger::announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files,
+                                     uint32_t movieIndex)
 {
     DataRecorder& out = m_session->recorder();
     debugger::appendHeader(out, debugger::kScriptCount, 8);
     out.appendU32(uint32_t(m_files.size()));
-    out.appendU32(0);
+    out.appendU32(movieIndex);
     m_session->flushMessage();
     for (const auto& [file, id] : files) {
         const std::string name = utf8(file->name());
@@ -223,7 +240,7 @@ void PlayerVmDebugger::announceFiles(const std::vector<std::pair<razuvez::DebugS
         out.appendU32(0);
         out.appendText(name);
         out.appendText("");
-        out.appendU32(0);
+        out.appendU32(movieIndex);
         m_session->flushMessage();
     }
 }
@@ -275,6 +292,7 @@ void PlayerVmDebugger::handleRequest(PlayerDebugger& session, uint32_t type, con
         serveEvaluateOperator(session, payload);
         return;
     case debugger::kContinue:
+        session.setStoppedMovie(0);
         break;
     default:
         return;

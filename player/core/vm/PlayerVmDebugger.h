@@ -126,7 +126,9 @@ public:
 private:
     void sendStop();
     bool isStackOverflowError(razuvez::Atom value) const;
-    void announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files);
+    void announceFiles(const std::vector<std::pair<razuvez::DebugSourceFile*, uint32_t>>& files,
+                       uint32_t movieIndex);
+    uint64_t movieOfRunningCode() const;
     void replyBreakpoint(bool set, uint32_t fileId, uint32_t line);
     razuvez::DebugSourceFile* fileWithId(uint32_t fileId) const;
     std::string typeNameOf(razuvez::Atom object);

@@ -15,7 +15,14 @@
 
 #include "player/core/debugger/DebuggerGateHost.h"
 #include "player/core/debugger/DebuggerThreadGate.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerVmDebugger.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/ScriptEnv.h"
+#include "vm/exec/ScopeChain.h"
 #include "vm/builtins/e4x/XmlObject.h"
 #include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/ScriptBlockFixture.h"
@@ -96,7 +103,7 @@ protected:
     // A further block loaded into the running core, its function "later"
     // in files a.as (already known) and b.as. The first block's bytes, stub
     // and objects are kept, as the movie keeps them.
-    void loadSecondBlock()
+    void loadSecondBlock(PlayerCodeContext* movieCode = nullptr)
     {
         firstBlock = {std::move(bytes), std::move(stub), std::move(compiled), blockHeld};
         firstRoot.emplace(gc, &firstBlock.held, sizeof firstBlock.held);
@@ -107,8 +114,27 @@ protected:
         later.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {5});
         later.op(OP_debugfile, {abc.string("b.as")}).op(OP_debugline, {3}).op(OP_returnvoid);
         function("later", {}, "", later);
-        load();
+        loadAsCodeOf(movieCode);
         glue->onPoolParsed(blockHeld.script->method()->pool());
+    }
+
+    // Loads the block as the player loads a movie's block: parsed and
+    // begun under the movie's code context, which its code then runs in.
+    // Without one the block is code of no movie.
+    void loadAsCodeOf(PlayerCodeContext* movieCode)
+    {
+        std::optional<CodeContextScope> scope;
+        if (movieCode)
+            scope.emplace(core, movieCode);
+        load();
+        if (movieCode)
+            blockHeld.script->scope()->abcEnv()->setCodeContext(movieCode);
+    }
+
+    PlayerCodeContext* codeContextOf(PlayerMovie* movie)
+    {
+        return PlayerCodeContext::create(gc, toplevel->abcEnv()->domainEnv(), PoolObject::kNativeApiVersion,
+                                         PlayerCompatibilityFlags::create(gc, PoolObject::kNativeApiVersion), movie);
     }
 
     // Loads the script, makes a Derived and stops in look(item) with it,
@@ -1441,6 +1467,62 @@ TEST_F(PlayerVmDebuggerTest, ASuspendStopsAtTheNextMethodEntryWithThePauseAsItsR
     EXPECT_EQ(reasons[0], Payload().u16(4).u16(0xffff).u32(0xffffffffu).u32(0xffffffffu).u32(0xffffffffu).bytes());
     EXPECT_EQ(session->stopReason(), 0);
     EXPECT_FALSE(session->stopPending());
+}
+
+// A movie the player holds, known only by its address here.
+class HeldMovie : public PlayerMovie {
+public:
+    bool isLoaded() const override { return true; }
+    void unload() override {}
+    const char* url() const override { return nullptr; }
+    SecurityContext* securityContext() const override { return nullptr; }
+    void release() override {}
+};
+
+// Each block is the code of the movie it was parsed for: its script
+// messages and the break reason of a stop in its code name that movie by
+// its place in the movie list, in the order the movies brought code;
+// continuing clears the stopped movie.
+TEST_F(PlayerVmDebuggerTest, TheBreakReasonNamesTheMovieWhoseCodeStopped)
+{
+    HeldMovie firstMovie;
+    HeldMovie secondMovie;
+    PlayerCodeContext* codes[2] = {codeContextOf(&firstMovie), codeContextOf(&secondMovie)};
+    TVgc::GCRoot codesRoot(gc, codes, sizeof codes);
+    std::vector<Bytes> reasons;
+    const auto readReason = [&](DebuggerTestClient& c) {
+        c.send(35);
+        const std::optional<Frame> reason = c.nextOfType(40);
+        reasons.push_back(reason ? reason->payload : Bytes{});
+        c.send(15);
+    };
+    StopAnswerer answerer(client, {readReason, readReason});
+    defineOuterAndInner();
+    loadAsCodeOf(codes[0]);
+    link.stopRequested = true;
+    call("outer", {});
+    const uint64_t stoppedAfterFirst = session->stoppedMovie();
+    loadSecondBlock(codes[1]);
+    call("later", {});
+    answerer.finish();
+    ASSERT_EQ(reasons.size(), 2u);
+    const auto reason = [](uint16_t why, uint16_t movie) {
+        return Payload().u16(why).u16(movie).u32(0xffffffffu).u32(0xffffffffu).u32(0xffffffffu).bytes();
+    };
+    EXPECT_EQ(reasons[0], reason(1, 0)) << "a stop in the first movie's code";
+    EXPECT_EQ(reasons[1], reason(7, 1)) << "the second movie's new scripts";
+    EXPECT_EQ(stoppedAfterFirst, 0u);
+    EXPECT_EQ(session->stoppedMovie(), 0u);
+    EXPECT_EQ(session->movies().indexOf(uint64_t(reinterpret_cast<uintptr_t>(&secondMovie))), 1);
+    // The second block's count and its new files name its movie.
+    const std::vector<Frame> counts = answerer.framesOfType(20);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[1].payload, Payload().u32(3).u32(1).bytes());
+    const std::vector<Frame> files = answerer.framesOfType(14);
+    ASSERT_FALSE(files.empty());
+    const Bytes& last = files.back().payload;
+    ASSERT_GE(last.size(), 4u);
+    EXPECT_EQ(Bytes(last.end() - 4, last.end()), Payload().u32(1).bytes());
 }
 
 // Names the debugger sends are interned as copies: the interned string of a
