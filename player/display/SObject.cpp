@@ -84,8 +84,10 @@ void SObject::propagateDirty()
             node->m_flags |= kDescendantChanged;
         if (!(node->m_flags & kIsMask))
             continue;
+        // A masked node drawn into a surface, its own or one around it, is
+        // drawn again with the mask.
         SObject* masked = node->aux().mask;
-        if (masked && masked->needsBitmapCache()) {
+        if (masked && (masked->needsBitmapCache() || masked->insideActiveCache())) {
             masked->m_flags |= kChanged;
             masked->propagateDirty();
         }

@@ -899,10 +899,19 @@ private:
     BitmapCacheTarget* cachedMask() const;
     // The mask's parent's space (with throughMask the mask's own) into the
     // space the node is drawn in, where its geometry or its surface masks
-    // the node.
-    void maskParentTransform(const SObject* mask, RenderTransform& out, bool throughMask) const;
-    // No ancestor is drawn from a cache of its own.
-    bool drawnOutsideCaches() const;
+    // the node: the stage's moved back by space (sub-pixels), the origins
+    // of the caches that space lies in.
+    void maskParentTransform(const SObject* mask, RenderTransform& out, bool throughMask, SPOINT space) const;
+    // Where the space the node is drawn in lies on the stage (sub-pixels):
+    // inside active caches in software the surface of the nearest one,
+    // placed by the caches around it; the GPU draws every surface in the
+    // stage's space.
+    SPOINT cacheSpaceOffset() const;
+    // Every active cache around the node draws its content moved alone, as
+    // one without a cache matrix or a projection does.
+    bool cachesAroundOnlyMove() const;
+    // An ancestor is drawn through an active cache.
+    bool insideActiveCache() const;
     // Gives a node drawn in 3-D into the stage its projection for this
     // validation, or takes it away; true when the node is projected.
     bool placeProjection(BitmapCacheTarget& cache, const CachePass& pass, const RenderTarget& parent);

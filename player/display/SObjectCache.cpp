@@ -175,14 +175,15 @@ void SObject::prepareCachedMask(BitmapCacheTarget& cache, const CachePass& pass,
     SObject* mask = getActiveMask();
     BitmapCacheTarget* maskCache = mask ? mask->ownBitmapCache() : nullptr;
     const DisplayList* list = getTargetDisplayList();
-    // Nested in another cache, the two surfaces would lie in spaces of their
-    // own: such a mask clips by its geometry.
-    const bool flatInStage = mask && list && &parent == list->stageTarget() && offset.x == 0 && offset.y == 0 &&
-                             drawnOutsideCaches() && mask->drawnOutsideCaches();
+    // The mask's surface is placed in the node's parent's space, whatever
+    // caches either lies in; one drawn through a cache matrix or in 3-D
+    // would lie in a space of its own, where the mask clips by its
+    // geometry.
+    const bool moved = mask && list && cachesAroundOnlyMove() && mask->cachesAroundOnlyMove();
     const BitmapCacheTarget* masking = nullptr;
-    if (maskCache && mask->needsBitmapCache() && flatInStage && cache.masksByPixels()) {
+    if (maskCache && mask->needsBitmapCache() && moved && cache.masksByPixels()) {
         RenderTransform placed;
-        maskParentTransform(mask, placed, true);
+        maskParentTransform(mask, placed, true, offset);
         RenderTransform inner;
         if (mask->validateCache(*maskCache, pass, placed, parent, offset, inner) && maskCache->masksByPixels())
             masking = maskCache;
@@ -206,10 +207,30 @@ BitmapCacheTarget* SObject::cachedMask() const
     return mask ? mask->activeBitmapCache() : nullptr;
 }
 
-bool SObject::drawnOutsideCaches() const
+SPOINT SObject::cacheSpaceOffset() const
+{
+    if (gpuDrawing())
+        return SPOINT{0, 0};
+    for (const SObject* a = m_parent; a; a = a->m_parent) {
+        if (const BitmapCacheTarget* cache = a->activeBitmapCache())
+            return SPOINT{cache->stageOffset().x + cache->origin().x, cache->stageOffset().y + cache->origin().y};
+    }
+    return SPOINT{0, 0};
+}
+
+bool SObject::insideActiveCache() const
 {
     for (const SObject* a = m_parent; a; a = a->m_parent) {
         if (a->activeBitmapCache())
+            return true;
+    }
+    return false;
+}
+
+bool SObject::cachesAroundOnlyMove() const
+{
+    for (const SObject* a = m_parent; a; a = a->m_parent) {
+        if (const BitmapCacheTarget* cache = a->activeBitmapCache(); cache && cache->hasCacheMatrix())
             return false;
     }
     return true;
@@ -530,9 +551,11 @@ void SObject::keptOnGpu(BitmapCacheTarget& cache)
 GpuSurface* SObject::keptMaskPicture(GpuDrawing& gpu, BitmapCacheTarget& maskCache, RasterContext& context,
                                      const SRECT& shown, SRECT& maskSurface)
 {
-    // Both lie flat in the stage: the mask's surface is at its device
-    // bounds.
-    maskSurface = pixelsOf(maskCache.deviceBounds(), context.factor());
+    // Validated in the node's parent's space, the mask's surface lies
+    // where the node's caches around put it.
+    maskSurface = pixelsOf(
+        movedBy(maskCache.deviceBounds(), SPOINT{-maskCache.stageOffset().x, -maskCache.stageOffset().y}),
+        context.factor());
     GpuSurface* kept = maskCache.gpuSurface();
     if (kept && maskCache.dirtyBounds().isEmpty() && holdsShownPart(*kept, maskSurface, shown))
         return kept;
@@ -542,7 +565,7 @@ GpuSurface* SObject::keptMaskPicture(GpuDrawing& gpu, BitmapCacheTarget& maskCac
     if (!gpu.beginOwnSpaceSurface(maskSurface, 0))
         return nullptr;
     RenderTransform placed;
-    maskParentTransform(mask, placed, true);
+    maskParentTransform(mask, placed, true, cacheSpaceOffset());
     mask->drawIntoGpuSurface(maskCache, context, placed, nullptr);
     gpu.keepOwnSpaceSurface(maskSurface, maskCache.gpuSurface());
     keptOnGpu(maskCache);
@@ -633,7 +656,7 @@ bool SObject::updateCacheSurfaces(BitmapCacheTarget& cache, const RenderTransfor
     if (maskCache) {
         SObject* mask = getActiveMask();
         RenderTransform placed;
-        maskParentTransform(mask, placed, true);
+        maskParentTransform(mask, placed, true, cacheSpaceOffset());
         if (!mask->updateCacheSurfaces(*maskCache, placed))
             return uncached();
     }

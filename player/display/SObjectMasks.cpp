@@ -142,7 +142,7 @@ void SObject::applyMask(RasterContext& context, SObject* mask, RColor*& clipColo
     if (transform)
         maskTransform = *transform;
     else
-        maskParentTransform(mask, maskTransform, false);
+        maskParentTransform(mask, maskTransform, false, cacheSpaceOffset());
     if (GpuDrawing* gpu = gpuDrawing()) {
         RenderTransform ownTransform;
         if (transform)
@@ -182,13 +182,11 @@ void SObject::applyMask(RasterContext& context, SObject* mask, RColor*& clipColo
     clipColor = clip;
 }
 
-void SObject::maskParentTransform(const SObject* mask, RenderTransform& out, bool throughMask) const
+void SObject::maskParentTransform(const SObject* mask, RenderTransform& out, bool throughMask, SPOINT space) const
 {
     surfaceTransform(mask, out, false, false, false, false);
-    const SPOINT maskOffset = mask->surfaceOffset();
-    const SPOINT ownOffset = surfaceOffset();
-    out.matrix.tx += maskOffset.x - ownOffset.x;
-    out.matrix.ty += maskOffset.y - ownOffset.y;
+    out.matrix.tx -= space.x;
+    out.matrix.ty -= space.y;
     if (throughMask)
         out.concat(mask->m_matrix, &mask->aux().colorTransform);
 }

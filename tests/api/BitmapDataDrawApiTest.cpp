@@ -136,6 +136,38 @@ protected:
         EXPECT_EQ(run(graphics, "drawRect", {number(0), number(0), number(width), number(height)}), "");
         return sprite;
     }
+    // A cached sprite at (6, 8) of a blue square 44 px wide and a rectangle
+    // of 0.6 alpha over its right half: a mask's product shows in both.
+    // Without a drawing of its own, the sprite keeps its surface when it
+    // moves.
+    Atom twoPartSprite()
+    {
+        const Atom sprite = construct(classes::zephyl_display_Sprite);
+        const Atom faint = rectangle(0xe04000, 0.6, 20, 44);
+        set(faint, "x", number(24));
+        EXPECT_EQ(run(sprite, "addChild", {square(0x2060e0, 0, 0, 44)}), "");
+        EXPECT_EQ(run(sprite, "addChild", {faint}), "");
+        set(sprite, "x", number(6));
+        set(sprite, "y", number(8));
+        set(sprite, "cacheAsBitmap", razuvez::trueAtom);
+        return sprite;
+    }
+    // A cached sprite of a 36 px square whose alpha falls from 1 at its left
+    // side to 0 at its right.
+    Atom alphaGradientSquare()
+    {
+        // The gradient square's side in pixels, which a gradient's matrix scales.
+        constexpr double kGradientSide = 1638.4;
+        const Atom sprite = construct(classes::zephyl_display_Sprite);
+        const Atom graphics = get(sprite, "graphics");
+        EXPECT_EQ(run(graphics, "beginGradientFill",
+                      {string("linear"), array({uintValue(0), uintValue(0)}), array({number(1), number(0)}),
+                       array({number(0), number(255)}), matrix(36 / kGradientSide, 0, 0, 36 / kGradientSide, 18, 18)}),
+                  "");
+        EXPECT_EQ(run(graphics, "drawRect", {number(0), number(0), number(36), number(36)}), "");
+        set(sprite, "cacheAsBitmap", razuvez::trueAtom);
+        return sprite;
+    }
     Atom circle(uint32_t rgb, double x, double y, double radius)
     {
         const Atom sprite = construct(classes::zephyl_display_Sprite);
@@ -783,25 +815,11 @@ TEST_F(BitmapDataDrawApiTest, ApplyFilterGivesWhatACachedSpritesFilterShows)
 TEST_F(BitmapDataDrawApiTest, ACachedMaskMasksACachedSpriteByItsAlpha)
 {
     constexpr int32_t kSide = 64;
-    // The gradient square's side in pixels, which a gradient's matrix scales.
-    constexpr double kGradientSide = 1638.4;
     struct Case {
         const char* name;
         std::function<Atom()> make;
     } const cases[] = {
-        {"alpha gradient",
-         [&] {
-             const Atom shield = construct(classes::zephyl_display_Sprite);
-             const Atom graphics = get(shield, "graphics");
-             EXPECT_EQ(run(graphics, "beginGradientFill",
-                           {string("linear"), array({uintValue(0), uintValue(0)}), array({number(1), number(0)}),
-                            array({number(0), number(255)}),
-                            matrix(36 / kGradientSide, 0, 0, 36 / kGradientSide, 18, 18)}),
-                       "");
-             EXPECT_EQ(run(graphics, "drawRect", {number(0), number(0), number(36), number(36)}), "");
-             set(shield, "cacheAsBitmap", razuvez::trueAtom);
-             return shield;
-         }},
+        {"alpha gradient", [&] { return alphaGradientSquare(); }},
         {"blurred disc",
          [&] {
              const Atom shield = circle(0, 18, 18, 12);
@@ -813,16 +831,7 @@ TEST_F(BitmapDataDrawApiTest, ACachedMaskMasksACachedSpriteByItsAlpha)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const Atom holder = construct(classes::zephyl_display_Sprite);
-        // Opaque and 0.6 alpha parts: the product shows in both. Without a
-        // drawing of its own, the sprite keeps its surface when it moves.
-        const Atom masked = construct(classes::zephyl_display_Sprite);
-        const Atom faint = rectangle(0xe04000, 0.6, 20, 44);
-        set(faint, "x", number(24));
-        ASSERT_EQ(run(masked, "addChild", {square(0x2060e0, 0, 0, 44)}), "");
-        ASSERT_EQ(run(masked, "addChild", {faint}), "");
-        set(masked, "x", number(6));
-        set(masked, "y", number(8));
-        set(masked, "cacheAsBitmap", razuvez::trueAtom);
+        const Atom masked = twoPartSprite();
         const Atom shield = k.make();
         set(shield, "x", number(10));
         set(shield, "y", number(12));
@@ -876,6 +885,89 @@ TEST_F(BitmapDataDrawApiTest, ACachedMaskMasksACachedSpriteByItsAlpha)
             stageFrame(kSide, kSide);
         }
         ASSERT_EQ(run(atomOf(root), "removeChild", {holder}), "");
+    }
+}
+
+// A mask and the sprite it masks, either or both inside a cached holder,
+// whose surface they are then drawn into: a cached mask's surface is worked
+// into the cached sprite's space and masks it by its alpha, a mask without
+// a cache clips by its geometry in the holder's space. The stage shows what
+// it shows with the holder uncached, where both lie flat in the stage
+// (judged above), as placed, with the mask moved by whole and by half
+// pixels, and with the holder moved by whole pixels.
+TEST_F(BitmapDataDrawApiTest, AMaskInsideAnotherCacheMasksAsItDoesFlatInTheStage)
+{
+    constexpr int32_t kSide = 64;
+    struct Case {
+        const char* name;
+        bool spriteInside;
+        bool maskInside;
+        bool cached;
+    } const cases[] = {
+        {"both cached, inside the holder", true, true, true},
+        {"both cached, the sprite inside the holder", true, false, true},
+        {"both cached, the mask inside the holder", false, true, true},
+        {"uncached, both inside the holder", true, true, false},
+        {"uncached, the sprite inside the holder", true, false, false},
+        {"uncached, the mask inside the holder", false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A green square of the holder's own, so that it caches something
+        // whichever of the two it holds.
+        const Atom holder = square(0x30a030, 48, 48, 8);
+        set(holder, "x", number(3));
+        set(holder, "y", number(2));
+        set(holder, "cacheAsBitmap", razuvez::trueAtom);
+        const Atom masked = twoPartSprite();
+        const Atom shield = alphaGradientSquare();
+        set(shield, "x", number(10));
+        set(shield, "y", number(12));
+        if (!k.cached) {
+            set(masked, "cacheAsBitmap", razuvez::falseAtom);
+            set(shield, "cacheAsBitmap", razuvez::falseAtom);
+        }
+        ASSERT_EQ(run(atomOf(root), "addChild", {holder}), "");
+        ASSERT_EQ(run(k.spriteInside ? holder : atomOf(root), "addChild", {masked}), "");
+        ASSERT_EQ(run(k.maskInside ? holder : atomOf(root), "addChild", {shield}), "");
+        set(masked, "mask", shield);
+        stageFrame(kSide, kSide);
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+        } const steps[] = {
+            {"as placed", [] {}},
+            {"the mask moved by whole pixels", [&] { set(shield, "x", number(14)); }},
+            {"the mask moved by part of a pixel", [&] { set(shield, "y", number(15.5)); }},
+            {"the holder moved by whole pixels", [&] { set(holder, "x", number(5)); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            const std::vector<uint32_t> nested = stageFrame(kSide, kSide);
+            set(holder, "cacheAsBitmap", razuvez::falseAtom);
+            const std::vector<uint32_t> flat = stageFrame(kSide, kSide);
+            set(holder, "cacheAsBitmap", razuvez::trueAtom);
+            size_t soft = 0;
+            for (size_t i = 0; i < nested.size(); ++i) {
+                const int32_t red = int32_t(flat[i] >> 16 & 0xff);
+                const int32_t blue = int32_t(flat[i] & 0xff);
+                soft += red < 0xe0 && blue > 0xe8 && blue < 0xfc;
+                ASSERT_LE(channelDistance(nested[i], flat[i]), 1)
+                    << "at " << i % kSide << "," << i / kSide << ": nested " << std::hex << nested[i] << ", flat "
+                    << flat[i];
+            }
+            if (k.cached)
+                EXPECT_GT(soft, size_t(40)) << "the mask's soft alpha over the blue square";
+            else
+                EXPECT_EQ(soft, size_t(0)) << "the mask's outline clips";
+            stageFrame(kSide, kSide);
+        }
+        ASSERT_EQ(run(atomOf(root), "removeChild", {holder}), "");
+        if (!k.spriteInside)
+            ASSERT_EQ(run(atomOf(root), "removeChild", {masked}), "");
+        if (!k.maskInside)
+            ASSERT_EQ(run(atomOf(root), "removeChild", {shield}), "");
     }
 }
 

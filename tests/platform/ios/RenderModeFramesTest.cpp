@@ -119,6 +119,18 @@ protected:
         return played;
     }
 
+    // The movie built from the description, written into the folder.
+    static std::string writeMovie(const std::filesystem::path& folder, const std::string& name,
+                                  const std::string& description)
+    {
+        const std::string movie = (folder / (name + ".swf")).string();
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build(name + ".swfd", description, ".").movie);
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return movie;
+    }
+
     // A failing frame's pictures go beside each other into the test's
     // temporary folder.
     void keepPictures(const char* mode, size_t frame, const Picture& ours, const Picture& software)
@@ -432,6 +444,22 @@ TEST_F(RenderModeFramesTest, TheGpuComposesACacheMatrixsPictureTurnedWithThePlac
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCacheMatrixBounds);
 }
 
+// A sprite (3) of a blue square 44 px wide and a rectangle of 0.6 alpha
+// over its right half, where a mask's product shows in both, and a mask
+// (5) of a 36 px square whose alpha falls from 1 at its left to 0 at its
+// right (the gradient's square is 32768 twips at scale 1: 36 px is a scale
+// of 720 / 32768).
+constexpr const char* kMaskedAndMask =
+            "shape 1 version 3\n  fill solid #2060e0\n  move 0 0\n  fill0 1\n  to 44px 0\n  to 44px 44px\n"
+            "  to 0 44px\n  to 0 0\nend\n"
+            "shape 2 version 3\n  fill solid #e0400099\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 44px\n"
+            "  to 0 44px\n  to 0 0\nend\n"
+            "sprite 3\n  place 1 depth 1\n  place 2 depth 2 matrix translate 24px 0\n  frame\nend\n"
+            "shape 4 version 3\n  fill linear matrix translate 18px 18px scale 0.02197265625 0.02197265625 "
+            "stop 0 #000000ff stop 255 #00000000\n  move 0 0\n  fill0 1\n  to 36px 0\n  to 36px 36px\n"
+            "  to 0 36px\n  to 0 0\nend\n"
+            "sprite 5\n  place 4 depth 1\n  frame\nend\n";
+
 // A cached sprite masked by a cached mask is masked by the alpha of the
 // mask's picture on the GPU as in software: a mask of an alpha gradient and
 // a disc blurred by 8, each over a sprite of an opaque and a translucent
@@ -445,22 +473,9 @@ TEST_F(RenderModeFramesTest, ACachedMaskMasksACachedSpriteByItsAlphaOnTheGpu)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("cached-mask-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string movie = (folder / "masked.swf").string();
-    // The gradient's square is 32768 twips at scale 1: 36 px is a scale of
-    // 720 / 32768.
-    const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-        swfbuild::MovieDescription::build(
-            "masked.swfd",
-            "movie version 10 size 220px 70px rate 30\nbackground #ffffff\n"
-            "shape 1 version 3\n  fill solid #2060e0\n  move 0 0\n  fill0 1\n  to 44px 0\n  to 44px 44px\n"
-            "  to 0 44px\n  to 0 0\nend\n"
-            "shape 2 version 3\n  fill solid #e0400099\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 44px\n"
-            "  to 0 44px\n  to 0 0\nend\n"
-            "sprite 3\n  place 1 depth 1\n  place 2 depth 2 matrix translate 24px 0\n  frame\nend\n"
-            "shape 4 version 3\n  fill linear matrix translate 18px 18px scale 0.02197265625 0.02197265625 "
-            "stop 0 #000000ff stop 255 #00000000\n  move 0 0\n  fill0 1\n  to 36px 0\n  to 36px 36px\n"
-            "  to 0 36px\n  to 0 0\nend\n"
-            "sprite 5\n  place 4 depth 1\n  frame\nend\n"
+    const std::string movie = writeMovie(
+        folder, "masked",
+        std::string("movie version 10 size 220px 70px rate 30\nbackground #ffffff\n") + kMaskedAndMask +
             "shape 6 version 3\n  fill solid #000000\n  move 24px 12px\n  fill0 1\n  curve 24px 17px 20px 20px\n"
             "  curve 17px 24px 12px 24px\n  curve 7px 24px 4px 20px\n  curve 0 17px 0 12px\n"
             "  curve 0 7px 4px 4px\n  curve 7px 0 12px 0\n  curve 17px 0 20px 4px\n  curve 24px 7px 24px 12px\nend\n"
@@ -470,11 +485,7 @@ TEST_F(RenderModeFramesTest, ACachedMaskMasksACachedSpriteByItsAlphaOnTheGpu)
             "place 6 depth 4 matrix translate 90px 18px filter blur blur_xy 8 8 passes 2\n"
             "place 3 depth 5 matrix translate 154px 8px cache 1\n"
             "place 6 depth 6 matrix translate 164px 18px\n"
-            "frame\nframe\nframe\nframe\nframe\nframe\nframe\nframe\n",
-            ".")
-            .movie);
-    std::ofstream(movie, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            "frame\nframe\nframe\nframe\nframe\nframe\nframe\nframe\n");
     // What each frame changes; the masks are set before the second.
     struct Step {
         const char* name;
@@ -571,6 +582,113 @@ TEST_F(RenderModeFramesTest, ACachedMaskMasksACachedSpriteByItsAlphaOnTheGpu)
                 soft += (p >> 16 & 0xff) < 0xe0 && blue > 0xe8 && blue < 0xfc;
             }
             EXPECT_GT(soft, 40) << "the masks' soft alpha over the blue squares";
+        }
+    }
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
+}
+
+// A mask and the sprite it masks with a cached holder around either or
+// both, on the GPU as in software: cached, the mask's picture is worked into
+// the sprite's space and masks it by its alpha; without caches of their own
+// the mask clips by its outline. As placed, with the masks moved by whole
+// pixels and by half a pixel, with the holders moved against what lies
+// outside them, and with nothing changed.
+TEST_F(RenderModeFramesTest, AMaskInsideAnotherCacheMasksOnTheGpuAsInSoftware)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("nested-mask-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // Each holder has a green square of its own; each case keeps a column
+    // of 64 px, its objects where a holder at (3, 2) would put them.
+    const std::string movie = writeMovie(
+        folder, "nested",
+        std::string("movie version 10 size 256px 70px rate 30\nbackground #ffffff\n") + kMaskedAndMask +
+            "shape 7 version 3\n  fill solid #30a030\n  move 0 0\n  fill0 1\n  to 8px 0\n  to 8px 8px\n"
+            "  to 0 8px\n  to 0 0\nend\n"
+            "sprite 20\n  place 7 depth 1 matrix translate 48px 48px\n"
+            "  place 3 depth 2 matrix translate 6px 8px cache 1\n  place 5 depth 3 matrix translate 10px 12px cache 1\n"
+            "  frame\nend\n"
+            "sprite 21\n  place 7 depth 1 matrix translate 48px 48px\n"
+            "  place 3 depth 2 matrix translate 6px 8px cache 1\n  frame\nend\n"
+            "sprite 22\n  place 7 depth 1 matrix translate 48px 48px\n"
+            "  place 5 depth 2 matrix translate 10px 12px cache 1\n  frame\nend\n"
+            "sprite 23\n  place 7 depth 1 matrix translate 48px 48px\n"
+            "  place 3 depth 2 matrix translate 6px 8px\n  place 5 depth 3 matrix translate 10px 12px\n"
+            "  frame\nend\n"
+            "place 20 depth 1 matrix translate 3px 2px cache 1\n"
+            "place 21 depth 3 matrix translate 67px 2px cache 1\n"
+            "place 5 depth 4 matrix translate 77px 14px cache 1\n"
+            "place 22 depth 5 matrix translate 131px 2px cache 1\n"
+            "place 3 depth 6 matrix translate 137px 10px cache 1\n"
+            "place 23 depth 7 matrix translate 195px 2px cache 1\n"
+            "frame\nframe\nframe\nframe\nframe\nframe\nframe\n");
+    using coreplayer::SObject;
+    const auto at = [](SObject* parent, int32_t depth) -> SObject* {
+        for (SObject* n = parent ? parent->firstChild() : nullptr; n; n = n->nextSibling()) {
+            if (n->depth() == depth)
+                return n;
+        }
+        return nullptr;
+    };
+    // Where each case's holder, sprite and mask lie: depths on the stage,
+    // then inside the holder (0: on the stage).
+    struct Case {
+        const char* name;
+        int32_t holder;
+        int32_t sprite, spriteInside;
+        int32_t mask, maskInside;
+    } const cases[] = {
+        {"both cached, inside the holder", 1, 1, 2, 1, 3},
+        {"both cached, the sprite inside the holder", 3, 3, 2, 4, 0},
+        {"both cached, the mask inside the holder", 5, 6, 0, 5, 2},
+        {"uncached, both inside the holder", 7, 7, 2, 7, 3},
+    };
+    const StageChange change = [&](MovieStage& stage, int32_t frame) {
+        SObject* timeline = stage.displayList()->rootNode()->firstChild();
+        if (frame < 2 || frame > 5)
+            return;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            SObject* sprite = k.spriteInside ? at(at(timeline, k.sprite), k.spriteInside) : at(timeline, k.sprite);
+            SObject* mask = k.maskInside ? at(at(timeline, k.mask), k.maskInside) : at(timeline, k.mask);
+            SObject* holder = at(timeline, k.holder);
+            ASSERT_TRUE(sprite && mask && holder);
+            const auto moveBy = [](SObject* n, int32_t dx, int32_t dy) {
+                n->setTranslation(n->matrix().tx + dx, n->matrix().ty + dy);
+            };
+            if (frame == 2)
+                EXPECT_TRUE(sprite->setMask(mask));
+            else if (frame == 3)
+                moveBy(mask, 80, 0);
+            else if (frame == 4)
+                moveBy(mask, 0, 70);
+            else
+                moveBy(holder, 40, 0);
+        }
+    };
+    constexpr int32_t kFrames = 6;
+    const Played software = play(movie.c_str(), "cpu", kFrames, {}, change);
+    const Played gpu = play(movie.c_str(), "gpu", kFrames, {}, change);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    ASSERT_EQ(software.frames.size(), size_t(kFrames));
+    // Masked, the cached cases' columns show soft steps of the mask's alpha.
+    for (const Played* played : {&software, &gpu}) {
+        for (size_t i = 1; i < software.frames.size(); ++i) {
+            const Picture& frame = played->frames[i];
+            for (int32_t column = 0; column < 3; ++column) {
+                SCOPED_TRACE(testing::Message() << cases[column].name << ", frame " << i + 1
+                                                << (played == &gpu ? " on the gpu" : " in software"));
+                int32_t soft = 0;
+                for (int32_t y = 0; y < frame.height; ++y) {
+                    for (int32_t x = 64 * column; x < 64 * column + 64; ++x) {
+                        const uint32_t p = frame.pixels[size_t(y * frame.width + x)];
+                        const int32_t blue = int32_t(p & 0xff);
+                        soft += (p >> 16 & 0xff) < 0xe0 && blue > 0xe8 && blue < 0xfc;
+                    }
+                }
+                EXPECT_GT(soft, 40) << "the mask's soft alpha over the blue square";
+            }
         }
     }
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
