@@ -322,6 +322,19 @@ bool CoreMicrophone::anyConsumerDemand() const
     return std::any_of(m_consumers.begin(), m_consumers.end(), [](const MicrophoneConsumer* c) { return c->hasDemand(); });
 }
 
+int32_t CoreMicrophone::totalDemand(bool& wantsSamples) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_consumerLock);
+    int32_t total = 0;
+    wantsSamples = false;
+    for (const MicrophoneConsumer* consumer : m_consumers) {
+        const int32_t samples = consumer->sampleDataDemand();
+        wantsSamples = wantsSamples || samples > 0;
+        total += consumer->demand() + samples;
+    }
+    return total;
+}
+
 void CoreMicrophone::markActivityChanged()
 {
     std::lock_guard<std::recursive_mutex> hold(m_consumerLock);

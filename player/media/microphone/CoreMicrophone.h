@@ -40,7 +40,11 @@ class NellymoserKitEncoder;
 class MicrophoneConsumer {
 public:
     virtual ~MicrophoneConsumer() = default;
-    virtual bool hasDemand() const = 0;
+    // How much the consumer needs the device's messages (0: not at all),
+    // and whether it wants the raw samples (0 or 1).
+    virtual int32_t demand() const = 0;
+    virtual int32_t sampleDataDemand() const { return 0; }
+    bool hasDemand() const { return demand() > 0; }
     virtual void markActivityChanged() = 0;
     // Takes the message, stamped with the device's time in milliseconds.
     virtual void deliverMessage(MediaMessage* message, int32_t timestamp) = 0;
@@ -108,6 +112,9 @@ public:
     void addConsumer(MicrophoneConsumer* consumer);
     void removeConsumer(MicrophoneConsumer* consumer);
     bool anyConsumerDemand() const;
+    // The sum of the consumers' demands and raw-sample demands; wantsSamples
+    // tells whether any wants raw samples.
+    int32_t totalDemand(bool& wantsSamples) const;
 
     // ---- Capture ----
     // Starts the capture thread in the raised priority class; false when it

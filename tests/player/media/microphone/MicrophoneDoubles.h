@@ -48,6 +48,8 @@ public:
 
     // How far the clock moves for a packet; by default its duration.
     std::function<double(int32_t packet, double duration)> clockStep;
+    // Called after each packet is read, before the device handles it.
+    std::function<void(int32_t packet)> onRead;
     // Called once when the script has run out.
     std::function<void()> onExhausted;
 
@@ -80,6 +82,8 @@ public:
             m_clock->advanceMs(clockStep ? clockStep(m_read, duration) : duration);
         ++m_read;
         gotPacket = true;
+        if (onRead)
+            onRead(m_read - 1);
         return true;
     }
 
@@ -135,7 +139,7 @@ struct Received {
 
 class RecordingConsumer : public coreplayer::MicrophoneConsumer {
 public:
-    bool hasDemand() const override { return demand; }
+    int32_t demand() const override { return wanted ? 1 : 0; }
     void markActivityChanged() override { ++activityChanges; }
     void deliverMessage(coreplayer::MediaMessage* message, int32_t timestamp) override
     {
@@ -151,7 +155,7 @@ public:
 
     const coreplayer::CoreMicrophone* device = nullptr;
     std::function<void()> onMessage;
-    bool demand = true;
+    bool wanted = true;
     int32_t activityChanges = 0;
     std::vector<Received> messages;
 };
