@@ -229,6 +229,11 @@ Outcome decode(const Context3DDevice& device, DeviceTextureBase& texture, uint8_
     bool decoded = false;
     if (texture.isValid()) {
         decoded = made->decode(targetOfKind(texture.compressionKind(), pvrtcShape));
+        // A container whose only data is in parts of other families has no
+        // level this texture takes: uploading nothing would keep the old
+        // pixels (or none) and report success.
+        if (decoded && !anyLevelFilled(*made))
+            return Outcome::kFormatMismatch;
     } else {
         if (strict && !device3d::atfFormatMatches(texture.format(), code))
             return Outcome::kFormatMismatch;

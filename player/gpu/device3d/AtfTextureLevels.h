@@ -52,7 +52,8 @@ int32_t uploadState(Outcome outcome, bool cube);
 
 // The decoding half, which an upload worker runs: the family chosen and
 // the container decoded into reader (kUploaded), which reads the bytes
-// while it lives; else the failure, reader null.
+// while it lives; else the failure, reader null. A texture with storage
+// keeps its family: a container with no level in it is a mismatch.
 Outcome decode(const Context3DDevice& device, DeviceTextureBase& texture, uint8_t compressionSupport,
                uint8_t atfVersion, int32_t swfVersionCeiling, const uint8_t* data, size_t length,
                std::unique_ptr<AtfReader>& reader);

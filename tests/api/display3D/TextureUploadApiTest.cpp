@@ -518,6 +518,41 @@ TEST_F(AtfTextureUploadApiTest, ANewTextureTakesTheFirstFamilyTheDeviceHas)
     EXPECT_TRUE(logOf(plain).lines.empty());
 }
 
+// A texture whose storage keeps a family (as a GL texture's does from its
+// creation) takes only that family's part: a container whose data is all in
+// other families' parts is a mismatch, and nothing is uploaded, where it
+// would upload empty levels and report success.
+TEST_F(AtfTextureUploadApiTest, AContainerWithNothingInTheStoragesFamilyIsAMismatch)
+{
+    setStrict(false, true);
+    const struct {
+        const char* name;
+        const char* format;
+        int32_t kind;
+        AtfFile file;
+        std::string outcome;
+        Lines lines;
+    } cases[] = {
+        {"DXT storage, DXT part", "compressed", 0x01, rawBlockFile(3, 3, 1), "undefined",
+         {"begin", "L0 F0 8x8 row16 fmt6", "end"}},
+        {"DXT storage, ETC1 and PVRTC parts only", "compressed", 0x01, rawBlockFile(3, 3, 1, false, false, false),
+         mismatch, {}},
+        {"ETC1 storage, ETC1 part empty", "compressed", 0x02, rawBlockFile(3, 3, 1, false, false, true, true), mismatch,
+         {}},
+        // The reader itself refuses an alpha container's empty DXT part.
+        {"alpha DXT storage, DXT part empty", "compressedAlpha", 0x10, rawBlockFile(3, 3, 1, true, false, false),
+         decodingFailed, {}},
+    };
+    for (const auto& c : cases) {
+        const Atom made = texture(8, 8, c.format);
+        deviceTexture(made).setCompressionKind(c.kind);
+        ASSERT_TRUE(deviceTexture(made).isValid()) << c.name;
+        EXPECT_EQ(uploadAtf(made, c.file.bytes()), c.outcome) << c.name;
+        EXPECT_EQ(logOf(made).lines, c.lines) << c.name;
+        EXPECT_EQ(deviceTexture(made).compressionKind(), c.kind) << c.name << ": the storage keeps its family";
+    }
+}
+
 // Sizes are compared before kinds: a 2D texture refuses another size with
 // 3679; a cube a container not square with 3678 and another size with
 // 3679; a cube container into a 2D texture and the reverse are mismatches.
@@ -870,6 +905,23 @@ TEST_F(AsyncTextureUploadApiTest, CompressedUploadsDecodeOnTheWorkerAndUploadAtT
     ASSERT_EQ(asMovie([&] { return call(context, "dispose", {razuvez::falseAtom}); }), "undefined");
     static_cast<Context3DObject*>(kept)->completeAsyncUploads();
     EXPECT_TRUE(journal.empty()) << "a disposed context's textures stay waiting";
+}
+
+// The worker's decode refuses a container with nothing in the storage's
+// family as the synchronous upload does: the tick reports the mismatch and
+// no level is uploaded.
+TEST_F(AsyncTextureUploadApiTest, ACompressedUploadWithNothingInTheStoragesFamilyReportsAMismatch)
+{
+    setStrict(false, true);
+    const Atom block = texture(8, 8, "compressed");
+    deviceTexture(block).setCompressionKind(0x01);
+    listen(block, "block");
+    EXPECT_EQ(on(block, "uploadCompressedTextureFromByteArray",
+                 {array(rawBlockFile(3, 3, 1, false, false, false).bytes())->toAtom(), integer(0), razuvez::trueAtom}),
+              "undefined");
+    tick();
+    EXPECT_EQ(journal, (Lines{"error:2@block 3675 Error #3675: Texture format mismatch."}));
+    EXPECT_TRUE(logOf(block).lines.empty());
 }
 
 // A rectangle texture's asynchronous uploads: checked as its synchronous
