@@ -8,7 +8,7 @@
 
 #include <speex/speex.h>
 
-#include "host/mach/MachClock.h"
+#include "tests/VirtualMachClock.h"
 #include "player/media/live/JitterEstimator.h"
 #include "player/media/live/LiveTranscoder.h"
 #include "player/media/live/SpeakerManager.h"
@@ -18,15 +18,6 @@
 
 namespace coreplayer {
 namespace {
-
-class SteppedClock : public host::MachClock {
-public:
-    SteppedClock() { host::MachClock::install(this); }
-    ~SteppedClock() override { host::MachClock::install(nullptr); }
-    uint64_t absoluteTime() const override { return nowMs * 1000000; }
-    host::MachTimebase timebase() const override { return {1, 1}; }
-    uint64_t nowMs = 5000;
-};
 
 // An output that keeps what it is handed and plays it only when told.
 class RecordingOutput : public SpeakerOutput {
@@ -123,7 +114,7 @@ protected:
             convert, nullptr);
     }
 
-    SteppedClock clock;
+    vyr::test::VirtualMachClock clock{5000};
     RecordingOutput* output = nullptr;
     std::unique_ptr<StreamSpeaker> speaker;
 };
@@ -294,7 +285,7 @@ protected:
         SpeakerOutputBuffer buffer(4096);
         std::vector<int32_t> results;
         for (int32_t i = 0; i < count; ++i) {
-            clock.nowMs += 20;
+            clock.advanceMs(20);
             if (std::find(lost.begin(), lost.end(), i) == lost.end())
                 speaker->push(audioMessage(0x72, packet(i), uint32_t(i * 20)), nullptr);
             for (int32_t pull = 0; pull < 2; ++pull) {

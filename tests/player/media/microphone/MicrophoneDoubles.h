@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins the microphone tests drive a device with: a virtual clock, an
+// Stand-ins the microphone tests drive a device with: an
 // input that plays a script of packets and then fails, a Nellymoser kit
 // that records what it is given, and a consumer that keeps every message.
 
@@ -10,23 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "host/mach/MachClock.h"
+#include "tests/VirtualMachClock.h"
 #include "player/media/microphone/CoreMicrophone.h"
 #include "player/media/sound/NellymoserKit.h"
 #include "player/net/rtmp/MediaMessage.h"
 
 namespace mictest {
 
-// Milliseconds as ticks of one nanosecond each.
-class VirtualClock : public host::MachClock {
-public:
-    VirtualClock() { host::MachClock::install(this); }
-    ~VirtualClock() override { host::MachClock::install(nullptr); }
-    uint64_t absoluteTime() const override { return now.load(); }
-    host::MachTimebase timebase() const override { return {1, 1}; }
-    void advanceMs(double ms) { now += uint64_t(ms * 1e6); }
-    std::atomic<uint64_t> now{uint64_t(1000) * 1000000};
-};
+using VirtualClock = vyr::test::VirtualMachClock;
 
 // Answers packets made by fill(packet number, samples, count) until count
 // packets are read, each moving the clock on by its duration; then fails.
