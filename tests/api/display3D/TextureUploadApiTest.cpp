@@ -8,6 +8,8 @@
 // have ended, so each test sees the outcome a next tick would.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -21,6 +23,7 @@
 #include "api/display/graphics/BitmapDataObject.h"
 #include "api/display3D/Context3DObject.h"
 #include "api/display3D/Display3DResourceObjects.h"
+#include "api/display3D/Texture3DObject.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/gpu/device3d/Context3DDevice.h"
 #include "player/gpu/device3d/DeviceTextureBase.h"
@@ -819,6 +822,34 @@ TEST_F(AsyncTextureUploadApiTest, EachOutcomeArrivesAsItsEvent)
         EXPECT_EQ(journal, (Lines{c.event})) << c.name;
     }
     EXPECT_EQ(gpuPlayer->made, gpuPlayer->released) << "every context released";
+}
+
+// An out-of-memory abort while the worker uploads a bitmap comes back to
+// the worker's own entry into the heap: the upload ends as failed (state
+// 8), its GL context released and its thread ended, where it would stay in
+// flight for ever. In a child process, which is this program run again:
+// the aborted heap is never given back.
+TEST_F(AsyncTextureUploadApiTest, AnOutOfMemoryAbortInTheWorkerEndsTheUploadAsFailed)
+{
+    const Atom flat = texture(4, 4, "bgra");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string kept = sanitizerOptions ? sanitizerOptions : "";
+    setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            TVgc::GCHeap::instance()->holdDestruction();
+            logOf(flat).runsOutOfMemory = true;
+            const std::string started = on(flat, "uploadFromBitmapDataAsync", {bitmap(4, 4), level(0)});
+            context3D()->stopAsyncWork();
+            const AsyncTextureWork& work = static_cast<Texture3DObject*>(razuvez::atomObject(flat))->async;
+            std::fprintf(stderr, "%s state %d made %d released %d aborted %d\n", started.c_str(), work.state(),
+                         gpuPlayer->made, gpuPlayer->released,
+                         TVgc::GCHeap::instance()->status() == TVgc::kMemoryAbort);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "undefined state 8 made 1 released 1 aborted 1\n");
+    setenv("ASAN_OPTIONS", kept.c_str(), 1);
 }
 
 // A second upload waits for the first worker and replaces its outcome: one

@@ -27,6 +27,7 @@
 #include "player/gpu/device3d/DeviceVertexBuffer.h"
 #include "player/gpu/device3d/DeviceVideoTexture.h"
 #include "player/media/component/VideoOutputTargets.h"
+#include "vm/gc/GCHeap.h"
 
 namespace coreplayer::testing3d {
 
@@ -88,9 +89,14 @@ struct TextureUploadLog {
     uint8_t first[4] = {};
     // Every upload fails, as a driver that refuses the pixels.
     bool fails = false;
+    // An upload runs the heap out of memory, as an allocation past the
+    // heap's limit would: the heap's abort, on the uploading thread.
+    bool runsOutOfMemory = false;
 
     bool note(const TextureUploadSource& source, int32_t level, int32_t face)
     {
+        if (runsOutOfMemory)
+            TVgc::GCHeap::abortOutOfMemory();
         lines.push_back("L" + std::to_string(level) + " F" + std::to_string(face) + " " +
                         std::to_string(source.width) + "x" + std::to_string(source.height) + " row" +
                         std::to_string(source.rowBytes) + " fmt" + std::to_string(source.sourceFormat) +
