@@ -188,7 +188,7 @@ void LegacyCalls::callNative(CorePlayer& player, ScriptObject* function, ScriptA
     const ScriptAtom result = function->call(thisValue, arguments, count, construct);
     state.leaveCall();
     stack.release(count);
-    stack.push(construct ? thisValue : result);
+    stack.push(result);
 }
 
 bool LegacyCalls::visibleToRunningCode(CorePlayer& player, uint32_t attributes)

@@ -11,6 +11,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
 #include "player/core/legacy/date/DateNatives.h"
+#include "player/core/legacy/display/OlderColorNatives.h"
 #include "player/core/legacy/filters/OlderFilterNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
 #include "player/core/legacy/globals/ExternalInterfaceNatives.h"
@@ -56,7 +57,8 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {666, 0, awaitsItsClass},          {901, 0, awaitsItsClass},  {1100, 0, awaitsItsClass},
     {1101, 0, OlderFilterNatives::dispatchDropShadow}, {1102, 0, OlderFilterNatives::dispatchBlur},
     {1103, 0, OlderFilterNatives::dispatchGlow},
-    {1105, 0, awaitsItsClass},         {1106, 0, awaitsItsClass}, {1107, 0, OlderFilterNatives::dispatchBevel},
+    {1105, 0, OlderColorNatives::dispatchColorTransform}, {1106, 0, OlderColorNatives::dispatchTransform},
+    {1107, 0, OlderFilterNatives::dispatchBevel},
     {1108, 0, OlderFilterNatives::dispatchGradient}, {1109, 0, OlderFilterNatives::dispatchConvolution},
     {1110, 0, OlderFilterNatives::dispatchColorMatrix}, {1111, 0, OlderFilterNatives::dispatchDisplacementMap},
     {1112, 0, OlderFilterNatives::dispatchBitmapFilter}, {2401, 0, awaitsItsClass},
@@ -64,7 +66,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {1066, 0, awaitsItsClass},         {1067, 0, TextSnapshotNatives::dispatch}, {103, 0, DateNatives::dispatch},
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
-    {9, 0, awaitsItsClass},            {700, 0, awaitsItsClass},  {800, 0, KeyNatives::dispatch},
+    {9, 0, awaitsItsClass},            {700, 0, OlderColorNatives::dispatchClipColor},  {800, 0, KeyNatives::dispatch},
     {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, CapabilitiesQuery::dispatch},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
     {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},

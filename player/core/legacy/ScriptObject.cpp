@@ -348,7 +348,7 @@ ScriptAtom ScriptObject::call(ScriptAtom thisValue, const ScriptAtom* arguments,
     info.methodIndex = uint64_t(reinterpret_cast<uintptr_t>(nativeData()));
     info.function = this;
     handler(&info);
-    return info.result;
+    return construct ? info.thisValue : info.result;
 }
 
 ScriptObject* ScriptObject::parentObject() const

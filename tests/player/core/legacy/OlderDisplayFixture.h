@@ -1,11 +1,9 @@
 #pragma once
 
 // A player without movies whose older global object holds the classes a
-// test installs under "zephyl": native constructors that keep their
-// arguments as "a0", "a1", ... and their count as "count" on the object
-// they make, as a movie's own class definitions would make them. Natives
-// are called by dispatcher with a call record of the test's arguments;
-// every value the test keeps is counted and rooted.
+// test installs under "zephyl" (OlderClasses.h). Natives are called by
+// dispatcher with a call record of the test's arguments; every value the
+// test keeps is counted and rooted.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,7 @@
 
 #include "../KeptValues.h"
 #include "../PlayerFixture.h"
+#include "OlderClasses.h"
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/NativeCallInfo.h"
@@ -39,17 +38,6 @@ protected:
         kept.reset();
         player->security().currentContext = nullptr;
         PlayerFixture::TearDown();
-    }
-
-    // What every installed constructor does with the object it makes.
-    static void recordArguments(NativeCallInfo* call)
-    {
-        ScriptObject* self = call->thisValue.asObject();
-        if (!self)
-            return;
-        for (int32_t i = 0; i < call->argc; ++i)
-            self->setVariable(call->player->internAtom(("a" + std::to_string(i)).c_str()), call->args[i], 0);
-        self->setNumberVariable("count", call->argc);
     }
 
     ScriptAtom keep(ScriptAtom value) { return kept->keep(value); }
@@ -109,32 +97,12 @@ protected:
         return out;
     }
 
-    // zephyl.package.name on the global: a constructor with a prototype.
-    ScriptObject* installClass(const char* package, const char* name, NativeDispatcher constructor = recordArguments)
+    ScriptObject* installClass(const char* package, const char* name,
+                               NativeDispatcher constructor = recordConstructorArguments)
     {
-        ScriptObject* global = LegacyGlobalObject::current(*player);
-        EXPECT_NE(global, nullptr);
-        ScriptObject* zephyl = member(global, "zephyl");
-        if (!zephyl) {
-            zephyl = newObject();
-            global->setVariable(player->internAtom("zephyl"), zephyl->toAtom(), 0);
-        }
-        ScriptObject* folder = member(zephyl, package);
-        if (!folder) {
-            folder = newObject();
-            zephyl->setVariable(player->internAtom(package), folder->toAtom(), 0);
-        }
-        ScriptObject* classObject = newObject();
-        classObject->setCallHandler(constructor);
-        classObject->setVariable(player->internAtom("prototype"), newObject()->toAtom(), 0);
-        folder->setVariable(player->internAtom(name), classObject->toAtom(), 0);
-        return classObject;
+        return installOlderClass(*player, *kept, package, name, constructor);
     }
-    void installGeometry()
-    {
-        for (const char* name : {"Rectangle", "Matrix", "ColorTransform", "Point"})
-            installClass("geom", name);
-    }
+    void installGeometry() { installOlderGeometry(*player, *kept); }
 
     NativeCallInfo callRecord(std::vector<ScriptAtom>& arguments, ScriptAtom self, uint64_t method,
                               bool construct = false)
