@@ -415,6 +415,9 @@ public:
     // when refused.
     bool setBlendModeNumber(double value);
     bool setBlendModeName(const char* name);
+    // The code the older engine's name stands for ("opaque" 0 to
+    // "hardlight" 14, case-sensitive); -1 for none.
+    static int32_t blendModeCodeOf(const char* name);
     // The older engine's cacheAsBitmap: true while the node's cache asks
     // for caching or holds filters. Setting it gives the node a cache when
     // it has none; a change redraws the node and its cache.

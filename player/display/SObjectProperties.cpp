@@ -291,15 +291,22 @@ bool SObject::setBlendModeNumber(double value)
     return true;
 }
 
+int32_t SObject::blendModeCodeOf(const char* name)
+{
+    for (int32_t code = 0; code + 1 < kBlendModeCount; ++code) {
+        if (std::strcmp(kBlendModeNames[code], name) == 0)
+            return code;
+    }
+    return -1;
+}
+
 bool SObject::setBlendModeName(const char* name)
 {
-    for (uint8_t code = 0; code + 1 < kBlendModeCount; ++code) {
-        if (std::strcmp(kBlendModeNames[code], name) == 0) {
-            acceptBlendMode(code);
-            return true;
-        }
-    }
-    return false;
+    const int32_t code = blendModeCodeOf(name);
+    if (code < 0)
+        return false;
+    acceptBlendMode(static_cast<uint8_t>(code));
+    return true;
 }
 
 bool SObject::cacheAsBitmapProperty() const

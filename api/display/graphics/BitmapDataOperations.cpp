@@ -16,7 +16,6 @@
 #include "api/geom/PointObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
-#include "player/render/bitmap/CpuCount.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -41,9 +40,6 @@ constexpr int32_t kErrNegativeNumber = 2027;
 constexpr int32_t kErrFilterFailed = 2077;
 constexpr uint32_t kMaxMergeMultiplier = 256;
 constexpr uint32_t kMaxAlphaThreshold = 255;
-// The copy of a rectangle onto an overlapping place of its own bitmap is
-// spread over the workers from this many pixels on.
-constexpr int64_t kBandedCopyPixels = 65537;
 // The last version whose dissolve writes its fill colour as given.
 constexpr int32_t kLastVersionWithRawDissolveColour = 9;
 
@@ -85,30 +81,6 @@ void report(BitmapDataCore& core, const SRECT& changed)
 bool usableMask(const BitmapDataCore& mask)
 {
     return mask.getWidth() > 0 && mask.getHeight() > 0 && mask.surface() && mask.transparent();
-}
-
-bool overlaps(const SRECT& a, const SRECT& b)
-{
-    return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
-}
-
-// A copy within one bitmap goes through an untouched copy of the source
-// when the destination lies at or after the source's corner inside it
-// (reading order would overwrite pixels before they are read), or when a
-// large overlapping copy is spread over the workers.
-bool needsCopyOfSource(const SRECT& rect, const SPOINT& point)
-{
-    const SRECT normal{std::min(rect.xmin, rect.xmax), std::max(rect.xmin, rect.xmax),
-                       std::min(rect.ymin, rect.ymax), std::max(rect.ymin, rect.ymax)};
-    const bool inside =
-        point.x >= normal.xmin && point.x <= normal.xmax && point.y >= normal.ymin && point.y <= normal.ymax;
-    const bool after = point.y > normal.ymin || (point.y == normal.ymin && point.x > normal.xmin);
-    if (inside && after)
-        return true;
-    const int64_t pixels = int64_t(normal.xmax - normal.xmin) * int64_t(normal.ymax - normal.ymin);
-    const SRECT destination{point.x, point.x + (normal.xmax - normal.xmin), point.y,
-                            point.y + (normal.ymax - normal.ymin)};
-    return pixels >= kBandedCopyPixels && getCpuCount() >= 2 && overlaps(normal, destination);
 }
 
 // The 256 words of a channel's table, each element converted to uint.
@@ -163,26 +135,8 @@ void BitmapDataObject::copyPixels(BitmapDataObject* self, BitmapDataObject* sour
     if (mask && !usableMask(*mask))
         mask = nullptr;
     const SPOINT maskPoint = alphaPoint ? truncatedPoint(alphaPoint) : SPOINT{};
-    PlatformBitmap* from = t.source.surface();
-    SRECT fromRect = t.sourceRect;
-    BitmapDataCore* copy = nullptr;
-    if (&t.source == &t.destination && needsCopyOfSource(t.sourceRect, t.destPoint)) {
-        const int32_t width = std::abs(t.sourceRect.xmax - t.sourceRect.xmin);
-        const int32_t height = std::abs(t.sourceRect.ymax - t.sourceRect.ymin);
-        copy = new BitmapDataCore(playerOf(env), width, height, t.source.transparent(), 0, true);
-        if (!copy->surface()) {
-            copy->removeBinding(nullptr);
-            return;
-        }
-        PlatformBitmap::copyPixels(*from, *copy->surface(), t.sourceRect, SPOINT{}, nullptr, nullptr, true, nullptr);
-        from = copy->surface();
-        fromRect = SRECT{0, width, 0, height};
-    }
     SRECT changed;
-    PlatformBitmap::copyPixels(*from, *t.destination.surface(), fromRect, t.destPoint, mask ? mask->surface() : nullptr,
-                               mask ? &maskPoint : nullptr, !mergeAlpha, &changed);
-    if (copy)
-        copy->removeBinding(nullptr);
+    t.destination.copyPixelsFrom(t.source, t.sourceRect, t.destPoint, mask, maskPoint, mergeAlpha, changed);
     report(t.destination, changed);
 }
 

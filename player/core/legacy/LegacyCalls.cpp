@@ -185,10 +185,11 @@ void LegacyCalls::callNative(CorePlayer& player, ScriptObject* function, ScriptA
 
     LegacyPlayerState& state = player.legacy();
     state.enterCall();
-    const ScriptAtom result = function->call(thisValue, arguments, count, construct);
+    ScriptAtom constructed = ScriptAtom::undefined();
+    const ScriptAtom result = function->call(thisValue, arguments, count, construct, &constructed);
     state.leaveCall();
     stack.release(count);
-    stack.push(result);
+    stack.push(construct ? constructed : result);
 }
 
 bool LegacyCalls::visibleToRunningCode(CorePlayer& player, uint32_t attributes)

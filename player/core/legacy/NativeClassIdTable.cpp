@@ -11,6 +11,7 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/array/ArrayNatives.h"
 #include "player/core/legacy/date/DateNatives.h"
+#include "player/core/legacy/display/OlderBitmapDataNatives.h"
 #include "player/core/legacy/display/OlderColorNatives.h"
 #include "player/core/legacy/filters/OlderFilterNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
@@ -54,7 +55,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {2106, 0, awaitsItsClass},         {2107, 0, doesNothing},    {2150, 0, textRendererDispatcher},
     {2151, 0, textRendererDispatcher}, {2200, 0, awaitsItsClass}, {2204, 0, awaitsItsClass},
     {2205, 0, awaitsItsClass},         {13, 0, awaitsItsClass},   {12, 0, awaitsItsClass},
-    {666, 0, awaitsItsClass},          {901, 0, awaitsItsClass},  {1100, 0, awaitsItsClass},
+    {666, 0, awaitsItsClass},          {901, 0, awaitsItsClass},  {1100, 0, OlderBitmapDataNatives::dispatch},
     {1101, 0, OlderFilterNatives::dispatchDropShadow}, {1102, 0, OlderFilterNatives::dispatchBlur},
     {1103, 0, OlderFilterNatives::dispatchGlow},
     {1105, 0, OlderColorNatives::dispatchColorTransform}, {1106, 0, OlderColorNatives::dispatchTransform},

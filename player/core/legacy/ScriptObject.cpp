@@ -333,9 +333,12 @@ void ScriptObject::setVariable(StringRep16* name, ScriptAtom value)
 
 // ---- Calls, parents and teardown -----------------------------------------------
 
-ScriptAtom ScriptObject::call(ScriptAtom thisValue, const ScriptAtom* arguments, int32_t count, bool construct)
+ScriptAtom ScriptObject::call(ScriptAtom thisValue, const ScriptAtom* arguments, int32_t count, bool construct,
+                              ScriptAtom* thisAfter)
 {
     NativeDispatcher handler = callHandler();
+    if (thisAfter)
+        *thisAfter = thisValue;
     if (!handler)
         return ScriptAtom::undefined();
     NativeCallInfo info{};
@@ -348,7 +351,9 @@ ScriptAtom ScriptObject::call(ScriptAtom thisValue, const ScriptAtom* arguments,
     info.methodIndex = uint64_t(reinterpret_cast<uintptr_t>(nativeData()));
     info.function = this;
     handler(&info);
-    return construct ? info.thisValue : info.result;
+    if (thisAfter)
+        *thisAfter = info.thisValue;
+    return info.result;
 }
 
 ScriptObject* ScriptObject::parentObject() const

@@ -231,10 +231,11 @@ public:
     void setParentObject(ScriptObject* parent);
     // The name under which this object stores value; undefined when none.
     ScriptAtom nameOfMember(ScriptObject* value) const;
-    // Calls a native function object: its result, or for a construction the
-    // this value as the native left it (a native may refuse to construct by
-    // clearing it); undefined for one without a handler.
-    ScriptAtom call(ScriptAtom thisValue, const ScriptAtom* arguments, int32_t count, bool construct);
+    // Calls a native function object: its result, undefined for one without
+    // a handler. thisAfter receives the this value as the native left it: a
+    // constructor may refuse by clearing it.
+    ScriptAtom call(ScriptAtom thisValue, const ScriptAtom* arguments, int32_t count, bool construct,
+                    ScriptAtom* thisAfter = nullptr);
     // Releases everything the object holds, once.
     void teardown();
 

@@ -114,6 +114,13 @@ public:
     // a transparent bitmap.
     void merge(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint, uint32_t redMultiplier,
                uint32_t greenMultiplier, uint32_t blueMultiplier, uint32_t alphaMultiplier, SRECT& changed);
+    // The source rectangle (either corner order) at destPoint, masked by
+    // the mask's alpha at maskPoint when there is one, replacing the pixels
+    // unless mergeAlpha. A copy within this bitmap that would read pixels it
+    // already wrote goes through an untouched copy of the source; false
+    // when that copy could not be made.
+    bool copyPixelsFrom(BitmapDataCore& source, const SRECT& sourceRect, const SPOINT& destPoint, BitmapDataCore* mask,
+                        const SPOINT& maskPoint, bool mergeAlpha, SRECT& changed);
     // One straight channel (1 red, 2 green, 4 blue, 8 alpha; another reads
     // 0) of the source replaces one of this bitmap's (another does nothing).
     void copyChannel(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint,

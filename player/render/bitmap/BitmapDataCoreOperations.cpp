@@ -3,10 +3,13 @@
 // are clipped against both surfaces first; colour arithmetic runs on
 // straight colour, stored premultiplied again on transparent surfaces.
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "player/geom/ArgbColor.h"
 #include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/bitmap/CpuCount.h"
 #include "player/render/surface/PlatformBitmap.h"
 
 namespace coreplayer {
@@ -153,6 +156,34 @@ uint32_t mixed(uint32_t source, uint32_t destination, int32_t shift, uint32_t mu
     return (((s * multiplier + d * (256 - multiplier)) >> 8) & 0xff) << shift;
 }
 
+// The copy of a rectangle onto an overlapping place of its own bitmap is
+// spread over the workers from this many pixels on.
+constexpr int64_t kBandedCopyPixels = 65537;
+
+bool overlaps(const SRECT& a, const SRECT& b)
+{
+    return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
+}
+
+// A copy within one bitmap goes through an untouched copy of the source
+// when the destination lies at or after the source's corner inside it
+// (reading order would overwrite pixels before they are read), or when a
+// large overlapping copy is spread over the workers.
+bool needsCopyOfSource(const SRECT& rect, const SPOINT& point)
+{
+    const SRECT normal{std::min(rect.xmin, rect.xmax), std::max(rect.xmin, rect.xmax),
+                       std::min(rect.ymin, rect.ymax), std::max(rect.ymin, rect.ymax)};
+    const bool inside =
+        point.x >= normal.xmin && point.x <= normal.xmax && point.y >= normal.ymin && point.y <= normal.ymax;
+    const bool after = point.y > normal.ymin || (point.y == normal.ymin && point.x > normal.xmin);
+    if (inside && after)
+        return true;
+    const int64_t pixels = int64_t(normal.xmax - normal.xmin) * int64_t(normal.ymax - normal.ymin);
+    const SRECT destination{point.x, point.x + (normal.xmax - normal.xmin), point.y,
+                            point.y + (normal.ymax - normal.ymin)};
+    return pixels >= kBandedCopyPixels && getCpuCount() >= 2 && overlaps(normal, destination);
+}
+
 } // namespace
 
 int32_t BitmapDataCore::threshold(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint,
@@ -250,6 +281,33 @@ void BitmapDataCore::copyChannel(PlatformBitmap& source, const SRECT& sourceRect
         return stored((d & ~(0xffu << toShift)) | byte << toShift, destinationTransparent);
     });
     changed = pair.destinationArea();
+}
+
+bool BitmapDataCore::copyPixelsFrom(BitmapDataCore& source, const SRECT& sourceRect, const SPOINT& destPoint,
+                                    BitmapDataCore* mask, const SPOINT& maskPoint, bool mergeAlpha, SRECT& changed)
+{
+    PlatformBitmap* from = source.surface();
+    if (!from || !m_surface)
+        return true;
+    SRECT fromRect = sourceRect;
+    BitmapDataCore* copy = nullptr;
+    if (&source == this && needsCopyOfSource(sourceRect, destPoint)) {
+        const int32_t width = std::abs(sourceRect.xmax - sourceRect.xmin);
+        const int32_t height = std::abs(sourceRect.ymax - sourceRect.ymin);
+        copy = new BitmapDataCore(m_player, width, height, source.transparent(), 0, true);
+        if (!copy->surface()) {
+            copy->removeBinding(nullptr);
+            return false;
+        }
+        PlatformBitmap::copyPixels(*from, *copy->surface(), sourceRect, SPOINT{}, nullptr, nullptr, true, nullptr);
+        from = copy->surface();
+        fromRect = SRECT{0, width, 0, height};
+    }
+    PlatformBitmap::copyPixels(*from, *m_surface, fromRect, destPoint, mask ? mask->surface() : nullptr,
+                               mask ? &maskPoint : nullptr, !mergeAlpha, &changed);
+    if (copy)
+        copy->removeBinding(nullptr);
+    return true;
 }
 
 } // namespace coreplayer
