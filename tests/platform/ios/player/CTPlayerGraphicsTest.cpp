@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/defaults/UserDefaults.h"
@@ -218,6 +219,81 @@ TEST_F(CTPlayerGraphicsTest, TheSharedContextJoinsTheMainContextsShareGroupWithA
 
         made->releaseGlContext();
         EXPECT_EQ(host::EaglContext::current(), nullptr) << c.name;
+    }
+}
+
+// An upload worker's thread gets a context of its own in the stage
+// context's share group, current on that thread alone; what the worker
+// uploads is complete and seen by the stage's context once it lets the
+// context go, which leaves its thread with none. A software player, or one
+// whose platform refuses the context, has none to give.
+TEST_F(CTPlayerGraphicsTest, AnUploadWorkerGetsABackgroundContextInTheStagesShareGroup)
+{
+    const struct {
+        const char* name;
+        int32_t engine;
+        std::vector<Api> refused;
+        bool given;
+    } cases[] = {
+        {"software", 1, {}, false},
+        {"gpu", 3, {}, true},
+        {"direct", 4, {}, true},
+        {"gpu refused", 3, {Api::kGles2}, false},
+    };
+    constexpr uint8_t kTexel[4] = {10, 200, 30, 255};
+    for (const auto& c : cases) {
+        graphics.engineType = c.engine;
+        graphics.refusedApis.clear();
+        auto made = makePlayer();
+        GLuint stageTexture = 0;
+        GLuint uploaded = 0;
+        if (made->glContext()) {
+            const host::GlApi& gl = made->glContext()->gl();
+            gl.glGenTextures(1, &stageTexture);
+            gl.glBindTexture(GL_TEXTURE_2D, stageTexture);
+            gl.glGenTextures(1, &uploaded);
+        }
+        graphics.refusedApis = c.refused;
+        struct {
+            bool given = false;
+            bool ownContext = false;
+            bool seesTheStages = false;
+            bool noneAfter = false;
+        } worker;
+        std::thread thread([&] {
+            worker.given = made->makeBackgroundGpuContextCurrent();
+            const host::EaglContext* current = host::EaglContext::current();
+            worker.ownContext = current && current != made->glContext();
+            if (worker.given && current) {
+                const host::GlApi& gl = current->gl();
+                worker.seesTheStages = gl.glIsTexture(stageTexture);
+                gl.glBindTexture(GL_TEXTURE_2D, uploaded);
+                gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexel);
+            }
+            made->releaseBackgroundGpuContext();
+            worker.noneAfter = host::EaglContext::current() == nullptr;
+        });
+        thread.join();
+        EXPECT_EQ(worker.given, c.given) << c.name;
+        EXPECT_TRUE(worker.noneAfter) << c.name;
+        if (!c.given)
+            continue;
+        EXPECT_TRUE(worker.ownContext) << c.name;
+        EXPECT_TRUE(worker.seesTheStages) << c.name << ": one share group";
+        ASSERT_EQ(host::EaglContext::current(), made->glContext()) << c.name << ": the stage's stays current here";
+        const host::GlApi& gl = made->glContext()->gl();
+        GLuint framebuffer = 0;
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uploaded, 0);
+        uint8_t read[4] = {};
+        gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+        EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(kTexel, kTexel + 4))
+            << c.name << ": the worker's upload, complete";
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        GLuint textures[2] = {stageTexture, uploaded};
+        gl.glDeleteTextures(2, textures);
     }
 }
 
