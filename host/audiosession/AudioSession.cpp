@@ -116,12 +116,19 @@ void AudioSession::interrupt(bool began)
         entry.listener(entry.client, began);
 }
 
-void AudioSession::changeRoute(std::string route)
+int32_t AudioSession::routeChangeReason() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_routeReason;
+}
+
+void AudioSession::changeRoute(std::string route, int32_t reason)
 {
     std::vector<Registration<RouteChangeListener>> listeners;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_route = std::move(route);
+        m_routeReason = reason;
         listeners = m_routeListeners;
     }
     for (const auto& entry : listeners)

@@ -50,9 +50,14 @@ public:
     bool speakerOverride() const;
     std::string route() const;
 
+    // Why the route last changed, as the system says it.
+    static constexpr int32_t kRouteNewDeviceAvailable = 1;
+    static constexpr int32_t kRouteOldDeviceUnavailable = 2;
+    int32_t routeChangeReason() const;
+
     // What the system would tell: listeners are called on the caller's thread.
     void interrupt(bool began);
-    void changeRoute(std::string route);
+    void changeRoute(std::string route, int32_t reason = 0);
 
     static AudioSession& current();
     // A session that outlives its use; null brings the process's own back.
@@ -73,6 +78,7 @@ private:
     int32_t m_activations = 0;
     bool m_speakerOverride = false;
     std::string m_route = kBuiltInSpeaker;
+    int32_t m_routeReason = 0;
     std::vector<Registration<InterruptionListener>> m_interruptionListeners;
     std::vector<Registration<RouteChangeListener>> m_routeListeners;
 };

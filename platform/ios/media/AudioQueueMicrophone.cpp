@@ -1,5 +1,7 @@
 #include "platform/ios/media/AudioQueueMicrophone.h"
 
+#include "platform/ios/media/AudioSessionModule.h"
+
 #include <chrono>
 #include <thread>
 
@@ -29,18 +31,22 @@ bool AudioQueueMicrophone::open(const MicrophoneInputFormat& format)
     close();
     if (!m_source || format.bytesPerSample != 2 || format.bytesPerPacket() <= 0)
         return false;
+    vyr::AudioSessionModule::initialize();
     if (!m_source->start(format.sampleRateHz, format.channels))
         return false;
     m_packetBytes = size_t(format.bytesPerPacket());
     m_open = true;
+    vyr::AudioSessionModule::inputStarted();
     return true;
 }
 
 void AudioQueueMicrophone::close()
 {
-    if (m_open && m_source)
-        m_source->stop();
+    if (!m_open)
+        return;
+    m_source->stop();
     m_open = false;
+    vyr::AudioSessionModule::inputStopped();
 }
 
 bool AudioQueueMicrophone::read(uint8_t* buffer, bool& gotPacket)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The regular microphone input: packets of the device's format from an
-// input audio queue's source. A read that finds no packet due waits 20 ms
-// on the host clock's time base, as the platform's does.
+// input audio queue's source. While open it counts as a recording input of
+// the audio session. A read that finds no packet due waits 20 ms, as the
+// platform's does.
 
 #include <memory>
 
