@@ -13,6 +13,7 @@
 #include "player/core/legacy/date/DateNatives.h"
 #include "player/core/legacy/display/OlderBitmapDataNatives.h"
 #include "player/core/legacy/display/OlderColorNatives.h"
+#include "player/core/legacy/display/OlderMovieClipNatives.h"
 #include "player/core/legacy/filters/OlderFilterNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
 #include "player/core/legacy/globals/ExternalInterfaceNatives.h"
@@ -68,7 +69,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {200, 0, MathNatives::dispatch},          {102, 0, StringCaseNatives::dispatch},  {2, 0, awaitsItsClass},
     {3, 0, ConversionNatives::dispatch}, {1, 0, PropertyFlagSetter::dispatch}, {4, 0, NativeInstaller::dispatch},
     {9, 0, awaitsItsClass},            {700, 0, OlderColorNatives::dispatchClipColor},  {800, 0, KeyNatives::dispatch},
-    {900, 0, awaitsItsClass},          {5, 0, MouseNatives::dispatch},    {11, 0, CapabilitiesQuery::dispatch},
+    {900, 0, OlderMovieClipNatives::dispatch},          {5, 0, MouseNatives::dispatch},    {11, 0, CapabilitiesQuery::dispatch},
     {500, 0, awaitsItsClass},          {300, 0, awaitsItsClass},  {301, 0, awaitsItsClass},
     {400, 0, awaitsItsClass},          {600, 0, awaitsItsClass},  {112, 0, awaitsItsClass},
     {14, 0, ExternalInterfaceNatives::dispatch}, {15, 0, awaitsItsClass},
