@@ -67,7 +67,7 @@ std::vector<std::unique_ptr<PlatformCameraIOS>> CameraManagerIOS::rescan()
     std::vector<std::unique_ptr<PlatformCameraIOS>> rebuilt;
     for (auto& camera : fresh) {
         auto same = std::find_if(old.begin(), old.end(), [&](const auto& each) {
-            return each && each->core().name() != "-1" && each->name() == camera->name();
+            return each && each->core().name() != "-1" && each->deviceName() == camera->deviceName();
         });
         if (same != old.end()) {
             // The old camera keeps its core and its session under the new index.
@@ -85,6 +85,14 @@ std::vector<std::unique_ptr<PlatformCameraIOS>> CameraManagerIOS::rescan()
             vanished.push_back(std::move(camera));
     }
     return vanished;
+}
+
+void CameraManagerIOS::rescanCameras(const std::function<bool(const CoreCamera&)>& inUse)
+{
+    for (std::unique_ptr<PlatformCameraIOS>& camera : rescan()) {
+        if (inUse(camera->core()))
+            retire(std::move(camera));
+    }
 }
 
 void CameraManagerIOS::retire(std::unique_ptr<PlatformCameraIOS> camera)

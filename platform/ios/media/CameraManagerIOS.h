@@ -6,8 +6,10 @@
 // the name "-1" while a script still uses a vanished one.
 
 #include "platform/ios/media/PlatformCameraIOS.h"
+#include "platform/ios/media/SorensonSparkEncoderKit.h"
 
 #include "player/core/sensors/PermissionService.h"
+#include "player/media/camera/PlatformCameraManager.h"
 #include "vm/gc/TMutex.h"
 
 #include <functional>
@@ -17,12 +19,18 @@
 
 namespace coreplayer {
 
-class CameraManagerIOS {
+class CameraManagerIOS final : public PlatformCameraManager {
 public:
     using StageOrientation = std::function<int32_t()>;
 
     CameraManagerIOS(PermissionService& permissions, StageOrientation stageOrientation);
-    ~CameraManagerIOS();
+    ~CameraManagerIOS() override;
+
+    // PlatformCameraManager.
+    CoreCamera* findCamera(const std::string& name) override { return find(name); }
+    void rescanCameras(const std::function<bool(const CoreCamera&)>& inUse) override;
+    // libavcodec's "flv" encoder.
+    SorensonEncoderKit* encoderKit() override { return &m_encoderKit; }
 
     void enumerate();
     CoreCamera* find(const std::string& name);
@@ -44,6 +52,7 @@ private:
     std::vector<std::unique_ptr<PlatformCameraIOS>> build();
 
     PermissionService& m_permissions;
+    SorensonSparkEncoderKit m_encoderKit;
     StageOrientation m_stageOrientation;
     mutable TVgc::TMutex m_lock;
     std::vector<std::unique_ptr<PlatformCameraIOS>> m_cameras;

@@ -30,7 +30,7 @@ PlatformCameraIOS::~PlatformCameraIOS()
     m_core.reset();
 }
 
-std::string PlatformCameraIOS::name() const
+std::string PlatformCameraIOS::deviceName() const
 {
     return m_device->localizedName().empty() ? std::string("Default Camera") : m_device->localizedName();
 }

@@ -27,9 +27,8 @@ public:
     ~PlatformCameraIOS() override;
 
     // The device's name, "Default Camera" when it has none.
-    std::string name() const;
-    // "front", "back" or "unknown".
-    const char* position() const;
+    std::string deviceName() const override;
+    const char* position() const override;
 
     void idle() override;
     bool startCapture() override;

@@ -47,6 +47,7 @@ public:
         kArrayKind = 7,
         kDateKind = 8,
         kSoundKind = 9,
+        kCameraKind = 12,
         kSharedObjectDataKind = 20,
         kVmObjectKind = 39,
     };

@@ -23,6 +23,7 @@ class BufferedConnection;
 class CorePlayer;
 class DatagramTransport;
 class NetworkDetector;
+class PlatformCameraManager;
 class SocketConnectionEvents;
 class View;
 class Window;
@@ -76,6 +77,10 @@ public:
     // The watch of the network's reachability that tells the player's
     // network-change handler; none on a platform that notices no changes.
     virtual NetworkDetector* createNetworkDetector(CorePlayer& player) { return nullptr; }
+
+    // The process's capture devices, which the players' cameras are made
+    // over; none on a platform without cameras (and for a worker).
+    virtual PlatformCameraManager* cameraManager() { return nullptr; }
 
     // The application's side on the platform, for its native application
     // object; none where the platform's menus and shortcuts take no keys.

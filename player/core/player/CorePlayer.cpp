@@ -1,4 +1,5 @@
 #include "player/core/player/CorePlayer.h"
+#include "player/media/camera/CameraInstanceManager.h"
 
 #include <cstring>
 

@@ -84,6 +84,7 @@ class VmObject;
 namespace coreplayer {
 
 class AccessibleObject;
+class CameraInstanceManager;
 class CorePlayerDebuggerLink;
 class DebuggerGate;
 class BackgroundJob;
@@ -647,6 +648,14 @@ public:
     void beginModal();
     void endModal();
 
+    // ---- Cameras (CorePlayerCameras.cpp) ----------------------------------------
+    // The cameras the player's scripts obtained, over the devices of the
+    // component factory's camera manager (none without one), made on first use.
+    CameraInstanceManager& cameras();
+    // Each camera once per tick: frames into the videos that show them.
+    bool pumpCameras();
+    void clearCameras();
+
     // ---- Sound (CorePlayerSound.cpp) -----------------------------------------
     // What the process's mixer asks of the player that started a channel.
 
@@ -1045,6 +1054,7 @@ private:
     MouseCursorManager* m_mouseCursorManager = nullptr;
     GameInput* m_gameInput = nullptr;
     std::unique_ptr<PermissionService> m_permissions;
+    std::unique_ptr<CameraInstanceManager> m_cameras;
     ExternalContainer* m_externalContainer = nullptr;
     std::unique_ptr<ExternalInterfaceGlobalData> m_externalInterface;
     NetworkDetector* m_networkDetector = nullptr;

@@ -143,6 +143,7 @@ bool CorePlayer::networkIdle(bool pacing)
     m_frameClock.beginTick(getTimer(), m_frameTimer.paused);
     // A handler that did work wants the frame now.
     const bool networkWorked = m_networkHandlers.pollAll();
+    pumpCameras();
     if (m_fileReferences)
         m_fileReferences->idle();
     if (m_policyFiles)

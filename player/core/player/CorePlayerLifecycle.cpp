@@ -1,4 +1,5 @@
 #include "player/core/player/CorePlayer.h"
+#include "player/media/camera/CameraInstanceManager.h"
 
 #include <csetjmp>
 
@@ -106,8 +107,10 @@ void CorePlayer::teardown()
         stopSounds();
         // 7. Deferred actions; debugger session and agent: with the debugger.
         deleteDeferredActions();
-        // 8. Game input, cameras, microphones: with their subsystems. The shared
-        //    objects write what changed and close; the settings go.
+        // 8. Game input and microphones: with their subsystems; the cameras
+        //    stop and their instances go. The shared objects write what
+        //    changed and close; the settings go.
+        clearCameras();
         flushSharedObjectsProtected();
         if (SharedObjectList* sharedObjects = m_sharedObjects) {
             m_sharedObjects = nullptr;

@@ -96,6 +96,7 @@ public:
     int32_t bytesPerPixel() const;
     bool buffersAllocated() const;
     CameraFrameBuffers& buffers() { return m_buffers; }
+    PlatformCamera* platform() const { return m_platform; }
 
 private:
     void lock() const;

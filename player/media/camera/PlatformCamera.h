@@ -6,6 +6,7 @@
 #include "player/media/camera/CameraMode.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace coreplayer {
@@ -13,6 +14,11 @@ namespace coreplayer {
 class PlatformCamera {
 public:
     virtual ~PlatformCamera() = default;
+
+    // The device's name as the user knows it.
+    virtual std::string deviceName() const = 0;
+    // "front", "back" or "unknown".
+    virtual const char* position() const = 0;
 
     // Nothing needs frames any more; the device may go to sleep.
     virtual void idle() = 0;

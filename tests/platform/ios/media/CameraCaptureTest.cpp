@@ -213,7 +213,7 @@ TEST_F(CameraManagerTest, NoDevicesMeansEveryLookupLooksAgain)
     CoreCamera* camera = manager.find("0");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(manager.count(), 1u);
-    EXPECT_EQ(manager.camera(0)->name(), "Back Camera");
+    EXPECT_EQ(manager.camera(0)->deviceName(), "Back Camera");
     EXPECT_STREQ(manager.camera(0)->position(), "back");
     // The default mode of 160 x 120 is served by Low's 194 x 144.
     EXPECT_EQ(camera->selectedMode().width, 194);
@@ -232,7 +232,7 @@ TEST_F(CameraManagerTest, NamesAndPositionsOfTheDevices)
     } expected[] = {{"Front Camera", "front"}, {"Back Camera", "back"}, {"Default Camera", "unknown"}};
     ASSERT_EQ(manager.count(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(manager.camera(i)->name(), expected[i].name);
+        EXPECT_EQ(manager.camera(i)->deviceName(), expected[i].name);
         EXPECT_STREQ(manager.camera(i)->position(), expected[i].position);
         EXPECT_EQ(manager.camera(i)->core().name(), std::to_string(i));
     }
@@ -324,7 +324,7 @@ TEST_F(CameraManagerTest, ARescanKeepsAnUnchangedDeviceAndItsRunningSession)
     EXPECT_EQ(manager.find("1"), camera);
     EXPECT_EQ(camera->name(), "1");
     EXPECT_TRUE(camera->capturing());
-    PlatformCameraIOS* kept = manager.camera(0)->name() == "Back Camera" ? manager.camera(0) : manager.camera(1);
+    PlatformCameraIOS* kept = manager.camera(0)->deviceName() == "Back Camera" ? manager.camera(0) : manager.camera(1);
     EXPECT_EQ(kept->session(), session);
     EXPECT_TRUE(kept->running());
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace coreplayer::test {
@@ -23,6 +24,11 @@ public:
     int stops = 0;
     int idles = 0;
     std::function<void()> onStop;
+    std::string name = "Fake Camera";
+    const char* facing = "unknown";
+
+    std::string deviceName() const override { return name; }
+    const char* position() const override { return facing; }
 
     void idle() override { ++idles; }
     bool startCapture() override
