@@ -5,6 +5,8 @@
 #include "player/core/legacy/NativeClassIdTable.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/sensors/PermissionManager.h"
+#include "player/core/sensors/PermissionRequest.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/media/camera/CameraVideoView.h"
@@ -17,6 +19,24 @@
 #include <algorithm>
 
 namespace coreplayer {
+
+// The service keeps a request until it answers, which may come after the
+// instance went: the request then tells no one and goes.
+class CameraInstance::PermissionAsk final : public PermissionRequest {
+public:
+    explicit PermissionAsk(CameraInstance* owner) : m_owner(owner) {}
+    void onPermissionStatus(PermissionRequest*, int32_t, int32_t status) override
+    {
+        if (m_owner)
+            m_owner->permissionAnswered(this, status);
+        delete this;
+    }
+    void orphan() { m_owner = nullptr; }
+
+private:
+    ~PermissionAsk() = default;
+    CameraInstance* m_owner;
+};
 
 CameraInstance::CameraInstance(CorePlayer& player, CoreCamera& core, bool isDefault, const void* domain,
                                SorensonEncoderKit* kit)
@@ -38,6 +58,8 @@ CameraInstance::CameraInstance(CorePlayer& player, CoreCamera& core, bool isDefa
 
 CameraInstance::~CameraInstance()
 {
+    for (PermissionAsk* ask : m_asks)
+        ask->orphan();
     while (!m_displays.empty())
         detachConsumer(*m_displays.back().consumer);
     if (m_active) {
@@ -110,7 +132,11 @@ void CameraInstance::deactivate()
 CameraInstance::PumpResult CameraInstance::processFrame()
 {
     PumpResult result;
-    const bool wantsFrames = !m_displays.empty();
+    // Nothing is captured without the user's consent, even for a video
+    // attached while it was given.
+    const bool consented = m_player.permissions().authorizationStatus(PermissionManager::kCamera)
+                           == PermissionManager::kGrantedString;
+    const bool wantsFrames = !m_displays.empty() && consented;
     CoreCamera::LockScope lock(m_core);
     const uint64_t modeChanges = m_core.modeChangeCount();
     if (modeChanges != m_seenModeChangeCount) {
@@ -193,6 +219,21 @@ void CameraInstance::tellActivity()
         events->dispatchActivity(on);
     else if (m_object->getVariableByName("onActivity"))
         LegacyCallbacks::callByName(m_player, *m_object, "onActivity", {ScriptAtom::fromBool(on)});
+}
+
+void CameraInstance::requestPermission()
+{
+    auto* ask = new PermissionAsk(this);
+    // The service may answer at once, inside the call.
+    m_asks.push_back(ask);
+    m_player.permissions().requestAccess(PermissionManager::kCamera, ask);
+}
+
+void CameraInstance::permissionAnswered(PermissionAsk* ask, int32_t status)
+{
+    std::erase(m_asks, ask);
+    if (CameraScriptEvents* events = scriptEvents())
+        events->dispatchPermissionStatus(status);
 }
 
 bool CameraInstance::drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel)

@@ -49,6 +49,9 @@ public:
     virtual bool hearsActivity() = 0;
     virtual void dispatchActivity(bool activating) = 0;
     virtual void dispatchVideoFrame() = 0;
+    // The answer to the instance's permission request, as a status string
+    // index.
+    virtual void dispatchPermissionStatus(int32_t status) = 0;
 
 protected:
     ~CameraScriptEvents() = default;
@@ -90,6 +93,9 @@ public:
     bool pump();
     PumpResult processFrame();
     void deliverActivity(bool detected);
+    // Asks the player's permission service for the camera; the answer goes
+    // to the script camera.
+    void requestPermission();
 
     // VideoFeed: the videos that show the camera.
     bool isStream() const override { return false; }
@@ -117,6 +123,8 @@ private:
     };
     void releaseView(Display& display);
     int64_t now() const;
+    class PermissionAsk;
+    void permissionAnswered(PermissionAsk* ask, int32_t status);
 
     CorePlayer& m_player;
     CoreCamera& m_core;
@@ -137,6 +145,8 @@ private:
     std::unique_ptr<VideoEncoder> m_ownEncoder;
     std::vector<Display> m_displays;
     VideoTextureTarget* m_texture = nullptr;
+    // Requests the service still holds; they outlive the instance if need be.
+    std::vector<PermissionAsk*> m_asks;
 };
 
 } // namespace coreplayer

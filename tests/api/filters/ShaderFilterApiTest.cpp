@@ -111,7 +111,7 @@ TEST_F(ShaderFilterApiTest, WithoutAProgramAUseRaises2004AndDrawsNothing)
         const Atom filter = construct(classes::zephyl_filters_ShaderFilter, {c.shader});
         EXPECT_THAT(outcome([&] { return call(destination, "applyFilter", {source, rectangle(0, 0, 4, 4),
                                                                           point(0, 0), filter}); }),
-                    testing::HasSubstr("Error #2004: One of the parameters is invalid."));
+                    ::testing::HasSubstr("Error #2004: One of the parameters is invalid."));
         EXPECT_EQ(pixel32(destination, 1, 1), kGreen);
     }
 }

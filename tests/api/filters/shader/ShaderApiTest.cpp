@@ -59,9 +59,9 @@ TEST_F(ShaderApiTest, NullByteCodeRaisesTypeErrorNamingByteCode)
 {
     const Atom made = construct(classes::zephyl_display_Shader);
     EXPECT_THAT(afterSet(made, "byteCode", razuvez::nullObjectAtom),
-                testing::HasSubstr("Error #2007: Parameter byteCode must be non-null."));
+                ::testing::HasSubstr("Error #2007: Parameter byteCode must be non-null."));
     EXPECT_THAT(outcome([&] { return construct(classes::zephyl_display_ShaderData, {razuvez::nullObjectAtom}); }),
-                testing::HasSubstr("Error #2007: Parameter byteCode must be non-null."));
+                ::testing::HasSubstr("Error #2007: Parameter byteCode must be non-null."));
     EXPECT_EQ(text(get(made, "data")), "null");
 }
 
@@ -84,9 +84,9 @@ TEST_F(ShaderApiTest, PrecisionHintTakesFullAndFastOnly)
         {razuvez::nullObjectAtom, "Error #2004"},
     };
     for (const Case& c : cases)
-        EXPECT_THAT(afterSet(made, "precisionHint", c.hint), testing::HasSubstr(c.reads)) << text(c.hint);
+        EXPECT_THAT(afterSet(made, "precisionHint", c.hint), ::testing::HasSubstr(c.reads)) << text(c.hint);
     set(made, "precisionHint", string("fast"));
-    EXPECT_THAT(afterSet(made, "precisionHint", string("Fast")), testing::HasSubstr("One of the parameters is invalid."));
+    EXPECT_THAT(afterSet(made, "precisionHint", string("Fast")), ::testing::HasSubstr("One of the parameters is invalid."));
     EXPECT_EQ(text(get(made, "precisionHint")), "fast") << "a refused hint keeps the one before";
 }
 
@@ -120,7 +120,7 @@ TEST_F(ShaderApiTest, AnInputTakesTheThreeImageKindsOnly)
     EXPECT_EQ(get(input, "input"), vector);
 
     for (const Atom refused : {array({}), razuvez::nullObjectAtom, string("image"), razuvez::intAtom(1)})
-        EXPECT_THAT(afterSet(input, "input", refused), testing::HasSubstr("Error #2004")) << text(refused);
+        EXPECT_THAT(afterSet(input, "input", refused), ::testing::HasSubstr("Error #2004")) << text(refused);
     EXPECT_EQ(get(input, "input"), vector) << "a refused input keeps the one before";
 
     set(input, "width", razuvez::intAtom(-3));

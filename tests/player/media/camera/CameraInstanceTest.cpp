@@ -6,6 +6,7 @@
 
 #include "FakeCameraManager.h"
 
+#include "host/permissions/PermissionBackend.h"
 #include "player/core/PlayerFixture.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
@@ -27,6 +28,13 @@ void heardActivity(NativeCallInfo* call)
 {
     g_activity.push_back(call->argc == 1 && call->args[0] == ScriptAtom::fromBool(true));
 }
+
+// The user allowed every medium.
+class GrantingPermissions : public host::PermissionBackend {
+public:
+    int32_t authorizationStatus(Medium) override { return kAuthorized; }
+    bool requestAccess(Medium, Answer) override { return false; }
+};
 
 class CameraFactory final : public ComponentFactory {
 public:
@@ -58,6 +66,7 @@ protected:
     {
         PlayerFixture::SetUp();
         g_activity.clear();
+        host::PermissionBackend::install(&granting);
         player->setComponentFactory(new CameraFactory(&devices));
     }
     void TearDown() override
@@ -66,6 +75,7 @@ protected:
         for (ScriptAtom& slot : kept)
             slot.clear();
         PlayerFixture::TearDown();
+        host::PermissionBackend::install(nullptr);
     }
 
     CameraInstanceManager& cameras() { return player->cameras(); }
@@ -77,6 +87,7 @@ protected:
         return instance.pump();
     }
 
+    GrantingPermissions granting;
     FakeCameraManager devices{{"Front Camera", "Back Camera"}};
     ClockPlayer* clock = nullptr;
     VideoConsumer consumer;

@@ -20,6 +20,9 @@ public:
     bool startAnswer = true;
     bool hasFrame = true;
     uint8_t frameByte = 0x40;
+    // When set, the frame copied instead of the plain byte: width * height
+    // * 4 bytes, rows bottom-up.
+    std::vector<uint8_t> frame;
     int starts = 0;
     int stops = 0;
     int idles = 0;
@@ -51,6 +54,10 @@ public:
     {
         if (!hasFrame)
             return 0;
+        if (frame.size() == size_t(width) * size_t(height) * 4) {
+            std::memcpy(buffer, frame.data(), frame.size());
+            return 4;
+        }
         std::memset(buffer, frameByte, size_t(width) * size_t(height) * 4);
         ++frameByte;
         return 4;
