@@ -11,6 +11,7 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/abc/Binding.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/exec/DispatchTable.h"
@@ -150,6 +151,17 @@ void appendXmlEscaped(std::u16string& out, razuvez::String* text)
         default: out += unit;
         }
     }
+}
+
+std::vector<razuvez::Atom> arrayArguments(razuvez::ArrayObject* arguments, razuvez::MethodEnv* env)
+{
+    const uint32_t length = arguments ? arguments->getLength() : 0;
+    if (length >= (1u << 29))
+        env->toplevel()->throwMemoryError(1000);
+    std::vector<razuvez::Atom> copied(length);
+    for (uint32_t i = 0; i < length; ++i)
+        copied[i] = arguments->getByIndex(i);
+    return copied;
 }
 
 } // namespace coreplayer::api

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -19,6 +20,7 @@
 #include "vm/exec/CompiledFrame.h"
 
 namespace razuvez {
+class ArrayObject;
 class ByteArrayObject;
 }
 
@@ -89,6 +91,11 @@ bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* top
 
 // True for an object of the builtin class or of a class extending it.
 bool isBuiltinInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
+
+// The array's elements, for a native that takes them as its arguments;
+// MemoryError 1000 for a length of 2^29 or more. The array, held by the
+// caller, keeps its elements alive meanwhile.
+std::vector<razuvez::Atom> arrayArguments(razuvez::ArrayObject* arguments, razuvez::MethodEnv* env);
 
 // A new empty ByteArray of the toplevel.
 razuvez::ByteArrayObject* newByteArray(razuvez::Toplevel* toplevel);

@@ -271,14 +271,8 @@ Atom NetConnectionObject::invoke(NetConnectionObject* self, uint32_t index, cons
 Atom NetConnectionObject::invokeWithArgsArray(NetConnectionObject* self, uint32_t index, razuvez::ArrayObject* arguments,
                                               razuvez::MethodEnv* env)
 {
-    const uint32_t length = arguments ? arguments->getLength() : 0;
-    if (length >= (1u << 29))
-        env->toplevel()->throwMemoryError(1000);
-    // The array, held by the caller, keeps its elements alive meanwhile.
-    std::vector<Atom> copied(length);
-    for (uint32_t i = 0; i < length; ++i)
-        copied[i] = arguments->getByIndex(i);
-    return self->dispatch(index, copied.data(), int32_t(length));
+    const std::vector<Atom> copied = arrayArguments(arguments, env);
+    return self->dispatch(index, copied.data(), int32_t(copied.size()));
 }
 
 Atom NetConnectionObject::dispatch(uint32_t index, const Atom* arguments, int32_t count)
@@ -483,23 +477,28 @@ RtmpSetting NetConnectionObject::clientSetting(const char* name)
     return setting;
 }
 
+Atom NetConnectionObject::statusInfo(razuvez::Toplevel* toplevel, const NetConnectionStatus& status)
+{
+    if (isObject(status.info))
+        return status.info;
+    razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+    Atom argv[1] = {objectClass->toAtom()};
+    const Atom info = objectClass->construct(0, argv);
+    razuvez::VmCore* core = toplevel->core();
+    toplevel->setPublicProperty(info, core->internLatin1("code"), textOf(toplevel, status.code)->toAtom());
+    toplevel->setPublicProperty(info, core->internLatin1("level"), textOf(toplevel, status.level)->toAtom());
+    if (status.description)
+        toplevel->setPublicProperty(info, core->internLatin1("description"),
+                                    textOf(toplevel, status.description)->toAtom());
+    return info;
+}
+
 bool NetConnectionObject::dispatchNetStatus(const NetConnectionStatus& status)
 {
     bool prevented = false;
     EventRaising::reported(this, [&] {
         razuvez::Toplevel* toplevel = this->toplevel();
-        Atom info = status.info;
-        if (!isObject(info)) {
-            razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
-            Atom argv[1] = {objectClass->toAtom()};
-            info = objectClass->construct(0, argv);
-            razuvez::VmCore* core = toplevel->core();
-            toplevel->setPublicProperty(info, core->internLatin1("code"), textOf(toplevel, status.code)->toAtom());
-            toplevel->setPublicProperty(info, core->internLatin1("level"), textOf(toplevel, status.level)->toAtom());
-            if (status.description)
-                toplevel->setPublicProperty(info, core->internLatin1("description"),
-                                            textOf(toplevel, status.description)->toAtom());
-        }
+        const Atom info = statusInfo(toplevel, status);
         prevented = EventRaising::dispatchNetStatusEvent(this, toplevel->core()->internLatin1("netStatus"), false,
                                                          false, info);
     });
@@ -512,20 +511,20 @@ bool NetConnectionObject::callClientMethod(razuvez::String* received, const Atom
 {
     razuvez::String* name = toplevel()->core()->internStringObject(received);
     const Atom target = clientOrSelf();
-    if (callMethod(target, name, arguments, count, result))
+    if (callMethod(this, target, name, arguments, count, result))
         return true;
     if (target != toAtom() && utf8Of(name).size() == 5 && strcasecmp(utf8Of(name).c_str(), "close") == 0) {
         Atom ignored = razuvez::undefinedAtom;
-        return callMethod(toAtom(), toplevel()->core()->internLatin1("close"), nullptr, 0, ignored);
+        return callMethod(this, toAtom(), toplevel()->core()->internLatin1("close"), nullptr, 0, ignored);
     }
     return false;
 }
 
-bool NetConnectionObject::callMethod(Atom target, razuvez::String* name, const Atom* arguments, int32_t count,
-                                     Atom& result)
+bool NetConnectionObject::callMethod(EventDispatcherObject* reporter, Atom target, razuvez::String* name,
+                                     const Atom* arguments, int32_t count, Atom& result)
 {
     result = razuvez::undefinedAtom;
-    razuvez::Toplevel* toplevel = this->toplevel();
+    razuvez::Toplevel* toplevel = reporter->toplevel();
     PlayerVmCore* core = PlayerToplevel::from(toplevel)->playerCore();
     // The values stay alive in the caller's frame while the method runs.
     std::vector<Atom> argv(size_t(count) + 1);
@@ -549,7 +548,7 @@ bool NetConnectionObject::callMethod(Atom target, razuvez::String* name, const A
     razuvez::ExceptionRecord* record = core->currentException();
     frame.resumeInCatch();
     frame.leave();
-    EventRaising::dispatchAsyncErrorEvent(this, core->internCString("asyncError"), false, false, 2095, name,
+    EventRaising::dispatchAsyncErrorEvent(reporter, core->internCString("asyncError"), false, false, 2095, name,
                                           record->value());
     return false;
 }

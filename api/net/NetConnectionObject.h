@@ -122,6 +122,14 @@ public:
     void receiveSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length) override;
     void connectionRetired() override;
 
+    // The status's own information object, else a new one of its code,
+    // level and description.
+    static razuvez::Atom statusInfo(razuvez::Toplevel* toplevel, const NetConnectionStatus& status);
+    // The target's method of the name, its error reported as an
+    // "asyncError" of the reporter; false when it has none or it raised.
+    static bool callMethod(EventDispatcherObject* reporter, razuvez::Atom target, razuvez::String* name,
+                           const razuvez::Atom* arguments, int32_t count, razuvez::Atom& result);
+
 private:
     // The player's frame poll of the core, with the object held on the
     // stack so that a collection during the poll keeps it.
@@ -146,9 +154,6 @@ private:
     razuvez::Atom dispatch(uint32_t index, const razuvez::Atom* arguments, int32_t count);
     // true, false, or undefined during a status event of the connection.
     razuvez::Atom connectCore(const std::string* url, const razuvez::Atom* arguments, int32_t count);
-    // The target's method of the name; false when it has none or it raised.
-    bool callMethod(razuvez::Atom target, razuvez::String* name, const razuvez::Atom* arguments, int32_t count,
-                    razuvez::Atom& result);
     razuvez::Atom clientOrSelf() const;
     bool isConnected() const;
     void requireConnected(razuvez::MethodEnv* env) const;

@@ -131,6 +131,7 @@ constexpr Entry kEntries[] = {
     {2149, "Security sandbox violation: %1 cannot make vxcommand calls to %2 (allowScriptAccess is %3)."},
     {2150, "An object cannot be added as a child to one of it's children (or children's children, etc.)."},
     {2152, "Full screen mode is not allowed."},
+    {2154, "The NetStream Object is invalid.  This may be due to a failed NetConnection."},
     {2156, "Port %1 may not be accessed using protocol %2. Calling SWF was %3."},
     {2157, "Rejecting URL %1 because the 'asfunction:' protocol may only be used for link targets, not for "
             "networking APIs."},

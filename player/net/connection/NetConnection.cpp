@@ -2,6 +2,7 @@
 
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/net/connection/NetConnectionClient.h"
+#include "player/net/stream/NetStreamCore.h"
 #include "vm/core/VmCore.h"
 
 namespace coreplayer {
@@ -23,6 +24,13 @@ NetConnection::NetConnection(NetConnectionClient& client, Environment environmen
 
 NetConnection::~NetConnection()
 {
+    std::vector<NetStreamCore*> streams;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+        streams.swap(m_streams);
+    }
+    for (NetStreamCore* stream : streams)
+        stream->detachConnection();
     m_responders.clear();
     retireIo();
 }
@@ -34,6 +42,12 @@ void NetConnection::retireIo()
     if (m_client)
         m_client->connectionRetired();
     m_commands.retireChunkStream();
+    {
+        // The streams' chunk streams go with the writer.
+        std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+        for (NetStreamCore* stream : m_streams)
+            stream->retireChannels();
+    }
     m_io->requestClose(1);
     m_io->detachCore();
     if (m_environment.closing)
@@ -146,9 +160,68 @@ RtmpSetting NetConnection::setting(const char* name)
 
 // ---- The frame's work ---------------------------------------------------------------
 
+// ---- Streams ----------------------------------------------------------------------
+
+void NetConnection::addStream(NetStreamCore& stream)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+    m_streams.push_back(&stream);
+}
+
+void NetConnection::removeStream(NetStreamCore& stream)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+    std::erase(m_streams, &stream);
+    std::erase_if(m_streamRequests, [&stream](const auto& request) { return request.second == &stream; });
+}
+
+size_t NetConnection::streamCount()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+    return m_streams.size();
+}
+
+RtmpStreamEndpoint* NetConnection::findStream(uint32_t id, bool unmutedOnly)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+    for (NetStreamCore* stream : m_streams) {
+        if (stream->streamId() == id && (!unmutedOnly || !stream->eventMuted()))
+            return stream;
+    }
+    return nullptr;
+}
+
+void NetConnection::forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+    for (NetStreamCore* stream : m_streams)
+        visit(*stream);
+}
+
+// By position: a stream's script may close or drop streams, and those
+// after it then wait for the next frame.
+bool NetConnection::serviceStreams()
+{
+    bool worked = false;
+    m_servicingStreams = true;
+    for (size_t i = 0;; ++i) {
+        NetStreamCore* stream = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(m_streamLock);
+            if (i >= m_streams.size())
+                break;
+            stream = m_streams[i];
+        }
+        worked = stream->service() || worked;
+    }
+    m_servicingStreams = false;
+    return worked;
+}
+
 bool NetConnection::service()
 {
     bool worked = receiveCommands();
+    worked = serviceStreams() || worked;
     worked = receiveSharedObjectMessages() || worked;
     dispatchQueuedStatus();
     if (m_io && !m_io->isOpen() && !m_endReported) {

@@ -27,11 +27,14 @@
 
 namespace razuvez {
 class String;
+class VmCore;
+class VmObject;
 }
 
 namespace coreplayer {
 
 class NetConnectionClient;
+class NetStreamCore;
 struct NetConnectionStatus;
 class PlayerToplevel;
 class ScriptAmfWriter;
@@ -78,6 +81,12 @@ public:
     // (an object) takes the next transaction id; without one the call
     // carries 0 and waits for no answer.
     void call(razuvez::String* command, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count);
+    // The same call on a queue of the connection's (a stream's channel).
+    void sendCall(razuvez::Atom command, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count,
+                  RtmpMessageQueue& queue);
+    // A server's number as an integer: truncated, NaN 0, saturated past the
+    // 32-bit range.
+    static int32_t integerOf(razuvez::VmCore* core, razuvez::Atom value);
     // A shared-object message (type 19 or 16) to the server, behind the
     // connect command like every call. Nothing without a transport.
     void sendSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length, uint32_t timestamp);
@@ -94,7 +103,9 @@ public:
     bool isConnected() const { return m_connected; }
     bool isLocal() const { return m_local; }
     bool isRemoting() const { return m_remoting; }
-    bool statusGuard() const { return m_statusGuard; }
+    // During a status event of the connection, or while its streams are
+    // served (their script must not replace the core under them).
+    bool statusGuard() const { return m_statusGuard || m_servicingStreams; }
     // The URL as passed to connect, empty once cleared.
     const std::string& uri() const { return m_uri; }
     int32_t serverCapabilities() const { return m_capabilities; }
@@ -111,6 +122,25 @@ public:
     // The client forgets the core: no more events or calls reach it; the
     // core keeps the client's encoding.
     void detachClient();
+    // Connected, and to a server rather than to null or a remoting gateway.
+    bool isServerConnection() const { return m_connected && !m_local && !m_remoting && m_io; }
+    // The connection's millisecond clock, which its streams share.
+    const std::shared_ptr<RtmpClock>& clock() const { return m_environment.clock; }
+
+    // ---- Streams ----------------------------------------------------------------------
+
+    // A stream joins the list (at its construction) or leaves it (at its
+    // destruction); one the connection outlives no more is detached.
+    void addStream(NetStreamCore& stream);
+    void removeStream(NetStreamCore& stream);
+    size_t streamCount();
+    // Asks the server for a stream id ("createStream"): its answer goes to
+    // the stream. Nothing without a transport.
+    void requestStreamId(NetStreamCore& stream);
+    // The answer of a stream's call, as the connection's own.
+    void answerCall(int32_t id, bool isResult, razuvez::Atom info) { handleAnswer(id, isResult, info); }
+    // The number of the next peer or group stream.
+    uint32_t takePeerStreamNumber() { return m_peerStreams++; }
 
     // ---- RtmpConnectionCore ----------------------------------------------------------
 
@@ -118,8 +148,8 @@ public:
     ConnectCommandSlot& connectCommand() override { return m_connectSlot; }
     NetConnectionIO* io() override { return m_io.get(); }
     std::recursive_mutex& streamListLock() override { return m_streamLock; }
-    RtmpStreamEndpoint* findStream(uint32_t, bool) override { return nullptr; }
-    void forEachStream(const std::function<void(RtmpStreamEndpoint&)>&) override {}
+    RtmpStreamEndpoint* findStream(uint32_t id, bool unmutedOnly) override;
+    void forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit) override;
     bool runInPlayer(const std::function<void()>& work) override;
     RtmpSetting setting(const char* name) override;
     int32_t proxyType() const override { return m_proxyType; }
@@ -140,6 +170,7 @@ private:
     void dispatchQueuedStatus();
     PlayerToplevel* liveToplevel() const;
     void retireIo();
+    bool serviceStreams();
 
     // ---- Connect and calls (NetConnectionCommands.cpp) ----------------------------------
 
@@ -165,6 +196,11 @@ private:
     uint32_t m_savedObjectEncoding = 0;
     Environment m_environment;
     std::recursive_mutex m_streamLock;
+    std::vector<NetStreamCore*> m_streams;
+    // The "createStream" calls waiting for their answers.
+    std::vector<std::pair<int32_t, NetStreamCore*>> m_streamRequests;
+    // Past the direct-connection publisher's id 1.
+    uint32_t m_peerStreams = 2;
     ConnectCommandSlot m_connectSlot;
     RtmpMessageQueue m_commands;
     std::shared_ptr<NetConnectionIO> m_io;
@@ -177,6 +213,7 @@ private:
     bool m_local = false;
     bool m_remoting = false;
     bool m_statusGuard = false;
+    bool m_servicingStreams = false;
     bool m_endReported = false;
     std::mutex m_statusLock;
     struct QueuedStatus {

@@ -6,6 +6,7 @@
 #include "player/net/connection/NetConnection.h"
 #include "player/net/connection/NetConnectionClient.h"
 #include "player/net/rtmp/MediaMessage.h"
+#include "player/net/stream/NetStreamCore.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
 
@@ -45,7 +46,7 @@ NetConnection::ConnectResult NetConnection::refuse()
 NetConnection::ConnectResult NetConnection::connect(const std::string* url, const razuvez::Atom* arguments,
                                                     int32_t count)
 {
-    if (m_statusGuard)
+    if (statusGuard())
         return ConnectResult::Busy;
     PlayerToplevel* toplevel = liveToplevel();
     if (!toplevel)
@@ -134,14 +135,21 @@ MediaMessage* NetConnection::connectCommandMessage(PlayerToplevel* toplevel, con
 void NetConnection::call(razuvez::String* command, razuvez::Atom responder, const razuvez::Atom* arguments,
                          int32_t count)
 {
+    if (m_io)
+        sendCall(command ? command->toAtom() : razuvez::nullObjectAtom, responder, arguments, count, m_commands);
+}
+
+void NetConnection::sendCall(razuvez::Atom command, razuvez::Atom responder, const razuvez::Atom* arguments,
+                             int32_t count, RtmpMessageQueue& queue)
+{
     PlayerToplevel* toplevel = liveToplevel();
-    if (!toplevel || !m_io)
+    if (!toplevel)
         return;
     const bool amf3 = m_client->clientObjectEncoding() >= ScriptAmfWriter::kFirstAmf3Encoding;
     ScriptAmfWriter writer(toplevel, m_client->clientObjectEncoding(), false, m_client->clientContentVersion());
     if (amf3)
         writer.writeU8(kAmf3CommandFormat);
-    writer.writeAmf0Value(command ? command->toAtom() : razuvez::nullObjectAtom);
+    writer.writeAmf0Value(command);
     int32_t id = 0;
     if (isObject(responder)) {
         id = m_transactions++;
@@ -157,7 +165,18 @@ void NetConnection::call(razuvez::String* command, razuvez::Atom responder, cons
             m_responders.remove(id);
         return;
     }
-    sendCommand(writer, amf3);
+    const std::vector<uint8_t>& bytes = writer.bytes();
+    queue.sendMessage(amf3 ? kAmf3Command : kAmf0Command, bytes.data(), uint32_t(bytes.size()),
+                      m_environment.clock->nowMs());
+}
+
+void NetConnection::requestStreamId(NetStreamCore& stream)
+{
+    if (!m_io)
+        return;
+    const int32_t id = m_transactions++;
+    m_streamRequests.push_back({id, &stream});
+    stream.sendPlainCommand("createStream", id, false, NetStreamCore::PlainRoute::Connection);
 }
 
 void NetConnection::sendSharedObjectMessage(uint8_t type, const uint8_t* body, uint32_t length, uint32_t timestamp)

@@ -8,6 +8,7 @@
 #include "player/net/connection/NetConnection.h"
 #include "player/net/connection/NetConnectionClient.h"
 #include "player/net/rtmp/MediaMessage.h"
+#include "player/net/stream/NetStreamCore.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
@@ -42,9 +43,9 @@ razuvez::Atom memberOf(PlayerToplevel* toplevel, razuvez::Atom object, const cha
     return toplevel->getPublicProperty(object, toplevel->core()->internLatin1(name));
 }
 
-// A server's number as an integer: truncated, NaN 0, saturated past the
-// 32-bit range.
-int32_t integerOf(razuvez::VmCore* core, razuvez::Atom value)
+} // namespace
+
+int32_t NetConnection::integerOf(razuvez::VmCore* core, razuvez::Atom value)
 {
     if (!razuvez::isNumberAtom(value))
         return 0;
@@ -57,8 +58,6 @@ int32_t integerOf(razuvez::VmCore* core, razuvez::Atom value)
         return INT32_MIN;
     return int32_t(number);
 }
-
-} // namespace
 
 bool NetConnection::receiveCommands()
 {
@@ -172,6 +171,15 @@ bool NetConnection::handleConnectResult(const razuvez::Atom* values, int32_t cou
 
 void NetConnection::handleAnswer(int32_t id, bool isResult, razuvez::Atom info)
 {
+    for (auto request = m_streamRequests.begin(); request != m_streamRequests.end(); ++request) {
+        if (request->first != id)
+            continue;
+        NetStreamCore* stream = request->second;
+        m_streamRequests.erase(request);
+        if (isResult && razuvez::isNumberAtom(info))
+            stream->setStreamId(uint32_t(integerOf(liveToplevel()->core(), info)));
+        return;
+    }
     razuvez::VmObject* responder = m_responders.find(id);
     if (!responder)
         return;

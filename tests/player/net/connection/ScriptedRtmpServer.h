@@ -30,6 +30,8 @@ public:
     struct Message {
         uint8_t type = 0;
         std::vector<uint8_t> payload;
+        uint32_t streamId = 0;
+        uint32_t timestamp = 0;
     };
     // The replies to one message of the client.
     using Script = std::function<std::vector<Message>(const Message& received)>;
@@ -71,14 +73,25 @@ private:
     public:
         uint32_t nowMs() override { return 0; }
     };
-    // The reader's acknowledgement requests hand a message over.
+    // The reader's acknowledgement requests hand a message over; the
+    // client's user control messages are recorded with the rest.
     class Sink : public coreplayer::RtmpReaderSink {
     public:
+        explicit Sink(ScriptedRtmpServer& server) : m_server(server) {}
         void onReaderEvent(const coreplayer::RtmpReaderEvent& event) override
         {
             if (event.kind == coreplayer::kReaderSendAcknowledgement && event.message)
                 event.message->release();
+            if (event.kind == coreplayer::kReaderUserControl && event.message) {
+                const coreplayer::MediaMessage& message = *event.message;
+                std::lock_guard<std::mutex> hold(m_server.m_lock);
+                m_server.m_received.push_back(
+                    {message.type(), std::vector<uint8_t>(message.data(), message.data() + message.dataSize())});
+            }
         }
+
+    private:
+        ScriptedRtmpServer& m_server;
     };
 
     static int32_t readPending(void* context, uint8_t* destination, int32_t count, bool& more)
@@ -95,8 +108,11 @@ private:
     {
         std::string bytes;
         const uint32_t length = uint32_t(message.payload.size());
-        const uint8_t header[12] = {0x03, 0, 0, 0, uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
-                                    message.type, 0, 0, 0, 0};
+        const uint32_t time = message.timestamp;
+        const uint32_t id = message.streamId;
+        const uint8_t header[12] = {0x03, uint8_t(time >> 16), uint8_t(time >> 8), uint8_t(time),
+                                    uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length), message.type,
+                                    uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
         bytes.append(reinterpret_cast<const char*>(header), sizeof header);
         for (size_t at = 0; at < length; at += kChunkSize) {
             if (at > 0)
@@ -145,7 +161,7 @@ private:
     void serve(vyr::LoopbackSocketServer::Connection& connection)
     {
         Clock clock;
-        Sink sink;
+        Sink sink(*this);
         coreplayer::RtmpChunkReader reader(clock);
         reader.setReadFunction(readPending, this);
         reader.setSink(&sink);
@@ -165,7 +181,8 @@ private:
                 coreplayer::MediaMessage* message = reader.readPump(more);
                 if (!message)
                     break;
-                Message seen{message->type(), std::vector<uint8_t>(message->data(), message->data() + message->dataSize())};
+                Message seen{message->type(), std::vector<uint8_t>(message->data(), message->data() + message->dataSize()),
+                             message->streamId(), message->timestamp()};
                 message->release();
                 {
                     std::lock_guard<std::mutex> hold(m_lock);

@@ -28,6 +28,12 @@ public:
             m_bytes.push_back(uint8_t(bits >> shift));
         return *this;
     }
+    Amf0Bytes& boolean(bool value)
+    {
+        m_bytes.push_back(0x01);
+        m_bytes.push_back(value ? 1 : 0);
+        return *this;
+    }
     Amf0Bytes& null()
     {
         m_bytes.push_back(0x05);
