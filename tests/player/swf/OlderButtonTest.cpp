@@ -5,25 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "TagTestSupport.h"
-#include "player/core/legacy/LegacyConversions.h"
-#include "player/core/legacy/NativeCallInfo.h"
-#include "player/core/legacy/ScriptObject.h"
+#include "OlderClipFixture.h"
 #include "player/core/legacy/display/OlderButtonNatives.h"
-#include "player/core/player/PlayerSecurityState.h"
-#include "player/display/DisplayList.h"
-#include "player/display/SObject.h"
 #include "player/display/SObjectAuxiliaryData.h"
-#include "player/net/security/SecurityContext.h"
-#include "player/swf/ScriptPlayer.h"
-#include "player/swf/ScriptThread.h"
-#include "tests/player/core/KeptValues.h"
-#include "tests/player/core/legacy/OlderClasses.h"
-#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer::test {
 namespace {
@@ -34,24 +21,13 @@ const char* const kButtons = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0
                              "  to 0 0\nend\nbutton 4 version 2\n  record 1 depth 1 up hit\nend\n"
                              "place 4 depth 1 name \"low\"\nplace 4 depth 16384 name \"first\"\nframe\n";
 
-class OlderButtonTest : public TagFixture {
+class OlderButtonTest : public OlderClipFixture {
 protected:
     void SetUp() override
     {
-        TagFixture::SetUp();
-        kept.emplace(gc);
-        list = hold(DisplayList::create(player));
-        player->security().currentContext = player->defaultSecurityContext();
-        installOlderGeometry(*player, *kept);
-        movie = startOn(list, "movie version 8\n" + std::string(kButtons), false);
+        OlderClipFixture::SetUp();
+        startMovie(8, kButtons);
     }
-    void TearDown() override
-    {
-        kept.reset();
-        player->security().currentContext = nullptr;
-        TagFixture::TearDown();
-    }
-
     SObject* atDepth(int32_t depth)
     {
         for (SObject* child = movie->displayNode()->firstChild(); child; child = child->nextSibling())
@@ -63,54 +39,12 @@ protected:
     {
         SObject* node = atDepth(depth);
         EXPECT_TRUE(node && node->thread());
-        return kept->keep(ScriptAtom::fromScriptThread(*player, *node->thread()));
+        return clipOf(node);
     }
-    ScriptObject* newObject() { return kept->keep(ScriptAtom::newObject(*player)).asObject(); }
-    ScriptAtom number(double x) { return kept->keep(ScriptAtom::fromDouble(*player, x)); }
-    ScriptAtom text(const char* chars) { return kept->keep(ScriptAtom::fromUtf8(*player, chars, 8)); }
     ScriptAtom call(ScriptAtom self, uint64_t method, std::vector<ScriptAtom> arguments = {}, bool construct = false)
     {
-        NativeCallInfo info{};
-        info.player = player;
-        info.movie = movie;
-        info.argc = int32_t(arguments.size());
-        info.args = arguments.data();
-        info.isConstruct = construct;
-        info.result = ScriptAtom::undefined();
-        info.thisValue = self;
-        info.methodIndex = method;
-        Buttons::dispatch(&info);
-        return kept->keep(info.result);
+        return OlderClipFixture::call(Buttons::dispatch, self, method, std::move(arguments), construct);
     }
-    std::string shown(ScriptAtom value)
-    {
-        if (value.isUndefined())
-            return "(undefined)";
-        char* copy = LegacyConversions::valueToCString(*player, value);
-        std::string out = copy ? copy : "";
-        TVgc::systemFree(copy);
-        return out;
-    }
-    // The numbers the Rectangle class was constructed with.
-    std::string arguments(ScriptAtom made)
-    {
-        ScriptObject* object = made.asObject();
-        if (!object)
-            return "(none)";
-        std::string out;
-        const auto member = [&](const std::string& name) {
-            ScriptVariable* record = object->findVariableByMovie(player->internAtom(name.c_str()));
-            return record ? kept->keep(record->value.seen()) : ScriptAtom::undefined();
-        };
-        const int32_t count = int32_t(member("count").toNumber(*player));
-        for (int32_t i = 0; i < count; ++i)
-            out += (i ? " " : "") + shown(member("a" + std::to_string(i)));
-        return out;
-    }
-
-    DisplayList* list = nullptr;
-    ScriptPlayer* movie = nullptr;
-    std::optional<KeptValues> kept;
 };
 
 TEST_F(OlderButtonTest, TheConstructorInstallsTheTabIndexOncePerPrototype)

@@ -7,30 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "TagTestSupport.h"
-#include "player/core/legacy/LegacyConversions.h"
-#include "player/core/legacy/NativeCallInfo.h"
-#include "player/core/legacy/ScriptObject.h"
+#include "OlderClipFixture.h"
 #include "player/core/legacy/display/OlderColorNatives.h"
 #include "player/core/legacy/display/OlderFilterObjects.h"
 #include "player/core/legacy/display/OlderMovieClipNatives.h"
 #include "player/core/legacy/filters/OlderFilterNatives.h"
-#include "player/core/player/PlayerSecurityState.h"
-#include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
-#include "player/display/SObject.h"
 #include "player/display/SObjectAuxiliaryData.h"
-#include "player/net/security/SecurityContext.h"
 #include "player/render/filters/BitmapFilter.h"
-#include "player/swf/ScriptPlayer.h"
-#include "player/swf/ScriptThread.h"
-#include "tests/player/core/KeptValues.h"
-#include "tests/player/core/legacy/OlderClasses.h"
-#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer::test {
 namespace {
@@ -41,81 +28,18 @@ const char* const kClips = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1
                            "  to 0 0\nend\nsprite 2\n  place 1 depth 1\n  frame\nend\n"
                            "sprite 3\n  place 2 depth 1 name \"inner\"\n  frame\nend\n";
 
-class OlderMovieClipDisplayTest : public TagFixture {
+class OlderMovieClipDisplayTest : public OlderClipFixture {
 protected:
-    void SetUp() override
-    {
-        TagFixture::SetUp();
-        kept.emplace(gc);
-        list = hold(DisplayList::create(player));
-        player->security().currentContext = player->defaultSecurityContext();
-        installOlderGeometry(*player, *kept);
-    }
-    void TearDown() override
-    {
-        kept.reset();
-        player->security().currentContext = nullptr;
-        TagFixture::TearDown();
-    }
-
     // "a" at depth 1 (holding "inner") and "b" at depth 2, moved to 30px.
     SObject* start(int32_t version)
     {
-        movie = startOn(list,
-                        "movie version " + std::to_string(version) + "\n" + kClips
-                            + "place 3 depth 1 name \"a\"\nplace 2 depth 2 name \"b\" matrix translate 30px 0\nframe\n",
-                        false);
+        startMovie(version, std::string(kClips) + "place 3 depth 1 name \"a\"\n"
+                                                  "place 2 depth 2 name \"b\" matrix translate 30px 0\nframe\n");
         return movie->displayNode()->firstChild();
-    }
-    ScriptAtom clipOf(SObject* node) { return kept->keep(ScriptAtom::fromScriptThread(*player, *node->thread())); }
-    ScriptObject* newObject() { return kept->keep(ScriptAtom::newObject(*player)).asObject(); }
-    ScriptAtom number(double x) { return kept->keep(ScriptAtom::fromDouble(*player, x)); }
-    ScriptAtom text(const char* chars) { return kept->keep(ScriptAtom::fromUtf8(*player, chars, 8)); }
-
-    ScriptAtom call(NativeDispatcher dispatcher, ScriptAtom self, uint64_t method, std::vector<ScriptAtom> arguments = {},
-                    bool construct = false)
-    {
-        NativeCallInfo info{};
-        info.player = player;
-        info.movie = movie;
-        info.argc = int32_t(arguments.size());
-        info.args = arguments.data();
-        info.isConstruct = construct;
-        info.result = ScriptAtom::undefined();
-        info.thisValue = self;
-        info.methodIndex = method;
-        dispatcher(&info);
-        return kept->keep(info.result);
     }
     ScriptAtom clip(ScriptAtom self, uint64_t method, std::vector<ScriptAtom> arguments = {})
     {
         return call(Clips::dispatch, self, method, std::move(arguments));
-    }
-    std::string shown(ScriptAtom value)
-    {
-        if (value.isUndefined())
-            return "(undefined)";
-        char* copy = LegacyConversions::valueToCString(*player, value);
-        std::string out = copy ? copy : "";
-        TVgc::systemFree(copy);
-        return out;
-    }
-    double numberOf(ScriptAtom holder, const char* name)
-    {
-        ScriptObject* object = holder.asObject();
-        ScriptVariable* record = object ? object->findVariableByMovie(player->internAtom(name)) : nullptr;
-        return record ? record->value.seen().toNumber(*player) : -999;
-    }
-    // The numbers a geometry class was constructed with.
-    std::string arguments(ScriptAtom made)
-    {
-        std::string out;
-        const int32_t count = int32_t(numberOf(made, "count"));
-        for (int32_t i = 0; i < count; ++i)
-            out += (i ? " " : "") + shown(kept->keep(
-                       made.asObject()->findVariableByMovie(player->internAtom(("a" + std::to_string(i)).c_str()))
-                           ->value.seen()));
-        return out;
     }
     ScriptAtom rect(const std::vector<std::pair<const char*, ScriptAtom>>& members)
     {
@@ -137,10 +61,6 @@ protected:
             made.asObject()->push(element, 0);
         return made;
     }
-
-    DisplayList* list = nullptr;
-    ScriptPlayer* movie = nullptr;
-    std::optional<KeptValues> kept;
 };
 
 TEST_F(OlderMovieClipDisplayTest, TabIndexAndTheRootLockThatPathsFollow)

@@ -7,26 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "TagTestSupport.h"
+#include "OlderClipFixture.h"
 #include "player/core/legacy/LegacyCalls.h"
-#include "player/core/legacy/NativeCallInfo.h"
-#include "player/core/legacy/ScriptObject.h"
 #include "player/core/legacy/display/OlderColorNatives.h"
-#include "player/core/player/PlayerSecurityState.h"
-#include "player/display/DisplayList.h"
 #include "player/display/RenderTransform.h"
-#include "player/display/SObject.h"
 #include "player/display/SObjectAuxiliaryData.h"
-#include "player/net/security/SecurityContext.h"
-#include "player/swf/ScriptPlayer.h"
-#include "player/swf/ScriptThread.h"
 #include "player/swf/ScriptValueStack.h"
-#include "tests/player/core/KeptValues.h"
-#include "tests/player/core/legacy/OlderClasses.h"
 
 namespace coreplayer::test {
 namespace {
@@ -36,52 +25,14 @@ using Colors = OlderColorNatives;
 const char* const kSquare = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 40px 0\n  to 40px 40px\n"
                             "  to 0 0\nend\nsprite 2\n  place 1 depth 1\n  frame\nend\n";
 
-class OlderTransformTest : public TagFixture {
+class OlderTransformTest : public OlderClipFixture {
 protected:
-    void SetUp() override
-    {
-        TagFixture::SetUp();
-        kept.emplace(gc);
-        list = hold(DisplayList::create(player));
-        player->security().currentContext = player->defaultSecurityContext();
-        installOlderGeometry(*player, *kept);
-    }
-    void TearDown() override
-    {
-        kept.reset();
-        player->security().currentContext = nullptr;
-        TagFixture::TearDown();
-    }
-
     // The clip "c" at depth 1, which the second frame moves to 20px, 10px.
     SObject* placeClip(int32_t version)
     {
-        movie = startOn(list,
-                        "movie version " + std::to_string(version) + "\n" + kSquare
-                            + "place 2 depth 1 name \"c\" matrix translate 10px 10px\nframe\n"
-                              "place depth 1 move matrix translate 20px 10px\nframe\n",
-                        false);
+        startMovie(version, std::string(kSquare) + "place 2 depth 1 name \"c\" matrix translate 10px 10px\nframe\n"
+                                                   "place depth 1 move matrix translate 20px 10px\nframe\n");
         return movie->displayNode()->firstChild();
-    }
-    ScriptAtom clipOf(SObject* node) { return kept->keep(ScriptAtom::fromScriptThread(*player, *node->thread())); }
-    ScriptObject* newObject() { return kept->keep(ScriptAtom::newObject(*player)).asObject(); }
-
-    ScriptAtom call(NativeDispatcher dispatcher, ScriptAtom self, uint64_t method, std::vector<ScriptAtom> arguments,
-                    bool construct = false, ScriptAtom* thisAfter = nullptr)
-    {
-        NativeCallInfo info{};
-        info.player = player;
-        info.movie = movie;
-        info.argc = int32_t(arguments.size());
-        info.args = arguments.data();
-        info.isConstruct = construct;
-        info.result = ScriptAtom::undefined();
-        info.thisValue = self;
-        info.methodIndex = method;
-        dispatcher(&info);
-        if (thisAfter)
-            *thisAfter = info.thisValue;
-        return kept->keep(info.result);
     }
     ScriptAtom transformOf(ScriptAtom clip)
     {
@@ -89,39 +40,12 @@ protected:
         call(Colors::dispatchTransform, transform->toAtom(), Colors::kConstruct, {clip}, true);
         return transform->toAtom();
     }
-    // The numbers an installed class was constructed with.
-    std::string arguments(ScriptAtom made)
-    {
-        ScriptObject* object = made.asObject();
-        if (!object)
-            return "(none)";
-        std::string out;
-        const int32_t count = int32_t(numberOf(object, "count"));
-        for (int32_t i = 0; i < count; ++i) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", numberOf(object, ("a" + std::to_string(i)).c_str()));
-            out += (i ? " " : "") + std::string(text);
-        }
-        return out;
-    }
-    double numberOf(ScriptObject* object, const char* name)
-    {
-        ScriptVariable* record = object ? object->findVariableByMovie(player->internAtom(name)) : nullptr;
-        return record ? record->value.seen().toNumber(*player) : -999;
-    }
-    ScriptObject* numbersObject(std::initializer_list<std::pair<const char*, double>> members)
-    {
-        ScriptObject* object = newObject();
-        for (const auto& [name, value] : members)
-            object->setNumberVariable(name, value);
-        return object;
-    }
     ScriptAtom colorTransform(std::vector<double> values)
     {
         ScriptObject* object = newObject();
         std::vector<ScriptAtom> arguments;
         for (double value : values)
-            arguments.push_back(kept->keep(ScriptAtom::fromDouble(*player, value)));
+            arguments.push_back(number(value));
         call(Colors::dispatchColorTransform, object->toAtom(), Colors::kConstruct, arguments, true);
         return object->toAtom();
     }
@@ -131,10 +55,6 @@ protected:
         object->setStringVariable("target", target);
         return object->toAtom();
     }
-
-    DisplayList* list = nullptr;
-    ScriptPlayer* movie = nullptr;
-    std::optional<KeptValues> kept;
 };
 
 TEST_F(OlderTransformTest, ATransformReadsTheClipThroughTheMoviesClasses)
@@ -230,9 +150,9 @@ TEST_F(OlderTransformTest, AClipColourTintsTheClipItsTargetNames)
     EXPECT_EQ(clip->aux().colorTransform.green.multiplier, 0);
 
     const ScriptAtom read = call(Colors::dispatchClipColor, colour, Colors::kGetTransform, {});
-    EXPECT_EQ(numberOf(read.asObject(), "ra"), 50);
-    EXPECT_EQ(numberOf(read.asObject(), "bb"), 0x99);
-    EXPECT_EQ(numberOf(read.asObject(), "aa"), 100);
+    EXPECT_EQ(numberOf(read, "ra"), 50);
+    EXPECT_EQ(numberOf(read, "bb"), 0x99);
+    EXPECT_EQ(numberOf(read, "aa"), 100);
 
     const ScriptAtom lost = clipColor("nothing");
     call(Colors::dispatchClipColor, lost, Colors::kSetRgb, {ScriptAtom::fromInt(0)});

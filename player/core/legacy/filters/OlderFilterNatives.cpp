@@ -437,7 +437,8 @@ void read(NativeCallInfo& call, BitmapFilter& filter, Member member)
     case Member::kPreserveAlpha: call.result = ScriptAtom::fromBool(r.preserveAlpha); break;
     case Member::kClamp: call.result = ScriptAtom::fromBool(r.clamp); break;
     case Member::kColorMatrix:
-        call.result = OlderObjectFactories::makeNumberArray(player, r.colorMatrix.data(), int32_t(r.colorMatrix.size()));
+        call.result =
+            OlderObjectFactories::makeNumberArray(player, r.colorMatrix.data(), int32_t(r.colorMatrix.size()));
         break;
     case Member::kMapBitmap:
         if (r.map) {

@@ -21,7 +21,8 @@ protected:
     ScriptAtom make(std::vector<ScriptAtom> arguments = {})
     {
         ScriptObject* object = newObject();
-        call(ColorNatives::dispatchColorTransform, object->toAtom(), ColorNatives::kConstruct, std::move(arguments), true);
+        call(ColorNatives::dispatchColorTransform, object->toAtom(), ColorNatives::kConstruct, std::move(arguments),
+             true);
         return object->toAtom();
     }
     ScriptAtom make(const std::vector<double>& values)

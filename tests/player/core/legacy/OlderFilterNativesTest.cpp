@@ -108,9 +108,9 @@ TEST_F(OlderFilterNativesTest, NewFiltersHoldTheirDefaults)
     EXPECT_EQ(record(convolution).elementCount(), 4) << "the matrix argument fills the size given";
     EXPECT_EQ(read(Natives::dispatchConvolution, convolution, 7), 10) << "the divisor is the sum of the entries";
     EXPECT_EQ(readText(Natives::dispatchConvolution, convolution, 11), "true");
-    const ScriptAtom coloured = make(Natives::dispatchConvolution, {numberAtom(0), numberAtom(0), numbers({}),
-                                                                    numberAtom(1), numberAtom(0), ScriptAtom::fromBool(true),
-                                                                    ScriptAtom::fromBool(true), numberAtom(0x123456)});
+    const ScriptAtom coloured =
+        make(Natives::dispatchConvolution, {numberAtom(0), numberAtom(0), numbers({}), numberAtom(1), numberAtom(0),
+                                            ScriptAtom::fromBool(true), ScriptAtom::fromBool(true), numberAtom(0x123456)});
     EXPECT_EQ(record(coloured).defaultColor, 0xFF123456u) << "a colour without an alpha is opaque";
 
     const ScriptAtom matrix = make(Natives::dispatchColorMatrix);

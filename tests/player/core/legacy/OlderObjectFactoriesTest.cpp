@@ -35,7 +35,9 @@ protected:
     // upper 16 bits, the 8.8 multiplier in the lower.
     static ColorTransform packed(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue)
     {
-        const auto pair = [](uint32_t word) { return ColorTransform::Pair{int16_t(word & 0xffff), int16_t(word >> 16)}; };
+        const auto pair = [](uint32_t word) {
+            return ColorTransform::Pair{int16_t(word & 0xffff), int16_t(word >> 16)};
+        };
         ColorTransform transform;
         transform.alpha = pair(alpha);
         transform.red = pair(red);
