@@ -15,6 +15,7 @@
 #include "player/core/legacy/display/OlderButtonNatives.h"
 #include "player/core/legacy/display/OlderColorNatives.h"
 #include "player/core/legacy/display/OlderMovieClipNatives.h"
+#include "player/core/legacy/display/OlderVideoNatives.h"
 #include "player/core/legacy/filters/OlderFilterNatives.h"
 #include "player/core/legacy/globals/ConversionNatives.h"
 #include "player/core/legacy/globals/ExternalInterfaceNatives.h"
@@ -48,7 +49,7 @@ void doesNothing(NativeCallInfo*) {}
 void textRendererDispatcher(NativeCallInfo*) {}
 
 constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
-    {101, 0, ObjectNatives::dispatch}, {105, 0, OlderButtonNatives::dispatch},  {667, 0, awaitsItsClass},
+    {101, 0, ObjectNatives::dispatch}, {105, 0, OlderButtonNatives::dispatch},  {667, 0, OlderVideoNatives::dispatch},
     {104, 0, awaitsItsClass},          {113, 0, awaitsItsClass},  {110, 0, awaitsItsClass},
     {106, 0, NumberNatives::dispatchNumber},          {107, 0, NumberNatives::dispatchBoolean},  {250, 0, awaitsItsClass},
     {251, 0, StringNatives::dispatch},          {252, 0, ArrayNatives::dispatch},  {253, 0, XMLNatives::dispatch},
