@@ -14,6 +14,7 @@
 #include "player/core/legacy/display/OlderBitmapDataNatives.h"
 #include "player/core/legacy/display/OlderButtonNatives.h"
 #include "player/core/legacy/display/OlderColorNatives.h"
+#include "player/core/legacy/display/OlderImeNatives.h"
 #include "player/core/legacy/display/OlderMovieClipNatives.h"
 #include "player/core/legacy/display/OlderVideoNatives.h"
 #include "player/core/legacy/filters/OlderFilterNatives.h"
@@ -57,7 +58,7 @@ constexpr NativeClassIdEntry kRows[NativeClassIdTable::kRowCount] = {
     {2108, 0, awaitsItsClass},         {2102, 0, awaitsItsClass}, {2104, 0, awaitsItsClass},
     {2106, 0, awaitsItsClass},         {2107, 0, doesNothing},    {2150, 0, textRendererDispatcher},
     {2151, 0, textRendererDispatcher}, {2200, 0, awaitsItsClass}, {2204, 0, awaitsItsClass},
-    {2205, 0, awaitsItsClass},         {13, 0, awaitsItsClass},   {12, 0, awaitsItsClass},
+    {2205, 0, awaitsItsClass},         {13, 0, OlderImeNatives::dispatch},   {12, 0, awaitsItsClass},
     {666, 0, awaitsItsClass},          {901, 0, awaitsItsClass},  {1100, 0, OlderBitmapDataNatives::dispatch},
     {1101, 0, OlderFilterNatives::dispatchDropShadow}, {1102, 0, OlderFilterNatives::dispatchBlur},
     {1103, 0, OlderFilterNatives::dispatchGlow},
