@@ -166,6 +166,7 @@ bool StreamDecodePipeline::chooseVideoDecoder(const StreamFormat& format, int32_
         return false;
     m_info.valueB = chosen.valueB;
     m_info.decoderFlags = chosen.decoderFlags;
+    m_predecodes = format.kind == 2 && !(chosen.decoderFlags & kDecoderHandsOutFrames);
     std::memcpy(m_info.description, chosen.description, sizeof(m_info.description));
     m_host.clearVideoError();
     if (m_seekTarget)
@@ -200,6 +201,7 @@ int32_t StreamDecodePipeline::open(const StreamFormat& format, StreamDecodeInfo&
     m_audioEndSent = false;
     m_videoEndSent = false;
     m_fellBack = false;
+    m_predecodes = false;
     m_host.setSink(format.events);
     m_info = info;
     m_format = format;
@@ -289,9 +291,20 @@ int32_t StreamDecodePipeline::openVideo(const StreamFormat& format) {
     m_videoWake.set();
     if (m_videoThread.joinable())
         m_videoThread.join();
-    m_format = format;
+    {
+        // The audio thread goes on with the audio side of the format.
+        ScopedLock decoder(m_decoderLock);
+        m_format.videoCodec = format.videoCodec;
+        m_format.width = format.width;
+        m_format.height = format.height;
+        m_format.componentHost = format.componentHost;
+        m_format.flags = format.flags;
+        m_format.displayFlags = format.displayFlags;
+        m_format.noHardware = format.noHardware;
+        m_format.videoSink = format.videoSink;
+    }
     if (!hasVideoDecoder())
-        chooseVideoDecoder(format, 0);
+        chooseVideoDecoder(m_format, 0);
     startVideoThread();
     return 1;
 }
@@ -346,7 +359,21 @@ int32_t StreamDecodePipeline::stop(int32_t flags) {
 }
 
 bool StreamDecodePipeline::predecodes() const {
-    return m_format.kind == 2 && !(m_info.decoderFlags & kDecoderHandsOutFrames);
+    return m_predecodes;
+}
+
+void StreamDecodePipeline::reportMediaInfo() {
+    if (!m_format.events)
+        return;
+    int32_t valueA = 0;
+    int32_t valueB = 0;
+    {
+        // The video thread changes value B when it picks a decoder.
+        ScopedLock hold(m_decoderLock);
+        valueA = m_info.valueA;
+        valueB = m_info.valueB;
+    }
+    m_format.events->mediaInfo(valueA, valueB);
 }
 
 bool StreamDecodePipeline::getVideoFrame(int32_t time, VideoFrameRecord* frame, bool force) {
@@ -521,8 +548,7 @@ bool StreamDecodePipeline::consumeAudioSample(StreamSample*& held) {
         }
         held = nullptr;
         m_ring->commitFormat(time, m_info.pcm);
-        if (m_format.events)
-            m_format.events->mediaInfo(m_info.valueA, m_info.valueB);
+        reportMediaInfo();
         return true;
     }
     case kMediaAudioGap: {
@@ -597,8 +623,7 @@ bool StreamDecodePipeline::decodeVideoSample(StreamSample*& held) {
             m_row = 0;
         }
         chooseVideoDecoder(m_format, 0);
-        if (m_format.events)
-            m_format.events->mediaInfo(m_info.valueA, m_info.valueB);
+        reportMediaInfo();
         return hasVideoDecoder();
     }
     if (m_format.videoCodec == kVideoCodecAvc && held->payloadSize() > 1 && held->payload()[1] == 0) {

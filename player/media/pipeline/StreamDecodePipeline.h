@@ -128,6 +128,7 @@ private:
     StreamDecoder* makeRowDecoder(int32_t row, const StreamFormat& format);
     bool openAudioDecoder(const StreamFormat& format, bool reopen);
     void handleDecoderError(int32_t type, int32_t code);
+    void reportMediaInfo();
     bool predecodes() const;
     void predecode();
     // The video thread's step for one sample; false when it must wait.
@@ -175,6 +176,9 @@ private:
     std::atomic<bool> m_endOfData{false};
     std::atomic<bool> m_audioEndSent{false};
     std::atomic<bool> m_videoEndSent{false};
+    // Pictures are decoded ahead into the frame queue (kind 2, and a
+    // decoder that does not hand them out itself).
+    std::atomic<bool> m_predecodes{false};
     DecoderHost m_host;
     int32_t m_row = -1;
     StreamSample* m_avcHeader = nullptr;
