@@ -238,16 +238,15 @@ TEST_F(PipelineFixture, PicturesAreDecodedAheadAndGoBackToTheirDecoder)
     ASSERT_EQ(open(2, kNoTrack), 1);
     for (int32_t time = 0; time <= 80; time += 40)
         pipeline->pushSample(sampleOf(kMediaVideo, time));
+    // Each picture as soon as it is ready: the one decoded ahead goes out
+    // and the next is decoded into its record.
     std::vector<int32_t> shown;
-    for (int32_t now = 0; now <= 100 && shown.size() < 3; now += 5) {
+    for (int i = 0; i < 3; ++i) {
         VideoFrameRecord frame;
-        if (!eventually([&] { return pipeline->getVideoFrame(now, &frame, false) || now % 40 != 0; }))
-            break;
-        if (frame.producer) {
-            shown.push_back(frame.timestamp);
-            pipeline->releaseVideoFrame(frame);
-            EXPECT_EQ(frame.producer, nullptr);
-        }
+        ASSERT_TRUE(eventually([&] { return pipeline->getVideoFrame(DecodedFrameQueue::kUnlimitedTime, &frame, false); }));
+        shown.push_back(frame.timestamp);
+        pipeline->releaseVideoFrame(frame);
+        EXPECT_EQ(frame.producer, nullptr);
     }
     EXPECT_EQ(shown, (std::vector<int32_t>{0, 40, 80}));
     EXPECT_FALSE(pipeline->noFrameYet());
