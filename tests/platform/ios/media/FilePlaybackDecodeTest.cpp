@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -80,7 +82,8 @@ protected:
 
 TEST_F(FilePlaybackDecode, SorensonAndPcmDecodeAsFfmpegDecodesThem)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "file-playback-decode";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("file-playback-decode-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path movie = folder / "sorenson-pcm.flv";
     videotest::FfmpegTestMovie made(movie, 72, 40, 10, 1.0, true, "-c:v flv1 -g 5 -c:a pcm_s16le -ar 22050 -ac 1 -f flv");

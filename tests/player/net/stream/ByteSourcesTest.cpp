@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -289,7 +291,8 @@ TEST(TemporaryFileSource, NoFileFromTheManager)
 
 TEST(LocalFileSource, ReadsTheFileAndNeverWrites)
 {
-    const std::string path = ::testing::TempDir() + "local-file-source.bin";
+    // The process's own file: the suite also runs beside itself (gc-stress).
+    const std::string path = ::testing::TempDir() + "local-file-source-" + std::to_string(getpid()) + ".bin";
     {
         std::ofstream out(path, std::ios::binary);
         const std::vector<uint8_t> bytes = counting(64);

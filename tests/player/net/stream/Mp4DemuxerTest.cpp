@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +70,9 @@ bool startsWith(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t
 class Mp4DemuxerFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new std::filesystem::path(std::filesystem::path(::testing::TempDir()) / "mp4-demuxer");
+        // A folder of the process's own: the suite also runs beside itself (gc-stress).
+        folder = new std::filesystem::path(std::filesystem::path(::testing::TempDir()) /
+                                           ("mp4-demuxer-" + std::to_string(getpid())));
         std::filesystem::create_directories(*folder);
         const std::string movie = (*folder / "avc-aac.mp4").string();
         const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
