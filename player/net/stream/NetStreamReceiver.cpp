@@ -189,6 +189,9 @@ bool NetStreamCore::receiveMedia()
                 message->release();
         }
     }
+    // The stream time follows the play clock as media arrive.
+    if (worked)
+        advanceTime();
     return worked;
 }
 
@@ -286,10 +289,12 @@ void NetStreamCore::dispatchData(const uint8_t* body, uint32_t length, uint32_t 
     if (count < 1 || !razuvez::isStringAtom(values[0]))
         return;
     const std::string handler = textOf(values[0]);
-    if (strcasecmp(handler.c_str(), "onMetaData") == 0)
-        m_keptMetadata.assign(body, body + length);
-    else if (strcasecmp(handler.c_str(), "onXMPData") == 0)
-        m_keptXmpData.assign(body, body + length);
+    const bool metadata = strcasecmp(handler.c_str(), "onMetaData") == 0;
+    if (metadata || strcasecmp(handler.c_str(), "onXMPData") == 0) {
+        (metadata ? m_keptMetadata : m_keptXmpData).assign(body, body + length);
+        // An info read before this message kept what there was then.
+        m_client->clearInfoCaches();
+    }
     if (handler == "onMetaData")
         examineMetadata(toplevel, values, count);
     if (handler == "|RtmpSampleAccess") {

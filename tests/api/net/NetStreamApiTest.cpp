@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Eventually.h"
+#include "FfmpegTestMovie.h"
+#include "NginxRtmpServer.h"
+#include "ScopeExit.h"
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/net/NetConnectionObject.h"
@@ -32,6 +41,47 @@ using razuvez::Atom;
 using rtmptest::Amf0Bytes;
 using rtmptest::ScriptedRtmpServer;
 using Message = ScriptedRtmpServer::Message;
+
+// A program the test runs beside it, stopped by its process id when the
+// test is done with it.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            // A publisher cut off by the test's end says so; nobody reads it.
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
 
 Message command(const Amf0Bytes& bytes, uint32_t streamId = 0) { return {20, bytes.bytes(), streamId}; }
 
@@ -329,6 +379,97 @@ TEST_F(NetStreamApiTest, AStreamOfAScriptedServer)
     EXPECT_NE(text(get(get(stream, "info"), "byteCount")), "0");
     EXPECT_EQ(asWeb([&] { return call(stream, "dispose", {}); }), "undefined");
     EXPECT_EQ(text(get(get(stream, "info"), "metaData")), "null");
+}
+
+class NetStreamEndToEndTest : public NetStreamApiTest {
+protected:
+    void SetUp() override
+    {
+        NetStreamApiTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("vyr-ns-api-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+        NetStreamApiTest::TearDown();
+    }
+
+    // A 3-second clip of ffmpeg's test pattern and tone, a keyframe every
+    // eight pictures.
+    std::filesystem::path makeClip()
+    {
+        const std::filesystem::path clip = folder / "clip.flv";
+        videotest::FfmpegTestMovie movie(clip, 160, 120, 15, 3, true, "-c:v flv1 -g 8 -c:a libmp3lame -ar 22050");
+        EXPECT_TRUE(movie.made());
+        return clip;
+    }
+
+    // A connected NetConnection to the URL and a NetStream on it with its
+    // id, its netStatus events heard.
+    Atom streamOf(const std::string& url, Atom& connection)
+    {
+        connection = newConnection(url.c_str());
+        EXPECT_TRUE(frameUntil([&] { return text(get(connection, "connected")) == "true"; }));
+        std::string error;
+        const Atom stream = newStream({connection}, &error);
+        EXPECT_EQ(error.find("Error"), std::string::npos) << error;
+        EXPECT_FALSE(raised([&] { call(stream, "addEventListener", {str("netStatus"), recorder()}); }).raised);
+        EXPECT_TRUE(frameUntil([&] { return coreOf(stream)->streamId() != 0; }));
+        return stream;
+    }
+
+    bool heardCode(const char* code)
+    {
+        for (razuvez::VmObject* event : heard)
+            if (text(get(get(event->toAtom(), "info"), "code")) == code)
+                return true;
+        return false;
+    }
+
+    // What the stream's info keeps of the metadata: width, height, and
+    // whether duration is there.
+    std::string metadataOf(Atom stream)
+    {
+        const Atom metaData = get(get(stream, "info"), "metaData");
+        if (!razuvez::isObjectAtom(metaData) || razuvez::isNull(metaData))
+            return "";
+        return text(get(metaData, "width")) + "x" + text(get(metaData, "height"))
+               + (get(metaData, "duration") == razuvez::undefinedAtom ? "" : " with duration");
+    }
+
+    std::filesystem::path folder;
+};
+
+// ffmpeg publishes the clip to nginx's live application while the stream
+// plays it: the statuses, the clip's metadata, the byte counts and the
+// stream time of a live play.
+TEST_F(NetStreamEndToEndTest, AStreamPlaysWhatFfmpegPublishesToNginx)
+{
+    vyrtest::NginxRtmpServer server(folder / "nginx");
+    ASSERT_TRUE(server.listening()) << server.errorLog();
+    const std::filesystem::path clip = makeClip();
+    Atom connection = razuvez::undefinedAtom;
+    const Atom stream = streamOf(server.url("live"), connection);
+    EXPECT_EQ(asWeb([&] { return call(stream, "play", {str("s")}); }), "undefined");
+    ASSERT_TRUE(frameUntil([&] { return heardCode("NetStream.Play.Start"); })) << server.errorLog();
+
+    ChildProcess publisher({"timeout", "20", "ffmpeg", "-loglevel", "error", "-re", "-i", clip.string(), "-c", "copy",
+                            "-f", "flv", server.url("live/s")});
+    ASSERT_TRUE(publisher.started());
+    ASSERT_TRUE(frameUntil([&] { return metadataOf(stream) == "160x120 with duration"; }))
+        << metadataOf(stream);
+    ASSERT_TRUE(frameUntil([&] { return core->convertToNumber(get(get(stream, "info"), "videoByteCount")) > 0; }));
+    const double bytes = core->convertToNumber(get(get(stream, "info"), "byteCount"));
+    const double time = core->convertToNumber(get(stream, "time"));
+    ASSERT_TRUE(frameUntil([&] {
+        return core->convertToNumber(get(get(stream, "info"), "byteCount")) > bytes
+               && core->convertToNumber(get(stream, "time")) > time;
+    }));
+    EXPECT_EQ(text(get(stream, "videoCodec")), "2");
+    EXPECT_EQ(text(get(stream, "audioCodec")), "2");
+    publisher.stop();
 }
 
 } // namespace
