@@ -7,7 +7,12 @@
 //   (goal: at least 0.8x its throughput);
 // - each pixel conversion of 1024 x 1024 bgra pixels (565, 4444, the float
 //   and half formats, the two block targets) against a memcpy of the same
-//   source bytes.
+//   source bytes;
+// - the asynchronous upload's latency from script: uploadFromByteArrayAsync
+//   of a 1024 x 1024 bgra level until its "textureReady" arrives, the
+//   worker uploading on a context of the player's share group and the tick
+//   coming as soon as the worker is done, against the synchronous
+//   uploadFromByteArray of the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +20,19 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "ApiSceneBenchSupport.h"
 #include "GlPassTimes.h"
 #include "MesaDevice3DBench.h"
+#include "api/ApiIndices.h"
+#include "api/display3D/Context3DObject.h"
+#include "api/display3D/Texture3DObject.h"
+#include "api/library/ApiScriptSupport.h"
+#include "tests/api/ScriptProbeFixture.h"
+#include "tests/api/display3D/SharedContextPlayer.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "host/eagl/EaglContext.h"
 #include "player/gpu/device3d/DeviceTextureFormats.h"
 #include "player/gpu/device3d/DeviceTexturePixels.h"
@@ -172,6 +186,108 @@ void BM_Convert(benchmark::State& state)
     state.counters["ratio"] = copySeconds > 0 ? convertSeconds / copySeconds : 0;
 }
 
+// The script's side of the asynchronous upload: the tests' movie set-up on
+// the application's heap, a Context3D over a GL device of its own on Mesa,
+// a 1024 x 1024 bgra texture with a "textureReady" listener and the bytes.
+class AsyncUploadScene final : public bench::ApplicationHeapScene<api::ScriptProbeFixture> {
+public:
+    bool start()
+    {
+        if (!bench::makeMesaDevice3D(mesa))
+            return false;
+        movieVersion = 30;
+        SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return false;
+        razuvez::VmObject* contextClass = toplevel->apiClass(api::classes::zephyl_display3D_Context3D);
+        razuvez::Atom argv[1] = {contextClass->toAtom()};
+        asMovie([&] { return context = contextClass->construct(0, argv); });
+        hold(razuvez::atomObject(context));
+        static_cast<api::Context3DObject*>(razuvez::atomObject(context))
+            ->bindDevice(nullptr, std::move(mesa.device), ~uint64_t(0));
+        const std::string made = asMovie([&] {
+            return texture = call(context, "createTexture",
+                                  {razuvez::intAtom(kSide), razuvez::intAtom(kSide), str("bgra"), razuvez::falseAtom});
+        });
+        if (!razuvez::isObjectAtom(texture))
+            return false;
+        hold(razuvez::atomObject(texture));
+        add(texture, "textureReady", listener("ready"));
+        pixels = api::newByteArray(toplevel);
+        hold(pixels);
+        const std::vector<uint8_t> bgra = bgraPixels();
+        pixels->byteArray().setLength(uint32_t(bgra.size()));
+        std::memcpy(pixels->byteArray().dataPointer(), bgra.data(), bgra.size());
+        return true;
+    }
+
+    void stop()
+    {
+        static_cast<api::Context3DObject*>(razuvez::atomObject(context))->dispose(false, nullptr);
+        TearDown();
+        mesa = {};
+    }
+
+    // One upload to its "textureReady": false when the upload failed or no
+    // event came.
+    bool uploadUntilReady()
+    {
+        journal.clear();
+        const razuvez::Atom level = razuvez::intAtom(0);
+        if (asMovie([&] { return call(texture, "uploadFromByteArrayAsync", {pixels->toAtom(), level, level}); })
+            != "undefined")
+            return false;
+        const api::AsyncTextureWork& work = static_cast<api::Texture3DObject*>(razuvez::atomObject(texture))->async;
+        while (work.state() == 0)
+            std::this_thread::yield();
+        static_cast<api::Context3DObject*>(razuvez::atomObject(context))->completeAsyncUploads();
+        return journal.size() == 1 && journal[0].rfind("ready", 0) == 0;
+    }
+
+    bool uploadNow()
+    {
+        const razuvez::Atom level = razuvez::intAtom(0);
+        return asMovie([&] { return call(texture, "uploadFromByteArray", {pixels->toAtom(), level, level}); })
+               == "undefined";
+    }
+
+    // The main context, current on this thread, for draining GL's queue.
+    const host::GlApi& gl() const { return eagl->gl(); }
+
+protected:
+    CorePlayer* makePlayer() override { return new api::SharedContextPlayer(globals.get(), gc, eagl); }
+
+private:
+    bench::MesaDevice3D mesa;
+    const std::shared_ptr<host::EaglContext>& eagl = mesa.eagl;
+    razuvez::Atom context = razuvez::undefinedAtom;
+    razuvez::Atom texture = razuvez::undefinedAtom;
+    razuvez::ByteArrayObject* pixels = nullptr;
+};
+
+void BM_AsyncReady(benchmark::State& state)
+{
+    AsyncUploadScene scene;
+    if (!scene.start()) {
+        state.SkipWithError("EGL cannot make an OpenGL ES 3 context, or the script made no texture");
+        return;
+    }
+    bool ready = scene.uploadUntilReady();
+    bool uploaded = scene.uploadNow();
+    double syncSeconds = 0;
+    for (auto _ : state) {
+        double start = bench::wallSeconds();
+        ready = scene.uploadUntilReady() && ready;
+        state.SetIterationTime(bench::wallSeconds() - start);
+        syncSeconds += bench::drainedPassSeconds(scene.gl(), [&] { uploaded = scene.uploadNow() && uploaded; });
+        scene.collectIfLarge();
+    }
+    scene.stop();
+    if (!ready || !uploaded)
+        state.SkipWithError("an upload failed or no textureReady came");
+    state.counters["sync_ms"] = benchmark::Counter(syncSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,12 +304,20 @@ int main(int argc, char** argv)
                            device3d::kCompressed, device3d::kCompressedAlpha})
         convert->Arg(format);
     convert->UseManualTime()->MinTime(0.5)->Repetitions(3)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("async_ready/bgra1024", &BM_AsyncReady)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Repetitions(3)
+        ->DisplayAggregatesOnly(true);
     std::printf("A 1024 x 1024 bgra level uploaded through the GL device's texture, swap and row copy included (the "
                 "time), over one glTexImage2D of bytes swapped beforehand (plain_ms), in wall time with glFinish; "
                 "ratio is the plain side's time over the device's: goal at least 0.8\n");
     std::printf("Each conversion of 1024 x 1024 bgra pixels into the format of the argument (9 565, 10 4444, 4 rgba "
                 "float, 3 rg float, 5 r float, 2 rgba half, 7 rg half, 6 DXT1 blocks, 8 DXT5 blocks) over a memcpy "
                 "of the 4 MB source (memcpy_ms); ratio is the conversion's time over the memcpy's\n");
+    std::printf("From script, uploadFromByteArrayAsync of a 1024 x 1024 bgra level until its textureReady (the "
+                "time: the worker's upload on a context of the player's share group, finished, and the tick as soon "
+                "as the worker is done), beside uploadFromByteArray of the same bytes with glFinish (sync_ms)\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -30,6 +30,7 @@
 #include "player/media/video/yuv/YuvColorTable.h"
 #include "player/media/video/yuv/YuvKernels.h"
 #include "tests/api/MessageTexts.h"
+#include "tests/api/display3D/SharedContextPlayer.h"
 #include "tests/api/display3D/SyntheticVideoFeed.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/player/gpu/device3dgl/MesaDudud3ASurface.h"
@@ -383,34 +384,6 @@ private:
     GLuint m_texture = 0;
     bool m_complete = false;
     float m_flipY = 1;
-};
-
-// A player whose texture upload workers each get a Mesa context in the
-// share group of the test's, finished and unbound at release.
-class SharedContextPlayer final : public CorePlayer {
-public:
-    SharedContextPlayer(PlatformGlobals* globals, TVgc::GC* gc, const std::shared_ptr<host::EaglContext>& main)
-        : CorePlayer(globals, gc, nullptr), m_main(main)
-    {
-    }
-
-    bool makeBackgroundGpuContextCurrent() override
-    {
-        host::GraphicsError error;
-        t_context = m_main ? host::EaglContext::create(m_main->api(), &error, m_main.get()) : nullptr;
-        return t_context && host::EaglContext::setCurrent(t_context.get(), &error);
-    }
-    void releaseBackgroundGpuContext() override
-    {
-        t_context->gl().glFinish();
-        host::GraphicsError error;
-        host::EaglContext::setCurrent(nullptr, &error);
-        t_context.reset();
-    }
-
-private:
-    static inline thread_local std::shared_ptr<host::EaglContext> t_context;
-    const std::shared_ptr<host::EaglContext>& m_main;
 };
 
 class Scene3DApiTest : public ScriptProbeFixture {
