@@ -12,6 +12,7 @@
 // It also tells what the first bytes of a source are (FLV, MP4, playlist),
 // for the worker to pick its reader.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
