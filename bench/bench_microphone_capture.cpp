@@ -73,12 +73,16 @@ public:
     int64_t bytes = 0;
 };
 
+// Argument 1: with the preprocessor (the device's default noise
+// suppression), 0: without, which is what the encoder alone does.
 void BM_MicrophoneSpeexPacket(benchmark::State& state)
 {
     const std::vector<int16_t> samples = speech(size_t(kFrame) * kPackets, 16000);
     CoreMicrophone device(0, "Microphone", 50, false, [&samples] { return std::make_unique<MemoryInput>(samples); });
     device.setCodec("speex");
     device.setFramesPerPacket(1);
+    if (state.range(0) == 0)
+        device.setNoiseSuppressionLevel(0);
     device.setSilenceLevel(0, -1);
     device.setSampleDataWanted(true);
     CountingConsumer consumer;
@@ -88,7 +92,7 @@ void BM_MicrophoneSpeexPacket(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPackets);
     benchmark::DoNotOptimize(consumer.bytes);
 }
-BENCHMARK(BM_MicrophoneSpeexPacket);
+BENCHMARK(BM_MicrophoneSpeexPacket)->Arg(1)->Arg(0);
 
 void BM_LibspeexEncoderAlone(benchmark::State& state)
 {
