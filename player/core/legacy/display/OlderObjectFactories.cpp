@@ -40,6 +40,11 @@ void constructPushed(NativeCallInfo& call, const char* classPath, int32_t count)
     }
     const int32_t below = stack.used() - count;
     LegacyCalls::callFunction(player, nullptr, path, count, true, nullptr, call.movie);
+    // An aborting player leaves the arguments where they were: nothing was made.
+    if (player.life().aborting) {
+        stack.release(stack.used() - below);
+        return;
+    }
     if (stack.used() > below) {
         const ScriptAtom made = stack.fromTop(0);
         if (!made.isUndefined())

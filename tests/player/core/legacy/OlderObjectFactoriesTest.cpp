@@ -108,6 +108,18 @@ TEST_F(OlderObjectFactoriesTest, AMovieWithoutTheClassGetsUndefinedAndTheStackIs
     EXPECT_EQ(player->actionLists().contexts.values().used(), used);
 }
 
+TEST_F(OlderObjectFactoriesTest, AnAbortingPlayerMakesNothingAndLeavesTheStackAsFound)
+{
+    installGeometry();
+    const int32_t used = player->actionLists().contexts.values().used();
+    player->setAborting(true);
+    NativeCallInfo rectangle = record();
+    Factories::makeRectangle(rectangle, 1, 2, 3, 4);
+    player->setAborting(false);
+    EXPECT_TRUE(rectangle.result.isUndefined());
+    EXPECT_EQ(player->actionLists().contexts.values().used(), used);
+}
+
 TEST_F(OlderObjectFactoriesTest, NumberArraysHoldTheValuesInOrder)
 {
     const float values[] = {1.5f, -2.0f, 0.25f};
