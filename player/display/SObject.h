@@ -947,8 +947,8 @@ private:
     // at the phase and scroll its cache was validated for.
     void drawIntoGpuSurface(BitmapCacheTarget& cache, RasterContext& context, const RenderTransform& transform,
                             RColor* clipColor);
-    // The renderer's picture of the cache was drawn whole and kept.
-    static void keptOnGpu(BitmapCacheTarget& cache);
+    // The renderer's picture of the node's cache was drawn whole and kept.
+    void keptOnGpu(BitmapCacheTarget& cache) const;
     // The picture of the node's cached mask, drawn again when validation
     // left its cache dirty or it lacks part of what shows (pixels), with
     // its surface's rectangle (pixels); null when none could be drawn.

@@ -68,6 +68,27 @@ SRECT pixelsOf(const SRECT& device, int32_t factor)
     return SRECT{device.xmin / factor, device.xmax / factor, device.ymin / factor, device.ymax / factor};
 }
 
+// Keeps the bitmap cache's purge off a cache's picture while it is in use:
+// a bitmap decoded while the node draws may ask the cache for memory.
+class InUse {
+public:
+    explicit InUse(BitmapCacheTarget* cache) : m_cache(cache && !cache->updating() ? cache : nullptr)
+    {
+        if (m_cache)
+            m_cache->setUpdating(true);
+    }
+    ~InUse()
+    {
+        if (m_cache)
+            m_cache->setUpdating(false);
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    BitmapCacheTarget* m_cache;
+};
+
 // Whether the kept picture is of the surface's size (pixels) and covers
 // what of it lies in the shown area.
 bool holdsShownPart(const GpuSurface& kept, const SRECT& surface, const SRECT& shown)
@@ -492,11 +513,13 @@ bool SObject::drawCachedWithGpu(GpuDrawing& gpu, BitmapCacheTarget& cache, Raste
     GpuSurface* kept = cache.gpuSurface();
     if (kept && cache.dirtyBounds().isEmpty() && holdsShownPart(*kept, surface, clip)
         && gpu.drawKeptSurface(*kept, surface, filters, cache.surfaceTransform())) {
+        cache.touchGpuSurface();
         m_flags |= kDrawn;
         return true;
     }
     // The mask's picture is brought up to date before it masks this one.
     BitmapCacheTarget* maskCache = cachedMask();
+    const InUse maskInUse(maskCache);
     SRECT maskSurface;
     GpuSurface* maskPicture = maskCache ? keptMaskPicture(gpu, *maskCache, context, clip, maskSurface) : nullptr;
     if (maskCache && !maskPicture)
@@ -538,11 +561,14 @@ void SObject::drawIntoGpuSurface(BitmapCacheTarget& cache, RasterContext& contex
     updateChildren(context, content, clipColor, nullptr, false);
 }
 
-void SObject::keptOnGpu(BitmapCacheTarget& cache)
+void SObject::keptOnGpu(BitmapCacheTarget& cache) const
 {
-    // Validation marks what changes on the kept picture, as on a surface.
-    if (cache.gpuSurface())
+    // Validation marks what changes on the kept picture, as on a surface,
+    // and the player's bitmap cache counts it as it counts a surface.
+    if (cache.gpuSurface()) {
         cache.trackWithoutSurface();
+        cache.accountGpuSurface(m_kind);
+    }
     // The surface was drawn whole: there are no pixels a scroll would move.
     cache.clearPendingScroll();
     cache.clearDirty();
@@ -557,8 +583,10 @@ GpuSurface* SObject::keptMaskPicture(GpuDrawing& gpu, BitmapCacheTarget& maskCac
         movedBy(maskCache.deviceBounds(), SPOINT{-maskCache.stageOffset().x, -maskCache.stageOffset().y}),
         context.factor());
     GpuSurface* kept = maskCache.gpuSurface();
-    if (kept && maskCache.dirtyBounds().isEmpty() && holdsShownPart(*kept, maskSurface, shown))
+    if (kept && maskCache.dirtyBounds().isEmpty() && holdsShownPart(*kept, maskSurface, shown)) {
+        maskCache.touchGpuSurface();
         return kept;
+    }
     // Drawn whole, whatever clips the stage, and kept without being shown:
     // the mask is seen only through what it masks.
     SObject* mask = getActiveMask();
@@ -568,7 +596,7 @@ GpuSurface* SObject::keptMaskPicture(GpuDrawing& gpu, BitmapCacheTarget& maskCac
     maskParentTransform(mask, placed, true, cacheSpaceOffset());
     mask->drawIntoGpuSurface(maskCache, context, placed, nullptr);
     gpu.keepOwnSpaceSurface(maskSurface, maskCache.gpuSurface());
-    keptOnGpu(maskCache);
+    mask->keptOnGpu(maskCache);
     kept = maskCache.gpuSurface();
     return kept && holdsShownPart(*kept, maskSurface, shown) ? kept : nullptr;
 }
@@ -614,6 +642,8 @@ bool SObject::drawThroughCacheMatrixWithGpu(GpuDrawing& gpu, BitmapCacheTarget& 
         keptOnGpu(cache);
         if (!whole(cache.gpuSurface()))
             return false;
+    } else {
+        cache.touchGpuSurface();
     }
     // A node in 3-D shows its picture over its projected polygon, in
     // perspective; one wholly behind the eye shows nothing.

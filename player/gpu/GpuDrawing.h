@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "player/geom/Matrix.h"
 #include "player/geom/Matrix4x4.h"
 #include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
+#include "player/render/bitmap/BitmapCacheItem.h"
 
 namespace coreplayer {
 
@@ -34,6 +36,11 @@ struct Scale9Mapping;
 class GpuSurface {
 public:
     virtual ~GpuSurface() = default;
+    // The bytes of texture memory the picture holds, 0 while it holds none.
+    virtual uint64_t byteSize() const = 0;
+    // The picture's memory accounting, deleted with it (which untracks it).
+    BitmapCacheItem* accountingItem() const { return m_accounting.get(); }
+    void setAccountingItem(std::unique_ptr<BitmapCacheItem> item) { m_accounting = std::move(item); }
     // The surface's size when it was last drawn, pixels.
     virtual int32_t width() const = 0;
     virtual int32_t height() const = 0;
@@ -43,6 +50,9 @@ public:
     virtual SRECT drawnArea() const = 0;
     // How many times the object was drawn into it.
     virtual uint32_t generation() const = 0;
+
+private:
+    std::unique_ptr<BitmapCacheItem> m_accounting;
 };
 
 // A tessellated outline the renderer can draw again and again.

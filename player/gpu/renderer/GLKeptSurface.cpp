@@ -40,6 +40,13 @@ void GLKeptSurface::releaseTexture(IGPURenderInterface*, bool)
     m_layer.reset();
 }
 
+uint64_t GLKeptSurface::byteSize() const
+{
+    if (!m_layer)
+        return 0;
+    return uint64_t(std::max(m_layer->textureWidth(), 0)) * uint64_t(std::max(m_layer->textureHeight(), 0)) * 4;
+}
+
 int32_t GLKeptSurface::textureWidth() const
 {
     return m_layer ? m_layer->textureWidth() : 0;

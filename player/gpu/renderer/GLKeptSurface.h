@@ -35,6 +35,8 @@ public:
     int32_t height() const override { return m_placed.isEmpty() ? 0 : m_placed.ymax - m_placed.ymin; }
     SRECT drawnArea() const override { return m_layer ? m_drawnArea : SRECT{}; }
     uint32_t generation() const override { return m_generation; }
+    // The layer's texture, four bytes a texel.
+    uint64_t byteSize() const override;
 
     // The object was drawn again into layer, inside its clip drawn (GL's
     // rows), the surface's rectangle at placed (pixels), of which area

@@ -8,6 +8,7 @@
 #include "player/gpu/GpuDrawing.h"
 #include "player/render/cache/CacheSurfaceHost.h"
 #include "player/render/cache/CachedSurfaceItem.h"
+#include "player/render/cache/KeptPictureItem.h"
 #include "player/render/filters/ParseFilterList.h"
 #include "player/render/raster/RasterContext.h"
 #include "player/render/surface/CGBitmapSurface.h"
@@ -268,6 +269,39 @@ void BitmapCacheTarget::dropPurgedSurface(CachedSurfaceItem& item)
     } else {
         return;
     }
+    if (displayList())
+        displayList()->invalidateAll();
+}
+
+void BitmapCacheTarget::accountGpuSurface(int32_t characterType)
+{
+    if (!m_gpuSurface || !m_host)
+        return;
+    const uint32_t bytes = uint32_t(std::min<uint64_t>(m_gpuSurface->byteSize(), UINT32_MAX));
+    BitmapCacheItem* item = m_gpuSurface->accountingItem();
+    if (item && item->byteSize() == bytes) {
+        item->touch();
+        return;
+    }
+    // What is added and what is removed must agree: a new size is a new item.
+    m_gpuSurface->setAccountingItem(nullptr);
+    auto made = std::make_unique<KeptPictureItem>(m_host->bitmapCache(), *this, bytes, characterType);
+    made->track();
+    m_gpuSurface->setAccountingItem(std::move(made));
+}
+
+void BitmapCacheTarget::touchGpuSurface()
+{
+    if (BitmapCacheItem* item = m_gpuSurface ? m_gpuSurface->accountingItem() : nullptr)
+        item->touch();
+}
+
+void BitmapCacheTarget::dropPurgedPicture()
+{
+    m_evicted = true;
+    // Deleted on the way out, and the item with it.
+    std::unique_ptr<GpuSurface> dropped(m_gpuSurface);
+    m_gpuSurface = nullptr;
     if (displayList())
         displayList()->invalidateAll();
 }

@@ -160,6 +160,15 @@ public:
     // unfiltered surface, and the renderer clears the holder when it goes
     // first.
     GpuSurface*& gpuSurface() { return m_gpuSurface; }
+    // The picture, just drawn, accounted in the player's bitmap cache
+    // under the object's character type (again when its size changed) and
+    // marked as used; touchGpuSurface marks it used when it is composed
+    // without being drawn.
+    void accountGpuSurface(int32_t characterType);
+    void touchGpuSurface();
+    // The purge of the picture's accounting: the picture goes, and the
+    // target, evicted, has its display list repainted.
+    void dropPurgedPicture();
 
     // The format the unfiltered surface is wanted in: premultiplied (2)
     // unless the target is opaque, unfiltered and upright outside render

@@ -14,13 +14,12 @@ uint32_t clampedSize(int64_t bytes)
     return uint32_t(std::clamp<int64_t>(bytes, 0, UINT32_MAX));
 }
 
-// Character types whose surfaces the purge keeps.
-bool keptPurpose(int32_t purpose)
+} // namespace
+
+bool CachedSurfaceItem::keptPurpose(int32_t purpose)
 {
     return purpose == 4 || purpose == 9 || purpose == 14;
 }
-
-} // namespace
 
 CachedSurfaceItem::CachedSurfaceItem(BitmapCache* owner, int32_t category, BitmapCacheTarget& target,
                                      PlatformBitmap& surface, int32_t purpose)

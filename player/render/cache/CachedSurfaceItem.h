@@ -35,6 +35,8 @@ public:
     void rebuild() override {}
 
     PlatformBitmap& surface() const { return m_surface; }
+    // The character types whose surfaces and pictures the purge keeps.
+    static bool keptPurpose(int32_t purpose);
     int32_t purpose() const { return m_purpose; }
 
 private:

@@ -19,13 +19,16 @@
 #include "host/eagl/EaglContext.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/text/DeviceFonts.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/gpu/GpuDrawing.h"
+#include "player/render/bitmap/BitmapCache.h"
 #include "player/render/cache/BitmapCacheTarget.h"
+#include "player/render/cache/CachedSurfaceItem.h"
 #include "player/text/device/DrawingContext.h"
 #include "player/text/device/EDevice.h"
 #include "player/text/device/EFont.h"
@@ -57,6 +60,22 @@ struct QualityChange {
 // What a test changes on the stage before a frame is played, as script
 // would.
 using StageChange = std::function<void(MovieStage&, int32_t frame)>;
+
+// A sprite (3) of a blue square 44 px wide and a rectangle of 0.6 alpha
+// over its right half, where a mask's product shows in both, and a mask
+// (5) of a 36 px square whose alpha falls from 1 at its left to 0 at its
+// right (the gradient's square is 32768 twips at scale 1: 36 px is a scale
+// of 720 / 32768).
+constexpr const char* kMaskedAndMask =
+            "shape 1 version 3\n  fill solid #2060e0\n  move 0 0\n  fill0 1\n  to 44px 0\n  to 44px 44px\n"
+            "  to 0 44px\n  to 0 0\nend\n"
+            "shape 2 version 3\n  fill solid #e0400099\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 44px\n"
+            "  to 0 44px\n  to 0 0\nend\n"
+            "sprite 3\n  place 1 depth 1\n  place 2 depth 2 matrix translate 24px 0\n  frame\nend\n"
+            "shape 4 version 3\n  fill linear matrix translate 18px 18px scale 0.02197265625 0.02197265625 "
+            "stop 0 #000000ff stop 255 #00000000\n  move 0 0\n  fill0 1\n  to 36px 0\n  to 36px 36px\n"
+            "  to 0 36px\n  to 0 0\nend\n"
+            "sprite 5\n  place 4 depth 1\n  frame\nend\n";
 
 class RenderModeFramesTest : public TVgc::OwnedGCFixture {
 protected:
@@ -387,6 +406,83 @@ TEST_F(RenderModeFramesTest, TheGpuKeepsACachedSpritesPictureUntilWhatItShowsCha
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
 }
 
+// The gpu mode's kept pictures are counted in the player's bitmap memory as
+// the software's surfaces are (category 12, the bytes of the layers they
+// hold): a purge of everything frees them, the target is evicted, and the
+// next frame draws the sprite into a new picture, counted again, showing
+// what the software shows.
+TEST_F(RenderModeFramesTest, TheGpusKeptPicturesAreCountedInBitmapMemoryAndAPurgeFreesThem)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("purged-cache-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string movie = writeMovie(
+        folder, "purged",
+        std::string("movie version 10 size 120px 60px rate 30\nbackground #ffffff\n") + kMaskedAndMask +
+            "place 3 depth 1 matrix translate 10px 8px cache 1\nplace 5 depth 2 matrix translate 60px 12px cache 1\n"
+            "frame\nframe\nframe\nframe\n");
+    constexpr int32_t kSurfaces = coreplayer::CachedSurfaceItem::kCachedSurface;
+    struct Seen {
+        const coreplayer::GpuSurface* picture = nullptr;
+        uint32_t generation = 0;
+        uint64_t pictureBytes = 0;
+        uint32_t bytes = 0;
+        uint32_t count = 0;
+    };
+    std::vector<Seen> seen;
+    Seen afterPurge;
+    uint32_t freed = 0;
+    bool evicted = false;
+    const StageChange look = [&](MovieStage& stage, int32_t frame) {
+        if (frame == 1)
+            return;
+        coreplayer::BitmapCache& memory = stage.displayList()->player()->bitmapCache();
+        coreplayer::SObject* timeline = stage.displayList()->rootNode()->firstChild();
+        ASSERT_NE(timeline, nullptr);
+        uint64_t pictureBytes = 0;
+        const coreplayer::GpuSurface* first = nullptr;
+        uint32_t generation = 0;
+        for (coreplayer::SObject* node = timeline->firstChild(); node; node = node->nextSibling()) {
+            coreplayer::BitmapCacheTarget* cache = node->activeBitmapCache();
+            ASSERT_NE(cache, nullptr) << "depth " << node->depth();
+            const coreplayer::GpuSurface* picture = cache->gpuSurface();
+            ASSERT_NE(picture, nullptr) << "depth " << node->depth();
+            pictureBytes += picture->byteSize();
+            if (!first) {
+                first = picture;
+                generation = picture->generation();
+            }
+        }
+        seen.push_back(Seen{first, generation, pictureBytes, memory.bytes(kSurfaces), memory.count(kSurfaces)});
+        if (frame != 3)
+            return;
+        freed = memory.purgeOlderThan(coreplayer::BitmapCache::kPurgeAll);
+        coreplayer::SObject* node = timeline->firstChild();
+        evicted = node->activeBitmapCache()->evicted();
+        afterPurge = Seen{node->activeBitmapCache()->gpuSurface(), 0, 0, memory.bytes(kSurfaces),
+                          memory.count(kSurfaces)};
+    };
+    constexpr int32_t kFrames = 4;
+    const Played software = play(movie.c_str(), "cpu", kFrames);
+    const Played gpu = play(movie.c_str(), "gpu", kFrames, {}, look);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.count, 2u) << "one picture for each sprite";
+        EXPECT_GT(s.pictureBytes, 0u);
+        EXPECT_EQ(s.bytes, s.pictureBytes) << "the pictures' layers, counted";
+    }
+    EXPECT_EQ(seen[1].picture, seen[0].picture) << "kept while nothing changes";
+    EXPECT_GE(freed, seen[1].bytes);
+    EXPECT_EQ(afterPurge.picture, nullptr) << "the purge drops the picture";
+    EXPECT_EQ(afterPurge.count, 0u);
+    EXPECT_EQ(afterPurge.bytes, 0u);
+    EXPECT_TRUE(evicted);
+    EXPECT_GE(seen[2].generation, 1u) << "drawn again after the purge";
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCachedSurfaceBounds);
+}
+
 // A cache matrix on the gpu mode: the sprite is drawn upright into its
 // kept picture and composed turned with its placement, as software composes
 // its surface; turned further, the picture is kept and shown at the new
@@ -443,22 +539,6 @@ TEST_F(RenderModeFramesTest, TheGpuComposesACacheMatrixsPictureTurnedWithThePlac
     EXPECT_EQ(generations[1], generations[0]) << "turned further, the sprite is not drawn again";
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::kCacheMatrixBounds);
 }
-
-// A sprite (3) of a blue square 44 px wide and a rectangle of 0.6 alpha
-// over its right half, where a mask's product shows in both, and a mask
-// (5) of a 36 px square whose alpha falls from 1 at its left to 0 at its
-// right (the gradient's square is 32768 twips at scale 1: 36 px is a scale
-// of 720 / 32768).
-constexpr const char* kMaskedAndMask =
-            "shape 1 version 3\n  fill solid #2060e0\n  move 0 0\n  fill0 1\n  to 44px 0\n  to 44px 44px\n"
-            "  to 0 44px\n  to 0 0\nend\n"
-            "shape 2 version 3\n  fill solid #e0400099\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 44px\n"
-            "  to 0 44px\n  to 0 0\nend\n"
-            "sprite 3\n  place 1 depth 1\n  place 2 depth 2 matrix translate 24px 0\n  frame\nend\n"
-            "shape 4 version 3\n  fill linear matrix translate 18px 18px scale 0.02197265625 0.02197265625 "
-            "stop 0 #000000ff stop 255 #00000000\n  move 0 0\n  fill0 1\n  to 36px 0\n  to 36px 36px\n"
-            "  to 0 36px\n  to 0 0\nend\n"
-            "sprite 5\n  place 4 depth 1\n  frame\nend\n";
 
 // A cached sprite masked by a cached mask is masked by the alpha of the
 // mask's picture on the GPU as in software: a mask of an alpha gradient and

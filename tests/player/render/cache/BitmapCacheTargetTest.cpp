@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/display/RenderTarget.h"
+#include "player/gpu/GpuDrawing.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/render/cache/BitmapCacheTarget.h"
 #include "player/render/cache/CacheSurfaceHost.h"
@@ -246,6 +247,50 @@ TEST_F(BitmapCacheTargetTest, SomeCharacterTypesKeepTheirSurfaces)
         host.cache.purgeBytes(BitmapCache::kPurgeAll);
         EXPECT_EQ(target->unfilteredSurface() != nullptr, type != 2) << type;
     }
+}
+
+// A kept picture of the GPU of some size.
+class SizedPicture final : public GpuSurface {
+public:
+    uint64_t byteSize() const override { return bytes; }
+    int32_t width() const override { return 10; }
+    int32_t height() const override { return 10; }
+    SRECT drawnArea() const override { return SRECT{0, 10, 0, 10}; }
+    uint32_t generation() const override { return 1; }
+    uint64_t bytes = 400;
+};
+
+// The GPU's picture is counted as the unfiltered surface is, tracked again
+// when its size changes; the purge keeps it while the target updates and
+// for the kept character types, and otherwise drops it, evicting the
+// target.
+TEST_F(BitmapCacheTargetTest, TheGpusPictureIsAccountedAndPurgedAsTheSurfaceIs)
+{
+    struct Case {
+        int32_t type;
+        bool updating;
+        bool purged;
+    } const cases[] = {{2, false, true}, {2, true, false}, {4, false, false}, {9, false, false}, {14, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type << (k.updating ? ", updating" : ""));
+        target->releaseSurfaces(true);
+        auto* picture = new SizedPicture();
+        target->gpuSurface() = picture;
+        target->accountGpuSurface(k.type);
+        EXPECT_EQ(host.cache.bytes(CachedSurfaceItem::kCachedSurface), 400u);
+        picture->bytes = 800;
+        target->accountGpuSurface(k.type);
+        EXPECT_EQ(host.cache.bytes(CachedSurfaceItem::kCachedSurface), 800u);
+        EXPECT_EQ(host.cache.count(CachedSurfaceItem::kCachedSurface), 1u);
+        target->setUpdating(k.updating);
+        host.cache.purgeBytes(BitmapCache::kPurgeAll);
+        target->setUpdating(false);
+        EXPECT_EQ(target->gpuSurface() == nullptr, k.purged);
+        EXPECT_EQ(target->evicted(), k.purged);
+        EXPECT_EQ(host.cache.bytes(CachedSurfaceItem::kCachedSurface), k.purged ? 0u : 800u);
+    }
+    target->releaseSurfaces(true);
+    EXPECT_EQ(host.cache.count(CachedSurfaceItem::kCachedSurface), 0u) << "the picture goes with its item";
 }
 
 // A surface that may stop reporting its size, as one whose pixels went.
