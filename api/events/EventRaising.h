@@ -108,9 +108,10 @@ public:
     static bool dispatchSampleDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                         bool cancelable, razuvez::Atom data, double position);
     // A MediaEvent about a picked or captured file, and one about media held
-    // in a stream. Until MediaPromise exists its caller makes the promise and
-    // fills it (the file's URI, media type and relative path, or the stream
-    // and media type); the event carries it as its data.
+    // in a stream. The caller makes the MediaPromise and fills it (the
+    // file's URI, media type and relative path, or the stream and media
+    // type; MediaPromiseObject of api/media); the event carries it as its
+    // data.
     static bool dispatchMediaEventWithPaths(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                             bool cancelable, razuvez::Atom promise);
     static bool dispatchMediaEventWithStream(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,

@@ -1,6 +1,8 @@
 #include "api/library/ApiScriptSupport.h"
 
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
@@ -66,6 +68,16 @@ void constructSuper(razuvez::MethodEnv* env, Atom receiver, std::initializer_lis
     for (Atom argument : arguments)
         argv[++argc] = argument;
     baseInit->method()->invoker()(baseInit, argc, argv);
+}
+
+void requireDeviceSandbox(razuvez::Toplevel* toplevel)
+{
+    constexpr int32_t kErrApplicationOnly = 3205;
+    SecurityContext* context = PlayerToplevel::from(toplevel)->currentSecurityContext();
+    const int32_t sandbox = context ? context->sandboxType() : -1;
+    if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime && sandbox != kSandboxLocalTrusted)
+        toplevel->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass),
+                                              kErrApplicationOnly);
 }
 
 void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env)

@@ -86,6 +86,12 @@ void appendXmlEscaped(std::u16string& out, razuvez::String* text);
 // when the argument is null.
 void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env);
 
+// SecurityError 3205 ("Only application-sandbox content can access this
+// feature.") unless the calling code is of the application's sandbox (or
+// the runtime's, which the application's domain record can take) or the
+// local-trusted one: the rule of the device classes.
+void requireDeviceSandbox(razuvez::Toplevel* toplevel);
+
 // True for an object of the API class or of a class extending it.
 bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
 

@@ -2,12 +2,13 @@
 // EventDispatcher whose members are its native part's; MediaType holds the
 // kinds' names; MediaPromise opens its item (the file of its URI, read
 // through a FileStream, or its stream) and passes on what the opened
-// stream tells.
+// stream tells; CameraUI launches only the two kinds.
 
 #include "api/ApiIndices.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/media/CameraUIObject.h"
 #include "api/media/InputMediaStreamObject.h"
 #include "api/media/MediaPromiseObject.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -139,6 +140,18 @@ Atom reflectURLStreamEvent(Promise* self, VmObject* event, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+// ArgumentError 2004 for a kind other than MediaType's two.
+Atom cameraLaunch(CameraUIObject* self, String* requested, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    razuvez::VmCore* core = frame.core();
+    String* kind = requested ? core->internStringObject(requested) : nullptr;
+    if (kind != core->internCString("image") && kind != core->internCString("video"))
+        frame.throwError(razuvez::Toplevel::kArgumentErrorClass, 2004);
+    CameraUIObject::internalLaunch(self, kind, env);
+    return razuvez::undefinedAtom;
+}
+
 const ApiBindings kPickedMediaBindings{
     {
         native<&Stream::open>(methods::zephyl_media_InputMediaStream_open),
@@ -166,6 +179,10 @@ const ApiBindings kPickedMediaBindings{
         native<&Promise::mediaType>(methods::zephyl_media_MediaPromise_mediaType_get),
         native<&Promise::getURI>(methods::zephyl_media_MediaPromise_private_getURI),
         native<&Promise::getMediaStreamObject>(methods::zephyl_media_MediaPromise_private_getMediaStreamObject),
+        native<&CameraUIObject::isSupported>(methods::zephyl_media_CameraUI_static_isSupported_get),
+        native<&CameraUIObject::permissionStatus>(methods::zephyl_media_CameraUI_static_permissionStatus_get),
+        native<&CameraUIObject::requestPermission>(methods::zephyl_media_CameraUI_requestPermission),
+        native<&CameraUIObject::internalLaunch>(methods::zephyl_media_CameraUI_private_internalLaunch),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_media_InputMediaStream>>(methods::InputMediaStream_as_init),
@@ -185,12 +202,18 @@ const ApiBindings kPickedMediaBindings{
         compiled<&registerEventHandlers>(methods::zephyl_media_MediaPromise_private_registerEventHandlers),
         compiled<&unregisterEventHandlers>(methods::zephyl_media_MediaPromise_private_unregisterEventHandlers),
         compiled<&reflectURLStreamEvent>(methods::zephyl_media_MediaPromise_private_reflectURLStreamEvent),
+        compiled<&classesScriptInit<classes::zephyl_media_CameraUI>>(methods::CameraUI_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_media_CameraUI_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_media_CameraUI_iinit),
+        compiled<&cameraLaunch>(methods::zephyl_media_CameraUI_launch),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&Stream::createInstance>, razuvez::ClassClosure,
                                        Stream>(classes::zephyl_media_InputMediaStream),
         razuvez::builtin::classBinding<&createClassWithInstances<&Promise::createInstance>, razuvez::ClassClosure,
                                        Promise>(classes::zephyl_media_MediaPromise),
+        razuvez::builtin::classBinding<&createClassWithInstances<&CameraUIObject::createInstance>,
+                                       razuvez::ClassClosure, CameraUIObject>(classes::zephyl_media_CameraUI),
     }};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "api/events/EventRaising.h"
+#include "api/library/ApiScriptSupport.h"
 #include "api/sensors/SensorDeliveryTimer.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/IntervalMgr.h"
@@ -46,16 +47,10 @@ SensorObject::~SensorObject()
     }
 }
 
+// Application and local-trusted content may read the sensors.
 void SensorObject::checkSandbox(razuvez::Toplevel* toplevel)
 {
-    SecurityContext* context = PlayerToplevel::from(toplevel)->currentSecurityContext();
-    const int32_t sandbox = context ? context->sandboxType() : -1;
-    // Application and local-trusted content may read the sensors; the
-    // runtime's own sandbox, which the application's domain record can
-    // take, counts with the application's.
-    if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime && sandbox != kSandboxLocalTrusted)
-        toplevel->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass),
-                                              kErrApplicationOnly);
+    requireDeviceSandbox(toplevel);
 }
 
 uint32_t SensorObject::saturatedMilliseconds(double interval)

@@ -9,6 +9,7 @@
 namespace host {
 
 class ApplicationDelegate;
+class Window;
 
 // Told each time the idle timer is switched: what keeps the display itself
 // awake (a window's screen saver) follows it.
@@ -37,6 +38,11 @@ public:
     static Application* shared();
     // An application that outlives its use; null forgets it.
     static void install(Application* application);
+
+    // The window made key last, where the system presents its own screens;
+    // null for none.
+    Window* keyWindow() const { return m_keyWindow; }
+    void setKeyWindow(Window* window) { m_keyWindow = window; }
 
     ApplicationDelegate* delegate() const { return m_delegate; }
     void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
@@ -96,6 +102,7 @@ private:
     static constexpr double kStatusBarTurnSeconds = 0.3;
 
     std::vector<std::string> m_arguments;
+    Window* m_keyWindow = nullptr;
     ApplicationDelegate* m_delegate = nullptr;
     bool m_statusBarHidden = false;
     int32_t m_statusBarOrientation = 0;

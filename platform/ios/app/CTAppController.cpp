@@ -7,6 +7,7 @@
 #include "host/clipboard/CompanionSettingsSource.h"
 #include "host/foundation/NotificationCenter.h"
 #include "host/runloop/RunLoop.h"
+#include "host/uikit/Application.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
@@ -112,6 +113,8 @@ CTAppController::CTAppController(const Outlets& outlets)
 
 CTAppController::~CTAppController()
 {
+    if (host::Application* application = host::Application::shared(); application && application->keyWindow() == m_window)
+        application->setKeyWindow(nullptr);
     if (m_window && m_window->rootViewController() == m_standaloneController.get())
         m_window->setRootViewController(nullptr);
     stopPlayerTimer();
@@ -204,8 +207,10 @@ void CTAppController::launch(host::Application& application)
     host::RunLoop::main().post(&CTAppController::onEnterVM, this);
     setWindowFrame(application);
     installRootViewController();
-    if (m_window)
+    if (m_window) {
         m_window->makeKeyAndVisible();
+        application.setKeyWindow(m_window);
+    }
 }
 
 // The launch image's controller is the window's root until the stage

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ios/devices/CTGameInputManager.h"
+#include "platform/ios/media/PlatformCameraUIIOS.h"
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
@@ -87,6 +88,12 @@ coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlaye
     if (!m_windowHost)
         return nullptr;
     return new (player.gc()) CTWindow(*m_windowHost, view, onClose);
+}
+
+std::unique_ptr<coreplayer::PlatformCameraUI> CTComponentFactory::createCameraUI(coreplayer::CorePlayer& player,
+                                                                                coreplayer::CameraUIOwner* owner)
+{
+    return std::make_unique<PlatformCameraUIIOS>(player, owner);
 }
 
 std::unique_ptr<coreplayer::ComponentFactory> CTComponentFactory::createWorkerFactory()

@@ -30,6 +30,10 @@ public:
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;
 
+    // The camera screen over the system's image picker.
+    std::unique_ptr<coreplayer::PlatformCameraUI> createCameraUI(coreplayer::CorePlayer& player,
+                                                                 coreplayer::CameraUIOwner* owner) override;
+
     // A worker draws in software as the configuration now stands, or not
     // at all when it renders through the GPU.
     std::unique_ptr<coreplayer::ComponentFactory> createWorkerFactory() override;

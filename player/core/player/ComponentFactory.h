@@ -16,6 +16,7 @@
 #include "player/core/player/PlatformApplication.h"
 #include "player/core/player/PlayerCapabilities.h"
 #include "player/core/sensors/PermissionService.h"
+#include "player/media/picked/PlatformCameraUI.h"
 
 namespace coreplayer {
 
@@ -104,6 +105,13 @@ public:
     // The permission service of the players the factory is given to, made
     // as it is given; none where the process's manager answers.
     virtual std::unique_ptr<PermissionService> createPermissionService() { return nullptr; }
+
+    // The camera screen of a script CameraUI, which it tells of outcomes;
+    // none on a platform without one.
+    virtual std::unique_ptr<PlatformCameraUI> createCameraUI(CorePlayer& player, CameraUIOwner* owner)
+    {
+        return nullptr;
+    }
 
     // The factory a background worker's player is given, made on the
     // parent's thread as the worker is made, so that it holds the
