@@ -31,6 +31,7 @@
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/net/connection/ScriptedRtmpServer.h"
 #include "tests/player/net/rtmp/Amf0Bytes.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 
 namespace nsapitest {
 namespace {
