@@ -7,6 +7,7 @@
 // in the first 256 slots instead. No allocation happens per sample.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace coreplayer {
