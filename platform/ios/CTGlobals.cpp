@@ -27,6 +27,7 @@
 #include "player/display/RichEdit.h"
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/media/camera/OlderCameraNatives.h"
 #include "player/net/file/OlderFileReferenceListNatives.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/older/HostNameResolverNatives.h"
@@ -117,6 +118,7 @@ void CTGlobals::install()
     coreplayer::OlderFileReferenceListNatives::install();
     coreplayer::OlderXMLSocketNatives::install();
     coreplayer::OlderSoundNatives::install();
+    coreplayer::OlderCameraNatives::install();
     coreplayer::XMLTokenListNatives::install();
     coreplayer::LoadVarsNatives::install();
     coreplayer::MovieClipLoaderNatives::install();

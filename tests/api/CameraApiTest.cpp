@@ -5,7 +5,10 @@
 // ByteArray, a Vector and a BitmapData, with their refusals and the
 // rectangles that copy nothing.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,18 +18,29 @@
 #include "api/display/VideoObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/media/CameraObject.h"
+#include "host/avcapture/CaptureDevice.h"
+#include "host/avcapture/CaptureFrameSource.h"
+#include "host/avcapture/CaptureSession.h"
 #include "host/permissions/PermissionBackend.h"
+#include "host/runloop/VirtualClock.h"
+#include "platform/ios/media/CameraManagerIOS.h"
 #include "host/uikit/DeviceProfile.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/sensors/PermissionManager.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/display/NodeVideo.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTransform.h"
 #include "player/display/SObject.h"
+#include "player/display/StageSettings.h"
+#include "player/render/raster/PixelRows.h"
+#include "player/render/raster/RasterContext.h"
 #include "player/media/camera/CameraInstanceManager.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/player/core/DeclaredBlock.h"
+#include "tests/player/display/NodeLookup.h"
 #include "tests/player/media/camera/FakeCameraManager.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
@@ -40,11 +54,20 @@ namespace {
 
 using razuvez::Atom;
 
-Atom noClassesScript(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+Atom screenClassScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClass(frame, global->toAtom(), 0);
+    return razuvez::undefinedAtom;
+}
 
-constexpr const char* kNoClasses = R"(
+// The class of the movie's placed video.
+constexpr const char* kScreenClass = R"(
     script movie {
+        import zephyl.media.Video;
         package {
+            public class Screen extends Video { public function Screen(); }
         }
     })";
 
@@ -94,9 +117,10 @@ protected:
         host::PermissionBackend::install(&permissions);
         player->setComponentFactory(new CameraFactory(&devices));
         player->versions().swfVersionLimit = PermissionManager::kFirstAskingVersion;
-        ASSERT_NO_FATAL_FAILURE(loadMovie(""));
+        ASSERT_NO_FATAL_FAILURE(loadMovie(movieTags()));
         ASSERT_EQ(runQueuedActions(), "");
     }
+    virtual std::string movieTags() { return ""; }
     void TearDown() override
     {
         player->clearCameras();
@@ -164,7 +188,7 @@ protected:
 
     FixedPermissions permissions;
     test::FakeCameraManager devices{{"Back Camera", "Front Camera"}};
-    const test::DeclaredBlock block{kNoClasses, &noClassesScript};
+    const test::DeclaredBlock block{kScreenClass, &screenClassScript};
 };
 
 TEST_F(CameraApiTest, EveryMemberButIndexMutedAndRequestPermissionNeedsThePermission)
@@ -399,6 +423,124 @@ TEST_F(CameraApiTest, DrawToBitmapDataFillsTheTopLeftCornerAndRefusesADisposedBi
     EXPECT_EQ(invoke(bitmap, "getPixel32", {number(2), number(1)}), std::to_string(patternWord(2, 1)));
     EXPECT_EQ(invoke(bitmap, "getPixel32", {number(0), number(5)}), std::to_string(patternWord(0, 5)));
     EXPECT_EQ(invoke(bitmap, "getPixel", {number(0), number(6)}), std::to_string(0x123456));
+}
+
+// The whole road on the stage: the capture stand-in's pattern frames on
+// the phone's camera, through its core and instance, into a timeline video
+// of the capture size that the software renderer paints.
+class CameraStageTest : public CameraApiTest {
+protected:
+    static constexpr int32_t kWidth = 64;
+    static constexpr int32_t kHeight = 48;
+
+    std::string movieTags() override
+    {
+        return "video 5 frames 1 width " + std::to_string(kWidth) + " height " + std::to_string(kHeight)
+               + " codec 2\nsymbol 5 \"Screen\"\nplace 5 depth 1 name \"v\" ratio 0\n";
+    }
+    void SetUp() override
+    {
+        clock.install();
+        consenting.grantedPermissions = {"camera"};
+        host::DeviceProfile::install(&consenting);
+        host::CaptureDevice::setVideoDevices(
+            {std::make_shared<host::CaptureDevice>("Back Camera", host::CapturePosition::kBack,
+                                                   std::vector<host::CapturePreset>{host::CapturePreset::kLow,
+                                                                                    host::CapturePreset::kMedium})});
+        CameraApiTest::SetUp();
+        player->setComponentFactory(new CameraFactory(&phone));
+    }
+    void TearDown() override
+    {
+        CameraApiTest::TearDown();
+        host::CaptureDevice::setVideoDevices({});
+    }
+
+    void showOnStage()
+    {
+        player->setMainDisplayList(list);
+        list->setRootMovie(movie);
+        StageMatrixRequest request;
+        request.frame = SRECT{0, kWidth * 20, 0, kHeight * 20};
+        request.view = SRECT{0, kWidth, 0, kHeight};
+        request.shift = 2;
+        list->computeStageMatrix(request);
+        ASSERT_NE(hold(core->createStageObject(env()->codeContext(), list)), nullptr);
+    }
+    std::vector<uint32_t> paintStage()
+    {
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+        SRECT whole{0, kWidth, 0, kHeight};
+        list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
+        context.beginPaint(nullptr, nullptr, 4);
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4, kHeight, kDestinationAlpha32);
+        context.setPaintBounds(whole);
+        context.resetEdges();
+        context.setClipRects(&whole, 1);
+        context.addBackground(0xffffff, false, nullptr, 0);
+        RenderTransform transform = RenderTransform::identity(player);
+        transform.matrix = list->stageMatrix();
+        list->rootNode()->update(context, transform, nullptr, nullptr, false);
+        context.paintDirtyBits();
+        context.resetEdges();
+        context.releaseBackground();
+        return pixels;
+    }
+
+    host::VirtualClock clock{5000};
+    host::DeviceProfile consenting;
+    CameraManagerIOS phone{PermissionManager::instance(), [] { return 1; }};
+    RasterContext context;
+};
+
+TEST_F(CameraStageTest, TheStageShowsTheDevicesFrameUprightAtTheCaptureSize)
+{
+    ASSERT_NO_FATAL_FAILURE(showOnStage());
+    SObject* node = childNamed(movie->displayNode(), "v");
+    ASSERT_NE(node, nullptr);
+    const Atom screen = static_cast<razuvez::VmObject*>(node->getScriptObject())->toAtom();
+    Atom camera = getCamera();
+    EXPECT_EQ(invoke(camera, "setMode", {number(kWidth), number(kHeight), number(30)}), "undefined");
+    EXPECT_EQ(member(camera, "width"), std::to_string(kWidth));
+    EXPECT_EQ(invoke(screen, "attachCamera", {camera}), "undefined");
+
+    // A frame that meets the pump holding the write buffer is dropped, so
+    // the clock moves on until one is drawn; the bound only ends a broken run.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool drawn = false;
+    while (!drawn && std::chrono::steady_clock::now() < giveUp) {
+        clock.advanceMs(34);
+        std::this_thread::yield();
+        drawn = player->pumpCameras();
+    }
+    ASSERT_TRUE(drawn);
+    const std::vector<uint32_t> shown = paintStage();
+    // The session paints its preset's size; the camera takes the centre.
+    // The back camera's rows come bottom-up into the buffer and go top-down
+    // onto the stage: the picture stands as the device painted it. The
+    // frame's number sits in its corner, outside the centre, so the frame
+    // shown is the one whose centre matches.
+    const host::CaptureSession* session = phone.camera(0)->session();
+    ASSERT_NE(session, nullptr);
+    const host::CapturePresetSize size = host::sizeOfPreset(session->sessionPreset());
+    const int32_t left = (size.width - kWidth) / 2;
+    const int32_t top = (size.height - kHeight) / 2;
+    const auto mismatches = [&](uint64_t frame) {
+        size_t wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const uint32_t expected =
+                    0xFF000000u | host::PatternFrameSource::pixelAt(x + left, y + top, size.width, frame);
+                wrong += shown[size_t(y) * kWidth + x] != expected;
+            }
+        }
+        return wrong;
+    };
+    size_t best = shown.size();
+    for (uint64_t frame = 0; frame < 2000 && best != 0; ++frame)
+        best = std::min(best, mismatches(frame));
+    EXPECT_EQ(best, 0u) << "first pixel " << std::hex << shown[0];
+    EXPECT_EQ(text(get(screen, "videoWidth")) + "x" + text(get(screen, "videoHeight")), "64x48");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ios/player/CTComponentFactory.h"
 
+#include "player/core/sensors/PermissionManager.h"
+
 #include <cstdio>
 #include <string>
 
@@ -94,6 +96,15 @@ std::unique_ptr<coreplayer::PlatformCameraUI> CTComponentFactory::createCameraUI
                                                                                 coreplayer::CameraUIOwner* owner)
 {
     return std::make_unique<PlatformCameraUIIOS>(player, owner);
+}
+
+// The stage's orientation is not the process's to know here: frames are
+// turned for the device alone.
+coreplayer::PlatformCameraManager* CTComponentFactory::cameraManager()
+{
+    if (!m_cameras)
+        m_cameras = std::make_unique<coreplayer::CameraManagerIOS>(coreplayer::PermissionManager::instance(), nullptr);
+    return m_cameras.get();
 }
 
 std::unique_ptr<coreplayer::ComponentFactory> CTComponentFactory::createWorkerFactory()

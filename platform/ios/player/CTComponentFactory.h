@@ -4,7 +4,10 @@
 // device's player installs: its windows are stage windows, and it drags
 // nothing; its socket connections are threaded connections.
 
+#include "platform/ios/media/CameraManagerIOS.h"
 #include "player/core/player/ComponentFactory.h"
+
+#include <memory>
 
 namespace vyr {
 
@@ -45,11 +48,16 @@ public:
     // The device's screen is touched by fingers.
     int32_t touchscreenKind() override { return 1; }
 
+    // The device's cameras over the capture framework, made on first use;
+    // they go with the factory, after the player let go of its cameras.
+    coreplayer::PlatformCameraManager* cameraManager() override;
+
     // The application the stage windows ask; it outlives the windows.
     void setWindowHost(CTWindowHost* host) { m_windowHost = host; }
 
 private:
     CTWindowHost* m_windowHost = nullptr;
+    std::unique_ptr<coreplayer::CameraManagerIOS> m_cameras;
 };
 
 } // namespace vyr

@@ -11,6 +11,7 @@
 #include "player/display/SObject.h"
 #include "player/media/camera/CameraVideoView.h"
 #include "player/media/camera/CoreCamera.h"
+#include "player/media/camera/OlderCameraNatives.h"
 #include "player/media/camera/SorensonVideoEncoder.h"
 #include "player/net/rtmp/MediaMessage.h"
 #include "vm/gc/GC.h"
@@ -54,6 +55,7 @@ CameraInstance::CameraInstance(CorePlayer& player, CoreCamera& core, bool isDefa
     NativeClassIdTable::linkToGlobalClass(player, lookup ? lookup(player) : nullptr, m_object, "Camera", false);
     m_object->setKind(ScriptObject::kCameraKind);
     m_object->setNativeData(this);
+    OlderCameraNatives::registerProperties(*m_object);
 }
 
 CameraInstance::~CameraInstance()

@@ -13,10 +13,16 @@
 #include "player/core/player/ComponentFactory.h"
 #include "player/media/camera/CameraInstance.h"
 #include "player/media/camera/CameraInstanceManager.h"
+#include "player/media/camera/OlderCameraNatives.h"
+#include "player/core/legacy/LegacyConversions.h"
+#include "player/core/legacy/LegacyPlayerState.h"
+#include "vm/gc/SystemAlloc.h"
 #include "player/storage/settings/SettingsManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace coreplayer::test {
@@ -302,6 +308,149 @@ TEST_F(CameraInstanceTest, TheProcessedRateIsCutToOneDecimal)
         frameAndPump(instance, 1000 + 300 * i);
     }
     EXPECT_EQ(instance.currentFps(), 3.3);
+}
+
+} // namespace
+} // namespace coreplayer::test
+
+namespace coreplayer::test {
+namespace {
+
+class OlderCameraTest : public CameraInstanceTest {
+protected:
+    ScriptAtom call(ScriptAtom self, uint32_t method, std::vector<ScriptAtom> arguments = {})
+    {
+        NativeCallInfo info{};
+        info.player = player;
+        info.argc = int32_t(arguments.size());
+        info.args = arguments.data();
+        info.result = ScriptAtom::undefined();
+        info.thisValue = self;
+        info.methodIndex = method;
+        OlderCameraNatives::dispatch(&info);
+        return info.result;
+    }
+    ScriptAtom number(double x) { return ScriptAtom::fromDouble(*player, x); }
+    std::string shown(ScriptAtom value)
+    {
+        if (value.isUndefined())
+            return "(undefined)";
+        char* text = LegacyConversions::valueToCString(*player, value);
+        std::string copy = text ? text : "";
+        TVgc::systemFree(text);
+        return copy;
+    }
+    std::string property(ScriptAtom camera, int32_t index)
+    {
+        return shown(call(camera, OlderCameraNatives::kFirstProperty + uint32_t(index)));
+    }
+};
+
+TEST_F(OlderCameraTest, GetFindsTheDefaultOrTheNamedCameraAndNamesListsTheDevices)
+{
+    const ScriptAtom none = ScriptAtom::undefined();
+    const ScriptAtom first = call(none, OlderCameraNatives::kGet);
+    ASSERT_NE(instanceOf(first.asObject()), nullptr);
+    EXPECT_EQ(call(none, OlderCameraNatives::kGet, {ScriptAtom::undefined()}), first);
+    const ScriptAtom named = call(none, OlderCameraNatives::kGet, {number(1)});
+    EXPECT_EQ(&instanceOf(named.asObject())->core(), &devices.core(1));
+    // Null is a name too, and names no camera.
+    EXPECT_TRUE(call(none, OlderCameraNatives::kGet, {ScriptAtom::null()}).isUndefined());
+
+    const ScriptAtom list = call(none, OlderCameraNatives::kNames);
+    ASSERT_NE(list.asObject(), nullptr);
+    EXPECT_EQ(shown(list.asObject()->getAt(0)), "Front Camera");
+    EXPECT_EQ(shown(list.asObject()->getAt(1)), "Back Camera");
+    EXPECT_TRUE(list.asObject()->getAt(2).isUndefined());
+}
+
+TEST_F(OlderCameraTest, MethodsNeedTheirArgumentsAndRoundHalvesAwayFromZero)
+{
+    const ScriptAtom camera = call(ScriptAtom::undefined(), OlderCameraNatives::kGet);
+    CoreCamera& core = instanceOf(camera.asObject())->core();
+    call(camera, OlderCameraNatives::kSetMode, {number(320), number(240)});
+    EXPECT_EQ(core.width(), 160);
+    call(camera, OlderCameraNatives::kSetMode, {number(320.5), number(239.5), number(10)});
+    EXPECT_EQ(core.width(), 321);
+    EXPECT_EQ(core.height(), 240);
+    EXPECT_EQ(core.fps(), 10);
+    EXPECT_TRUE(core.favorArea());
+    call(camera, OlderCameraNatives::kSetMode, {number(64), number(48), number(std::nan("")), ScriptAtom::fromBool(false)});
+    EXPECT_EQ(core.fps(), 0);
+    EXPECT_FALSE(core.favorArea());
+
+    call(camera, OlderCameraNatives::kSetQuality, {number(1000)});
+    EXPECT_EQ(core.settings().bandwidth, 16384);
+    call(camera, OlderCameraNatives::kSetQuality, {number(1000), number(-2.5)});
+    EXPECT_EQ(core.settings().bandwidth, 1000);
+    EXPECT_EQ(core.settings().quality, 0);
+    call(camera, OlderCameraNatives::kSetKeyFrameInterval, {number(400)});
+    EXPECT_EQ(core.settings().keyFrameInterval, 300);
+    call(camera, OlderCameraNatives::kSetMotionLevel, {number(70), number(500)});
+    call(camera, OlderCameraNatives::kSetMotionLevel, {number(60)});
+    EXPECT_EQ(core.settings().motionLevel, 60);
+    EXPECT_EQ(core.settings().motionTimeout, 2000);
+    call(camera, OlderCameraNatives::kSetLoopback, {ScriptAtom::fromBool(true)});
+    EXPECT_TRUE(core.settings().loopback);
+
+    // An object that is no camera of the player changes nothing.
+    ScriptObject* plain = ScriptObject::create(*player, 0);
+    kept.emplace_back(ScriptAtom::undefined());
+    kept.back().setObject(plain);
+    call(ScriptAtom::fromObject(plain), OlderCameraNatives::kSetKeyFrameInterval, {number(5)});
+    EXPECT_EQ(core.settings().keyFrameInterval, 300);
+    EXPECT_TRUE(call(ScriptAtom::fromObject(plain), OlderCameraNatives::kFirstProperty + 7).isUndefined());
+}
+
+ScriptObject* g_global = nullptr;
+ScriptObject* globalOf(CorePlayer&) { return g_global; }
+
+TEST_F(OlderCameraTest, FifteenReadOnlyPropertiesAreRegisteredOnceOnTheClassPrototype)
+{
+    // The global's Camera class, as the older engine's global object gives it.
+    ScriptObject* global = ScriptObject::create(*player, 0);
+    ScriptObject* constructor = ScriptObject::create(*player, 0);
+    ScriptObject* prototype = ScriptObject::create(*player, 0);
+    for (ScriptObject* object : {global, constructor, prototype}) {
+        kept.emplace_back(ScriptAtom::undefined());
+        kept.back().setObject(object);
+    }
+    constructor->setVariable(player->internAtom("prototype"), ScriptAtom::fromObject(prototype), 0);
+    global->setVariable(player->internAtom("Camera"), ScriptAtom::fromObject(constructor), 0);
+    g_global = global;
+    player->legacy().setGlobalLookup(globalOf);
+
+    const ScriptAtom camera = call(ScriptAtom::undefined(), OlderCameraNatives::kGet);
+    ScriptObject* object = prototype;
+    ASSERT_EQ(camera.asObject()->getPrototype(), prototype);
+    const char* names[] = {"nativeModes", "keyFrameInterval", "bandwidth", "motionLevel", "motionTimeout",
+                           "quality", "loopback", "width", "height", "fps",
+                           "activityLevel", "muted", "currentFps", "name", "index"};
+    for (const char* name : names)
+        EXPECT_NE(object->findPropertyEntry(player->internAtom(name)), nullptr) << name;
+
+    const struct {
+        int32_t index;
+        const char* value;
+    } cases[] = {
+        {0, "(undefined)"}, {1, "15"},   {2, "16384"}, {3, "50"},  {4, "2000"},         {5, "0"},
+        {6, "false"},       {7, "160"},  {8, "120"},   {9, "15"},  {10, "-1"},          {11, "false"},
+        {12, "0"},          {14, "0"},   {13, "Front Camera"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(property(camera, c.index), c.value) << c.index;
+    // The write id changes nothing.
+    call(camera, OlderCameraNatives::kPropertyWrite, {number(1)});
+    EXPECT_EQ(property(camera, 1), "15");
+
+    // A second camera shares them: none lands on the object itself.
+    const ScriptAtom other = call(ScriptAtom::undefined(), OlderCameraNatives::kGet, {number(1)});
+    EXPECT_EQ(other.asObject()->getPrototype(), prototype);
+    EXPECT_EQ(other.asObject()->getVariableByName("index"), nullptr);
+    EXPECT_EQ(property(other, 14), "1");
+    EXPECT_EQ(property(other, 13), "Back Camera");
+    player->legacy().setGlobalLookup(nullptr);
+    g_global = nullptr;
 }
 
 } // namespace
