@@ -38,6 +38,7 @@
 #include "player/media/camera/CameraInstanceManager.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "tests/api/BlockMovieFixture.h"
+#include "tests/api/StagePaint.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
@@ -458,34 +459,10 @@ protected:
 
     void showOnStage()
     {
-        player->setMainDisplayList(list);
-        list->setRootMovie(movie);
-        StageMatrixRequest request;
-        request.frame = SRECT{0, kWidth * 20, 0, kHeight * 20};
-        request.view = SRECT{0, kWidth, 0, kHeight};
-        request.shift = 2;
-        list->computeStageMatrix(request);
+        showMovieOnStage(player, list, movie, kWidth, kHeight);
         ASSERT_NE(hold(core->createStageObject(env()->codeContext(), list)), nullptr);
     }
-    std::vector<uint32_t> paintStage()
-    {
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-        SRECT whole{0, kWidth, 0, kHeight};
-        list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
-        context.beginPaint(nullptr, nullptr, 4);
-        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4, kHeight, kDestinationAlpha32);
-        context.setPaintBounds(whole);
-        context.resetEdges();
-        context.setClipRects(&whole, 1);
-        context.addBackground(0xffffff, false, nullptr, 0);
-        RenderTransform transform = RenderTransform::identity(player);
-        transform.matrix = list->stageMatrix();
-        list->rootNode()->update(context, transform, nullptr, nullptr, false);
-        context.paintDirtyBits();
-        context.resetEdges();
-        context.releaseBackground();
-        return pixels;
-    }
+    std::vector<uint32_t> paintStage() { return paintWholeStage(player, list, context, kWidth, kHeight, 4); }
 
     host::VirtualClock clock{5000};
     host::DeviceProfile consenting;

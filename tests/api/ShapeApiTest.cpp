@@ -25,6 +25,7 @@
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
 #include "tests/api/BlockMovieFixture.h"
+#include "tests/api/StagePaint.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "tests/vm/core/StringConsole.h"
@@ -81,37 +82,12 @@ protected:
     // of the movie's twips across the view.
     void showOnStage()
     {
-        player->setMainDisplayList(list);
-        list->setRootMovie(movie);
-        StageMatrixRequest request;
-        request.frame = SRECT{0, kStagePx * 20, 0, kStagePx * 20};
-        request.view = SRECT{0, kStagePx, 0, kStagePx};
-        request.shift = 2;
-        list->computeStageMatrix(request);
+        showMovieOnStage(player, list, movie, kStagePx, kStagePx);
         ASSERT_NE(hold(core->createStageObject(env()->codeContext(), list)), nullptr);
     }
 
     // One paint of the whole stage over white.
-    std::vector<uint32_t> paintStage()
-    {
-        std::vector<uint32_t> pixels(kStagePx * kStagePx, 0);
-        SRECT whole{0, kStagePx, 0, kStagePx};
-        list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
-        context.beginPaint(nullptr, nullptr, kPaintFactor);
-        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kStagePx * 4, kStagePx,
-                                  kDestinationAlpha32);
-        context.setPaintBounds(whole);
-        context.resetEdges();
-        context.setClipRects(&whole, 1);
-        context.addBackground(0xffffff, false, nullptr, 0);
-        RenderTransform transform = RenderTransform::identity(player);
-        transform.matrix = list->stageMatrix();
-        list->rootNode()->update(context, transform, nullptr, nullptr, false);
-        context.paintDirtyBits();
-        context.resetEdges();
-        context.releaseBackground();
-        return pixels;
-    }
+    std::vector<uint32_t> paintStage() { return paintWholeStage(player, list, context, kStagePx, kStagePx, kPaintFactor); }
 
     bool hits(Atom object, double x, double y, bool shapeFlag)
     {

@@ -26,6 +26,7 @@
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RasterContext.h"
 #include "tests/api/BlockMovieFixture.h"
+#include "tests/api/StagePaint.h"
 #include "tests/api/EventRecorder.h"
 #include "player/media/component/EmbeddedVideoDisplay.h"
 #include "tests/player/media/video/VideoFixtures.h"
@@ -493,35 +494,11 @@ protected:
 
     void showOnStage()
     {
-        player->setMainDisplayList(list);
-        list->setRootMovie(movie);
-        StageMatrixRequest request;
-        request.frame = SRECT{0, kWidth * 20, 0, kHeight * 20};
-        request.view = SRECT{0, kWidth, 0, kHeight};
-        request.shift = 2;
-        list->computeStageMatrix(request);
+        showMovieOnStage(player, list, movie, kWidth, kHeight);
         ASSERT_NE(hold(core->createStageObject(env()->codeContext(), list)), nullptr);
     }
 
-    std::vector<uint32_t> paintStage()
-    {
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-        SRECT whole{0, kWidth, 0, kHeight};
-        list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
-        context.beginPaint(nullptr, nullptr, kPaintFactor);
-        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4, kHeight, kDestinationAlpha32);
-        context.setPaintBounds(whole);
-        context.resetEdges();
-        context.setClipRects(&whole, 1);
-        context.addBackground(0xffffff, false, nullptr, 0);
-        RenderTransform transform = RenderTransform::identity(player);
-        transform.matrix = list->stageMatrix();
-        list->rootNode()->update(context, transform, nullptr, nullptr, false);
-        context.paintDirtyBits();
-        context.resetEdges();
-        context.releaseBackground();
-        return pixels;
-    }
+    std::vector<uint32_t> paintStage() { return paintWholeStage(player, list, context, kWidth, kHeight, kPaintFactor); }
 
     SorensonSparkKit kit;
     SorensonKit* previousKit = nullptr;
