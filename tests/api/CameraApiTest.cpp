@@ -305,6 +305,24 @@ TEST_F(CameraApiTest, TwoScriptCamerasShareAnInstanceAndTheNewerHearsItsEvents)
     EXPECT_EQ(text(get(heard[1]->toAtom(), "activating")), "true");
 }
 
+// A decided permission is answered at once, to the newest script camera,
+// with the status text; the ask itself needs no permission.
+TEST_F(CameraApiTest, RequestPermissionAnswersTheNewestCameraWithTheStatus)
+{
+    Atom camera = getCamera();
+    EXPECT_EQ(invoke(camera, "addEventListener",
+                     {core->newStringFromUtf8CString("permissionStatus")->toAtom(), recorder()}),
+              "undefined");
+    for (int32_t decision : {host::PermissionBackend::kDenied, host::PermissionBackend::kAuthorized}) {
+        permissions.decision = decision;
+        EXPECT_EQ(invoke(camera, "requestPermission", {}), "undefined");
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(text(get(heard[0]->toAtom(), "type")), "permissionStatus");
+    EXPECT_EQ(text(get(heard[0]->toAtom(), "status")), "denied");
+    EXPECT_EQ(text(get(heard[1]->toAtom(), "status")), "granted");
+}
+
 TEST_F(CameraApiTest, AVideoShowsTheFrameAtTheCaptureSize)
 {
     Atom camera = getCamera();

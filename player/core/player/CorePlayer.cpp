@@ -107,6 +107,8 @@ FileReferenceManager* CorePlayer::fileReferenceManager()
 // the factory.
 void CorePlayer::setComponentFactory(ComponentFactory* factory)
 {
+    // The cameras use the old factory's devices.
+    clearCameras();
     delete m_componentFactory;
     m_componentFactory = factory;
     m_permissions = factory ? factory->createPermissionService() : nullptr;

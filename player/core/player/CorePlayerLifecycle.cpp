@@ -87,6 +87,11 @@ void CorePlayer::teardown()
     m_gameInput = nullptr;
     delete m_networkDetector;
     m_networkDetector = nullptr;
+    // The cameras use the factory's devices: they stop and go first.
+    if (m_cameras) {
+        TVgc::GCThreadScope collector(m_gc);
+        clearCameras();
+    }
     delete m_componentFactory;
     m_componentFactory = nullptr;
     m_backgroundWork = false;
@@ -107,10 +112,9 @@ void CorePlayer::teardown()
         stopSounds();
         // 7. Deferred actions; debugger session and agent: with the debugger.
         deleteDeferredActions();
-        // 8. Game input and microphones: with their subsystems; the cameras
-        //    stop and their instances go. The shared objects write what
-        //    changed and close; the settings go.
-        clearCameras();
+        // 8. Game input, cameras (gone with the factory) and microphones:
+        //    with their subsystems. The shared objects write what changed
+        //    and close; the settings go.
         flushSharedObjectsProtected();
         if (SharedObjectList* sharedObjects = m_sharedObjects) {
             m_sharedObjects = nullptr;

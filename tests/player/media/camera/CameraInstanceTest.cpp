@@ -52,6 +52,14 @@ private:
     PlatformCameraManager* m_cameras;
 };
 
+// A factory that owns its devices, as the phone's does.
+class OwningCameraFactory final : public ComponentFactory {
+public:
+    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
+    PlatformCameraManager* cameraManager() override { return &devices; }
+    FakeCameraManager devices{{"Own Camera"}};
+};
+
 // A player whose clock the test moves.
 class ClockPlayer final : public CorePlayer {
 public:
@@ -241,6 +249,25 @@ TEST_F(CameraInstanceTest, AShownCameraCapturesUntilItsLastVideoGoes)
     EXPECT_FALSE(instance.active());
     EXPECT_EQ(core.users(), 0);
     EXPECT_FALSE(core.capturing());
+}
+
+// The cameras stop and go before the factory whose devices they use, when
+// the factory is replaced and when the player is torn down (under the
+// address sanitizer a camera left behind touches a freed device).
+TEST_F(CameraInstanceTest, CamerasGoBeforeTheFactoryThatOwnsTheirDevices)
+{
+    for (int round = 0; round < 2; ++round) {
+        auto* factory = new OwningCameraFactory();
+        player->setComponentFactory(factory);
+        CameraInstance* instance = instanceOf(cameras().getCamera(nullptr, &domainA));
+        ASSERT_NE(instance, nullptr);
+        consumer.connect(instance, false);
+        instance->pump();
+        EXPECT_TRUE(factory->devices.core(0).capturing());
+    }
+    // The second factory and its camera go with the player's teardown.
+    player->teardown();
+    EXPECT_EQ(consumer.source, nullptr);
 }
 
 TEST_F(CameraInstanceTest, ActivityGoesOnAtOnceAndOffAfterTheTimeout)
