@@ -291,12 +291,15 @@ bool LegacyConversions::safeToRect(CorePlayer& player, ScriptAtom value, SRECT& 
             warn(player, warning.c_str());
             return false;
         }
-        fields[i] = int32_t(std::trunc(valueToNumber(player, record->value)));
+        // NaN, infinities and numbers past 32 bits come in from script: they
+        // go through the integer conversion, and the far edges wrap as the
+        // integers they are rather than overflowing.
+        fields[i] = valueToInteger(player, record->value);
     }
     out.xmin = fields[0];
     out.ymin = fields[1];
-    out.xmax = fields[0] + fields[2];
-    out.ymax = fields[1] + fields[3];
+    out.xmax = int32_t(uint32_t(fields[0]) + uint32_t(fields[2]));
+    out.ymax = int32_t(uint32_t(fields[1]) + uint32_t(fields[3]));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,36 @@ TEST_F(LegacyConversionsTest, SafeToRectNeedsFourNumbersAndNamesTheOneThatIsAnOb
     ScriptObject* partial = newObject();
     partial->setVariable(player->internAtom("x"), ScriptAtom::fromInt(1), 0);
     EXPECT_FALSE(LegacyConversions::safeToRect(*player, partial->toAtom(), out));
+}
+
+TEST_F(LegacyConversionsTest, SafeToRectTakesNumbersOutsideTheIntegersAsTheIntegerConversionDoes)
+{
+    struct Case {
+        double x, width;
+        int32_t xmin, xmax;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {nan, 10, 0, 10},
+        {-inf, inf, 0, 0},
+        {2.5, -7.9, 2, -5},
+        {4294967296.0 + 3, 1e300, 3, 3},
+        {2147483647, 1, 2147483647, int32_t(0x80000000u)},
+        {-2147483648.0, -1, int32_t(0x80000000u), 2147483647},
+        {3e9, 0, int32_t(3000000000u), int32_t(3000000000u)},
+    };
+    for (const Case& c : cases) {
+        ScriptObject* rect = newObject();
+        rect->setVariable(player->internAtom("x"), number(c.x), 0);
+        rect->setVariable(player->internAtom("y"), ScriptAtom::fromInt(0), 0);
+        rect->setVariable(player->internAtom("width"), number(c.width), 0);
+        rect->setVariable(player->internAtom("height"), ScriptAtom::fromInt(0), 0);
+        SRECT out;
+        ASSERT_TRUE(LegacyConversions::safeToRect(*player, rect->toAtom(), out)) << c.x << ", " << c.width;
+        EXPECT_EQ(out.xmin, c.xmin) << c.x << ", " << c.width;
+        EXPECT_EQ(out.xmax, c.xmax) << c.x << ", " << c.width;
+    }
 }
 
 TEST_F(LegacyConversionsTest, IntegerTextInEveryRadix)
