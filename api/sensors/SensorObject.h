@@ -28,7 +28,6 @@ class SensorDeliveryTimer;
 class SensorObject : public EventDispatcherObject, public SensorSubscriber {
 public:
     static constexpr double kDefaultInterval = 100;
-    static constexpr int32_t kErrApplicationOnly = 3205;
     static constexpr int32_t kErrInvalidArgument = 1508;
 
     SensorObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate, CorePlayer* player);
