@@ -4,6 +4,7 @@
 // paces a device to a target rate and measures the rate and the bytes per
 // second actually delivered.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
