@@ -26,13 +26,14 @@ using coreplayer::FlvDemuxer;
 
 constexpr int32_t kTags = 100000;
 
-// Audio and video tags in turn, 40 ms apart, a key frame every 25 videos.
+// Audio and video tags in turn, 40 ms apart, a key frame every 25 videos;
+// the audio is PCM, which libavformat hands on tag by tag (it parses MP3).
 const std::vector<uint8_t>& file()
 {
     static const std::vector<uint8_t> bytes = [] {
         vyr::test::FlvBytes flv;
         for (int32_t i = 0; i < kTags / 2; ++i) {
-            flv.tag(8, i * 40, std::vector<uint8_t>(200, 0x2f));
+            flv.tag(8, i * 40, std::vector<uint8_t>(200, 0x3f));
             std::vector<uint8_t> picture(1500, uint8_t(i));
             picture[0] = i % 25 == 0 ? 0x12 : 0x22;
             flv.tag(9, i * 40, picture);
