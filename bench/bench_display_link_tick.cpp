@@ -68,7 +68,7 @@ public:
         if (!m_stage->load(path, m_error))
             return;
         std::filesystem::remove_all(folder);
-        if (!m_player->movieStarted()) {
+        if (!m_player->displaySettings().movieStarted) {
             m_error = "the movie does not play";
             return;
         }

@@ -112,7 +112,7 @@ public:
         if (HasFailure())
             return false;
         enterHome();
-        player->setNoRender(true);
+        player->display().noRender = true;
         for (const ExitWrites& writes : kExitTweens) {
             const Atom clip = value(writes.clip);
             m_clips.push_back(static_cast<DisplayObjectObject*>(razuvez::atomObject(clip)));

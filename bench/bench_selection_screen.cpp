@@ -42,7 +42,7 @@ public:
         startGame();
         for (int tick = 0; tick < kHomeWithin && get("currentFrameLabel") != "home"; ++tick)
             runFrames(1);
-        player->setNoRender(true);
+        player->display().noRender = true;
         return !HasFailure() && enterSelection();
     }
     void stop() { TearDown(); }
