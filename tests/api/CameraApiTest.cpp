@@ -459,7 +459,6 @@ protected:
     }
     void SetUp() override
     {
-        clock.install();
         consenting.grantedPermissions = {"camera"};
         host::DeviceProfile::install(&consenting);
         host::CaptureDevice::setVideoDevices(
@@ -482,7 +481,6 @@ protected:
     }
     std::vector<uint32_t> paintStage() { return paintWholeStage(player, list, context, kWidth, kHeight, 4); }
 
-    host::VirtualClock clock{5000};
     host::DeviceProfile consenting;
     CameraManagerIOS phone{PermissionManager::instance(), [] { return 1; }};
     RasterContext context;
