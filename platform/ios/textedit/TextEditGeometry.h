@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/uikit/ViewRect.h"
 #include "player/geom/SRect.h"
 
 namespace coreplayer {
@@ -18,14 +19,8 @@ class SObject;
 
 namespace vyr {
 
-struct EditorRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-
-    bool operator==(const EditorRect&) const = default;
-};
+// Rectangles of the stage view, in points.
+using EditorRect = host::ViewRect;
 
 // What the stage view and the player tell about the screen.
 struct EditorScreen {
