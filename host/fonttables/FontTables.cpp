@@ -282,6 +282,7 @@ void FontTables::configure(std::vector<std::string> places)
     m_indexed = false;
     m_faces.clear();
     m_families.clear();
+    m_familyFaces.clear();
 }
 
 std::vector<std::string> FontTables::familyNames()
@@ -291,11 +292,27 @@ std::vector<std::string> FontTables::familyNames()
     return {m_families.begin(), m_families.end()};
 }
 
-void FontTables::indexFile(const std::string& path)
+std::vector<std::string> FontTables::faceNamesOfFamily(const std::string& family)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    indexPlaces();
+    auto found = m_familyFaces.find(family);
+    return found == m_familyFaces.end() ? std::vector<std::string>() : found->second;
+}
+
+std::optional<FontTables::FileNames> FontTables::addFontFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    indexPlaces();
+    return indexFile(path);
+}
+
+std::optional<FontTables::FileNames> FontTables::indexFile(const std::string& path)
 {
     FontFile file(path);
     if (!file.isOpen())
-        return;
+        return std::nullopt;
+    std::optional<FileNames> first;
     std::vector<uint32_t> offsets = faceOffsets(file);
     for (uint32_t index = 0; index < offsets.size(); ++index) {
         std::vector<FontTableRecord> tables;
@@ -304,9 +321,23 @@ void FontTables::indexFile(const std::string& path)
         // The first font to carry a name keeps it.
         for (const std::string& name : namesOfKinds(file, tables, kFullName, kPostScriptName))
             m_faces.emplace(name, Face{path, index});
-        for (const std::string& family : namesOfKinds(file, tables, kFamilyName, kFamilyName))
+        const std::vector<std::string> families = namesOfKinds(file, tables, kFamilyName, kFamilyName);
+        for (const std::string& family : families)
             m_families.insert(family);
+        const std::vector<std::string> postScript = namesOfKinds(file, tables, kPostScriptName, kPostScriptName);
+        if (families.empty() || postScript.empty())
+            continue;
+        // A face is listed once under each family it names, whatever the
+        // platforms of its 'name' table repeat.
+        for (const std::string& family : std::set<std::string>(families.begin(), families.end())) {
+            std::vector<std::string>& faces = m_familyFaces[family];
+            if (std::find(faces.begin(), faces.end(), postScript.front()) == faces.end())
+                faces.push_back(postScript.front());
+        }
+        if (!first)
+            first = FileNames{families.front(), postScript.front()};
     }
+    return first;
 }
 
 void FontTables::indexPlaces()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,18 @@ public:
     // The family names the installed faces give in their 'name' tables,
     // each once, in byte order.
     std::vector<std::string> familyNames();
+    // The PostScript names of the installed faces of a family, in the order
+    // of their files.
+    std::vector<std::string> faceNamesOfFamily(const std::string& family);
+
+    // The family and PostScript names of a font file's first face.
+    struct FileNames {
+        std::string family;
+        std::string face;
+    };
+    // A font file the application brings: its faces are found by name from
+    // then on, like the installed ones. None when it holds no named face.
+    std::optional<FileNames> addFontFile(const std::string& path);
 
     static FontTables& current();
     // Tables that outlive their use; null brings the process's own back.
@@ -100,13 +113,15 @@ private:
         uint32_t index;
     };
     void indexPlaces();
-    void indexFile(const std::string& path);
+    // The names of the file's first face, when it has any.
+    std::optional<FileNames> indexFile(const std::string& path);
 
     std::mutex m_lock;
     std::vector<std::string> m_places{"/usr/share/fonts"};
     bool m_indexed = false;
     std::map<std::string, Face> m_faces;
     std::set<std::string> m_families;
+    std::map<std::string, std::vector<std::string>> m_familyFaces;
 };
 
 } // namespace host

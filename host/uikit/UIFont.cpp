@@ -55,6 +55,20 @@ std::string regularFaceOf(const std::string& name)
     return name;
 }
 
+std::u16string toUtf16(const std::string& text);
+
+// Whether the font tables hold the face a device name stands for.
+bool faceInstalled(const std::string& face)
+{
+    const std::u16string units = toUtf16(face);
+    PlatformFont* font =
+        FontTables::current().createFont(reinterpret_cast<const uint16_t*>(units.data()), int32_t(units.size()));
+    if (!font)
+        return false;
+    font->release();
+    return true;
+}
+
 std::u16string toUtf16(const std::string& text)
 {
     std::u16string out;
@@ -149,17 +163,28 @@ std::shared_ptr<const UIFont> UIFont::fontWithName(const std::string& name, doub
 
 std::shared_ptr<const UIFont> UIFont::systemFontOfSize(double size) { return fontWithName(kSystemFace, size); }
 
+std::vector<std::string> UIFont::fontNamesForFamilyName(const std::string& family)
+{
+    for (const DeviceFamily& row : kDeviceFamilies) {
+        if (family != row.family)
+            continue;
+        std::vector<std::string> faces;
+        for (const char* face : row.faces) {
+            if (face && faceInstalled(face))
+                faces.push_back(face);
+        }
+        return faces;
+    }
+    return FontTables::current().faceNamesOfFamily(family);
+}
+
 std::vector<std::string> UIFont::familyNames()
 {
     std::vector<std::string> installed = FontTables::current().familyNames();
     std::set<std::string> names(installed.begin(), installed.end());
     for (const DeviceFamily& row : kDeviceFamilies) {
-        const std::u16string units = toUtf16(row.faces[0]);
-        if (PlatformFont* font = FontTables::current().createFont(reinterpret_cast<const uint16_t*>(units.data()),
-                                                                   int32_t(units.size()))) {
-            font->release();
+        if (faceInstalled(row.faces[0]))
             names.insert(row.family);
-        }
     }
     return {names.begin(), names.end()};
 }

@@ -22,6 +22,10 @@ public:
     static std::shared_ptr<const UIFont> systemFontOfSize(double size);
     // The device's families and those of the installed fonts, each once.
     static std::vector<std::string> familyNames();
+    // The faces of a family by PostScript name, as the device lists them:
+    // a device family's own faces that are installed, else the installed
+    // faces whose fonts name that family; empty for an unknown family.
+    static std::vector<std::string> fontNamesForFamilyName(const std::string& family);
     // How many faces were asked of the device: what selecting a font costs.
     static int64_t lookupCount() { return s_lookups.load(std::memory_order_relaxed); }
 
