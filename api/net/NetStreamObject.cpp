@@ -24,6 +24,8 @@
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/bytes/ByteArray.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
@@ -143,6 +145,7 @@ void NetStreamObject::ctor(NetStreamObject* self, razuvez::VmObject* connection,
 void NetStreamObject::dispose(NetStreamObject* self, razuvez::MethodEnv* env)
 {
     self->requireStream(env).closeAndReset();
+    self->m_disposed = true;
 }
 
 // ---- Playing --------------------------------------------------------------------------
@@ -425,18 +428,39 @@ Atom NetStreamObject::videoStreamSettingsGet(NetStreamObject*, razuvez::MethodEn
 void NetStreamObject::videoStreamSettingsSet(NetStreamObject*, razuvez::VmObject*, razuvez::MethodEnv*) {}
 
 // Data generation is the mode of a stream played with a null name on a
-// connection to null, which the local commands serve; no stream here is
-// in it, so every action and every append is refused.
-void NetStreamObject::appendBytesAction(NetStreamObject* self, razuvez::String*, razuvez::MethodEnv* env)
+// connection to null: the script feeds it FLV bytes. Every other stream
+// refuses the bytes and the actions, and a disposed one is no stream.
+void NetStreamObject::appendBytesAction(NetStreamObject* self, razuvez::String* action, razuvez::MethodEnv* env)
 {
-    self->requireStream(env);
-    raise(env, razuvez::Toplevel::kTypeErrorClass, kErrInvalidParameter);
+    NetStreamCore& stream = self->generatingStream(env);
+    const std::string name = action ? utf8Of(action) : std::string();
+    if (name == "resetBegin")
+        stream.appendBytesAction(NetStreamCore::AppendAction::ResetBegin);
+    else if (name == "resetSeek")
+        stream.appendBytesAction(NetStreamCore::AppendAction::ResetSeek);
+    else if (name == "endSequence")
+        stream.appendBytesAction(NetStreamCore::AppendAction::EndSequence);
+    else
+        raise(env, razuvez::Toplevel::kTypeErrorClass, kErrInvalidParameter);
 }
 
-void NetStreamObject::appendBytes(NetStreamObject* self, razuvez::ByteArrayObject*, razuvez::MethodEnv* env)
+void NetStreamObject::appendBytes(NetStreamObject* self, razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env)
 {
-    self->requireStream(env);
-    raise(env, razuvez::Toplevel::kTypeErrorClass, kErrInvalidParameter);
+    NetStreamCore& stream = self->generatingStream(env);
+    if (!bytes)
+        raise(env, razuvez::Toplevel::kTypeErrorClass, kErrNullParameter, {env->core()->internLatin1("bytes")});
+    razuvez::ByteArray& array = bytes->byteArray();
+    stream.appendBytes(array.dataPointer(), array.length());
+}
+
+NetStreamCore& NetStreamObject::generatingStream(razuvez::MethodEnv* env)
+{
+    if (m_disposed)
+        raise(env, razuvez::Toplevel::kErrorClass, kErrInvalidStream);
+    NetStreamCore& stream = requireStream(env);
+    if (!stream.dataGeneration())
+        raise(env, razuvez::Toplevel::kTypeErrorClass, kErrInvalidParameter);
+    return stream;
 }
 
 // ---- Selectors ------------------------------------------------------------------------

@@ -122,6 +122,8 @@ private:
 
     // Error 2154 without a core.
     NetStreamCore& requireStream(razuvez::MethodEnv* env) const;
+    // The stream in data generation; errors 2154 and 2004 for any other.
+    NetStreamCore& generatingStream(razuvez::MethodEnv* env);
     razuvez::Atom dispatch(uint32_t index, const razuvez::Atom* arguments, int32_t count);
     razuvez::Atom clientOrSelf() const;
     // The refusal of a name to play from a connection to null.
@@ -135,6 +137,7 @@ private:
     razuvez::Atom m_metaData = razuvez::undefinedAtom;
     razuvez::Atom m_xmpData = razuvez::undefinedAtom;
     int64_t m_serial = 0;
+    bool m_disposed = false;
 };
 
 } // namespace coreplayer::api

@@ -36,6 +36,26 @@ PcmLayout parseSoundFormatWord(int32_t word)
     return PcmLayout{kNominalRates[(word >> 2) & 3], (word & 1) + 1, (word & 2) ? 2 : 1};
 }
 
+bool streamSoundSupported(int32_t code)
+{
+    switch (code) {
+    case kStreamSoundPcm:
+    case kStreamSoundAdpcm:
+    case kStreamSoundMp3:
+    case kStreamSoundPcmLittleEndian:
+    case kStreamSoundNellymoser16k:
+    case kStreamSoundNellymoser8k:
+    case kStreamSoundNellymoser:
+    case kStreamSoundALaw:
+    case kStreamSoundMuLaw:
+    case kStreamSoundAac:
+    case kStreamSoundSpeex:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t samplesPerPacket(int32_t code, const StreamSample& message, const AudioFormatRecord& output)
 {
     const int32_t length = message.payloadSize() - message.headerLength();

@@ -36,6 +36,9 @@ struct PcmLayout {
 int32_t makeSoundFormatWord(int32_t rate, int32_t bytesPerSample, int32_t channels);
 PcmLayout parseSoundFormatWord(int32_t word);
 
+// Whether the stream audio decoder plays the code (a format nibble << 4).
+bool streamSoundSupported(int32_t code);
+
 // The samples in the message's payload after its header bytes, in the
 // output format; -1 for codes whose packets vary.
 int32_t samplesPerPacket(int32_t code, const StreamSample& message, const AudioFormatRecord& output);

@@ -26,7 +26,8 @@ namespace coreplayer {
 namespace {
 
 constexpr uint8_t kAmf3Format = 0;
-constexpr double kMaxBufferMs = 4294967295.0;
+// The playback buffer keeps its times in 32-bit signed milliseconds.
+constexpr double kMaxBufferMs = 2147483647.0;
 constexpr uint16_t kSetBufferLength = 3;
 constexpr const char* kStatusLevel = "status";
 
@@ -85,6 +86,8 @@ NetStreamCore::~NetStreamCore()
         m_heldComplete->release();
     if (m_pendingData)
         m_pendingData->release();
+    if (m_avcConfiguration)
+        m_avcConfiguration->release();
 }
 
 void NetStreamCore::setUpChannels()
@@ -197,6 +200,7 @@ void NetStreamCore::applyBufferTime(uint32_t ms, bool flush)
 {
     const bool changed = ms != m_bufferTimeMs;
     m_bufferTimeMs = ms;
+    m_playbackBuffer.setBufferTime(ms);
     if (m_engine && (flush || (changed && ms == 0)))
         m_engine->restart(true);
     // While publishing, a buffer lets the media wait in the channels.
@@ -223,6 +227,8 @@ bool NetStreamCore::inBufferSeekActive() const { return m_inBufferSeek && m_engi
 uint32_t NetStreamCore::bufferLengthMs()
 {
     // A publisher's queue of media is the publishing side's.
+    if (m_playState == kPlaying && m_dataGeneration)
+        return m_playbackBuffer.bufferLength(true);
     if (m_playState == kPlaying && m_engine)
         return m_engine->bufferLengthMs();
     return 0;
@@ -257,6 +263,11 @@ void NetStreamCore::call(razuvez::String* name, razuvez::Atom responder, const r
 {
     if (!name || !m_connection)
         return;
+    // A play of null on a connection to null takes its media from the script.
+    if (m_connection->isLocal() && count > 0 && razuvez::isNull(arguments[0]) && name->equalsLatin1("play")) {
+        startDataGeneration();
+        return;
+    }
     ensureHandler();
     if (m_handler && m_handler->handle(name, responder, arguments, count))
         return;
@@ -499,6 +510,9 @@ void NetStreamCore::reset(bool full)
     m_lastAudioTimestamp = 0;
     m_lastVideoTimestamp = 0;
     m_lastReleasedPlayTime = 0;
+    m_dataGeneration = false;
+    m_overrideTimeValid = false;
+    m_playbackBuffer.reset(false, false);
     if (m_heldComplete) {
         m_heldComplete->release();
         m_heldComplete = nullptr;

@@ -23,8 +23,10 @@
 #include "player/media/SoundXform.h"
 #include "player/net/rtmp/RtmpConnectionCore.h"
 #include "player/net/rtmp/RtmpMessageQueue.h"
+#include "player/net/stream/AppendBytesParser.h"
 #include "player/net/stream/ByteRateMeter.h"
 #include "player/net/stream/FrameRateRing.h"
+#include "player/net/stream/PlaybackBuffer.h"
 #include "vm/core/Atom.h"
 
 namespace razuvez {
@@ -41,7 +43,7 @@ class RtmpClock;
 class StreamPlaybackEngine;
 struct NetConnectionStatus;
 
-class NetStreamCore final : public RtmpStreamEndpoint {
+class NetStreamCore final : public RtmpStreamEndpoint, private PlaybackBufferOwner, private AppendBytesListener {
 public:
     // The selectors of the script class's invoke.
     enum Selector : uint32_t {
@@ -130,6 +132,18 @@ public:
     void attachEngine(StreamPlaybackEngine* engine) { m_engine = engine; }
 
     // ---- Selectors --------------------------------------------------------------------
+
+    // ---- Data generation ----------------------------------------------------------------
+
+    // A play with a null name on a connection to null: the script feeds
+    // the stream FLV bytes.
+    bool dataGeneration() const { return m_dataGeneration; }
+    enum class AppendAction { ResetBegin, ResetSeek, EndSequence };
+    // The bytes are copied before they are read, since a seek point's
+    // handler may change them; a copy that cannot be made fails the parser.
+    void appendBytes(const uint8_t* bytes, size_t length);
+    void appendBytesAction(AppendAction action);
+    PlaybackBuffer& playbackBuffer() { return m_playbackBuffer; }
 
     // The server's stream id (selector 201).
     void setStreamId(uint32_t id);
@@ -326,6 +340,36 @@ private:
     void resetMeters();
     void releaseTexts();
     bool encodingIsAmf3() const;
+    void startDataGeneration();
+
+    // ---- PlaybackBufferOwner ----------------------------------------------------------
+
+    bool holdIncoming() const override { return m_holdIncoming; }
+    void setHoldIncoming(bool on) override { m_holdIncoming = on; }
+    bool progressiveDownload() const override;
+    bool inBufferSeekPossible() const override { return inBufferSeekActive(); }
+    bool noSound() const override;
+    bool soundFormatSupported(int32_t code) const override;
+    bool playStopped() const override;
+    bool zeroBufferMode() const override;
+    bool hasSound() const override;
+    uint32_t lastAudioFed() const override;
+    uint32_t lastVideoFed() const override;
+    uint32_t currentTimeMs() const override;
+    void holdCurrentTime() override;
+    void validateOverrideTime() override;
+    void raiseBufferTime(uint32_t ms) override { applyBufferTime(ms, false); }
+    bool keepsAvcConfiguration() const override;
+    void keepAvcConfiguration(MediaMessage* header) override;
+    void startAudioOutput() override;
+    uint32_t nowMs() const override { return connectionClockMs(); }
+
+    // ---- AppendBytesListener ----------------------------------------------------------
+
+    void pushAppended(MediaMessage* message) override;
+    uint32_t appendedStreamId() const override { return m_streamId; }
+    void endOfAppendedData() override { m_playbackBuffer.markEndOfStream(); }
+    void seekPoint(uint32_t timestamp, int64_t offset) override;
 
     // ---- Received messages (NetStreamReceiver.cpp) -----------------------------------
 
@@ -416,6 +460,16 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     double m_frameRate = 0;
+
+    bool m_dataGeneration = false;
+    bool m_holdIncoming = false;
+    // The time the stream reports while it buffers without sound.
+    uint32_t m_overrideTimeMs = 0;
+    bool m_overrideTimeValid = false;
+    // The AVC configuration a discarding reset kept, for older movies.
+    MediaMessage* m_avcConfiguration = nullptr;
+    PlaybackBuffer m_playbackBuffer{*this};
+    AppendBytesParser m_appendParser{*this};
 };
 
 } // namespace coreplayer

@@ -270,6 +270,30 @@ TEST_F(NetStreamApiTest, TheNativesRaiseTheirErrors)
     EXPECT_EQ(setTo(stream, "client", razuvez::intAtom(5)), "TypeError: Error #2004: One of the parameters is invalid.");
 }
 
+// A stream played with null takes bytes and the three actions by their
+// exact names; once disposed it is no stream.
+TEST_F(NetStreamApiTest, DataGenerationTakesTheExactActionsUntilTheStreamIsDisposed)
+{
+    const Atom stream = newStream({newConnection()});
+    Atom bytes = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { bytes = hold(newByteArray(toplevel))->toAtom(); }).raised);
+    EXPECT_EQ(asWeb([&] { return call(stream, "play", {razuvez::nullObjectAtom}); }), "undefined");
+    ASSERT_TRUE(coreOf(stream)->dataGeneration());
+    for (const char* action : {"resetBegin", "resetSeek", "endSequence"})
+        EXPECT_EQ(asWeb([&] { return call(stream, "appendBytesAction", {str(action)}); }), "undefined") << action;
+    for (const char* action : {"endsequence", "reset", ""})
+        EXPECT_EQ(asWeb([&] { return call(stream, "appendBytesAction", {str(action)}); }),
+                  "TypeError: Error #2004: One of the parameters is invalid.")
+            << action;
+    EXPECT_EQ(asWeb([&] { return call(stream, "appendBytes", {bytes}); }), "undefined");
+
+    EXPECT_EQ(asWeb([&] { return call(stream, "dispose", {}); }), "undefined");
+    EXPECT_FALSE(coreOf(stream)->dataGeneration());
+    const std::string invalid = asWeb([&] { return call(stream, "appendBytes", {bytes}); });
+    EXPECT_NE(invalid.find("Error #2154"), std::string::npos) << invalid;
+    EXPECT_EQ(asWeb([&] { return call(stream, "appendBytesAction", {str("resetBegin")}); }), invalid);
+}
+
 TEST_F(NetStreamApiTest, AFreshStreamReadsItsDefaults)
 {
     const Atom stream = newStream({newConnection()});

@@ -16,7 +16,9 @@
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "player/net/connection/NetConnection.h"
 #include "player/net/rtmp/MediaMessage.h"
+#include "player/net/stream/FlvBytes.h"
 #include "player/net/stream/NetStreamCore.h"
+#include "player/net/stream/PlaybackBuffer.h"
 #include "player/net/stream/RemoteStreamHandler.h"
 #include "player/net/stream/StreamPlaybackEngine.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
@@ -302,11 +304,14 @@ TEST_F(NetStreamCoreTest, BufferSettingsAreClampedAndTheCloseRestoresThePauseBuf
     const struct {
         double seconds;
         uint32_t ms;
-    } cases[] = {{-1, 0}, {5e6, 4294967295u}, {0.25, 250}, {std::nan(""), 0}};
+    } cases[] = {{-1, 0}, {5e6, 2147483647u}, {3e6, 2147483647u}, {0.25, 250}, {std::nan(""), 0}};
     for (const auto& c : cases) {
         stream->setBufferTime(c.seconds);
         EXPECT_EQ(stream->bufferTimeMs(), c.ms) << c.seconds;
     }
+    stream->setBufferTime(1);
+    stream->setBufferTimeMax(5e6);
+    EXPECT_EQ(stream->bufferTimeMaxMs(), 2147483647u);
     EXPECT_EQ(stream->videoCodecId(), 2048u);
     EXPECT_EQ(stream->audioCodecId(), 128u);
     stream->setMaxPauseBufferTime(10);
@@ -630,6 +635,55 @@ TEST_F(NetStreamCoreTest, AStreamOutlivesItsConnection)
         call("play", {str("a")});
         stream->requestClose();
     }).raised);
+}
+
+} // namespace
+} // namespace nstest
+
+namespace nstest {
+namespace {
+
+// A play of null on a connection to null: the stream takes appended FLV
+// bytes into its playback buffer, tells the client of each keyframe as a
+// seek point, and ends the sequence on its action; a close stops it.
+TEST_F(NetStreamCoreTest, AStreamPlayedWithNullTakesAppendedFlv)
+{
+    connectToNull();
+    makeStream();
+    vyr::test::FlvBytes flv;
+    flv.video(0, true).audio(0).video(40, false).audio(40).video(1000, true);
+    stream->appendBytes(flv.bytes.data(), flv.bytes.size());
+    EXPECT_FALSE(stream->dataGeneration());
+
+    razuvez::Atom name = razuvez::nullObjectAtom;
+    stream->call(core->internLatin1("play"), razuvez::nullObjectAtom, &name, 1);
+    ASSERT_TRUE(stream->dataGeneration());
+    EXPECT_EQ(stream->playState(), NetStreamCore::kPlaying);
+    stream->setBufferTime(5);
+    stream->appendBytes(flv.bytes.data(), flv.bytes.size());
+    EXPECT_EQ(streamClient->calls, (std::vector<std::string>{"onSeekPoint 0,13", "onSeekPoint 1,87"}));
+    EXPECT_EQ(stream->bufferLengthMs(), 1000u);
+    stream->appendBytesAction(NetStreamCore::AppendAction::EndSequence);
+    coreplayer::PlaybackBuffer& buffer = stream->playbackBuffer();
+    EXPECT_TRUE(buffer.endOfStream());
+    EXPECT_TRUE(buffer.pendingFlush());
+
+    const auto times = [&](int32_t channel) {
+        std::vector<std::string> found;
+        while (coreplayer::MediaMessage* head = buffer.popHead(channel)) {
+            found.push_back(std::to_string(head->timestamp()) + ":" + std::to_string(head->dataSize()));
+            head->release();
+        }
+        return found;
+    };
+    EXPECT_EQ(times(1), (std::vector<std::string>{"0:4", "40:4", "1000:4"}));
+    EXPECT_EQ(times(0), (std::vector<std::string>{"0:3", "40:3", "1000:0"}))
+        << "the end's empty audio; the start's came before the buffer time";
+
+    stream->requestClose();
+    EXPECT_FALSE(stream->dataGeneration());
+    stream->appendBytes(flv.bytes.data(), flv.bytes.size());
+    EXPECT_EQ(streamClient->calls.size(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,384 @@
+#include "player/net/stream/PlaybackBuffer.h"
+
+#include <algorithm>
+
+#include "player/net/rtmp/MediaMessage.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint8_t kKeyFrame = 1;
+constexpr uint8_t kCommandFrame = 5;
+constexpr int32_t kAvcCodec = 7;
+
+uint8_t frameType(const MediaMessage& message) { return message.dataSize() ? message.data()[0] >> 4 : 0; }
+
+// The command frame a seek leaves at time 1, which is no picture of the
+// stream's own time.
+bool isTimeOneCommandFrame(const MediaMessage& message)
+{
+    return frameType(message) == kCommandFrame && message.timestamp() == 1;
+}
+
+bool isAvcSequenceHeader(const MediaMessage& message)
+{
+    return message.kind() == kMessageKindVideo && message.codecId() == kAvcCodec && message.dataSize() >= 2 &&
+           message.data()[1] == 0;
+}
+
+bool isEmptyAudio(const MediaMessage& message)
+{
+    return message.kind() == kMessageKindAudio && message.dataSize() == 0;
+}
+
+} // namespace
+
+PlaybackBuffer::PlaybackBuffer(PlaybackBufferOwner& owner) : m_owner(owner) {}
+
+// The owner is going too: nothing is handed to it.
+PlaybackBuffer::~PlaybackBuffer()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    releaseChannels(false);
+}
+
+// ---- Insertion ----------------------------------------------------------------------
+
+bool PlaybackBuffer::push(MediaMessage* message, bool forced)
+{
+    if (!message)
+        return false;
+    message->next = nullptr;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!accepts(*message, forced)) {
+        message->release();
+        return false;
+    }
+    append(message);
+    if (full(*message)) {
+        m_buffering = false;
+        m_fullTime = m_owner.nowMs();
+        m_owner.startAudioOutput();
+    }
+    return true;
+}
+
+bool PlaybackBuffer::accepts(const MediaMessage& message, bool forced)
+{
+    const bool progressive = m_owner.progressiveDownload();
+    if (!forced) {
+        if (!m_owner.holdIncoming()) {
+            if (m_bufferTime == 0)
+                return false;
+        } else if (m_bufferTime == 0 || progressive || m_lastVideoKeyTimestamp == kNone ||
+                   message.timestamp() != m_lastVideoKeyTimestamp) {
+            return false;
+        }
+    }
+    const int32_t kind = message.kind();
+    // A buffer that can seek inside itself keeps each channel in time
+    // order and a repeated message once.
+    const MediaMessage* tail = m_forward[size_t(kind)].tail;
+    if (tail && m_owner.inBufferSeekPossible()) {
+        if (message.timestamp() < tail->timestamp())
+            return false;
+        if (message.timestamp() == tail->timestamp() && message.dataSize() == tail->dataSize() &&
+            std::equal(message.data(), message.data() + message.dataSize(), tail->data()))
+            return false;
+    }
+    if (!forced && !progressive) {
+        if (kind == kMessageKindVideo) {
+            if (!isTimeOneCommandFrame(message)) {
+                m_lastVideoTimestamp = message.timestamp();
+                m_lastVideoKeyTimestamp = message.timestamp();
+            }
+        } else if (m_lastVideoKeyTimestamp == kNone) {
+            m_lastVideoTimestamp = message.timestamp();
+        }
+    }
+    if (kind == kMessageKindAudio) {
+        // An empty audio message marks a discontinuity for the decoder.
+        return !m_owner.noSound() &&
+               (message.dataSize() == 0 || m_owner.soundFormatSupported(message.data()[0] & 0xf0));
+    }
+    if (kind == kMessageKindVideo && message.dataSize() != 0 && m_waitForKeyframe) {
+        const uint8_t frame = frameType(message);
+        if (frame == kKeyFrame) {
+            m_waitForKeyframe = false;
+            return true;
+        }
+        return frame == kCommandFrame;
+    }
+    return true;
+}
+
+void PlaybackBuffer::append(MediaMessage* message)
+{
+    Channel& channel = m_forward[size_t(message->kind())];
+    if (channel.tail)
+        channel.tail->next = message;
+    else
+        channel.head = message;
+    channel.tail = message;
+}
+
+void PlaybackBuffer::pushData(MediaMessage* message)
+{
+    if (!message)
+        return;
+    message->next = nullptr;
+    std::lock_guard<std::mutex> hold(m_lock);
+    append(message);
+}
+
+MediaMessage* PlaybackBuffer::popHead(int32_t channel)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    Channel& list = m_forward[size_t(channel)];
+    MediaMessage* head = list.head;
+    if (!head)
+        return nullptr;
+    list.head = head->next;
+    if (!list.head)
+        list.tail = nullptr;
+    head->next = nullptr;
+    return head;
+}
+
+// ---- Filling and running dry ----------------------------------------------------------
+
+bool PlaybackBuffer::full(const MediaMessage& pushed)
+{
+    if (!m_buffering)
+        return false;
+    if (m_endOfStream)
+        return true;
+    const uint32_t length = lengthLocked(true);
+    return length >= m_bufferTime || (isEmptyAudio(pushed) && length >= kEmptyAudioFill && !m_playCalled);
+}
+
+void PlaybackBuffer::enterBuffering()
+{
+    uint32_t raiseTo = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_buffering || m_owner.zeroBufferMode())
+            return;
+        const uint32_t minimum = m_rebuffers++ == 0 ? kFirstRebufferMs : kLaterRebufferMs;
+        if (m_bufferTime < minimum)
+            raiseTo = minimum;
+    }
+    // The stream's own change stores the new time here, under the lock.
+    if (raiseTo)
+        m_owner.raiseBufferTime(raiseTo);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_fullAnnounced)
+        m_emptyTime = m_owner.nowMs();
+    if (!m_owner.hasSound())
+        m_owner.holdCurrentTime();
+    m_buffering = true;
+}
+
+void PlaybackBuffer::markEndOfStream()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_endOfStream)
+        m_pendingFlush = true;
+    m_endOfStream = true;
+}
+
+void PlaybackBuffer::clearEndOfStream()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_endOfStream = false;
+}
+
+void PlaybackBuffer::reset(bool keepStreamHold, bool keepData)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fullAnnounced = false;
+    if (keepData) {
+        if (keepStreamHold) {
+            m_pendingFlush = true;
+            return;
+        }
+        if (!m_buffering) {
+            m_emptyTime = kNone;
+            if (!m_owner.paused())
+                m_fullTime = m_owner.nowMs();
+            if (m_owner.inBufferSeekPossible() && m_owner.paused())
+                m_pendingFlush = true;
+        }
+        return;
+    }
+    m_lastVideoKeyTimestamp = kNone;
+    m_waitForKeyframe = true;
+    m_owner.setHoldIncoming(keepStreamHold);
+    m_emptyTime = kNone;
+    m_fullTime = kNone;
+    m_buffering = true;
+    m_endOfStream = false;
+    m_pendingFlush = false;
+    m_owner.validateOverrideTime();
+    releaseChannels(m_owner.keepsAvcConfiguration());
+}
+
+void PlaybackBuffer::releaseChannels(bool keepAvc)
+{
+    for (int32_t kind = 0; kind < kChannels; ++kind) {
+        Channel& channel = m_forward[size_t(kind)];
+        for (MediaMessage* message = channel.head; message;) {
+            MediaMessage* next = message->next;
+            message->next = nullptr;
+            // Each header met replaces the one kept before it.
+            if (keepAvc && kind == kMessageKindVideo && isAvcSequenceHeader(*message))
+                m_owner.keepAvcConfiguration(message);
+            else
+                message->release();
+            message = next;
+        }
+        channel = Channel();
+    }
+}
+
+// ---- Measures -------------------------------------------------------------------------
+
+uint32_t PlaybackBuffer::bufferLength(bool includePlayhead)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return lengthLocked(includePlayhead);
+}
+
+uint32_t PlaybackBuffer::lengthLocked(bool includePlayhead) const
+{
+    uint32_t first = kNone;
+    uint32_t last = 0;
+    bool any = false;
+    for (const Channel& channel : m_forward) {
+        if (!channel.head)
+            continue;
+        any = true;
+        first = std::min(first, channel.head->timestamp());
+        last = std::max(last, channel.tail->timestamp());
+    }
+    uint32_t end = last;
+    if (includePlayhead && !m_owner.playStopped()) {
+        const uint32_t now = m_owner.currentTimeMs();
+        const uint32_t target = std::max(m_owner.lastAudioFed(), m_owner.lastVideoFed());
+        if (now != kNone && now < first)
+            first = now;
+        if (!any || last < target) {
+            // What the decoders were handed still plays.
+            if (!any && first >= target)
+                return 0;
+            end = target;
+            any = true;
+        }
+    }
+    if (!any || end < first)
+        return 0;
+    if (end == first || first == kNone)
+        return 1;
+    return end - first;
+}
+
+double PlaybackBuffer::channelBytes(int32_t channel)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    double bytes = 0;
+    for (const MediaMessage* message = m_forward[size_t(channel)].head; message; message = message->next)
+        bytes += message->dataSize();
+    return bytes;
+}
+
+double PlaybackBuffer::channelDuration(int32_t channel)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const Channel& list = m_forward[size_t(channel)];
+    const MediaMessage* head = list.head;
+    if (head && head->kind() == kMessageKindVideo && isTimeOneCommandFrame(*head))
+        head = head->next;
+    if (!head)
+        return 0;
+    const uint32_t first = head->timestamp();
+    const uint32_t last = list.tail->timestamp();
+    if (first == last || first == kNone)
+        return 1.0;
+    return double(last) - double(first);
+}
+
+uint32_t PlaybackBuffer::lastBufferedTime()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    uint32_t last = 0;
+    for (int32_t kind : {kMessageKindAudio, kMessageKindVideo}) {
+        if (const MediaMessage* tail = m_forward[size_t(kind)].tail)
+            last = std::max(last, tail->timestamp());
+    }
+    return last;
+}
+
+// ---- Settings and state ----------------------------------------------------------------
+
+void PlaybackBuffer::setBufferTime(uint32_t ms)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_bufferTime = ms;
+}
+
+uint32_t PlaybackBuffer::bufferTime()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_bufferTime;
+}
+
+bool PlaybackBuffer::buffering()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_buffering;
+}
+
+bool PlaybackBuffer::endOfStream()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_endOfStream;
+}
+
+bool PlaybackBuffer::pendingFlush()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_pendingFlush;
+}
+
+bool PlaybackBuffer::waitForKeyframe()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_waitForKeyframe;
+}
+
+uint32_t PlaybackBuffer::emptyTime()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_emptyTime;
+}
+
+uint32_t PlaybackBuffer::fullTime()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_fullTime;
+}
+
+uint32_t PlaybackBuffer::lastVideoTimestamp()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_lastVideoTimestamp;
+}
+
+uint32_t PlaybackBuffer::lastVideoKeyTimestamp()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_lastVideoKeyTimestamp;
+}
+
+} // namespace coreplayer
