@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,9 +75,10 @@ struct RecordedHttpRequest {
 class LoopbackHttpServer {
 public:
     // tls: the server's context, kept by the caller while the server runs;
-    // null serves plain HTTP. address: an address of 127.0.0.0/8.
-    explicit LoopbackHttpServer(SSL_CTX* tls = nullptr, const char* address = "127.0.0.1")
-        : m_address(address), m_tls(tls)
+    // null serves plain HTTP. address: an address of 127.0.0.0/8. port: 0
+    // for one the kernel picks (port() is 0 when that one was taken).
+    explicit LoopbackHttpServer(SSL_CTX* tls = nullptr, const char* address = "127.0.0.1", int32_t port = 0)
+        : m_address(address), m_tls(tls), m_port(port)
     {
         listenOnLoopback();
         m_thread = std::thread([this] { serve(); });
@@ -138,6 +140,13 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_authorization = std::move(value);
+    }
+    // Every request gets the bytes the function makes of it, on the
+    // server's thread, before any route or scripted response.
+    void respondWith(std::function<std::string(const RecordedHttpRequest&)> answer)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_answer = std::move(answer);
     }
     // Reads no request at all: the connection stays open and silent.
     void readNothing()
@@ -222,6 +231,8 @@ private:
         m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(m_port));
+        m_port = 0;
         if (inet_pton(AF_INET, m_address.c_str(), &address.sin_addr) != 1
             || (ntohl(address.sin_addr.s_addr) >> 24) != 127)
             return;
@@ -285,7 +296,12 @@ private:
             return;
         }
         Scripted next{m_always, false};
-        if (const auto route = m_routes.find(request.target); route != m_routes.end()) {
+        if (m_answer) {
+            const auto answer = m_answer;
+            hold.unlock();
+            next = Scripted{std::make_shared<const std::string>(answer(request)), false};
+            hold.lock();
+        } else if (const auto route = m_routes.find(request.target); route != m_routes.end()) {
             next = Scripted{route->second, false};
         } else if (!m_script.empty()) {
             next = m_script.front();
@@ -346,14 +362,15 @@ private:
     }
 
     int m_listener = -1;
-    int32_t m_port = 0;
     std::string m_address;
     SSL_CTX* m_tls;
+    int32_t m_port = 0;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Scripted> m_script;
     std::shared_ptr<const std::string> m_always;
     std::map<std::string, std::shared_ptr<const std::string>> m_routes;
+    std::function<std::string(const RecordedHttpRequest&)> m_answer;
     std::vector<RecordedHttpRequest> m_requests;
     std::string m_authorization;
     size_t m_connections = 0;

@@ -18,6 +18,7 @@
 #include "player/net/connection/ConnectUrl.h"
 #include "player/net/connection/NetConnection.h"
 #include "player/net/rtmp/RtmpClock.h"
+#include "player/net/rtmp/RtmptTunnel.h"
 #include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ArrayClass.h"
@@ -473,6 +474,10 @@ RtmpSetting NetConnectionObject::clientSetting(const char* name)
     if (strcasecmp(name, "proxyType") == 0) {
         setting.kind = RtmpSetting::Kind::String;
         setting.text = m_proxyType;
+    } else if (strcasecmp(name, "contentType") == 0) {
+        // Every connection's tunnel posts carry the protocol's own type.
+        setting.kind = RtmpSetting::Kind::String;
+        setting.text = RtmptTunnel::kContentType;
     }
     return setting;
 }

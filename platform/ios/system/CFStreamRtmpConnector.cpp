@@ -1,6 +1,7 @@
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 
 #include "platform/ios/system/CFStreamSocketPair.h"
+#include "player/net/rtmp/RtmptTunnel.h"
 
 namespace vyr {
 
@@ -39,6 +40,16 @@ std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::connectTls(con
     if (code != CFStreamSocketPair::kSecureConnection)
         return nullptr;
     return transport;
+}
+
+std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::openTunnel(const std::string& host, int32_t port,
+                                                                             bool secure,
+                                                                             const coreplayer::TunnelOptions& options)
+{
+    auto tunnel = std::make_unique<coreplayer::RtmptTunnel>(options.contentType, options.stopped);
+    if (!tunnel->open(host, port, secure))
+        return nullptr;
+    return tunnel;
 }
 
 CFStreamRtmpConnector& CFStreamRtmpConnector::instance()

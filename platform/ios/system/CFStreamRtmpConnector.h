@@ -1,8 +1,9 @@
 #pragma once
 
 // The platform's transports for streaming connections: a plain or TLS pair
-// of socket streams. The tunnel, the CONNECT proxy, proxy discovery and the
-// peer-to-peer transport keep the connector's failing slots.
+// of socket streams, and the HTTP tunnel over the player's HTTP client. The
+// CONNECT proxy, proxy discovery and the peer-to-peer transport keep the
+// connector's failing slots.
 
 #include "player/net/rtmp/RtmpTransport.h"
 
@@ -13,6 +14,8 @@ public:
     std::unique_ptr<coreplayer::RtmpTransport> connectSocket(const std::string& host, int32_t port, bool combine) override;
     std::unique_ptr<coreplayer::RtmpTransport> connectTls(const std::string& host, int32_t port, bool combine,
                                                           int32_t& code, const std::function<bool()>& stopped) override;
+    std::unique_ptr<coreplayer::RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,
+                                                          const coreplayer::TunnelOptions& options) override;
 
     static CFStreamRtmpConnector& instance();
 };

@@ -215,6 +215,8 @@ private:
     std::atomic<bool> m_secure{false};
     std::atomic<int32_t> m_tunnelMode{0};
     std::atomic<bool> m_rtmfp{false};
+    // The tunnel's poll is due: the pump asks it when it has nothing to send.
+    std::atomic<bool> m_pollDue{false};
 
     std::atomic<bool> m_readRunning{false};
     std::atomic<bool> m_connectRunning{false};

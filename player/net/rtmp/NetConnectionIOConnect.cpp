@@ -206,10 +206,18 @@ bool NetConnectionIO::connectTransport(const std::string& host, int32_t port, in
     case kTransportRtmpt: {
         m_chunkLimit = kTunnelChunkLimit;
         const bool secure = kind == kTransportRtmps;
-        auto tunnel = m_connector->openTunnel(host, port, secure);
+        TunnelOptions options;
+        options.contentType = m_contentType;
+        options.stopped = [this] { return !isOpen(); };
+        auto tunnel = m_connector->openTunnel(host, port, secure, options);
         if (!tunnel)
             return false;
         m_tunnelMode = secure ? 2 : 1;
+        // The transport is the object's own: the notice cannot outlive it.
+        tunnel->setPollNotice([this] {
+            m_pollDue = true;
+            m_wake.set();
+        });
         adoptTransport(std::move(tunnel));
         return true;
     }

@@ -29,6 +29,8 @@ void NetConnectionIO::writePump()
         }
     }
     m_writer.reset();
+    if (RtmpTransport* transport = m_transport.get())
+        transport->finish();
 }
 
 uint32_t NetConnectionIO::pumpPass(uint32_t now)
@@ -50,6 +52,11 @@ uint32_t NetConnectionIO::pumpPass(uint32_t now)
         if (!flushWriteBuffer())
             setCloseReason(1);
         return budget.bytes <= uint64_t(flushed) ? kShortWaitMs : 0;
+    }
+    if (m_pollDue.exchange(false)) {
+        RtmpTransport* transport = m_transport.get();
+        if (!transport || transport->idle() < 0)
+            setCloseReason(1);
     }
     // Nothing to send: a budget too small to write looks again soon; else
     // only a wake-up (or the close reason's regular look) moves the pump.

@@ -32,7 +32,7 @@ std::unique_ptr<RtmpTransport> RtmpConnector::connectThroughProxy(const std::str
     return nullptr;
 }
 
-std::unique_ptr<RtmpTransport> RtmpConnector::openTunnel(const std::string&, int32_t, bool)
+std::unique_ptr<RtmpTransport> RtmpConnector::openTunnel(const std::string&, int32_t, bool, const TunnelOptions&)
 {
     return nullptr;
 }

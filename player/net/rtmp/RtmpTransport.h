@@ -1,9 +1,8 @@
 #pragma once
 
 // The transports a connection can run over and the connector that opens
-// them. The platform installs its socket connector; the HTTP tunnel, the
-// CONNECT proxy, proxy discovery and the peer-to-peer transport answer
-// "failed" here until their own connectors fill these slots.
+// them. The platform installs its connector; without one every attempt
+// fails.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +25,20 @@ public:
     virtual void close() = 0;
     // False when the transport cannot tell.
     virtual bool localAddress(IPAddress& address) = 0;
+    // The write side's end, on its own thread: what the transport still
+    // owes the peer (the HTTP tunnel's "/close").
+    virtual void finish() {}
+    // A transport that must ask for the peer's bytes (the HTTP tunnel)
+    // tells the notice when a poll is due; idle then asks: -1 on failure.
+    virtual void setPollNotice(std::function<void()>) {}
+    virtual int32_t idle() { return 0; }
+};
+
+// What a tunnel needs of its connection.
+struct TunnelOptions {
+    std::string contentType;
+    // True once the connection closed; asked while the tunnel opens.
+    std::function<bool()> stopped;
 };
 
 // A proxy that discovery found.
@@ -63,7 +76,8 @@ public:
     // TLS over a transport already through a proxy: a TLS result code.
     virtual int32_t startTls(RtmpTransport& transport);
     virtual std::unique_ptr<RtmpTransport> connectThroughProxy(const std::string& host, int32_t port, bool secure);
-    virtual std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure);
+    virtual std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,
+                                                      const TunnelOptions& options);
     // True once the peer-to-peer transport runs (it then needs neither pump).
     virtual bool connectRtmfp(const std::string& host, int32_t port, const std::string& uri);
     // Broadcasts the discovery request and collects answers for waitMs.

@@ -26,6 +26,7 @@
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/net/connection/ScriptedRtmpServer.h"
 #include "tests/player/net/rtmp/Amf0Bytes.h"
+#include "tests/player/net/rtmp/RtmptBridge.h"
 #include "vm/exec/CompiledFrame.h"
 
 namespace ncapitest {
@@ -397,6 +398,37 @@ TEST_F(NetConnectionApiTest, ConnectsToNginxsRtmpModule)
     const Atom nobody = listened();
     EXPECT_EQ(connectTo(nobody, "rtmp://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/app"), "undefined");
     ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Failed/error"));
+}
+
+// The same live application through the HTTP tunnel: a bridge of the
+// test's own speaks the tunnel's paths and relays each session to nginx.
+TEST_F(NetConnectionApiTest, ConnectsToNginxThroughTheHttpTunnel)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / ("vyr-nc-rtmpt-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    const vyr::ScopeExit removeFolder([&folder] { std::filesystem::remove_all(folder); });
+    vyrtest::NginxRtmpServer server(folder);
+    ASSERT_TRUE(server.listening()) << server.errorLog();
+    rtmptest::RtmptBridge bridge(server.port());
+
+    const Atom live = listened();
+    EXPECT_EQ(connectTo(live, "rtmpt://127.0.0.1:" + std::to_string(bridge.port()) + "/live"), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status")) << server.errorLog();
+    EXPECT_EQ(text(get(live, "protocol")), "rtmpt");
+    ASSERT_FALSE(raised([&] { call(live, "close", {}); }).raised);
+    EXPECT_EQ(text(get(live, "connected")), "false");
+    ASSERT_TRUE(eventually([&] {
+        const auto requests = bridge.requests();
+        return !requests.empty() && requests.back().target.rfind("/close/", 0) == 0;
+    }));
+    const auto requests = bridge.requests();
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_EQ(requests[0].target, "/zqs/ident2");
+    EXPECT_EQ(requests[1].target, "/open/1");
+    EXPECT_EQ(requests[2].target, "/send/session1/0");
+    for (const auto& request : requests)
+        EXPECT_EQ(request.header("Content-Type"), "application/x-zqs") << request.target;
 }
 
 } // namespace

@@ -58,7 +58,8 @@ public:
         return attempt(secure ? "connect-tls" : "connect", host, port);
     }
     int32_t startTls(RtmpTransport&) override { return kTlsConnected; }
-    std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure) override
+    std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,
+                                              const TunnelOptions&) override
     {
         return attempt(secure ? "tunnel-https" : "tunnel", host, port);
     }
