@@ -21,6 +21,7 @@ public:
     int32_t count() const { return m_count; }
     uint64_t bytes() const { return m_bytes; }
     MediaMessage* head() const { return m_head; }
+    MediaMessage* tail() const { return m_tail; }
 
     void append(MediaMessage* message);
     MediaMessage* takeHead();

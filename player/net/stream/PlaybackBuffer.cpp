@@ -14,13 +14,6 @@ constexpr int32_t kAvcCodec = 7;
 
 uint8_t frameType(const MediaMessage& message) { return message.dataSize() ? message.data()[0] >> 4 : 0; }
 
-// The command frame a seek leaves at time 1, which is no picture of the
-// stream's own time.
-bool isTimeOneCommandFrame(const MediaMessage& message)
-{
-    return frameType(message) == kCommandFrame && message.timestamp() == 1;
-}
-
 bool isAvcSequenceHeader(const MediaMessage& message)
 {
     return message.kind() == kMessageKindVideo && message.codecId() == kAvcCodec && message.dataSize() >= 2 &&
@@ -55,7 +48,7 @@ bool PlaybackBuffer::push(MediaMessage* message, bool forced)
         message->release();
         return false;
     }
-    append(message);
+    m_forward[size_t(message->kind())].append(message);
     if (full(*message)) {
         m_buffering = false;
         m_fullTime = m_owner.nowMs();
@@ -79,7 +72,7 @@ bool PlaybackBuffer::accepts(const MediaMessage& message, bool forced)
     const int32_t kind = message.kind();
     // A buffer that can seek inside itself keeps each channel in time
     // order and a repeated message once.
-    const MediaMessage* tail = m_forward[size_t(kind)].tail;
+    const MediaMessage* tail = m_forward[size_t(kind)].tail();
     if (tail && m_owner.inBufferSeekPossible()) {
         if (message.timestamp() < tail->timestamp())
             return false;
@@ -113,37 +106,19 @@ bool PlaybackBuffer::accepts(const MediaMessage& message, bool forced)
     return true;
 }
 
-void PlaybackBuffer::append(MediaMessage* message)
-{
-    Channel& channel = m_forward[size_t(message->kind())];
-    if (channel.tail)
-        channel.tail->next = message;
-    else
-        channel.head = message;
-    channel.tail = message;
-}
-
 void PlaybackBuffer::pushData(MediaMessage* message)
 {
     if (!message)
         return;
     message->next = nullptr;
     std::lock_guard<std::mutex> hold(m_lock);
-    append(message);
+    m_forward[size_t(message->kind())].append(message);
 }
 
 MediaMessage* PlaybackBuffer::popHead(int32_t channel)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    Channel& list = m_forward[size_t(channel)];
-    MediaMessage* head = list.head;
-    if (!head)
-        return nullptr;
-    list.head = head->next;
-    if (!list.head)
-        list.tail = nullptr;
-    head->next = nullptr;
-    return head;
+    return m_forward[size_t(channel)].takeHead();
 }
 
 // ---- Filling and running dry ----------------------------------------------------------
@@ -227,18 +202,13 @@ void PlaybackBuffer::reset(bool keepStreamHold, bool keepData)
 void PlaybackBuffer::releaseChannels(bool keepAvc)
 {
     for (int32_t kind = 0; kind < kChannels; ++kind) {
-        Channel& channel = m_forward[size_t(kind)];
-        for (MediaMessage* message = channel.head; message;) {
-            MediaMessage* next = message->next;
-            message->next = nullptr;
+        while (MediaMessage* message = m_forward[size_t(kind)].takeHead()) {
             // Each header met replaces the one kept before it.
             if (keepAvc && kind == kMessageKindVideo && isAvcSequenceHeader(*message))
                 m_owner.keepAvcConfiguration(message);
             else
                 message->release();
-            message = next;
         }
-        channel = Channel();
     }
 }
 
@@ -252,60 +222,34 @@ uint32_t PlaybackBuffer::bufferLength(bool includePlayhead)
 
 uint32_t PlaybackBuffer::lengthLocked(bool includePlayhead) const
 {
-    uint32_t first = kNone;
-    uint32_t last = 0;
-    bool any = false;
-    for (const Channel& channel : m_forward) {
-        if (!channel.head)
-            continue;
-        any = true;
-        first = std::min(first, channel.head->timestamp());
-        last = std::max(last, channel.tail->timestamp());
-    }
-    uint32_t end = last;
+    const ChannelExtent extent = channelExtent(m_forward);
+    uint32_t first = extent.first;
+    uint32_t end = extent.last;
     if (includePlayhead && !m_owner.playStopped()) {
         const uint32_t now = m_owner.currentTimeMs();
         const uint32_t target = std::max(m_owner.lastAudioFed(), m_owner.lastVideoFed());
         if (now != kNone && now < first)
             first = now;
-        if (!any || last < target) {
+        if (!extent.any || extent.last < target) {
             // What the decoders were handed still plays.
-            if (!any && first >= target)
+            if (!extent.any && first >= target)
                 return 0;
-            end = target;
-            any = true;
+            return extentLength(first, target);
         }
     }
-    if (!any || end < first)
-        return 0;
-    if (end == first || first == kNone)
-        return 1;
-    return end - first;
+    return extent.any ? extentLength(first, end) : 0;
 }
 
 double PlaybackBuffer::channelBytes(int32_t channel)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    double bytes = 0;
-    for (const MediaMessage* message = m_forward[size_t(channel)].head; message; message = message->next)
-        bytes += message->dataSize();
-    return bytes;
+    return channelPayloadBytes(m_forward[size_t(channel)]);
 }
 
 double PlaybackBuffer::channelDuration(int32_t channel)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    const Channel& list = m_forward[size_t(channel)];
-    const MediaMessage* head = list.head;
-    if (head && head->kind() == kMessageKindVideo && isTimeOneCommandFrame(*head))
-        head = head->next;
-    if (!head)
-        return 0;
-    const uint32_t first = head->timestamp();
-    const uint32_t last = list.tail->timestamp();
-    if (first == last || first == kNone)
-        return 1.0;
-    return double(last) - double(first);
+    return channelSpan(m_forward[size_t(channel)]);
 }
 
 uint32_t PlaybackBuffer::lastBufferedTime()
@@ -313,7 +257,7 @@ uint32_t PlaybackBuffer::lastBufferedTime()
     std::lock_guard<std::mutex> hold(m_lock);
     uint32_t last = 0;
     for (int32_t kind : {kMessageKindAudio, kMessageKindVideo}) {
-        if (const MediaMessage* tail = m_forward[size_t(kind)].tail)
+        if (const MediaMessage* tail = m_forward[size_t(kind)].tail())
             last = std::max(last, tail->timestamp());
     }
     return last;

@@ -10,9 +10,10 @@
 // Every list operation takes the buffer's lock; it is taken after the
 // stream's media and direct-queue locks.
 
-#include <array>
 #include <cstdint>
 #include <mutex>
+
+#include "player/net/stream/MediaChannels.h"
 
 namespace coreplayer {
 
@@ -117,20 +118,14 @@ public:
     uint32_t lastVideoKeyTimestamp();
 
 private:
-    struct Channel {
-        MediaMessage* head = nullptr;
-        MediaMessage* tail = nullptr;
-    };
-
     bool accepts(const MediaMessage& message, bool forced);
-    void append(MediaMessage* message);
     bool full(const MediaMessage& pushed);
     uint32_t lengthLocked(bool includePlayhead) const;
     void releaseChannels(bool keepAvc);
 
     PlaybackBufferOwner& m_owner;
     std::mutex m_lock;
-    std::array<Channel, kChannels> m_forward;
+    MediaChannels m_forward;
 
     bool m_fullAnnounced = false;
     bool m_playCalled = false;
