@@ -36,6 +36,9 @@ public:
     double nativeScale = 2;
     Orientation statusBarOrientation = kPortrait;
     double statusBarHeight = 20;
+    // The soft keyboard's height in points, held upright and turned.
+    double keyboardHeightPortrait = 216;
+    double keyboardHeightLandscape = 162;
     Orientation deviceOrientation = kPortrait;
     // Language tags, the most preferred first ("fr-FR").
     std::vector<std::string> preferredLanguages;

@@ -15,15 +15,97 @@ constexpr int32_t kAutocorrectionYes = 2;
 
 } // namespace
 
-CTStageTextCntlr::CTStageTextCntlr(StageTextControlOwner& owner, bool multiline)
-    : m_owner(owner), m_multiline(multiline)
+CTStageTextCntlr::CTStageTextCntlr(StageTextControlOwner& owner, bool multiline,
+                                   host::SoftKeyboardController* keyboard, bool panningEnabled)
+    : m_owner(owner), m_keyboard(keyboard), m_multiline(multiline), m_softKeyboardPanningEnabled(panningEnabled)
 {
+    if (m_keyboard)
+        m_keyboard->addObserver(this);
 }
 
 CTStageTextCntlr::~CTStageTextCntlr()
 {
+    if (m_keyboard)
+        m_keyboard->removeObserver(this);
     if (m_textView)
         m_textView->setDelegate(nullptr);
+}
+
+void CTStageTextCntlr::endEditing()
+{
+    if (!m_textView || !m_textView->isFirstResponder())
+        return;
+    // The keyboard's notices of going down come while the view still edits,
+    // so that the deactivation is reported.
+    if (m_keyboard)
+        m_keyboard->hide();
+    m_textView->resignFirstResponder();
+}
+
+void CTStageTextCntlr::didBeginEditing(host::UITextControl&)
+{
+    m_owner.didBeginEditing();
+    if (m_keyboard)
+        m_keyboard->show();
+}
+
+void CTStageTextCntlr::keyboardDidShow(const host::ViewRect& endFrame)
+{
+    host::UIView* stage = stageView();
+    // In the stage view's points.
+    host::ViewRect keyboard = endFrame;
+    if (stage) {
+        keyboard.x -= stage->frame().x;
+        keyboard.y -= stage->frame().y;
+    }
+    coreplayer::SRECT k{int32_t(keyboard.x), int32_t(keyboard.x + keyboard.width), int32_t(keyboard.y),
+                        int32_t(keyboard.y + keyboard.height)};
+    if (!k.isEmpty()) {
+        const int32_t n = int32_t(m_owner.screenScale());
+        k = {k.xmin * n, k.xmax * n, k.ymin * n, k.ymax * n};
+        if (k.xmax < k.xmin || k.ymax < k.ymin)
+            k.setEmpty();
+    }
+    // Another control or a text field raised it.
+    if (!m_textView || !m_textView->isFirstResponder())
+        return;
+    if (m_softKeyboardOrientationChanging) {
+        m_owner.softKeyboardActivating();
+        m_softKeyboardOrientationChanging = false;
+    }
+    panStageForVisibility(keyboard);
+    m_owner.softKeyboardDidShow(k);
+}
+
+void CTStageTextCntlr::panStageForVisibility(const host::ViewRect& keyboard)
+{
+    host::UIView* stage = stageView();
+    if (!m_softKeyboardPanningEnabled || !stage)
+        return;
+    const host::ViewRect& field = textView().frame();
+    const host::ViewRect& bounds = stage->bounds();
+    const double visible = bounds.height - keyboard.height;
+    m_owner.scrollRectIntoView({field.x, field.y, field.width, std::min(field.height, visible)},
+                               {bounds.x, bounds.y, bounds.width, visible});
+}
+
+void CTStageTextCntlr::keyboardWillHide()
+{
+    m_dispatchSoftKeyboardDeactivateEvent = m_textView && m_textView->isFirstResponder();
+}
+
+void CTStageTextCntlr::keyboardDidHide()
+{
+    if (m_owner.compatibilitySwitch(kAlwaysReportKeyboardHide))
+        m_dispatchSoftKeyboardDeactivateEvent = true;
+    else if (!m_dispatchSoftKeyboardDeactivateEvent)
+        return;
+    m_owner.softKeyboardDidHide(m_softKeyboardDeactivateTriggerType);
+    m_softKeyboardDeactivateTriggerType = 0;
+    host::UIView* stage = stageView();
+    if (m_softKeyboardPanningEnabled && stage)
+        m_owner.scrollRectIntoView(stage->bounds(), stage->bounds());
+    m_softKeyboardOrientationChanging = m_owner.isReorienting();
 }
 
 host::UITextControl& CTStageTextCntlr::textView()
@@ -256,7 +338,8 @@ bool CTStageTextCntlr::shouldReturn(host::UITextControl& view)
     if (m_owner.returnKeyPressed())
         return false; // script kept the keyboard
     m_softKeyboardDeactivateTriggerType = 1;
-    view.resignFirstResponder();
+    if (&view == m_textView.get())
+        endEditing();
     return true;
 }
 

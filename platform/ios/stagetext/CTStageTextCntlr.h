@@ -5,14 +5,19 @@
 // owner hands it, and as the view's delegate decides whether editing may
 // begin and whether a change of text is allowed (the owner's maxChars, then
 // the restrict map, unit by unit), reports the editing to its owner, and
-// clips the view to a rectangle of the stage view on request.
+// clips the view to a rectangle of the stage view on request. It hears the
+// keyboard's notices: while its view edits, it pans the stage so that the
+// view stays above the keyboard and tells its owner the keyboard's
+// rectangle, and it tells the keyboard's going down once the stage is back.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "host/ime/SoftKeyboardController.h"
 #include "host/uikit/UITextControl.h"
 #include "platform/ios/stagetext/RestrictMap.h"
+#include "player/geom/SRect.h"
 
 namespace vyr {
 
@@ -35,15 +40,28 @@ public:
     virtual void textDidChange() = 0;
     // The Return key's keyDown and keyUp; true when either was prevented.
     virtual bool returnKeyPressed() = 0;
+    // The keyboard's rectangle in device pixels (empty when inverted).
+    virtual void softKeyboardDidShow(const coreplayer::SRECT& keyboard) = 0;
+    // 1 when the user's Return ended the editing, else 0.
+    virtual void softKeyboardDidHide(int32_t triggerType) = 0;
+    // The stage view's controller scrolls the field into the visible part.
+    virtual void scrollRectIntoView(const host::ViewRect& field, const host::ViewRect& visible) = 0;
+    // Whether the stage view is turning with the device.
+    virtual bool isReorienting() = 0;
+    virtual double screenScale() = 0;
 };
 
-class CTStageTextCntlr final : private host::UITextControlDelegate {
+class CTStageTextCntlr final : private host::UITextControlDelegate, private host::SoftKeyboardObserver {
 public:
     // Switches the controller reads.
     static constexpr int32_t kStrictMaxChars = 23;
     static constexpr int32_t kSelectAllOnSingleLine = 27;
+    static constexpr int32_t kAlwaysReportKeyboardHide = 31;
 
-    CTStageTextCntlr(StageTextControlOwner& owner, bool multiline);
+    // The keyboard, when there is one, comes up while the view edits.
+    // Panning is off under the soft keyboard behaviour "none".
+    CTStageTextCntlr(StageTextControlOwner& owner, bool multiline, host::SoftKeyboardController* keyboard = nullptr,
+                     bool panningEnabled = true);
     ~CTStageTextCntlr() override;
     CTStageTextCntlr(const CTStageTextCntlr&) = delete;
     CTStageTextCntlr& operator=(const CTStageTextCntlr&) = delete;
@@ -91,7 +109,10 @@ public:
     host::UIView* clippingView() const { return m_clippingView.get(); }
 
     void beginEditing() { textView().becomeFirstResponder(); }
-    void endEditing() { textView().resignFirstResponder(); }
+    void endEditing();
+    // Leaving the application ends the editing.
+    void appWillResignActive() { endEditing(); }
+    bool willDispatchSoftKeyboardDeactivateEvent() const { return m_dispatchSoftKeyboardDeactivateEvent; }
     // Single-line fields answer -1.
     int32_t selectionStartIndex();
     int32_t selectionEndIndex();
@@ -101,16 +122,22 @@ public:
 
 private:
     bool shouldBeginEditing(host::UITextControl&) override;
-    void didBeginEditing(host::UITextControl&) override { m_owner.didBeginEditing(); }
+    void didBeginEditing(host::UITextControl&) override;
     void didEndEditing(host::UITextControl&) override { m_owner.didEndEditing(); }
     bool shouldChangeText(host::UITextControl&, size_t location, size_t length,
                           const std::u16string& replacement) override;
     void didChange(host::UITextControl&) override { m_owner.textDidChange(); }
     bool shouldReturn(host::UITextControl&) override;
 
+    void keyboardDidShow(const host::ViewRect& endFrame) override;
+    void keyboardWillHide() override;
+    void keyboardDidHide() override;
+    void panStageForVisibility(const host::ViewRect& keyboard);
+
     host::UIView& outermostView();
 
     StageTextControlOwner& m_owner;
+    host::SoftKeyboardController* m_keyboard;
     std::unique_ptr<host::UIView> m_clippingView;
     std::unique_ptr<host::UITextControl> m_textView;
     bool m_multiline;
@@ -120,6 +147,11 @@ private:
     // The next keyboard hide was the user's.
     int32_t m_softKeyboardDeactivateTriggerType = 0;
     bool m_disableInteraction = false;
+    bool m_softKeyboardPanningEnabled;
+    // The keyboard went down while the device turned: its coming back is
+    // announced again.
+    bool m_softKeyboardOrientationChanging = false;
+    bool m_dispatchSoftKeyboardDeactivateEvent = true;
     std::unique_ptr<RestrictMap> m_restrictMap;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ public:
         calls.push_back("return");
         return preventReturn;
     }
+    void softKeyboardDidShow(const coreplayer::SRECT& k) override
+    {
+        calls.push_back("activate " + std::to_string(k.xmin) + " " + std::to_string(k.xmax) + " " +
+                        std::to_string(k.ymin) + " " + std::to_string(k.ymax));
+    }
+    void softKeyboardDidHide(int32_t triggerType) override
+    {
+        calls.push_back("deactivate " + std::to_string(triggerType));
+    }
+    void scrollRectIntoView(const host::ViewRect& field, const host::ViewRect& visible) override
+    {
+        const auto text = [](const host::ViewRect& r) {
+            return std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + "," + std::to_string(int(r.width)) +
+                   "," + std::to_string(int(r.height));
+        };
+        calls.push_back("scroll " + text(field) + " in " + text(visible));
+    }
+    bool isReorienting() override { return reorienting; }
+    double screenScale() override { return 2; }
 
     int32_t maxChars = 0;
     std::set<int32_t> switches;
@@ -36,18 +56,31 @@ public:
     bool fullScreenLocked = false;
     bool preventActivating = false;
     bool preventReturn = false;
+    bool reorienting = false;
     std::vector<std::string> calls;
 };
 
 class CTStageTextCntlrTest : public ::testing::Test {
 protected:
-    CTStageTextCntlr& control(bool multiline = false)
+    CTStageTextCntlr& control(bool multiline = false, host::SoftKeyboardController* keyboard = nullptr,
+                              bool panning = true)
     {
-        made = std::make_unique<CTStageTextCntlr>(owner, multiline);
+        made.reset();
+        made = std::make_unique<CTStageTextCntlr>(owner, multiline, keyboard, panning);
         return *made;
     }
 
+    // On the stage, its viewport near the bottom of the 480-point stage view.
+    CTStageTextCntlr& onStage(host::SoftKeyboardController* keyboard, bool panning = true)
+    {
+        CTStageTextCntlr& cntlr = control(false, keyboard, panning);
+        cntlr.setStage(&stage);
+        cntlr.updateViewPort({10, 400, 200, 40});
+        return cntlr;
+    }
+
     RecordingOwner owner;
+    host::SoftKeyboardController keyboard{true};
     std::unique_ptr<CTStageTextCntlr> made;
     host::UIView stage{host::ViewRect{0, 0, 320, 480}};
 };
@@ -255,6 +288,72 @@ TEST_F(CTStageTextCntlrTest, AClipAndItsRemovalLeaveTheViewWhereItWas)
     EXPECT_EQ(cntlr.clippingView(), nullptr);
     EXPECT_EQ(cntlr.textView().superview(), &stage);
     EXPECT_EQ(cntlr.textView().frame(), (host::ViewRect{30, 30, 200, 40}));
+}
+
+// The device's keyboard is 216 points high along the bottom of its 375 by
+// 667 point screen: (0, 451) to (375, 667), twice that in device pixels.
+TEST_F(CTStageTextCntlrTest, AnEditingCycleAnnouncesPansAndRestoresTheStage)
+{
+    CTStageTextCntlr& cntlr = onStage(&keyboard);
+    cntlr.beginEditing();
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"softKeyboardActivating", "focusIn",
+                                                     "scroll 10,400,200,40 in 0,0,320,264",
+                                                     "activate 0 750 902 1334"}));
+    owner.calls.clear();
+    cntlr.textView().insertText(u"Hi");
+    cntlr.textView().pressReturn();
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"change", "return", "deactivate 1",
+                                                     "scroll 0,0,320,480 in 0,0,320,480", "focusOut"}));
+    EXPECT_FALSE(keyboard.shown());
+    EXPECT_EQ(cntlr.softKeyboardDeactivateTriggerType(), 0) << "reset by the hide";
+
+    // Ended by content, the next hide is "contentTriggered".
+    owner.calls.clear();
+    cntlr.beginEditing();
+    cntlr.endEditing();
+    EXPECT_EQ(owner.calls.at(owner.calls.size() - 3), "deactivate 0");
+}
+
+TEST_F(CTStageTextCntlrTest, TheBehaviourNoneNeverPans)
+{
+    CTStageTextCntlr& cntlr = onStage(&keyboard, false);
+    cntlr.beginEditing();
+    cntlr.endEditing();
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"softKeyboardActivating", "focusIn", "activate 0 750 902 1334",
+                                                     "deactivate 0", "focusOut"}));
+}
+
+TEST_F(CTStageTextCntlrTest, AKeyboardOfAnotherControlIsReportedOnlyUnderSwitch31)
+{
+    CTStageTextCntlr& cntlr = onStage(&keyboard);
+    keyboard.show();
+    keyboard.hide();
+    EXPECT_TRUE(owner.calls.empty()) << "the view did not edit";
+    owner.switches = {CTStageTextCntlr::kAlwaysReportKeyboardHide};
+    keyboard.show();
+    keyboard.hide();
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"deactivate 0", "scroll 0,0,320,480 in 0,0,320,480"}));
+    EXPECT_TRUE(cntlr.willDispatchSoftKeyboardDeactivateEvent());
+}
+
+TEST_F(CTStageTextCntlrTest, AKeyboardThatHidForARotationIsAnnouncedAgain)
+{
+    CTStageTextCntlr& cntlr = onStage(&keyboard);
+    cntlr.beginEditing();
+    owner.reorienting = true;
+    keyboard.hide();
+    owner.reorienting = false;
+    owner.calls.clear();
+    keyboard.show();
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"softKeyboardActivating", "scroll 10,400,200,40 in 0,0,320,264",
+                                                     "activate 0 750 902 1334"}));
+    owner.calls.clear();
+    keyboard.hide();
+    keyboard.show();
+    EXPECT_EQ(owner.calls.back(), "activate 0 750 902 1334");
+    EXPECT_EQ(std::count(owner.calls.begin(), owner.calls.end(), "softKeyboardActivating"), 0);
+    cntlr.appWillResignActive();
+    EXPECT_FALSE(cntlr.textView().isFirstResponder());
 }
 
 } // namespace
