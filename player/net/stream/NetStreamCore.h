@@ -341,6 +341,8 @@ private:
     void releaseTexts();
     bool encodingIsAmf3() const;
     void startDataGeneration();
+    // The buffer's notifications, in their fixed order, once per 100 ms.
+    void postBufferedStatus();
 
     // ---- PlaybackBufferOwner ----------------------------------------------------------
 

@@ -79,6 +79,25 @@ void NetStreamCore::seekPoint(uint32_t timestamp, int64_t offset)
     callClient(core->internLatin1("onSeekPoint"), arguments, 2);
 }
 
+// ---- Status -----------------------------------------------------------------------------
+
+void NetStreamCore::postBufferedStatus()
+{
+    if (zeroBufferMode())
+        return;
+    PlaybackBuffer::StatusDue due;
+    if (!m_playbackBuffer.takeStatus(due))
+        return;
+    const char* first = due.emptyFirst ? "NetStream.Buffer.Empty" : "NetStream.Buffer.Full";
+    const char* second = due.emptyFirst ? "NetStream.Buffer.Full" : "NetStream.Buffer.Empty";
+    if (due.emptyFirst ? due.empty : due.full)
+        sendStatus(first, "status");
+    if (due.emptyFirst ? due.full : due.empty)
+        sendStatus(second, "status");
+    if (due.flush)
+        sendStatus("NetStream.Buffer.Flush", "status");
+}
+
 // ---- What the playback buffer asks ----------------------------------------------------
 
 // Streams here play from a server or from appended bytes: none downloads

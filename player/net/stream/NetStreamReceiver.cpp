@@ -94,6 +94,9 @@ bool NetStreamCore::service()
     bool worked = receiveCommands();
     worked = receiveMedia() || worked;
     worked = receiveData() || worked;
+    // Appended media fill the stream's own buffer, which tells its state.
+    if (m_dataGeneration)
+        postBufferedStatus();
     return worked;
 }
 

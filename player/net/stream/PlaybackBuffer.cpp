@@ -27,7 +27,7 @@ bool isEmptyAudio(const MediaMessage& message)
 
 } // namespace
 
-PlaybackBuffer::PlaybackBuffer(PlaybackBufferOwner& owner) : m_owner(owner) {}
+PlaybackBuffer::PlaybackBuffer(PlaybackBufferOwner& owner) : m_owner(owner), m_lastStatusPoll(owner.nowMs()) {}
 
 // The owner is going too: nothing is handed to it.
 PlaybackBuffer::~PlaybackBuffer()
@@ -153,6 +153,26 @@ void PlaybackBuffer::enterBuffering()
     if (!m_owner.hasSound())
         m_owner.holdCurrentTime();
     m_buffering = true;
+}
+
+bool PlaybackBuffer::takeStatus(StatusDue& due)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const uint32_t now = m_owner.nowMs();
+    if (now - m_lastStatusPoll < kStatusPollMs)
+        return false;
+    m_lastStatusPoll = now;
+    due.empty = m_emptyTime != kNone;
+    due.full = m_fullTime != kNone;
+    // An unset time is the largest, so never the earlier.
+    due.emptyFirst = m_emptyTime < m_fullTime;
+    if (due.full)
+        m_fullAnnounced = true;
+    due.flush = m_pendingFlush;
+    m_pendingFlush = false;
+    m_emptyTime = kNone;
+    m_fullTime = kNone;
+    return true;
 }
 
 void PlaybackBuffer::markEndOfStream()

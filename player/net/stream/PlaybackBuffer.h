@@ -61,11 +61,21 @@ protected:
 
 class PlaybackBuffer {
 public:
+    // The buffer notifications one poll takes.
+    struct StatusDue {
+        bool empty = false;
+        bool full = false;
+        // The buffer ran dry before it filled (else it filled first).
+        bool emptyFirst = false;
+        bool flush = false;
+    };
+
     static constexpr int32_t kChannels = 4;
     static constexpr uint32_t kNone = 0xffffffffu;
     // An empty audio message with this much buffered fills a buffer that
     // has not been played yet.
     static constexpr uint32_t kEmptyAudioFill = 40;
+    static constexpr uint32_t kStatusPollMs = 100;
     static constexpr uint32_t kFirstRebufferMs = 5000;
     static constexpr uint32_t kLaterRebufferMs = 10000;
 
@@ -105,8 +115,10 @@ public:
     void markEndOfStream();
     // New data came after the end.
     void clearEndOfStream();
-    // The status poster announced Buffer.Full: a later run-dry is Empty.
-    void announceFull() { m_fullAnnounced = true; }
+    // At most once per 100 ms: takes and clears the due notifications
+    // (false, taking nothing, between polls). A Full taken makes a later
+    // run-dry an Empty.
+    bool takeStatus(StatusDue& due);
 
     bool buffering();
     bool endOfStream();
@@ -139,6 +151,7 @@ private:
     uint32_t m_emptyTime = kNone;
     uint32_t m_fullTime = kNone;
     uint32_t m_bufferTime = 0;
+    uint32_t m_lastStatusPoll;
     int32_t m_rebuffers = 0;
 };
 

@@ -688,3 +688,39 @@ TEST_F(NetStreamCoreTest, AStreamPlayedWithNullTakesAppendedFlv)
 
 } // namespace
 } // namespace nstest
+
+namespace nstest {
+namespace {
+
+// The frame's work posts a generating stream's buffer notifications at
+// most once per 100 ms: Full once it holds its buffer time, Flush at the
+// end of the sequence.
+TEST_F(NetStreamCoreTest, AGeneratingStreamTellsItsBufferFullAndItsFlush)
+{
+    connectToNull();
+    makeStream();
+    razuvez::Atom name = razuvez::nullObjectAtom;
+    stream->call(core->internLatin1("play"), razuvez::nullObjectAtom, &name, 1);
+    stream->setBufferTime(2);
+    vyr::test::FlvBytes flv;
+    for (int32_t time = 0; time <= 2000; time += 500)
+        flv.video(time, time == 0);
+    stream->appendBytes(flv.bytes.data(), flv.bytes.size());
+    ASSERT_FALSE(stream->playbackBuffer().buffering());
+    stream->service();
+    EXPECT_TRUE(streamClient->statuses.empty()) << "within 100 ms of the last poll";
+    clock->now += 100;
+    stream->service();
+    EXPECT_EQ(streamClient->statuses, (std::vector<std::string>{"NetStream.Buffer.Full/status/"}));
+
+    stream->appendBytesAction(NetStreamCore::AppendAction::EndSequence);
+    clock->now += 100;
+    stream->service();
+    clock->now += 100;
+    stream->service();
+    EXPECT_EQ(streamClient->statuses,
+              (std::vector<std::string>{"NetStream.Buffer.Full/status/", "NetStream.Buffer.Flush/status/"}));
+}
+
+} // namespace
+} // namespace nstest

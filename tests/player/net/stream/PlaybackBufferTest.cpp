@@ -189,12 +189,62 @@ TEST_F(PlaybackBufferTest, RunningDryRaisesTheBufferTimeToFiveSecondsThenTen)
     buffer.markEndOfStream();
     buffer.push(audio(200), false);
     ASSERT_FALSE(buffer.buffering());
-    buffer.announceFull();
+    PlaybackBuffer::StatusDue due;
+    owner.now += PlaybackBuffer::kStatusPollMs;
+    ASSERT_TRUE(buffer.takeStatus(due));
     owner.now = 900;
     buffer.enterBuffering();
     EXPECT_EQ(buffer.bufferTime(), 10000u);
     EXPECT_EQ(buffer.emptyTime(), 900u);
     EXPECT_EQ(owner.raises, (std::vector<uint32_t>{5000, 10000}));
+}
+
+// Each row: what happens between two polls once a Full was announced, and
+// the order the next poll tells.
+TEST_F(PlaybackBufferTest, APollTellsEmptyAndFullInTheOrderTheyHappened)
+{
+    const struct {
+        const char* name;
+        int32_t dryRuns;
+        bool emptyFirst;
+    } cases[] = {{"ran dry, then refilled", 1, true}, {"refilled, then ran dry", 2, false}};
+    for (const auto& c : cases) {
+        OwnerDouble fresh;
+        PlaybackBuffer buffer(fresh);
+        fresh.buffer = &buffer;
+        buffer.setBufferTime(100);
+        PlaybackBuffer::StatusDue due;
+        EXPECT_FALSE(buffer.takeStatus(due)) << "within 100 ms of the start";
+        buffer.push(video(0, 0x12), false);
+        buffer.push(video(100, 0x22), false);
+        fresh.now += 100;
+        ASSERT_TRUE(buffer.takeStatus(due));
+        EXPECT_TRUE(due.full);
+        EXPECT_FALSE(due.empty);
+
+        uint32_t time = 200;
+        for (int32_t run = 0; run < c.dryRuns; ++run) {
+            fresh.now += 10;
+            buffer.enterBuffering();
+            buffer.markEndOfStream();
+            fresh.now += 10;
+            buffer.push(video(time += 40, 0x22), false);
+            buffer.clearEndOfStream();
+        }
+        if (c.dryRuns == 2) {
+            fresh.now += 10;
+            buffer.enterBuffering();
+        }
+        EXPECT_FALSE(buffer.takeStatus(due)) << c.name << ": the same poll";
+        fresh.now += 100;
+        ASSERT_TRUE(buffer.takeStatus(due)) << c.name;
+        EXPECT_TRUE(due.empty && due.full) << c.name;
+        EXPECT_EQ(due.emptyFirst, c.emptyFirst) << c.name;
+        EXPECT_TRUE(due.flush) << c.name << ": the end of the stream";
+        fresh.now += 100;
+        ASSERT_TRUE(buffer.takeStatus(due));
+        EXPECT_FALSE(due.empty || due.full || due.flush) << c.name << ": each is told once";
+    }
 }
 
 } // namespace
