@@ -1,5 +1,8 @@
 #include "player/media/sound/StreamAudioFormat.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "player/media/StreamSample.h"
 #include "player/media/sound/AudioFormatRecord.h"
 
@@ -8,6 +11,28 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kNominalRates[4] = {5512, 11025, 22050, 44100};
+
+// An ADPCM packet: a 2-bit code width, then blocks of 4096 frames, each
+// opening with a 16-bit sample and a 6-bit step index per channel. Frames
+// are counted from the bits the data holds, whatever its rate.
+constexpr int64_t kAdpcmBlockFrames = 4096;
+constexpr int64_t kAdpcmHeaderBits = 22;
+
+int32_t adpcmFrames(const uint8_t* data, int32_t length, int32_t channels)
+{
+    if (length <= 0 || channels <= 0)
+        return 0;
+    const int64_t codeBits = (data[0] >> 6) + 2;
+    const int64_t bits = int64_t(length) * 8 - 2;
+    const int64_t headerBits = kAdpcmHeaderBits * channels;
+    const int64_t frameBits = codeBits * channels;
+    const int64_t blockBits = headerBits + (kAdpcmBlockFrames - 1) * frameBits;
+    int64_t frames = bits / blockBits * kAdpcmBlockFrames;
+    const int64_t rest = bits % blockBits;
+    if (rest >= headerBits)
+        frames += 1 + (rest - headerBits) / frameBits;
+    return int32_t(std::min<int64_t>(frames, INT32_MAX));
+}
 
 int32_t rateIndex(int32_t rate)
 {
@@ -66,7 +91,7 @@ int32_t samplesPerPacket(int32_t code, const StreamSample& message, const AudioF
         return frameBytes ? length / frameBytes : 0;
     }
     case kStreamSoundAdpcm:
-        return output.sampleRate / 5512 * 256;
+        return adpcmFrames(message.payload() + message.headerLength(), length, output.channels);
     case kStreamSoundNellymoser16k:
     case kStreamSoundNellymoser8k:
     case kStreamSoundNellymoser:

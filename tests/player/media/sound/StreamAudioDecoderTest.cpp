@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "player/media/sound/Resample16.h"
 #include "player/media/sound/SoundDecoderFactory.h"
 #include "player/media/sound/StreamAudioFormat.h"
+#include "tests/StreamBytes.h"
 
 namespace coreplayer {
 namespace {
@@ -73,8 +75,11 @@ TEST(StreamAudioFormatTest, SamplesPerPacketByCode)
         {kStreamSoundPcm, 400, outputOf(44100, 2, 2), 100},
         {kStreamSoundPcmLittleEndian, 400, outputOf(44100, 1, 1), 400},
         {kStreamSoundPcm, 400, outputOf(44100, 0, 2), 0},
-        {kStreamSoundAdpcm, 10, outputOf(44100, 1, 2), 2048},
-        {kStreamSoundAdpcm, 10, outputOf(11025, 1, 2), 512},
+        // Counted from the bits: a 2-bit code width, one block header of
+        // 22 bits, then 2-bit codes (the zero bytes say width 2).
+        {kStreamSoundAdpcm, 10, outputOf(44100, 1, 2), 29},
+        {kStreamSoundAdpcm, 10, outputOf(11025, 2, 2), 9},
+        {kStreamSoundAdpcm, 0, outputOf(11025, 1, 2), 0},
         {kStreamSoundNellymoser8k, 64, outputOf(11025, 1, 2), 256},
         {kStreamSoundNellymoser16k, 128, outputOf(22050, 1, 2), 512},
         {kStreamSoundNellymoser, 64, outputOf(44100, 1, 2), 256},
@@ -396,6 +401,47 @@ TEST(StreamAudioDecoderTest, DataIsAskedForAsAudioTags)
         decoder->open(input, &output);
         decoder->requestData();
         EXPECT_EQ(link.asked, std::vector<int32_t>{8}) << "code " << code;
+    }
+}
+
+std::vector<uint8_t> soundFixture(const std::string& name)
+{
+    std::ifstream in(std::string(VYR_SOUND_FIXTURES) + "/" + name, std::ios::binary);
+    return vyr::test::streamBytes<std::vector<uint8_t>>(in);
+}
+
+// Each fixture is one FLV ADPCM packet at 22,050 Hz (ffmpeg's encoder's
+// first, or codes of every width over whole blocks) with ffmpeg's decoding
+// of it: a stream message of it gives every frame ffmpeg decodes, and the
+// same samples.
+TEST(StreamAudioDecoderTest, AnAdpcmMessageGivesEveryFrameFfmpegDecodes)
+{
+    for (const char* name : {"encoded-mono", "encoded-stereo", "codes2-mono", "codes3-stereo", "codes4-mono",
+                             "codes5-stereo"}) {
+        SCOPED_TRACE(name);
+        const int32_t channels = std::string(name).find("stereo") != std::string::npos ? 2 : 1;
+        const std::vector<uint8_t> data = soundFixture(std::string(name) + ".adpcm");
+        const std::vector<uint8_t> reference = soundFixture(std::string(name) + ".ffmpeg.raw");
+        ASSERT_FALSE(data.empty());
+        ASSERT_FALSE(reference.empty());
+        // 22 kHz, 16-bit, mono or stereo.
+        const int32_t tag = kStreamSoundAdpcm | 2 << 2 | 2 | (channels - 1);
+        StreamSample* message = audioMessage(tag, 0, data);
+        EXPECT_EQ(samplesPerPacket(kStreamSoundAdpcm, *message, outputOf(22050, channels, 2)),
+                  int32_t(reference.size()) / 2 / channels);
+
+        OpenedDecoder opened = openFor(kStreamSoundAdpcm, outputOf(22050, channels, 2));
+        ASSERT_EQ(opened.decoder->feed(message), 1);
+        std::vector<uint8_t> delivered;
+        std::vector<uint8_t> buffer;
+        for (int32_t turn = 0; turn < 64; ++turn) {
+            const Piece piece = readPiece(*opened.decoder, buffer, 4096);
+            if (piece.answer == 0)
+                break;
+            delivered.insert(delivered.end(), buffer.begin(), buffer.begin() + std::max(piece.length, 0));
+        }
+        EXPECT_EQ(delivered.size(), reference.size());
+        EXPECT_TRUE(delivered == reference) << "the samples ffmpeg decodes";
     }
 }
 
