@@ -1,6 +1,8 @@
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 
 #include "platform/ios/system/CFStreamSocketPair.h"
+#include "platform/ios/system/SystemProxySettings.h"
+#include "player/net/rtmp/ProxyConnectTunnel.h"
 #include "player/net/rtmp/RtmptTunnel.h"
 
 namespace vyr {
@@ -50,6 +52,20 @@ std::unique_ptr<coreplayer::RtmpTransport> CFStreamRtmpConnector::openTunnel(con
     if (!tunnel->open(host, port, secure))
         return nullptr;
     return tunnel;
+}
+
+coreplayer::ProxyTunnelResult CFStreamRtmpConnector::connectThroughProxy(const std::string& host, int32_t port,
+                                                                         bool secure, int32_t swfVersion)
+{
+    std::string proxyHost;
+    int32_t proxyPort = 0;
+    if (!SystemProxySettings::shared().proxyFor(host, secure, proxyHost, proxyPort))
+        return {};
+    const bool bracketed = proxyHost.size() > 2 && proxyHost.front() == '[';
+    auto socket = connectSocket(bracketed ? proxyHost.substr(1, proxyHost.size() - 2) : proxyHost, proxyPort, true);
+    if (!socket)
+        return {};
+    return coreplayer::ProxyConnectTunnel::open(std::move(socket), host, port, swfVersion);
 }
 
 CFStreamRtmpConnector& CFStreamRtmpConnector::instance()

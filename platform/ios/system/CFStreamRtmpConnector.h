@@ -1,9 +1,10 @@
 #pragma once
 
 // The platform's transports for streaming connections: a plain or TLS pair
-// of socket streams, and the HTTP tunnel over the player's HTTP client. The
-// CONNECT proxy, proxy discovery and the peer-to-peer transport keep the
-// connector's failing slots.
+// of socket streams, the HTTP tunnel over the player's HTTP client, and a
+// CONNECT tunnel through the system's HTTP proxy. Proxy discovery, TLS over a
+// proxy's tunnel and the peer-to-peer transport keep the connector's
+// failing slots.
 
 #include "player/net/rtmp/RtmpTransport.h"
 
@@ -16,6 +17,8 @@ public:
                                                           int32_t& code, const std::function<bool()>& stopped) override;
     std::unique_ptr<coreplayer::RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,
                                                           const coreplayer::TunnelOptions& options) override;
+    coreplayer::ProxyTunnelResult connectThroughProxy(const std::string& host, int32_t port, bool secure,
+                                                      int32_t swfVersion) override;
 
     static CFStreamRtmpConnector& instance();
 };

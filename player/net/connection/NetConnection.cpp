@@ -158,6 +158,11 @@ RtmpSetting NetConnection::setting(const char* name)
     return m_client ? m_client->clientSetting(name) : RtmpSetting();
 }
 
+int32_t NetConnection::contentVersion()
+{
+    return m_client ? m_client->clientContentVersion() : 0;
+}
+
 // ---- The frame's work ---------------------------------------------------------------
 
 // ---- Streams ----------------------------------------------------------------------

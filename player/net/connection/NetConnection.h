@@ -152,6 +152,7 @@ public:
     void forEachStream(const std::function<void(RtmpStreamEndpoint&)>& visit) override;
     bool runInPlayer(const std::function<void()>& work) override;
     RtmpSetting setting(const char* name) override;
+    int32_t contentVersion() override;
     int32_t proxyType() const override { return m_proxyType; }
     void setProxyType(int32_t type) override { m_proxyType = type; }
     void queueStatusCode(const char* code) override;

@@ -172,12 +172,16 @@ private:
         int32_t zone = -1;
         bool discoveryOnly = false;
         int32_t waitMs = 100;
+        // The movie's, read on the player thread; it shapes a CONNECT request.
+        int32_t swfVersion = 0;
     };
 
     void readSettings();
     bool tryTransports(const std::string& host, int32_t port, int32_t requestedPort, int32_t kind);
     bool connectTransport(const std::string& host, int32_t port, int32_t kind, bool tlsSocket, bool throughConnect);
     bool connectTls(const std::string& host, int32_t port, bool throughConnect);
+    // A proxy's 401 posts "NetConnection.Connect.ProxyAuthFailed".
+    std::unique_ptr<RtmpTransport> proxyTunnel(const std::string& host, int32_t port, bool secure);
     void handOverConnectCommand();
     void adoptTransport(std::unique_ptr<RtmpTransport> transport);
     void startReadThread();

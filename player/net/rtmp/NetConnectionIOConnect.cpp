@@ -72,6 +72,7 @@ void NetConnectionIO::readSettings()
     m_parameters.zone = numberSetting(core.setting("zqadZone"), -1);
     m_parameters.discoveryOnly = flagSetting(core.setting("zqadOnly"));
     m_parameters.waitMs = numberSetting(core.setting("zqadWait"), m_parameters.discoveryOnly ? 250 : 100);
+    m_parameters.swfVersion = core.contentVersion();
 }
 
 void NetConnectionIO::prepareConnection(const std::string& host, int32_t port, int32_t kind)
@@ -190,7 +191,7 @@ bool NetConnectionIO::connectTransport(const std::string& host, int32_t port, in
     switch (kind) {
     case kTransportRtmp: {
         m_chunkLimit = kSocketChunkLimit;
-        auto transport = throughConnect ? m_connector->connectThroughProxy(host, port, false)
+        auto transport = throughConnect ? proxyTunnel(host, port, false)
                                         : m_connector->connectSocket(host, port, m_combine);
         if (!transport)
             return false;
@@ -237,6 +238,17 @@ bool NetConnectionIO::connectTransport(const std::string& host, int32_t port, in
     }
 }
 
+std::unique_ptr<RtmpTransport> NetConnectionIO::proxyTunnel(const std::string& host, int32_t port, bool secure)
+{
+    ProxyTunnelResult result = m_connector->connectThroughProxy(host, port, secure, m_parameters.swfVersion);
+    if (result.authFailed) {
+        std::lock_guard<std::recursive_mutex> hold(m_readLock);
+        if (m_core)
+            m_core->queueStatusCode("NetConnection.Connect.ProxyAuthFailed");
+    }
+    return std::move(result.transport);
+}
+
 bool NetConnectionIO::connectTls(const std::string& host, int32_t port, bool throughConnect)
 {
     if (!m_connector->tlsAvailable())
@@ -244,7 +256,7 @@ bool NetConnectionIO::connectTls(const std::string& host, int32_t port, bool thr
     int32_t code = kTlsFailed;
     std::unique_ptr<RtmpTransport> transport;
     if (throughConnect) {
-        transport = m_connector->connectThroughProxy(host, port, true);
+        transport = proxyTunnel(host, port, true);
         if (!transport) {
             code = kTlsProxyFailed;
         } else {

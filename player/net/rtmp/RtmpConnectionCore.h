@@ -95,6 +95,8 @@ public:
     virtual bool runInPlayer(const std::function<void()>& work) = 0;
 
     virtual RtmpSetting setting(const char* name) = 0;
+    // The SWF version that governs the script now; on the player thread.
+    virtual int32_t contentVersion() { return 0; }
     virtual int32_t proxyType() const = 0;
     virtual void setProxyType(int32_t type) = 0;
     // Posts a status code (level "error") for the player thread.

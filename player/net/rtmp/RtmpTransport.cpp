@@ -27,9 +27,9 @@ int32_t RtmpConnector::startTls(RtmpTransport&)
     return kTlsFailed;
 }
 
-std::unique_ptr<RtmpTransport> RtmpConnector::connectThroughProxy(const std::string&, int32_t, bool)
+ProxyTunnelResult RtmpConnector::connectThroughProxy(const std::string&, int32_t, bool, int32_t)
 {
-    return nullptr;
+    return {};
 }
 
 std::unique_ptr<RtmpTransport> RtmpConnector::openTunnel(const std::string&, int32_t, bool, const TunnelOptions&)

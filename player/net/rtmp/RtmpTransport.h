@@ -34,6 +34,13 @@ public:
     virtual int32_t idle() { return 0; }
 };
 
+// A tunnel through a CONNECT proxy, or none.
+struct ProxyTunnelResult {
+    std::unique_ptr<RtmpTransport> transport;
+    // The proxy asked for credentials (status 401); reported to the script.
+    bool authFailed = false;
+};
+
 // What a tunnel needs of its connection.
 struct TunnelOptions {
     std::string contentType;
@@ -75,7 +82,9 @@ public:
     virtual bool tlsAvailable() { return true; }
     // TLS over a transport already through a proxy: a TLS result code.
     virtual int32_t startTls(RtmpTransport& transport);
-    virtual std::unique_ptr<RtmpTransport> connectThroughProxy(const std::string& host, int32_t port, bool secure);
+    // Through the system's proxy for the host (its HTTPS one when secure);
+    // nothing is sent when none is set. swfVersion shapes the request.
+    virtual ProxyTunnelResult connectThroughProxy(const std::string& host, int32_t port, bool secure, int32_t swfVersion);
     virtual std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,
                                                       const TunnelOptions& options);
     // True once the peer-to-peer transport runs (it then needs neither pump).

@@ -20,12 +20,15 @@
 #include "api/ApiIndices.h"
 #include "api/net/NetConnectionObject.h"
 #include "platform/ios/system/CFStreamRtmpConnector.h"
+#include "platform/ios/system/SystemProxySettings.h"
 #include "player/net/connection/NetConnection.h"
 #include "player/net/rtmp/RtmpTransport.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/net/connection/ScriptedRtmpServer.h"
 #include "tests/player/net/rtmp/Amf0Bytes.h"
+#include "tests/host/ScopedEnvironment.h"
+#include "tests/player/net/rtmp/ConnectProxyServer.h"
 #include "tests/player/net/rtmp/RtmptBridge.h"
 #include "vm/exec/CompiledFrame.h"
 
@@ -112,6 +115,25 @@ int32_t freeLoopbackPort()
     ::close(probe);
     return ntohs(address.sin_port);
 }
+
+// nginx in a folder of the test's own, removed once it has stopped.
+struct NginxRun {
+    explicit NginxRun(const char* tag) : folder(freshFolder(tag)), server(folder) {}
+    ~NginxRun()
+    {
+        server.stop();
+        std::filesystem::remove_all(folder);
+    }
+    static std::filesystem::path freshFolder(const char* tag)
+    {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                             / (std::string(tag) + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        return folder;
+    }
+    std::filesystem::path folder;
+    vyrtest::NginxRtmpServer server;
+};
 
 class NetConnectionApiTest : public RecordingFixture<SandboxCallerFixture> {
 protected:
@@ -368,11 +390,8 @@ TEST_F(NetConnectionApiTest, AServerOfAnotherEncodingFailsTheConnection)
 // on fails.
 TEST_F(NetConnectionApiTest, ConnectsToNginxsRtmpModule)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-                                         / ("vyr-nc-api-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    const vyr::ScopeExit removeFolder([&folder] { std::filesystem::remove_all(folder); });
-    vyrtest::NginxRtmpServer server(folder);
+    NginxRun nginx("vyr-nc-api-");
+    vyrtest::NginxRtmpServer& server = nginx.server;
     ASSERT_TRUE(server.listening()) << server.errorLog();
 
     const Atom live = listened();
@@ -404,11 +423,8 @@ TEST_F(NetConnectionApiTest, ConnectsToNginxsRtmpModule)
 // test's own speaks the tunnel's paths and relays each session to nginx.
 TEST_F(NetConnectionApiTest, ConnectsToNginxThroughTheHttpTunnel)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-                                         / ("vyr-nc-rtmpt-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    const vyr::ScopeExit removeFolder([&folder] { std::filesystem::remove_all(folder); });
-    vyrtest::NginxRtmpServer server(folder);
+    NginxRun nginx("vyr-nc-rtmpt-");
+    vyrtest::NginxRtmpServer& server = nginx.server;
     ASSERT_TRUE(server.listening()) << server.errorLog();
     rtmptest::RtmptBridge bridge(server.port());
 
@@ -429,6 +445,59 @@ TEST_F(NetConnectionApiTest, ConnectsToNginxThroughTheHttpTunnel)
     EXPECT_EQ(requests[2].target, "/send/session1/0");
     for (const auto& request : requests)
         EXPECT_EQ(request.header("Content-Type"), "application/x-zqs") << request.target;
+}
+
+// Through a CONNECT proxy of the test's own, named by the system's proxy
+// setting: the proxy that answers 200 relays to
+// nginx, one that answers 401 is reported, and without a proxy nothing is
+// sent anywhere.
+TEST_F(NetConnectionApiTest, ConnectsToNginxThroughAConnectProxy)
+{
+    NginxRun nginx("vyr-nc-proxy-");
+    vyrtest::NginxRtmpServer& server = nginx.server;
+    ASSERT_TRUE(server.listening()) << server.errorLog();
+    // A setting keeps what a later reading does not name: port 0 is no
+    // proxy, then the process's own setting, if any, comes back.
+    const auto setProxy = [](int32_t proxyPort) {
+        const std::string setting = "http://127.0.0.1:" + std::to_string(proxyPort) + "/";
+        hosttest::ScopedEnvironment proxySetting("http_proxy", setting.c_str());
+        vyr::SystemProxySettings::shared().refresh();
+    };
+    const vyr::ScopeExit settingsAsBefore([&setProxy] {
+        setProxy(0);
+        vyr::SystemProxySettings::shared().refresh();
+    });
+    const auto throughProxyAt = [this, &setProxy](int32_t proxyPort, const std::string& url) {
+        setProxy(proxyPort);
+        heard.clear();
+        const Atom connection = listened();
+        toplevel->setPublicProperty(connection, core->internLatin1("proxyType"), str("CONNECTOnly"));
+        EXPECT_EQ(connectTo(connection, url), "undefined");
+        return connection;
+    };
+
+    rtmptest::ConnectProxyServer proxy(server.port(), "HTTP/1.0 200 Connection established\r\n\r\n");
+    const Atom live = throughProxyAt(proxy.port(), server.url("live"));
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status")) << server.errorLog();
+    EXPECT_EQ(text(get(live, "connectedProxyType")), "CONNECT");
+    // Movies before 17 send a space before the request line's end.
+    EXPECT_EQ(proxy.heads(), (std::vector<std::string>{"CONNECT 127.0.0.1:" + std::to_string(server.port())
+                                                        + " HTTP/1.1" + (player->currentSwfVersion() < 17 ? " " : "")
+                                                        + "\r\n\r\n"}));
+    ASSERT_FALSE(raised([&] { call(live, "close", {}); }).raised);
+
+    rtmptest::ConnectProxyServer refusing(server.port(), "HTTP/1.1 401 Unauthorized\r\n\r\n");
+    throughProxyAt(refusing.port(), server.url("live"));
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Failed/error"));
+    EXPECT_EQ(1u, refusing.heads().size());
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.ProxyAuthFailed/error",
+                                                     "NetConnection.Connect.Failed/error"}));
+
+    rtmptest::ConnectProxyServer unused(server.port(), "HTTP/1.1 200 OK\r\n\r\n");
+    throughProxyAt(0, server.url("live"));
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Failed/error"));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Failed/error"}));
+    EXPECT_TRUE(unused.heads().empty());
 }
 
 } // namespace

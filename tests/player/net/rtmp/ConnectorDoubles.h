@@ -53,9 +53,11 @@ public:
         code = transport ? kTlsConnected : tlsCode;
         return transport;
     }
-    std::unique_ptr<RtmpTransport> connectThroughProxy(const std::string& host, int32_t port, bool secure) override
+    ProxyTunnelResult connectThroughProxy(const std::string& host, int32_t port, bool secure, int32_t) override
     {
-        return attempt(secure ? "connect-tls" : "connect", host, port);
+        ProxyTunnelResult result;
+        result.transport = attempt(secure ? "connect-tls" : "connect", host, port);
+        return result;
     }
     int32_t startTls(RtmpTransport&) override { return kTlsConnected; }
     std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,

@@ -241,6 +241,8 @@ TEST(RtmptTunnel, AnIdentAddressCarriesTheWholeSessionAndAFailedOpenThereFallsBa
         ASSERT_TRUE(tunnel.open("127.0.0.1", urlServer.port(), false));
         EXPECT_EQ("127.0.0.2", tunnel.host());
         EXPECT_EQ(1, tunnel.idle());
+        // The end drops a post the server has not read yet.
+        requestsOnceThere(named, 2);
         tunnel.finish();
     }
     EXPECT_EQ(targets(urlServer.requests()), (std::vector<std::string>{"/zqs/ident2"}));
@@ -279,7 +281,11 @@ TEST(RtmptTunnel, TheEndOfASessionDropsTheRepliesStillOutstanding)
     EXPECT_EQ(0, tunnel.pendingCount());
     uint8_t buffer[16];
     EXPECT_EQ(-1, tunnel.read(buffer, sizeof buffer));
-    EXPECT_EQ(targets(requestsOnceThere(server, 5)).back(), "/close/abc/2");
+    // The sends may be dropped before the server reads them; the close is not.
+    EXPECT_TRUE(eventually([&] {
+        const auto requests = server.requests();
+        return !requests.empty() && requests.back().target == "/close/abc/2";
+    }));
 
     // A close from another thread ends the reads without a post of its own.
     LoopbackHttpServer second;
