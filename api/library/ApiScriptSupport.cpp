@@ -1,6 +1,10 @@
 #include "api/library/ApiScriptSupport.h"
 
+#include "api/ApiIndices.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/sensors/PermissionManager.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "vm/abc/PoolObject.h"
@@ -78,6 +82,24 @@ void requireDeviceSandbox(razuvez::Toplevel* toplevel)
     if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime && sandbox != kSandboxLocalTrusted)
         toplevel->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass),
                                               kErrApplicationOnly);
+}
+
+razuvez::String* devicePermissionStatus(razuvez::Toplevel* toplevel, int32_t kind)
+{
+    PlayerVmCore* core = PlayerToplevel::from(toplevel)->playerCore();
+    CorePlayer* player = core->player();
+    if (player->isWorkerPlayer())
+        return core->constantString(PermissionManager::kDeniedString);
+    return core->constantString(player->permissions().authorizationStatus(kind));
+}
+
+void requireDevicePermission(razuvez::Toplevel* toplevel, int32_t kind, const char* feature)
+{
+    constexpr int32_t kErrPermission = 3800;
+    PlayerToplevel* player = PlayerToplevel::from(toplevel);
+    if (player->playerCore()->player()->permissions().authorizationStatus(kind) != PermissionManager::kGrantedString)
+        toplevel->core()->throwErrorWithClass(player->apiClass(classes::zephyl_errors_PermissionError), kErrPermission,
+                                              toplevel->core()->internCString(feature));
 }
 
 void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env)

@@ -92,6 +92,14 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
 // local-trusted one: the rule of the device classes.
 void requireDeviceSandbox(razuvez::Toplevel* toplevel);
 
+// The player's status of a device permission kind as the status text
+// ("unknown", "granted", "denied"); a worker's player answers "denied".
+razuvez::String* devicePermissionStatus(razuvez::Toplevel* toplevel, int32_t kind);
+
+// PermissionError 3800 ("This call requires %1 permission.") naming the
+// feature unless the player holds the kind's permission.
+void requireDevicePermission(razuvez::Toplevel* toplevel, int32_t kind, const char* feature);
+
 // True for an object of the API class or of a class extending it.
 bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
 

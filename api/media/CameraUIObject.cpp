@@ -6,7 +6,6 @@
 #include "api/events/EventRaising.h"
 #include "api/events/ScriptObjectHold.h"
 #include "api/library/ApiScriptSupport.h"
-#include "api/media/InputMediaStreamObject.h"
 #include "api/media/MediaPromiseObject.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
@@ -102,11 +101,7 @@ bool CameraUIObject::isSupported(razuvez::ClassClosure* classObject, razuvez::Me
 
 razuvez::String* CameraUIObject::permissionStatus(razuvez::ClassClosure* classObject, razuvez::MethodEnv*)
 {
-    PlayerVmCore* core = PlayerToplevel::from(classObject->toplevel())->playerCore();
-    CorePlayer* player = core->player();
-    if (player->isWorkerPlayer())
-        return core->constantString(PermissionManager::kDeniedString);
-    return core->constantString(player->permissions().authorizationStatus(PermissionManager::kCameraUI));
+    return devicePermissionStatus(classObject->toplevel(), PermissionManager::kCameraUI);
 }
 
 void CameraUIObject::requestPermission(CameraUIObject* self, razuvez::MethodEnv*)
@@ -132,11 +127,7 @@ void CameraUIObject::permissionAnswered(int32_t status)
 
 void CameraUIObject::internalLaunch(CameraUIObject* self, razuvez::String* mediaType, razuvez::MethodEnv* env)
 {
-    razuvez::Toplevel* toplevel = self->toplevel();
-    CorePlayer* player = playerOf(toplevel);
-    if (player->permissions().authorizationStatus(PermissionManager::kCameraUI) != PermissionManager::kGrantedString)
-        env->core()->throwErrorWithClass(PlayerToplevel::from(toplevel)->apiClass(classes::zephyl_errors_PermissionError),
-                                         kErrPermission, self->intern("CameraUI"));
+    requireDevicePermission(self->toplevel(), PermissionManager::kCameraUI, "CameraUI");
     if (!self->m_platform || !mediaType)
         return;
     const razuvez::StringUtf8View kind(mediaType);
@@ -146,12 +137,7 @@ void CameraUIObject::internalLaunch(CameraUIObject* self, razuvez::String* media
 
 void CameraUIObject::cameraUIPhoto(std::unique_ptr<MediaBufferSource> picture)
 {
-    razuvez::Toplevel* top = toplevel();
-    razuvez::VmObject* streamClass = PlayerToplevel::from(top)->apiClass(classes::zephyl_media_InputMediaStream);
-    razuvez::Atom argv[1] = {streamClass->toAtom()};
-    auto* stream = static_cast<InputMediaStreamObject*>(razuvez::atomObject(streamClass->construct(0, argv)));
-    stream->attach(std::move(picture));
-    MediaPromiseObject* promise = MediaPromiseObject::ofStream(top, stream, intern("image"));
+    MediaPromiseObject* promise = MediaPromiseObject::ofPicture(toplevel(), std::move(picture), intern("image"));
     EventRaising::dispatchMediaEventWithStream(this, intern("complete"), false, false, promise->toAtom());
 }
 

@@ -27,7 +27,6 @@ class ScriptObjectHold;
 class CameraUIObject final : public EventDispatcherObject, public CameraUIOwner {
 public:
     static constexpr int32_t kErrNotInContext = 3731;
-    static constexpr int32_t kErrPermission = 3800;
 
     CameraUIObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~CameraUIObject() override;

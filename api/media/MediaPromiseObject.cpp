@@ -1,9 +1,12 @@
 #include "api/media/MediaPromiseObject.h"
 
+#include <utility>
+
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/media/InputMediaStreamObject.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/media/picked/MediaBufferSource.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -65,6 +68,17 @@ MediaPromiseObject* MediaPromiseObject::ofStream(razuvez::Toplevel* toplevel, In
     promise->setMediaStream(stream);
     promise->setMediaType(mediaType);
     return promise;
+}
+
+MediaPromiseObject* MediaPromiseObject::ofPicture(razuvez::Toplevel* toplevel,
+                                                  std::unique_ptr<MediaBufferSource> picture,
+                                                  razuvez::String* mediaType)
+{
+    razuvez::VmObject* streamClass = PlayerToplevel::from(toplevel)->apiClass(classes::zephyl_media_InputMediaStream);
+    razuvez::Atom argv[1] = {streamClass->toAtom()};
+    auto* stream = static_cast<InputMediaStreamObject*>(razuvez::atomObject(streamClass->construct(0, argv)));
+    stream->attach(std::move(picture));
+    return ofStream(toplevel, stream, mediaType);
 }
 
 void MediaPromiseObject::setRelativePath(razuvez::String* value)

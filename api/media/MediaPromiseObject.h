@@ -6,12 +6,18 @@
 // makes the promise and fills it before the event that carries it goes
 // out; script only reads the fields.
 
+#include <memory>
+
 #include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
 class ClassClosure;
 class MethodEnv;
 class String;
+}
+
+namespace coreplayer {
+class MediaBufferSource;
 }
 
 namespace coreplayer::api {
@@ -33,6 +39,9 @@ public:
                                       razuvez::String* relativePath);
     static MediaPromiseObject* ofStream(razuvez::Toplevel* toplevel, InputMediaStreamObject* stream,
                                         razuvez::String* mediaType);
+    // A new InputMediaStream over the picture's bytes, in a stream promise.
+    static MediaPromiseObject* ofPicture(razuvez::Toplevel* toplevel, std::unique_ptr<MediaBufferSource> picture,
+                                         razuvez::String* mediaType);
 
     void setRelativePath(razuvez::String* value);
     void setMediaType(razuvez::String* value);

@@ -2,12 +2,16 @@
 // EventDispatcher whose members are its native part's; MediaType holds the
 // kinds' names; MediaPromise opens its item (the file of its URI, read
 // through a FileStream, or its stream) and passes on what the opened
-// stream tells; CameraUI launches only the two kinds.
+// stream tells; CameraUI launches only the two kinds; CameraRoll is all
+// native; CameraRollBrowseOptions starts with no size and an empty origin.
 
 #include "api/ApiIndices.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/geom/RectangleObject.h"
+#include "api/media/CameraRollBrowseOptionsObject.h"
+#include "api/media/CameraRollObject.h"
 #include "api/media/CameraUIObject.h"
 #include "api/media/InputMediaStreamObject.h"
 #include "api/media/MediaPromiseObject.h"
@@ -28,6 +32,8 @@ using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 using Promise = MediaPromiseObject;
 using Stream = InputMediaStreamObject;
+using Roll = CameraRollObject;
+using Options = CameraRollBrowseOptionsObject;
 
 constexpr TypeConstant kMediaTypes[] = {{"IMAGE", "image"}, {"VIDEO", "video"}};
 
@@ -152,6 +158,17 @@ Atom cameraLaunch(CameraUIObject* self, String* requested, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+Atom browseOptionsInstanceInit(Options* self, MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    constructSuper(env, self->toAtom(), {});
+    const Atom atom = self->toAtom();
+    frame.setProperty(frame.publicName("width"), atom, frame.toAtom(0.0));
+    frame.setProperty(frame.publicName("height"), atom, frame.toAtom(0.0));
+    frame.setProperty(frame.publicName("origin"), atom, RectangleObject::construct(frame, 0, 0, 0, 0));
+    return razuvez::undefinedAtom;
+}
+
 const ApiBindings kPickedMediaBindings{
     {
         native<&Stream::open>(methods::zephyl_media_InputMediaStream_open),
@@ -183,6 +200,18 @@ const ApiBindings kPickedMediaBindings{
         native<&CameraUIObject::permissionStatus>(methods::zephyl_media_CameraUI_static_permissionStatus_get),
         native<&CameraUIObject::requestPermission>(methods::zephyl_media_CameraUI_requestPermission),
         native<&CameraUIObject::internalLaunch>(methods::zephyl_media_CameraUI_private_internalLaunch),
+        native<&Roll::supportsAddBitmapData>(methods::zephyl_media_CameraRoll_static_supportsAddBitmapData_get),
+        native<&Roll::supportsBrowseForImage>(methods::zephyl_media_CameraRoll_static_supportsBrowseForImage_get),
+        native<&Roll::permissionStatus>(methods::zephyl_media_CameraRoll_static_permissionStatus_get),
+        native<&Roll::requestPermission>(methods::zephyl_media_CameraRoll_requestPermission),
+        native<&Roll::addBitmapData>(methods::zephyl_media_CameraRoll_addBitmapData),
+        native<&Roll::browseForImage>(methods::zephyl_media_CameraRoll_browseForImage),
+        native<&Options::widthGet>(methods::zephyl_media_CameraRollBrowseOptions_width_get),
+        native<&Options::widthSet>(methods::zephyl_media_CameraRollBrowseOptions_width_set),
+        native<&Options::heightGet>(methods::zephyl_media_CameraRollBrowseOptions_height_get),
+        native<&Options::heightSet>(methods::zephyl_media_CameraRollBrowseOptions_height_set),
+        native<&Options::originGet>(methods::zephyl_media_CameraRollBrowseOptions_origin_get),
+        native<&Options::originSet>(methods::zephyl_media_CameraRollBrowseOptions_origin_set),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_media_InputMediaStream>>(methods::InputMediaStream_as_init),
@@ -206,6 +235,13 @@ const ApiBindings kPickedMediaBindings{
         compiled<&emptyClassInit>(methods::zephyl_media_CameraUI_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_media_CameraUI_iinit),
         compiled<&cameraLaunch>(methods::zephyl_media_CameraUI_launch),
+        compiled<&classesScriptInit<classes::zephyl_media_CameraRoll>>(methods::CameraRoll_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_media_CameraRoll_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_media_CameraRoll_iinit),
+        compiled<&classesScriptInit<classes::zephyl_media_CameraRollBrowseOptions>>(
+            methods::CameraRollBrowseOptions_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_media_CameraRollBrowseOptions_cinit),
+        compiled<&browseOptionsInstanceInit>(methods::zephyl_media_CameraRollBrowseOptions_iinit),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&Stream::createInstance>, razuvez::ClassClosure,
@@ -214,6 +250,10 @@ const ApiBindings kPickedMediaBindings{
                                        Promise>(classes::zephyl_media_MediaPromise),
         razuvez::builtin::classBinding<&createClassWithInstances<&CameraUIObject::createInstance>,
                                        razuvez::ClassClosure, CameraUIObject>(classes::zephyl_media_CameraUI),
+        razuvez::builtin::classBinding<&createClassWithInstances<&Roll::createInstance>, razuvez::ClassClosure, Roll>(
+            classes::zephyl_media_CameraRoll),
+        razuvez::builtin::classBinding<&createClassWithInstances<&Options::createInstance>, razuvez::ClassClosure,
+                                       Options>(classes::zephyl_media_CameraRollBrowseOptions),
     }};
 
 } // namespace

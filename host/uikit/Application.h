@@ -50,6 +50,9 @@ public:
 
     bool statusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    // Posted when the system runs short of memory, with the application
+    // as the notice's object.
+    static constexpr const char* kDidReceiveMemoryWarning = "UIApplicationDidReceiveMemoryWarningNotification";
     static constexpr const char* kWillChangeStatusBarOrientation =
         "UIApplicationWillChangeStatusBarOrientationNotification";
     // The interface orientation the status bar shows (1 to 4): the device

@@ -11,19 +11,11 @@
 #include "api/ApiIndices.h"
 #include "api/media/CameraUIObject.h"
 #include "api/media/MediaPromiseObject.h"
-#include "host/permissions/PermissionBackend.h"
-#include "host/runloop/RunLoop.h"
-#include "host/runloop/VirtualRunLoop.h"
-#include "host/uikit/Application.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/uikit/ImagePicker.h"
 #include "host/uikit/PlatformImage.h"
-#include "host/uikit/Window.h"
-#include "platform/ios/player/CTComponentFactory.h"
-#include "player/core/player/CorePlayer.h"
 #include "tests/Eventually.h"
-#include "tests/api/EventRecorder.h"
-#include "tests/api/SandboxCallerFixture.h"
+#include "tests/api/PickerHostFixture.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/gc/GCWeakRef.h"
 
@@ -32,46 +24,8 @@ namespace {
 
 using razuvez::Atom;
 
-class FixedPermissions : public host::PermissionBackend {
-public:
-    int32_t authorizationStatus(Medium) override { return decision; }
-    bool requestAccess(Medium, Answer answer) override
-    {
-        asked = std::move(answer);
-        return true;
-    }
-
-    int32_t decision = kAuthorized;
-    Answer asked;
-};
-
-class CameraUIApiTest : public RecordingFixture<SandboxCallerFixture> {
+class CameraUIApiTest : public PickerHostFixture {
 protected:
-    void SetUp() override
-    {
-        RecordingFixture<SandboxCallerFixture>::SetUp();
-        app = sandbox("app:/camera.swf", kSandboxApplication);
-        host::RunLoop::installMain(&loop);
-        host::PermissionBackend::install(&permissions);
-        host::ImagePickerScript::install(&user);
-        host::Application::install(&application);
-        application.setKeyWindow(&window);
-        player->setComponentFactory(new vyr::CTComponentFactory);
-    }
-
-    void TearDown() override
-    {
-        turns(4);
-        host::Application::install(nullptr);
-        host::ImagePickerScript::install(nullptr);
-        host::PermissionBackend::install(nullptr);
-        host::DeviceProfile::install(nullptr);
-        host::RunLoop::installMain(nullptr);
-        RecordingFixture<SandboxCallerFixture>::TearDown();
-    }
-
-    std::string asApp(const std::function<Atom()>& body) { return asCallerIn(app, body); }
-
     Atom cameraClass() { return toplevel->apiClass(classes::zephyl_media_CameraUI)->toAtom(); }
 
     // A CameraUI of the application's code that the recorder hears.
@@ -95,12 +49,6 @@ protected:
     std::string launch(Atom target, const char* kind)
     {
         return asApp([&] { return call(target, "launch", {kind ? str(kind) : razuvez::nullObjectAtom}); });
-    }
-
-    void turns(int32_t count)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            loop.runOnce(0);
     }
 
     // What the recorder heard since the last look, one line an event.
@@ -130,12 +78,6 @@ protected:
                                                      std::move(pixels));
     }
 
-    host::VirtualRunLoop loop{clock};
-    FixedPermissions permissions;
-    host::ImagePickerScript user;
-    host::Application application{{}};
-    host::Window window;
-    SecurityContext* app = nullptr;
 };
 
 TEST_F(CameraUIApiTest, APhotoComesAsAStreamPromiseOverThePicture)
@@ -217,10 +159,10 @@ TEST_F(CameraUIApiTest, LaunchesThatShowNothing)
     EXPECT_EQ(launch(ui, "audio"), "ArgumentError: Error #2004: One of the parameters is invalid.");
     EXPECT_EQ(launch(ui, nullptr), "ArgumentError: Error #2004: One of the parameters is invalid.");
     // Without the camera screen's permission.
-    permissions.decision = host::PermissionBackend::kDenied;
+    permissions.decision = PickerPermissions::kDenied;
     EXPECT_EQ(launch(ui, "image"), "PermissionError: 'Error #3800: This call requires CameraUI permission.'");
     EXPECT_EQ(asApp([&] { return get(cameraClass(), "permissionStatus"); }), "denied");
-    permissions.decision = host::PermissionBackend::kAuthorized;
+    permissions.decision = PickerPermissions::kAuthorized;
     // A device without a camera.
     user.cameraAvailable = false;
     EXPECT_EQ(launch(ui, "image"), "undefined");
@@ -292,7 +234,7 @@ TEST_F(CameraUIApiTest, TheDeviceAndTheSandboxDecideWhoGetsOne)
 TEST_F(CameraUIApiTest, APermissionRequestIsAnsweredByEvent)
 {
     const Atom ui = camera();
-    permissions.decision = host::PermissionBackend::kNotDetermined;
+    permissions.decision = PickerPermissions::kNotDetermined;
     EXPECT_EQ(asApp([&] { return call(ui, "requestPermission", {}); }), "undefined");
     ASSERT_TRUE(permissions.asked);
     permissions.asked(true);

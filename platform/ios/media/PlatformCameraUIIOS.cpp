@@ -3,10 +3,8 @@
 #include <utility>
 
 #include "host/runloop/RunLoop.h"
-#include "host/uikit/Application.h"
 #include "host/uikit/DeviceProfile.h"
-#include "host/uikit/UIViewController.h"
-#include "host/uikit/Window.h"
+#include "platform/ios/media/PickerPresentation.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/media/picked/MediaBuffer.h"
 
@@ -18,19 +16,6 @@ using coreplayer::CameraUIOwner;
 
 // Set from a launch until its picker's outcome.
 bool pickerIsActive = false;
-
-// What the system presents over: the key window's root view controller's
-// view, or the key window itself; null without a key window.
-host::UIView* presentationView()
-{
-    host::Application* application = host::Application::shared();
-    host::Window* window = application ? application->keyWindow() : nullptr;
-    if (!window)
-        return nullptr;
-    if (host::UIViewController* root = window->rootViewController())
-        return root->view();
-    return window;
-}
 
 std::string lastPathComponent(const std::string& url)
 {
@@ -68,7 +53,7 @@ bool PlatformCameraUIIOS::isSupported()
 bool PlatformCameraUIIOS::launch(const std::string& mediaType)
 {
     // A device without a camera, or a screen with no window to show on.
-    if (!host::ImagePicker::isSourceTypeAvailable(host::ImagePicker::Source::kCamera) || !presentationView()) {
+    if (!host::ImagePicker::isSourceTypeAvailable(host::ImagePicker::Source::kCamera) || !pickerPresentationView()) {
         m_owner->cameraUIError(CameraUIOwner::kUnavailable);
         return false;
     }
@@ -97,7 +82,7 @@ void PlatformCameraUIIOS::loadImagePicker(void* context)
     PlatformCameraUIIOS* ui = **self;
     if (!ui || !ui->m_picker)
         return;
-    if (host::UIView* over = presentationView()) {
+    if (host::UIView* over = pickerPresentationView()) {
         ui->m_picker->present(over);
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ios/devices/CTGameInputManager.h"
+#include "platform/ios/media/CameraRollOperationIOS.h"
 #include "platform/ios/media/PlatformCameraUIIOS.h"
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
@@ -96,6 +97,12 @@ std::unique_ptr<coreplayer::PlatformCameraUI> CTComponentFactory::createCameraUI
                                                                                 coreplayer::CameraUIOwner* owner)
 {
     return std::make_unique<PlatformCameraUIIOS>(player, owner);
+}
+
+coreplayer::MediaManagerOperation* CTComponentFactory::createCameraRollOperation(coreplayer::CorePlayer& player,
+                                                                                coreplayer::CameraRollClient* client)
+{
+    return new CameraRollOperationIOS(player, client);
 }
 
 // The stage's orientation is not the process's to know here: frames are

@@ -37,6 +37,10 @@ public:
     std::unique_ptr<coreplayer::PlatformCameraUI> createCameraUI(coreplayer::CorePlayer& player,
                                                                  coreplayer::CameraUIOwner* owner) override;
 
+    // A camera roll request over the photo album and the image picker.
+    coreplayer::MediaManagerOperation* createCameraRollOperation(coreplayer::CorePlayer& player,
+                                                                 coreplayer::CameraRollClient* client) override;
+
     // A worker draws in software as the configuration now stands, or not
     // at all when it renders through the GPU.
     std::unique_ptr<coreplayer::ComponentFactory> createWorkerFactory() override;

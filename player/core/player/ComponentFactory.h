@@ -21,8 +21,10 @@
 namespace coreplayer {
 
 class BufferedConnection;
+class CameraRollClient;
 class CorePlayer;
 class DatagramTransport;
+class MediaManagerOperation;
 class NetworkDetector;
 class PlatformCameraManager;
 class SocketConnectionEvents;
@@ -109,6 +111,14 @@ public:
     // The camera screen of a script CameraUI, which it tells of outcomes;
     // none on a platform without one.
     virtual std::unique_ptr<PlatformCameraUI> createCameraUI(CorePlayer& player, CameraUIOwner* owner)
+    {
+        return nullptr;
+    }
+
+    // One request of a script CameraRoll, which the player's task list
+    // owns from then on; none on a platform without a photo library, whose
+    // requests the operation's base class answers.
+    virtual MediaManagerOperation* createCameraRollOperation(CorePlayer& player, CameraRollClient* client)
     {
         return nullptr;
     }

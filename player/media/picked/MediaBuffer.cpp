@@ -16,21 +16,34 @@ bool MediaBuffer::encodesAsPng(const host::PlatformImage& image)
     return image.hasAlpha();
 }
 
+namespace {
+
+std::vector<uint8_t> encode(const host::PlatformImage& image, bool png, int quality)
+{
+    const std::vector<uint32_t> pixels = image.premultipliedPixels();
+    PixelRows rows;
+    rows.pixels = pixels.data();
+    rows.width = image.width();
+    rows.height = image.height();
+    rows.stride = image.width();
+    rows.hasAlpha = png;
+    return png ? PngEncoder::encode(rows, false) : JpegEncoder::encode(rows, quality);
+}
+
+} // namespace
+
+std::vector<uint8_t> MediaBuffer::jpegOf(const host::PlatformImage& image, int quality)
+{
+    return encode(image, false, quality);
+}
+
 bool MediaBuffer::load()
 {
     if (isLoaded())
         return true;
     if (!m_image)
         return false;
-    const std::vector<uint32_t> pixels = m_image->premultipliedPixels();
-    const bool png = encodesAsPng(*m_image);
-    PixelRows rows;
-    rows.pixels = pixels.data();
-    rows.width = m_image->width();
-    rows.height = m_image->height();
-    rows.stride = m_image->width();
-    rows.hasAlpha = png;
-    std::vector<uint8_t> data = png ? PngEncoder::encode(rows, false) : JpegEncoder::encode(rows, kJpegQuality);
+    std::vector<uint8_t> data = encode(*m_image, encodesAsPng(*m_image), kJpegQuality);
     if (data.empty())
         return false;
     m_data = std::move(data);

@@ -34,6 +34,9 @@ public:
 
     // The encoding an image gets.
     static bool encodesAsPng(const host::PlatformImage& image);
+    // The image as a JPEG file at the quality (0..100), its alpha dropped;
+    // empty when the encoder refuses it.
+    static std::vector<uint8_t> jpegOf(const host::PlatformImage& image, int quality);
 
 private:
     std::shared_ptr<const host::PlatformImage> m_image;

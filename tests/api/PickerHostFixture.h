@@ -1,0 +1,85 @@
+#pragma once
+
+// What the media tests that drive the system's pickers stand on: calls made
+// as the application's code, the main run loop on the test's clock, a
+// permission backend that answers as the test says, the user's picker
+// script, the application with its key window, and the phone's component
+// factory on the player.
+
+#include <functional>
+#include <string>
+
+#include "host/permissions/PermissionBackend.h"
+#include "host/runloop/RunLoop.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/uikit/Application.h"
+#include "host/uikit/DeviceProfile.h"
+#include "host/uikit/ImagePicker.h"
+#include "host/uikit/Window.h"
+#include "platform/ios/player/CTComponentFactory.h"
+#include "player/core/player/CorePlayer.h"
+#include "tests/api/EventRecorder.h"
+#include "tests/api/SandboxCallerFixture.h"
+
+namespace coreplayer::api {
+
+class PickerPermissions : public host::PermissionBackend {
+public:
+    int32_t authorizationStatus(Medium) override { return decision; }
+    bool requestAccess(Medium, Answer answer) override
+    {
+        asked = std::move(answer);
+        return true;
+    }
+
+    int32_t decision = kAuthorized;
+    Answer asked;
+};
+
+class PickerHostFixture : public RecordingFixture<SandboxCallerFixture> {
+protected:
+    void SetUp() override
+    {
+        RecordingFixture<SandboxCallerFixture>::SetUp();
+        app = sandbox("app:/picker.swf", kSandboxApplication);
+        host::RunLoop::installMain(&loop);
+        host::PermissionBackend::install(&permissions);
+        host::ImagePickerScript::install(&user);
+        host::Application::install(&application);
+        application.setKeyWindow(&window);
+        player->setComponentFactory(new vyr::CTComponentFactory);
+    }
+
+    void TearDown() override
+    {
+        turns(4);
+        host::Application::install(nullptr);
+        host::ImagePickerScript::install(nullptr);
+        host::PermissionBackend::install(nullptr);
+        host::DeviceProfile::install(nullptr);
+        host::RunLoop::installMain(nullptr);
+        RecordingFixture<SandboxCallerFixture>::TearDown();
+    }
+
+    std::string asApp(const std::function<razuvez::Atom()>& body) { return asCallerIn(app, body); }
+
+    // Turns of the main run loop; with deliveries, each is followed by the
+    // player's messages.
+    void turns(int32_t count, bool deliveries = false)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            loop.runOnce(0);
+            if (deliveries)
+                player->serviceAsync(20);
+        }
+    }
+
+    host::VirtualRunLoop loop{clock};
+    PickerPermissions permissions;
+    host::ImagePickerScript user;
+    host::Application application{{}};
+    host::Window window;
+    SecurityContext* app = nullptr;
+};
+
+} // namespace coreplayer::api
