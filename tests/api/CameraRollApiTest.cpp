@@ -21,6 +21,7 @@
 #include "host/mach/MemoryStatistics.h"
 #include "host/uikit/Application.h"
 #include "host/uikit/DeviceProfile.h"
+#include "host/uikit/ImageOrientation.h"
 #include "host/uikit/ImagePicker.h"
 #include "host/uikit/PhotoAlbum.h"
 #include "host/uikit/PlatformImage.h"
@@ -29,6 +30,8 @@
 #include "tests/Eventually.h"
 #include "tests/api/PickerHostFixture.h"
 #include "tests/player/media/picked/PictureJudges.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/gc/GCWeakRef.h"
 
 namespace coreplayer::api {
@@ -186,6 +189,32 @@ protected:
                                                      std::move(pixels), 1, orientation);
     }
 
+    // The bytes of the stream of the promise a pick delivered, read whole
+    // once it told "complete".
+    std::vector<uint8_t> pickedBytes()
+    {
+        EXPECT_EQ(heard.size(), 1u);
+        if (heard.empty())
+            return {};
+        const Atom promise = hold(razuvez::atomObject(get(heard.back()->toAtom(), "data")))->toAtom();
+        heard.clear();
+        call(promise, "addEventListener", {str("complete"), recorder()});
+        Atom stream = razuvez::undefinedAtom;
+        EXPECT_EQ(asApp([&] { return stream = call(promise, "open", {}); }), "[object InputMediaStream]");
+        hold(razuvez::atomObject(stream));
+        EXPECT_TRUE(eventually([&] {
+            player->serviceAsync(20);
+            return !heard.empty();
+        }));
+        heard.clear();
+        razuvez::VmObject* bytesClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+        Atom argv[1] = {bytesClass->toAtom()};
+        const Atom into = hold(razuvez::atomObject(bytesClass->construct(0, argv)))->toAtom();
+        EXPECT_EQ(asApp([&] { return call(stream, "readBytes", {into}); }), "undefined");
+        razuvez::ByteArray& array = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(into))->byteArray();
+        return std::vector<uint8_t>(array.dataPointer(), array.dataPointer() + array.length());
+    }
+
     RollContainer container;
     RollFreeMemory memory;
 };
@@ -296,6 +325,46 @@ TEST_F(CameraRollApiTest, APickedPictureComesAsAStreamPromise)
         return available != "0" && available.find("Error") == std::string::npos;
     }));
     EXPECT_EQ(asApp([&] { return call(stream, "readUnsignedShort", {}); }), "65496");
+}
+
+// Content above level 55 gets the picture upright; the picture has alpha,
+// so its stream holds a PNG that PIL reads exactly.
+TEST_F(CameraRollApiTest, APickedPictureIsTurnedUprightForNewerContent)
+{
+    // The redraw is at the device's scale: a screen of scale 1 keeps the size.
+    host::DeviceProfile device = host::DeviceProfile::ofThisMachine();
+    device.scale = 1;
+    host::DeviceProfile::install(&device);
+    const Atom target = roll();
+    std::vector<uint32_t> pixels(6 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xff000000u | uint32_t(i * 13) << 16 | uint32_t(200 - i * 7);
+    const auto sideways = std::make_shared<host::PlatformImage>(6, 3, host::PlatformImage::AlphaKind::kFirst, pixels, 1,
+                                                                host::PlatformImage::kRight);
+    struct Case {
+        int32_t level;
+        int32_t width;
+        int32_t height;
+    };
+    for (const Case& c : {Case{55, 6, 3}, Case{56, 3, 6}}) {
+        player->versions().swfVersionLimit = c.level;
+        user.pickImage(sideways);
+        browse(target);
+        settle(2);
+        const vyr::test::JudgedPicture judged = vyr::test::pilDecodedPng(pickedBytes());
+        EXPECT_EQ(judged.width, c.width) << c.level;
+        EXPECT_EQ(judged.height, c.height) << c.level;
+        if (c.level == 56) {
+            // As the orientation's own redraw puts it.
+            const auto upright = host::imageRotatedToOrientation(sideways, host::PlatformImage::kRight);
+            ASSERT_EQ(upright->width(), 3);
+            for (size_t i = 0; i < upright->pixels().size(); ++i) {
+                const uint32_t word = upright->pixels()[i];
+                EXPECT_EQ(judged.rgba[i * 4], uint8_t(word >> 16)) << i;
+                EXPECT_EQ(judged.rgba[i * 4 + 2], uint8_t(word)) << i;
+            }
+        }
+    }
 }
 
 TEST_F(CameraRollApiTest, OneBrowseAtATimeAndACancelFreesTheNext)
