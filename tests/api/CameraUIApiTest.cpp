@@ -14,6 +14,7 @@
 #include "host/uikit/DeviceProfile.h"
 #include "host/uikit/ImagePicker.h"
 #include "host/uikit/PlatformImage.h"
+#include "host/uikit/UIViewController.h"
 #include "tests/Eventually.h"
 #include "tests/api/PickerHostFixture.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -240,6 +241,52 @@ TEST_F(CameraUIApiTest, APermissionRequestIsAnsweredByEvent)
     permissions.asked(true);
     turns(1);
     EXPECT_EQ(events(), "permissionStatus granted");
+}
+
+// The stage view under the picker, which counts its layouts.
+class CountingStageView : public host::UIView {
+public:
+    CountingStageView() : host::UIView(host::ViewRect{0, 0, 320, 480}) {}
+    void layoutSubviews() override { ++layouts; }
+    int32_t layouts = 0;
+};
+
+class StageController : public host::UIViewController {
+public:
+    host::UIView* view() override { return &stage; }
+    CountingStageView stage;
+};
+
+// From system 8 on, the view the picker showed over is laid out again once
+// the picker went, however it went; an older system leaves it.
+TEST_F(CameraUIApiTest, TheStageIsLaidOutAgainAfterThePickerWent)
+{
+    StageController root;
+    window.setRootViewController(&root);
+    host::DeviceProfile device = host::DeviceProfile::ofThisMachine();
+    host::DeviceProfile::install(&device);
+    const Atom ui = camera();
+    struct Case {
+        const char* system;
+        bool cancel;
+        int32_t layouts;
+    };
+    for (const Case& c : {Case{"12.0", false, 1}, Case{"12.0", true, 1}, Case{"7.1", false, 0}}) {
+        device.systemVersion = c.system;
+        root.stage.layouts = 0;
+        if (c.cancel)
+            user.cancel();
+        else
+            user.pickImage(photo());
+        launch(ui, "image");
+        turns(1);
+        EXPECT_EQ(host::ImagePicker::presentedCount(), 1);
+        EXPECT_EQ(root.stage.layouts, 0) << c.system;
+        turns(2);
+        EXPECT_EQ(root.stage.layouts, c.layouts) << c.system << " " << c.cancel;
+    }
+    EXPECT_EQ(events(), "complete image, cancel, complete image");
+    window.setRootViewController(nullptr);
 }
 
 // A worker's player has no camera screen.

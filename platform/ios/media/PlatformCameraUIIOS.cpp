@@ -4,6 +4,7 @@
 
 #include "host/runloop/RunLoop.h"
 #include "host/uikit/DeviceProfile.h"
+#include "host/uikit/UIView.h"
 #include "platform/ios/media/PickerPresentation.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/media/picked/MediaBuffer.h"
@@ -100,6 +101,16 @@ void PlatformCameraUIIOS::dismiss()
     m_picker.reset();
 }
 
+// From system 8 on the stage view under a dismissed picker lays itself out
+// again, the picker having changed what the window shows.
+void PlatformCameraUIIOS::relayoutAfterDismissal()
+{
+    if (host::DeviceProfile::current().systemVersionNumber() < 8)
+        return;
+    if (host::UIView* stage = pickerPresentationView())
+        stage->layoutSubviews();
+}
+
 template <typename Tell>
 void PlatformCameraUIIOS::tellOwner(Tell tell)
 {
@@ -109,6 +120,7 @@ void PlatformCameraUIIOS::tellOwner(Tell tell)
 void PlatformCameraUIIOS::imagePickerDidFinishPicking(host::ImagePicker&, const host::ImagePicker::Picked& picked)
 {
     dismiss();
+    relayoutAfterDismissal();
     if (picked.mediaType == host::ImagePicker::kImageType) {
         std::shared_ptr<const host::PlatformImage> image = picked.originalImage;
         tellOwner([this, image] {
@@ -134,6 +146,7 @@ void PlatformCameraUIIOS::imagePickerDidFinishPicking(host::ImagePicker&, const 
 void PlatformCameraUIIOS::imagePickerDidCancel(host::ImagePicker&)
 {
     dismiss();
+    relayoutAfterDismissal();
     tellOwner([this] { m_owner->cameraUICancelled(); });
     didComplete();
 }

@@ -5,8 +5,9 @@
 // launch over the key window's root view controller (the key window's own
 // view while it has none). What the user does comes back on the main run
 // loop and reaches the owner inside the player's entry guard; the launch is
-// over for the owner one more turn later. One picker shows at a time in
-// the whole process.
+// over for the owner one more turn later. A dismissed picker has the view
+// it showed over laid out again (from system 8 on). One picker shows at a
+// time in the whole process.
 
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ private:
     static void didCompleteDelayed(void* context);
     // Clears the process's flag and lets the picker go.
     void dismiss();
+    static void relayoutAfterDismissal();
     // The owner is told inside the player's entry guard.
     template <typename Tell>
     void tellOwner(Tell tell);
