@@ -133,8 +133,9 @@ void UploadBodyWriter::buildSuffix()
 
 std::string_view fileNameFromPath(std::string_view path)
 {
+    // A bare name is its own file name.
     const size_t separator = path.find_last_of("/:");
-    return separator == std::string_view::npos ? std::string_view() : path.substr(separator + 1);
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 bool isValidFileName(std::string_view name)

@@ -82,7 +82,7 @@ private:
     FileManager& m_files;
 };
 
-// The text after a path's last '/' or ':'; empty when it has neither.
+// The text after a path's last '/' or ':'; the whole path when it has neither.
 std::string_view fileNameFromPath(std::string_view path);
 // False for a name (UTF-8) with a character below 32 or one of / \ : * ? " < > % |.
 bool isValidFileName(std::string_view name);

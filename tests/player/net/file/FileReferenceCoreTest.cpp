@@ -121,7 +121,7 @@ TEST_F(FileReferenceCoreTest, OpenAnswerGivesTheFirstPathAndItsName)
 {
     const std::pair<std::vector<std::string>, std::pair<const char*, const char*>> cases[] = {
         {{"/a/first.txt", "/a/second.txt"}, {"/a/first.txt", "first.txt"}},
-        {{"plainname"}, {"plainname", ""}},
+        {{"plainname"}, {"plainname", "plainname"}},
         {{"C:x.txt"}, {"C:x.txt", "x.txt"}},
     };
     for (const auto& [paths, expected] : cases) {

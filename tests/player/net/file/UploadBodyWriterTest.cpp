@@ -184,7 +184,7 @@ TEST(UploadBodyWriterTest, UnencodedBodyIsTheFileAlone)
 TEST(UploadBodyWriterTest, FileNamesFromPathsAndTheirCheck)
 {
     const std::pair<const char*, const char*> names[] = {
-        {"docs/report.txt", "report.txt"}, {"report.txt", ""}, {"C:name", "name"}, {"/a/b:c/d", "d"}, {"/a/", ""},
+        {"docs/report.txt", "report.txt"}, {"report.txt", "report.txt"}, {"C:name", "name"}, {"/a/b:c/d", "d"}, {"/a/", ""},
     };
     for (const auto& [path, name] : names)
         EXPECT_EQ(fileNameFromPath(path), name) << path;
