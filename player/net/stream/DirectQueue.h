@@ -42,6 +42,8 @@ public:
     // The channel's head when it is due at the time, the caller's; null
     // when it is not.
     MediaMessage* popDue(int32_t channel, uint32_t time);
+    // The channel's head whatever its time, with no frame skipped.
+    MediaMessage* takeHead(int32_t channel);
     void flush();
 
     // The latest tail time less the earliest head time over the channels.

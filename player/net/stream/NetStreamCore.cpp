@@ -199,6 +199,8 @@ void NetStreamCore::setBufferTime(double seconds)
 void NetStreamCore::applyBufferTime(uint32_t ms, bool flush)
 {
     const bool changed = ms != m_bufferTimeMs;
+    if (changed && m_playState == kPlaying)
+        moveForBufferTime(m_bufferTimeMs, ms);
     m_bufferTimeMs = ms;
     m_playbackBuffer.setBufferTime(ms);
     if (m_engine && (flush || (changed && ms == 0)))
@@ -207,6 +209,14 @@ void NetStreamCore::applyBufferTime(uint32_t ms, bool flush)
     if (changed && m_playState == kPublishing && ms != 0 && m_connection) {
         m_channels[0]->clearOutgoing();
         m_channels[1]->clearOutgoing();
+    }
+    // The server learns a playing stream's new buffer; a direct publisher
+    // and a group stream have no server stream to tell.
+    const bool group = m_groupStream || strncasecmp(m_playingName.c_str(), "g:", 2) == 0;
+    if (changed && m_playState == kPlaying && m_connection && !m_connection->isLocal() && !m_directPublisher && !group) {
+        sendBufferLength();
+        if (NetConnectionIO* io = m_connection->io())
+            io->wake();
     }
 }
 
@@ -243,18 +253,25 @@ void NetStreamCore::setStreamId(uint32_t id)
         return;
     for (auto& channel : m_channels)
         channel->attachStreamId();
-    if (m_bufferTimeMs != 0) {
-        if (NetConnectionIO* io = m_connection->io()) {
-            uint8_t event[10];
-            event[0] = 0;
-            event[1] = uint8_t(kSetBufferLength);
-            putU32(event + 2, m_streamId);
-            putU32(event + 6, m_bufferTimeMs);
-            io->writer().queueUserControl(event, int32_t(sizeof event));
-        }
-    }
+    if (m_bufferTimeMs != 0)
+        sendBufferLength();
     if (NetConnectionIO* io = m_connection->io())
         io->wake();
+}
+
+// Event 3 of the user control message: the stream id and the buffer time
+// in ms, both 32-bit big-endian.
+void NetStreamCore::sendBufferLength()
+{
+    NetConnectionIO* io = m_connection ? m_connection->io() : nullptr;
+    if (!io)
+        return;
+    uint8_t event[10];
+    event[0] = 0;
+    event[1] = uint8_t(kSetBufferLength);
+    putU32(event + 2, m_streamId);
+    putU32(event + 6, m_bufferTimeMs);
+    io->writer().queueUserControl(event, int32_t(sizeof event));
 }
 
 // ---- Commands -----------------------------------------------------------------------
@@ -513,6 +530,8 @@ void NetStreamCore::reset(bool full)
     m_dataGeneration = false;
     m_overrideTimeValid = false;
     m_playbackBuffer.reset(false, false);
+    m_directQueue.flush();
+    m_directQueueMode = false;
     if (m_heldComplete) {
         m_heldComplete->release();
         m_heldComplete = nullptr;

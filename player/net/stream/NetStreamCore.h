@@ -25,6 +25,7 @@
 #include "player/net/rtmp/RtmpMessageQueue.h"
 #include "player/net/stream/AppendBytesParser.h"
 #include "player/net/stream/ByteRateMeter.h"
+#include "player/net/stream/DirectQueue.h"
 #include "player/net/stream/FrameRateRing.h"
 #include "player/net/stream/PlaybackBuffer.h"
 #include "vm/core/Atom.h"
@@ -43,7 +44,10 @@ class RtmpClock;
 class StreamPlaybackEngine;
 struct NetConnectionStatus;
 
-class NetStreamCore final : public RtmpStreamEndpoint, private PlaybackBufferOwner, private AppendBytesListener {
+class NetStreamCore final : public RtmpStreamEndpoint,
+                            private PlaybackBufferOwner,
+                            private AppendBytesListener,
+                            private DirectQueueOwner {
 public:
     // The selectors of the script class's invoke.
     enum Selector : uint32_t {
@@ -144,6 +148,12 @@ public:
     void appendBytes(const uint8_t* bytes, size_t length);
     void appendBytesAction(AppendAction action);
     PlaybackBuffer& playbackBuffer() { return m_playbackBuffer; }
+    DirectQueue& directQueue() { return m_directQueue; }
+    // Unbuffered play: the media wait in the direct queue until due.
+    bool directQueueMode() const { return m_directQueueMode; }
+    // The head of channel 0 (audio), 1 (video) or 2 (data), taken from
+    // where the stream keeps its media now; the caller's.
+    MediaMessage* takeChannel(int32_t channel);
 
     // The server's stream id (selector 201).
     void setStreamId(uint32_t id);
@@ -337,6 +347,11 @@ private:
     void queueCommand(razuvez::Atom name, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count,
                       RtmpMessageQueue& channel);
     void applyBufferTime(uint32_t ms, bool flush);
+    // A playing stream's media move between the buffer and the direct
+    // queue as it leaves or enters buffered play.
+    void moveForBufferTime(uint32_t old, uint32_t ms);
+    // The SetBufferLength user control of the stream's buffer time.
+    void sendBufferLength();
     void resetMeters();
     void releaseTexts();
     bool encodingIsAmf3() const;
@@ -365,6 +380,11 @@ private:
     void keepAvcConfiguration(MediaMessage* header) override;
     void startAudioOutput() override;
     uint32_t nowMs() const override { return connectionClockMs(); }
+
+    // ---- DirectQueueOwner -------------------------------------------------------------
+
+    bool refusesIncoming() const override;
+    uint32_t queueClockMs() const override { return connectionClockMs(); }
 
     // ---- AppendBytesListener ----------------------------------------------------------
 
@@ -470,7 +490,9 @@ private:
     bool m_overrideTimeValid = false;
     // The AVC configuration a discarding reset kept, for older movies.
     MediaMessage* m_avcConfiguration = nullptr;
+    bool m_directQueueMode = false;
     PlaybackBuffer m_playbackBuffer{*this};
+    DirectQueue m_directQueue{*this};
     AppendBytesParser m_appendParser{*this};
 };
 

@@ -79,6 +79,46 @@ void NetStreamCore::seekPoint(uint32_t timestamp, int64_t offset)
     callClient(core->internLatin1("onSeekPoint"), arguments, 2);
 }
 
+// ---- Buffered and unbuffered play ----------------------------------------------------
+
+// Leaving buffered play, what the buffer holds waits in the direct queue
+// (data, video, then audio); entering it, the queue's data and video go
+// back into the buffer, while its audio stays where it is.
+void NetStreamCore::moveForBufferTime(uint32_t old, uint32_t ms)
+{
+    if (old > 0 && ms == 0 && !progressiveDownload() && m_playbackBuffer.bufferTime() != 0) {
+        for (int32_t channel : {int32_t(kMessageKindOther), int32_t(kMessageKindVideo), int32_t(kMessageKindAudio)}) {
+            while (MediaMessage* message = m_playbackBuffer.popHead(channel))
+                m_directQueue.push(message);
+        }
+        m_directQueueMode = true;
+        m_overrideTimeValid = true;
+    } else if (old == 0 && ms > 0) {
+        // The buffer takes them at its new time.
+        m_playbackBuffer.setBufferTime(ms);
+        for (int32_t channel : {int32_t(kMessageKindOther), int32_t(kMessageKindVideo)}) {
+            while (MediaMessage* message = m_directQueue.takeHead(channel))
+                m_playbackBuffer.push(message, false);
+        }
+        if (!m_overrideTimeValid)
+            m_overrideTimeMs = uint32_t(timeSeconds() * 1000);
+        m_directQueueMode = false;
+        m_overrideTimeValid = true;
+    }
+}
+
+MediaMessage* NetStreamCore::takeChannel(int32_t channel)
+{
+    if (m_directQueueMode)
+        return m_directQueue.takeHead(channel);
+    return m_playbackBuffer.popHead(channel);
+}
+
+// A stream that holds its incoming media refuses them until its play has
+// started; no server's Play.Start is taken as that start yet, so a holding
+// stream refuses them all.
+bool NetStreamCore::refusesIncoming() const { return m_holdIncoming; }
+
 // ---- Status -----------------------------------------------------------------------------
 
 void NetStreamCore::postBufferedStatus()

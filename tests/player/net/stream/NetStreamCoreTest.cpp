@@ -724,3 +724,71 @@ TEST_F(NetStreamCoreTest, AGeneratingStreamTellsItsBufferFullAndItsFlush)
 
 } // namespace
 } // namespace nstest
+
+namespace nstest {
+namespace {
+
+// A playing stream that leaves buffered play keeps what its buffer held
+// in the direct queue, and takes its data and video back when it buffers
+// again; its audio stays in the queue.
+TEST_F(NetStreamCoreTest, ABufferTimeOfZeroMovesTheBufferedMediaToTheDirectQueue)
+{
+    ScriptedRtmpServer server(serverScript);
+    playableStream(server);
+    stream->setPlayState(NetStreamCore::kPlaying);
+    stream->setBufferTime(5);
+    coreplayer::PlaybackBuffer& buffer = stream->playbackBuffer();
+    buffer.push(makeMessage(18, {2, 0, 1, 'm'}, 0, kStreamId), false);
+    buffer.push(makeMessage(9, {0x12, 0}, 0, kStreamId), false);
+    buffer.push(makeMessage(8, {0x2f, 1, 2}, 0, kStreamId), false);
+    buffer.push(makeMessage(9, {0x22, 0}, 40, kStreamId), false);
+    buffer.push(makeMessage(8, {0x2f, 1, 2}, 40, kStreamId), false);
+    ASSERT_EQ(buffer.bufferLength(false), 40u);
+    ASSERT_FALSE(stream->directQueueMode());
+
+    stream->setBufferTime(0);
+    EXPECT_TRUE(stream->directQueueMode());
+    EXPECT_EQ(stream->bufferTimeMs(), 0u);
+    EXPECT_EQ(buffer.bufferLength(false), 0u);
+    EXPECT_EQ(stream->directQueue().duration(), 40u);
+    EXPECT_EQ(stream->directQueue().channelBytes(0), 6.0);
+
+    stream->setBufferTime(3);
+    EXPECT_FALSE(stream->directQueueMode());
+    EXPECT_EQ(buffer.channelBytes(1), 4.0);
+    EXPECT_EQ(buffer.channelBytes(2), 4.0);
+    EXPECT_EQ(buffer.channelBytes(0), 0.0);
+    EXPECT_EQ(stream->directQueue().channelBytes(0), 6.0) << "the audio stays";
+    coreplayer::MediaMessage* head = stream->takeChannel(1);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->timestamp(), 0u);
+    head->release();
+
+    stream->requestClose();
+    EXPECT_EQ(stream->directQueue().duration(), 0u) << "the close lets go of the queue";
+}
+
+// A playing server stream tells the server each new buffer time in the
+// 10-byte SetBufferLength user control.
+TEST_F(NetStreamCoreTest, APlayingStreamTellsTheServerItsNewBufferTime)
+{
+    ScriptedRtmpServer server(serverScript);
+    playableStream(server);
+    stream->setPlayState(NetStreamCore::kPlaying);
+    stream->setBufferTime(3);
+    stream->setBufferTime(3);
+    const std::string expected = "0003" + hexOf({0, 0, 0, uint8_t(kStreamId)}) + hexOf({0, 0, 0x0b, 0xb8});
+    ASSERT_TRUE(eventually([&] {
+        for (const Message& message : server.received())
+            if (message.type == 4 && hexOf(message.payload) == expected)
+                return true;
+        return false;
+    }));
+    int32_t told = 0;
+    for (const Message& message : server.received())
+        told += message.type == 4 && hexOf(message.payload) == expected;
+    EXPECT_EQ(told, 1) << "an unchanged time is not told again";
+}
+
+} // namespace
+} // namespace nstest
