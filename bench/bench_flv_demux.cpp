@@ -1,6 +1,7 @@
 // FLV tags a second through file playback's FLV demuxer from an in-memory
-// paged store, against libavformat's FLV demuxer reading the same file from
-// memory in the same binary; a seek that hits the demuxer's index against
+// paged store, and through the parser of a script's appended bytes fed in
+// 64 KiB chunks, against libavformat's FLV demuxer reading the same file
+// from memory in the same binary; a seek that hits the demuxer's index against
 // one that scans forward past it. The index memory a two-hour file of 25
 // video and 43 audio tags a second would take is reported as a counter.
 
@@ -15,6 +16,7 @@ extern "C" {
 }
 
 #include "player/net/rtmp/MediaMessage.h"
+#include "player/net/stream/AppendBytesParser.h"
 #include "player/net/stream/FlvDemuxer.h"
 #include "player/net/stream/PagedMemoryStore.h"
 #include "tests/player/net/stream/FlvBytes.h"
@@ -102,6 +104,40 @@ void flvDemuxer(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kTags);
 }
 
+class CountingListener final : public coreplayer::AppendBytesListener {
+public:
+    void pushAppended(coreplayer::MediaMessage* message) override
+    {
+        ++count;
+        message->release();
+    }
+    uint32_t appendedStreamId() const override { return 1; }
+    void endOfAppendedData() override {}
+    void seekPoint(uint32_t, int64_t) override { ++seekPoints; }
+
+    int64_t count = 0;
+    int64_t seekPoints = 0;
+};
+
+void appendBytesParser(benchmark::State& state)
+{
+    constexpr size_t kChunk = 65536;
+    const std::vector<uint8_t>& bytes = file();
+    for (auto _ : state) {
+        CountingListener listener;
+        coreplayer::AppendBytesParser parser(listener);
+        for (size_t at = 0; at < bytes.size(); at += kChunk)
+            parser.feed(bytes.data() + at, std::min(kChunk, bytes.size() - at));
+        // The start's empty audio is not pushed: nothing reset the parser.
+        if (listener.count != kTags) {
+            state.SkipWithError("a tag went missing");
+            return;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTags);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 struct MemoryFile {
     const std::vector<uint8_t>* bytes;
     int64_t position = 0;
@@ -158,6 +194,7 @@ void avformatDemuxer(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTags);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file().size()));
 }
 
 // Seeks to times across the file once the whole file is indexed.
@@ -198,6 +235,7 @@ void seekForwardScan(benchmark::State& state)
 } // namespace
 
 BENCHMARK(flvDemuxer)->Unit(benchmark::kMillisecond);
+BENCHMARK(appendBytesParser)->Unit(benchmark::kMillisecond);
 BENCHMARK(avformatDemuxer)->Unit(benchmark::kMillisecond);
 BENCHMARK(seekIndexHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(seekForwardScan)->Unit(benchmark::kMillisecond);
