@@ -23,10 +23,12 @@ namespace coreplayer {
 class BufferedConnection;
 class CameraRollClient;
 class CorePlayer;
+class CoreWebViewClient;
 class DatagramTransport;
 class MediaManagerOperation;
 class NetworkDetector;
 class PlatformCameraManager;
+class PlatformWebView;
 class SocketConnectionEvents;
 class View;
 class Window;
@@ -122,6 +124,10 @@ public:
     {
         return nullptr;
     }
+
+    // The native web view of a script StageWebView, which reports to the
+    // client; none on a platform without one. Ended by its dispose().
+    virtual PlatformWebView* createWebView(CorePlayer& player, CoreWebViewClient* client) { return nullptr; }
 
     // The factory a background worker's player is given, made on the
     // parent's thread as the worker is made, so that it holds the
