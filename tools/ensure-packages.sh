@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev xvfb xclip
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev libspeexdsp-dev
   libsqlite3-dev sqlite3
-  openssl libidn2-dev
+  openssl libidn2-dev libwebkit2gtk-4.1-dev
   nginx libnginx-mod-rtmp
 )
 missing=()
