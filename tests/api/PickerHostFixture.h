@@ -36,18 +36,19 @@ public:
     Answer asked;
 };
 
-class PickerHostFixture : public RecordingFixture<SandboxCallerFixture> {
+// The host's pickers set up around any player fixture.
+template <typename Base>
+class PickerHostOn : public Base {
 protected:
     void SetUp() override
     {
-        RecordingFixture<SandboxCallerFixture>::SetUp();
-        app = sandbox("app:/picker.swf", kSandboxApplication);
+        Base::SetUp();
         host::RunLoop::installMain(&loop);
         host::PermissionBackend::install(&permissions);
         host::ImagePickerScript::install(&user);
         host::Application::install(&application);
         application.setKeyWindow(&window);
-        player->setComponentFactory(new vyr::CTComponentFactory);
+        this->player->setComponentFactory(new vyr::CTComponentFactory);
     }
 
     void TearDown() override
@@ -58,10 +59,8 @@ protected:
         host::PermissionBackend::install(nullptr);
         host::DeviceProfile::install(nullptr);
         host::RunLoop::installMain(nullptr);
-        RecordingFixture<SandboxCallerFixture>::TearDown();
+        Base::TearDown();
     }
-
-    std::string asApp(const std::function<razuvez::Atom()>& body) { return asCallerIn(app, body); }
 
     // Turns of the main run loop; with deliveries, each is followed by the
     // player's messages.
@@ -70,15 +69,28 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             loop.runOnce(0);
             if (deliveries)
-                player->serviceAsync(20);
+                this->player->serviceAsync(20);
         }
     }
 
-    host::VirtualRunLoop loop{clock};
+    host::VirtualRunLoop loop{this->clock};
     PickerPermissions permissions;
     host::ImagePickerScript user;
     host::Application application{{}};
     host::Window window;
+};
+
+// The same for calls made as the application's code.
+class PickerHostFixture : public PickerHostOn<RecordingFixture<SandboxCallerFixture>> {
+protected:
+    void SetUp() override
+    {
+        PickerHostOn::SetUp();
+        app = sandbox("app:/picker.swf", kSandboxApplication);
+    }
+
+    std::string asApp(const std::function<razuvez::Atom()>& body) { return asCallerIn(app, body); }
+
     SecurityContext* app = nullptr;
 };
 

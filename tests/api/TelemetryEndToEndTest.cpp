@@ -24,6 +24,7 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/player/core/telemetry/LoopbackTelemetryPeer.h"
 #include "tests/player/core/telemetry/TelemetryPeerRequest.h"
