@@ -2,6 +2,7 @@
 
 #include "platform/ios/system/CFStreamSocketPair.h"
 #include "platform/ios/system/SystemProxySettings.h"
+#include "platform/ios/system/ZqadDiscovery.h"
 #include "player/net/rtmp/ProxyConnectTunnel.h"
 #include "player/net/rtmp/RtmptTunnel.h"
 
@@ -66,6 +67,17 @@ coreplayer::ProxyTunnelResult CFStreamRtmpConnector::connectThroughProxy(const s
     if (!socket)
         return {};
     return coreplayer::ProxyConnectTunnel::open(std::move(socket), host, port, swfVersion);
+}
+
+bool CFStreamRtmpConnector::discoverProxy(uint16_t port, const std::string& uri, uint16_t zone, int32_t waitMs,
+                                          coreplayer::DiscoveredProxy& proxy)
+{
+    coreplayer::ZqadProxyInfo chosen;
+    if (!ZqadDiscovery::discoverOne(port, uri, zone, waitMs, chosen))
+        return false;
+    proxy.host = chosen.host;
+    proxy.port = chosen.port;
+    return true;
 }
 
 CFStreamRtmpConnector& CFStreamRtmpConnector::instance()

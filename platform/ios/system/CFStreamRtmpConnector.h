@@ -2,9 +2,9 @@
 
 // The platform's transports for streaming connections: a plain or TLS pair
 // of socket streams, the HTTP tunnel over the player's HTTP client, and a
-// CONNECT tunnel through the system's HTTP proxy. Proxy discovery, TLS over a
-// proxy's tunnel and the peer-to-peer transport keep the connector's
-// failing slots.
+// CONNECT tunnel through the system's HTTP proxy, and proxy discovery on the
+// local network. TLS over a proxy's tunnel and the peer-to-peer transport
+// keep the connector's failing slots.
 
 #include "player/net/rtmp/RtmpTransport.h"
 
@@ -19,6 +19,8 @@ public:
                                                           const coreplayer::TunnelOptions& options) override;
     coreplayer::ProxyTunnelResult connectThroughProxy(const std::string& host, int32_t port, bool secure,
                                                       int32_t swfVersion) override;
+    bool discoverProxy(uint16_t port, const std::string& uri, uint16_t zone, int32_t waitMs,
+                       coreplayer::DiscoveredProxy& proxy) override;
 
     static CFStreamRtmpConnector& instance();
 };
