@@ -1,0 +1,499 @@
+// The peer-to-peer connection's network thread over a platform of the
+// test's own: sockets and pipes in memory, a wait that serves the first
+// ready source in list order and otherwise moves a virtual clock by the
+// time asked. What a serverless connect makes and posts, which source a
+// wake serves, how long the loop waits, which sends reach a socket, the
+// relay's start, a failed wait, and the command road with its bounds.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/net/p2p/RtmfpConnection.h"
+#include "player/net/rtmfp/RtmfpInstance.h"
+#include "player/net/rtmfp/base/SocketAddress.h"
+#include "tests/vm/gc/HeapFixture.h"
+
+namespace coreplayer::p2p {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+sockaddr_storage addressOf(const char* text, uint16_t port)
+{
+    sockaddr_storage storage{};
+    if (std::string(text).find(':') != std::string::npos) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        inet_pton(AF_INET6, text, &in6->sin6_addr);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        inet_pton(AF_INET, text, &in->sin_addr);
+    }
+    return storage;
+}
+
+class FakeNetwork;
+
+class FakePipe : public RtmfpWakePipe {
+public:
+    explicit FakePipe(FakeNetwork* network) : m_network(network) {}
+    bool signal() override;
+    int bytes = 0;
+
+private:
+    FakeNetwork* m_network;
+};
+
+// What a socket saw; kept by the network, as the loop lets its sockets go
+// when it ends.
+struct SocketRecord {
+    struct Sent {
+        Bytes bytes;
+        sa_family_t family;
+    };
+    int32_t family = 0;
+    uint16_t port = 0;
+    std::deque<std::pair<Bytes, sockaddr_storage>> inbound;
+    std::vector<Sent> sent;
+    std::vector<uint32_t> capacities;
+    int reads = 0;
+};
+
+class FakeSocket : public RtmfpDatagramSocket {
+public:
+    explicit FakeSocket(std::shared_ptr<SocketRecord> record) : record(std::move(record)) {}
+    int32_t sendTo(const uint8_t* bytes, uint32_t length, const sockaddr* address, socklen_t) override
+    {
+        record->sent.push_back({Bytes(bytes, bytes + length), address->sa_family});
+        return int32_t(length);
+    }
+    int32_t receiveFrom(uint8_t* buffer, uint32_t capacity, sockaddr_storage* source, socklen_t* length) override
+    {
+        if (record->inbound.empty())
+            return 0;
+        const Bytes datagram = record->inbound.front().first;
+        *source = record->inbound.front().second;
+        *length = source->ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        record->inbound.pop_front();
+        ++record->reads;
+        record->capacities.push_back(capacity);
+        const uint32_t copied = std::min<uint32_t>(capacity, uint32_t(datagram.size()));
+        std::memcpy(buffer, datagram.data(), copied);
+        return int32_t(copied);
+    }
+    uint16_t localPort() const override { return record->port; }
+
+    std::shared_ptr<SocketRecord> record;
+};
+
+// Everything under one lock, so a test may run the loop on a thread and
+// call into the connection from another.
+class FakeNetwork : public RtmfpNetworkPlatform {
+public:
+    uint32_t milliseconds() override { return clock; }
+    std::unique_ptr<RtmfpDatagramSocket> openDatagramSocket(int32_t family) override
+    {
+        opened.push_back(family);
+        if (refuseFamily == family)
+            return nullptr;
+        auto record = std::make_shared<SocketRecord>();
+        record->family = family;
+        record->port = uint16_t(40000 + opened.size());
+        sockets.push_back(record);
+        auto socket = std::make_unique<FakeSocket>(record);
+        socketOf[socket.get()] = record.get();
+        return socket;
+    }
+    std::unique_ptr<RtmfpWakePipe> openWakePipe() override
+    {
+        auto pipe = std::make_unique<FakePipe>(this);
+        pipes.push_back(pipe.get());
+        pipeOf[pipe.get()] = pipe.get();
+        return pipe;
+    }
+    int32_t wait(RtmfpWaitable* const* sources, int32_t count, uint32_t timeoutMs) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++wakes;
+        waits.push_back(timeoutMs);
+        changed.notify_all();
+        if (beforeWait) {
+            lock.unlock();
+            beforeWait(wakes);
+            lock.lock();
+        }
+        changed.wait(lock, [this] { return !held; });
+        if (wakes > 10000 || failWaitAt == wakes)
+            return kWaitFailed;
+        for (;;) {
+            for (int32_t i = 0; i < count; ++i) {
+                auto pipe = pipeOf.find(sources[i]);
+                if (pipe != pipeOf.end() && pipe->second->bytes > 0) {
+                    --pipe->second->bytes;
+                    served.push_back(i);
+                    return i;
+                }
+                auto socket = socketOf.find(sources[i]);
+                if (socket != socketOf.end() && !socket->second->inbound.empty()) {
+                    served.push_back(i);
+                    return i;
+                }
+            }
+            // Nothing ready: on the test's thread the time passes at
+            // once; with callers on other threads, until one signals.
+            if (!threaded || timeoutMs == 0) {
+                clock += timeoutMs;
+                return kTimedOut;
+            }
+            changed.wait(lock);
+        }
+    }
+    bool resolve(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses) override
+    {
+        resolved.push_back(host + ":" + std::to_string(port));
+        auto found = hosts.find(host);
+        if (found == hosts.end())
+            return false;
+        for (const auto& text : found->second)
+            addresses.push_back(addressOf(text.c_str(), port));
+        return true;
+    }
+    bool secureRandom(uint8_t* bytes, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            seed = seed * 1103515245 + 12345;
+            bytes[i] = uint8_t(seed >> 16);
+        }
+        return true;
+    }
+
+    void waitUntil(const std::function<bool()>& condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, condition);
+    }
+    void hold(bool on)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = on;
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool threaded = false;
+    uint32_t clock = 500000;
+    uint32_t seed = 1;
+    int wakes = 0;
+    int failWaitAt = -1;
+    int32_t refuseFamily = -1;
+    std::function<void(int)> beforeWait;
+    std::vector<uint32_t> waits;
+    std::vector<int32_t> served;
+    std::vector<int32_t> opened;
+    std::vector<std::shared_ptr<SocketRecord>> sockets;
+    std::vector<FakePipe*> pipes;
+    // Sockets and pipes by the waitable the loop hands back.
+    std::map<const RtmfpWaitable*, SocketRecord*> socketOf;
+    std::map<const RtmfpWaitable*, FakePipe*> pipeOf;
+    std::vector<std::string> resolved;
+    std::map<std::string, std::vector<std::string>> hosts;
+};
+
+bool FakePipe::signal()
+{
+    std::lock_guard<std::mutex> lock(m_network->mutex);
+    ++bytes;
+    m_network->changed.notify_all();
+    return true;
+}
+
+class RecordingOwner : public RtmfpConnectionOwner {
+public:
+    void postStatus(const char* code, const char* level) override { statuses.push_back(std::string(code) + " " + level); }
+    std::string turnProxyHost() override { return turnProxy; }
+    std::string playerDescription() override { return "test player"; }
+    void connectionClosed() override { ++closedCount; }
+
+    std::vector<std::string> statuses;
+    std::string turnProxy;
+    int closedCount = 0;
+};
+
+class RtmfpConnectionTest : public TVgc::HeapFixture {
+protected:
+    void TearDown() override
+    {
+        connection.reset();
+        TVgc::HeapFixture::TearDown();
+    }
+    void makeConnection() { connection = std::make_unique<RtmfpConnection>(&network, &owner); }
+    SocketRecord* socketOfFamily(int32_t family) const
+    {
+        for (const auto& socket : network.sockets)
+            if (socket->family == family)
+                return socket.get();
+        return nullptr;
+    }
+
+    FakeNetwork network;
+    RecordingOwner owner;
+    std::unique_ptr<RtmfpConnection> connection;
+};
+
+TEST_F(RtmfpConnectionTest, AServerlessConnectPostsSuccessWithBothSocketsAndThePeerId)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "RTMFP:")) << "the serverless URL in any case";
+    EXPECT_TRUE(connection->isServerless());
+    EXPECT_EQ(owner.statuses, (std::vector<std::string>{"NetConnection.Connect.Success status"}));
+    EXPECT_EQ(connection->state(), RtmfpConnection::kConnected);
+    EXPECT_EQ(network.opened, (std::vector<int32_t>{2, 30}));
+    EXPECT_GT(connection->interfaceHandle(1), 0);
+    EXPECT_GT(connection->interfaceHandle(2), 0);
+    EXPECT_EQ(connection->interfaceHandle(3), -1);
+    ASSERT_EQ(connection->nearId().size(), 64u);
+    EXPECT_EQ(connection->nearId().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(connection->instance()->limits().noAckLimit, 45000u);
+    EXPECT_EQ(connection->instance()->limits().keepalive, 20000u);
+
+    EXPECT_TRUE(connection->connect("", 0, "rtmfp:"));
+    EXPECT_EQ(owner.statuses.size(), 1u) << "a second connect does nothing";
+
+    RecordingOwner other;
+    RtmfpConnection toServer(&network, &other);
+    EXPECT_FALSE(toServer.connect("server.invalid", 1935, "rtmfp://server.invalid/app"));
+    EXPECT_EQ(toServer.state(), RtmfpConnection::kNew);
+    EXPECT_TRUE(other.statuses.empty());
+}
+
+TEST_F(RtmfpConnectionTest, AStopByteWinsOverAReadyDatagramAndTheLoopEndsClosedOnce)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    SocketRecord* v4 = socketOfFamily(2);
+    v4->inbound.push_back({Bytes(40, 0x55), addressOf("127.0.0.1", 9)});
+    ASSERT_TRUE(connection->requestStop());
+    EXPECT_EQ(connection->run(), 0);
+    ASSERT_FALSE(network.served.empty());
+    EXPECT_EQ(network.served[0], RtmfpConnection::kStopPipe);
+    EXPECT_EQ(connection->state(), RtmfpConnection::kClosed);
+    EXPECT_EQ(owner.closedCount, 1);
+    EXPECT_EQ(connection->instance(), nullptr) << "torn down when the loop ends";
+}
+
+TEST_F(RtmfpConnectionTest, EachWakeServesOneTaskAndWaitsNeverPassFiveSeconds)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    std::vector<int> ranAtWake;
+    network.beforeWait = [&](int wake) {
+        if (wake == 1)
+            for (int i = 0; i < 3; ++i)
+                connection->queueTask([&] { ranAtWake.push_back(network.wakes); });
+        if (wake == 30)
+            connection->requestStop();
+    };
+    EXPECT_EQ(connection->run(), 0);
+    EXPECT_EQ(ranAtWake, (std::vector<int>{1, 2, 3}));
+    ASSERT_FALSE(network.waits.empty());
+    EXPECT_LE(*std::max_element(network.waits.begin(), network.waits.end()), 5000u);
+    EXPECT_GT(*std::max_element(network.waits.begin(), network.waits.end()), 0u) << "idle, it waits for its timers";
+}
+
+TEST_F(RtmfpConnectionTest, DatagramsAreReadWholeUpToEightKilobytesAndFour)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    SocketRecord* v6 = socketOfFamily(30);
+    v6->inbound.push_back({Bytes(6000, 0x11), addressOf("::1", 9)});
+    network.beforeWait = [&](int wake) {
+        if (wake == 3)
+            connection->requestStop();
+    };
+    connection->run();
+    EXPECT_EQ(v6->reads, 1);
+    ASSERT_FALSE(v6->capacities.empty());
+    EXPECT_EQ(v6->capacities[0], 8192u + 4);
+}
+
+TEST_F(RtmfpConnectionTest, SendsReachOnlyTheSocketOfTheirKindAndFamilyWhileOpen)
+{
+    makeConnection();
+    const uint8_t packet[4] = {1, 2, 3, 4};
+    const sockaddr_storage v4 = addressOf("127.0.0.1", 9);
+    const sockaddr_storage v6 = addressOf("::1", 9);
+    auto send = [&](const sockaddr_storage& to, int32_t kind) {
+        connection->sendPacket(packet, 4, reinterpret_cast<const sockaddr*>(&to), sizeof to, kind);
+    };
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    SocketRecord* four = socketOfFamily(2);
+    SocketRecord* six = socketOfFamily(30);
+    send(v4, 1);
+    send(v6, 2);
+    send(v6, 1);
+    send(v4, 2);
+    send(v4, 3);
+    send(v4, 7);
+    EXPECT_EQ(four->sent.size(), 1u);
+    EXPECT_EQ(six->sent.size(), 1u);
+
+    connection->requestStop();
+    network.beforeWait = [&](int) {
+        if (connection->state() == RtmfpConnection::kClosing)
+            send(v4, 1);
+    };
+    connection->run();
+    EXPECT_EQ(four->sent.size(), 2u) << "a closing connection still sends";
+    network.beforeWait = nullptr;
+    send(v4, 1);
+    EXPECT_EQ(four->sent.size(), 2u) << "a closed one drops";
+}
+
+TEST_F(RtmfpConnectionTest, ASocketThatCannotOpenLeavesTheOtherFamilyWorking)
+{
+    network.refuseFamily = 30;
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    const uint8_t packet[4] = {1, 2, 3, 4};
+    const sockaddr_storage v6 = addressOf("::1", 9);
+    connection->sendPacket(packet, 4, reinterpret_cast<const sockaddr*>(&v6), sizeof v6, 2);
+    ASSERT_EQ(network.sockets.size(), 1u);
+    EXPECT_TRUE(network.sockets[0]->sent.empty());
+    network.beforeWait = [&](int wake) {
+        if (wake == 2)
+            connection->requestStop();
+    };
+    EXPECT_EQ(connection->run(), 0);
+}
+
+TEST_F(RtmfpConnectionTest, ARelayStartsTowardsTheResolvedServerInItsOwnFamily)
+{
+    owner.turnProxy = "turn.invalid";
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    EXPECT_EQ(network.resolved, (std::vector<std::string>{"turn.invalid:3478"}));
+    EXPECT_EQ(connection->interfaceHandle(3), -1) << "a host that does not resolve: no relay";
+    EXPECT_EQ(connection->turnClient(), nullptr);
+    connection.reset();
+
+    owner.turnProxy = "turn.test";
+    network.hosts["turn.test"] = {"2001:db8::5", "192.0.2.5"};
+    network.sockets.clear();
+    network.opened.clear();
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    EXPECT_GT(connection->interfaceHandle(3), 0);
+    ASSERT_NE(connection->turnClient(), nullptr);
+    EXPECT_EQ(connection->turnClient()->family(), 30) << "the server's family, not always IPv4";
+    EXPECT_EQ(network.opened, (std::vector<int32_t>{2, 30, 30}));
+    SocketRecord* relay = network.sockets.back().get();
+    // No answer: after 39 s the next resolved server, in its family.
+    const uint32_t started = network.clock;
+    bool stopped = false;
+    network.beforeWait = [&](int) {
+        if (!stopped && network.clock - started > 45000)
+            stopped = connection->requestStop();
+    };
+    connection->run();
+    ASSERT_FALSE(relay->sent.empty()) << "the first Allocate at once";
+    const Bytes& allocate = relay->sent[0].bytes;
+    EXPECT_EQ(relay->sent[0].family, AF_INET6);
+    ASSERT_GE(allocate.size(), 20u);
+    EXPECT_EQ(allocate[1], 0x03);
+    const std::string text(allocate.begin(), allocate.end());
+    EXPECT_NE(text.find("Kelvane Zephyl Player; test player"), std::string::npos);
+    EXPECT_EQ(network.opened, (std::vector<int32_t>{2, 30, 30, 2}));
+    ASSERT_FALSE(network.sockets.back()->sent.empty());
+    EXPECT_EQ(network.sockets.back()->sent[0].family, AF_INET);
+}
+
+TEST_F(RtmfpConnectionTest, AFailedWaitClosesTheConnectionAndAnswersMinusOne)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.failWaitAt = 2;
+    EXPECT_EQ(connection->run(), -1);
+    EXPECT_EQ(connection->state(), RtmfpConnection::kClosed);
+    EXPECT_EQ(owner.closedCount, 1);
+}
+
+TEST_F(RtmfpConnectionTest, CommandsRunOnTheNetworkThreadWhileTheCallerWaits)
+{
+    makeConnection();
+    int ran = 0;
+    EXPECT_FALSE(connection->runCommand([&] { ++ran; })) << "no loop yet: the default at once";
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.threaded = true;
+    std::thread loop([&] { connection->run(); });
+    network.waitUntil([&] { return network.wakes > 0; });
+    std::thread::id commandThread;
+    EXPECT_TRUE(connection->runCommand([&] {
+        ++ran;
+        commandThread = std::this_thread::get_id();
+    }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(commandThread, loop.get_id());
+    connection->requestStop();
+    loop.join();
+    EXPECT_FALSE(connection->runCommand([&] { ++ran; })) << "a closed connection answers its default";
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(RtmfpConnectionTest, ACommandPendingWhenTheLoopEndsIsAnsweredWithItsDefault)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.threaded = true;
+    network.hold(true);
+    std::thread loop([&] { connection->run(); });
+    network.waitUntil([&] { return network.wakes > 0; });
+    connection->requestStop();
+    int ran = 0;
+    bool answered = true;
+    std::thread caller([&] { answered = connection->runCommand([&] { ++ran; }); });
+    // Both bytes wait when the wait is let go: the stop is served first,
+    // the loop closes and ends with the command untaken.
+    network.waitUntil([&] { return network.pipes.size() == 3 && network.pipes[2]->bytes > 0; });
+    network.hold(false);
+    caller.join();
+    loop.join();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(ran, 0);
+}
+
+TEST_F(RtmfpConnectionTest, ACommandTheLoopNeverTakesIsWithdrawnAfterTheWait)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.threaded = true;
+    network.hold(true);
+    std::thread loop([&] { connection->run(); });
+    network.waitUntil([&] { return network.wakes > 0; });
+    int ran = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(connection->runCommand([&] { ++ran; }, 20));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("took no command"), std::string::npos);
+    connection->requestStop();
+    network.hold(false);
+    loop.join();
+    EXPECT_EQ(ran, 0) << "nothing runs later on the caller's stack";
+}
+
+} // namespace
+} // namespace coreplayer::p2p
