@@ -51,7 +51,7 @@ RtmfpConnection::RtmfpConnection(RtmfpNetworkPlatform* platform, RtmfpConnection
     m_commandPipe = m_platform->openWakePipe();
     m_random = new PlatformRandomSource(m_platform);
     m_crypto = new DefaultCryptoAdapter(false, nullptr, m_random);
-    m_nearId = m_crypto->peerIdText();
+    setNearId(m_crypto->peerIdText());
     m_codec = new FlowSignatureCodec;
     m_codec->groupsEnabled = true;
 }
@@ -83,7 +83,7 @@ bool RtmfpConnection::connect(const std::string&, int32_t, const std::string& ur
             m_listener = new FlowListener;
         m_instance = new RtmfpInstance(this, m_listener, m_crypto, m_codec);
     }
-    m_nearId = m_crypto->peerIdText();
+    setNearId(m_crypto->peerIdText());
     m_interfaces[kIPv4] = m_instance->addInterface(kIPv4);
     m_interfaces[kIPv6] = m_instance->addInterface(kIPv6);
     startRelay();
@@ -182,6 +182,11 @@ int32_t RtmfpConnection::run()
     }
     finishCommands();
     teardown();
+    {
+        std::lock_guard<std::mutex> lock(m_commandLock);
+        m_exited = true;
+    }
+    m_commandDone.notify_all();
     return result;
 }
 
@@ -242,6 +247,36 @@ uint16_t RtmfpConnection::localPort(int32_t kind) const
 }
 
 bool RtmfpConnection::requestStop() { return m_stopPipe && m_stopPipe->signal(); }
+
+std::string RtmfpConnection::nearId() const
+{
+    std::lock_guard<std::mutex> lock(m_nearIdLock);
+    return m_nearId;
+}
+
+void RtmfpConnection::setNearId(const char* text)
+{
+    std::lock_guard<std::mutex> lock(m_nearIdLock);
+    m_nearId = text ? text : "";
+}
+
+bool RtmfpConnection::stopRtmfpThread(uint32_t waitMs)
+{
+    if (m_state != kConnected)
+        return true;
+    std::unique_lock<std::mutex> lock(m_commandLock);
+    if (!m_loopRunning || m_exited)
+        return true;
+    lock.unlock();
+    if (!requestStop())
+        return false;
+    setNearId(nullptr);
+    lock.lock();
+    if (m_commandDone.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_exited; }))
+        return true;
+    std::fprintf(stderr, "error: the peer-to-peer network thread did not end within %u ms of its stop\n", waitMs);
+    return false;
+}
 
 bool RtmfpConnection::runCommand(const std::function<void()>& command, uint32_t waitMs)
 {

@@ -66,6 +66,9 @@ public:
     static constexpr uint32_t kReceiveCapacity = 8192 + 4;
     // How long a caller waits for its command before it gives up.
     static constexpr uint32_t kCommandWait = 10000;
+    // How long a close waits for the loop to end: the no-acknowledgement
+    // limit of a session still closing, and some.
+    static constexpr uint32_t kStopWait = 60000;
     static constexpr const char* kSoftwarePrefix = "Kelvane Zephyl Player; ";
 
     // Makes the pipes, the crypto adapter over the platform's secure
@@ -85,6 +88,12 @@ public:
 
     // Any thread: the loop begins closing at its next wake.
     bool requestStop();
+    // The NetConnection's close: only while connected, the stop is asked,
+    // the near id cleared, and the caller waits for the loop to end. The
+    // wait is bounded: a thread that never ends it is logged and the
+    // answer is false. True at once when the loop has ended already (after
+    // a failed wait too) or never ran.
+    bool stopRtmfpThread(uint32_t waitMs = kStopWait);
     // Any thread: the task runs on the network thread, one per wake.
     bool queueTask(std::function<void()> task);
     // Any thread: the command runs on the network thread while the caller
@@ -95,8 +104,9 @@ public:
 
     int32_t state() const { return m_state.load(); }
     bool isServerless() const { return m_serverless; }
-    // The peer id of this end: 64 lower-case hexadecimal digits.
-    const std::string& nearId() const { return m_nearId; }
+    // The peer id of this end: 64 lower-case hexadecimal digits; empty
+    // once stopped.
+    std::string nearId() const;
     int32_t interfaceHandle(int32_t kind) const { return kind >= 1 && kind <= 3 ? m_interfaces[kind] : -1; }
     // The port the socket of kind 1 or 2 is bound to; 0 without one.
     uint16_t localPort(int32_t kind) const;
@@ -123,6 +133,7 @@ private:
     };
 
     void readClock() { m_clock = m_platform->milliseconds(); }
+    void setNearId(const char* text);
     void startRelay();
     // Opens the relay socket for the current server entry and starts the
     // client towards it.
@@ -148,6 +159,7 @@ private:
     rtmfp::FlowSignatureCodec* m_codec = nullptr;
     rtmfp::FlowListener* m_listener = nullptr;
     rtmfp::RtmfpInstance* m_instance = nullptr;
+    mutable std::mutex m_nearIdLock;
     std::string m_nearId;
 
     int32_t m_interfaces[4] = {-1, -1, -1, -1};
@@ -173,6 +185,8 @@ private:
     bool m_commandTaken = false;
     bool m_loopRunning = false;
     bool m_loopEnded = false;
+    // Set once the loop has torn everything down.
+    bool m_exited = false;
 };
 
 } // namespace coreplayer::p2p

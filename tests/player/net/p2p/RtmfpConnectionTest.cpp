@@ -495,5 +495,46 @@ TEST_F(RtmfpConnectionTest, ACommandTheLoopNeverTakesIsWithdrawnAfterTheWait)
     EXPECT_EQ(ran, 0) << "nothing runs later on the caller's stack";
 }
 
+TEST_F(RtmfpConnectionTest, StoppingWaitsForTheLoopClearsTheNearIdAndIsBounded)
+{
+    makeConnection();
+    EXPECT_TRUE(connection->stopRtmfpThread()) << "never connected: nothing to wait for";
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.threaded = true;
+    std::thread loop([&] { connection->run(); });
+    network.waitUntil([&] { return network.wakes > 0; });
+    EXPECT_TRUE(connection->stopRtmfpThread());
+    EXPECT_EQ(connection->state(), RtmfpConnection::kClosed);
+    EXPECT_EQ(connection->instance(), nullptr) << "torn down before the stop returns";
+    EXPECT_TRUE(connection->nearId().empty());
+    loop.join();
+    EXPECT_TRUE(connection->stopRtmfpThread()) << "a second stop returns at once";
+}
+
+TEST_F(RtmfpConnectionTest, StoppingAfterAFailedWaitReturnsAtOnce)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.failWaitAt = 1;
+    EXPECT_EQ(connection->run(), -1);
+    EXPECT_TRUE(connection->stopRtmfpThread(0));
+}
+
+TEST_F(RtmfpConnectionTest, AThreadThatNeverEndsItsLoopDoesNotHangTheStop)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    network.threaded = true;
+    network.hold(true);
+    std::thread loop([&] { connection->run(); });
+    network.waitUntil([&] { return network.wakes > 0; });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(connection->stopRtmfpThread(20));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not end"), std::string::npos);
+    network.hold(false);
+    loop.join();
+    EXPECT_EQ(connection->state(), RtmfpConnection::kClosed) << "the stop byte still ends it later";
+}
+
 } // namespace
 } // namespace coreplayer::p2p
