@@ -14,6 +14,7 @@
 #include "player/net/rtmfp/RtmfpInstance.h"
 #include "player/net/rtmfp/base/RandomSource.h"
 #include "player/net/rtmfp/base/SocketAddress.h"
+#include "player/net/rtmfp/base/Timer.h"
 
 namespace coreplayer::p2p {
 
@@ -40,6 +41,15 @@ void dropObject(T*& object)
 }
 
 } // namespace
+
+class RtmfpConnection::NetworkChangeTimer : public Timer {
+public:
+    explicit NetworkChangeTimer(RtmfpConnection* connection) : m_connection(connection) {}
+    void onFire(uint32_t) override { m_connection->networkChangeTimerFired(); }
+
+private:
+    RtmfpConnection* m_connection;
+};
 
 RtmfpConnectionOwner::~RtmfpConnectionOwner() = default;
 
@@ -122,7 +132,28 @@ void RtmfpConnection::openRelaySocket()
 void RtmfpConnection::relayAllocatedNow()
 {
     m_relayAllocated = true;
-    m_instance->pingAllOpenSessions();
+    networkChangeStep();
+}
+
+void RtmfpConnection::networkChangeStep()
+{
+    if (m_networkChangeTimer)
+        return;
+    queueTask([this] {
+        if (m_networkChangeTimer || !m_instance)
+            return;
+        auto* timer = new NetworkChangeTimer(this);
+        if (schedule(m_instance->timers(), timer, kNetworkChangeDelay))
+            m_networkChangeTimer = timer;
+        timer->release();
+        m_instance->pingAllOpenSessions();
+    });
+}
+
+void RtmfpConnection::networkChangeTimerFired()
+{
+    m_networkChangeTimer = nullptr;
+    m_owner->networkChanged();
 }
 
 void RtmfpConnection::relayFailed()
@@ -382,6 +413,10 @@ void RtmfpConnection::closed()
 
 void RtmfpConnection::teardown()
 {
+    if (Timer* timer = m_networkChangeTimer) {
+        m_networkChangeTimer = nullptr;
+        timer->cancel();
+    }
     if (m_turn) {
         m_turn->close();
         dropObject(m_turn);

@@ -32,6 +32,7 @@ class FlowListener;
 class FlowSignatureCodec;
 class RandomSource;
 class RtmfpInstance;
+class Timer;
 } // namespace coreplayer::rtmfp
 
 namespace coreplayer::p2p {
@@ -50,6 +51,9 @@ public:
     virtual std::string playerDescription() { return {}; }
     // The closing connection's loop has ended.
     virtual void connectionClosed() {}
+    // Five seconds after the way to the network changed (a relay came up):
+    // the connection's network-change mark.
+    virtual void networkChanged() {}
 };
 
 class RtmfpConnection : public rtmfp::PlatformCallbacks {
@@ -70,6 +74,7 @@ public:
     // limit of a session still closing, and some.
     static constexpr uint32_t kStopWait = 60000;
     static constexpr const char* kSoftwarePrefix = "Kelvane Zephyl Player; ";
+    static constexpr uint32_t kNetworkChangeDelay = 5000;
 
     // Makes the pipes, the crypto adapter over the platform's secure
     // generator and the signature codec; both must outlive the connection.
@@ -147,6 +152,12 @@ private:
     // Relay events.
     void relayAllocatedNow();
     void relayFailed();
+    // Open sessions are pinged at once, over the way they may have lost,
+    // and the owner hears of the change 5 s later; nothing while a change
+    // is pending.
+    void networkChangeStep();
+    void networkChangeTimerFired();
+    class NetworkChangeTimer;
 
     RtmfpNetworkPlatform* m_platform;
     RtmfpConnectionOwner* m_owner;
@@ -168,6 +179,8 @@ private:
     std::unique_ptr<RtmfpDatagramSocket> m_ipv6;
     RelaySocketHolder* m_relay = nullptr;
     rtmfp::TurnClient* m_turn = nullptr;
+    // Borrowed from the instance's timers while pending.
+    rtmfp::Timer* m_networkChangeTimer = nullptr;
 
     uint32_t m_clock = 0;
 

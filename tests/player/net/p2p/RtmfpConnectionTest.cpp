@@ -229,7 +229,10 @@ public:
     std::string turnProxyHost() override { return turnProxy; }
     std::string playerDescription() override { return "test player"; }
     void connectionClosed() override { ++closedCount; }
+    void networkChanged() override { changedAt.push_back(clock ? clock() : 0); }
 
+    std::function<uint32_t()> clock;
+    std::vector<uint32_t> changedAt;
     std::vector<std::string> statuses;
     std::string turnProxy;
     int closedCount = 0;
@@ -534,6 +537,39 @@ TEST_F(RtmfpConnectionTest, AThreadThatNeverEndsItsLoopDoesNotHangTheStop)
     network.hold(false);
     loop.join();
     EXPECT_EQ(connection->state(), RtmfpConnection::kClosed) << "the stop byte still ends it later";
+}
+
+TEST_F(RtmfpConnectionTest, ARelayThatComesUpTellsTheOwnerOfTheNetworkChangeFiveSecondsLater)
+{
+    owner.turnProxy = "turn.test";
+    owner.clock = [this] { return network.clock; };
+    network.hosts["turn.test"] = {"192.0.2.5"};
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    SocketRecord* relay = network.sockets.back().get();
+    uint32_t allocatedAt = 0;
+    bool answered = false;
+    bool stopped = false;
+    network.beforeWait = [&](int) {
+        if (!answered && !relay->sent.empty()) {
+            // The server's Allocate success, from its address, for the
+            // request's transaction.
+            Bytes success = {0x01, 0x03, 0, 12, 0x21, 0x12, 0xA4, 0x42};
+            success.insert(success.end(), relay->sent[0].bytes.begin() + 8, relay->sent[0].bytes.begin() + 20);
+            const Bytes relayed = {0x00, 0x16, 0, 8, 0, 1, 0x21, 0x12, 0xE7, 0x21, 0xC0, 0x45};
+            success.insert(success.end(), relayed.begin(), relayed.end());
+            relay->inbound.push_back({success, addressOf("192.0.2.5", 3478)});
+            answered = true;
+            allocatedAt = network.clock;
+        }
+        if (!stopped && answered && network.clock - allocatedAt > 12000)
+            stopped = connection->requestStop();
+    };
+    connection->run();
+    EXPECT_TRUE(connection->relayAllocated());
+    ASSERT_EQ(owner.changedAt.size(), 1u);
+    EXPECT_GE(owner.changedAt[0] - allocatedAt, 5000u);
+    EXPECT_LE(owner.changedAt[0] - allocatedAt, 6000u);
 }
 
 } // namespace
