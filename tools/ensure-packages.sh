@@ -15,7 +15,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev libspeexdsp-dev
   libsqlite3-dev sqlite3
   openssl libidn2-dev libwebkit2gtk-4.1-dev
-  nginx libnginx-mod-rtmp
+  nginx libnginx-mod-rtmp coturn
 )
 missing=()
 for p in "${packages[@]}"; do
