@@ -25,6 +25,10 @@ public:
 // makes it; everyone else reaches it through shared().
 class Application {
 public:
+    // Posted through the notification center as the application goes to the
+    // background, before its delegate decides what keeps running there.
+    static constexpr const char* kDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+
     using TaskId = uint64_t;
     static constexpr TaskId kBackgroundTaskInvalid = 0;
     using ExpirationHandler = void (*)(void* context);

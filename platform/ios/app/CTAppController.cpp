@@ -543,6 +543,7 @@ void CTAppController::didBecomeActive(host::Application& application)
 void CTAppController::didEnterBackground(host::Application& application)
 {
     willResignActive(application);
+    host::NotificationCenter::current().post(host::Application::kDidEnterBackgroundNotification, &application);
     guarded([&] {
         if (m_descriptor.exitsOnSuspend())
             return;

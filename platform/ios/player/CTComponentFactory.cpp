@@ -8,6 +8,7 @@
 #include "platform/ios/devices/CTGameInputManager.h"
 #include "platform/ios/media/CameraRollOperationIOS.h"
 #include "platform/ios/media/PlatformCameraUIIOS.h"
+#include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
@@ -103,6 +104,12 @@ coreplayer::MediaManagerOperation* CTComponentFactory::createCameraRollOperation
                                                                                 coreplayer::CameraRollClient* client)
 {
     return new CameraRollOperationIOS(player, client);
+}
+
+coreplayer::PlatformWebView* CTComponentFactory::createWebView(coreplayer::CorePlayer& player,
+                                                              coreplayer::CoreWebViewClient* client)
+{
+    return PlatformWebViewIOS::create(player, client);
 }
 
 // The stage's orientation is not the process's to know here: frames are

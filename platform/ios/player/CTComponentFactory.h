@@ -41,6 +41,10 @@ public:
     coreplayer::MediaManagerOperation* createCameraRollOperation(coreplayer::CorePlayer& player,
                                                                  coreplayer::CameraRollClient* client) override;
 
+    // The shell's web view over the process's web engine; none without one.
+    coreplayer::PlatformWebView* createWebView(coreplayer::CorePlayer& player,
+                                               coreplayer::CoreWebViewClient* client) override;
+
     // A worker draws in software as the configuration now stands, or not
     // at all when it renders through the GPU.
     std::unique_ptr<coreplayer::ComponentFactory> createWorkerFactory() override;
