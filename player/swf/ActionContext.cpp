@@ -1,5 +1,6 @@
 #include "player/swf/ActionContext.h"
 
+#include "player/core/legacy/ScopeLink.h"
 #include "player/swf/ActionList.h"
 
 #include "vm/gc/GC.h"
@@ -24,7 +25,31 @@ ActionContext::~ActionContext()
     }
     m_actionList = nullptr;
     m_previous = nullptr;
+    m_target = nullptr;
+    TVgc::GC::clearRCSlot(&m_scope);
+    for (RCScriptAtom& held : m_heldValues)
+        held.clear();
     m_argumentsValue = ScriptAtom::undefined();
+}
+
+void ActionContext::holdRegisterValue(ScriptAtom value)
+{
+    for (RCScriptAtom& held : m_heldValues) {
+        if (!held.isCounted()) {
+            held.storeCounted(collector(), this, value);
+            return;
+        }
+    }
+}
+
+void ActionContext::setScope(ScopeLink* scope)
+{
+    TVgc::GC::writeBarrierRC(collector(), this, &m_scope, scope);
+}
+
+void ActionContext::setTarget(ScriptThread* target)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_target, target);
 }
 
 void ActionContext::takeRegisters(int32_t count)

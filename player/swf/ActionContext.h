@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "player/core/legacy/RCScriptAtom.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/swf/ScriptValueStack.h"
 #include "vm/gc/GCFinalizedObject.h"
@@ -14,6 +15,8 @@ namespace coreplayer {
 
 class ActionList;
 class ActionContextChain;
+class ScopeLink;
+class ScriptThread;
 
 class ActionContext : public TVgc::GCFinalizedObject {
 public:
@@ -39,6 +42,21 @@ public:
     void setSwfVersion(uint8_t version) { m_swfVersion = version; }
     bool legacyRules() const { return m_legacyRules; }
     void setLegacyRules(bool on) { m_legacyRules = on; }
+    // The scope list names resolve along (held counted; a called body's
+    // starts with its activation object), and the clip the code targets.
+    ScopeLink* scope() const { return m_scope; }
+    void setScope(ScopeLink* scope);
+    ScriptThread* target() const { return m_target; }
+    void setTarget(ScriptThread* target);
+    // How the code came to run: kCalled or kConstructed for a body, else 0.
+    static constexpr uint8_t kCalled = 1;
+    static constexpr uint8_t kConstructed = 2;
+    uint8_t calledMark() const { return m_calledMark; }
+    void setCalledMark(uint8_t mark) { m_calledMark = mark; }
+    // A value only the context's registers hold (a preloaded arguments
+    // object or super reference) is counted here for the context's life:
+    // a reap spares no object that the value stacks alone hold.
+    void holdRegisterValue(ScriptAtom value);
 
 private:
     friend class ActionContextChain;
@@ -47,6 +65,7 @@ private:
     int32_t m_registerIndex = -1;
     int32_t m_argumentIndex = -1;
     ScriptAtom m_argumentsValue = ScriptAtom::undefined();
+    RCScriptAtom m_heldValues[2] = {{ScriptAtom::undefined()}, {ScriptAtom::undefined()}};
     ActionContext* m_previous;
     ActionList* m_actionList = nullptr;
     int32_t m_argumentCount;
@@ -54,6 +73,9 @@ private:
     bool m_ownsActionList = true;
     uint8_t m_swfVersion = 0;
     bool m_legacyRules = false;
+    uint8_t m_calledMark = 0;
+    ScopeLink* m_scope = nullptr;
+    ScriptThread* m_target = nullptr;
 };
 
 // The player's chain of contexts and the value stacks they take slots on.

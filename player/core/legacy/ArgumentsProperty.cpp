@@ -13,22 +13,19 @@ constexpr uint64_t kReadArguments = 0;
 // The player's fixed name "arguments" (PlayerNames).
 constexpr int32_t kArgumentsName = 19;
 
-// The running context's arguments as an array, read from the chain's
-// argument slots.
-ScriptAtom argumentsOfRunningContext(CorePlayer& player)
+} // namespace
+
+ScriptAtom argumentsOfContext(CorePlayer& player, ActionContext* context, ScriptObject* callee)
 {
     ActionContextChain& chain = player.actionLists().contexts;
-    ActionContext* context = chain.current();
     const int32_t first = context ? context->argumentIndex() : -1;
     const int32_t count = first >= 0 ? context->argumentCount() : 0;
-    const ScriptAtom array = player.makeArguments(nullptr, nullptr, 0);
+    const ScriptAtom array = player.makeArguments(callee, nullptr, 0);
     ScriptObject* arguments = array.asObject();
     for (int32_t i = 0; arguments && i < count; ++i)
         arguments->push(chain.arguments().at(first + i), 0);
     return array;
 }
-
-} // namespace
 
 void argumentsPropertyNative(NativeCallInfo* call)
 {
@@ -50,7 +47,7 @@ void argumentsPropertyNative(NativeCallInfo* call)
         call->result = held;
         return;
     }
-    const ScriptAtom made = argumentsOfRunningContext(player);
+    const ScriptAtom made = argumentsOfContext(player, player.actionLists().contexts.current(), nullptr);
     // Making the array may have moved the activation's table.
     if (ScriptVariable* again = activation->findVariableByMovie(name))
         activation->storeValue(again, made);

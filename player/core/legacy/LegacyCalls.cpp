@@ -6,6 +6,7 @@
 #include "player/core/legacy/LegacyDeferredCall.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/PropertyEntry.h"
+#include "player/core/legacy/ScriptFunction.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerGate.h"
@@ -103,13 +104,15 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
 
     ScriptAtom thisValue = ScriptAtom::undefined();
     ScriptObject* callee = nullptr;
+    // The object the method was found on: a body's super starts above it.
+    ScriptObject* foundIn = nullptr;
     if (function) {
         callee = function;
         thisValue = thisObject ? thisObject->toAtom() : ScriptAtom::undefined();
     } else if (name.isNonEmptyName() && thisObject) {
         thisValue = thisObject->toAtom();
         ScriptAtom found = ScriptAtom::undefined();
-        if (getVariable(player, thisObject, name, found, kUseResolve))
+        if (getVariable(player, thisObject, name, found, kUseResolve, construct ? nullptr : &foundIn))
             callee = found.asObject();
     } else if (name.isNonEmptyName()) {
         // A name alone is a variable path; the object it was read on is this.
@@ -129,6 +132,21 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
         dropAndPushUndefined(player, arguments);
         return false;
     }
+    // super(...) calls the constructor above the reference's start on the
+    // object under it.
+    bool superCall = false;
+    if (callee && !player.life().aborting && callee->isSuperReference()) {
+        ScriptAtom constructor = ScriptAtom::undefined();
+        ScriptObject* target = callee->innermostSuperTarget();
+        foundIn = nullptr;
+        if (target && getVariable(player, callee, player.internAtom("__constructor__"), constructor, 0, &foundIn)) {
+            thisValue = target->toAtom();
+            callee = constructor.asObject();
+            superCall = true;
+        } else {
+            callee = nullptr;
+        }
+    }
     if (!callee || player.life().aborting || !callee->isFunction()) {
         dropAndPushUndefined(player, arguments);
         return false;
@@ -145,7 +163,18 @@ bool LegacyCalls::callFunction(CorePlayer& player, ScriptObject* thisObject, Scr
         object->setVariable(player.internAtom("__constructor__"), callee->toAtom(), kHiddenConstructorFlags);
         thisValue = object->toAtom();
     }
-    callNative(player, callee, thisValue, arguments, construct);
+    // Natives and bodies see the object under a super reference as this.
+    if (ScriptObject* reference = thisValue.asObject(); reference && reference->isSuperReference()) {
+        ScriptObject* target = reference->innermostSuperTarget();
+        thisValue = target ? target->toAtom() : ScriptAtom::undefined();
+    }
+    if (ScriptFunction* body = callee->asScriptFunction()) {
+        const Call call{body, thisValue, foundIn, scope, arguments, construct, superCall};
+        const bool queued = queueBody(player, call);
+        made.clear();
+        return queued;
+    }
+    callNative(player, callee, thisValue, arguments, construct || superCall);
     made.clear();
     return false;
 }
@@ -244,6 +273,15 @@ bool LegacyCalls::getVariable(CorePlayer& player, ScriptObject* object, ScriptAt
 {
     if (!object || !name.isNonEmptyName())
         return false;
+    // A super reference reads above its start, getters running on the
+    // object under it.
+    ScriptObject* self = object;
+    if (object->isSuperReference()) {
+        self = object->innermostSuperTarget();
+        object = object->superLookupStart();
+        if (!self || !object)
+            return false;
+    }
     int32_t steps = 0;
     for (ScriptObject* holder = object; holder; holder = holder->proto()) {
         if (++steps > kMaxLookupSteps) {
@@ -256,7 +294,7 @@ bool LegacyCalls::getVariable(CorePlayer& player, ScriptObject* object, ScriptAt
                 return false;
             if (foundIn)
                 *foundIn = holder;
-            out = record->flags() & ScriptVariable::kHasAccessor ? runGetter(player, holder, object, name)
+            out = record->flags() & ScriptVariable::kHasAccessor ? runGetter(player, holder, self, name)
                                                                   : record->value.seen();
             return true;
         }
@@ -269,7 +307,7 @@ bool LegacyCalls::getVariable(CorePlayer& player, ScriptObject* object, ScriptAt
     ScriptObject* handler = resolve ? resolve->value.asObject() : nullptr;
     if (!handler || !handler->isFunction())
         return false;
-    out = handler->call(object->toAtom(), &name, 1, false);
+    out = handler->call(self->toAtom(), &name, 1, false);
     return true;
 }
 

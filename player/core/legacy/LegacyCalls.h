@@ -15,6 +15,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class ScriptFunction;
 class ScriptObject;
 class ScriptThread;
 
@@ -60,6 +61,21 @@ public:
     static void abortWithWarning(CorePlayer& player, int32_t warning);
 
 private:
+    // A call of a function the movie's actions defined.
+    struct Call {
+        ScriptFunction* function;
+        ScriptAtom thisValue;
+        ScriptObject* foundIn;
+        ScriptThread* movie;
+        int32_t count;
+        bool construct;
+        bool superCall;
+    };
+    // A context of its own for the body, its arguments, registers and
+    // activation object set up, and the body queued on its list; false
+    // (undefined pushed) when the header no longer reads. A construction
+    // leaves its this object at once.
+    static bool queueBody(CorePlayer& player, const Call& call);
     // Pops count arguments and pushes undefined.
     static void dropAndPushUndefined(CorePlayer& player, int32_t count);
     // True when the call was kept for later (or dropped, the list full) and

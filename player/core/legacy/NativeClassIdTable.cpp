@@ -144,16 +144,21 @@ void NativeClassIdTable::newNativeFunction(CorePlayer& player, uint32_t classId,
     ScriptObject* function = result.asObject();
     if (!function)
         return;
+    function->setCallHandler(dispatcherOf(index));
+    function->setNativeData(reinterpret_cast<void*>(uintptr_t(methodIndex)));
+    linkFunction(player, function, withPrototype);
+}
+
+void NativeClassIdTable::linkFunction(CorePlayer& player, ScriptObject* function, bool withPrototype)
+{
     LegacyPlayerState::GlobalLookup lookup = player.legacy().globalLookup();
     ScriptObject* global = lookup ? lookup(player) : nullptr;
     if (withPrototype) {
         ScriptAtom prototype = ScriptAtom::newObject(player);
         linkToGlobalClass(player, global, prototype.asObject(), "Object", false);
-        prototype.asObject()->setVariable(player.internAtom("constructor"), result, kDontEnumDontDelete);
+        prototype.asObject()->setVariable(player.internAtom("constructor"), function->toAtom(), kDontEnumDontDelete);
         function->setVariable(player.internAtom("prototype"), prototype, kDontEnumDontDelete);
     }
-    function->setCallHandler(dispatcherOf(index));
-    function->setNativeData(reinterpret_cast<void*>(uintptr_t(methodIndex)));
     linkToGlobalClass(player, global, function, "Function", true);
 }
 

@@ -47,6 +47,9 @@ public:
     // a fresh prototype when asked; result is left alone for an unknown id.
     static void newNativeFunction(CorePlayer& player, uint32_t classId, uint32_t methodIndex, bool withPrototype,
                                   ScriptAtom& result);
+    // A function object's own "prototype" (an Object whose "constructor" is
+    // the function) when asked, and its link to the global "Function".
+    static void linkFunction(CorePlayer& player, ScriptObject* function, bool withPrototype);
     // The object's "constructor" becomes the global class named name and
     // its "__proto__" that class's "prototype" (visible from SWF 6 when
     // asked); nothing when the global holds no such class.

@@ -356,6 +356,30 @@ ScriptAtom ScriptObject::call(ScriptAtom thisValue, const ScriptAtom* arguments,
     return info.result;
 }
 
+ScriptObject* ScriptObject::makeSuperReference(CorePlayer& player, ScriptObject* target)
+{
+    ScriptObject* reference = create(player, 0);
+    reference->m_superTarget.setObject(target);
+    return reference;
+}
+
+ScriptObject* ScriptObject::innermostSuperTarget() const
+{
+    const ScriptObject* object = this;
+    while (object && !object->isFinalized() && object->isSuperReference())
+        object = object->m_superTarget.asObject();
+    return object && !object->isFinalized() ? const_cast<ScriptObject*>(object) : nullptr;
+}
+
+ScriptObject* ScriptObject::superLookupStart() const
+{
+    ScriptObject* target = m_superTarget.asObject();
+    if (!target || target->isFinalized())
+        return nullptr;
+    ScriptObject* below = target->isSuperReference() ? target->superLookupStart() : target;
+    return below ? below->proto() : nullptr;
+}
+
 ScriptObject* ScriptObject::parentObject() const
 {
     return m_parent ? static_cast<ScriptObject*>(m_parent->get()) : nullptr;

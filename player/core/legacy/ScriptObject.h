@@ -35,6 +35,7 @@ namespace coreplayer {
 class CorePlayer;
 class LegacyPlayerState;
 class PropertyEntry;
+class ScriptFunction;
 class ScriptObjectHandle;
 class ScriptThread;
 class SecurityContext;
@@ -68,6 +69,8 @@ public:
     ~ScriptObject() override;
 
     virtual bool isFunction() const { return callHandler() != nullptr; }
+    // A function the movie's actions defined; null for every other object.
+    virtual ScriptFunction* asScriptFunction() { return nullptr; }
     // The timeline of a clip object; null for every other object.
     virtual ScriptThread* scriptThread() const { return nullptr; }
 
@@ -239,6 +242,19 @@ public:
                     ScriptAtom* thisAfter = nullptr);
     // Releases everything the object holds, once.
     void teardown();
+
+    // ---- Super references -------------------------------------------------------
+
+    // An object standing for "super" of target, a plain object or another
+    // super reference: each reference starts its lookups one prototype
+    // above where its target's start.
+    static ScriptObject* makeSuperReference(CorePlayer& player, ScriptObject* target);
+    bool isSuperReference() const { return m_superTarget.asObject() != nullptr; }
+    // The plain object under a chain of references: the this value of a
+    // call made through it. Null when an object of the chain went.
+    ScriptObject* innermostSuperTarget() const;
+    // Where a lookup on this reference starts; null for a broken chain.
+    ScriptObject* superLookupStart() const;
 
 protected:
     explicit ScriptObject(CorePlayer& player, int32_t capacity);
