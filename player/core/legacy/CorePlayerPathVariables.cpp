@@ -9,10 +9,12 @@
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/PropertyEntry.h"
+#include "player/core/legacy/ScopeLink.h"
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/StringRep16.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/swf/ActionContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -78,15 +80,30 @@ int32_t propertyIndexOfName(CorePlayer& player, const std::string& text, ScriptA
 
 } // namespace
 
-// The running code captures no scope list of its own (no script-defined
-// function runs in this player), so the chain is the clip's object, then
-// the global object, or the clip's object alone under the legacy rules.
+// Code with a scope list of its own resolves along it; other code along
+// the clip's object and the global object, or the clip's object alone under
+// the legacy rules.
 int32_t CorePlayer::scopeChain(ScriptThread* clip, ScriptObject* (&out)[kScopeChainSize])
 {
     int32_t count = 0;
-    if (clip)
-        out[count++] = ScriptClipObject::forThread(*this, *clip);
-    if (!LegacyCalls::legacyRulesRun(*this)) {
+    ScriptObject* clipObject = clip ? ScriptClipObject::forThread(*this, *clip) : nullptr;
+    ActionContext* context = m_actionLists.contexts.current();
+    ScopeLink* scope = context ? context->scope() : nullptr;
+    if (LegacyCalls::legacyRulesRun(*this)) {
+        if (clipObject)
+            out[count++] = clipObject;
+    } else if (scope) {
+        for (ScopeLink* link = scope; link && count < ScopeLink::kMaxLinks; link = link->next()) {
+            ScriptObject* holder = link->holder();
+            out[count++] = holder && !holder->isFinalized() ? holder : legacy().scopePlaceholder(*this);
+        }
+        // Another clip's code reads that clip where the scope's own target
+        // clip stands, before the global at the end.
+        if (count > 2 && clipObject && clip != context->target() && clip->level() != LegacyGlobalObject::kHolderLevel)
+            out[count - 2] = clipObject;
+    } else {
+        if (clipObject)
+            out[count++] = clipObject;
         if (ScriptObject* global = LegacyGlobalObject::current(*this))
             out[count++] = global;
     }
@@ -116,7 +133,10 @@ bool CorePlayer::getPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom
     const ScriptAtom variable = internAtom(parts.name.c_str());
     ScriptObject* chain[kScopeChainSize];
     scopeChain(clip, chain);
+    const ScriptObject* placeholder = legacy().existingScopePlaceholder();
     for (ScriptObject** scope = chain; *scope; ++scope) {
+        if (*scope == placeholder)
+            continue;
         ScriptObject* holder = holderFrom(*this, *scope, parts);
         ScriptAtom value = ScriptAtom::undefined();
         if (!holder || !LegacyCalls::getVariable(*this, holder, variable, value, lookupFlags))
@@ -158,7 +178,10 @@ bool CorePlayer::setPathVariable(ScriptThread* clip, ScriptAtom name, ScriptAtom
     // reaches: the clip's own object for a plain name, never the global
     // object behind it, and never nowhere when the global is last.
     ScriptObject* first = nullptr;
+    const ScriptObject* placeholder = this->legacy().existingScopePlaceholder();
     for (int32_t i = 0; i < count; ++i) {
+        if (chain[i] == placeholder)
+            continue;
         ScriptObject* holder = holderFrom(*this, chain[i], parts);
         if (!holder || !LegacyCalls::canAccessObject(*this, holder, 0))
             continue;

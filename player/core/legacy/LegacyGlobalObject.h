@@ -17,6 +17,9 @@ class SecurityContext;
 
 class LegacyGlobalObject {
 public:
+    // A reserved level: a clip there never takes the place of a scope's own
+    // target clip in a scope chain.
+    static constexpr int32_t kHolderLevel = 15999;
     // Native kind of a NetConnection object.
     static constexpr int kNetConnectionKind = 15;
 

@@ -5,7 +5,9 @@
 #include "player/core/legacy/LegacyGlobalObject.h"
 #include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/net/NetworkHandlerList.h"
+#include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "vm/gc/GCRoot.h"
 
 namespace coreplayer {
 
@@ -15,7 +17,20 @@ constexpr int32_t kOverlongWalkWarning = 3;
 
 LegacyPlayerState::LegacyPlayerState(CorePlayer& player) : m_boundFields(std::make_unique<LegacyBoundFields>(player)) {}
 
-LegacyPlayerState::~LegacyPlayerState() = default;
+LegacyPlayerState::~LegacyPlayerState()
+{
+    m_placeholder.clear();
+}
+
+ScriptObject* LegacyPlayerState::scopePlaceholder(CorePlayer& player)
+{
+    if (ScriptObject* made = m_placeholder.asObject())
+        return made;
+    if (!m_placeholderRoot)
+        m_placeholderRoot = std::make_unique<TVgc::GCRoot>(player.gc(), &m_placeholder, sizeof m_placeholder);
+    m_placeholder.setObject(ScriptObject::create(player, 0));
+    return m_placeholder.asObject();
+}
 
 void LegacyPlayerState::setSocketDeadlines(std::unique_ptr<NetworkHandler> deadlines)
 {

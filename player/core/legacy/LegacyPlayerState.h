@@ -11,6 +11,10 @@
 
 #include "player/core/player/ScriptAtom.h"
 
+namespace TVgc {
+class GCRoot;
+}
+
 namespace coreplayer {
 
 class CorePlayer;
@@ -79,6 +83,11 @@ public:
     NetworkHandler* socketDeadlines() const { return m_socketDeadlines.get(); }
     void setSocketDeadlines(std::unique_ptr<NetworkHandler> deadlines);
 
+    // The object that stands in a scope chain for an entry whose object
+    // went; path lookups pass over it. Made on first use and kept, counted
+    // and rooted, for the state's life.
+    ScriptObject* scopePlaceholder(CorePlayer& player);
+    ScriptObject* existingScopePlaceholder() const { return m_placeholder.asObject(); }
     // Native calls in progress.
     int32_t callDepth() const { return m_callDepth; }
     void enterCall() { ++m_callDepth; }
@@ -94,6 +103,8 @@ private:
     bool m_stopRequested = false;
     int32_t m_callDepth = 0;
     std::unique_ptr<NetworkHandler> m_socketDeadlines;
+    ScriptAtom m_placeholder = ScriptAtom::undefined();
+    std::unique_ptr<TVgc::GCRoot> m_placeholderRoot;
 };
 
 } // namespace coreplayer

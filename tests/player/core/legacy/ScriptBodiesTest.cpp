@@ -12,6 +12,7 @@
 #include "../KeptValues.h"
 #include "player/core/legacy/LegacyCalls.h"
 #include "player/core/legacy/LegacyGlobalObject.h"
+#include "player/core/legacy/LegacyPlayerState.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScopeLink.h"
 #include "player/core/legacy/ScriptClipObject.h"
@@ -440,6 +441,68 @@ TEST_F(ScriptBodiesTest, OnlyWholeDefinitionsMakeFunctions)
     EXPECT_EQ(function->storedLength(), 1) << "the body takes only what the block holds";
     EXPECT_TRUE(LegacyCalls::callFunction(*player, nullptr, ScriptAtom::undefined(), 0, false, function));
     EXPECT_EQ(chain().current()->actionList()->head()->length, 1);
+}
+
+} // namespace
+} // namespace coreplayer::test
+
+namespace coreplayer::test {
+namespace {
+
+TEST_F(ScriptBodiesTest, CodeWithAScopeListResolvesAlongIt)
+{
+    load(7, {definition("f", 1, 0, {}, kBody)});
+    ScriptPlayer* own = root;
+    ScriptClipObject* ownClip = ScriptClipObject::forThread(*player, *own);
+    kept->keep(ownClip->toAtom());
+    ScriptObject* outer = newObject();
+    ScriptObject* global = LegacyGlobalObject::current(*player);
+    ASSERT_NE(global, nullptr);
+    ActionContext* defining = new (gc, ActionContext::kAllocFlags) ActionContext(chain(), 0);
+    chain().push(defining);
+    defining->setScope(ScopeLink::prepend(
+        outer, ScopeLink::prepend(ownClip, ScopeLink::prepend(global, nullptr, nullptr, 0), nullptr, 0), nullptr, 0));
+    ScriptFunction* function = defineLoaded()[0];
+    nextLevel = 3;
+    ScriptPlayer* other = startOn(list, "movie version 7\nframe\n", false);
+    nextLevel = LegacyGlobalObject::kHolderLevel;
+    ScriptPlayer* reserved = startOn(list, "movie version 7\nframe\n", false);
+    ASSERT_TRUE(LegacyCalls::callFunction(*player, nullptr, ScriptAtom::undefined(), 0, false, function));
+    ScriptObject* activationObject = activation();
+
+    ScriptObject* scope[CorePlayer::kScopeChainSize];
+    struct Case {
+        ScriptThread* clip;
+        ScriptObject* beforeLast;
+    };
+    const Case cases[] = {
+        {own, ownClip},
+        {other, ScriptClipObject::forThread(*player, *other)},
+        {reserved, ownClip},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(player->scopeChain(c.clip, scope), 4) << c.clip->level();
+        EXPECT_EQ(scope[0], activationObject);
+        EXPECT_EQ(scope[1], outer);
+        EXPECT_EQ(scope[2], c.beforeLast) << c.clip->level();
+        EXPECT_EQ(scope[3], global);
+        EXPECT_EQ(scope[4], nullptr);
+    }
+
+    // An entry whose object went stands as the placeholder, which lookups
+    // pass over.
+    outer->setVariable(name("v"), ScriptAtom::fromInt(1), 0);
+    ownClip->setVariable(name("v"), ScriptAtom::fromInt(2), 0);
+    ScriptAtom value = ScriptAtom::undefined();
+    EXPECT_TRUE(player->getPathVariable(own, name("v"), value));
+    EXPECT_EQ(value, ScriptAtom::fromInt(1));
+    outer->teardown();
+    player->scopeChain(own, scope);
+    EXPECT_EQ(scope[1], player->legacy().existingScopePlaceholder());
+    EXPECT_TRUE(player->getPathVariable(own, name("v"), value));
+    EXPECT_EQ(value, ScriptAtom::fromInt(2));
+    EXPECT_TRUE(player->setPathVariable(own, name("w"), ScriptAtom::fromInt(3)));
+    EXPECT_EQ(variable(activationObject, "w"), ScriptAtom::fromInt(3)) << "set on the first live entry";
 }
 
 } // namespace
