@@ -1,0 +1,75 @@
+#pragma once
+
+// The web engine over WebKitGTK: one web view in an offscreen window of its
+// own, rendering in software, with file access from file URLs off and the
+// viewport user script at each document's end. All views share the
+// process's web context. GLib's main context runs only as the engines'
+// pump drives it (a timer of the main run loop).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/webview/WebEngine.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace host {
+
+class WebKitEngine final : public WebEngine {
+public:
+    // The script every page gets at its document's end.
+    static const char* const kViewportScript;
+
+    // Null when GTK finds no display.
+    static std::unique_ptr<WebKitEngine> create();
+    ~WebKitEngine() override;
+
+    // Runs what GLib has ready, without waiting.
+    static void pump();
+    // Runs GLib until done() answers true or the time is up; false then.
+    static bool pumpUntil(const std::function<bool()>& done, int32_t timeoutMs);
+
+    void setDelegate(WebEngineDelegate* delegate) override { m_delegate = delegate; }
+    void loadURL(const std::string& url) override;
+    void loadContent(const std::string& content, const std::string& mimeType, const std::string& baseUrl) override;
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    std::string url() const override;
+    std::string title() const override;
+    bool isLoading() const override;
+    void evaluateScript(const std::string& source, std::function<void(const std::string&)> done) override;
+    void allowCertificate(const std::string& host, const std::string& certificatePem) override;
+    void setFrame(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    bool snapshot(int32_t width, int32_t height, uint32_t* pixels, int32_t stride) override;
+
+    WebKitWebView* webView() const { return m_view; }
+
+    struct Signals;
+
+private:
+    WebKitEngine(GtkWidget* window, WebKitWebView* view);
+
+    GtkWidget* m_window;
+    WebKitWebView* m_view;
+    WebEngineDelegate* m_delegate = nullptr;
+    // A failed load's FINISHED is no finish.
+    bool m_failed = false;
+    // Tells pending callbacks that the engine went.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The factory the shell installs where WebKitGTK can start.
+class WebKitEngineFactory final : public WebEngineFactory {
+public:
+    std::unique_ptr<WebEngine> createEngine() override { return WebKitEngine::create(); }
+};
+
+} // namespace host

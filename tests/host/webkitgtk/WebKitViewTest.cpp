@@ -1,0 +1,142 @@
+// The shell's web view over WebKitGTK, as a StageWebView's client hears it:
+// a page of coloured blocks from the loopback server, its events in order,
+// its blocks' colours where they stand, and a link followed by the page's
+// own script as the user's navigation. Every wait is bounded.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/alert/AlertSink.h"
+#include "host/runloop/RunLoop.h"
+#include "host/runloop/VirtualClock.h"
+#include "host/runloop/VirtualRunLoop.h"
+#include "host/webkitgtk/WebKitEngine.h"
+#include "platform/ios/webview/PlatformWebViewIOS.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "tests/LoopbackHttpServer.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+
+namespace vyr {
+namespace {
+
+constexpr int32_t kWaitMs = 20000;
+
+const char* const kBlocksPage =
+    "<html><head><title>blocks</title><style>body{margin:0}div{position:absolute;width:40px;height:40px}</style>"
+    "</head><body>"
+    "<div style='left:0;top:0;background:#ff0000'></div>"
+    "<div style='left:40px;top:0;background:#00ff00'></div>"
+    "<div style='left:0;top:40px;background:#0000ff'></div>"
+    "<a id='next' href='/next.html' style='position:absolute;left:0;top:90px'>next</a>"
+    "<form action='/form' style='position:absolute;left:0;top:110px'><input name='q'></form>"
+    "</body></html>";
+
+class RecordingClient final : public coreplayer::CoreWebViewClient {
+public:
+    bool dispatchLocationChanging(const std::string& url) override
+    {
+        heard.push_back("locationChanging " + url);
+        return false;
+    }
+    void dispatchLocationChange() override { heard.push_back("locationChange"); }
+    void dispatchError(const std::string& text, int32_t errorId) override
+    {
+        heard.push_back("error " + std::to_string(errorId) + " " + text);
+    }
+    void dispatchComplete() override { heard.push_back("complete"); }
+    void dispatchFocusIn(int32_t) override {}
+    void dispatchFocusOut(int32_t) override {}
+    coreplayer::DisplayList* displayList() override { return nullptr; }
+
+    std::vector<std::string> heard;
+};
+
+class WebKitViewTest : public coreplayer::PlayerVmCoreFixture {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display server";
+        PlayerVmCoreFixture::SetUp();
+        host::RunLoop::installMain(&loop);
+        host::WebEngineFactory::install(&engines);
+        host::AlertSink::install(&sink);
+        view = PlatformWebViewIOS::create(*player, &client);
+        ASSERT_NE(view, nullptr) << "WebKitGTK did not start";
+        server.respondAlways(http("<html><body>other</body></html>"));
+        server.respondAt("/blocks.html", http(kBlocksPage));
+        server.respondAt("/next.html", http("<html><head><title>next</title></head><body>next</body></html>"));
+    }
+
+    void TearDown() override
+    {
+        if (view) {
+            view->dispose();
+            host::WebKitEngine::pump();
+            loop.runOnce(0);
+        }
+        host::AlertSink::install(nullptr);
+        host::WebEngineFactory::install(nullptr);
+        host::RunLoop::installMain(nullptr);
+        if (player)
+            PlayerVmCoreFixture::TearDown();
+    }
+
+    static std::string http(const std::string& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size())
+               + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+    bool heardComplete(size_t count)
+    {
+        size_t seen = 0;
+        for (const std::string& line : client.heard)
+            seen += line == "complete" || line.rfind("error", 0) == 0;
+        return seen >= count;
+    }
+
+    host::VirtualClock clock;
+    host::VirtualRunLoop loop{clock};
+    host::WebKitEngineFactory engines;
+    host::AlertSink sink;
+    RecordingClient client;
+    vyr::LoopbackHttpServer server;
+    PlatformWebViewIOS* view = nullptr;
+};
+
+TEST_F(WebKitViewTest, APageOfTheLoopbackServerLoadsShowsItsBlocksAndFollowsItsLink)
+{
+    view->engine().setFrame(0, 0, 100, 140);
+    view->loadURL(server.url("/blocks.html"));
+    ASSERT_TRUE(host::WebKitEngine::pumpUntil([&] { return heardComplete(1); }, kWaitMs)) << "no load ended";
+    EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange", "complete"}));
+    EXPECT_EQ(view->location(), server.url("/blocks.html"));
+    // The engine is still winding the load down as it reports the end.
+    EXPECT_TRUE(host::WebKitEngine::pumpUntil([&] { return view->title() == "blocks"; }, kWaitMs)) << view->title();
+
+    std::vector<uint32_t> pixels(100 * 140);
+    ASSERT_TRUE(view->engine().snapshot(100, 140, pixels.data(), 100));
+    const struct {
+        int32_t x, y;
+        uint32_t argb;
+    } blocks[] = {{20, 20, 0xffff0000}, {60, 20, 0xff00ff00}, {20, 60, 0xff0000ff}, {70, 70, 0xffffffff}};
+    for (const auto& b : blocks)
+        EXPECT_EQ(pixels[size_t(b.y * 100 + b.x)], b.argb) << b.x << "," << b.y;
+
+    client.heard.clear();
+    bool ran = false;
+    view->engine().evaluateScript("document.getElementById('next').click()", [&](const std::string&) { ran = true; });
+    ASSERT_TRUE(host::WebKitEngine::pumpUntil([&] { return ran && heardComplete(1); }, kWaitMs));
+    ASSERT_FALSE(client.heard.empty());
+    EXPECT_EQ(client.heard.front(), "locationChanging " + server.url("/next.html"));
+    EXPECT_EQ(client.heard.back(), "complete");
+    EXPECT_EQ(view->location(), server.url("/next.html"));
+}
+
+} // namespace
+} // namespace vyr
