@@ -380,6 +380,9 @@ private:
     void keepAvcConfiguration(MediaMessage* header) override;
     void startAudioOutput() override;
     uint32_t nowMs() const override { return connectionClockMs(); }
+    uint32_t streamClockMs() const override { return uint32_t(timeSeconds() * 1000); }
+    bool generatesData() const override { return m_dataGeneration; }
+    uint32_t bufferTimeLimitMs() const override { return m_bufferTimeMaxMs; }
 
     // ---- DirectQueueOwner -------------------------------------------------------------
 

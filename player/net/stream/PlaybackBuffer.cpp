@@ -150,8 +150,11 @@ void PlaybackBuffer::enterBuffering()
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_fullAnnounced)
         m_emptyTime = m_owner.nowMs();
-    if (!m_owner.hasSound())
+    if (!m_owner.hasSound()) {
+        m_clockStart = kNone;
+        m_clockAdvance = 0;
         m_owner.holdCurrentTime();
+    }
     m_buffering = true;
 }
 
@@ -193,6 +196,8 @@ void PlaybackBuffer::reset(bool keepStreamHold, bool keepData)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_fullAnnounced = false;
+    m_clockStart = kNone;
+    m_clockAdvance = 0;
     if (keepData) {
         if (keepStreamHold) {
             m_pendingFlush = true;
@@ -281,6 +286,74 @@ uint32_t PlaybackBuffer::lastBufferedTime()
             last = std::max(last, tail->timestamp());
     }
     return last;
+}
+
+// ---- The clock without sound ------------------------------------------------------------
+
+void PlaybackBuffer::startClock(uint32_t advance)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_clockStart = m_owner.nowMs();
+    m_clockAdvance = advance;
+}
+
+uint32_t PlaybackBuffer::timeSinceClockStart()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return sinceClockStartLocked();
+}
+
+uint32_t PlaybackBuffer::sinceClockStartLocked() const
+{
+    if (m_clockStart == kNone)
+        return m_clockAdvance;
+    const int32_t since = int32_t(m_owner.nowMs() - m_clockStart);
+    return m_clockAdvance + uint32_t(std::max(since, 0));
+}
+
+uint32_t PlaybackBuffer::streamTime()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_owner.hasSound() && m_clockStart != kNone) {
+        const uint32_t limit = m_owner.bufferTimeLimitMs();
+        if (limit != 0 && lengthLocked(true) > limit) {
+            // An interval of 0 still advances once a millisecond at most.
+            const uint32_t interval = std::max(catchUpIntervalLocked(), 1u);
+            const uint32_t now = m_owner.nowMs();
+            if (now - m_catchUpTime >= interval) {
+                ++m_clockAdvance;
+                m_catchUpTime = now;
+            }
+        }
+    }
+    // The sound channel's clock comes with the channel; a stream without
+    // one runs on its own clock once started.
+    if (m_clockStart == kNone || m_owner.hasSound())
+        return m_owner.streamClockMs();
+    return sinceClockStartLocked();
+}
+
+uint32_t PlaybackBuffer::catchUpInterval()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return catchUpIntervalLocked();
+}
+
+// Only generated data and live play catch up: a recorded stream that was
+// played keeps its time.
+uint32_t PlaybackBuffer::catchUpIntervalLocked() const
+{
+    if (!m_owner.generatesData() && (m_playCalled || m_owner.progressiveDownload()))
+        return 0;
+    const int64_t limit = m_owner.bufferTimeLimitMs();
+    const int64_t length = lengthLocked(true);
+    if (limit == 0 || length < limit)
+        return 0;
+    const int64_t slack = std::max<int64_t>(limit - int64_t(m_bufferTime), 0);
+    const int64_t over = length - limit;
+    if (over > 2 * slack)
+        return 16;
+    return over > slack ? 32 : 64;
 }
 
 // ---- Settings and state ----------------------------------------------------------------

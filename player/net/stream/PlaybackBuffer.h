@@ -54,6 +54,12 @@ public:
     virtual void startAudioOutput() = 0;
     // The player's clock, in ms.
     virtual uint32_t nowMs() const = 0;
+    // The stream's current time in ms, without its override time.
+    virtual uint32_t streamClockMs() const = 0;
+    virtual bool generatesData() const = 0;
+    // The buffer length the stream's clock catches up to stay within; 0
+    // for none.
+    virtual uint32_t bufferTimeLimitMs() const = 0;
 
 protected:
     ~PlaybackBufferOwner() = default;
@@ -120,6 +126,17 @@ public:
     // run-dry an Empty.
     bool takeStatus(StatusDue& due);
 
+    // The clock of a stream without sound: from the player time of its
+    // start, the advance it started at plus the time since.
+    void startClock(uint32_t advance);
+    uint32_t timeSinceClockStart();
+    // The stream's time in ms; a clock past the buffer limit first catches
+    // up by 1 ms, at most once per catch-up interval.
+    uint32_t streamTime();
+    // 0, or the ms between one-millisecond advances: 16, 32 or 64 the
+    // further the buffer runs past the limit.
+    uint32_t catchUpInterval();
+
     bool buffering();
     bool endOfStream();
     bool pendingFlush();
@@ -133,6 +150,8 @@ private:
     bool accepts(const MediaMessage& message, bool forced);
     bool full(const MediaMessage& pushed);
     uint32_t lengthLocked(bool includePlayhead) const;
+    uint32_t catchUpIntervalLocked() const;
+    uint32_t sinceClockStartLocked() const;
     void releaseChannels(bool keepAvc);
 
     PlaybackBufferOwner& m_owner;
@@ -152,6 +171,9 @@ private:
     uint32_t m_fullTime = kNone;
     uint32_t m_bufferTime = 0;
     uint32_t m_lastStatusPoll;
+    uint32_t m_clockStart = kNone;
+    uint32_t m_clockAdvance = 0;
+    uint32_t m_catchUpTime = 0;
     int32_t m_rebuffers = 0;
 };
 

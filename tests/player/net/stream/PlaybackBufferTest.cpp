@@ -249,3 +249,59 @@ TEST_F(PlaybackBufferTest, APollTellsEmptyAndFullInTheOrderTheyHappened)
 
 } // namespace
 } // namespace nstest
+
+namespace nstest {
+namespace {
+
+// A generating stream without sound, its buffer limit 1000 ms and buffer
+// time 500 ms: its clock gains 1 ms every 16, 32 or 64 ms the further its
+// buffer runs past the limit, and none below it.
+TEST_F(PlaybackBufferTest, AClockPastTheBufferLimitCatchesUp)
+{
+    const struct {
+        uint32_t buffered;
+        uint32_t interval;
+        uint32_t gained;
+    } cases[] = {{2200, 16, 4}, {1600, 32, 2}, {1400, 64, 1}, {900, 0, 0}};
+    for (const auto& c : cases) {
+        OwnerDouble fresh;
+        PlaybackBuffer buffer(fresh);
+        fresh.buffer = &buffer;
+        fresh.generating = true;
+        fresh.limit = 1000;
+        fresh.clock = 1234;
+        buffer.setBufferTime(500);
+        buffer.push(video(0, 0x12), false);
+        buffer.push(video(c.buffered, 0x22), false);
+        EXPECT_EQ(buffer.catchUpInterval(), c.interval) << c.buffered;
+        EXPECT_EQ(buffer.streamTime(), 1234u) << "the stream's own time before the clock starts";
+        buffer.startClock(100);
+        uint32_t time = 0;
+        for (uint32_t ms = 1; ms <= 64; ++ms) {
+            ++fresh.now;
+            time = buffer.streamTime();
+        }
+        EXPECT_EQ(time, 100 + 64 + c.gained) << c.buffered;
+    }
+
+    // A recorded stream that was played keeps its time: the limit makes it
+    // catch up a millisecond at a time.
+    owner.limit = 1000;
+    buffer.setBufferTime(500);
+    buffer.setPlayCalled();
+    buffer.push(video(0, 0x12), false);
+    buffer.push(video(2200, 0x22), false);
+    EXPECT_EQ(buffer.catchUpInterval(), 0u);
+    buffer.startClock(0);
+    buffer.streamTime();
+    buffer.streamTime();
+    EXPECT_EQ(buffer.timeSinceClockStart(), 1u) << "once in the same millisecond";
+    ++owner.now;
+    EXPECT_EQ(buffer.streamTime(), 3u) << "1 ms of time and a second step";
+
+    buffer.reset(false, false);
+    EXPECT_EQ(buffer.timeSinceClockStart(), 0u) << "the reset stops the clock";
+}
+
+} // namespace
+} // namespace nstest

@@ -46,6 +46,9 @@ public:
     }
     void startAudioOutput() override { ++audioStarts; }
     uint32_t nowMs() const override { return now; }
+    uint32_t streamClockMs() const override { return clock; }
+    bool generatesData() const override { return generating; }
+    uint32_t bufferTimeLimitMs() const override { return limit; }
 
     ~OwnerDouble()
     {
@@ -58,6 +61,9 @@ public:
     bool seekable = false;
     uint32_t current = PlaybackBuffer::kNone;
     uint32_t now = 700;
+    uint32_t clock = 0;
+    bool generating = false;
+    uint32_t limit = 0;
     int32_t timeHolds = 0;
     int32_t audioStarts = 0;
     std::vector<uint32_t> raises;
