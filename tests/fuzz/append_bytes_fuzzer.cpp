@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const size_t piece = size_t(data[0]) + 1;
+    const size_t chunkSize = size_t(data[0]) + 1;
     FuzzStream stream;
     stream.owner.seekable = (data[1] & 1) != 0;
     AppendBytesParser parser(stream);
-    for (size_t at = 2; at < size; at += piece) {
-        const size_t count = at + piece <= size ? piece : size - at;
+    for (size_t at = 2; at < size; at += chunkSize) {
+        const size_t count = at + chunkSize <= size ? chunkSize : size - at;
         // Actions are rare, so that most inputs parse whole files.
         switch (data[at]) {
         case 0xf1:

@@ -9,9 +9,9 @@
 
 namespace {
 
-std::string seedOf(uint8_t piece, uint8_t seekable, const vyr::test::FlvBytes& flv)
+std::string seedOf(uint8_t chunkSize, uint8_t seekable, const vyr::test::FlvBytes& flv)
 {
-    std::string bytes = {char(piece), char(seekable)};
+    std::string bytes = {char(chunkSize), char(seekable)};
     bytes.append(flv.bytes.begin(), flv.bytes.end());
     return bytes;
 }
