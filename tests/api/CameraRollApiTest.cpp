@@ -316,15 +316,7 @@ TEST_F(CameraRollApiTest, APickedPictureComesAsAStreamPromise)
     const Atom promise = get(heard.back()->toAtom(), "data");
     EXPECT_EQ(events(), "select image");
     EXPECT_EQ(text(get(promise, "file")), "null");
-    Atom stream = razuvez::undefinedAtom;
-    EXPECT_EQ(asApp([&] { return stream = call(promise, "open", {}); }), "[object InputMediaStream]");
-    hold(razuvez::atomObject(stream));
-    ASSERT_TRUE(eventually([&] {
-        player->serviceAsync(20);
-        const std::string available = outcome([&] { return get(stream, "bytesAvailable"); });
-        return available != "0" && available.find("Error") == std::string::npos;
-    }));
-    EXPECT_EQ(asApp([&] { return call(stream, "readUnsignedShort", {}); }), "65496");
+    EXPECT_EQ(firstShortOfStream(promise), "65496");
 }
 
 // Content above level 55 gets the picture upright; the picture has alpha,

@@ -99,15 +99,7 @@ TEST_F(CameraUIApiTest, APhotoComesAsAStreamPromiseOverThePicture)
     EXPECT_EQ(text(get(promise, "relativePath")), "null");
 
     // Its stream holds the photo's JPEG bytes.
-    Atom stream = razuvez::undefinedAtom;
-    EXPECT_EQ(asApp([&] { return stream = call(promise, "open", {}); }), "[object InputMediaStream]");
-    hold(razuvez::atomObject(stream));
-    ASSERT_TRUE(eventually([&] {
-        player->serviceAsync(20);
-        const std::string available = outcome([&] { return get(stream, "bytesAvailable"); });
-        return available != "0" && available.find("Error") == std::string::npos;
-    }));
-    EXPECT_EQ(asApp([&] { return call(stream, "readUnsignedShort", {}); }), "65496");
+    EXPECT_EQ(firstShortOfStream(promise), "65496");
 }
 
 TEST_F(CameraUIApiTest, AVideoComesAsAFilePromise)

@@ -16,6 +16,7 @@
 #include "host/uikit/DeviceProfile.h"
 #include "host/uikit/ImagePicker.h"
 #include "host/uikit/Window.h"
+#include "tests/Eventually.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "tests/api/EventRecorder.h"
@@ -90,6 +91,23 @@ protected:
     }
 
     std::string asApp(const std::function<razuvez::Atom()>& body) { return asCallerIn(app, body); }
+
+    // The promise's stream opened as the application's code and, once bytes
+    // are readable, its first unsigned short (65496 for a JPEG).
+    std::string firstShortOfStream(razuvez::Atom promise)
+    {
+        razuvez::Atom stream = razuvez::undefinedAtom;
+        EXPECT_EQ(asApp([&] { return stream = call(promise, "open", {}); }), "[object InputMediaStream]");
+        if (!razuvez::isObjectAtom(stream))
+            return "no stream";
+        hold(razuvez::atomObject(stream));
+        EXPECT_TRUE(eventually([&] {
+            player->serviceAsync(20);
+            const std::string available = outcome([&] { return get(stream, "bytesAvailable"); });
+            return available != "0" && available.find("Error") == std::string::npos;
+        }));
+        return asApp([&] { return call(stream, "readUnsignedShort", {}); });
+    }
 
     SecurityContext* app = nullptr;
 };
