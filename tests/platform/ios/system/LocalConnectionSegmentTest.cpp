@@ -115,6 +115,10 @@ TEST(LocalConnectionSegmentTest, TheKeyOfAUserIsTheSameEveryRunAndNamesTheSemaph
     EXPECT_EQ(LocalConnectionSegment::keyOfUser(501), LocalConnectionSegment::keyOfUser(501));
     EXPECT_NE(LocalConnectionSegment::keyOfUser(501), LocalConnectionSegment::keyOfUser(502));
     EXPECT_EQ(LocalConnectionSegment::semaphoreName(LocalConnectionSegment::keyOfUser(501)), std::to_string(expected));
+    // The keys every player of the user finds.
+    EXPECT_EQ(59918130u, LocalConnectionSegment::keyOfUser(501));
+    EXPECT_EQ("59918130", LocalConnectionSegment::semaphoreName(59918130u));
+    EXPECT_EQ(3071522579u, LocalConnectionSegment::keyOfUser(0));
 }
 
 TEST(LocalConnectionSegmentTest, SegmentCallsAnswerAsTheSystemCallsDo)
