@@ -135,11 +135,4 @@ EditorAlignment TextEditGeometry::alignment(int32_t fieldAlignment)
     }
 }
 
-int32_t TextEditGeometry::keyboardType(int32_t softKeyboard)
-{
-    // Numbers and punctuation, URL, number pad, name and phone pad, e-mail.
-    constexpr int32_t kTypes[] = {0, 2, 3, 4, 6, 7};
-    return softKeyboard >= 0 && softKeyboard < int32_t(std::size(kTypes)) ? kTypes[softKeyboard] : 0;
-}
-
 } // namespace vyr

@@ -2,10 +2,10 @@
 
 // Where the native editor of an input field goes and how it looks: the
 // field's stage rectangle in points of the stage view, the editor's frame
-// and text insets, its font size and colour, and the platform codes of the
-// field's alignment and keyboard. The editor must lie exactly over the field
+// and text insets, its font size and colour, and the platform code of the
+// field's alignment. The editor must lie exactly over the field
 // it edits, so each offset below answers one of the platform controls' own
-// insets.
+// insets. The field's keyboard maps as a StageText's does (StageTextCodes).
 
 #include <cstdint>
 #include <optional>
@@ -91,8 +91,6 @@ public:
     static EditorColour colour(uint32_t argb);
     // The field's alignment (0 left, 1 right, 2 centre, others justify).
     static EditorAlignment alignment(int32_t fieldAlignment);
-    // The field's soft keyboard (0 to 5) as the platform's keyboard type.
-    static int32_t keyboardType(int32_t softKeyboard);
 };
 
 } // namespace vyr

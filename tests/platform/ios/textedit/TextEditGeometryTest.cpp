@@ -138,7 +138,7 @@ TEST(TextEditGeometry, OlderContentsRectanglesAreTakenAsPoints)
     expectRect(TextEditGeometry::changedFieldBounds(SRECT{11, 21, 0, 3}, screen), {5.5, 0, 5, 1.5});
 }
 
-TEST(TextEditGeometry, FontsColoursAlignmentsAndKeyboards)
+TEST(TextEditGeometry, FontsColoursAndAlignments)
 {
     EditorScreen screen = retina();
     EXPECT_DOUBLE_EQ(TextEditGeometry::fontSize(24, screen), 12);
@@ -154,10 +154,6 @@ TEST(TextEditGeometry, FontsColoursAlignmentsAndKeyboards)
     EXPECT_EQ(TextEditGeometry::alignment(1), kAlignRight);
     EXPECT_EQ(TextEditGeometry::alignment(2), kAlignCentre);
     EXPECT_EQ(TextEditGeometry::alignment(3), kAlignLeft);
-
-    const int32_t keyboards[][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {5, 7}, {6, 0}, {-1, 0}};
-    for (const auto& k : keyboards)
-        EXPECT_EQ(TextEditGeometry::keyboardType(k[0]), k[1]) << k[0];
 }
 
 } // namespace
