@@ -9,7 +9,13 @@ UITextControl::UITextControl(Kind kind, const Rect& frame)
 {
 }
 
-UITextControl::~UITextControl() = default;
+UITextControl* UITextControl::s_firstResponder = nullptr;
+
+UITextControl::~UITextControl()
+{
+    if (s_firstResponder == this)
+        s_firstResponder = nullptr;
+}
 
 void UITextControl::setText(const std::u16string& text)
 {
@@ -55,7 +61,11 @@ bool UITextControl::becomeFirstResponder()
         return false;
     if (m_delegate && !m_delegate->shouldBeginEditing(*this))
         return false;
+    // One control edits at a time: the previous one ends first.
+    if (s_firstResponder && s_firstResponder != this)
+        s_firstResponder->resignFirstResponder();
     m_firstResponder = true;
+    s_firstResponder = this;
     if (m_delegate)
         m_delegate->didBeginEditing(*this);
     return true;
@@ -66,6 +76,9 @@ bool UITextControl::resignFirstResponder()
     if (!m_firstResponder)
         return true;
     m_firstResponder = false;
+    m_markedText.clear();
+    if (s_firstResponder == this)
+        s_firstResponder = nullptr;
     if (m_delegate)
         m_delegate->didEndEditing(*this);
     return true;
@@ -87,6 +100,7 @@ void UITextControl::replace(Range range, const std::u16string& text)
 
 void UITextControl::insertText(const std::u16string& text)
 {
+    m_markedText.clear();
     if (m_kind == kField) {
         // A field keeps one line: the Return key stands for its line break.
         const size_t lineBreak = text.find_first_of(u"\r\n");
@@ -106,6 +120,30 @@ void UITextControl::deleteBackward()
         replace(m_selection, u"");
     else if (m_selection.location > 0)
         replace({m_selection.location - 1, 1}, u"");
+}
+
+void UITextControl::moveCaret(int32_t units)
+{
+    if (m_selection.length > 0) {
+        const size_t edge = units < 0 ? m_selection.location : m_selection.location + m_selection.length;
+        setSelectedRange({edge, 0});
+        return;
+    }
+    const int64_t to = std::clamp<int64_t>(int64_t(m_selection.location) + units, 0, int64_t(m_text.size()));
+    setSelectedRange({size_t(to), 0});
+}
+
+void UITextControl::moveCaretToEdge(bool end)
+{
+    setSelectedRange({end ? m_text.size() : 0, 0});
+}
+
+void UITextControl::deleteForward()
+{
+    if (m_selection.length > 0)
+        replace(m_selection, u"");
+    else if (m_selection.location < m_text.size())
+        replace({m_selection.location, 1}, u"");
 }
 
 void UITextControl::pressReturn()

@@ -100,6 +100,9 @@ public:
     void setBorderColor(const Color& color) { m_borderColor = color; }
 
     bool isFirstResponder() const { return m_firstResponder; }
+    // The control that edits now, which the window's text input reaches;
+    // null when none does.
+    static UITextControl* firstResponder() { return s_firstResponder; }
     // Asks the delegate; false when it refuses (or the view cannot edit).
     bool becomeFirstResponder();
     bool resignFirstResponder();
@@ -111,6 +114,16 @@ public:
     void deleteBackward();
     void pressReturn();
     void tapClearButton();
+    // The composition an input method shows before it commits; inserting
+    // text ends it.
+    const std::u16string& markedText() const { return m_markedText; }
+    void setMarkedText(const std::u16string& text) { m_markedText = text; }
+    // The caret moves by units (collapsing a selection on its side), or to
+    // the start or the end; deleting forward takes the selection or the
+    // unit after the caret.
+    void moveCaret(int32_t units);
+    void moveCaretToEdge(bool end);
+    void deleteForward();
 
 private:
     void replace(Range range, const std::u16string& text);
@@ -133,6 +146,9 @@ private:
     double m_borderWidth = 0;
     Color m_borderColor{0, 0, 0, 1};
     bool m_firstResponder = false;
+    std::u16string m_markedText;
+
+    static UITextControl* s_firstResponder;
 };
 
 } // namespace host

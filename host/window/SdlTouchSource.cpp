@@ -2,6 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
+#include "host/clipboard/Clipboard.h"
+#include "host/codepage/CodePage.h"
+#include "host/uikit/UITextControl.h"
+
 namespace host {
 
 namespace {
@@ -22,6 +28,26 @@ constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_LGUI, 103},     {SDLK_RGUI, 103},    {SDLK_LALT, 104},       {SDLK_RALT, 104},
 };
 constexpr uint32_t kFirstFunctionKey = 41;
+constexpr int kUtf8CodePage = 65001;
+
+std::u16string utf16Of(const char* utf8)
+{
+    return windowsCodePageToUtf16(kUtf8CodePage, utf8, std::strlen(utf8));
+}
+
+// The selected text on the clipboard; a secure field gives none away.
+bool copySelection(const UITextControl& control)
+{
+    const UITextControl::Range& range = control.selectedRange();
+    if (control.secureTextEntry() || range.length == 0)
+        return false;
+    const std::u16string selected = control.text().substr(range.location, range.length);
+    std::string utf8;
+    if (!utf16ToWindowsCodePage(kUtf8CodePage, selected.data(), selected.size(), utf8))
+        return false;
+    Clipboard::current().setPlainText(utf8, Clipboard::kUnicodeVersion);
+    return true;
+}
 
 // The next code point of UTF-8 text, or 0 at its end or at a malformed
 // sequence, which ends the text.
@@ -60,6 +86,8 @@ uint32_t SdlTouchSource::specialKeyCode(int32_t sdlKey)
 
 bool SdlTouchSource::handle(const SDL_Event& event)
 {
+    if (handleEditing(event))
+        return true;
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -158,6 +186,73 @@ bool SdlTouchSource::handleKey(const SDL_Event& event)
     else
         m_input.keyUp(code, special != 0);
     return true;
+}
+
+bool SdlTouchSource::handleEditing(const SDL_Event& event)
+{
+    UITextControl* control = UITextControl::firstResponder();
+    if (!control)
+        return false;
+    switch (event.type) {
+    case SDL_TEXTINPUT:
+        control->insertText(utf16Of(event.text.text));
+        return true;
+    case SDL_TEXTEDITING:
+        control->setMarkedText(utf16Of(event.edit.text));
+        return true;
+    case SDL_KEYDOWN:
+        handleEditingKey(*control, event.key.keysym.sym, (event.key.keysym.mod & KMOD_CTRL) != 0);
+        return true;
+    case SDL_KEYUP:
+        // The control took the press; its release is no key of the stage's.
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SdlTouchSource::handleEditingKey(UITextControl& target, int32_t key, bool withCtrl)
+{
+    if (withCtrl) {
+        if (key == SDLK_a) {
+            target.selectAll();
+        } else if (key == SDLK_c) {
+            copySelection(target);
+        } else if (key == SDLK_x) {
+            if (copySelection(target))
+                target.deleteBackward();
+        } else if (key == SDLK_v) {
+            if (const auto pasted = Clipboard::current().plainText(Clipboard::kUnicodeVersion))
+                target.insertText(utf16Of(pasted->c_str()));
+        }
+        return;
+    }
+    switch (key) {
+    case SDLK_BACKSPACE:
+        target.deleteBackward();
+        break;
+    case SDLK_DELETE:
+        target.deleteForward();
+        break;
+    case SDLK_LEFT:
+        target.moveCaret(-1);
+        break;
+    case SDLK_RIGHT:
+        target.moveCaret(1);
+        break;
+    case SDLK_HOME:
+        target.moveCaretToEdge(false);
+        break;
+    case SDLK_END:
+        target.moveCaretToEdge(true);
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        target.pressReturn();
+        break;
+    default:
+        break; // characters come as text
+    }
 }
 
 void SdlTouchSource::handleText(const char* utf8)

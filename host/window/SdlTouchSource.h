@@ -4,7 +4,10 @@
 // is one touch, each finger another (its normalised position times the
 // window's size); the mouse events SDL makes up for fingers are dropped, as
 // the fingers already came. Key events become key codes, typed text one
-// key press per character.
+// key press per character. While a native text control edits, the typing
+// is its instead: text and the input method's composition go into it, the
+// editing keys move and delete, Return is its Return, and Ctrl+A, C, X and
+// V select all, copy, cut and paste through the clipboard.
 
 #include <cstdint>
 #include <map>
@@ -16,6 +19,8 @@
 union SDL_Event;
 
 namespace host {
+
+class UITextControl;
 
 class SdlTouchSource {
 public:
@@ -43,6 +48,9 @@ private:
     void move(int64_t key, double x, double y, uint32_t timestampMs);
     void end(int64_t key, double x, double y, uint32_t timestampMs, int32_t taps);
     bool handleKey(const SDL_Event& event);
+    // True when a native text control took the event.
+    static bool handleEditing(const SDL_Event& event);
+    static void handleEditingKey(UITextControl& target, int32_t key, bool withCtrl);
     void handleText(const char* utf8);
 
     WindowInput& m_input;
