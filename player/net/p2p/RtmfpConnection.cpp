@@ -3,11 +3,20 @@
 #include <netinet/in.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "player/net/p2p/FlowKinds.h"
+#include "player/net/p2p/FlowMessage.h"
 #include "player/net/p2p/RelaySocketHolder.h"
+#include "player/net/rtmfp/EndpointDiscriminator.h"
+#include "player/net/rtmfp/FlowSignature.h"
+#include "player/net/rtmfp/RecvFlow.h"
+#include "player/net/rtmfp/SendFlow.h"
+#include "player/net/rtmfp/Session.h"
+#include "player/net/rtmp/MediaMessage.h"
 #include "player/net/rtmfp/DefaultCryptoAdapter.h"
 #include "player/net/rtmfp/FlowListener.h"
 #include "player/net/rtmfp/FlowSignatureCodec.h"
@@ -51,7 +60,27 @@ private:
     RtmfpConnection* m_connection;
 };
 
+// The connection's side of its flows: messages that arrive.
+class RtmfpConnection::Listener : public FlowListener {
+public:
+    explicit Listener(RtmfpConnection* connection) : m_connection(connection) {}
+    void onMessage(Flow* flow, uintptr_t userContext, const uint8_t* bytes, uint32_t length, uint64_t,
+                   uint32_t) override
+    {
+        // Messages arrive on receive flows alone, whose signatures the
+        // instance's codec made.
+        const auto* receiving = static_cast<const RecvFlow*>(flow);
+        const auto* signature = static_cast<const FlowSignature*>(receiving->signature());
+        m_connection->receiveFlowMessage(userContext, signature, bytes, length);
+    }
+
+private:
+    RtmfpConnection* m_connection;
+};
+
 RtmfpConnectionOwner::~RtmfpConnectionOwner() = default;
+
+void RtmfpConnectionOwner::messageReceived(MediaMessage* message, StreamFlowRecord*) { message->release(); }
 
 RtmfpConnection::RtmfpConnection(RtmfpNetworkPlatform* platform, RtmfpConnectionOwner* owner)
     : m_platform(platform), m_owner(owner)
@@ -73,24 +102,21 @@ RtmfpConnection::~RtmfpConnection()
     dropObject(m_random);
 }
 
-bool RtmfpConnection::connect(const std::string&, int32_t, const std::string& url)
+bool RtmfpConnection::connect(const std::string& hostName, int32_t port, const std::string& url)
 {
     if (m_state == kConnected)
         return true;
+    m_hostName = hostName;
+    m_port = port;
     if (!m_stopPipe || !m_taskPipe || !m_commandPipe || !m_crypto)
         return false;
-    const bool serverless = strcasecmp(url.c_str(), "rtmfp:") == 0;
-    // The connection's own flow to a server comes with the flows of
-    // NetConnection and NetStream; until then only serverless connects.
-    if (!serverless)
-        return false;
-    m_serverless = serverless;
+    m_serverless = strcasecmp(url.c_str(), "rtmfp:") == 0;
     m_ipv4 = m_platform->openDatagramSocket(SocketAddress::kFamilyIPv4);
     m_ipv6 = m_platform->openDatagramSocket(SocketAddress::kFamilyIPv6);
     readClock();
     if (!m_instance) {
         if (!m_listener)
-            m_listener = new FlowListener;
+            m_listener = new Listener(this);
         m_instance = new RtmfpInstance(this, m_listener, m_crypto, m_codec);
     }
     setNearId(m_crypto->peerIdText());
@@ -99,7 +125,14 @@ bool RtmfpConnection::connect(const std::string&, int32_t, const std::string& ur
     startRelay();
     m_instance->setNoAckLimit(kNoAckLimit);
     m_instance->setKeepalivePeriod(kKeepalivePeriod);
-    m_owner->postStatus("NetConnection.Connect.Success", "status");
+    if (m_serverless) {
+        m_owner->postStatus("NetConnection.Connect.Success", "status");
+    } else {
+        // The server answers the connect command that goes on this flow.
+        SendFlow* serverFlow = nullptr;
+        if (!openStreamFlow(0, kDataChannel, nullptr, url, &serverFlow) || !serverFlow)
+            return false;
+    }
     m_state = kConnected;
     return true;
 }
@@ -411,8 +444,208 @@ void RtmfpConnection::closed()
     m_owner->connectionClosed();
 }
 
+namespace {
+
+// The server's candidates: at most this many of each family, in the
+// resolver's order.
+constexpr size_t kCandidatesPerFamily = 6;
+
+SendFlow* openFlowTowards(RtmfpInstance* instance, const std::vector<const sockaddr*>& candidates,
+                          const ByteBuffer& discriminator, uint64_t streamId, int32_t channel, bool connectionFlow,
+                          uintptr_t userContext)
+{
+    FlowSignature* signature = FlowSignature::makeStreamSignature(0, streamId);
+    const FlowKindProfile profile = flowKindProfile(channel, connectionFlow);
+    SendFlow* flow = instance->openFlowWithDiscriminator(
+        candidates.data(), uint32_t(candidates.size()), 0, discriminator.data(), discriminator.length(), signature,
+        profile.sendBufferLimit, profile.priority, userContext);
+    signature->release();
+    return flow;
+}
+
+} // namespace
+
+bool RtmfpConnection::openStreamFlow(uint64_t streamId, int32_t channel, StreamFlowRecord* record,
+                                     const std::string& url, SendFlow** flow)
+{
+    *flow = nullptr;
+    if (m_state == kClosing)
+        return true;
+    if (!m_instance)
+        return false;
+    if (!record) {
+        if (m_serverFlow) {
+            *flow = m_serverFlow;
+            return true;
+        }
+        SendFlow* opened = openServerFlow(url);
+        if (!opened)
+            return false;
+        m_serverFlow = opened;
+        m_flows.push_front(opened);
+        *flow = opened;
+        return true;
+    }
+    if (record->closed || channel < 0 || channel >= StreamFlowRecord::kChannelCount)
+        return false;
+    // Groups join through the group core, which this connection does not
+    // carry yet.
+    if (isGroupspecTarget(record->target))
+        return false;
+    if (SendFlow* existing = record->channelFlows[channel]) {
+        *flow = existing;
+        return true;
+    }
+    record->streamId = streamId;
+    SendFlow* opened = openPeerFlow(record, channel);
+    if (!opened)
+        return false;
+    record->channelFlows[channel] = opened;
+    if (std::find(m_records.begin(), m_records.end(), record) == m_records.end())
+        m_records.push_back(record);
+    m_flows.push_front(opened);
+    sendFlowSync(record);
+    *flow = opened;
+    return true;
+}
+
+SendFlow* RtmfpConnection::openServerFlow(const std::string& url)
+{
+    if (url.empty() || m_port <= 0 || m_port > 0xFFFF)
+        return nullptr;
+    std::vector<sockaddr_storage> resolved;
+    if (!m_platform->resolve(m_hostName, uint16_t(m_port), resolved))
+        return nullptr;
+    std::vector<const sockaddr*> candidates;
+    size_t ipv4 = 0;
+    size_t ipv6 = 0;
+    for (const sockaddr_storage& address : resolved) {
+        size_t& taken = address.ss_family == AF_INET6 ? ipv6 : ipv4;
+        if (taken < kCandidatesPerFamily) {
+            ++taken;
+            candidates.push_back(reinterpret_cast<const sockaddr*>(&address));
+        }
+    }
+    EndpointDiscriminator discriminator;
+    ByteBuffer bytes;
+    if (!discriminator.setAncillaryData(reinterpret_cast<const uint8_t*>(url.data()), uint32_t(url.size())) ||
+        !discriminator.encode(&bytes))
+        return nullptr;
+    return openFlowTowards(m_instance, candidates, bytes, 0, kDataChannel, true,
+                           reinterpret_cast<uintptr_t>(&m_ownRecord));
+}
+
+SendFlow* RtmfpConnection::openPeerFlow(StreamFlowRecord* record, int32_t channel)
+{
+    // A stream of the server, or one accepted from a peer, rides an
+    // existing session, which needs opening a flow on a given session: not
+    // carried yet.
+    if (!record->peer || record->accepted)
+        return nullptr;
+    EndpointDiscriminator discriminator;
+    ByteBuffer bytes;
+    if (!discriminator.setFingerprintText(record->target.c_str()) || !discriminator.fingerprint() ||
+        !discriminator.encode(&bytes))
+        return nullptr;
+    // Through the server's address the server introduces the peer;
+    // without a server the discriminator alone finds it.
+    sockaddr_storage server{};
+    socklen_t serverLength = sizeof server;
+    std::vector<const sockaddr*> candidates;
+    if (m_serverFlow && m_serverFlow->farAddress(reinterpret_cast<sockaddr*>(&server), &serverLength))
+        candidates.push_back(reinterpret_cast<const sockaddr*>(&server));
+    return openFlowTowards(m_instance, candidates, bytes, record->streamId, channel, false,
+                           reinterpret_cast<uintptr_t>(record));
+}
+
+void RtmfpConnection::sendFlowSync(StreamFlowRecord* record)
+{
+    const int32_t count = record->openChannelCount();
+    if (count < 2)
+        return;
+    uint8_t message[kFlowSyncLength];
+    writeFlowSync(message, record->flowSyncCounter++, uint32_t(count));
+    for (SendFlow* flow : record->channelFlows) {
+        // A flow still finding its session takes nothing; its far end then
+        // orders by the next sync.
+        if (flow)
+            flow->write(message, kFlowSyncLength);
+    }
+}
+
+bool RtmfpConnection::sendMediaMessage(const MediaMessage& message, StreamFlowRecord* stream)
+{
+    const int32_t channel = message.kind();
+    const bool data = channel == kDataChannel;
+    if (stream && ((data && m_lastSent == kSentMedia) || (!data && channel != kOtherChannel && m_lastSent == kSentData)))
+        sendFlowSync(stream);
+    m_lastSent = data ? kSentData : kSentMedia;
+    SendFlow* flow = nullptr;
+    const uint64_t streamId = stream ? stream->streamId : 0;
+    if (!openStreamFlow(streamId, channel, stream, {}, &flow) || !flow)
+        return false;
+    const StreamFlowRecord& timing = stream ? *stream : m_ownRecord;
+    const std::vector<uint8_t> bytes = flowBytesOf(message, timing.startOffset * 1000);
+    int32_t lifetime = MessageLimits::kNoLimit;
+    if (sendsWithLifetime(message, stream)) {
+        const Session* session = flow->session();
+        const uint32_t estimate = session ? session->rto() : 0;
+        lifetime = int32_t(std::max(kMinMessageLifetime, std::min<uint32_t>(estimate, INT32_MAX)));
+    }
+    return flow->write(bytes.data(), uint32_t(bytes.size()), lifetime, lifetime);
+}
+
+void RtmfpConnection::receiveFlowMessage(uintptr_t userContext, const FlowSignature* signature,
+                                         const uint8_t* bytes, uint32_t length)
+{
+    uint64_t signedStream = 0;
+    if (!signature || !signature->streamId(&signedStream) || length < kFlowMessageHeader)
+        return;
+    auto* record = reinterpret_cast<StreamFlowRecord*>(userContext);
+    const bool ofStream = record && record != &m_ownRecord;
+    const uint64_t streamId = ofStream ? record->streamId : signedStream;
+    if (ofStream && streamId == 0)
+        return;
+    const UserControlEvent control =
+        readUserControl(bytes[0], bytes + kFlowMessageHeader, length - kFlowMessageHeader);
+    switch (control.kind) {
+    case UserControlEvent::kNone:
+        break;
+    case UserControlEvent::kSetKeepalive:
+        // A stream's flow has no say over the sessions' keepalive.
+        if (!ofStream) {
+            m_serverKeepalive = control.first;
+            if (m_instance)
+                m_instance->setKeepalivePeriod(control.second);
+        }
+        return;
+    case UserControlEvent::kMalformed:
+    case UserControlEvent::kFlowSync:
+        // Flows are held at their barriers by the receiving side's own
+        // tracker; the message itself is ours, not the stream's.
+        return;
+    }
+    MediaMessage* message = mediaMessageFromFlow(bytes, length, uint32_t(streamId));
+    if (message)
+        m_owner->messageReceived(message, record);
+}
+
+void RtmfpConnection::releaseFlows()
+{
+    for (StreamFlowRecord* record : m_records) {
+        for (SendFlow*& flow : record->channelFlows)
+            flow = nullptr;
+    }
+    m_records.clear();
+    m_serverFlow = nullptr;
+    for (SendFlow* flow : m_flows)
+        flow->release();
+    m_flows.clear();
+}
+
 void RtmfpConnection::teardown()
 {
+    releaseFlows();
     if (Timer* timer = m_networkChangeTimer) {
         m_networkChangeTimer = nullptr;
         timer->cancel();

@@ -23,17 +23,24 @@
 #include <vector>
 
 #include "player/net/p2p/RtmfpNetworkPlatform.h"
+#include "player/net/p2p/StreamFlowRecord.h"
 #include "player/net/rtmfp/PlatformCallbacks.h"
 #include "player/net/rtmfp/TurnClient.h"
 
 namespace coreplayer::rtmfp {
 class DefaultCryptoAdapter;
 class FlowListener;
+class FlowSignature;
 class FlowSignatureCodec;
 class RandomSource;
 class RtmfpInstance;
+class SendFlow;
 class Timer;
 } // namespace coreplayer::rtmfp
+
+namespace coreplayer {
+class MediaMessage;
+} // namespace coreplayer
 
 namespace coreplayer::p2p {
 
@@ -54,6 +61,10 @@ public:
     // Five seconds after the way to the network changed (a relay came up):
     // the connection's network-change mark.
     virtual void networkChanged() {}
+    // Network thread: a message from a flow, for the stream of the record
+    // (the connection's own record, or none for a flow no stream took
+    // yet). The owner takes the message.
+    virtual void messageReceived(MediaMessage* message, StreamFlowRecord* record);
 };
 
 class RtmfpConnection : public rtmfp::PlatformCallbacks {
@@ -85,7 +96,7 @@ public:
 
     // On the network thread, which then calls run. True at once while
     // connected; false, the state unchanged, when the instance cannot be
-    // made or a server is named (server flows are not carried yet).
+    // made or the flow to a named server cannot be opened.
     bool connect(const std::string& hostName, int32_t port, const std::string& url);
     // The loop, until the connection is closed: -1 after a failed wait,
     // else 0. Everything is torn down before it returns.
@@ -117,6 +128,40 @@ public:
     uint16_t localPort(int32_t kind) const;
     rtmfp::RtmfpInstance* instance() const { return m_instance; }
     rtmfp::TurnClient* turnClient() const { return m_turn; }
+
+    // Network thread: the flow a message of the channel travels on. No
+    // record is the connection's own traffic, which goes to the server
+    // (named by the url's discriminator and the connect host's addresses);
+    // with a record, its channel flow, opened on first use. True with no
+    // flow while the connection closes. False for a closed or group
+    // target (groups are not carried), a serverless connection's own
+    // traffic, and a flow the library refuses.
+    bool openStreamFlow(uint64_t streamId, int32_t channel, StreamFlowRecord* record, const std::string& url,
+                        rtmfp::SendFlow** flow);
+    // With two or more channel flows, a Flow Sync of the next id on each,
+    // in channel order.
+    void sendFlowSync(StreamFlowRecord* record);
+    rtmfp::SendFlow* serverFlow() const { return m_serverFlow; }
+    // Newest first; each holds one reference.
+    const std::deque<rtmfp::SendFlow*>& flows() const { return m_flows; }
+    // The record of the connection's own flows.
+    StreamFlowRecord* ownFlowRecord() { return &m_ownRecord; }
+
+    // Network thread: a message on its way, on the flow of its channel, a
+    // Flow Sync first when a stream switches between data and media. It
+    // goes with a lifetime when the stream does not want it reliable
+    // (see sendsWithLifetime). False when it has no flow to go on or the
+    // flow refuses it.
+    bool sendMediaMessage(const MediaMessage& message, StreamFlowRecord* stream);
+    // Network thread: a message that came on a flow whose user data is the
+    // record (0 for none) and whose signature names its stream. The
+    // connection keeps the keepalive and Flow Sync controls; the rest goes
+    // to the owner.
+    void receiveFlowMessage(uintptr_t userContext, const rtmfp::FlowSignature* signature, const uint8_t* bytes,
+                            uint32_t length);
+    // What the server asked of its sessions' keepalive, in milliseconds.
+    uint32_t serverKeepalivePeriod() const { return m_serverKeepalive; }
+    static constexpr uint32_t kDefaultServerKeepalive = 90000;
     bool relayAllocated() const { return m_relayAllocated; }
 
     // PlatformCallbacks.
@@ -138,6 +183,10 @@ private:
     };
 
     void readClock() { m_clock = m_platform->milliseconds(); }
+    rtmfp::SendFlow* openServerFlow(const std::string& url);
+    rtmfp::SendFlow* openPeerFlow(StreamFlowRecord* record, int32_t channel);
+    void releaseFlows();
+    class Listener;
     void setNearId(const char* text);
     void startRelay();
     // Opens the relay socket for the current server entry and starts the
@@ -183,6 +232,18 @@ private:
     rtmfp::Timer* m_networkChangeTimer = nullptr;
 
     uint32_t m_clock = 0;
+
+    std::string m_hostName;
+    int32_t m_port = 0;
+    rtmfp::SendFlow* m_serverFlow = nullptr;
+    std::deque<rtmfp::SendFlow*> m_flows;
+    StreamFlowRecord m_ownRecord;
+    uint32_t m_serverKeepalive = kDefaultServerKeepalive;
+    // Which channel went last: none, data, or media.
+    enum LastSent : int32_t { kSentNothing, kSentData, kSentMedia };
+    LastSent m_lastSent = kSentNothing;
+    // Records whose channel slots borrow from m_flows, cleared with it.
+    std::vector<StreamFlowRecord*> m_records;
 
     std::mutex m_taskLock;
     std::deque<Task> m_tasks;

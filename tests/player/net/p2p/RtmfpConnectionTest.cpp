@@ -18,8 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "player/net/p2p/FlowKinds.h"
 #include "player/net/p2p/RtmfpConnection.h"
+#include "player/net/rtmp/MediaMessage.h"
+#include "player/net/rtmfp/FlowSignature.h"
+#include "player/net/rtmfp/FlowSignatureCodec.h"
 #include "player/net/rtmfp/RtmfpInstance.h"
+#include "player/net/rtmfp/SendFlow.h"
+#include "player/net/rtmfp/Session.h"
+#include "player/net/rtmfp/base/ClibHooks.h"
 #include "player/net/rtmfp/base/SocketAddress.h"
 #include "tests/vm/gc/HeapFixture.h"
 
@@ -230,6 +237,21 @@ public:
     std::string playerDescription() override { return "test player"; }
     void connectionClosed() override { ++closedCount; }
     void networkChanged() override { changedAt.push_back(clock ? clock() : 0); }
+    void messageReceived(MediaMessage* message, StreamFlowRecord* record) override
+    {
+        received.push_back({message->type(), message->timestamp(), message->streamId(),
+                            Bytes(message->data(), message->data() + message->dataSize()), record});
+        message->release();
+    }
+
+    struct Received {
+        uint8_t type;
+        uint32_t time;
+        uint32_t streamId;
+        Bytes payload;
+        StreamFlowRecord* record;
+    };
+    std::vector<Received> received;
 
     std::function<uint32_t()> clock;
     std::vector<uint32_t> changedAt;
@@ -570,6 +592,284 @@ TEST_F(RtmfpConnectionTest, ARelayThatComesUpTellsTheOwnerOfTheNetworkChangeFive
     ASSERT_EQ(owner.changedAt.size(), 1u);
     EXPECT_GE(owner.changedAt[0] - allocatedAt, 5000u);
     EXPECT_LE(owner.changedAt[0] - allocatedAt, 6000u);
+}
+
+// The metadata option a flow of the stream carries: its kind-1 signature
+// with flag 0 and the stream id, as the codec writes it.
+Bytes streamSignatureBytes(uint64_t streamId)
+{
+    rtmfp::FlowSignatureCodec codec;
+    rtmfp::FlowSignature* signature = rtmfp::FlowSignature::makeStreamSignature(0, streamId);
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    EXPECT_TRUE(codec.encode(signature, &bytes, &length));
+    Bytes encoded(bytes, bytes + length);
+    rtmfp::clibFree(bytes);
+    signature->release();
+    return encoded;
+}
+
+struct ReleasedMessage {
+    void operator()(MediaMessage* message) const { message->release(); }
+};
+using OwnedMessage = std::unique_ptr<MediaMessage, ReleasedMessage>;
+
+OwnedMessage outgoing(uint8_t type, const Bytes& payload)
+{
+    OwnedMessage message(MediaMessage::create(uint32_t(payload.size())));
+    message->setType(type);
+    message->append(payload.data(), uint32_t(payload.size()));
+    return message;
+}
+
+bool endsWith(const rtmfp::ByteBuffer* buffer, const Bytes& tail)
+{
+    return buffer && buffer->length() >= tail.size() &&
+           Bytes(buffer->data() + buffer->length() - tail.size(), buffer->data() + buffer->length()) == tail;
+}
+
+TEST_F(RtmfpConnectionTest, AServerConnectOpensTheConnectionFlowTowardsSixAddressesOfEachFamily)
+{
+    auto& addresses = network.hosts["server.test"];
+    for (int i = 1; i <= 8; ++i) {
+        addresses.push_back("10.0.0." + std::to_string(i));
+        addresses.push_back("fd00::" + std::to_string(i));
+    }
+    makeConnection();
+    ASSERT_TRUE(connection->connect("server.test", 1935, "rtmfp://server.test/app"));
+    EXPECT_FALSE(connection->isServerless());
+    EXPECT_TRUE(owner.statuses.empty()) << "the server's answer says whether the connect succeeded";
+    EXPECT_EQ(network.resolved, (std::vector<std::string>{"server.test:1935"}));
+
+    rtmfp::SendFlow* flow = connection->serverFlow();
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->priority(), 7);
+    EXPECT_EQ(flow->sendBufferLimit(), UINT32_MAX);
+    EXPECT_EQ(flow->userContext(), reinterpret_cast<uintptr_t>(connection->ownFlowRecord()));
+    EXPECT_TRUE(endsWith(flow->options(), streamSignatureBytes(0))) << "stream 0 is written, not left out";
+    EXPECT_EQ(connection->flows(), (std::deque<rtmfp::SendFlow*>{flow}));
+    rtmfp::Session* session = connection->instance()->openingSessionOf(flow->target());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->candidateCount(), 12u);
+    const sockaddr_storage seventhAddress = addressOf("10.0.0.7", 1935);
+    rtmfp::SocketAddress seventh;
+    ASSERT_TRUE(seventh.setFromSockaddr(reinterpret_cast<const sockaddr*>(&seventhAddress)));
+    EXPECT_FALSE(session->hasCandidate(seventh));
+
+    rtmfp::SendFlow* again = nullptr;
+    EXPECT_TRUE(connection->openStreamFlow(0, kDataChannel, nullptr, "rtmfp://server.test/app", &again));
+    EXPECT_EQ(again, flow) << "the connection's own traffic shares its one flow";
+    EXPECT_EQ(connection->flows().size(), 1u);
+
+    RecordingOwner other;
+    RtmfpConnection unresolved(&network, &other);
+    EXPECT_FALSE(unresolved.connect("nowhere.test", 1935, "rtmfp://nowhere.test/app"));
+    EXPECT_EQ(unresolved.state(), RtmfpConnection::kNew);
+}
+
+TEST_F(RtmfpConnectionTest, AServerlessConnectionsOwnMessagesHaveNoFlowToGoOn)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    rtmfp::SendFlow* flow = nullptr;
+    EXPECT_FALSE(connection->openStreamFlow(0, kDataChannel, nullptr, "", &flow));
+    EXPECT_FALSE(connection->openStreamFlow(0, kDataChannel, nullptr, "rtmfp:", &flow));
+    EXPECT_EQ(flow, nullptr);
+    EXPECT_TRUE(connection->flows().empty());
+}
+
+TEST_F(RtmfpConnectionTest, APeerStreamsChannelFlowsOpenOnceByItsIdAndSyncFromTheSecond)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    StreamFlowRecord record;
+    record.peer = true;
+    record.target = std::string(64, 'c');
+    struct Step {
+        int32_t channel;
+        int32_t priority;
+        uint32_t syncsAfter;
+    };
+    const Step steps[] = {{kDataChannel, 5, 0}, {kAudioChannel, 6, 1}, {kVideoChannel, 4, 2}};
+    std::vector<rtmfp::SendFlow*> opened;
+    for (const Step& step : steps) {
+        rtmfp::SendFlow* flow = nullptr;
+        ASSERT_TRUE(connection->openStreamFlow(3, step.channel, &record, "", &flow));
+        ASSERT_NE(flow, nullptr);
+        opened.push_back(flow);
+        EXPECT_EQ(flow->priority(), step.priority);
+        EXPECT_EQ(flow->userContext(), reinterpret_cast<uintptr_t>(&record));
+        EXPECT_TRUE(endsWith(flow->options(), streamSignatureBytes(3)));
+        EXPECT_EQ(record.channelFlows[step.channel], flow);
+        EXPECT_EQ(record.flowSyncCounter, step.syncsAfter) << "one sync id per open past the first";
+    }
+    EXPECT_EQ(connection->flows(), (std::deque<rtmfp::SendFlow*>{opened[2], opened[1], opened[0]}));
+    // No server: the discriminator alone names the peer.
+    rtmfp::Session* session = connection->instance()->openingSessionOf(opened[0]->target());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->candidateCount(), 0u);
+
+    rtmfp::SendFlow* again = nullptr;
+    ASSERT_TRUE(connection->openStreamFlow(3, kAudioChannel, &record, "", &again));
+    EXPECT_EQ(again, opened[1]);
+    EXPECT_EQ(record.flowSyncCounter, 2u) << "an open channel sends no sync";
+    EXPECT_EQ(connection->flows().size(), 3u);
+}
+
+TEST_F(RtmfpConnectionTest, ClosedGroupAndUnnamedTargetsOpenNothing)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    struct Case {
+        const char* target;
+        bool peer;
+        bool closed;
+        bool accepted;
+    };
+    const std::string peerId(64, 'd');
+    const Case cases[] = {
+        {peerId.c_str(), true, true, false},  // closed
+        {"g:0101", true, false, false},       // a group, not carried
+        {"G:0101", true, false, false},
+        {"Gd0101", true, false, false},       // a peer id that is no hexadecimal
+        {peerId.c_str(), false, false, false}, // the server's stream, with no server
+        {peerId.c_str(), true, false, true},  // accepted, with no flow to answer
+    };
+    for (const Case& c : cases) {
+        StreamFlowRecord record;
+        record.target = c.target;
+        record.peer = c.peer;
+        record.closed = c.closed;
+        record.accepted = c.accepted;
+        rtmfp::SendFlow* flow = nullptr;
+        EXPECT_FALSE(connection->openStreamFlow(1, kDataChannel, &record, "", &flow)) << c.target;
+        EXPECT_EQ(flow, nullptr);
+    }
+    EXPECT_TRUE(connection->flows().empty());
+}
+
+TEST_F(RtmfpConnectionTest, AClosingConnectionAnswersEveryOpenWithSuccessAndNoFlow)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    StreamFlowRecord record;
+    record.peer = true;
+    record.target = std::string(64, 'e');
+    rtmfp::SendFlow* flow = nullptr;
+    // The opening session keeps the instance from closing at once.
+    ASSERT_TRUE(connection->openStreamFlow(1, kDataChannel, &record, "", &flow));
+    int answered = 0;
+    network.beforeWait = [&](int) {
+        if (connection->state() != RtmfpConnection::kClosing || answered)
+            return;
+        rtmfp::SendFlow* none = reinterpret_cast<rtmfp::SendFlow*>(1);
+        StreamFlowRecord fresh;
+        fresh.peer = true;
+        fresh.target = std::string(64, 'f');
+        EXPECT_TRUE(connection->openStreamFlow(2, kVideoChannel, &fresh, "", &none));
+        EXPECT_EQ(none, nullptr);
+        none = reinterpret_cast<rtmfp::SendFlow*>(1);
+        EXPECT_TRUE(connection->openStreamFlow(0, kDataChannel, nullptr, "", &none));
+        EXPECT_EQ(none, nullptr);
+        ++answered;
+    };
+    ASSERT_TRUE(connection->requestStop());
+    EXPECT_EQ(connection->run(), 0);
+    EXPECT_EQ(answered, 1) << "the loop passed through closing";
+    EXPECT_EQ(record.channelFlows[kDataChannel], nullptr) << "teardown lets the channel flows go";
+}
+
+TEST_F(RtmfpConnectionTest, FlowMessagesReachTheOwnerAsMediaMessagesOfTheirStream)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    rtmfp::FlowSignature* signed4 = rtmfp::FlowSignature::makeStreamSignature(0, 4);
+    rtmfp::FlowSignature* unsigned0 = rtmfp::FlowSignature::makeConnectionSignature(0);
+    StreamFlowRecord stream;
+    stream.streamId = 6;
+    StreamFlowRecord unnumbered;
+    const Bytes command = {20, 0, 0, 0x01, 0x00, 0x02, 0x00, 0x01, 'x'};
+    const uintptr_t own = reinterpret_cast<uintptr_t>(connection->ownFlowRecord());
+    struct Case {
+        uintptr_t record;
+        rtmfp::FlowSignature* signature;
+        size_t length;
+        int32_t streamId;  // -1: dropped
+    };
+    const Case cases[] = {
+        {own, signed4, command.size(), 4},
+        {0, signed4, command.size(), 4},
+        {reinterpret_cast<uintptr_t>(&stream), signed4, command.size(), 6},
+        {reinterpret_cast<uintptr_t>(&unnumbered), signed4, command.size(), -1},
+        {own, unsigned0, command.size(), -1},
+        {own, nullptr, command.size(), -1},
+        {own, signed4, 4, -1},
+    };
+    for (const Case& c : cases) {
+        owner.received.clear();
+        connection->receiveFlowMessage(c.record, c.signature, command.data(), uint32_t(c.length));
+        if (c.streamId < 0) {
+            EXPECT_TRUE(owner.received.empty()) << c.length;
+            continue;
+        }
+        ASSERT_EQ(owner.received.size(), 1u);
+        EXPECT_EQ(owner.received[0].type, 20);
+        EXPECT_EQ(owner.received[0].time, 256u);
+        EXPECT_EQ(owner.received[0].streamId, uint32_t(c.streamId));
+        EXPECT_EQ(owner.received[0].payload, Bytes(command.begin() + 5, command.end()));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(owner.received[0].record), c.record);
+    }
+    signed4->release();
+    unsigned0->release();
+}
+
+TEST_F(RtmfpConnectionTest, TheServersKeepaliveIsKeptWithinBoundsAndAStreamsIsDropped)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    rtmfp::FlowSignature* signature = rtmfp::FlowSignature::makeStreamSignature(0, 0);
+    const Bytes keepalive = {4, 0, 0, 0, 0, 0, 41, 0, 0, 0x03, 0xE8, 0, 0x06, 0x1A, 0x80};
+    StreamFlowRecord stream;
+    stream.streamId = 2;
+    connection->receiveFlowMessage(reinterpret_cast<uintptr_t>(&stream), signature, keepalive.data(),
+                                   uint32_t(keepalive.size()));
+    EXPECT_EQ(connection->serverKeepalivePeriod(), RtmfpConnection::kDefaultServerKeepalive);
+    EXPECT_EQ(connection->instance()->limits().keepalive, RtmfpConnection::kKeepalivePeriod);
+
+    connection->receiveFlowMessage(reinterpret_cast<uintptr_t>(connection->ownFlowRecord()), signature,
+                                   keepalive.data(), uint32_t(keepalive.size()));
+    EXPECT_EQ(connection->serverKeepalivePeriod(), 5000u);
+    EXPECT_EQ(connection->instance()->limits().keepalive, 300000u);
+
+    const Bytes flowSync = {4, 0, 0, 0, 0, 0, 34, 0, 0, 0, 1, 0, 0, 0, 3};
+    connection->receiveFlowMessage(reinterpret_cast<uintptr_t>(&stream), signature, flowSync.data(),
+                                   uint32_t(flowSync.size()));
+    EXPECT_TRUE(owner.received.empty()) << "both controls are the connection's own";
+    signature->release();
+}
+
+TEST_F(RtmfpConnectionTest, AStreamSyncsItsFlowsBeforeEachSwitchBetweenDataAndMedia)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    StreamFlowRecord stream;
+    stream.peer = true;
+    stream.target = std::string(64, 'a');
+    stream.streamId = 5;
+    struct Step {
+        uint8_t type;
+        uint32_t syncs;
+    };
+    // The first message and the first switch find no other flow open and
+    // send no sync; the opens of the second and third channel sync once
+    // each, and so does every later switch.
+    const Step steps[] = {{18, 0}, {9, 1}, {8, 2}, {8, 2}, {18, 3}, {20, 3}, {9, 4}, {18, 5}};
+    for (const Step& step : steps) {
+        OwnedMessage message = outgoing(step.type, {0x12});
+        connection->sendMediaMessage(*message, &stream);
+        EXPECT_EQ(stream.flowSyncCounter, step.syncs) << "after a message of type " << int(step.type);
+    }
+    EXPECT_EQ(stream.openChannelCount(), 3);
 }
 
 } // namespace
