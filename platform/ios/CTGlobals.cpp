@@ -28,6 +28,7 @@
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/camera/OlderCameraNatives.h"
+#include "player/media/microphone/OlderMicrophoneNatives.h"
 #include "player/net/file/OlderFileReferenceListNatives.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
 #include "player/net/older/HostNameResolverNatives.h"
@@ -119,6 +120,7 @@ void CTGlobals::install()
     coreplayer::OlderXMLSocketNatives::install();
     coreplayer::OlderSoundNatives::install();
     coreplayer::OlderCameraNatives::install();
+    coreplayer::OlderMicrophoneNatives::install();
     coreplayer::XMLTokenListNatives::install();
     coreplayer::LoadVarsNatives::install();
     coreplayer::MovieClipLoaderNatives::install();

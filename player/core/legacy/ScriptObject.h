@@ -49,6 +49,7 @@ public:
         kDateKind = 8,
         kSoundKind = 9,
         kCameraKind = 12,
+        kMicrophoneKind = 13,
         kSharedObjectDataKind = 20,
         kVmObjectKind = 39,
     };

@@ -27,6 +27,7 @@ class CoreWebViewClient;
 class DatagramTransport;
 class MediaManagerOperation;
 class NetworkDetector;
+class MicrophoneManager;
 class PlatformCameraManager;
 class PlatformWebView;
 class SocketConnectionEvents;
@@ -86,6 +87,8 @@ public:
     // The process's capture devices, which the players' cameras are made
     // over; none on a platform without cameras (and for a worker).
     virtual PlatformCameraManager* cameraManager() { return nullptr; }
+    // The process's microphones, likewise.
+    virtual MicrophoneManager* microphoneManager() { return nullptr; }
 
     // The application's side on the platform, for its native application
     // object; none where the platform's menus and shortcuts take no keys.

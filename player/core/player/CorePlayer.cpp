@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/media/camera/CameraInstanceManager.h"
+#include "player/media/microphone/MicrophoneInstanceManager.h"
 
 #include <cstring>
 
@@ -107,8 +108,9 @@ FileReferenceManager* CorePlayer::fileReferenceManager()
 // the factory.
 void CorePlayer::setComponentFactory(ComponentFactory* factory)
 {
-    // The cameras use the old factory's devices.
+    // The cameras and microphones use the old factory's devices.
     clearCameras();
+    clearMicrophones();
     delete m_componentFactory;
     m_componentFactory = factory;
     m_permissions = factory ? factory->createPermissionService() : nullptr;

@@ -85,6 +85,7 @@ namespace coreplayer {
 
 class AccessibleObject;
 class CameraInstanceManager;
+class MicrophoneInstanceManager;
 class CorePlayerDebuggerLink;
 class DebuggerGate;
 class BackgroundJob;
@@ -656,6 +657,14 @@ public:
     bool pumpCameras();
     void clearCameras();
 
+    // ---- Microphones (CorePlayerMicrophones.cpp) --------------------------------
+    // The microphones the player's scripts obtained, over the component
+    // factory's devices (none without one), made on first use.
+    MicrophoneInstanceManager& microphones();
+    // Activity, unavailability and raw samples as events, once per tick.
+    void tickMicrophones();
+    void clearMicrophones();
+
     // ---- Sound (CorePlayerSound.cpp) -----------------------------------------
     // What the process's mixer asks of the player that started a channel.
 
@@ -1055,6 +1064,7 @@ private:
     GameInput* m_gameInput = nullptr;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<CameraInstanceManager> m_cameras;
+    std::unique_ptr<MicrophoneInstanceManager> m_microphones;
     ExternalContainer* m_externalContainer = nullptr;
     std::unique_ptr<ExternalInterfaceGlobalData> m_externalInterface;
     NetworkDetector* m_networkDetector = nullptr;

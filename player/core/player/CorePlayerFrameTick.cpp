@@ -144,6 +144,7 @@ bool CorePlayer::networkIdle(bool pacing)
     // A handler that did work wants the frame now.
     const bool networkWorked = m_networkHandlers.pollAll();
     pumpCameras();
+    tickMicrophones();
     if (m_fileReferences)
         m_fileReferences->idle();
     if (m_policyFiles)

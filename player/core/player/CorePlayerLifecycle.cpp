@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/media/camera/CameraInstanceManager.h"
+#include "player/media/microphone/MicrophoneInstanceManager.h"
 
 #include <csetjmp>
 
@@ -87,10 +88,12 @@ void CorePlayer::teardown()
     m_gameInput = nullptr;
     delete m_networkDetector;
     m_networkDetector = nullptr;
-    // The cameras use the factory's devices: they stop and go first.
-    if (m_cameras) {
+    // The cameras and microphones use the factory's devices: they stop and
+    // go first.
+    if (m_cameras || m_microphones) {
         TVgc::GCThreadScope collector(m_gc);
         clearCameras();
+        clearMicrophones();
     }
     delete m_componentFactory;
     m_componentFactory = nullptr;

@@ -93,11 +93,12 @@ void CorePlayer::resetPlayer(bool releaseSecurityState)
     // 1. The tick block count; the main display list's view settings: with the display list.
     m_display.tickBlockCount = 0;
     // 2. to 4. Clipboards, stage video, the debugger's hold: with their subsystems.
-    // 5. The timers, ExternalInterface's callbacks and the cameras go;
-    //    microphones: with them. The shared objects write what changed unless
+    // 5. The timers, ExternalInterface's callbacks, the cameras and the
+    //    microphones go. The shared objects write what changed unless
     //    memory ran out; the main player's close.
     m_intervals.removeAll();
     clearCameras();
+    clearMicrophones();
     m_externalInterface.reset();
     if (m_sharedObjects) {
         flushSharedObjectsProtected();

@@ -6,7 +6,6 @@
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/sensors/PermissionManager.h"
-#include "player/core/sensors/PermissionRequest.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/media/camera/CameraVideoView.h"
@@ -20,24 +19,6 @@
 #include <algorithm>
 
 namespace coreplayer {
-
-// The service keeps a request until it answers, which may come after the
-// instance went: the request then tells no one and goes.
-class CameraInstance::PermissionAsk final : public PermissionRequest {
-public:
-    explicit PermissionAsk(CameraInstance* owner) : m_owner(owner) {}
-    void onPermissionStatus(PermissionRequest*, int32_t, int32_t status) override
-    {
-        if (m_owner)
-            m_owner->permissionAnswered(this, status);
-        delete this;
-    }
-    void orphan() { m_owner = nullptr; }
-
-private:
-    ~PermissionAsk() = default;
-    CameraInstance* m_owner;
-};
 
 CameraInstance::CameraInstance(CorePlayer& player, CoreCamera& core, bool isDefault, const void* domain,
                                SorensonEncoderKit* kit)
@@ -60,8 +41,6 @@ CameraInstance::CameraInstance(CorePlayer& player, CoreCamera& core, bool isDefa
 
 CameraInstance::~CameraInstance()
 {
-    for (PermissionAsk* ask : m_asks)
-        ask->orphan();
     while (!m_displays.empty())
         detachConsumer(*m_displays.back().consumer);
     if (m_active) {
@@ -225,15 +204,11 @@ void CameraInstance::tellActivity()
 
 void CameraInstance::requestPermission()
 {
-    auto* ask = new PermissionAsk(this);
-    // The service may answer at once, inside the call.
-    m_asks.push_back(ask);
-    m_player.permissions().requestAccess(PermissionManager::kCamera, ask);
+    m_asks.ask(m_player.permissions(), PermissionManager::kCamera);
 }
 
-void CameraInstance::permissionAnswered(PermissionAsk* ask, int32_t status)
+void CameraInstance::permissionAnswered(int32_t status)
 {
-    std::erase(m_asks, ask);
     if (CameraScriptEvents* events = scriptEvents())
         events->dispatchPermissionStatus(status);
 }

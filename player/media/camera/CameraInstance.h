@@ -18,6 +18,7 @@
 #include "player/media/video/VideoFeed.h"
 
 #include "player/core/player/ScriptAtom.h"
+#include "player/core/sensors/PermissionAsks.h"
 #include "vm/gc/GCRoot.h"
 
 #include <cstdint>
@@ -123,8 +124,7 @@ private:
     };
     void releaseView(Display& display);
     int64_t now() const;
-    class PermissionAsk;
-    void permissionAnswered(PermissionAsk* ask, int32_t status);
+    void permissionAnswered(int32_t status);
 
     CorePlayer& m_player;
     CoreCamera& m_core;
@@ -146,7 +146,7 @@ private:
     std::vector<Display> m_displays;
     VideoTextureTarget* m_texture = nullptr;
     // Requests the service still holds; they outlive the instance if need be.
-    std::vector<PermissionAsk*> m_asks;
+    PermissionAsks m_asks{[this](int32_t status) { permissionAnswered(status); }};
 };
 
 } // namespace coreplayer

@@ -1,5 +1,6 @@
 #include "player/media/camera/OlderCameraNatives.h"
 
+#include "player/core/legacy/DeviceClassNatives.h"
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/NativeClassIdTable.h"
@@ -36,12 +37,6 @@ int32_t rounded(CorePlayer& player, ScriptAtom value)
     return x >= 2147483647.0 ? INT32_MAX : x <= -2147483648.0 ? INT32_MIN : int32_t(x);
 }
 
-ScriptAtom text(NativeCallInfo* call, const std::string& value)
-{
-    const int32_t version = call->movie ? call->movie->swfVersion() : 10;
-    return ScriptAtom::fromUtf8(*call->player, value.c_str(), version);
-}
-
 void getCamera(NativeCallInfo* call)
 {
     CorePlayer& player = *call->player;
@@ -57,19 +52,6 @@ void getCamera(NativeCallInfo* call)
     }
     if (camera)
         call->result = ScriptAtom::fromObject(camera);
-}
-
-void names(NativeCallInfo* call)
-{
-    CorePlayer& player = *call->player;
-    const ScriptAtom array = ScriptAtom::newArray(player);
-    ScriptObject* list = array.asObject();
-    if (!list)
-        return;
-    int32_t index = 0;
-    for (const std::string& name : player.cameras().names())
-        list->setAt(index++, text(call, name));
-    call->result = array;
 }
 
 void method(NativeCallInfo* call, CameraInstance& instance)
@@ -153,10 +135,10 @@ void property(NativeCallInfo* call, CameraInstance& instance)
         break;
     case 13:
         if (PlatformCamera* platform = core.platform())
-            call->result = text(call, platform->deviceName());
+            call->result = DeviceClassNatives::text(call, platform->deviceName());
         break;
     case 14:
-        call->result = text(call, core.name());
+        call->result = DeviceClassNatives::text(call, core.name());
         break;
     default:
         break;
@@ -177,7 +159,7 @@ void OlderCameraNatives::dispatch(NativeCallInfo* call)
         return;
     }
     if (call->methodIndex == kNames) {
-        names(call);
+        DeviceClassNatives::setNamesResult(call, call->player->cameras().names());
         return;
     }
     CameraInstance* instance = call->player->cameras().instanceForObject(call->thisValue);
@@ -191,13 +173,8 @@ void OlderCameraNatives::dispatch(NativeCallInfo* call)
 
 void OlderCameraNatives::registerProperties(ScriptObject& object)
 {
-    ScriptObject* holder = object.getPrototype() ? object.getPrototype() : &object;
-    CorePlayer& player = *object.player();
-    if (holder->findPropertyEntry(player.internAtom(kPropertyNames[0])))
-        return;
-    for (int32_t i = 0; i < kPropertyCount; ++i)
-        holder->addNativeProperty(player.internAtom(kPropertyNames[i]), dispatch, kFirstProperty + uint32_t(i),
-                                  kPropertyWrite, 0);
+    DeviceClassNatives::registerProperties(object, kPropertyNames, kPropertyCount, dispatch, kFirstProperty,
+                                           kPropertyWrite);
 }
 
 } // namespace coreplayer

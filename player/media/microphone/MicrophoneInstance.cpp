@@ -15,8 +15,9 @@ constexpr uint32_t kLocalStreamId = 0xFFFFFF;
 
 } // namespace
 
-MicrophoneInstance::MicrophoneInstance(CoreMicrophone& device, bool fromDefault, LocalPlayback playback)
-    : m_device(device), m_fromDefault(fromDefault), m_playback(std::move(playback))
+MicrophoneInstance::MicrophoneInstance(CoreMicrophone& device, bool fromDefault, const void* domain,
+                                       LocalPlayback playback)
+    : m_device(device), m_fromDefault(fromDefault), m_domain(domain), m_playback(std::move(playback))
 {
 }
 
@@ -140,7 +141,7 @@ void MicrophoneInstance::deliverMessage(MediaMessage* message, int32_t timestamp
         MediaMessage* copy = take();
         if (!copy)
             continue;
-        if (m_scriptSide && copy->dataSize() > 0) {
+        if (m_scriptSide && m_scriptSide->hasScriptObject() && copy->dataSize() > 0) {
             const int32_t fields[5] = {m_transform.volume, m_transform.leftToLeft, m_transform.rightToLeft,
                                        m_transform.leftToRight, m_transform.rightToRight};
             const uint32_t size = copy->dataSize();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "player/media/SoundXform.h"
@@ -34,6 +35,8 @@ public:
 class MicrophoneScriptSide {
 public:
     virtual ~MicrophoneScriptSide() = default;
+    // Whether a script object was handed out; asked on the capture thread.
+    virtual bool hasScriptObject() const = 0;
     virtual bool hasSampleDataListener() const = 0;
     virtual void activity(bool active) = 0;
     virtual void unavailable() = 0;
@@ -48,17 +51,21 @@ public:
     // taking it.
     using LocalPlayback = std::function<void(ScriptPlayer* movie, MediaMessage* message)>;
 
-    MicrophoneInstance(CoreMicrophone& device, bool fromDefault, LocalPlayback playback);
+    // The domain is the security domain of the caller that asked for it;
+    // callers of other domains get instances of their own.
+    MicrophoneInstance(CoreMicrophone& device, bool fromDefault, const void* domain, LocalPlayback playback);
     ~MicrophoneInstance() override;
     MicrophoneInstance(const MicrophoneInstance&) = delete;
     MicrophoneInstance& operator=(const MicrophoneInstance&) = delete;
 
     CoreMicrophone& device() const { return m_device; }
     bool fromDefault() const { return m_fromDefault; }
+    const void* domain() const { return m_domain; }
     bool retired() const { return m_retired.load(); }
     void retire() { m_retired = true; }
-    void setScriptSide(MicrophoneScriptSide* side) { m_scriptSide = side; }
-    MicrophoneScriptSide* scriptSide() const { return m_scriptSide; }
+    // The instance keeps the side until it goes.
+    void setScriptSide(std::unique_ptr<MicrophoneScriptSide> side) { m_scriptSide = std::move(side); }
+    MicrophoneScriptSide* scriptSide() const { return m_scriptSide.get(); }
     void setSoundTransform(const SoundXform& transform);
     SoundXform soundTransform() const;
 
@@ -84,11 +91,12 @@ public:
 private:
     CoreMicrophone& m_device;
     bool m_fromDefault;
+    const void* m_domain;
     LocalPlayback m_playback;
     std::function<void(bool)> m_demandChanged;
     std::atomic<bool> m_retired{false};
     std::atomic<bool> m_activityChanged{false};
-    MicrophoneScriptSide* m_scriptSide = nullptr;
+    std::unique_ptr<MicrophoneScriptSide> m_scriptSide;
 
     mutable std::recursive_mutex m_lock;
     SoundXform m_transform;

@@ -20,28 +20,76 @@ size_t MicrophoneInstanceManager::size()
     return m_instances.size();
 }
 
-MicrophoneInstance* MicrophoneInstanceManager::get(int32_t index)
+MicrophoneInstance* MicrophoneInstanceManager::get(int32_t index, const void* domain)
 {
     const bool fromDefault = index == -1;
-    const int32_t i = fromDefault ? m_devices.defaultIndex() : index;
+    const int32_t i = fromDefault ? defaultDeviceIndex() : index;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (const auto& instance : m_instances) {
             if (instance->device().index() == i && instance->fromDefault() == fromDefault && !instance->retired()
-                && (!m_hooks.mayShare || m_hooks.mayShare(*instance)))
+                && instance->domain() == domain && (!m_hooks.mayShare || m_hooks.mayShare(*instance)))
                 return instance.get();
         }
     }
     if (i < 0 || i >= m_devices.count())
         return nullptr;
-    CoreMicrophone* device = m_devices.getOrCreate(i, m_hooks.gainSetting, m_hooks.echoSetting);
-    auto instance = std::make_unique<MicrophoneInstance>(*device, fromDefault, m_hooks.playback);
+    const int32_t gain = m_hooks.gainSetting ? m_hooks.gainSetting() : 50;
+    const bool echo = m_hooks.echoSetting && m_hooks.echoSetting();
+    CoreMicrophone* device = m_devices.getOrCreate(i, gain, echo);
+    auto instance = std::make_unique<MicrophoneInstance>(*device, fromDefault, domain, m_hooks.playback);
     instance->setDemandChanged([this, device](bool preRemoval) { updateDemand(*device, preRemoval); });
+    if (m_hooks.makeScriptSide)
+        instance->setScriptSide(m_hooks.makeScriptSide(*instance));
     MicrophoneInstance* made = instance.get();
     device->addConsumer(made);
     std::lock_guard<std::mutex> hold(m_lock);
     m_instances.insert(m_instances.begin(), std::move(instance));
     return made;
+}
+
+std::vector<std::string> MicrophoneInstanceManager::names()
+{
+    std::vector<std::string> result;
+    const int32_t count = m_devices.count();
+    for (int32_t i = 0; i < count; ++i)
+        result.push_back(m_devices.nameOf(i));
+    return result;
+}
+
+std::string MicrophoneInstanceManager::nameOf(int32_t index)
+{
+    if (index == -1) {
+        if (m_platformDefault < 0)
+            m_platformDefault = m_devices.defaultIndex();
+        index = m_platformDefault;
+    }
+    return index >= 0 && index < m_devices.count() ? m_devices.nameOf(index) : std::string();
+}
+
+int32_t MicrophoneInstanceManager::defaultDeviceIndex()
+{
+    const std::string wanted = m_hooks.defaultName ? m_hooks.defaultName() : std::string();
+    if (!wanted.empty()) {
+        const int32_t count = m_devices.count();
+        for (int32_t i = 0; i < count; ++i) {
+            if (m_devices.nameOf(i) == wanted)
+                return i;
+        }
+    }
+    if (m_platformDefault < 0)
+        m_platformDefault = m_devices.defaultIndex();
+    return m_platformDefault;
+}
+
+MicrophoneInstance* MicrophoneInstanceManager::find(const void* instance)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (const auto& each : m_instances) {
+        if (each.get() == instance)
+            return each.get();
+    }
+    return nullptr;
 }
 
 void MicrophoneInstanceManager::updateDemand(CoreMicrophone& device, bool preRemoval)
@@ -70,7 +118,7 @@ void MicrophoneInstanceManager::tick()
         CoreMicrophone& device = instance->device();
         if (instance->takeActivityChanged() && side)
             side->activity(!device.silent());
-        if (instance->retired() && side && m_hooks.swfVersion > 11)
+        if (instance->retired() && side && m_hooks.swfVersion && m_hooks.swfVersion() > 11)
             side->unavailable();
         if (side && device.sampleDataWanted() && instance->sampleDataDemand() == 1) {
             std::vector<int16_t> samples;

@@ -93,6 +93,7 @@ private:
 
 class ScriptSide : public MicrophoneScriptSide {
 public:
+    bool hasScriptObject() const override { return true; }
     bool hasSampleDataListener() const override { return true; }
     void activity(bool active) override { activities.push_back(active); }
     void unavailable() override {}
@@ -140,13 +141,14 @@ TEST(MicrophoneLoopbackTest, ASpeexLoopbackOfAWavToneKeepsItsPitchAndLevel)
     hooks.consentGranted = [] { return false; };
     const SoundXform identity;
     hooks.playback = [&](ScriptPlayer*, MediaMessage* message) { speaker.push(message, &identity); };
-    hooks.swfVersion = 12;
+    hooks.swfVersion = [] { return 12; };
     MicrophoneInstanceManager players(devices, hooks);
 
     MicrophoneInstance* instance = players.get(-1);
     ASSERT_NE(instance, nullptr);
-    ScriptSide side;
-    instance->setScriptSide(&side);
+    auto owned = std::make_unique<ScriptSide>();
+    ScriptSide& side = *owned;
+    instance->setScriptSide(std::move(owned));
     instance->addPlaybackTarget(&movie, &slot);
     CoreMicrophone& device = instance->device();
     ASSERT_TRUE(device.setCodec("speex"));

@@ -58,23 +58,33 @@ public:
     std::vector<uint32_t> sizes;
 };
 
-class RecordingScriptSide : public MicrophoneScriptSide {
-public:
-    bool hasSampleDataListener() const override { return listening; }
-    void activity(bool active) override { activities.push_back(active); }
-    void unavailable() override { ++unavailables; }
-    void sampleData(const float* samples, int32_t count, int32_t position) override
-    {
-        positions.push_back(position);
-        counts.push_back(count);
-        firstValues.push_back(count > 0 ? samples[0] : 0);
-    }
+// What an instance's script side heard; it outlives the instance, which
+// owns the side.
+struct Heard {
     bool listening = false;
     std::vector<bool> activities;
     int32_t unavailables = 0;
     std::vector<int32_t> positions;
     std::vector<int32_t> counts;
     std::vector<float> firstValues;
+};
+
+class RecordingScriptSide : public MicrophoneScriptSide {
+public:
+    explicit RecordingScriptSide(Heard& heard) : m_heard(heard) {}
+    bool hasScriptObject() const override { return true; }
+    bool hasSampleDataListener() const override { return m_heard.listening; }
+    void activity(bool active) override { m_heard.activities.push_back(active); }
+    void unavailable() override { ++m_heard.unavailables; }
+    void sampleData(const float* samples, int32_t count, int32_t position) override
+    {
+        m_heard.positions.push_back(position);
+        m_heard.counts.push_back(count);
+        m_heard.firstValues.push_back(count > 0 ? samples[0] : 0);
+    }
+
+private:
+    Heard& m_heard;
 };
 
 class MicrophoneInstanceTest : public ::testing::Test {
@@ -88,7 +98,7 @@ protected:
             played.push_back({movie, message->streamId(), message->dataSize()});
             message->release();
         };
-        hooks.swfVersion = swfVersion;
+        hooks.swfVersion = [swfVersion] { return swfVersion; };
         players = std::make_unique<MicrophoneInstanceManager>(devices, hooks);
     }
 
@@ -146,9 +156,9 @@ TEST_F(MicrophoneInstanceTest, NoCaptureStartsWithoutConsent)
     make();
     MicrophoneInstance* instance = players->get(-1);
     RecordingSink publisher;
-    RecordingScriptSide side;
+    Heard side;
     side.listening = true;
-    instance->setScriptSide(&side);
+    instance->setScriptSide(std::make_unique<RecordingScriptSide>(side));
     instance->addPublishSink(&publisher, &publisher.backSlot);
     EXPECT_FALSE(instance->device().capturing()) << "neither publishing nor a sample listener opens the input";
     consent = true;
@@ -164,8 +174,8 @@ TEST_F(MicrophoneInstanceTest, PublishersAndLocalPlayersEachGetTheMessageAndOnly
     consent = false;
     make();
     MicrophoneInstance* instance = players->get(-1);
-    RecordingScriptSide side;
-    instance->setScriptSide(&side);
+    Heard side;
+    instance->setScriptSide(std::make_unique<RecordingScriptSide>(side));
     RecordingSink publisher;
     RecordingSink stopped;
     stopped.publishing = false;
@@ -201,8 +211,8 @@ TEST_F(MicrophoneInstanceTest, ARetiredInstanceSaysUnavailableOnceAndGoesThatTic
         SCOPED_TRACE(version);
         make(version);
         MicrophoneInstance* instance = players->get(-1);
-        RecordingScriptSide side;
-        instance->setScriptSide(&side);
+        Heard side;
+        instance->setScriptSide(std::make_unique<RecordingScriptSide>(side));
         players->retireAll();
         players->tick();
         EXPECT_EQ(side.unavailables, version > 11 ? 1 : 0);
@@ -227,9 +237,9 @@ TEST_F(MicrophoneInstanceTest, ActivityAndRawSamplesReachTheScriptSideAtTheTick)
         return made;
     };
     MicrophoneInstance* instance = players->get(-1);
-    RecordingScriptSide side;
+    Heard side;
     side.listening = true;
-    instance->setScriptSide(&side);
+    instance->setScriptSide(std::make_unique<RecordingScriptSide>(side));
     ScriptPlayer movie(nullptr);
     void* slot = nullptr;
     instance->addPlaybackTarget(&movie, &slot);
