@@ -5,6 +5,7 @@
 #include "api/ApiIndices.h"
 #include "api/events/EventDispatcherObject.h"
 #include "api/events/EventRaising.h"
+#include "api/library/ApiScriptSupport.h"
 #include "api/library/CallerSupport.h"
 #include "player/core/sensors/PermissionManager.h"
 #include "player/display/NodeVideo.h"
@@ -21,7 +22,6 @@ namespace coreplayer::api {
 namespace {
 
 constexpr int32_t kErrIndexOutOfBounds = 2006;
-constexpr int32_t kErrPermission = 3800;
 constexpr int32_t kTwipsPerPixel = 20;
 constexpr int32_t kMaxDeblocking = 7;
 
@@ -200,12 +200,7 @@ void VideoObject::attachNetStream(VideoObject* self, EventDispatcherObject* stre
 
 void VideoObject::requireCameraPermission(razuvez::MethodEnv* env)
 {
-    if (playerOf(env)->permissions().authorizationStatus(PermissionManager::kCamera)
-        != PermissionManager::kGrantedString) {
-        razuvez::VmCore* core = env->core();
-        core->throwErrorWithClass(toplevelOf(env)->apiClass(classes::zephyl_errors_PermissionError), kErrPermission,
-                                  core->newStringFromUtf8CString("Camera"));
-    }
+    requirePermission(PermissionManager::kCamera, "Camera", env);
 }
 
 void VideoObject::attachCamera(VideoObject* self, EventDispatcherObject* camera, razuvez::MethodEnv* env)

@@ -109,6 +109,17 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
         env->toplevel()->throwTypeErrorArg(kErrNullArgument, env->toplevel()->core()->newStringLatin1CString(name));
 }
 
+void requirePermission(int32_t kind, const char* feature, razuvez::MethodEnv* env)
+{
+    constexpr int32_t kErrPermission = 3800;
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    if (toplevel->playerCore()->player()->permissions().authorizationStatus(kind) == PermissionManager::kGrantedString)
+        return;
+    razuvez::VmCore* core = env->core();
+    core->throwErrorWithClass(toplevel->apiClass(classes::zephyl_errors_PermissionError), kErrPermission,
+                              core->newStringFromUtf8CString(feature));
+}
+
 namespace {
 bool isInstanceOf(Atom value, razuvez::VmObject* classObject)
 {

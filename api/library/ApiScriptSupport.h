@@ -86,6 +86,10 @@ void appendXmlEscaped(std::u16string& out, razuvez::String* text);
 // when the argument is null.
 void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env);
 
+// PermissionError 3800 ("This call requires %1 permission.") naming the
+// feature unless the player's permission service holds the kind granted.
+void requirePermission(int32_t kind, const char* feature, razuvez::MethodEnv* env);
+
 // SecurityError 3205 ("Only application-sandbox content can access this
 // feature.") unless the calling code is of the application's sandbox (or
 // the runtime's, which the application's domain record can take) or the

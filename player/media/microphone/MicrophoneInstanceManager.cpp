@@ -4,14 +4,37 @@
 
 namespace coreplayer {
 
+namespace {
+
+// The players' managers, all on the main thread.
+std::vector<MicrophoneInstanceManager*>& managers()
+{
+    static std::vector<MicrophoneInstanceManager*> list;
+    return list;
+}
+
+} // namespace
+
 MicrophoneInstanceManager::MicrophoneInstanceManager(MicrophoneManager& devices, Hooks hooks)
     : m_devices(devices), m_hooks(std::move(hooks))
 {
+    managers().push_back(this);
 }
 
 MicrophoneInstanceManager::~MicrophoneInstanceManager()
 {
+    std::erase(managers(), this);
     clear();
+}
+
+void MicrophoneInstanceManager::forEach(const std::function<void(MicrophoneInstanceManager&)>& visit)
+{
+    // A visit may make or end a player.
+    const std::vector<MicrophoneInstanceManager*> list = managers();
+    for (MicrophoneInstanceManager* manager : list) {
+        if (std::find(managers().begin(), managers().end(), manager) != managers().end())
+            visit(*manager);
+    }
 }
 
 size_t MicrophoneInstanceManager::size()

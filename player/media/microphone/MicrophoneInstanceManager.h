@@ -63,6 +63,8 @@ public:
     void tick();
     void retireAll();
     void clear();
+    // Every manager of the process, each player's, in the order made.
+    static void forEach(const std::function<void(MicrophoneInstanceManager&)>& visit);
 
     size_t size();
 
