@@ -20,6 +20,7 @@
 #include "player/media/camera/CameraPixels.h"
 #include "player/media/camera/CoreCamera.h"
 #include "player/media/camera/PlatformCamera.h"
+#include "player/media/microphone/MicrophoneInstanceManager.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ArrayClass.h"
@@ -172,11 +173,11 @@ razuvez::String* CameraObject::permissionStatus(razuvez::ClassClosure*, razuvez:
     return coreOf(env)->constantString(playerOf(env)->permissions().authorizationStatus(PermissionManager::kCamera));
 }
 
-// The microphones are rescanned with their manager, which has no devices
-// of its own to look for again yet.
+// The microphones are looked for again with the cameras.
 void CameraObject::scanHardware(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
     playerOf(env)->cameras().rescan();
+    playerOf(env)->microphones().refreshDevices();
 }
 
 // ---- Instance members -----------------------------------------------------------------

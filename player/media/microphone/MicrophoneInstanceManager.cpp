@@ -71,8 +71,26 @@ MicrophoneInstance* MicrophoneInstanceManager::get(int32_t index, const void* do
     return made;
 }
 
+void MicrophoneInstanceManager::refreshDevices()
+{
+    const int32_t gain = m_hooks.gainSetting ? m_hooks.gainSetting() : 50;
+    const bool echo = m_hooks.echoSetting && m_hooks.echoSetting();
+    for (std::unique_ptr<CoreMicrophone>& device : m_devices.rescan(gain, echo)) {
+        bool used = false;
+        forEach([&](MicrophoneInstanceManager& manager) {
+            std::lock_guard<std::mutex> hold(manager.m_lock);
+            for (const auto& instance : manager.m_instances)
+                used = used || &instance->device() == device.get();
+        });
+        if (used)
+            m_devices.release(std::move(device));
+    }
+    m_platformDefault = -1;
+}
+
 std::vector<std::string> MicrophoneInstanceManager::names()
 {
+    refreshDevices();
     std::vector<std::string> result;
     const int32_t count = m_devices.count();
     for (int32_t i = 0; i < count; ++i)

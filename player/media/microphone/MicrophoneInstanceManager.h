@@ -48,7 +48,8 @@ public:
     // The instance of the index (-1: the default device) for a caller of
     // the domain; null outside the device range.
     MicrophoneInstance* get(int32_t index, const void* domain = nullptr);
-    // The name of every device index; of one index, -1 being the default.
+    // The name of every device index, after a rescan; of one index, -1
+    // being the default.
     std::vector<std::string> names();
     std::string nameOf(int32_t index);
     // The index "defaultmicrophone" names, else the platform's default.
@@ -56,6 +57,10 @@ public:
     // The instance of this manager whose older object's native data the
     // pointer is; null for anything else.
     MicrophoneInstance* find(const void* instance);
+    // The platform's devices listed again. A device that went stays for
+    // the instances that use it (of any player: devices are the
+    // process's), with index -1; one nobody uses goes.
+    void refreshDevices();
     // Starts or stops the device's capture by its consumers' demand.
     void updateDemand(CoreMicrophone& device, bool preRemoval);
     // Activity, unavailability and raw samples as events; retired

@@ -11,6 +11,7 @@
 #include "player/core/legacy/NativeCallInfo.h"
 #include "player/core/legacy/ScriptObject.h"
 #include "player/core/player/ComponentFactory.h"
+#include "player/media/microphone/CoreMicrophone.h"
 #include "player/media/microphone/MicrophoneInstanceManager.h"
 #include "player/media/microphone/MicrophoneManager.h"
 #include "player/media/microphone/OlderMicrophone.h"
@@ -33,13 +34,15 @@ void heardActivity(NativeCallInfo* call)
     g_activity.push_back(call->argc == 1 && call->args[0] == ScriptAtom::fromBool(true));
 }
 
-// Two devices whose inputs are never opened here: nothing asks to capture.
+// Devices whose inputs are never opened here: nothing asks to capture.
 class TwoMicrophones final : public MicrophonePlatform {
 public:
-    int32_t count() override { return 2; }
+    int32_t count() override { return int32_t(names.size()); }
     int32_t defaultIndex() override { return 0; }
-    std::string nameOf(int32_t index) override { return index == 0 ? "Built-in Microphone" : "Headset"; }
+    std::string nameOf(int32_t index) override { return names[size_t(index)]; }
     std::unique_ptr<PlatformMicrophone> createInput(int32_t) override { return nullptr; }
+
+    std::vector<std::string> names{"Built-in Microphone", "Headset"};
 };
 
 class MicrophoneFactory final : public ComponentFactory {
@@ -214,6 +217,38 @@ TEST_F(OlderMicrophoneTest, ActivityChangesCallOnActivityAtTheTick)
     EXPECT_EQ(g_activity, std::vector<bool>{false}) << "a device that heard nothing is silent";
     player->tickMicrophones();
     EXPECT_EQ(g_activity.size(), 1u);
+}
+
+TEST_F(OlderMicrophoneTest, ARescanKeepsDevicesByNameAndAVanishedOneInUseReadsIndexMinusOne)
+{
+    const ScriptAtom builtIn = get({number(0)});
+    const ScriptAtom headset = get({number(1)});
+    CoreMicrophone* headsetDevice = &instanceOf(headset)->device();
+    platform.names = {"Headset", "USB Microphone"};
+    const ScriptAtom list = call(ScriptAtom::undefined(), OlderMicrophoneNatives::kNames);
+    EXPECT_EQ(shown(list.asObject()->getAt(0)), "Headset");
+    EXPECT_EQ(shown(list.asObject()->getAt(1)), "USB Microphone");
+
+    EXPECT_EQ(&instanceOf(headset)->device(), headsetDevice) << "the same device under its new index";
+    EXPECT_EQ(property(headset, "index"), "0");
+    EXPECT_EQ(property(builtIn, "index"), "4294967295") << "gone from the platform, kept for its instance";
+    EXPECT_EQ(property(builtIn, "gain"), "50") << "and still answering";
+    const ScriptAtom usb = get({number(1)});
+    EXPECT_EQ(property(usb, "name"), "USB Microphone");
+    EXPECT_NE(&instanceOf(usb)->device(), headsetDevice);
+
+    // At the rescan that misses them, a device no instance uses goes, one
+    // in use stays.
+    platform.names = {"Headset", "Spare"};
+    player->microphones().refreshDevices();
+    ASSERT_NE(devices.find(1), nullptr);
+    EXPECT_EQ(devices.find(1)->name(), "Spare");
+    EXPECT_EQ(property(usb, "index"), "4294967295");
+    platform.names = {"Headset"};
+    player->microphones().refreshDevices();
+    EXPECT_EQ(devices.find(1), nullptr);
+    EXPECT_EQ(property(usb, "index"), "4294967295");
+    EXPECT_EQ(property(headset, "index"), "0");
 }
 
 ScriptObject* g_global = nullptr;
