@@ -121,6 +121,13 @@ coreplayer::PlatformCameraManager* CTComponentFactory::cameraManager()
     return m_cameras.get();
 }
 
+coreplayer::MicrophoneManager* CTComponentFactory::microphoneManager()
+{
+    if (!m_microphones)
+        m_microphones = std::make_unique<coreplayer::MicrophoneManager>(m_microphonePlatform);
+    return m_microphones.get();
+}
+
 std::unique_ptr<coreplayer::ComponentFactory> CTComponentFactory::createWorkerFactory()
 {
     return std::make_unique<coreplayer::WorkerComponentFactory>(coreplayer::WorkerSurfaceSettings{

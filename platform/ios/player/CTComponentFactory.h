@@ -5,6 +5,7 @@
 // nothing; its socket connections are threaded connections.
 
 #include "platform/ios/media/CameraManagerIOS.h"
+#include "platform/ios/media/MicrophonePlatformIOS.h"
 #include "player/core/player/ComponentFactory.h"
 
 #include <memory>
@@ -59,6 +60,7 @@ public:
     // The device's cameras over the capture framework, made on first use;
     // they go with the factory, after the player let go of its cameras.
     coreplayer::PlatformCameraManager* cameraManager() override;
+    coreplayer::MicrophoneManager* microphoneManager() override;
 
     // The application the stage windows ask; it outlives the windows.
     void setWindowHost(CTWindowHost* host) { m_windowHost = host; }
@@ -66,6 +68,8 @@ public:
 private:
     CTWindowHost* m_windowHost = nullptr;
     std::unique_ptr<coreplayer::CameraManagerIOS> m_cameras;
+    coreplayer::MicrophonePlatformIOS m_microphonePlatform;
+    std::unique_ptr<coreplayer::MicrophoneManager> m_microphones;
 };
 
 } // namespace vyr

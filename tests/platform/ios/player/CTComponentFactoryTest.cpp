@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "WindowTestSupport.h"
+#include "tests/host/ScopedEnvironment.h"
 #include "host/reachability/NetworkReachability.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTWindow.h"
@@ -138,6 +139,34 @@ TEST_F(CTComponentFactoryTest, AWorkersFactoryDrawsInMemoryOnlyWhenTheRenderMode
         if (context)
             EXPECT_EQ(context->surface()->format(), uint32_t(CTPlayerConfiguration::pixelFormat()));
     }
+}
+
+} // namespace
+} // namespace vyr
+
+namespace vyr {
+namespace {
+
+// The phone has one microphone, which records through SDL's capture device.
+TEST_F(CTComponentFactoryTest, ThePhonesOneMicrophoneRecordsThroughSdlsCaptureDevice)
+{
+    coreplayer::MicrophoneManager* devices = factory->microphoneManager();
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(factory->microphoneManager(), devices) << "made once";
+    EXPECT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->defaultIndex(), 0);
+    EXPECT_EQ(devices->nameOf(0), "iOSMicrophone");
+
+    hosttest::ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    coreplayer::MicrophonePlatformIOS platform;
+    EXPECT_EQ(platform.createInput(1), nullptr);
+    std::unique_ptr<coreplayer::PlatformMicrophone> input = platform.createInput(0);
+    ASSERT_NE(input, nullptr);
+    coreplayer::MicrophoneInputFormat format;
+    format.sampleRateHz = 16000;
+    format.samplesPerPacket = 320;
+    EXPECT_TRUE(input->open(format));
+    input->close();
 }
 
 } // namespace
