@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace host {
@@ -301,9 +302,12 @@ void WebKitEngine::setFrame(int32_t, int32_t, int32_t width, int32_t height)
 
 namespace {
 
+// On the heap: a snapshot the wait gave up on still comes back later, and
+// then frees itself.
 struct Snapshot {
     cairo_surface_t* surface = nullptr;
     bool done = false;
+    bool abandoned = false;
 };
 
 void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data)
@@ -314,6 +318,11 @@ void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data)
     if (error)
         g_error_free(error);
     taken->done = true;
+    if (taken->abandoned) {
+        if (taken->surface)
+            cairo_surface_destroy(taken->surface);
+        delete taken;
+    }
 }
 
 } // namespace
@@ -322,15 +331,19 @@ void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data)
 // loop, which runs here until it does (bounded).
 bool WebKitEngine::snapshot(int32_t width, int32_t height, uint32_t* pixels, int32_t stride)
 {
-    Snapshot taken;
+    auto* taken = new Snapshot;
     webkit_web_view_get_snapshot(m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                 &snapshotTaken, &taken);
-    pumpUntil([&] { return taken.done; }, 5000);
-    if (!taken.done || !taken.surface)
+                                 &snapshotTaken, taken);
+    if (!pumpUntil([&] { return taken->done; }, 5000)) {
+        taken->abandoned = true;
+        return false;
+    }
+    const std::unique_ptr<Snapshot> owned(taken);
+    if (!taken->surface)
         return false;
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(image);
-    cairo_set_source_surface(cr, taken.surface, 0, 0);
+    cairo_set_source_surface(cr, taken->surface, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(image);
@@ -339,7 +352,7 @@ bool WebKitEngine::snapshot(int32_t width, int32_t height, uint32_t* pixels, int
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(pixels + int64_t(y) * stride, data + int64_t(y) * rowBytes, size_t(width) * 4);
     cairo_surface_destroy(image);
-    cairo_surface_destroy(taken.surface);
+    cairo_surface_destroy(taken->surface);
     return true;
 }
 
