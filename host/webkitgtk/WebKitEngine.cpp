@@ -22,6 +22,8 @@ const char* const WebKitEngine::kViewportScript =
 
 namespace {
 
+int32_t g_liveEngines = 0;
+
 using NavigationType = WebEngineDelegate::NavigationType;
 
 NavigationType navigationTypeOf(WebKitNavigationType type)
@@ -190,6 +192,7 @@ WebKitEngine::WebKitEngine(GtkWidget* window, WebKitWebView* view) : m_window(wi
     g_signal_connect(view, "load-failed", G_CALLBACK(&Signals::loadFailed), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&Signals::loadFailedWithTlsErrors), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(&Signals::scriptDialog), this);
+    ++g_liveEngines;
 }
 
 WebKitEngine::~WebKitEngine()
@@ -197,7 +200,10 @@ WebKitEngine::~WebKitEngine()
     *m_alive = false;
     g_signal_handlers_disconnect_by_data(m_view, this);
     gtk_widget_destroy(m_window);
+    --g_liveEngines;
 }
+
+int32_t WebKitEngine::liveCount() { return g_liveEngines; }
 
 void WebKitEngine::pump()
 {
@@ -354,6 +360,35 @@ bool WebKitEngine::snapshot(int32_t width, int32_t height, uint32_t* pixels, int
     cairo_surface_destroy(image);
     cairo_surface_destroy(taken->surface);
     return true;
+}
+
+WebKitEngineFactory::~WebKitEngineFactory() { stopPumping(); }
+
+std::unique_ptr<WebEngine> WebKitEngineFactory::createEngine()
+{
+    if (!m_pumpTimer)
+        m_pumpTimer = m_loop.addTimer(kPumpIntervalMs, &WebKitEngineFactory::pumpTick, this);
+    std::unique_ptr<WebKitEngine> engine = m_pumpTimer ? WebKitEngine::create() : nullptr;
+    if (!engine && WebKitEngine::liveCount() == 0)
+        stopPumping();
+    return engine;
+}
+
+void WebKitEngineFactory::stopPumping()
+{
+    if (m_pumpTimer)
+        m_loop.removeTimer(m_pumpTimer);
+    m_pumpTimer = 0;
+}
+
+// The last engine's going still has GLib work (its web process ending):
+// one more turn runs it before the timer stops.
+void WebKitEngineFactory::pumpTick(void* self)
+{
+    auto* factory = static_cast<WebKitEngineFactory*>(self);
+    WebKitEngine::pump();
+    if (WebKitEngine::liveCount() == 0)
+        factory->stopPumping();
 }
 
 } // namespace host

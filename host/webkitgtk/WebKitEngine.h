@@ -4,7 +4,8 @@
 // own, rendering in software, with file access from file URLs off and the
 // viewport user script at each document's end. All views share the
 // process's web context. GLib's main context runs only as the engines'
-// pump drives it (a timer of the main run loop).
+// pump drives it: the factory's timer on the run loop while an engine
+// lives, or the caller's pumpUntil.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "host/runloop/RunLoop.h"
 #include "host/webview/WebEngine.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -30,6 +32,8 @@ public:
 
     // Runs what GLib has ready, without waiting.
     static void pump();
+    // The engines that have not been destroyed yet.
+    static int32_t liveCount();
     // Runs GLib until done() answers true or the time is up; false then.
     static bool pumpUntil(const std::function<bool()>& done, int32_t timeoutMs);
 
@@ -66,10 +70,30 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// The factory the shell installs where WebKitGTK can start.
+// The factory the shell installs where WebKitGTK can start. While one of
+// its engines lives, a timer of the run loop pumps GLib, so that the page's
+// loads and reports arrive on the loop's turns; without engines the loop
+// is not woken for it.
 class WebKitEngineFactory final : public WebEngineFactory {
 public:
-    std::unique_ptr<WebEngine> createEngine() override { return WebKitEngine::create(); }
+    // How often the run loop turns GLib.
+    static constexpr uint32_t kPumpIntervalMs = 10;
+
+    explicit WebKitEngineFactory(RunLoop& loop) : m_loop(loop) {}
+    ~WebKitEngineFactory() override;
+    WebKitEngineFactory(const WebKitEngineFactory&) = delete;
+    WebKitEngineFactory& operator=(const WebKitEngineFactory&) = delete;
+
+    // Null when GTK finds no display or the run loop refuses the timer.
+    std::unique_ptr<WebEngine> createEngine() override;
+    bool pumping() const { return m_pumpTimer != 0; }
+
+private:
+    static void pumpTick(void* self);
+    void stopPumping();
+
+    RunLoop& m_loop;
+    int32_t m_pumpTimer = 0;
 };
 
 } // namespace host

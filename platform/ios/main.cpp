@@ -49,6 +49,7 @@
 #include "host/stage/StageDevice.h"
 #include "host/uikit/DeviceProfile.h"
 #include "host/uikit/Window.h"
+#include "host/webkitgtk/WebKitEngine.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
@@ -526,6 +527,16 @@ void installHeadlessLoop()
     razuvez::WallClock::install(&wallClock);
 }
 
+// StageWebView's pages show through WebKitGTK, whose GLib loop turns with
+// the main run loop while a page is shown; where GTK finds no display the
+// factory makes no engine and script sees no web view. The factory stays
+// until the process ends, after the loop it uses.
+void installWebEngine()
+{
+    static host::WebKitEngineFactory engines(host::RunLoop::main());
+    host::WebEngineFactory::install(&engines);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -597,6 +608,7 @@ int main(int argc, char** argv)
     if (noWindow)
         return 1;
     installClipboard(window != nullptr);
+    installWebEngine();
     coreplayer::platformTimerStart();
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();

@@ -1,13 +1,17 @@
 // The shell's web view over WebKitGTK, as a StageWebView's client hears it:
 // a page of coloured blocks from the loopback server, its events in order,
 // its blocks' colours where they stand, and a link followed by the page's
-// own script as the user's navigation. Every wait is bounded.
+// own script as the user's navigation; and the shell's way of running it,
+// where the run loop's turns alone carry the page's loads. Every wait is
+// bounded.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/alert/AlertSink.h"
@@ -102,7 +106,7 @@ protected:
 
     host::VirtualClock clock;
     host::VirtualRunLoop loop{clock};
-    host::WebKitEngineFactory engines;
+    host::WebKitEngineFactory engines{loop};
     host::AlertSink sink;
     RecordingClient client;
     vyr::LoopbackHttpServer server;
@@ -136,6 +140,30 @@ TEST_F(WebKitViewTest, APageOfTheLoopbackServerLoadsShowsItsBlocksAndFollowsItsL
     EXPECT_EQ(client.heard.front(), "locationChanging " + server.url("/next.html"));
     EXPECT_EQ(client.heard.back(), "complete");
     EXPECT_EQ(view->location(), server.url("/next.html"));
+}
+
+// The factory's timer turns GLib on the run loop while an engine lives:
+// the page loads as the loop runs, with no pump of the test's, and once
+// the view is gone the loop is no longer woken for it.
+TEST_F(WebKitViewTest, TheRunLoopsTurnsCarryThePageWhileAWebViewLives)
+{
+    EXPECT_TRUE(engines.pumping());
+    view->loadURL(server.url("/next.html"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!heardComplete(1) && std::chrono::steady_clock::now() < end) {
+        loop.advanceMs(host::WebKitEngineFactory::kPumpIntervalMs);
+        // The page comes from the web process in its own time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange", "complete"}));
+    EXPECT_EQ(view->location(), server.url("/next.html"));
+
+    view->dispose();
+    view = nullptr;
+    loop.advanceMs(host::WebKitEngineFactory::kPumpIntervalMs);
+    EXPECT_EQ(host::WebKitEngine::liveCount(), 0);
+    EXPECT_FALSE(engines.pumping());
+    EXPECT_EQ(loop.timerCount(), 0);
 }
 
 } // namespace
