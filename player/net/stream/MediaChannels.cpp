@@ -6,15 +6,30 @@ namespace coreplayer {
 
 namespace {
 
-constexpr uint8_t kCommandFrame = 5;
 constexpr uint32_t kNone = 0xffffffffu;
 
 } // namespace
 
+uint8_t videoFrameType(const MediaMessage& message) { return message.dataSize() ? message.data()[0] >> 4 : 0; }
+
+bool isAvcPacket(const MediaMessage& message, int32_t packetType)
+{
+    if (message.kind() != kMessageKindVideo || message.dataSize() < 2 || message.codecId() != kAvcCodecId)
+        return false;
+    const uint8_t type = message.data()[1];
+    if (packetType < 0)
+        return type == kAvcSequenceHeader || type == kAvcEndOfSequence;
+    return type == packetType;
+}
+
+bool isEmptyAudio(const MediaMessage& message)
+{
+    return message.kind() == kMessageKindAudio && message.dataSize() == 0;
+}
+
 bool isTimeOneCommandFrame(const MediaMessage& message)
 {
-    return message.kind() == kMessageKindVideo && message.dataSize() && (message.data()[0] >> 4) == kCommandFrame &&
-           message.timestamp() == 1;
+    return message.kind() == kMessageKindVideo && videoFrameType(message) == kCommandFrame && message.timestamp() == 1;
 }
 
 double channelPayloadBytes(const MediaMessageList& channel)

@@ -14,6 +14,19 @@ namespace coreplayer {
 
 using MediaChannels = std::array<MediaMessageList, 4>;
 
+constexpr uint8_t kCommandFrame = 5;
+constexpr int32_t kAvcCodecId = 7;
+constexpr int32_t kAvcSequenceHeader = 0;
+constexpr int32_t kAvcEndOfSequence = 2;
+
+// The FLV frame type of a video message (the high nibble of its first
+// byte), 0 for an empty one.
+uint8_t videoFrameType(const MediaMessage& message);
+// An AVC video message of more than one byte whose packet type is the
+// given one; -1 asks for a sequence header or an end of sequence.
+bool isAvcPacket(const MediaMessage& message, int32_t packetType);
+bool isEmptyAudio(const MediaMessage& message);
+
 // The command frame a seek leaves at time 1, which is no picture of the
 // stream's own time.
 bool isTimeOneCommandFrame(const MediaMessage& message);

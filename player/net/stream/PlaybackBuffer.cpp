@@ -9,21 +9,6 @@ namespace coreplayer {
 namespace {
 
 constexpr uint8_t kKeyFrame = 1;
-constexpr uint8_t kCommandFrame = 5;
-constexpr int32_t kAvcCodec = 7;
-
-uint8_t frameType(const MediaMessage& message) { return message.dataSize() ? message.data()[0] >> 4 : 0; }
-
-bool isAvcSequenceHeader(const MediaMessage& message)
-{
-    return message.kind() == kMessageKindVideo && message.codecId() == kAvcCodec && message.dataSize() >= 2 &&
-           message.data()[1] == 0;
-}
-
-bool isEmptyAudio(const MediaMessage& message)
-{
-    return message.kind() == kMessageKindAudio && message.dataSize() == 0;
-}
 
 } // namespace
 
@@ -96,7 +81,7 @@ bool PlaybackBuffer::accepts(const MediaMessage& message, bool forced)
                (message.dataSize() == 0 || m_owner.soundFormatSupported(message.data()[0] & 0xf0));
     }
     if (kind == kMessageKindVideo && message.dataSize() != 0 && m_waitForKeyframe) {
-        const uint8_t frame = frameType(message);
+        const uint8_t frame = videoFrameType(message);
         if (frame == kKeyFrame) {
             m_waitForKeyframe = false;
             return true;
@@ -229,7 +214,7 @@ void PlaybackBuffer::releaseChannels(bool keepAvc)
     for (int32_t kind = 0; kind < kChannels; ++kind) {
         while (MediaMessage* message = m_forward[size_t(kind)].takeHead()) {
             // Each header met replaces the one kept before it.
-            if (keepAvc && kind == kMessageKindVideo && isAvcSequenceHeader(*message))
+            if (keepAvc && kind == kMessageKindVideo && isAvcPacket(*message, kAvcSequenceHeader))
                 m_owner.keepAvcConfiguration(message);
             else
                 message->release();

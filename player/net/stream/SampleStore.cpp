@@ -117,6 +117,23 @@ void SampleStore::dropLateDisposable(uint32_t time)
     }
 }
 
+void SampleStore::trim(uint32_t time)
+{
+    uint32_t keep = 0;
+    while (keep + 1 < m_audio.count() && uint32_t(m_audio[keep + 1]->timestamp()) <= time)
+        ++keep;
+    if (keep) {
+        for (uint32_t i = 0; i < keep; ++i) {
+            m_totalBytes -= m_audio[i]->payloadSize();
+            m_audio[i]->release();
+        }
+        m_audio.removeRange(0, keep - 1);
+    }
+    if (m_keyframes.count() >= 2 && uint32_t(m_video[m_keyframes[1]]->timestamp()) <= time)
+        dropOldestGroup();
+    dropLateDisposable(time);
+}
+
 void SampleStore::releaseRetained()
 {
     if (m_retained) {

@@ -36,6 +36,10 @@ public:
     void dropOldestGroup();
     // Disposable inter frames earlier than the time go.
     void dropLateDisposable(uint32_t time);
+    // The store follows the playhead: audio before the last entry at or
+    // before the time goes, the oldest group once the time reached the
+    // second keyframe, and disposable frames older than the time.
+    void trim(uint32_t time);
 
     bool empty() const { return m_audio.count() == 0 && m_video.count() == 0; }
     int64_t totalBytes() const { return m_totalBytes; }

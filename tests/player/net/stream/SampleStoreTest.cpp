@@ -123,5 +123,30 @@ TEST(SampleStoreTest, PastThreeMegabytesOnlyAudioIsKeptUpToFour)
     EXPECT_EQ(positions(grouped.keyframes()), (std::vector<uint32_t>{0}));
 }
 
+TEST(SampleStoreTest, TrimmingFollowsThePlayhead)
+{
+    SampleStore store;
+    for (int32_t time : {0, 20, 40, 60})
+        remember(store, coreplayer::kMediaAudio, time);
+    storeVideo(store, 0, coreplayer::kVideoKeyFrame);
+    storeVideo(store, 30, kDisposable);
+    storeVideo(store, 50, coreplayer::kVideoInterFrame);
+    storeVideo(store, 100, coreplayer::kVideoKeyFrame);
+    storeVideo(store, 130, kDisposable);
+
+    store.trim(45);
+    EXPECT_EQ(sampleTimes(store.audio()), (std::vector<int32_t>{40, 60})) << "from the last audio at or before it";
+    EXPECT_EQ(sampleTimes(store.video()), (std::vector<int32_t>{0, 50, 100, 130}));
+    EXPECT_EQ(positions(store.keyframes()), (std::vector<uint32_t>{0, 2}));
+
+    store.trim(99);
+    EXPECT_EQ(store.video().count(), 4u) << "the second keyframe not reached yet";
+    store.trim(100);
+    EXPECT_EQ(sampleTimes(store.audio()), (std::vector<int32_t>{60}));
+    EXPECT_EQ(sampleTimes(store.video()), (std::vector<int32_t>{100, 130}));
+    EXPECT_EQ(positions(store.keyframes()), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(store.totalBytes(), 300);
+}
+
 } // namespace
 } // namespace nstest
