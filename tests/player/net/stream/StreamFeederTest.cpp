@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "player/media/StreamSample.h"
 #include "player/net/rtmp/MediaMessage.h"
 #include "player/net/rtmp/MediaMessageList.h"
+#include "player/net/stream/StreamDecodeThread.h"
 #include "player/net/stream/StreamFeeder.h"
 
 namespace feedtest {
@@ -81,6 +86,8 @@ public:
         sample->addRef();
         held.push_back(sample);
         pushed.push_back({sample->kind(), sample->timestamp(), sample->videoFrameType(), sample->changedCodec()});
+        if (pushedEvent)
+            pushedEvent->notify_all();
         return true;
     }
     void flushFrom(uint32_t time) override { flushes.push_back(time); }
@@ -110,6 +117,7 @@ public:
     int32_t limit = 1 << 30;
     bool refuseVideo = false;
     bool acceptsChange = false;
+    std::condition_variable* pushedEvent = nullptr;
 };
 
 class FeedOwnerDouble final : public coreplayer::FeedOwner {
@@ -499,6 +507,57 @@ TEST(StreamFeederTest, PipelineLatencyFollowsTheBufferTime)
                                                               {1000, 650}, {2349, 1999}, {2350, 2000}, {5000, 2000}};
     for (const auto& [buffer, latency] : table)
         EXPECT_EQ(coreplayer::pipelineLatencyMs(buffer), latency) << buffer;
+}
+
+class ThreadsRegistry final : public host::ThreadRegistry {
+public:
+    void add(host::TSafeThread* thread) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        threads.insert(thread);
+    }
+    void remove(host::TSafeThread* thread) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        threads.erase(thread);
+    }
+    std::mutex lock;
+    std::set<host::TSafeThread*> threads;
+};
+
+TEST(StreamDecodeThreadTest, FeedsWhatArrivesUnderTheMediaLockUntilStopped)
+{
+    FeedFixture f;
+    std::mutex mediaLock;
+    std::condition_variable pushed;
+    f.pipeline.pushedEvent = &pushed;
+    f.channels.sorenson(0);
+    f.open();
+    ThreadsRegistry registry;
+    coreplayer::StreamDecodeThread thread(mediaLock, f.feeder, &registry);
+    ASSERT_TRUE(thread.start());
+    EXPECT_TRUE(thread.start()) << "a running thread is left as it is";
+    {
+        std::lock_guard<std::mutex> hold(registry.lock);
+        ASSERT_EQ(registry.threads.size(), 1u);
+        EXPECT_EQ((*registry.threads.begin())->name(), "NetStreamDataFeeder") << "the whole name, past the system's 15";
+    }
+    auto waitFor = [&](size_t count) {
+        std::unique_lock<std::mutex> hold(mediaLock);
+        return pushed.wait_for(hold, std::chrono::seconds(10), [&] { return f.pipeline.pushed.size() >= count; });
+    };
+    EXPECT_TRUE(waitFor(1));
+    {
+        std::lock_guard<std::mutex> hold(mediaLock);
+        f.channels.sorenson(40, false);
+        f.channels.sorenson(80, false);
+    }
+    thread.wake();
+    EXPECT_TRUE(waitFor(3));
+    EXPECT_TRUE(thread.stop());
+    EXPECT_FALSE(thread.running());
+    std::lock_guard<std::mutex> hold(registry.lock);
+    EXPECT_TRUE(registry.threads.empty());
 }
 
 } // namespace
