@@ -8,6 +8,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "api/net/NetConnectionClass.h"
 #include "api/net/NetConnectionSharedObjects.h"
+#include "api/net/RemotingPostConsumer.h"
 #include "api/system/ResponderObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerCapabilities.h"
@@ -204,6 +205,9 @@ Atom NetConnectionObject::connectCore(const std::string* url, const Atom* argume
     }
     NetConnection::Environment environment;
     environment.clock = std::make_shared<SteadyRtmpClock>();
+    if (!m_remotingPoster)
+        m_remotingPoster = std::make_unique<RemotingPostConsumer::Poster>(*toplevel->playerCore()->player());
+    environment.remotingPoster = m_remotingPoster.get();
     m_core = std::make_unique<NetConnection>(*this, std::move(environment));
     startPolling();
     const NetConnection::ConnectResult result = m_core->connect(url, arguments, count);
@@ -298,7 +302,9 @@ Atom NetConnectionObject::dispatch(uint32_t index, const Atom* arguments, int32_
                          arguments + 2 > arguments + count ? nullptr : arguments + 2, count > 2 ? count - 2 : 0);
         return razuvez::undefinedAtom;
     case kAddHeader:
-        // Headers travel with remoting requests, which have no gateway here.
+        if (m_core && count >= 1 && razuvez::isStringAtom(arguments[0]))
+            m_core->addHeader(razuvez::atomString(arguments[0]), count > 1 && arguments[1] == razuvez::trueAtom,
+                              count > 2 ? arguments[2] : razuvez::nullObjectAtom);
         return razuvez::undefinedAtom;
     case kGetConnectedProxyType:
         return connected ? textOf(toplevel, proxyKindText(m_core->tunnelMode()))->toAtom() : razuvez::nullObjectAtom;
@@ -523,6 +529,11 @@ bool NetConnectionObject::callClientMethod(razuvez::String* received, const Atom
         return callMethod(this, toAtom(), toplevel()->core()->internLatin1("close"), nullptr, 0, ignored);
     }
     return false;
+}
+
+bool NetConnectionObject::clientHasProperty(razuvez::String* name)
+{
+    return toplevel()->hasProperty(toplevel()->core()->internStringObject(name)->toAtom(), clientOrSelf());
 }
 
 bool NetConnectionObject::callMethod(EventDispatcherObject* reporter, Atom target, razuvez::String* name,

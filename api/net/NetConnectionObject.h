@@ -23,6 +23,7 @@ class MethodEnv;
 
 namespace coreplayer {
 class NetConnection;
+class RemotingPoster;
 class SecurityContext;
 class SharedObjectConnection;
 }
@@ -115,6 +116,8 @@ public:
     std::string clientPageUrl() override { return ""; }
     std::string clientPlayerVersion() override;
     RtmpSetting clientSetting(const char* name) override;
+    SecurityContext* clientSecurityContext() override { return m_connectContext; }
+    bool clientHasProperty(razuvez::String* name) override;
     bool dispatchNetStatus(const NetConnectionStatus& status) override;
     bool callClientMethod(razuvez::String* name, const razuvez::Atom* arguments, int32_t count,
                           razuvez::Atom& result) override;
@@ -167,6 +170,8 @@ private:
     // Made at the first connect over RTMP; m_connection while connected.
     std::unique_ptr<NetConnectionSharedObjects> m_sharedObjects;
     std::unique_ptr<NetConnection> m_core;
+    // Posts the remoting packets of the cores; made with the first.
+    std::unique_ptr<RemotingPoster> m_remotingPoster;
     std::unique_ptr<FramePoll> m_poll;
     CorePlayer* m_polledBy = nullptr;
     // Counted; null stands for the object itself.

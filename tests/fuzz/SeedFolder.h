@@ -1,7 +1,7 @@
 #pragma once
 
 // What the fuzzers' seed-writing programs share: the folder they are given,
-// and writing the numbered seed files into it.
+// writing the numbered seed files into it, and seeds written as hex.
 
 #include <cstdio>
 #include <string>
@@ -29,6 +29,29 @@ inline bool writeSeed(const std::string& folder, int index, std::string_view byt
         return false;
     }
     return true;
+}
+
+// The bytes of a text of hex digit pairs.
+inline std::string bytesOfHex(std::string_view hex)
+{
+    std::string bytes;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes += char(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
+    return bytes;
+}
+
+// The whole program of a corpus of hex seeds: its exit status.
+template <size_t Count>
+int writeHexSeeds(int argc, char** argv, const char* const (&seeds)[Count])
+{
+    const char* folder = seedFolder(argc, argv);
+    if (!folder)
+        return 2;
+    for (size_t index = 0; index < Count; ++index) {
+        if (!writeSeed(folder, int(index), bytesOfHex(seeds[index])))
+            return 1;
+    }
+    return 0;
 }
 
 } // namespace fuzzseeds

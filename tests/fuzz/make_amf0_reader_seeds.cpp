@@ -6,18 +6,6 @@
 #include "SeedFolder.h"
 #include "player/core/Amf0Cases.h"
 
-namespace {
-
-std::string bytesOfHex(const char* hex)
-{
-    std::string bytes;
-    for (const char* at = hex; at[0] && at[1]; at += 2)
-        bytes += char(std::stoi(std::string(at, 2), nullptr, 16));
-    return bytes;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const char* folder = fuzzseeds::seedFolder(argc, argv);
@@ -25,7 +13,7 @@ int main(int argc, char** argv)
         return 2;
     int index = 0;
     for (const coreplayer::Amf0Case& amf0Case : coreplayer::kAmf0Cases) {
-        if (!fuzzseeds::writeSeed(folder, index++, bytesOfHex(amf0Case.hex)))
+        if (!fuzzseeds::writeSeed(folder, index++, fuzzseeds::bytesOfHex(amf0Case.hex)))
             return 1;
     }
     return 0;

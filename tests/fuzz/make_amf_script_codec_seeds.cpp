@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string bytesOfHex(const char* hex)
-{
-    std::string bytes;
-    for (const char* at = hex; at[0] && at[1]; at += 2)
-        bytes += char(std::stoi(std::string(at, 2), nullptr, 16));
-    return bytes;
-}
 
 // A connect result, an onStatus, a server call with an ECMA array, a date,
 // a reference, and AMF3 objects, dictionaries and vectors after marker 17.
@@ -32,15 +25,4 @@ constexpr const char* kSeeds[] = {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    const char* folder = fuzzseeds::seedFolder(argc, argv);
-    if (!folder)
-        return 2;
-    int index = 0;
-    for (const char* seed : kSeeds) {
-        if (!fuzzseeds::writeSeed(folder, index++, bytesOfHex(seed)))
-            return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return fuzzseeds::writeHexSeeds(argc, argv, kSeeds); }

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string bytesOfHex(const char* hex)
-{
-    std::string bytes;
-    for (const char* at = hex; at[0] && at[1]; at += 2)
-        bytes += char(std::stoi(std::string(at, 2), nullptr, 16));
-    return bytes;
-}
-
 constexpr const char* kSeeds[] = {
     // _result 1 {capabilities: 31} {code, objectEncoding: 0}
     "00" "02" "0007" "5f726573756c74" "003ff0000000000000"
@@ -33,15 +25,4 @@ constexpr const char* kSeeds[] = {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    const char* folder = fuzzseeds::seedFolder(argc, argv);
-    if (!folder)
-        return 2;
-    int index = 0;
-    for (const char* seed : kSeeds) {
-        if (!fuzzseeds::writeSeed(folder, index++, bytesOfHex(seed)))
-            return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return fuzzseeds::writeHexSeeds(argc, argv, kSeeds); }

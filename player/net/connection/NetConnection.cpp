@@ -229,6 +229,7 @@ bool NetConnection::service()
     worked = serviceStreams() || worked;
     worked = receiveSharedObjectMessages() || worked;
     dispatchQueuedStatus();
+    flushRemoting();
     if (m_io && !m_io->isOpen() && !m_endReported) {
         m_endReported = true;
         reportEnded();
@@ -243,6 +244,11 @@ void NetConnection::close()
     if (m_statusGuard)
         return;
     m_uri.clear();
+    // The calls made so far still go; their replies still come.
+    if (m_gateway) {
+        flushRemoting();
+        m_gateway->close();
+    }
     reportClosed();
     m_endReported = true;
     retireIo();

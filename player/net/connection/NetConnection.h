@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "player/net/connection/ResponderList.h"
+#include "player/net/remoting/RemotingConnection.h"
 #include "player/net/rtmp/ConnectCommandSlot.h"
 #include "player/net/rtmp/NetConnectionIO.h"
 #include "player/net/rtmp/RtmpConnectionCore.h"
@@ -37,9 +38,10 @@ class NetConnectionClient;
 class NetStreamCore;
 struct NetConnectionStatus;
 class PlayerToplevel;
+class RemotingPoster;
 class ScriptAmfWriter;
 
-class NetConnection final : public RtmpConnectionCore {
+class NetConnection final : public RtmpConnectionCore, private RemotingConnection::Owner {
 public:
     // The connect command's fixed capabilities and codec masks.
     static constexpr double kCapabilities = 232;
@@ -58,10 +60,12 @@ public:
 
     // Where a connection runs: the clock of its messages and its I/O, the
     // connector its transports come from (the platform's when null), the
-    // list its closed I/O goes to, and the default ports of its attempts.
+    // list its closed I/O goes to, the default ports of its attempts, and
+    // what posts a remoting gateway's packets (none: they fail).
     struct Environment {
         std::shared_ptr<RtmpClock> clock;
         RtmpConnector* connector = nullptr;
+        RemotingPoster* remotingPoster = nullptr;
         RtmpClosingList* closing = nullptr;
         NetConnectionIO::DefaultPorts ports;
     };
@@ -75,12 +79,21 @@ public:
 
     // url null: a connection without a server, connected at once. Busy
     // during a status event of this connection. Refused after announcing
-    // "NetConnection.Connect.Failed".
+    // "NetConnection.Connect.Failed", or without a word for a second
+    // remoting gateway. An HTTP URL makes the remoting gateway, which
+    // connects nothing: its calls go out once a frame as one packet.
     ConnectResult connect(const std::string* url, const razuvez::Atom* arguments, int32_t count);
     // Nothing without a connection or for one without a server. A responder
     // (an object) takes the next transaction id; without one the call
-    // carries 0 and waits for no answer.
+    // carries 0 and waits for no answer. A remoting call's answer comes to
+    // the response URI "/" and that id.
     void call(razuvez::String* command, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count);
+    // A header of the remoting packets from now on, replacing one of the
+    // same name in any letter case; undefined removes it. Nothing without
+    // an open remoting gateway.
+    void addHeader(razuvez::String* name, bool mustUnderstand, razuvez::Atom value);
+    // Null but for a remoting connection.
+    RemotingConnection* remotingGateway() const { return m_gateway.get(); }
     // The same call on a queue of the connection's (a stream's channel).
     void sendCall(razuvez::Atom command, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count,
                   RtmpMessageQueue& queue);
@@ -103,9 +116,10 @@ public:
     bool isConnected() const { return m_connected; }
     bool isLocal() const { return m_local; }
     bool isRemoting() const { return m_remoting; }
-    // During a status event of the connection, or while its streams are
-    // served (their script must not replace the core under them).
-    bool statusGuard() const { return m_statusGuard || m_servicingStreams; }
+    // During a status event of the connection, or while its streams or a
+    // remoting reply are served (their script must not replace the core
+    // under them).
+    bool statusGuard() const { return m_statusGuard || m_servicingStreams || m_readingReply; }
     // The URL as passed to connect, empty once cleared.
     const std::string& uri() const { return m_uri; }
     int32_t serverCapabilities() const { return m_capabilities; }
@@ -182,6 +196,19 @@ private:
                                         const razuvez::Atom* arguments, int32_t count);
     void sendCommand(ScriptAmfWriter& writer, bool amf3);
 
+    // ---- Remoting calls (NetConnectionCommands.cpp) and replies (NetConnectionReceiver.cpp)
+
+    void remotingCall(PlayerToplevel* toplevel, razuvez::String* command, razuvez::Atom responder,
+                      const razuvez::Atom* arguments, int32_t count);
+    void flushRemoting();
+    bool dispatchRemoting(const std::string& target, razuvez::Atom value, bool forced,
+                          std::vector<int32_t>& answered);
+    bool remotingLive() override;
+    int64_t remotingMessage(const uint8_t* bytes, size_t length, const std::string& target, bool forced, bool& ran,
+                            std::vector<int32_t>& answered) override;
+    void remotingStatus(const char* level, const char* code, const std::string& description) override;
+    void remotingAnswered(int32_t id) override { m_responders.remove(id); }
+
     // ---- Received commands (NetConnectionReceiver.cpp) ---------------------------------
 
     bool receiveCommands();
@@ -205,6 +232,8 @@ private:
     ConnectCommandSlot m_connectSlot;
     RtmpMessageQueue m_commands;
     std::shared_ptr<NetConnectionIO> m_io;
+    // Shared with the POSTs in flight, which hold it weakly.
+    std::shared_ptr<RemotingConnection> m_gateway;
     ResponderList m_responders;
     std::string m_uri;
     int32_t m_capabilities = 0;
@@ -215,6 +244,7 @@ private:
     bool m_remoting = false;
     bool m_statusGuard = false;
     bool m_servicingStreams = false;
+    bool m_readingReply = false;
     bool m_endReported = false;
     std::mutex m_statusLock;
     struct QueuedStatus {

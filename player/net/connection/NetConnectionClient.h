@@ -19,6 +19,7 @@ class String;
 namespace coreplayer {
 
 class PlayerToplevel;
+class SecurityContext;
 
 struct NetConnectionStatus {
     const char* code = nullptr;
@@ -46,6 +47,9 @@ public:
     virtual std::string clientPlayerVersion() = 0;
     // A connection setting of the client ("proxyType", "zqadZone", ...).
     virtual RtmpSetting clientSetting(const char* name) = 0;
+    // The sandbox of the code that connected, whose requests the remoting
+    // packets are; null when none is known.
+    virtual SecurityContext* clientSecurityContext() = 0;
 
     // A "netStatus" event; true when a handler answered true.
     virtual bool dispatchNetStatus(const NetConnectionStatus& status) = 0;
@@ -53,6 +57,9 @@ public:
     // (undefined for none). False when no method ran.
     virtual bool callClientMethod(razuvez::String* name, const razuvez::Atom* arguments, int32_t count,
                                   razuvez::Atom& result) = 0;
+    // Whether the object that takes the client's calls has a property of
+    // the name (a remoting header reaches only a method it has).
+    virtual bool clientHasProperty(razuvez::String* name) = 0;
     // The answer of a call: onResult (isResult) or onStatus of the
     // responder. False when no handler ran.
     virtual bool callResponder(razuvez::Atom responder, bool isResult, razuvez::Atom value) = 0;

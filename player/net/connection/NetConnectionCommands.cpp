@@ -5,9 +5,13 @@
 #include "player/net/connection/ConnectUrl.h"
 #include "player/net/connection/NetConnection.h"
 #include "player/net/connection/NetConnectionClient.h"
+#include "player/net/remoting/RemotingPoster.h"
 #include "player/net/rtmp/MediaMessage.h"
 #include "player/net/stream/NetStreamCore.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
 #include "vm/core/VmCore.h"
 
 namespace coreplayer {
@@ -64,9 +68,13 @@ NetConnection::ConnectResult NetConnection::connect(const std::string* url, cons
     std::string completed = *url;
     if (!ConnectUrl::complete(completed, m_client->clientMovieUrl()) && !serverless)
         return refuse();
-    m_remoting = kind == kTransportHttp;
-    if (m_remoting) {
-        // Remoting calls go through an HTTP gateway, which connects nothing.
+    if (kind == kTransportHttp) {
+        // A connection has one gateway; another connect of it changes nothing.
+        if (m_gateway)
+            return ConnectResult::Refused;
+        m_remoting = true;
+        const uint16_t version = m_client->clientObjectEncoding() >= ScriptAmfWriter::kFirstAmf3Encoding ? 3 : 0;
+        m_gateway = std::make_shared<RemotingConnection>(static_cast<RemotingConnection::Owner&>(*this), completed, version);
         return ConnectResult::Started;
     }
     m_io = NetConnectionIO::create(*this, m_environment.clock);
@@ -135,8 +143,13 @@ MediaMessage* NetConnection::connectCommandMessage(PlayerToplevel* toplevel, con
 void NetConnection::call(razuvez::String* command, razuvez::Atom responder, const razuvez::Atom* arguments,
                          int32_t count)
 {
-    if (m_io)
+    if (m_io) {
         sendCall(command ? command->toAtom() : razuvez::nullObjectAtom, responder, arguments, count, m_commands);
+        return;
+    }
+    PlayerToplevel* toplevel = liveToplevel();
+    if (m_gateway && !m_gateway->closing() && toplevel && command)
+        remotingCall(toplevel, command, responder, arguments, count);
 }
 
 void NetConnection::sendCall(razuvez::Atom command, razuvez::Atom responder, const razuvez::Atom* arguments,
@@ -168,6 +181,59 @@ void NetConnection::sendCall(razuvez::Atom command, razuvez::Atom responder, con
     const std::vector<uint8_t>& bytes = writer.bytes();
     queue.sendMessage(amf3 ? kAmf3Command : kAmf0Command, bytes.data(), uint32_t(bytes.size()),
                       m_environment.clock->nowMs());
+}
+
+// The arguments go as one array, and the answer comes to "/" and the
+// responder's id.
+void NetConnection::remotingCall(PlayerToplevel* toplevel, razuvez::String* command, razuvez::Atom responder,
+                                 const razuvez::Atom* arguments, int32_t count)
+{
+    ScriptAmfWriter writer(toplevel, m_client->clientObjectEncoding(), true, m_client->clientContentVersion());
+    razuvez::ArrayObject* array = razuvez::ArrayClass::of(toplevel)->newArrayFromValues(arguments, uint32_t(count));
+    if (!writer.writeValue(array->toAtom()))
+        return;
+    std::string responseUri = "/";
+    int32_t id = 0;
+    if (isObject(responder)) {
+        id = m_transactions++;
+        responseUri += std::to_string(id);
+    }
+    const std::vector<uint8_t>& bytes = writer.bytes();
+    if (!m_gateway->addCall(razuvez::StringUtf8View(command).c_str(), responseUri, bytes.data(),
+                            uint32_t(bytes.size())))
+        return;
+    if (id)
+        m_responders.add(id, razuvez::atomObject(responder));
+}
+
+void NetConnection::addHeader(razuvez::String* name, bool mustUnderstand, razuvez::Atom value)
+{
+    PlayerToplevel* toplevel = liveToplevel();
+    if (!m_gateway || m_gateway->closing() || !toplevel || !name)
+        return;
+    const std::string text = razuvez::StringUtf8View(name).c_str();
+    if (value == razuvez::undefinedAtom) {
+        m_gateway->setHeader(text, mustUnderstand, nullptr, 0);
+        return;
+    }
+    ScriptAmfWriter writer(toplevel, m_client->clientObjectEncoding(), true, m_client->clientContentVersion());
+    if (!writer.writeAmf0Value(value))
+        return;
+    m_gateway->setHeader(text, mustUnderstand, writer.bytes().data(), uint32_t(writer.bytes().size()));
+}
+
+// The frame's calls go out as one packet; the headers stay for the next.
+void NetConnection::flushRemoting()
+{
+    if (!m_gateway)
+        return;
+    std::vector<uint8_t> packet = m_gateway->takePacket();
+    if (packet.empty())
+        return;
+    m_gateway->posted();
+    SecurityContext* context = m_client ? m_client->clientSecurityContext() : nullptr;
+    if (!m_environment.remotingPoster || !m_environment.remotingPoster->post(m_gateway, context, std::move(packet)))
+        m_gateway->postFailed(false);
 }
 
 void NetConnection::requestStreamId(NetStreamCore& stream)

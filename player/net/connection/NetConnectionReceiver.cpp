@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/core/vm/ScriptAmfReader.h"
 #include "player/core/vm/ScriptAmfWriter.h"
 #include "player/net/connection/NetConnection.h"
@@ -226,6 +228,86 @@ void NetConnection::replyToServer(PlayerToplevel* toplevel, int32_t id, bool ok,
     }
     if (!writer.spoiled() && m_io)
         sendCommand(writer, amf3);
+}
+
+
+// ---- Remoting replies ---------------------------------------------------------------
+
+bool NetConnection::remotingLive()
+{
+    PlayerToplevel* toplevel = liveToplevel();
+    return toplevel && !toplevel->playerCore()->player()->stopping();
+}
+
+int64_t NetConnection::remotingMessage(const uint8_t* bytes, size_t length, const std::string& target, bool forced,
+                                       bool& ran, std::vector<int32_t>& answered)
+{
+    PlayerToplevel* toplevel = liveToplevel();
+    if (!toplevel || length > UINT32_MAX)
+        return -1;
+    ScriptAmfReader reader(toplevel, bytes, uint32_t(length), m_client->clientObjectEncoding(),
+                           m_client->clientContentVersion());
+    razuvez::Atom value = razuvez::undefinedAtom;
+    if (!reader.readValue(value))
+        return -1;
+    const int64_t took = int64_t(length - reader.bytesRemaining());
+    m_readingReply = true;
+    ran = dispatchRemoting(target, value, forced, answered);
+    m_readingReply = false;
+    return took;
+}
+
+// A target with a '/' answers a call: the number before its last '/' (a
+// run of digits, not 0) names the call, which counts as answered even when
+// no responder waits, and the name after it is its responder's "onResult"
+// or "onStatus"; nothing else of the movie is reached. A plain name is a
+// method of the client, run only when forced (a body) or present (a header).
+bool NetConnection::dispatchRemoting(const std::string& target, razuvez::Atom value, bool forced,
+                                     std::vector<int32_t>& answered)
+{
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos) {
+        if (target.empty() || !m_client)
+            return false;
+        razuvez::String* name = liveToplevel()->core()->internUtf8(target.data(), int32_t(target.size()));
+        if (!forced && !m_client->clientHasProperty(name))
+            return false;
+        razuvez::Atom result = razuvez::undefinedAtom;
+        return m_client->callClientMethod(name, &value, 1, result);
+    }
+    const size_t start = slash == 0 ? 0 : target.rfind('/', slash - 1);
+    const std::string digits = target.substr(start == std::string::npos ? 0 : start + 1,
+                                             slash - (start == std::string::npos ? 0 : start + 1));
+    constexpr size_t kMostDigits = 9;
+    if (digits.empty() || digits.size() > kMostDigits ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int32_t id = int32_t(std::stol(digits));
+    if (id == 0)
+        return false;
+    answered.push_back(id);
+    razuvez::VmObject* responder = m_responders.find(id);
+    const std::string method = target.substr(slash + 1);
+    if (!responder || !m_client)
+        return false;
+    if (method == "onResult")
+        return m_client->callResponder(responder->toAtom(), true, value);
+    if (method != "onStatus")
+        return false;
+    // An error its responder does not hear is the connection's.
+    if (m_client->callResponder(responder->toAtom(), false, value))
+        return true;
+    if (!isObject(value))
+        return false;
+    NetConnectionStatus status;
+    status.info = value;
+    dispatchStatus(status);
+    return true;
+}
+
+void NetConnection::remotingStatus(const char* level, const char* code, const std::string& description)
+{
+    reportStatus(code, level, description.c_str());
 }
 
 } // namespace coreplayer

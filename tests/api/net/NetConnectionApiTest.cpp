@@ -15,12 +15,17 @@
 #include <vector>
 
 #include "Eventually.h"
+#include "LoopbackHttpServer.h"
 #include "NginxRtmpServer.h"
 #include "ScopeExit.h"
 #include "api/ApiIndices.h"
 #include "api/net/NetConnectionObject.h"
+#include "platform/ios/player/CTLoaderHost.h"
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "platform/ios/system/SystemProxySettings.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/net/connection/NetConnection.h"
 #include "player/net/rtmp/RtmpTransport.h"
 #include "tests/api/EventRecorder.h"
@@ -421,6 +426,90 @@ TEST_F(NetConnectionApiTest, ConnectsToNginxsRtmpModule)
 
 // The same live application through the HTTP tunnel: a bridge of the
 // test's own speaks the tunnel's paths and relays each session to nginx.
+// Policy checks answered at once as the test sets.
+class AnsweringPolicyChecks : public PolicyFileChecks {
+public:
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        targets.push_back(request.targetUrl().text() ? request.targetUrl().text() : "");
+        request.complete(allow);
+    }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+    bool allow = true;
+    std::vector<std::string> targets;
+};
+
+std::string u16(size_t value) { return {char(value >> 8), char(value)}; }
+std::string u32(size_t value) { return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)}; }
+std::string amfText(const std::string& value) { return u16(value.size()) + value; }
+std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A script call through a remoting connection: the frame's calls go to a
+// loopback AMF gateway in one POST of "application/x-amf", with the
+// connection's header, and the gateway's answer reaches the call's
+// Responder; a gateway the sandbox refuses is reported and sent nothing.
+TEST_F(NetConnectionApiTest, CallsAGatewayOverHttpAndItsAnswerReachesTheResponder)
+{
+    vyr::LoopbackHttpServer gateway;
+    vyr::CTLoaderHost loaderHost(*player);
+    AnsweringPolicyChecks policyChecks;
+    player->loading().loaderHost = &loaderHost;
+    player->seams().policyFileChecks = &policyChecks;
+    const vyr::ScopeExit restore([&] {
+        player->seams().policyFileChecks = nullptr;
+        player->loading().loaderHost = nullptr;
+    });
+    const std::string answer = asText(Amf0Bytes().string("back").bytes());
+    gateway.respond(vyr::LoopbackHttpServer::response(
+        200, u16(0) + u16(0) + u16(1) + amfText("/1/onResult") + amfText("null") + u32(answer.size()) + answer,
+        "Content-Type: application/x-amf\r\n"));
+
+    const Atom connection = listened();
+    ASSERT_FALSE(raised([&] { toplevel->setPublicProperty(connection, core->internLatin1("objectEncoding"), razuvez::intAtom(0)); }).raised);
+    const std::string url = gateway.url("/amf/gateway");
+    EXPECT_EQ(connectTo(connection, url), "undefined");
+    Atom responder = razuvez::undefinedAtom;
+    ASSERT_EQ(asWeb([&] {
+        call(connection, "addHeader", {str("Credentials"), razuvez::falseAtom, str("secret")});
+        Atom argv[2] = {apiClassAtom(classes::zephyl_net_Responder), get(handlers(), "result")};
+        responder = hold(razuvez::atomObject(razuvez::atomObject(argv[0])->construct(1, argv)))->toAtom();
+        call(connection, "call", {str("svc.echo"), responder, razuvez::intAtom(7)});
+        return call(connection, "call", {str("svc.log"), razuvez::nullObjectAtom});
+    }), "undefined");
+    const auto turn = [&] {
+        raised([&] { player->networkHandlers().pollAll(); });
+        player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
+        player->serviceAsync(20);
+    };
+    ASSERT_TRUE(eventually([&] {
+        turn();
+        return !responderResults.empty();
+    }));
+    EXPECT_EQ(responderResults, (std::vector<std::string>{"back"}));
+    EXPECT_EQ(policyChecks.targets, (std::vector<std::string>{url}));
+    const std::vector<vyr::RecordedHttpRequest> requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-amf");
+    const std::string one = asText(Amf0Bytes().number(7).bytes());
+    EXPECT_EQ(requests[0].body,
+              u16(0) + u16(1) + amfText("Credentials") + std::string(1, '\0') + u32(9) +
+                  asText(Amf0Bytes().string("secret").bytes()) + u16(2) + amfText("svc.echo") + amfText("/1") +
+                  u32(14) + "\x0a" + u32(1) + one + amfText("svc.log") + amfText("/") + u32(5) + "\x0a" + u32(0));
+    EXPECT_EQ(NetConnectionObject::fromAtom(connection)->core()->pendingResponders(), 0u);
+    EXPECT_TRUE(statuses().empty());
+
+    // Refused by the sandbox: the call's connection hears it, nothing is sent.
+    policyChecks.allow = false;
+    ASSERT_FALSE(raised([&] { call(connection, "call", {str("svc.log"), razuvez::nullObjectAtom}); }).raised);
+    ASSERT_TRUE(eventually([&] {
+        turn();
+        return !statuses().empty();
+    }));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Call.Prohibited/error"}));
+    EXPECT_EQ(gateway.requests().size(), 1u);
+}
+
 TEST_F(NetConnectionApiTest, ConnectsToNginxThroughTheHttpTunnel)
 {
     NginxRun nginx("vyr-nc-rtmpt-");

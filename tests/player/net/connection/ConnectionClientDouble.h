@@ -40,6 +40,11 @@ public:
     std::string clientPageUrl() override { return pageUrl; }
     std::string clientPlayerVersion() override { return "LNX 11,0,0,0"; }
     coreplayer::RtmpSetting clientSetting(const char*) override { return {}; }
+    coreplayer::SecurityContext* clientSecurityContext() override { return nullptr; }
+    bool clientHasProperty(razuvez::String* name) override
+    {
+        return methods.count(razuvez::StringUtf8View(name).c_str()) != 0;
+    }
 
     bool dispatchNetStatus(const coreplayer::NetConnectionStatus& status) override
     {

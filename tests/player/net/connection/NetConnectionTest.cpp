@@ -17,6 +17,7 @@
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "player/net/connection/ConnectUrl.h"
 #include "player/net/connection/NetConnection.h"
+#include "player/net/remoting/RemotingPoster.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "tests/player/net/rtmp/Amf0Bytes.h"
 #include "tests/player/net/rtmp/RtmpDoubles.h"
@@ -467,6 +468,228 @@ TEST(ConnectUrlTest, CompletesAgainstTheMovie)
     EXPECT_EQ(parts.host, "h.example");
     EXPECT_EQ(parts.port, 1936);
     EXPECT_EQ(parts.path, "/app/inst");
+}
+
+// ---- Remoting ---------------------------------------------------------------------------
+
+// Keeps the packets it is handed, with their gateways, for the test to answer.
+class PacketPoster : public coreplayer::RemotingPoster {
+public:
+    bool post(std::weak_ptr<coreplayer::RemotingConnection> gateway, coreplayer::SecurityContext*,
+              std::vector<uint8_t> packet) override
+    {
+        if (!accept)
+            return false;
+        gateways.push_back(std::move(gateway));
+        packets.push_back(std::move(packet));
+        return true;
+    }
+    bool accept = true;
+    std::vector<std::weak_ptr<coreplayer::RemotingConnection>> gateways;
+    std::vector<std::vector<uint8_t>> packets;
+};
+
+std::string u16(size_t value)
+{
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04zx", value);
+    return hex;
+}
+
+std::string u32(size_t value)
+{
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08zx", value);
+    return hex;
+}
+
+std::vector<uint8_t> bytesOfHex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes.push_back(uint8_t(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    return bytes;
+}
+
+// A reply body to the target with the value's hex.
+std::string replyBody(const std::string& target, const std::string& valueHex)
+{
+    return key(target) + key("") + u32(valueHex.size() / 2) + valueHex;
+}
+
+std::vector<uint8_t> reply(std::initializer_list<std::string> bodies, const std::string& headers = "",
+                           size_t headerCount = 0, uint16_t version = 0)
+{
+    std::string hex = u16(version) + u16(headerCount) + headers + u16(bodies.size());
+    for (const std::string& body : bodies)
+        hex += body;
+    return bytesOfHex(hex);
+}
+
+class NetConnectionRemotingTest : public NetConnectionTest {
+protected:
+    void SetUp() override
+    {
+        NetConnectionTest::SetUp();
+        environment.remotingPoster = &poster;
+        client->encoding = 0;
+    }
+
+    coreplayer::RemotingConnection& connectGateway()
+    {
+        makeCore();
+        EXPECT_EQ(connect("http://gw.example/amf/gateway"), NetConnection::ConnectResult::Started);
+        EXPECT_TRUE(core->isRemoting());
+        return *core->remotingGateway();
+    }
+
+    void answer(size_t packet, const std::vector<uint8_t>& bytes)
+    {
+        std::shared_ptr<coreplayer::RemotingConnection> gateway = poster.gateways.at(packet).lock();
+        ASSERT_TRUE(gateway);
+        EXPECT_FALSE(raised([&] { gateway->receiveReply(bytes.data(), bytes.size()); }).raised);
+    }
+
+    razuvez::Atom callWithResponder(const char* name, std::initializer_list<razuvez::Atom> arguments)
+    {
+        razuvez::Atom responder = razuvez::undefinedAtom;
+        const std::vector<razuvez::Atom> values(arguments);
+        EXPECT_FALSE(raised([&] {
+            responder = newObject();
+            core->call(core_()->internLatin1(name), responder, values.data(), int32_t(values.size()));
+        }).raised);
+        return responder;
+    }
+
+    std::vector<std::string> codes() const
+    {
+        std::vector<std::string> all;
+        for (const auto& status : client->statuses)
+            all.push_back(status.code);
+        return all;
+    }
+
+    PacketPoster poster;
+};
+
+// The frame's calls go as one packet, the next frame's in another that
+// carries the same headers; nothing is connected or sent before a call.
+TEST_F(NetConnectionRemotingTest, TheCallsOfAFrameGoAsOnePacketWithTheHeaders)
+{
+    coreplayer::RemotingConnection& gateway = connectGateway();
+    EXPECT_EQ(gateway.url(), "http://gw.example/amf/gateway");
+    EXPECT_FALSE(core->isConnected());
+    EXPECT_TRUE(client->statuses.empty());
+    ASSERT_FALSE(raised([&] {
+        core->addHeader(core_()->internLatin1("Credentials"), true, textAtom("secret"));
+        core->addHeader(core_()->internLatin1("Gone"), false, textAtom("x"));
+        core->addHeader(core_()->internLatin1("GONE"), false, razuvez::undefinedAtom);
+    }).raised);
+    core->service();
+    EXPECT_TRUE(poster.packets.empty());
+    callWithResponder("svc.add", {razuvez::intAtom(1), razuvez::intAtom(2)});
+    ASSERT_FALSE(raised([&] { core->call(core_()->internLatin1("svc.log"), razuvez::nullObjectAtom, nullptr, 0); }).raised);
+    core->service();
+    ASSERT_EQ(poster.packets.size(), 1u);
+    const std::string headers = u16(1) + key("Credentials") + "01" + u32(9) + text("secret");
+    // The arguments go as one strict array; the responder's answer comes to "/1".
+    const std::string add = key("svc.add") + key("/1") + u32(23) + "0a" + u32(2) + number(1) + number(2);
+    const std::string log = key("svc.log") + key("/") + u32(5) + "0a" + u32(0);
+    EXPECT_EQ(hexOf(poster.packets[0]), u16(0) + headers + u16(2) + add + log);
+    EXPECT_EQ(gateway.outstanding(), 1);
+
+    callWithResponder("svc.next", {});
+    core->service();
+    ASSERT_EQ(poster.packets.size(), 2u);
+    EXPECT_EQ(hexOf(poster.packets[1]), u16(0) + headers + u16(1) + key("svc.next") + key("/2") + u32(5) + "0a" + u32(0));
+
+    // Another connect of the same core makes no second gateway.
+    EXPECT_EQ(connect("http://gw.example/other"), NetConnection::ConnectResult::Refused);
+    EXPECT_EQ(core->remotingGateway()->url(), "http://gw.example/amf/gateway");
+}
+
+TEST_F(NetConnectionRemotingTest, RepliesReachTheRespondersOfTheirCallsAndNothingElseWithASlash)
+{
+    connectGateway();
+    const razuvez::Atom first = callWithResponder("a", {});
+    callWithResponder("b", {});
+    callWithResponder("c", {});
+    core->service();
+    ASSERT_EQ(core->pendingResponders(), 3u);
+    client->responderHasOnStatus = false;
+    answer(0, reply({replyBody("/1/onResult", number(42)), replyBody("/0/onResult", number(1)),
+                     replyBody("/x2/onResult", number(1)), replyBody("//onResult", number(1)),
+                     replyBody("/7/onResult", number(1)), replyBody("3/onStatus",
+                               hexOf(Amf0Bytes().object({{"level", "error"}, {"code", "Svc.Failed"}}, {}).bytes()))}));
+    ASSERT_EQ(client->answers.size(), 2u);
+    EXPECT_EQ(client->answers[0].responder, first);
+    EXPECT_TRUE(client->answers[0].isResult);
+    // Call 3's error: its responder's status function, which it lacks, so
+    // the connection's status.
+    EXPECT_FALSE(client->answers[1].isResult);
+    EXPECT_EQ(client->answers[1].code, "Svc.Failed");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"Svc.Failed"}));
+    // Answered: 1 and 3 (and 7, which had none); 2 still waits.
+    EXPECT_EQ(core->pendingResponders(), 1u);
+    EXPECT_TRUE(client->calls.empty());
+}
+
+// A body's plain name is a client method, called with the value; a header's
+// only when the client has it, and one it must understand and has not
+// stops the reply.
+TEST_F(NetConnectionRemotingTest, PlainNamesAreClientMethodsAndHeadersNeedTheirMethod)
+{
+    connectGateway();
+    callWithResponder("a", {});
+    core->service();
+    client->methods["setCredentials"] = [](const razuvez::Atom*, int32_t) { return razuvez::undefinedAtom; };
+    answer(0, reply({replyBody("ping", number(1))},
+                    key("ping") + "00" + u32(9) + number(1) + key("setCredentials") + "01" + u32(9) + number(2), 2));
+    EXPECT_EQ(client->calls, (std::vector<std::string>{"setCredentials/1", "ping/1"}));
+    EXPECT_TRUE(client->statuses.empty());
+
+    client->calls.clear();
+    callWithResponder("b", {});
+    core->service();
+    answer(1, reply({replyBody("/2/onResult", number(1))}, key("Auth") + "01" + u32(9) + number(1), 1));
+    EXPECT_TRUE(client->calls.empty());
+    EXPECT_EQ(codes(), (std::vector<std::string>{"Client.Header.MustUnderstand"}));
+    EXPECT_EQ(client->statuses[0].description, "Auth");
+    // No body of that reply was read: both calls still wait.
+    EXPECT_EQ(core->pendingResponders(), 2u);
+}
+
+TEST_F(NetConnectionRemotingTest, FaultyRepliesAreReportedAndAClosedGatewayStillHearsItsReplies)
+{
+    connectGateway();
+    callWithResponder("a", {});
+    core->service();
+    // An AMF3 reply for an AMF0 connection, then one cut inside its value.
+    answer(0, reply({replyBody("/1/onResult", number(1))}, "", 0, 3));
+    EXPECT_EQ(codes(), (std::vector<std::string>{"NetConnection.Call.BadVersion"}));
+    callWithResponder("b", {});
+    core->close();
+    ASSERT_EQ(poster.packets.size(), 2u);
+    coreplayer::RemotingConnection* gateway = core->remotingGateway();
+    EXPECT_TRUE(gateway->closing());
+    ASSERT_FALSE(raised([&] { core->call(core_()->internLatin1("late"), razuvez::nullObjectAtom, nullptr, 0); }).raised);
+    core->service();
+    EXPECT_EQ(poster.packets.size(), 2u);
+    std::vector<uint8_t> cut = reply({replyBody("/2/onResult", number(5))});
+    cut.resize(cut.size() - 3);
+    answer(1, cut);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"NetConnection.Call.BadVersion", "NetConnection.Connect.Closed",
+                                                 "Client.Data.UnderFlow"}));
+    EXPECT_TRUE(gateway->finished());
+
+    // A packet no poster takes fails at once.
+    poster.accept = false;
+    client->statuses.clear();
+    connectGateway();
+    callWithResponder("c", {});
+    core->service();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"NetConnection.Call.Failed"}));
+    EXPECT_EQ(core->remotingGateway()->outstanding(), 0);
 }
 
 } // namespace
