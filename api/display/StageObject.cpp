@@ -492,6 +492,11 @@ razuvez::VmObject* StageObject::getSoftKeyboardRect(StageObject* self, razuvez::
     return self->m_softKeyboardRect;
 }
 
+void StageObject::setSoftKeyboardRect(razuvez::VmObject* rect)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_softKeyboardRect, rect);
+}
+
 double StageObject::getContentsScaleFactor(StageObject* self, razuvez::MethodEnv*)
 {
     const DisplayList* list = self->displayList();

@@ -134,6 +134,8 @@ public:
     static bool supportsOrientationChange(razuvez::VmObject* stageClass, razuvez::MethodEnv* env);
     // (0, 0, 0, 0) until the platform's keyboard covers part of the stage.
     static razuvez::VmObject* getSoftKeyboardRect(StageObject* self, razuvez::MethodEnv* env);
+    // The platform's keyboard now covers this Rectangle of the stage.
+    void setSoftKeyboardRect(razuvez::VmObject* rect);
     static double getContentsScaleFactor(StageObject* self, razuvez::MethodEnv* env);
     static double getBrowserZoomFactor(StageObject* self, razuvez::MethodEnv* env);
     static bool getMouseLock(StageObject* self, razuvez::MethodEnv* env);

@@ -13,7 +13,6 @@ namespace coreplayer::api {
 
 namespace {
 
-constexpr int32_t kLatestSwfVersion = 66;
 
 uint32_t classOf(Context3DErrorSink::Kind kind)
 {
@@ -69,8 +68,7 @@ int32_t Context3DScriptErrors::swfVersion() const
 
 int32_t Context3DScriptErrors::swfVersionCeiling()
 {
-    const int32_t ceiling = VyrRuntime::instance().maxSwfVersion();
-    return ceiling > 0 ? ceiling : kLatestSwfVersion;
+    return VyrRuntime::instance().applicationSwfVersion();
 }
 
 } // namespace coreplayer::api

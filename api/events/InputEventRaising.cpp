@@ -70,6 +70,15 @@ bool isInteractive(EventDispatcherObject* dispatcher)
     return dispatcher->eventTarget()->traits()->isSubtypeOf(interactive->instanceTraits());
 }
 
+// The native text input control takes its own keys, though no display
+// object.
+bool isStageText(EventDispatcherObject* dispatcher)
+{
+    auto* stageText = static_cast<razuvez::ClassClosure*>(
+        PlayerToplevel::from(dispatcher->toplevel())->apiClass(classes::zephyl_text_StageText));
+    return dispatcher->eventTarget()->traits()->isSubtypeOf(stageText->instanceTraits());
+}
+
 SObject* nodeOf(EventDispatcherObject* dispatcher)
 {
     EventDispatcherObject* target = EventDispatcherObject::fromObject(dispatcher->eventTarget());
@@ -342,7 +351,7 @@ bool InputEventRaising::dispatchKeyboardEvent(EventDispatcherObject* dispatcher,
     noteUserInput(dispatcher);
     const ModifierKeys keys = readModifierKeys(dispatcher);
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
-        if (!isInteractive(dispatcher))
+        if (!isInteractive(dispatcher) && !isStageText(dispatcher))
             return false;
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_KeyboardEvent, type, bubbles, cancelable,
@@ -411,7 +420,7 @@ bool InputEventRaising::dispatchFocusEvent(EventDispatcherObject* dispatcher, ra
 {
     razuvez::PseudoFrame frame(dispatcher->core(), "[focusEvent]");
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
-        if (!isInteractive(dispatcher))
+        if (!isInteractive(dispatcher) && !isStageText(dispatcher))
             return false;
         bool withheld = false;
         const Atom relatedObject = relatedAtom(dispatcher, related, withheld);

@@ -38,7 +38,8 @@ public:
     // One event for each phase the record names, begin, update, end, or all.
     static bool dispatchGestureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                      bool cancelable, const GestureEventData& gesture, bool* dispatched);
-    // A key down or up on the focused object, which must be interactive.
+    // A key down or up on the focused object, which must be interactive,
+    // or on a native text input control.
     static bool dispatchKeyboardEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                       bool cancelable, uint32_t charCode, uint32_t keyCode, uint32_t keyLocation,
                                       bool* dispatched);
@@ -57,7 +58,8 @@ public:
                                           bool cancelable, EventDispatcherObject* related,
                                           razuvez::String* triggerType);
 
-    // The focus moved to or from an interactive object; direction null is "none".
+    // The focus moved to or from an interactive object or a native text
+    // input control; direction null is "none".
     static bool dispatchFocusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                    bool cancelable, EventDispatcherObject* related, uint32_t keyCode,
                                    razuvez::String* direction);

@@ -17,6 +17,7 @@
 #include "player/core/player/PlayerCapabilities.h"
 #include "player/core/sensors/PermissionService.h"
 #include "player/media/picked/PlatformCameraUI.h"
+#include "player/view/PlatformStageText.h"
 
 namespace coreplayer {
 
@@ -131,6 +132,14 @@ public:
     // The native web view of a script StageWebView, which reports to the
     // client; none on a platform without one. Ended by its dispose().
     virtual PlatformWebView* createWebView(CorePlayer& player, CoreWebViewClient* client) { return nullptr; }
+
+    // The native text input control of a script StageText, which reports
+    // to the client; none on a platform without one.
+    virtual std::unique_ptr<PlatformStageText> createStageText(CorePlayer& player, StageTextClient* client,
+                                                               bool multiline)
+    {
+        return nullptr;
+    }
 
     // The factory a background worker's player is given, made on the
     // parent's thread as the worker is made, so that it holds the

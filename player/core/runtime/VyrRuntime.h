@@ -105,6 +105,9 @@ public:
     razuvez::String* applicationFolder() const { return m_applicationFolder; }
     bool debuggerMode() const { return m_debuggerMode; }
     int32_t maxSwfVersion() const { return m_maxSwfVersion; }
+    // The version the application's content is held to: the maximum, or
+    // the newest before one is set.
+    int32_t applicationSwfVersion() const { return m_maxSwfVersion > 0 ? m_maxSwfVersion : kLatestSwfVersion; }
     // The descriptor's maxSWFMajorVersion replaces it before the content
     // check; the player keeps it as its limit.
     void setMaxSwfVersion(int32_t version);
@@ -147,6 +150,7 @@ private:
     razuvez::DomainEnv* m_applicationDomainEnv = nullptr;
     std::unique_ptr<RuntimeHost> m_host;
     SWFPlayer* m_holder = nullptr;
+    static constexpr int32_t kLatestSwfVersion = 66;
     int32_t m_maxSwfVersion = 0;
     bool m_allowNewerContent = false;
     bool m_debuggerMode = false;

@@ -1,5 +1,8 @@
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 
+#include "vm/core/CodeContext.h"
+#include "vm/core/VmCore.h"
+
 namespace coreplayer {
 
 namespace {
@@ -45,6 +48,13 @@ uint64_t PlayerCompatibilityFlags::playerMaskFor(int32_t version)
 PlayerCompatibilityFlags::PlayerCompatibilityFlags(int32_t version)
     : CompatibilityFlags(version), m_playerMask(playerMaskFor(version))
 {
+}
+
+bool PlayerCompatibilityFlags::currentSwitch(razuvez::VmCore* core, int32_t number)
+{
+    razuvez::CodeContext* code = core->findCodeContext();
+    auto* flags = static_cast<PlayerCompatibilityFlags*>(code ? code->compatibilityFlags() : core->currentContextFlags());
+    return flags && number >= 0 && number < 32 && flags->hasPlayerFlag(uint64_t(1) << (32 + number));
 }
 
 } // namespace coreplayer

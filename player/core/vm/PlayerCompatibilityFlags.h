@@ -7,6 +7,10 @@
 
 #include "vm/core/CompatibilityFlags.h"
 
+namespace razuvez {
+class VmCore;
+}
+
 namespace coreplayer {
 
 class PlayerCompatibilityFlags : public razuvez::CompatibilityFlags {
@@ -16,6 +20,9 @@ public:
 
     uint64_t playerMask() const { return m_playerMask; }
     bool hasPlayerFlag(uint64_t flag) const { return (m_playerMask & flag) != 0; }
+    // A switch of the code in force (else of the core's default record),
+    // numbered by its place in the mask's second 32-bit word.
+    static bool currentSwitch(razuvez::VmCore* core, int32_t number);
 
 private:
     explicit PlayerCompatibilityFlags(int32_t version);
