@@ -381,6 +381,16 @@ void MicrophoneObject::setUseEchoSuppression(MicrophoneObject* self, bool use, r
         device->setUseEchoSuppression(use);
 }
 
+void MicrophoneObject::setLoopBack(MicrophoneObject* self, bool on, razuvez::MethodEnv* env)
+{
+    requireMicrophonePermission(env);
+    MicrophoneInstance* found = self->instance();
+    if (!found)
+        return;
+    if (ScriptPlayer* movie = toplevelOf(env)->currentScriptPlayer())
+        found->setLoopBack(movie, on);
+}
+
 void MicrophoneObject::requestPermission(MicrophoneObject* self, razuvez::MethodEnv*)
 {
     MicrophoneInstance* found = self->instance();

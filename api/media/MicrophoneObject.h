@@ -91,6 +91,8 @@ public:
     static bool useEchoSuppression(MicrophoneObject* self, razuvez::MethodEnv* env);
     static void setSilenceLevel(MicrophoneObject* self, double level, int32_t timeout, razuvez::MethodEnv* env);
     static void setUseEchoSuppression(MicrophoneObject* self, bool use, razuvez::MethodEnv* env);
+    // The calling movie plays this microphone back itself, or stops.
+    static void setLoopBack(MicrophoneObject* self, bool on, razuvez::MethodEnv* env);
     static void requestPermission(MicrophoneObject* self, razuvez::MethodEnv* env);
 
 private:

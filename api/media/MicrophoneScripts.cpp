@@ -49,6 +49,7 @@ const ApiBindings kMicrophoneBindings{
         native<&Microphone::useEchoSuppression>(methods::zephyl_media_Microphone_useEchoSuppression_get),
         native<&Microphone::setSilenceLevel>(methods::zephyl_media_Microphone_setSilenceLevel),
         native<&Microphone::setUseEchoSuppression>(methods::zephyl_media_Microphone_setUseEchoSuppression),
+        native<&Microphone::setLoopBack>(methods::zephyl_media_Microphone_setLoopBack),
         native<&Microphone::requestPermission>(methods::zephyl_media_Microphone_requestPermission),
     },
     {

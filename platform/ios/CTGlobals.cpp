@@ -9,6 +9,7 @@
 #include "platform/ios/LogFiles.h"
 #include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
+#include "platform/ios/media/CTSpeakerOutput.h"
 #include "platform/ios/media/NellymoserAvKit.h"
 #include "platform/ios/media/SorensonSparkKit.h"
 #include "platform/ios/media/Vp6AvKit.h"
@@ -28,6 +29,7 @@
 #include "player/display/StaticTextBuilder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/camera/OlderCameraNatives.h"
+#include "player/media/live/SpeakerManager.h"
 #include "player/media/microphone/OlderMicrophoneNatives.h"
 #include "player/net/file/OlderFileReferenceListNatives.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
@@ -105,6 +107,10 @@ void CTGlobals::install()
     host::TSafeThread::installLogHook(writeThreadLine);
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
+    // A movie's own live audio (a microphone looped back) plays on a queue
+    // of its own.
+    coreplayer::SpeakerManager::process().installOutputFactory(
+        [](coreplayer::SpeakerOutputOwner& owner) { return std::make_unique<CTSpeakerOutput>(owner); });
     coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
     // The older engine's TextFormat lives with the text engine, its asset
     // cache class with the library cache, its FileReference with the file

@@ -7,6 +7,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/net/HttpHeaders.h"
 #include "player/net/loader/UpdateCheckLoader.h"
+#include "player/swf/LocalPlaybackSource.h"
 #include "player/swf/MovieRootObject.h"
 #include "player/swf/Mp3StreamConverter.h"
 #include "player/swf/ScriptPlayerHandle.h"
@@ -104,6 +105,11 @@ void ScriptPlayer::release()
     clearDictionary();
     if (m_player)
         m_player->forgetMovieContext(this);
+    // The microphone that plays through this movie lets it go before its
+    // handle reads as gone.
+    if (LocalPlaybackSource* source = loopbackSource())
+        source->removePlaybackTarget(this);
+    detachAudio();
     if (m_handle) {
         m_handle->detachMovie();
         m_handle->release();

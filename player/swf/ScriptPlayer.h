@@ -39,6 +39,7 @@ namespace coreplayer {
 class CorePlayer;
 class HttpHeaders;
 class LoaderLink;
+class LocalPlaybackSource;
 class MovieRootObject;
 class PolicyCheckRequest;
 class ScriptPlayerHandle;
@@ -241,6 +242,12 @@ public:
     MovieRootObject* rootObject() const { return m_rootObject; }
     ScriptPlayerHandle* getHandle();
 
+    // The microphone this movie plays back itself; the source clears the
+    // slot when it lets the movie go.
+    LocalPlaybackSource* loopbackSource() const { return static_cast<LocalPlaybackSource*>(m_loopbackSource); }
+    void setLoopbackSource(LocalPlaybackSource* source) { m_loopbackSource = source; }
+    void** loopbackSlot() { return &m_loopbackSource; }
+
     // Back to the state of a new movie; records that use the image get
     // private copies of their bytes first.
     void reset();
@@ -432,6 +439,8 @@ private:
     std::unique_ptr<Mp3StreamConverter> m_streamConverter;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
     ScriptPlayerHandle* m_handle = nullptr;
+    // A LocalPlaybackSource, or null.
+    void* m_loopbackSource = nullptr;
     char* m_url = nullptr;
     HttpHeaders* m_responseHeaders = nullptr;
 

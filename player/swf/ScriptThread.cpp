@@ -3,6 +3,7 @@
 #include "player/core/legacy/ScriptClipObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerSoundMixer.h"
+#include "player/media/live/StreamSpeaker.h"
 #include "player/swf/ActionList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"

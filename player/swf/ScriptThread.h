@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "player/core/util/HashTable.h"
+#include "player/media/SoundXform.h"
 #include "player/swf/StreamSoundState.h"
 #include "player/swf/SwfStream.h"
 #include "vm/gc/GCFinalizedObject.h"
@@ -18,6 +20,8 @@ namespace coreplayer {
 class ActionList;
 class ClipActionList;
 class InitObject;
+class MediaMessage;
+class StreamSpeaker;
 class DisplayList;
 class SObject;
 class CorePlayer;
@@ -216,6 +220,23 @@ public:
     // Null while none was made.
     const StreamSoundState* existingStreamSoundState() const { return m_streamSound.get(); }
 
+    // ---- Live audio (ScriptThreadLiveAudio.cpp) ---------------------------------
+
+    // A live stream's message played through this timeline, taken: the
+    // playout is kept while the same source feeds it, and another source
+    // gets a new one. Runs on the thread that delivers the messages (a
+    // microphone's capture thread).
+    void attachAudio(MediaMessage* message, const void* source);
+    void detachAudio();
+    bool playsAudioOf(const void* source);
+    // The sound transform the playout applies, taken on the main thread,
+    // whose display list the delivering thread may not read: the display
+    // object's and its parents' transforms and the player's; none while
+    // the timeline has no display object.
+    void refreshAudioTransform();
+    // Null while nothing plays.
+    StreamSpeaker* audioPlayout();
+
     // ---- Streaming sound (ScriptThreadSound.cpp) --------------------------------
 
     // SoundStreamHead and SoundStreamHead2: the stream's format.
@@ -289,6 +310,12 @@ protected:
     HashTable m_codeTagsDone;
     std::unique_ptr<StreamSoundState> m_streamSound;
     ActionList* m_importHold[kHeldListCount] = {};
+    // The live audio playout, its source and transform.
+    std::mutex m_audioLock;
+    std::unique_ptr<StreamSpeaker> m_audioPlayout;
+    const void* m_audioSource = nullptr;
+    SoundXform m_audioTransform;
+    bool m_audioTransformed = false;
 
 private:
     // The player's list that a held list mirrors.

@@ -14,10 +14,15 @@
 #include "host/permissions/PermissionBackend.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/sensors/PermissionManager.h"
 #include "player/media/live/EnhancedMicrophoneManager.h"
 #include "player/media/microphone/MicrophoneInstanceManager.h"
 #include "player/media/microphone/MicrophoneManager.h"
+#include "player/swf/ScriptPlayer.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/EventRecorder.h"
 #include "tests/player/media/microphone/MicrophoneDoubles.h"
@@ -150,6 +155,8 @@ TEST_F(MicrophoneApiTest, EveryMemberButSilenceLevelMutedNameAndRequestPermissio
     for (const auto& w : writers)
         EXPECT_EQ(assign(microphone, w.name, w.value), "PermissionError: 'Error #3800'") << w.name;
     EXPECT_EQ(invoke(microphone, "setUseEchoSuppression", {razuvez::trueAtom}), "PermissionError: 'Error #3800'");
+    EXPECT_EQ(invoke(microphone, "setLoopBack", {razuvez::trueAtom}), "PermissionError: 'Error #3800'");
+    EXPECT_EQ(instanceOf(microphone)->demand(), 0);
 
     // These need none.
     EXPECT_EQ(invoke(microphone, "setSilenceLevel", {number(30), number(400)}), "undefined");
@@ -365,6 +372,46 @@ TEST_F(MicrophoneApiTest, TheSoundTransformIsTheInstancesOwn)
     EXPECT_EQ(text(get(read, "volume")), "0.5");
     EXPECT_EQ(assign(microphone, "soundTransform", razuvez::nullObjectAtom),
               "TypeError: Error #2007");
+}
+
+TEST_F(MicrophoneApiTest, SetLoopBackPlaysTheMicrophoneThroughTheCallingMovie)
+{
+    // The script of a loaded movie calls.
+    class CallingMovie final : public PlayerMovie {
+    public:
+        explicit CallingMovie(ScriptPlayer* movie) : m_movie(movie) {}
+        bool isLoaded() const override { return true; }
+        void unload() override {}
+        const char* url() const override { return nullptr; }
+        SecurityContext* securityContext() const override { return nullptr; }
+        void release() override {}
+        ScriptPlayer* loadedMovie() override { return m_movie; }
+
+    private:
+        ScriptPlayer* m_movie;
+    };
+    ScriptPlayer movie(player);
+    CallingMovie caller(&movie);
+    PlayerCodeContext* code = hold(PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
+                                                             PlayerCompatibilityFlags::create(gc, 29), &caller));
+    auto loopBack = [&](Atom microphone, std::initializer_list<Atom> arguments) {
+        return outcome([&] {
+            CodeContextScope scope(core, code);
+            return call(microphone, "setLoopBack", arguments);
+        });
+    };
+
+    Atom microphone = getMicrophone();
+    MicrophoneInstance* instance = instanceOf(microphone);
+    EXPECT_EQ(loopBack(microphone, {}), "undefined");
+    EXPECT_EQ(movie.loopbackSource(), instance) << "on by default";
+    EXPECT_EQ(instance->demand(), 1);
+    EXPECT_EQ(loopBack(microphone, {razuvez::trueAtom}), "undefined");
+    EXPECT_EQ(instance->demand(), 1);
+    EXPECT_EQ(loopBack(microphone, {razuvez::falseAtom}), "undefined");
+    EXPECT_EQ(movie.loopbackSource(), nullptr);
+    EXPECT_EQ(instance->demand(), 0);
+    EXPECT_EQ(invoke(microphone, "setLoopBack", {}), "SecurityError: Error #2000") << "code of no movie is refused";
 }
 
 TEST_F(MicrophoneApiTest, RequestPermissionAnswersTheNewestMicrophoneWithTheStatus)

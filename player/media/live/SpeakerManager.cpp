@@ -12,6 +12,18 @@ SpeakerManager& SpeakerManager::process()
     return manager;
 }
 
+void SpeakerManager::installOutputFactory(OutputFactory factory)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_outputFactory = std::move(factory);
+}
+
+SpeakerManager::OutputFactory SpeakerManager::outputFactory()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_outputFactory;
+}
+
 void SpeakerManager::add(StreamSpeaker* speaker)
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -34,7 +34,7 @@ namespace coreplayer {
 class MediaMessage;
 class PlatformSoundDecoders;
 
-class StreamSpeaker : public SpeakerOutputOwner {
+class StreamSpeaker final : public SpeakerOutputOwner {
 public:
     using OutputFactory = std::function<std::unique_ptr<SpeakerOutput>(SpeakerOutputOwner& owner)>;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/net/rtmp/MediaMessage.h"
+#include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
 
@@ -58,6 +59,10 @@ void MicrophoneInstance::removePublishSink(MicrophonePublishSink* stream)
 
 void MicrophoneInstance::addPlaybackTarget(ScriptPlayer* movie, void** backSlot)
 {
+    if (!movie)
+        return;
+    // The first messages play under the movie's transform.
+    movie->refreshAudioTransform();
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         m_playbackSinks.addMovie(movie, backSlot);
@@ -70,13 +75,55 @@ void MicrophoneInstance::removePlaybackTarget(ScriptPlayer* movie)
 {
     if (m_demandChanged)
         m_demandChanged(true);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_playbackSinks.removeMovie(movie);
+    }
+    // No delivery reaches the movie now: its playout can go.
+    if (movie && movie->playsAudioOf(this))
+        movie->detachAudio();
+}
+
+void MicrophoneInstance::setLoopBack(ScriptPlayer* movie, bool on)
+{
+    if (!movie)
+        return;
+    LocalPlaybackSource* current = movie->loopbackSource();
+    if (on) {
+        if (current == this)
+            return;
+        if (current)
+            current->removePlaybackTarget(movie);
+        movie->setLoopbackSource(this);
+        addPlaybackTarget(movie, movie->loopbackSlot());
+        return;
+    }
+    // Only this microphone's own loop back is undone: the slot of another
+    // one that still plays through the movie stays, so that the movie
+    // still leaves that one when it goes.
+    if (current != this)
+        return;
+    movie->setLoopbackSource(nullptr);
+    removePlaybackTarget(movie);
+}
+
+void MicrophoneInstance::refreshPlaybackTargets()
+{
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_playbackSinks.removeMovie(movie);
+    for (MediaMovieList::Entry* entry = m_playbackSinks.head(); entry; entry = entry->next) {
+        if (ScriptPlayer* movie = MediaMovieList::movieOf(entry))
+            movie->refreshAudioTransform();
+    }
 }
 
 void MicrophoneInstance::clearSinks()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (MediaMovieList::Entry* entry = m_playbackSinks.head(); entry; entry = entry->next) {
+        ScriptPlayer* movie = MediaMovieList::movieOf(entry);
+        if (movie && movie->playsAudioOf(this))
+            movie->detachAudio();
+    }
     m_publishSinks.clearSinks();
     m_playbackSinks.clearMovies();
 }
@@ -153,7 +200,7 @@ void MicrophoneInstance::deliverMessage(MediaMessage* message, int32_t timestamp
         if (m_playback)
             m_playback(movie, copy);
         else
-            copy->release();
+            movie->attachAudio(copy, this);
     }
     if (message)
         message->release();

@@ -14,6 +14,7 @@
 #include "player/media/SoundXform.h"
 #include "player/media/microphone/CoreMicrophone.h"
 #include "player/media/microphone/MediaSinkList.h"
+#include "player/swf/LocalPlaybackSource.h"
 
 namespace coreplayer {
 
@@ -45,10 +46,10 @@ public:
     virtual void sampleData(const float* samples, int32_t count, int32_t position) = 0;
 };
 
-class MicrophoneInstance : public MicrophoneConsumer {
+class MicrophoneInstance : public MicrophoneConsumer, public LocalPlaybackSource {
 public:
-    // Plays a message of this microphone through the movie's own speaker,
-    // taking it.
+    // Plays a message of this microphone for the movie, taking it; without
+    // one the movie's own live audio playout plays it.
     using LocalPlayback = std::function<void(ScriptPlayer* movie, MediaMessage* message)>;
 
     // The domain is the security domain of the caller that asked for it;
@@ -71,8 +72,14 @@ public:
 
     void addPublishSink(MicrophonePublishSink* stream, void** backSlot);
     void removePublishSink(MicrophonePublishSink* stream);
-    void addPlaybackTarget(ScriptPlayer* movie, void** backSlot);
-    void removePlaybackTarget(ScriptPlayer* movie);
+    // A movie taken off stops playing this microphone.
+    void addPlaybackTarget(ScriptPlayer* movie, void** backSlot) override;
+    void removePlaybackTarget(ScriptPlayer* movie) override;
+    // The movie plays this microphone back itself, in place of the one it
+    // played before, or stops playing it.
+    void setLoopBack(ScriptPlayer* movie, bool on);
+    // The movies' sound transforms taken again (main thread).
+    void refreshPlaybackTargets();
     void clearSinks();
     void clearPublishSinks();
 

@@ -157,6 +157,7 @@ void MicrophoneInstanceManager::tick()
     for (MicrophoneInstance* instance : instances) {
         MicrophoneScriptSide* side = instance->scriptSide();
         CoreMicrophone& device = instance->device();
+        instance->refreshPlaybackTargets();
         if (instance->takeActivityChanged() && side)
             side->activity(!device.silent());
         if (instance->retired() && side && m_hooks.swfVersion && m_hooks.swfVersion() > 11)

@@ -72,6 +72,11 @@ void SoundMix::installPlatformDecoders(PlatformSoundDecoders* decoders)
     g_platformDecoders.store(decoders, std::memory_order_release);
 }
 
+PlatformSoundDecoders* SoundMix::platformDecoders()
+{
+    return g_platformDecoders.load(std::memory_order_acquire);
+}
+
 SoundMix& SoundMix::ensureAudioOutput()
 {
     std::lock_guard<std::mutex> hold(g_processMixerLock);
@@ -396,7 +401,7 @@ bool SoundMix::prepareChannel(CSoundChannel* channel)
     if (!sound)
         return false;
     if (!channel->decoder)
-        channel->decoder = createSoundDecoder(g_platformDecoders.load(std::memory_order_acquire), soundCodec(sound->format));
+        channel->decoder = createSoundDecoder(platformDecoders(), soundCodec(sound->format));
     if (!channel->decoder)
         return false;
     std::fill(std::begin(channel->bufferFrames), std::end(channel->bufferFrames), 0);
@@ -734,12 +739,8 @@ SoundXform SoundMix::transformOf(const CSoundChannel& channel) const
     return SoundXform::concat(channel.timelineTransform, global);
 }
 
-namespace {
-
-// The sound transforms of the timeline's display object and of its parents
-// below the stage, each sprite's or movie root's after those inside it; a
-// timeline without a display object plays under its streaming sound's.
-SoundXform timelineSoundTransform(ScriptThread& timeline)
+// Each sprite's or movie root's transform after those inside it.
+SoundXform SoundMix::timelineTransform(ScriptThread& timeline)
 {
     const SObject* node = timeline.displayNode();
     if (!node)
@@ -754,12 +755,10 @@ SoundXform timelineSoundTransform(ScriptThread& timeline)
     return chain;
 }
 
-} // namespace
-
 void SoundMix::refreshTimelineTransform(CSoundChannel& channel)
 {
     if (channel.timeline)
-        channel.timelineTransform = timelineSoundTransform(*channel.timeline);
+        channel.timelineTransform = timelineTransform(*channel.timeline);
 }
 
 void SoundMix::detachTimeline(const ScriptThread* timeline)

@@ -42,6 +42,11 @@ public:
     // The platform's decoders, asked first for every channel's decoder;
     // null for the built-in ones alone. They outlive their installation.
     static void installPlatformDecoders(PlatformSoundDecoders* decoders);
+    static PlatformSoundDecoders* platformDecoders();
+    // The sound transforms of the timeline's display object and of its
+    // parents below the stage; a timeline without a display object plays
+    // under its streaming sound's.
+    static SoundXform timelineTransform(ScriptThread& timeline);
 
     // Made closed, with the platform output's format and buffer count.
     explicit SoundMix(OutputFactory factory = nullptr);
