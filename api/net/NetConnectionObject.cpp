@@ -12,6 +12,7 @@
 #include "api/system/ResponderObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerCapabilities.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -314,12 +315,15 @@ Atom NetConnectionObject::dispatch(uint32_t index, const Atom* arguments, int32_
         const char* name = connected ? m_core->protocolName() : nullptr;
         return name ? textOf(toplevel, name)->toAtom() : razuvez::undefinedAtom;
     }
-    case kGetNearID:
+    case kGetNearID: {
+        const std::string id = m_core ? m_core->nearId() : std::string();
+        return textOf(toplevel, id)->toAtom();
+    }
     case kGetFarID:
     case kGetNearNonce:
     case kGetFarNonce:
-        // Peer ids and nonces come from a peer-to-peer session, which no
-        // connection here has.
+        // These come from a session with a server, which no peer-to-peer
+        // connection here opens yet.
         return core->emptyString()->toAtom();
     default:
         return razuvez::undefinedAtom;
@@ -484,6 +488,12 @@ RtmpSetting NetConnectionObject::clientSetting(const char* name)
         // Every connection's tunnel posts carry the protocol's own type.
         setting.kind = RtmpSetting::Kind::String;
         setting.text = RtmptTunnel::kContentType;
+    } else if (strcasecmp(name, "RTMFPTURNProxy") == 0) {
+        const PlatformGlobals* globals = PlayerToplevel::from(toplevel())->playerCore()->player()->globals();
+        if (globals && !globals->settings.rtmfpTurnProxy.empty()) {
+            setting.kind = RtmpSetting::Kind::String;
+            setting.text = globals->settings.rtmfpTurnProxy;
+        }
     }
     return setting;
 }

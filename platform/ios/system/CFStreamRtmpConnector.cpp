@@ -1,8 +1,10 @@
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 
 #include "platform/ios/system/CFStreamSocketPair.h"
+#include "platform/ios/system/PlatformRtmfpNetwork.h"
 #include "platform/ios/system/SystemProxySettings.h"
 #include "platform/ios/system/ZqadDiscovery.h"
+#include "player/net/p2p/RtmfpConnection.h"
 #include "player/net/rtmp/ProxyConnectTunnel.h"
 #include "player/net/rtmp/RtmptTunnel.h"
 
@@ -78,6 +80,14 @@ bool CFStreamRtmpConnector::discoverProxy(uint16_t port, const std::string& uri,
     proxy.host = chosen.host;
     proxy.port = chosen.port;
     return true;
+}
+
+std::unique_ptr<coreplayer::RtmfpTransport> CFStreamRtmpConnector::createRtmfp(coreplayer::RtmfpConnectionOwner& owner)
+{
+    // Shared by every connection and never destroyed: a closing
+    // connection's thread may still wait on it while the process exits.
+    static PlatformRtmfpNetwork* const network = new PlatformRtmfpNetwork;
+    return std::make_unique<coreplayer::p2p::RtmfpConnection>(network, &owner);
 }
 
 CFStreamRtmpConnector& CFStreamRtmpConnector::instance()

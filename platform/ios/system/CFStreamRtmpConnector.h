@@ -3,8 +3,8 @@
 // The platform's transports for streaming connections: a plain or TLS pair
 // of socket streams, the HTTP tunnel over the player's HTTP client, and a
 // CONNECT tunnel through the system's HTTP proxy, and proxy discovery on the
-// local network. TLS over a proxy's tunnel and the peer-to-peer transport
-// keep the connector's failing slots.
+// local network, and the peer-to-peer transport over the shell's UDP
+// sockets. TLS over a proxy's tunnel keeps the connector's failing slot.
 
 #include "player/net/rtmp/RtmpTransport.h"
 
@@ -21,6 +21,8 @@ public:
                                                       int32_t swfVersion) override;
     bool discoverProxy(uint16_t port, const std::string& uri, uint16_t zone, int32_t waitMs,
                        coreplayer::DiscoveredProxy& proxy) override;
+    // A peer-to-peer connection over the shell's own UDP sockets.
+    std::unique_ptr<coreplayer::RtmfpTransport> createRtmfp(coreplayer::RtmfpConnectionOwner& owner) override;
 
     static CFStreamRtmpConnector& instance();
 };

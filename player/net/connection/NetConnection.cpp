@@ -1,5 +1,7 @@
 #include "player/net/connection/NetConnection.h"
 
+#include <cstring>
+
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/net/connection/NetConnectionClient.h"
 #include "player/net/stream/NetStreamCore.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr const char* kStatusLevel = "status";
 constexpr const char* kErrorLevel = "error";
+constexpr const char* kConnectSuccess = "NetConnection.Connect.Success";
 
 } // namespace
 
@@ -97,7 +100,7 @@ void NetConnection::reportConnectResult(bool ok)
         return;
     m_connected = ok;
     if (ok)
-        reportStatus("NetConnection.Connect.Success", kStatusLevel);
+        reportStatus(kConnectSuccess, kStatusLevel);
     else
         reportStatus("NetConnection.Connect.Failed", kErrorLevel);
 }
@@ -127,6 +130,10 @@ void NetConnection::queueStatus(const char* code, const char* level)
 // The transport's failures (proxy authentication, TLS) are errors.
 void NetConnection::queueStatusCode(const char* code) { queueStatus(code, kErrorLevel); }
 
+void NetConnection::queueTransportStatus(const char* code, const char* level) { queueStatus(code, level); }
+
+std::string NetConnection::nearId() const { return m_io ? m_io->rtmfpNearId() : std::string(); }
+
 // Queued codes wait while another status event is being dispatched, so
 // that none of them is lost.
 void NetConnection::dispatchQueuedStatus()
@@ -140,7 +147,11 @@ void NetConnection::dispatchQueuedStatus()
             next = std::move(m_queuedStatus.front());
             m_queuedStatus.pop_front();
         }
-        reportStatus(next.code.c_str(), next.level);
+        // A transport's own success connects as a server's answer does.
+        if (next.code == kConnectSuccess)
+            reportConnectResult(true);
+        else
+            reportStatus(next.code.c_str(), next.level);
     }
 }
 
@@ -155,6 +166,14 @@ bool NetConnection::runInPlayer(const std::function<void()>&)
 
 RtmpSetting NetConnection::setting(const char* name)
 {
+    if (std::strcmp(name, "uri") == 0) {
+        // The URL as the script passed it: a peer-to-peer transport names
+        // its server (or none) by it, and discovery asks for it.
+        RtmpSetting uri;
+        uri.kind = RtmpSetting::Kind::String;
+        uri.text = m_uri;
+        return uri;
+    }
     return m_client ? m_client->clientSetting(name) : RtmpSetting();
 }
 

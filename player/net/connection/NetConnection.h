@@ -170,6 +170,9 @@ public:
     int32_t proxyType() const override { return m_proxyType; }
     void setProxyType(int32_t type) override { m_proxyType = type; }
     void queueStatusCode(const char* code) override;
+    void queueTransportStatus(const char* code, const char* level) override;
+    // This end's peer id on a peer-to-peer connection; empty otherwise.
+    std::string nearId() const;
     void raiseNetworkChange() override;
     bool allowsPositionEvents() override { return true; }
     bool localAddressUsable(const IPAddress*) override { return true; }

@@ -82,7 +82,7 @@ NetConnection::ConnectResult NetConnection::connect(const std::string* url, cons
         m_io->setConnector(m_environment.connector);
     m_io->setDefaultPorts(m_environment.ports);
     m_commands.registerWith(m_io->writer(), kCommandWeight, kCommandSourceIndex);
-    if (!serverless && kind != kTransportRtmfp && !buildConnectCommands(toplevel, completed, arguments, count))
+    if (!serverless && !buildConnectCommands(toplevel, completed, arguments, count))
         return refuse();
     const ConnectUrl::Parts parts = ConnectUrl::split(completed);
     if (m_io->startConnection(parts.host.empty() ? completed : parts.host, parts.port, kind) == 0)

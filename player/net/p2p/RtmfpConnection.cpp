@@ -73,20 +73,21 @@ public:
         const auto* signature = static_cast<const FlowSignature*>(receiving->signature());
         m_connection->receiveFlowMessage(userContext, signature, bytes, length);
     }
+    bool onWritable(Flow* flow, uintptr_t userContext) override
+    {
+        return m_connection->onFlowWritable(static_cast<SendFlow*>(flow), userContext);
+    }
 
 private:
     RtmfpConnection* m_connection;
 };
-
-RtmfpConnectionOwner::~RtmfpConnectionOwner() = default;
-
-void RtmfpConnectionOwner::messageReceived(MediaMessage* message, StreamFlowRecord*) { message->release(); }
 
 RtmfpConnection::RtmfpConnection(RtmfpNetworkPlatform* platform, RtmfpConnectionOwner* owner)
     : m_platform(platform), m_owner(owner)
 {
     m_stopPipe = m_platform->openWakePipe();
     m_taskPipe = m_platform->openWakePipe();
+    m_outputPipe = m_platform->openWakePipe();
     m_commandPipe = m_platform->openWakePipe();
     m_random = new PlatformRandomSource(m_platform);
     m_crypto = new DefaultCryptoAdapter(false, nullptr, m_random);
@@ -108,7 +109,7 @@ bool RtmfpConnection::connect(const std::string& hostName, int32_t port, const s
         return true;
     m_hostName = hostName;
     m_port = port;
-    if (!m_stopPipe || !m_taskPipe || !m_commandPipe || !m_crypto)
+    if (!m_stopPipe || !m_taskPipe || !m_outputPipe || !m_commandPipe || !m_crypto)
         return false;
     m_serverless = strcasecmp(url.c_str(), "rtmfp:") == 0;
     m_ipv4 = m_platform->openDatagramSocket(SocketAddress::kFamilyIPv4);
@@ -126,12 +127,15 @@ bool RtmfpConnection::connect(const std::string& hostName, int32_t port, const s
     m_instance->setNoAckLimit(kNoAckLimit);
     m_instance->setKeepalivePeriod(kKeepalivePeriod);
     if (m_serverless) {
+        m_readyForOutput = true;
         m_owner->postStatus("NetConnection.Connect.Success", "status");
     } else {
         // The server answers the connect command that goes on this flow.
         SendFlow* serverFlow = nullptr;
         if (!openStreamFlow(0, kDataChannel, nullptr, url, &serverFlow) || !serverFlow)
             return false;
+        // The connect command goes once the session is up.
+        serverFlow->requestWritableNotification();
     }
     m_state = kConnected;
     return true;
@@ -207,7 +211,7 @@ int32_t RtmfpConnection::run()
         const uint32_t wait = sending || !m_instance ? 0 : m_instance->timeUntilNextTimer(false);
         RtmfpWaitable* sources[kSourceCount] = {m_stopPipe.get(), m_ipv4.get(),     m_ipv6.get(),
                                                 m_relay ? m_relay->socket.get() : nullptr,
-                                                m_taskPipe.get(), m_commandPipe.get()};
+                                                m_taskPipe.get(), m_outputPipe.get(), m_commandPipe.get()};
         const int32_t ready = m_platform->wait(sources, kSourceCount, wait);
         readClock();
         switch (ready) {
@@ -229,6 +233,9 @@ int32_t RtmfpConnection::run()
             break;
         case kTaskPipe:
             runOneTask();
+            break;
+        case kOutputPipe:
+            serviceWritableFlows();
             break;
         case kCommandPipe:
             runPendingCommand();
@@ -308,6 +315,58 @@ uint16_t RtmfpConnection::localPort(int32_t kind) const
 {
     const RtmfpDatagramSocket* socket = kind == kIPv4 ? m_ipv4.get() : kind == kIPv6 ? m_ipv6.get() : nullptr;
     return socket ? socket->localPort() : 0;
+}
+
+void RtmfpConnection::outputQueued()
+{
+    if (m_outputPipe)
+        m_outputPipe->signal();
+}
+
+void RtmfpConnection::serviceWritableFlows()
+{
+    // A message may open a flow or close one: the pass goes over the
+    // flows as they were, each held for it.
+    std::vector<SendFlow*> flows(m_flows.begin(), m_flows.end());
+    for (SendFlow* flow : flows)
+        flow->retain();
+    bool anyWritable = false;
+    for (SendFlow* flow : flows) {
+        if (!flow->isWritable()) {
+            // Told once it binds or drains below its limit.
+            flow->requestWritableNotification();
+            continue;
+        }
+        anyWritable = true;
+        while (flow->isWritable() && onFlowWritable(flow, flow->userContext())) {
+        }
+    }
+    for (SendFlow* flow : flows)
+        flow->release();
+    // A connection without a server has no flow of its own: what it sends
+    // finds its flow, or is dropped, in the pump.
+    if (!anyWritable && m_serverless)
+        runSendPump();
+}
+
+bool RtmfpConnection::onFlowWritable(SendFlow*, uintptr_t)
+{
+    m_readyForOutput = true;
+    return runSendPump();
+}
+
+bool RtmfpConnection::runSendPump()
+{
+    RtmpStreamEndpoint* stream = nullptr;
+    MediaMessage* message = m_owner->takeOutgoing(stream);
+    if (!message)
+        return false;
+    // Streams' records join with the peer streams; a message of a stream
+    // without one has no flow to go on yet.
+    if (!stream)
+        sendMediaMessage(*message, nullptr);
+    message->release();
+    return true;
 }
 
 bool RtmfpConnection::requestStop() { return m_stopPipe && m_stopPipe->signal(); }

@@ -26,6 +26,7 @@
 #include "player/net/p2p/StreamFlowRecord.h"
 #include "player/net/rtmfp/PlatformCallbacks.h"
 #include "player/net/rtmfp/TurnClient.h"
+#include "player/net/rtmp/RtmfpTransport.h"
 
 namespace coreplayer::rtmfp {
 class DefaultCryptoAdapter;
@@ -46,33 +47,21 @@ namespace coreplayer::p2p {
 
 class RelaySocketHolder;
 
-// The NetConnection's side, as the transport sees it.
-class RtmfpConnectionOwner {
-public:
-    virtual ~RtmfpConnectionOwner();
-
-    virtual void postStatus(const char* code, const char* level) = 0;
-    // The administrator's "RTMFPTURNProxy" host; empty for none.
-    virtual std::string turnProxyHost() = 0;
-    // Appended to the relay client's software text; empty for none.
-    virtual std::string playerDescription() { return {}; }
-    // The closing connection's loop has ended.
-    virtual void connectionClosed() {}
-    // Five seconds after the way to the network changed (a relay came up):
-    // the connection's network-change mark.
-    virtual void networkChanged() {}
-    // Network thread: a message from a flow, for the stream of the record
-    // (the connection's own record, or none for a flow no stream took
-    // yet). The owner takes the message.
-    virtual void messageReceived(MediaMessage* message, StreamFlowRecord* record);
-};
-
-class RtmfpConnection : public rtmfp::PlatformCallbacks {
+class RtmfpConnection : public rtmfp::PlatformCallbacks, public RtmfpTransport {
 public:
     enum State : int32_t { kNew = 0, kConnected = 1, kClosing = 2, kClosed = 3 };
     enum InterfaceKind : int32_t { kIPv4 = 1, kIPv6 = 2, kRelay = 3 };
     // The wait list, in its fixed order.
-    enum Source : int32_t { kStopPipe, kIPv4Socket, kIPv6Socket, kRelaySocket, kTaskPipe, kCommandPipe, kSourceCount };
+    enum Source : int32_t {
+        kStopPipe,
+        kIPv4Socket,
+        kIPv6Socket,
+        kRelaySocket,
+        kTaskPipe,
+        kOutputPipe,
+        kCommandPipe,
+        kSourceCount
+    };
 
     static constexpr uint16_t kTurnPort = 3478;
     static constexpr uint32_t kNoAckLimit = 45000;
@@ -97,13 +86,13 @@ public:
     // On the network thread, which then calls run. True at once while
     // connected; false, the state unchanged, when the instance cannot be
     // made or the flow to a named server cannot be opened.
-    bool connect(const std::string& hostName, int32_t port, const std::string& url);
+    bool connect(const std::string& hostName, int32_t port, const std::string& url) override;
     // The loop, until the connection is closed: -1 after a failed wait,
     // else 0. Everything is torn down before it returns.
-    int32_t run();
+    int32_t run() override;
 
     // Any thread: the loop begins closing at its next wake.
-    bool requestStop();
+    bool requestStop() override;
     // The NetConnection's close: only while connected, the stop is asked,
     // the near id cleared, and the caller waits for the loop to end. The
     // wait is bounded: a thread that never ends it is logged and the
@@ -122,7 +111,9 @@ public:
     bool isServerless() const { return m_serverless; }
     // The peer id of this end: 64 lower-case hexadecimal digits; empty
     // once stopped.
-    std::string nearId() const;
+    std::string nearId() const override;
+    // Any thread: the loop serves the writable flows at its next wake.
+    void outputQueued() override;
     int32_t interfaceHandle(int32_t kind) const { return kind >= 1 && kind <= 3 ? m_interfaces[kind] : -1; }
     // The port the socket of kind 1 or 2 is bound to; 0 without one.
     uint16_t localPort(int32_t kind) const;
@@ -142,6 +133,15 @@ public:
     // in channel order.
     void sendFlowSync(StreamFlowRecord* record);
     rtmfp::SendFlow* serverFlow() const { return m_serverFlow; }
+    // Network thread: the output pipe's service. Each writable flow takes
+    // the owner's queued messages while it stays writable; a flow that is
+    // not asks to be told when it is. A connection without a server, with
+    // no writable flow, still takes one message.
+    void serviceWritableFlows();
+    // The library's notice that the flow can take data: one message of the
+    // owner's goes out; whether one did.
+    bool onFlowWritable(rtmfp::SendFlow* flow, uintptr_t userContext);
+    bool readyForOutput() const { return m_readyForOutput; }
     // Newest first; each holds one reference.
     const std::deque<rtmfp::SendFlow*>& flows() const { return m_flows; }
     // The record of the connection's own flows.
@@ -186,6 +186,7 @@ private:
     rtmfp::SendFlow* openServerFlow(const std::string& url);
     rtmfp::SendFlow* openPeerFlow(StreamFlowRecord* record, int32_t channel);
     void releaseFlows();
+    bool runSendPump();
     class Listener;
     void setNearId(const char* text);
     void startRelay();
@@ -213,6 +214,7 @@ private:
     std::atomic<int32_t> m_state{kNew};
     bool m_serverless = false;
     bool m_relayAllocated = false;
+    bool m_readyForOutput = false;
 
     rtmfp::RandomSource* m_random = nullptr;
     rtmfp::DefaultCryptoAdapter* m_crypto = nullptr;
@@ -249,6 +251,7 @@ private:
     std::deque<Task> m_tasks;
     std::unique_ptr<RtmfpWakePipe> m_stopPipe;
     std::unique_ptr<RtmfpWakePipe> m_taskPipe;
+    std::unique_ptr<RtmfpWakePipe> m_outputPipe;
     std::unique_ptr<RtmfpWakePipe> m_commandPipe;
 
     // The one command at a time: its caller holds m_commandCaller.

@@ -154,6 +154,8 @@ void NetConnectionIO::requestClose(uint8_t reason)
     std::lock_guard<std::mutex> hold(m_transportLock);
     if (m_transport)
         m_transport->close();
+    if (m_peer)
+        m_peer->requestStop();
 }
 
 const char* NetConnectionIO::protocolName() const
@@ -170,12 +172,72 @@ const char* NetConnectionIO::protocolName() const
 void NetConnectionIO::wake()
 {
     m_wake.set();
+    std::lock_guard<std::mutex> hold(m_transportLock);
+    if (m_peer)
+        m_peer->outputQueued();
 }
 
 void NetConnectionIO::rtmfpStreamHasData(RtmpStreamEndpoint&)
 {
-    // The peer-to-peer transport is not built here; its pump is woken.
     wake();
+}
+
+std::string NetConnectionIO::rtmfpNearId()
+{
+    std::lock_guard<std::mutex> hold(m_transportLock);
+    return m_peer ? m_peer->nearId() : std::string();
+}
+
+void NetConnectionIO::runRtmfp()
+{
+    RtmfpTransport* peer = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_transportLock);
+        peer = m_peer.get();
+    }
+    // A close asked before the loop began is in the stop pipe already.
+    if (peer)
+        peer->run();
+    setCloseReason(1);
+}
+
+void NetConnectionIO::postStatus(const char* code, const char* level)
+{
+    ReadHold hold(m_readLock);
+    if (m_core)
+        m_core->queueTransportStatus(code, level);
+}
+
+void NetConnectionIO::networkChanged()
+{
+    ReadHold hold(m_readLock);
+    if (m_core)
+        m_core->raiseNetworkChange();
+}
+
+void NetConnectionIO::messageReceived(MediaMessage* message, p2p::StreamFlowRecord*)
+{
+    // The message carries its stream's id, which finds the stream as a
+    // chunk's would.
+    deliverMessage(message, nullptr);
+}
+
+MediaMessage* NetConnectionIO::takeOutgoing(RtmpStreamEndpoint*& stream)
+{
+    stream = nullptr;
+    for (;;) {
+        void* source = nullptr;
+        MediaMessage* message = m_writer.takeWholeMessage(source);
+        if (!message)
+            return nullptr;
+        // The chunk protocol's own control messages mean nothing on flows.
+        if (source == &m_writer) {
+            message->release();
+            continue;
+        }
+        stream = static_cast<RtmpMessageQueue*>(source)->stream();
+        return message;
+    }
 }
 
 int32_t NetConnectionIO::readerSource(void* context, uint8_t* destination, int32_t count, bool& more)

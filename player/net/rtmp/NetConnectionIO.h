@@ -25,6 +25,7 @@
 #include "player/net/rtmp/MediaMessageList.h"
 #include "player/net/rtmp/RtmpChunkReader.h"
 #include "player/net/rtmp/RtmpChunkWriter.h"
+#include "player/net/rtmp/RtmfpTransport.h"
 #include "player/net/rtmp/RtmpTransport.h"
 #include "player/net/rtmp/WakeEvent.h"
 
@@ -63,7 +64,9 @@ PumpBudget computePumpBudget(uint32_t now, uint32_t lastFlush, uint32_t averageM
 
 int32_t proxyTypeCode(const std::string& text);
 
-class NetConnectionIO final : public RtmpReaderSink, public std::enable_shared_from_this<NetConnectionIO> {
+class NetConnectionIO final : public RtmpReaderSink,
+                              public RtmfpConnectionOwner,
+                              public std::enable_shared_from_this<NetConnectionIO> {
 public:
     static constexpr int32_t kReadBufferSize = 4096;
     static constexpr int32_t kWriteBufferSize = 8192;
@@ -151,6 +154,18 @@ public:
     int32_t pendingCount();
     // The peer-to-peer transport's notice that a stream has data.
     void rtmfpStreamHasData(RtmpStreamEndpoint& stream);
+    // The peer-to-peer transport's peer id of this end; empty without one.
+    std::string rtmfpNearId();
+    // The peer-to-peer transport's loop, on the connect thread, until it
+    // is closed; the connection has then ended.
+    void runRtmfp();
+
+    // RtmfpConnectionOwner, on the peer-to-peer transport's thread.
+    void postStatus(const char* code, const char* level) override;
+    std::string turnProxyHost() override { return m_parameters.turnProxy; }
+    void networkChanged() override;
+    void messageReceived(MediaMessage* message, p2p::StreamFlowRecord* record) override;
+    MediaMessage* takeOutgoing(RtmpStreamEndpoint*& stream) override;
 
     // Installed on the reader and the writer.
     static int32_t readerSource(void* io, uint8_t* destination, int32_t count, bool& more);
@@ -174,6 +189,8 @@ private:
         int32_t waitMs = 100;
         // The movie's, read on the player thread; it shapes a CONNECT request.
         int32_t swfVersion = 0;
+        // The administrator's relay for peer-to-peer traffic.
+        std::string turnProxy;
     };
 
     void readSettings();
@@ -215,6 +232,8 @@ private:
 
     std::mutex m_transportLock;
     std::unique_ptr<RtmpTransport> m_transport;
+    // Made on the first peer-to-peer connect and kept for the I/O's life.
+    std::unique_ptr<RtmfpTransport> m_peer;
     // Set by the connect thread, read by the player's.
     std::atomic<bool> m_secure{false};
     std::atomic<int32_t> m_tunnelMode{0};

@@ -73,6 +73,8 @@ void NetConnectionIO::readSettings()
     m_parameters.discoveryOnly = flagSetting(core.setting("zqadOnly"));
     m_parameters.waitMs = numberSetting(core.setting("zqadWait"), m_parameters.discoveryOnly ? 250 : 100);
     m_parameters.swfVersion = core.contentVersion();
+    const RtmpSetting turnProxy = core.setting("RTMFPTURNProxy");
+    m_parameters.turnProxy = turnProxy.kind == RtmpSetting::Kind::String ? turnProxy.text : std::string();
 }
 
 void NetConnectionIO::prepareConnection(const std::string& host, int32_t port, int32_t kind)
@@ -90,8 +92,12 @@ int32_t NetConnectionIO::startConnection(const std::string& host, int32_t port, 
     m_connectRunning = true;
     std::thread([self = shared_from_this()] {
         pthread_setname_np(pthread_self(), "NetConnection");
-        if (self->connectProcedure())
-            self->writePump();
+        if (self->connectProcedure()) {
+            if (self->m_rtmfp)
+                self->runRtmfp();
+            else
+                self->writePump();
+        }
         self->m_connectRunning = false;
     }).detach();
     wake();
@@ -146,7 +152,9 @@ bool NetConnectionIO::connectProcedure()
         return false;
     }
     handOverConnectCommand();
-    startReadThread();
+    // The peer-to-peer transport reads and writes on its own loop.
+    if (!m_rtmfp)
+        startReadThread();
     sched_yield();
     return true;
 }
@@ -223,14 +231,17 @@ bool NetConnectionIO::connectTransport(const std::string& host, int32_t port, in
         return true;
     }
     case kTransportRtmfp: {
-        m_chunkLimit = kSocketChunkLimit;
-        if (!m_connector->connectRtmfp(host, port, m_parameters.uri))
+        RtmfpTransport* peer = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(m_transportLock);
+            if (!m_peer)
+                m_peer = m_connector->createRtmfp(*this);
+            peer = m_peer.get();
+        }
+        if (!peer || !peer->connect(host, port, m_parameters.uri))
             return false;
-        if (strcasecmp(host.c_str(), "rtmfp:") != 0 && isOpen())
-            handOverConnectCommand();
         // The peer-to-peer transport runs its own I/O: neither pump runs.
         m_rtmfp = true;
-        setCloseReason(1);
         return true;
     }
     default:

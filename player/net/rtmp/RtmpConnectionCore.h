@@ -101,6 +101,9 @@ public:
     virtual void setProxyType(int32_t type) = 0;
     // Posts a status code (level "error") for the player thread.
     virtual void queueStatusCode(const char* code) = 0;
+    // Posts a status a transport reports itself (a peer-to-peer connection
+    // without a server announces its own success).
+    virtual void queueTransportStatus(const char* code, const char* level) = 0;
     // Raises "NetConnection.Connect.NetworkChange" in the player.
     virtual void raiseNetworkChange() = 0;
     // Whether user control event 44 reaches the streams.

@@ -52,6 +52,8 @@ public:
 
     void setLimit(int32_t limit, int32_t dropCount);
     void setRtmfpStream(RtmfpStreamLink* link) { m_rtmfpStream = link; }
+    // The stream of a channel queue; null for the connection's own.
+    RtmpStreamEndpoint* stream() const { return m_stream; }
 
     MediaMessage* makeMessage(uint8_t type, const uint8_t* payload, uint32_t length, uint32_t timestamp);
     bool sendMessage(uint8_t type, const uint8_t* payload, uint32_t length, uint32_t timestamp);

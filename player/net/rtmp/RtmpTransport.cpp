@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "player/net/rtmp/RtmfpTransport.h"
+
 namespace coreplayer {
 
 namespace {
@@ -37,9 +39,9 @@ std::unique_ptr<RtmpTransport> RtmpConnector::openTunnel(const std::string&, int
     return nullptr;
 }
 
-bool RtmpConnector::connectRtmfp(const std::string&, int32_t, const std::string&)
+std::unique_ptr<RtmfpTransport> RtmpConnector::createRtmfp(RtmfpConnectionOwner&)
 {
-    return false;
+    return nullptr;
 }
 
 bool RtmpConnector::discoverProxy(uint16_t, const std::string&, uint16_t, int32_t, DiscoveredProxy&)

@@ -12,6 +12,8 @@
 namespace coreplayer {
 
 class IPAddress;
+class RtmfpConnectionOwner;
+class RtmfpTransport;
 
 class RtmpTransport {
 public:
@@ -87,8 +89,9 @@ public:
     virtual ProxyTunnelResult connectThroughProxy(const std::string& host, int32_t port, bool secure, int32_t swfVersion);
     virtual std::unique_ptr<RtmpTransport> openTunnel(const std::string& host, int32_t port, bool secure,
                                                       const TunnelOptions& options);
-    // True once the peer-to-peer transport runs (it then needs neither pump).
-    virtual bool connectRtmfp(const std::string& host, int32_t port, const std::string& uri);
+    // The peer-to-peer transport of a connection, serving the owner until
+    // it is destroyed; null when the platform has none.
+    virtual std::unique_ptr<RtmfpTransport> createRtmfp(RtmfpConnectionOwner& owner);
     // Broadcasts the discovery request and collects answers for waitMs.
     virtual bool discoverProxy(uint16_t port, const std::string& uri, uint16_t zone, int32_t waitMs, DiscoveredProxy& proxy);
 

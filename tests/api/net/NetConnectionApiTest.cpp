@@ -333,6 +333,39 @@ TEST_F(NetConnectionApiTest, AConnectionWithoutAServer)
         << reconnectError;
 }
 
+// "RTMFP:" in any letter case: a peer-to-peer connection without a server,
+// on its own network thread over the shell's UDP sockets. It succeeds with
+// no flow opened, names this end by its peer id, drops a call that has no
+// flow to go on without a word, and closes.
+TEST_F(NetConnectionApiTest, APeerToPeerConnectionWithoutAServer)
+{
+    const Atom connection = listened();
+    EXPECT_EQ(connectTo(connection, "RTMFP:"), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status"));
+    EXPECT_EQ(text(get(connection, "connected")), "true");
+    EXPECT_EQ(text(get(connection, "protocol")), "rtmfp");
+    const std::string nearId = text(get(connection, "nearID"));
+    EXPECT_EQ(nearId.size(), 64u);
+    EXPECT_EQ(nearId.find_first_not_of("0123456789abcdef"), std::string::npos) << nearId;
+    EXPECT_EQ(text(get(connection, "farID")), "");
+
+    EXPECT_EQ(asWeb([&] { return call(connection, "call", {str("f"), razuvez::nullObjectAtom, razuvez::intAtom(1)}); }),
+              "undefined");
+    // The network thread takes the call and finds no flow for it.
+    RtmpMessageQueue& commands = NetConnectionObject::fromAtom(connection)->core()->commandQueue();
+    EXPECT_TRUE(frameUntil([&] { return commands.outgoingCount() == 0; }));
+    for (int frame = 0; frame < 10; ++frame)
+        raised([&] { player->networkHandlers().pollAll(); });
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Success/status"}));
+    EXPECT_EQ(text(get(connection, "connected")), "true");
+
+    ASSERT_FALSE(raised([&] { call(connection, "close", {}); }).raised);
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Success/status",
+                                                     "NetConnection.Connect.Closed/status"}));
+    EXPECT_EQ(text(get(connection, "connected")), "false");
+    EXPECT_TRUE(asWeb([&] { return get(connection, "nearID"); }).ends_with("Error #2126: NetConnection object must be connected."));
+}
+
 TEST_F(NetConnectionApiTest, CallsAnswersAndAServersCloseThroughAScriptedServer)
 {
     ScriptedRtmpServer server([](const Message& received) {

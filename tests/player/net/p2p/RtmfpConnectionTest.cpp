@@ -494,7 +494,8 @@ TEST_F(RtmfpConnectionTest, ACommandPendingWhenTheLoopEndsIsAnsweredWithItsDefau
     std::thread caller([&] { answered = connection->runCommand([&] { ++ran; }); });
     // Both bytes wait when the wait is let go: the stop is served first,
     // the loop closes and ends with the command untaken.
-    network.waitUntil([&] { return network.pipes.size() == 3 && network.pipes[2]->bytes > 0; });
+    // The command pipe is the last the connection made.
+    network.waitUntil([&] { return network.pipes.size() == 4 && network.pipes.back()->bytes > 0; });
     network.hold(false);
     caller.join();
     loop.join();

@@ -65,9 +65,27 @@ public:
     {
         return attempt(secure ? "tunnel-https" : "tunnel", host, port);
     }
-    bool connectRtmfp(const std::string& host, int32_t port, const std::string&) override
+    // Each connect of the one peer-to-peer transport is an attempt.
+    class RecordingPeer : public RtmfpTransport {
+    public:
+        explicit RecordingPeer(RecordingConnector& connector) : m_connector(connector) {}
+        bool connect(const std::string& host, int32_t port, const std::string& url) override
+        {
+            m_connector.urls.push_back(url);
+            return m_connector.attempt("rtmfp", host, port) != nullptr;
+        }
+        int32_t run() override { return 0; }
+        bool requestStop() override { return true; }
+        std::string nearId() const override { return {}; }
+        void outputQueued() override {}
+
+    private:
+        RecordingConnector& m_connector;
+    };
+    std::unique_ptr<RtmfpTransport> createRtmfp(RtmfpConnectionOwner&) override
     {
-        return attempt("rtmfp", host, port) != nullptr;
+        ++peersMade;
+        return std::make_unique<RecordingPeer>(*this);
     }
     bool discoverProxy(uint16_t port, const std::string& uri, uint16_t zone, int32_t waitMs, DiscoveredProxy& proxy) override
     {
@@ -91,6 +109,8 @@ public:
 
     std::vector<std::string> attempts;
     std::vector<std::string> discoveries;
+    std::vector<std::string> urls;
+    int32_t peersMade = 0;
     std::set<std::string> succeeds;
     DiscoveredProxy discovered;
     int32_t tlsCode = kTlsFailed;

@@ -173,6 +173,11 @@ public:
         std::lock_guard<std::mutex> hold(statusLock);
         statusCodes.push_back(code);
     }
+    void queueTransportStatus(const char* code, const char* level) override
+    {
+        std::lock_guard<std::mutex> hold(statusLock);
+        statusCodes.push_back(std::string(code) + " " + level);
+    }
     void raiseNetworkChange() override { ++networkChanges; }
     bool allowsPositionEvents() override { return positionEventsAllowed; }
     bool localAddressUsable(const IPAddress*) override
