@@ -1,5 +1,6 @@
 #include "host/webkitgtk/WebKitEngine.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -91,10 +92,11 @@ struct WebKitEngine::Signals {
         auto* engine = static_cast<WebKitEngine*>(data);
         if (event == WEBKIT_LOAD_STARTED) {
             engine->m_failed = false;
+            engine->m_documentTitle.clear();
             if (engine->m_delegate)
                 engine->m_delegate->loadStarted();
-        } else if (event == WEBKIT_LOAD_FINISHED && !engine->m_failed && engine->m_delegate) {
-            engine->m_delegate->loadFinished();
+        } else if (event == WEBKIT_LOAD_FINISHED && !engine->m_failed) {
+            engine->finishWithTitle();
         }
     }
 
@@ -164,7 +166,7 @@ struct WebKitEngine::Signals {
     }
 };
 
-std::unique_ptr<WebKitEngine> WebKitEngine::create()
+std::unique_ptr<WebKitEngine> WebKitEngine::create(const WebKitPlacement& placement)
 {
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
@@ -178,14 +180,27 @@ std::unique_ptr<WebKitEngine> WebKitEngine::create()
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    GtkWidget* window = gtk_offscreen_window_new();
+    // A popup over a window of another connection needs that window's
+    // server; elsewhere the view stays offscreen.
+    WebKitPlacement placed = placement;
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+        placed.overWindow = 0;
+    GtkWidget* window = placed.overWindow ? gtk_window_new(GTK_WINDOW_POPUP) : gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(window), widget);
     gtk_widget_set_size_request(widget, 1, 1);
-    gtk_widget_show_all(window);
-    return std::unique_ptr<WebKitEngine>(new WebKitEngine(window, WEBKIT_WEB_VIEW(widget)));
+    if (placed.overWindow) {
+        gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+        // A point of the page is a point of the stage.
+        webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), placed.pixelsPerPoint);
+        gtk_widget_show(widget);
+    } else {
+        gtk_widget_show_all(window);
+    }
+    return std::unique_ptr<WebKitEngine>(new WebKitEngine(window, WEBKIT_WEB_VIEW(widget), placed));
 }
 
-WebKitEngine::WebKitEngine(GtkWidget* window, WebKitWebView* view) : m_window(window), m_view(view)
+WebKitEngine::WebKitEngine(GtkWidget* window, WebKitWebView* view, const WebKitPlacement& placement)
+    : m_window(window), m_view(view), m_placement(placement)
 {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Signals::decidePolicy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&Signals::loadChanged), this);
@@ -252,7 +267,45 @@ std::string WebKitEngine::url() const
 std::string WebKitEngine::title() const
 {
     const char* title = webkit_web_view_get_title(m_view);
-    return title ? title : "";
+    return title && *title ? title : m_documentTitle;
+}
+
+namespace {
+
+struct TitleQuery {
+    WebKitEngine* engine;
+    std::shared_ptr<bool> alive;
+};
+
+} // namespace
+
+// WebKit tells a page's title a little after its load's end: the document
+// is asked for it first, so that whoever hears the end reads the title.
+void WebKitEngine::finishWithTitle()
+{
+    auto* query = new TitleQuery{this, m_alive};
+    webkit_web_view_evaluate_javascript(
+        m_view, "document.title", -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<TitleQuery> asked(static_cast<TitleQuery*>(data));
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (!*asked->alive) {
+                if (value)
+                    g_object_unref(value);
+                return;
+            }
+            WebKitEngine& engine = *asked->engine;
+            if (value && jsc_value_is_string(value)) {
+                gchar* text = jsc_value_to_string(value);
+                engine.m_documentTitle = text ? text : "";
+                g_free(text);
+            }
+            if (value)
+                g_object_unref(value);
+            if (engine.m_delegate)
+                engine.m_delegate->loadFinished();
+        },
+        query);
 }
 
 bool WebKitEngine::isLoading() const { return webkit_web_view_is_loading(m_view); }
@@ -300,10 +353,33 @@ void WebKitEngine::allowCertificate(const std::string& host, const std::string& 
     g_object_unref(certificate);
 }
 
-void WebKitEngine::setFrame(int32_t, int32_t, int32_t width, int32_t height)
+void WebKitEngine::setFrame(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), std::max(width, 1), std::max(height, 1));
-    gtk_window_resize(GTK_WINDOW(m_window), std::max(width, 1), std::max(height, 1));
+    if (!m_placement.overWindow) {
+        gtk_widget_set_size_request(GTK_WIDGET(m_view), std::max(width, 1), std::max(height, 1));
+        gtk_window_resize(GTK_WINDOW(m_window), std::max(width, 1), std::max(height, 1));
+        return;
+    }
+    if (width <= 0 || height <= 0) {
+        gtk_widget_hide(m_window);
+        return;
+    }
+    // The stage's window may have moved since the last frame: the popup is
+    // placed from where it stands now.
+    GdkWindow* over = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), m_placement.overWindow);
+    if (!over) {
+        gtk_widget_hide(m_window);
+        return;
+    }
+    gint originX = 0, originY = 0;
+    gdk_window_get_origin(over, &originX, &originY);
+    g_object_unref(over);
+    const double k = m_placement.pixelsPerPoint;
+    const gint pixelsWide = std::max(1, gint(width * k)), pixelsHigh = std::max(1, gint(height * k));
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), pixelsWide, pixelsHigh);
+    gtk_window_resize(GTK_WINDOW(m_window), pixelsWide, pixelsHigh);
+    gtk_window_move(GTK_WINDOW(m_window), originX + gint(x * k), originY + gint(y * k));
+    gtk_widget_show(m_window);
 }
 
 namespace {
@@ -368,7 +444,7 @@ std::unique_ptr<WebEngine> WebKitEngineFactory::createEngine()
 {
     if (!m_pumpTimer)
         m_pumpTimer = m_loop.addTimer(kPumpIntervalMs, &WebKitEngineFactory::pumpTick, this);
-    std::unique_ptr<WebKitEngine> engine = m_pumpTimer ? WebKitEngine::create() : nullptr;
+    std::unique_ptr<WebKitEngine> engine = m_pumpTimer ? WebKitEngine::create(m_placement) : nullptr;
     if (!engine && WebKitEngine::liveCount() == 0)
         stopPumping();
     return engine;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The web engine over WebKitGTK: one web view in an offscreen window of its
-// own, rendering in software, with file access from file URLs off and the
+// The web engine over WebKitGTK: one web view in a window of its own,
+// offscreen, or an undecorated popup over the stage's window at the view's
+// frame when the shell names that window, rendering in software, with file access from file URLs off and the
 // viewport user script at each document's end. All views share the
 // process's web context. GLib's main context runs only as the engines'
 // pump drives it: the factory's timer on the run loop while an engine
@@ -21,13 +22,20 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace host {
 
+// Where a view shows: over this X window (0: offscreen), a point of its
+// frame pixelsPerPoint of the window's pixels.
+struct WebKitPlacement {
+    unsigned long overWindow = 0;
+    double pixelsPerPoint = 1;
+};
+
 class WebKitEngine final : public WebEngine {
 public:
     // The script every page gets at its document's end.
     static const char* const kViewportScript;
 
     // Null when GTK finds no display.
-    static std::unique_ptr<WebKitEngine> create();
+    static std::unique_ptr<WebKitEngine> create(const WebKitPlacement& placement = {});
     ~WebKitEngine() override;
 
     // Runs what GLib has ready, without waiting.
@@ -59,13 +67,18 @@ public:
     struct Signals;
 
 private:
-    WebKitEngine(GtkWidget* window, WebKitWebView* view);
+    WebKitEngine(GtkWidget* window, WebKitWebView* view, const WebKitPlacement& placement);
 
     GtkWidget* m_window;
     WebKitWebView* m_view;
+    WebKitPlacement m_placement;
     WebEngineDelegate* m_delegate = nullptr;
+    void finishWithTitle();
+
     // A failed load's FINISHED is no finish.
     bool m_failed = false;
+    // The shown document's title as it stood at its load's end.
+    std::string m_documentTitle;
     // Tells pending callbacks that the engine went.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
@@ -86,6 +99,8 @@ public:
 
     // Null when GTK finds no display or the run loop refuses the timer.
     std::unique_ptr<WebEngine> createEngine() override;
+    // The views made from now on show over this window.
+    void showOver(const WebKitPlacement& placement) { m_placement = placement; }
     bool pumping() const { return m_pumpTimer != 0; }
 
 private:
@@ -93,6 +108,7 @@ private:
     void stopPumping();
 
     RunLoop& m_loop;
+    WebKitPlacement m_placement;
     int32_t m_pumpTimer = 0;
 };
 

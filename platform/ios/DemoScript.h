@@ -1,8 +1,8 @@
 #pragma once
 
 // What the demo movies' compiled code says often: a text as a script
-// string, a method of an object heard for an event type, a trace and the
-// application's end.
+// string, a property of an object, a method of an object heard for an
+// event type, a trace and the application's end.
 
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
@@ -13,6 +13,12 @@ namespace vyr::demoscript {
 inline razuvez::Atom text(razuvez::CompiledFrame& frame, const char* value)
 {
     return frame.core()->internCString(value)->toAtom();
+}
+
+// object[name]
+inline razuvez::Atom field(razuvez::CompiledFrame& frame, razuvez::Atom object, const char* name)
+{
+    return frame.getProperty(frame.publicName(name), object);
 }
 
 // target.addEventListener(type, self[method])

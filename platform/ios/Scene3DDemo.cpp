@@ -29,13 +29,9 @@ using razuvez::CompiledFrame;
 using razuvez::MethodEnv;
 using razuvez::VmObject;
 
+using demoscript::field;
 using demoscript::listen;
 using demoscript::text;
-
-Atom field(CompiledFrame& frame, Atom object, const char* name)
-{
-    return frame.getProperty(frame.publicName(name), object);
-}
 
 void setField(CompiledFrame& frame, Atom object, const char* name, Atom value)
 {

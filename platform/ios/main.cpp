@@ -66,6 +66,7 @@
 #include "platform/ios/TextLinesDemo.h"
 #include "platform/ios/GlobalizationDemo.h"
 #include "platform/ios/UploadDemo.h"
+#include "platform/ios/WebViewDemo.h"
 #include "platform/ios/XmlSocketDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
@@ -200,7 +201,7 @@ void installCompiledBlocks()
     records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::bindTextLinesDemo(), vyr::bindButtonsDemo(),
                vyr::bindRotationDemo(), vyr::bindCards3DDemo(), vyr::bindGamePadsDemo(), vyr::bindXmlSocketDemo(), vyr::bindEffectsDemo(),
                vyr::bindUploadDemo(), vyr::bindGlobalizationDemo(), vyr::bindScene3DDemo(), vyr::bindShadersDemo(),
-               vyr::game::bindGameScripts()};
+               vyr::bindWebViewDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : coreplayer::api::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
@@ -528,12 +529,15 @@ void installHeadlessLoop()
 }
 
 // StageWebView's pages show through WebKitGTK, whose GLib loop turns with
-// the main run loop while a page is shown; where GTK finds no display the
-// factory makes no engine and script sees no web view. The factory stays
-// until the process ends, after the loop it uses.
-void installWebEngine()
+// the main run loop while a page is shown: in a popup over the window at
+// the view's frame, or offscreen without one; where GTK finds no display
+// the factory makes no engine and script sees no web view. The factory
+// stays until the process ends, after the loop it uses.
+void installWebEngine(const host::SdlWindow* window)
 {
     static host::WebKitEngineFactory engines(host::RunLoop::main());
+    if (window)
+        engines.showOver({window->nativeWindow().window, vyr::ShellStageInput::pixelsPerPoint()});
     host::WebEngineFactory::install(&engines);
 }
 
@@ -608,7 +612,7 @@ int main(int argc, char** argv)
     if (noWindow)
         return 1;
     installClipboard(window != nullptr);
-    installWebEngine();
+    installWebEngine(window.get());
     coreplayer::platformTimerStart();
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();

@@ -14,11 +14,13 @@ bool haveDisplay()
     return name && *name;
 }
 
-std::vector<uint32_t> readWindow(const host::NativeWindow& window, int32_t width, int32_t height)
+namespace {
+
+// The area of the drawable, after everything asked of the server so far.
+std::vector<uint32_t> readArea(Display* display, Drawable drawable, int x, int y, int32_t width, int32_t height)
 {
-    auto* display = static_cast<Display*>(window.display);
     XSync(display, False);
-    XImage* image = XGetImage(display, window.window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, drawable, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
@@ -28,6 +30,13 @@ std::vector<uint32_t> readWindow(const host::NativeWindow& window, int32_t width
     }
     XDestroyImage(image);
     return pixels;
+}
+
+} // namespace
+
+std::vector<uint32_t> readWindow(const host::NativeWindow& window, int32_t width, int32_t height)
+{
+    return readArea(static_cast<Display*>(window.display), window.window, 0, 0, width, height);
 }
 
 ServerConnection::ServerConnection() : m_display(XOpenDisplay(nullptr)) {}
@@ -76,6 +85,17 @@ bool ServerConnection::windowSize(unsigned long window, int32_t& width, int32_t&
     width = int32_t(w);
     height = int32_t(h);
     return true;
+}
+
+std::vector<uint32_t> ServerConnection::screenOver(unsigned long window, int32_t width, int32_t height)
+{
+    auto* display = static_cast<Display*>(m_display);
+    const Window root = DefaultRootWindow(display);
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        return {};
+    return readArea(display, root, x, y, width, height);
 }
 
 void ServerConnection::askToClose(unsigned long window)

@@ -33,6 +33,9 @@ public:
     // The window's width and height in the server's pixels; false when the
     // server cannot say.
     bool windowSize(unsigned long window, int32_t& width, int32_t& height);
+    // What the screen shows where the window lies, the windows over it
+    // included, in readWindow's form; empty when the server cannot say.
+    std::vector<uint32_t> screenOver(unsigned long window, int32_t width, int32_t height);
     // What a window manager sends when the user closes a window.
     void askToClose(unsigned long window);
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/OwnDisplay.h"
+#include "tests/host/ProcessExit.h"
 #include "tests/host/ScopedEnvironment.h"
 #include "tests/host/XWindowPixels.h"
 #include "tools/swf/PngFile.h"
@@ -70,75 +72,9 @@ TEST(GameScreenShapeTest, TheFrameTakesTheShapeOfTheScreenAndTheStageFollows)
     }
 }
 
-// The process's exit status, or -1 when it has not ended in time.
-int waitForExit(pid_t pid, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-}
-
-// A display server of the test's own on a display it picks, started within
-// a bounded wait and stopped with the test.
-class OwnDisplay {
-public:
-    OwnDisplay()
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1600x24", "-nolisten", "tcp", nullptr};
-        const bool spawned =
-            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        // The server writes its display's number once it takes connections.
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
-        while (spawned && std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-            char c = 0;
-            if (read(pipeEnds[0], &c, 1) == 1)
-                number += c;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        close(pipeEnds[0]);
-        if (!spawned)
-            m_pid = 0;
-        if (number.find('\n') != std::string::npos)
-            m_name = ":" + number.substr(0, number.find('\n'));
-    }
-    ~OwnDisplay()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-    // Empty when the server did not start.
-    const std::string& name() const { return m_name; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_name;
-};
-
 TEST(GameWindowTest, TheWindowOpensLandscapeAsTheDescriptorAsks)
 {
-    OwnDisplay display;
+    windowtest::OwnDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     hosttest::ScopedEnvironment onIt("DISPLAY", display.name().c_str());
     const std::filesystem::path folder =
@@ -181,7 +117,7 @@ TEST(GameWindowTest, TheWindowOpensLandscapeAsTheDescriptorAsks)
         EXPECT_TRUE(server.windowSize(shown, width, height));
         server.askToClose(shown);
     }
-    const int status = waitForExit(pid, std::chrono::seconds(60));
+    const int status = windowtest::waitForExit(pid, std::chrono::seconds(60));
     if (status < 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

@@ -51,12 +51,14 @@ public:
     {
         heard.push_back("error " + std::to_string(errorId) + " " + text);
     }
-    void dispatchComplete() override { heard.push_back("complete"); }
+    // The title as script reads it when it hears the end.
+    void dispatchComplete() override { heard.push_back("complete " + (view ? view->title() : "")); }
     void dispatchFocusIn(int32_t) override {}
     void dispatchFocusOut(int32_t) override {}
     coreplayer::DisplayList* displayList() override { return nullptr; }
 
     std::vector<std::string> heard;
+    PlatformWebViewIOS* view = nullptr;
 };
 
 class WebKitViewTest : public coreplayer::PlayerVmCoreFixture {
@@ -71,6 +73,7 @@ protected:
         host::AlertSink::install(&sink);
         view = PlatformWebViewIOS::create(*player, &client);
         ASSERT_NE(view, nullptr) << "WebKitGTK did not start";
+        client.view = view;
         server.respondAlways(http("<html><body>other</body></html>"));
         server.respondAt("/blocks.html", http(kBlocksPage));
         server.respondAt("/next.html", http("<html><head><title>next</title></head><body>next</body></html>"));
@@ -100,7 +103,7 @@ protected:
     {
         size_t seen = 0;
         for (const std::string& line : client.heard)
-            seen += line == "complete" || line.rfind("error", 0) == 0;
+            seen += line.rfind("complete", 0) == 0 || line.rfind("error", 0) == 0;
         return seen >= count;
     }
 
@@ -118,10 +121,9 @@ TEST_F(WebKitViewTest, APageOfTheLoopbackServerLoadsShowsItsBlocksAndFollowsItsL
     view->engine().setFrame(0, 0, 100, 140);
     view->loadURL(server.url("/blocks.html"));
     ASSERT_TRUE(host::WebKitEngine::pumpUntil([&] { return heardComplete(1); }, kWaitMs)) << "no load ended";
-    EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange", "complete"}));
+    // The title is there as the end is heard, though WebKit tells it later.
+    EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange", "complete blocks"}));
     EXPECT_EQ(view->location(), server.url("/blocks.html"));
-    // The engine is still winding the load down as it reports the end.
-    EXPECT_TRUE(host::WebKitEngine::pumpUntil([&] { return view->title() == "blocks"; }, kWaitMs)) << view->title();
 
     std::vector<uint32_t> pixels(100 * 140);
     ASSERT_TRUE(view->engine().snapshot(100, 140, pixels.data(), 100));
@@ -138,7 +140,7 @@ TEST_F(WebKitViewTest, APageOfTheLoopbackServerLoadsShowsItsBlocksAndFollowsItsL
     ASSERT_TRUE(host::WebKitEngine::pumpUntil([&] { return ran && heardComplete(1); }, kWaitMs));
     ASSERT_FALSE(client.heard.empty());
     EXPECT_EQ(client.heard.front(), "locationChanging " + server.url("/next.html"));
-    EXPECT_EQ(client.heard.back(), "complete");
+    EXPECT_EQ(client.heard.back(), "complete next");
     EXPECT_EQ(view->location(), server.url("/next.html"));
 }
 
@@ -155,11 +157,11 @@ TEST_F(WebKitViewTest, TheRunLoopsTurnsCarryThePageWhileAWebViewLives)
         // The page comes from the web process in its own time.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange", "complete"}));
+    EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange", "complete next"}));
     EXPECT_EQ(view->location(), server.url("/next.html"));
 
     view->dispose();
-    view = nullptr;
+    view = client.view = nullptr;
     loop.advanceMs(host::WebKitEngineFactory::kPumpIntervalMs);
     EXPECT_EQ(host::WebKitEngine::liveCount(), 0);
     EXPECT_FALSE(engines.pumping());

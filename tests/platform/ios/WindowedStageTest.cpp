@@ -23,6 +23,7 @@
 #include "host/window/SdlWindow.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "player/display/DisplayList.h"
+#include "tests/host/ProcessExit.h"
 #include "tests/host/XWindowPixels.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -162,19 +163,6 @@ TEST_F(WindowedStageTest, InTheGpuModeTheWindowShowsTheFramesOfAHeadlessGpuStage
     expectSamePictures(shown, expected, frames);
 }
 
-// The process's exit status, or -1 when it has not ended in time.
-int waitForExit(pid_t pid, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-}
-
 TEST(WindowedProgramTest, ClosingTheWindowEndsTheProgramWithStatusZero)
 {
     if (!windowtest::haveDisplay())
@@ -200,7 +188,7 @@ TEST(WindowedProgramTest, ClosingTheWindowEndsTheProgramWithStatusZero)
     EXPECT_NE(shown, 0u) << "the program showed no window";
     if (shown)
         server.askToClose(shown);
-    const int status = waitForExit(pid, std::chrono::seconds(60));
+    const int status = windowtest::waitForExit(pid, std::chrono::seconds(60));
     if (status < 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
