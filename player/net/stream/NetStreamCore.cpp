@@ -420,9 +420,13 @@ bool NetStreamCore::dispatchStatus(const NetConnectionStatus& status)
     static constexpr const char* kFailures[] = {"NetStream.Play.NoSupportedTrackFound",
                                                 "NetStream.Play.FileStructureInvalid", "NetStream.Play.Failed",
                                                 "NetStream.Play.StreamNotFound"};
+    // A play that failed ends the stream before the script hears of it,
+    // whatever the letter case of the code.
     for (const char* failure : kFailures) {
-        if (code && strcasecmp(code, failure) == 0)
-            releaseTexts();
+        if (code && strcasecmp(code, failure) == 0) {
+            close(false);
+            break;
+        }
     }
     const bool outer = !m_inScriptCall;
     m_inScriptCall = true;
@@ -532,6 +536,8 @@ void NetStreamCore::reset(bool full)
     m_playbackBuffer.reset(false, false);
     m_directQueue.flush();
     m_directQueueMode = false;
+    m_playStartSeen = false;
+    m_stopSeenAfterStart = false;
     if (m_heldComplete) {
         m_heldComplete->release();
         m_heldComplete = nullptr;

@@ -203,6 +203,8 @@ public:
     bool playRequested() const { return m_playRequested; }
     bool closePending() const { return m_closePending; }
     bool inScriptCall() const { return m_inScriptCall; }
+    bool playStartSeen() const { return m_playStartSeen; }
+    bool stopSeenAfterStart() const { return m_stopSeenAfterStart; }
     bool directPublisher() const { return m_directPublisher; }
     bool groupStream() const { return m_groupStream; }
     bool peerSubscriber() const { return m_peerSubscriber; }
@@ -494,6 +496,10 @@ private:
     // The AVC configuration a discarding reset kept, for older movies.
     MediaMessage* m_avcConfiguration = nullptr;
     bool m_directQueueMode = false;
+    // The play started (its notification was posted), and the server had
+    // stopped it by then: the stream drains and ends.
+    bool m_playStartSeen = false;
+    bool m_stopSeenAfterStart = false;
     PlaybackBuffer m_playbackBuffer{*this};
     DirectQueue m_directQueue{*this};
     AppendBytesParser m_appendParser{*this};

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/media/sound/StreamAudioFormat.h"
@@ -128,13 +129,31 @@ void NetStreamCore::postBufferedStatus()
     PlaybackBuffer::StatusDue due;
     if (!m_playbackBuffer.takeStatus(due))
         return;
+    if (due.seek) {
+        const std::string description = "Seeking " + std::to_string(due.seekTime) + ";client-inBufferSeek";
+        sendStatus("NetStream.Seek.Notify", "status", description.c_str());
+    }
+    bool stopped = false;
+    if (due.playStart) {
+        // A stream played from a server drains and ends when the server
+        // had already stopped it.
+        if (!progressiveDownload() && !m_dataGeneration) {
+            m_playStartSeen = true;
+            m_stopSeenAfterStart = due.serverStopped;
+        }
+        sendStatus("NetStream.Play.Start", "status");
+        if (due.serverStopped) {
+            sendStatus("NetStream.Play.Stop", "status");
+            stopped = true;
+        }
+    }
     const char* first = due.emptyFirst ? "NetStream.Buffer.Empty" : "NetStream.Buffer.Full";
     const char* second = due.emptyFirst ? "NetStream.Buffer.Full" : "NetStream.Buffer.Empty";
     if (due.emptyFirst ? due.empty : due.full)
         sendStatus(first, "status");
     if (due.emptyFirst ? due.full : due.empty)
         sendStatus(second, "status");
-    if (due.flush)
+    if (due.flush || stopped)
         sendStatus("NetStream.Buffer.Flush", "status");
 }
 

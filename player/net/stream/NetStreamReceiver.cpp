@@ -94,8 +94,8 @@ bool NetStreamCore::service()
     bool worked = receiveCommands();
     worked = receiveMedia() || worked;
     worked = receiveData() || worked;
-    // Appended media fill the stream's own buffer, which tells its state.
-    if (m_dataGeneration)
+    // The buffer's notifications, and those of seeks inside it.
+    if (m_dataGeneration || m_playState == kPlaying)
         postBufferedStatus();
     return worked;
 }
@@ -148,6 +148,15 @@ void NetStreamCore::processCommand(PlayerToplevel* toplevel, const MediaMessage&
             return;
         NetConnectionStatus status;
         status.info = values[kInfoIndex];
+        // A play the server stopped ends once its start has been told.
+        const razuvez::Atom code = toplevel->getPublicProperty(status.info, toplevel->core()->internLatin1("code"));
+        if (razuvez::isStringAtom(code)) {
+            const std::string text = textOf(code);
+            if (strcasecmp(text.c_str(), "NetStream.Play.Stop") == 0)
+                m_playbackBuffer.setServerStopped(true);
+            else if (strcasecmp(text.c_str(), "NetStream.Play.Start") == 0)
+                m_playbackBuffer.setServerStopped(false);
+        }
         dispatchStatus(status);
         return;
     }

@@ -160,7 +160,27 @@ bool PlaybackBuffer::takeStatus(StatusDue& due)
     m_pendingFlush = false;
     m_emptyTime = kNone;
     m_fullTime = kNone;
+    due.seek = m_pendingSeek;
+    due.seekTime = m_seekTime;
+    due.playStart = m_pendingPlayStart;
+    due.serverStopped = m_serverStopped;
+    m_pendingSeek = false;
+    m_pendingPlayStart = false;
     return true;
+}
+
+void PlaybackBuffer::raiseSeek(uint32_t time)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_pendingSeek = true;
+    m_pendingPlayStart = true;
+    m_seekTime = time;
+}
+
+void PlaybackBuffer::setServerStopped(bool stopped)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_serverStopped = stopped;
 }
 
 void PlaybackBuffer::markEndOfStream()

@@ -74,6 +74,12 @@ public:
         // The buffer ran dry before it filled (else it filled first).
         bool emptyFirst = false;
         bool flush = false;
+        // A seek inside the buffer to seekTime, and the play start after it.
+        bool seek = false;
+        uint32_t seekTime = 0;
+        bool playStart = false;
+        // The server said the play stopped (read, never cleared, by a poll).
+        bool serverStopped = false;
     };
 
     static constexpr int32_t kChannels = 4;
@@ -125,6 +131,10 @@ public:
     // (false, taking nothing, between polls). A Full taken makes a later
     // run-dry an Empty.
     bool takeStatus(StatusDue& due);
+    // A seek inside the buffer: its notification and a play start are due.
+    void raiseSeek(uint32_t time);
+    // The server's "NetStream.Play.Stop" sets it, its "NetStream.Play.Start" clears it.
+    void setServerStopped(bool stopped);
 
     // The clock of a stream without sound: from the player time of its
     // start, the advance it started at plus the time since.
@@ -163,6 +173,10 @@ private:
     bool m_buffering = true;
     bool m_endOfStream = false;
     bool m_pendingFlush = false;
+    bool m_pendingSeek = false;
+    bool m_pendingPlayStart = false;
+    bool m_serverStopped = false;
+    uint32_t m_seekTime = 0;
     // A new buffer waits for a keyframe, as after a discarding reset.
     bool m_waitForKeyframe = true;
     uint32_t m_lastVideoTimestamp = kNone;

@@ -191,6 +191,7 @@ bool RemoteStreamHandler::seek(const razuvez::Atom* arguments, int32_t count)
         return false;
     }
     if (engine->inBufferSeekActive() && engine->seekInBuffer(target)) {
+        m_stream.playbackBuffer().raiseSeek(target);
         m_stream.sendCommand("seekRaw", razuvez::nullObjectAtom, arguments, count);
         const uint32_t buffered = engine->bufferLengthMs();
         if (buffered > std::max(3 * m_stream.bufferTimeMs(), kTransmitFloorMs) && !m_stream.paused())

@@ -448,9 +448,13 @@ TEST_F(NetStreamCoreTest, ASwitchStartsAfterTheBufferAndNotBeforeTheStreamTime)
     call("play2", {options});
     EXPECT_EQ(streamClient->statuses.back(),
               "NetStream.Play.Failed/error/Switch offset is earlier than current stream time");
+    // A failed play ends the stream before the script hears of it.
+    ASSERT_TRUE(receivedCommand(server, "closeStream"));
+    EXPECT_EQ(headOf(streamCommands(server)[before]).name, "closeStream");
+    EXPECT_EQ(stream->playState(), coreplayer::NetStreamCore::kIdle);
     call("receiveVideo", {razuvez::trueAtom});
     ASSERT_TRUE(receivedCommand(server, "receiveVideo"));
-    EXPECT_EQ(headOf(streamCommands(server)[before]).name, "receiveVideo");
+    EXPECT_EQ(headOf(streamCommands(server)[before + 1]).name, "receiveVideo");
     stream->attachEngine(nullptr);
 }
 
@@ -502,6 +506,46 @@ TEST_F(NetStreamCoreTest, AnEngineThatHoldsMediaPausesAndSeeksRaw)
     EXPECT_EQ(hexOf(sent[2].payload), text("pauseRaw") + head + "0101" + number(12000));
     EXPECT_EQ(hexOf(sent[3].payload), text("pause") + head + "0101" + number(12700));
     EXPECT_EQ(hexOf(sent[4].payload), text("pause") + head + "0100" + number(12700));
+    stream->attachEngine(nullptr);
+}
+
+// A seek inside what the engine holds is told at the next poll, with the
+// play start after it; a play the server had stopped then stops and
+// drains: Play.Stop and Buffer.Flush follow.
+TEST_F(NetStreamCoreTest, ASeekInsideTheBufferIsToldWithItsPlayStart)
+{
+    ScriptedRtmpServer server(serverScript);
+    playableStream(server);
+    EngineDouble engine;
+    engine.keeps = true;
+    stream->attachEngine(&engine);
+    stream->setBufferTime(2);
+    stream->setInBufferSeek(true);
+    call("play", {str("a")});
+    call("seek", {num(12500)});
+    clock->now += 100;
+    stream->service();
+    const std::vector<std::string> told(streamClient->statuses.end() - 2, streamClient->statuses.end());
+    EXPECT_EQ(told, (std::vector<std::string>{"NetStream.Seek.Notify/status/Seeking 12500;client-inBufferSeek",
+                                              "NetStream.Play.Start/status/"}));
+    EXPECT_TRUE(stream->playStartSeen());
+    EXPECT_FALSE(stream->stopSeenAfterStart());
+
+    server.push(command(Amf0Bytes().string("onStatus").number(0).null().object(
+                            {{"level", "status"}, {"code", "NetStream.Play.Stop"}}, {}),
+                        kStreamId));
+    ASSERT_TRUE(serviceUntil([&] { return streamClient->statuses.back() == "NetStream.Play.Stop/status/"; }));
+    const size_t before = streamClient->statuses.size();
+    call("seek", {num(3000)});
+    clock->now += 100;
+    stream->service();
+    const std::vector<std::string> after(streamClient->statuses.begin() + long(before), streamClient->statuses.end());
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 4, after.end()),
+              (std::vector<std::string>{"NetStream.Seek.Notify/status/Seeking 3000;client-inBufferSeek",
+                                        "NetStream.Play.Start/status/", "NetStream.Play.Stop/status/",
+                                        "NetStream.Buffer.Flush/status/"}));
+    EXPECT_TRUE(stream->stopSeenAfterStart());
     stream->attachEngine(nullptr);
 }
 
@@ -621,6 +665,32 @@ TEST_F(NetStreamCoreTest, StreamNotFoundForgetsTheKeptMetadata)
     EXPECT_GT(streamClient->cacheClearings, clearings);
     ASSERT_FALSE(raised([&] { kept = stream->keptMetadata(); }).raised);
     EXPECT_TRUE(razuvez::isNull(kept));
+}
+
+// A failed play closes the stream before its status is raised, whatever
+// the letter case of the code the server wrote; other errors do not.
+TEST_F(NetStreamCoreTest, AFailedPlayInAnyCaseClosesTheStreamFirst)
+{
+    ScriptedRtmpServer server(serverScript);
+    playableStream(server);
+    call("play", {str("a")});
+    ASSERT_TRUE(receivedCommand(server, "play"));
+    stream->setTimeSeconds(4);
+    std::vector<std::string> playingAtStatus;
+    streamClient->duringStatus = [&] {
+        playingAtStatus.push_back(stream->playingName() + "@" + std::to_string(stream->timeSeconds()));
+    };
+    server.push(command(Amf0Bytes().string("onStatus").number(0).null().object(
+                            {{"level", "error"}, {"code", "NetStream.Play.InsufficientBW"}}, {}),
+                        kStreamId));
+    server.push(command(Amf0Bytes().string("onStatus").number(0).null().object(
+                            {{"level", "error"}, {"code", "netstream.play.failed"}}, {}),
+                        kStreamId));
+    ASSERT_TRUE(serviceUntil([&] { return streamClient->statuses.size() == 2; }));
+    EXPECT_EQ(streamClient->statuses[1], "netstream.play.failed/error/");
+    EXPECT_EQ(playingAtStatus, (std::vector<std::string>{"a@4.000000", "@0.000000"}));
+    EXPECT_TRUE(receivedCommand(server, "closeStream"));
+    streamClient->duringStatus = nullptr;
 }
 
 // The connection goes first: the stream is detached and says so.
