@@ -15,9 +15,10 @@ public:
     // rate; false when the source cannot.
     virtual bool start(int32_t sampleRate, int32_t channels) = 0;
     virtual void stop() = 0;
-    // The next packet of bytes when one is due (got); false once the source
-    // has nothing more to give.
-    virtual bool readPacket(uint8_t* destination, size_t bytes, bool& got) = 0;
+    // Up to capacity bytes of whole frames of the sound that is due (got:
+    // how many, 0 while none is); false once the source has nothing more
+    // to give.
+    virtual bool read(uint8_t* destination, size_t capacity, size_t& got) = 0;
 };
 
 } // namespace host

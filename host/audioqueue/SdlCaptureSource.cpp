@@ -37,6 +37,7 @@ bool SdlCaptureSource::start(int32_t sampleRate, int32_t channels)
         std::lock_guard<std::mutex> hold(m_lock);
         m_waiting.clear();
         m_limit = size_t(sampleRate) * size_t(channels) * 2;
+        m_frameBytes = size_t(channels) * 2;
     }
     m_device = SDL_OpenAudioDevice(nullptr, 1, &wanted, nullptr, 0);
     if (m_device == 0) {
@@ -60,17 +61,15 @@ void SdlCaptureSource::stop()
     m_waiting.clear();
 }
 
-bool SdlCaptureSource::readPacket(uint8_t* destination, size_t bytes, bool& got)
+bool SdlCaptureSource::read(uint8_t* destination, size_t capacity, size_t& got)
 {
-    got = false;
+    got = 0;
     if (m_device == 0)
         return false;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (bytes == 0 || m_waiting.size() < bytes)
-        return true;
-    std::copy_n(m_waiting.begin(), bytes, destination);
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + std::ptrdiff_t(bytes));
-    got = true;
+    got = std::min(m_waiting.size(), capacity) / m_frameBytes * m_frameBytes;
+    std::copy_n(m_waiting.begin(), got, destination);
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + std::ptrdiff_t(got));
     return true;
 }
 

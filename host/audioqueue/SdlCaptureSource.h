@@ -1,8 +1,8 @@
 #pragma once
 
 // Capture through SDL's audio device: the driver's recording thread hands
-// over its buffers of 16-bit samples, which readPacket then takes whole
-// packets of. At most a second of sound waits; a reader that falls behind
+// over its buffers of 16-bit samples, which read then takes whole
+// frames of. At most a second of sound waits; a reader that falls behind
 // loses the oldest.
 
 #include <SDL.h>
@@ -29,7 +29,7 @@ public:
     bool start(int32_t sampleRate, int32_t channels) override;
     void stop() override;
     // False while stopped.
-    bool readPacket(uint8_t* destination, size_t bytes, bool& got) override;
+    bool read(uint8_t* destination, size_t capacity, size_t& got) override;
 
     const std::string& error() const { return m_error; }
 
@@ -41,6 +41,7 @@ private:
     std::mutex m_lock;
     std::deque<uint8_t> m_waiting;
     size_t m_limit = 0;
+    size_t m_frameBytes = 2;
     std::string m_error;
 };
 

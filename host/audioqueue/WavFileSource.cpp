@@ -1,5 +1,6 @@
 #include "host/audioqueue/WavFileSource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -81,19 +82,19 @@ bool WavFileSource::start(int32_t sampleRate, int32_t channels)
     return true;
 }
 
-bool WavFileSource::readPacket(uint8_t* destination, size_t bytes, bool& got)
+bool WavFileSource::read(uint8_t* destination, size_t capacity, size_t& got)
 {
     got = false;
-    const size_t count = bytes / 2;
-    if (!m_started || count == 0 || m_position + count > m_samples.size())
+    const size_t channels = size_t(m_channels);
+    if (!m_started || m_position >= m_samples.size())
         return false;
-    const uint64_t frames = (m_position + count) / size_t(m_channels);
-    const uint64_t dueMs = m_startMs + frames * 1000 / uint64_t(m_sampleRate);
-    if (MachClock::nowMs() < dueMs)
-        return true;
+    const uint64_t dueFrames = (MachClock::nowMs() - m_startMs) * uint64_t(m_sampleRate) / 1000;
+    const uint64_t dueSamples = std::min<uint64_t>(dueFrames * channels, m_samples.size());
+    const size_t room = capacity / (2 * channels) * channels;
+    const size_t count = dueSamples > m_position ? std::min(size_t(dueSamples - m_position), room) : 0;
     std::memcpy(destination, m_samples.data() + m_position, count * 2);
     m_position += count;
-    got = true;
+    got = count * 2;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A RIFF WAVE file of 16-bit PCM played as a capture device would deliver
-// it: a packet is due once the host clock (MachClock, a virtual one in
+// it: a frame is due once the host clock (MachClock, a virtual one in
 // tests) has passed its end since the source started, and the file's end
 // ends the input.
 
@@ -25,7 +25,7 @@ public:
     // Only the file's own rate and channel count: it is not resampled.
     bool start(int32_t sampleRate, int32_t channels) override;
     void stop() override { m_started = false; }
-    bool readPacket(uint8_t* destination, size_t bytes, bool& got) override;
+    bool read(uint8_t* destination, size_t capacity, size_t& got) override;
 
 private:
     std::string m_path;

@@ -39,16 +39,16 @@ TEST(SdlCaptureSourceTest, TheDiskDriversFileArrivesInWholePacketsInOrder)
         ASSERT_TRUE(source.start(kRate, 1)) << source.error();
         std::vector<int16_t> packet(kPacketSamples);
         EXPECT_TRUE(eventually([&] {
-            bool got = false;
-            EXPECT_TRUE(source.readPacket(reinterpret_cast<uint8_t*>(packet.data()), packet.size() * 2, got));
-            if (got)
-                heard.insert(heard.end(), packet.begin(), packet.end());
+            size_t got = 0;
+            EXPECT_TRUE(source.read(reinterpret_cast<uint8_t*>(packet.data()), packet.size() * 2, got));
+            EXPECT_EQ(got % 2, 0u) << "whole frames";
+            heard.insert(heard.end(), packet.begin(), packet.begin() + std::ptrdiff_t(got / 2));
             return heard.size() >= 8 * kPacketSamples;
         }));
         source.stop();
-        bool got = true;
-        EXPECT_FALSE(source.readPacket(reinterpret_cast<uint8_t*>(packet.data()), packet.size() * 2, got));
-        EXPECT_FALSE(got);
+        size_t got = 1;
+        EXPECT_FALSE(source.read(reinterpret_cast<uint8_t*>(packet.data()), packet.size() * 2, got));
+        EXPECT_EQ(got, 0u);
     }
     std::remove(path.c_str());
     ASSERT_GE(heard.size(), 8 * kPacketSamples);
@@ -62,10 +62,10 @@ TEST(SdlCaptureSourceTest, TheDummyDriverOpensAndAFormatWithoutChannelsDoesNot)
     SdlCaptureSource source;
     EXPECT_FALSE(source.start(kRate, 0));
     EXPECT_TRUE(source.start(16000, 2)) << source.error();
-    bool got = true;
-    uint8_t none[4];
-    EXPECT_TRUE(source.readPacket(none, 0, got)) << "open, though an empty packet is never due";
-    EXPECT_FALSE(got);
+    size_t got = 1;
+    uint8_t frame[4];
+    EXPECT_TRUE(source.read(frame, 3, got)) << "open, though less than a stereo frame fits";
+    EXPECT_EQ(got, 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/audiosession/AudioSession.h"
 #include "platform/ios/media/AudioQueueMicrophone.h"
 #include "platform/ios/media/AudioSessionModule.h"
+#include "tests/platform/ios/media/CountedInputWait.h"
 #include "player/media/SoundOutputMixer.h"
 
 namespace {
@@ -21,18 +22,12 @@ class QuietSource : public host::AudioInputSource {
 public:
     bool start(int32_t, int32_t) override { return true; }
     void stop() override {}
-    bool readPacket(uint8_t*, size_t, bool& got) override
+    bool read(uint8_t*, size_t, size_t& got) override
     {
-        got = false;
+        got = 0;
         return true;
     }
 };
-
-int32_t g_waitedMs = 0;
-void recordWait(int32_t milliseconds)
-{
-    g_waitedMs += milliseconds;
-}
 
 class MicrophoneSessionTest : public ::testing::Test {
 protected:
@@ -49,7 +44,7 @@ protected:
     }
     std::unique_ptr<AudioQueueMicrophone> openInput()
     {
-        auto input = std::make_unique<AudioQueueMicrophone>(std::make_unique<QuietSource>(), &recordWait);
+        auto input = std::make_unique<AudioQueueMicrophone>(std::make_unique<QuietSource>(), &mictest::countInputWait);
         MicrophoneInputFormat format;
         EXPECT_TRUE(input->open(format));
         return input;
@@ -96,12 +91,12 @@ TEST_F(MicrophoneSessionTest, HeadphonesTakeTheSpeakerOverrideAwayWhileRecording
 TEST_F(MicrophoneSessionTest, AReadWithNothingDueWaits20MsAndReportsNoPacket)
 {
     auto input = openInput();
-    g_waitedMs = 0;
+    mictest::g_inputWaitMs = 0;
     uint8_t buffer[512];
     bool got = true;
     EXPECT_TRUE(input->read(buffer, got));
     EXPECT_FALSE(got);
-    EXPECT_EQ(g_waitedMs, AudioQueueMicrophone::kIdleWaitMs);
+    EXPECT_EQ(mictest::g_inputWaitMs, AudioQueueMicrophone::kIdleWaitMs);
     input->close();
     EXPECT_FALSE(input->read(buffer, got)) << "a closed input has failed";
 }
