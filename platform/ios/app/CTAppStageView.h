@@ -99,6 +99,7 @@ public:
     void setDisplayContext(coreplayer::DisplayContext* context) override { m_displayContext = context; }
     coreplayer::DisplayContext* displayContext() const { return m_displayContext; }
     bool isKeyboardActive() override { return false; }
+    host::UIView* nativeView() override { return this; }
     bool showSoftKeyboard(bool) override { return false; }
     void onFocusEditText(bool) override {}
     void onEditTextGlobalBoundsChanged(coreplayer::RichEdit*, const coreplayer::SRECT&) override {}

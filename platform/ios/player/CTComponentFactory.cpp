@@ -9,6 +9,10 @@
 #include "platform/ios/media/CameraRollOperationIOS.h"
 #include "platform/ios/media/PlatformCameraUIIOS.h"
 #include "platform/ios/webview/PlatformWebViewIOS.h"
+#include "platform/ios/player/CTStageViewSide.h"
+#include "platform/ios/player/CTWindowHost.h"
+#include "platform/ios/stagetext/CTStageText.h"
+#include "platform/ios/system/CTAppDescriptor.h"
 #include "platform/ios/player/CTDragManager.h"
 #include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
@@ -110,6 +114,17 @@ coreplayer::PlatformWebView* CTComponentFactory::createWebView(coreplayer::CoreP
                                                               coreplayer::CoreWebViewClient* client)
 {
     return PlatformWebViewIOS::create(player, client);
+}
+
+std::unique_ptr<coreplayer::PlatformStageText> CTComponentFactory::createStageText(coreplayer::CorePlayer& player,
+                                                                                   coreplayer::StageTextClient* client,
+                                                                                   bool multiline)
+{
+    const bool panning = CTAppDescriptor::activeDescriptor().softKeyboardBehavior() != "none";
+    CTWindowHost* host = m_windowHost;
+    return std::make_unique<CTStageText>(
+        player, client, multiline, [host]() { return host ? host->stageView().nativeView() : nullptr; }, nullptr,
+        panning);
 }
 
 // The stage's orientation is not the process's to know here: frames are

@@ -46,6 +46,13 @@ public:
     coreplayer::PlatformWebView* createWebView(coreplayer::CorePlayer& player,
                                                coreplayer::CoreWebViewClient* client) override;
 
+    // The shell's native text input control, lying in the stage view of
+    // the player's window; its keyboard pans the stage unless the
+    // application's soft keyboard behaviour is "none".
+    std::unique_ptr<coreplayer::PlatformStageText> createStageText(coreplayer::CorePlayer& player,
+                                                                   coreplayer::StageTextClient* client,
+                                                                   bool multiline) override;
+
     // A worker draws in software as the configuration now stands, or not
     // at all when it renders through the GPU.
     std::unique_ptr<coreplayer::ComponentFactory> createWorkerFactory() override;

@@ -13,11 +13,17 @@ class DisplayContext;
 class RichEdit;
 }
 
+namespace host {
+class UIView;
+}
+
 namespace vyr {
 
 class CTStageViewSide {
 public:
     virtual ~CTStageViewSide() = default;
+    // The view native controls (a StageText's) lie in; none here.
+    virtual host::UIView* nativeView() { return nullptr; }
 
     virtual bool isFullScreen() = 0;
     virtual void setFullScreen(bool on) = 0;
