@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,10 @@
 #include "api/events/EventObject.h"
 #include "api/text/StageTextImplObject.h"
 #include "api/text/StageTextObject.h"
+#include "host/uikit/UITextControl.h"
+#include "host/uikit/WindowInput.h"
+#include "host/window/SdlTouchSource.h"
+#include "platform/ios/player/CTComponentFactory.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
@@ -584,6 +591,71 @@ TEST_F(StageTextApiTest, TheSpritesEventsStopAtItAndReachTheControl)
     const Atom tab = event(classes::zephyl_events_FocusEvent,
                            {str("keyFocusChange"), razuvez::trueAtom, razuvez::trueAtom});
     EXPECT_EQ(invoke(view, "dispatchEvent", {tab}), "false");
+}
+
+// Keys the stage would hear; none while the control edits.
+class StageKeys final : public host::WindowInput {
+public:
+    void touchesBegan(const host::UITouchList&, size_t) override {}
+    void touchesMoved(const host::UITouchList&) override {}
+    void touchesEnded(const host::UITouchList&) override {}
+    void touchesCancelled(const host::UITouchList&) override {}
+    void keyDown(uint32_t code, bool) override { keys.push_back("down " + std::to_string(code)); }
+    void keyUp(uint32_t code, bool) override { keys.push_back("up " + std::to_string(code)); }
+    void keyPress(uint32_t character) override { keys.push_back("press " + std::to_string(character)); }
+    std::vector<std::string> keys;
+};
+
+// The device's own control behind the script object, typed into through
+// the window's SDL events.
+class StageTextTypingTest : public StageTextApiTest {
+protected:
+    void SetUp() override
+    {
+        StageTextApiTest::SetUp();
+        player->setComponentFactory(new vyr::CTComponentFactory);
+    }
+
+    void type(const char* utf8)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+        EXPECT_TRUE(source.handle(event));
+    }
+    void press(SDL_Keycode code)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        EXPECT_TRUE(source.handle(event));
+        event.type = SDL_KEYUP;
+        EXPECT_TRUE(source.handle(event));
+    }
+
+    StageKeys stageKeys;
+    host::SdlTouchSource source{stageKeys, 2};
+};
+
+TEST_F(StageTextTypingTest, AMoviesStageTextTakesTypedTextAndReportsIt)
+{
+    const Atom st = stageText();
+    EXPECT_EQ(write(st, "stage", stage), "undefined");
+    EXPECT_EQ(write(st, "viewPort", rectangle(10, 10, 200, 30)), "undefined");
+    hear(st, {"focusIn", "change", "keyDown", "keyUp"});
+    EXPECT_EQ(invoke(st, "assignFocus", {}), "undefined");
+    ASSERT_NE(host::UITextControl::firstResponder(), nullptr);
+    for (const char* letter : {"H", "e", "l", "l", "o"})
+        type(letter);
+    press(SDLK_RETURN);
+    EXPECT_EQ(read(st, "text"), "Hello");
+    EXPECT_EQ(heard, (std::vector<std::string>{"focusIn", "change", "change", "change", "change", "change",
+                                               "keyDown 13/13", "keyUp 13/13"}));
+    // Return ended the editing of the single line: the stage hears only
+    // the key's release, which came after.
+    EXPECT_EQ(host::UITextControl::firstResponder(), nullptr);
+    EXPECT_EQ(stageKeys.keys, (std::vector<std::string>{"up 13"}));
+    EXPECT_EQ(invoke(st, "dispose", {}), "undefined");
 }
 
 // A worker's player shows no StageText.
