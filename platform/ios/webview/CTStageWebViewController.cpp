@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
 #include "host/foundation/NotificationCenter.h"
 #include "host/uikit/Application.h"
+#include "platform/ios/system/SystemLanguages.h"
 #include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "platform/ios/webview/WebViewUrls.h"
 
@@ -20,6 +22,20 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 }
 
 std::string beforeFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
+// The name the user knows the application by: the bundle's display name,
+// else its name, else the program's.
+std::string applicationDisplayName()
+{
+    if (const host::Bundle* bundle = host::Bundle::current()) {
+        for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+            const std::optional<host::InfoValue> value = bundle->infoValue(key);
+            if (value && value->isString() && !value->text().empty())
+                return value->text();
+        }
+    }
+    return program_invocation_short_name;
+}
 
 // The "%@" of a format filled in order.
 std::string filled(std::string format, std::initializer_list<std::string> values)
@@ -206,9 +222,9 @@ void CTStageWebViewController::showInvalidCertificateDialog(const LoadError& err
 {
     m_challenge = Challenge{error.host, error.certificatePem, error.failingUrl, error.description};
     host::AlertSink::Dialog dialog;
-    dialog.title = kCertificateTitle;
-    dialog.message = filled(kCertificateMessage, {program_invocation_short_name, error.host, kContinue});
-    dialog.buttons = {kCancel, kContinue};
+    dialog.title = localized(kCertificateTitle);
+    dialog.message = filled(localized(kCertificateMessage), {applicationDisplayName(), error.host, localized(kContinue)});
+    dialog.buttons = {localized(kCancel), localized(kContinue)};
     m_invalidCertificateDialog = host::AlertSink::current().presentDialog(
         std::move(dialog), [this](int32_t button, const std::string&) { certificateAnswered(button); });
 }
@@ -252,6 +268,16 @@ std::string CTStageWebViewController::panelTitle() const
     return url.substr(0, schemeEnd) + "://" + url.substr(schemeEnd + 3, hostEnd - schemeEnd - 3);
 }
 
+std::string CTStageWebViewController::localized(const char* key)
+{
+    const host::Bundle* bundle = host::Bundle::current();
+    if (!bundle)
+        return key;
+    if (!m_texts)
+        m_texts.emplace(bundle->folder(), SystemLanguages::systemLanguageList());
+    return m_texts->localizedStringForKey(key, std::nullopt, kStringsTable);
+}
+
 void CTStageWebViewController::scriptAlert(const std::string& message)
 {
     host::AlertSink::current().showAlert(nullptr, message.c_str(), {"OK"});
@@ -259,7 +285,7 @@ void CTStageWebViewController::scriptAlert(const std::string& message)
 
 void CTStageWebViewController::scriptConfirm(const std::string& message, std::function<void(bool)> answer)
 {
-    host::AlertSink::Dialog dialog{panelTitle(), message, {kCancel, "OK"}, false, ""};
+    host::AlertSink::Dialog dialog{panelTitle(), message, {localized(kCancel), "OK"}, false, ""};
     host::AlertSink::current().presentDialog(std::move(dialog),
                                              [answer = std::move(answer)](int32_t button, const std::string&) {
                                                  answer(button == 1);

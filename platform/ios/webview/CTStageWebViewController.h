@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/webview/WebEngine.h"
+#include "platform/ios/system/VYR_VYRBundle.h"
 
 namespace vyr {
 
@@ -26,6 +28,8 @@ public:
     static constexpr const char* kContinue = "Continue";
     static constexpr const char* kCertificateMessage =
         "%@ can't verify the identity of \"%@\". To access this content anyway, choose \"%@\" and retry last action.";
+    // The main bundle's strings table that translates them.
+    static constexpr const char* kStringsTable = "com.kelvane.vyr.localizable";
 
     CTStageWebViewController(PlatformWebViewIOS& parent, host::WebEngine& engine);
     ~CTStageWebViewController() override;
@@ -75,6 +79,9 @@ private:
     static void applicationDidMoveToBackground(void* context, const void*);
     // The page's scheme and host, "%@://%@".
     std::string panelTitle() const;
+    // The key's text in the main bundle's table; the key itself when the
+    // table lacks it or there is no bundle.
+    std::string localized(const char* key);
 
     PlatformWebViewIOS& m_parent;
     host::WebEngine& m_engine;
@@ -89,6 +96,8 @@ private:
     Challenge m_challenge;
     int32_t m_invalidCertificateDialog = 0;
     int32_t m_backgroundObserver = 0;
+    // The main bundle's texts, read at the first dialog.
+    std::optional<VYR_VYRBundle> m_texts;
 };
 
 } // namespace vyr

@@ -49,6 +49,18 @@ private:
     std::filesystem::path m_folder;
 };
 
+// A strings table as the packaging tool writes it: UTF-16, little-endian
+// after its byte-order mark.
+inline std::string utf16Table(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    return bytes;
+}
+
 inline std::string infoString(const std::string& key, const std::string& value)
 {
     return "<key>" + key + "</key><string>" + value + "</string>";

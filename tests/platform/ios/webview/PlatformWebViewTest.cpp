@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/alert/AlertSink.h"
+#include "host/bundle/Bundle.h"
 #include "host/foundation/NotificationCenter.h"
 #include "host/runloop/RunLoop.h"
 #include "host/runloop/VirtualClock.h"
@@ -21,6 +22,7 @@
 #include "platform/ios/webview/CTStageWebViewController.h"
 #include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "platform/ios/webview/WebViewUrls.h"
+#include "platform/ios/system/BundleFolder.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 
 namespace vyr {
@@ -347,6 +349,41 @@ TEST_F(CertificateTest, GoingToTheBackgroundDismissesTheDialog)
     EXPECT_TRUE(sink.shownDialogs().empty());
     EXPECT_EQ(heard(), (std::vector<std::string>{"error 3228 The certificate for this server is invalid."}));
     EXPECT_FALSE(engine->allowed("self.test"));
+}
+
+// The texts come from the main bundle's table, the key standing for any
+// it lacks; the prompt's Cancel and the panels' OK are never translated.
+TEST_F(CertificateTest, TheDialogsTextsComeFromTheMainBundlesTable)
+{
+    test::BundleFolder folder;
+    folder.writeInfo(test::infoString("CFBundleName", "snaps") + test::infoString("CFBundleDisplayName", "Holiday Snaps"));
+    folder.write("com.kelvane.vyr.localizable.strings",
+                 test::utf16Table(u"\"Cannot Verify Server Identity\" = \"Identit\u00e9 du serveur inv\u00e9rifiable\";\n"
+                                  u"\"Cancel\" = \"Annuler\";\n"
+                                  u"\"%@ can't verify the identity of \\\"%@\\\". To access this content anyway, "
+                                  u"choose \\\"%@\\\" and retry last action.\" = "
+                                  u"\"%@ ne peut v\u00e9rifier \u00ab %@ \u00bb : choisissez \u00ab %@ \u00bb.\";\n"));
+    const host::Bundle bundle = folder.bundle();
+    struct Installed {
+        explicit Installed(const host::Bundle* bundle) : previous(host::Bundle::current()) { host::Bundle::install(bundle); }
+        ~Installed() { host::Bundle::install(previous); }
+        const host::Bundle* previous;
+    } installed(&bundle);
+    engine->failNext("https://self.test/", certificateError("self.test"));
+    view->loadURL("https://self.test/");
+    const auto certificate = sink.shownDialogs().at(onlyDialog());
+    EXPECT_EQ(certificate.title, "Identit\u00e9 du serveur inv\u00e9rifiable");
+    EXPECT_EQ(certificate.message, "Holiday Snaps ne peut v\u00e9rifier \u00ab self.test \u00bb : choisissez \u00ab Continue \u00bb.");
+    EXPECT_EQ(certificate.buttons, (std::vector<std::string>{"Annuler", "Continue"}));
+    sink.answerDialog(onlyDialog(), 0);
+
+    engine->delegate()->scriptConfirm("sure?", [](bool) {});
+    EXPECT_EQ(sink.shownDialogs().rbegin()->second.buttons, (std::vector<std::string>{"Annuler", "OK"}));
+    engine->delegate()->scriptPrompt("name?", "", [](std::optional<std::string>) {});
+    EXPECT_EQ(sink.shownDialogs().rbegin()->second.buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    const auto open = sink.shownDialogs();
+    for (const auto& [id, dialog] : open)
+        sink.answerDialog(id, 0);
 }
 
 TEST_F(PlatformWebViewTest, DisposeBlanksTheViewAndEndsItAtTheNextTurn)

@@ -1,23 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "host/bundle/Bundle.h"
-#include "platform/ios/app/VYR_VYRBundle.h"
+#include "platform/ios/system/VYR_VYRBundle.h"
 #include "platform/ios/system/BundleFolder.h"
 
 namespace vyr {
 namespace {
 
-// A strings table as the packaging tool writes it: UTF-16, little-endian
-// after its byte-order mark.
-std::string utf16Table(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xFF);
-        bytes += char(unit >> 8);
-    }
-    return bytes;
-}
+using test::utf16Table;
 
 class VYR_VYRBundleTest : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "platform/ios/app/VYR_VYRBundle.h"
+#include "platform/ios/system/VYR_VYRBundle.h"
 
 #include <filesystem>
 
