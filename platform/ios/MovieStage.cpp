@@ -250,7 +250,7 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
     return staged;
 }
 
-bool MovieStage::writeFramesTo(const std::string& folder, std::string& error)
+bool MovieStage::writeFramesTo(const std::string& folder, const std::set<int64_t>& ticks, std::string& error)
 {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
@@ -259,6 +259,7 @@ bool MovieStage::writeFramesTo(const std::string& folder, std::string& error)
         return false;
     }
     m_folder = folder;
+    m_folderTicks = ticks;
     return true;
 }
 
@@ -276,7 +277,18 @@ bool MovieStage::catchUp(std::string& error)
         return false;
     for (; m_clockFrames < advanced && shown; ++m_clockFrames)
         shown = writeFrame(error);
-    return shown;
+    return shown && paintOnlyFramesAsked(error);
+}
+
+// Asked for the frames of some ticks, the stage paints those alone, each
+// whole (setPaintsFrames), so that each is what a run painting every frame
+// shows at its tick.
+bool MovieStage::paintOnlyFramesAsked(std::string& error)
+{
+    if (m_folderTicks.empty())
+        return true;
+    const int64_t nextTick = int64_t(m_player.displayLinkTicks() - m_firstTick) + 2;
+    return setPaintsFrames(m_folderTicks.count(nextTick) != 0, error);
 }
 
 // Before the clock runs, the player renders the frame the movie starts on.
@@ -288,7 +300,7 @@ bool MovieStage::showFirstFrame(std::string& error)
         error = "the player stopped painting";
         return false;
     }
-    return repaintAfterFailedPresent(error) && writeFrame(error);
+    return repaintAfterFailedPresent(error) && writeFrame(error) && paintOnlyFramesAsked(error);
 }
 
 bool MovieStage::setPaintsFrames(bool on, std::string& error)
@@ -320,7 +332,7 @@ bool MovieStage::writeFrame(std::string& error)
 {
     ++m_framesShown;
     m_frameTick = int64_t(m_player.displayLinkTicks() - m_firstTick) + 1;
-    if (m_folder.empty())
+    if (m_folder.empty() || (!m_folderTicks.empty() && !m_folderTicks.count(m_frameTick)))
         return true;
     // Frames the clock advanced within one tick show one picture, the last.
     char name[32];

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/view/HeadlessView.h"
@@ -56,9 +57,11 @@ public:
     // PNG files frame-NNNN.png go to the folder (made when missing) from
     // the first frame on, NNNN the display-link tick that showed the frame,
     // the first frame's counted as 1: on the clock of the touch files and
-    // of the WAV sink, whatever the movie's frame rate. False with the
-    // reason when the folder cannot be made.
-    bool writeFramesTo(const std::string& folder, std::string& error);
+    // of the WAV sink, whatever the movie's frame rate. Given ticks, only
+    // the frames shown at those ticks are painted, each whole, and written:
+    // what a run painting every frame shows at them. False with the reason
+    // when the folder cannot be made.
+    bool writeFramesTo(const std::string& folder, const std::set<int64_t>& ticks, std::string& error);
     // Writes the movie frames the player's clock advanced since the last
     // call, as its ticks rendered them; false with the reason when a frame
     // could not be written.
@@ -89,6 +92,8 @@ private:
     bool repaintWholeStage(std::string& error);
     // The window's picture is the next frame shown (a PNG file when asked).
     bool writeFrame(std::string& error);
+    // Whether the next tick paints, when only some ticks' frames are written.
+    bool paintOnlyFramesAsked(std::string& error);
 
     CTPlayer& m_player;
     host::HeadlessView& m_window;
@@ -106,6 +111,8 @@ private:
     // The task of the movie's load, cancelled when the stage goes first.
     uint64_t m_streamId = 0;
     std::string m_folder;
+    // Empty for every frame.
+    std::set<int64_t> m_folderTicks;
     bool m_paintsFrames = true;
     int32_t m_framesShown = 0;
     int32_t m_clockFrames = 0;

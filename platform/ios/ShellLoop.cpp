@@ -50,6 +50,26 @@ bool readScale(const char* text, double& out)
     return error == std::errc() && at == end && out > 0 && out <= kMaxScale;
 }
 
+// "T,T,...", each tick from 1 up.
+bool readTicks(const char* text, std::set<int64_t>& ticks)
+{
+    if (!text || !*text)
+        return false;
+    const char* end = text + std::strlen(text);
+    for (const char* at = text;; ++at) {
+        int64_t tick = 0;
+        const auto [after, error] = std::from_chars(at, end, tick);
+        if (error != std::errc() || tick < 1)
+            return false;
+        ticks.insert(tick);
+        if (after == end)
+            return true;
+        if (*after != ',')
+            return false;
+        at = after;
+    }
+}
+
 // "WxH", each side from 1 to kMaxScreenSide pixels.
 bool readScreen(const char* text, int32_t& width, int32_t& height)
 {
@@ -99,6 +119,9 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
                 folder = argv[++i];
             else
                 options.error = arg + " needs a folder";
+        } else if (arg == "--png-ticks") {
+            if (!readTicks(i + 1 < argc ? argv[++i] : nullptr, options.pngTicks))
+                options.error = "--png-ticks needs ticks from 1 up, separated by commas";
         } else if (arg == "--automation-config" || arg == "--touches" || arg == "--motion" || arg == "--pads"
                    || arg == "--dialogs" || arg == "--audio-wav") {
             std::string& file = arg == "--touches"     ? options.touchesFile
@@ -139,6 +162,8 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         options.error = "--frames runs only --headless";
     if (options.error.empty() && !options.pngFolder.empty() && !options.headless)
         options.error = "--png writes frames only --headless";
+    if (options.error.empty() && !options.pngTicks.empty() && options.pngFolder.empty())
+        options.error = "--png-ticks needs --png";
     return options;
 }
 

@@ -7,6 +7,7 @@
 // on a virtual clock as fast as it can.
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "host/stage/StageDevice.h"
@@ -38,6 +39,11 @@ struct ShellOptions {
     std::string contentPath;
     // Headless: each movie frame the run reaches is written here as a PNG.
     std::string pngFolder;
+    // With pngFolder: only the frames shown at these ticks (counted as the
+    // files' names count them) are painted, each whole, and written; empty
+    // for every frame. A run whose reader looks at a few of its frames
+    // spares painting and writing the rest.
+    std::set<int64_t> pngTicks;
     // The application's bundle folder; empty for the program's folder.
     std::string bundleFolder;
     // The file whose text script reads as the test-automation configuration;
@@ -68,7 +74,8 @@ struct ShellOptions {
     std::string error;
 };
 
-// "vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
+// "vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR]
+// [--png-ticks T,T,...] [--bundle DIR]
 // [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--dialogs FILE] [--audio-wav FILE]
 // [--render-mode gpu|direct|cpu]
 // [--verbose] [content]".

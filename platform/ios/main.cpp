@@ -309,7 +309,7 @@ private:
 bool startStage(vyr::MovieStage& stage, const vyr::ShellOptions& options)
 {
     std::string error;
-    if (!options.pngFolder.empty() && !stage.writeFramesTo(options.pngFolder, error)) {
+    if (!options.pngFolder.empty() && !stage.writeFramesTo(options.pngFolder, options.pngTicks, error)) {
         std::fprintf(stderr, "vyr: %s\n", error.c_str());
         return false;
     }
@@ -549,7 +549,7 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--dialogs FILE] "
+                     "[--png-ticks T,T,...] [--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--pads FILE] [--dialogs FILE] "
                      "[--audio-wav FILE] "
                      "[--render-mode gpu|direct|cpu] [--verbose] [content]\n",
                      options.error.c_str());

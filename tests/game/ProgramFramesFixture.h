@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/game/GameFixture.h"
@@ -19,20 +20,29 @@ namespace vyr::game::test {
 class ProgramFramesFixture : public GameFixture {
 protected:
     // The device's data in the test's own folder: the user's would carry
-    // the store, and so the visits counted, from one run to the next. A
-    // motion file, when given, plays the device's sensor readings too.
-    void runTheProgram(int frames, const std::string& touches, const std::string& motion = {},
-                       const std::string& wav = {})
+    // the store, and so the visits counted, from one run to the next. The
+    // program writes the frames shown at the ticks the checks read, and
+    // none when they read none: it paints every frame all the same, so that
+    // those written are what the whole run shows. A motion file, when
+    // given, plays the device's sensor readings too.
+    void runTheProgram(int frames, const std::string& touches, const std::set<int64_t>& ticksRead,
+                       const std::string& motion = {}, const std::string& wav = {})
     {
         const std::string movieDir = GAME_MOVIE_DIR;
+        std::string written;
+        for (const int64_t tick : ticksRead)
+            written += (written.empty() ? "" : ",") + std::to_string(tick);
         const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
                                     + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
-                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
-                                    + (folder / "frames").string() + " --touches " + touches
+                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames)
+                                    + (written.empty() ? std::string()
+                                                       : " --png " + (folder / "frames").string() + " --png-ticks " + written)
+                                    + " --touches " + touches
                                     + (motion.empty() ? std::string() : " --motion " + motion)
                                     + (wav.empty() ? std::string() : " --audio-wav " + wav) + " --bundle "
                                     + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";
         readFrames.clear();
+        ticksWritten = ticksRead;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -43,6 +53,7 @@ protected:
     {
         auto found = readFrames.find(tick);
         if (found == readFrames.end()) {
+            EXPECT_TRUE(ticksWritten.count(tick)) << "the frame of tick " << tick << " was not asked of the program";
             char name[32];
             std::snprintf(name, sizeof name, "frame-%04lld.png", static_cast<long long>(tick));
             found = readFrames.emplace(tick, swfbuild::PngFile::read((folder / "frames" / name).string())).first;
@@ -181,6 +192,8 @@ protected:
 
     // The frames read so far, by tick.
     std::map<int64_t, swfbuild::Pixels> readFrames;
+    // The ticks whose frames the program wrote.
+    std::set<int64_t> ticksWritten;
 };
 
 } // namespace vyr::game::test

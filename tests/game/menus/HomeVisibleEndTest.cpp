@@ -6,6 +6,7 @@
 // selection screen.
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,7 +80,6 @@ protected:
 TEST_F(HomeVisibleEndTest, TheHomeScreenEntersOpensItsPanelsShowsAPromotionAndLeavesForTheSelection)
 {
     constexpr int kFrames = 1273;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_HOME_TOUCHES));
     randomValues({0.33});
     const std::vector<Check> checks = {
         {152, "the entry at 0 s",
@@ -126,6 +126,10 @@ TEST_F(HomeVisibleEndTest, TheHomeScreenEntersOpensItsPanelsShowsAPromotionAndLe
          {{"currentFrameLabel", "weaponSelect"}},
          {"selectionWeaponImgAll"}},
     };
+    std::set<int64_t> ticksRead = {kEntryPlayedTick};
+    for (const Check& check : checks)
+        ticksRead.insert(check.tick);
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_HOME_TOUCHES, ticksRead));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(checks));
 }
 

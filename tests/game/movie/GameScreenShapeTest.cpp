@@ -56,7 +56,8 @@ TEST(GameScreenShapeTest, TheFrameTakesTheShapeOfTheScreenAndTheStageFollows)
         const std::string command = "XDG_DATA_HOME=" + (folder / "device").string() +
                                     " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM) +
                                     " --headless --screen " + c.screen + " --frames " + std::to_string(kFrames) +
-                                    " --png " + (folder / "frames").string() + " --bundle " + movieDir +
+                                    " --png " + (folder / "frames").string() + " --png-ticks " +
+                                    std::to_string(kFrames) + " --bundle " + movieDir +
                                     "/bundle app:/game.swf > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         char name[32];

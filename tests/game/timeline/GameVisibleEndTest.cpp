@@ -7,6 +7,7 @@
 // flow through a weapon's tutorial and back.
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,7 @@ protected:
     void runTheProgramToHome()
     {
         std::ofstream(folder / "touches.txt") << "1000 key down Escape\n1100 key up Escape\n";
-        runTheProgram(kHomeFrame, (folder / "touches.txt").string());
+        runTheProgram(kHomeFrame, (folder / "touches.txt").string(), {kLoadingFrame, kHomeFrame});
     }
 
     // The share of pixels that differ between two frames of one size.
@@ -90,6 +91,16 @@ protected:
         std::vector<const char*> inked;
     };
 
+    // The first frame's tick and those of the frames on show at the checks'
+    // ticks: shown at the tick, or at 30 frames a second the tick before.
+    static std::set<int64_t> ticksOf(const std::vector<Check>& checks)
+    {
+        std::set<int64_t> ticks = {1};
+        for (const Check& check : checks)
+            ticks.insert({check.tick - 1, check.tick});
+        return ticks;
+    }
+
     // The touches replayed from the start on the fixture's clock, each
     // check made at a tick of the program's and against the frame it had
     // shown by then (one a tick at 60 frames a second, one every other tick
@@ -150,7 +161,6 @@ TEST_F(GameVisibleEndTest, TheLoadingPanelsStandApartThenTheHomeScreenShows)
 TEST_F(GameVisibleEndTest, TheFlowTouchesGoFromHomeThroughTheSelectionToTheSingleActionRevolver)
 {
     constexpr int kFlowFrames = 804;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_FLOW_TOUCHES));
     const std::vector<Check> checks = {
         {178, "home", {{"homeBkgd.visible", "true"}}, "1", {"homeBkgd", "homeSelectTrelbow"}},
         {379, "weaponSelect", {{"selectionWeaponImgAll.currentFrame", "1"}}, "234",
@@ -162,6 +172,7 @@ TEST_F(GameVisibleEndTest, TheFlowTouchesGoFromHomeThroughTheSelectionToTheSingl
          {"selectionWeaponImgAll", "selecitonRightArrow"}},
         {625, "weapon03", {{"musicIsPlaying", "false"}}, "", {"stage_SAA.mc_Body"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_FLOW_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLOW_TOUCHES, checks));
     EXPECT_EQ(callOn("", "getChildIndex", {value("stage_SAA")}), "0") << "the weapon lies below every placed instance";
 }
@@ -175,7 +186,6 @@ TEST_F(GameVisibleEndTest, TheFlowTouchesGoFromHomeThroughTheSelectionToTheSingl
 TEST_F(TutorialVisibleEndTest, TheTutorialTouchesTurnAPageGoBackByTheKeyAndOpenTheBlunderbuss)
 {
     constexpr int kFlowFrames = 900;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_TUTORIAL_TOUCHES));
     const char* hammer = "tutorialVisualAll.induvidualMovies.trelbow.mc_Hammer.rotation";
     const char* lamp1 = "tutorialVisualAll.induvidualMovies.trelbow_warning_01.warningSymbol01.currentFrame";
     const char* lamp4 = "tutorialVisualAll.induvidualMovies.trelbow_warning_01.warningSymbol04.currentFrame";
@@ -206,6 +216,7 @@ TEST_F(TutorialVisibleEndTest, TheTutorialTouchesTurnAPageGoBackByTheKeyAndOpenT
          {"selectionWeaponImgAll", "gun_Title"}},
         {850, "weapon01", {{"stage.frameRate", "60"}}, "", {"stage_blunderbuss"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFlowFrames, GAME_TUTORIAL_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_TUTORIAL_TOUCHES, checks));
     EXPECT_EQ(callOn("", "getChildIndex", {value("stage_blunderbuss")}), "0")
         << "the weapon lies below every placed instance";

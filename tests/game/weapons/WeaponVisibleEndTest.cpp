@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +160,17 @@ protected:
         double within = 0;
     };
 
+    // The ticks whose frames the checks read, and the others given.
+    static std::set<int64_t> ticksOf(const std::vector<Check>& checks, std::set<int64_t> others = {})
+    {
+        for (const Check& check : checks) {
+            others.insert(check.tick);
+            if (check.calm > 0)
+                others.insert(check.calm);
+        }
+        return others;
+    }
+
     // The touches, and the motion file's readings when there is one,
     // replayed from the start on the fixture's clock, each check made at the
     // tick of the program's, against the frame it had shown by then.
@@ -217,7 +229,6 @@ class RevolverPanelVisibleEndTest : public WeaponVisibleEndTest {};
 TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedFiredAndEmptiedByTouch)
 {
     constexpr int kFrames = 1740;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES));
     const std::vector<Check> checks = {
         {984, "stage_CoachGun.simulateSmokeEffects", "true", {"stage_CoachGun"}},
         {984, "stage_CoachGun.enableCameraZephyl", "true", {}},
@@ -246,6 +257,7 @@ TEST_F(CoachGunVisibleEndTest, TheCoachGunIsSetUpLoadedCockedFiredAndEmptiedByTo
         {1730, "stage_CoachGun.round02IsLoaded", "false", {"stage_CoachGun.CoachGun_Ejected_Rounds"}, {}, 1615,
          "CoachGun_Ejected_Rounds", {"stage_CoachGun.CoachGun_Ejected_Rounds"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Shell_Load", "CoachGun_Cock", "CoachGun_Fire",
                            "CoachGun_Shell_UnLoad"}),
@@ -263,7 +275,7 @@ TEST_F(CoachGunSoundVisibleEndTest, TheShotIsHeardAtTheTickItIsFired)
     constexpr int kFrames = 1340;
     constexpr double kTriggerSeconds = 21.95;
     const std::string wav = (folder / "run.wav").string();
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES, {}, wav));
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_TOUCHES, {}, {}, wav));
     std::ifstream in(wav, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 44u);
@@ -300,7 +312,6 @@ TEST_F(CoachGunSoundVisibleEndTest, TheShotIsHeardAtTheTickItIsFired)
 TEST_F(CoachGunJerkVisibleEndTest, AJerkOfTheDeviceSnapsTheOpenCoachGunShut)
 {
     constexpr int kFrames = 900;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_JERK_TOUCHES, GAME_COACHGUN_JERK_MOTION));
     const std::vector<Check> checks = {
         {770, "stage_CoachGun.barrelOpen", "true",
          {"stage_CoachGun.mc_Barrels", "stage_CoachGun.mc_Barrels.mc_Bullet_01"}},
@@ -311,6 +322,7 @@ TEST_F(CoachGunJerkVisibleEndTest, AJerkOfTheDeviceSnapsTheOpenCoachGunShut)
         {840, "stage_CoachGun.mc_Barrels.mc_Bullet_01.visible", "false", {}},
         {840, "stage_CoachGun.accelUpdateInterval", "100000", {}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_COACHGUN_JERK_TOUCHES, ticksOf(checks), GAME_COACHGUN_JERK_MOTION));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_COACHGUN_JERK_TOUCHES, checks, GAME_COACHGUN_JERK_MOTION));
     EXPECT_EQ(playedAmong({"CoachGun_Barrel_Lever_Open", "CoachGun_Barrel_Close"}),
               (std::vector<std::string>{"CoachGun_Barrel_Lever_Open", "CoachGun_Barrel_Close"}));
@@ -323,7 +335,6 @@ TEST_F(CoachGunJerkVisibleEndTest, AJerkOfTheDeviceSnapsTheOpenCoachGunShut)
 TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 {
     constexpr int kFrames = 1434;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_RIFLE_TOUCHES));
     const std::vector<Check> checks = {
         {984, "stage_M1873.simulateSmokeEffects", "true", {"stage_M1873"}},
         {984, "stage_M1873.enableCameraZephyl", "true", {}},
@@ -340,6 +351,7 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
         {1416, "stage_M1873.bullet_Smoke_Dot.visible", "true", {}, {}, 0, "bullet_Smoke_Dot"},
         {1429, "stage_M1873.mc_ChamberRound.currentLabel", "pistol1911_Full", {"stage_M1873"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_RIFLE_TOUCHES, ticksOf(checks, {1400})));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_RIFLE_TOUCHES, checks));
     // The case rises with its trail over the action, right of the hammer's
     // way, as far as the program's own draws send it: the frame shows there
@@ -364,7 +376,6 @@ TEST_F(RifleVisibleEndTest, TheRifleIsLoadedWorkedAndFiredByTouch)
 TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch)
 {
     constexpr int kFrames = 2064;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_FLINTLOCK_TOUCHES));
     const std::vector<Check> checks = {
         {984, "stage_Flintlock.simulateSmokeEffects", "true", {"stage_Flintlock"}},
         {984, "stage_Flintlock.enableCameraZephyl", "true", {}},
@@ -384,6 +395,7 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
          {"stage_Flintlock.muzzleSmoke_PuffRight"}},
         {2059, "stage_Flintlock.smokeAnimationActive", "true", {}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_FLINTLOCK_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_FLINTLOCK_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"Flintlock_PrimePan", "Flintlock_Horn", "Flintlock_BallLoad", "Flintlock_Rod_Ram",
                            "Flintlock_FullCock", "Flintlock_Fire"}),
@@ -403,7 +415,6 @@ TEST_F(FlintlockVisibleEndTest, TheFlintlockIsPrimedChargedCockedAndFiredByTouch
 TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFiredAndEmptiedByTouch)
 {
     constexpr int kFrames = 1844;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_SAA_TOUCHES));
     const std::vector<Check> checks = {
         {784, "stage_SAA.simulateSmokeEffects", "true", {"stage_SAA"}},
         {784, "stage_SAA.enableCameraZephyl", "true", {}},
@@ -422,6 +433,7 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
         {1789, "stage_SAA.round01", "unloaded", {}},
         {1789, "stage_SAA.bulletSmokesStage", "5", {"stage_SAA.mc_EjectorRod"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_SAA_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_SAA_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"SAA_Gate_Open", "SAA_Ejector_Back", "SAA_Bullet_Eject", "SAA_Bullet_Insert",
                            "SAA_Gate_Closed", "SAA_Full_Cock", "SAA_Fire"}),
@@ -443,7 +455,6 @@ TEST_F(SingleActionVisibleEndTest, TheSingleActionRevolverIsLoadedAtItsGateFired
 TEST_F(CapAndBallVisibleEndTest, TheCapAndBallRevolverIsChargedRammedCappedAndFiredByTouch)
 {
     constexpr int kFrames = 1850;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_CAPANDBALL_TOUCHES));
     const std::vector<Check> checks = {
         {1000, "stage_ColtNavy.simulateSmokeEffects", "true", {"stage_ColtNavy.mc_Body"}},
         {1000, "stage_ColtNavy.enableCameraZephyl", "true", {}},
@@ -469,6 +480,7 @@ TEST_F(CapAndBallVisibleEndTest, TheCapAndBallRevolverIsChargedRammedCappedAndFi
         {1734, "stage_ColtNavy.ball01", "unprimed", {}},
         {1840, "stage_ColtNavy.mc_BarrelSmoke.visible", "true", {"stage_ColtNavy.mc_BarrelSmoke"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_CAPANDBALL_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_CAPANDBALL_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"ColtNavy_Half_Cock", "ColtNavy_Cylinder_Advance", "Flintlock_PrimePan", "ColtNavy_Ball",
                            "ColtNavy_Cap", "ColtNavy_Ramrod_Down", "ColtNavy_Ramrod_Up", "ColtNavy_Full_Cock",
@@ -488,7 +500,6 @@ TEST_F(CapAndBallVisibleEndTest, TheCapAndBallRevolverIsChargedRammedCappedAndFi
 TEST_F(BlunderbussVisibleEndTest, TheBlunderbussIsChargedCappedCockedAndFiredByTouch)
 {
     constexpr int kFrames = 1580;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_BLUNDERBUSS_TOUCHES));
     const std::vector<Check> checks = {
         {800, "stage_blunderbuss.simulateSmokeEffects", "true", {"stage_blunderbuss"}},
         {800, "stage_blunderbuss.enableCameraZephyl", "true", {}},
@@ -511,6 +522,7 @@ TEST_F(BlunderbussVisibleEndTest, TheBlunderbussIsChargedCappedCockedAndFiredByT
         {1514, "stage_blunderbuss.ballJammed", "false", {}},
         {1576, "stage_blunderbuss.smokeAnimationActive", "true", {}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_BLUNDERBUSS_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_BLUNDERBUSS_TOUCHES, checks));
     EXPECT_EQ(playedAmong({"Flintlock_Rod_Out", "Flintlock_Horn", "Flintlock_BallLoad", "Flintlock_Rod_Ram",
                            "Flintlock_Rod_Store", "Blunderbuss_FullCock", "Flintlock_PrimePan",
@@ -528,7 +540,6 @@ TEST_F(BlunderbussVisibleEndTest, TheBlunderbussIsChargedCappedCockedAndFiredByT
 TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndLeavesByTouchAndKeys)
 {
     constexpr int kFrames = 1414;
-    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_REVOLVER_TOUCHES));
     const std::vector<Check> checks = {
         {829, "settings_Menu_All.visible", "true", {"settings_Menu_All"}},
         {1054, "stage_ColtNavy.x", "842", {"stage_ColtNavy", "settings_Menu_All"}},
@@ -559,6 +570,7 @@ TEST_F(RevolverPanelVisibleEndTest, TheRevolversPanelMirrorsScalesSavesZoomsAndL
         {1244, "settings_Menu_All.visible", "false", {}},
         {1409, "currentFrameLabel", "weaponSelect", {"selectionWeaponImgAll"}},
     };
+    ASSERT_NO_FATAL_FAILURE(runTheProgram(kFrames, GAME_REVOLVER_TOUCHES, ticksOf(checks)));
     ASSERT_NO_FATAL_FAILURE(replayAndCheck(GAME_REVOLVER_TOUCHES, checks));
     const std::string traces = takeTraces();
     for (const char* line : {"search is hit", "running key UP event", "removing everything on stage"})

@@ -114,7 +114,7 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
     const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\nframe\n");
     MovieStage stage(*player, window, *tagHost);
     std::string error;
-    ASSERT_TRUE(stage.writeFramesTo((folder / "frames").string(), error)) << error;
+    ASSERT_TRUE(stage.writeFramesTo((folder / "frames").string(), {}, error)) << error;
     ASSERT_TRUE(stage.load(path, error)) << error;
     EXPECT_EQ(window.width(), 40);
     EXPECT_EQ(window.height(), 30);
@@ -155,6 +155,48 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
     for (size_t at : {size_t(0), last->rgba.size() - 4})
         EXPECT_EQ(std::vector<uint8_t>(last->rgba.begin() + long(at), last->rgba.begin() + long(at) + 4),
                   (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
+}
+
+// Asked for some ticks, the stage paints and writes the frames shown at
+// those ticks and no other, each painted whole; a tick asked for that
+// showed no frame (at 30 frames a second every other tick) has no file.
+TEST_F(MovieStageTest, OnlyTheFramesShownAtTheTicksAskedForArePaintedAndWritten)
+{
+    const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\nframe\n");
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    const std::set<int64_t> asked = {1, 8, 9, 40};
+    ASSERT_TRUE(stage.writeFramesTo((folder / "frames").string(), asked, error)) << error;
+    ASSERT_TRUE(stage.load(path, error)) << error;
+    stage.displayList()->setBackgroundColor(0x336699, coreplayer::DisplayList::kAnyPriority);
+    StageFramesObserver observer(stage);
+    std::set<int64_t> shown = {stage.frameShownAtTick()};
+    // The first frame's tick is 1, each turn here the next tick's.
+    for (int tick = 2; tick <= 21; ++tick) {
+        ASSERT_EQ(runTicks(observer, 1), ShellLoop::Stop::Frames) << observer.error;
+        shown.insert(stage.frameShownAtTick());
+        if (tick < 8)
+            EXPECT_EQ(window.pixel(0, 0), 0xffffffffu) << "tick " << tick << " painted";
+    }
+    EXPECT_EQ(window.pixel(0, 0), 0xff336699u) << "the stage's colour, painted whole at tick 8 or 9";
+    player->stopMovieTimer();
+
+    std::set<int64_t> expected;
+    for (int64_t tick : asked)
+        if (shown.count(tick))
+            expected.insert(tick);
+    ASSERT_EQ(expected.size(), 2u) << "the first frame's tick and one of 8 and 9";
+    std::set<int64_t> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "frames"))
+        written.insert(std::stoll(entry.path().stem().string().substr(std::string("frame-").size())));
+    EXPECT_EQ(written, expected);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04lld.png", static_cast<long long>(*expected.rbegin()));
+    const std::optional<ReadPng> last = readPng(folder / "frames" / name);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(std::vector<uint8_t>(last->rgba.begin(), last->rgba.begin() + 4),
+              (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}))
+        << "the stage's colour";
 }
 
 // Lets the loop run without catching the stage up.
@@ -648,7 +690,7 @@ TEST_F(MovieStageTest, AFrameFolderThatCannotBeMadeIsToldWithItsPath)
     const std::string text = (folder / "notes.txt").string();
     std::ofstream(text) << "not a folder";
     std::string error;
-    EXPECT_FALSE(stage.writeFramesTo((folder / "notes.txt" / "frames").string(), error));
+    EXPECT_FALSE(stage.writeFramesTo((folder / "notes.txt" / "frames").string(), {}, error));
     EXPECT_NE(error.find("notes.txt/frames: "), std::string::npos) << error;
 }
 
@@ -664,12 +706,23 @@ TEST(ShellPngOptionTest, PngFolderIsTakenOnlyHeadless)
         std::vector<const char*> args;
         const char* folder;
         const char* error;
+        std::set<int64_t> ticks = {};
     };
+    constexpr const char* kBadTicks = "--png-ticks needs ticks from 1 up, separated by commas";
     const Case cases[] = {
         {{"--headless", "--frames", "3", "--png", "out", "m.swf"}, "out", ""},
         {{"--png", "out", "m.swf"}, "", "--png writes frames only --headless"},
         {{"--headless", "--frames", "3", "--png"}, "", "--png needs a folder"},
         {{"--headless", "--frames", "3", "--png", ""}, "", "--png needs a folder"},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", "3,1,2,3", "m.swf"}, "out", "", {1, 2, 3}},
+        {{"--headless", "--frames", "3", "--png-ticks", "1", "m.swf"}, "", "--png-ticks needs --png"},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", "0"}, "", kBadTicks},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", "1,,2"}, "", kBadTicks},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", "2,"}, "", kBadTicks},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", "-3"}, "", kBadTicks},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", "1 2"}, "", kBadTicks},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks", ""}, "", kBadTicks},
+        {{"--headless", "--frames", "3", "--png", "out", "--png-ticks"}, "", kBadTicks},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"vyr"};
@@ -678,6 +731,7 @@ TEST(ShellPngOptionTest, PngFolderIsTakenOnlyHeadless)
         EXPECT_EQ(options.error, c.error) << argv.size();
         if (options.error.empty()) {
             EXPECT_EQ(options.pngFolder, c.folder);
+            EXPECT_EQ(options.pngTicks, c.ticks);
         }
     }
 }
