@@ -1,7 +1,8 @@
 // Received media through a stream's feeding into a pipeline that refuses
 // by a pattern: arbitrary audio, video and data messages (sound bytes,
 // codecs, AVC packet types, command frames, empty payloads, times that
-// jump back) arrive between probes, passes, resyncs, replays and trims.
+// jump back) arrive between probes, opens, passes, resyncs, replays and
+// trims.
 //
 // Input: four option bytes (the refusal pattern, whether format changes are
 // taken, the stream's kind, the buffer time), then records: an operation
@@ -56,6 +57,8 @@ public:
         lists.audioCount = 6;
     }
     bool acceptsFormatChange(int32_t, int32_t) override { return changes; }
+    bool startPipeline(int32_t, int32_t, const PcmFormat&, uint32_t) override { return changes; }
+    void pauseAt(uint32_t) override {}
 
     void releaseAll()
     {
@@ -88,6 +91,13 @@ public:
     bool soundActive() const override { return (kind & 128) != 0; }
     void deliverData(MediaMessage* message) override { message->release(); }
     void countPlayed(uint32_t) override {}
+    bool playStartSeen() const override { return (kind & 1) != 0; }
+    uint32_t heldMs() override { return playhead % 3000; }
+    uint32_t sinceLastPush() override { return playhead % 500; }
+    bool dataEnded() override { return (kind & 32) != 0; }
+    bool dataClockStarted() override { return false; }
+    void startDataClock(uint32_t) override {}
+    void raiseStatus(const char*, const char*) override {}
 
     uint8_t kind = 0;
     uint32_t bufferTime = 0;
@@ -140,6 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0xf7:
             feeder.clearFormatChange();
             feeder.resyncDone();
+            break;
+        case 0xf8:
+            if (feeder.ready())
+                feeder.openPipeline(&pipeline);
             break;
         default: {
             if (size - at < 3)

@@ -166,6 +166,76 @@ void StreamFeeder::probeFormats()
         m_videoCodec = m_probedVideo;
 }
 
+bool StreamFeeder::ready()
+{
+    if (!generated() && !m_owner.playStartSeen())
+        return false;
+    const uint32_t bufferTime = m_owner.bufferTimeMs();
+    const bool direct = m_owner.directQueueMode();
+    if (bufferTime == 0 && !direct)
+        return false;
+    const uint32_t held = m_owner.heldMs();
+    if (!held) {
+        if (bufferTime && !m_owner.buffering() && !m_owner.dataClockStarted()) {
+            const MediaMessage* data = m_channels.head(kData);
+            m_owner.startDataClock(data ? data->timestamp() : 0);
+            m_resyncPending = false;
+        }
+        return false;
+    }
+    const uint32_t length = std::max(m_owner.bufferLengthMs(), held);
+    const bool bothHeads = m_channels.head(kAudio) && m_channels.head(kVideo);
+    const bool enough = m_owner.dataEnded() || length >= kReadyBufferMs || bufferTime == 0 || bothHeads ||
+                        !m_owner.buffering();
+    const bool started = length >= kReadyDirectMs || !direct || bothHeads || m_owner.sinceLastPush() > kDirectQuietMs;
+    return enough && started;
+}
+
+StreamFeeder::OpenResult StreamFeeder::openPipeline(FeedPipeline* made)
+{
+    m_pipeline = nullptr;
+    if (m_store.empty()) {
+        m_audioDescriptor = PcmFormat{};
+        probeFormats();
+    }
+    if (!hasVideo() && !hasAudio()) {
+        m_playStopped = true;
+        m_owner.raiseStatus("NetStream.Play.Stop", "status");
+        return OpenResult::kStopped;
+    }
+    const uint32_t bufferTime = m_owner.bufferTimeMs();
+    if (!made || !codecsAccepted(*made, m_videoCodec, m_audioFormat) ||
+        !made->startPipeline(m_videoCodec, m_audioFormat, m_audioDescriptor, pipelineLatencyMs(bufferTime))) {
+        // A failure: the stream's status closes it.
+        m_owner.raiseStatus("NetStream.Play.Failed", "error");
+        m_owner.raiseStatus("NetStream.Play.Stop", "status");
+        return OpenResult::kFailed;
+    }
+    m_pipeline = made;
+    requestResync(-1);
+    if (hasAudio())
+        replayAudioConfig(-1);
+    if (hasVideo()) {
+        replayVideoConfig();
+        m_firstFramePending = true;
+    }
+    if (!m_store.empty()) {
+        // A rebuilt pipeline starts from what the old one was fed.
+        m_store.trim(m_owner.playheadMs());
+        const SimpleArray<StreamSample*>& from = m_store.video().count() ? m_store.video() : m_store.audio();
+        if (from.count()) {
+            m_resyncTime = from[0]->timestamp();
+            m_pipeline->flushFrom(uint32_t(m_resyncTime));
+        }
+        replaySampleStore();
+    }
+    if (bufferTime) {
+        m_pipeline->pauseAt(m_owner.playheadMs());
+        m_pipelinePaused = true;
+    }
+    return OpenResult::kOpened;
+}
+
 // ---- The decode thread's pass ----------------------------------------------------------
 
 bool StreamFeeder::ending()
@@ -332,10 +402,10 @@ bool StreamFeeder::endOrRebuffer(int32_t chosen)
 
 // ---- Format switches ----------------------------------------------------------------
 
-bool StreamFeeder::codecsAccepted(int32_t videoCodec, int32_t audioFormat)
+bool StreamFeeder::codecsAccepted(FeedPipeline& pipeline, int32_t videoCodec, int32_t audioFormat)
 {
     FeedCodecLists lists;
-    m_pipeline->codecLists(lists);
+    pipeline.codecLists(lists);
     const bool video = videoCodec == kNoTrack || listed(lists.video, lists.videoCount, videoCodec);
     const bool audio = audioFormat == kNoTrack || listed(lists.audio, lists.audioCount, audioFormat);
     return video && audio;
@@ -377,7 +447,7 @@ bool StreamFeeder::switchVideo(const MediaMessage& message)
                               m_avcConfiguration && !sameAsCachedAvc(message.data(), message.dataSize());
     if (codec == m_probedVideo && !newAvcHeader)
         return false;
-    if (hasVideo() && codecsAccepted(codec, m_audioFormat) && m_pipeline->acceptsFormatChange(codec, m_audioFormat)) {
+    if (hasVideo() && codecsAccepted(*m_pipeline, codec, m_audioFormat) && m_pipeline->acceptsFormatChange(codec, m_audioFormat)) {
         if (!pushFormatChange(kMediaVideoConfiguration, message.timestamp(), codec, {}))
             return true;
         m_videoCodec = codec;
@@ -410,7 +480,7 @@ bool StreamFeeder::switchAudio(const MediaMessage& message)
         return false;
     const int32_t format = soundByte & 0xf0;
     const PcmFormat pcm = descriptorOf(soundByte);
-    if (codecsAccepted(m_videoCodec, format) && m_pipeline->acceptsFormatChange(m_videoCodec, format)) {
+    if (codecsAccepted(*m_pipeline, m_videoCodec, format) && m_pipeline->acceptsFormatChange(m_videoCodec, format)) {
         if (!pushFormatChange(kMediaAudioConfiguration, message.timestamp(), format, pcm))
             return true;
         m_audioFormat = format;

@@ -47,6 +47,12 @@ public:
     virtual void signalEnd() = 0;
     virtual void codecLists(FeedCodecLists& lists) = 0;
     virtual bool acceptsFormatChange(int32_t videoCodec, int32_t audioFormat) = 0;
+    // False when the pipeline cannot play the codecs. latencyMs: the
+    // jitter it may hold (pipelineLatencyMs of the buffer time).
+    virtual bool startPipeline(int32_t videoCodec, int32_t audioFormat, const PcmFormat& descriptor,
+                               uint32_t latencyMs) = 0;
+    // Holds its output at the time until the stream plays.
+    virtual void pauseAt(uint32_t timeMs) = 0;
 
 protected:
     ~FeedPipeline() = default;
@@ -89,6 +95,20 @@ public:
     virtual void deliverData(MediaMessage* message) = 0;
     // The pushed payload bytes, for the playback byte meter.
     virtual void countPlayed(uint32_t bytes) = 0;
+    // "NetStream.Play.Start" was seen.
+    virtual bool playStartSeen() const = 0;
+    // The larger of the audio and the video milliseconds held (direct
+    // queue or buffer).
+    virtual uint32_t heldMs() = 0;
+    // Milliseconds since the last push into the direct queue.
+    virtual uint32_t sinceLastPush() = 0;
+    // The end of the data: the buffer's for progressive and generated
+    // streams, else the server's stop after the start.
+    virtual bool dataEnded() = 0;
+    // The clock of a stream with data alone, from now at the data time.
+    virtual bool dataClockStarted() = 0;
+    virtual void startDataClock(uint32_t dataTimeMs) = 0;
+    virtual void raiseStatus(const char* code, const char* level) = 0;
 
 protected:
     ~FeedOwner() = default;
@@ -118,9 +138,24 @@ public:
     // Null while no pipeline is open.
     void setPipeline(FeedPipeline* pipeline) { m_pipeline = pipeline; }
 
+    enum class OpenResult { kOpened, kStopped, kFailed };
+    static constexpr uint32_t kReadyBufferMs = 2000;
+    static constexpr uint32_t kReadyDirectMs = 50;
+    static constexpr uint32_t kDirectQuietMs = 249;
+
     // Decides the codecs from the channel heads; data messages stamped
     // 9 ms or earlier reach the script first.
     void probeFormats();
+    // Whether the stream holds enough to open its pipeline. A stream with
+    // nothing held starts the clock of its data instead.
+    bool ready();
+    // Opens the stream on the made pipeline (null when none could be
+    // made): probes unless the store holds samples, starts it and queues
+    // what a new pipeline needs. Without codecs the play stops
+    // (Play.Stop); a pipeline that refuses them or fails to start fails the
+    // play (Play.Failed at level "error", then Play.Stop). The caller owns
+    // the made pipeline and lets it go unless it opened.
+    OpenResult openPipeline(FeedPipeline* made);
     // The decode thread's pass: pushes channel heads in time order until
     // the pipeline refuses or nothing is due.
     void feedPass();
@@ -148,6 +183,8 @@ public:
     bool hasAudio() const { return m_audioFormat != kNoTrack; }
     bool hasVideo() const { return m_videoCodec != kNoTrack; }
     bool formatChangePending() const { return m_formatChangePending; }
+    bool playStopped() const { return m_playStopped; }
+    bool pipelinePaused() const { return m_pipelinePaused; }
     void clearFormatChange() { m_formatChangePending = false; }
     bool endSignalled() const { return m_endSignalled; }
     bool resyncPending() const { return m_resyncPending; }
@@ -198,7 +235,7 @@ private:
     bool pushFormatChange(int32_t kind, uint32_t time, int32_t codec, const PcmFormat& pcm);
     void queueMarker(uint32_t time);
     void queue(StreamSample* sample) { m_present.push_back(sample); }
-    bool codecsAccepted(int32_t videoCodec, int32_t audioFormat);
+    bool codecsAccepted(FeedPipeline& pipeline, int32_t videoCodec, int32_t audioFormat);
     void cache(StreamSample*& slot, StreamSample* sample);
     bool sameAsCachedAvc(const uint8_t* bytes, uint32_t size) const;
 
@@ -220,6 +257,8 @@ private:
     int32_t m_probedAudio = kNoTrack;
     PcmFormat m_audioDescriptor;
     bool m_formatChangePending = false;
+    bool m_playStopped = false;
+    bool m_pipelinePaused = false;
     bool m_endSignalled = false;
     bool m_resyncPending = false;
     int64_t m_resyncTime = -1;

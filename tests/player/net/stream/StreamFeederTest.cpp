@@ -100,6 +100,12 @@ public:
         lists.audioCount = 2;
     }
     bool acceptsFormatChange(int32_t, int32_t) override { return acceptsChange; }
+    bool startPipeline(int32_t video, int32_t audio, const coreplayer::PcmFormat& descriptor, uint32_t latency) override
+    {
+        started.push_back({video, audio, int32_t(descriptor.sampleRate), int32_t(latency)});
+        return starts;
+    }
+    void pauseAt(uint32_t time) override { pauses.push_back(time); }
 
     std::vector<int32_t> kinds() const
     {
@@ -118,6 +124,9 @@ public:
     bool refuseVideo = false;
     bool acceptsChange = false;
     std::condition_variable* pushedEvent = nullptr;
+    bool starts = true;
+    std::vector<std::array<int32_t, 4>> started;
+    std::vector<uint32_t> pauses;
 };
 
 class FeedOwnerDouble final : public coreplayer::FeedOwner {
@@ -125,11 +134,11 @@ public:
     bool progressiveSource() const override { return progressive; }
     bool dataGeneration() const override { return generating; }
     bool paused() const override { return false; }
-    bool directQueueMode() const override { return false; }
+    bool directQueueMode() const override { return direct; }
     uint32_t bufferTimeMs() const override { return bufferTime; }
-    bool buffering() override { return false; }
+    bool buffering() override { return isBuffering; }
     bool endOfStream() override { return ended; }
-    uint32_t bufferLengthMs() override { return 1000; }
+    uint32_t bufferLengthMs() override { return bufferLength; }
     void enterBuffering() override { ++rebuffers; }
     uint32_t playheadMs() override { return playhead; }
     bool stopSeenAfterStart() const override { return false; }
@@ -141,15 +150,33 @@ public:
         message->release();
     }
     void countPlayed(uint32_t bytes) override { played += bytes; }
+    bool playStartSeen() const override { return startSeen; }
+    uint32_t heldMs() override { return held; }
+    uint32_t sinceLastPush() override { return quiet; }
+    bool dataEnded() override { return ended; }
+    bool dataClockStarted() override { return dataClock >= 0; }
+    void startDataClock(uint32_t time) override { dataClock = time; }
+    void raiseStatus(const char* code, const char* level) override
+    {
+        statuses.push_back(std::string(code) + "/" + level);
+    }
 
     bool progressive = false;
     bool generating = false;
+    bool direct = false;
+    bool isBuffering = false;
     bool ended = false;
     uint32_t bufferTime = 1000;
+    uint32_t bufferLength = 1000;
     uint32_t playhead = 0;
     int32_t rebuffers = 0;
     uint32_t played = 0;
     std::vector<uint32_t> delivered;
+    bool startSeen = false;
+    uint32_t held = 0;
+    uint32_t quiet = 0;
+    int64_t dataClock = -1;
+    std::vector<std::string> statuses;
 };
 
 constexpr int32_t kAudioKind = coreplayer::kMediaAudio;
@@ -507,6 +534,119 @@ TEST(StreamFeederTest, PipelineLatencyFollowsTheBufferTime)
                                                               {1000, 650}, {2349, 1999}, {2350, 2000}, {5000, 2000}};
     for (const auto& [buffer, latency] : table)
         EXPECT_EQ(coreplayer::pipelineLatencyMs(buffer), latency) << buffer;
+}
+
+TEST(StreamFeederTest, AStreamWithoutCodecsStopsAndAFailedStartFailsThePlay)
+{
+    FeedFixture none;
+    EXPECT_EQ(none.feeder.openPipeline(&none.pipeline), StreamFeeder::OpenResult::kStopped);
+    EXPECT_EQ(none.owner.statuses, (std::vector<std::string>{"NetStream.Play.Stop/status"}));
+    EXPECT_TRUE(none.feeder.playStopped());
+    EXPECT_TRUE(none.pipeline.started.empty());
+
+    // A codec the pipeline does not list, no pipeline at all, or a start
+    // that fails: the play fails at level "error", then stops.
+    for (int which = 0; which < 3; ++which) {
+        FeedFixture f;
+        f.channels.add(9, 0, {uint8_t(which == 0 ? 0x13 : 0x12), 0, 0});
+        f.pipeline.starts = which != 2;
+        const StreamFeeder::OpenResult result = f.feeder.openPipeline(which == 1 ? nullptr : &f.pipeline);
+        EXPECT_EQ(result, StreamFeeder::OpenResult::kFailed) << which;
+        EXPECT_EQ(f.owner.statuses,
+                  (std::vector<std::string>{"NetStream.Play.Failed/error", "NetStream.Play.Stop/status"}))
+            << which;
+        f.feeder.feedPass();
+        EXPECT_TRUE(f.pipeline.pushed.empty()) << which;
+    }
+}
+
+TEST(StreamFeederTest, AnOpenedPipelineStartsWithTheCodecsAndWaitsForTheStream)
+{
+    FeedFixture f;
+    f.owner.bufferTime = 1000;
+    f.owner.playhead = 0;
+    f.channels.add(8, 0, {0xaf, 0, 0x12, 0x10});
+    f.channels.avcHeader(0);
+    ASSERT_EQ(f.feeder.openPipeline(&f.pipeline), StreamFeeder::OpenResult::kOpened);
+    ASSERT_EQ(f.pipeline.started.size(), 1u);
+    EXPECT_EQ(f.pipeline.started[0], (std::array<int32_t, 4>{7, 0xa0, 44100, 650}));
+    EXPECT_TRUE(f.feeder.resyncPending());
+    EXPECT_EQ(f.feeder.resyncTime(), -1) << "the first pass finds the restart point";
+    EXPECT_TRUE(f.feeder.firstFramePending());
+    EXPECT_EQ(f.pipeline.pauses, (std::vector<uint32_t>{0}));
+    EXPECT_TRUE(f.feeder.pipelinePaused());
+    f.feeder.feedPass();
+    EXPECT_EQ(f.feeder.resyncTime(), 0);
+    EXPECT_EQ(f.pipeline.pushed.size(), 2u);
+    EXPECT_TRUE(f.owner.statuses.empty());
+
+    // Rebuilt with samples in its store: the formats stay, the new pipeline
+    // restarts at the store's first video and is fed the store again.
+    f.channels.avcFrame(40);
+    f.feeder.feedPass();
+    RecordingPipeline rebuilt;
+    f.owner.playhead = 10;
+    ASSERT_EQ(f.feeder.openPipeline(&rebuilt), StreamFeeder::OpenResult::kOpened);
+    EXPECT_EQ(rebuilt.flushes, (std::vector<uint32_t>{0}));
+    f.channels.avcFrame(80);
+    f.feeder.feedPass();
+    EXPECT_EQ(rebuilt.pushed, (std::vector<Pushed>{{kAudioKind, 0, 4, 0},
+                                                   {kVideoKind, 10, 4, 0},
+                                                   {kVideoKind, 0, 4, 0},
+                                                   {kVideoKind, 40, 2, 0},
+                                                   {kVideoKind, 80, 2, 0}}))
+        << "the store's audio, then the AVC header at the playhead and the store's video, ahead of the new frame";
+}
+
+TEST(StreamFeederTest, AStreamIsReadyToOpenWhenItHoldsEnough)
+{
+    struct Case {
+        const char* name;
+        bool generating;
+        bool startSeen;
+        uint32_t bufferTime;
+        bool direct;
+        bool buffering;
+        uint32_t held;
+        uint32_t quiet;
+        bool audioHead;
+        bool ready;
+    };
+    const std::vector<Case> cases = {
+        {"a server stream before its play start", false, false, 1000, false, false, 3000, 0, false, false},
+        {"a server stream after it", false, true, 1000, false, false, 3000, 0, false, true},
+        {"no buffer time outside direct-queue play", true, false, 0, false, false, 3000, 0, false, false},
+        {"buffering with 1999 ms of video alone", true, false, 3000, false, true, 1999, 0, false, false},
+        {"buffering with 2000 ms", true, false, 3000, false, true, 2000, 0, false, true},
+        {"buffering with both heads", true, false, 3000, false, true, 100, 0, true, true},
+        {"direct queue with 49 ms", true, false, 0, true, false, 49, 0, false, false},
+        {"direct queue with 50 ms", true, false, 0, true, false, 50, 0, false, true},
+        {"direct queue quiet for 250 ms", true, false, 0, true, false, 10, 250, false, true},
+    };
+    for (const Case& c : cases) {
+        FeedFixture f;
+        f.owner.generating = c.generating;
+        f.owner.startSeen = c.startSeen;
+        f.owner.bufferTime = c.bufferTime;
+        f.owner.direct = c.direct;
+        f.owner.isBuffering = c.buffering;
+        f.owner.held = c.held;
+        f.owner.quiet = c.quiet;
+        f.owner.bufferLength = 0;
+        f.channels.sorenson(0);
+        if (c.audioHead)
+            f.channels.mp3(0);
+        EXPECT_EQ(f.feeder.ready(), c.ready) << c.name;
+    }
+
+    // With nothing held, data alone starts its clock at the data's time.
+    FeedFixture data;
+    data.owner.generating = true;
+    data.channels.add(18, 700, {2, 0, 1, 'x'});
+    data.feeder.requestResync(-1);
+    EXPECT_FALSE(data.feeder.ready());
+    EXPECT_EQ(data.owner.dataClock, 700);
+    EXPECT_FALSE(data.feeder.resyncPending());
 }
 
 class ThreadsRegistry final : public host::ThreadRegistry {

@@ -107,6 +107,13 @@ public:
     bool soundActive() const override { return false; }
     void deliverData(coreplayer::MediaMessage*) override {}
     void countPlayed(uint32_t) override {}
+    bool playStartSeen() const override { return false; }
+    uint32_t heldMs() override { return 0; }
+    uint32_t sinceLastPush() override { return 0; }
+    bool dataEnded() override { return false; }
+    bool dataClockStarted() override { return false; }
+    void startDataClock(uint32_t) override {}
+    void raiseStatus(const char*, const char*) override {}
     const coreplayer::MediaMessage* head(int32_t) override { return nullptr; }
     coreplayer::MediaMessage* take(int32_t) override { return nullptr; }
 };
