@@ -22,6 +22,7 @@
 #include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "tests/LoopbackHttpServer.h"
+#include "tests/TestCertificates.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 
 namespace vyr {
@@ -142,6 +143,45 @@ TEST_F(WebKitViewTest, APageOfTheLoopbackServerLoadsShowsItsBlocksAndFollowsItsL
     EXPECT_EQ(client.heard.front(), "locationChanging " + server.url("/next.html"));
     EXPECT_EQ(client.heard.back(), "complete next");
     EXPECT_EQ(view->location(), server.url("/next.html"));
+}
+
+// A loopback server whose certificate comes from an authority WebKit does
+// not know: the user is asked before anything loads; Cancel gives the
+// failure and trusts nothing, so the next load asks again; Continue
+// trusts that certificate for that host and the page loads.
+TEST_F(WebKitViewTest, AServerWhoseCertificateDoesNotVerifyLoadsOnlyAfterTheUsersContinue)
+{
+    TestCertificates certificates("webkit-view");
+    SSL_CTX* tls = certificates.serverContext(TestCertificates::kLoopbackServer);
+    {
+        LoopbackHttpServer secure(tls);
+        secure.respondAlways(http("<html><head><title>secure</title></head><body>secure</body></html>"));
+        const std::string url = secure.url("/secure.html");
+        // The user answers once the refused load has wound down: a load
+        // started while WebKit still ends the refused one is cancelled.
+        auto askedOnce = [&] { return sink.shownDialogs().size() == 1 && !view->engine().isLoading(); };
+
+        view->loadURL(url);
+        ASSERT_TRUE(host::WebKitEngine::pumpUntil(askedOnce, kWaitMs)) << "no certificate dialog";
+        const auto asked = *sink.shownDialogs().begin();
+        EXPECT_EQ(asked.second.title, "Cannot Verify Server Identity");
+        EXPECT_NE(asked.second.message.find("\"127.0.0.1\""), std::string::npos) << asked.second.message;
+        // The load started before the engine refused it.
+        EXPECT_EQ(client.heard, (std::vector<std::string>{"locationChange"}));
+        sink.answerDialog(asked.first, 0);
+        EXPECT_EQ(client.heard,
+                  (std::vector<std::string>{"locationChange", "error 0 The certificate for this server is invalid."}));
+
+        client.heard.clear();
+        view->loadURL(url);
+        ASSERT_TRUE(host::WebKitEngine::pumpUntil(askedOnce, kWaitMs))
+            << "Cancel left the certificate trusted: " << testing::PrintToString(client.heard);
+        sink.answerDialog(sink.shownDialogs().begin()->first, 1);
+        ASSERT_TRUE(host::WebKitEngine::pumpUntil([&] { return heardComplete(1); }, kWaitMs)) << "no load ended";
+        EXPECT_EQ(client.heard.back(), "complete secure");
+        EXPECT_EQ(view->location(), url);
+    }
+    SSL_CTX_free(tls);
 }
 
 // The factory's timer turns GLib on the run loop while an engine lives:
