@@ -414,6 +414,47 @@ TEST_F(MicrophoneApiTest, SetLoopBackPlaysTheMicrophoneThroughTheCallingMovie)
     EXPECT_EQ(invoke(microphone, "setLoopBack", {}), "SecurityError: Error #2000") << "code of no movie is refused";
 }
 
+TEST_F(MicrophoneApiTest, EnhancedOptionsKeepOnlyTheModesAndEchoPathsTheEnhancedMicrophoneKnows)
+{
+    const Atom modes = toplevel->apiClass(classes::zephyl_media_MicrophoneEnhancedMode)->toAtom();
+    EXPECT_EQ(member(modes, "FULL_DUPLEX"), "fullDuplex");
+    EXPECT_EQ(member(modes, "HALF_DUPLEX"), "halfDuplex");
+    EXPECT_EQ(member(modes, "HEADSET"), "headset");
+    EXPECT_EQ(member(modes, "SPEAKER_MUTE"), "speakerMute");
+    EXPECT_EQ(member(modes, "OFF"), "off");
+
+    Atom options = razuvez::undefinedAtom;
+    EXPECT_EQ(outcome([&] {
+                  Atom argv[1] = {toplevel->apiClass(classes::zephyl_media_MicrophoneEnhancedOptions)->toAtom()};
+                  return options = razuvez::atomObject(argv[0])->construct(0, argv);
+              }),
+              "[object MicrophoneEnhancedOptions]");
+    hold(razuvez::atomObject(options));
+    EXPECT_EQ(member(options, "mode"), "fullDuplex");
+    EXPECT_EQ(member(options, "echoPath"), "128");
+    EXPECT_EQ(member(options, "nonLinearProcessing"), "true");
+    EXPECT_EQ(member(options, "isVoiceDetected"), "-1");
+    EXPECT_EQ(member(options, "autoGain"), "false");
+
+    const struct {
+        const char* name;
+        Atom value;
+        const char* reads;
+    } sets[] = {{"mode", str("headset"), "headset"},     {"mode", str("Headset"), "headset"},
+                {"mode", str("loud"), "headset"},        {"mode", razuvez::nullStringAtom, "headset"},
+                {"echoPath", number(256), "256"},        {"echoPath", number(512), "256"},
+                {"echoPath", number(128), "128"},        {"nonLinearProcessing", razuvez::falseAtom, "false"},
+                {"isVoiceDetected", number(1), "1"},     {"autoGain", razuvez::trueAtom, "false"}};
+    for (const auto& set : sets) {
+        EXPECT_EQ(assign(options, set.name, set.value), "undefined") << set.name;
+        EXPECT_EQ(member(options, set.name), set.reads) << set.name;
+    }
+
+    Atom microphone = getMicrophone();
+    EXPECT_EQ(assign(microphone, "enhancedOptions", options), "undefined");
+    EXPECT_EQ(member(microphone, "enhancedOptions"), "null");
+}
+
 TEST_F(MicrophoneApiTest, RequestPermissionAnswersTheNewestMicrophoneWithTheStatus)
 {
     player->versions().swfVersionLimit = PermissionManager::kFirstAskingVersion;

@@ -361,7 +361,7 @@ void CoreMicrophone::deliver(MediaMessage* message)
         } else {
             message = nullptr;
         }
-        targets[i]->deliverMessage(given, m_timestamp);
+        targets[i]->deliverMessage(given, m_timestamp.load());
     }
     if (message)
         message->release();
@@ -534,18 +534,18 @@ float CoreMicrophone::scalePacket(int16_t* samples, int32_t count, bool halve) c
 
 void CoreMicrophone::advanceClock(int32_t now, int32_t sampleCount)
 {
-    m_timestamp = std::max(now, m_timestamp);
+    m_timestamp = std::max(now, m_timestamp.load());
     const int32_t rate = soundFormatRateHz(m_format.format, m_rateKHz);
     if (m_clockBase != 0 && rate > 0) {
         const uint32_t expected = uint32_t(m_clockBase) + uint32_t(uint64_t(uint32_t(m_samplesSinceBase)) * 1000u / uint32_t(rate));
-        if (int32_t(expected - uint32_t(m_timestamp)) > 0) {
+        if (int32_t(expected - uint32_t(m_timestamp.load())) > 0) {
             m_timestamp = int32_t(expected);
         } else {
-            m_clockBase = m_timestamp;
+            m_clockBase = m_timestamp.load();
             m_samplesSinceBase = 0;
         }
     } else {
-        m_clockBase = m_timestamp;
+        m_clockBase = m_timestamp.load();
         m_samplesSinceBase = 0;
     }
     m_samplesSinceBase += sampleCount;

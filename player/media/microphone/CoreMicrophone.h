@@ -102,6 +102,8 @@ public:
     int32_t silenceTimeout() const { return m_silenceTimeout.load(); }
     bool useEchoSuppression() const { return m_useEchoSuppression.load(); }
     bool silent() const { return m_silent.load(); }
+    // The timestamp of the last message sent.
+    int32_t timestamp() const { return m_timestamp.load(); }
     float measuredLevel() const { return m_measuredLevel.load(); }
     // -1 while nothing captures, else 0 to 100.
     int32_t activityLevel() const;
@@ -184,8 +186,10 @@ private:
     std::atomic<int32_t> m_fullScale{PlatformMicrophone::kAudioQueueFullScale};
     OutputBusyProbe m_outputBusy;
 
+    // Written on the capture thread; the player reads it for a retired
+    // instance's last message.
+    std::atomic<int32_t> m_timestamp{0};
     // Capture thread only.
-    int32_t m_timestamp = 0;
     int32_t m_clockBase = 0;
     int32_t m_samplesSinceBase = 0;
     bool m_silenceStarted = false;

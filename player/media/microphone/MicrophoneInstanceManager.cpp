@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/net/rtmp/MediaMessage.h"
+
 namespace coreplayer {
 
 namespace {
@@ -207,6 +209,9 @@ void MicrophoneInstanceManager::retireAll()
             instances.push_back(instance.get());
     }
     for (MicrophoneInstance* instance : instances) {
+        // Its streams and movies hear the talk end before it goes.
+        if (MediaMessage* last = MediaMessage::create(0))
+            instance->deliverMessage(last, instance->device().timestamp());
         updateDemand(instance->device(), true);
         instance->clearPublishSinks();
         instance->retire();

@@ -66,6 +66,8 @@ public:
     // Activity, unavailability and raw samples as events; retired
     // instances go.
     void tick();
+    // Every instance ends its talk with an empty message to its sinks, at
+    // its device's last timestamp, and is retired.
     void retireAll();
     void clear();
     // Every manager of the process, each player's, in the order made.

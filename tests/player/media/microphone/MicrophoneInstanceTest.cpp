@@ -222,6 +222,28 @@ TEST_F(MicrophoneInstanceTest, ARetiredInstanceSaysUnavailableOnceAndGoesThatTic
     }
 }
 
+TEST_F(MicrophoneInstanceTest, RetiringEndsTheTalkOfEveryStreamAndMovieWithOneEmptyMessage)
+{
+    consent = false;
+    make();
+    MicrophoneInstance* instance = players->get(-1);
+    Heard side;
+    instance->setScriptSide(std::make_unique<RecordingScriptSide>(side));
+    RecordingSink publisher;
+    ScriptPlayer movie(nullptr);
+    void* movieSlot = nullptr;
+    instance->addPublishSink(&publisher, &publisher.backSlot);
+    instance->addPlaybackTarget(&movie, &movieSlot);
+    players->retireAll();
+    ASSERT_EQ(publisher.sizes.size(), 1u);
+    EXPECT_EQ(publisher.sizes[0], 0u);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].size, 0u) << "no transform trailer on an empty message";
+    EXPECT_EQ(publisher.backSlot, nullptr) << "the publishing streams are let go";
+    players->retireAll();
+    EXPECT_EQ(played.size(), 1u) << "once";
+}
+
 TEST_F(MicrophoneInstanceTest, ActivityAndRawSamplesReachTheScriptSideAtTheTick)
 {
     consent = false;
