@@ -124,12 +124,14 @@ std::string familyOfTable(const FontTableData& table)
 
 } // namespace
 
-UIFont::UIFont(std::string fontName, std::string familyName, double pointSize, double ascender, double descender)
+UIFont::UIFont(std::string fontName, std::string familyName, double pointSize, double ascender, double descender,
+               std::string filePath)
     : m_fontName(std::move(fontName))
     , m_familyName(std::move(familyName))
     , m_pointSize(pointSize)
     , m_ascender(ascender)
     , m_descender(descender)
+    , m_filePath(std::move(filePath))
 {
 }
 
@@ -151,7 +153,8 @@ std::shared_ptr<const UIFont> UIFont::fontWithName(const std::string& name, doub
         const DeviceFamily* device = familyOfFace(face);
         std::string family = device ? device->family : names ? familyOfTable(*names) : std::string();
         const double scale = size / unitsPerEm;
-        made.reset(new UIFont(face, std::move(family), size, readS16(*hhea, 4) * scale, readS16(*hhea, 6) * scale));
+        made.reset(new UIFont(face, std::move(family), size, readS16(*hhea, 4) * scale, readS16(*hhea, 6) * scale,
+                              font->path()));
     }
     for (FontTablesObject* object : {static_cast<FontTablesObject*>(head), static_cast<FontTablesObject*>(hhea),
                                      static_cast<FontTablesObject*>(names), static_cast<FontTablesObject*>(font)}) {

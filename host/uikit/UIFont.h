@@ -32,12 +32,15 @@ public:
     const std::string& fontName() const { return m_fontName; }
     const std::string& familyName() const { return m_familyName; }
     double pointSize() const { return m_pointSize; }
+    // The installed file that holds the face.
+    const std::string& filePath() const { return m_filePath; }
     double ascender() const { return m_ascender; }
     // Below the baseline: negative.
     double descender() const { return m_descender; }
 
 private:
-    UIFont(std::string fontName, std::string familyName, double pointSize, double ascender, double descender);
+    UIFont(std::string fontName, std::string familyName, double pointSize, double ascender, double descender,
+           std::string filePath);
 
     static std::atomic<int64_t> s_lookups;
 
@@ -46,6 +49,7 @@ private:
     double m_pointSize;
     double m_ascender;
     double m_descender;
+    std::string m_filePath;
 };
 
 } // namespace host

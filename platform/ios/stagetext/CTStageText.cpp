@@ -1,9 +1,13 @@
 #include "platform/ios/stagetext/CTStageText.h"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <utility>
 
+#include "host/coregraphics/BitmapDrawingContext.h"
 #include "host/ime/SoftKeyboardController.h"
+#include "host/uikit/TextControlRenderer.h"
 #include "host/uikit/UIFont.h"
 #include "host/uikit/UIView.h"
 #include "platform/ios/stage/CTUtilities.h"
@@ -15,6 +19,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/geom/Matrix.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -191,6 +196,26 @@ void CTStageText::setViewPort(coreplayer::DisplayList* list, const coreplayer::S
         updateFont();
     }
     enter([](coreplayer::StageTextClient& client) { client.onComplete(); });
+}
+
+bool CTStageText::drawViewPortToBitmapData(coreplayer::BitmapDataCore& bitmap)
+{
+    if (!bitmap.hasValidSurface() || !bitmap.pixelWords())
+        return false;
+    const int32_t width = bitmap.getWidth(), height = bitmap.getHeight();
+    std::unique_ptr<host::BitmapDrawingContext> context = host::BitmapDrawingContext::create(
+        reinterpret_cast<uint8_t*>(bitmap.pixelWords()), width, height, bitmap.stride() * 4,
+        host::BitmapDrawingContext::PixelKind::kPremultiplied32);
+    if (!context)
+        return false;
+    const double k = m_scale == 0 ? screenScale() : screenScale() / m_scale;
+    context->save();
+    cairo_scale(context->cairo(), k, k);
+    const bool drawn = host::TextControlRenderer::render(m_controller.textView(), *context);
+    context->restore();
+    context.reset();
+    bitmap.invalidateRect(coreplayer::SRECT{0, width, 0, height}, true);
+    return drawn;
 }
 
 // ---- What the controller asks and tells ---------------------------------------------

@@ -54,8 +54,9 @@ public:
     double scale() const { return m_scale; }
 
     void setDisableInteraction(bool disable) override { m_controller.setDisableInteraction(disable); }
-    // Nothing is drawn: the control's view has no drawing of its own here.
-    bool drawViewPortToBitmapData(coreplayer::BitmapDataCore&) override { return false; }
+    // The view as it shows, one of its points over a stage pixel of the
+    // bitmap; false when the bitmap has no pixels or the view's face no file.
+    bool drawViewPortToBitmapData(coreplayer::BitmapDataCore& bitmap) override;
     void setText(const std::u16string& text) override { m_controller.setText(text); }
     std::u16string getText() override { return m_controller.text(); }
     void setClearButtonMode(const std::string& mode) override { m_controller.setClearButton(mode); }

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstring>
 #include <memory>
@@ -16,13 +20,17 @@
 
 #include "api/ApiIndices.h"
 #include "api/display/StageObject.h"
+#include "api/display/graphics/BitmapDataObject.h"
 #include "api/events/EventObject.h"
 #include "api/text/StageTextImplObject.h"
 #include "api/text/StageTextObject.h"
+#include "host/uikit/UIFont.h"
 #include "host/uikit/UITextControl.h"
 #include "host/uikit/WindowInput.h"
 #include "host/window/SdlTouchSource.h"
 #include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/stage/CTUtilities.h"
+#include "platform/ios/stagetext/CTStageText.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
@@ -40,6 +48,7 @@ namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
+using vyr::CTUtilities;
 
 // Keeps every property; writes down what would reach the platform view.
 class NotedStageText final : public PlatformStageText {
@@ -656,6 +665,66 @@ TEST_F(StageTextTypingTest, AMoviesStageTextTakesTypedTextAndReportsIt)
     EXPECT_EQ(host::UITextControl::firstResponder(), nullptr);
     EXPECT_EQ(stageKeys.keys, (std::vector<std::string>{"up 13"}));
     EXPECT_EQ(invoke(st, "dispose", {}), "undefined");
+}
+
+// cairo's own drawing of the text in the control's face, as the bitmap
+// would hold it: white, then the text at the control's inset and baseline,
+// each of the control's points k pixels.
+std::vector<uint32_t> cairoDrawing(const host::UITextControl& control, int32_t width, int32_t height, double k,
+                                   const char* text)
+{
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0xffffffffu);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(surface);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&library), 0);
+    EXPECT_EQ(FT_New_Face(library, control.font()->filePath().c_str(), 0, &face), 0);
+    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+    cairo_scale(cr, k, k);
+    cairo_set_font_face(cr, cairoFace);
+    cairo_set_font_size(cr, control.font()->pointSize());
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_move_to(cr, control.contentInset().left, control.contentInset().top + control.font()->ascender());
+    cairo_show_text(cr, text);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    cairo_font_face_destroy(cairoFace);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return pixels;
+}
+
+TEST_F(StageTextTypingTest, TheViewportsBitmapIsCairosDrawingOfTheTextInTheSameFace)
+{
+    const Atom st = stageText();
+    EXPECT_EQ(write(st, "fontFamily", str("DejaVu Sans")), "undefined");
+    EXPECT_EQ(write(st, "fontSize", razuvez::intAtom(20)), "undefined");
+    EXPECT_EQ(write(st, "text", str("Hello")), "undefined");
+    EXPECT_EQ(write(st, "stage", stage), "undefined");
+    EXPECT_EQ(write(st, "viewPort", rectangle(0, 0, 120, 40)), "undefined");
+    auto* control = static_cast<vyr::CTStageText*>(native(st)->nativeControl());
+    const host::UITextControl& view = control->controller().textView();
+    ASSERT_TRUE(view.font());
+    ASSERT_FALSE(view.font()->filePath().empty());
+    const Atom drawn = bitmap(120, 40);
+    EXPECT_EQ(invoke(st, "drawViewPortToBitmapData", {drawn}), "undefined");
+    const BitmapDataCore* core = static_cast<BitmapDataObject*>(razuvez::atomObject(drawn))->core();
+    ASSERT_NE(core, nullptr);
+    const double k = CTUtilities::scale() / control->scale();
+    const std::vector<uint32_t> judged = cairoDrawing(view, 120, 40, k, "Hello");
+    int32_t differing = 0, inked = 0;
+    for (int32_t y = 0; y < 40; ++y) {
+        for (int32_t x = 0; x < 120; ++x) {
+            const uint32_t shown = core->pixelWords()[y * core->stride() + x];
+            differing += shown != judged[size_t(y) * 120 + size_t(x)];
+            inked += shown != 0xffffffffu;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 50) << "the text left ink";
 }
 
 // A worker's player shows no StageText.
