@@ -315,16 +315,18 @@ Atom NetConnectionObject::dispatch(uint32_t index, const Atom* arguments, int32_
         const char* name = connected ? m_core->protocolName() : nullptr;
         return name ? textOf(toplevel, name)->toAtom() : razuvez::undefinedAtom;
     }
-    case kGetNearID: {
-        const std::string id = m_core ? m_core->nearId() : std::string();
-        return textOf(toplevel, id)->toAtom();
-    }
+    case kGetNearID:
     case kGetFarID:
     case kGetNearNonce:
-    case kGetFarNonce:
-        // These come from a session with a server, which no peer-to-peer
-        // connection here opens yet.
-        return core->emptyString()->toAtom();
+    case kGetFarNonce: {
+        using Text = NetConnectionIO::RtmfpText;
+        const Text which = index == kGetNearID  ? Text::NearId
+                           : index == kGetFarID ? Text::FarId
+                           : index == kGetNearNonce ? Text::NearNonce
+                                                    : Text::FarNonce;
+        // The server's id is whatever certificate it showed: unverified.
+        return textOf(toplevel, m_core ? m_core->rtmfpText(which) : std::string())->toAtom();
+    }
     default:
         return razuvez::undefinedAtom;
     }

@@ -132,7 +132,10 @@ void NetConnection::queueStatusCode(const char* code) { queueStatus(code, kError
 
 void NetConnection::queueTransportStatus(const char* code, const char* level) { queueStatus(code, level); }
 
-std::string NetConnection::nearId() const { return m_io ? m_io->rtmfpNearId() : std::string(); }
+std::string NetConnection::rtmfpText(NetConnectionIO::RtmfpText which) const
+{
+    return m_io ? m_io->rtmfpText(which) : std::string();
+}
 
 // Queued codes wait while another status event is being dispatched, so
 // that none of them is lost.

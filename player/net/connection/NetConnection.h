@@ -171,8 +171,9 @@ public:
     void setProxyType(int32_t type) override { m_proxyType = type; }
     void queueStatusCode(const char* code) override;
     void queueTransportStatus(const char* code, const char* level) override;
-    // This end's peer id on a peer-to-peer connection; empty otherwise.
-    std::string nearId() const;
+    // This end's peer id on a peer-to-peer connection, the server's, and
+    // the nonces of the session with it; empty otherwise.
+    std::string rtmfpText(NetConnectionIO::RtmfpText which) const;
     void raiseNetworkChange() override;
     bool allowsPositionEvents() override { return true; }
     bool localAddressUsable(const IPAddress*) override { return true; }

@@ -20,7 +20,10 @@
 #include "player/net/rtmfp/DefaultCryptoAdapter.h"
 #include "player/net/rtmfp/FlowListener.h"
 #include "player/net/rtmfp/FlowSignatureCodec.h"
+#include "player/net/rtmfp/FlowSyncTable.h"
 #include "player/net/rtmfp/RtmfpInstance.h"
+#include "player/net/rtmfp/SyncedFlow.h"
+#include "player/net/p2p/ClibSupport.h"
 #include "player/net/rtmfp/base/RandomSource.h"
 #include "player/net/rtmfp/base/SocketAddress.h"
 #include "player/net/rtmfp/base/Timer.h"
@@ -60,18 +63,43 @@ private:
     RtmfpConnection* m_connection;
 };
 
-// The connection's side of its flows: messages that arrive.
+// A receive flow as a Flow Sync barrier holds it.
+class ReceiveFlowSync : public SyncedFlow {
+public:
+    explicit ReceiveFlowSync(RecvFlow* flow) : m_flow(flow) { m_flow->retain(); }
+    ~ReceiveFlowSync() override { m_flow->release(); }
+    int32_t deliveryMode() const override { return m_flow->mode(); }
+    bool setDeliveryMode(int32_t mode) override { return m_flow->setMode(mode); }
+
+private:
+    RecvFlow* m_flow;
+};
+
+// The connection's side of its flows: flows the far end opens, messages
+// that arrive, flows that end, and send flows that can take data or that
+// the far end or the session's loss ended.
 class RtmfpConnection::Listener : public FlowListener {
 public:
     explicit Listener(RtmfpConnection* connection) : m_connection(connection) {}
+    void onIncomingFlow(Flow* flow) override { m_connection->onIncomingFlow(static_cast<RecvFlow*>(flow)); }
     void onMessage(Flow* flow, uintptr_t userContext, const uint8_t* bytes, uint32_t length, uint64_t,
                    uint32_t) override
     {
         // Messages arrive on receive flows alone, whose signatures the
         // instance's codec made.
-        const auto* receiving = static_cast<const RecvFlow*>(flow);
+        auto* receiving = static_cast<RecvFlow*>(flow);
         const auto* signature = static_cast<const FlowSignature*>(receiving->signature());
-        m_connection->receiveFlowMessage(userContext, signature, bytes, length);
+        m_connection->receiveFlowMessage(userContext, signature, bytes, length, receiving);
+    }
+    void onFlowFinished(Flow* flow, uintptr_t userContext, bool) override
+    {
+        m_connection->onFlowFinished(static_cast<RecvFlow*>(flow), userContext);
+    }
+    // Only send flows report exceptions: the far end refused the flow, or
+    // its session went.
+    void onFlowException(Flow* flow, uintptr_t userContext, uint64_t) override
+    {
+        m_connection->onSendFlowClosed(static_cast<SendFlow*>(flow), userContext);
     }
     bool onWritable(Flow* flow, uintptr_t userContext) override
     {
@@ -124,8 +152,8 @@ bool RtmfpConnection::connect(const std::string& hostName, int32_t port, const s
     m_interfaces[kIPv4] = m_instance->addInterface(kIPv4);
     m_interfaces[kIPv6] = m_instance->addInterface(kIPv6);
     startRelay();
-    m_instance->setNoAckLimit(kNoAckLimit);
-    m_instance->setKeepalivePeriod(kKeepalivePeriod);
+    m_instance->setNoAckLimit(m_noAckLimit);
+    m_instance->setKeepalivePeriod(m_keepalivePeriod);
     if (m_serverless) {
         m_readyForOutput = true;
         m_owner->postStatus("NetConnection.Connect.Success", "status");
@@ -349,9 +377,230 @@ void RtmfpConnection::serviceWritableFlows()
         runSendPump();
 }
 
-bool RtmfpConnection::onFlowWritable(SendFlow*, uintptr_t)
+namespace {
+
+// The far end's receive window a flow of ours is accepted with.
+constexpr uint32_t kReceiveWindow = 0xFFFC00;
+
+std::string hexOf(const uint8_t* bytes, uint32_t length) { return bytesToHex(bytes, length).text(); }
+
+} // namespace
+
+void RtmfpConnection::onIncomingFlow(RecvFlow* flow)
+{
+    const auto* signature = static_cast<const FlowSignature*>(flow->signature());
+    uint64_t streamId = 0;
+    if (!signature || signature->kind() != FlowSignature::kStream || !signature->streamId(&streamId))
+        return;
+    const int32_t mode = signature->flag() & 1;
+    if (SendFlow* answered = flow->associatedSendFlow()) {
+        auto* record = reinterpret_cast<StreamFlowRecord*>(answered->userContext());
+        if (record && record != &m_ownRecord) {
+            flow->retain();
+            record->incoming.push_back(flow);
+        } else if (answered != m_serverFlow || m_serverReturnFlow || streamId != 0) {
+            // Only the server answers the connection's own flow.
+            return;
+        } else {
+            flow->retain();
+            m_serverReturnFlow = flow;
+        }
+        flow->accept(kReceiveWindow, reinterpret_cast<uintptr_t>(record), mode);
+        return;
+    }
+    // A peer opened a stream towards this end: the player decides. The
+    // list is the far ends' to grow, so it is bounded.
+    std::lock_guard<std::mutex> lock(m_pendingLock);
+    if (int32_t(m_pendingPeers.size()) >= m_maxPeerConnections.load())
+        return;
+    if (!flow->accept(kReceiveWindow, 0, SyncedFlow::kHold))
+        return;
+    flow->retain();
+    m_pendingPeers.push_front({streamId, flow, false});
+}
+
+void RtmfpConnection::onFlowFinished(RecvFlow* flow, uintptr_t userContext)
+{
+    auto* record = reinterpret_cast<StreamFlowRecord*>(userContext);
+    if (record && record != &m_ownRecord) {
+        auto held = std::find(record->incoming.begin(), record->incoming.end(), flow);
+        if (held != record->incoming.end()) {
+            record->incoming.erase(held);
+            if (record->targetFlow == flow)
+                record->targetFlow = nullptr;
+            if (!record->openChannelCount())
+                record->closed = true;
+            flow->release();
+        }
+    } else if (flow == m_serverReturnFlow) {
+        m_serverReturnFlow = nullptr;
+        flow->release();
+    }
+    // A stream the player has not decided on yet is refused later, once.
+    std::lock_guard<std::mutex> lock(m_pendingLock);
+    for (PendingPeer& pending : m_pendingPeers) {
+        if (pending.flow == flow)
+            pending.closedBeforeDecision = true;
+    }
+}
+
+void RtmfpConnection::forgetFlow(SendFlow* flow)
+{
+    auto listed = std::find(m_flows.begin(), m_flows.end(), flow);
+    if (listed == m_flows.end())
+        return;
+    m_flows.erase(listed);
+    flow->release();
+}
+
+void RtmfpConnection::onSendFlowClosed(SendFlow* flow, uintptr_t userContext)
+{
+    if (std::find(m_flows.begin(), m_flows.end(), flow) == m_flows.end())
+        return;
+    auto* record = reinterpret_cast<StreamFlowRecord*>(userContext);
+    if (record && record != &m_ownRecord) {
+        if (record->channelFlows[kDataChannel] == flow) {
+            // The stream goes with its data: its media flows close too.
+            for (int32_t channel = 0; channel < StreamFlowRecord::kChannelCount; ++channel) {
+                SendFlow* other = record->channelFlows[channel];
+                if (channel == kDataChannel || !other)
+                    continue;
+                record->channelFlows[channel] = nullptr;
+                other->close();
+                forgetFlow(other);
+            }
+        }
+        for (SendFlow*& channel : record->channelFlows) {
+            if (channel == flow)
+                channel = nullptr;
+        }
+        if (!record->openChannelCount())
+            record->closed = true;
+    } else if (flow == m_serverFlow) {
+        m_serverFlow = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_nearIdLock);
+            m_farId.clear();
+        }
+        m_owner->connectionLost();
+    }
+    forgetFlow(flow);
+}
+
+bool RtmfpConnection::decidePeerStream(RecvFlow* flow, StreamFlowRecord* record)
+{
+    bool held = false;
+    bool closedBefore = false;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        for (auto pending = m_pendingPeers.begin(); pending != m_pendingPeers.end(); ++pending) {
+            if (pending->flow == flow) {
+                held = true;
+                closedBefore = pending->closedBeforeDecision;
+                m_pendingPeers.erase(pending);
+                break;
+            }
+        }
+    }
+    if (!held)
+        return false;
+    bool accepted = false;
+    if (record && !closedBefore && m_state == kConnected) {
+        flow->retain();
+        record->incoming.push_back(flow);
+        record->targetFlow = flow;
+        record->accepted = true;
+        record->peer = true;
+        flow->setUserContext(reinterpret_cast<uintptr_t>(record));
+        const auto* signature = static_cast<const FlowSignature*>(flow->signature());
+        flow->setMode(signature ? signature->flag() & 1 : 0);
+        accepted = true;
+    } else if (!closedBefore) {
+        flow->close();
+    }
+    // The entry's one reference, whatever was decided.
+    flow->release();
+    return accepted;
+}
+
+RecvFlow* RtmfpConnection::firstPendingPeer()
+{
+    std::lock_guard<std::mutex> lock(m_pendingLock);
+    return m_pendingPeers.empty() ? nullptr : m_pendingPeers.front().flow;
+}
+
+std::string RtmfpConnection::farId() const
+{
+    std::lock_guard<std::mutex> lock(m_nearIdLock);
+    return m_farId;
+}
+
+std::string RtmfpConnection::nearNonce() const
+{
+    std::lock_guard<std::mutex> lock(m_nearIdLock);
+    return m_nearNonce;
+}
+
+std::string RtmfpConnection::farNonce() const
+{
+    std::lock_guard<std::mutex> lock(m_nearIdLock);
+    return m_farNonce;
+}
+
+size_t RtmfpConnection::pendingPeerCount()
+{
+    std::lock_guard<std::mutex> lock(m_pendingLock);
+    return m_pendingPeers.size();
+}
+
+void RtmfpConnection::releasePendingPeers()
+{
+    std::deque<PendingPeer> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        pending.swap(m_pendingPeers);
+    }
+    for (PendingPeer& entry : pending) {
+        if (!entry.closedBeforeDecision)
+            entry.flow->close();
+        entry.flow->release();
+    }
+}
+
+void RtmfpConnection::noteSession(const Session* session, bool server)
+{
+    if (!session || !m_instance)
+        return;
+    CryptoAdapter* crypto = m_instance->crypto();
+    uint8_t nonce[256];
+    const uint32_t nearLength = crypto->copyNearNonce(nonce, sizeof nonce, session->crypto());
+    const std::string nearNonce = hexOf(nonce, std::min<uint32_t>(nearLength, sizeof nonce));
+    const uint32_t farLength = crypto->copyFarNonce(nonce, sizeof nonce, session->crypto());
+    const std::string farNonce = hexOf(nonce, std::min<uint32_t>(farLength, sizeof nonce));
+    std::string farId;
+    EndpointDiscriminator identity;
+    if (server && identity.setFromCertificate(session->farCertificate()) && identity.peerIdText())
+        farId = identity.peerIdText();
+    std::lock_guard<std::mutex> lock(m_nearIdLock);
+    m_nearNonce = nearNonce;
+    m_farNonce = farNonce;
+    if (server)
+        m_farId = farId;
+}
+
+bool RtmfpConnection::onFlowWritable(SendFlow* flow, uintptr_t userContext)
 {
     m_readyForOutput = true;
+    Session* session = flow->session();
+    if (flow == m_serverFlow && session && !m_serverNoted) {
+        m_serverNoted = true;
+        noteSession(session, true);
+    }
+    auto* record = reinterpret_cast<StreamFlowRecord*>(userContext);
+    if ((!record || record == &m_ownRecord) && session) {
+        session->setKeepalivePeriod(m_serverKeepalive);
+        session->setNoAckLimit(m_serverNoAckLimit);
+    }
     return runSendPump();
 }
 
@@ -487,6 +736,9 @@ void RtmfpConnection::beginClosing()
     if (state != kNew && state != kConnected)
         return;
     m_state = kClosing;
+    // Every stream still waiting for the player's decision is refused,
+    // each flow let go once.
+    releasePendingPeers();
     // Without an instance nothing is left to close.
     if (!m_instance) {
         m_state = kClosed;
@@ -541,6 +793,7 @@ bool RtmfpConnection::openStreamFlow(uint64_t streamId, int32_t channel, StreamF
         if (!opened)
             return false;
         m_serverFlow = opened;
+        opened->reportSessionLoss();
         m_flows.push_front(opened);
         *flow = opened;
         return true;
@@ -560,6 +813,7 @@ bool RtmfpConnection::openStreamFlow(uint64_t streamId, int32_t channel, StreamF
     if (!opened)
         return false;
     record->channelFlows[channel] = opened;
+    opened->reportSessionLoss();
     if (std::find(m_records.begin(), m_records.end(), record) == m_records.end())
         m_records.push_back(record);
     m_flows.push_front(opened);
@@ -655,7 +909,7 @@ bool RtmfpConnection::sendMediaMessage(const MediaMessage& message, StreamFlowRe
 }
 
 void RtmfpConnection::receiveFlowMessage(uintptr_t userContext, const FlowSignature* signature,
-                                         const uint8_t* bytes, uint32_t length)
+                                         const uint8_t* bytes, uint32_t length, RecvFlow* flow)
 {
     uint64_t signedStream = 0;
     if (!signature || !signature->streamId(&signedStream) || length < kFlowMessageHeader)
@@ -674,14 +928,19 @@ void RtmfpConnection::receiveFlowMessage(uintptr_t userContext, const FlowSignat
         // A stream's flow has no say over the sessions' keepalive.
         if (!ofStream) {
             m_serverKeepalive = control.first;
+            if (flow && flow->session())
+                flow->session()->setKeepalivePeriod(control.first);
             if (m_instance)
                 m_instance->setKeepalivePeriod(control.second);
         }
         return;
-    case UserControlEvent::kMalformed:
     case UserControlEvent::kFlowSync:
-        // Flows are held at their barriers by the receiving side's own
-        // tracker; the message itself is ours, not the stream's.
+        // The stream's flows wait at the barrier until as many as the
+        // message names have reached it; the message itself is ours.
+        if (ofStream && flow)
+            holdAtBarrier(record, flow, control.first, control.second);
+        return;
+    case UserControlEvent::kMalformed:
         return;
     }
     MediaMessage* message = mediaMessageFromFlow(bytes, length, uint32_t(streamId));
@@ -689,14 +948,30 @@ void RtmfpConnection::receiveFlowMessage(uintptr_t userContext, const FlowSignat
         m_owner->messageReceived(message, record);
 }
 
+void RtmfpConnection::holdAtBarrier(StreamFlowRecord* record, RecvFlow* flow, uint32_t syncId, uint32_t count)
+{
+    if (!record->flowSync)
+        record->flowSync = new FlowSyncTable;
+    auto* synced = new ReceiveFlowSync(flow);
+    record->flowSync->syncFlow(synced, syncId, int32_t(std::min<uint32_t>(count, INT32_MAX)));
+    synced->release();
+}
+
 void RtmfpConnection::releaseFlows()
 {
+    releasePendingPeers();
     for (StreamFlowRecord* record : m_records) {
         for (SendFlow*& flow : record->channelFlows)
             flow = nullptr;
+        record->releaseReceiving();
     }
     m_records.clear();
+    m_ownRecord.releaseReceiving();
     m_serverFlow = nullptr;
+    if (m_serverReturnFlow) {
+        m_serverReturnFlow->release();
+        m_serverReturnFlow = nullptr;
+    }
     for (SendFlow* flow : m_flows)
         flow->release();
     m_flows.clear();

@@ -34,6 +34,8 @@ class FlowListener;
 class FlowSignature;
 class FlowSignatureCodec;
 class RandomSource;
+class RecvFlow;
+class Session;
 class RtmfpInstance;
 class SendFlow;
 class Timer;
@@ -66,6 +68,8 @@ public:
     static constexpr uint16_t kTurnPort = 3478;
     static constexpr uint32_t kNoAckLimit = 45000;
     static constexpr uint32_t kKeepalivePeriod = 20000;
+    // The server's session, once its flow can take data.
+    static constexpr uint32_t kServerNoAckLimit = 120000;
     // Start-up packets carry certificates and may pass 5000 bytes.
     static constexpr uint32_t kReceiveCapacity = 8192 + 4;
     // How long a caller waits for its command before it gives up.
@@ -75,6 +79,7 @@ public:
     static constexpr uint32_t kStopWait = 60000;
     static constexpr const char* kSoftwarePrefix = "Kelvane Zephyl Player; ";
     static constexpr uint32_t kNetworkChangeDelay = 5000;
+    static constexpr int32_t kDefaultMaxPeerConnections = 8;
 
     // Makes the pipes, the crypto adapter over the platform's secure
     // generator and the signature codec; both must outlive the connection.
@@ -91,6 +96,15 @@ public:
     // else 0. Everything is torn down before it returns.
     int32_t run() override;
 
+    // Before connect: the no-acknowledgement limit and keepalive period of
+    // every session, the server's included (which otherwise keeps 120 s and
+    // the server's own period), in place of 45 s and 20 s. Tests shorten
+    // them to see a vanished far end close its session.
+    void setSessionLimits(uint32_t noAckLimit, uint32_t keepalivePeriod)
+    {
+        m_noAckLimit = m_serverNoAckLimit = noAckLimit;
+        m_keepalivePeriod = m_serverKeepalive = keepalivePeriod;
+    }
     // Any thread: the loop begins closing at its next wake.
     bool requestStop() override;
     // The NetConnection's close: only while connected, the stop is asked,
@@ -158,7 +172,37 @@ public:
     // connection keeps the keepalive and Flow Sync controls; the rest goes
     // to the owner.
     void receiveFlowMessage(uintptr_t userContext, const rtmfp::FlowSignature* signature, const uint8_t* bytes,
-                            uint32_t length);
+                            uint32_t length, rtmfp::RecvFlow* flow = nullptr);
+
+    // Network thread, the library's flow notices. A stream flow of the far
+    // end that answers one of ours joins the stream of that flow, or, the
+    // first of stream 0 answering the server flow, becomes the server's
+    // return flow; one that answers none waits for the player's decision
+    // as a pending peer connection (at most maxPeerConnections of them;
+    // beyond, it is refused). Others are left alone.
+    void onIncomingFlow(rtmfp::RecvFlow* flow);
+    // A receive flow ended: its stream lets it go, a pending one is marked.
+    void onFlowFinished(rtmfp::RecvFlow* flow, uintptr_t userContext);
+    // A send flow the far end refused or whose session went: it leaves the
+    // list; a stream's data flow takes its media flows with it, and the
+    // server flow's loss loses the connection.
+    void onSendFlowClosed(rtmfp::SendFlow* flow, uintptr_t userContext);
+    // Network thread: the player's decision on a pending peer connection:
+    // with a record it becomes that stream's flow, without one it is
+    // refused. The entry goes and its flow is let go once either way;
+    // true when the stream took it.
+    bool decidePeerStream(rtmfp::RecvFlow* flow, StreamFlowRecord* record);
+    size_t pendingPeerCount();
+    // The first pending flow (newest first), or null; network thread.
+    rtmfp::RecvFlow* firstPendingPeer();
+    void setMaxPeerConnections(int32_t count) { m_maxPeerConnections = count; }
+    rtmfp::RecvFlow* serverReturnFlow() const { return m_serverReturnFlow; }
+    // Any thread: the server's peer id (unverified: whatever certificate it
+    // showed) and the nonces of its session, 64 hexadecimal digits each
+    // once known; empty before.
+    std::string farId() const override;
+    std::string nearNonce() const override;
+    std::string farNonce() const override;
     // What the server asked of its sessions' keepalive, in milliseconds.
     uint32_t serverKeepalivePeriod() const { return m_serverKeepalive; }
     static constexpr uint32_t kDefaultServerKeepalive = 90000;
@@ -187,6 +231,11 @@ private:
     rtmfp::SendFlow* openPeerFlow(StreamFlowRecord* record, int32_t channel);
     void releaseFlows();
     bool runSendPump();
+    void forgetFlow(rtmfp::SendFlow* flow);
+    void releasePendingPeers();
+    // The nonces of the session, and with server its peer id.
+    void noteSession(const rtmfp::Session* session, bool server);
+    void holdAtBarrier(StreamFlowRecord* record, rtmfp::RecvFlow* flow, uint32_t syncId, uint32_t count);
     class Listener;
     void setNearId(const char* text);
     void startRelay();
@@ -221,8 +270,12 @@ private:
     rtmfp::FlowSignatureCodec* m_codec = nullptr;
     rtmfp::FlowListener* m_listener = nullptr;
     rtmfp::RtmfpInstance* m_instance = nullptr;
+    // Guards the ids and nonces the player thread reads.
     mutable std::mutex m_nearIdLock;
     std::string m_nearId;
+    std::string m_farId;
+    std::string m_nearNonce;
+    std::string m_farNonce;
 
     int32_t m_interfaces[4] = {-1, -1, -1, -1};
     bool m_wantsToSend[4] = {};
@@ -238,9 +291,24 @@ private:
     std::string m_hostName;
     int32_t m_port = 0;
     rtmfp::SendFlow* m_serverFlow = nullptr;
+    // Held once; the first flow of stream 0 that answered the server flow.
+    rtmfp::RecvFlow* m_serverReturnFlow = nullptr;
+    bool m_serverNoted = false;
+    struct PendingPeer {
+        uint64_t streamId;
+        // Held once by the entry.
+        rtmfp::RecvFlow* flow;
+        bool closedBeforeDecision;
+    };
+    std::mutex m_pendingLock;
+    std::deque<PendingPeer> m_pendingPeers;
+    std::atomic<int32_t> m_maxPeerConnections{kDefaultMaxPeerConnections};
     std::deque<rtmfp::SendFlow*> m_flows;
     StreamFlowRecord m_ownRecord;
     uint32_t m_serverKeepalive = kDefaultServerKeepalive;
+    uint32_t m_noAckLimit = kNoAckLimit;
+    uint32_t m_keepalivePeriod = kKeepalivePeriod;
+    uint32_t m_serverNoAckLimit = kServerNoAckLimit;
     // Which channel went last: none, data, or media.
     enum LastSent : int32_t { kSentNothing, kSentData, kSentMedia };
     LastSent m_lastSent = kSentNothing;

@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 namespace coreplayer::rtmfp {
+class FlowSyncTable;
+class RecvFlow;
 class SendFlow;
 } // namespace coreplayer::rtmfp
 
@@ -29,6 +33,12 @@ public:
     // Borrowed from the connection's flow list, which holds them.
     rtmfp::SendFlow* channelFlows[kChannelCount] = {};
     uint32_t flowSyncCounter = 0;
+    // The far end's flows of the stream, each held once.
+    std::vector<rtmfp::RecvFlow*> incoming;
+    // The peer's flow that anchors an accepted stream (one of incoming).
+    rtmfp::RecvFlow* targetFlow = nullptr;
+    // The barriers of the far end's Flow Sync messages; made on first use.
+    rtmfp::FlowSyncTable* flowSync = nullptr;
     // The script's choices; written by the player thread, read here
     // without a lock (single bytes).
     bool audioReliable = true;
@@ -38,6 +48,8 @@ public:
     uint32_t startOffset = 0;
 
     int32_t openChannelCount() const;
+    // Lets go of the incoming flows and the barriers.
+    void releaseReceiving();
 };
 
 } // namespace coreplayer::p2p

@@ -393,6 +393,25 @@ SendFlow* RtmfpInstance::openFlowWithDiscriminator(const sockaddr* const* addres
     return nullptr;
 }
 
+SendFlow* RtmfpInstance::openFlowOnSession(Session* session, const RefObject* signature, uint32_t sendBufferLimit,
+                                           int32_t priority, uintptr_t userContext, const RecvFlow* returnFor)
+{
+    if (m_closing || !session || !session->isOpen() || (returnFor && returnFor->session() != session))
+        return nullptr;
+    uint8_t* signatureBytes = nullptr;
+    uint32_t signatureLength = 0;
+    if (signature && !m_signatureCodec->encode(signature, &signatureBytes, &signatureLength))
+        return nullptr;
+    auto* flow = new SendFlow(this, userContext, nullptr, 0, sendBufferLimit, priority);
+    const bool made = signatureLength <= kMaxSignatureLength && flow->setSignature(signatureBytes, signatureLength) &&
+                      (!returnFor || flow->setReturnAssociation(returnFor->flowId()));
+    clibFree(signatureBytes);
+    if (made && flow->openOn(session))
+        return flow;
+    flow->release();
+    return nullptr;
+}
+
 void RtmfpInstance::setNoAckLimit(uint32_t milliseconds)
 {
     m_limits.noAckLimit = milliseconds ? milliseconds : InstanceLimits::kDefaultNoAckLimit;

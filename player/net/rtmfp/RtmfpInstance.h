@@ -28,6 +28,7 @@ class FlowListener;
 class KeyingRequest;
 class LocalInterface;
 class PacketEndpoint;
+class RecvFlow;
 class PlatformCallbacks;
 class SendFlow;
 class Session;
@@ -172,6 +173,12 @@ public:
                                         const uint8_t* discriminator, uint32_t discriminatorLength,
                                         const RefObject* signature, uint32_t sendBufferLimit, int32_t priority,
                                         uintptr_t userContext);
+
+    // A flow on an open session (none to open or find), with the same
+    // refusals; with a receive flow of that session it is that flow's
+    // return flow.
+    SendFlow* openFlowOnSession(Session* session, const RefObject* signature, uint32_t sendBufferLimit,
+                                int32_t priority, uintptr_t userContext, const RecvFlow* returnFor = nullptr);
 
     // Session limits copied into new sessions; 0 restores the default.
     void setNoAckLimit(uint32_t milliseconds);

@@ -14,6 +14,7 @@ namespace coreplayer::rtmfp {
 namespace {
 
 constexpr uint64_t kMetadataOption = 0;
+constexpr uint64_t kReturnAssociationOption = 10;
 
 bool listHolds(const SlotList& addresses, const SocketAddress& address)
 {
@@ -55,6 +56,22 @@ bool SendFlow::setSignature(const uint8_t* bytes, uint32_t length)
     if (!m_options)
         m_options = new ByteBuffer;
     return appendOption(kMetadataOption, bytes, length, m_options);
+}
+
+bool SendFlow::setReturnAssociation(uint64_t recvFlowId)
+{
+    uint8_t value[kMaxVluBytes];
+    if (!m_options)
+        m_options = new ByteBuffer;
+    return appendOption(kReturnAssociationOption, value, encodeVlu(recvFlowId, value), m_options);
+}
+
+bool SendFlow::openOn(Session* session)
+{
+    if (!session || !session->isOpen())
+        return false;
+    bind(session);
+    return true;
 }
 
 bool SendFlow::openTowards(const SlotList* addresses, uint32_t firstDelay, uint32_t delayStep)
@@ -149,6 +166,8 @@ void SendFlow::bind(Session* session)
     m_candidates.clear();
     instance()->removeOpeningFlow(this);
     session->release();
+    // A listener that asked is told the flow can take data now.
+    checkWritable();
 }
 
 void SendFlow::dropTried(Session* except)

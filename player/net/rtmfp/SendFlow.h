@@ -55,9 +55,14 @@ public:
     uint32_t sendBufferLimit() const { return m_sendBufferLimit; }
     int32_t priority() const { return m_priority; }
 
+    // Marks the flow as the return flow of the far end's receive flow of
+    // the id (option 10, sent with the metadata).
+    bool setReturnAssociation(uint64_t recvFlowId);
     // Addresses in the list's order; the first after firstDelay, each
     // next one delayStep later.
     bool openTowards(const SlotList* addresses, uint32_t firstDelay, uint32_t delayStep);
+    // On a session that is open already; false for one that is not.
+    bool openOn(Session* session);
     void sessionProgressed(Session* session, Session* other, const ByteBuffer* discriminator,
                            const SocketAddress* farAddress);
     void triedSessionClosed(Session* session);

@@ -423,6 +423,19 @@ void Session::onIdle(Timer* timer, uint32_t, RefObject* context)
     session->stopTimer(&session->m_idleTimer);
 }
 
+void Session::setKeepalivePeriod(uint32_t milliseconds)
+{
+    m_keepalive = milliseconds ? milliseconds : m_instance->limits().keepalive;
+    // A running keepalive takes the new period from now.
+    if (m_keepaliveTimer)
+        startKeepalive();
+}
+
+void Session::setNoAckLimit(uint32_t milliseconds)
+{
+    m_noAckLimit = milliseconds ? milliseconds : m_instance->limits().noAckLimit;
+}
+
 void Session::startKeepalive() { startTimer(&m_keepaliveTimer, m_keepalive, kRepeatPeriod, &Session::onKeepalive); }
 
 void Session::onKeepalive(Timer* timer, uint32_t now, RefObject* context)

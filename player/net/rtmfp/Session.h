@@ -97,6 +97,12 @@ public:
     bool hasCandidate(const SocketAddress& address) const;
     int32_t userCount() const { return m_users; }
     uint32_t lastSendTime() const { return m_lastSendTime; }
+    // This session's own limits, in place of the instance's it started
+    // with; 0 restores those.
+    void setKeepalivePeriod(uint32_t milliseconds);
+    void setNoAckLimit(uint32_t milliseconds);
+    uint32_t keepalivePeriod() const { return m_keepalive; }
+    uint32_t noAckLimit() const { return m_noAckLimit; }
     // Round trip, in milliseconds.
     uint32_t srtt() const { return m_srtt; }
     uint32_t rttvar() const { return m_rttvar; }

@@ -182,10 +182,22 @@ void NetConnectionIO::rtmfpStreamHasData(RtmpStreamEndpoint&)
     wake();
 }
 
-std::string NetConnectionIO::rtmfpNearId()
+std::string NetConnectionIO::rtmfpText(RtmfpText which)
 {
     std::lock_guard<std::mutex> hold(m_transportLock);
-    return m_peer ? m_peer->nearId() : std::string();
+    if (!m_peer)
+        return {};
+    switch (which) {
+    case RtmfpText::NearId:
+        return m_peer->nearId();
+    case RtmfpText::FarId:
+        return m_peer->farId();
+    case RtmfpText::NearNonce:
+        return m_peer->nearNonce();
+    case RtmfpText::FarNonce:
+        return m_peer->farNonce();
+    }
+    return {};
 }
 
 void NetConnectionIO::runRtmfp()

@@ -154,8 +154,9 @@ public:
     int32_t pendingCount();
     // The peer-to-peer transport's notice that a stream has data.
     void rtmfpStreamHasData(RtmpStreamEndpoint& stream);
-    // The peer-to-peer transport's peer id of this end; empty without one.
-    std::string rtmfpNearId();
+    // The peer-to-peer transport's texts; empty without one.
+    enum class RtmfpText { NearId, FarId, NearNonce, FarNonce };
+    std::string rtmfpText(RtmfpText which);
     // The peer-to-peer transport's loop, on the connect thread, until it
     // is closed; the connection has then ended.
     void runRtmfp();
@@ -164,6 +165,7 @@ public:
     void postStatus(const char* code, const char* level) override;
     std::string turnProxyHost() override { return m_parameters.turnProxy; }
     void networkChanged() override;
+    void connectionLost() override { requestClose(1); }
     void messageReceived(MediaMessage* message, p2p::StreamFlowRecord* record) override;
     MediaMessage* takeOutgoing(RtmpStreamEndpoint*& stream) override;
 

@@ -32,6 +32,9 @@ public:
     virtual std::string playerDescription() { return {}; }
     // The closing connection's loop has ended.
     virtual void connectionClosed() {}
+    // The server's flow went (its session was lost or it refused the
+    // flow): the connection is lost.
+    virtual void connectionLost() {}
     // Five seconds after the way to the network changed (a relay came up):
     // the connection's network-change mark.
     virtual void networkChanged() {}
@@ -61,6 +64,11 @@ public:
     virtual bool requestStop() = 0;
     // Any thread: this end's peer id; empty before connect and once stopped.
     virtual std::string nearId() const = 0;
+    // Any thread: the server's peer id and the nonces of the session with
+    // it, in lower-case hexadecimal; empty until known.
+    virtual std::string farId() const = 0;
+    virtual std::string nearNonce() const = 0;
+    virtual std::string farNonce() const = 0;
     // Any thread: output waits in the owner's queues.
     virtual void outputQueued() = 0;
 };

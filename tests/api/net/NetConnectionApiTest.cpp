@@ -31,6 +31,7 @@
 #include "tests/api/EventRecorder.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/net/connection/ScriptedRtmpServer.h"
+#include "tests/player/net/p2p/RendezvousServer.h"
 #include "tests/player/net/rtmp/Amf0Bytes.h"
 #include "tests/host/ScopedEnvironment.h"
 #include "tests/player/net/rtmp/ConnectProxyServer.h"
@@ -364,6 +365,53 @@ TEST_F(NetConnectionApiTest, APeerToPeerConnectionWithoutAServer)
                                                      "NetConnection.Connect.Closed/status"}));
     EXPECT_EQ(text(get(connection, "connected")), "false");
     EXPECT_TRUE(asWeb([&] { return get(connection, "nearID"); }).ends_with("Error #2126: NetConnection object must be connected."));
+}
+
+// A peer-to-peer connection to the tests' rendezvous server on the
+// loopback: the server's answer connects it, a call is answered through
+// the server's return flow, the ids and nonces name the two ends of the
+// session, and close ends it.
+TEST_F(NetConnectionApiTest, APeerToPeerConnectionToARendezvousServer)
+{
+    p2ptest::RendezvousServer server;
+    const Atom connection = listened();
+    EXPECT_EQ(connectTo(connection, server.url("app")), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status"));
+    EXPECT_EQ(text(get(connection, "connected")), "true");
+    EXPECT_EQ(text(get(connection, "protocol")), "rtmfp");
+
+    Atom responder = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        Atom argv[2] = {apiClassAtom(classes::zephyl_net_Responder), get(handlers(), "result")};
+        responder = hold(razuvez::atomObject(razuvez::atomObject(argv[0])->construct(1, argv)))->toAtom();
+        call(connection, "call", {str("echo"), responder, razuvez::intAtom(1), str("a")});
+    }).raised);
+    ASSERT_TRUE(frameUntil([&] { return !responderResults.empty(); }));
+    EXPECT_EQ(responderResults, (std::vector<std::string>{"1"}));
+
+    auto isPeerHex = [](const std::string& text) {
+        return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    };
+    const std::string nearId = text(get(connection, "nearID"));
+    const std::string farId = text(get(connection, "farID"));
+    const std::string nearNonce = text(get(connection, "nearNonce"));
+    const std::string farNonce = text(get(connection, "farNonce"));
+    EXPECT_TRUE(isPeerHex(nearId)) << nearId;
+    EXPECT_TRUE(isPeerHex(farId)) << farId;
+    EXPECT_TRUE(isPeerHex(nearNonce)) << nearNonce;
+    EXPECT_TRUE(isPeerHex(farNonce)) << farNonce;
+    EXPECT_NE(nearId, farId);
+    const std::vector<p2ptest::RendezvousServer::Client> clients = server.clients();
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0].peerId, nearId);
+    EXPECT_EQ(clients[0].nearNonce, farNonce);
+    EXPECT_EQ(clients[0].farNonce, nearNonce);
+    EXPECT_EQ(clients[0].echoes, 1);
+
+    ASSERT_FALSE(raised([&] { call(connection, "close", {}); }).raised);
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Success/status",
+                                                     "NetConnection.Connect.Closed/status"}));
+    EXPECT_EQ(text(get(connection, "connected")), "false");
 }
 
 TEST_F(NetConnectionApiTest, CallsAnswersAndAServersCloseThroughAScriptedServer)

@@ -2,17 +2,28 @@
 // wait: a library peer of the tests on the loopback opens a session to a
 // serverless connection by its peer id, which takes the keying through its
 // sockets, task pipe and timers; a stop then closes the session politely
-// and ends the thread.
+// and ends the thread. Streams a peer opens wait for the player's decision
+// within their bound; against the tests' rendezvous server the connection's
+// own flow gets its answers, and the server's vanishing loses the
+// connection.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 
+#include <chrono>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "platform/ios/system/PlatformRtmfpNetwork.h"
 #include "player/net/p2p/RtmfpConnection.h"
+#include "player/net/rtmfp/FlowSignature.h"
+#include "player/net/rtmfp/RecvFlow.h"
+#include "player/net/rtmp/MediaMessage.h"
+#include "tests/player/net/p2p/RendezvousServer.h"
+#include "tests/player/net/rtmp/Amf0Bytes.h"
 #include "player/net/rtmfp/DefaultCryptoAdapter.h"
 #include "player/net/rtmfp/RtmfpInstance.h"
 #include "player/net/rtmfp/Session.h"
@@ -29,10 +40,56 @@ public:
     void postStatus(const char* code, const char*) override { statuses.push_back(code); }
     std::string turnProxyHost() override { return {}; }
     void connectionClosed() override { ++closedCount; }
+    void connectionLost() override { ++lostCount; }
+    void messageReceived(MediaMessage* message, StreamFlowRecord*) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        received.emplace_back(message->data(), message->data() + message->dataSize());
+        message->release();
+    }
+    MediaMessage* takeOutgoing(RtmpStreamEndpoint*& stream) override
+    {
+        stream = nullptr;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (outgoing.empty())
+            return nullptr;
+        MediaMessage* message = outgoing.front();
+        outgoing.pop_front();
+        return message;
+    }
+    void queue(uint8_t type, const std::vector<uint8_t>& payload)
+    {
+        MediaMessage* message = MediaMessage::create(uint32_t(payload.size()));
+        message->setType(type);
+        message->append(payload.data(), uint32_t(payload.size()));
+        std::lock_guard<std::mutex> lock(mutex);
+        outgoing.push_back(message);
+    }
+    size_t receivedCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return received.size();
+    }
 
     std::vector<std::string> statuses;
     std::atomic<int> closedCount{0};
+    std::atomic<int> lostCount{0};
+    std::mutex mutex;
+    std::deque<MediaMessage*> outgoing;
+    std::vector<std::vector<uint8_t>> received;
 };
+
+// Polls until the condition holds, at most the wall-clock limit (ms).
+bool within(uint32_t limitMs, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class RtmfpConnectionLoopbackTest : public TVgc::HeapFixture {};
 
@@ -91,6 +148,117 @@ TEST_F(RtmfpConnectionLoopbackTest, APeerOpensASessionToAServerlessConnectionByI
     EXPECT_EQ(connection->state(), RtmfpConnection::kClosed);
     EXPECT_EQ(owner.closedCount, 1);
     flow->release();
+    connection.reset();
+}
+
+// A peer opens streams towards a serverless connection: they wait for the
+// player, at most as many as the connection takes peers; one whose flow
+// closes before the decision is refused without a second release, and the
+// close lets every one still waiting go once (the leak and use checks of
+// the sanitizers hold it to that).
+TEST_F(RtmfpConnectionLoopbackTest, StreamsAPeerOpensWaitForThePlayerWithinTheirBound)
+{
+    vyr::PlatformRtmfpNetwork network;
+    QuietOwner owner;
+    auto connection = std::make_unique<RtmfpConnection>(&network, &owner);
+    connection->setMaxPeerConnections(2);
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    const uint16_t port = connection->localPort(RtmfpConnection::kIPv4);
+    auto* adapter = static_cast<rtmfp::DefaultCryptoAdapter*>(connection->instance()->crypto());
+    uint8_t* fingerprint = nullptr;
+    uint32_t fingerprintLength = 0;
+    ASSERT_TRUE(adapter->fingerprintDiscriminator(&adapter->ownCertificate(), &fingerprint, &fingerprintLength));
+    const Bytes discriminator(fingerprint, fingerprint + fingerprintLength);
+    rtmfp::clibFree(fingerprint);
+    std::thread thread([&] { connection->run(); });
+
+    rtmfp::UdpPeer peer(12, AF_INET);
+    ASSERT_TRUE(peer.isOpen());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const sockaddr* candidates[] = {reinterpret_cast<const sockaddr*>(&to)};
+    std::vector<rtmfp::SendFlow*> flows;
+    for (uint64_t stream : {5, 6, 7}) {
+        rtmfp::FlowSignature* signature = rtmfp::FlowSignature::makeStreamSignature(0, stream);
+        rtmfp::SendFlow* flow = peer.m_instance->openFlowWithDiscriminator(
+            candidates, 1, 0, discriminator.data(), uint32_t(discriminator.size()), signature, 65536, 3, 0);
+        signature->release();
+        ASSERT_NE(flow, nullptr);
+        flows.push_back(flow);
+    }
+    auto runPeerUntil = [&](const std::function<bool()>& done) {
+        const uint32_t start = peer.now();
+        while (!done() && peer.now() - start < 10000) {
+            if (peer.runOnce())
+                continue;
+            pollfd socket{peer.fd(), POLLIN, 0};
+            poll(&socket, 1, int(std::min<uint32_t>(peer.wait(), 20)));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runPeerUntil([&] { return flows[0]->isBound(); }));
+    const uint8_t message[] = {20, 0, 0, 0, 0, 5};
+    for (rtmfp::SendFlow* flow : flows)
+        flow->write(message, sizeof message);
+    // Two wait; the third is refused.
+    EXPECT_TRUE(runPeerUntil([&] { return connection->pendingPeerCount() == 2 && flows[2]->flags() & rtmfp::SendFlow::kExceptionReceived; }));
+    EXPECT_EQ(connection->pendingPeerCount(), 2u);
+
+    // The newest waiting stream's flow ends before the player decides.
+    rtmfp::RecvFlow* newest = nullptr;
+    ASSERT_TRUE(connection->runCommand([&] { newest = connection->firstPendingPeer(); }));
+    ASSERT_NE(newest, nullptr);
+    flows[1]->close();
+    // Acknowledged whole: the connection has seen the flow end.
+    ASSERT_TRUE(runPeerUntil([&] { return flows[1]->flags() & rtmfp::SendFlow::kFinished; }));
+    bool taken = true;
+    ASSERT_TRUE(connection->runCommand([&] { taken = connection->decidePeerStream(newest, nullptr); }));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(connection->pendingPeerCount(), 1u);
+
+    connection->requestStop();
+    runPeerUntil([&] { return connection->state() == RtmfpConnection::kClosed; });
+    thread.join();
+    EXPECT_EQ(connection->pendingPeerCount(), 0u);
+    for (rtmfp::SendFlow* flow : flows)
+        flow->release();
+    connection.reset();
+}
+
+// The connection's own flow to the tests' rendezvous server: the server
+// answers on the return flow it opens, which the connection takes as the
+// server's. Then the server vanishes: with the limits shortened, the
+// session's keepalive goes unanswered, the session closes and the
+// connection is lost.
+TEST_F(RtmfpConnectionLoopbackTest, TheServersAnswersArriveAndItsVanishingLosesTheConnection)
+{
+    p2ptest::RendezvousServer server;
+    vyr::PlatformRtmfpNetwork network;
+    QuietOwner owner;
+    auto connection = std::make_unique<RtmfpConnection>(&network, &owner);
+    connection->setSessionLimits(1500, 500);
+    owner.queue(20, rtmptest::Amf0Bytes().string("connect").number(1).null().bytes());
+    const std::string url = server.url("app");
+    ASSERT_TRUE(connection->connect("127.0.0.1", server.port(), url));
+    std::thread thread([&] { connection->run(); });
+    connection->outputQueued();
+    ASSERT_TRUE(within(10000, [&] { return owner.receivedCount() == 1; })) << "no answer came";
+    EXPECT_TRUE(rtmptest::containsText(owner.received[0].data(), owner.received[0].size(),
+                                       "NetConnection.Connect.Success"));
+    EXPECT_EQ(connection->farId().size(), 64u);
+    EXPECT_EQ(connection->nearNonce().size(), 64u);
+    bool returned = false;
+    ASSERT_TRUE(connection->runCommand([&] { returned = connection->serverReturnFlow() != nullptr; }));
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(owner.lostCount, 0);
+
+    server.stop();
+    EXPECT_TRUE(within(15000, [&] { return owner.lostCount == 1; })) << "the vanished server kept the connection";
+    connection->requestStop();
+    thread.join();
+    EXPECT_EQ(owner.lostCount, 1);
     connection.reset();
 }
 

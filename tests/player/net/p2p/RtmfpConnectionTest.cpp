@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -278,6 +279,8 @@ protected:
 
     FakeNetwork network;
     RecordingOwner owner;
+    // The streams' records outlive the connection that borrows them.
+    std::list<StreamFlowRecord> records;
     std::unique_ptr<RtmfpConnection> connection;
 };
 
@@ -683,7 +686,7 @@ TEST_F(RtmfpConnectionTest, APeerStreamsChannelFlowsOpenOnceByItsIdAndSyncFromTh
 {
     makeConnection();
     ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
-    StreamFlowRecord record;
+    StreamFlowRecord& record = records.emplace_back();
     record.peer = true;
     record.target = std::string(64, 'c');
     struct Step {
@@ -737,7 +740,7 @@ TEST_F(RtmfpConnectionTest, ClosedGroupAndUnnamedTargetsOpenNothing)
         {peerId.c_str(), true, false, true},  // accepted, with no flow to answer
     };
     for (const Case& c : cases) {
-        StreamFlowRecord record;
+        StreamFlowRecord& record = records.emplace_back();
         record.target = c.target;
         record.peer = c.peer;
         record.closed = c.closed;
@@ -753,7 +756,7 @@ TEST_F(RtmfpConnectionTest, AClosingConnectionAnswersEveryOpenWithSuccessAndNoFl
 {
     makeConnection();
     ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
-    StreamFlowRecord record;
+    StreamFlowRecord& record = records.emplace_back();
     record.peer = true;
     record.target = std::string(64, 'e');
     rtmfp::SendFlow* flow = nullptr;
@@ -764,7 +767,7 @@ TEST_F(RtmfpConnectionTest, AClosingConnectionAnswersEveryOpenWithSuccessAndNoFl
         if (connection->state() != RtmfpConnection::kClosing || answered)
             return;
         rtmfp::SendFlow* none = reinterpret_cast<rtmfp::SendFlow*>(1);
-        StreamFlowRecord fresh;
+        StreamFlowRecord& fresh = records.emplace_back();
         fresh.peer = true;
         fresh.target = std::string(64, 'f');
         EXPECT_TRUE(connection->openStreamFlow(2, kVideoChannel, &fresh, "", &none));
@@ -786,9 +789,9 @@ TEST_F(RtmfpConnectionTest, FlowMessagesReachTheOwnerAsMediaMessagesOfTheirStrea
     ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
     rtmfp::FlowSignature* signed4 = rtmfp::FlowSignature::makeStreamSignature(0, 4);
     rtmfp::FlowSignature* unsigned0 = rtmfp::FlowSignature::makeConnectionSignature(0);
-    StreamFlowRecord stream;
+    StreamFlowRecord& stream = records.emplace_back();
     stream.streamId = 6;
-    StreamFlowRecord unnumbered;
+    StreamFlowRecord& unnumbered = records.emplace_back();
     const Bytes command = {20, 0, 0, 0x01, 0x00, 0x02, 0x00, 0x01, 'x'};
     const uintptr_t own = reinterpret_cast<uintptr_t>(connection->ownFlowRecord());
     struct Case {
@@ -830,7 +833,7 @@ TEST_F(RtmfpConnectionTest, TheServersKeepaliveIsKeptWithinBoundsAndAStreamsIsDr
     ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
     rtmfp::FlowSignature* signature = rtmfp::FlowSignature::makeStreamSignature(0, 0);
     const Bytes keepalive = {4, 0, 0, 0, 0, 0, 41, 0, 0, 0x03, 0xE8, 0, 0x06, 0x1A, 0x80};
-    StreamFlowRecord stream;
+    StreamFlowRecord& stream = records.emplace_back();
     stream.streamId = 2;
     connection->receiveFlowMessage(reinterpret_cast<uintptr_t>(&stream), signature, keepalive.data(),
                                    uint32_t(keepalive.size()));
@@ -853,7 +856,7 @@ TEST_F(RtmfpConnectionTest, AStreamSyncsItsFlowsBeforeEachSwitchBetweenDataAndMe
 {
     makeConnection();
     ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
-    StreamFlowRecord stream;
+    StreamFlowRecord& stream = records.emplace_back();
     stream.peer = true;
     stream.target = std::string(64, 'a');
     stream.streamId = 5;
@@ -871,6 +874,46 @@ TEST_F(RtmfpConnectionTest, AStreamSyncsItsFlowsBeforeEachSwitchBetweenDataAndMe
         EXPECT_EQ(stream.flowSyncCounter, step.syncs) << "after a message of type " << int(step.type);
     }
     EXPECT_EQ(stream.openChannelCount(), 3);
+}
+
+// The far end ends a stream's data flow (or its session goes): the audio
+// and video flows close with it and leave the list, and the stream is
+// closed. An audio flow ending alone leaves the others.
+TEST_F(RtmfpConnectionTest, ClosingTheDataFlowClosesTheAudioAndVideoFlows)
+{
+    makeConnection();
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    for (bool dataFirst : {false, true}) {
+        StreamFlowRecord& record = records.emplace_back();
+        record.peer = true;
+        record.target = std::string(64, 'd');
+        rtmfp::SendFlow* flows[3] = {};
+        const int32_t channels[3] = {kDataChannel, kAudioChannel, kVideoChannel};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(connection->openStreamFlow(4, channels[i], &record, "", &flows[i]));
+            flows[i]->retain();
+        }
+        const size_t before = connection->flows().size();
+        rtmfp::SendFlow* ended = dataFirst ? flows[0] : flows[1];
+        ended->close();
+        connection->onSendFlowClosed(ended, reinterpret_cast<uintptr_t>(&record));
+        if (dataFirst) {
+            EXPECT_EQ(connection->flows().size(), before - 3);
+            for (rtmfp::SendFlow* flow : flows)
+                EXPECT_FALSE(flow->isOpen());
+            EXPECT_EQ(record.openChannelCount(), 0);
+            EXPECT_TRUE(record.closed);
+        } else {
+            EXPECT_EQ(connection->flows().size(), before - 1);
+            EXPECT_TRUE(flows[0]->isOpen());
+            EXPECT_TRUE(flows[2]->isOpen());
+            EXPECT_EQ(record.channelFlows[kAudioChannel], nullptr);
+            EXPECT_EQ(record.openChannelCount(), 2);
+            EXPECT_FALSE(record.closed);
+        }
+        for (rtmfp::SendFlow* flow : flows)
+            flow->release();
+    }
 }
 
 } // namespace

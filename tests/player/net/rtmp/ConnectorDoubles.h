@@ -77,6 +77,9 @@ public:
         int32_t run() override { return 0; }
         bool requestStop() override { return true; }
         std::string nearId() const override { return {}; }
+        std::string farId() const override { return {}; }
+        std::string nearNonce() const override { return {}; }
+        std::string farNonce() const override { return {}; }
         void outputQueued() override {}
 
     private:
