@@ -10,6 +10,14 @@ UITextControl::UITextControl(Kind kind, const Rect& frame)
 }
 
 UITextControl* UITextControl::s_firstResponder = nullptr;
+UITextControl::EditingListener UITextControl::s_editingListener = nullptr;
+void* UITextControl::s_editingContext = nullptr;
+
+void UITextControl::setEditingListener(EditingListener listener, void* context)
+{
+    s_editingListener = listener;
+    s_editingContext = listener ? context : nullptr;
+}
 
 UITextControl::~UITextControl()
 {
@@ -66,6 +74,8 @@ bool UITextControl::becomeFirstResponder()
         s_firstResponder->resignFirstResponder();
     m_firstResponder = true;
     s_firstResponder = this;
+    if (s_editingListener)
+        s_editingListener(*this, s_editingContext);
     if (m_delegate)
         m_delegate->didBeginEditing(*this);
     return true;

@@ -103,6 +103,11 @@ public:
     // The control that edits now, which the window's text input reaches;
     // null when none does.
     static UITextControl* firstResponder() { return s_firstResponder; }
+    // Told with each control that begins editing: the window's typing
+    // follows it. One listener at a time; null removes it.
+    using EditingListener = void (*)(UITextControl& control, void* context);
+    static void setEditingListener(EditingListener listener, void* context);
+    static void* editingListenerContext() { return s_editingContext; }
     // Asks the delegate; false when it refuses (or the view cannot edit).
     bool becomeFirstResponder();
     bool resignFirstResponder();
@@ -149,6 +154,8 @@ private:
     std::u16string m_markedText;
 
     static UITextControl* s_firstResponder;
+    static EditingListener s_editingListener;
+    static void* s_editingContext;
 };
 
 } // namespace host

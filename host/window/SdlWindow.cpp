@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "host/alert/AlertSink.h"
+#include "host/uikit/UITextControl.h"
 
 namespace host {
 
@@ -84,6 +85,8 @@ SdlWindow::SdlWindow(std::unique_ptr<SdlUse> use, SDL_Window* window, const Devi
 
 SdlWindow::~SdlWindow()
 {
+    if (UITextControl::editingListenerContext() == this)
+        UITextControl::setEditingListener(nullptr, nullptr);
     DeviceProfile::install(m_previousProfile);
     SDL_DestroyWindow(m_window);
 }
@@ -113,8 +116,30 @@ void SdlWindow::setInput(WindowInput* input, double pixelsPerPoint)
     m_touchSource.reset();
     if (!input)
         return;
-    m_touchSource = std::make_unique<SdlTouchSource>(*input, pixelsPerPoint > 0 ? pixelsPerPoint : 1.0);
+    m_pixelsPerPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0;
+    m_touchSource = std::make_unique<SdlTouchSource>(*input, m_pixelsPerPoint);
     m_touchSource->setWindowSize(width(), height());
+    UITextControl::setEditingListener(&SdlWindow::controlBeganEditing, this);
+}
+
+HeadlessView::Rect SdlWindow::textInputRect(const UITextControl& control, double pixelsPerPoint)
+{
+    double x = 0, y = 0;
+    for (const UIView* view = &control; view; view = view->superview()) {
+        x += view->frame().x;
+        y += view->frame().y;
+    }
+    return Rect{int32_t(std::lround(x * pixelsPerPoint)), int32_t(std::lround(y * pixelsPerPoint)),
+                int32_t(std::lround(control.frame().width * pixelsPerPoint)),
+                int32_t(std::lround(control.frame().height * pixelsPerPoint))};
+}
+
+void SdlWindow::controlBeganEditing(UITextControl& control, void* window)
+{
+    const Rect at = textInputRect(control, static_cast<SdlWindow*>(window)->m_pixelsPerPoint);
+    SDL_Rect rect{at.x, at.y, at.width, at.height};
+    SDL_StartTextInput();
+    SDL_SetTextInputRect(&rect);
 }
 
 void SdlWindow::handle(const SDL_Event& event)

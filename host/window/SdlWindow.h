@@ -44,6 +44,10 @@ public:
     // scale of the stage view, which shows its pixels one to one in the
     // window whatever the window's own scale.
     void setInput(WindowInput* input, double pixelsPerPoint);
+    // A native text control's frame in the window's pixels, through the
+    // frames of the views it lies in: where the input method shows its
+    // candidates.
+    static Rect textInputRect(const UITextControl& control, double pixelsPerPoint);
     // Handles every event queued so far.
     void pumpEvents();
     uint32_t windowId() const;
@@ -57,6 +61,8 @@ public:
 private:
     SdlWindow(std::unique_ptr<SdlUse> use, SDL_Window* window, const DeviceProfile& profile);
     void handle(const SDL_Event& event);
+    // The window's text input runs with its rectangle at the control.
+    static void controlBeganEditing(UITextControl& control, void* window);
     void handleWindowEvent(const SDL_Event& event);
     void resized(int32_t width, int32_t height);
     void terminateOnce();
@@ -71,6 +77,7 @@ private:
     NativeWindow m_native;
     WindowLifecycle* m_lifecycle = nullptr;
     std::unique_ptr<SdlTouchSource> m_touchSource;
+    double m_pixelsPerPoint = 1.0;
     bool m_active = true;
     bool m_background = false;
     bool m_terminated = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/uikit/UITextControl.h"
 #include "host/window/SdlWindow.h"
 #include "tests/host/XWindowPixels.h"
 
@@ -419,6 +420,39 @@ TEST_F(SdlWindowTest, TheIdleTimerSwitchesTheScreenSaver)
     application.setIdleTimerDisabled(true);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "an application without an observer only records";
     EXPECT_TRUE(application.idleTimerDisabled());
+}
+
+// A native control that begins editing starts the window's text input,
+// whose rectangle lies at the control's frame in the window's pixels.
+TEST_F(SdlWindowTest, AControlThatBeginsEditingStartsTextInputAtItsFrame)
+{
+    std::unique_ptr<SdlWindow> window = openWindow();
+    ASSERT_NE(window, nullptr);
+    struct NoInput : WindowInput {
+        void touchesBegan(const UITouchList&, size_t) override {}
+        void touchesMoved(const UITouchList&) override {}
+        void touchesEnded(const UITouchList&) override {}
+        void touchesCancelled(const UITouchList&) override {}
+        void keyDown(uint32_t, bool) override {}
+        void keyUp(uint32_t, bool) override {}
+        void keyPress(uint32_t) override {}
+    } input;
+    window->setInput(&input, 2);
+    UIView stage{ViewRect{0, 20, 320, 460}};
+    UITextControl field{UITextControl::kField, ViewRect{10, 100, 200, 30.4}};
+    stage.addSubview(&field);
+    const HeadlessView::Rect at = SdlWindow::textInputRect(field, 2);
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 240);
+    EXPECT_EQ(at.width, 400);
+    EXPECT_EQ(at.height, 61);
+    SDL_StopTextInput();
+    ASSERT_TRUE(field.becomeFirstResponder());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    field.resignFirstResponder();
+    stage.removeFromSuperview();
+    window.reset();
+    EXPECT_EQ(UITextControl::editingListenerContext(), nullptr) << "the window's listener goes with it";
 }
 
 } // namespace
