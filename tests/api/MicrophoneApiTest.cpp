@@ -25,6 +25,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/EventRecorder.h"
+#include "tests/api/MicrophoneApiDoubles.h"
 #include "tests/player/media/microphone/MicrophoneDoubles.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 
@@ -32,16 +33,8 @@ namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-class FixedPermissions : public host::PermissionBackend {
-public:
-    int32_t authorizationStatus(Medium) override { return decision; }
-    bool requestAccess(Medium, Answer) override { return false; }
-
-    // Undecided: the permission manager grants older content, but the
-    // host's consent stands in the way of a capture thread.
-    int32_t decision = kNotDetermined;
-};
+using mictest::FixedPermissions;
+using mictest::MicrophoneFactory;
 
 // Two devices; an input plays the packets the test scripts.
 class TwoDevices final : public MicrophonePlatform {
@@ -52,23 +45,6 @@ public:
     std::unique_ptr<PlatformMicrophone> createInput(int32_t) override { return makeInput ? makeInput() : nullptr; }
 
     std::function<std::unique_ptr<PlatformMicrophone>()> makeInput;
-};
-
-// The player's own permission manager, which grants content older than
-// the question whatever the backend says.
-class MicrophoneFactory final : public ComponentFactory {
-public:
-    MicrophoneFactory(CorePlayer& player, MicrophoneManager* devices) : m_player(player), m_devices(devices) {}
-    DragManager* createDragManager(CorePlayer&) override { return nullptr; }
-    MicrophoneManager* microphoneManager() override { return m_devices; }
-    std::unique_ptr<PermissionService> createPermissionService() override
-    {
-        return std::make_unique<PermissionManager>(&m_player);
-    }
-
-private:
-    CorePlayer& m_player;
-    MicrophoneManager* m_devices;
 };
 
 class MicrophoneApiTest : public RecordingFixture<ApiCallFixture> {
