@@ -1,11 +1,13 @@
 #include "api/text/StageTextImplObject.h"
 
 #include "api/display/StageObject.h"
+#include "api/events/InputEventRaising.h"
 #include "api/geom/RectangleObject.h"
 #include "api/text/StageTextObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/exec/CompiledFrame.h"
+#include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
 
 namespace coreplayer::api {
@@ -34,6 +36,18 @@ bool StageTextImplObject::gcTrace(TVgc::GC* gc, size_t cursor)
 void StageTextImplObject::setStageText(StageTextObject* stageText)
 {
     TVgc::GC::writeBarrier(gc(), this, &m_stageText, stageText);
+}
+
+bool StageTextImplObject::dispatchMouseFocusChange(ScriptEventReceiver* related)
+{
+    StageTextObject* owner = m_stageText;
+    if (!owner)
+        return SpriteObject::dispatchMouseFocusChange(related);
+    const bool prevented =
+        InputEventRaising::dispatchFocusEvent(owner, core()->internCString("mouseFocusChange"), true, true,
+                                              static_cast<EventDispatcherObject*>(related), 0, nullptr);
+    owner->mouseFocusChangePrevented(prevented);
+    return prevented;
 }
 
 void StageTextImplObject::onNativeFocusOut(StageTextImplObject* self, razuvez::MethodEnv*)

@@ -23,6 +23,10 @@ public:
     StageTextObject* stageText() const { return m_stageText; }
     void setStageText(StageTextObject* stageText);
 
+    // The pointer takes the focus away from the sprite: the StageText asks
+    // its listeners, and its control hears whether they kept the focus.
+    bool dispatchMouseFocusChange(ScriptEventReceiver* related) override;
+
     // ---- Natives (each does nothing without a StageText) ----------------------
     // The native control stops editing; the StageText hears "focusOut".
     static void onNativeFocusOut(StageTextImplObject* self, razuvez::MethodEnv* env);

@@ -544,9 +544,10 @@ void StageTextObject::drawViewPortToBitmapData(StageTextObject* self, BitmapData
     control.drawViewPortToBitmapData(bitmap->writableCore(env));
 }
 
-void StageTextObject::setMouseFocusChangePrevented(bool prevented, razuvez::MethodEnv* env)
+void StageTextObject::mouseFocusChangePrevented(bool prevented)
 {
-    guarded(env).setMouseFocusChangePrevented(prevented);
+    if (m_control)
+        m_control->setMouseFocusChangePrevented(prevented);
 }
 
 // ---- What the hidden sprite forwards --------------------------------------------------

@@ -102,8 +102,8 @@ public:
     static void drawViewPortToBitmapData(StageTextObject* self, BitmapDataObject* bitmap, razuvez::MethodEnv* env);
 
     // The player's mouse focus handling tells whether script kept the
-    // focus in the control.
-    void setMouseFocusChangePrevented(bool prevented, razuvez::MethodEnv* env);
+    // focus in the control; nothing after dispose.
+    void mouseFocusChangePrevented(bool prevented);
 
     // ---- What the hidden sprite forwards --------------------------------------------
     void nativeFocusOut();

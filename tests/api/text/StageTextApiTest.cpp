@@ -557,6 +557,21 @@ TEST_F(StageTextApiTest, FocusGoesToTheControlOnlyWhenEditableAndOnAStage)
     EXPECT_EQ(list->focusNode(), native(st)->view()->displayNode());
 }
 
+TEST_F(StageTextApiTest, ThePointerTakingTheFocusAsksTheStageTextAndTellsTheControl)
+{
+    const Atom st = stageText();
+    EXPECT_EQ(write(st, "stage", stage), "undefined");
+    EXPECT_EQ(invoke(st, "assignFocus", {}), "undefined");
+    hear(st, {"mouseFocusChange"});
+    ASSERT_EQ(list->focusNode(), native(st)->view()->displayNode());
+    EXPECT_FALSE(list->dispatchMouseFocusChange(a));
+    EXPECT_FALSE(live->getMouseFocusChangePrevented());
+    preventing = "mouseFocusChange";
+    EXPECT_TRUE(list->dispatchMouseFocusChange(a));
+    EXPECT_TRUE(live->getMouseFocusChangePrevented());
+    EXPECT_EQ(heard, (std::vector<std::string>{"mouseFocusChange", "mouseFocusChange"}));
+}
+
 // The hidden sprite's own listeners: the focus leaving and the soft
 // keyboard's events stop at it and reach the control; tab keeps the focus.
 TEST_F(StageTextApiTest, TheSpritesEventsStopAtItAndReachTheControl)
