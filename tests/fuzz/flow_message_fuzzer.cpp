@@ -45,6 +45,7 @@ public:
     std::unique_ptr<RtmfpWakePipe> openWakePipe() override { return std::make_unique<QuietPipe>(); }
     int32_t wait(RtmfpWaitable* const*, int32_t, uint32_t) override { return kWaitFailed; }
     bool resolve(const std::string&, uint16_t, std::vector<sockaddr_storage>&) override { return false; }
+    bool localAddresses(int32_t, uint16_t, std::vector<sockaddr_storage>&) override { return false; }
     bool secureRandom(uint8_t* bytes, uint32_t count) override
     {
         for (uint32_t i = 0; i < count; ++i)

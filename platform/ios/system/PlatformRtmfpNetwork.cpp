@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/security/SecureRandom.h"
+#include "platform/ios/system/LocalAddresses.h"
 #include "platform/ios/system/PlatformUdpSocket.h"
 #include "platform/ios/system/SocketSelector.h"
 #include "platform/ios/system/UdpSocketWaitNode.h"
@@ -162,6 +163,20 @@ bool PlatformRtmfpNetwork::resolve(const std::string& host, uint16_t port, std::
         addresses.push_back(address);
     }
     freeaddrinfo(answers);
+    return !addresses.empty();
+}
+
+bool PlatformRtmfpNetwork::localAddresses(int32_t family, uint16_t port, std::vector<sockaddr_storage>& addresses)
+{
+    std::vector<PlatformSocketAddress> found;
+    if (!vyr::localAddresses(nullptr, systemFamily(family), found))
+        return false;
+    for (const PlatformSocketAddress& address : found) {
+        sockaddr_storage storage{};
+        const PlatformSocketAddress withPort = address.withPort(port);
+        std::memcpy(&storage, withPort.address(), size_t(withPort.length()));
+        addresses.push_back(storage);
+    }
     return !addresses.empty();
 }
 

@@ -22,6 +22,7 @@ public:
     int32_t wait(coreplayer::p2p::RtmfpWaitable* const* sources, int32_t count, uint32_t timeoutMs) override;
     bool resolve(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses) override;
     bool secureRandom(uint8_t* bytes, uint32_t count) override;
+    bool localAddresses(int32_t family, uint16_t port, std::vector<sockaddr_storage>& addresses) override;
 
     // The sources' wait nodes, kept while the sources live.
     void enter(const coreplayer::p2p::RtmfpWaitable* source, SocketWaitNode* node);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/ScriptAmfWriter.h"
+#include "vm/core/String.h"
 #include "player/net/connection/NetConnectionClient.h"
 #include "player/net/stream/NetStreamCore.h"
 #include "vm/core/VmCore.h"
@@ -130,6 +132,44 @@ void NetConnection::queueStatus(const char* code, const char* level)
 // The transport's failures (proxy authentication, TLS) are errors.
 void NetConnection::queueStatusCode(const char* code) { queueStatus(code, kErrorLevel); }
 
+void NetConnection::queuePeerInfo(const std::vector<std::string>& addresses)
+{
+    std::lock_guard<std::mutex> hold(m_statusLock);
+    m_queuedPeerInfo.push_back(addresses);
+}
+
+// "setPeerInfo" with one text per address tells the server where peers
+// reach this end.
+void NetConnection::sendQueuedPeerInfo()
+{
+    for (;;) {
+        std::vector<std::string> addresses;
+        {
+            std::lock_guard<std::mutex> hold(m_statusLock);
+            if (m_queuedPeerInfo.empty())
+                return;
+            addresses = std::move(m_queuedPeerInfo.front());
+            m_queuedPeerInfo.pop_front();
+        }
+        PlayerToplevel* toplevel = liveToplevel();
+        if (!toplevel || !m_io)
+            continue;
+        razuvez::VmCore* core = toplevel->core();
+        const bool amf3 = m_client->clientObjectEncoding() >= ScriptAmfWriter::kFirstAmf3Encoding;
+        ScriptAmfWriter writer(toplevel, m_client->clientObjectEncoding(), false, m_client->clientContentVersion());
+        if (amf3)
+            writer.writeU8(0);
+        writer.writeAmf0Value(core->internCString("setPeerInfo")->toAtom());
+        writer.writeAmf0Value(core->atomFromDouble(0));
+        writer.writeAmf0Value(razuvez::nullObjectAtom);
+        // Each text is written as it is made: nothing keeps it past that.
+        for (const std::string& address : addresses)
+            writer.writeValue(core->newStringFromUtf8(address.data(), int32_t(address.size()))->toAtom());
+        if (!writer.spoiled())
+            sendCommand(writer, amf3);
+    }
+}
+
 void NetConnection::queueTransportStatus(const char* code, const char* level) { queueStatus(code, level); }
 
 std::string NetConnection::rtmfpText(NetConnectionIO::RtmfpText which) const
@@ -251,6 +291,7 @@ bool NetConnection::service()
     worked = serviceStreams() || worked;
     worked = receiveSharedObjectMessages() || worked;
     dispatchQueuedStatus();
+    sendQueuedPeerInfo();
     flushRemoting();
     if (m_io && !m_io->isOpen() && !m_endReported) {
         m_endReported = true;

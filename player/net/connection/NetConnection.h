@@ -171,6 +171,7 @@ public:
     void setProxyType(int32_t type) override { m_proxyType = type; }
     void queueStatusCode(const char* code) override;
     void queueTransportStatus(const char* code, const char* level) override;
+    void queuePeerInfo(const std::vector<std::string>& addresses) override;
     // This end's peer id on a peer-to-peer connection, the server's, and
     // the nonces of the session with it; empty otherwise.
     std::string rtmfpText(NetConnectionIO::RtmfpText which) const;
@@ -257,6 +258,9 @@ private:
     };
     void queueStatus(const char* code, const char* level);
     std::deque<QueuedStatus> m_queuedStatus;
+    // The addresses a peer-to-peer transport announced, waiting to go.
+    std::deque<std::vector<std::string>> m_queuedPeerInfo;
+    void sendQueuedPeerInfo();
 };
 
 } // namespace coreplayer

@@ -165,6 +165,9 @@ bool NetConnection::handleConnectResult(const razuvez::Atom* values, int32_t cou
         if (razuvez::isNumberAtom(capabilities))
             m_capabilities = integerOf(toplevel->core(), capabilities);
     }
+    // A peer-to-peer connection tells its server where peers reach it.
+    if (m_connected && m_io)
+        m_io->announceRtmfpPeerInfo();
     NetConnectionStatus status;
     status.info = info;
     dispatchStatus(status);

@@ -156,6 +156,7 @@ bool RtmfpConnection::connect(const std::string& hostName, int32_t port, const s
     m_instance->setKeepalivePeriod(m_keepalivePeriod);
     if (m_serverless) {
         m_readyForOutput = true;
+        announceNow();
         m_owner->postStatus("NetConnection.Connect.Success", "status");
     } else {
         // The server answers the connect command that goes on this flow.
@@ -349,6 +350,61 @@ void RtmfpConnection::outputQueued()
 {
     if (m_outputPipe)
         m_outputPipe->signal();
+}
+
+void RtmfpConnection::announcePeerInfo()
+{
+    queueTask([this] { announceNow(); });
+}
+
+void RtmfpConnection::announceNow()
+{
+    m_peerInfoAnnounced = true;
+    m_owner->peerInfoReady(peerInfoAddresses());
+}
+
+namespace {
+
+bool unusableByPeers(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET) {
+        const uint32_t host = ntohl(reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr);
+        return (host >> 24) == 127 || (host >> 16) == 0xA9FE;
+    }
+    const in6_addr& host = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&host) || IN6_IS_ADDR_LINKLOCAL(&host);
+}
+
+void appendText(const sockaddr* address, std::vector<std::string>& texts)
+{
+    SocketAddress parsed;
+    char text[SocketAddress::kTextCapacity];
+    if (parsed.setFromSockaddr(address) && parsed.toText(text, 0))
+        texts.emplace_back(text);
+}
+
+} // namespace
+
+std::vector<std::string> RtmfpConnection::peerInfoAddresses()
+{
+    std::vector<std::string> texts;
+    const std::pair<int32_t, int32_t> families[] = {{SocketAddress::kFamilyIPv4, kIPv4},
+                                                    {SocketAddress::kFamilyIPv6, kIPv6}};
+    for (const auto& [family, kind] : families) {
+        const uint16_t port = localPort(kind);
+        std::vector<sockaddr_storage> addresses;
+        if (!port || !m_platform->localAddresses(family, port, addresses))
+            continue;
+        for (const sockaddr_storage& address : addresses) {
+            if (!unusableByPeers(address))
+                appendText(reinterpret_cast<const sockaddr*>(&address), texts);
+        }
+    }
+    sockaddr_storage relayed{};
+    socklen_t relayedLength = sizeof relayed;
+    if (m_turn && m_turn->relayedAddress(reinterpret_cast<sockaddr*>(&relayed), &relayedLength))
+        appendText(reinterpret_cast<const sockaddr*>(&relayed), texts);
+    return texts;
 }
 
 void RtmfpConnection::serviceWritableFlows()

@@ -128,6 +128,18 @@ public:
     std::string nearId() const override;
     // Any thread: the loop serves the writable flows at its next wake.
     void outputQueued() override;
+    // Any thread: on the network thread the peer information is announced
+    // (announceNow).
+    void announcePeerInfo() override;
+    // Network thread: marks the peer information announced and hands the
+    // owner peerInfoAddresses.
+    void announceNow();
+    bool peerInfoAnnounced() const { return m_peerInfoAnnounced; }
+    // Network thread: the device's IPv4 addresses with the IPv4 socket's
+    // port, its IPv6 ones with the IPv6 socket's, then the relay's address
+    // when it has one; loopback and link-local addresses are left out (no
+    // peer could use them).
+    std::vector<std::string> peerInfoAddresses();
     int32_t interfaceHandle(int32_t kind) const { return kind >= 1 && kind <= 3 ? m_interfaces[kind] : -1; }
     // The port the socket of kind 1 or 2 is bound to; 0 without one.
     uint16_t localPort(int32_t kind) const;
@@ -264,6 +276,7 @@ private:
     bool m_serverless = false;
     bool m_relayAllocated = false;
     bool m_readyForOutput = false;
+    bool m_peerInfoAnnounced = false;
 
     rtmfp::RandomSource* m_random = nullptr;
     rtmfp::DefaultCryptoAdapter* m_crypto = nullptr;

@@ -61,6 +61,9 @@ public:
     virtual bool resolve(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses) = 0;
     // False when the generator could not fill the bytes.
     virtual bool secureRandom(uint8_t* bytes, uint32_t count) = 0;
+    // The device's addresses of the family (2 IPv4, 30 IPv6), each with
+    // the port; false when there are none or the list cannot be read.
+    virtual bool localAddresses(int32_t family, uint16_t port, std::vector<sockaddr_storage>& addresses) = 0;
 };
 
 } // namespace coreplayer::p2p

@@ -220,6 +220,20 @@ void NetConnectionIO::postStatus(const char* code, const char* level)
         m_core->queueTransportStatus(code, level);
 }
 
+void NetConnectionIO::peerInfoReady(const std::vector<std::string>& addresses)
+{
+    ReadHold hold(m_readLock);
+    if (m_core)
+        m_core->queuePeerInfo(addresses);
+}
+
+void NetConnectionIO::announceRtmfpPeerInfo()
+{
+    std::lock_guard<std::mutex> hold(m_transportLock);
+    if (m_peer)
+        m_peer->announcePeerInfo();
+}
+
 void NetConnectionIO::networkChanged()
 {
     ReadHold hold(m_readLock);

@@ -166,6 +166,10 @@ public:
     std::string turnProxyHost() override { return m_parameters.turnProxy; }
     void networkChanged() override;
     void connectionLost() override { requestClose(1); }
+    void peerInfoReady(const std::vector<std::string>& addresses) override;
+    // The server accepted the connect: the peer-to-peer transport
+    // announces this end's addresses.
+    void announceRtmfpPeerInfo();
     void messageReceived(MediaMessage* message, p2p::StreamFlowRecord* record) override;
     MediaMessage* takeOutgoing(RtmpStreamEndpoint*& stream) override;
 

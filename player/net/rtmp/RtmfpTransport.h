@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "player/net/rtmp/MediaMessage.h"
 
@@ -42,6 +43,9 @@ public:
     // (the connection's own record, or none for a flow no stream took
     // yet). The owner takes the message.
     virtual void messageReceived(MediaMessage* message, p2p::StreamFlowRecord*) { message->release(); }
+    // Network thread: the addresses this end announces to its server, as
+    // "address:port" texts; the owner sends them as "setPeerInfo".
+    virtual void peerInfoReady(const std::vector<std::string>&) {}
     // Network thread: the next message waiting to go out and the stream it
     // belongs to (null for the connection's own); null when none waits. The
     // caller takes the message.
@@ -69,6 +73,9 @@ public:
     virtual std::string farId() const = 0;
     virtual std::string nearNonce() const = 0;
     virtual std::string farNonce() const = 0;
+    // Any thread: the connection is established; the transport gathers
+    // the addresses it is reached at and hands them to its owner.
+    virtual void announcePeerInfo() = 0;
     // Any thread: output waits in the owner's queues.
     virtual void outputQueued() = 0;
 };

@@ -104,6 +104,9 @@ public:
     // Posts a status a transport reports itself (a peer-to-peer connection
     // without a server announces its own success).
     virtual void queueTransportStatus(const char* code, const char* level) = 0;
+    // A peer-to-peer transport's addresses, for the player thread to send
+    // as "setPeerInfo".
+    virtual void queuePeerInfo(const std::vector<std::string>& addresses) = 0;
     // Raises "NetConnection.Connect.NetworkChange" in the player.
     virtual void raiseNetworkChange() = 0;
     // Whether user control event 44 reaches the streams.

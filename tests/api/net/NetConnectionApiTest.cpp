@@ -407,6 +407,17 @@ TEST_F(NetConnectionApiTest, APeerToPeerConnectionToARendezvousServer)
     EXPECT_EQ(clients[0].nearNonce, farNonce);
     EXPECT_EQ(clients[0].farNonce, nearNonce);
     EXPECT_EQ(clients[0].echoes, 1);
+    // The accepted connect announced where peers reach this end: never a
+    // loopback or link-local address.
+    ASSERT_TRUE(frameUntil([&] { return server.clients()[0].peerInfoSeen; }));
+    const std::vector<std::string> announced = server.clients()[0].peerInfo;
+    for (const std::string& address : announced) {
+        EXPECT_NE(address.rfind("127.", 0), 0u) << address;
+        EXPECT_NE(address.rfind("[::1]", 0), 0u) << address;
+        EXPECT_NE(address.rfind("[fe80", 0), 0u) << address;
+        EXPECT_NE(address.rfind("169.254.", 0), 0u) << address;
+        EXPECT_NE(address.find(':'), std::string::npos) << address << " has its port";
+    }
 
     ASSERT_FALSE(raised([&] { call(connection, "close", {}); }).raised);
     EXPECT_EQ(statuses(), (std::vector<std::string>{"NetConnection.Connect.Success/status",

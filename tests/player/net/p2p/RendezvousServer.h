@@ -56,6 +56,7 @@ public:
         std::string nearNonce;
         std::string farNonce;
         std::vector<std::string> peerInfo;
+        bool peerInfoSeen = false;
         int echoes = 0;
     };
 
@@ -267,6 +268,7 @@ private:
             std::vector<std::string> addresses = stringsOf(payload + rest, size - rest);
             std::lock_guard<std::mutex> lock(m_lock);
             client.peerInfo = std::move(addresses);
+            client.peerInfoSeen = true;
         }
     }
 

@@ -179,6 +179,15 @@ public:
             addresses.push_back(addressOf(text.c_str(), port));
         return true;
     }
+    bool localAddresses(int32_t family, uint16_t port, std::vector<sockaddr_storage>& addresses) override
+    {
+        for (const std::string& text : interfaces) {
+            const sockaddr_storage address = addressOf(text.c_str(), port);
+            if ((address.ss_family == AF_INET6) == (family == 30))
+                addresses.push_back(address);
+        }
+        return !addresses.empty();
+    }
     bool secureRandom(uint8_t* bytes, uint32_t count) override
     {
         for (uint32_t i = 0; i < count; ++i)
@@ -221,6 +230,8 @@ public:
     std::map<const RtmfpWaitable*, FakePipe*> pipeOf;
     std::vector<std::string> resolved;
     std::map<std::string, std::vector<std::string>> hosts;
+    // The device's interface addresses.
+    std::vector<std::string> interfaces;
 };
 
 bool FakePipe::signal()
@@ -238,6 +249,7 @@ public:
     std::string playerDescription() override { return "test player"; }
     void connectionClosed() override { ++closedCount; }
     void networkChanged() override { changedAt.push_back(clock ? clock() : 0); }
+    void peerInfoReady(const std::vector<std::string>& addresses) override { peerInfo.push_back(addresses); }
     void messageReceived(MediaMessage* message, StreamFlowRecord* record) override
     {
         received.push_back({message->type(), message->timestamp(), message->streamId(),
@@ -253,6 +265,7 @@ public:
         StreamFlowRecord* record;
     };
     std::vector<Received> received;
+    std::vector<std::vector<std::string>> peerInfo;
 
     std::function<uint32_t()> clock;
     std::vector<uint32_t> changedAt;
@@ -913,6 +926,35 @@ TEST_F(RtmfpConnectionTest, ClosingTheDataFlowClosesTheAudioAndVideoFlows)
         }
         for (rtmfp::SendFlow* flow : flows)
             flow->release();
+    }
+}
+
+// The addresses announced as "setPeerInfo": the device's IPv4 ones with
+// the IPv4 socket's port, then its IPv6 ones with the IPv6 socket's;
+// loopback and link-local addresses reach no peer and are left out, so a
+// device with only those announces none. A serverless connection
+// announces at its connect.
+TEST_F(RtmfpConnectionTest, PeerInfoLeavesOutLoopbackAndLinkLocalAddresses)
+{
+    const struct {
+        std::vector<std::string> interfaces;
+        std::vector<std::string> announced;
+    } cases[] = {
+        {{"127.0.0.1", "10.1.2.3", "169.254.7.7", "::1", "fe80::1", "2001:db8::5", "192.168.0.9"},
+         {"10.1.2.3:40001", "192.168.0.9:40001", "[2001:db8::5]:40002"}},
+        {{"127.0.0.1", "::1"}, {}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        FakeNetwork fresh;
+        fresh.interfaces = c.interfaces;
+        RecordingOwner heard;
+        RtmfpConnection made(&fresh, &heard);
+        ASSERT_TRUE(made.connect("", 0, "rtmfp:"));
+        EXPECT_TRUE(made.peerInfoAnnounced());
+        ASSERT_EQ(heard.peerInfo.size(), 1u);
+        EXPECT_EQ(heard.peerInfo[0], c.announced);
+        EXPECT_EQ(made.peerInfoAddresses(), c.announced);
     }
 }
 

@@ -81,6 +81,7 @@ public:
         std::string nearNonce() const override { return {}; }
         std::string farNonce() const override { return {}; }
         void outputQueued() override {}
+        void announcePeerInfo() override {}
 
     private:
         RecordingConnector& m_connector;

@@ -173,6 +173,12 @@ public:
         std::lock_guard<std::mutex> hold(statusLock);
         statusCodes.push_back(code);
     }
+    void queuePeerInfo(const std::vector<std::string>& addresses) override
+    {
+        std::lock_guard<std::mutex> hold(statusLock);
+        peerInfo.push_back(addresses);
+    }
+    std::vector<std::vector<std::string>> peerInfo;
     void queueTransportStatus(const char* code, const char* level) override
     {
         std::lock_guard<std::mutex> hold(statusLock);
