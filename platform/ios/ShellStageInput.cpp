@@ -5,6 +5,7 @@
 #include "host/view/HeadlessView.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/stage/CTUtilities.h"
+#include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/display/DisplayList.h"
@@ -35,6 +36,13 @@ ShellStageInput::~ShellStageInput()
 bool ShellStageInput::viewShowsList() const
 {
     return m_player.view() && m_player.view()->displayList();
+}
+
+void ShellStageInput::HitTestedInput::touchesBegan(const host::UITouchList& touches, size_t touchesOnView)
+{
+    for (const auto& touch : touches)
+        PlatformWebViewIOS::touchBegan(touch->x, touch->y);
+    CTStageInput::touchesBegan(touches, touchesOnView);
 }
 
 void ShellStageInput::postMouseEvent(int32_t kind, double x, double y)

@@ -73,9 +73,17 @@ private:
     static void beforeTick(void* self);
     FullScreenSource fullScreenSource();
 
+    // The stage view's hit test comes first: the web views on the stage
+    // hear where each touch begins, then the stage takes it.
+    class HitTestedInput final : public CTStageInput {
+    public:
+        using CTStageInput::CTStageInput;
+        void touchesBegan(const host::UITouchList& touches, size_t touchesOnView) override;
+    };
+
     CTPlayer& m_player;
     host::HeadlessView& m_window;
-    CTStageInput m_input;
+    HitTestedInput m_input;
     std::unique_ptr<TouchScript> m_script;
     int64_t m_startMs;
     size_t m_delivered = 0;

@@ -34,10 +34,10 @@ using demoscript::text;
 constexpr const char* kFollowLink = "javascript:var a = document.getElementById('next'); if (a) a.click();";
 
 // trace(lead + " " + a [+ " " + b])
-void traceLine(CompiledFrame& frame, const char* lead, Atom a, Atom b = razuvez::undefinedAtom)
+void traceLine(CompiledFrame& frame, Atom lead, Atom a, Atom b = razuvez::undefinedAtom)
 {
     razuvez::VmCore* core = frame.core();
-    razuvez::String* line = core->concatStrings(core->internCString(lead), core->internCString(" "));
+    razuvez::String* line = core->concatStrings(frame.toString(lead), core->internCString(" "));
     line = core->concatStrings(line, frame.toString(a));
     if (b != razuvez::undefinedAtom)
         line = core->concatStrings(core->concatStrings(line, core->internCString(" ")), frame.toString(b));
@@ -67,6 +67,8 @@ void start(CompiledFrame& frame, Atom demo)
     listen(frame, view, "locationChange", demo, "changed");
     listen(frame, view, "complete", demo, "complete");
     listen(frame, view, "error", demo, "failed");
+    listen(frame, view, "focusIn", demo, "focusChanged");
+    listen(frame, view, "focusOut", demo, "focusChanged");
     const Atom configuration = frame.getLex(frame.packageName("zephyl.automation", "Configuration"));
     razuvez::String* port = frame.toString(field(frame, configuration, "testAutomationConfiguration"));
     razuvez::String* url = core->concatStrings(core->concatStrings(core->internCString("http://127.0.0.1:"), port),
@@ -107,7 +109,7 @@ Atom demoTick(VmObject* self, VmObject*, MethodEnv* env)
 Atom demoChanging(VmObject*, VmObject* event, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    traceLine(frame, "locationChanging", field(frame, event->toAtom(), "location"));
+    traceLine(frame, text(frame, "locationChanging"), field(frame, event->toAtom(), "location"));
     return razuvez::undefinedAtom;
 }
 
@@ -115,7 +117,7 @@ Atom demoChanging(VmObject*, VmObject* event, MethodEnv* env)
 Atom demoChanged(VmObject*, VmObject* event, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    traceLine(frame, "locationChange", field(frame, event->toAtom(), "location"));
+    traceLine(frame, text(frame, "locationChange"), field(frame, event->toAtom(), "location"));
     return razuvez::undefinedAtom;
 }
 
@@ -151,7 +153,7 @@ Atom demoComplete(VmObject* self, VmObject*, MethodEnv* env)
     CompiledFrame frame(env);
     const Atom demo = self->toAtom();
     const Atom view = field(frame, demo, "view");
-    traceLine(frame, "complete", field(frame, view, "title"), field(frame, view, "location"));
+    traceLine(frame, text(frame, "complete"), field(frame, view, "title"), field(frame, view, "location"));
     const int32_t completed = frame.toInt32(field(frame, demo, "completed")) + 1;
     frame.setProperty(frame.publicName("completed"), demo, frame.toAtom(completed));
     if (completed > 1) {
@@ -167,8 +169,16 @@ Atom demoComplete(VmObject* self, VmObject*, MethodEnv* env)
 Atom demoFailed(VmObject* self, VmObject* event, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    traceLine(frame, "error", field(frame, event->toAtom(), "errorID"), field(frame, event->toAtom(), "text"));
+    traceLine(frame, text(frame, "error"), field(frame, event->toAtom(), "errorID"), field(frame, event->toAtom(), "text"));
     finish(frame, self->toAtom());
+    return razuvez::undefinedAtom;
+}
+
+// public function focusChanged(e:FocusEvent):void: trace(e.type + " " + e.direction)
+Atom demoFocusChanged(VmObject*, VmObject* event, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    traceLine(frame, field(frame, event->toAtom(), "type"), field(frame, event->toAtom(), "direction"));
     return razuvez::undefinedAtom;
 }
 
@@ -185,6 +195,7 @@ const razuvez::CompiledAbcRecord* bindWebViewDemo()
     code[methods::WebViewDemo_changed] = reinterpret_cast<const void*>(&demoChanged);
     code[methods::WebViewDemo_complete] = reinterpret_cast<const void*>(&demoComplete);
     code[methods::WebViewDemo_failed] = reinterpret_cast<const void*>(&demoFailed);
+    code[methods::WebViewDemo_focusChanged] = reinterpret_cast<const void*>(&demoFocusChanged);
     code[methods::webview_init] = reinterpret_cast<const void*>(&coreplayer::api::classesScriptInit<classes::WebViewDemo>);
     return &kWebViewAbcRecord;
 }

@@ -8,7 +8,8 @@
 // top half and loads "http://127.0.0.1:PORT/blocks.html" (PORT: the
 // test-automation configuration's text). It traces each "locationChanging"
 // and "locationChange" with the event's location, each "complete" with the
-// view's title and location, and an "error" with its id and text. At the
+// view's title and location, an "error" with its id and text, and a
+// "focusIn" or "focusOut" with its direction. At the
 // first "complete" it draws the view into a bitmap shown below it, traces
 // that bitmap's pixels at the sample points as "snapshot" and six hex
 // digits each, and clicks the page's link of id "next" through the page's

@@ -268,6 +268,18 @@ std::string CTStageWebViewController::panelTitle() const
     return url.substr(0, schemeEnd) + "://" + url.substr(schemeEnd + 3, hostEnd - schemeEnd - 3);
 }
 
+void CTStageWebViewController::pointInsideWebView(bool inside)
+{
+    if (!m_tearDown)
+        m_parent.setTouchInside(inside);
+}
+
+void CTStageWebViewController::setTapPoint(double x, double y)
+{
+    if (!m_tearDown)
+        m_parent.setTapPoint(x, y);
+}
+
 std::string CTStageWebViewController::localized(const char* key)
 {
     const host::Bundle* bundle = host::Bundle::current();

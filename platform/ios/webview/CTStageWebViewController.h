@@ -47,6 +47,10 @@ public:
     bool isStringContent(const std::string& url) const { return m_contentByBaseUrl.count(url) != 0; }
     const std::string* contentFor(const std::string& baseUrl) const;
     void cancelInvalidCertificateDialog();
+    // The stage view's hit test, for every touch: whether it lies inside
+    // the view, then its point (zero outside). Ignored while tearing down.
+    void pointInsideWebView(bool inside);
+    void setTapPoint(double x, double y);
 
     // ---- The engine's reports ----------------------------------------------------
     void decidePolicy(const NavigationAction& action, std::function<void(bool)> decide) override;

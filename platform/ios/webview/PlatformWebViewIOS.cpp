@@ -4,6 +4,7 @@
 #include <cmath>
 #include <strings.h>
 #include <utility>
+#include <vector>
 
 #include "host/alert/AlertSink.h"
 #include "host/runloop/RunLoop.h"
@@ -21,6 +22,13 @@
 namespace vyr {
 
 namespace {
+
+// The views on a stage, which the stage view's hit test asks; main thread.
+std::vector<PlatformWebViewIOS*>& viewsOnStage()
+{
+    static std::vector<PlatformWebViewIOS*> views;
+    return views;
+}
 
 // What a dispose leaves the engine showing.
 constexpr const char* kBlankPage = "<html><body></body></html>";
@@ -56,11 +64,12 @@ PlatformWebViewIOS::PlatformWebViewIOS(coreplayer::CorePlayer& player, coreplaye
 {
     m_controller = std::make_unique<CTStageWebViewController>(*this, *m_engine);
     m_engine->setDelegate(m_controller.get());
-    m_engine->setFrame(0, 0, 0, 0);
+    setFrame(0, 0, 0, 0);
 }
 
 PlatformWebViewIOS::~PlatformWebViewIOS()
 {
+    leaveStage();
     m_engine->setDelegate(nullptr);
     m_controller.reset();
     m_engine.reset();
@@ -84,6 +93,7 @@ void PlatformWebViewIOS::dispose()
     m_disposed = true;
     stop();
     m_controller->setTearDown();
+    leaveStage();
     m_engine->loadContent(kBlankPage, "text/html", "about:blank");
     cleanEverythingUp();
 }
@@ -256,23 +266,73 @@ void PlatformWebViewIOS::viewPortChanged()
     }
     const double k = CTUtilities::scale();
     if (r.isEmpty()) {
-        m_engine->setFrame(0, 0, 0, 0);
+        setFrame(0, 0, 0, 0);
         return;
     }
-    m_engine->setFrame(int32_t(r.xmin / k), int32_t(r.ymin / k), int32_t((r.xmax - r.xmin) / k),
-                       int32_t((r.ymax - r.ymin) / k));
+    setFrame(int32_t(r.xmin / k), int32_t(r.ymin / k), int32_t((r.xmax - r.xmin) / k), int32_t((r.ymax - r.ymin) / k));
+}
+
+void PlatformWebViewIOS::setFrame(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    m_frame[0] = x;
+    m_frame[1] = y;
+    m_frame[2] = width;
+    m_frame[3] = height;
+    m_engine->setFrame(x, y, width, height);
 }
 
 void PlatformWebViewIOS::addToStage(coreplayer::DisplayList&)
 {
-    m_onStage = true;
+    if (!m_onStage && !m_disposed)
+        viewsOnStage().push_back(this);
+    m_onStage = !m_disposed;
     viewPortChanged();
 }
 
 void PlatformWebViewIOS::removeFromStage(coreplayer::DisplayList&)
 {
+    leaveStage();
+    setFrame(0, 0, 0, 0);
+}
+
+void PlatformWebViewIOS::leaveStage()
+{
+    std::vector<PlatformWebViewIOS*>& views = viewsOnStage();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
     m_onStage = false;
-    m_engine->setFrame(0, 0, 0, 0);
+}
+
+// A copy: a focus event's listener may take a view off its stage.
+void PlatformWebViewIOS::touchBegan(double x, double y)
+{
+    const std::vector<PlatformWebViewIOS*> views = viewsOnStage();
+    for (PlatformWebViewIOS* view : views) {
+        if (std::find(viewsOnStage().begin(), viewsOnStage().end(), view) == viewsOnStage().end())
+            continue;
+        const int32_t* f = view->m_frame;
+        const bool inside = f[2] > 0 && f[3] > 0 && x >= f[0] && x < f[0] + f[2] && y >= f[1] && y < f[1] + f[3];
+        view->controller().pointInsideWebView(inside);
+        view->controller().setTapPoint(inside ? x : 0, inside ? y : 0);
+    }
+}
+
+void PlatformWebViewIOS::setTouchInside(bool inside)
+{
+    if (m_disposed)
+        return;
+    if (m_focused && !inside) {
+        m_focused = false;
+        dispatchFocusOut(1);
+    } else if (!m_focused && inside) {
+        m_focused = true;
+        dispatchFocusIn(1);
+    }
+}
+
+void PlatformWebViewIOS::setTapPoint(double x, double y)
+{
+    m_tapX = x;
+    m_tapY = y;
 }
 
 bool PlatformWebViewIOS::drawViewPortToBitmapData(coreplayer::BitmapDataCore& bitmap)
@@ -321,6 +381,16 @@ void PlatformWebViewIOS::dispatchError(const std::string& text)
 void PlatformWebViewIOS::dispatchComplete()
 {
     enter([](coreplayer::CoreWebViewClient& client) { client.dispatchComplete(); });
+}
+
+void PlatformWebViewIOS::dispatchFocusIn(int32_t direction)
+{
+    enter([direction](coreplayer::CoreWebViewClient& client) { client.dispatchFocusIn(direction); });
+}
+
+void PlatformWebViewIOS::dispatchFocusOut(int32_t direction)
+{
+    enter([direction](coreplayer::CoreWebViewClient& client) { client.dispatchFocusOut(direction); });
 }
 
 } // namespace vyr

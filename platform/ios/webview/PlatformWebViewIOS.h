@@ -64,6 +64,24 @@ public:
     // The controller's teardown: the object goes at the run loop's next turn.
     void cleanEverythingUp();
 
+    void dispatchFocusIn(int32_t direction);
+    void dispatchFocusOut(int32_t direction);
+    // The touch's place against the view: a touch inside a view without the
+    // focus gives "focusIn", one outside a focused view "focusOut" (both
+    // of direction 1, "none").
+    void setTouchInside(bool inside);
+    void setTapPoint(double x, double y);
+
+    // ---- The stage view's hit test ------------------------------------------------
+    // Every web view on a stage hears each touch that begins there, at its
+    // place in the stage view's points: whether it lies inside the view's
+    // frame, then the point, or the zero point when outside.
+    static void touchBegan(double x, double y);
+    // The window point of the last touch inside the view; zero when the
+    // last touch was outside.
+    double tapX() const { return m_tapX; }
+    double tapY() const { return m_tapY; }
+
     host::WebEngine& engine() { return *m_engine; }
     CTStageWebViewController& controller() { return *m_controller; }
 
@@ -77,6 +95,8 @@ private:
     template <typename F>
     void enter(F&& body);
     void startLoad();
+    void setFrame(int32_t x, int32_t y, int32_t width, int32_t height);
+    void leaveStage();
     static void destroy(void* self);
 
     coreplayer::CorePlayer& m_player;
@@ -88,6 +108,12 @@ private:
     bool m_disposed = false;
     bool m_onStage = false;
     bool m_destroyPosted = false;
+    // Reported "focusIn" and not yet "focusOut".
+    bool m_focused = false;
+    double m_tapX = 0;
+    double m_tapY = 0;
+    // The engine's frame, in points.
+    int32_t m_frame[4] = {0, 0, 0, 0};
 };
 
 } // namespace vyr

@@ -4,7 +4,8 @@
 // holds what script heard in order: the script's own load raises no
 // "locationChanging", its end comes with the page's title and location,
 // the view's snapshot shows the blocks' colours, and the page's link,
-// followed by the page's own script, raises "locationChanging" first. In
+// followed by the page's own script, raises "locationChanging" first; a
+// tap on the view gives its "focusIn", one beside it its "focusOut". In
 // a window, the page shows over the stage's window at the view's place,
 // and the snapshot on the stage below it, as the display server shows
 // them.
@@ -110,15 +111,26 @@ TEST_F(WebViewProgramTest, TheMovieLoadsAPageSeesItsEventsAndDrawsItsBlocks)
     server.respondAt("/next.html", LoopbackHttpServer::response(
                                        200, "<html><head><title>next</title></head><body>next</body></html>",
                                        "Content-Type: text/html\r\n"));
+    // A tap on the view, then one on the stage below it, while the page
+    // loads (the view stands from the first frame on).
+    std::ofstream(folder / "taps.touches") << "300 began 1 50 50\n350 ended 1 50 50\n"
+                                              "400 began 1 50 150\n450 ended 1 50 150\n";
     // The movie ends the application itself after the second page.
     const std::string command =
         stagetest::boundedProgramRun("SDL_VIDEODRIVER=dummy LSAN_OPTIONS='" + quietLeakChecker() + "' XDG_DATA_HOME=" +
                                          (folder / "data").string(),
                                      VYR_PROGRAM,
-                                     arguments() + " >" + log + " 2>&1");
+                                     "--touches " + (folder / "taps.touches").string() + " " + arguments() + " >" +
+                                         log + " 2>&1");
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << logText();
     const std::string blocks = server.url("/blocks.html"), next = server.url("/next.html");
-    EXPECT_EQ(stagetest::tracedLines(folder / "data"), "locationChange " + blocks + "\n" +
+    // The taps' focus events come whenever the page's events do.
+    std::istringstream traced(stagetest::tracedLines(folder / "data"));
+    std::string focus, page;
+    for (std::string line; std::getline(traced, line);)
+        (line.rfind("focus", 0) == 0 ? focus : page) += line + "\n";
+    EXPECT_EQ(focus, "focusIn none\nfocusOut none\n") << "the stage view's hit test told the view of the taps";
+    EXPECT_EQ(page, "locationChange " + blocks + "\n" +
                                                             "complete blocks " + blocks + "\n" +
                                                             "snapshot ff0000 00ff00 0000ff ffffff\n" +
                                                             "locationChanging " + next + "\n" +

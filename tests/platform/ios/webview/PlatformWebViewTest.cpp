@@ -23,6 +23,7 @@
 #include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "platform/ios/webview/WebViewUrls.h"
 #include "platform/ios/system/BundleFolder.h"
+#include "player/display/DisplayList.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 
 namespace vyr {
@@ -46,10 +47,11 @@ public:
     void dispatchComplete() override { heard.push_back("complete"); }
     void dispatchFocusIn(int32_t direction) override { heard.push_back("focusIn " + std::to_string(direction)); }
     void dispatchFocusOut(int32_t direction) override { heard.push_back("focusOut " + std::to_string(direction)); }
-    coreplayer::DisplayList* displayList() override { return nullptr; }
+    coreplayer::DisplayList* displayList() override { return list; }
 
     std::vector<std::string> heard;
     std::string refused;
+    coreplayer::DisplayList* list = nullptr;
     PlatformWebViewIOS* view = nullptr;
 };
 
@@ -384,6 +386,46 @@ TEST_F(CertificateTest, TheDialogsTextsComeFromTheMainBundlesTable)
     const auto open = sink.shownDialogs();
     for (const auto& [id, dialog] : open)
         sink.answerDialog(id, 0);
+}
+
+// The stage view's hit test: a touch inside a view on a stage gives its
+// "focusIn" once and keeps the touch's point, one outside its "focusOut"
+// and the zero point; a view off its stage, or disposed, hears none.
+TEST_F(PlatformWebViewTest, TouchesInsideAndOutsideTheViewReportItsFocus)
+{
+    coreplayer::DisplayList& list = *hold(coreplayer::DisplayList::create(player));
+    client.list = &list;
+    view->setViewPort(coreplayer::SRECT{10, 110, 20, 70});
+    view->addToStage(list);
+    // A new list's stage matrix maps twips one to one: a pixel of the
+    // viewport is 20 points of the frame.
+    ASSERT_EQ(engine->journal.back(), "frame 200 400 2000 1000");
+    struct Case {
+        double x, y;
+        std::vector<std::string> heard;
+        double tapX, tapY;
+    } cases[] = {
+        {500, 800, {"focusIn 1"}, 500, 800},
+        {2199.5, 1399.5, {}, 2199.5, 1399.5},
+        {2200, 800, {"focusOut 1"}, 0, 0},
+        {5, 5, {}, 0, 0},
+        {200, 400, {"focusIn 1"}, 200, 400},
+    };
+    for (const Case& c : cases) {
+        PlatformWebViewIOS::touchBegan(c.x, c.y);
+        EXPECT_EQ(heard(), c.heard) << c.x << "," << c.y;
+        EXPECT_EQ(view->tapX(), c.tapX) << c.x << "," << c.y;
+        EXPECT_EQ(view->tapY(), c.tapY) << c.x << "," << c.y;
+    }
+    view->removeFromStage(list);
+    PlatformWebViewIOS::touchBegan(5, 5);
+    EXPECT_TRUE(heard().empty()) << "a view off its stage is not hit-tested";
+    view->addToStage(list);
+    view->dispose();
+    view = nullptr;
+    PlatformWebViewIOS::touchBegan(5, 5);
+    EXPECT_TRUE(heard().empty());
+    client.list = nullptr;
 }
 
 TEST_F(PlatformWebViewTest, DisposeBlanksTheViewAndEndsItAtTheNextTurn)
