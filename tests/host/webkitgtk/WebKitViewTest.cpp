@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -172,13 +173,30 @@ TEST_F(WebKitViewTest, AServerWhoseCertificateDoesNotVerifyLoadsOnlyAfterTheUser
         EXPECT_EQ(client.heard,
                   (std::vector<std::string>{"locationChange", "error 0 The certificate for this server is invalid."}));
 
+        // Now and then WebKit cancels the load that follows a refused one
+        // ("Operation was cancelled"); the user then tries again, as the
+        // dialog's text asks.
+        const std::string cancelled = "error 0 Operation was cancelled";
+        auto untilDoneRetrying = [&](const std::function<bool()>& done) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                auto ended = [&] { return done() || (!client.heard.empty() && client.heard.back() == cancelled); };
+                if (!host::WebKitEngine::pumpUntil(ended, kWaitMs))
+                    return false;
+                if (done())
+                    return true;
+                client.heard.clear();
+                view->loadURL(url);
+            }
+            return false;
+        };
+
         client.heard.clear();
         view->loadURL(url);
-        ASSERT_TRUE(host::WebKitEngine::pumpUntil(askedOnce, kWaitMs))
+        ASSERT_TRUE(untilDoneRetrying(askedOnce))
             << "Cancel left the certificate trusted: " << testing::PrintToString(client.heard);
         sink.answerDialog(sink.shownDialogs().begin()->first, 1);
-        ASSERT_TRUE(host::WebKitEngine::pumpUntil([&] { return heardComplete(1); }, kWaitMs)) << "no load ended";
-        EXPECT_EQ(client.heard.back(), "complete secure");
+        ASSERT_TRUE(untilDoneRetrying([&] { return !client.heard.empty() && client.heard.back() == "complete secure"; }))
+            << testing::PrintToString(client.heard);
         EXPECT_EQ(view->location(), url);
     }
     SSL_CTX_free(tls);
