@@ -572,6 +572,27 @@ TEST_F(StageTextApiTest, ThePointerTakingTheFocusAsksTheStageTextAndTellsTheCont
     EXPECT_EQ(heard, (std::vector<std::string>{"mouseFocusChange", "mouseFocusChange"}));
 }
 
+// The sprite follows the stage's full-screen changes while on it: native
+// editing is off only in a full screen without keys, which a window that
+// is not full screen never is.
+TEST_F(StageTextApiTest, TheStagesFullScreenChangesReachTheControlWhileOnIt)
+{
+    const Atom st = stageText();
+    EXPECT_EQ(write(st, "stage", stage), "undefined");
+    takeNotes();
+    const auto fullScreen = [&] {
+        return construct(classes::zephyl_events_FullScreenEvent, {str("fullScreen")});
+    };
+    EXPECT_EQ(invoke(stage, "dispatchEvent", {fullScreen()}), "true");
+    EXPECT_EQ(takeNotes(), "disableInteraction false");
+    EXPECT_EQ(write(st, "stage", razuvez::nullObjectAtom), "undefined");
+    takeNotes();
+    EXPECT_EQ(invoke(stage, "dispatchEvent", {fullScreen()}), "true");
+    EXPECT_EQ(takeNotes(), "") << "the listener left with the sprite";
+    // Without a stage the sprite's listener methods raise 1009.
+    EXPECT_EQ(invoke(sprite(st), "addFullScreenListeners", {}), "#1009");
+}
+
 // The hidden sprite's own listeners: the focus leaving and the soft
 // keyboard's events stop at it and reach the control; tab keeps the focus.
 TEST_F(StageTextApiTest, TheSpritesEventsStopAtItAndReachTheControl)
