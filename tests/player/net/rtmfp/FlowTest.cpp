@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/net/rtmfp/FlowSignature.h"
 #include "tests/player/net/rtmfp/InstanceFixture.h"
 
 namespace coreplayer::rtmfp {
@@ -534,6 +535,34 @@ TEST_F(FlowTest, TheFlowHandleKeepsItsListenerAndTheBufferItIsGiven)
     length = sizeof storage;
     ASSERT_TRUE(flow->farAddress(reinterpret_cast<sockaddr*>(&storage), &length));
     EXPECT_EQ(length, sizeof(sockaddr_in));
+}
+
+// A flow opened on an open session as the return flow of one of that
+// session's receive flows: the far end sees it answer its own flow. One
+// without a session, or for a receive flow of another session, is refused.
+TEST_F(FlowTest, AFlowOnAnOpenSessionAnswersTheReceiveFlowItReturns)
+{
+    open();
+    ASSERT_TRUE(send(10));
+    network.runFor(100);
+    ASSERT_EQ(b->listener->flows.size(), 1u);
+    RecvFlow* incoming = b->listener->flows[0];
+    FlowSignature* signature = FlowSignature::makeStreamSignature(0, 0);
+    SendFlow* back = b->instance->openFlowOnSession(responder, signature, 65536, 3, 0, incoming);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isBound());
+    const Bytes reply{1, 2, 3};
+    ASSERT_TRUE(back->write(reply.data(), uint32_t(reply.size())));
+    network.runFor(100);
+    ASSERT_EQ(a->listener->flows.size(), 1u);
+    EXPECT_EQ(a->listener->flows[0]->associatedSendFlow(), flow);
+    ASSERT_FALSE(a->listener->messages.empty());
+    EXPECT_EQ(a->listener->messages.back().bytes, reply);
+
+    EXPECT_EQ(b->instance->openFlowOnSession(nullptr, signature, 65536, 3, 0), nullptr);
+    EXPECT_EQ(a->instance->openFlowOnSession(initiator, signature, 65536, 3, 0, incoming), nullptr);
+    signature->release();
+    back->release();
 }
 
 } // namespace
