@@ -565,6 +565,9 @@ bool RtmfpConnection::decidePeerStream(RecvFlow* flow, StreamFlowRecord* record)
         flow->retain();
         record->incoming.push_back(flow);
         record->targetFlow = flow;
+        // Its flows are let go with the others at teardown.
+        if (std::find(m_records.begin(), m_records.end(), record) == m_records.end())
+            m_records.push_back(record);
         record->accepted = true;
         record->peer = true;
         flow->setUserContext(reinterpret_cast<uintptr_t>(record));

@@ -19,6 +19,7 @@
 
 #include "platform/ios/system/PlatformRtmfpNetwork.h"
 #include "player/net/p2p/RtmfpConnection.h"
+#include "player/net/p2p/StreamFlowRecord.h"
 #include "player/net/rtmfp/FlowSignature.h"
 #include "player/net/rtmfp/RecvFlow.h"
 #include "player/net/rtmp/MediaMessage.h"
@@ -160,6 +161,8 @@ TEST_F(RtmfpConnectionLoopbackTest, StreamsAPeerOpensWaitForThePlayerWithinTheir
 {
     vyr::PlatformRtmfpNetwork network;
     QuietOwner owner;
+    // The stream that takes a peer's flow outlives the connection.
+    StreamFlowRecord stream;
     auto connection = std::make_unique<RtmfpConnection>(&network, &owner);
     connection->setMaxPeerConnections(2);
     ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
@@ -218,10 +221,22 @@ TEST_F(RtmfpConnectionLoopbackTest, StreamsAPeerOpensWaitForThePlayerWithinTheir
     EXPECT_FALSE(taken);
     EXPECT_EQ(connection->pendingPeerCount(), 1u);
 
+    // The player takes the other: it becomes the stream's anchoring flow,
+    // let go with the stream's flows when the connection closes.
+    ASSERT_TRUE(connection->runCommand([&] {
+        rtmfp::RecvFlow* oldest = connection->firstPendingPeer();
+        taken = oldest && connection->decidePeerStream(oldest, &stream);
+    }));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(connection->pendingPeerCount(), 0u);
+    EXPECT_TRUE(stream.accepted);
+    EXPECT_NE(stream.targetFlow, nullptr);
+
     connection->requestStop();
     runPeerUntil([&] { return connection->state() == RtmfpConnection::kClosed; });
     thread.join();
     EXPECT_EQ(connection->pendingPeerCount(), 0u);
+    EXPECT_TRUE(stream.incoming.empty());
     for (rtmfp::SendFlow* flow : flows)
         flow->release();
     connection.reset();
