@@ -12,12 +12,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "platform/ios/system/PlatformRtmfpNetwork.h"
+#include "player/net/p2p/FlowKinds.h"
 #include "player/net/p2p/RtmfpConnection.h"
 #include "player/net/p2p/StreamFlowRecord.h"
 #include "player/net/rtmfp/FlowSignature.h"
@@ -237,6 +239,96 @@ TEST_F(RtmfpConnectionLoopbackTest, StreamsAPeerOpensWaitForThePlayerWithinTheir
     thread.join();
     EXPECT_EQ(connection->pendingPeerCount(), 0u);
     EXPECT_TRUE(stream.incoming.empty());
+    for (rtmfp::SendFlow* flow : flows)
+        flow->release();
+    connection.reset();
+}
+
+// A peer's stream of two flows: a Flow Sync on one holds that flow's later
+// messages at the barrier until the sync of the same id has come on the
+// other too (as many flows as it names); then both go on.
+TEST_F(RtmfpConnectionLoopbackTest, AFlowSyncHoldsAStreamsFlowUntilEveryFlowItNamesHasReachedIt)
+{
+    vyr::PlatformRtmfpNetwork network;
+    QuietOwner owner;
+    StreamFlowRecord stream;
+    stream.streamId = 5;
+    auto connection = std::make_unique<RtmfpConnection>(&network, &owner);
+    ASSERT_TRUE(connection->connect("", 0, "rtmfp:"));
+    const uint16_t port = connection->localPort(RtmfpConnection::kIPv4);
+    auto* adapter = static_cast<rtmfp::DefaultCryptoAdapter*>(connection->instance()->crypto());
+    uint8_t* fingerprint = nullptr;
+    uint32_t fingerprintLength = 0;
+    ASSERT_TRUE(adapter->fingerprintDiscriminator(&adapter->ownCertificate(), &fingerprint, &fingerprintLength));
+    const Bytes discriminator(fingerprint, fingerprint + fingerprintLength);
+    rtmfp::clibFree(fingerprint);
+    std::thread thread([&] { connection->run(); });
+
+    rtmfp::UdpPeer peer(13, AF_INET);
+    ASSERT_TRUE(peer.isOpen());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const sockaddr* candidates[] = {reinterpret_cast<const sockaddr*>(&to)};
+    rtmfp::SendFlow* flows[2] = {};
+    for (rtmfp::SendFlow*& flow : flows) {
+        rtmfp::FlowSignature* signature = rtmfp::FlowSignature::makeStreamSignature(0, 5);
+        flow = peer.m_instance->openFlowWithDiscriminator(candidates, 1, 0, discriminator.data(),
+                                                          uint32_t(discriminator.size()), signature, 65536, 3, 0);
+        signature->release();
+        ASSERT_NE(flow, nullptr);
+    }
+    auto runPeerUntil = [&](const std::function<bool()>& done) {
+        const uint32_t start = peer.now();
+        while (!done() && peer.now() - start < 10000) {
+            if (peer.runOnce())
+                continue;
+            pollfd socket{peer.fd(), POLLIN, 0};
+            poll(&socket, 1, int(std::min<uint32_t>(peer.wait(), 20)));
+        }
+        return done();
+    };
+    // Acknowledged whole: the connection has taken every fragment.
+    auto acknowledged = [&](rtmfp::SendFlow* flow) { return flow->queuedFragments() == 0; };
+    ASSERT_TRUE(runPeerUntil([&] { return flows[0]->isBound(); }));
+    const uint8_t opening[] = {18, 0, 0, 0, 0, 'o'};
+    for (rtmfp::SendFlow* flow : flows)
+        flow->write(opening, sizeof opening);
+    ASSERT_TRUE(runPeerUntil([&] { return connection->pendingPeerCount() == 2; }));
+    bool taken = false;
+    ASSERT_TRUE(connection->runCommand([&] {
+        taken = connection->decidePeerStream(connection->firstPendingPeer(), &stream);
+        taken = connection->decidePeerStream(connection->firstPendingPeer(), &stream) && taken;
+    }));
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(runPeerUntil([&] { return owner.receivedCount() == 2; }));
+
+    uint8_t sync[kFlowSyncLength];
+    writeFlowSync(sync, 1, 2);
+    const uint8_t held[] = {18, 0, 0, 0, 1, 'a'};
+    flows[0]->write(sync, sizeof sync);
+    flows[0]->write(held, sizeof held);
+    ASSERT_TRUE(runPeerUntil([&] { return acknowledged(flows[0]); }));
+    ASSERT_TRUE(connection->runCommand([] {}));
+    EXPECT_EQ(owner.receivedCount(), 2u) << "a message past the barrier went on alone";
+
+    const uint8_t other[] = {18, 0, 0, 0, 1, 'b'};
+    flows[1]->write(sync, sizeof sync);
+    flows[1]->write(other, sizeof other);
+    EXPECT_TRUE(runPeerUntil([&] { return owner.receivedCount() == 4; }));
+    {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        // Past the barrier each flow goes on in its own order.
+        ASSERT_EQ(owner.received.size(), 4u);
+        std::vector<std::vector<uint8_t>> released(owner.received.begin() + 2, owner.received.end());
+        std::sort(released.begin(), released.end());
+        EXPECT_EQ(released, (std::vector<std::vector<uint8_t>>{{'a'}, {'b'}}));
+    }
+
+    connection->requestStop();
+    runPeerUntil([&] { return connection->state() == RtmfpConnection::kClosed; });
+    thread.join();
     for (rtmfp::SendFlow* flow : flows)
         flow->release();
     connection.reset();
