@@ -21,23 +21,22 @@ class ProgramFramesFixture : public GameFixture {
 protected:
     // The device's data in the test's own folder: the user's would carry
     // the store, and so the visits counted, from one run to the next. The
-    // program writes the frames shown at the ticks the checks read, and
-    // none when they read none: it paints every frame all the same, so that
-    // those written are what the whole run shows. A motion file, when
-    // given, plays the device's sensor readings too.
+    // program paints, each whole, and writes the frames shown at the ticks
+    // the checks read and no other; when they read none, the one frame
+    // asked of it lies past the run's last tick. A motion file, when given,
+    // plays the device's sensor readings too.
     void runTheProgram(int frames, const std::string& touches, const std::set<int64_t>& ticksRead,
                        const std::string& motion = {}, const std::string& wav = {})
     {
         const std::string movieDir = GAME_MOVIE_DIR;
+        const std::set<int64_t> asked = ticksRead.empty() ? std::set<int64_t>{int64_t(frames) + 2} : ticksRead;
         std::string written;
-        for (const int64_t tick : ticksRead)
+        for (const int64_t tick : asked)
             written += (written.empty() ? "" : ",") + std::to_string(tick);
         const std::string command = "XDG_DATA_HOME=" + (folder / "device").string()
                                     + " ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0 " + std::string(VYR_PROGRAM)
-                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames)
-                                    + (written.empty() ? std::string()
-                                                       : " --png " + (folder / "frames").string() + " --png-ticks " + written)
-                                    + " --touches " + touches
+                                    + " --headless --screen 768x1024 --frames " + std::to_string(frames) + " --png "
+                                    + (folder / "frames").string() + " --png-ticks " + written + " --touches " + touches
                                     + (motion.empty() ? std::string() : " --motion " + motion)
                                     + (wav.empty() ? std::string() : " --audio-wav " + wav) + " --bundle "
                                     + movieDir + "/bundle app:/game.swf > " + (folder / "run.txt").string() + " 2>&1";

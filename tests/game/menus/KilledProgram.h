@@ -95,6 +95,8 @@ private:
     }
 
     // A frame limit far past the touches bounds a run that never flushes.
+    // Nothing reads the run's frames: the one frame asked of it lies past
+    // that limit, so the program paints none.
     pid_t spawn(const char* touches) const
     {
         std::vector<std::string> settings = m_settings;
@@ -107,9 +109,22 @@ private:
             if (!replaced)
                 settings.push_back(setting);
         }
-        const std::vector<std::string> arguments = {VYR_PROGRAM, "--headless", "--screen", "768x1024", "--frames",
-                                                    "3600", "--touches", touches, "--bundle",
-                                                    std::string(GAME_MOVIE_DIR) + "/bundle", "app:/game.swf"};
+        constexpr int kFrameLimit = 3600;
+        const std::vector<std::string> arguments = {VYR_PROGRAM,
+                                                    "--headless",
+                                                    "--screen",
+                                                    "768x1024",
+                                                    "--frames",
+                                                    std::to_string(kFrameLimit),
+                                                    "--png",
+                                                    (m_output.parent_path() / "unpainted-frames").string(),
+                                                    "--png-ticks",
+                                                    std::to_string(kFrameLimit + 2),
+                                                    "--touches",
+                                                    touches,
+                                                    "--bundle",
+                                                    std::string(GAME_MOVIE_DIR) + "/bundle",
+                                                    "app:/game.swf"};
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
