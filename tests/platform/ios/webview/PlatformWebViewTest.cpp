@@ -23,7 +23,9 @@
 #include "platform/ios/webview/PlatformWebViewIOS.h"
 #include "platform/ios/webview/WebViewUrls.h"
 #include "platform/ios/system/BundleFolder.h"
+#include "player/core/player/PlayerDisplaySettings.h"
 #include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 
 namespace vyr {
@@ -425,6 +427,53 @@ TEST_F(PlatformWebViewTest, TouchesInsideAndOutsideTheViewReportItsFocus)
     view = nullptr;
     PlatformWebViewIOS::touchBegan(5, 5);
     EXPECT_TRUE(heard().empty());
+    client.list = nullptr;
+}
+
+// A stage's view, full screen or not, with its content's bounds.
+class ShownView final : public coreplayer::PlatformView {
+public:
+    coreplayer::PlatformBitmap* platformBitmap() override { return nullptr; }
+    coreplayer::SRECT contentRect() const override { return bounds; }
+    bool isFullScreen() const override { return fullScreen; }
+
+    coreplayer::SRECT bounds;
+    bool fullScreen = false;
+};
+
+// In full screen with a full-screen rectangle the frame is scaled by the
+// smaller of the two ratios of the view's bounds to that rectangle and
+// centred in the bounds; otherwise the stage matrix alone maps it (a new
+// list's matrix is the identity on twips: 20 points a pixel).
+TEST_F(PlatformWebViewTest, TheFrameIsLetterboxedInFullScreen)
+{
+    coreplayer::DisplayList& list = *hold(coreplayer::DisplayList::create(player));
+    ShownView shown;
+    list.attachView(&shown);
+    client.list = &list;
+    view->addToStage(list);
+    struct Case {
+        const char* what;
+        bool fullScreen;
+        coreplayer::SRECT source;
+        coreplayer::SRECT bounds;
+        const char* frame;
+    } cases[] = {
+        {"not full screen", false, {0, 4000, 0, 3000}, {0, 3000, 0, 1500}, "frame 200 400 2000 1000"},
+        {"bars left and right", true, {0, 4000, 0, 3000}, {0, 3000, 0, 1500}, "frame 600 200 1000 500"},
+        {"bars above and below", true, {0, 4000, 0, 3000}, {0, 2000, 0, 3000}, "frame 100 950 1000 500"},
+        {"no full-screen rectangle", true, {}, {0, 2000, 0, 3000}, "frame 200 400 2000 1000"},
+    };
+    for (const Case& c : cases) {
+        shown.fullScreen = c.fullScreen;
+        shown.bounds = c.bounds;
+        player->displaySettings().fullScreenSourceRect = c.source;
+        view->setViewPort(coreplayer::SRECT{10, 110, 20, 70});
+        EXPECT_EQ(engine->journal.back(), c.frame) << c.what;
+    }
+    player->displaySettings().fullScreenSourceRect = {};
+    view->removeFromStage(list);
+    list.attachView(nullptr);
     client.list = nullptr;
 }
 
