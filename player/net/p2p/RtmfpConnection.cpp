@@ -909,10 +909,22 @@ SendFlow* RtmfpConnection::openServerFlow(const std::string& url)
 
 SendFlow* RtmfpConnection::openPeerFlow(StreamFlowRecord* record, int32_t channel)
 {
-    // A stream of the server, or one accepted from a peer, rides an
-    // existing session, which needs opening a flow on a given session: not
-    // carried yet.
-    if (!record->peer || record->accepted)
+    // A stream accepted from a peer answers on the session of the peer's
+    // flow; a stream of the server rides the session of the server's
+    // return flow. Both answer the flow they ride on.
+    const RecvFlow* anchor = record->targetFlow ? record->targetFlow : !record->peer ? m_serverReturnFlow : nullptr;
+    if (anchor || !record->peer) {
+        if (!anchor || !anchor->session())
+            return nullptr;
+        FlowSignature* signature = FlowSignature::makeStreamSignature(0, record->streamId);
+        const FlowKindProfile profile = flowKindProfile(channel, false);
+        SendFlow* flow = m_instance->openFlowOnSession(anchor->session(), signature, profile.sendBufferLimit,
+                                                       profile.priority, reinterpret_cast<uintptr_t>(record), anchor);
+        signature->release();
+        return flow;
+    }
+    // An accepted stream whose peer's flow went has nowhere to answer.
+    if (record->accepted)
         return nullptr;
     EndpointDiscriminator discriminator;
     ByteBuffer bytes;

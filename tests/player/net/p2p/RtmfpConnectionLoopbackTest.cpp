@@ -326,6 +326,19 @@ TEST_F(RtmfpConnectionLoopbackTest, AFlowSyncHoldsAStreamsFlowUntilEveryFlowItNa
         EXPECT_EQ(released, (std::vector<std::vector<uint8_t>>{{'a'}, {'b'}}));
     }
 
+    // The accepted stream answers on its peer's session, as the return
+    // flow of the peer's flow that anchors it.
+    rtmfp::SendFlow* answer = nullptr;
+    bool opened = false;
+    ASSERT_TRUE(connection->runCommand([&] {
+        opened = connection->openStreamFlow(5, kDataChannel, &stream, "", &answer) && answer && answer->isBound();
+        if (opened)
+            answer->write(opening, sizeof opening);
+    }));
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(runPeerUntil([&] { return !peer.m_listener->flows.empty(); }));
+    EXPECT_EQ(peer.m_listener->flows.back()->associatedSendFlow(), flows[0]);
+
     connection->requestStop();
     runPeerUntil([&] { return connection->state() == RtmfpConnection::kClosed; });
     thread.join();
@@ -344,6 +357,7 @@ TEST_F(RtmfpConnectionLoopbackTest, TheServersAnswersArriveAndItsVanishingLosesT
     p2ptest::RendezvousServer server;
     vyr::PlatformRtmfpNetwork network;
     QuietOwner owner;
+    std::deque<StreamFlowRecord> streams;
     auto connection = std::make_unique<RtmfpConnection>(&network, &owner);
     connection->setSessionLimits(1500, 500);
     owner.queue(20, rtmptest::Amf0Bytes().string("connect").number(1).null().bytes());
@@ -360,6 +374,16 @@ TEST_F(RtmfpConnectionLoopbackTest, TheServersAnswersArriveAndItsVanishingLosesT
     ASSERT_TRUE(connection->runCommand([&] { returned = connection->serverReturnFlow() != nullptr; }));
     EXPECT_TRUE(returned);
     EXPECT_EQ(owner.lostCount, 0);
+    // A stream of the server rides the session of the server's return flow.
+    StreamFlowRecord& serverStream = streams.emplace_back();
+    serverStream.streamId = 1;
+    bool onServersSession = false;
+    ASSERT_TRUE(connection->runCommand([&] {
+        rtmfp::SendFlow* flow = nullptr;
+        onServersSession = connection->openStreamFlow(1, kDataChannel, &serverStream, "", &flow) && flow &&
+                           flow->session() == connection->serverReturnFlow()->session();
+    }));
+    EXPECT_TRUE(onServersSession);
 
     server.stop();
     EXPECT_TRUE(within(15000, [&] { return owner.lostCount == 1; })) << "the vanished server kept the connection";
