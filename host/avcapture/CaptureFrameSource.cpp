@@ -16,7 +16,8 @@ uint32_t PatternFrameSource::pixelAt(int32_t x, int32_t y, int32_t width, uint64
     return blue | green << 8 | red << 16 | 0xFF000000u;
 }
 
-void PatternFrameSource::render(uint8_t* bgra, int32_t width, int32_t height, size_t bytesPerRow, uint64_t frame)
+void PatternFrameSource::render(uint8_t* bgra, int32_t width, int32_t height, size_t bytesPerRow, uint64_t frame,
+                                double)
 {
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* row = bgra + size_t(y) * bytesPerRow;

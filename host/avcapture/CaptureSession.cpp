@@ -121,7 +121,8 @@ void CaptureSession::run()
         frame = newest;
         hold.unlock();
         std::vector<uint8_t> bytes(size_t(size.width) * size_t(size.height) * 4);
-        m_device->source().render(bytes.data(), size.width, size.height, size_t(size.width) * 4, frame);
+        m_device->source().render(bytes.data(), size.width, size.height, size_t(size.width) * 4, frame,
+                                  double(frame) * period / 1000.0);
         auto picture = std::make_shared<PixelBuffer>(size.width, size.height, std::move(bytes));
         if (m_delegate)
             m_delegate(picture);

@@ -1,4 +1,5 @@
 #include "host/avcapture/CaptureSession.h"
+#include "host/avcapture/ClipFrameSource.h"
 
 #include "host/runloop/VirtualClock.h"
 #include "host/uikit/DeviceProfile.h"
@@ -6,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -161,7 +166,7 @@ TEST_F(CaptureSessionTest, ThePatternMovesItsBlocksAPixelAFrame)
 {
     PatternFrameSource pattern;
     std::vector<uint8_t> frame(64 * 32 * 4);
-    pattern.render(frame.data(), 64, 32, 64 * 4, 5);
+    pattern.render(frame.data(), 64, 32, 64 * 4, 5, 0);
     for (int32_t y : {1, 17, 31}) {
         for (int32_t x : {1, 10, 11, 27, 63}) {
             uint32_t pixel = 0;
@@ -182,6 +187,127 @@ TEST_F(CaptureSessionTest, TestsSetTheProcesssDevices)
     EXPECT_EQ(CaptureDevice::videoDevices()[0]->localizedName(), "Back Camera");
     CaptureDevice::setVideoDevices({});
     EXPECT_TRUE(CaptureDevice::videoDevices().empty());
+}
+
+// Clips ffmpeg makes, losslessly, once for the suite, with ffmpeg's own
+// decoding of each into BGRA frames beside it as the judge of what the
+// device shows: five frames of the test picture at ten a second.
+class ClipFrameSourceTest : public CaptureSessionTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/vyr-clip-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = new std::string(pattern);
+        const std::string ffmpeg = std::string(FFMPEG_PROGRAM) + " -v error -nostdin -y ";
+        for (const char* size : {"480x360", "240x180"}) {
+            const std::string clip = *folder + "/" + size + ".mov";
+            const std::string judged = *folder + "/" + size + ".bgra";
+            if (std::system((ffmpeg + "-f lavfi -i testsrc=size=" + size + ":rate=10 -frames:v 5 -c:v png '" + clip
+                             + "'")
+                                .c_str())
+                    == 0
+                && std::system((ffmpeg + "-i '" + clip + "' -f rawvideo -pix_fmt bgra '" + judged + "'").c_str()) == 0) {
+                std::ifstream in(judged, std::ios::binary);
+                judges()[size] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (folder)
+            std::system(("rm -rf '" + *folder + "'").c_str());
+        delete folder;
+        folder = nullptr;
+        judges().clear();
+    }
+
+    static std::map<std::string, std::vector<uint8_t>>& judges()
+    {
+        static std::map<std::string, std::vector<uint8_t>> frames;
+        return frames;
+    }
+    static std::string url(const std::string& size) { return "file://" + *folder + "/" + size + ".mov"; }
+
+    static std::string* folder;
+};
+
+std::string* ClipFrameSourceTest::folder = nullptr;
+
+// The bytes of a delivered frame.
+std::vector<uint8_t> bytesOf(PixelBuffer& frame)
+{
+    frame.lockBaseAddress();
+    std::vector<uint8_t> bytes(frame.baseAddress(), frame.baseAddress() + size_t(frame.width()) * frame.height() * 4);
+    frame.unlockBaseAddress();
+    return bytes;
+}
+
+TEST_F(ClipFrameSourceTest, TheDeviceShowsTheClipsFramesAtTheCapturesTimesAndStartsItAgainAtItsEnd)
+{
+    ASSERT_TRUE(folder);
+    const std::vector<uint8_t>& judged = judges()["480x360"];
+    const size_t frameBytes = 480 * 360 * 4;
+    ASSERT_EQ(judged.size(), 5 * frameBytes);
+    std::string why;
+    std::shared_ptr<ClipFrameSource> source = ClipFrameSource::open(url("480x360"), why);
+    ASSERT_TRUE(source) << why;
+    std::shared_ptr<CaptureDevice> device = backCamera();
+    device->setSource(source);
+
+    CaptureSession session;
+    FrameCatcher catcher;
+    ASSERT_TRUE(session.addInput(device));
+    session.setDelegate(catcher.delegate());
+    session.setFrameRate(10);
+    ASSERT_TRUE(session.startRunning());
+    const struct {
+        int32_t advanceMs;
+        size_t clipFrame;
+    } steps[] = {{0, 0}, {300, 3}, {400, 2}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        clock.advanceMs(steps[i].advanceMs);
+        session.clockMoved();
+        std::shared_ptr<PixelBuffer> frame = catcher.waitFor(i + 1);
+        ASSERT_TRUE(frame);
+        const size_t from = steps[i].clipFrame * frameBytes;
+        EXPECT_TRUE(bytesOf(*frame) == std::vector<uint8_t>(judged.begin() + from, judged.begin() + from + frameBytes));
+    }
+    session.stopRunning();
+}
+
+TEST_F(ClipFrameSourceTest, AClipOfAnotherSizeIsFittedToTheSessionsByNearestPixel)
+{
+    ASSERT_TRUE(folder);
+    const std::vector<uint8_t>& judged = judges()["240x180"];
+    ASSERT_EQ(judged.size(), 5u * 240 * 180 * 4);
+    std::string why;
+    std::shared_ptr<ClipFrameSource> source = ClipFrameSource::open(url("240x180"), why);
+    ASSERT_TRUE(source) << why;
+    std::vector<uint8_t> frame(480 * 360 * 4);
+    source->render(frame.data(), 480, 360, 480 * 4, 0, 0);
+    for (int32_t y : {0, 1, 100, 359}) {
+        for (int32_t x : {0, 1, 250, 479}) {
+            const size_t at = (size_t(y) * 480 + size_t(x)) * 4;
+            const size_t clipAt = (size_t(y / 2) * 240 + size_t(x / 2)) * 4;
+            EXPECT_TRUE(std::equal(frame.begin() + at, frame.begin() + at + 4, judged.begin() + clipAt))
+                << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(ClipFrameSourceTest, OnlyAFileWithAVideoIsAClip)
+{
+    ASSERT_TRUE(folder);
+    std::ofstream(*folder + "/words.mov") << "not a movie";
+    for (const std::string& wrong : {"file://" + *folder + "/missing.mov", "file://" + *folder + "/words.mov",
+                                     std::string("http://127.0.0.1:1/clip.mov")}) {
+        std::string why;
+        EXPECT_FALSE(ClipFrameSource::open(wrong, why)) << wrong;
+        EXPECT_FALSE(why.empty()) << wrong;
+    }
 }
 
 TEST(CapturePresetSizeTest, SizesOfThePresets)

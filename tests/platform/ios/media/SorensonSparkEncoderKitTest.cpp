@@ -23,7 +23,7 @@ namespace {
 std::vector<uint8_t> patternFrame(int32_t width, int32_t height, uint64_t n)
 {
     std::vector<uint8_t> topDown(size_t(width) * size_t(height) * 4);
-    host::PatternFrameSource().render(topDown.data(), width, height, size_t(width) * 4, n);
+    host::PatternFrameSource().render(topDown.data(), width, height, size_t(width) * 4, n, 0);
     std::vector<uint8_t> bottomUp(topDown.size());
     const size_t row = size_t(width) * 4;
     for (int32_t y = 0; y < height; ++y)
