@@ -302,6 +302,9 @@ TEST_F(NetConnectionApiTest, TheMembersRaiseTheirErrors)
         } else {
             EXPECT_EQ(answer.find("Error"), std::string::npos) << c.name << ": " << answer;
         }
+        // A peer-to-peer connection stays connected (and held by the
+        // player) until it is closed.
+        raised([&] { call(connection, "close", {}); });
     }
     // The refused encoding leaves the value.
     const Atom connected = newConnection();
