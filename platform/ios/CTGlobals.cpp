@@ -16,6 +16,7 @@
 #include "host/uikit/DeviceProfile.h"
 #include "platform/ios/sensors/CTDeviceServices.h"
 #include "platform/ios/system/CFStreamRtmpConnector.h"
+#include "platform/ios/system/PlatformLocalSegments.h"
 #include "platform/ios/text/DeviceFonts.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
@@ -33,7 +34,9 @@
 #include "player/media/microphone/OlderMicrophoneNatives.h"
 #include "player/net/file/OlderFileReferenceListNatives.h"
 #include "player/net/file/OlderFileReferenceNatives.h"
+#include "player/net/local/LocalSegmentSource.h"
 #include "player/net/older/HostNameResolverNatives.h"
+#include "player/net/older/LocalConnectionNatives.h"
 #include "player/net/older/LoadVarsNatives.h"
 #include "player/net/older/MovieClipLoaderNatives.h"
 #include "player/net/older/XMLTokenListNatives.h"
@@ -131,6 +134,7 @@ void CTGlobals::install()
     coreplayer::LoadVarsNatives::install();
     coreplayer::MovieClipLoaderNatives::install();
     coreplayer::HostNameResolverNatives::install();
+    coreplayer::LocalConnectionNatives::install();
     coreplayer::installStaticTextBuilder(coreplayer::StaticTextDrawing::build);
     installDeviceFonts();
     // The players and their views reach the process's mixer.
@@ -149,6 +153,8 @@ void CTGlobals::install()
     coreplayer::SoundMix::installPlatformDecoders(&decoders);
     // Streaming connections run over the platform's socket streams.
     coreplayer::RtmpConnector::install(&CFStreamRtmpConnector::instance());
+    // Local connections meet in the user's segment.
+    coreplayer::LocalSegmentSource::install(&PlatformLocalSegments::instance());
 }
 
 void CTGlobals::setTestAutomationConfiguration(const std::string& text) { automationConfiguration() = text; }

@@ -1,6 +1,7 @@
 // The local connections' segment as another program may have left it: the
 // input fills the message slot's length and bytes and the name table, and
-// every reading operation stays inside the segment.
+// every reading operation stays inside the segment; the message is then
+// read as a receiver reads one, its header and every value after it.
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzLegacyPlayer.h"
+#include "player/core/legacy/amf/AmfZeroStream.h"
+#include "player/net/local/LocalConnectionMessage.h"
 #include "player/net/local/LocalSegmentAccessor.h"
 
 namespace {
@@ -48,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto message = accessor.peekMessage()) {
         if (message->empty() || message->size() > LocalSegmentAccessor::kMessageBytes)
             std::abort();
+        coreplayer::withLegacyPlayer(10, [&](coreplayer::CorePlayer& player) {
+            coreplayer::AmfZeroStream reader(player, message->data(), int32_t(message->size()), false);
+            coreplayer::LocalConnectionHeader header;
+            if (!coreplayer::LocalConnectionMessage::readHeader(reader, player, header))
+                return;
+            while (!reader.error() && reader.stream().position() < reader.stream().length()) {
+                coreplayer::ScriptAtom value = coreplayer::ScriptAtom::undefined();
+                reader.readValue(value);
+                value.clear();
+            }
+        });
     }
     accessor.listNames("", "");
     accessor.addName("fuzz", 0, 0, '3');

@@ -7,6 +7,7 @@
 // debugger's safe point passed. Nothing while the player stops.
 
 #include <initializer_list>
+#include <vector>
 
 #include "player/core/player/ScriptAtom.h"
 
@@ -19,6 +20,11 @@ class LegacyCallbacks {
 public:
     static void callByName(CorePlayer& player, ScriptObject& object, const char* name,
                            std::initializer_list<ScriptAtom> arguments);
+    // The same with the arguments in a list; true when the object has a
+    // function of the name, its answer in result when asked for (not
+    // counted: to be read at once).
+    static bool callWithArguments(CorePlayer& player, ScriptObject& object, const char* name,
+                                  const ScriptAtom* arguments, size_t count, ScriptAtom* result);
 };
 
 } // namespace coreplayer

@@ -20,6 +20,8 @@
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/file/FileReferenceManager.h"
+#include "player/net/local/LocalConnectionManager.h"
+#include "player/net/local/LocalSegmentSource.h"
 #include "player/net/policy/PolicyFileManager.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
@@ -94,6 +96,17 @@ void CorePlayer::installPolicyFiles()
         m_policyFiles = std::make_unique<PolicyFileManager>(*this);
     m_seams.policyFileChecks = m_policyFiles.get();
     m_seams.policyResponseSink = m_policyFiles.get();
+}
+
+LocalConnectionManager* CorePlayer::localConnectionManager(bool perUser, bool create)
+{
+    std::unique_ptr<LocalConnectionManager>& manager = m_localConnections[perUser ? 1 : 0];
+    if (!manager && create && !stopping()) {
+        LocalSegmentSource* source = LocalSegmentSource::installed();
+        manager = std::make_unique<LocalConnectionManager>(
+            *this, source ? source->segment(perUser) : LocalSegmentSource::Segment{});
+    }
+    return manager.get();
 }
 
 FileReferenceManager* CorePlayer::fileReferenceManager()

@@ -136,6 +136,7 @@ class PlayerTelemetry;
 class SocketTransport;
 class Telemetry;
 class FileReferenceManager;
+class LocalConnectionManager;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -554,6 +555,10 @@ public:
     // (player/net/file/FileReferenceManager.h).
     FileReferenceManager* fileReferenceManager();
     FileReferenceManager* existingFileReferenceManager() const { return m_fileReferences.get(); }
+    // The local connections over the per-user or the shared segment
+    // (player/net/local/LocalConnectionManager.h), made on first use when
+    // create is set; null while the player stops.
+    LocalConnectionManager* localConnectionManager(bool perUser, bool create);
     PlayerSeams& seams() { return m_seams; }
     const PlayerSeams& seams() const { return m_seams; }
     // After a call that may have run script (CorePlayerScriptTimer.cpp);
@@ -1081,6 +1086,7 @@ private:
     std::unique_ptr<Telemetry> m_telemetrySession;
     std::unique_ptr<PlayerTelemetry> m_playerTelemetry;
     std::unique_ptr<FileReferenceManager> m_fileReferences;
+    std::unique_ptr<LocalConnectionManager> m_localConnections[2];
     RootMovieInfo* m_rootMovie = nullptr;
     DisplayList* m_mainDisplayList = nullptr;
     PlayerMovieContext m_movieContext;

@@ -1,6 +1,8 @@
 #include "player/core/player/CorePlayer.h"
+
 #include "player/media/camera/CameraInstanceManager.h"
 #include "player/media/microphone/MicrophoneInstanceManager.h"
+#include "player/net/local/LocalConnectionManager.h"
 
 #include <csetjmp>
 
@@ -247,6 +249,8 @@ CorePlayer::~CorePlayer()
     if (m_policyFiles && m_seams.policyResponseSink == m_policyFiles.get())
         m_seams.policyResponseSink = nullptr;
     m_fileReferences.reset();
+    for (std::unique_ptr<LocalConnectionManager>& manager : m_localConnections)
+        manager.reset();
     m_policyFiles.reset();
     m_fileManager.reset();
     m_fileManager2.reset();

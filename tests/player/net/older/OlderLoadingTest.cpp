@@ -21,6 +21,7 @@
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/core/player/ObjectAccess.h"
