@@ -1,13 +1,15 @@
 #pragma once
 
-// The system's HTTP proxy as the streaming connections ask for it: read
+// The system's proxies as the streaming connections ask for them: read
 // once from the system's settings (this platform tells no changes), kept
-// under a lock. The system's HTTPS proxy and exception list are never read,
-// so a secure request finds none; nor does a proxy on port 0.
+// under a lock. A secure request takes the HTTPS proxy, any other the HTTP
+// one; a host of the exception list (itself or a host below it, ignoring
+// case; "*" names every host) takes none, nor does a proxy on port 0.
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vyr {
 
@@ -21,7 +23,7 @@ public:
 
     void refresh();
     // The proxy's host and port for a request to the host; false when there
-    // is none. No host is exempt: the system's exceptions are never read.
+    // is none.
     bool proxyFor(const std::string& host, bool secure, std::string& proxyHost, int32_t& proxyPort) const;
 
 private:
@@ -31,8 +33,12 @@ private:
         int32_t port = 0;
     };
 
+    bool exempt(const std::string& host) const;
+
     mutable std::mutex m_lock;
     Proxy m_http;
+    Proxy m_https;
+    std::vector<std::string> m_exceptions;
 };
 
 } // namespace vyr

@@ -645,6 +645,7 @@ TEST_F(NetConnectionApiTest, ConnectsToNginxThroughAConnectProxy)
     const auto setProxy = [](int32_t proxyPort) {
         const std::string setting = "http://127.0.0.1:" + std::to_string(proxyPort) + "/";
         hosttest::ScopedEnvironment proxySetting("http_proxy", setting.c_str());
+        hosttest::ScopedEnvironment noExceptions("no_proxy", "");
         vyr::SystemProxySettings::shared().refresh();
     };
     const vyr::ScopeExit settingsAsBefore([&setProxy] {

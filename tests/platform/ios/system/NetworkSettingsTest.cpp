@@ -16,7 +16,7 @@
 namespace vyr {
 namespace {
 
-TEST(SystemProxySettingsTest, OnlyAPlainRequestFindsTheHttpProxyAndOnlyOnANonZeroPort)
+TEST(SystemProxySettingsTest, APlainRequestFindsTheHttpProxyOnlyOnANonZeroPort)
 {
     struct Case {
         const char* setting;
@@ -33,6 +33,8 @@ TEST(SystemProxySettingsTest, OnlyAPlainRequestFindsTheHttpProxyAndOnlyOnANonZer
         {"http://127.0.0.1", false, nullptr, 0},
         {nullptr, false, nullptr, 0},
     };
+    hosttest::ScopedEnvironment noSecure("https_proxy", nullptr);
+    hosttest::ScopedEnvironment noExceptions("no_proxy", nullptr);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.setting ? test.setting : "(none)");
         hosttest::ScopedEnvironment setting("http_proxy", test.setting);
@@ -43,6 +45,48 @@ TEST(SystemProxySettingsTest, OnlyAPlainRequestFindsTheHttpProxyAndOnlyOnANonZer
         EXPECT_EQ(host, test.host ? test.host : "unchanged");
         EXPECT_EQ(port, test.host ? test.port : -1);
     }
+}
+
+// A secure request takes https_proxy; no_proxy's hosts, and the hosts below
+// them, take no proxy of either kind.
+TEST(SystemProxySettingsTest, SecureRequestsTakeTheHttpsProxyAndExceptionsTakeNone)
+{
+    hosttest::ScopedEnvironment plain("http_proxy", "http://plain.test:3128");
+    hosttest::ScopedEnvironment secure("https_proxy", "http://user:pw@secure.test:8443/");
+    hosttest::ScopedEnvironment exceptions("no_proxy", " intranet.test , .Corp.TEST,10.0.0.5,,");
+    const SystemProxySettings settings;
+    struct Case {
+        const char* host;
+        bool secure;
+        const char* proxy;
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"example.test", false, "plain.test", 3128},
+        {"example.test", true, "secure.test", 8443},
+        {"intranet.test", false, nullptr, 0},
+        {"INTRANET.test", true, nullptr, 0},
+        {"www.intranet.test", false, nullptr, 0},
+        {"myintranet.test", false, "plain.test", 3128},
+        {"corp.test", true, nullptr, 0},
+        {"a.b.corp.test", false, nullptr, 0},
+        {"10.0.0.5", false, nullptr, 0},
+        {"10.0.0.50", false, "plain.test", 3128},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.host) + (test.secure ? " secure" : ""));
+        std::string host = "unchanged";
+        int32_t port = -1;
+        EXPECT_EQ(settings.proxyFor(test.host, test.secure, host, port), test.proxy != nullptr);
+        EXPECT_EQ(host, test.proxy ? test.proxy : "unchanged");
+        EXPECT_EQ(port, test.proxy ? test.port : -1);
+    }
+    hosttest::ScopedEnvironment everything("no_proxy", "*");
+    SystemProxySettings none;
+    std::string host;
+    int32_t port = 0;
+    EXPECT_FALSE(none.proxyFor("example.test", false, host, port));
+    EXPECT_FALSE(none.proxyFor("example.test", true, host, port));
 }
 
 TEST(SystemProxySettingsTest, TheValuesStayAsReadUntilRefreshed)
