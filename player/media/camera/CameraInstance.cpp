@@ -12,6 +12,7 @@
 #include "player/media/camera/CoreCamera.h"
 #include "player/media/camera/OlderCameraNatives.h"
 #include "player/media/camera/SorensonVideoEncoder.h"
+#include "player/media/video/SorensonFrame.h"
 #include "player/net/rtmp/MediaMessage.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCWeakRef.h"
@@ -52,6 +53,8 @@ CameraInstance::~CameraInstance()
     m_object->setNativeData(nullptr);
     m_object->setKind(ScriptObject::kObjectKind);
     m_objectSlot.clear();
+    if (m_loopbackDecoder)
+        SorensonFrame::destroy(m_loopbackDecoder);
 }
 
 bool CameraInstance::gcTrace(TVgc::GC* gc, size_t)
@@ -140,12 +143,31 @@ CameraInstance::PumpResult CameraInstance::processFrame()
     const int32_t bytesPerPixel = m_core.bytesPerPixel();
     const CameraSettings settings = m_core.settings();
 
-    const int32_t similarity = wantsActivity() ? measureSimilarity(pixels, bytesPerPixel) : -1;
-    m_activityLevel = activityLevelFor(similarity);
+    // With loopback on the videos show the own encoder's frames decoded
+    // back, so a frame is encoded whether or not anyone hears activity.
+    const bool detects = wantsActivity();
+    int32_t similarity = -1;
+    MediaMessage* loopbackFrame = nullptr;
+    if (detects || settings.loopback)
+        loopbackFrame = encodeOwnFrame(pixels, bytesPerPixel, similarity);
+    if (loopbackFrame && !settings.loopback) {
+        loopbackFrame->release();
+        loopbackFrame = nullptr;
+    }
+    m_activityLevel = activityLevelFor(detects ? similarity : -1);
     result.activity = activityStateFor(m_activityLevel, settings.motionLevel);
+    // The rate control dropped the frame: the camera delivered it, and the
+    // videos keep the picture they show.
+    if (settings.loopback && !loopbackFrame) {
+        result.delivered = true;
+        return result;
+    }
 
-    m_processedHistory.record(1, m_core.fps(), now());
-    if (drawToDisplays(pixels, bytesPerPixel)) {
+    m_processedHistory.record(loopbackFrame ? int32_t(loopbackFrame->dataSize()) : 1, m_core.fps(), now());
+    const bool drawn = drawToDisplays(pixels, bytesPerPixel, loopbackFrame);
+    if (loopbackFrame)
+        loopbackFrame->release();
+    if (drawn) {
         if (CameraScriptEvents* events = scriptEvents())
             events->dispatchVideoFrame();
         result.delivered = true;
@@ -165,12 +187,12 @@ bool CameraInstance::wantsActivity()
     return events && events->hearsActivity();
 }
 
-int32_t CameraInstance::measureSimilarity(const uint8_t* pixels, int32_t bytesPerPixel)
+MediaMessage* CameraInstance::encodeOwnFrame(const uint8_t* pixels, int32_t bytesPerPixel, int32_t& unchanged)
 {
     if (!m_ownEncoder && m_kit)
         m_ownEncoder = std::make_unique<SorensonVideoEncoder>(m_kit);
     if (!m_ownEncoder)
-        return -1;
+        return nullptr;
     CameraEncodingFrame frame;
     frame.settings = m_core.settings();
     frame.width = m_core.width();
@@ -178,11 +200,7 @@ int32_t CameraInstance::measureSimilarity(const uint8_t* pixels, int32_t bytesPe
     frame.frameRate = float(m_core.fps());
     frame.pixels = pixels;
     frame.pixelFormat = bytesPerPixel;
-    int32_t unchanged = -1;
-    // Without a stream the encoded frame has no taker.
-    if (MediaMessage* message = m_ownEncoder->encode(frame, unchanged))
-        message->release();
-    return unchanged;
+    return m_ownEncoder->encode(frame, unchanged);
 }
 
 void CameraInstance::deliverActivity(bool detected)
@@ -213,9 +231,10 @@ void CameraInstance::permissionAnswered(int32_t status)
         events->dispatchPermissionStatus(status);
 }
 
-bool CameraInstance::drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel)
+bool CameraInstance::drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel, const MediaMessage* loopbackFrame)
 {
     const CameraFrameView frame{pixels, m_core.width(), m_core.height(), bytesPerPixel};
+    CameraVideoView* first = nullptr;
     bool drawn = false;
     for (Display& display : m_displays) {
         VideoConsumer& consumer = *display.consumer;
@@ -226,8 +245,19 @@ bool CameraInstance::drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel
             display.view = new CameraVideoView();
             node->adoptVideo(display.view);
         }
-        if (!display.view->draw(frame))
-            continue;
+        // A loopback frame is decoded once, into the first video; the
+        // decoder's state moves on with every picture.
+        if (!loopbackFrame) {
+            if (!display.view->draw(frame))
+                continue;
+        } else if (first) {
+            if (!display.view->copyFrom(*first))
+                continue;
+        } else if (!decodeLoopback(*display.view, *loopbackFrame)) {
+            return false;
+        }
+        if (!first)
+            first = display.view;
         consumer.surfaceCleared = false;
         consumer.surface = VideoSurfaceGeometry{};
         consumer.surface.width = frame.width;
@@ -240,6 +270,30 @@ bool CameraInstance::drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel
         drawn = true;
     }
     return drawn;
+}
+
+bool CameraInstance::decodeLoopback(CameraVideoView& view, const MediaMessage& message)
+{
+    // The FLV video byte comes before the picture.
+    if (message.dataSize() < 2)
+        return false;
+    const int32_t width = m_core.width();
+    const int32_t height = m_core.height();
+    if (m_loopbackDecoder
+        && (m_loopbackDecoder->pictureWidth() != width || m_loopbackDecoder->pictureHeight() != height)) {
+        SorensonFrame::destroy(m_loopbackDecoder);
+        m_loopbackDecoder = nullptr;
+    }
+    if (!m_loopbackDecoder)
+        m_loopbackDecoder = SorensonFrame::create(width, height);
+    // Without the platform's kit no picture decodes; a kit installed later
+    // is taken up at the next frame.
+    if (m_loopbackDecoder && !m_loopbackDecoder->hasDecoder()) {
+        SorensonFrame::destroy(m_loopbackDecoder);
+        m_loopbackDecoder = nullptr;
+    }
+    return m_loopbackDecoder
+           && view.drawDecoded(*m_loopbackDecoder, message.data() + 1, int32_t(message.dataSize() - 1));
 }
 
 void CameraInstance::releaseView(Display& display)

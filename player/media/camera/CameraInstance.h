@@ -7,7 +7,8 @@
 // pumps it: while something shows the camera it counts as a user of its
 // device, takes each new frame over into the device's read buffer, measures
 // the activity through the camera's own encoder when anyone listens for it,
-// and draws the frame into the videos that show it.
+// and draws the frame into the videos that show it: with loopback on, the
+// own encoder's frame decoded back, as a viewer of the stream would see it.
 //
 // NetStreams that publish the camera are the other kind of taker its
 // frames have; they come with publishing, which the streaming classes do
@@ -39,7 +40,9 @@ namespace coreplayer {
 class CameraVideoView;
 class CoreCamera;
 class CorePlayer;
+class MediaMessage;
 class ScriptObject;
+class SorensonFrame;
 class SorensonEncoderKit;
 class VideoEncoder;
 
@@ -114,15 +117,19 @@ private:
     void tellActivity();
     CameraScriptEvents* scriptEvents() const;
     bool wantsActivity();
-    // The similarity of the frame the own encoder measured; -1 for none.
-    int32_t measureSimilarity(const uint8_t* pixels, int32_t bytesPerPixel);
-    bool drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel);
+    // The frame through the own encoder: its message, null when it made
+    // none, and the similarity it measured (-1 for none).
+    MediaMessage* encodeOwnFrame(const uint8_t* pixels, int32_t bytesPerPixel, int32_t& unchanged);
+    // The raw frame into every video, or the loopback frame decoded into
+    // the first and copied into the others; false when nothing was drawn.
+    bool drawToDisplays(const uint8_t* pixels, int32_t bytesPerPixel, const MediaMessage* loopbackFrame);
     // A video that shows the camera, and the view the camera gave its node.
     struct Display {
         VideoConsumer* consumer;
         CameraVideoView* view;
     };
     void releaseView(Display& display);
+    bool decodeLoopback(CameraVideoView& view, const MediaMessage& message);
     int64_t now() const;
     void permissionAnswered(int32_t status);
 
@@ -143,6 +150,8 @@ private:
     FrameRateHistory m_processedHistory;
     uint64_t m_seenModeChangeCount = 0;
     std::unique_ptr<VideoEncoder> m_ownEncoder;
+    // Decodes the own encoder's frames for the videos while loopback is on.
+    SorensonFrame* m_loopbackDecoder = nullptr;
     std::vector<Display> m_displays;
     VideoTextureTarget* m_texture = nullptr;
     // Requests the service still holds; they outlive the instance if need be.

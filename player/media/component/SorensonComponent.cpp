@@ -3,6 +3,7 @@
 #include "player/media/StreamSample.h"
 #include "player/media/video/SorensonFrame.h"
 #include "player/media/video/SorensonKit.h"
+#include "player/media/video/BitmapDestination.h"
 #include "player/media/video/VideoSize.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "vm/gc/GCHeap.h"
@@ -108,11 +109,7 @@ int32_t SorensonComponent::decodePicture(VideoDisplay* display, const uint8_t* d
     if (!bitmap || decodeOnly || bitmap->format() != bmArgb32 || currentPlatformSurface() || currentPlane())
         return m_frame->decode(data, length, nullptr);
     bitmap->lockBits(true);
-    PixelDestination destination;
-    destination.width = bitmap->width();
-    destination.height = bitmap->height();
-    destination.rowBytes = bitmap->rowBytes();
-    destination.base = bitmap->pixels();
+    const PixelDestination destination = bitmapDestination(*bitmap);
     const int32_t result = m_frame->decode(data, length, destination.base ? &destination : nullptr);
     markWholeBitmapChanged(*bitmap);
     bitmap->unlockBits();

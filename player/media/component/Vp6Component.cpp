@@ -1,6 +1,7 @@
 #include "player/media/component/Vp6Component.h"
 
 #include "player/media/StreamSample.h"
+#include "player/media/video/BitmapDestination.h"
 #include "player/media/video/VideoSize.h"
 #include "player/media/video/Vp6Kit.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -171,11 +172,7 @@ void Vp6Component::renderIntoBitmap(SBitmapCore& bitmap) {
     if (bitmap.format() != bmArgb32)
         return;
     bitmap.lockBits(true);
-    PixelDestination destination;
-    destination.width = bitmap.width();
-    destination.height = bitmap.height();
-    destination.rowBytes = bitmap.rowBytes();
-    destination.base = bitmap.pixels();
+    const PixelDestination destination = bitmapDestination(bitmap);
     if (destination.base) {
         m_frame.convertPicture(destination);
         markWholeBitmapChanged(bitmap);

@@ -14,6 +14,11 @@
 #include "player/media/camera/CameraInstance.h"
 #include "player/media/camera/CameraInstanceManager.h"
 #include "player/media/camera/OlderCameraNatives.h"
+#include "player/media/camera/SorensonEncoderKit.h"
+#include "player/media/camera/CameraVideoView.h"
+#include "player/media/video/SorensonKit.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/core/legacy/LegacyConversions.h"
 #include "player/core/legacy/LegacyPlayerState.h"
 #include "vm/gc/SystemAlloc.h"
@@ -22,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -323,6 +329,159 @@ TEST_F(CameraInstanceTest, DeactivationEndsActivityOnceTheTimeoutPassed)
     EXPECT_EQ(instance.activityLevel(), -1);
     EXPECT_FALSE(instance.activityOn());
     EXPECT_EQ(g_activity, (std::vector<bool>{true, false}));
+}
+
+// An encoder that writes its frame number into each frame's bytes, or
+// makes nothing while told to drop.
+class CountingEncoderKit final : public SorensonEncoderKit {
+public:
+    class Encoder final : public SorensonKitEncoder {
+    public:
+        explicit Encoder(CountingEncoderKit& kit) : m_kit(kit) {}
+        SorensonEncodeOutput encode(const SorensonEncodeInput& input, uint8_t* output, size_t capacity) override
+        {
+            SorensonEncodeOutput result;
+            if (m_kit.drop || capacity < 8)
+                return result;
+            std::memset(output, 0, 8);
+            output[0] = uint8_t(++m_kit.encoded);
+            result.encoded = true;
+            result.length = 8;
+            result.unchanged = 50;
+            result.frameType = input.keyFrame ? kSorensonKeyFrame : kSorensonInterFrame;
+            return result;
+        }
+
+    private:
+        CountingEncoderKit& m_kit;
+    };
+
+    std::unique_ptr<SorensonKitEncoder> createEncoder(int32_t, int32_t) override
+    {
+        return std::make_unique<Encoder>(*this);
+    }
+
+    bool drop = false;
+    int32_t encoded = 0;
+};
+
+// Decoders whose picture is flat: white after a picture whose first byte
+// is odd, black after an even one; a picture whose first byte is 0 is
+// damaged.
+class FlatPictureKit final : public SorensonKit {
+public:
+    class Decoder final : public SorensonKitDecoder {
+    public:
+        Decoder(FlatPictureKit& kit, int32_t width, int32_t height)
+            : m_kit(kit), m_y(size_t(width) * height), m_chroma(size_t(width) * height, 128), m_width(width)
+        {
+        }
+        int32_t decode(const uint8_t* data, int32_t length) override
+        {
+            m_kit.lengths.push_back(length);
+            if (length < 1 || data[0] == 0)
+                return kSorensonBadHeader;
+            std::fill(m_y.begin(), m_y.end(), uint8_t(data[0] % 2 ? 235 : 16));
+            return kSorensonOk;
+        }
+        bool picture(YuvPlanes& planes) const override
+        {
+            planes = {m_y.data(), m_chroma.data() + 1, m_chroma.data(), nullptr, m_width, m_width, 0};
+            return true;
+        }
+        bool setDeblocking(int32_t) override { return true; }
+
+    private:
+        FlatPictureKit& m_kit;
+        std::vector<uint8_t> m_y, m_chroma;
+        int32_t m_width;
+    };
+
+    FlatPictureKit() { m_previous = SorensonKit::install(this); }
+    ~FlatPictureKit() override { SorensonKit::install(m_previous); }
+    SorensonKitDecoder* createDecoder(int32_t width, int32_t height) override
+    {
+        return new Decoder(*this, width, height);
+    }
+    void acquireSharedTables() override {}
+    void releaseSharedTables() override {}
+    int32_t releaseSharedBuffers() override { return 0; }
+
+    std::vector<int32_t> lengths;
+
+private:
+    SorensonKit* m_previous;
+};
+
+// The first pixel of the picture the camera gave the node.
+uint32_t firstPixelOf(SObject& node)
+{
+    auto* view = static_cast<CameraVideoView*>(node.video());
+    SBitmapCore* picture = view ? view->picture() : nullptr;
+    if (!picture)
+        return 0;
+    picture->lockBits(false);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, picture->pixels(), 4);
+    picture->unlockBits();
+    return pixel;
+}
+
+// With loopback on a video shows the camera's own encoder's frames decoded
+// back: each picture decoded once, without its FLV video byte; a frame the
+// rate control drops is delivered and leaves the picture shown; a picture
+// that does not decode draws nothing.
+TEST_F(CameraInstanceTest, LoopbackShowsTheOwnEncodersFramesDecodedBack)
+{
+    CountingEncoderKit encoderKit;
+    FlatPictureKit decoderKit;
+    devices.kit = &encoderKit;
+    CameraInstance& instance = *instanceOf(cameras().getCamera(nullptr, &domainA));
+    // The node may outlive the test's body until the fixture's collection.
+    static SCharacter character;
+    character.kind = SCharacter::kVideo;
+    SObject* node = hold(SObject::create(player));
+    node->setCharacter(&character);
+    consumer.display = node;
+    consumer.connect(&instance, false);
+    instance.pump();
+
+    // Loopback off: the device's own pixels (the fake's grey 0x40).
+    EXPECT_TRUE(frameAndPump(instance, 1000));
+    EXPECT_EQ(firstPixelOf(*node), 0xFF404040u);
+    EXPECT_EQ(encoderKit.encoded, 0);
+
+    instance.core().setLoopback(true);
+    const struct {
+        bool drop;
+        bool delivered;
+        uint32_t pixel;
+        size_t decodes;
+    } frames[] = {
+        {false, true, 0xFFFFFFFFu, 1}, // frame 1
+        {true, true, 0xFFFFFFFFu, 1},  // dropped: the picture stays
+        {false, true, 0xFF000000u, 2}, // frame 2
+    };
+    int64_t deviceMs = 1000;
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        encoderKit.drop = frames[i].drop;
+        deviceMs += 100;
+        clock->now += 100;
+        EXPECT_EQ(frameAndPump(instance, deviceMs), frames[i].delivered);
+        EXPECT_EQ(firstPixelOf(*node), frames[i].pixel);
+        EXPECT_EQ(decoderKit.lengths.size(), frames[i].decodes);
+    }
+    EXPECT_EQ(decoderKit.lengths, (std::vector<int32_t>{8, 8}));
+
+    // The encoder's count wraps to a first byte of 0 at frame 256, which
+    // the decoder refuses: nothing is drawn.
+    encoderKit.encoded = 255;
+    deviceMs += 100;
+    clock->now += 100;
+    EXPECT_FALSE(frameAndPump(instance, deviceMs));
+    EXPECT_EQ(firstPixelOf(*node), 0xFF000000u);
+    consumer.disconnect();
 }
 
 TEST_F(CameraInstanceTest, TheProcessedRateIsCutToOneDecimal)

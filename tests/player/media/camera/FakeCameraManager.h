@@ -64,12 +64,14 @@ public:
         }
     }
 
-    SorensonEncoderKit* encoderKit() override { return nullptr; }
+    SorensonEncoderKit* encoderKit() override { return kit; }
 
     FakePlatformCamera& device(size_t index) { return *devices[index].platform; }
     CoreCamera& core(size_t index) { return *devices[index].core; }
 
     std::vector<Device> devices;
+    // The encoding kit the player's cameras get; none by default.
+    SorensonEncoderKit* kit = nullptr;
 
 private:
     static Device make(const std::string& name, const std::string& index)
