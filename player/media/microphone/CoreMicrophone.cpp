@@ -414,6 +414,7 @@ bool CoreMicrophone::tryOpen()
     format.channels = soundIsStereo(m_format.format) ? 2 : 1;
     format.bytesPerSample = soundIs16Bit(m_format.format) ? 2 : 1;
     format.samplesPerPacket = m_format.sampleCount;
+    m_input->watchStopRequest([this] { return m_thread.isStopRequested(); });
     if (!m_input->open(format)) {
         m_input->close();
         return false;

@@ -5,6 +5,7 @@
 // thread, closed when capture stops.
 
 #include <cstdint>
+#include <functional>
 
 namespace coreplayer {
 
@@ -33,6 +34,9 @@ public:
     virtual bool read(uint8_t* buffer, bool& gotPacket) = 0;
     virtual int32_t fullScaleLevel() const { return kAudioQueueFullScale; }
     virtual bool isVoiceProcessing() const { return false; }
+    // How an input that may wait long inside a read learns that the
+    // capture thread was asked to stop; the others never wait that long.
+    virtual void watchStopRequest(std::function<bool()>) {}
 };
 
 } // namespace coreplayer
