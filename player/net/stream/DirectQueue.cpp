@@ -47,6 +47,12 @@ MediaMessage* DirectQueue::popDue(int32_t channel, uint32_t time)
     return taken;
 }
 
+const MediaMessage* DirectQueue::head(int32_t channel)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_channels[size_t(channel)].head();
+}
+
 MediaMessage* DirectQueue::takeHead(int32_t channel)
 {
     std::lock_guard<std::mutex> hold(m_lock);

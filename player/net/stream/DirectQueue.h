@@ -44,6 +44,8 @@ public:
     MediaMessage* popDue(int32_t channel, uint32_t time);
     // The channel's head whatever its time, with no frame skipped.
     MediaMessage* takeHead(int32_t channel);
+    // The channel's head, left in place; its next links as for the buffer's.
+    const MediaMessage* head(int32_t channel);
     void flush();
 
     // The latest tail time less the earliest head time over the channels.

@@ -13,6 +13,7 @@
 #include "player/net/rtmp/NetConnectionIO.h"
 #include "player/net/rtmp/RtmpChunkWriter.h"
 #include "player/net/rtmp/RtmpClock.h"
+#include "player/net/stream/DecodePipelineLink.h"
 #include "player/net/stream/NetStreamClient.h"
 #include "player/net/stream/RemoteStreamHandler.h"
 #include "player/net/stream/StatisticsLine.h"
@@ -76,6 +77,7 @@ NetStreamCore::NetStreamCore(NetConnection& connection, NetStreamClient& client,
 
 NetStreamCore::~NetStreamCore()
 {
+    stopDecoding();
     if (m_connection) {
         m_client = nullptr;
         close(true);
@@ -196,11 +198,17 @@ void NetStreamCore::setBufferTime(double seconds)
     applyBufferTime(ms, false);
 }
 
-void NetStreamCore::applyBufferTime(uint32_t ms, bool flush)
+void NetStreamCore::applyBufferTime(uint32_t ms, bool flush, bool mediaLocked)
 {
     const bool changed = ms != m_bufferTimeMs;
-    if (changed && m_playState == kPlaying)
-        moveForBufferTime(m_bufferTimeMs, ms);
+    if (changed && m_playState == kPlaying) {
+        if (mediaLocked) {
+            moveForBufferTime(m_bufferTimeMs, ms);
+        } else {
+            std::lock_guard<std::mutex> hold(m_mediaLock);
+            moveForBufferTime(m_bufferTimeMs, ms);
+        }
+    }
     m_bufferTimeMs = ms;
     m_playbackBuffer.setBufferTime(ms);
     if (m_engine && (flush || (changed && ms == 0)))
@@ -482,6 +490,7 @@ void NetStreamCore::closeAndReset()
 
 void NetStreamCore::close(bool final)
 {
+    stopDecoding();
     if (m_client && m_client->logsStatistics()) {
         bool logged;
         {
@@ -520,6 +529,7 @@ void NetStreamCore::close(bool final)
 
 void NetStreamCore::reset(bool full)
 {
+    stopDecoding();
     if (m_handler)
         m_handler->reset(full);
     if (full)
@@ -533,9 +543,12 @@ void NetStreamCore::reset(bool full)
     m_lastReleasedPlayTime = 0;
     m_dataGeneration = false;
     m_overrideTimeValid = false;
-    m_playbackBuffer.reset(false, false);
-    m_directQueue.flush();
-    m_directQueueMode = false;
+    {
+        std::lock_guard<std::mutex> hold(m_mediaLock);
+        m_playbackBuffer.reset(false, false);
+        m_directQueue.flush();
+        m_directQueueMode = false;
+    }
     m_playStartSeen = false;
     m_stopSeenAfterStart = false;
     if (m_heldComplete) {

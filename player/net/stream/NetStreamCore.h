@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/media/SoundXform.h"
@@ -25,9 +26,12 @@
 #include "player/net/rtmp/RtmpMessageQueue.h"
 #include "player/net/stream/AppendBytesParser.h"
 #include "player/net/stream/ByteRateMeter.h"
+#include "player/media/pipeline/SoftwareDecoderMaker.h"
 #include "player/net/stream/DirectQueue.h"
 #include "player/net/stream/FrameRateRing.h"
 #include "player/net/stream/PlaybackBuffer.h"
+#include "player/net/stream/StreamDecodeThread.h"
+#include "player/net/stream/StreamFeeder.h"
 #include "vm/core/Atom.h"
 
 namespace razuvez {
@@ -36,6 +40,7 @@ class String;
 
 namespace coreplayer {
 
+class DecodePipelineLink;
 class NetConnection;
 class NetStreamClient;
 class PlayerToplevel;
@@ -47,7 +52,9 @@ struct NetConnectionStatus;
 class NetStreamCore final : public RtmpStreamEndpoint,
                             private PlaybackBufferOwner,
                             private AppendBytesListener,
-                            private DirectQueueOwner {
+                            private DirectQueueOwner,
+                            private FeedOwner,
+                            private FeedChannels {
 public:
     // The selectors of the script class's invoke.
     enum Selector : uint32_t {
@@ -141,7 +148,7 @@ public:
 
     // A play with a null name on a connection to null: the script feeds
     // the stream FLV bytes.
-    bool dataGeneration() const { return m_dataGeneration; }
+    bool dataGeneration() const override { return m_dataGeneration; }
     enum class AppendAction { ResetBegin, ResetSeek, EndSequence };
     // The bytes are copied before they are read, since a seek point's
     // handler may change them; a copy that cannot be made fails the parser.
@@ -150,10 +157,17 @@ public:
     PlaybackBuffer& playbackBuffer() { return m_playbackBuffer; }
     DirectQueue& directQueue() { return m_directQueue; }
     // Unbuffered play: the media wait in the direct queue until due.
-    bool directQueueMode() const { return m_directQueueMode; }
+    bool directQueueMode() const override { return m_directQueueMode; }
     // The head of channel 0 (audio), 1 (video) or 2 (data), taken from
     // where the stream keeps its media now; the caller's.
     MediaMessage* takeChannel(int32_t channel);
+    // The decoders a playing stream opens its pipeline with; the stream
+    // keeps its own software ones until another is given.
+    void setDecoderMaker(StreamDecoderMaker& maker) { m_decoderMaker = &maker; }
+    // The feeding of the pipeline a playing stream opened, and the thread
+    // that runs it; null while none is open.
+    const StreamFeeder& feeder() const { return *m_feeder; }
+    const StreamDecodeThread* decodeThread() const { return m_decodeThread.get(); }
 
     // The server's stream id (selector 201).
     void setStreamId(uint32_t id);
@@ -182,11 +196,11 @@ public:
     const SoundXform& soundTransform() const { return m_soundTransform; }
     void setCheckPolicyFile(bool on) { m_checkPolicyFile = on; }
 
-    uint32_t bufferTimeMs() const { return m_bufferTimeMs; }
+    uint32_t bufferTimeMs() const override { return m_bufferTimeMs; }
     uint32_t maxPauseBufferTimeMs() const { return m_maxPauseBufferTimeMs; }
     uint32_t backBufferTimeMs() const { return m_backBufferTimeMs; }
     uint32_t bufferTimeMaxMs() const { return m_bufferTimeMaxMs; }
-    uint32_t bufferLengthMs();
+    uint32_t bufferLengthMs() override;
     bool inBufferSeek() const { return m_inBufferSeek; }
     bool checkPolicyFile() const { return m_checkPolicyFile; }
     double timeSeconds() const;
@@ -199,12 +213,12 @@ public:
 
     uint32_t streamId() const override { return m_streamId; }
     int32_t playState() const { return m_playState; }
-    bool paused() const { return m_paused; }
+    bool paused() const override { return m_paused; }
     bool playRequested() const { return m_playRequested; }
     bool closePending() const { return m_closePending; }
     bool inScriptCall() const { return m_inScriptCall; }
-    bool playStartSeen() const { return m_playStartSeen; }
-    bool stopSeenAfterStart() const { return m_stopSeenAfterStart; }
+    bool playStartSeen() const override { return m_playStartSeen; }
+    bool stopSeenAfterStart() const override { return m_stopSeenAfterStart; }
     bool directPublisher() const { return m_directPublisher; }
     bool groupStream() const { return m_groupStream; }
     bool peerSubscriber() const { return m_peerSubscriber; }
@@ -348,7 +362,8 @@ private:
     void ensureHandler();
     void queueCommand(razuvez::Atom name, razuvez::Atom responder, const razuvez::Atom* arguments, int32_t count,
                       RtmpMessageQueue& channel);
-    void applyBufferTime(uint32_t ms, bool flush);
+    // mediaLocked: the caller holds the media lock (a raise from a push).
+    void applyBufferTime(uint32_t ms, bool flush, bool mediaLocked = false);
     // A playing stream's media move between the buffer and the direct
     // queue as it leaves or enters buffered play.
     void moveForBufferTime(uint32_t old, uint32_t ms);
@@ -377,7 +392,8 @@ private:
     uint32_t currentTimeMs() const override;
     void holdCurrentTime() override;
     void validateOverrideTime() override;
-    void raiseBufferTime(uint32_t ms) override { applyBufferTime(ms, false); }
+    // Only a push raises it, and every push holds the media lock.
+    void raiseBufferTime(uint32_t ms) override { applyBufferTime(ms, false, true); }
     bool keepsAvcConfiguration() const override;
     void keepAvcConfiguration(MediaMessage* header) override;
     void startAudioOutput() override;
@@ -398,6 +414,35 @@ private:
     void endOfAppendedData() override { m_playbackBuffer.markEndOfStream(); }
     void seekPoint(uint32_t timestamp, int64_t offset) override;
 
+    // ---- The decoding of a playing stream (NetStreamDecoding.cpp) ----------------
+    // The frame's part: the pipeline opens once the stream holds enough,
+    // and its thread starts.
+    void pumpDecoding();
+    // The decode thread ends before the pipeline goes; the feeding starts
+    // again for the next play.
+    void stopDecoding();
+    // What the feeding raised while it opened, told now that it returned.
+    void tellHeldFeedEvents();
+    MediaMessage* takeChannelLocked(int32_t channel);
+    // ---- FeedOwner --------------------------------------------------------------------
+    bool progressiveSource() const override { return progressiveDownload(); }
+    bool buffering() override { return m_playbackBuffer.buffering(); }
+    bool endOfStream() override { return m_playbackBuffer.endOfStream(); }
+    void enterBuffering() override { m_playbackBuffer.enterBuffering(); }
+    uint32_t playheadMs() override { return currentTimeMs(); }
+    bool dataHeldByPump() const override { return m_pendingData != nullptr; }
+    bool soundActive() const override { return hasSound(); }
+    void deliverData(MediaMessage* message) override { m_heldFeedData.push_back(message); }
+    void countPlayed(uint32_t) override {}
+    uint32_t heldMs() override;
+    uint32_t sinceLastPush() override { return m_directQueue.sinceLastPush(); }
+    bool dataEnded() override;
+    bool dataClockStarted() override { return m_playbackBuffer.clockStarted(); }
+    void startDataClock(uint32_t dataTimeMs) override { m_playbackBuffer.startClock(dataTimeMs); }
+    void raiseStatus(const char* code, const char* level) override { m_heldFeedStatus.emplace_back(code, level); }
+    // ---- FeedChannels (under the media lock) --------------------------------------------
+    const MediaMessage* head(int32_t channel) override;
+    MediaMessage* take(int32_t channel) override { return takeChannelLocked(channel); }
     // ---- Received messages (NetStreamReceiver.cpp) -----------------------------------
 
     bool receiveCommands();
@@ -407,7 +452,7 @@ private:
     uint32_t playClockMs() const;
     void advanceTime();
     void processCommand(PlayerToplevel* toplevel, const MediaMessage& message);
-    void deliverData(MediaMessage* message);
+    void deliverReceivedData(MediaMessage* message);
     void dispatchData(const uint8_t* body, uint32_t length, uint32_t timestamp);
     void examineMetadata(PlayerToplevel* toplevel, const razuvez::Atom* values, int32_t count);
     razuvez::Atom keptValue(const std::vector<uint8_t>& kept, const char* handler);
@@ -503,6 +548,20 @@ private:
     PlaybackBuffer m_playbackBuffer{*this};
     DirectQueue m_directQueue{*this};
     AppendBytesParser m_appendParser{*this};
+
+    // Taken by the decode thread's pass and by every change of the buffer
+    // and the queue, so the pass can follow a head's next links while the
+    // player appends; never held while script runs.
+    std::mutex m_mediaLock;
+    SoftwareDecoderMaker m_softwareDecoders{nullptr};
+    StreamDecoderMaker* m_decoderMaker = &m_softwareDecoders;
+    std::unique_ptr<StreamFeeder> m_feeder =
+        std::make_unique<StreamFeeder>(static_cast<FeedOwner&>(*this), static_cast<FeedChannels&>(*this));
+    std::unique_ptr<DecodePipelineLink> m_pipelineLink;
+    std::unique_ptr<StreamDecodeThread> m_decodeThread;
+    // The data messages and statuses the feeding gave while it opened.
+    std::vector<MediaMessage*> m_heldFeedData;
+    std::vector<std::pair<const char*, const char*>> m_heldFeedStatus;
 };
 
 } // namespace coreplayer

@@ -66,7 +66,12 @@ void NetStreamCore::pushAppended(MediaMessage* message)
         message->release();
         return;
     }
-    m_playbackBuffer.push(message, false);
+    {
+        std::lock_guard<std::mutex> hold(m_mediaLock);
+        m_playbackBuffer.push(message, false);
+    }
+    if (m_decodeThread)
+        m_decodeThread->wake();
 }
 
 void NetStreamCore::seekPoint(uint32_t timestamp, int64_t offset)
@@ -109,6 +114,12 @@ void NetStreamCore::moveForBufferTime(uint32_t old, uint32_t ms)
 }
 
 MediaMessage* NetStreamCore::takeChannel(int32_t channel)
+{
+    std::lock_guard<std::mutex> hold(m_mediaLock);
+    return takeChannelLocked(channel);
+}
+
+MediaMessage* NetStreamCore::takeChannelLocked(int32_t channel)
 {
     if (m_directQueueMode)
         return m_directQueue.takeHead(channel);

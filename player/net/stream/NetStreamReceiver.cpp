@@ -97,6 +97,7 @@ bool NetStreamCore::service()
     // The buffer's notifications, and those of seeks inside it.
     if (m_dataGeneration || m_playState == kPlaying)
         postBufferedStatus();
+    pumpDecoding();
     return worked;
 }
 
@@ -243,12 +244,12 @@ bool NetStreamCore::receiveData()
             break;
         }
         worked = true;
-        deliverData(message);
+        deliverReceivedData(message);
     }
     return worked;
 }
 
-void NetStreamCore::deliverData(MediaMessage* message)
+void NetStreamCore::deliverReceivedData(MediaMessage* message)
 {
     const uint32_t timestamp = message->timestamp();
     {

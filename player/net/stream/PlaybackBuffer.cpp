@@ -106,6 +106,12 @@ MediaMessage* PlaybackBuffer::popHead(int32_t channel)
     return m_forward[size_t(channel)].takeHead();
 }
 
+const MediaMessage* PlaybackBuffer::head(int32_t channel)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_forward[size_t(channel)].head();
+}
+
 // ---- Filling and running dry ----------------------------------------------------------
 
 bool PlaybackBuffer::full(const MediaMessage& pushed)
@@ -306,6 +312,12 @@ uint32_t PlaybackBuffer::timeSinceClockStart()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return sinceClockStartLocked();
+}
+
+bool PlaybackBuffer::clockStarted()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_clockStart != kNone;
 }
 
 uint32_t PlaybackBuffer::sinceClockStartLocked() const

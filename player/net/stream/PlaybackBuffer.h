@@ -103,6 +103,10 @@ public:
     void pushData(MediaMessage* message);
     // The channel's first message, unlinked; null when it has none.
     MediaMessage* popHead(int32_t channel);
+    // The channel's first message, left in place. Its next links may be
+    // followed only by a reader that every appender excludes (the stream's
+    // media lock).
+    const MediaMessage* head(int32_t channel);
 
     // keepStreamHold: the stream's hold on incoming media is what it was;
     // keepData: the queued media stay (a resynchronisation), else they go.
@@ -140,6 +144,7 @@ public:
     // start, the advance it started at plus the time since.
     void startClock(uint32_t advance);
     uint32_t timeSinceClockStart();
+    bool clockStarted();
     // The stream's time in ms; a clock past the buffer limit first catches
     // up by 1 ms, at most once per catch-up interval.
     uint32_t streamTime();

@@ -16,6 +16,7 @@
 #include "platform/ios/system/CFStreamRtmpConnector.h"
 #include "player/net/connection/NetConnection.h"
 #include "player/net/rtmp/MediaMessage.h"
+#include "player/media/pipeline/PipelineDoubles.h"
 #include "player/net/stream/FlvBytes.h"
 #include "player/net/stream/NetStreamCore.h"
 #include "player/net/stream/PlaybackBuffer.h"
@@ -858,6 +859,71 @@ TEST_F(NetStreamCoreTest, APlayingStreamTellsTheServerItsNewBufferTime)
     for (const Message& message : server.received())
         told += message.type == 4 && hexOf(message.payload) == expected;
     EXPECT_EQ(told, 1) << "an unchanged time is not told again";
+}
+
+} // namespace
+} // namespace nstest
+
+namespace nstest {
+namespace {
+
+// A generating stream opens its decode pipeline on the first frame that
+// finds enough held, and its decode thread takes the buffered media in,
+// later appends too. A close ends the thread and lets every decoder go
+// before the buffer goes, and the next play opens a pipeline of its own.
+TEST_F(NetStreamCoreTest, AGeneratingStreamFeedsItsDecodersUntilItCloses)
+{
+    coreplayer::testing::DoubleLog log;
+    coreplayer::testing::DoubleMaker maker{log};
+    connectToNull();
+    makeStream();
+    stream->setDecoderMaker(maker);
+    coreplayer::PlaybackBuffer& buffer = stream->playbackBuffer();
+    const auto play = [&] {
+        razuvez::Atom name = razuvez::nullObjectAtom;
+        stream->call(core->internLatin1("play"), razuvez::nullObjectAtom, &name, 1);
+        stream->setBufferTime(1);
+    };
+    const auto append = [&](int32_t from, int32_t to) {
+        vyr::test::FlvBytes flv;
+        for (int32_t time = from; time <= to; time += 40)
+            flv.video(time, time == from).audio(time);
+        stream->appendBytes(flv.bytes.data(), flv.bytes.size());
+    };
+    const auto drained = [&] {
+        return eventually([&] { return !buffer.head(coreplayer::kMessageKindVideo) && !buffer.head(coreplayer::kMessageKindAudio); });
+    };
+
+    play();
+    stream->service();
+    EXPECT_EQ(stream->decodeThread(), nullptr) << "nothing held, nothing opened";
+    append(0, 1200);
+    stream->service();
+    ASSERT_NE(stream->decodeThread(), nullptr);
+    EXPECT_TRUE(stream->decodeThread()->running());
+    EXPECT_EQ(stream->feeder().videoCodec(), 2);
+    EXPECT_EQ(stream->feeder().audioFormat(), 0x20);
+    EXPECT_TRUE(drained());
+    append(1240, 1600);
+    EXPECT_TRUE(drained()) << "the thread takes later appends too";
+    // Nothing shows the frames or plays the sound here, so the decoders
+    // take only what their output holds.
+    EXPECT_TRUE(eventually([&] { return log.has("sorenson feed 9@0") && log.has("audio feed 8@0"); }));
+
+    stream->requestClose();
+    EXPECT_EQ(stream->decodeThread(), nullptr);
+    EXPECT_TRUE(eventually([&] { return log.alive == 0; })) << "every decoder let go";
+    EXPECT_EQ(stream->feeder().videoCodec(), coreplayer::StreamFeeder::kNoTrack) << "the feeding starts again";
+
+    play();
+    append(0, 1200);
+    stream->service();
+    ASSERT_NE(stream->decodeThread(), nullptr);
+    EXPECT_TRUE(drained());
+    stream.reset();
+    EXPECT_TRUE(eventually([&] { return log.alive == 0; }));
+    for (const std::string& status : streamClient->statuses)
+        EXPECT_EQ(status.find("Failed"), std::string::npos) << status;
 }
 
 } // namespace
