@@ -163,6 +163,23 @@ TEST_F(TextEditControllerTest, EachChangePushesTheWholeTextAndChangeFiresOnlyWhe
     EXPECT_EQ(textOf(field), u"hi!");
 }
 
+TEST_F(TextEditControllerTest, AFieldThatGoesMidSessionTakesNoWrites)
+{
+    inputField();
+    ASSERT_TRUE(controller->showSoftKeyboard(true));
+    host::UITextControl& single = editor();
+    ASSERT_NE(lastNode, nullptr);
+    // Its node leaves with the field it held; the editor is still up.
+    lastNode->destroy();
+    single.insertText(u"x");
+    EXPECT_EQ(single.text(), u"") << "nothing may be typed for a field that is gone";
+    EXPECT_TRUE(host.changes.empty());
+    single.pressReturn();
+    EXPECT_EQ(host.enters, 0);
+    EXPECT_TRUE(single.hidden());
+    EXPECT_EQ(controller->editedField(), nullptr);
+}
+
 TEST_F(TextEditControllerTest, MaxCharsAndRestrictFilterWhatTheUserTypes)
 {
     RichEditField& field = inputField(" multiline");
