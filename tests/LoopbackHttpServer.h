@@ -308,7 +308,9 @@ private:
             m_script.pop_front();
         }
         hold.unlock();
-        const std::string notFound = response(404, "");
+        // One request a connection: the answer says so, so that no client
+        // sends its next request on a connection being closed.
+        const std::string notFound = response(404, "", "Connection: close\r\n");
         connection.send(next.raw ? *next.raw : notFound, next.pieceBytes, next.pauseMs);
         if (next.stall) {
             hold.lock();

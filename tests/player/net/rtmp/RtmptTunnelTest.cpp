@@ -19,9 +19,12 @@ using coreplayer::RtmptTunnel;
 using vyr::LoopbackHttpServer;
 using vyr::RecordedHttpRequest;
 
-std::string tunnelReply(const std::string& body, const std::string& fieldLines = "")
+// The loopback server answers one request a connection and then closes it,
+// so its replies say so: otherwise the client keeps the connection for its
+// next post, which then meets the server's close instead of an answer.
+std::string tunnelReply(const std::string& body, const std::string& fieldLines = "", int status = 200)
 {
-    return LoopbackHttpServer::response(200, body, fieldLines);
+    return LoopbackHttpServer::response(status, body, "Connection: close\r\n" + fieldLines);
 }
 
 // A server that opens the session "abc" and answers every other post with
@@ -30,7 +33,7 @@ void serveSession(LoopbackHttpServer& server, std::string answer = "\x01")
 {
     server.respondWith([answer](const RecordedHttpRequest& request) {
         if (request.target == "/zqs/ident2")
-            return LoopbackHttpServer::response(404, "");
+            return tunnelReply("", "", 404);
         if (request.target == "/open/1")
             return tunnelReply("abc\n");
         return tunnelReply(answer);
@@ -113,7 +116,7 @@ TEST(RtmptTunnel, TheOpenReplyIsAnIdOfAtMostThirtyOneBytesAndALineFeed)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.body);
         LoopbackHttpServer server;
-        server.respondAt("/zqs/ident2", LoopbackHttpServer::response(404, ""));
+        server.respondAt("/zqs/ident2", tunnelReply("", "", 404));
         server.respondAt("/open/1", tunnelReply(row.body));
         RtmptTunnel tunnel(RtmptTunnel::kContentType);
         EXPECT_EQ(row.opens, tunnel.open("127.0.0.1", server.port(), false));
