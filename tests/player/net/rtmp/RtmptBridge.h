@@ -43,10 +43,14 @@ public:
     std::vector<vyr::RecordedHttpRequest> requests() const { return m_server.requests(); }
 
 private:
+    // The loopback server answers one request a connection, so every reply
+    // says the connection closes: a client keeping it would send its next
+    // post on a connection the server is closing.
     static std::string reply(const std::string& body)
     {
-        return vyr::LoopbackHttpServer::response(200, body, "Content-Type: application/x-zqs\r\n");
+        return vyr::LoopbackHttpServer::response(200, body, "Connection: close\r\nContent-Type: application/x-zqs\r\n");
     }
+    static std::string failure(int status) { return vyr::LoopbackHttpServer::response(status, "", "Connection: close\r\n"); }
 
     std::string answer(const vyr::RecordedHttpRequest& request)
     {
@@ -59,11 +63,11 @@ private:
         const size_t idStart = request.target.find('/', 1);
         const size_t idEnd = request.target.find('/', idStart + 1);
         if (idStart == std::string::npos || idEnd == std::string::npos)
-            return vyr::LoopbackHttpServer::response(404, "");
+            return failure(404);
         const std::string command = request.target.substr(0, idStart);
         const auto session = m_sessions.find(request.target.substr(idStart + 1, idEnd - idStart - 1));
         if (session == m_sessions.end())
-            return vyr::LoopbackHttpServer::response(404, "");
+            return failure(404);
         const int fd = session->second;
         if (command == "/close") {
             ::close(fd);
@@ -71,7 +75,7 @@ private:
             return reply(std::string(1, '\x01'));
         }
         if (command == "/send" && !sendAll(fd, request.body))
-            return vyr::LoopbackHttpServer::response(500, "");
+            return failure(500);
         return reply("\x01" + receiveAvailable(fd));
     }
 
@@ -85,7 +89,7 @@ private:
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             if (fd >= 0)
                 ::close(fd);
-            return vyr::LoopbackHttpServer::response(503, "");
+            return failure(503);
         }
         const std::string id = "session" + std::to_string(++m_opened);
         m_sessions[id] = fd;
