@@ -321,8 +321,11 @@ TEST_F(TelemetryProgramTest, APeerThatIsAbsentOrClosesLeavesTheProgramPlaying)
     close(listener);
     listener = -1;
     writeBundle(port);
+    // The program stops at its loop's next turn on SIGTERM: one stuck
+    // elsewhere is killed ten seconds later, so the test fails instead of
+    // waiting for it without end.
     const std::string run = "HOME=" + (folder / "home").string() + " XDG_DATA_HOME=" + (folder / "home").string() +
-                            " SDL_VIDEODRIVER=dummy timeout 120 " + std::string(VYR_PROGRAM) +
+                            " SDL_VIDEODRIVER=dummy timeout -k 10 120 " + std::string(VYR_PROGRAM) +
                             " --headless --frames 120 --bundle " + (folder / "bundle").string() + " app:/movie.swf >" +
                             (folder / "absent.log").string() + " 2>&1";
     EXPECT_EQ(std::system(run.c_str()), 0) << "see " << (folder / "absent.log");
