@@ -684,5 +684,72 @@ TEST_F(FieldDrawTest, TheNodesColourTransformColoursTheField)
     EXPECT_EQ(painter.at(10, 50) & 0xffffff, 0x0000ffu) << "and the black border blue";
 }
 
+// A frame repaints only its dirty rectangles: pixels that one of them holds
+// must come out as the whole stage painted them, wherever its sides cut
+// through a glyph or end beside one, or text shimmers as rectangles around
+// it change.
+TEST_F(FieldDrawTest, AFieldRepaintedThroughAnyRectanglePaintsTheSamePixels)
+{
+    struct Case {
+        const char* name;
+        int32_t version;
+        std::string options;
+        // A stage shown at three quarters puts pens between pixels.
+        std::string placement;
+    };
+    const std::string scaled = "matrix scale 0.75 0.75 translate 207 213";
+    const Case cases[] = {
+        {"outlines", 7, "", "matrix translate 10px 10px"},
+        {"glyph images with pixel grid fitting", 10, "", "matrix translate 10px 10px"},
+        {"glyph images without grid fitting", 10, "\ntext_settings 2 flags 64", "matrix translate 10px 10px"},
+        {"scaled outlines", 7, "", scaled},
+        {"scaled glyph images, centred and wrapped", 10, "multiline word_wrap layout 2 0 0 0 0", scaled},
+        {"scaled glyph images without grid fitting", 10, "\ntext_settings 2 flags 64", scaled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 " + std::to_string(kWidth * 20 - 400)
+                                               + " 0 " + std::to_string(kHeight * 20 - 400)
+                                               + " font 1 height 480 outlines read_only " + c.options,
+                                           c.version, false, "place 2 depth 1 " + c.placement);
+        setText(field, u"Hamburgefonstiv");
+        StagePainter repainted(*list, kWidth, kHeight);
+        repainted.paint(player);
+        const std::vector<uint32_t> whole = repainted.pixels;
+        const InkMeasure ink = repainted.ink(SRECT{0, kWidth, 0, kHeight});
+        ASSERT_TRUE(ink.inked);
+        std::vector<SRECT> clips;
+        // Narrow columns and short bands whose sides fall at every offset
+        // into the glyphs they cut, and next to their ink.
+        for (int32_t x = ink.left - 1; x <= ink.right + 1; x += 5)
+            clips.push_back(SRECT{x, x + 6, 0, kHeight});
+        for (int32_t y = ink.top - 1; y <= ink.bottom + 1; y += 3)
+            clips.push_back(SRECT{0, kWidth, y, y + 4});
+        clips.push_back(SRECT{ink.left + 5, ink.right - 5, ink.top + 3, ink.bottom - 3});
+        for (const SRECT& clip : clips) {
+            // Cleared first, so that a pixel the repaint misses shows.
+            for (int32_t y = clip.ymin; y < clip.ymax; ++y)
+                std::fill_n(repainted.pixels.begin() + y * kWidth + clip.xmin, clip.xmax - clip.xmin, 0u);
+            repainted.paintThrough(player, clip);
+            int32_t differing = 0;
+            int32_t firstX = -1;
+            int32_t firstY = -1;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    if (repainted.at(x, y) != whole[size_t(y * kWidth + x)] && differing++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+            EXPECT_EQ(differing, 0) << "through " << clip.xmin << ".." << clip.xmax << " x " << clip.ymin << ".."
+                                    << clip.ymax << ", first at " << firstX << "," << firstY << ": " << std::hex
+                                    << repainted.at(firstX, firstY) << " for " << whole[size_t(firstY * kWidth + firstX)];
+            if (differing)
+                break;
+        }
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test

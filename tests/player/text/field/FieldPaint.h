@@ -34,16 +34,19 @@ public:
         m_list.computeStageMatrix(request);
     }
 
-    void paint(CorePlayer* player)
+    void paint(CorePlayer* player) { paintThrough(player, SRECT{0, m_width, 0, m_height}); }
+
+    // Only the pixels inside the rectangle painted, as a frame repaints a
+    // dirty rectangle of the stage.
+    void paintThrough(CorePlayer* player, const SRECT& clip)
     {
         SObject* root = m_list.rootNode();
         root->collectDirtyRegions(m_list.stageMatrix(), 0);
         m_context.beginPaint(nullptr, nullptr, m_factor);
         m_context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), m_width * 4, m_height, kDestinationAlpha32);
-        const SRECT whole{0, m_width, 0, m_height};
-        m_context.setPaintBounds(whole);
+        m_context.setPaintBounds(clip);
         m_context.resetEdges();
-        m_context.setClipRects(&whole, 1);
+        m_context.setClipRects(&clip, 1);
         m_context.addBackground(0xffffff, false, nullptr, 0);
         RenderTransform transform = RenderTransform::identity(player);
         transform.matrix = m_list.stageMatrix();
