@@ -1,5 +1,7 @@
 #include "platform/ios/CTStageView.h"
 
+#include "platform/ios/textedit/TextEditController.h"
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -190,6 +192,10 @@ void CTStageView::setTextInputEnabled(bool enabled)
     if (enabled == m_textInput)
         return;
     m_textInput = enabled;
+    if (m_editor) {
+        m_editor->showSoftKeyboard(enabled);
+        return;
+    }
     if (!m_keyboard)
         return;
     if (enabled)

@@ -27,6 +27,8 @@
 
 namespace vyr {
 
+class TextEditController;
+
 class CTStageView : public coreplayer::PlatformView {
 public:
     // The OpenGL ES 1.1 context all stage views of the shell present
@@ -77,6 +79,10 @@ public:
     // The device's soft keyboard that text input brings up; null for a
     // device without one. It must outlive the view.
     void setKeyboard(host::SoftKeyboardController* keyboard) { m_keyboard = keyboard; }
+    // The native editor of the focused input field, which then brings the
+    // keyboard up and down with its editing; null for none. It must outlive
+    // the view.
+    void setTextEditor(TextEditController* editor) { m_editor = editor; }
     // Whether a present failed since the last call: the owner then
     // invalidates the whole stage, so that the next frame paints and uploads
     // every row.
@@ -129,6 +135,7 @@ private:
     int32_t m_stageOrientation = 1;
     bool m_textInput = false;
     host::SoftKeyboardController* m_keyboard = nullptr;
+    TextEditController* m_editor = nullptr;
 };
 
 } // namespace vyr

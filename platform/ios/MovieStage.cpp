@@ -10,11 +10,15 @@
 #include "api/display/ScriptStageRoutes.h"
 #include "host/runloop/RunLoop.h"
 #include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/FramePng.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/StageMovie.h"
 #include "platform/ios/StageViewClient.h"
+#include "platform/ios/system/CTAppDescriptor.h"
+#include "platform/ios/textedit/PlayerTextEditHost.h"
+#include "platform/ios/textedit/TextEditController.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -83,6 +87,10 @@ MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer:
 MovieStage::~MovieStage()
 {
     auto body = [this] {
+        // The editor lets its control go before the view and list it edits.
+        if (m_view)
+            m_view->setTextEditor(nullptr);
+        m_textEditor.reset();
         if (coreplayer::PlayerAsyncTask* load = m_player.globals()->asyncTasks().find(m_streamId))
             load->cancel();
         // The window shows the view that goes now.
@@ -223,6 +231,13 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
             std::make_unique<StageViewClient>(m_playerView.get(), m_player, *m_view, m_applicationView));
         m_playerView->setRenderedByPlayer(true);
         m_playerView->setStageEventRoutes(&coreplayer::api::ScriptStageRoutes::instance());
+        m_view->setKeyboard(&m_keyboard);
+        if (host::UIView* stageView = m_applicationView ? m_applicationView->nativeView() : nullptr) {
+            const bool panning = CTAppDescriptor::activeDescriptor().softKeyboardBehavior() != "none";
+            m_textEditHost = std::make_unique<PlayerTextEditHost>(m_player, *list, &m_playerView->client());
+            m_textEditor = std::make_unique<TextEditController>(*m_textEditHost, *stageView, &m_keyboard, panning);
+            m_view->setTextEditor(m_textEditor.get());
+        }
         // The list keeps its window, which keeps nothing but the view.
         auto* window = new (m_player.gc()) coreplayer::Window(&m_player, m_playerView.get(), nullptr);
         window->setVisible(true);

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 
+#include "host/ime/SoftKeyboardController.h"
 #include "host/view/HeadlessView.h"
 #include "vm/gc/GCRoot.h"
 
@@ -37,7 +38,9 @@ namespace vyr {
 class CTPlayer;
 class CTStageView;
 class CTStageViewSide;
+class PlayerTextEditHost;
 class StageMovie;
+class TextEditController;
 
 class MovieStage {
 public:
@@ -80,6 +83,10 @@ public:
     coreplayer::DisplayList* displayList() const { return m_held.list; }
     // Null until a movie is loaded.
     CTStageView* view() const { return m_view.get(); }
+    host::SoftKeyboardController& keyboard() { return m_keyboard; }
+    // The native editor of the focused input field; null until a movie is
+    // loaded, and without the application's stage view.
+    TextEditController* textEditor() const { return m_textEditor.get(); }
 
 private:
     bool startLoad(const std::string& url, std::string& error);
@@ -102,6 +109,12 @@ private:
     std::unique_ptr<CTStageView> m_view;
     // Draws into the stage view: it goes first.
     std::unique_ptr<coreplayer::View> m_playerView;
+    // The device's soft keyboard, which the stage view brings up for the
+    // focused input field, and the native editor of that field, lying in
+    // the application's stage view (none without one).
+    host::SoftKeyboardController m_keyboard{true};
+    std::unique_ptr<PlayerTextEditHost> m_textEditHost;
+    std::unique_ptr<TextEditController> m_textEditor;
     // Collector objects held from this heap object.
     struct Held {
         StageMovie* movie = nullptr;

@@ -31,6 +31,14 @@
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/stagetext/CTStageText.h"
+#include "platform/ios/textedit/PlayerTextEditHost.h"
+#include "platform/ios/textedit/TextEditController.h"
+#include "player/display/RichEdit.h"
+#include "player/text/field/RichEditField.h"
+#include "platform/ios/CTStageView.h"
+#include "host/view/HeadlessView.h"
+#include "host/ime/SoftKeyboardController.h"
+#include "vm/gc/SpinLock.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
@@ -348,7 +356,7 @@ TEST_F(StageTextApiTest, StringPropertiesTakeOnlyTheirTextsAndKeepTheOldValueOth
             EXPECT_EQ(write(st, t.property, wrong), "#2008") << t.property;
             EXPECT_NE(lastRaised.find(std::string("Parameter ") + t.property + " must be one of the accepted values"),
                       std::string::npos)
-                << lastRaised;
+               ;
             EXPECT_EQ(read(st, t.property), t.accepted[0]) << t.property;
         }
     }
@@ -680,6 +688,7 @@ protected:
 
     StageKeys stageKeys;
     host::SdlTouchSource source{stageKeys, 2};
+    TVgc::SpinLock viewLock;
 };
 
 TEST_F(StageTextTypingTest, AMoviesStageTextTakesTypedTextAndReportsIt)
@@ -701,6 +710,51 @@ TEST_F(StageTextTypingTest, AMoviesStageTextTakesTypedTextAndReportsIt)
     EXPECT_EQ(host::UITextControl::firstResponder(), nullptr);
     EXPECT_EQ(stageKeys.keys, (std::vector<std::string>{"up 13"}));
     EXPECT_EQ(invoke(st, "dispose", {}), "undefined");
+}
+
+// The window's stage view over the player's display list, with the native
+// editor of input fields and the device's keyboard: focusing an input field
+// brings the editor up over it, and the window's typing edits the field.
+TEST_F(StageTextTypingTest, AnInputTextFieldFocusedOnTheStageTakesTypedTextThroughItsNativeEditor)
+{
+    host::HeadlessView window;
+    vyr::CTStageView view(window, viewLock);
+    host::UIView stageView{host::ViewRect{0, 0, 320, 480}};
+    host::SoftKeyboardController keyboard{true};
+    vyr::PlayerTextEditHost editing(*player, *list, nullptr);
+    vyr::TextEditController editor(editing, stageView, &keyboard, true);
+    view.setKeyboard(&keyboard);
+    view.setTextEditor(&editor);
+    coreplayer::PlatformView* shown = list->view();
+    list->attachView(&view);
+    // The shell installs the field engine for edit texts; the test does as it does.
+    RichEdit::installFactory(RichEditField::createFor);
+
+    const Atom field = construct(classes::zephyl_text_TextField, {});
+    EXPECT_EQ(write(field, "type", str("input")), "undefined") << lastRaised;
+    EXPECT_EQ(write(field, "width", number(200)), "undefined");
+    EXPECT_EQ(write(field, "height", number(30)), "undefined");
+    EXPECT_EQ(invoke(stage, "addChild", {field}), "[object TextField]");
+    hear(field, {"change", "keyDown", "keyUp", "softKeyboardActivating", "softKeyboardDeactivate"});
+    EXPECT_EQ(write(stage, "focus", field), "undefined");
+    ASSERT_NE(host::UITextControl::firstResponder(), nullptr);
+    EXPECT_EQ(host::UITextControl::firstResponder(), editor.textField());
+    EXPECT_TRUE(keyboard.shown());
+    for (const char* letter : {"H", "e", "l", "l", "o"})
+        type(letter);
+    EXPECT_EQ(read(field, "text"), "Hello");
+    press(SDLK_RETURN);
+    EXPECT_EQ(read(field, "text"), "Hello");
+    // Return let the single line go: the Enter reached the field, the focus
+    // left it, and the keyboard went down with the editing.
+    EXPECT_EQ(heard, (std::vector<std::string>{"softKeyboardActivating contentTriggered", "change", "change",
+                                               "change", "change", "change", "keyDown 13/13", "keyUp 13/13",
+                                               "softKeyboardDeactivate userTriggered"}));
+    EXPECT_EQ(host::UITextControl::firstResponder(), nullptr);
+    EXPECT_FALSE(keyboard.shown());
+    EXPECT_EQ(read(stage, "focus"), "null");
+    list->attachView(shown);
+    RichEdit::installFactory(nullptr);
 }
 
 // cairo's own drawing of the text in the control's face, as the bitmap

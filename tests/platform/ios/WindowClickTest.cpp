@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,7 +17,11 @@
 #include <vector>
 
 #include "host/eagl/EaglContext.h"
+#include "host/uikit/UITextControl.h"
 #include "host/window/SdlWindow.h"
+#include "platform/ios/CTStageView.h"
+#include "platform/ios/textedit/TextEditController.h"
+#include "player/text/field/RichEditField.h"
 #include "platform/ios/ShellStageInput.h"
 #include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/DisplayList.h"
@@ -173,26 +178,33 @@ protected:
         OwnedGCFixture::TearDown();
     }
 
-    // The movie on the stage, its sprite heard by the tag host's listeners,
-    // the window's input going to the player.
-    void playSpriteMovie()
+    // The movie on the stage of the application's stage view, the window's
+    // input going to the player.
+    void playMovie(const char* description)
     {
         const std::filesystem::path path =
             std::filesystem::path(testing::TempDir()) / ("window-click-" + std::to_string(getpid()) + ".swf");
         const std::vector<uint8_t> bytes =
-            swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("click.swfd", kSpriteMovie, ".").movie);
+            swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("click.swfd", description, ".").movie);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        stage.emplace(*player, *window, *tagHost);
+        stage.emplace(*player, *window, *tagHost, &*stageView);
         std::string error;
         ASSERT_TRUE(stage->load(path.string(), error)) << error;
         std::filesystem::remove(path);
+        input.emplace(*player, *window, loop, nullptr);
+        counting.emplace(input->windowInput());
+        window->setInput(&*counting, ShellStageInput::pixelsPerPoint());
+    }
+
+    // The sprite movie, its sprite heard by the tag host's listeners.
+    void playSpriteMovie()
+    {
+        playMovie(kSpriteMovie);
+        ASSERT_FALSE(HasFatalFailure());
         sprite = stagetest::firstSprite(stage->displayList()->rootNode());
         ASSERT_NE(sprite, nullptr);
         sprite->setScriptObject(new (gc) ClickScriptObject);
         tagHost->sprite = sprite;
-        input.emplace(*player, *window, loop, nullptr);
-        counting.emplace(input->windowInput());
-        window->setInput(&*counting, ShellStageInput::pixelsPerPoint());
     }
 
     windowtest::XTestPointer pointer;
@@ -265,6 +277,64 @@ TEST_F(WindowClickTest, AClickOnTheSpriteReachesItsListenersAtTheStagePointOfThe
         })) << "the release never reached the stage";
         EXPECT_EQ(tagHost->listeners.heard, click.heard);
     }
+}
+
+// An input field of a movie with a font of a few glyphs.
+constexpr const char* kFieldMovie = R"(movie version 10 size 200px 150px rate 30
+font 1 version 3 name "M" layout ascent 16384 descent 4096
+  glyph 32 advance 10240
+  glyph 72 advance 10240
+  glyph 101 advance 10240
+  glyph 108 advance 10240
+  glyph 111 advance 10240
+end
+edit_text 2 bounds 0 4000 0 400 font 1 height 240
+place 2 depth 1 matrix translate 20px 20px
+frame
+)";
+
+TEST_F(WindowClickTest, TextTypedIntoTheWindowEditsTheFocusedInputFieldThroughItsNativeEditor)
+{
+    // The program installs the field engine for edit texts; the test does
+    // as it does.
+    coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
+    struct Uninstall {
+        ~Uninstall() { coreplayer::RichEdit::installFactory(nullptr); }
+    } uninstall;
+    playMovie(kFieldMovie);
+    ASSERT_FALSE(HasFatalFailure());
+    coreplayer::DisplayList* list = stage->displayList();
+    // The root movie's node holds the field.
+    coreplayer::SObject* movie = list->rootNode()->firstChild();
+    ASSERT_NE(movie, nullptr);
+    coreplayer::SObject* node = movie->firstChild();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->kind(), coreplayer::SCharacter::kEditText);
+    auto* field = static_cast<coreplayer::RichEditField*>(node->aux().textField);
+    ASSERT_NE(stage->textEditor(), nullptr);
+    // The field's focus brings the keyboard and the native editor up.
+    list->applyFocus(node, true);
+    ASSERT_NE(host::UITextControl::firstResponder(), nullptr);
+    EXPECT_EQ(host::UITextControl::firstResponder(), stage->textEditor()->textField());
+    EXPECT_TRUE(stage->keyboard().shown());
+    EXPECT_TRUE(field->flags() & coreplayer::RichEditField::kNoRedrawOnEdit);
+    // What the display server would send while text input runs.
+    for (const char* letter : {"H", "e", "l", "l", "o"}) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = window->windowId();
+        std::strncpy(event.text.text, letter, sizeof(event.text.text) - 1);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    window->pumpEvents();
+    EXPECT_EQ(field->copyText(0, field->textLength(), u'\n'), u"Hello");
+    // The focus leaving the field ends the editing and sends the keyboard
+    // down; the field draws its own text again.
+    list->applyFocus(nullptr, true);
+    EXPECT_EQ(host::UITextControl::firstResponder(), nullptr);
+    EXPECT_FALSE(stage->keyboard().shown());
+    EXPECT_FALSE(field->flags() & coreplayer::RichEditField::kNoRedrawOnEdit);
+    EXPECT_EQ(field->copyText(0, field->textLength(), u'\n'), u"Hello");
 }
 
 } // namespace
