@@ -1,5 +1,6 @@
 #include "player/net/connection/NetConnection.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "player/core/vm/PlayerToplevel.h"
@@ -38,6 +39,17 @@ NetConnection::~NetConnection()
         stream->detachConnection();
     m_responders.clear();
     retireIo();
+    finishClosingPeer();
+}
+
+void NetConnection::finishClosingPeer()
+{
+    if (!m_closingPeer)
+        return;
+    if (!m_closingPeer->closeAndWait(kPeerCloseWaitMs))
+        std::fprintf(stderr, "error: the peer-to-peer connection's thread did not end within %u ms of its close\n",
+                     kPeerCloseWaitMs);
+    m_closingPeer.reset();
 }
 
 void NetConnection::retireIo()
@@ -55,6 +67,10 @@ void NetConnection::retireIo()
     }
     m_io->requestClose(1);
     m_io->detachCore();
+    if (m_io->isPeerToPeer()) {
+        finishClosingPeer();
+        m_closingPeer = m_io;
+    }
     if (m_environment.closing)
         m_environment.closing->retire(std::move(m_io));
     m_io.reset();

@@ -5,7 +5,9 @@
 // messages and server calls it takes from the command queue once a frame,
 // and the status events it raises for its client. It owns the connection's
 // I/O until it closes, when the I/O goes to the closing list, which reaps
-// it once its threads are done; nothing here waits for a thread.
+// it once its threads are done; nothing here waits for a thread but a
+// peer-to-peer one, whose library allocates from the collector's heap: the
+// connection's end waits for it, bounded.
 //
 // One status event at a time: while one is being dispatched (the status
 // guard) no other is raised, close and connect do nothing, and the status
@@ -57,6 +59,8 @@ public:
     // The command queue's chunk stream in the writer.
     static constexpr uint32_t kCommandWeight = 10;
     static constexpr int32_t kCommandSourceIndex = 2;
+    // How long the connection's end waits for a peer-to-peer thread.
+    static constexpr uint32_t kPeerCloseWaitMs = 5000;
 
     // Where a connection runs: the clock of its messages and its I/O, the
     // connector its transports come from (the platform's when null), the
@@ -190,6 +194,9 @@ private:
     void dispatchQueuedStatus();
     PlayerToplevel* liveToplevel() const;
     void retireIo();
+    // Waits, within its bound, for the peer-to-peer I/O this connection
+    // closed to end its thread, and lets it go.
+    void finishClosingPeer();
     bool serviceStreams();
 
     // ---- Connect and calls (NetConnectionCommands.cpp) ----------------------------------
@@ -237,6 +244,10 @@ private:
     ConnectCommandSlot m_connectSlot;
     RtmpMessageQueue m_commands;
     std::shared_ptr<NetConnectionIO> m_io;
+    // A closed peer-to-peer I/O, kept so that its thread, which allocates
+    // from the collector's heap, has ended before this connection (and with
+    // it the heap at the player's end) goes.
+    std::shared_ptr<NetConnectionIO> m_closingPeer;
     // Shared with the POSTs in flight, which hold it weakly.
     std::shared_ptr<RemotingConnection> m_gateway;
     ResponderList m_responders;

@@ -307,8 +307,24 @@ void NetConnectionIO::startReadThread()
     std::thread([self = shared_from_this()] {
         nameThread();
         self->readThreadMain();
-        self->m_readRunning = false;
+        self->threadEnded(self->m_readRunning);
     }).detach();
+}
+
+void NetConnectionIO::threadEnded(std::atomic<bool>& running)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_threadEndLock);
+        running = false;
+    }
+    m_threadEnded.notify_all();
+}
+
+bool NetConnectionIO::closeAndWait(uint32_t waitMs)
+{
+    requestClose(1);
+    std::unique_lock<std::mutex> hold(m_threadEndLock);
+    return m_threadEnded.wait_for(hold, std::chrono::milliseconds(waitMs), [this] { return isIdle(); });
 }
 
 void NetConnectionIO::readThreadMain()

@@ -123,6 +123,13 @@ public:
     void detachCore();
     bool isOpen();
     bool isIdle() const { return !m_readRunning.load() && !m_connectRunning.load(); }
+    // Asks the connection to close and waits at most waitMs for both its
+    // threads to end; false when one still runs then.
+    bool closeAndWait(uint32_t waitMs);
+    // A peer-to-peer connection: its transport's library takes its memory
+    // from the collector's heap, so its thread must end before that heap
+    // goes. Known once the connection is prepared.
+    bool isPeerToPeer() const { return m_parameters.kind == kTransportRtmfp; }
     uint8_t closeReason();
     const char* protocolName() const;
     int32_t tunnelMode() const { return m_tunnelMode; }
@@ -182,6 +189,8 @@ public:
     int64_t bufferedBytes() const { return m_buffered; }
 
 private:
+    // A thread's last step: its running flag clears and waiters hear of it.
+    void threadEnded(std::atomic<bool>& running);
     NetConnectionIO(RtmpConnectionCore& core, std::shared_ptr<RtmpClock> clock);
 
     struct ConnectParameters {
@@ -249,6 +258,9 @@ private:
 
     std::atomic<bool> m_readRunning{false};
     std::atomic<bool> m_connectRunning{false};
+    // Told when either thread ends.
+    std::mutex m_threadEndLock;
+    std::condition_variable m_threadEnded;
     WakeEvent m_wake;
 
     std::atomic<bool> m_readSuspended{false};

@@ -98,7 +98,7 @@ int32_t NetConnectionIO::startConnection(const std::string& host, int32_t port, 
             else
                 self->writePump();
         }
-        self->m_connectRunning = false;
+        self->threadEnded(self->m_connectRunning);
     }).detach();
     wake();
     return 1;

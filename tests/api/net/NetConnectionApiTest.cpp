@@ -370,6 +370,18 @@ TEST_F(NetConnectionApiTest, APeerToPeerConnectionWithoutAServer)
     EXPECT_TRUE(asWeb([&] { return get(connection, "nearID"); }).ends_with("Error #2126: NetConnection object must be connected."));
 }
 
+// A movie may end with its peer-to-peer connection still open: the
+// teardown of the player and its heap closes it, and its network thread
+// neither holds the collector's memory past it nor calls back into it (the
+// fixture checks every page came back).
+TEST_F(NetConnectionApiTest, APeerToPeerConnectionLeftOpenGoesWithThePlayer)
+{
+    const Atom connection = listened();
+    EXPECT_EQ(connectTo(connection, "rtmfp:"), "undefined");
+    ASSERT_TRUE(frameUntilStatus("NetConnection.Connect.Success/status"));
+    EXPECT_EQ(text(get(connection, "connected")), "true");
+}
+
 // A peer-to-peer connection to the tests' rendezvous server on the
 // loopback: the server's answer connects it, a call is answered through
 // the server's return flow, the ids and nonces name the two ends of the
